@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/cards/card_image_request.h"
 #include "app/cards/card_segmented_control.h"
 #include "app/cards/expandable_rows_view.h"
 #include "app/ui/view_utilities.h"
@@ -54,6 +55,7 @@ ui::Node ParsedTableView(ParsedTable table, ParsedTableViewOptions o) {
       const double minWidth = appui::scaledMetric(ctx, o.minWidth);
       const double imageLength = appui::scaledMetric(ctx, o.imageLength);
       const double imageMargin = appui::scaledMetric(ctx, o.imageMargin);
+      const auto assets = ctx.environmentObject<appui::AuthenticatedAssetRequests>();
       const std::optional<std::size_t> rank = rankColumn(table.headers);
       const bool leadingColumn = rank.has_value() || o.showNumberedList;
 
@@ -106,10 +108,10 @@ ui::Node ParsedTableView(ParsedTable table, ParsedTableViewOptions o) {
             std::vector<ui::Node> parts;
             const auto index = static_cast<std::size_t>(a);
             if (c == 0 && index < o.images->size() && o.pipeline) {
-              Result<foundation::Url> url = foundation::Url::parse((*o.images)[index]);
+              auto request = cardImageRequest((*o.images)[index], assets.get());
               ui::Node picture = Rectangle().fill(ui::Color::clear());
-              if (url.ok() && url->host()) {
-                picture = appui::LazyImage(appui::AuthenticatedRequest{*url, {}, 60}, o.pipeline,
+              if (request) {
+                picture = appui::LazyImage(std::move(*request), o.pipeline,
                                            [](const appui::LazyImageState& s) {
                                              return s.image ? ImageNode(*s.image).resizable().aspectRatio(std::nullopt)
                                                             : Rectangle().fill(ui::Color::clear());

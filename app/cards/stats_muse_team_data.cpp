@@ -5,11 +5,11 @@
 #include <sstream>
 #include <utility>
 
+#include "app/cards/card_image_request.h"
 #include "app/telemetry/app_log.h"
 #include "platform/foundation/json_coding.h"
 #include "platform/foundation/json_decoder.h"
 #include "platform/foundation/unicode_text.h"
-#include "platform/foundation/url.h"
 
 #ifndef ZORB_CARDS_RESOURCE_DIR
 #define ZORB_CARDS_RESOURCE_DIR "."
@@ -82,12 +82,9 @@ bool namesMatch(std::string_view name, std::string_view text) {
   return startsWith(name, text) || endsWith(name, text) || startsWith(text, name) || endsWith(text, name);
 }
 
+// A full address, or a path on the asset server, as it is.
 std::string addressOrPlaceholder(const std::string& text) {
-  if (!text.empty()) {
-    Result<foundation::Url> url = foundation::Url::parse(text);
-    if (url.ok() && url->scheme() && url->host()) return text;
-  }
-  return std::string(kTeamPlaceholderURL);
+  return isCardImageAddress(text) ? text : std::string(kTeamPlaceholderURL);
 }
 
 }  // namespace

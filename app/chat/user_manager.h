@@ -3,7 +3,8 @@
 // the selected model, the birth year, the last conversation, haptics and
 // dictation) and the satisfaction points it adjusts, plus the age check's
 // birth-year rules. The app shell keeps it in step with the stored settings
-// and fills the rules; until then the age check counts as passed.
+// and fills the rules; until then the age check reads `birthYear` alone, and
+// an unknown age meets no minimum age.
 //
 // Lives on the main loop; a plain holder.
 #pragma once
@@ -54,7 +55,8 @@ struct UserManager {
   // ---- The age check's birth-year rules ----
   // Applies the stored anonymous birth year to a profile without one.
   std::function<void()> adoptAnonymousBirthYear;
-  // Whether the user's birth year meets `minimumAge`; absent: met.
+  // Whether the user's birth year meets `minimumAge`; absent: whether
+  // `birthYear` does (meetsMinimumAgeInYear).
   std::function<bool(std::int64_t minimumAge)> meetsMinimumAge;
   // Each birth year entered in the age check, or none when the check ends
   // without an entry (closed, switched off, its own check failed).
@@ -67,11 +69,20 @@ struct UserManager {
     userSatisfactionPoints += points;
   }
   std::function<void(std::int64_t points)> satisfactionScoreKeeper;
+
+  // The age check's verdict in `currentYear`: the rule when the shell set
+  // one, else by `birthYear`. An unknown birth year meets no minimum age.
+  bool meetsMinimumAgeInYear(std::int64_t minimumAge, int currentYear) const;
 };
 
 // Whether someone born in `birthYear` is at least `minimumAge` in `currentYear`.
 inline bool birthYearMeetsMinimumAge(int minimumAge, int birthYear, int currentYear) {
   return currentYear - birthYear >= minimumAge;
+}
+
+inline bool UserManager::meetsMinimumAgeInYear(std::int64_t minimumAge, int currentYear) const {
+  if (meetsMinimumAge) return meetsMinimumAge(minimumAge);
+  return birthYear && static_cast<std::int64_t>(currentYear) - *birthYear >= minimumAge;
 }
 
 }  // namespace zorb::chat

@@ -30,13 +30,15 @@ void AgeVerification::run(const session::ShowAgeVerificationOptions& options, st
   // A newer wait replaces the earlier one, which ends without sending.
   finish(Outcome::ended);
   if (user_ && user_->adoptAnonymousBirthYear) user_->adoptAnonymousBirthYear();
-  if (!user_ || !user_->meetsMinimumAge || user_->meetsMinimumAge(options.minimumAge)) {
+  const auto today = std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(clock_.wallNow()));
+  // An age nobody knows meets no minimum age: the check is shown.
+  if (user_ && user_->meetsMinimumAgeInYear(options.minimumAge, static_cast<int>(today.year()))) {
     send();
     if (done) done(Outcome::passed);
     return;
   }
-  // Nobody presents the check: no birth year can come.
-  if (!session_ || session_->showAgeVerification.receiverCount() == 0) {
+  // Nobody presents the check (or holds the entries): no birth year can come.
+  if (!user_ || !session_ || session_->showAgeVerification.receiverCount() == 0) {
     if (done) done(Outcome::ended);
     return;
   }

@@ -1,10 +1,10 @@
 // AgeVerification: runs a send behind the age check. A user who meets the
 // minimum age (after the stored anonymous birth year is adopted) sends at
-// once; anyone else is shown the age check, and the send runs only after a
-// qualifying birth year is entered. The wait always ends: at the next entry
-// (sent or not), when the check ends without an entry, when nobody presents
-// the check, or when a newer wait replaces it. Ending without sending leaves
-// the composition as it was.
+// once; anyone else, a user whose age is unknown included, is shown the age
+// check, and the send runs only after a qualifying birth year is entered.
+// The wait always ends: at the next entry (sent or not), when the check ends
+// without an entry, when nobody presents the check, or when a newer wait
+// replaces it. Ending without sending leaves the composition as it was.
 //
 // Lives on the main loop. The clock gives the current year.
 //

@@ -85,6 +85,7 @@ AuthlessManager& ZorbModel::authlessManager() {
 void ZorbModel::start(Task<void> task) { runtime::spawnDetached(*config_.loop, std::move(task)); }
 
 void ZorbModel::installCredentials(Credentials c) {
+  rememberAnonymousSession(c.authlessCredentials() != nullptr);
   backend_->setHeaders(c.headerPairs());
   credentials.send(std::move(c));
   log("Successfully set credentials", LogLevel::success);
@@ -103,16 +104,42 @@ void ZorbModel::presentErrorAlert(const std::string& message) {
   presentOverRoot(alert);
 }
 
+void ZorbModel::rememberAnonymousSession(bool inUse) {
+  Result<void> changed = Result<void>();
+  if (inUse) {
+    changed = config_.keychain->setString(kAnonymousSessionKey, "1");
+  } else if (Result<void> removed = config_.keychain->remove(kAnonymousSessionKey);
+             !removed && removed.error().code() != keychain::kItemNotFound) {
+    changed = removed;
+  }
+  if (!changed) {
+    log("Could not record whether the anonymous session is in use: " + changed.error().describe(), LogLevel::info);
+  }
+}
+
+bool ZorbModel::anonymousSessionStored() const {
+  return config_.keychain->getString(kAnonymousSessionKey).ok() && config_.keychain->getData(kAuthlessAccountKey).ok();
+}
+
+void ZorbModel::checkStoredSession(Task<void> check) {
+  checkingStoredSession_ = true;
+  start([](std::shared_ptr<ZorbModel> model, Task<void> check) -> Task<void> {
+    co_await std::move(check);
+    model->checkingStoredSession_ = false;
+    for (auto& waiter : std::exchange(model->storedSessionWaiters_, {})) waiter(true);
+  }(self(), std::move(check)));
+}
+
 void ZorbModel::loadStoredSession() {
   if (std::optional<Credentials> stored = readAuthedCredentials()) {
     installCredentials(std::move(*stored));
     zorbState.send(ZorbState::authed());
-    checkingStoredSession_ = true;
-    start([](std::shared_ptr<ZorbModel> model) -> Task<void> {
-      co_await model->checkAuthedStatus();
-      model->checkingStoredSession_ = false;
-      for (auto& waiter : std::exchange(model->storedSessionWaiters_, {})) waiter(true);
-    }(self()));
+    checkStoredSession(checkAuthedStatus());
+  } else if (anonymousSessionStored()) {
+    // The anonymous account proves itself again with a fresh challenge.
+    log("Resuming the anonymous session", LogLevel::info);
+    zorbState.send(ZorbState::authless());
+    checkStoredSession(showAuthless());
   } else {
     showLogin();
   }

@@ -63,6 +63,11 @@ namespace zorb::session {
 class AuthlessManager;
 
 inline constexpr std::string_view kAuthedCredentialsKey = "authedCredentialsKey";
+// Present while the anonymous account is the session in use: set when its
+// credentials are installed, removed when signed-in credentials are and at
+// logout, so that the next start resumes an anonymous session but not one
+// the user left by signing in or out.
+inline constexpr std::string_view kAnonymousSessionKey = "anonymousSessionInUse";
 inline constexpr std::string_view kKidsModePinKey = "kids_mode_pin";
 
 using Done = std::monostate;
@@ -120,14 +125,17 @@ class ZorbModel : public std::enable_shared_from_this<ZorbModel> {
   void setNativeVaneoauth2Cookie(std::optional<std::string> cookie) { nativeVaneOauth2Cookie_ = std::move(cookie); }
 
   // --- Start-up, anonymous session, status and restarts --------------------------
-  // Stored signed-in credentials: publish them and check them; none: the
-  // sign-in screen. Then asks about the push permission. An item that does
-  // not decode is set aside in the keychain (named in a warning) and counts
-  // as none.
+  // Stored signed-in credentials: publish them and check them. Else, when
+  // the anonymous account was the session in use at the last run: state
+  // `authless` and its credentials set up again (`showAuthless`, which falls
+  // back to the sign-in screen). Else the sign-in screen. Then asks about
+  // the push permission. An item that does not decode is set aside in the
+  // keychain (named in a warning) and counts as none.
   void loadStoredSession();
-  // Ends once the status check that `loadStoredSession` started for stored
-  // credentials has acted on its verdict (at once when none runs), for a
-  // caller that must know before it goes on.
+  // Ends once the session `loadStoredSession` found is usable: the status
+  // check of stored signed-in credentials has acted on its verdict, or the
+  // anonymous session is set up (or has fallen back to the sign-in screen);
+  // at once when nothing runs. For a caller that must know before it goes on.
   runtime::Task<void> storedSessionChecked();
   // The sign-in screen: state `login`, no options, and the native
   // social-network option being prepared.
@@ -211,6 +219,12 @@ class ZorbModel : public std::enable_shared_from_this<ZorbModel> {
   void event(const std::string& name, const foundation::Json& properties);
   // Publishes credentials and hands their headers to the backend.
   void installCredentials(Credentials credentials);
+  // Sets or removes kAnonymousSessionKey; a failure is logged only.
+  void rememberAnonymousSession(bool inUse);
+  // Whether the last run's session was the stored anonymous account.
+  bool anonymousSessionStored() const;
+  // Runs `check`, then ends the waits of storedSessionChecked().
+  void checkStoredSession(runtime::Task<void> check);
   // Starts `task` on the main loop, unowned.
   void start(runtime::Task<void> task);
   // The alert "Error" with `message` and "Ok", over the root view controller.

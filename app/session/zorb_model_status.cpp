@@ -171,6 +171,7 @@ Task<void> ZorbModel::logout() {
   host.resetUserOnLogout();
   host.resetAssets();
   if (!host.checkGate("ios_enable_chat_control_menu")) host.clearModelSelectorNamespace();
+  rememberAnonymousSession(false);
   showLogin();
   co_return;
 }

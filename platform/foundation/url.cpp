@@ -58,6 +58,7 @@ std::string Url::pathExtension() const {
 Url Url::appendingPathComponent(std::string_view component) const {
   UrlComponents c = components_;
   std::string path = c.percentEncodedPath();
+  while (component.starts_with('/')) component.remove_prefix(1);
   if (path.empty() || path.back() != '/') path += '/';
   path += percentEncode(component, UrlCharacterSet::pathAllowed());
   c.setPercentEncodedPath(path);

@@ -55,7 +55,8 @@ class Url {
   // Last segment of path() ("" for the root); its extension after the last "." .
   std::string lastPathComponent() const;
   std::string pathExtension() const;
-  // The URL with "/" and the encoded component added to its path.
+  // The URL with the encoded component added to its path after one "/": a
+  // component that begins with "/" ("/logos/a.png") is not given a second.
   Url appendingPathComponent(std::string_view component) const;
 
   friend bool operator==(const Url& a, const Url& b) { return a.text_ == b.text_; }

@@ -1,22 +1,35 @@
-// VideoAudioMixer: writes a video together with sound tracks from other
-// files as one MPEG-4 file, on FFmpeg's libraries.
+// VideoAudioMixer: lays audio files under a video and writes the result as a
+// new MPEG-4 movie, on FFmpeg's libraries.
 //
-// `combine` copies the video's picture track as it is (no re-encoding) and
-// makes one AAC sound track: every audio file is decoded, brought to one
-// rate and a single channel, the files are mixed sample by sample (clipped
-// to full scale) and the mix is cut where the video ends. A file without a
-// readable sound track fails the whole call; with no audio files the output
-// carries the picture track only. A partial output is deleted.
+// The picture track is copied as it is (no re-encoding). With no audio files
+// the video's own first sound track is kept (copied, cut at the picture's
+// end) and a video without sound stays silent. With audio files the video's
+// own sound is dropped and the files play together from the video's start:
+// each file with a sound track is decoded, and the files are summed sample
+// by sample (clipped to full scale, no other volume applied) into the
+// output's one AAC sound track, each cut at the video's end; a file without
+// a sound track is skipped and the others are still mixed. The video's
+// metadata is copied. The output is always MPEG-4, whatever its file name
+// ends in; a partial output is deleted.
+//
+// `run` reports how the mix went; `combine` is the asynchronous form on a
+// background executor that yields only a success flag and writes each
+// failure as one line ("Error combining video and audios: ..." for a load or
+// read failure, "Export failed: ..." when writing fails, nothing when the
+// video has no picture track).
 //
 // Threading: any thread; calls share nothing.
-//   auto ok = VideoAudioMixer::combine(video, {music, speech}, out);
-//   if (!ok) log(ok.error().message());
+//   auto ok = co_await VideoAudioMixer::combine(pool, video, {music, speech}, out);
 #pragma once
 
 #include <filesystem>
+#include <iosfwd>
+#include <string>
 #include <vector>
 
+#include "platform/runtime/executor.h"
 #include "platform/runtime/result.h"
+#include "platform/runtime/task.h"
 
 namespace zorb::media {
 
@@ -26,8 +39,30 @@ class VideoAudioMixer {
   // The code of the error of a file without a sound track.
   static constexpr int kNoSoundTrack = 1;
 
-  static Result<void> combine(const std::filesystem::path& video, const std::vector<std::filesystem::path>& audios,
-                              const std::filesystem::path& output);
+  enum class Status {
+    completed,
+    noVideoTrack,  // the video opened but holds no picture track
+    loadFailed,    // a file could not be opened, read or decoded
+    exportFailed,  // the output could not be written
+  };
+  struct Outcome {
+    Status status = Status::completed;
+    std::string message;  // what failed; empty when completed
+    int skippedAudioFiles = 0;
+    bool ok() const { return status == Status::completed; }
+    // The line `combine` writes for this outcome; empty when there is none.
+    std::string logLine() const;
+  };
+
+  static Outcome run(const std::filesystem::path& video, const std::vector<std::filesystem::path>& audios,
+                     const std::filesystem::path& output);
+
+  // Runs `run` on `executor` and writes the outcome's line to `log`
+  // (standard output unless given). True only when the output was written.
+  static runtime::Task<bool> combine(runtime::Executor& executor, std::filesystem::path video,
+                                     std::vector<std::filesystem::path> audios, std::filesystem::path output,
+                                     std::ostream* log = nullptr);
+
   // Decodes the first sound track of `file` as mono floats at `sampleRate`;
   // a file without one fails with the code kNoSoundTrack.
   static Result<std::vector<float>> decodeMono(const std::filesystem::path& file, int sampleRate);

@@ -44,8 +44,12 @@ class UpgradeGate {
 
   const UpgradeReplyParser& reply() const { return reply_; }
   // Steps aside from the start: for a server's stream, which has read the
-  // upgrade request itself and expects no reply.
-  void passThrough() { passed_ = true; }
+  // upgrade request itself and expects no reply. `alreadyRead`, what the
+  // server read from the connection past the request, is read first.
+  void passThrough(std::string alreadyRead = {}) {
+    passed_ = true;
+    pending_ = std::move(alreadyRead);
+  }
   // The transport ended before any reply arrived.
   bool closedWithoutReply() const { return closedWithoutReply_; }
 

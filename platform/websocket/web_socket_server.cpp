@@ -27,8 +27,9 @@ class StreamPeer final : public WebSocketPeer, public std::enable_shared_from_th
  public:
   StreamPeer(detail::Transport transport, UpgradeRequest request, WebSocketPeerOptions options)
       : ws_(std::move(transport)), request_(std::move(request)), options_(std::move(options)) {
-    // The request was read already: no upgrade reply to wait for.
-    ws_.next_layer().passThrough();
+    // The request was read already: no upgrade reply to wait for, and what
+    // came after it is the start of the client's frames.
+    ws_.next_layer().passThrough(std::move(options_.alreadyRead));
   }
 
   void start(Handlers handlers) override {

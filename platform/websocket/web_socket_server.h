@@ -29,6 +29,10 @@ struct WebSocketPeerOptions {
   std::size_t maxMessageSize = 16 * 1024 * 1024;
   // Added to the 101 reply.
   std::vector<std::pair<std::string, std::string>> responseHeaders;
+  // The bytes the server read from the connection after the upgrade request
+  // (frames a client sent along with it): the peer reads them before any
+  // that arrive later, so no message is lost.
+  std::string alreadyRead;
 };
 
 using UpgradeRequest = boost::beast::http::request<boost::beast::http::string_body>;

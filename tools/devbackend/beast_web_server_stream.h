@@ -23,9 +23,11 @@ class BeastWebServerStream : public WebServerStream {
   executor_type get_executor() override { return stream_.get_executor(); }
 
   std::shared_ptr<websocket::WebSocketPeer> upgrade(websocket::UpgradeRequest request,
-                                                    std::vector<std::pair<std::string, std::string>> responseHeaders) override {
+                                                    std::vector<std::pair<std::string, std::string>> responseHeaders,
+                                                    std::string alreadyRead) override {
     websocket::WebSocketPeerOptions options;
     options.responseHeaders = std::move(responseHeaders);
+    options.alreadyRead = std::move(alreadyRead);
     return websocket::acceptWebSocket(std::move(stream_), std::move(request), std::move(options));
   }
 

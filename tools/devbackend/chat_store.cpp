@@ -226,7 +226,8 @@ bool ChatStore::isStopped(const std::string& responseId) const {
 
 zorb_api::Conversation ChatStore::importConversation(const std::string& owner, const zorb_api::Conversation& source,
                                                     const std::vector<zorb_api::Response>& responses,
-                                                    std::vector<zorb_api::Response>& copied) {
+                                                    std::vector<zorb_api::Response>& copied,
+                                                    const AdaptCopy& adapt) {
   std::lock_guard lock(mutex_);
   Entry e;
   e.owner = owner;
@@ -243,6 +244,9 @@ zorb_api::Conversation ChatStore::importConversation(const std::string& owner, c
       auto parent = newIds.find(r.parent_response_id());
       if (parent != newIds.end()) copy.set_parent_response_id(parent->second);
     }
+    const auto origin = pictureOrigins_.find(r.response_id());
+    pictureOrigins_[copy.response_id()] = origin != pictureOrigins_.end() ? origin->second : r.response_id();
+    if (adapt) adapt(r, copy);
     e.responses.push_back(copy);
   }
   copied = e.responses;
@@ -250,6 +254,12 @@ zorb_api::Conversation ChatStore::importConversation(const std::string& owner, c
   auto conversation = e.conversation;
   entries_[conversation.conversation_id()] = std::move(e);
   return conversation;
+}
+
+std::string ChatStore::pictureOrigin(const std::string& responseId) const {
+  std::lock_guard lock(mutex_);
+  const auto it = pictureOrigins_.find(responseId);
+  return it != pictureOrigins_.end() ? it->second : responseId;
 }
 
 std::vector<zorb_api::Response> ChatStore::responses(const std::string& owner,

@@ -3,6 +3,7 @@
 // Threading: every method may be called from any thread (one lock).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -64,12 +65,21 @@ class ChatStore {
   std::vector<zorb_api::InflightResponse> inflight(const std::string& conversationId) const;
 
   std::string newFileId();
+  // Makes a copied response the new owner's: called with the source and its
+  // copy (new ids already set) before the copy is stored. It must not call
+  // back into the store.
+  using AdaptCopy = std::function<void(const zorb_api::Response& source, zorb_api::Response& copy)>;
   // A copy of `source` and its responses in `owner`'s account under new
-  // conversation and response ids (parents follow their copies); the copied
-  // responses go to `copied`.
+  // conversation and response ids (parents follow their copies), each copy
+  // passed through `adapt` when given; the copied responses go to `copied`,
+  // in the order of `responses`.
   zorb_api::Conversation importConversation(const std::string& owner, const zorb_api::Conversation& source,
                                             const std::vector<zorb_api::Response>& responses,
-                                            std::vector<zorb_api::Response>& copied);
+                                            std::vector<zorb_api::Response>& copied, const AdaptCopy& adapt = {});
+  // The response whose generated pictures `responseId` shows: the response
+  // itself, or for a copy the response it was first copied from, so that a
+  // copy shows the same pictures under addresses of its own.
+  std::string pictureOrigin(const std::string& responseId) const;
 
  private:
   struct Entry {
@@ -88,6 +98,7 @@ class ChatStore {
   std::map<std::string, Entry> entries_;
   std::map<std::string, Turn> inflight_;  // by model response id
   std::set<std::string> stopped_;
+  std::map<std::string, std::string> pictureOrigins_;  // copied response id -> first source
   int next_ = 1;
   long changes_ = 0;
 };

@@ -78,7 +78,7 @@ void DevBackend::Impl::addRoutes() {
   const CallerResolver who = [this](const CallInfo& info) { return caller(info); };
   addSettingsRoutes(router, who);
   addIssueReportRoutes(router, who, issueReports);
-  addSharingRoutes(router, store, who);
+  addSharingRoutes(router, store, files, who);
   addReadResponseRoutes(router, store, who);
   addHistoryRoutes(router, store, who);
   addConversationBatchRoutes(router, store, who);
@@ -168,6 +168,11 @@ std::vector<std::string> DevBackend::receivedPaths() const { return impl_->route
 
 std::vector<ReceivedIssueReport> DevBackend::receivedIssueReports() const { return impl_->issueReports->all(); }
 
+std::vector<std::string> DevBackend::receivedAddResponseRequests() const {
+  std::lock_guard lock(impl_->turnRequestsMutex);
+  return {impl_->turnRequests.begin(), impl_->turnRequests.end()};
+}
+
 std::string DevBackend::address() const {
   return impl_->options.tls ? "https://127.0.0.1" : "http://127.0.0.1";
 }
@@ -226,14 +231,17 @@ UploadFaults& DevBackend::uploadFaults() { return impl_->uploadFaults; }
 
 void DevBackend::serveReplyMedia(DevWebServer& web) {
   Impl* impl = impl_.get();
-  // Generated pictures go to the reply's owner only, as uploaded files do.
-  devbackend::serveReplyMedia(web, [impl](const DevWebServer::Request& request, const std::string& responseId) {
+  // Generated pictures go to the reply's owner only, as uploaded files do; a
+  // reply copied from a shared conversation shows its source's pictures.
+  devbackend::serveReplyMedia(web, [impl](const DevWebServer::Request& request,
+                                          const std::string& responseId) -> std::optional<std::string> {
     CallInfo info;
     info.method = request.path;
     for (const auto& [name, value] : request.headers) info.headers[name].push_back(value);
     auto who = impl->caller(info);
-    if (std::holds_alternative<CallPlan>(who)) return false;
-    return impl->store.ownerOfResponse(responseId) == std::get<std::string>(who);
+    if (std::holds_alternative<CallPlan>(who)) return std::nullopt;
+    if (impl->store.ownerOfResponse(responseId) != std::get<std::string>(who)) return std::nullopt;
+    return impl->store.pictureOrigin(responseId);
   });
   impl->generation->serveOn(web);
   std::lock_guard lock(impl_->mediaMutex);

@@ -117,6 +117,9 @@ class DevBackend {
   // The issue reports received so far, oldest first: each one's text and
   // metadata JSON (issue_report_routes.h).
   std::vector<ReceivedIssueReport> receivedIssueReports() const;
+  // The AddResponse requests received so far, serialized, oldest first (the
+  // newest 100 are kept): what a client sent for each turn.
+  std::vector<std::string> receivedAddResponseRequests() const;
 
   struct Impl;
 

@@ -1,6 +1,7 @@
 // One connection of the development web server: reads each HTTP request,
 // answers it from the server's routes or hands the connection over to a
 // websocket peer.
+#include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/message.hpp>
@@ -91,7 +92,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (answer.refusal || !answer.accept) {
         return send(answer.refusal.value_or(DevWebServer::Response{404, "text/plain", "not found", {}}), false);
       }
-      auto peer = stream_->upgrade(std::move(request_), std::move(answer.headers));
+      // A client may send its first frames along with the request: they
+      // are in the buffer already.
+      auto peer = stream_->upgrade(std::move(request_), std::move(answer.headers),
+                                   beast::buffers_to_string(buffer_.data()));
       peer->start(answer.accept(peer));
       return;
     }

@@ -311,12 +311,29 @@ std::optional<std::string> generatedImageResponseId(std::string_view path) {
   return parsed->first.substr(0, parsed->first.rfind('-'));
 }
 
-void serveReplyMedia(DevWebServer& web, ViewerCheck mayView) {
-  web.route("/generated/", [mayView](const DevWebServer::Request& request) -> DevWebServer::Response {
-    const std::string path = request.path.substr(1);
+std::optional<std::string> generatedImageURLOfReply(std::string_view url, const std::string& responseId) {
+  constexpr std::string_view kFolder = "/generated/";
+  const auto folder = url.rfind(kFolder);
+  if (folder == std::string_view::npos) return std::nullopt;
+  const std::string_view path = url.substr(folder + 1);
+  const auto from = generatedImageResponseId(path);
+  if (!from || !isPlainName(responseId)) return std::nullopt;
+  // What follows the reply id: "-<index>[-p<progress>].png".
+  const std::string_view rest = path.substr(kFolder.size() - 1 + from->size());
+  return std::string(url.substr(0, folder)) + std::string(kFolder) + responseId + std::string(rest);
+}
+
+void serveReplyMedia(DevWebServer& web, PictureAccess access) {
+  web.route("/generated/", [access](const DevWebServer::Request& request) -> DevWebServer::Response {
+    std::string path = request.path.substr(1);
     const auto responseId = generatedImageResponseId(path);
     if (!responseId) return {404, "text/plain", "not found"};
-    if (mayView && !mayView(request, *responseId)) return {403, "text/plain", "forbidden"};
+    if (access) {
+      const auto origin = access(request, *responseId);
+      if (!origin || !isPlainName(*origin)) return {403, "text/plain", "forbidden"};
+      // A copied reply shows the pictures of the reply it was copied from.
+      path = "generated/" + *origin + path.substr(std::string_view("generated/").size() + responseId->size());
+    }
     auto bytes = replyMediaPicture(path);
     if (!bytes) return {404, "text/plain", "not found"};
     // Private: a shared cache must not hand one user's picture to another.

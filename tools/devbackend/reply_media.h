@@ -17,7 +17,7 @@
 //
 // Pictures live under "/generated/" ("<reply id>-<n>.png" final, with
 // "-p<progress>" before ".png" for a partial one; 512 x 512; for the owner of
-// the reply only, when a viewer check is given) and
+// the reply only, when an access check is given) and
 // "/profiles/" ("<username>.png" or "<username>_normal.png", 96 x 96), on the
 // web server given as `mediaBaseURL` (relative to the server when empty).
 //
@@ -62,11 +62,18 @@ std::optional<std::string> replyMediaPicture(const std::string& path);
 // "r1"); none for any other name.
 std::optional<std::string> generatedImageResponseId(std::string_view path);
 
-// Whether the request may see the pictures of reply `responseId`.
-using ViewerCheck = std::function<bool(const DevWebServer::Request&, const std::string& responseId)>;
+// `url`, an address of a generated picture of some reply, as the address of
+// the same picture (index, progress) of reply `responseId` on the same
+// server; none for any other address.
+std::optional<std::string> generatedImageURLOfReply(std::string_view url, const std::string& responseId);
+
+// The reply whose pictures the request sees under the addresses of reply
+// `responseId` (itself, or the reply a copy was made from); none refuses them.
+using PictureAccess =
+    std::function<std::optional<std::string>(const DevWebServer::Request&, const std::string& responseId)>;
 
 // Routes "/generated/" and "/profiles/": 200 with image/png, 404 for other
-// names; 403 for a generated picture `mayView` (when given) refuses.
-void serveReplyMedia(DevWebServer& web, ViewerCheck mayView = {});
+// names; 403 for a generated picture `access` (when given) refuses.
+void serveReplyMedia(DevWebServer& web, PictureAccess access = {});
 
 }  // namespace zorb::devbackend

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "tools/devbackend/reply_media.h"
 #include "zorb_api/chat_extras.pb.h"
 #include "zorb_api/chat_management.pb.h"
 
@@ -50,11 +51,46 @@ std::optional<CallPlan> faultPlan(const std::string& text) {
   return plan;
 }
 
+// Makes `copy`, a copy of `source` in `owner`'s account, the owner's own: its
+// generated pictures under the copy's addresses, and every attached file of
+// somebody else copied into the owner's files (one copy per file) under the
+// new id, so that nothing it shows is refused to its new owner.
+void adoptCopy(FileStore& files, const std::string& owner, const zorb_api::Response& source,
+               zorb_api::Response& copy) {
+  copy.clear_generated_image_urls();
+  for (const std::string& url : source.generated_image_urls()) {
+    copy.add_generated_image_urls(generatedImageURLOfReply(url, copy.response_id()).value_or(url));
+  }
+  std::map<std::string, std::string> copiedFiles;  // the source's file id -> the owner's
+  const auto ownFile = [&](const std::string& id) -> std::optional<std::string> {
+    if (auto it = copiedFiles.find(id); it != copiedFiles.end()) return it->second;
+    const auto file = files.file(id);
+    if (!file || file->owner == owner) return std::nullopt;
+    const std::string own = files.add(owner, file->name, file->mimeType, file->content).id;
+    copiedFiles.emplace(id, own);
+    return own;
+  };
+  for (auto& metadata : *copy.mutable_file_attachments_metadata()) {
+    if (auto own = ownFile(metadata.file_metadata_id())) {
+      metadata.set_file_metadata_id(*own);
+      metadata.set_file_uri(FileStore::keyOf(*own));
+    }
+  }
+  for (std::string& id : *copy.mutable_file_attachments()) {
+    if (auto own = ownFile(id)) id = *own;
+  }
+  for (std::string& uri : *copy.mutable_file_uris()) {
+    const auto id = FileStore::idFromPath("/" + uri);
+    if (auto own = id ? ownFile(*id) : std::nullopt) uri = FileStore::keyOf(*own);
+  }
+}
+
 }  // namespace
 
-void addSharingRoutes(CallRouter& router, ChatStore& chats, CallerResolver who) {
+void addSharingRoutes(CallRouter& router, ChatStore& chats, FileStore& fileStore, CallerResolver who) {
   auto store = std::make_shared<SharingStore>();
   ChatStore* chat = &chats;
+  FileStore* files = &fileStore;
   const std::string path = "/zorb_api.Chat/";
 
   router.route<zorb_api::ShareConversationRequest>(
@@ -141,8 +177,8 @@ void addSharingRoutes(CallRouter& router, ChatStore& chats, CallerResolver who) 
   // Anyone holding a link copies its snapshot into their own account.
   router.route<zorb_api::CloneConversationRequest>(
       path + "CloneConversation",
-      forCaller<zorb_api::CloneConversationRequest>(who, [store, chat](const zorb_api::CloneConversationRequest& req,
-                                                                       const std::string& user) {
+      forCaller<zorb_api::CloneConversationRequest>(who, [store, chat, files](const zorb_api::CloneConversationRequest& req,
+                                                                              const std::string& user) {
         zorb_api::GetShareLinkResponse snapshot;
         {
           std::lock_guard lock(store->mutex);
@@ -153,7 +189,10 @@ void addSharingRoutes(CallRouter& router, ChatStore& chats, CallerResolver who) 
         std::vector<zorb_api::Response> responses(snapshot.responses().begin(), snapshot.responses().end());
         std::vector<zorb_api::Response> copied;
         zorb_api::CloneConversationResponse r;
-        *r.mutable_conversation() = chat->importConversation(user, snapshot.conversation(), responses, copied);
+        const auto adopt = [files, &user](const zorb_api::Response& source, zorb_api::Response& copy) {
+          adoptCopy(*files, user, source, copy);
+        };
+        *r.mutable_conversation() = chat->importConversation(user, snapshot.conversation(), responses, copied, adopt);
         for (auto& response : copied) *r.add_responses() = std::move(response);
         return CallPlan::reply(r);
       }));

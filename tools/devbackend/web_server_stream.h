@@ -68,10 +68,12 @@ class WebServerStream {
   virtual void open(std::function<void()> then) = 0;
   virtual void shutdownSend() = 0;
   // Hands the stream over to a websocket peer that accepts `request`,
-  // adding `responseHeaders` to its 101 reply; the stream is unusable after.
+  // adding `responseHeaders` to its 101 reply; `alreadyRead` holds the bytes
+  // read past the request, which the peer reads first. The stream is
+  // unusable after.
   virtual std::shared_ptr<websocket::WebSocketPeer> upgrade(
       boost::beast::http::request<boost::beast::http::string_body> request,
-      std::vector<std::pair<std::string, std::string>> responseHeaders) = 0;
+      std::vector<std::pair<std::string, std::string>> responseHeaders, std::string alreadyRead) = 0;
 
  protected:
   virtual void readSome(std::vector<boost::asio::mutable_buffer> buffers, Completion handler) = 0;

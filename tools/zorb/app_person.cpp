@@ -4,6 +4,7 @@
 
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
+#include "app/shell/startup/scene_delegate.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/window_stack.h"
 #include "platform/ui/views/text_input.h"

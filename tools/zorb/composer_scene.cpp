@@ -134,6 +134,8 @@ runtime::Task<AfterSignIn> drawComposer(runtime::MainLoop* loop, std::shared_ptr
       {.clock = loop->clock(), .assets = std::make_shared<input::AssetsManagerAttachmentStore>(assets)});
   auto toolbar = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
   auto user = std::make_shared<chat::UserManager>();
+  // An adult's birth year: a send waits for the age check otherwise.
+  user->birthYear = 1990;
   auto chat = chat::ChatViewModel::create({.loop = *loop,
                                            .host = host,
                                            .sidebarsManager = std::make_shared<chat::SidebarsManager>(),

@@ -43,8 +43,10 @@ void showPage(const CompanionGridServices& s) {
 
 runtime::Task<void> callTask(CompanionGridServices s, AvatarCharacter companion) {
   if (s.isCharactersGridPresented) s.isCharactersGridPresented->send(false);
-  Result<void> started = s.startCompanionCallByID ? co_await s.startCompanionCallByID(companion.id)
-                                                  : Result<void>(Error("companions", "no session starter"));
+  // Awaited apart from the choice: g++ 12 destroys the result of a
+  // conditional expression holding `co_await` before it is used.
+  Result<void> started = Error("companions", "no session starter");
+  if (s.startCompanionCallByID) started = co_await s.startCompanionCallByID(companion.id);
   const bool cancelled = co_await runtime::isCancelled();
   if (started && !cancelled) showPage(s);
   // A failed start is dropped without a message; the age step runs anyway.
@@ -52,8 +54,8 @@ runtime::Task<void> callTask(CompanionGridServices s, AvatarCharacter companion)
 }
 
 runtime::Task<Result<void>> chatTask(CompanionGridServices s, AvatarCharacter companion) {
-  Result<void> started = s.startCompanionChatByID ? co_await s.startCompanionChatByID(companion.id)
-                                                  : Result<void>(Error("companions", "no session starter"));
+  Result<void> started = Error("companions", "no session starter");
+  if (s.startCompanionChatByID) started = co_await s.startCompanionChatByID(companion.id);
   if (!started) co_return started;
   if (co_await runtime::isCancelled()) co_return Error("cancelled", "the start was cancelled");
   showPage(s);

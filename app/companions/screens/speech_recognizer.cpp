@@ -82,16 +82,15 @@ SpeechRecognizer::~SpeechRecognizer() = default;
 namespace {
 
 // One decoding run over a 16 kHz buffer: utterances opened and closed by
-// voice activity, each closed one read into a phrase.
+// voice activity, each closed one read into a phrase. The run is a stream of
+// its own: PocketSphinx times segments from the stream's start, across its
+// utterances, so every word is timed from the buffer's start however many
+// utterances or earlier buffers came before.
 class Run {
  public:
   Run(ps_decoder_t* ps, std::vector<std::int16_t> pcm) : ps_(ps), pcm_(std::move(pcm)) {}
 
-  bool start() {
-    if (ps_start_utt(ps_) < 0) return false;
-    utteranceStart_ = 0;
-    return true;
-  }
+  bool start() { return ps_start_stream(ps_) >= 0 && ps_start_utt(ps_) >= 0; }
 
   // Decodes up to one more second; false once the buffer is used up.
   bool step() {
@@ -104,7 +103,6 @@ class Run {
       if (inSpeech_ && !inSpeech) {
         closeUtterance();
         ps_start_utt(ps_);
-        utteranceStart_ = position_;
       }
       inSpeech_ = inSpeech;
     }
@@ -119,7 +117,6 @@ class Run {
  private:
   void closeUtterance() {
     ps_end_utt(ps_);
-    const double offset = static_cast<double>(utteranceStart_) / kDecoderRate;
     Transcript::Phrase phrase;
     std::u16string text16;
     for (ps_seg_t* seg = ps_seg_iter(ps_); seg != nullptr; seg = ps_seg_next(seg)) {
@@ -133,8 +130,8 @@ class Run {
       if (w.empty()) continue;
       Transcript::Phrase::Segment segment;
       segment.textRange = {text16.size(), w.size()};
-      const double lower = offset + static_cast<double>(startFrame) / kFramesPerSecond;
-      const double upper = offset + static_cast<double>(endFrame + 1) / kFramesPerSecond;
+      const double lower = static_cast<double>(startFrame) / kFramesPerSecond;
+      const double upper = static_cast<double>(endFrame + 1) / kFramesPerSecond;
       segment.timeRange = {lower, std::max(lower, upper)};
       text16 += w;
       phrase.segments.push_back(segment);
@@ -147,7 +144,6 @@ class Run {
   ps_decoder_t* ps_;
   std::vector<std::int16_t> pcm_;
   std::size_t position_ = 0;
-  std::size_t utteranceStart_ = 0;
   bool inSpeech_ = false;
   Transcript transcript_;
 };

@@ -2,8 +2,9 @@
 // with PocketSphinx and the installed acoustic model of the locale's
 // language. The buffer is brought to the decoder's 16 kHz mono; every
 // stretch of speech that PocketSphinx's voice activity detection closes
-// becomes one phrase, its words timed from the decoder's word segments
-// (fillers, silences and sentence marks left out). The phrase's text is its
+// becomes one phrase, its words timed in seconds from the buffer's start by
+// the decoder's word segments (fillers, silences and sentence marks left
+// out), on every call alike. The phrase's text is its
 // words joined by single spaces: this decoder adds no punctuation.
 //
 // Only locales with an installed model have a recognizer: the English ones,

@@ -214,7 +214,8 @@ class ImageGenerationManager {
   runtime::Task<void> shareMedia(LumoraImage image, bool isVideo, bool includeAudio,
                                  std::optional<std::string> audioTrackURL, std::optional<std::string> speechAudioURL,
                                  std::optional<ui::Image> shownImage);
-  // The video with the sound tracks mixed in, as a new file in the media
+  // The video with the sound tracks mixed in (with none, its own sound
+  // kept; a track without sound skipped), as a new file in the media
   // folder; each combination is built once per run. None when it fails.
   runtime::Task<std::optional<std::string>> mergedVideo(std::string videoURL, std::vector<std::string> audioURLs);
   const std::map<std::string, std::string>& compositeVideoKeyToVideoURL() const { return compositeVideoKeyToVideoURL_; }

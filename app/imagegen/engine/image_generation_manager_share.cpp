@@ -52,13 +52,20 @@ runtime::Task<std::optional<std::string>> ImageGenerationManager::mergedVideo(st
   fs::create_directories(mediaFolder_, ec);
   const fs::path output = mediaFolder_ / ("Zorb-Video-" + foundation::Uuid::random().uuidString() + ".mp4");
   std::weak_ptr<ImageGenerationManager*> weak = self_;
-  auto work = [video = *video, audios, output] { return media::VideoAudioMixer::combine(video, audios, output); };
-  Result<void> combined = deps_.workers ? co_await runtime::runOn(*deps_.workers, work) : work();
+  auto work = [video = *video, audios, output] { return media::VideoAudioMixer::run(video, audios, output); };
+  // Awaited apart from the choice: g++ 12 destroys the result of a
+  // conditional expression holding `co_await` before it is used.
+  media::VideoAudioMixer::Outcome combined;
+  if (deps_.workers) {
+    combined = co_await runtime::runOn(*deps_.workers, work);
+  } else {
+    combined = work();
+  }
   auto self = weak.lock();
   if (!self) co_return std::nullopt;
   ImageGenerationManager& me = **self;
-  if (!combined) {
-    me.deps_.log.log("Error combining video and audios: " + combined.error().message(), telemetry::LogLevel::error);
+  if (!combined.ok()) {
+    if (const std::string line = combined.logLine(); !line.empty()) me.deps_.log.log(line, telemetry::LogLevel::error);
     co_return std::nullopt;
   }
   LumoraMediaDownloads::trimFolder(me.mediaFolder_, LumoraMediaDownloads::kDefaultMediaFolderBytes, output);
@@ -96,7 +103,12 @@ runtime::Task<std::variant<std::string, ImageGenerationManager::VideoMergeError>
   auto work = [inputs = std::vector<fs::path>{*video, deps_.endCard}, output] {
     return media::VideoComposition::concatenate(inputs, output);
   };
-  Result<void> made = deps_.workers ? co_await runtime::runOn(*deps_.workers, work) : work();
+  Result<void> made;
+  if (deps_.workers) {
+    made = co_await runtime::runOn(*deps_.workers, work);
+  } else {
+    made = work();
+  }
   if (!made) co_return VideoMergeError{Kind::exportFailed, made.error().message()};
   if (auto self = weak.lock()) {
     LumoraMediaDownloads::trimFolder((*self)->mediaFolder_, LumoraMediaDownloads::kDefaultMediaFolderBytes, output);

@@ -4,7 +4,10 @@
 // the engine's subjects (prompts, image sections, picture updates,
 // clearing, removal, saved posts, scrolling, reload, the picker, the camera
 // and upload requests) and the shown page, and draws the feed (dark in both
-// appearances) from what they left, again after every change.
+// appearances) from what they left, again after every change. Every move of
+// the drawn feed's scroll view reaches the feed's scroll handler: whether
+// the camera-roll strip is in view, the next page or more images near the
+// end, and the sections' sticky headers.
 //
 // Tile taps, shared posts and the gallery request open the lightbox and
 // the library that `stacked` makes, presented full screen behind the gate
@@ -59,6 +62,7 @@ class PermissionStore;
 namespace zorb::ui {
 class GradientView;
 class HostingController;
+struct ScrollGeometry;
 class ScrollViewProxy;
 }  // namespace zorb::ui
 
@@ -183,6 +187,9 @@ class LumoraFeedScreen : public ui::ViewController {
   FeedStripLook cameraRollLook();
   FeedStripActions cameraRollActions();
   void scheduleRedraw();
+  // The feed's scroll view moved: its geometry and the drawn places of the
+  // strip and the sections go to the feed's scroll handler.
+  void feedDidScroll(const ui::ScrollGeometry& scroll);
   void makeStack();
   void presentStacked(std::shared_ptr<ui::ViewController> screen, bool fullScreen,
                       std::function<std::shared_ptr<ui::View>()> zoomSource);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "app/imagegen/engine/image_generation_manager.h"
@@ -23,6 +24,19 @@
 namespace zorb::imagegen {
 
 using namespace ui::nodes;
+
+namespace {
+
+// The first view under `root` (itself included) with `identifier`.
+const ui::View* firstView(const ui::View& root, const std::string& identifier) {
+  if (root.accessibilityIdentifier == identifier) return &root;
+  for (const auto& sub : root.subviews()) {
+    if (const ui::View* found = firstView(*sub, identifier)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 FeedStripLook LumoraFeedScreen::cameraRollLook() {
   LumoraCameraRollViewModel* roll = deps_.cameraRoll;
@@ -150,8 +164,11 @@ void LumoraFeedScreen::loadView() {
             },
         .strip = screen.cameraRollActions(),
     };
+    auto scrolled = [weak](const ui::ScrollGeometry& scroll) {
+      if (auto self = weak.lock()) (*self)->feedDidScroll(scroll);
+    };
     return lumoraFeedScreenView(screen.feed_->sections(), screen.feed_->initialFeed().indicators(), strip, narrow,
-                                pictures, screen.scroller_)
+                                pictures, screen.scroller_, std::move(scrolled))
         .accessibilityIdentifier("lumoraFeed");
   }));
   hosting_->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
@@ -165,6 +182,27 @@ void LumoraFeedScreen::loadView() {
   librarySourceView_->isUserInteractionEnabled = false;
   librarySourceView_->accessibilityIdentifier = "lumoraFeed.librarySource";
   view()->addSubview(librarySourceView_);
+}
+
+void LumoraFeedScreen::feedDidScroll(const ui::ScrollGeometry& scroll) {
+  LumoraFeedViewController::ScrollState state;
+  state.offsetY = scroll.contentOffset.y;
+  state.contentHeight = scroll.contentSize.height;
+  state.boundsHeight = scroll.containerSize.height;
+  state.bottomInset = scroll.contentInsets.bottom;
+  // The visible part is the scroll view's, inside the bars' insets. Places
+  // in its content: the strip's bottom edge (none drawn: the content's top)
+  // and each section's top as drawn, from which its sticky header follows
+  // the visible part.
+  feed_->sections().viewport().scrollViewHeight = state.boundsHeight;
+  if (const ui::View* strip = firstView(*scroll.view, "cameraRoll")) {
+    state.stripMaxY = strip->convert(strip->bounds(), scroll.view).maxY();
+  }
+  for (const auto& section : feed_->sections().promptSections()) {
+    const std::shared_ptr<ui::View> shown = section->sectionView ? section->sectionView->view() : nullptr;
+    if (shown && shown->isDescendant(scroll.view)) section->y = shown->convert(shown->bounds(), scroll.view).minY();
+  }
+  feed_->scrollViewDidScroll(state);
 }
 
 void LumoraFeedScreen::viewDidLoad() {

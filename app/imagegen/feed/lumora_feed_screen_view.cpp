@@ -319,7 +319,8 @@ std::string feedSectionScrollID(const std::string& localID) { return "lumoraFeed
 
 ui::Node lumoraFeedScreenView(const LumoraFeedSections& sections, const LumoraInitialFeed::Indicators& indicators,
                               const FeedStripLook& strip, bool narrowContent, const FeedScreenPictures& pictures,
-                              std::shared_ptr<ui::ScrollViewProxy> scroller) {
+                              std::shared_ptr<ui::ScrollViewProxy> scroller,
+                              std::function<void(const ui::ScrollGeometry&)> onScroll) {
   std::vector<ui::Node> column{lumoraCameraRollView(strip, pictures.strip)};
   if (indicators.spinnerRunning) column.push_back(ProgressView().tint(ui::Color::white()).padding({100, 0, 0, 0}));
   if (indicators.errorAlpha > 0) column.push_back(errorBox().opacity(indicators.errorAlpha).padding({60, 0, 0, 0}));
@@ -334,7 +335,7 @@ ui::Node lumoraFeedScreenView(const LumoraFeedSections& sections, const LumoraIn
                                                std::nullopt, ui::Alignment::top())
                                : content;
   auto scroll = ScrollView(ui::ScrollAxis::vertical, centred.maxWidth(1e300, ui::Alignment::top()),
-                           ui::ScrollOptions{.reader = std::move(scroller)});
+                           ui::ScrollOptions{.reader = std::move(scroller), .onScroll = std::move(onScroll)});
   return ColorSchemeOverride(ui::UserInterfaceStyle::dark, std::move(scroll))
       .background(ColorNode(ui::Color::black()).ignoresSafeArea());
 }

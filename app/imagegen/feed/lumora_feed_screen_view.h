@@ -57,10 +57,12 @@ struct FeedScreenPictures {
 };
 
 // `scroller`, when given, scrolls the feed to its sections by their
-// `feedSectionScrollID`.
+// `feedSectionScrollID`; `onScroll`, when given, hears the feed's scroll
+// view after every change of its offset.
 ui::Node lumoraFeedScreenView(const LumoraFeedSections& sections, const LumoraInitialFeed::Indicators& indicators,
                               const FeedStripLook& strip, bool narrowContent, const FeedScreenPictures& pictures = {},
-                              std::shared_ptr<ui::ScrollViewProxy> scroller = nullptr);
+                              std::shared_ptr<ui::ScrollViewProxy> scroller = nullptr,
+                              std::function<void(const ui::ScrollGeometry&)> onScroll = {});
 
 // The scroll target of the section of the prompt with this local id.
 std::string feedSectionScrollID(const std::string& localID);

@@ -1,16 +1,49 @@
 #include "app/imagegen/library/tile_video_player.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/url.h"
-#include "platform/media/media_reader.h"
 
 namespace zorb::imagegen {
 
 namespace {
-constexpr double kMaxSide = 480;
-constexpr double kMaxFramesPerSecond = 15;
+
+// How often playback looks for the frame that is due.
+constexpr double kTick = 1.0 / 30;
+
+ui::Image imageOf(const media::DecodedFrame& frame) {
+  ui::PixelBuffer pixels(frame.width, frame.height);
+  if (frame.bgra.size() >= static_cast<std::size_t>(frame.width) * frame.height * 4) {
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        // The decoder gives BGRA; pictures are RGBA.
+        const std::uint8_t* from = &frame.bgra[(static_cast<std::size_t>(y) * frame.width + x) * 4];
+        pixels.set(x, y, {from[2], from[1], from[0], from[3]});
+      }
+    }
+  }
+  return ui::Image::fromPixels(std::move(pixels));
+}
+
 }  // namespace
+
+// The player's layer: an image view that tells the player the size, in
+// pixels, it is laid out at.
+class DecodedVideoPlayer::FrameView final : public ui::ImageView {
+ public:
+  std::function<void(ui::Size)> resized;
+  void layoutSubviews() override {
+    ui::ImageView::layoutSubviews();
+    const double scale = traitCollection().displayScale;
+    const ui::Size pixels{bounds().width() * scale, bounds().height() * scale};
+    if (pixels != laidOut_ && resized) resized(pixels);
+    laidOut_ = pixels;
+  }
+
+ private:
+  ui::Size laidOut_;
+};
 
 std::filesystem::path localVideoPath(const std::string& fileURL) {
   if (!fileURL.starts_with("file://")) return fileURL;
@@ -20,44 +53,17 @@ std::filesystem::path localVideoPath(const std::string& fileURL) {
 
 Result<std::shared_ptr<DecodedVideoPlayer>> DecodedVideoPlayer::open(const std::filesystem::path& file,
                                                                      ui::Timeline& timeline) {
-  auto reader = media::MediaReader::open(file);
-  if (!reader) return reader.error();
-  if (!(*reader)->info().hasVideo) return Error("media", file.string() + " has no video track");
-  auto decoded = (*reader)->decodeVideo();
-  if (!decoded) return decoded.error();
-  if (decoded->empty()) return Error("media", file.string() + " has no video frames");
-  std::vector<Frame> frames;
-  double lastKept = -1;
-  for (media::DecodedFrame& f : *decoded) {
-    // A tile is small: frames are kept at most 480 pixels on their long
-    // side and 15 a second, which bounds what a looping tile holds.
-    if (lastKept >= 0 && f.time < lastKept + 1.0 / kMaxFramesPerSecond - 1e-6) {
-      f.bgra = {};
-      continue;
-    }
-    lastKept = f.time;
-    const double scale = std::min(1.0, kMaxSide / std::max(1, std::max(f.width, f.height)));
-    const int w = std::max(1, static_cast<int>(f.width * scale));
-    const int h = std::max(1, static_cast<int>(f.height * scale));
-    ui::PixelBuffer pixels(w, h);
-    if (f.bgra.size() >= static_cast<std::size_t>(f.width) * f.height * 4) {
-      for (int y = 0; y < h; ++y) {
-        const int sy = std::min(f.height - 1, static_cast<int>(y / scale));
-        for (int x = 0; x < w; ++x) {
-          const int sx = std::min(f.width - 1, static_cast<int>(x / scale));
-          // The reader gives BGRA; pictures are RGBA.
-          const std::uint8_t* from = &f.bgra[(static_cast<std::size_t>(sy) * f.width + sx) * 4];
-          pixels.set(x, y, {from[2], from[1], from[0], from[3]});
-        }
-      }
-    }
-    frames.push_back({f.time, ui::Image::fromPixels(std::move(pixels))});
-    f.bgra = {};
-  }
-  const media::MediaInfo& info = (*reader)->info();
-  const double frameLength = info.frameRate > 0 ? 1 / info.frameRate : 1.0 / 30;
-  const double duration = std::max(info.durationSeconds, frames.back().time + frameLength);
-  return std::shared_ptr<DecodedVideoPlayer>(new DecodedVideoPlayer(timeline, std::move(frames), duration));
+  auto frames = media::BufferedVideoFrames::open(file, {.ahead = kFramesAhead,
+                                                        .minInterval = 1.0 / kMaxFramesPerSecond,
+                                                        .maxWidth = kDefaultMaxSide,
+                                                        .maxHeight = kDefaultMaxSide});
+  if (!frames) return frames.error();
+  auto player = std::shared_ptr<DecodedVideoPlayer>(new DecodedVideoPlayer(timeline, std::move(*frames)));
+  std::weak_ptr<DecodedVideoPlayer> weak = player;
+  player->view_->resized = [weak](ui::Size pixels) {
+    if (auto self = weak.lock()) self->viewResized(pixels);
+  };
+  return player;
 }
 
 TileVideoPlayerFactory DecodedVideoPlayer::factory(ui::Timeline& timeline) {
@@ -68,23 +74,49 @@ TileVideoPlayerFactory DecodedVideoPlayer::factory(ui::Timeline& timeline) {
   };
 }
 
-DecodedVideoPlayer::DecodedVideoPlayer(ui::Timeline& timeline, std::vector<Frame> frames, double duration)
-    : timeline_(timeline), frames_(std::move(frames)), duration_(duration), view_(std::make_shared<ui::ImageView>()) {
+DecodedVideoPlayer::DecodedVideoPlayer(ui::Timeline& timeline, std::unique_ptr<media::BufferedVideoFrames> frames)
+    : timeline_(timeline),
+      frames_(std::move(frames)),
+      firstImage_(imageOf(frames_->firstFrame())),
+      view_(std::make_shared<FrameView>()) {
+  const media::MediaInfo& info = frames_->info();
+  frameLength_ = info.frameRate > 0 ? 1 / info.frameRate : 1.0 / 30;
+  duration_ = std::max(info.durationSeconds, frames_->firstFrame().time + frameLength_);
   view_->contentMode = ui::ContentMode::scaleAspectFill;
   view_->setClipsToBounds(true);
   view_->isUserInteractionEnabled = false;
-  show(0);
+  view_->setImage(firstImage_);
+  shownTime_ = frames_->firstFrame().time;
+  framesShown_ = 1;
 }
 
-void DecodedVideoPlayer::show(std::size_t index) {
-  current_ = index;
-  view_->setImage(frames_[index].image);
+DecodedVideoPlayer::~DecodedVideoPlayer() = default;
+
+std::shared_ptr<ui::View> DecodedVideoPlayer::layerView() const { return view_; }
+
+std::size_t DecodedVideoPlayer::framesAhead() const { return frames_->queuedCount(); }
+
+bool DecodedVideoPlayer::decodedToEnd() const { return frames_->reachedEnd(); }
+
+void DecodedVideoPlayer::viewResized(ui::Size pixels) {
+  if (pixels.width <= 0 || pixels.height <= 0) return;
+  // Frames cover the view (aspect fill): the scale that fills both sides.
+  const media::MediaInfo& info = frames_->info();
+  const double scale = std::max(pixels.width / info.width, pixels.height / info.height);
+  frames_->setMaxSize(static_cast<int>(std::ceil(info.width * scale)), static_cast<int>(std::ceil(info.height * scale)));
+}
+
+void DecodedVideoPlayer::show(const media::DecodedFrame& frame) {
+  view_->setImage(imageOf(frame));
+  shownTime_ = frame.time;
+  ++framesShown_;
 }
 
 void DecodedVideoPlayer::play() {
   if (playing_) return;
   playing_ = true;
-  scheduleNext();
+  lookedAt_ = timeline_.now();
+  tick();
 }
 
 void DecodedVideoPlayer::pause() {
@@ -94,26 +126,41 @@ void DecodedVideoPlayer::pause() {
 
 void DecodedVideoPlayer::seekToZero(std::function<void()> done) {
   timer_.cancel();
-  show(0);
-  if (playing_) scheduleNext();
+  position_ = 0;
+  if (playing_) lookedAt_ = timeline_.now();
+  frames_->rewind();
+  view_->setImage(firstImage_);
+  shownTime_ = frames_->firstFrame().time;
+  ++framesShown_;
+  if (playing_) scheduleTick();
   if (done) done();
 }
 
-void DecodedVideoPlayer::scheduleNext() {
-  const bool last = current_ + 1 >= frames_.size();
-  const double until = last ? duration_ : frames_[current_ + 1].time;
+void DecodedVideoPlayer::tick() {
+  if (!playing_) return;
+  const double now = timeline_.now();
+  position_ += std::max(0.0, now - lookedAt_);
+  lookedAt_ = now;
+  const double at = position_;
+  if (auto due = frames_->take(at)) show(*due);
+  if (frames_->finished() && at >= std::max(duration_, shownTime_ + frameLength_) - 1e-9) {
+    // Stays on the last frame, as a player whose item ended.
+    playing_ = false;
+    if (playedToEnd_) playedToEnd_();
+    return;
+  }
+  scheduleTick();
+}
+
+void DecodedVideoPlayer::scheduleTick() {
+  // The next frame's time when it is decoded, else a tick later.
+  const double at = position_;
+  double delay = kTick;
+  if (auto next = frames_->nextTime()) delay = std::clamp(*next - at, 0.0, kTick);
+  if (frames_->finished()) delay = std::clamp(std::max(duration_, shownTime_ + frameLength_) - at, 0.0, kTick);
   std::weak_ptr<DecodedVideoPlayer> weak = weak_from_this();
-  timer_ = timeline_.schedule(std::max(0.0, until - frames_[current_].time), [weak, last] {
-    auto self = weak.lock();
-    if (!self || !self->playing_) return;
-    if (last) {
-      // Stays on the last frame, as a player whose item ended.
-      self->playing_ = false;
-      if (self->playedToEnd_) self->playedToEnd_();
-      return;
-    }
-    self->show(self->current_ + 1);
-    self->scheduleNext();
+  timer_ = timeline_.schedule(delay, [weak] {
+    if (auto self = weak.lock()) self->tick();
   });
 }
 

@@ -2,13 +2,18 @@
 // pause, a seek back to the start, a call when playback reaches the end, and
 // the view that shows the frames (the player's layer).
 //
-// DecodedVideoPlayer is the one the app uses: it decodes a local video file
-// once with the media reader, keeps its frames (at most 480 pixels on the
-// long side, 15 a second), and shows them on the timeline at the file's
-// pace. It stops at the last frame, like a player
-// whose item ended; the tile loops by seeking to the start and playing.
+// DecodedVideoPlayer is the one the app uses. Opening probes the local file
+// and decodes its first frame, which shows at once; the frames after it are
+// decoded a few ahead of playback on a decoder thread of their own, at most
+// 15 a second and at the size the view shows them (fitted to cover the view
+// in pixels; at most 480 pixels on the long side until the view has a
+// size). Playback follows the timeline; a frame the decoder has not made in
+// time is skipped, as a player drops late frames. It stops at the last
+// frame, like a player whose item ended; the tile loops by seeking to the
+// start and playing.
 //
-// Lives on the main loop. The frame timer holds the player weakly.
+// Lives on the main loop, which never decodes after the first frame. The
+// playback timer holds the player weakly.
 //
 //   auto player = DecodedVideoPlayer::open("/tmp/clip.mp4", timeline);
 //   tile->container().addSubview((*player)->layerView());
@@ -21,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/buffered_video_frames.h"
 #include "platform/runtime/result.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/timeline.h"
@@ -49,9 +55,14 @@ using TileVideoPlayerFactory = std::function<Result<std::shared_ptr<TileVideoPla
 
 class DecodedVideoPlayer final : public TileVideoPlayer, public std::enable_shared_from_this<DecodedVideoPlayer> {
  public:
+  static constexpr int kDefaultMaxSide = 480;
+  static constexpr double kMaxFramesPerSecond = 15;
+  static constexpr std::size_t kFramesAhead = 3;
+
   static Result<std::shared_ptr<DecodedVideoPlayer>> open(const std::filesystem::path& file, ui::Timeline& timeline);
   // A factory of these players on `timeline`.
   static TileVideoPlayerFactory factory(ui::Timeline& timeline);
+  ~DecodedVideoPlayer() override;
 
   void play() override;
   void pause() override;
@@ -60,27 +71,41 @@ class DecodedVideoPlayer final : public TileVideoPlayer, public std::enable_shar
   void setVolume(double volume) override { volume_ = volume; }
   void seekToZero(std::function<void()> done) override;
   void setPlayedToEnd(std::function<void()> handler) override { playedToEnd_ = std::move(handler); }
-  std::shared_ptr<ui::View> layerView() const override { return view_; }
+  std::shared_ptr<ui::View> layerView() const override;
 
-  std::size_t frameCount() const { return frames_.size(); }
-  std::size_t currentFrame() const { return current_; }
+  // Seconds into the clip, as of the last look for a due frame (playback
+  // looks at most a 30th of a second apart).
+  double position() const { return position_; }
   double duration() const { return duration_; }
+  // The frame on show: its time in the clip, and how many were shown.
+  double shownTime() const { return shownTime_; }
+  std::size_t framesShown() const { return framesShown_; }
+  // Frames decoded ahead and not shown yet, and whether the decoder has
+  // made every frame up to the end.
+  std::size_t framesAhead() const;
+  bool decodedToEnd() const;
 
  private:
-  struct Frame {
-    double time = 0;
-    ui::Image image;
-  };
-  DecodedVideoPlayer(ui::Timeline& timeline, std::vector<Frame> frames, double duration);
-  void show(std::size_t index);
-  void scheduleNext();
+  class FrameView;
+  DecodedVideoPlayer(ui::Timeline& timeline, std::unique_ptr<media::BufferedVideoFrames> frames);
+  void show(const media::DecodedFrame& frame);
+  void viewResized(ui::Size pixels);
+  void tick();
+  void scheduleTick();
 
   ui::Timeline& timeline_;
-  std::vector<Frame> frames_;
+  std::unique_ptr<media::BufferedVideoFrames> frames_;
+  ui::Image firstImage_;
   double duration_;
-  std::shared_ptr<ui::ImageView> view_;
-  std::size_t current_ = 0;
+  double frameLength_;
+  std::shared_ptr<FrameView> view_;
   bool playing_ = false;
+  // Moved on by the timeline's time between looks while playing; pausing
+  // keeps it and reads no time, so the timeline may be gone by then.
+  double position_ = 0;
+  double lookedAt_ = 0;
+  double shownTime_ = 0;
+  std::size_t framesShown_ = 0;
   double volume_ = 1;
   std::function<void()> playedToEnd_;
   ui::TimerHandle timer_;

@@ -3,7 +3,7 @@
 #include "app/ui/share_image_file.h"
 #include "zorb_api/media.pb.h"
 #include "platform/foundation/uuid.h"
-#include "platform/media/video_audio_export.h"
+#include "platform/media/video_audio_mixer.h"
 #include "platform/ui/core/font.h"
 #include "platform/ui/layout/layout_constraint.h"
 #include "platform/ui/views/layout_guide.h"
@@ -180,7 +180,7 @@ runtime::Task<std::optional<std::string>> LumoraShareSheetViewController::mixedV
   if (auto tts = videoViewModel_->ttsAudioURL.value()) audios.push_back(localFilePath(*tts));
   const fs::path output = services_.temporaryDirectory / ("Zorb-Video-" + foundation::Uuid::random().uuidString() + ".mov");
   if (!services_.workers) co_return std::nullopt;
-  const bool mixed = co_await media::VideoAudioExport::combine(*services_.workers, localFilePath(video), audios, output);
+  const bool mixed = co_await media::VideoAudioMixer::combine(*services_.workers, localFilePath(video), audios, output);
   if (!mixed) co_return std::nullopt;
   co_return output.string();
 }

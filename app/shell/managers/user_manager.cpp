@@ -470,19 +470,7 @@ runtime::Task<void> UserManager::fetchUserSettings() {
     self->log("Could not fetch user settings: " + backend::readableDescription(fetched.error()), LogLevel::info);
     co_return;
   }
-  const bool eu = self->gate("eu_default_off");
-  const bool exclude = fetched->excludeFromTraining.value_or(eu);
-  const bool personalization = fetched->allowVanePersonalization.value_or(!eu);
-  const bool memory = fetched->enableMemory.value_or(!eu);
-  self.reset();
-  auto sent = co_await backend->setUserSettings(exclude, personalization, memory);
-  self = weak.lock();
-  if (!self) co_return;
-  if (!sent) {
-    self->log("Could not fetch user settings: " + backend::readableDescription(sent.error()), LogLevel::info);
-    co_return;
-  }
-  self->applyUserSettings(exclude, personalization, memory);
+  self->applyUserSettings(fetched->excludeFromTraining, fetched->allowVanePersonalization, fetched->enableMemory);
 }
 
 runtime::Task<void> UserManager::pushUserSettings() {

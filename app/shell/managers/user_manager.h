@@ -162,8 +162,15 @@ class UserManager : public chat::UserManager, public std::enable_shared_from_thi
   // Asks the session for the user and publishes the profile on the main
   // loop; a failure is logged and the profile stays as it was.
   runtime::Task<void> fetchUserProfile();
+  // Reads the server's copy of the three privacy settings into the stored
+  // switches; a flag the server holds no value for keeps the stored one.
+  // Nothing is written to the server: only the user's own change of a switch
+  // does that (pushUserSettings), so a read never records a default as the
+  // user's choice. A failure is logged and changes nothing.
   runtime::Task<void> fetchUserSettings();
+  // Sends the three stored switches to the server.
   runtime::Task<void> pushUserSettings();
+  // Stores the given flags; an absent one keeps the stored setting.
   void applyUserSettings(std::optional<bool> excludeFromTraining, std::optional<bool> allowPersonalization,
                          std::optional<bool> enableMemory);
   void resetOnLogout();

@@ -297,10 +297,11 @@ ui::Node withAlerts(ui::Node node, std::shared_ptr<KidsModeController> c) {
       continue;
     }
     ui::Binding<std::string> text([c] { return c->entry(); }, [c](const std::string& t) { c->entry() = t; });
+    // Every field of these alerts takes a PIN: typed out of sight.
     node = node.alert(a.title, shown, a.placeholder, text,
                       {{a.confirm, ui::AlertButton::Role::none, [c] { c->confirm(); }},
                        {"Cancel", ui::AlertButton::Role::cancel, [c] { c->cancel(); }}},
-                      message);
+                      message, ui::AlertTextEntry::secure);
   }
   return node;
 }

@@ -376,8 +376,14 @@ runtime::Task<void> SidebarController::companionSession(std::weak_ptr<SidebarCon
   }
   if (!host) co_return;
   const auto source = models::CompanionPresentationSource::sidebar;
-  Result<void> started = call ? co_await host->startCompanionCallByID(avatarID, source)
-                              : co_await host->startCompanionChatByID(avatarID, source);
+  // Awaited apart from the choice: g++ 12 destroys the result of a
+  // conditional expression holding `co_await` before it is used.
+  Result<void> started;
+  if (call) {
+    started = co_await host->startCompanionCallByID(avatarID, source);
+  } else {
+    started = co_await host->startCompanionChatByID(avatarID, source);
+  }
   auto self = weak.lock();
   if (!self) co_return;
   // A call that did not start leaves the sidebar where it is; a text chat

@@ -276,6 +276,13 @@ void RootViewController::loadConversation(const std::string& conversationID) {
   std::weak_ptr<bool> alive = alive_;
   runtime::spawnDetached(*deps_.loop, [](RootViewController* self, std::weak_ptr<bool> alive,
                                          std::string id) -> runtime::Task<void> {
+    // A link that arrives at start-up waits for the session found there to
+    // be set up again: without its credentials the lookup would be refused.
+    if (!self->hasCredentials()) {
+      auto session = self->deps_.session;
+      co_await session->storedSessionChecked();
+      if (!alive.lock()) co_return;
+    }
     bool can = co_await self->canLoadConversation(id);
     if (!can || !alive.lock()) co_return;
     co_await self->mainScreen().switchToConversation(id);

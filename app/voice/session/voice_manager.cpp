@@ -135,7 +135,7 @@ void VoiceManager::setUpSubscriptions() {
       loop_.async([this, alive] {
         if (!*alive) return;
         interruptAssistantTurn();
-        applyVoiceSpeed(services_.defaults->doubleValue("voiceSpeed"));
+        applyVoiceSpeed(storedVoiceSpeed());
       });
     }).store(cancellables_);
     defaults->observe("voiceModeSelectedVoice", [this, alive = alive_](const auto&) {

@@ -296,6 +296,9 @@ class VoiceManager {
   void scheduleMediaRestart();
   void restartAfterMediaReset();
   // Settings.
+  // The user's stored speed; 1.0 while the key is absent (a fresh install)
+  // or holds no positive number, as the user manager reads it.
+  double storedVoiceSpeed() const;
   void applyVoiceSpeed(double speed);
   void applyAdvancedListening(bool enabled);
   void updateObjectHighlighting(bool setting, bool camera);

@@ -100,7 +100,7 @@ RealtimeSession VoiceManager::buildRealtimeSession(bool keepContext) const {
   session.enable_vlm_bbox = objectHighlightingEnabled.value();
   session.instructions = instructions;
   if (!disable) session.custom_prompt = text;
-  session.playback_speed = defaults ? defaults->doubleValue("voiceSpeed") : 0.0;
+  session.playback_speed = storedVoiceSpeed();
   session.keep_context = keepContext;
   session.enable_advanced_listening = defaults && defaults->boolValue("enableAdvancedListening");
   return session;
@@ -111,6 +111,11 @@ void VoiceManager::sendPartialUpdate(RealtimeSession session) {
   RealtimeEvent event = makeEvent(EventType::session_update);
   event.session = std::move(session);
   send(event);
+}
+
+double VoiceManager::storedVoiceSpeed() const {
+  const double speed = services_.defaults ? services_.defaults->doubleValue("voiceSpeed") : 0.0;
+  return speed > 0 ? speed : 1.0;
 }
 
 void VoiceManager::applyVoiceSpeed(double speed) {

@@ -95,8 +95,7 @@ void VoiceManager::startReplyIfNeeded(const RealtimeEvent& event, bool publishFi
 
 void VoiceManager::appendWordDurations(const std::string& delta, std::optional<double> startTime) {
   if (!startTime) return;
-  double speed = services_.defaults ? services_.defaults->doubleValue("voiceSpeed") : 1.0;
-  if (!(speed > 0)) speed = 1.0;
+  const double speed = storedVoiceSpeed();
   const int words = wordCount(delta);
   double each = 0.3 / speed;
   if (*startTime > 0) {

@@ -377,10 +377,11 @@ void HostingView::layoutSubviews() {
         record.title = alert->title;
         record.message = alert->message;
         record.actionSheet = alert->actionSheet;
-        for (const auto& [placeholder, text] : alert->textFields) {
-          record.textFieldPlaceholders.push_back(placeholder);
-          record.textFieldTexts.push_back(text.get());
-          auto edit = text;
+        for (const auto& field : alert->textFields) {
+          record.textFieldPlaceholders.push_back(field.placeholder);
+          record.textFieldTexts.push_back(field.text.get());
+          record.textFieldSecure.push_back(field.secure);
+          auto edit = field.text;
           record.textFieldChanged.push_back([edit](const std::string& t) { edit.set(t); });
         }
         auto binding = alert->isPresented;

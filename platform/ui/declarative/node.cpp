@@ -229,10 +229,10 @@ Node Node::alert(std::string title, Binding<bool> p, std::vector<AlertButton> bu
 }
 
 Node Node::alert(std::string title, Binding<bool> p, std::string placeholder, Binding<std::string> text,
-                 std::vector<AlertButton> buttons, std::string message) const {
+                 std::vector<AlertButton> buttons, std::string message, AlertTextEntry entry) const {
   modifiers::Alert a{.title = std::move(title), .isPresented = std::move(p), .buttons = std::move(buttons),
                      .message = std::move(message)};
-  a.textFields.emplace_back(std::move(placeholder), std::move(text));
+  a.textFields.push_back({std::move(placeholder), std::move(text), entry == AlertTextEntry::secure});
   return modify(impl_, std::move(a));
 }
 Node Node::confirmationDialog(std::string title, Binding<bool> p, std::vector<AlertButton> buttons,

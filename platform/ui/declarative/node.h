@@ -234,6 +234,10 @@ struct AlertButton {
   std::function<void()> action;
 };
 
+// How an alert's text field shows what is typed: as it is, or hidden (a
+// secure entry, for a PIN or a password).
+enum class AlertTextEntry { plain, secure };
+
 // An environment key: a name and a default value.
 template <typename T>
 struct EnvironmentKey {
@@ -396,9 +400,11 @@ class Node {
   Node popover(Binding<bool> isPresented, std::function<Node()> content) const;
   Node alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
              std::string message = {}) const;
-  // An alert with one text field showing `placeholder` and editing `text`.
+  // An alert with one text field showing `placeholder` and editing `text`,
+  // hiding what is typed when `entry` is secure.
   Node alert(std::string title, Binding<bool> isPresented, std::string placeholder, Binding<std::string> text,
-             std::vector<AlertButton> buttons, std::string message = {}) const;
+             std::vector<AlertButton> buttons, std::string message = {},
+             AlertTextEntry entry = AlertTextEntry::plain) const;
   // A confirmation dialog: the platform's action sheet with the buttons.
   Node confirmationDialog(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,
                           std::string message = {}) const;
@@ -477,6 +483,17 @@ struct ButtonStyleConfiguration {
 };
 using ButtonStyle = std::function<Node(const ButtonStyleConfiguration&)>;
 
+// Where a scroll view stands as it scrolls. Rectangles converted into
+// `view` (View::convert) are in the content's coordinates.
+struct ScrollGeometry {
+  Point contentOffset;
+  Size contentSize;
+  Size containerSize;  // the scroll view's own size
+  // The content inset plus the safe-area insets the scroll view applies.
+  EdgeInsets contentInsets;
+  const View* view = nullptr;
+};
+
 // What a scroll view does beyond scrolling: its scroll targets are the
 // children, by explicit id (.id), of the first stack inside its content.
 struct ScrollOptions {
@@ -494,6 +511,10 @@ struct ScrollOptions {
   EdgeInsets contentMargins;
   // Scrolls the view to a target with an anchor (scroll_view_proxy.h).
   std::shared_ptr<ScrollViewProxy> reader;
+  // Told the scroll view's geometry after every change of its offset
+  // (drags, deceleration, animated and programmatic scrolls); the view in
+  // it is only for the call.
+  std::function<void(const ScrollGeometry&)> onScroll;
 };
 
 // --- Value nodes -----------------------------------------------------------

@@ -292,8 +292,13 @@ struct Alert {
   Binding<bool> isPresented;
   std::vector<AlertButton> buttons;
   std::string message;
-  // Text fields: placeholder and the text they edit.
-  std::vector<std::pair<std::string, Binding<std::string>>> textFields;
+  // Text fields: placeholder, the text they edit, and whether they hide it.
+  struct TextField {
+    std::string placeholder;
+    Binding<std::string> text;
+    bool secure = false;
+  };
+  std::vector<TextField> textFields;
   // A confirmation dialog (an action sheet) rather than an alert.
   bool actionSheet = false;
 };

@@ -114,6 +114,15 @@ void ScrollTargets::update(ScrollView& view, const ScrollOptions& options, bool 
   }
 }
 
+void ScrollTargets::scrollViewDidScroll(ScrollView& view) {
+  if (!options_.onScroll) return;
+  options_.onScroll(ScrollGeometry{.contentOffset = view.contentOffset(),
+                                   .contentSize = view.contentSize(),
+                                   .containerSize = view.bounds().size,
+                                   .contentInsets = view.adjustedContentInset(),
+                                   .view = &view});
+}
+
 void ScrollTargets::scrollViewWillEndDragging(ScrollView& view, Point /*velocity*/, Point& target) {
   if (!options_.viewAligned || targets_.empty()) return;
   // The target nearest where the fling would come to rest, but at most one

@@ -3,7 +3,8 @@
 // id of the target at the leading inset (reported when a scroll comes to
 // rest, scrolled to when set from outside) and view-aligned resting of a
 // drag. The layout pass hands it the targets' frames after each placement;
-// the scroll view tells it, as its delegate, when scrolling ends.
+// the scroll view tells it, as its delegate, when it scrolls and when
+// scrolling ends, and it passes each scroll on to the options' `onScroll`.
 //
 // Main loop; one per scroll view element, kept as long as the element.
 #pragma once
@@ -30,6 +31,7 @@ class ScrollTargets final : public ScrollViewDelegate {
   // order. Scrolls to the bound position when it changed from outside.
   void update(ScrollView& view, const ScrollOptions& options, bool horizontal, std::vector<Target> targets);
 
+  void scrollViewDidScroll(ScrollView& view) override;
   void scrollViewWillEndDragging(ScrollView& view, Point velocity, Point& target) override;
   void scrollViewDidEndDragging(ScrollView& view, bool willDecelerate) override;
   void scrollViewDidEndDecelerating(ScrollView& view) override;

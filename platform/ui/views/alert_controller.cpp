@@ -11,6 +11,7 @@ bool AlertController::recordPresentation(Window& window) {
   record.actionSheet = actionSheet;
   record.actions = actions_;
   record.textFieldPlaceholders = placeholders_;
+  record.textFieldSecure = secure_;
   window.system().alerts.push_back(std::move(record));
   return true;
 }

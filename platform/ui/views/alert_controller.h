@@ -36,7 +36,11 @@ class AlertController : public ViewController {
   std::string message;
   bool actionSheet = false;
   void addAction(AlertAction action) { actions_.push_back(std::move(action)); }
-  void addTextField(std::string placeholder) { placeholders_.push_back(std::move(placeholder)); }
+  // A text field; a secure one never shows what is typed.
+  void addTextField(std::string placeholder, bool secure = false) {
+    placeholders_.push_back(std::move(placeholder));
+    secure_.push_back(secure);
+  }
   const std::vector<AlertAction>& actions() const { return actions_; }
 
  protected:
@@ -45,6 +49,7 @@ class AlertController : public ViewController {
  private:
   std::vector<AlertAction> actions_;
   std::vector<std::string> placeholders_;
+  std::vector<bool> secure_;
 };
 
 class ActivityViewController : public ViewController {

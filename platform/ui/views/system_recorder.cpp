@@ -58,6 +58,18 @@ bool SystemRecorder::finishShare(std::size_t index, bool completed, std::optiona
   return true;
 }
 
+std::string AlertRecord::shownFieldText(std::size_t field) const {
+  if (field >= textFieldTexts.size()) return {};
+  const std::string& text = textFieldTexts[field];
+  if (!isSecureField(field)) return text;
+  std::string dots;
+  // One dot per character: continuation bytes of UTF-8 add none.
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) dots += "\u2022";
+  }
+  return dots;
+}
+
 bool SystemRecorder::typeInAlert(std::size_t index, std::size_t field, const std::string& text) {
   if (index >= alerts.size() || alerts[index].dismissed) return false;
   AlertRecord& alert = alerts[index];

@@ -38,7 +38,14 @@ struct AlertRecord {
   // The fields' texts, and who hears each edit (declarative alerts).
   std::vector<std::string> textFieldTexts;
   std::vector<std::function<void(const std::string&)>> textFieldChanged;
+  // Whether each field is a secure entry, which never shows what is typed.
+  std::vector<bool> textFieldSecure;
   bool dismissed = false;
+
+  bool isSecureField(std::size_t field) const { return field < textFieldSecure.size() && textFieldSecure[field]; }
+  // What the field shows: its text, or one dot per character of a secure
+  // entry's text.
+  std::string shownFieldText(std::size_t field) const;
 };
 
 struct ShareRecord {

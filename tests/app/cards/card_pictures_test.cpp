@@ -1,13 +1,15 @@
 // Card pictures through the app's image loader, fetched from the
 // development web server's card pictures: one download per address, an
 // empty image for a failing or undecodable picture, a cancelled fetch that
-// stops its download, and credentials for the asset origin only.
+// stops its download, credentials for the asset origin only, and the
+// shipped logo table's paths asked of whichever asset server is set.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "app/cards/image_fetcher.h"
+#include "app/cards/stock_icon_map.h"
 #include "platform/http/url_session.h"
 #include "platform/image/image_loader.h"
 #include "platform/runtime/main_loop.h"
@@ -117,6 +119,21 @@ TEST_F(CardPicturesTest, CancellingStopsTheFetchAndNothingArrivesOrIsCached) {
   EXPECT_TRUE(logged_.empty()) << "a cancelled fetch is no failure";
   EXPECT_FALSE(loader_.memoryCache().find(assets_.baseURL() + "/pictures/slow.png"))
       << "the download ended before the picture was stored";
+}
+
+TEST_F(CardPicturesTest, TheShippedStockLogosLoadFromTheConfiguredAssetServer) {
+  ASSERT_FALSE(stockIconMap().empty());
+  for (const auto& [symbol, logo] : stockIconMap()) {
+    SCOPED_TRACE(symbol);
+    logged_.clear();
+    auto f = fetcher(std::make_shared<ImageCache>());
+    f->loadImage(logo);
+    ASSERT_TRUE(runUntil([&] { return f->image().has_value() || !logged_.empty(); }));
+    EXPECT_TRUE(f->image()) << (logged_.empty() ? "" : logged_[0]);
+    const auto asked = requestsFor(assets_, logo);
+    ASSERT_EQ(asked.size(), 1u) << "the table's path on the asset server";
+    EXPECT_EQ(asked[0].headers.count("authorization"), 1u);
+  }
 }
 
 TEST_F(CardPicturesTest, TheLogoTablesPathsServeLogosAndOtherNamesNothing) {

@@ -25,6 +25,8 @@ void ChatViewModelFixture::SetUp() {
   userManager_->selectedModel.visionModelIdentifier = "zorb-3-vision";
   userManager_->selectedModel.reasoningModelIdentifier = "zorb-3-think";
   userManager_->selectedModel.modelMode = models::ZorbLanguageModelMode::auto_;
+  // A user who has passed the age check; its own tests set their rule.
+  userManager_->meetsMinimumAge = [](std::int64_t) { return true; };
   vm_ = makeViewModel(store_);
 }
 

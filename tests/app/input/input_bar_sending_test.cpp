@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "app/chat/chat_view_model_fixture.h"
 
 namespace zorb::input {
@@ -257,6 +259,34 @@ TEST_F(InputBarSendingTest, AgeCheckOutcomes) {
   sending_->buttonPressed();
   EXPECT_TRUE(shown.empty());
   waitForTurns(3);
+}
+
+TEST_F(InputBarSendingTest, WithoutTheShellsRuleTheBirthYearDecidesAndAnUnknownAgeMeetsNoMinimum) {
+  std::vector<session::ShowAgeVerificationOptions> shown;
+  auto presenter = model_->showAgeVerification.sink(
+      [&](const std::optional<session::ShowAgeVerificationOptions>& o) { shown.push_back(*o); });
+  userManager_->meetsMinimumAge = nullptr;
+  const int thisYear =
+      static_cast<int>(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())).year());
+  static const struct {
+    std::optional<int> age;  // none: no birth year known
+    bool sent;
+  } cases[] = {{std::nullopt, false}, {5, false}, {30, true}};
+  std::size_t turns = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.age ? std::to_string(*c.age) : "unknown");
+    userManager_->birthYear = c.age ? std::optional(thisYear - *c.age) : std::nullopt;
+    shown.clear();
+    type("How old am I?");
+    sending_->buttonPressed();
+    EXPECT_EQ(shown.empty(), c.sent) << "the check is shown to whoever does not meet the age";
+    if (c.sent) {
+      waitForTurns(++turns);
+    } else {
+      EXPECT_EQ(composer_->composition().text, "How old am I?") << "nothing sent";
+      userManager_->birthYearEntries.send(std::nullopt);
+    }
+  }
 }
 
 TEST_F(InputBarSendingTest, WithNobodyToPresentTheCheckTheWaitEndsAtOnce) {

@@ -130,6 +130,35 @@ TEST_F(ZorbModelTest, AnonymousSessionEndToEndAndAcrossABackendRestart) {
   EXPECT_EQ(model_->authlessManager().backend(), first);
 }
 
+TEST_F(ZorbModelTest, TheAnonymousSessionInUseIsResumedAtTheNextStartButNotAfterLogout) {
+  makeModel();
+  model_->zorbState.send(ZorbState::authless());
+  complete(model_->showAuthless());
+  ASSERT_TRUE(model_->credentials.value());
+  const std::string account = model_->credentials.value()->authlessCredentials()->anonUserID;
+  const int created = calls("create_anon_user");
+
+  // The next start: the same account answers a fresh challenge.
+  auto resumed = makeModel();
+  resumed->loadStoredSession();
+  EXPECT_EQ(resumed->zorbState.value(), ZorbState::authless());
+  complete(resumed->storedSessionChecked());
+  ASSERT_TRUE(resumed->credentials.value());
+  ASSERT_TRUE(resumed->credentials.value()->authlessCredentials());
+  EXPECT_EQ(resumed->credentials.value()->authlessCredentials()->anonUserID, account);
+  EXPECT_EQ(calls("create_anon_user"), created) << "no new account";
+  EXPECT_TRUE(sendsCredentials(*resumed->backend()));
+  EXPECT_EQ(complete(resumed->fetchAuthStatus(2)).kind, AuthStatus::Kind::accepted);
+
+  // Logging out leaves the account stored but no longer in use.
+  complete(resumed->logout());
+  auto afterLogout = makeModel();
+  afterLogout->loadStoredSession();
+  EXPECT_EQ(afterLogout->zorbState.value(), ZorbState::login());
+  EXPECT_FALSE(afterLogout->credentials.value());
+  EXPECT_TRUE(keychain_->getData(kAuthlessAccountKey).ok());
+}
+
 TEST_F(ZorbModelTest, AFailedAnonymousSetUpFallsBackToTheSignInScreen) {
   makeModel(/*offline=*/true);
   model_->zorbState.send(ZorbState::authless());

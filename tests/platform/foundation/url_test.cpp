@@ -119,8 +119,20 @@ TEST(UrlTest, FileUrlsAndPathHelpers) {
   EXPECT_EQ(file.path(), "/tmp/share Transfer/photo #1.jpg");
   EXPECT_EQ(file.lastPathComponent(), "photo #1.jpg");
   EXPECT_EQ(file.pathExtension(), "jpg");
-  const Url api = Url::parse("https://zorb.app/v1?x=1")->appendingPathComponent("a b");
-  EXPECT_EQ(api.absoluteString(), "https://zorb.app/v1/a%20b?x=1");
+  static const struct {
+    const char* base;
+    const char* component;
+    const char* joined;
+  } cases[] = {
+      {"https://zorb.app/v1?x=1", "a b", "https://zorb.app/v1/a%20b?x=1"},
+      {"https://zorb.app", "/logos/a.png", "https://zorb.app/logos/a.png"},
+      {"https://zorb.app/", "/logos/a.png", "https://zorb.app/logos/a.png"},
+      {"https://zorb.app/assets/", "//logos/a.png", "https://zorb.app/assets/logos/a.png"},
+      {"https://zorb.app/assets", "logos/a.png", "https://zorb.app/assets/logos/a.png"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Url::parse(c.base)->appendingPathComponent(c.component).absoluteString(), c.joined) << c.component;
+  }
 }
 
 TEST(UrlTest, DecodesFromJsonAsAString) {

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,84 @@ TEST(FaviconRouteTest, EachSiteGetsItsOwnIconAndBadAddressesAreRefused) {
                                 prefix + "https%3A%2F%2Fuser%40host.example%2F"}) {
     SCOPED_TRACE(bad);
     EXPECT_NE(fetch(web.port(), bad).find("400 "), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace zorb::devbackend
+
+namespace zorb::devbackend {
+namespace {
+
+// A client's text frame: FIN set and masked, as a client's must be.
+std::string maskedTextFrame(const std::string& payload) {
+  const unsigned char mask[4] = {0x12, 0x34, 0x56, 0x78};
+  std::string frame(1, static_cast<char>(0x81));
+  if (payload.size() < 126) {
+    frame += static_cast<char>(0x80 | payload.size());
+  } else {
+    frame += static_cast<char>(0x80 | 126);
+    frame += static_cast<char>(payload.size() >> 8);
+    frame += static_cast<char>(payload.size() & 0xff);
+  }
+  frame.append(reinterpret_cast<const char*>(mask), 4);
+  for (std::size_t i = 0; i < payload.size(); ++i) frame += static_cast<char>(payload[i] ^ mask[i % 4]);
+  return frame;
+}
+
+// A client writes several text frames in one write, after the upgrade reply
+// or along with the upgrade request itself: the peer hears every one, in
+// order.
+TEST(DevWebServerTest, AWebSocketPeerHearsEveryFrameOfOneWrite) {
+  DevWebServer web;
+  std::mutex mutex;
+  std::condition_variable heard;
+  std::vector<std::string> texts;
+  web.routeWebSocket("/collect", [&](const DevWebServer::Request&) {
+    DevWebServer::WebSocketAnswer answer;
+    answer.accept = [&](std::shared_ptr<websocket::WebSocketPeer>) {
+      websocket::WebSocketPeer::Handlers handlers;
+      handlers.onText = [&](std::string text) {
+        std::lock_guard lock(mutex);
+        texts.push_back(std::move(text));
+        heard.notify_all();
+      };
+      return handlers;
+    };
+    return answer;
+  });
+  ASSERT_TRUE(web.start());
+  const std::vector<std::string> sent = {"one", "two", std::string(300, 'x'), "four"};
+  std::string frames;
+  for (const auto& text : sent) frames += maskedTextFrame(text);
+  const std::string request = "GET /collect HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+  for (const bool withRequest : {false, true}) {
+    SCOPED_TRACE(withRequest ? "with the request" : "after the reply");
+    {
+      std::lock_guard lock(mutex);
+      texts.clear();
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(web.port()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string first = withRequest ? request + frames : request;
+    ASSERT_EQ(::write(fd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    std::string reply;
+    char c = 0;
+    while (reply.find("\r\n\r\n") == std::string::npos && ::read(fd, &c, 1) == 1) reply += c;
+    EXPECT_EQ(reply.rfind("HTTP/1.1 101", 0), 0u) << reply;
+    if (!withRequest) {
+      ASSERT_EQ(::write(fd, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
+    }
+    std::unique_lock lock(mutex);
+    heard.wait_for(lock, std::chrono::seconds(5), [&] { return texts.size() >= sent.size(); });
+    EXPECT_EQ(texts, sent);
+    lock.unlock();
+    ::close(fd);
   }
 }
 

@@ -1,6 +1,7 @@
 // The development backend's reply media and side records as a client meets
-// them on loopback: generated pictures served to the reply's owner only, an
-// image the reply leaves unfinished, memory references naming the asker's
+// them on loopback: generated pictures served to the reply's owner only (a
+// copy of a shared conversation shows them, and its files, to its new owner),
+// an image the reply leaves unfinished, memory references naming the asker's
 // own conversations, and a fault marker that makes forgetting fail.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/reply_media.h"
 #include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::devbackend {
 namespace {
@@ -24,8 +26,14 @@ namespace {
 using backend::testing::run;
 using backend::testing::value;
 
-// The status code of one GET with `headers`, on a connection of its own.
-int statusOf(int port, const std::string& target, const std::map<std::string, std::string>& headers = {}) {
+struct Fetched {
+  int status = 0;
+  std::string body;
+};
+
+// One GET with `headers`, on a connection of its own: the status code (0
+// when nothing answered) and the body.
+Fetched fetch(int port, const std::string& target, const std::map<std::string, std::string>& headers = {}) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -33,7 +41,7 @@ int statusOf(int port, const std::string& target, const std::map<std::string, st
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
-    return 0;
+    return {};
   }
   std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
   for (const auto& [name, v] : headers) request += name + ": " + v + "\r\n";
@@ -44,7 +52,20 @@ int statusOf(int port, const std::string& target, const std::map<std::string, st
   for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
   ::close(fd);
   const auto space = answer.find(' ');
-  return space == std::string::npos ? 0 : std::atoi(answer.c_str() + space + 1);
+  if (space == std::string::npos) return {};
+  const auto end = answer.find("\r\n\r\n");
+  return {std::atoi(answer.c_str() + space + 1), end == std::string::npos ? "" : answer.substr(end + 4)};
+}
+
+int statusOf(int port, const std::string& target, const std::map<std::string, std::string>& headers = {}) {
+  return fetch(port, target, headers).status;
+}
+
+// The path of an address on the test's web server.
+std::string pathOf(const std::string& url) {
+  const auto scheme = url.find("://");
+  const auto slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  return slash == std::string::npos ? url : url.substr(slash);
 }
 
 class ReplyMediaTest : public backend::testing::BackendFixture {
@@ -53,6 +74,7 @@ class ReplyMediaTest : public backend::testing::BackendFixture {
     BackendFixture::SetUp();
     ASSERT_TRUE(web_.start());
     server_.serveReplyMedia(web_);
+    server_.serveFiles(web_);
   }
   std::shared_ptr<backend::ZorbBackend> signedIn() {
     auto b = makeBackend();
@@ -97,6 +119,60 @@ TEST_F(ReplyMediaTest, GeneratedPicturesGoToTheOwnerOfTheirReplyOnly) {
   EXPECT_EQ(statusOf(web_.port(), "/generated/resp-999-model-0.png", owner->flatHeaders()), 403) << "nobody's reply";
   EXPECT_EQ(statusOf(web_.port(), "/generated/" + responseID + ".png", owner->flatHeaders()), 404) << "no picture index";
   EXPECT_EQ(statusOf(web_.port(), "/profiles/ada_normal.png"), 200) << "profile pictures are public";
+}
+
+TEST_F(ReplyMediaTest, ACopyOfASharedConversationShowsItsPicturesAndFilesToItsNewOwner) {
+  auto owner = signedIn();
+  const auto file = value(run(owner->uploadFile("harbour.txt", "text/plain", "boats and gulls", false, false)));
+  const std::string conversation = value(run(owner->createConversation("", false)));
+  zorb_api::AddResponseRequest request;
+  request.set_conversation_id(conversation);
+  request.set_message("drawimages of the harbour in the note");
+  request.add_file_attachments(file.file_metadata_id());
+  auto sequence = owner->appChatClient().addResponse(owner->headersWithRequestID());
+  ASSERT_FALSE(sequence->send(request));
+  auto drain = [](std::shared_ptr<backend::AddResponseStream> s) -> runtime::Task<std::string> {
+    std::string reply;
+    for (;;) {
+      auto pulled = co_await s->next();
+      if (!pulled || !pulled->ok()) co_return reply;
+      if (pulled->value().has_model_response()) reply = pulled->value().model_response().response_id();
+    }
+  };
+  const std::string reply = run(drain(owner->consumeAddResponseStream(sequence, "test", "")));
+  ASSERT_FALSE(reply.empty());
+  const std::string link = value(run(owner->shareConversation(conversation, reply)));
+  const std::string original = "/generated/" + reply + "-0.png";
+  const Fetched originalPicture = fetch(web_.port(), original, owner->flatHeaders());
+  ASSERT_EQ(originalPicture.status, 200);
+
+  auto newOwner = signedIn();
+  const auto copy = value(run(newOwner->cloneConversation(link.substr(link.rfind('/') + 1))));
+  ASSERT_TRUE(copy.conversationID);
+  // The copy as cloned, and as the new owner loads it again later.
+  for (const auto& shown : {copy, value(run(newOwner->getConversation(*copy.conversationID)))}) {
+    ASSERT_EQ(shown.messages.size(), 2u);
+    std::vector<std::string> pictures, files;
+    for (const auto& m : shown.messages) {
+      for (const auto& image : m.generatedImages) {
+        if (image.url && !image.url->empty()) pictures.push_back(pathOf(*image.url));
+      }
+      for (const auto& a : m.messageAttachments) files.push_back("/" + a.remoteKey.value_or(""));
+    }
+    ASSERT_EQ(pictures.size(), 1u);
+    ASSERT_EQ(files.size(), 1u);
+    const Fetched picture = fetch(web_.port(), pictures[0], newOwner->flatHeaders());
+    EXPECT_EQ(picture.status, 200) << pictures[0];
+    EXPECT_TRUE(picture.body == originalPicture.body) << "the same picture";
+    EXPECT_NE(pictures[0], original) << "under an address of the copy";
+    const Fetched attached = fetch(web_.port(), files[0], newOwner->flatHeaders());
+    EXPECT_EQ(attached.status, 200) << files[0];
+    EXPECT_TRUE(attached.body == "boats and gulls");
+    EXPECT_EQ(statusOf(web_.port(), files[0], owner->flatHeaders()), 403) << "the copy's file is not the sharer's";
+  }
+  EXPECT_EQ(statusOf(web_.port(), original, newOwner->flatHeaders()), 403) << "the original stays the sharer's";
+  EXPECT_EQ(statusOf(web_.port(), "/" + file.file_uri(), newOwner->flatHeaders()), 403);
+  EXPECT_EQ(statusOf(web_.port(), "/" + file.file_uri(), owner->flatHeaders()), 200) << "the sharer keeps theirs";
 }
 
 TEST_F(ReplyMediaTest, AHalfDrawnImageEndsItsReplyBelowFullProgressAndIsNotKept) {

@@ -32,6 +32,19 @@
 #include "platform/foundation/base64.h"
 #include "platform/foundation/json_document.h"
 #include "tools/devbackend/dev_backend.h"
+#include "app/chat/chat_view_model.h"
+#include "app/models/composition.h"
+#include "app/root/zorb_app.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/ui_thread.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_run.h"
+#include "zorb_api/chat_turns.pb.h"
+#include <google/protobuf/util/message_differencer.h>
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/speech_engines.h"
@@ -748,6 +761,77 @@ TEST_F(ZorbProgramTest, ReadAloudWritesWhatThePlayedReplySounded) {
   float peak = 0;
   for (float s : (*played)->samples(0)) peak = std::max(peak, std::fabs(s));
   EXPECT_GT(peak, 0.05f);
+}
+
+TEST_F(ZorbProgramTest, TheMainJobSendsTheRequestTheChatViewModelBuildsForTheSameComposition) {
+  devbackend::DevBackend backend({.tokenInterval = std::chrono::milliseconds(0)});
+  ASSERT_TRUE(backend.start());
+  const std::string prompt = "Compare https://example.com/a with the second page";
+  // The program, as a person runs it.
+  Ran ran = run({"--backend", address(backend), prompt});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  ASSERT_EQ(backend.receivedAddResponseRequests().size(), 1u);
+
+  // The app in this process, its chat view model sending the same
+  // composition through its own send path.
+  const fs::path home = home_.string() + "-in-process";
+  fs::remove_all(home);
+  auto appHome = foundation::AppHome::open(home);
+  ASSERT_TRUE(appHome) << appHome.error().describe();
+  auto defaults = foundation::UserDefaults::open(appHome->documents() / "settings.json");
+  ASSERT_TRUE(defaults);
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts);
+  runtime::MainLoop loop;
+  ui::UiThread::bindToCurrentThread();
+  auto origin = tools::parseBackendOrigin(address(backend));
+  ASSERT_TRUE(origin);
+  auto started = tools::startAppRun(loop, *appHome, **defaults, {.backend = *origin, .fonts = fonts->get()});
+  ASSERT_TRUE(started) << started.error().describe();
+  std::unique_ptr<tools::AppRun> appRun = std::move(*started);
+  bool sent = false;
+  std::string failure;
+  loop.async([&] {
+    runtime::spawnDetached(loop, [](tools::AppRun& run, std::string prompt, bool& sent, std::string& failure,
+                                    devbackend::DevBackend& backend, runtime::MainLoop& loop) -> runtime::Task<void> {
+      run.launch();
+      auto signedIn = co_await tools::signInAsAPersonWould(run);
+      if (!signedIn) {
+        failure = signedIn.error().describe();
+      } else {
+        models::Composition composition;
+        composition.text = prompt;
+        runtime::spawnDetached(loop, run.app->chat()->sendComposition(composition, false));
+        sent = co_await run.waitUntil(
+            [&] {
+              tools::answerAppPrompts(run);
+              return backend.receivedAddResponseRequests().size() == 2;
+            },
+            std::chrono::seconds(60));
+      }
+      loop.stop();
+    }(*appRun, prompt, sent, failure, backend, loop));
+  });
+  loop.run();
+  appRun.reset();
+  ASSERT_TRUE(failure.empty()) << failure;
+  ASSERT_TRUE(sent);
+
+  const auto requests = backend.receivedAddResponseRequests();
+  zorb_api::AddResponseRequest fromJob, fromChat;
+  ASSERT_TRUE(fromJob.ParseFromString(requests[0]));
+  ASSERT_TRUE(fromChat.ParseFromString(requests[1]));
+  // Each conversation has an id of its own; every other field is the same.
+  EXPECT_FALSE(fromJob.conversation_id().empty());
+  fromJob.clear_conversation_id();
+  fromChat.clear_conversation_id();
+  std::string difference;
+  google::protobuf::util::MessageDifferencer differ;
+  differ.ReportDifferencesToString(&difference);
+  EXPECT_TRUE(differ.Compare(fromChat, fromJob)) << difference;
+  EXPECT_EQ(fromJob.message(), prompt);
+  EXPECT_EQ(fromJob.webpage_urls_size(), 1);
+  EXPECT_TRUE(fromJob.enable_image_streaming());
 }
 
 TEST_F(ZorbProgramTest, TwoDashesEndTheOptions) {

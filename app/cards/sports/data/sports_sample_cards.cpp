@@ -18,9 +18,9 @@ std::string footballBoxscoreSample() {
       "sports-boxscore-fc", "fc", "SportsBoxscoreCard", "Arsenal score", R"({"text":"Arsenal beat Manchester City 3-1."})",
       R"({"images":[],"colors":{"primary":"#EF0107","secondary":"#FFFFFF"},"boxscore":{"date":"2025-03-13","status":"Final",)"
       R"("homeTeam":{"name":"Arsenal","abbreviation":"ARS","record":"18-6-4","score":3,)"
-      R"("logo":"https://assets.zorb.ai/teams/fc/ars.png","url":"https://zorb.ai/teams/ars","playerStats":[]},)"
+      R"("logo":"/teams/fc/ars.png","url":"https://zorb.ai/teams/ars","playerStats":[]},)"
       R"("awayTeam":{"name":"Manchester City","abbreviation":"MCI","record":"16-5-7","score":1,)"
-      R"("logo":"https://assets.zorb.ai/teams/fc/mci.png","url":"https://zorb.ai/teams/mci","playerStats":[],)"
+      R"("logo":"/teams/fc/mci.png","url":"https://zorb.ai/teams/mci","playerStats":[],)"
       R"("teamStats":{"possession":"55%","shots":12}},)"
       R"("events":[{"type":"goal","minute":"12'","team":"Arsenal","player":"Saka","homeTeamScore":1,"awayTeamScore":0},)"
       R"({"type":"goal","minute":"34'","team":"Manchester City","player":"Haaland"},)"
@@ -37,10 +37,10 @@ std::string basketballBoxscoreSample() {
       R"({"text":"The Lakers won 112-104.","markdown":"The **Lakers** won 112-104."})",
       R"({"images":[],"colors":{"primary":"552583","secondary":"FDB927"},"boxscore":{"date":"2025-03-14",)"
       R"("homeTeam":{"name":"Los Angeles Lakers","abbreviation":"LAL","record":"40-25","score":112,)"
-      R"("logo":"https://assets.zorb.ai/teams/nba/lal.png","url":"https://zorb.ai/teams/lal",)"
+      R"("logo":"/teams/nba/lal.png","url":"https://zorb.ai/teams/lal",)"
       R"("playerStats":[{"scope":"Starters","table":"|Player|PTS|\n|-|-|\n|James|31|"}]},)"
       R"("awayTeam":{"name":"Boston Celtics","abbreviation":"BOS","record":"48-17","score":104,)"
-      R"("logo":"https://assets.zorb.ai/teams/nba/bos.png","url":"https://zorb.ai/teams/bos","playerStats":[]},)"
+      R"("logo":"/teams/nba/bos.png","url":"https://zorb.ai/teams/bos","playerStats":[]},)"
       R"("summary":"|Player|Team|PTS|REB|AST|\n|---|---|---|---|---|\n|L. James|LAL|31|9|8|\n|A. Davis|LAL|24|13|2|\n)"
       R"(|J. Tatum|BOS|28|7|5|\n|J. Brown|BOS|22|5|3|\n|A. Reaves|LAL|18|3|6|\n|D. White|BOS|15|4|4|\n)"
       R"(|D. Russell|LAL|14|2|7|\n|K. Porzingis|BOS|13|8|1|"}})");
@@ -67,7 +67,7 @@ std::string teamSample() {
       R"({"text":"The Celtics lead the East.","markdown":"The *Celtics* lead the **East**."})",
       R"({"images":[],"colors":{"primary":"#007A33","secondary":"#BA9653"},"team":{)"
       R"("bio":{"name":"Boston Celtics","abbreviation":"BOS","market":"Boston","nickname":"Celtics",)"
-      R"("logo":"https://assets.zorb.ai/teams/nba/bos.png"},)"
+      R"("logo":"/teams/nba/bos.png"},)"
       R"("standings":{"scope":"Eastern Conference","table":"|Team|W|L|PCT|\n|-|-|-|-|\n)"
       R"(|[New York Knicks](https://zorb.ai/nyk)|41|24|.631|\n|[Boston Celtics](https://zorb.ai/bos)|48|17|.738|\n)"
       R"(|[Los Angeles Lakers](https://zorb.ai/lal)|40|25|.615|"},)"
@@ -80,12 +80,12 @@ std::string teamSample() {
 }
 
 std::string scheduleSample() {
-  const std::string knicks = R"("homeTeam":{"name":"New York Knicks","logo":"https://assets.zorb.ai/teams/nba/nyk.png",)"
+  const std::string knicks = R"("homeTeam":{"name":"New York Knicks","logo":"/teams/nba/nyk.png",)"
                              R"("url":"https://zorb.ai/nyk"},"awayTeam":{"name":"Boston Celtics",)"
-                             R"("logo":"https://assets.zorb.ai/teams/nba/bos.png","url":"https://zorb.ai/bos","score":0})";
-  const std::string lakers = R"("homeTeam":{"name":"Los Angeles Lakers","logo":"https://assets.zorb.ai/teams/nba/lal.png",)"
+                             R"("logo":"/teams/nba/bos.png","url":"https://zorb.ai/bos","score":0})";
+  const std::string lakers = R"("homeTeam":{"name":"Los Angeles Lakers","logo":"/teams/nba/lal.png",)"
                              R"("url":"https://zorb.ai/lal"},"awayTeam":{"name":"Boston Celtics",)"
-                             R"("logo":"https://assets.zorb.ai/teams/nba/bos.png","url":"https://zorb.ai/bos"})";
+                             R"("logo":"/teams/nba/bos.png","url":"https://zorb.ai/bos"})";
   return envelope(
       "sports-schedule", "nba", "SportsScheduleCard", "Celtics schedule", R"({"text":"The next Celtics games."})",
       R"({"images":[],"colors":{"primary":"007A33","secondary":"BA9653"},"schedule":{"scheduled":[)"
@@ -106,7 +106,7 @@ std::string standingsSample() {
       R"({"scope":"Premier League","teams":[],"table":"|Rank|Team|P|W|D|L|Pts|\n|-|-|-|-|-|-|-|\n)"
       R"(|1|[Arsenal](https://zorb.ai/ars)|28|19|6|3|63|\n|2|Man City|28|18|6|4|60|\n|3|Nottm Forest|28|16|6|6|54|\n)"
       R"(|4|Man United|28|14|7|7|49|\n|5|Wolves|28|12|8|8|44|\n|6|Celta Vigo|28|11|8|9|41|\n|7|Brentford|28|10|8|10|38|"},)"
-      R"({"scope":"Form","teams":[{"name":"Arsenal","abbreviation":"ARS","logo":"https://assets.zorb.ai/teams/fc/ars.png"}],)"
+      R"({"scope":"Form","teams":[{"name":"Arsenal","abbreviation":"ARS","logo":"/teams/fc/ars.png"}],)"
       R"("table":"|Team|Last 5|\n|-|-|\n|Arsenal|WWDWW|\n|Manchester City|WLWWD|"}]})");
 }
 
@@ -126,7 +126,8 @@ std::vector<std::string> sportsSampleCards() {
 
 std::vector<std::string> malformedSportsSampleCards() {
   std::string emptyLogo = teamSample();
-  emptyLogo.replace(emptyLogo.find("https://assets.zorb.ai/teams/nba/bos.png"), 40, "");
+  const std::string bostonLogo = "/teams/nba/bos.png";
+  emptyLogo.replace(emptyLogo.find(bostonLogo), bostonLogo.size(), "");
   std::string textScore = footballBoxscoreSample();
   textScore.replace(textScore.find(R"("score":3)"), 9, R"("score":"3")");
   std::string unknownKind = statsSample();

@@ -2,7 +2,7 @@
 // card: the answer card's keys beside the sports card's), for the review
 // screens, the development backend and the tests: every kind, with the
 // cases the views treat apart, and malformed cards. Dates are around
-// 2025-03-14; logos point at the team table's addresses.
+// 2025-03-14; logos are the team table's paths on the asset server.
 //
 // Pure functions; any thread.
 //

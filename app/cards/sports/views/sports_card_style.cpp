@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "app/cards/card_image_request.h"
 #include "app/cards/card_value_formatting.h"
 #include "app/ui/app_environment.h"
 #include "app/ui/lazy_image.h"
@@ -102,13 +103,11 @@ ui::Node SportsLogo(std::optional<std::string> address, double length) {
   return Component([address = std::move(address), length](ui::BuildContext& ctx) {
     const double side = appui::scaledMetric(ctx, length);
     ui::Node empty = Rectangle().fill(ui::Color::clear());
-    std::optional<foundation::Url> url;
-    if (address && !address->empty()) {
-      if (Result<foundation::Url> parsed = foundation::Url::parse(*address); parsed.ok()) url = *parsed;
-    }
-    if (!url) return empty.frame(side, side);
+    std::optional<appui::AuthenticatedRequest> request;
+    if (address) request = cardImageRequest(*address, ctx.environmentObject<appui::AuthenticatedAssetRequests>().get());
+    if (!request) return empty.frame(side, side);
     appui::AppEnvironment::Log log = ctx.environment(appui::AppEnvironment::log());
-    return appui::LazyImage(appui::AuthenticatedRequest{*url, {}, 60}, ctx.environment(appui::AppEnvironment::imagePipeline()),
+    return appui::LazyImage(std::move(*request), ctx.environment(appui::AppEnvironment::imagePipeline()),
                             [log](const appui::LazyImageState& s) {
                               if (s.image) {
                                 return ImageNode(*s.image).resizable().aspectRatio(std::nullopt);

@@ -138,6 +138,37 @@ TEST_F(ControllerFixture, SwitchingOffCancelsAGenerationAndTheNextSwitchOnStarts
   EXPECT_GE(controller->captions()->captions().size(), 2u);
 }
 
+// A share of a call where the user spoke first and the companion answered:
+// both voices are captioned where they were spoken, live and in the clip.
+TEST_F(ControllerFixture, TheUsersSpeechBeforeTheReplyIsCaptionedWhereItWasSpoken) {
+  auto question = devbackend::synthesizeSpeech("hello there my friend how are you doing today", 24000, 150);
+  auto reply = devbackend::synthesizeSpeech("the weather is lovely and warm this afternoon", 24000, 150);
+  ASSERT_TRUE(question && reply);
+  std::vector<float> user(24000 * 14, 0.0f), companion(user.size(), 0.0f);
+  std::copy(question->samples.begin(), question->samples.end(), user.begin() + 24000);
+  std::copy(reply->samples.begin(), reply->samples.end(), companion.begin() + 24000 * 8);
+  permissions.setStatus(Permission::speechRecognition, PermissionStatus::granted);
+  CaptionController controller(loop, pool, permissions, testing::fonts());
+  controller.setCharacterAudioBuffer(audio::PcmBuffer::mono(24000, companion));
+  controller.setUserAudioBuffer(audio::PcmBuffer::mono(24000, user));
+  controller.toggleCaptions();
+  settle(controller);
+  ASSERT_TRUE(controller.captions());
+  const CaptionMap& map = *controller.captions();
+  for (const auto& caption : map.captions()) {
+    EXPECT_LE(caption.time.upper, 14.05) << caption.text << " is timed past the recording";
+  }
+  const double duration = controller.audioDuration();
+  for (double at : {2.0, 9.5}) {  // the user's question, then the companion's reply
+    SCOPED_TRACE(at);
+    controller.updateVisibleCaption(at / duration);
+    EXPECT_TRUE(controller.visibleCaption().has_value());
+    EXPECT_TRUE(map.captionAtVideoTime(at).has_value());
+  }
+  controller.updateVisibleCaption(6.0 / duration);  // the pause between them
+  EXPECT_EQ(controller.visibleCaption(), std::nullopt);
+}
+
 TEST_F(ControllerFixture, AnUnsupportedLocaleLeavesTheSwitchOnWithoutCaptions) {
   auto controller = make(PermissionStatus::granted, "fr_FR");
   controller->toggleCaptions();

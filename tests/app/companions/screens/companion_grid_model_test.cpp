@@ -19,9 +19,13 @@ namespace {
 using namespace std::chrono_literals;
 using appui::SidebarLayout;
 
+// The start fails with the starter's own error, its text intact.
 runtime::Task<void> expectFailure(runtime::Task<Result<void>> start, bool& done) {
   auto r = co_await std::move(start);
   EXPECT_FALSE(r);
+  if (!r) {
+    EXPECT_EQ(r.error().message(), "the companion's text chat could not be opened");
+  }
   done = true;
 }
 
@@ -52,7 +56,7 @@ class CompanionGridModelTest : public ::testing::Test {
     s.startCompanionChatByID = [this](std::string id) -> runtime::Task<Result<void>> {
       calls.push_back("chat " + id);
       co_await runtime::sleep(startTime);
-      if (failStarts) co_return Error("companion", "failed");
+      if (failStarts) co_return Error("companion", "the companion's text chat could not be opened");
       co_return Result<void>();
     };
     s.verifyAgeForCompanion = [this]() -> runtime::Task<void> {

@@ -80,6 +80,32 @@ TEST_F(RecognizerFixture, SpeechBecomesTimedWordsInOrderInsideTheBuffer) {
   EXPECT_GE(known * 2, static_cast<int>(wordsOf(said).size())) << "heard too little";
 }
 
+// Two sentences five seconds apart, recognised twice by one recognizer:
+// each word is timed from the start of its own buffer, whatever utterances
+// or buffers the decoder went through before.
+TEST_F(RecognizerFixture, EveryPhraseIsTimedFromItsBuffersStartOnEveryCall) {
+  auto first = devbackend::synthesizeSpeech("hello there my friend how are you doing today", 24000, 150);
+  auto second = devbackend::synthesizeSpeech("the weather is lovely and warm this afternoon", 24000, 150);
+  ASSERT_TRUE(first && second);
+  std::vector<float> samples(24000 * 14, 0.0f);
+  std::copy(first->samples.begin(), first->samples.end(), samples.begin() + 24000);
+  std::copy(second->samples.begin(), second->samples.end(), samples.begin() + 24000 * 8);
+  auto recognizer = SpeechRecognizer::create("en_US", permissions);
+  ASSERT_TRUE(recognizer);
+  for (int call = 0; call < 2; ++call) {
+    SCOPED_TRACE(call);
+    auto transcript = recognize(*recognizer, audio::PcmBuffer::mono(24000, samples));
+    ASSERT_TRUE(transcript) << transcript.error().describe();
+    ASSERT_EQ(transcript->phrases.size(), 2u) << "one phrase a sentence";
+    const auto& one = transcript->phrases[0].segments;
+    const auto& two = transcript->phrases[1].segments;
+    EXPECT_NEAR(one.front().timeRange.lower, 1.0, 0.4);
+    EXPECT_LT(one.back().timeRange.upper, 8.0);
+    EXPECT_NEAR(two.front().timeRange.lower, 8.0, 0.4);
+    EXPECT_LE(two.back().timeRange.upper, 14.05);
+  }
+}
+
 TEST_F(RecognizerFixture, SilenceAndEmptyBuffersGiveNoPhrases) {
   auto recognizer = SpeechRecognizer::create("en", permissions);
   ASSERT_TRUE(recognizer);

@@ -60,20 +60,30 @@ TEST_F(GenerationTurnsTest, AVideoTurnStreamsAPlayableVideoWithItsTracksAndClear
   ASSERT_EQ(temporary->messages.size(), 2u);
   EXPECT_EQ(temporary->messages[0].message, url + "  --mode=normal");
 
-  // Merging the tracks into the video gives a file with sound.
+  // Merging the tracks into the video gives a file with sound; a track
+  // without sound (here the silent video itself) is left out of the mix.
   const fs::path tone = download(video.audioURLs[0], "tone.flac");
-  std::optional<std::optional<std::string>> merged;
-  auto task = [](ImageGenerationManager* m, std::string v, std::vector<std::string> a,
-                 std::optional<std::optional<std::string>>* out) -> runtime::Task<void> {
-    out->emplace(co_await m->mergedVideo(v, a));
-  }(manager_.get(), "file://" + file.string(), {"file://" + tone.string(), "file://" + speech.string()}, &merged);
-  auto handle = runtime::spawn(loop_, std::move(task));
-  ASSERT_TRUE(runUntil([&] { return handle.isDone(); }));
-  ASSERT_TRUE(merged && *merged);
-  auto mixed = media::MediaReader::open(**merged);
-  ASSERT_TRUE(mixed);
-  EXPECT_TRUE((*mixed)->info().hasAudio);
-  EXPECT_TRUE((*mixed)->info().hasVideo);
+  auto merge = [&](std::vector<fs::path> tracks) -> std::optional<std::string> {
+    std::vector<std::string> urls;
+    for (const auto& t : tracks) urls.push_back("file://" + t.string());
+    std::optional<std::optional<std::string>> merged;
+    auto task = [](ImageGenerationManager* m, std::string v, std::vector<std::string> a,
+                   std::optional<std::optional<std::string>>* out) -> runtime::Task<void> {
+      out->emplace(co_await m->mergedVideo(v, a));
+    }(manager_.get(), "file://" + file.string(), urls, &merged);
+    auto handle = runtime::spawn(loop_, std::move(task));
+    EXPECT_TRUE(runUntil([&] { return handle.isDone(); }));
+    return merged ? *merged : std::nullopt;
+  };
+  for (const auto& tracks : {std::vector<fs::path>{tone, speech}, std::vector<fs::path>{file, tone}}) {
+    SCOPED_TRACE(tracks.front().filename().string());
+    const auto merged = merge(tracks);
+    ASSERT_TRUE(merged);
+    auto mixed = media::MediaReader::open(*merged);
+    ASSERT_TRUE(mixed);
+    EXPECT_TRUE((*mixed)->info().hasAudio);
+    EXPECT_TRUE((*mixed)->info().hasVideo);
+  }
 }
 
 TEST_F(GenerationTurnsTest, FailedVideoTurnsShowTheirToastAndClearTheRecord) {

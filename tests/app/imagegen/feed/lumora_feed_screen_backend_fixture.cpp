@@ -66,8 +66,9 @@ void LumoraFeedScreenBackendTest::show(LumoraImagePicking::Services picking, Lum
                                       .print = [this](std::string_view line) { printed_.emplace_back(line); },
                                       .picking = std::move(picking),
                                       .upload = std::move(upload),
-                                      .stacked = std::move(stacked)});
-  app_ = std::make_unique<ui::TestApp>(ui::TestAppOptions{.loop = &loop_});
+                                      .stacked = std::move(stacked),
+                                      .sectionViews = sectionViews_});
+  app_ = std::make_unique<ui::TestApp>(ui::TestAppOptions{.loop = appOnManualClock_ ? nullptr : &loop_});
   app_->setRoot(screen_);
 }
 

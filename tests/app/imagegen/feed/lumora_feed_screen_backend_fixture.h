@@ -74,6 +74,11 @@ class LumoraFeedScreenBackendTest : public backend::testing::BackendFixture {
   std::vector<std::map<std::string, std::optional<std::string>>> recordedProperties_;
   LumoraCameraRollViewModel* cameraRoll_ = nullptr;
   bool signedIn_ = false;
+  // The sections' views `show` hands the screen; none: plain records.
+  FeedSectionViews sectionViews_;
+  // The test app moves its own manual clock, as gestures need, rather than
+  // following the loop's real time.
+  bool appOnManualClock_ = false;
   std::set<std::string> gates_;
   std::vector<std::string> printed_;
   std::shared_ptr<LumoraFeedScreen> screen_;

@@ -42,12 +42,14 @@ TEST_F(LumoraFeedScreenBackendTest, ANewPromptsSectionIsScrolledOnScreenBelowThe
   ASSERT_TRUE(runUntil([&] { return !sections().empty() && sections().front()->tileCount() > 0; }));
   page_.send(SidebarLayout::lumora);
   ASSERT_TRUE(runUntil([&] { return manager_->feed().isConnected.value() == State::connected; }));
+  // The last section's first row is in; the feed scrolling near its end
+  // may have asked for more rows since.
   auto finished = [&] {
     int done = 0;
     for (const auto& row : sections().back()->imageSections) {
       for (const auto& tile : row.imageCells) done += tile->image && tile->image->progress >= 100;
     }
-    return done == 4;
+    return done >= 4;
   };
   // Two prompts: the initial feed and their truncated sections reach past
   // the screen's bottom.
@@ -67,11 +69,12 @@ TEST_F(LumoraFeedScreenBackendTest, ANewPromptsSectionIsScrolledOnScreenBelowThe
     if (sections().back()->prompt.localID != prompt.localID || shown.size() != sections().size()) return std::nullopt;
     return app_->frameInWindow(*shown.back());
   };
-  // The feed scrolls (animated) until the new section's top meets the top
-  // of the screen, or as far as the content goes.
+  // The feed scrolls (animated) to the new section: its top comes on
+  // screen, above its bottom safe area. (More rows that the scroll asked for
+  // of the section above may push it down afterwards.)
   EXPECT_TRUE(runUntil([&] {
     auto frame = newSection();
-    return frame && finished() && frame->minY() >= -0.5 && frame->minY() < 844 - 200;
+    return frame && finished() && frame->minY() >= -0.5 && frame->minY() < 844 - 34;
   }));
   auto frame = newSection();
   ASSERT_TRUE(frame);

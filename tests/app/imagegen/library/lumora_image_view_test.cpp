@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <map>
 #include <vector>
 
@@ -82,16 +85,26 @@ LumoraImage imageItem(const std::string& jobId, double progress = 100) {
   return i;
 }
 
-// A short clip: 6 frames at 30 per second.
-fs::path writeClip(const fs::path& folder, int width = 16, int height = 16) {
+// A short clip: `frames` frames at 30 per second.
+fs::path writeClip(const fs::path& folder, int width = 16, int height = 16, int frames = 6) {
   fs::create_directories(folder);
   const fs::path file = folder / "clip.mp4";
   auto writer = media::Mp4Writer::create({.path = file, .width = width, .height = height, .frameRate = 30});
   EXPECT_TRUE(writer);
   std::vector<std::uint8_t> bgra(static_cast<std::size_t>(width) * height * 4, 200);
-  for (int i = 0; i < 6; ++i) EXPECT_TRUE((*writer)->writeFrame(bgra.data(), width * 4, i));
+  for (int i = 0; i < frames; ++i) EXPECT_TRUE((*writer)->writeFrame(bgra.data(), width * 4, i));
   EXPECT_TRUE((*writer)->finish());
   return file;
+}
+
+// Waits, on the wall clock, for what a player's decoder thread does.
+bool waitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 class LumoraImageViewTest : public ::testing::Test {
@@ -282,11 +295,12 @@ TEST_F(LumoraImageViewTest, VideoPlaysMutedInActiveSceneWithPaneShownAndLoops) {
   owner->answerVideo("v", clip.string());
   auto* player = dynamic_cast<DecodedVideoPlayer*>(tile->player().get());
   ASSERT_TRUE(player);
+  ASSERT_TRUE(waitFor([&] { return player->decodedToEnd(); })) << "the decoder made the clip's few frames";
   clock.advance(0.1);
-  EXPECT_GT(player->currentFrame(), 0u);
+  EXPECT_GT(player->shownTime(), 0);
   clock.advance(player->duration());
   EXPECT_TRUE(player->isPlaying()) << "looped back to the start";
-  EXPECT_LT(player->currentFrame(), player->frameCount() - 1);
+  EXPECT_LT(player->shownTime(), 4 / 30.0) << "not the last frame";
 
   // An empty answer stops the video and shows the picture.
   tile->configure(withVideo, false);
@@ -300,17 +314,59 @@ TEST_F(LumoraImageViewTest, VideoPlaysMutedInActiveSceneWithPaneShownAndLoops) {
   fs::remove_all(clip.parent_path());
 }
 
-TEST(DecodedVideoPlayerTest, KeepsSmallFramesAtAtMostFifteenASecond) {
+// A second of 960 × 540 at 30 a second: shown at 15 a second, a few frames
+// decoded ahead, at the size the layer is laid out at once it has one.
+TEST(DecodedVideoPlayerTest, FramesComeAFewAheadAtTheShownSizeAndAtMostFifteenASecond) {
   const fs::path folder = fs::temp_directory_path() / ("tile-player-" + std::to_string(::getpid()));
-  const fs::path clip = writeClip(folder, 960, 540);
+  const fs::path clip = writeClip(folder, 960, 540, 30);
   ui::ManualTimeline clock;
-  auto player = DecodedVideoPlayer::open(clip, clock);
-  ASSERT_TRUE(player) << player.error().message();
-  EXPECT_EQ((*player)->frameCount(), 3u) << "every other frame of a 30-a-second clip";
-  const auto& shown = std::static_pointer_cast<ui::ImageView>((*player)->layerView())->image();
-  ASSERT_TRUE(shown && shown->pixels());
-  EXPECT_EQ(shown->pixels()->width, 480);
-  EXPECT_EQ(shown->pixels()->height, 270);
+  auto opened = DecodedVideoPlayer::open(clip, clock);
+  ASSERT_TRUE(opened) << opened.error().message();
+  DecodedVideoPlayer& player = **opened;
+  auto shownSize = [&] {
+    const auto& shown = std::static_pointer_cast<ui::ImageView>(player.layerView())->image();
+    return shown && shown->pixels() ? ui::Size{double(shown->pixels()->width), double(shown->pixels()->height)}
+                                    : ui::Size{};
+  };
+  // The first frame shows at once, 480 on its long side while the layer has no size.
+  EXPECT_EQ(shownSize(), (ui::Size{480, 270}));
+  EXPECT_EQ(player.framesShown(), 1u);
+
+  // Laid out at 100 × 100 points (300 pixels a side): frames cover it.
+  auto window = ui::Window::make({390, 844}, {}, clock);
+  window->addSubview(player.layerView());
+  player.layerView()->setFrame({0, 0, 100, 100});
+  window->layoutIfNeeded();
+  std::vector<double> times;
+  std::vector<ui::Size> sizes;
+  int ended = 0;
+  player.setPlayedToEnd([&] { ++ended; });
+  player.play();
+  while (player.isPlaying()) {
+    ASSERT_TRUE(waitFor([&] { return player.framesAhead() > 0 || player.decodedToEnd(); }));
+    EXPECT_LE(player.framesAhead(), DecodedVideoPlayer::kFramesAhead);
+    const std::size_t before = player.framesShown();
+    clock.advance(1.0 / DecodedVideoPlayer::kMaxFramesPerSecond);
+    if (player.framesShown() > before) {
+      times.push_back(player.shownTime());
+      sizes.push_back(shownSize());
+    }
+    ASSERT_LT(times.size(), 30u);
+  }
+  ASSERT_EQ(times.size(), 14u) << "every other frame after the first";
+  for (std::size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], (i + 1) * 2 / 30.0, 1e-3);
+  EXPECT_EQ(sizes.back(), (ui::Size{533, 300})) << "decoded at the laid-out size";
+  EXPECT_EQ(ended, 1);
+  EXPECT_NEAR(player.shownTime(), 28 / 30.0, 1e-3) << "stays on the last frame";
+
+  // Back to the start: the first frame again at once, and on from there.
+  player.seekToZero({});
+  EXPECT_EQ(player.shownTime(), 0);
+  player.play();
+  ASSERT_TRUE(waitFor([&] { return player.framesAhead() > 0; }));
+  clock.advance(1.0 / DecodedVideoPlayer::kMaxFramesPerSecond);
+  EXPECT_NEAR(player.shownTime(), 2 / 30.0, 1e-3);
+
   std::ofstream(folder / "junk.mp4") << "not a video";
   EXPECT_FALSE(DecodedVideoPlayer::open(folder / "junk.mp4", clock));
   fs::remove_all(folder);

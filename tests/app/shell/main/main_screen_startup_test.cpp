@@ -141,6 +141,24 @@ TEST_F(StartupTest, ColdLaunchLinkReachesTheRootControllerAfterTheWindowIsUp) {
   EXPECT_TRUE(std::filesystem::exists(folder_ / "tmp" / ".keep"));
 }
 
+TEST_F(StartupTest, AConversationLinkInTheNextRunOfAnAnonymousUserOpensTheConversation) {
+  ASSERT_TRUE(complete(model_->setUpAuthlessCredentials()));
+  auto created = complete(model_->createConversation("", false));
+  ASSERT_TRUE(created);
+  const std::string conversation = *created;
+
+  // The app starts again, from a link to that conversation.
+  makeModel();
+  ui::SceneConnectionOptions options;
+  options.userActivities.push_back({ui::kBrowsingWebActivityType, "https://zorb.example/c/" + conversation});
+  connect(options);
+  waitFor("conversation " + conversation);
+  EXPECT_TRUE(alertsShown_.empty()) << alertsShown_.front().title;
+  ASSERT_TRUE(model_->credentials.value());
+  EXPECT_TRUE(model_->credentials.value()->authlessCredentials());
+  EXPECT_EQ(model_->zorbState.value(), session::ZorbState::authless());
+}
+
 TEST_F(StartupTest, AUniversalLinkOfAnotherActivityTypeRoutesNothing) {
   ui::SceneConnectionOptions options;
   options.userActivities.push_back({"com.example.other", "https://zorb.example/share/abc"});

@@ -399,5 +399,30 @@ TEST_F(UserManagerBackendTest, ModelsAndUserSettingsComeFromTheBackend) {
   EXPECT_TRUE(models::AvailableModels::fromRawValue(manager->get(settings::availableModels)));
 }
 
+TEST_F(UserManagerBackendTest, ReadingUnsetUserSettingsWritesNothingBackAndKeepsTheStoredSwitches) {
+  TempFolder folder;
+  auto store = foundation::UserDefaults::open(folder / "settings.json");
+  ASSERT_TRUE(store);
+  auto zorbBackend = makeBackend();
+  signIn(*zorbBackend);
+  runtime::MainLoop loop;
+  UserManagerDependencies d;
+  d.loop = &loop;
+  d.store = store->get();
+  d.backend = [zorbBackend] { return zorbBackend; };
+  auto manager = UserManager::create(std::move(d));
+  manager->set(settings::enableMemory, false);
+
+  backend::testing::run([](std::shared_ptr<UserManager> m) -> runtime::Task<int> {
+    co_await m->fetchUserSettings();
+    co_return 0;
+  }(manager));
+  EXPECT_EQ(backend::testing::run(zorbBackend->getUserSettings()).value(), backend::UserSettings{})
+      << "a read recorded defaults as the user's choice";
+  EXPECT_FALSE(manager->get(settings::enableMemory));
+  EXPECT_TRUE(manager->get(settings::enableImproveModel));
+  EXPECT_TRUE(manager->get(settings::enableVanePersonalization));
+}
+
 }  // namespace
 }  // namespace zorb::shell

@@ -221,5 +221,42 @@ TEST_F(KidsModeTest, PageShowsLockRowsOnlyWhereTheyApply) {
   EXPECT_EQ(app.find(ui::byId("settings.switch:Enable Face ID")), nullptr) << "no biometrics here";
 }
 
+// The PIN is typed out of sight in every alert that asks for it: creating
+// it, changing it and giving it to turn Kids Mode off.
+TEST_F(KidsModeTest, EveryPINIsTypedIntoASecureField) {
+  ui::TestApp app({.loop = &loop_});
+  auto page = controller();
+  app.setRoot(KidsModeView(page));
+  app.advance(1);
+  auto& system = app.window().system();
+  std::vector<std::string> asked;
+  // Types `pin` into the alert on screen and presses `button`.
+  const auto answer = [&](const std::string& pin, const std::string& button) {
+    app.advance(0.5);
+    ASSERT_FALSE(system.alerts.empty());
+    const std::size_t i = system.alerts.size() - 1;
+    ASSERT_FALSE(system.alerts[i].dismissed);
+    ASSERT_TRUE(system.typeInAlert(i, 0, pin)) << system.alerts[i].title;
+    const ui::AlertRecord& alert = system.alerts[i];
+    asked.push_back(alert.textFieldPlaceholders[0]);
+    EXPECT_TRUE(alert.isSecureField(0)) << alert.textFieldPlaceholders[0];
+    EXPECT_EQ(alert.shownFieldText(0), "\u2022\u2022\u2022\u2022") << alert.textFieldPlaceholders[0];
+    ASSERT_TRUE(system.chooseAlertAction(i, button));
+    loop_.runUntilIdle();
+  };
+  page->setKidsMode(true);
+  page->setLock(true);
+  answer("1234", "Next");
+  answer("1234", "Set");
+  page->changePIN();
+  answer("1234", "Next");
+  answer("5678", "Next");
+  answer("5678", "Confirm");
+  page->setKidsMode(false);
+  answer("5678", "Confirm");
+  EXPECT_FALSE(manager_->get(settings::enableKidsMode));
+  EXPECT_EQ(asked, (std::vector<std::string>{"Enter PIN", "Confirm PIN", "Current PIN", "New PIN", "Confirm New PIN", "PIN"}));
+}
+
 }  // namespace
 }  // namespace zorb::shell::settings

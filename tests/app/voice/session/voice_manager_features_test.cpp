@@ -152,6 +152,23 @@ TEST_F(VoiceManagerTest, CameraFramesGoOutOnlyWhileTheCameraIsOn) {
   EXPECT_FALSE(camera.sheet);
 }
 
+TEST_F(VoiceManagerTest, UnsetOrUnusableSpeedIsSentAsTheDefaultSpeed) {
+  // A fresh install has no stored speed; the server hears 1.0, as the
+  // settings screens show, never 0.
+  defaults->remove("voiceSpeed");
+  connectAndReady();
+  EXPECT_EQ(sent("session.update").front()["session"]["playback_speed"], 1.0);
+  for (const std::optional<double> stored : {std::optional<double>(0.0), std::optional<double>(-2.0), std::optional<double>()}) {
+    SCOPED_TRACE(stored ? std::to_string(*stored) : "removed");
+    defaults->set("voiceSpeed", 1.5);
+    loop.runUntilIdle();
+    if (stored) defaults->set("voiceSpeed", *stored);
+    else defaults->remove("voiceSpeed");
+    loop.runUntilIdle();
+    EXPECT_EQ(sent("session.update").back()["session"]["playback_speed"], 1.0);
+  }
+}
+
 TEST_F(VoiceManagerTest, SettingChangesSendTheirPartialUpdates) {
   gates.insert("voice_mode_objects_highlighting_enabled");
   connectAndReady();

@@ -3,9 +3,10 @@
 // target at the leading margin and reports it; a slow drag rests on the
 // nearest; margins add room around the content. A reader scrolls to a
 // target with an anchor, at once or animated, and a request made before
-// the layout waits for it.
+// the layout waits for it. Every change of the offset reaches `onScroll`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/ui/declarative/node_impl.h"
@@ -98,12 +99,18 @@ TEST(ScrollTargetsTest, SwipesRestOnTheNextTargetAndReportIt) {
 struct ReadStrip {
   std::shared_ptr<ScrollViewProxy> proxy = std::make_shared<ScrollViewProxy>();
   TestApp app{{.screen = {390, 300}}};
+  // The offsets `onScroll` was told, in order.
+  std::vector<double> scrolled;
 
   void show() {
     std::vector<Node> items;
     for (int i = 0; i < 10; ++i) items.push_back(ColorNode(Color::gray(0.5)).frame(100, 60).id("card" + std::to_string(i)));
     app.setRoot(VStack({nodes::ScrollView(ScrollAxis::horizontal, HStack({.spacing = 10}, std::move(items)).padding(Edge::horizontal, 12),
-                                          ScrollOptions{.showsIndicators = false, .reader = proxy})
+                                          ScrollOptions{.showsIndicators = false,
+                                                        .reader = proxy,
+                                                        .onScroll = [this](const ScrollGeometry& at) {
+                                                          scrolled.push_back(at.contentOffset.x);
+                                                        }})
                             .fixedSize(false, true),
                         Spacer()}));
     app.advance(0.1);
@@ -160,6 +167,26 @@ TEST(ScrollTargetsTest, AReaderAnimatesAndARequestBeforeLayoutWaitsForIt) {
   s.proxy->scrollTo("card42");
   EXPECT_TRUE(s.proxy->pending());
   EXPECT_NEAR(s.view().contentOffset().x, target, 0.5);
+}
+
+TEST(ScrollTargetsTest, EveryChangeOfTheOffsetReachesOnScroll) {
+  ReadStrip s;
+  s.show();
+  ui::ScrollView& view = s.view();
+  // A drag: its steps and the deceleration after it, each as it happens.
+  s.app.drag(view, {-200, 0}, 0.25);
+  s.app.advance(3);
+  ASSERT_GE(s.scrolled.size(), 3u);
+  EXPECT_GT(view.contentOffset().x, 150);
+  EXPECT_DOUBLE_EQ(s.scrolled.back(), view.contentOffset().x);
+  EXPECT_TRUE(std::is_sorted(s.scrolled.begin(), s.scrolled.end())) << "a drag to the left only moves on";
+
+  // A reader's animated scroll is told on its way and at its end.
+  const std::size_t before = s.scrolled.size();
+  s.proxy->scrollTo("card0", UnitPoint::leading(), true);
+  s.app.advance(1);
+  EXPECT_GE(s.scrolled.size(), before + 2);
+  EXPECT_DOUBLE_EQ(s.scrolled.back(), ReadStrip::minX(0));
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
-// Merging generated audio into a video: the export (probing every file,
-// keeping metadata) against the bare mixer, which does the same decoding,
-// AAC encoding and stream copy straight on libavformat and libavcodec.
-// Goals: the export at most 1.2x the bare mixer for the same video; a video
-// ten times longer at most 12x the time of the short one.
+// Merging generated audio into a video with the mixer: decoding and
+// resampling the sound files, AAC encoding and the picture's stream copy.
+// Goal: a video ten times longer at most 12x the time of the short one.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -13,7 +11,6 @@
 #include <numbers>
 
 #include "platform/media/mp4_writer.h"
-#include "platform/media/video_audio_export.h"
 #include "platform/media/video_audio_mixer.h"
 
 namespace zorb::media {
@@ -23,7 +20,7 @@ namespace fs = std::filesystem;
 
 fs::path folder() {
   static const fs::path path = [] {
-    fs::path p = fs::temp_directory_path() / ("export-bench-" + std::to_string(::getpid()));
+    fs::path p = fs::temp_directory_path() / ("mixer-bench-" + std::to_string(::getpid()));
     fs::create_directories(p);
     return p;
   }();
@@ -71,25 +68,15 @@ const Fixture& fixture(int seconds) {
   return made.emplace(seconds, std::move(f)).first->second;
 }
 
-void BM_Export(benchmark::State& state) {
+void BM_Mix(benchmark::State& state) {
   const Fixture& f = fixture(static_cast<int>(state.range(0)));
-  const fs::path out = folder() / "export.mov";
+  const fs::path out = folder() / "mixed.mov";
   for (auto _ : state) {
-    auto outcome = VideoAudioExport::run(f.video, f.audios, out);
+    auto outcome = VideoAudioMixer::run(f.video, f.audios, out);
     if (!outcome.ok()) state.SkipWithError(outcome.message.c_str());
   }
 }
-BENCHMARK(BM_Export)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
-
-void BM_BareMixer(benchmark::State& state) {
-  const Fixture& f = fixture(static_cast<int>(state.range(0)));
-  const fs::path out = folder() / "bare.mp4";
-  for (auto _ : state) {
-    auto combined = VideoAudioMixer::combine(f.video, f.audios, out);
-    if (!combined) state.SkipWithError(combined.error().message().c_str());
-  }
-}
-BENCHMARK(BM_BareMixer)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mix)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zorb::media
