@@ -52,6 +52,8 @@ TEST(DeclarativeHitTestTest, OffsetContentIsTouchedWhereItIsDrawnUnlessClipped) 
     EXPECT_EQ(behind, clip ? 1 : 0);
     app.tap(Point{origin.x + 100, origin.y + 250});
     EXPECT_EQ(behind, clip ? 2 : 1) << "a touch that no offset content takes passes on";
+    app.tap(Point{origin.x + 22, origin.y + 22});
+    EXPECT_EQ(behind, clip ? 3 : 2) << "so does a touch where the pin lay before its offset";
   }
 }
 
