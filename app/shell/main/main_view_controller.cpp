@@ -33,13 +33,25 @@ class MainView final : public ui::View {
   std::string className() const override { return "MainView"; }
 };
 
+// Holds the sidebar, which takes the touches it wants (only within its own
+// width while it is hidden): slid aside, the container still covers part
+// of the chat, where a touch goes on to the chat beneath.
+class SidebarContainer final : public ui::View {
+ public:
+  std::string className() const override { return "SidebarContainer"; }
+  ui::View* hitTest(ui::Point p) override {
+    ui::View* hit = ui::View::hitTest(p);
+    return hit == this ? nullptr : hit;
+  }
+};
+
 }  // namespace
 
 MainViewController::MainViewController(MainViewControllerDependencies dependencies)
     : deps_(std::move(dependencies)),
       container_(std::make_shared<ui::View>()),
       contentContainer_(std::make_shared<ui::View>()),
-      sidebarContainer_(std::make_shared<ui::View>()),
+      sidebarContainer_(std::make_shared<SidebarContainer>()),
       screenState_(deps_.mainViewModel->loop().clock(),
                    [model = std::weak_ptr<MainViewModel>(deps_.mainViewModel)](std::string_view line,
                                                                                 telemetry::LogLevel level) {
