@@ -209,6 +209,28 @@ ui::Node ModelSelectorMenuContent(ModelSelectorEnvironment env, double iconWidth
   });
 }
 
+namespace {
+
+// `node` drawn again whenever the selected model may have changed: a
+// choice in the picker, a new model list, another user's profile.
+ui::Node followSelectedModel(ui::Node node, const ModelSelectorEnvironment& env, ui::State<int> revision) {
+  auto bump = [revision] { revision.set(revision.get() + 1); };
+  std::weak_ptr<chat::ModelSelection> selection = env.selection;
+  std::weak_ptr<chat::UserManager> users = env.userManager;
+  return node.onReceive([selection, users, bump]() -> std::function<void()> {
+    auto subscriptions = std::make_shared<runtime::CancellableSet>();
+    if (auto s = selection.lock()) subscriptions->push_back(s->objectWillChange.sink([bump](const std::monostate&) { bump(); }));
+    if (auto u = users.lock()) {
+      subscriptions->push_back(u->availableModels.dropFirst().sink([bump](const models::AvailableModels&) { bump(); }));
+      subscriptions->push_back(
+          u->userProfile.dropFirst().sink([bump](const std::optional<models::UserProfile>&) { bump(); }));
+    }
+    return [subscriptions] { subscriptions->clear(); };
+  });
+}
+
+}  // namespace
+
 ui::Node ModelSelectorPopoverButton(ModelSelectorEnvironment env, double scale) {
   return Component([env = std::move(env), scale](ui::BuildContext& ctx) {
     static int made = 0;
@@ -218,6 +240,7 @@ ui::Node ModelSelectorPopoverButton(ModelSelectorEnvironment env, double scale) 
     auto pressed = ctx.state<bool>(false);
     auto menuShown = ctx.state<bool>(false);
     auto popoverShown = ctx.state<bool>(env.toolbar->isModelSelectorPresented.value());
+    auto revision = ctx.state<int>(0);
     const bool menuGate = gateOn(env, kChatControlMenuGate);
     const auto& model = env.userManager->selectedModel;
     const bool open = menuGate ? menuShown.get() : popoverShown.get();
@@ -258,17 +281,20 @@ ui::Node ModelSelectorPopoverButton(ModelSelectorEnvironment env, double scale) 
                                 if (menuShown.get() != on) menuShown.set(on);
                               });
       auto menuEnv = env;
-      return appui::controlMenu(tapped, shown, appui::ControlMenu::EdgePreference::automatic,
-                                appui::ControlMenu::Blur::withFraction(0.08),
-                                appui::ControlMenu::AnchorAnimation::scaleAndFade(1), [menuEnv] {
-                                  return ModelSelectorMenuContent(menuEnv, 30, menuEnv.userManager->selectedModel.id)
-                                      .frame(300, std::nullopt);
-                                });
+      return followSelectedModel(
+          appui::controlMenu(tapped, shown, appui::ControlMenu::EdgePreference::automatic,
+                             appui::ControlMenu::Blur::withFraction(0.08),
+                             appui::ControlMenu::AnchorAnimation::scaleAndFade(1),
+                             [menuEnv] {
+                               return ModelSelectorMenuContent(menuEnv, 30, menuEnv.userManager->selectedModel.id)
+                                   .frame(300, std::nullopt);
+                             }),
+          env, revision);
     }
     // The popover is the conversation screen's: the button names itself its
     // source and dims while it is open, whoever opened it.
     std::weak_ptr<ToolbarViewModel> toolbar = env.toolbar;
-    return tapped.onAppear([model_] { model_->appeared(false); })
+    return followSelectedModel(tapped.onAppear([model_] { model_->appeared(false); }), env, revision)
         .onReceive([toolbar, popoverShown]() -> std::function<void()> {
           auto t = toolbar.lock();
           if (!t) return [] {};
