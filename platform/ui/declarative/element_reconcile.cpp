@@ -578,6 +578,15 @@ void HostPasses::configureView(Element& e) {
       // away from (or content that takes no touch) leaves the touch to
       // what lies beneath.
       if (n.modifierAs<modifiers::Offset>()) nv.hitsThroughContent = true;
+      // A plain modifier around a stack is as empty as the stack where
+      // none of its content is: a background or an overlay beside it, or
+      // what lies beneath, takes the touch there.
+      nv.emptyPassesTouches = false;
+      if (!n.modifierAs<modifiers::ContentShape>() && e.children.size() == 1 &&
+          (!e.secondary || n.modifierAs<modifiers::Mask>())) {
+        const auto* inner = dynamic_cast<const NodeView*>(e.children.front()->view.get());
+        nv.emptyPassesTouches = inner && inner->emptyPassesTouches;
+      }
       std::visit(Overloaded{[&](const modifiers::Opacity& x) { v.setAlpha(x.opacity); },
                             [&](const modifiers::Hidden&) { v.setHidden(true); },
                             [&](const modifiers::AllowsHitTesting& x) { v.isUserInteractionEnabled = x.enabled; },
@@ -613,6 +622,12 @@ void HostPasses::configureView(Element& e) {
                  *n.mod);
       break;
     }
+    case NodeKind::stack:
+    case NodeKind::spacer:
+      // Stacks and spacers draw nothing of their own: a touch on their
+      // empty space passes on.
+      static_cast<NodeView&>(v).emptyPassesTouches = true;
+      break;
     default: break;
   }
 }

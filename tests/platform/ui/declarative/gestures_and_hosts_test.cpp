@@ -57,6 +57,30 @@ TEST(DeclarativeHitTestTest, OffsetContentIsTouchedWhereItIsDrawnUnlessClipped) 
   }
 }
 
+TEST(DeclarativeHitTestTest, AStacksEmptySpaceLeavesTheTouchToItsBackgroundUnlessAGestureTakesIt) {
+  int tabs = 0, side = 0, row = 0;
+  TestApp app;
+  // A row of a side button and a spacer over tabs drawn as its background,
+  // as a navigation bar lays them out; then a tapped stack of text.
+  app.setRoot(VStack({HStack({Button(Text("Side"), [&] { ++side; }).accessibilityIdentifier("side"), Spacer()})
+                          .padding(8)
+                          .frame(300, 44)
+                          .background(Button(Text("Tab"), [&] { ++tabs; }).accessibilityIdentifier("tab")),
+                      VStack({Text("Row").accessibilityIdentifier("row"), Spacer().frame(std::nullopt, 20)})
+                          .frame(300, 60)
+                          .onTapGesture([&] { ++row; })}));
+  app.advance(0.1);
+  ASSERT_TRUE(app.tap(*app.find(byId("tab"))));
+  EXPECT_EQ(tabs, 1) << "the row's empty space over the tab passes the touch on";
+  ASSERT_TRUE(app.tap(*app.find(byId("side"))));
+  EXPECT_EQ(side, 1);
+  EXPECT_EQ(tabs, 1);
+  const Rect r = app.frameInWindow(*app.find(byId("row")));
+  app.tap(Point{r.midX(), r.midY()});
+  app.tap(Point{r.midX(), r.maxY() + 10});
+  EXPECT_EQ(row, 2) << "a tap gesture on a stack takes touches on its text and its empty space";
+}
+
 TEST_F(GesturesAndHostsTest, HoverReportsEnteringAndLeavingTheNode) {
   std::vector<bool> hovers;
   auto h = host(ColorNode(Color::white()).frame(100, 100).onHover([&](bool in) { hovers.push_back(in); })
