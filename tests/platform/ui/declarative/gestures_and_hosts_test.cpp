@@ -81,6 +81,23 @@ TEST(DeclarativeHitTestTest, AStacksEmptySpaceLeavesTheTouchToItsBackgroundUnles
   EXPECT_EQ(row, 2) << "a tap gesture on a stack takes touches on its text and its empty space";
 }
 
+TEST(DeclarativeGeometryTest, TheGlobalFrameOfAViewInANestedHostIsInTheWindowsCoordinates) {
+  Rect global;
+  auto inner = std::make_shared<HostingController>(GeometryReader([&](const GeometryProxy& proxy) {
+    global = proxy.frame(CoordinateSpace::global());
+    return ColorNode(Color::white());
+  }));
+  TestApp app;
+  app.setRoot(VStack({.spacing = 0}, {ColorNode(Color::black()).frame(std::nullopt, 100),
+                                      HostedController([inner] { return inner; }).frame(200, 50)}));
+  app.advance(0.1);
+  app.layout();
+  const Rect host = app.frameInWindow(*inner->view());
+  ASSERT_GT(host.minY(), 99);
+  EXPECT_NEAR(global.minY(), host.minY(), 0.5) << "not the nested host's own origin";
+  EXPECT_NEAR(global.minX(), host.minX(), 0.5);
+}
+
 TEST_F(GesturesAndHostsTest, HoverReportsEnteringAndLeavingTheNode) {
   std::vector<bool> hovers;
   auto h = host(ColorNode(Color::white()).frame(100, 100).onHover([&](bool in) { hovers.push_back(in); })
