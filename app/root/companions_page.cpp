@@ -139,6 +139,10 @@ class CompanionsPage final : public ui::ViewController {
   void loadView() override {
     ui::ViewController::loadView();
     view()->backgroundColor = ui::Color::clear();
+    // The grid's tiles come from the call's characters and the characters'
+    // layer follows the call's voice session: both are built now, before
+    // the page's first drawing reads them.
+    parts_.calls->voiceManager();
     model_ = std::make_shared<companions::CompanionsContainerModel>(containerServices(parts_.main, parts_.calls));
     grid_ = std::make_unique<companions::CompanionsGridModel>(companions::mainGridServices(parts_.main));
     conversation_ = parts_.makeConversation();
