@@ -1,7 +1,8 @@
 // The main screen's pages through the assembled app against the development
 // backend, as a person uses them: the top bar's tabs show the image feed and
 // the companions page in place of the chat (each hittable, the transcript
-// gone from sight), in a phone and a tablet look; the composer's model
+// gone from sight, a touch in the middle reaching the page's own root
+// view), in a phone and a tablet look; the composer's model
 // button opens the app's model menu and a row chooses the model; a call
 // started from the companions grid shows the call's own screen (the
 // character's layer and the call's controls), not the grid.
@@ -13,9 +14,11 @@
 
 #include "app/companions/characters/companion_call.h"
 #include "app/conversation/container/chat_view_controller.h"
+#include "app/input/toolbar/toolbar_view_model.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/root/voice_mode.h"
 #include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_companions.h"
 #include "app/shell/main/main_view_model.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/ui/render/layered_png.h"
@@ -35,6 +38,18 @@ class MainScreenPagesTest : public testing::RunningAppFixture {
   bool transcriptShows() {
     auto* chat = app_->chatScreen();
     return chat && hands_->isVisible(*chat->conversationViewController()->view());
+  }
+  // Which page's root view a touch in the middle of the window reaches:
+  // "chat", "feed", "companions", or "" for none of them.
+  std::string pageTouched() {
+    auto* chat = app_->chatScreen();
+    const ui::Rect bounds = app_->window().bounds();
+    ui::View* hit = app_->window().hitTest({bounds.midX(), bounds.midY()});
+    if (!chat || !hit) return "";
+    if (hit->isDescendant(chat->conversationViewController()->view())) return "chat";
+    if (hit->isDescendant(chat->lumoraFeedViewController()->view())) return "feed";
+    if (hit->isDescendant(chat->companionsViewController()->view())) return "companions";
+    return "";
   }
   // The window as a picture in the renders folder, for people to look at.
   void draw(const std::string& name) {
@@ -59,24 +74,30 @@ TEST_F(MainScreenPagesTest, TheTabsShowTheirOwnPagesInEveryLook) {
   for (const Look& look : {testing::phoneLook(), testing::phoneLook(true), testing::tabletLook(), testing::tabletLook(true)}) {
     SCOPED_TRACE(look.name);
     setLook(look);
-    ASSERT_TRUE(tapWhenShown(ui::byText("Ask")));
+    ASSERT_TRUE(tapWhenShown(ui::byText("Ask"))) << whatTakes(ui::byText("Ask"));
     ASSERT_TRUE(waitUntil([&] { return transcriptShows() && !hands_->isVisible(*chat->lumoraFeedViewController()->view()); }));
+    EXPECT_TRUE(waitUntil([&] { return pageTouched() == "chat"; })) << "the transcript is the page: " << pageTouched();
     draw(std::string("chat-") + look.name);
 
     ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
-    ASSERT_TRUE(waitUntil([&] { return onScreen(chat->lumoraFeedViewController()->view()); }))
-        << "the feed page is on screen and takes touches";
-    EXPECT_FALSE(transcriptShows());
-    EXPECT_NE(shown(ui::byId("ImageToolbarInputView")), nullptr) << "the toolbar shows the image page's controls";
+    ASSERT_TRUE(waitUntil([&] { return onScreen(chat->lumoraFeedViewController()->view()) && !transcriptShows(); }))
+        << "the feed page takes the transcript's place and takes touches";
+    EXPECT_TRUE(waitUntil([&] { return pageTouched() == "feed"; })) << "the feed is the page: " << pageTouched();
+    EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("imageInput.field")) != nullptr; }))
+        << "the toolbar shows the image page's prompt field; " << whatTakes(ui::byId("imageInput.field"));
     draw(std::string("image-") + look.name);
 
     ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
-    ASSERT_TRUE(waitUntil([&] { return onScreen(chat->companionsViewController()->view()); }))
-        << "the companions page is on screen and takes touches";
+    ASSERT_TRUE(waitUntil([&] {
+      return onScreen(chat->companionsViewController()->view()) && !transcriptShows() &&
+             !hands_->isVisible(*chat->lumoraFeedViewController()->view());
+    })) << "the companions page takes the feed's place and takes touches";
     EXPECT_TRUE(chat->companionsViewController()->isAttached());
-    EXPECT_FALSE(transcriptShows());
-    EXPECT_FALSE(hands_->isVisible(*chat->lumoraFeedViewController()->view()));
-    ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("companion-mirel")) != nullptr; }, 30s)) << "the grid's tiles";
+    EXPECT_TRUE(waitUntil([&] { return pageTouched() == "companions"; })) << "the companions are the page: " << pageTouched();
+    shell::MainCompanions* companions = app_->mainScreen().mainViewModel()->companions();
+    EXPECT_TRUE(companions && companions->hasConfiguration()) << "the companions' characters are configured";
+    EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("companion-mirel")) != nullptr; }, 30s))
+        << "the grid's tiles; " << whatTakes(ui::byId("companion-mirel"));
     draw(std::string("companions-") + look.name);
   }
 }

@@ -151,7 +151,10 @@ class RunningAppFixture : public ::testing::Test {
     for (ui::Window* window : app_->windows().windows()) window->layoutIfNeeded();
   }
 
-  // The first hittable view matching `query` in any shown window, from the top.
+  // The first hittable view matching `query` in any shown window, from the
+  // top: one a touch at its centre reaches, or text that takes no touches
+  // itself in the control a touch there reaches (a tab's title in its
+  // button).
   ui::View* shown(const ui::ViewQuery& query) {
     auto windows = app_->windows().windows();
     for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
@@ -159,6 +162,10 @@ class RunningAppFixture : public ::testing::Test {
       ui::WindowDriver hands(**w);
       for (ui::View* v : hands.findAll(query)) {
         if (hands.isHittable(*v)) return v;
+        if (v->isUserInteractionEnabled || !hands.isVisible(*v)) continue;
+        const ui::Rect f = hands.frameInWindow(*v);
+        ui::View* hit = (*w)->hitTest({f.midX(), f.midY()});
+        if (hit && dynamic_cast<ui::Control*>(hit) && v->isDescendant(hit)) return v;
       }
     }
     return nullptr;
@@ -235,9 +242,17 @@ class RunningAppFixture : public ::testing::Test {
     ui::WindowDriver hands(*view.window());
     if (!hands.isVisible(view)) out += " (it is not visible)";
     const ui::Rect f = hands.frameInWindow(view);
-    for (ui::View* v = view.window()->hitTest({f.midX(), f.midY()}); v; v = v->superview()) {
+    ui::View* taker = view.window()->hitTest({f.midX(), f.midY()});
+    for (ui::View* v = taker; v; v = v->superview()) {
       out += " < " + v->className();
       if (!v->accessibilityIdentifier.empty()) out += "#" + v->accessibilityIdentifier;
+    }
+    // What the view that takes it holds, to tell which one it is.
+    if (taker) {
+      for (ui::View* v : hands.findAll([](const ui::View& v) { return !v.accessibilityIdentifier.empty(); }, taker)) {
+        out += "\n  it holds " + v->className() + "#" + v->accessibilityIdentifier;
+        break;
+      }
     }
     for (ui::View* c : hands.findAll([](const ui::View& v) { return dynamic_cast<const ui::Control*>(&v); }, &view)) {
       if (!static_cast<ui::Control*>(c)->isEnabled()) out += "\n  " + c->className() + " in it is disabled";
