@@ -36,6 +36,10 @@ namespace zorb::ui {
 class FreeTypeTextMeasurer;
 }
 
+namespace zorb::googlesignin {
+class GoogleSignIn;
+}
+
 namespace zorb::tools {
 
 struct AppRunOptions {
@@ -54,6 +58,8 @@ struct AppRunOptions {
   bool manualTime = false;
   // The device's microphone and loudspeaker.
   audio::VirtualAudioDevices audio;
+  // The Google sign-in sheet; none: the app's own.
+  std::shared_ptr<googlesignin::GoogleSignIn> googleSignIn;
 };
 
 struct AppRun {
