@@ -62,7 +62,6 @@ ConversationViewController::ConversationViewController(Dependencies d)
       makeCell_(std::move(d.makeCell)),
       replyCellServices_(std::move(d.replyCells)),
       timeline_(std::make_unique<ui::MainLoopTimeline>(d.loop)),
-      makeImagePage_(std::move(d.makeImagePage)),
       observeSettings_(std::move(d.observeSettings)),
       scrollView_(std::make_shared<ui::ScrollView>()),
       activityIndicator_(std::make_shared<ui::ActivityIndicatorView>()) {
@@ -74,7 +73,7 @@ ConversationViewController::ConversationViewController(Dependencies d)
   // The scroll model's commands (the jump button's scroll to the end) work
   // on this transcript's scroll view.
   scroll_ = chatViewModel_->zorbScrollViewModel;
-  scroll_->lendScrollView(scrollView_);
+  if (d.lendsScrollView) scroll_->lendScrollView(scrollView_);
 }
 
 ConversationViewController::~ConversationViewController() = default;
@@ -124,7 +123,6 @@ void ConversationViewController::viewDidLoad() {
     if (auto self = weak.lock()) self->dismissKeyboard();
   });
   view()->addGestureRecognizer(tap);
-  if (makeImagePage_) imagePage_ = makeImagePage_(*this);
 }
 
 void ConversationViewController::viewWillAppear(bool animated) {

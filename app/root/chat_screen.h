@@ -1,10 +1,12 @@
 // The main screen's chat page as the app program mounts it: the root
 // content controller (ContentViewController) around the chat screen
-// container, which holds the transcript, the bottom toolbar (typeaheads,
-// presets and the input bar, which sends through the chat view model) and
-// the toolbar's supplementary panel in a window of its own. The top bar and
-// its panel are the main view controller's, so the container leaves their
-// places empty.
+// container, which holds the transcript, the image feed page, the
+// companions page, the camera popover, the bottom toolbar (its chat bar
+// with the typeahead, preset and read-aloud rows and the composer, which
+// sends through the chat view model; the image page's controls; the
+// companion bar) and the toolbar's supplementary panel in a window of its
+// own. The top bar and its panel are the main view controller's, so the
+// container leaves their places empty.
 //
 // Main loop only; the returned controller keeps everything it made.
 //
@@ -27,17 +29,20 @@
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/publisher.h"
+#include "platform/ui/declarative/node.h"
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::chat {
 class ChatViewModel;
+struct ModelSelection;
 class UserManager;
 }  // namespace zorb::chat
 namespace zorb::input {
 class CompositionManager;
 class ToolbarViewModel;
 }  // namespace zorb::input
+
 namespace zorb::session {
 class ZorbModel;
 }
@@ -49,6 +54,8 @@ struct MarkdownContentServices;
 }
 
 namespace zorb::root {
+
+class AppVoiceMode;
 
 struct ChatScreenParts {
   runtime::MainLoop* loop = nullptr;
@@ -69,8 +76,22 @@ struct ChatScreenParts {
   // The page of the main screen covering the chat (Return sends only on
   // the chat page); none: the chat page.
   std::function<models::SidebarLayout()> sidebarLayout;
-  // The transcript's image page; none: no image page.
-  std::function<std::shared_ptr<void>(ui::ViewController& chat)> makeImagePage;
+  // The voice session whose bars the toolbar draws (required).
+  std::shared_ptr<AppVoiceMode> voice;
+  // The model picker's stored choice and lists (required), and voice
+  // mode's close, which a choice runs first.
+  std::shared_ptr<chat::ModelSelection> modelSelection;
+  std::function<void(bool companion)> closeAudioMode;
+  // The pages beside the chat (required): the image feed, the companions
+  // page and the image page's camera popover, each made once with the chat
+  // screen; and the image page's controls in the toolbar.
+  std::function<std::shared_ptr<ui::ViewController>()> makeFeed;
+  // The companions page over the companion conversation's transcript,
+  // which the chat screen makes.
+  std::function<std::shared_ptr<ui::ViewController>(std::function<std::shared_ptr<ui::ViewController>()> makeConversation)>
+      makeCompanions;
+  std::function<std::shared_ptr<ui::ViewController>()> makeCameraPopover;
+  std::function<ui::Node(const std::shared_ptr<input::ToolbarViewModel>&)> makeImageControls;
   // Called with each transcript made (the top bar's height goes to it).
   std::function<void(const std::shared_ptr<conversation::ConversationViewController>&)> transcriptMade;
   // Every change of the user's settings, for the transcript's presence;
@@ -94,7 +115,8 @@ struct ChatScreenParts {
 };
 
 // A missing loop, chat view model, composer, toolbar model, session, main
-// view model or markdown service stops the program with a clear message.
+// view model, voice session, model selection or page stops the program with
+// a clear message.
 std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts);
 
 }  // namespace zorb::root

@@ -271,5 +271,6 @@ shell::MainCompanions* AppCompanionCalls::mainCompanions() {
 
 voice::VoiceManager* AppCompanionCalls::voice() const { return state_->voice.get(); }
 companions::CompanionCall* AppCompanionCalls::call() const { return state_->call; }
+companions::RenderingEngineManager* AppCompanionCalls::engine() const { return state_->engine.get(); }
 
 }  // namespace zorb::root

@@ -4,6 +4,7 @@
 
 #include "api/backend/zorb_backend.h"
 #include "app/chat/chat_view_model.h"
+#include "app/conversation/container/chat_view_controller.h"
 #include "app/conversation/artifacts/artifact_services.h"
 #include "app/markdown/content/reply_rendering.h"
 #include "app/root/artifact_services.h"
@@ -104,6 +105,7 @@ std::shared_ptr<AppImageEngine> makeImageEngine(const ZorbAppOptions& options, Z
           },
       .log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); },
       .isGateOn = [hooks](std::string_view gate) { return hooks->checkGate(std::string(gate)); },
+      .flags = &parts.flags,
       .sceneIsActive = &viewModel.sceneIsActive,
       .sceneDidBecomeActive = &viewModel.sceneDidBecomeActive});
 }
@@ -229,7 +231,7 @@ Result<void> ZorbApp::build() {
   p.googleSignIn = std::make_shared<googlesignin::FakeGoogleSignIn>();
   config.appleSignIn = p.appleSignIn;
   config.webAuthentication = p.webAuthentication;
-  config.googleSignIn = p.googleSignIn;
+  config.googleSignIn = options_.googleSignIn ? options_.googleSignIn : p.googleSignIn;
   config.accountsHost = accountsSite();
   auto made = session::ZorbModel::create(std::move(config));
   if (!made) return made.error();
@@ -318,6 +320,24 @@ sidebar::SidebarController* ZorbApp::sidebar() const {
   auto controller = parts_->main->mainViewController();
   auto* column = controller ? dynamic_cast<shell::SidebarViewController*>(controller->sidebarViewController()) : nullptr;
   return column ? column->sidebar().get() : nullptr;
+}
+
+namespace {
+
+conversation::ChatViewController* findChatScreen(ui::ViewController* controller) {
+  if (!controller) return nullptr;
+  if (auto* chat = dynamic_cast<conversation::ChatViewController*>(controller)) return chat;
+  for (const auto& child : controller->children()) {
+    if (auto* found = findChatScreen(child.get())) return found;
+  }
+  return findChatScreen(controller->presentedViewController());
+}
+
+}  // namespace
+
+conversation::ChatViewController* ZorbApp::chatScreen() {
+  if (!parts_->scene || !parts_->scene->window()) return nullptr;
+  return findChatScreen(window().rootViewController());
 }
 
 bool ZorbApp::checkGate(const std::string& gate) const { return parts_->hooks->checkGate(gate); }

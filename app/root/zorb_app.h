@@ -54,6 +54,10 @@ class ConversationsManager;
 }  // namespace zorb::chat
 namespace zorb::googlesignin {
 class FakeGoogleSignIn;
+class GoogleSignIn;
+}
+namespace zorb::conversation {
+class ChatViewController;
 }
 namespace zorb::input {
 class CompositionManager;
@@ -153,6 +157,9 @@ struct ZorbAppOptions {
   // The device's microphone and loudspeaker (virtual on this build): what
   // read-aloud and voice mode play on.
   audio::VirtualAudioDevices audio;
+  // The platform's Google sign-in sheet; none: a headless one that no user
+  // answers.
+  std::shared_ptr<googlesignin::GoogleSignIn> googleSignIn;
   // The app log, one formatted line each; standard error when null.
   std::FILE* logFile = nullptr;
   ZorbAppSettings settings = ZorbAppSettings::fromEnvironment();
@@ -212,6 +219,11 @@ class ZorbApp {
   // The main screen's conversation sidebar; null until the main screen has
   // made it (when it first shows).
   sidebar::SidebarController* sidebar() const;
+  // The chat screen in the window: its transcript, image feed, companions
+  // page, toolbar and camera popover, for a program that reads which page
+  // shows (a person reaches the pages by the top bar's tabs); null until
+  // the main screen shows.
+  conversation::ChatViewController* chatScreen();
   bool checkGate(const std::string& gate) const;
 
   // The platform's sign-in sheets (Google, Apple, web authentication), which

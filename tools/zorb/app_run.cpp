@@ -140,6 +140,7 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
       return Error("zorb", "the development flag values could not be written to " + app.flagBootstrap.string());
     }
   }
+  if (options.googleSignIn) app.googleSignIn = options.googleSignIn;
   auto made = root::ZorbApp::create(std::move(app));
   if (!made) return made.error();
   run->app = std::move(*made);

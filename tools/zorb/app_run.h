@@ -37,6 +37,10 @@ namespace zorb::ui {
 class FreeTypeTextMeasurer;
 }
 
+namespace zorb::googlesignin {
+class GoogleSignIn;
+}
+
 namespace zorb::tools {
 
 struct AppRunOptions {
@@ -62,6 +66,8 @@ struct AppRunOptions {
   audio::VirtualAudioDevices audio;
   // Where the app's log goes; standard error when null.
   std::FILE* logFile = nullptr;
+  // The Google sign-in sheet; none: the app's own.
+  std::shared_ptr<googlesignin::GoogleSignIn> googleSignIn;
 };
 
 struct AppRun {

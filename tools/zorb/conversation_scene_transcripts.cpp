@@ -66,6 +66,10 @@ Transcripts::Transcripts(runtime::MainLoop& loop, const std::shared_ptr<chat::Ch
                                                                                   .markdown = sceneMarkdown(loop)}});
         return *slot;
       };
+      // The pictures show the chat page; the pages beside it stay blank.
+      screen.makeFeed = [] { return std::make_shared<ui::ViewController>(); };
+      screen.makeCompanions = [] { return std::make_shared<ui::ViewController>(); };
+      screen.makeCameraPopover = [] { return std::make_shared<ui::ViewController>(); };
       screen.makeToolbar = [&loop, chat] {
         return std::make_shared<JumpToolbar>(
             std::make_shared<conversation::JumpDownButton>(conversation::JumpDownModel::create(loop, chat, false)));

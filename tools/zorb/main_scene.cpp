@@ -128,8 +128,8 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
 
 ScreenScene mainScene() {
   return {"main",
-          {"main-chat", "main-typeaheads", "main-read-aloud", "main-panel", "main-panel-voice", "main-swipe", "main-glass", "main-glass-swipe", "main-sidebar",
-           "main-lumora", "main-companions", "main-companions-grid", "main-companion-chat", "main-companion-call",
+          {"main-typeaheads", "main-read-aloud", "main-panel", "main-panel-voice", "main-swipe", "main-glass", "main-glass-swipe", "main-sidebar",
+           "main-companions-grid", "main-companion-chat", "main-companion-call",
            "main-fullscreen", "main-anonymous", "main-anonymous-temporary"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
             auto shared = std::make_shared<SceneRun>(std::move(run));

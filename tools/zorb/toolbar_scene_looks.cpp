@@ -136,7 +136,11 @@ Look ToolbarReview::makeLook(const ScreenLook& screenLook, bool first) {
        .mainViewModel = main_,
        .chatViewModel = chat_,
        .makeTranscript = [transcript] { return transcript; },
+       // The pictures show the chat page; the pages beside it stay blank.
+       .makeFeed = [] { return std::make_shared<ui::ViewController>(); },
+       .makeCompanions = [] { return std::make_shared<ui::ViewController>(); },
        .makeToolbar = [toolbarController] { return toolbarController; },
+       .makeCameraPopover = [] { return std::make_shared<ui::ViewController>(); },
        .makeToolbarSupplementaryWindow = [panelSlot, panel](ui::Window& beside) -> std::shared_ptr<ui::Window> {
          *panelSlot = input::ToolbarSupplementaryWindow::createBeside(beside, panel);
          return *panelSlot;

@@ -41,6 +41,11 @@ std::shared_ptr<ChatViewController> ChatViewController::create(Dependencies depe
     std::abort();
   }
   if (!dependencies.makeTranscript) markdown::requireRenderServices(dependencies.markdown.get(), "ChatViewController");
+  if (!dependencies.makeFeed || !dependencies.makeCompanions || !dependencies.makeToolbar ||
+      !dependencies.makeCameraPopover) {
+    std::fprintf(stderr, "ChatViewController: made without its feed, companions, toolbar or camera popover\n");
+    std::abort();
+  }
   return std::shared_ptr<ChatViewController>(new ChatViewController(std::move(dependencies)));
 }
 
@@ -62,6 +67,16 @@ std::shared_ptr<ui::ViewController> ChatViewController::makeOrEmpty(const MakeCo
   }
   made->view()->backgroundColor = ui::Color::clear();
   return made;
+}
+
+std::shared_ptr<ui::ViewController> ChatViewController::made(const MakeController& make, const char* page) {
+  std::shared_ptr<ui::ViewController> controller = make();
+  if (!controller) {
+    std::fprintf(stderr, "ChatViewController: its %s factory made nothing\n", page);
+    std::abort();
+  }
+  controller->view()->backgroundColor = ui::Color::clear();
+  return controller;
 }
 
 void ChatViewController::embed(const std::shared_ptr<ui::ViewController>& child) {
@@ -100,10 +115,10 @@ void ChatViewController::loadView() {
                                        telemetry::allTrackers());
   embed(transcript_);
 
-  feed_ = makeOrEmpty(deps_.makeFeed);
+  feed_ = made(deps_.makeFeed, "feed");
   embed(feed_);
 
-  auto companionsContent = makeOrEmpty(deps_.makeCompanions);
+  auto companionsContent = made(deps_.makeCompanions, "companions");
   companionsContent->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
   companions_ = std::make_shared<ControllableContentViewController>(companionsContent, true);
   companions_->view()->backgroundColor = ui::Color::clear();
@@ -111,10 +126,10 @@ void ChatViewController::loadView() {
 
   navigationBar_ = makeOrEmpty(deps_.makeNavigationBar);
   embed(navigationBar_);
-  toolbar_ = makeOrEmpty(deps_.makeToolbar);
+  toolbar_ = made(deps_.makeToolbar, "toolbar");
   embed(toolbar_);
 
-  cameraPopover_ = makeOrEmpty(deps_.makeCameraPopover);
+  cameraPopover_ = made(deps_.makeCameraPopover, "camera popover");
   cameraPopover_->view()->setHidden(true);
   cameraPopover_->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
   embed(cameraPopover_);

@@ -220,9 +220,11 @@ void View::setAnchorPoint(UnitPoint p) {
 // by as much.
 void View::applyAutoresizing(Size oldSuper, Size newSuper) {
   if (autoresizingMask == Autoresizing::none) return;
-  const Size s = bounds_.size;
-  const Rect f{center_.x - layer_.anchorPoint.x * s.width, center_.y - layer_.anchorPoint.y * s.height, s.width,
-               s.height};
+  // The frame as it lies before the view's transform: a slid or scaled
+  // view keeps its transform on top of the resized place.
+  const Size size = bounds_.size;
+  const Rect f{center_.x - layer_.anchorPoint.x * size.width, center_.y - layer_.anchorPoint.y * size.height,
+               size.width, size.height};
   auto distribute = [](double delta, double lead, double length, double trail, bool fl, bool fw,
                        bool ft, double& outLead, double& outLength) {
     double total = (fl ? lead : 0) + (fw ? length : 0) + (ft ? trail : 0);

@@ -30,9 +30,23 @@ class ChatViewControllerTest : public chat::testing::ChatViewModelFixture {
     app_.reset();
     ChatViewModelFixture::TearDown();
   }
+  // The pages beside the chat: plain controllers named after their page.
+  static void addPages(ChatViewController::Dependencies& d) {
+    auto page = [](const char* name) {
+      return [name] {
+        auto controller = std::make_shared<ui::ViewController>();
+        controller->view()->accessibilityIdentifier = name;
+        return controller;
+      };
+    };
+    d.makeFeed = page("feed");
+    d.makeCompanions = page("companions");
+    d.makeToolbar = page("toolbar");
+    d.makeCameraPopover = page("cameraPopover");
+  }
   ChatViewController& mount(ui::TestAppOptions options = {}) {
-    ChatViewController::Dependencies d{
-        .loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .markdown = markdown::testing::testMarkdownServices()};
+    ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .markdown = markdown::testing::testMarkdownServices()};
+    addPages(d);
     d.makeCompanions = [this] {
       companionsContent_ = std::make_shared<ui::ViewController>();
       return companionsContent_;
@@ -140,8 +154,8 @@ TEST_F(ChatViewControllerTest, LaidOutBeforeItHasAWindowTheScreenKeepsClearOfThe
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    ChatViewController::Dependencies d{
-        .loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .markdown = markdown::testing::testMarkdownServices()};
+    ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .markdown = markdown::testing::testMarkdownServices()};
+    addPages(d);
     d.makeToolbar = [] {
       // The bar stands on the keyboard guide, as the toolbar's does.
       auto toolbar = std::make_shared<ui::ViewController>();
@@ -236,9 +250,30 @@ TEST_F(ChatViewControllerTest, LoadingRecordsTheEventAndTheBarAndPopoverFollowTh
   EXPECT_TRUE(popover.isHidden());
 }
 
-TEST_F(ChatViewControllerTest, EmptyPlacesLetTouchesThroughToTheTranscript) {
-  // No top bar, toolbar or popover made here: their places stay empty.
-  customize_ = [](ChatViewController::Dependencies& d) { d.makeToolbar = nullptr; };
+TEST_F(ChatViewControllerTest, AScreenWithoutOneOfItsPagesIsNotMade) {
+  using Slot = ChatViewController::MakeController ChatViewController::Dependencies::*;
+  static const Slot slots[] = {&ChatViewController::Dependencies::makeFeed, &ChatViewController::Dependencies::makeCompanions,
+                               &ChatViewController::Dependencies::makeToolbar,
+                               &ChatViewController::Dependencies::makeCameraPopover};
+  for (Slot slot : slots) {
+    ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
+    addPages(d);
+    d.*slot = nullptr;
+    EXPECT_DEATH((void)ChatViewController::create(std::move(d)), "made without its feed, companions, toolbar or camera popover");
+  }
+}
+
+TEST_F(ChatViewControllerTest, PagesBesideTheChatAndEmptyPlacesLetTouchesThroughToTheTranscript) {
+  // No top bar here, a toolbar that takes no touches of its own, and the
+  // feed, companions and popover pages of the other pages: the chat page's
+  // touches reach its transcript.
+  customize_ = [](ChatViewController::Dependencies& d) {
+    d.makeToolbar = [] {
+      auto toolbar = std::make_shared<ui::ViewController>();
+      toolbar->view()->isUserInteractionEnabled = false;
+      return toolbar;
+    };
+  };
   auto& c = mount();
   for (ui::Point p : {ui::Point{195, 60}, ui::Point{195, 422}, ui::Point{195, 800}}) {
     ui::View* hit = app_->window().hitTest(p);
@@ -319,8 +354,8 @@ TEST_F(ChatViewControllerTest, TheFloatingWindowsWaitForAWindowAndAScene) {
     };
     if (scene) d.addWindow = [](std::shared_ptr<ui::Window>, double) {};
   };
-  ChatViewController::Dependencies d{
-        .loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .markdown = markdown::testing::testMarkdownServices()};
+  ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .markdown = markdown::testing::testMarkdownServices()};
+  addPages(d);
   customize_(d);
   auto unplaced = ChatViewController::create(std::move(d));
   unplaced->view()->layoutIfNeeded();

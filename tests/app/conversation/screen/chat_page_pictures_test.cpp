@@ -100,6 +100,10 @@ class ChatPagePictures : public chat::testing::ChatViewModelFixture {
                                                          .replyCells = {.markdown = markdown::testing::testMarkdownServices()}});
         return transcript_;
       };
+      // The pages beside the chat page, off screen in these pictures.
+      screen.makeFeed = [] { return std::make_shared<ui::ViewController>(); };
+      screen.makeCompanions = [] { return std::make_shared<ui::ViewController>(); };
+      screen.makeCameraPopover = [] { return std::make_shared<ui::ViewController>(); };
       screen.makeToolbar = [this] {
         auto layer = std::make_shared<ui::HostingController>(toolbarLayer(JumpDownModel::create(loop_, vm_, false)));
         layer->hostingView().setAvoidsKeyboard(true);  // the bar rides on the keyboard
