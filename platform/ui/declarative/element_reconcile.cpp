@@ -564,15 +564,23 @@ void HostPasses::configureView(Element& e) {
     case NodeKind::hosted:
       if (n.update) n.update(v);
       break;
+    case NodeKind::stack:
+      // A stack draws nothing of its own: only its children take touches.
+      if (auto* stack = dynamic_cast<NodeView*>(&v)) stack->passesEmptyRoom = true;
+      break;
     case NodeKind::modifier: {
       auto& nv = static_cast<NodeView&>(v);
       // Modifiers around a content shape (a gesture outside it, say) take
       // touches only where the shape does.
       nv.hitsThroughContent = false;
+      nv.passesEmptyRoom = false;
       if (!n.modifierAs<modifiers::ContentShape>() && e.children.size() == 1) {
         const auto* inner = dynamic_cast<const NodeView*>(e.children.front()->view.get());
         const auto* shape = dynamic_cast<const ShapeView*>(inner);
         nv.hitsThroughContent = inner && (inner->contentShape || inner->hitsThroughContent || (shape && shape->isStrokeOnly()));
+        // A gesture or a context menu takes the stack's whole room, as before.
+        const bool takesTouches = n.modifierAs<modifiers::Gesture>() || n.modifierAs<modifiers::ContextMenu>();
+        nv.passesEmptyRoom = inner && inner->passesEmptyRoom && !takesTouches;
       }
       // Offset content is touched where it is drawn: the place it moved
       // away from (or content that takes no touch) leaves the touch to

@@ -451,7 +451,7 @@ View* NodeView::hitTest(Point p) {
     return nullptr;
   }
   View* hit = View::hitTest(p);
-  return hit == this && hitsThroughContent ? nullptr : hit;
+  return hit == this && (hitsThroughContent || passesEmptyRoom) ? nullptr : hit;
 }
 
 bool ShapeView::pointInside(Point p) const {

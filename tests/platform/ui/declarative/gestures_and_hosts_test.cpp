@@ -57,6 +57,30 @@ TEST(DeclarativeHitTestTest, OffsetContentIsTouchedWhereItIsDrawnUnlessClipped) 
   }
 }
 
+// A stack's room between its children takes no touch: a control drawn
+// behind the stack (a background's tabs, say) gets it, through the
+// modifiers around the stack; a gesture on the stack still takes its room.
+TEST(DeclarativeHitTestTest, AStacksEmptyRoomLeavesTheTouchToWhatLiesBeneath) {
+  for (bool gesture : {false, true}) {
+    SCOPED_TRACE(gesture ? "a gesture on the stack" : "a plain stack");
+    int side = 0, behind = 0, stack = 0;
+    Node row = HStack({Button(Text("Side"), [&] { ++side; }).accessibilityIdentifier("side"), Spacer()})
+                   .padding(4)
+                   .frame(300, 44);
+    if (gesture) row = row.onTapGesture([&] { ++stack; });
+    TestApp app;
+    app.setRoot(row.background(Button(ColorNode(Color::gray(0.9)).frame(100, 44), [&] { ++behind; }))
+                    .frame(300, 44, Alignment::topLeading()));
+    app.advance(0.1);
+    const Rect sideFrame = app.frameInWindow(*app.find(byId("side")));
+    app.tap(Point{sideFrame.midX(), sideFrame.midY()});
+    EXPECT_EQ(side, 1) << "the stack's own child takes its touch";
+    app.tap(Point{sideFrame.minX() + 150, sideFrame.midY()});
+    EXPECT_EQ(behind, gesture ? 0 : 1) << "the room between the children is the background's";
+    EXPECT_EQ(stack, gesture ? 1 : 0);
+  }
+}
+
 TEST_F(GesturesAndHostsTest, HoverReportsEnteringAndLeavingTheNode) {
   std::vector<bool> hovers;
   auto h = host(ColorNode(Color::white()).frame(100, 100).onHover([&](bool in) { hovers.push_back(in); })
