@@ -292,6 +292,7 @@ shell::UserManager* ZorbApp::userManager() const {
 }
 
 AppVoiceMode* ZorbApp::voiceMode() const { return parts_->chat ? parts_->chat->voice.get() : nullptr; }
+AppCompanionCalls* ZorbApp::companionCalls() const { return parts_->chat ? parts_->chat->companionCalls.get() : nullptr; }
 
 namespace {
 

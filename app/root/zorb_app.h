@@ -80,6 +80,7 @@ class WindowStack;
 
 namespace zorb::root {
 
+class AppCompanionCalls;
 class AppImageEngine;
 class AppVoiceMode;
 
@@ -204,6 +205,9 @@ class ZorbApp {
   input::ToolbarViewModel* toolbar() const;
   shell::UserManager* userManager() const;
   AppVoiceMode* voiceMode() const;
+  // The companion calls: their voice session, engine and call; null until
+  // the main screen's view model is made.
+  AppCompanionCalls* companionCalls() const;
   // The chat screen in the window: its transcript, image feed, companions
   // page, toolbar and camera popover, for a program that reads which page
   // shows (a person reaches the pages by the top bar's tabs); null until
