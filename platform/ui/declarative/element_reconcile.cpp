@@ -564,28 +564,29 @@ void HostPasses::configureView(Element& e) {
     case NodeKind::hosted:
       if (n.update) n.update(v);
       break;
-    case NodeKind::stack:
-      // A stack draws nothing of its own: only its children take touches.
-      if (auto* stack = dynamic_cast<NodeView*>(&v)) stack->passesEmptyRoom = true;
-      break;
     case NodeKind::modifier: {
       auto& nv = static_cast<NodeView&>(v);
       // Modifiers around a content shape (a gesture outside it, say) take
       // touches only where the shape does.
       nv.hitsThroughContent = false;
-      nv.passesEmptyRoom = false;
       if (!n.modifierAs<modifiers::ContentShape>() && e.children.size() == 1) {
         const auto* inner = dynamic_cast<const NodeView*>(e.children.front()->view.get());
         const auto* shape = dynamic_cast<const ShapeView*>(inner);
         nv.hitsThroughContent = inner && (inner->contentShape || inner->hitsThroughContent || (shape && shape->isStrokeOnly()));
-        // A gesture or a context menu takes the stack's whole room, as before.
-        const bool takesTouches = n.modifierAs<modifiers::Gesture>() || n.modifierAs<modifiers::ContextMenu>();
-        nv.passesEmptyRoom = inner && inner->passesEmptyRoom && !takesTouches;
       }
       // Offset content is touched where it is drawn: the place it moved
       // away from (or content that takes no touch) leaves the touch to
       // what lies beneath.
       if (n.modifierAs<modifiers::Offset>()) nv.hitsThroughContent = true;
+      // A plain modifier around a stack is as empty as the stack where
+      // none of its content is: a background or an overlay beside it, or
+      // what lies beneath, takes the touch there.
+      nv.emptyPassesTouches = false;
+      if (!n.modifierAs<modifiers::ContentShape>() && e.children.size() == 1 &&
+          (!e.secondary || n.modifierAs<modifiers::Mask>())) {
+        const auto* inner = dynamic_cast<const NodeView*>(e.children.front()->view.get());
+        nv.emptyPassesTouches = inner && inner->emptyPassesTouches;
+      }
       std::visit(Overloaded{[&](const modifiers::Opacity& x) { v.setAlpha(x.opacity); },
                             [&](const modifiers::Hidden&) { v.setHidden(true); },
                             [&](const modifiers::AllowsHitTesting& x) { v.isUserInteractionEnabled = x.enabled; },
@@ -621,6 +622,12 @@ void HostPasses::configureView(Element& e) {
                  *n.mod);
       break;
     }
+    case NodeKind::stack:
+    case NodeKind::spacer:
+      // Stacks and spacers draw nothing of their own: a touch on their
+      // empty space passes on.
+      static_cast<NodeView&>(v).emptyPassesTouches = true;
+      break;
     default: break;
   }
 }

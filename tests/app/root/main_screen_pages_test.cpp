@@ -85,13 +85,22 @@ TEST_F(MainScreenPagesTest, TheModelButtonOpensTheModelMenuAndARowChoosesTheMode
   ASSERT_TRUE(signInWithGoogle());
   auto* users = app_->userManager();
   ASSERT_NE(users, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return !users->availableModels.value().models.empty(); }));
-  ASSERT_TRUE(tapWhenShown(ui::byId("modelButton")));
-  ASSERT_TRUE(tapWhenShown(ui::byId("modelRow:zorb-4-expert"))) << "the menu lists the backend's models";
+  // The built-in list until the backend's comes.
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& model : users->availableModels.value().models) {
+      if (model.id == "zorb-4-expert") return true;
+    }
+    return false;
+  })) << "the backend's model list";
+  ASSERT_TRUE(tapWhenShown(ui::byId("modelButton"))) << whatTakes(ui::byId("modelButton"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("modelRow:zorb-4-expert")))
+      << "the menu lists the backend's models; " << whatTakes(ui::byId("modelRow:zorb-4-expert"));
   ASSERT_TRUE(waitUntil([&] { return users->selectedModel.id == "zorb-4-expert"; }));
   EXPECT_EQ(users->get(shell::settings::selectedModelID), std::optional<std::string>("zorb-4-expert"));
-  EXPECT_TRUE(waitUntil([&] { return shown(ui::byText(users->selectedModel.modeTitle())) != nullptr; }))
-      << "the button shows the chosen mode";
+  EXPECT_TRUE(waitUntil([&] {
+    ui::View* button = shown(ui::byId("modelButton"));
+    return button && hands_->find(ui::byText("Expert"), button);
+  })) << "the button shows the chosen mode";
 }
 
 TEST_F(MainScreenPagesTest, ACallStartedFromTheGridHasItsOwnScreen) {

@@ -27,6 +27,7 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/control.h"
 #include "platform/ui/views/timeline.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
@@ -187,17 +188,82 @@ class RunningAppFixture : public ::testing::Test {
 
   // "Continue with Google" on the sign-in screen, the Google sheet answered
   // by `user`, then the main screen with its composer.
-  bool signInWithGoogle(const std::string& user = "ann@example.com") {
-    if (!tapWhenShown(ui::byId("login.google"), std::chrono::seconds(60))) return false;
-    if (!waitUntil([&] { return !google_->attempts().empty(); })) return false;
+  ::testing::AssertionResult signInWithGoogle(const std::string& user = "ann@example.com") {
+    // The notification prompt may come first, over the sign-in screen.
+    ui::View* google = nullptr;
+    if (!waitUntil(
+            [&] {
+              answerPrompts();
+              return (google = shown(ui::byId("login.google"))) != nullptr;
+            },
+            std::chrono::seconds(60))) {
+      return ::testing::AssertionFailure() << "no \"Continue with Google\" on screen\n" << hands_->dump();
+    }
+    hands_->tap(*google);
+    if (!waitUntil([&] { return !google_->attempts().empty(); })) {
+      return ::testing::AssertionFailure() << "the Google sheet never opened";
+    }
     google_->finish(google_->attempts().size() - 1, {.userID = user, .idToken = user, .description = user});
-    return waitUntil(
+    bool authed = false;
+    const bool reached = waitUntil(
         [&] {
           answerPrompts();
           const auto credentials = app_->session().credentials.value();
-          return credentials && credentials->isAuthed() && shown(ui::byId("textField"));
+          authed = credentials && credentials->isAuthed();
+          return authed && shown(ui::byId("textField"));
         },
         std::chrono::seconds(60));
+    if (reached) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << (authed ? "signed in, but no composer on screen\n"
+                                                          : "the sign-in never finished\n");
+    if (ui::View* field = hands_->find(ui::byId("textField"))) failure << whatTakes(*field) << "\n";
+    for (ui::Window* window : app_->windows().windows()) failure << ui::WindowDriver(*window).dump();
+    return failure;
+  }
+
+  // What a touch on the first view `query` finds reaches, for a failure's message.
+  std::string whatTakes(const ui::ViewQuery& query) {
+    for (ui::Window* window : app_->windows().windows()) {
+      if (ui::View* v = ui::WindowDriver(*window).find(query)) return whatTakes(*v);
+    }
+    return "no such view";
+  }
+  // What a touch at the centre of `view` reaches, with its ancestors.
+  std::string whatTakes(const ui::View& view) {
+    std::string out = "a touch on " + view.className() + " \"" + view.accessibilityIdentifier + "\" goes to";
+    if (!view.window()) return out + " nothing: it is in no window";
+    ui::WindowDriver hands(*view.window());
+    if (!hands.isVisible(view)) out += " (it is not visible)";
+    const ui::Rect f = hands.frameInWindow(view);
+    for (ui::View* v = view.window()->hitTest({f.midX(), f.midY()}); v; v = v->superview()) {
+      out += " < " + v->className();
+      if (!v->accessibilityIdentifier.empty()) out += "#" + v->accessibilityIdentifier;
+    }
+    for (ui::View* c : hands.findAll([](const ui::View& v) { return dynamic_cast<const ui::Control*>(&v); }, &view)) {
+      if (!static_cast<ui::Control*>(c)->isEnabled()) out += "\n  " + c->className() + " in it is disabled";
+    }
+    // The lowest view around it whose own hit test misses it.
+    const ui::Point centre{f.midX(), f.midY()};
+    for (ui::View* v = const_cast<ui::View*>(&view); v; v = v->superview()) {
+      ui::View* hit = v->hitTest(v->convertFrom(centre, nullptr));
+      if (!hit || !hit->isDescendant(&view)) {
+        out += "\n  its hit test misses in " + v->className() + (v->accessibilityIdentifier.empty() ? "" : "#" + v->accessibilityIdentifier) +
+               " (alpha " + std::to_string(v->alpha()) + (v->isHidden() ? ", hidden" : "") + ") : " +
+               (hit ? hit->className() : std::string("nothing"));
+        break;
+      }
+    }
+    // The views around it whose bounds leave its centre out, or that take no touches.
+    for (const ui::View* v = &view; v; v = v->superview()) {
+      const ui::Rect a = hands.frameInWindow(*v);
+      const bool outside = !(f.midX() >= a.minX() && f.midX() <= a.maxX() && f.midY() >= a.minY() && f.midY() <= a.maxY());
+      if (outside || !v->isUserInteractionEnabled) {
+        out += "\n  " + v->className() + (v->accessibilityIdentifier.empty() ? "" : "#" + v->accessibilityIdentifier) + " " +
+               std::to_string(a.minX()) + "," + std::to_string(a.minY()) + " " + std::to_string(a.width()) + "x" +
+               std::to_string(a.height()) + (outside ? " leaves it out" : " takes no touches");
+      }
+    }
+    return out;
   }
 
   void setLook(const Look& look) {

@@ -57,28 +57,28 @@ TEST(DeclarativeHitTestTest, OffsetContentIsTouchedWhereItIsDrawnUnlessClipped) 
   }
 }
 
-// A stack's room between its children takes no touch: a control drawn
-// behind the stack (a background's tabs, say) gets it, through the
-// modifiers around the stack; a gesture on the stack still takes its room.
-TEST(DeclarativeHitTestTest, AStacksEmptyRoomLeavesTheTouchToWhatLiesBeneath) {
-  for (bool gesture : {false, true}) {
-    SCOPED_TRACE(gesture ? "a gesture on the stack" : "a plain stack");
-    int side = 0, behind = 0, stack = 0;
-    Node row = HStack({Button(Text("Side"), [&] { ++side; }).accessibilityIdentifier("side"), Spacer()})
-                   .padding(4)
-                   .frame(300, 44);
-    if (gesture) row = row.onTapGesture([&] { ++stack; });
-    TestApp app;
-    app.setRoot(row.background(Button(ColorNode(Color::gray(0.9)).frame(100, 44), [&] { ++behind; }))
-                    .frame(300, 44, Alignment::topLeading()));
-    app.advance(0.1);
-    const Rect sideFrame = app.frameInWindow(*app.find(byId("side")));
-    app.tap(Point{sideFrame.midX(), sideFrame.midY()});
-    EXPECT_EQ(side, 1) << "the stack's own child takes its touch";
-    app.tap(Point{sideFrame.minX() + 150, sideFrame.midY()});
-    EXPECT_EQ(behind, gesture ? 0 : 1) << "the room between the children is the background's";
-    EXPECT_EQ(stack, gesture ? 1 : 0);
-  }
+TEST(DeclarativeHitTestTest, AStacksEmptySpaceLeavesTheTouchToItsBackgroundUnlessAGestureTakesIt) {
+  int tabs = 0, side = 0, row = 0;
+  TestApp app;
+  // A row of a side button and a spacer over tabs drawn as its background,
+  // as a navigation bar lays them out; then a tapped stack of text.
+  app.setRoot(VStack({HStack({Button(Text("Side"), [&] { ++side; }).accessibilityIdentifier("side"), Spacer()})
+                          .padding(8)
+                          .frame(300, 44)
+                          .background(Button(Text("Tab"), [&] { ++tabs; }).accessibilityIdentifier("tab")),
+                      VStack({Text("Row").accessibilityIdentifier("row"), Spacer().frame(std::nullopt, 20)})
+                          .frame(300, 60)
+                          .onTapGesture([&] { ++row; })}));
+  app.advance(0.1);
+  ASSERT_TRUE(app.tap(*app.find(byId("tab"))));
+  EXPECT_EQ(tabs, 1) << "the row's empty space over the tab passes the touch on";
+  ASSERT_TRUE(app.tap(*app.find(byId("side"))));
+  EXPECT_EQ(side, 1);
+  EXPECT_EQ(tabs, 1);
+  const Rect r = app.frameInWindow(*app.find(byId("row")));
+  app.tap(Point{r.midX(), r.midY()});
+  app.tap(Point{r.midX(), r.maxY() + 10});
+  EXPECT_EQ(row, 2) << "a tap gesture on a stack takes touches on its text and its empty space";
 }
 
 TEST_F(GesturesAndHostsTest, HoverReportsEnteringAndLeavingTheNode) {
