@@ -27,6 +27,7 @@
 #include "platform/foundation/json_text.h"
 #include "platform/foundation/on_demand_resources.h"
 #include "platform/websocket/web_socket_client.h"
+#include "app/root/companion_call_journal.h"
 #include "app/root/companion_calls_state.h"
 #include "app/root/companion_game_parts.h"
 
@@ -102,6 +103,10 @@ void AppCompanionCalls::build() {
   s.review = std::make_unique<companions::AnimationReviewController>(*loop, *s.engine, *loop,
                                                                      &s.parts.users->settings().store());
 
+  // This machine has no haptics hardware: the patterns played go to the call's journal.
+  s.haptics.recorder = [self](const voice::HapticPattern& pattern) {
+    self->log("haptic: " + std::to_string(pattern.size()) + " taps", telemetry::LogLevel::info);
+  };
   // The call's played audio goes to a file: this machine has no speaker.
   audio::VirtualAudioDevices devices;
   devices.outputSampleRate = 24000;
@@ -172,6 +177,11 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
     if (event) event(name, eventProperties(properties));
   };
   auto print = [self](std::string_view line) { self->log(std::string(line)); };
+  // The call's journal: lines of the app log.
+  CallJournal journal = [self](const std::string& line) { self->log(line, telemetry::LogLevel::info); };
+  deps.wrapSession = [journal](std::unique_ptr<companions::CharacterVoiceSession> inner) {
+    return journaledSession(std::move(inner), journal);
+  };
   deps.model.print = print;
   deps.model.logError = [self](std::string_view line) { self->log(std::string(line), telemetry::LogLevel::error); };
   deps.model.debug = print;
@@ -192,19 +202,19 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
                                   return m ? m->credentials.value() : std::nullopt;
                                 },
                                 print, root};
-  deps.makeGames = [self, gameParts](companions::AvatarViewModel& model,
+  deps.makeGames = [self, gameParts, journal](companions::AvatarViewModel& model,
                                      std::shared_ptr<companions::GameEventChannel> channel,
                                      std::shared_ptr<companions::MessagesStore> transcript,
                                      companions::CharacterVoiceSession& voiceSession) {
     companions::GameServices games =
         companionGameServices(gameParts, model, std::move(channel), std::move(transcript), voiceSession);
-    games.scene = std::make_shared<companions::EngineGameScene>(self->engine.get(), &voiceSession);
+    games.scene = journaledScene(self->engine.get(), &voiceSession, journal);
     games.haptics = &self->haptics;
     return companions::makeCompanionGames(games);
   };
   auto made = std::make_unique<companions::CompanionCall>(std::move(deps), *voice);
   call = made.get();
-  return made;
+  return journaledCall(std::move(made), journal);
 }
 
 runtime::Task<bool> AppCompanionCalls::start(std::string companionID) {

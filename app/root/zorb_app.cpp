@@ -314,6 +314,7 @@ shell::UserManager* ZorbApp::userManager() const {
 }
 
 AppVoiceMode* ZorbApp::voiceMode() const { return parts_->chat ? parts_->chat->voice.get() : nullptr; }
+AppCompanionCalls* ZorbApp::companionCalls() const { return parts_->chat ? parts_->chat->companionCalls.get() : nullptr; }
 
 sidebar::SidebarController* ZorbApp::sidebar() const {
   if (!chat()) return nullptr;

@@ -88,6 +88,7 @@ class WindowStack;
 
 namespace zorb::root {
 
+class AppCompanionCalls;
 class AppImageEngine;
 class AppVoiceMode;
 
@@ -219,6 +220,9 @@ class ZorbApp {
   // The main screen's conversation sidebar; null until the main screen has
   // made it (when it first shows).
   sidebar::SidebarController* sidebar() const;
+  // The companion calls: their voice session, engine and call; null until
+  // the main screen's view model is made.
+  AppCompanionCalls* companionCalls() const;
   // The chat screen in the window: its transcript, image feed, companions
   // page, toolbar and camera popover, for a program that reads which page
   // shows (a person reaches the pages by the top bar's tabs); null until

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,7 +33,11 @@ namespace zorb::devbackend {
 class DevBackend;
 class DevWebServer;
 class LumoraFeedPeer;
+class RealtimeVoicePeer;
 }  // namespace zorb::devbackend
+namespace zorb::googlesignin {
+class FakeGoogleSignIn;
+}
 namespace zorb::ui {
 class FreeTypeTextMeasurer;
 }
@@ -68,13 +73,21 @@ struct AppRunOptions {
   std::FILE* logFile = nullptr;
   // The Google sign-in sheet; none: the app's own.
   std::shared_ptr<googlesignin::GoogleSignIn> googleSignIn;
+  // The realtime voice socket of another backend; none: its
+  // ws(s)://HOST:PORT/realtime (the development backend's voice peer
+  // without one).
+  std::optional<std::string> voiceUrl;
 };
 
 struct AppRun {
   std::unique_ptr<devbackend::DevBackend> localBackend;
   // The local backend's image feed and media, on a web server of their own.
   std::unique_ptr<devbackend::LumoraFeedPeer> localFeed;
+  // The local backend's realtime voice peer, on the same web server.
+  std::unique_ptr<devbackend::RealtimeVoicePeer> localVoice;
   std::unique_ptr<devbackend::DevWebServer> localWeb;
+  // Google's sign-in sheet, which a person answers by picking an account.
+  std::shared_ptr<googlesignin::FakeGoogleSignIn> google;
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
   // The clock of the window's views with manual time.
   ui::ManualTimeline clock;
@@ -95,6 +108,10 @@ struct AppRun {
   runtime::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseconds limit);
   bool manualTime = false;
 };
+
+// Draws every shown window of the app's scene, back to front, as a person
+// sees them, into the PNG `file` at twice the points.
+Result<void> drawWindows(AppRun& run, const std::filesystem::path& file);
 
 // The window's size, safe area and traits for `look`: a width from 600 up
 // is a tablet.

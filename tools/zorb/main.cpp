@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
     };
     if (line.companionId) {
       return zorb::tools::startCompanionJob(
-          loop, *home,
+          loop, *home, **defaults,
           {*line.companionId, line.companionSay, line.companionSilence, line.pngPath, line.dark, line.size}, finish);
     }
     switch (line.job) {
