@@ -93,8 +93,6 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   run->fonts = options.fonts;
   app.audio = options.audio;
   app.logFile = options.logFile;
-  run->google = std::make_shared<googlesignin::FakeGoogleSignIn>();
-  app.googleSignIn = run->google;
   std::string voiceUrl;
   if (options.manualTime) app.timeline = &run->clock;
   applyLook(options.look, app);
@@ -186,6 +184,8 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   auto made = root::ZorbApp::create(std::move(app));
   if (!made) return made.error();
   run->app = std::move(*made);
+  // The app's own Google sheet, which the drivers answer.
+  run->google = std::shared_ptr<googlesignin::FakeGoogleSignIn>(std::shared_ptr<void>(), &run->app->googleSignIn());
   return run;
 }
 

@@ -86,7 +86,8 @@ struct AppRun {
   // The local backend's realtime voice peer, on the same web server.
   std::unique_ptr<devbackend::RealtimeVoicePeer> localVoice;
   std::unique_ptr<devbackend::DevWebServer> localWeb;
-  // Google's sign-in sheet, which a person answers by picking an account.
+  // The app's Google sign-in sheet, which a person answers by picking an
+  // account (not the one in use when the options give a sheet of their own).
   std::shared_ptr<googlesignin::FakeGoogleSignIn> google;
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
   // The clock of the window's views with manual time.

@@ -166,10 +166,14 @@ TEST_F(ConversationViewControllerTest, CentresRowsOfAtMostSixHundredSixtyEightPo
 
 TEST_F(ConversationViewControllerTest, ASecondTranscriptOfTheChatLeavesTheScrollCommandsWithTheFirst) {
   auto& chat = mount();
-  auto second = ConversationViewController::create(
-      {.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .toolbar = toolbar_, .lendsScrollView = false});
+  ConversationViewController::Dependencies borrowing{
+      .loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .toolbar = toolbar_, .lendsScrollView = false};
+  borrowing.replyCells.markdown = markdown::testing::testMarkdownServices();
+  auto second = ConversationViewController::create(std::move(borrowing));
   EXPECT_EQ(vm_->zorbScrollViewModel->scrollView(), chat.scrollView());
-  auto lending = ConversationViewController::create({.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_});
+  ConversationViewController::Dependencies lendingDependencies{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
+  lendingDependencies.replyCells.markdown = markdown::testing::testMarkdownServices();
+  auto lending = ConversationViewController::create(std::move(lendingDependencies));
   EXPECT_EQ(vm_->zorbScrollViewModel->scrollView(), lending->scrollView()) << "the default lends its scroll view";
 }
 

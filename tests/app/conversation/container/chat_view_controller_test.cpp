@@ -256,7 +256,8 @@ TEST_F(ChatViewControllerTest, AScreenWithoutOneOfItsPagesIsNotMade) {
                                &ChatViewController::Dependencies::makeToolbar,
                                &ChatViewController::Dependencies::makeCameraPopover};
   for (Slot slot : slots) {
-    ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
+    ChatViewController::Dependencies d{
+        .loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .markdown = markdown::testing::testMarkdownServices()};
     addPages(d);
     d.*slot = nullptr;
     EXPECT_DEATH((void)ChatViewController::create(std::move(d)), "made without its feed, companions, toolbar or camera popover");
