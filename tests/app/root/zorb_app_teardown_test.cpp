@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/managers/user_manager.h"
