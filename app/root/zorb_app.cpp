@@ -143,6 +143,15 @@ ZorbApp::~ZorbApp() {
   // The app-wide artifact services reach into this app's image loader:
   // they go with it, so no view drawn later calls into a gone app.
   conversation::artifacts::setAppArtifactServices(nullptr);
+  // Calls still in flight keep the session model, the backend and the hooks
+  // they reach the app through past this point: from here on the hooks no
+  // longer reach the flag client, view model and notifications going with
+  // the parts (and, once the parts are gone, the caller's log file).
+  if (parts_->hooks) parts_->hooks->appGone();
+}
+
+ZorbApp::Parts::LogRelease::~LogRelease() {
+  if (hooks) hooks->stopLogging();
 }
 
 Result<void> ZorbApp::build() {
@@ -158,6 +167,7 @@ Result<void> ZorbApp::build() {
   shell::ViewModel::configureShared(home.documents(), &loop);
   shell::ViewModel& vm = shell::ViewModel::shared();
   p.hooks = std::make_shared<shell::AppHooks>(&p.flags, &vm, options_.logFile ? options_.logFile : stderr);
+  p.logRelease.hooks = p.hooks;
   auto hooks = p.hooks;
   p.log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); };
   p.event = [hooks](const std::string& name, const foundation::Json& properties) { hooks->event(name, properties); };

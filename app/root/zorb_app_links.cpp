@@ -96,7 +96,7 @@ void ZorbApp::buildLinks() {
   n.log = p.log;
   n.event = p.event;
   p.notifications = std::make_shared<shell::NotificationsManager>(n);
-  hooks->notifications = [this] { return parts_->notifications.get(); };
+  hooks->setNotifications([this] { return parts_->notifications.get(); });
 
   // The sign-in screens' context.
   p.onboarding = std::make_shared<session::screens::OnboardingContext>();

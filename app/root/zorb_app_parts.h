@@ -65,6 +65,12 @@ namespace zorb::root {
 struct ChatParts;
 
 struct ZorbApp::Parts {
+  // First, so it goes last: once every other part has gone, the hooks that
+  // calls still in flight hold stop writing the caller's log file.
+  struct LogRelease {
+    std::shared_ptr<shell::AppHooks> hooks;
+    ~LogRelease();
+  } logRelease;
   std::unique_ptr<runtime::ThreadPool> pool;
   std::unique_ptr<ui::MainLoopTimeline> timeline;
   // The markdown renderer services every reply is rendered with; made

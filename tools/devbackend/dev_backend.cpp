@@ -160,6 +160,10 @@ void DevBackend::failNextCalls(const std::string& procedure, int count, rpc::Cod
   impl_->router.failNextCalls(procedure, count, static_cast<StatusCode>(rpc::codeNumber(code)), std::move(message));
 }
 
+void DevBackend::stallNextCalls(const std::string& procedure, int count) {
+  impl_->router.stallNextCalls(procedure, count);
+}
+
 const GenerationTurns& DevBackend::generationTurns() const { return *impl_->generation; }
 
 std::vector<DevBackend::ReceivedExport> DevBackend::receivedExports() const {

@@ -87,6 +87,9 @@ class DevBackend {
   // reads from it ("account:unconfirmed-email" with permission denied
   // answers GetAuthStatus as the accounts of such an address are answered).
   void failNextCalls(const std::string& procedure, int count, rpc::Code code, std::string message);
+  // The next `count` calls of a procedure (named as above) are never
+  // answered: they end only when the caller gives up or this backend stops.
+  void stallNextCalls(const std::string& procedure, int count);
   // The video, sound and picture-edit turns (generation_turns.h), served by
   // `serveReplyMedia`.
   const GenerationTurns& generationTurns() const;

@@ -5,8 +5,6 @@
 #include <memory>
 
 #include "app/root/zorb_app.h"
-#include "app/session/zorb_model.h"
-#include "app/shell/managers/user_manager.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/window.h"
 #include "tools/zorb/app_person.h"
@@ -17,8 +15,6 @@
 namespace zorb::tools {
 
 namespace {
-
-using namespace std::chrono_literals;
 
 struct SignInJob {
   SignInJobOptions options;
@@ -98,13 +94,6 @@ runtime::Task<Result<void>> drawFlows(runtime::MainLoop& loop, SceneRun run) {
     shown.launch();
     auto pictures = [&](const std::string& state) { return drawInEveryLook(shown, run, state); };
     const int status = co_await signInOnOnboarding(shown, options, pictures);
-    // The profile the signed-in main screen asked for has come (or failed)
-    // before the app goes: a request in flight outlives the app it was made for.
-    auto profileAnswered = [&] {
-      shell::UserManager* users = shown.app->userManager();
-      return !users || users->userProfile.value().has_value();
-    };
-    if (shown.app->session().credentials.value()) (void)co_await shown.waitUntil(profileAnswered, 10s);
     app->reset();
     std::filesystem::remove_all(base, ec);
     if (status != 0) co_return Error("zorb", std::string("the sign-in of ") + flow.address + " failed");
