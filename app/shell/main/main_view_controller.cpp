@@ -33,13 +33,24 @@ class MainView final : public ui::View {
   std::string className() const override { return "MainView"; }
 };
 
+// The sidebar's container, as wide as the screen: hidden, it lies beside
+// the sidebar's width over the chat, and a touch there that the sidebar
+// does not take goes on to the chat.
+class SidebarContainer final : public ui::View {
+ public:
+  ui::View* hitTest(ui::Point p) override {
+    ui::View* hit = ui::View::hitTest(p);
+    return hit == this ? nullptr : hit;
+  }
+};
+
 }  // namespace
 
 MainViewController::MainViewController(MainViewControllerDependencies dependencies)
     : deps_(std::move(dependencies)),
       container_(std::make_shared<ui::View>()),
       contentContainer_(std::make_shared<ui::View>()),
-      sidebarContainer_(std::make_shared<ui::View>()),
+      sidebarContainer_(std::make_shared<SidebarContainer>()),
       screenState_(deps_.mainViewModel->loop().clock(),
                    [model = std::weak_ptr<MainViewModel>(deps_.mainViewModel)](std::string_view line,
                                                                                 telemetry::LogLevel level) {

@@ -22,9 +22,23 @@ class Layer final : public ui::ViewController {
   std::string name_;
 };
 
+// A layer whose view, like the sidebar's, takes no touch of its own.
+class PassingLayer final : public ui::ViewController {
+ public:
+  void loadView() override { setView(std::make_shared<Passing>()); }
+
+ private:
+  struct Passing final : ui::View {
+    ui::View* hitTest(ui::Point p) override {
+      ui::View* hit = ui::View::hitTest(p);
+      return hit == this ? nullptr : hit;
+    }
+  };
+};
+
 class MainViewControllerTest : public testing::MainScreenFixture {
  protected:
-  std::shared_ptr<MainViewController> make(bool signedIn) {
+  std::shared_ptr<MainViewController> make(bool signedIn, double width = 400, bool passingSidebar = false) {
     signedIn_ = signedIn;
     model = makeModel();
     MainViewControllerDependencies d;
@@ -33,13 +47,16 @@ class MainViewControllerTest : public testing::MainScreenFixture {
     d.isSignedIn = [this] { return signedIn_; };
     d.makeContent = [](const auto&) { return std::make_shared<Layer>("Chat"); };
     d.makeNavigationBar = [](const auto&) { return std::make_shared<Layer>("Bar"); };
-    d.makeSidebar = [](const auto&) { return std::make_shared<Layer>("Sidebar"); };
+    d.makeSidebar = [passingSidebar](const auto&) -> std::shared_ptr<ui::ViewController> {
+      if (passingSidebar) return std::make_shared<PassingLayer>();
+      return std::make_shared<Layer>("Sidebar");
+    };
     d.reloadData = runtime::Publisher<bool>(reloadRequests);
     d.refreshAuthStatus = [this] { ++authRefreshes; };
     d.useAnonymousFlagUser = [this] { ++anonymousFlagUsers; };
     d.checkGate = [](const std::string&) { return false; };
     auto controller = std::make_shared<MainViewController>(std::move(d));
-    app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.screen = {400, 844}, .loop = &loop});
+    app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.screen = {width, 844}, .loop = &loop});
     app->setRoot(controller);
     app->layout();
     return controller;
@@ -71,6 +88,19 @@ TEST_F(MainViewControllerTest, LayersTheScreenFromPagerToContentToSidebar) {
   EXPECT_DOUBLE_EQ(controller->horizontalPager()->scrollView().contentOffset().x, 280) << "at rest on the chat";
   EXPECT_DOUBLE_EQ(controller->sidebarContainer().transform().tx, -280) << "the sidebar is hidden";
   EXPECT_DOUBLE_EQ(controller->contentContainer().transform().tx, 0);
+}
+
+TEST_F(MainViewControllerTest, TheHiddenSidebarLeavesTheChatBesideItsTouches) {
+  // The window keeps the size it was made with, as a phone's.
+  auto controller = make(true, 390, /*passingSidebar=*/true);
+  app->advance(0.5);
+  ASSERT_DOUBLE_EQ(controller->sidebarContainer().transform().tx, -273);
+  // The container reaches 117 points into the chat; a touch there is the chat's.
+  for (double x : {20.0, 110.0, 300.0}) {
+    ui::View* hit = app->window().hitTest({x, 400});
+    ASSERT_NE(hit, nullptr) << x;
+    EXPECT_TRUE(hit->isDescendant(&controller->contentContainer())) << x << " reached " << hit->className();
+  }
 }
 
 TEST_F(MainViewControllerTest, AnonymousSessionHasOnePageAndNoSidebarWidth) {
