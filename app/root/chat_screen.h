@@ -27,6 +27,7 @@
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/publisher.h"
+#include "platform/ui/declarative/node.h"
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
 
@@ -36,6 +37,7 @@ class UserManager;
 }  // namespace zorb::chat
 namespace zorb::input {
 class CompositionManager;
+class SpeechButtonModel;
 class ToolbarViewModel;
 }  // namespace zorb::input
 namespace zorb::session {
@@ -85,6 +87,11 @@ struct ChatScreenParts {
   std::optional<runtime::Publisher<std::monostate>> sceneWillResignActive;
   std::function<void(std::string_view, telemetry::LogLevel)> log;
   std::function<void(const std::string&)> event;
+  // The composer's microphone button; none: no dictation.
+  std::shared_ptr<input::SpeechButtonModel> mic;
+  // Voice mode's toggle, over the composer's trailing corner while voice
+  // mode can start; none: no toggle.
+  std::function<ui::Node()> voiceToggle;
 };
 
 // A missing loop, chat view model, composer, toolbar model, session or main

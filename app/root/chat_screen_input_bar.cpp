@@ -80,14 +80,26 @@ ui::Node inputBar(const ChatScreenParts& parts, const std::shared_ptr<input::Inp
                        .padding(ui::Edge::bottom, 8));
   }
   const std::string modelTitle = parts.users ? parts.users->selectedModel.modeTitle() : std::string("Auto");
-  rows.push_back(input::ToolbarAllowHitTest(
-                     input::ToolbarInputView({.composer = parts.composer,
-                                              .sending = sending,
-                                              .credentials = credentialsKind(*parts.session),
-                                              .gate = parts.checkGate,
-                                              .isTemporaryChat = parts.chat->chatConversationManager.isTemporaryChat.value(),
-                                              .modelTitle = modelTitle}),
-                     parts.toolbar, "ToolbarInputView")
+  const input::ToolbarInputViewConfig composer{.composer = parts.composer,
+                                               .sending = sending,
+                                               .mic = parts.mic,
+                                               .credentials = credentialsKind(*parts.session),
+                                               .gate = parts.checkGate,
+                                               .enableDictation = parts.mic != nullptr,
+                                               .voiceModeEntryEnabled = static_cast<bool>(parts.voiceToggle),
+                                               .isTemporaryChat = parts.chat->chatConversationManager.isTemporaryChat.value(),
+                                               .modelTitle = modelTitle};
+  ui::Node field = input::ToolbarInputView(composer);
+  // Voice mode's toggle takes the place the composer keeps for it while
+  // voice mode can start.
+  if (parts.voiceToggle) {
+    field = Component([composer, field, toggle = parts.voiceToggle, gate = parts.checkGate](ui::BuildContext& ctx) {
+      ctx.observe(composer.composer);
+      const bool shown = input::InputBarLayout::make(input::inputBarState(composer), gate).canStartVoiceMode;
+      return ZStack(ui::Alignment::bottomTrailing(), {field, toggle().opacity(shown ? 1 : 0).allowsHitTesting(shown)});
+    });
+  }
+  rows.push_back(input::ToolbarAllowHitTest(field, parts.toolbar, "ToolbarInputView")
                      .padding(ui::Edge::horizontal, 12)
                      .padding(ui::Edge::bottom, 8));
   return VStack({.spacing = 0}, std::move(rows));

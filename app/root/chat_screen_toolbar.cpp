@@ -9,6 +9,7 @@
 #include "app/conversation/conversation_view_controller.h"
 #include "app/input/composition_manager.h"
 #include "app/input/input_bar_sending.h"
+#include "app/input/speech_button_model.h"
 #include "app/input/toolbar/toolbar_content_model.h"
 #include "app/input/toolbar/toolbar_image_controls.h"
 #include "app/input/toolbar/toolbar_view.h"
@@ -71,6 +72,8 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
          if (event) event(name);
        },
        .sidebarLayout = [sidebarLayout] { return sidebarLayout ? sidebarLayout() : models::SidebarLayout::none; }});
+  // While the microphone dictates, the trailing button is its stop button.
+  if (parts.mic) sending->followTranscribing(parts.mic->transcribing());
   ui::Node view = input::ToolbarView(
       {.toolbar = parts.toolbar,
        .chat = parts.chat,

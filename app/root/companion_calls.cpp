@@ -102,10 +102,11 @@ void AppCompanionCalls::build() {
   s.review = std::make_unique<companions::AnimationReviewController>(*loop, *s.engine, *loop,
                                                                      &s.parts.users->settings().store());
 
-  // The call's played audio goes to a file: this machine has no speaker.
-  audio::VirtualAudioDevices devices;
+  // The device's microphone and loudspeaker; what plays goes to a file, as
+  // this machine has no speaker.
+  audio::VirtualAudioDevices devices = s.parts.audio;
   devices.outputSampleRate = 24000;
-  devices.playbackWavPath = (s.root / "call.wav").string();
+  if (!devices.playbackWavPath) devices.playbackWavPath = (s.root / "call.wav").string();
   voice::VoiceManager::Services services;
   services.log = s.parts.log;
   const featureflags::FeatureFlagClient* flags = s.parts.flags;

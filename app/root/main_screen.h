@@ -10,6 +10,7 @@
 //   AppMainScreen main = makeAppMainScreen({.loop = &loop, .session = model, ...});
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,10 @@
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 
+namespace zorb::camera {
+class CameraSystem;
+class FrameFeed;
+}  // namespace zorb::camera
 namespace zorb::runtime {
 class MainLoop;
 }
@@ -70,8 +75,15 @@ struct AppMainScreenParts {
   // posts and the image page (in place of `makeImagePage`); none: a bare
   // saved-posts holder.
   std::shared_ptr<AppImageEngine> imageEngine;
-  // The device's microphone and loudspeaker, for read-aloud and voice mode.
+  // The device's microphone and loudspeaker, for read-aloud, dictation and
+  // voice mode.
   audio::VirtualAudioDevices audio;
+  // The device's cameras and what they film (voice mode's camera); none:
+  // a phone's cameras filming a test pattern.
+  std::shared_ptr<camera::CameraSystem> cameras;
+  std::shared_ptr<const camera::FrameFeed> cameraFeed;
+  // The app's caches folder (the dictation's language model files).
+  std::filesystem::path caches;
 };
 
 struct ChatParts;

@@ -7,6 +7,7 @@
 #include "app/shell/managers/text_size_override.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/view_model.h"
+#include "app/voice/screen/voice_toggle_button.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
@@ -79,6 +80,16 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.event = [event = parts.event](const std::string& name) {
       if (event) event(name, foundation::Json::object());
     };
+    p.mic = chatParts->mic;
+    if (chatParts->voice) {
+      // The composer's voice toggle starts voice mode from the input bar.
+      std::weak_ptr<AppVoiceMode> weakVoice = chatParts->voice;
+      auto toggle = std::make_shared<voice::VoiceScreenEnvironment>();
+      toggle->startNewAudioConversation = [weakVoice](std::optional<voice::VoiceModeEntryPoint> entry) {
+        if (auto v = weakVoice.lock()) v->start(entry.value_or(voice::VoiceModeEntryPoint::inputbar));
+      };
+      p.voiceToggle = [toggle] { return voice::VoiceToggleButton(voice::VoiceToggleKind::advanced, false, toggle); };
+    }
     auto content = makeChatScreenContent(std::move(p));
     if (chatParts->voice) return chatParts->voice->wrap(content);
     return content;

@@ -27,6 +27,7 @@ struct UserManager;
 }  // namespace zorb::chat
 namespace zorb::input {
 class CompositionManager;
+class SpeechButtonModel;
 class ToolbarViewModel;
 }  // namespace zorb::input
 namespace zorb::shell {
@@ -73,6 +74,8 @@ struct ChatParts {
   runtime::CancellableSet mirrored;
   // Voice mode: its session and its layer over the chat.
   std::shared_ptr<AppVoiceMode> voice;
+  // The composer's microphone button.
+  std::shared_ptr<input::SpeechButtonModel> mic;
 };
 
 // The main view model over a conversation store of the session, with the

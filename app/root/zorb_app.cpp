@@ -207,7 +207,7 @@ Result<void> ZorbApp::build() {
   // The platform's sign-in sheets (Apple, web authentication, Google).
   config.appleSignIn = std::make_shared<authservices::FakeAuthorizationService>();
   config.webAuthentication = std::make_shared<authservices::FakeWebAuthenticationSessionFactory>();
-  config.googleSignIn = std::make_shared<googlesignin::FakeGoogleSignIn>();
+  config.googleSignIn = options_.googleSignIn ? options_.googleSignIn : std::make_shared<googlesignin::FakeGoogleSignIn>();
   config.accountsHost = "https://" + settings.accountsHost;
   auto made = session::ZorbModel::create(std::move(config));
   if (!made) return made.error();
@@ -287,6 +287,8 @@ shell::UserManager* ZorbApp::userManager() const {
   chat::ChatViewModel* chat = this->chat();
   return chat ? parts_->main->userManager().get() : nullptr;
 }
+
+input::SpeechButtonModel* ZorbApp::microphone() const { return parts_->chat ? parts_->chat->mic.get() : nullptr; }
 
 AppVoiceMode* ZorbApp::voiceMode() const { return parts_->chat ? parts_->chat->voice.get() : nullptr; }
 

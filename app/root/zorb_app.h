@@ -48,8 +48,16 @@ namespace zorb::chat {
 class ChatViewModel;
 class ConversationsManager;
 }  // namespace zorb::chat
+namespace zorb::camera {
+class CameraSystem;
+class FrameFeed;
+}  // namespace zorb::camera
+namespace zorb::googlesignin {
+class GoogleSignIn;
+}
 namespace zorb::input {
 class CompositionManager;
+class SpeechButtonModel;
 class ToolbarViewModel;
 }  // namespace zorb::input
 namespace zorb::session {
@@ -139,6 +147,13 @@ struct ZorbAppOptions {
   // The device's microphone and loudspeaker (virtual on this build): what
   // read-aloud and voice mode play on.
   audio::VirtualAudioDevices audio;
+  // The device's cameras and what they film; none: a phone's cameras
+  // filming a test pattern.
+  std::shared_ptr<camera::CameraSystem> cameras;
+  std::shared_ptr<const camera::FrameFeed> cameraFeed;
+  // Google's sign-in sheet (on this build a stand-in the program answers as
+  // the user would); none: a sheet nobody answers.
+  std::shared_ptr<googlesignin::GoogleSignIn> googleSignIn;
   // The app log, one formatted line each; standard error when null.
   std::FILE* logFile = nullptr;
   ZorbAppSettings settings = ZorbAppSettings::fromEnvironment();
@@ -193,6 +208,8 @@ class ZorbApp {
   chat::ConversationsManager* conversations() const;
   input::CompositionManager* composer() const;
   input::ToolbarViewModel* toolbar() const;
+  // The composer's microphone button; null until the chat is made.
+  input::SpeechButtonModel* microphone() const;
   shell::UserManager* userManager() const;
   AppVoiceMode* voiceMode() const;
   bool checkGate(const std::string& gate) const;

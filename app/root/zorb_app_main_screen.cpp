@@ -80,7 +80,10 @@ void ZorbApp::buildMainScreen() {
              if (parts_->scene) parts_->scene->windows().add(std::move(window), level);
            },
        .imageEngine = p.imageEngine,
-       .audio = options_.audio});
+       .audio = options_.audio,
+       .cameras = options_.cameras,
+       .cameraFeed = options_.cameraFeed,
+       .caches = options_.home->caches()});
   p.main = main.controller;
   p.chat = main.chat;
 }
