@@ -5,6 +5,7 @@
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/startup/scene_delegate.h"
+#include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/window_stack.h"
 #include "platform/ui/views/text_input.h"
@@ -144,6 +145,68 @@ runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run) {
   } else if (const auto* anonymous = credentials ? credentials->authlessCredentials() : nullptr) {
     saySession("session: anonymous account " + anonymous->anonUserID + (tappedSkip ? "" : " (stored)"));
   }
+  co_return SignedIn{};
+}
+
+runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std::string account, bool say) {
+  root::ZorbApp& app = *run.app;
+  session::ZorbModel& session = app.session();
+  auto googleButton = [&]() -> ui::View* {
+    auto s = session.zorbState.value();
+    if (!s || s->kind != session::ZorbState::Kind::login) return nullptr;
+    ui::View* button = run.hands->find(ui::byId("login.google"));
+    return button && run.hands->isHittable(*button) ? button : nullptr;
+  };
+  auto onMain = [&](bool signedIn) {
+    auto s = session.zorbState.value();
+    const auto credentials = session.credentials.value();
+    return s && s->kind != session::ZorbState::Kind::login && credentials && (!signedIn || credentials->isAuthed()) &&
+           composerField(run);
+  };
+  auto ready = [&] {
+    answerAppPrompts(run);
+    return googleButton() || onMain(false) || logInAgainAlert(app.window()).has_value();
+  };
+  if (!co_await run.waitUntil(ready, 60s)) co_return Error("session", "neither the sign-in screen nor the main screen came");
+  if (onMain(false)) co_await session.storedSessionChecked();
+  // A stored session the server no longer knows: "Log In" on the app's
+  // alert, and the person signs in again.
+  if (auto alert = logInAgainAlert(app.window())) {
+    const std::string reason = app.window().system().alerts[*alert].message;
+    app.window().system().chooseAlertAction(*alert, "Log In");
+    TerminalText(stderr).print("zorb: session: the server rejected the stored session" +
+                               (reason.empty() ? std::string() : " (" + reason + ")") + "; signing in again\n");
+    if (!co_await run.waitUntil([&] { return googleButton() != nullptr; }, 20s)) {
+      co_return Error("session", "the sign-in screen did not come");
+    }
+  }
+  if (onMain(true)) {
+    const auto* signedIn = session.credentials.value()->authedCredentials();
+    if (say) saySession("session: signed in with " + signedIn->signInMethod.value_or("unknown") + " (stored)");
+    co_return SignedIn{};
+  }
+  // An anonymous session: the top bar's "Sign in" leads to the sign-in screen.
+  if (!googleButton()) {
+    if (!co_await tapWhenShown(run, ui::byAccessibilityLabel("Sign in"), 10s)) {
+      co_return Error("session", "the top bar has no Sign in button");
+    }
+    if (!co_await run.waitUntil([&] { return googleButton() != nullptr; }, 20s)) {
+      co_return Error("session", "the sign-in screen did not come");
+    }
+  }
+  const std::size_t asked = run.google->attempts().size();
+  run.hands->tap(*googleButton());
+  if (!co_await run.waitUntil([&] { return run.google->attempts().size() > asked; }, 10s)) {
+    co_return Error("session", "Continue with Google opened no Google sheet");
+  }
+  run.google->finish(asked, {.userID = account, .idToken = account, .email = account, .description = account});
+  auto signedIn = [&] {
+    answerAppPrompts(run);
+    return onMain(true) || logInAgainAlert(app.window()).has_value();
+  };
+  if (!co_await run.waitUntil(signedIn, 60s)) co_return Error("session", "the Google sign-in did not reach the main screen");
+  if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};
+  if (say) saySession("session: signed in with google");
   co_return SignedIn{};
 }
 

@@ -31,6 +31,14 @@ struct SignedIn {
 // Prints "session: ..." as the session job does.
 runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run);
 
+// Signs in with Google as a person would: a stored signed-in session is
+// used as it is; else, on the sign-in screen (reached with the top bar's
+// "Sign in" when an anonymous session is stored), taps "Continue with
+// Google" and picks `account` on Google's sheet; then waits for the chat's
+// composer. Prints "session: ..." as the session job does.
+// With `say` false nothing is printed.
+runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std::string account, bool say = true);
+
 // Taps the composer, types `text` and taps Send; fails when the composer
 // or its Send button does not show.
 runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text);

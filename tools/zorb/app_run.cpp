@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/foundation/json_text.h"
+#include "platform/ui/render/layered_png.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -12,7 +13,11 @@
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/flag_values.h"
+#include "tools/devbackend/realtime_voice_peer.h"
 #include "tools/devbackend/toolbar_flag_values.h"
+#include "tools/devbackend/voice_flag_values.h"
+#include "platform/camera/capture_device.h"
+#include "platform/googlesignin/fake_google_sign_in.h"
 
 namespace zorb::tools {
 
@@ -45,6 +50,15 @@ runtime::Task<bool> AppRun::waitUntil(std::function<bool()> done, std::chrono::m
   co_return true;
 }
 
+Result<void> drawWindows(AppRun& run, const std::filesystem::path& file) {
+  auto& windows = run.app->windows();
+  for (ui::Window* window : windows.windows()) window->layoutIfNeeded();
+  ui::RenderOptions render;
+  render.scale = 2;
+  render.fonts = run.fonts;
+  return ui::writeLayeredPng(windows.visibleWindows(), file, render);
+}
+
 void applyLook(const ScreenLook& look, root::ZorbAppOptions& options) {
   const bool tablet = look.size.width >= 600;
   options.screen = look.size;
@@ -64,6 +78,13 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   run->manualTime = options.manualTime;
   run->fonts = options.fonts;
   app.audio = options.audio;
+  auto cameras = camera::CameraSystem::fromEnvironment();
+  if (!cameras) return cameras.error();
+  app.cameras = *cameras;
+  app.cameraFeed = options.cameraFeed;
+  run->google = std::make_shared<googlesignin::FakeGoogleSignIn>();
+  app.googleSignIn = run->google;
+  std::string voiceUrl;
   if (options.manualTime) app.timeline = &run->clock;
   applyLook(options.look, app);
   // The development web server: the sign-in screen's announcement
@@ -72,6 +93,8 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   devbackend::serveAnnouncementPictures(*run->localWeb);
   if (options.backend) {
     app.backend = root::ZorbAppOptions::Origin{options.backend->base(), std::to_string(options.backend->port)};
+    voiceUrl = options.voiceUrl.value_or((options.backend->scheme == "https" ? "wss://" : "ws://") + options.backend->host +
+                                         ":" + std::to_string(options.backend->port) + "/realtime");
     if (!run->localWeb->start()) return Error("zorb", "the development web server did not start");
   } else {
     devbackend::DevBackend::Options backendOptions;
@@ -82,7 +105,10 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     if (!run->localBackend->start()) return Error("zorb", "the development backend did not start");
     run->localFeed = run->localBackend->makeLumoraFeedPeer();
     run->localFeed->serveOn(*run->localWeb);
+    run->localVoice = run->localBackend->makeRealtimeVoicePeer({});
+    run->localVoice->serveOn(*run->localWeb);
     if (!run->localWeb->start()) return Error("zorb", "the development web server did not start");
+    voiceUrl = run->localWeb->webSocketURL("/realtime");
     run->localBackend->serveReplyMedia(*run->localWeb);
     run->localBackend->serveFiles(*run->localWeb);
     app.backend = root::ZorbAppOptions::Origin{"http://127.0.0.1", std::to_string(run->localBackend->port())};
@@ -100,6 +126,7 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     auto values = devbackend::developmentFlagValues(run->localWeb->baseURL());
     devbackend::addCompanionFlagValues(values);
     devbackend::addToolbarFlagValues(values);
+    devbackend::addVoiceFlagValues(values, voiceUrl);
     values["feature_gates"]["ios_avatars_enabled"] = true;
     values["feature_gates"]["ios_voice_text_to_speech_enabled"] = true;
     // The development backend serves its own model list.

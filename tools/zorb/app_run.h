@@ -12,6 +12,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,7 +32,14 @@ namespace zorb::devbackend {
 class DevBackend;
 class DevWebServer;
 class LumoraFeedPeer;
+class RealtimeVoicePeer;
 }  // namespace zorb::devbackend
+namespace zorb::camera {
+class FrameFeed;
+}
+namespace zorb::googlesignin {
+class FakeGoogleSignIn;
+}
 namespace zorb::ui {
 class FreeTypeTextMeasurer;
 }
@@ -54,13 +62,24 @@ struct AppRunOptions {
   bool manualTime = false;
   // The device's microphone and loudspeaker.
   audio::VirtualAudioDevices audio;
+  // What the device's cameras (ZORB_CAMERA_DEVICES, else a phone's) film;
+  // none: a test pattern.
+  std::shared_ptr<const camera::FrameFeed> cameraFeed;
+  // The realtime voice socket of another backend; none: its
+  // ws(s)://HOST:PORT/realtime (the development backend's voice peer
+  // without one).
+  std::optional<std::string> voiceUrl;
 };
 
 struct AppRun {
   std::unique_ptr<devbackend::DevBackend> localBackend;
   // The local backend's image feed and media, on a web server of their own.
   std::unique_ptr<devbackend::LumoraFeedPeer> localFeed;
+  // The local backend's realtime voice peer, on the same web server.
+  std::unique_ptr<devbackend::RealtimeVoicePeer> localVoice;
   std::unique_ptr<devbackend::DevWebServer> localWeb;
+  // Google's sign-in sheet, which a person answers by picking an account.
+  std::shared_ptr<googlesignin::FakeGoogleSignIn> google;
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
   // The clock of the window's views with manual time.
   ui::ManualTimeline clock;
@@ -81,6 +100,10 @@ struct AppRun {
   runtime::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseconds limit);
   bool manualTime = false;
 };
+
+// Draws every shown window of the app's scene, back to front, as a person
+// sees them, into the PNG `file` at twice the points.
+Result<void> drawWindows(AppRun& run, const std::filesystem::path& file);
 
 // The window's size, safe area and traits for `look`: a width from 600 up
 // is a tablet.

@@ -147,12 +147,6 @@ int main(int argc, char** argv) {
     std::printf("companion clip: %s (%.1f s of speech)\n", clip->path.c_str(), clip->speechSeconds);
     return 0;
   }
-  if (line.job == CommandLine::Job::dictate) {
-    auto text = zorb::tools::runDictation(*line.dictationWav);
-    if (!text) return fail(text.error());
-    std::printf("%s\n", text->c_str());
-    return 0;
-  }
   std::optional<std::string> token;
   if (line.signInWithGoogle) {
     token = googleIdToken();
@@ -230,7 +224,10 @@ int main(int argc, char** argv) {
   int status = 0;
   std::unique_ptr<zorb::ui::FreeTypeTextMeasurer> fonts;
   loop.async([&] {
-    if (line.job != CommandLine::Job::open) std::printf("zorb: ready, home %s\n", home->root().c_str());
+    // The dictation prints the dictated text alone.
+    if (line.job != CommandLine::Job::open && line.job != CommandLine::Job::dictate) {
+      std::printf("zorb: ready, home %s\n", home->root().c_str());
+    }
     std::fflush(stdout);  // before the log lines of the job, which go to standard error
     auto finish = [&](int s) {
       status = s;
@@ -391,7 +388,11 @@ int main(int argc, char** argv) {
         voice.camera = line.voiceCamera;
         voice.text = line.voiceText;
         voice.outputWav = *line.voiceOutputWav;
-        return zorb::tools::startVoiceJob(loop, *home, std::move(voice), finish);
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
+        voice.fonts = fonts.get();
+        return zorb::tools::startVoiceJob(loop, *home, **defaults, std::move(voice), finish);
       }
       case CommandLine::Job::open: {
         zorb::tools::AppJobOptions app;
@@ -409,7 +410,12 @@ int main(int argc, char** argv) {
         app.fonts = fonts.get();
         return zorb::tools::startAppJob(loop, *home, **defaults, std::move(app), finish);
       }
-      case CommandLine::Job::dictate:
+      case CommandLine::Job::dictate: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
+        return zorb::tools::startDictateJob(loop, *home, **defaults, {*line.dictationWav, fonts.get()}, finish);
+      }
       case CommandLine::Job::help:
         break;
     }
