@@ -106,7 +106,14 @@ void AppCompanionCalls::build() {
   // this machine has no speaker.
   audio::VirtualAudioDevices devices = s.parts.audio;
   devices.outputSampleRate = 24000;
-  if (!devices.playbackWavPath) devices.playbackWavPath = (s.root / "call.wav").string();
+  if (!devices.playbackWavPath) {
+    // The audio engine does not start when it cannot write there, and with
+    // it stopped no reply ever finishes playing: the folder is made first.
+    std::error_code made;
+    fs::create_directories(s.root, made);
+    if (made) s.log("the companion folder cannot be made: " + made.message(), telemetry::LogLevel::warning);
+    devices.playbackWavPath = (s.root / "call.wav").string();
+  }
   voice::VoiceManager::Services services;
   services.log = s.parts.log;
   const featureflags::FeatureFlagClient* flags = s.parts.flags;
