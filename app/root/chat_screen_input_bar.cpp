@@ -14,6 +14,7 @@
 #include "app/input/toolbar/typeaheads_view.h"
 #include "app/input/toolbar_input_view.h"
 #include "app/session/zorb_model.h"
+#include "app/voice/screen/follow_publisher.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -102,7 +103,15 @@ ui::Node inputBar(const ChatScreenParts& parts, const std::shared_ptr<input::Inp
   rows.push_back(input::ToolbarAllowHitTest(field, parts.toolbar, "ToolbarInputView")
                      .padding(ui::Edge::horizontal, 12)
                      .padding(ui::Edge::bottom, 8));
-  return VStack({.spacing = 0}, std::move(rows));
+  ui::Node bar = VStack({.spacing = 0}, std::move(rows));
+  // While voice mode is presented, its own bar takes this one's place.
+  const runtime::CurrentValueSubject<bool>* voicePresented = &parts.main->isVoicePresented;
+  return Component([bar, voicePresented](ui::BuildContext& ctx) {
+    auto presented = ctx.state<bool>(voicePresented->value());
+    return bar.opacity(presented.get() ? 0 : 1)
+        .allowsHitTesting(!presented.get())
+        .onReceive(voice::mirrorInto<bool>(*voicePresented, presented));
+  });
 }
 
 }  // namespace zorb::root

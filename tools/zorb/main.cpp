@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
   }
   // `zorb voice --png DIR`: the voice scene's states, with arguments of its own.
   if (argc > 1 && std::string_view(argv[1]) == "voice") {
+    zorb::root::registerCardKinds();
+    zorb::tools::useBundledCompanionPictures();
     return zorb::tools::runVoiceCommand(std::span<const char* const>(argv + 2, argv + argc));
   }
   zorb::Result<CommandLine> parsed =

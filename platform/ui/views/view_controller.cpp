@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/core/system_color.h"
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"
 
@@ -205,6 +206,14 @@ void ViewController::present(std::shared_ptr<ViewController> vc, bool animated,
   vc->animatedTransition_ = animated;
   auto view = vc->viewShared();
   view->setFrame(vc->presentedFrame(*w));
+  // A page sheet is a card of the system's background with its top corners
+  // rounded, unless its content paints a background of its own.
+  if (vc->effectivePresentationStyle() == ModalPresentationStyle::pageSheet && !view->backgroundColor) {
+    view->backgroundColor = Color::system(SystemColor::systemBackground);
+    view->layer().cornerRadius = vc->sheet_.preferredCornerRadius;
+    view->layer().maskedCorners = Corner::minXMinY | Corner::maxXMinY;
+    view->setClipsToBounds(true);
+  }
   w->addSubview(view);
   if (vc->effectivePresentationStyle() == ModalPresentationStyle::fullScreen &&
       target->view_ && target->view_->superview() == w) {
