@@ -176,7 +176,10 @@ Rect ViewController::presentedFrame(const Window& w) const {
 }
 
 void ViewController::placePresented() {
-  Window* w = presenting_ ? presenting_->window() : nullptr;
+  // The window this view lies in; a presenter under a full-screen cover is
+  // out of it.
+  Window* w = view_ ? view_->window() : nullptr;
+  if (!w && presenting_) w = presenting_->window();
   if (!w || !view_) return;
   view_->setFrame(presentedFrame(*w));
 }
@@ -251,6 +254,12 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
   bool fullScreen = vc->effectivePresentationStyle() == ModalPresentationStyle::fullScreen;
   if (w && fullScreen && view_ && !view_->superview()) {
     w->insertSubviewBelow(view_, vc->view_.get());
+    // The window may have changed size while the cover hid this view.
+    if (presenting_) {
+      placePresented();
+    } else if (w->rootViewController() == this) {
+      view_->setFrame(w->bounds());
+    }
   }
   vc->animatedTransition_ = animated;
   vc->beingDismissed_ = true;

@@ -32,6 +32,15 @@ void Window::setWindowTraits(const TraitCollection& t) {
   propagateTraitsChange();
 }
 
+void Window::boundsSizeDidChange(Size) {
+  // Presented controllers' views lie right in the window, placed once when
+  // presented; the root's view follows by its autoresizing.
+  for (const auto& v : subviews()) {
+    ViewController* vc = v->viewController();
+    if (vc && vc->presentingViewController()) vc->placePresented();
+  }
+}
+
 void Window::setRootViewController(std::shared_ptr<ViewController> vc) {
   ZORB_ASSERT_UI_THREAD();
   if (root_ && root_->view_) root_->view_->removeFromSuperview();

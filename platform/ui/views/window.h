@@ -74,6 +74,9 @@ class Window : public View {
     return std::make_shared<Window>(screen, safeArea, timeline, traits);
   }
   std::string className() const override { return "Window"; }
+  // A new size places each presented controller again (a sheet stays at the
+  // bottom, as wide as the window; a cover covers it).
+  void boundsSizeDidChange(Size oldSize) override;
 
   Timeline& timeline() const { return *timeline_; }
 
