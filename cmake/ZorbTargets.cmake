@@ -53,11 +53,13 @@ function(zorb_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(ZORB_SANITIZE)
-    # AddressSanitizer and the undefined-behaviour checks that cost little to
-    # compile (overflow, shifts, bounds, enum and bool values, unreachable
-    # code). Null and alignment checks, the vtable check, object sizes and
-    # use-after-scope triple the compile time of template-heavy units; a null
-    # access still faults, and overruns are AddressSanitizer's. A target with
+    # AddressSanitizer, with its checks of locals used after their scope
+    # ended (a reference kept to a temporary; some 20% more compile time),
+    # and the undefined-behaviour checks that cost little to compile
+    # (overflow, shifts, bounds, enum and bool values, unreachable code).
+    # Null and alignment checks, the vtable check and object sizes triple the
+    # compile time of template-heavy units; a null access still faults, and
+    # overruns are AddressSanitizer's. A target with
     # the property ZORB_UNSANITIZED compiles without them (its own sources may
     # take them again, see zorb_sanitized_sources).
     target_compile_options(${target} PRIVATE
@@ -66,7 +68,12 @@ function(zorb_warnings target)
   endif()
 endfunction()
 set(ZORB_SANITIZE_OPTIONS -fsanitize=address,undefined -fno-sanitize=null,alignment,vptr,object-size
-  -fno-sanitize-address-use-after-scope -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  -fsanitize-address-use-after-scope -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+# A fuzzing build (ZORB_FUZZ) also gives every unit libFuzzer's coverage
+# counters and comparison hooks, which guide the fuzzer through the decoders.
+if(ZORB_FUZZ)
+  list(APPEND ZORB_SANITIZE_OPTIONS -fsanitize=fuzzer-no-link)
+endif()
 
 # zorb_sanitized_sources(<source>...): in a sanitized build, these sources of
 # a ZORB_UNSANITIZED target of the current folder are compiled with the

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build ccache lld pkg-config git ca-certificates libtcmalloc-minimal4
+  clang libclang-rt-14-dev
   libsqlite3-dev libssl-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev
   libsecp256k1-dev libwebp-dev

@@ -1,10 +1,12 @@
 // The main screen's chat page as the app program mounts it: the root
 // content controller (ContentViewController) around the chat screen
-// container, which holds the transcript, the bottom toolbar (typeaheads,
-// presets and the input bar, which sends through the chat view model) and
-// the toolbar's supplementary panel in a window of its own. The top bar and
-// its panel are the main view controller's, so the container leaves their
-// places empty.
+// container, which holds the transcript, the image feed page, the
+// companions page, the camera popover, the bottom toolbar (its chat bar
+// with the typeahead, preset and read-aloud rows and the composer, which
+// sends through the chat view model; the image page's controls; the
+// companion bar) and the toolbar's supplementary panel in a window of its
+// own. The top bar and its panel are the main view controller's, so the
+// container leaves their places empty.
 //
 // Main loop only; the returned controller keeps everything it made.
 //
@@ -33,6 +35,7 @@
 
 namespace zorb::chat {
 class ChatViewModel;
+struct ModelSelection;
 class UserManager;
 }  // namespace zorb::chat
 namespace zorb::input {
@@ -40,14 +43,20 @@ class CompositionManager;
 class SpeechButtonModel;
 class ToolbarViewModel;
 }  // namespace zorb::input
+
 namespace zorb::session {
 class ZorbModel;
 }
 namespace zorb::conversation {
 class ConversationViewController;
 }
+namespace zorb::markdown {
+struct MarkdownContentServices;
+}
 
 namespace zorb::root {
+
+class AppVoiceMode;
 
 struct ChatScreenParts {
   runtime::MainLoop* loop = nullptr;
@@ -60,13 +69,30 @@ struct ChatScreenParts {
   std::shared_ptr<conversation::MainViewModel> main;
   std::shared_ptr<conversation::ToolbarSizes> sizes;
   std::function<bool(const std::string&)> checkGate;
+  // The app's markdown renderer services, which the transcript's replies
+  // and its sheets are drawn with.
+  std::shared_ptr<const markdown::MarkdownContentServices> markdown;
   // The flag service's dynamic configs (the presets row's); none: empty.
   std::function<foundation::Json(const std::string&)> dynamicConfig;
   // The page of the main screen covering the chat (Return sends only on
   // the chat page); none: the chat page.
   std::function<models::SidebarLayout()> sidebarLayout;
-  // The transcript's image page; none: no image page.
-  std::function<std::shared_ptr<void>(ui::ViewController& chat)> makeImagePage;
+  // The voice session whose bars the toolbar draws (required).
+  std::shared_ptr<AppVoiceMode> voice;
+  // The model picker's stored choice and lists (required), and voice
+  // mode's close, which a choice runs first.
+  std::shared_ptr<chat::ModelSelection> modelSelection;
+  std::function<void(bool companion)> closeAudioMode;
+  // The pages beside the chat (required): the image feed, the companions
+  // page and the image page's camera popover, each made once with the chat
+  // screen; and the image page's controls in the toolbar.
+  std::function<std::shared_ptr<ui::ViewController>()> makeFeed;
+  // The companions page over the companion conversation's transcript,
+  // which the chat screen makes.
+  std::function<std::shared_ptr<ui::ViewController>(std::function<std::shared_ptr<ui::ViewController>()> makeConversation)>
+      makeCompanions;
+  std::function<std::shared_ptr<ui::ViewController>()> makeCameraPopover;
+  std::function<ui::Node(const std::shared_ptr<input::ToolbarViewModel>&)> makeImageControls;
   // Called with each transcript made (the top bar's height goes to it).
   std::function<void(const std::shared_ptr<conversation::ConversationViewController>&)> transcriptMade;
   // Every change of the user's settings, for the transcript's presence;
@@ -89,13 +115,11 @@ struct ChatScreenParts {
   std::function<void(const std::string&)> event;
   // The composer's microphone button; none: no dictation.
   std::shared_ptr<input::SpeechButtonModel> mic;
-  // Voice mode's toggle, over the composer's trailing corner while voice
-  // mode can start; none: no toggle.
-  std::function<ui::Node()> voiceToggle;
 };
 
-// A missing loop, chat view model, composer, toolbar model, session or main
-// view model stops the program with a clear message.
+// A missing loop, chat view model, composer, toolbar model, session, main
+// view model, voice session, model selection or page stops the program with
+// a clear message.
 std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts);
 
 }  // namespace zorb::root

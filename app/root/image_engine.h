@@ -4,8 +4,9 @@
 // home. The main screen hands its hooks to the conversation store and its
 // saved posts to the chat view model, links the chat once both exist, and
 // lets it follow the page in front of the pager; the chat screen's image
-// page (the feed over this engine and the camera popover) comes from
-// `makePage`.
+// page (the feed over this engine), its camera popover and the toolbar's
+// image controls come from `makeFeedPage`, `makeCameraPopover` and
+// `makeImageControls`.
 //
 // Runs on the main loop. Ownership: the main screen's assembly keeps it for
 // the screen's whole life; the store and the chat view model are held
@@ -14,7 +15,7 @@
 //   auto engine = std::make_shared<AppImageEngine>(AppImageEngineParts{.loop = &loop, ...});
 //   services.imageGenerationManager = [engine] { return engine->hooks(); };
 //   engine->linkChat(store, chat);
-//   auto page = engine->makePage(chatController);
+//   deps.makeFeed = [engine] { return engine->makeFeedPage(); };
 #pragma once
 
 #include <filesystem>
@@ -43,8 +44,16 @@ struct ImageGenerationManager;
 namespace zorb::imagegen {
 class ImageGenerationManager;
 class ImageInputEngine;
+struct ImageInputConfiguration;
+class ImageModeInputModel;
 class LumoraCameraRollViewModel;
 }  // namespace zorb::imagegen
+namespace zorb::featureflags {
+class FeatureFlagClient;
+}
+namespace zorb::input {
+class ToolbarViewModel;
+}
 
 namespace zorb::photos {
 class PhotoLibrary;
@@ -59,6 +68,7 @@ class ThreadPool;
 }
 
 namespace zorb::ui {
+class Node;
 class ViewController;
 }
 
@@ -85,6 +95,9 @@ struct AppImageEngineParts {
   std::function<bool()> isSignedIn;
   std::function<void(std::string_view, foundation::LogLevel)> log;
   std::function<bool(std::string_view gate)> isGateOn;
+  // The flag client the image bar's remote values come from; none: their
+  // defaults.
+  const featureflags::FeatureFlagClient* flags = nullptr;
   // The app's scene: active, and coming back to the foreground.
   runtime::CurrentValueSubject<bool>* sceneIsActive = nullptr;
   const runtime::Publisher<std::monostate>* sceneDidBecomeActive = nullptr;
@@ -108,9 +121,16 @@ class AppImageEngine {
   // The feed follows the page the pager shows (its active time, its
   // websocket's life).
   void followPage(runtime::CurrentValueSubject<appui::SidebarLayout>& shown);
-  // The chat screen's image page over this engine; what it returns keeps
-  // the page alive.
-  std::shared_ptr<void> makePage(ui::ViewController& chat);
+  // The chat screen's image feed page over this engine: the feed screen
+  // with its viewer and library. One chat screen at a time: a second page
+  // replaces what the first kept here.
+  std::shared_ptr<ui::ViewController> makeFeedPage();
+  // The image page's camera popover; it shows while `shown` holds, which
+  // follows the engine's popover state from now on.
+  std::shared_ptr<ui::ViewController> makeCameraPopover(runtime::CurrentValueSubject<bool>& shown);
+  // The toolbar's image controls with the image tab's input bar over
+  // `toolbar` (its touch regions, its size).
+  ui::Node makeImageControls(const std::shared_ptr<input::ToolbarViewModel>& toolbar);
 
  private:
   struct Links;
@@ -127,6 +147,12 @@ class AppImageEngine {
   // The camera's permission (ZORB_PERMISSION_CAMERA...) for the image page.
   std::unique_ptr<permissions::PermissionStore> permissions_;
   runtime::Cancellable page_;
+  // What the feed page keeps (its stacked screens), the popover's follow,
+  // and the image bar's model with its remote values.
+  std::shared_ptr<void> feedScreens_;
+  runtime::Cancellable popoverShown_;
+  std::unique_ptr<imagegen::ImageInputConfiguration> inputConfiguration_;
+  std::shared_ptr<imagegen::ImageModeInputModel> inputBar_;
 };
 
 }  // namespace zorb::root

@@ -25,7 +25,11 @@ namespace zorb::camera {
 class CameraSystem;
 class FrameFeed;
 }  // namespace zorb::camera
+namespace zorb::markdown {
+struct MarkdownContentServices;
+}
 namespace zorb::runtime {
+class Executor;
 class MainLoop;
 }
 namespace zorb::session {
@@ -65,15 +69,12 @@ struct AppMainScreenParts {
   // The product's web host (share links) and the error alert.
   std::string webHost;
   std::function<void(std::string title, std::string message)> presentAlert;
-  // The chat screen's image page (feed and camera popover); none: no image
-  // page.
-  std::function<std::shared_ptr<void>(ui::ViewController& chat)> makeImagePage;
   // Puts a window of the main screen's own (the top bar's drop-down panel)
   // into the scene at `level`; none: no such windows.
   std::function<void(std::shared_ptr<ui::Window> window, double level)> addWindow;
-  // The app's image generation engine: the store's hooks, the chat's saved
-  // posts and the image page (in place of `makeImagePage`); none: a bare
-  // saved-posts holder.
+  // The app's image generation engine (required): the store's hooks, the
+  // chat's saved posts, the image feed page, its camera popover and the
+  // toolbar's image controls.
   std::shared_ptr<AppImageEngine> imageEngine;
   // The device's microphone and loudspeaker, for read-aloud, dictation and
   // voice mode.
@@ -84,6 +85,11 @@ struct AppMainScreenParts {
   std::shared_ptr<const camera::FrameFeed> cameraFeed;
   // The app's caches folder (the dictation's language model files).
   std::filesystem::path caches;
+  // Required: the app's markdown renderer services, which every reply of
+  // the chat is rendered with, and the background queue its content loader
+  // renders on.
+  std::shared_ptr<const markdown::MarkdownContentServices> markdown;
+  runtime::Executor* renderQueue = nullptr;
 };
 
 struct ChatParts;
@@ -95,6 +101,8 @@ struct AppMainScreen {
   std::shared_ptr<ChatParts> chat;
 };
 
+// A missing loop, session or image engine stops the program with a clear
+// message.
 AppMainScreen makeAppMainScreen(AppMainScreenParts parts);
 
 }  // namespace zorb::root

@@ -27,11 +27,21 @@
 namespace zorb::appui {
 class AlertPresenter;
 }
+namespace zorb::authservices {
+class FakeAuthorizationService;
+class FakeWebAuthenticationSessionFactory;
+}  // namespace zorb::authservices
 namespace zorb::backend {
 class ZorbBackendProtocol;
 }
+namespace zorb::googlesignin {
+class FakeGoogleSignIn;
+}
 namespace zorb::image {
 class ImageLoader;
+}
+namespace zorb::markdown {
+class ReplyRendering;
 }
 namespace zorb::runtime {
 class ThreadPool;
@@ -57,6 +67,9 @@ struct ChatParts;
 struct ZorbApp::Parts {
   std::unique_ptr<runtime::ThreadPool> pool;
   std::unique_ptr<ui::MainLoopTimeline> timeline;
+  // The markdown renderer services every reply is rendered with; made
+  // before (so gone after) every screen and view model that renders.
+  std::unique_ptr<markdown::ReplyRendering> rendering;
   featureflags::FeatureFlagClient flags{runtime::RealClock::shared()};
   crashreport::CrashReporter crashReporter;
   messaging::MessagingClient messaging;
@@ -64,6 +77,10 @@ struct ZorbApp::Parts {
   std::shared_ptr<shell::AppHooks> hooks;
   std::shared_ptr<shell::ZorbEnvironment> environment;
   std::shared_ptr<session::ZorbModel> model;
+  // The platform's sign-in sheets the session model presents.
+  std::shared_ptr<googlesignin::FakeGoogleSignIn> googleSignIn;
+  std::shared_ptr<authservices::FakeAuthorizationService> appleSignIn;
+  std::shared_ptr<authservices::FakeWebAuthenticationSessionFactory> webAuthentication;
   std::shared_ptr<AppImageEngine> imageEngine;
   std::unique_ptr<shell::DeeplinkManager> links;
   std::shared_ptr<shell::NotificationsManager> notifications;
@@ -74,6 +91,8 @@ struct ZorbApp::Parts {
   std::shared_ptr<ChatParts> chat;
   std::unique_ptr<appui::AlertPresenter> alerts;
   std::unique_ptr<image::ImageLoader> images;
+  // The scene's window once it is made, for what the answer cards open.
+  std::shared_ptr<std::weak_ptr<ui::Window>> window = std::make_shared<std::weak_ptr<ui::Window>>();
   std::shared_ptr<session::screens::OnboardingContext> onboarding;
   std::vector<runtime::Cancellable> subscriptions;
   // The platform's tips and ad-network attribution (recording stand-ins).

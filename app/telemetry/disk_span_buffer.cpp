@@ -20,6 +20,9 @@ Result<std::unique_ptr<DiskSpanBuffer>> DiskSpanBuffer::open(const std::string& 
     std::string sql;
   };
   const Entry entries[] = {
+      {&buffer->begin_, "BEGIN"},
+      {&buffer->commit_, "COMMIT"},
+      {&buffer->rollback_, "ROLLBACK"},
       {&buffer->count_, "SELECT EXISTS (SELECT 1 FROM span)"},
       {&buffer->delete_, "DELETE FROM span WHERE id IN (SELECT id FROM span ORDER BY timestamp ASC LIMIT ?)"},
       {&buffer->insert_, "INSERT INTO span (timestamp, data) VALUES (?, ?)"},
@@ -44,15 +47,25 @@ DiskSpanBuffer::DiskSpanBuffer(std::unique_ptr<Database> database, SpanBufferMet
 
 DiskSpanBuffer::~DiskSpanBuffer() {
   // Statements are finalised before the connection closes.
+  begin_.reset(), commit_.reset(), rollback_.reset();
   count_.reset(), delete_.reset(), insert_.reset(), overflow_.reset();
   popEmptyReferenceTable_.reset(), popPopulateReferenceTable_.reset();
   popRemoveOriginals_.reset(), popSelectOriginals_.reset();
   database_.reset();
 }
 
+bool DiskSpanBuffer::begin() {
+  const bool begun = begin_->execute();
+  begin_->reset();
+  return begun;
+}
+
 bool DiskSpanBuffer::commit() {
-  if (database_->exec("COMMIT")) return true;
-  database_->exec("ROLLBACK");
+  const bool committed = commit_->execute();
+  commit_->reset();
+  if (committed) return true;
+  rollback_->execute();
+  rollback_->reset();
   return false;
 }
 
@@ -67,17 +80,18 @@ void DiskSpanBuffer::push(const std::vector<SpanData>& spans) {
   // Spans are encoded one at a time into one reused text as they are
   // inserted; a span that cannot be encoded (invalid UTF-8, a time that is
   // not finite) is skipped, and counted as stored like the others.
-  if (!database_->exec("BEGIN")) {
+  if (!begin()) {
     systemLog("Database span insert failed: cannot start transaction, no spans have been stored");
     return;
   }
   std::int64_t failed = 0;
   bool locked = false;
   for (const auto& span : spans) {
-    if (!encodeSpanJson(span, text_)) continue;
+    const auto text = encodeSpanJson(span, text_);
+    if (!text) continue;
     // Once another connection has kept the write lock past the busy
     // time-out, the rest would wait as long again each and fail alike.
-    if (locked || !insert_->executeWith(span.endTime, std::string_view(text_))) {
+    if (locked || !insert_->executeBorrowed(span.endTime, *text)) {
       ++failed;
       locked = locked || database_->isLocked();
     }
@@ -106,7 +120,7 @@ void DiskSpanBuffer::push(const std::vector<SpanData>& spans) {
 
 std::vector<SpanData> DiskSpanBuffer::pop() {
   std::vector<SpanData> spans;
-  if (!database_->exec("BEGIN")) return spans;
+  if (!begin()) return spans;
   popEmptyReferenceTable_->execute();
   popPopulateReferenceTable_->execute();
   popSelectOriginals_->reset();

@@ -37,14 +37,17 @@ class DiskSpanBuffer final : public SpanBuffer {
 
  private:
   DiskSpanBuffer(std::unique_ptr<Database> database, SpanBufferMetricEmitterProtocol& emitter);
+  // BEGIN; true when the transaction has started.
+  bool begin();
   // COMMIT, or ROLLBACK when that fails; true when committed.
   bool commit();
 
   std::unique_ptr<Database> database_;
   SpanBufferMetricEmitterProtocol& emitter_;
   SpanJsonReader reader_;
-  std::string text_;  // the span being inserted
-  std::unique_ptr<Statement> count_, delete_, insert_, overflow_, popEmptyReferenceTable_,
+  std::string text_;  // scratch of the span being inserted, reused from span to span
+  // Prepared once and reused, the transaction's own statements included.
+  std::unique_ptr<Statement> begin_, commit_, rollback_, count_, delete_, insert_, overflow_, popEmptyReferenceTable_,
       popPopulateReferenceTable_, popRemoveOriginals_, popSelectOriginals_;
 };
 

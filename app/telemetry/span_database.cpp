@@ -25,6 +25,12 @@ void Statement::bindValue(std::string_view value, int index) {
   sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
 }
 
+void Statement::bindBorrowed(std::string_view value, int index) {
+  sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+}
+
+void Statement::unbind() { sqlite3_clear_bindings(statement_); }
+
 void Statement::bind(const DatabaseValue& value, int index) {
   std::visit([&](const auto& v) { bindValue(v, index); }, value);
 }
@@ -71,7 +77,10 @@ std::optional<std::string_view> Statement::columnTextView(int column) const {
 Result<std::unique_ptr<Database>> Database::open(const std::string& path,
                                                  const std::vector<std::string>& setup) {
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open(path.c_str(), &db);
+  // One user at a time (see the header): the connection needs no mutex of
+  // its own around every call.
+  const int rc = sqlite3_open_v2(path.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close(db);
     const std::string line = std::string("Database open failed: ") + sqlite3_errstr(rc) + "\nPath: " + path;

@@ -50,6 +50,18 @@ class Statement {
     (bindValue(values, ++index), ...);
     return step();
   }
+  // As `executeWith`, for a statement that yields no row: text is bound
+  // without a copy, for this step only (the bindings are cleared after it),
+  // so it need only live through the call.
+  template <class... Values>
+  bool executeBorrowed(const Values&... values) {
+    rebind();
+    int index = 0;
+    (bindBorrowed(values, ++index), ...);
+    const bool done = step();
+    unbind();
+    return done;
+  }
   // Steps again; true while it yields rows.
   bool next();
   void reset();
@@ -66,6 +78,12 @@ class Statement {
   void bindValue(std::int64_t value, int index);
   void bindValue(double value, int index);
   void bindValue(std::string_view value, int index);
+  template <class Value>
+  void bindBorrowed(const Value& value, int index) {
+    bindValue(value, index);
+  }
+  void bindBorrowed(std::string_view value, int index);
+  void unbind();
   sqlite3_stmt* statement_;
 };
 

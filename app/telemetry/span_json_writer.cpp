@@ -11,7 +11,9 @@ namespace zorb::telemetry {
 namespace {
 
 constexpr double kWriterReferenceOffset = 978307200.0;
-constexpr const char* kKindWords[] = {"internal", "server", "client", "producer", "consumer"};
+// The kinds' words as JSON strings (none needs an escape).
+constexpr std::string_view kKindStrings[] = {"\"internal\"", "\"server\"", "\"client\"", "\"producer\"",
+                                             "\"consumer\""};
 
 // Length of the valid UTF-8 sequence starting at s[i] (a lead byte of 0x80
 // or more), or 0 when it is not one.
@@ -53,71 +55,96 @@ inline bool hasSpecialByte(std::uint64_t w) {
   return ((control | (w & highs) | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\'))) != 0);
 }
 
-// Writes into a scratch buffer of its thread (reused from span to span);
-// `take` copies the text out once at the end.
+// Writes straight into the caller's scratch string through a cursor: the
+// string is opened up to its capacity and left so, so a scratch reused from
+// span to span is neither allocated nor cleared again. Every
+// write makes sure of its room with one comparison; a string makes room for
+// a block of its bytes at a time (each byte may become six), and a block is
+// then copied eight bytes at a time up to the first byte that needs a look.
 class Writer {
  public:
   bool ok = true;
 
-  void take(std::string& out) const { out.assign(buffer_.data(), n_); }
+  explicit Writer(std::string& out) : out_(out) {
+    out_.resize(std::max(out_.capacity(), kInitialSize));
+    at_ = out_.data();
+    end_ = at_ + out_.size();
+  }
 
+  // What has been written.
+  std::string_view text() const { return {out_.data(), static_cast<std::size_t>(at_ - out_.data())}; }
+
+  template <std::size_t N>
+  void lit(const char (&s)[N]) {
+    room(N - 1);
+    std::memcpy(at_, s, N - 1);
+    at_ += N - 1;
+  }
   void raw(std::string_view s) {
-    reserve(s.size());
-    std::memcpy(buffer_.data() + n_, s.data(), s.size());
-    n_ += s.size();
+    room(s.size());
+    std::memcpy(at_, s.data(), s.size());
+    at_ += s.size();
   }
   void put(char c) {
-    reserve(1);
-    buffer_[n_++] = c;
+    room(1);
+    *at_++ = c;
   }
-  // A JSON string: runs of bytes that need no escape are copied at once;
-  // UTF-8 is checked on the way.
+  // A JSON string: bytes that need no escape are copied as they are; UTF-8
+  // is checked on the way.
   void str(std::string_view s) {
     put('"');
-    std::size_t runStart = 0, i = 0;
+    std::size_t i = 0;
     while (i < s.size()) {
-      if (i + 8 <= s.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, s.data() + i, 8);
-        if (!hasSpecialByte(word)) {
-          i += 8;
-          continue;
+      const std::size_t blockEnd = std::min(s.size(), i + kStringBlock);
+      room((blockEnd - i) * kMaxEscapeSize);
+      while (i < blockEnd) {
+        if (i + 8 <= blockEnd) {
+          std::uint64_t word;
+          std::memcpy(&word, s.data() + i, 8);
+          std::memcpy(at_, &word, 8);
+          if (!hasSpecialByte(word)) {
+            at_ += 8;
+            i += 8;
+            continue;
+          }
+        }
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (kPlainBytes[c]) {
+          *at_++ = static_cast<char>(c);
+          ++i;
+        } else if (c >= 0x80) {
+          // At most four bytes: within the room made for this block even
+          // when the sequence reaches past its end.
+          const std::size_t n = utf8SequenceLength(s, i);
+          if (n == 0) {
+            ok = false;
+            return;
+          }
+          std::memcpy(at_, s.data() + i, n);
+          at_ += n;
+          i += n;
+        } else {
+          escape(static_cast<char>(c));
+          ++i;
         }
       }
-      const auto c = static_cast<unsigned char>(s[i]);
-      if (kPlainBytes[c]) {
-        ++i;
-        continue;
-      }
-      if (c >= 0x80) {
-        const std::size_t n = utf8SequenceLength(s, i);
-        if (n == 0) {
-          ok = false;
-          return;
-        }
-        i += n;
-        continue;
-      }
-      raw(s.substr(runStart, i - runStart));
-      escape(static_cast<char>(c));
-      runStart = ++i;
     }
-    raw(s.substr(runStart));
     put('"');
   }
+  // Within the room `str` made.
   void escape(char ch) {
     switch (ch) {
-      case '"': raw("\\\""); break;
-      case '\\': raw("\\\\"); break;
-      case '\n': raw("\\n"); break;
-      case '\r': raw("\\r"); break;
-      case '\t': raw("\\t"); break;
-      case '\b': raw("\\b"); break;
-      case '\f': raw("\\f"); break;
+      case '"': lit("\\\""); break;
+      case '\\': lit("\\\\"); break;
+      case '\n': lit("\\n"); break;
+      case '\r': lit("\\r"); break;
+      case '\t': lit("\\t"); break;
+      case '\b': lit("\\b"); break;
+      case '\f': lit("\\f"); break;
       default: {
         static const char* hex = "0123456789abcdef";
         const auto c = static_cast<unsigned char>(ch);
-        raw("\\u00");
+        lit("\\u00");
         put(hex[c >> 4]);
         put(hex[c & 15]);
       }
@@ -129,29 +156,29 @@ class Writer {
   }
   template <class Int>
   void integer(Int v) {
-    reserve(24);
-    char* at = buffer_.data() + n_;
-    auto [end, ec] = std::to_chars(at, at + 24, v);
-    (void)ec;
-    n_ += static_cast<std::size_t>(end - at);
+    room(24);
+    at_ = std::to_chars(at_, at_ + 24, v).ptr;
   }
   void number(double d) {
     if (!std::isfinite(d)) {
       ok = false;
-      raw("null");
+      lit("null");
       return;
     }
-    reserve(32);
-    char* at = buffer_.data() + n_;
-    auto [end, ec] = std::to_chars(at, at + 32, d);
-    (void)ec;
-    n_ += static_cast<std::size_t>(end - at);
+    room(32);
+    at_ = std::to_chars(at_, at_ + 32, d).ptr;
   }
-  void boolean(bool b) { raw(b ? std::string_view("true") : std::string_view("false")); }
+  void boolean(bool b) {
+    if (b) {
+      lit("true");
+    } else {
+      lit("false");
+    }
+  }
   void date(double secondsSince1970) { number(secondsSince1970 - kWriterReferenceOffset); }
 
   void value(const AttributeValue& v) {
-    raw("{\""), raw(v.kindName()), raw("\":{\"_0\":");
+    lit("{\""), raw(v.kindName()), lit("\":{\"_0\":");
     switch (v.value.index()) {
       case 0: str(std::get<0>(v.value)); break;
       case 1: boolean(std::get<1>(v.value)); break;
@@ -162,23 +189,23 @@ class Writer {
       case 6: list(std::get<6>(v.value), [this](std::int64_t i) { integer(i); }); break;
       case 7: list(std::get<7>(v.value), [this](double d) { number(d); }); break;
       case 8:
-        raw("{\"values\":");
+        lit("{\"values\":");
         list(std::get<8>(v.value), [this](const AttributeValue& e) { value(e); });
-        raw("}");
+        lit("}");
         break;
       case 9: {
-        raw("{\"labels\":{");
+        lit("{\"labels\":{");
         bool first = true;
         for (const auto& [k, e] : std::get<9>(v.value)) {
           if (!first) put(',');
           first = false;
           key(k), value(e);
         }
-        raw("}}");
+        lit("}}");
         break;
       }
     }
-    raw("}}");
+    lit("}}");
   }
   template <class List, class F>
   void list(const List& items, F each) {
@@ -203,90 +230,97 @@ class Writer {
     put('}');
   }
   void traceId(std::uint64_t hi, std::uint64_t lo) {
-    raw("{\"idHi\":"), integer(hi), raw(",\"idLo\":"), integer(lo), raw("}");
+    lit("{\"idHi\":"), integer(hi), lit(",\"idLo\":"), integer(lo), lit("}");
   }
-  void spanId(std::uint64_t id) { raw("{\"id\":"), integer(id), raw("}"); }
-  void flags(std::uint8_t options) { raw("{\"options\":"), integer(static_cast<unsigned>(options)), raw("}"); }
+  void spanId(std::uint64_t id) { lit("{\"id\":"), integer(id), lit("}"); }
+  void flags(std::uint8_t options) { lit("{\"options\":"), integer(static_cast<unsigned>(options)), lit("}"); }
   void traceState(const std::vector<std::pair<std::string, std::string>>& entries) {
-    raw("{\"entries\":[");
+    lit("{\"entries\":[");
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (i) put(',');
-      raw("{\"key\":"), str(entries[i].first), raw(",\"value\":"), str(entries[i].second), raw("}");
+      lit("{\"key\":"), str(entries[i].first), lit(",\"value\":"), str(entries[i].second), lit("}");
     }
-    raw("]}");
+    lit("]}");
   }
  private:
-  static std::vector<char>& scratch() {
-    thread_local std::vector<char> buffer(1024);
-    return buffer;
+  static constexpr std::size_t kInitialSize = 1024;
+  static constexpr std::size_t kStringBlock = 256;
+  static constexpr std::size_t kMaxEscapeSize = 6;  // \u00XX
+
+  void room(std::size_t size) {
+    if (static_cast<std::size_t>(end_ - at_) < size) grow(size);
   }
-  void reserve(std::size_t extra) {
-    if (n_ + extra > buffer_.size()) buffer_.resize(std::max(buffer_.size() * 2, n_ + extra));
+  [[gnu::noinline]] void grow(std::size_t size) {
+    const auto used = static_cast<std::size_t>(at_ - out_.data());
+    out_.resize(std::max(out_.size() * 2, used + size));
+    at_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
   }
-  std::vector<char>& buffer_ = scratch();
-  std::size_t n_ = 0;
+
+  std::string& out_;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
 };
 
 }  // namespace
 
 std::optional<std::string> encodeSpanJson(const SpanData& span) {
-  std::string out;
-  out.reserve(512);
-  if (!encodeSpanJson(span, out)) return std::nullopt;
-  return out;
+  std::string scratch;
+  auto text = encodeSpanJson(span, scratch);
+  if (!text) return std::nullopt;
+  return std::string(*text);
 }
 
-bool encodeSpanJson(const SpanData& s, std::string& out) {
-  Writer w;
-  w.raw("{\"traceId\":"), w.traceId(s.traceIdHi, s.traceIdLo);
-  w.raw(",\"spanId\":"), w.spanId(s.spanId);
-  w.raw(",\"traceFlags\":"), w.flags(s.traceFlags);
-  w.raw(",\"traceState\":"), w.traceState(s.traceState);
-  if (s.parentSpanId) w.raw(",\"parentSpanId\":"), w.spanId(*s.parentSpanId);
-  w.raw(",\"resource\":{\"attributes\":"), w.attributes(s.resource), w.raw("}");
-  w.raw(",\"instrumentationScope\":{\"name\":"), w.str(s.scopeName);
-  if (s.scopeVersion) w.raw(",\"version\":"), w.str(*s.scopeVersion);
-  if (s.scopeSchemaUrl) w.raw(",\"schemaUrl\":"), w.str(*s.scopeSchemaUrl);
-  w.raw("},\"name\":"), w.str(s.name);
-  w.raw(",\"kind\":"), w.str(kKindWords[static_cast<std::size_t>(s.kind)]);
-  w.raw(",\"startTime\":"), w.date(s.startTime);
-  w.raw(",\"attributes\":"), w.attributes(s.attributes);
-  w.raw(",\"events\":[");
+std::optional<std::string_view> encodeSpanJson(const SpanData& s, std::string& scratch) {
+  Writer w(scratch);
+  w.lit("{\"traceId\":"), w.traceId(s.traceIdHi, s.traceIdLo);
+  w.lit(",\"spanId\":"), w.spanId(s.spanId);
+  w.lit(",\"traceFlags\":"), w.flags(s.traceFlags);
+  w.lit(",\"traceState\":"), w.traceState(s.traceState);
+  if (s.parentSpanId) w.lit(",\"parentSpanId\":"), w.spanId(*s.parentSpanId);
+  w.lit(",\"resource\":{\"attributes\":"), w.attributes(s.resource), w.lit("}");
+  w.lit(",\"instrumentationScope\":{\"name\":"), w.str(s.scopeName);
+  if (s.scopeVersion) w.lit(",\"version\":"), w.str(*s.scopeVersion);
+  if (s.scopeSchemaUrl) w.lit(",\"schemaUrl\":"), w.str(*s.scopeSchemaUrl);
+  w.lit("},\"name\":"), w.str(s.name);
+  w.lit(",\"kind\":"), w.raw(kKindStrings[static_cast<std::size_t>(s.kind)]);
+  w.lit(",\"startTime\":"), w.date(s.startTime);
+  w.lit(",\"attributes\":"), w.attributes(s.attributes);
+  w.lit(",\"events\":[");
   for (std::size_t i = 0; i < s.events.size(); ++i) {
-    if (i) w.raw(",");
+    if (i) w.lit(",");
     const auto& e = s.events[i];
-    w.raw("{\"timestamp\":"), w.date(e.timestamp), w.raw(",\"name\":"), w.str(e.name);
-    w.raw(",\"attributes\":"), w.attributes(e.attributes), w.raw("}");
+    w.lit("{\"timestamp\":"), w.date(e.timestamp), w.lit(",\"name\":"), w.str(e.name);
+    w.lit(",\"attributes\":"), w.attributes(e.attributes), w.lit("}");
   }
-  w.raw("],\"links\":[");
+  w.lit("],\"links\":[");
   for (std::size_t i = 0; i < s.links.size(); ++i) {
-    if (i) w.raw(",");
+    if (i) w.lit(",");
     const auto& l = s.links[i];
-    w.raw("{\"context\":{\"traceId\":"), w.traceId(l.traceIdHi, l.traceIdLo);
-    w.raw(",\"spanId\":"), w.spanId(l.spanId);
-    w.raw(",\"traceFlags\":"), w.flags(l.traceFlags);
-    w.raw(",\"traceState\":"), w.traceState({});
-    w.raw(",\"isRemote\":"), w.boolean(l.isRemote);
-    w.raw("},\"attributes\":"), w.attributes(l.attributes), w.raw("}");
+    w.lit("{\"context\":{\"traceId\":"), w.traceId(l.traceIdHi, l.traceIdLo);
+    w.lit(",\"spanId\":"), w.spanId(l.spanId);
+    w.lit(",\"traceFlags\":"), w.flags(l.traceFlags);
+    w.lit(",\"traceState\":"), w.traceState({});
+    w.lit(",\"isRemote\":"), w.boolean(l.isRemote);
+    w.lit("},\"attributes\":"), w.attributes(l.attributes), w.lit("}");
   }
-  w.raw("],\"status\":");
+  w.lit("],\"status\":");
   switch (s.status.code) {
-    case SpanStatus::Code::ok: w.raw("{\"ok\":{}}"); break;
-    case SpanStatus::Code::unset: w.raw("{\"unset\":{}}"); break;
+    case SpanStatus::Code::ok: w.lit("{\"ok\":{}}"); break;
+    case SpanStatus::Code::unset: w.lit("{\"unset\":{}}"); break;
     case SpanStatus::Code::error:
-      w.raw("{\"error\":{\"description\":"), w.str(s.status.description), w.raw("}}");
+      w.lit("{\"error\":{\"description\":"), w.str(s.status.description), w.lit("}}");
       break;
   }
-  w.raw(",\"endTime\":"), w.date(s.endTime);
-  w.raw(",\"hasRemoteParent\":"), w.boolean(s.hasRemoteParent);
-  w.raw(",\"hasEnded\":"), w.boolean(s.hasEnded);
-  w.raw(",\"totalRecordedEvents\":"), w.integer(s.totalRecordedEvents);
-  w.raw(",\"totalRecordedLinks\":"), w.integer(s.totalRecordedLinks);
-  w.raw(",\"totalAttributeCount\":"), w.integer(s.totalAttributeCount);
-  w.raw("}");
-  if (!w.ok) return false;
-  w.take(out);
-  return true;
+  w.lit(",\"endTime\":"), w.date(s.endTime);
+  w.lit(",\"hasRemoteParent\":"), w.boolean(s.hasRemoteParent);
+  w.lit(",\"hasEnded\":"), w.boolean(s.hasEnded);
+  w.lit(",\"totalRecordedEvents\":"), w.integer(s.totalRecordedEvents);
+  w.lit(",\"totalRecordedLinks\":"), w.integer(s.totalRecordedLinks);
+  w.lit(",\"totalAttributeCount\":"), w.integer(s.totalAttributeCount);
+  w.put('}');
+  if (!w.ok) return std::nullopt;
+  return w.text();
 }
 
 }  // namespace zorb::telemetry

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/telemetry/span_data.h"
 
@@ -17,8 +18,10 @@ namespace zorb::telemetry {
 
 // None when a text of the span is not valid UTF-8 or a time is not finite.
 std::optional<std::string> encodeSpanJson(const SpanData& span);
-// The same into `out` (its capacity is reused); false, with `out` unspecified,
-// where the other gives none.
-bool encodeSpanJson(const SpanData& span, std::string& out);
+// The same written into `scratch`, which the caller keeps from span to span so
+// that its room is reused: the text is the returned view of its start (valid
+// until `scratch` changes); none, with `scratch` unspecified, where the other
+// gives none.
+std::optional<std::string_view> encodeSpanJson(const SpanData& span, std::string& scratch);
 
 }  // namespace zorb::telemetry

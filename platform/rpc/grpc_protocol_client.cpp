@@ -3,14 +3,13 @@
 #include <grpc/grpc.h>
 #include <grpcpp/security/credentials.h>
 
-#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 
 #include "platform/rpc/grpc_channel.h"
 #include "platform/rpc/grpc_stream_call.h"
-#include "platform/rpc/interceptor_chain.h"
+#include "platform/rpc/grpc_unary_call.h"
 
 namespace zorb::rpc {
 
@@ -106,214 +105,6 @@ bool legalTextValue(const std::string& value) {
   return true;
 }
 
-// One unary call, alive until its completion has run and gRPC is done with it.
-//
-// The call runs as a stream so that the reply is read as it arrives: gRPC only
-// finishes a call once every message has been read, so a reply that cannot be
-// used (one the check rejects, or a second message) would otherwise leave the
-// call waiting for the server to end it or for the deadline.
-class UnaryCallState : public grpc::ClientBidiReactor<grpc::ByteBuffer, grpc::ByteBuffer>,
-                       public std::enable_shared_from_this<UnaryCallState> {
- public:
-  UnaryCallState(std::shared_ptr<GrpcProtocolClient::Channel> channel, std::string path,
-                 ProtocolClient::ReplyCheck check, ProtocolClient::UnaryCompletion completion)
-      : channel_(std::move(channel)),
-        path_(std::move(path)),
-        check_(std::move(check)),
-        completion_(std::move(completion)),
-        chain_(channel_->config.interceptors, /*forStreams=*/false),
-        started_(std::chrono::steady_clock::now()) {}
-
-  void start(std::string bytes, Headers headers) {
-    OutgoingRequest request{channel_->urlBase + path_, normalizedHeaders(std::move(headers)),
-                            std::move(bytes)};
-    if (chain_.empty()) {
-      send(std::move(request));
-      return;
-    }
-    auto self = shared_from_this();
-    auto dropped = [self] { self->finish(RawUnaryResult::failure(interceptorDroppedError())); };
-    chain_.runRequest(
-        &Interceptor::unaryRequest, std::move(request),
-        [self, dropped](RequestOutcome outcome) {
-          if (auto* e = std::get_if<RpcError>(&outcome)) {
-            self->finish(RawUnaryResult::failure(std::move(*e)));
-            return;
-          }
-          auto r = std::get<OutgoingRequest>(std::move(outcome));
-          r.body = frameMessage(r.body);
-          self->chain_.run<OutgoingRequest>(
-              &Interceptor::unaryRawRequest, true, std::move(r),
-              [self](OutgoingRequest raw) {
-                auto body = unframeMessage(raw.body);
-                if (!body) {
-                  self->finish(RawUnaryResult::failure(
-                      RpcError(Code::internal, "request frame changed into a malformed frame")));
-                  return;
-                }
-                raw.body = std::move(*body);
-                self->send(std::move(raw));
-              },
-              dropped);
-        },
-        dropped);
-  }
-
-  void cancel() {
-    bool sent;
-    {
-      std::lock_guard lock(mutex_);
-      if (cancelled_) return;
-      cancelled_ = true;
-      sent = sent_;
-    }
-    if (sent) {
-      context_.TryCancel();
-    } else {
-      finish(RawUnaryResult::failure(RpcError(Code::canceled, "call cancelled")));
-    }
-  }
-
-  void OnReadInitialMetadataDone(bool ok) override {
-    if (!ok) return;
-    Headers headers = headersFromMetadata(context_.GetServerInitialMetadata());
-    std::lock_guard lock(mutex_);
-    headers_ = std::move(headers);
-  }
-
-  void OnReadDone(bool ok) override {
-    if (!ok) return;  // the reply has ended; OnDone follows
-    std::string bytes = fromByteBuffer(response_);
-    response_.Clear();
-    std::optional<RpcError> error;
-    {
-      std::lock_guard lock(mutex_);
-      if (reply_) {
-        error = RpcError(Code::internal, "the reply to a unary call carried more than one message");
-      }
-    }
-    if (!error && check_) error = check_(bytes);
-    if (error) {
-      failAtOnce(std::move(*error));
-      return;
-    }
-    {
-      std::lock_guard lock(mutex_);
-      reply_ = std::move(bytes);
-    }
-    // Reading on lets the call end, and shows a second message if one comes.
-    StartRead(&response_);
-  }
-
-  void OnDone(const grpc::Status& status) override {
-    auto self = std::move(self_);
-    if (finished_.load()) return;
-    FailureContext fc;
-    std::string reply;
-    {
-      std::lock_guard lock(mutex_);
-      fc.headers = headers_;
-      reply = std::move(reply_).value_or(std::string());
-    }
-    fc.trailers = headersFromMetadata(context_.GetServerTrailingMetadata());
-    fc.receivedHeaders = !fc.headers.empty();
-    RawUnaryResult result;
-    if (status.ok()) {
-      result = RawUnaryResult::success(std::move(reply), fc.headers, fc.trailers);
-    } else {
-      fc.channelConnected = channel_->connected();
-      result = RawUnaryResult::failure(errorFromStatus(status, fc), fc.headers, fc.trailers);
-    }
-    if (chain_.empty()) {
-      finish(std::move(result));
-      return;
-    }
-    auto dropped = [self] { self->finish(RawUnaryResult::failure(interceptorDroppedError())); };
-    if (result.ok()) result.message() = frameMessage(result.message());
-    chain_.run<RawUnaryResult>(
-        &Interceptor::unaryRawResponse, false, std::move(result),
-        [self, dropped](RawUnaryResult raw) {
-          if (raw.ok()) {
-            auto body = unframeMessage(raw.message());
-            if (!body) {
-              self->finish(RawUnaryResult::failure(
-                  RpcError(Code::internal, "response frame changed into a malformed frame"),
-                  raw.headers, raw.trailers));
-              return;
-            }
-            raw.message() = std::move(*body);
-          }
-          self->chain_.run<RawUnaryResult>(
-              &Interceptor::unaryResponse, false, std::move(raw),
-              [self](RawUnaryResult r) { self->finish(std::move(r)); }, dropped);
-        },
-        dropped);
-  }
-
- private:
-  void send(OutgoingRequest request) {
-    if (auto error = prepareContext(context_, request.headers, channel_->config)) {
-      finish(RawUnaryResult::failure(std::move(*error)));
-      return;
-    }
-    {
-      std::lock_guard lock(mutex_);
-      if (cancelled_) return;  // cancel() has completed the call
-      sent_ = true;
-      self_ = shared_from_this();
-    }
-    request_ = toByteBuffer(request.body);
-    channel_->stub.PrepareBidiStreamingCall(&context_, path_, grpc::StubOptions(), this);
-    StartWriteLast(&request_, grpc::WriteOptions());
-    StartRead(&response_);
-    StartCall();
-  }
-
-  // Completes the call with an error found in the reply, then stops it on the
-  // wire; what gRPC reports afterwards is dropped.
-  void failAtOnce(RpcError error) {
-    Headers headers;
-    {
-      std::lock_guard lock(mutex_);
-      headers = headers_;
-    }
-    error.metadata = headers;
-    finish(RawUnaryResult::failure(std::move(error), std::move(headers)));
-    context_.TryCancel();
-  }
-
-  // Runs the completion once; later results are dropped.
-  void finish(RawUnaryResult result) {
-    if (finished_.exchange(true)) return;
-    const Code code = result.code;
-    auto completion = std::move(completion_);
-    completion(std::move(result));
-    if (!chain_.empty()) {
-      CallMetrics m{path_, code, std::chrono::steady_clock::now() - started_};
-      chain_.run<CallMetrics>(&Interceptor::responseMetrics, false, std::move(m),
-                              [](CallMetrics) {}, [] {});
-    }
-  }
-
-  std::shared_ptr<GrpcProtocolClient::Channel> channel_;
-  std::string path_;
-  ProtocolClient::ReplyCheck check_;
-  ProtocolClient::UnaryCompletion completion_;
-  InterceptorChain chain_;
-  std::chrono::steady_clock::time_point started_;
-  grpc::ClientContext context_;
-  grpc::ByteBuffer request_;
-  grpc::ByteBuffer response_;
-  std::mutex mutex_;
-  bool cancelled_ = false;
-  bool sent_ = false;
-  Headers headers_;                   // the response headers, once read
-  std::optional<std::string> reply_;  // the reply message, once read
-  std::atomic<bool> finished_{false};
-  // Keeps the call alive while gRPC runs it; released when gRPC is done.
-  std::shared_ptr<UnaryCallState> self_;
-};
-
 }  // namespace
 
 GrpcProtocolClient::Channel::Channel(GrpcClientConfig c)
@@ -367,23 +158,17 @@ GrpcProtocolClient::~GrpcProtocolClient() = default;
 
 const GrpcClientConfig& GrpcProtocolClient::config() const { return channel_->config; }
 
-Cancelable GrpcProtocolClient::unary(std::string_view path, Idempotency idempotency,
-                                     std::string requestBytes, Headers headers,
-                                     UnaryCompletion completion) {
-  return unaryChecked(path, idempotency, std::move(requestBytes), std::move(headers), nullptr,
-                      std::move(completion));
+Cancelable GrpcProtocolClient::unary(std::string_view path, Idempotency, std::string requestBytes,
+                                     Headers headers, UnaryCompletion completion) {
+  return GrpcUnaryCall::start(channel_, std::string(path), std::move(requestBytes), std::move(headers),
+                              /*readAsItArrives=*/false, nullptr, std::move(completion));
 }
 
 Cancelable GrpcProtocolClient::unaryChecked(std::string_view path, Idempotency,
                                             std::string requestBytes, Headers headers,
                                             ReplyCheck check, UnaryCompletion completion) {
-  auto call = std::make_shared<UnaryCallState>(channel_, std::string(path), std::move(check),
-                                               std::move(completion));
-  std::weak_ptr<UnaryCallState> weak = call;
-  call->start(std::move(requestBytes), std::move(headers));
-  return Cancelable([weak] {
-    if (auto c = weak.lock()) c->cancel();
-  });
+  return GrpcUnaryCall::start(channel_, std::string(path), std::move(requestBytes), std::move(headers),
+                              /*readAsItArrives=*/true, std::move(check), std::move(completion));
 }
 
 std::shared_ptr<RawServerStream> GrpcProtocolClient::serverStream(std::string_view path,

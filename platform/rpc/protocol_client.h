@@ -38,14 +38,17 @@ class ProtocolClient {
 
   virtual ~ProtocolClient() = default;
 
+  // A unary call for callers that need only the reply: the completion gets it
+  // once the server has ended the call.
   virtual Cancelable unary(std::string_view path, Idempotency idempotency,
                            std::string requestBytes, Headers headers,
                            UnaryCompletion completion) = 0;
 
   // As `unary`, but each reply message goes through `check` as soon as it is
   // read: an error it returns completes the call with that error and cancels
-  // it, without waiting for the server to end the call. Clients that cannot
-  // look at a reply before the call ends make a plain unary call.
+  // it, without waiting for the server to end the call (also with no check, a
+  // second reply message fails the call so). Clients that cannot look at a
+  // reply before the call ends make a plain unary call.
   virtual Cancelable unaryChecked(std::string_view path, Idempotency idempotency,
                                   std::string requestBytes, Headers headers, ReplyCheck check,
                                   UnaryCompletion completion) {

@@ -28,7 +28,7 @@ class ServerStreamSequence {
                                                     Headers headers) {
     auto [results, feed] = runtime::AsyncStream<StreamResult<Resp>>::make();
     auto stream = ServerStream<Req, Resp>::open(
-        client, path, std::move(headers), [feed](StreamResult<Resp> r) mutable {
+        client, path, std::move(headers), [feed = feed](StreamResult<Resp> r) mutable {
           const bool last = r.completion() != nullptr;
           feed.yield(std::move(r));
           if (last) feed.finish();

@@ -34,9 +34,11 @@ UnaryCall UnaryCall::start(ProtocolClient& client, std::string_view path, Idempo
                            std::string requestBytes, Headers headers,
                            ProtocolClient::ReplyCheck check) {
   auto state = std::make_shared<State>();
-  Cancelable c = client.unaryChecked(path, idempotency, std::move(requestBytes), std::move(headers),
-                                     std::move(check),
-                                     [state](RawUnaryResult r) { state->complete(std::move(r)); });
+  auto done = [state](RawUnaryResult r) { state->complete(std::move(r)); };
+  Cancelable c = check ? client.unaryChecked(path, idempotency, std::move(requestBytes),
+                                             std::move(headers), std::move(check), std::move(done))
+                       : client.unary(path, idempotency, std::move(requestBytes),
+                                      std::move(headers), std::move(done));
   return UnaryCall(std::move(state), std::move(c));
 }
 

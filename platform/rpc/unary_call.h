@@ -12,7 +12,7 @@
 // Not a template, so that each response type of the typed calls adds only its
 // decoding, not another copy of this machinery.
 //
-//   rpc::UnaryCall call = rpc::UnaryCall::start(client, path, level, bytes, headers, check);
+//   rpc::UnaryCall call = rpc::UnaryCall::start(client, path, level, bytes, headers);
 //   rpc::RawUnaryResult r = co_await call;
 #pragma once
 
@@ -31,10 +31,11 @@ namespace zorb::rpc {
 
 class UnaryCall {
  public:
-  // Starts `client.unaryChecked(...)` at once; the answer waits in the call.
+  // Starts the call at once: `client.unaryChecked(...)` with a check,
+  // `client.unary(...)` without; the answer waits in the call.
   static UnaryCall start(ProtocolClient& client, std::string_view path, Idempotency idempotency,
                          std::string requestBytes, Headers headers,
-                         ProtocolClient::ReplyCheck check);
+                         ProtocolClient::ReplyCheck check = nullptr);
   // A call that failed before it could start: awaiting it gives `error` at once.
   static UnaryCall failed(RpcError error);
 

@@ -34,23 +34,18 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "extensions/handoff/app_group.h"
 #include "extensions/handoff/share_handoff.h"
-#include "extensions/share/image_codec.h"
 #include "extensions/share/share_extension_abi.h"
 #include "platform/appchannel/app_channel.h"
 #include "platform/foundation/app_home.h"
+#include "tools/sharehost/share_manifest.h"
 
 extern char** environ;
 
@@ -58,14 +53,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// One attachment as the host offers it: what the manifest gave, and the
+// type list its provider points to.
 struct Attachment {
-  std::string type;
-  std::string description;
-  ZorbShareItemKind kind = ZORB_SHARE_ITEM_OTHER;
-  std::string text;
-  std::string bytes;
-  zorb::share::RgbaImage image;
-  std::optional<std::string> failure;
+  zorb::sharehost::ManifestAttachment content;
   const char* typeList[1] = {nullptr};
 };
 
@@ -85,63 +76,10 @@ struct Host {
   std::exit(2);
 }
 
-std::string readFile(const fs::path& path, const std::string& what) {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) manifestError(what + " " + path.string() + " does not exist");
-  if (!fs::is_regular_file(path, ec)) manifestError(what + " " + path.string() + " is not a regular file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) manifestError(what + " " + path.string() + " cannot be read");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) manifestError(what + " " + path.string() + " cannot be read");
-  return bytes;
-}
-
-Attachment readAttachment(const nlohmann::json& entry, const fs::path& base) {
-  if (!entry.is_object() || entry.size() != 1 || !entry.begin().value().is_string()) {
-    manifestError("an attachment is not an object with one text member: " + entry.dump());
-  }
-  const std::string key = entry.begin().key();
-  const std::string value = entry.begin().value().get<std::string>();
-  Attachment a;
-  a.description = "<" + key + " attachment>";
-  if (key == "text") {
-    a.type = "public.plain-text";
-    a.kind = ZORB_SHARE_ITEM_STRING;
-    a.text = value;
-  } else if (key == "url") {
-    a.type = "public.url";
-    a.kind = ZORB_SHARE_ITEM_URL;
-    a.text = value;
-  } else if (key == "image") {
-    a.type = "public.image";
-    a.kind = ZORB_SHARE_ITEM_IMAGE;
-    auto image = zorb::share::decodeImage(readFile(base / value, "the image"));
-    if (!image) manifestError("the image " + (base / value).string() + " is no PNG or JPEG picture");
-    a.image = std::move(*image);
-  } else if (key == "file") {
-    a.type = "public.file-url";
-    a.kind = ZORB_SHARE_ITEM_URL;
-    std::error_code ec;
-    const fs::path path = fs::absolute(base / value, ec);
-    readFile(path, "the file");
-    a.text = zorb::handoff::fileURL(path.lexically_normal().string());
-  } else if (key == "bytes") {
-    a.type = "public.data";
-    a.kind = ZORB_SHARE_ITEM_DATA;
-    a.bytes = readFile(base / value, "the data file");
-  } else if (key == "fail") {
-    a.type = "public.data";
-    a.failure = value;
-  } else {
-    manifestError("unknown attachment type \"" + key + "\"");
-  }
-  return a;
-}
-
 int hasItem(void*, const char*) { return 1; }
 
 void loadItem(void* self, const char*, ZorbShareLoadCompletion done, void* token) {
-  const auto* a = static_cast<const Attachment*>(self);
+  const auto* a = &static_cast<const Attachment*>(self)->content;
   if (a->failure) return done(token, nullptr, a->failure->c_str());
   ZorbShareLoadedItem item{};
   item.kind = a->kind;
@@ -236,38 +174,31 @@ int main(int argc, char** argv) {
   }
   if (!manifestPath) manifestError("usage: sharehost [--plugin FILE] [--app PROGRAM | --no-app] [--no-app-group] MANIFEST");
 
-  const nlohmann::json manifest =
-      nlohmann::json::parse(readFile(*manifestPath, "the manifest"), nullptr, /*allow_exceptions=*/false);
-  if (manifest.is_discarded()) manifestError("the manifest " + *manifestPath + " is not JSON");
-  if (!manifest.is_object() || !manifest.contains("items") || !manifest["items"].is_array()) {
-    manifestError("the manifest has no \"items\" list");
-  }
-  const fs::path base = fs::path(*manifestPath).parent_path();
+  zorb::Result<std::string> text = zorb::sharehost::readManifestFile(*manifestPath, "the manifest");
+  if (!text) manifestError(text.error().message());
+  zorb::Result<std::vector<zorb::sharehost::ManifestItem>> manifest =
+      zorb::sharehost::readShareManifest(*text, fs::path(*manifestPath).parent_path(), zorb::sharehost::readManifestFile);
+  if (!manifest) manifestError(manifest.error().message());
 
   Host host;
   host.appProgram = appProgram;
-  for (const auto& item : manifest["items"]) {
-    if (!item.is_object()) manifestError("an item is not an object");
+  for (zorb::sharehost::ManifestItem& item : *manifest) {
     std::vector<Attachment> list;
-    if (item.contains("attachments")) {
-      if (!item["attachments"].is_array()) manifestError("an item's attachments are not a list");
-      for (const auto& entry : item["attachments"]) list.push_back(readAttachment(entry, base));
-    }
+    for (zorb::sharehost::ManifestAttachment& a : item.attachments) list.push_back({std::move(a)});
     host.attachments.push_back(std::move(list));
   }
   // Providers point into the attachments, so they are made once those stay put.
   for (std::size_t i = 0; i < host.attachments.size(); ++i) {
     std::vector<ZorbShareAttachment> providers;
     for (Attachment& a : host.attachments[i]) {
-      a.typeList[0] = a.type.c_str();
-      providers.push_back({a.typeList, 1, a.description.c_str(), hasItem, loadItem, &a});
+      a.typeList[0] = a.content.type.c_str();
+      providers.push_back({a.typeList, 1, a.content.description.c_str(), hasItem, loadItem, &a});
     }
     host.providers.push_back(std::move(providers));
   }
   for (std::size_t i = 0; i < host.attachments.size(); ++i) {
-    const auto& item = manifest["items"][i];
-    const bool extensionItem = !(item.contains("not_extension_item") && item["not_extension_item"] == true);
-    host.items.push_back({extensionItem ? 1 : 0, item.contains("attachments") ? 1 : 0, host.providers[i].data(),
+    const zorb::sharehost::ManifestItem& item = (*manifest)[i];
+    host.items.push_back({item.extensionItem ? 1 : 0, item.hasAttachments ? 1 : 0, host.providers[i].data(),
                           host.providers[i].size(), "<extension item>"});
   }
 

@@ -5,6 +5,7 @@
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/startup/scene_delegate.h"
+#include "platform/ui/views/scroll_view.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/window_stack.h"
@@ -243,6 +244,77 @@ runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::
   if (!co_await run.waitUntil(find, limit)) co_return false;
   ui::WindowDriver(*in).tap(*shown);
   co_return true;
+}
+
+runtime::Task<bool> scrollToAndTap(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < limit) {
+    auto windows = run.app->windows().windows();
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+      if ((*w)->isHidden()) continue;
+      ui::WindowDriver hands(**w, [&run](double seconds) { run.settle(seconds); });
+      for (ui::View* v : hands.findAll(query)) {
+        if (hands.isHittable(*v)) {
+          hands.tap(*v);
+          co_return true;
+        }
+        // The nearest scroll view around it, moved a screenful towards it.
+        for (ui::View* up = v->superview(); up; up = up->superview()) {
+          auto* scroll = dynamic_cast<ui::ScrollView*>(up);
+          if (!scroll) continue;
+          const ui::Rect shown = hands.frameInWindow(*scroll);
+          const ui::Rect target = hands.frameInWindow(*v);
+          const double distance = std::min(shown.size.height * 0.6, 400.0);
+          const double dy = target.origin.y > shown.origin.y + shown.size.height / 2 ? -distance : distance;
+          hands.drag(ui::Point{shown.origin.x + shown.size.width / 2, shown.origin.y + shown.size.height / 2},
+                     ui::Point{0, dy}, 0.3);
+          break;
+        }
+        break;
+      }
+    }
+    // A moment for the scrolling and the views coming in, then a new look.
+    co_await run.waitUntil([] { return false; }, 100ms);
+  }
+  co_return false;
+}
+
+runtime::Task<bool> typeIntoWhenShown(AppRun& run, ui::ViewQuery field, std::string text,
+                                      std::chrono::milliseconds limit) {
+  ui::View* input = nullptr;
+  ui::Window* in = nullptr;
+  auto find = [&] {
+    input = nullptr;
+    auto windows = run.app->windows().windows();
+    for (auto w = windows.rbegin(); w != windows.rend() && !input; ++w) {
+      if ((*w)->isHidden()) continue;
+      ui::WindowDriver hands(**w);
+      for (ui::View* v : hands.findAll(field)) {
+        auto inputs = hands.findAll([](const ui::View& c) { return dynamic_cast<const ui::TextInput*>(&c); }, v);
+        if (inputs.empty() || !hands.isHittable(*inputs.front())) continue;
+        input = inputs.front();
+        in = *w;
+        break;
+      }
+    }
+    return input != nullptr;
+  };
+  if (!co_await run.waitUntil(find, limit)) co_return false;
+  ui::WindowDriver hands(*in, [&run](double seconds) { run.settle(seconds); });
+  hands.tap(*input);
+  co_return hands.type(text);
+}
+
+runtime::Task<Result<void>> openSidebarAsAPersonWould(AppRun& run) {
+  if (!co_await tapWhenShown(run, ui::byAccessibilityLabel("Open sidebar"), 10s)) {
+    co_return Error("sidebar", "the top bar has no sidebar button");
+  }
+  auto shown = [&] {
+    ui::View* column = run.hands->find(ui::byId("sidebar"));
+    return column && run.hands->isHittable(*column);
+  };
+  if (!co_await run.waitUntil(shown, 10s)) co_return Error("sidebar", "the sidebar did not open");
+  co_return Result<void>();
 }
 
 }  // namespace zorb::tools

@@ -47,6 +47,24 @@ runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text);
 // once one shows within `limit`; false when none did.
 runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool last = false);
 
+// Taps the first view matching `query` once a person can reach it, in any
+// window of the scene; while it lies outside the visible part of the scroll
+// view holding it, drags that up (or down) as a person scrolls. False when
+// none could be tapped within `limit`.
+runtime::Task<bool> scrollToAndTap(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit);
+
+// Taps the text input of the first field matching `field` that a person
+// can reach (the field itself, or the input inside it), in any window of
+// the scene, once one shows within `limit`, and types `text` into it; false
+// when none showed or it took no text.
+runtime::Task<bool> typeIntoWhenShown(AppRun& run, ui::ViewQuery field, std::string text,
+                                      std::chrono::milliseconds limit);
+
+// Opens the conversation sidebar with the top bar's button, as a person
+// taps it; fails when the bar has none (an anonymous session) or the
+// sidebar does not come.
+runtime::Task<Result<void>> openSidebarAsAPersonWould(AppRun& run);
+
 // Answers what the app asks on the way as a person in a hurry does: its
 // notification prompt with "Don't Allow", the birth-year sheet with
 // "Continue" on the year it shows (an adult's). Whether it answered any.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -44,6 +45,10 @@ namespace zorb::ui {
 class FreeTypeTextMeasurer;
 }
 
+namespace zorb::googlesignin {
+class GoogleSignIn;
+}
+
 namespace zorb::tools {
 
 struct AppRunOptions {
@@ -60,8 +65,17 @@ struct AppRunOptions {
   // The window's views animate on a manual clock that the run steps (for
   // still pictures), instead of on real time.
   bool manualTime = false;
+  // The development backend's accounts site on the run's web server, as the
+  // app's accounts site (the e-mail sign-in); not with another backend.
+  bool accountsSite = false;
+  // Merged over the development flag values (a JSON merge patch, as text).
+  std::string flagValues;
   // The device's microphone and loudspeaker.
   audio::VirtualAudioDevices audio;
+  // Where the app's log goes; standard error when null.
+  std::FILE* logFile = nullptr;
+  // The Google sign-in sheet; none: the app's own.
+  std::shared_ptr<googlesignin::GoogleSignIn> googleSignIn;
   // What the device's cameras (ZORB_CAMERA_DEVICES, else a phone's) film;
   // none: a test pattern.
   std::shared_ptr<const camera::FrameFeed> cameraFeed;
@@ -78,7 +92,8 @@ struct AppRun {
   // The local backend's realtime voice peer, on the same web server.
   std::unique_ptr<devbackend::RealtimeVoicePeer> localVoice;
   std::unique_ptr<devbackend::DevWebServer> localWeb;
-  // Google's sign-in sheet, which a person answers by picking an account.
+  // The app's Google sign-in sheet, which a person answers by picking an
+  // account (not the one in use when the options give a sheet of their own).
   std::shared_ptr<googlesignin::FakeGoogleSignIn> google;
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
   // The clock of the window's views with manual time.
@@ -108,6 +123,11 @@ Result<void> drawWindows(AppRun& run, const std::filesystem::path& file);
 // The window's size, safe area and traits for `look`: a width from 600 up
 // is a tablet.
 void applyLook(const ScreenLook& look, root::ZorbAppOptions& options);
+
+// Draws the app's window as screen `state` in each look of `scene`,
+// changing the window's look (ZorbApp::setLook) and laying it out before
+// each picture; nothing for a state the scene does not want.
+Result<void> drawInEveryLook(AppRun& run, const SceneRun& scene, const std::string& state);
 
 Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const foundation::AppHome& home,
                                             foundation::UserDefaults& defaults, AppRunOptions options);

@@ -214,7 +214,7 @@ Result<RealtimeEvent> decodeRealtimeEvent(std::string_view frame) {
 }
 
 Result<std::string> encodeRealtimeEvent(const RealtimeEvent& event) {
-  static const foundation::JsonEncoder encoder;
+  static const foundation::JsonEncoder encoder({.dates = foundation::DateCoding::kIso8601});
   return encoder.encode(event);
 }
 

@@ -12,12 +12,14 @@
 #include <openssl/sha.h>
 #include <secp256k1.h>
 
+#include <chrono>
 #include <future>
 
 #include "anon_user/anon_user.pb.h"
 #include "auth_frontend/auth_frontend.pb.h"
 #include "echo/echo.pb.h"
 #include "platform/rpc/grpc_protocol_client.h"
+#include "platform/rpc/message_limit_relay.h"
 #include "platform/rpc/typed_calls.h"
 #include "tools/devbackend/anon_user_registry.h"
 #include "tools/devbackend/dev_backend.h"
@@ -125,27 +127,134 @@ void BM_UnaryEcho_Layer(benchmark::State& state) {
 }
 BENCHMARK(BM_UnaryEcho_Layer)->UseRealTime();
 
+// One echo the way the generated stub's async()->Echo makes it.
+bool stubEcho(grpc::Channel& channel, const grpc::internal::RpcMethod& method,
+              const rpc::Headers& creds, const echo::EchoRequest& req) {
+  grpc::ClientContext ctx;
+  for (const auto& [k, vs] : creds) {
+    for (const auto& v : vs) ctx.AddMetadata(k, v);
+  }
+  echo::EchoResponse resp;
+  std::promise<grpc::Status> done;
+  grpc::internal::CallbackUnaryCall<echo::EchoRequest, echo::EchoResponse, grpc::protobuf::MessageLite,
+                                    grpc::protobuf::MessageLite>(
+      &channel, method, &ctx, &req, &resp, [&](grpc::Status s) { done.set_value(s); });
+  return done.get_future().get().ok();
+}
+
 void BM_UnaryEcho_GrpcStub(benchmark::State& state) {
   auto& f = fixture();
   const grpc::internal::RpcMethod method("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
                                           f.channel);
   const auto req = echoRequest();
   for (auto _ : state) {
-    grpc::ClientContext ctx;
-    for (const auto& [k, vs] : f.creds) {
-      for (const auto& v : vs) ctx.AddMetadata(k, v);
-    }
-    echo::EchoResponse resp;
-    std::promise<grpc::Status> done;
-    // What the generated stub's async()->Echo does.
-    grpc::internal::CallbackUnaryCall<echo::EchoRequest, echo::EchoResponse, grpc::protobuf::MessageLite,
-                                      grpc::protobuf::MessageLite>(
-        f.channel.get(), method, &ctx, &req, &resp, [&](grpc::Status s) { done.set_value(s); });
-    if (!done.get_future().get().ok()) state.SkipWithError("echo failed");
+    if (!stubEcho(*f.channel, method, f.creds, req)) state.SkipWithError("echo failed");
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UnaryEcho_GrpcStub)->UseRealTime();
+
+// The pairs above run one after the other, so on a shared machine a change of
+// load between them shows in their ratio. These cases make one call of each
+// side per iteration, in alternating order, and report the time of each side
+// per call (`first_us`, `second_us`) and their ratio (`ratio`, first over
+// second); the median of `ratio` over repetitions is the figure to read.
+template <class First, class Second>
+void runPaired(benchmark::State& state, First first, Second second) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration a{}, b{};
+  bool firstLeads = true;
+  auto timed = [](auto& call, Clock::duration& total) {
+    const auto start = Clock::now();
+    const bool ok = call();
+    total += Clock::now() - start;
+    return ok;
+  };
+  for (auto _ : state) {
+    const bool ok = firstLeads ? timed(first, a) && timed(second, b) : timed(second, b) && timed(first, a);
+    firstLeads = !firstLeads;
+    if (!ok) state.SkipWithError("echo failed");
+  }
+  const auto us = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
+  };
+  state.counters["first_us"] = us(a);
+  state.counters["second_us"] = us(b);
+  state.counters["ratio"] = us(a) / us(b);
+}
+
+// The app's typed call over the generated stub's call, both on loopback.
+void BM_UnaryEchoPaired_LayerOverGrpcStub(benchmark::State& state) {
+  auto& f = fixture();
+  const grpc::internal::RpcMethod method("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
+                                          f.channel);
+  const auto req = echoRequest();
+  runPaired(
+      state,
+      [&] { return callSync<echo::EchoResponse>(*f.client, "/echo.Echo/Echo", req, f.creds).ok(); },
+      [&] { return stubEcho(*f.channel, method, f.creds, req); });
+}
+BENCHMARK(BM_UnaryEchoPaired_LayerOverGrpcStub);
+
+// A checked call on serialized bytes (the reply looked at as it arrives),
+// over the generated stub's call.
+void BM_UnaryEchoPaired_CheckedLayerOverGrpcStub(benchmark::State& state) {
+  auto& f = fixture();
+  const grpc::internal::RpcMethod method("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
+                                          f.channel);
+  const auto req = echoRequest();
+  const std::string bytes = req.SerializeAsString();
+  auto checked = [&] {
+    std::promise<bool> done;
+    f.client->unaryChecked("/echo.Echo/Echo", rpc::Idempotency::IDEMPOTENCY_UNKNOWN, bytes, f.creds,
+                           &rpc::checkDecodes<echo::EchoResponse>,
+                           [&](rpc::RawUnaryResult r) { done.set_value(r.ok()); });
+    return done.get_future().get();
+  };
+  runPaired(state, checked, [&] { return stubEcho(*f.channel, method, f.creds, req); });
+}
+BENCHMARK(BM_UnaryEchoPaired_CheckedLayerOverGrpcStub);
+
+// A plain call on serialized bytes, over the generated stub's call.
+void BM_UnaryEchoPaired_PlainLayerOverGrpcStub(benchmark::State& state) {
+  auto& f = fixture();
+  const grpc::internal::RpcMethod method("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
+                                          f.channel);
+  const auto req = echoRequest();
+  const std::string bytes = req.SerializeAsString();
+  auto plain = [&] {
+    std::promise<bool> done;
+    f.client->unary("/echo.Echo/Echo", rpc::Idempotency::IDEMPOTENCY_UNKNOWN, bytes, f.creds,
+                    [&](rpc::RawUnaryResult r) { done.set_value(r.ok()); });
+    return done.get_future().get();
+  };
+  runPaired(state, plain, [&] { return stubEcho(*f.channel, method, f.creds, req); });
+}
+BENCHMARK(BM_UnaryEchoPaired_PlainLayerOverGrpcStub);
+
+// The generated stub's call through a message limit relay (as the app's
+// client is connected) over the same call straight to the server: the
+// relay's share of the layer's cost.
+void BM_UnaryEchoPaired_RelayedGrpcStubOverGrpcStub(benchmark::State& state) {
+  auto& f = fixture();
+  auto relay = rpc::MessageLimitRelay::start({.host = "127.0.0.1", .port = f.backend.port(), .tls = false},
+                                             4 * 1024 * 1024);
+  if (!relay.ok()) {
+    state.SkipWithError("no relay");
+    return;
+  }
+  auto relayed = grpc::CreateChannel("127.0.0.1:" + std::to_string((*relay)->port()),
+                                     grpc::InsecureChannelCredentials());
+  const grpc::internal::RpcMethod direct("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
+                                          f.channel);
+  const grpc::internal::RpcMethod viaRelay("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
+                                            relayed);
+  const auto req = echoRequest();
+  runPaired(
+      state, [&] { return stubEcho(*relayed, viaRelay, f.creds, req); },
+      [&] { return stubEcho(*f.channel, direct, f.creds, req); });
+}
+BENCHMARK(BM_UnaryEchoPaired_RelayedGrpcStubOverGrpcStub);
 
 void BM_StreamedMessages_Layer(benchmark::State& state) {
   auto& f = fixture();

@@ -32,15 +32,6 @@ void Window::setWindowTraits(const TraitCollection& t) {
   propagateTraitsChange();
 }
 
-void Window::boundsSizeDidChange(Size) {
-  // Presented controllers' views lie right in the window, placed once when
-  // presented; the root's view follows by its autoresizing.
-  for (const auto& v : subviews()) {
-    ViewController* vc = v->viewController();
-    if (vc && vc->presentingViewController()) vc->placePresented();
-  }
-}
-
 void Window::setRootViewController(std::shared_ptr<ViewController> vc) {
   ZORB_ASSERT_UI_THREAD();
   if (root_ && root_->view_) root_->view_->removeFromSuperview();
@@ -50,6 +41,20 @@ void Window::setRootViewController(std::shared_ptr<ViewController> vc) {
   v->setFrame(bounds());
   v->autoresizingMask = Autoresizing::flexibleWidth | Autoresizing::flexibleHeight;
   insertSubview(v, 0);
+}
+
+void Window::layoutSubviews() {
+  View::layoutSubviews();
+  if (!root_ || bounds().size == placedSize_) return;
+  placedSize_ = bounds().size;
+  placePresented(*root_);
+}
+
+void Window::placePresented(ViewController& controller) {
+  for (const auto& child : controller.children_) placePresented(*child);
+  if (!controller.presented_) return;
+  controller.presented_->placePresented();
+  placePresented(*controller.presented_);
 }
 
 ViewController* Window::topViewController() const {

@@ -74,9 +74,6 @@ class Window : public View {
     return std::make_shared<Window>(screen, safeArea, timeline, traits);
   }
   std::string className() const override { return "Window"; }
-  // A new size places each presented controller again (a sheet stays at the
-  // bottom, as wide as the window; a cover covers it).
-  void boundsSizeDidChange(Size oldSize) override;
 
   Timeline& timeline() const { return *timeline_; }
 
@@ -144,6 +141,10 @@ class Window : public View {
   // Grows with every value set.
   std::uint64_t environmentRevision() const { return environmentRevision_; }
 
+  // Presented controllers (sheets, popovers) take the places the window's
+  // new size gives them, as after a rotation.
+  void layoutSubviews() override;
+
   // Hooks for gesture recognisers and views.
   void gestureRecognized(GestureRecognizer& g);
   void gestureFinished(GestureRecognizer& g);
@@ -151,6 +152,7 @@ class Window : public View {
 
  private:
   friend class ViewController;
+  void placePresented(ViewController& controller);
   void postKeyboard(KeyboardEvent will, KeyboardEvent did, Rect begin, Rect end, double duration);
   void endSequenceIfIdle();
   std::vector<Touch*> one(Touch& t) { return {&t}; }
@@ -159,6 +161,8 @@ class Window : public View {
   EdgeInsets safeArea_;
   TraitCollection traits_;
   std::shared_ptr<ViewController> root_;
+  // The size presented controllers were last placed for.
+  Size placedSize_;
   View* firstResponder_ = nullptr;
   double keyboardHeight_ = 0;
   std::map<int, std::function<void(const KeyboardNotification&)>> keyboardObservers_;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <numeric>
 #include <random>
@@ -164,6 +165,38 @@ TEST_F(SpanBufferTest, StoredSpansRoundTripAndSurviveReopening) {
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(nlohmann::json::parse(*text), spanToJson(full));
   EXPECT_EQ(SpanJsonReader().decode(*text), full);
+}
+
+TEST(SpanJsonWriter, LongTextsWithEscapesAndWideCharactersSayWhatTheDocumentSays) {
+  // Texts are written a block of bytes at a time: escapes and UTF-8
+  // sequences fall on every side of the blocks' edges, and some texts are far
+  // longer than the writer's first room. One scratch serves every span.
+  static const struct {
+    const char* piece;
+    int repeat;
+  } cases[] = {
+      {"\"", 300}, {"\x01", 700}, {"ab\xF0\x9D\x84\x9E", 130}, {"\xE2\x82\xAC\\", 257},
+      {"plain text ", 1000}, {"\t\xC3\xA9", 171},
+  };
+  std::string scratch;
+  for (const auto& c : cases) {
+    for (int count : {c.repeat, c.repeat - 1, c.repeat / 2}) {
+      SCOPED_TRACE(std::string(c.piece) + " x " + std::to_string(count));
+      std::string text;
+      for (int i = 0; i < count; ++i) text += c.piece;
+      SpanData span = spanEndingAt(9);
+      span.name = text;
+      span.attributes = {{text.substr(0, count / 2 * std::strlen(c.piece)), text}};
+      auto written = encodeSpanJson(span, scratch);
+      ASSERT_TRUE(written.has_value());
+      EXPECT_EQ(nlohmann::json::parse(*written), spanToJson(span));
+      EXPECT_EQ(SpanJsonReader().decode(*written), span);
+      EXPECT_EQ(*written, *encodeSpanJson(span));
+      // A sequence cut short at the end of a long text: no text at all.
+      span.name = text + "\xF0\x9D";
+      EXPECT_FALSE(encodeSpanJson(span, scratch).has_value());
+    }
+  }
 }
 
 TEST(SpanJsonReader, MalformedOrMistypedTextGivesNoSpan) {

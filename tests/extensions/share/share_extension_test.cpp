@@ -316,7 +316,9 @@ TEST_F(ShareExtensionTest, ALoadAnsweredTwiceCountsOnce) {
   share.fakes = {{text("once")}};
   share.fakes[0][0].answerTwice = true;
   share.run();
+  share.host.advance(1);
   EXPECT_EQ(share.openedItems(), (std::vector<handoff::ShareQueryItem>{{"text", "once"}}));
+  EXPECT_TRUE(share.host.completedAt) << "the request completes once, and the share ends";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/main/main_screen_fixture.h"
+#include "app/shell/main/main_sidebar.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace zorb::shell {
@@ -22,23 +23,9 @@ class Layer final : public ui::ViewController {
   std::string name_;
 };
 
-// A layer whose view, like the sidebar's, takes no touch of its own.
-class PassingLayer final : public ui::ViewController {
- public:
-  void loadView() override { setView(std::make_shared<Passing>()); }
-
- private:
-  struct Passing final : ui::View {
-    ui::View* hitTest(ui::Point p) override {
-      ui::View* hit = ui::View::hitTest(p);
-      return hit == this ? nullptr : hit;
-    }
-  };
-};
-
 class MainViewControllerTest : public testing::MainScreenFixture {
  protected:
-  std::shared_ptr<MainViewController> make(bool signedIn, double width = 400, bool passingSidebar = false) {
+  std::shared_ptr<MainViewController> make(bool signedIn) {
     signedIn_ = signedIn;
     model = makeModel();
     MainViewControllerDependencies d;
@@ -47,22 +34,21 @@ class MainViewControllerTest : public testing::MainScreenFixture {
     d.isSignedIn = [this] { return signedIn_; };
     d.makeContent = [](const auto&) { return std::make_shared<Layer>("Chat"); };
     d.makeNavigationBar = [](const auto&) { return std::make_shared<Layer>("Bar"); };
-    d.makeSidebar = [passingSidebar](const auto&) -> std::shared_ptr<ui::ViewController> {
-      if (passingSidebar) return std::make_shared<PassingLayer>();
-      return std::make_shared<Layer>("Sidebar");
-    };
+    d.makeSidebar = makeSidebar;
     d.reloadData = runtime::Publisher<bool>(reloadRequests);
     d.refreshAuthStatus = [this] { ++authRefreshes; };
     d.useAnonymousFlagUser = [this] { ++anonymousFlagUsers; };
     d.checkGate = [](const std::string&) { return false; };
     auto controller = std::make_shared<MainViewController>(std::move(d));
-    app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.screen = {width, 844}, .loop = &loop});
+    app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.screen = {400, 844}, .loop = &loop});
     app->setRoot(controller);
     app->layout();
     return controller;
   }
 
   ViewModel window{std::nullopt, nullptr};
+  std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<MainViewModel>&)> makeSidebar =
+      [](const auto&) { return std::make_shared<Layer>("Sidebar"); };
   std::shared_ptr<MainViewModel> model;
   std::unique_ptr<ui::TestApp> app;
   bool signedIn_ = true;
@@ -90,17 +76,28 @@ TEST_F(MainViewControllerTest, LayersTheScreenFromPagerToContentToSidebar) {
   EXPECT_DOUBLE_EQ(controller->contentContainer().transform().tx, 0);
 }
 
-TEST_F(MainViewControllerTest, TheHiddenSidebarLeavesTheChatBesideItsTouches) {
-  // The window keeps the size it was made with, as a phone's.
-  auto controller = make(true, 390, /*passingSidebar=*/true);
+TEST_F(MainViewControllerTest, TouchesBesideTheHiddenSidebarReachTheChat) {
+  auto controller = make(true);
   app->advance(0.5);
-  ASSERT_DOUBLE_EQ(controller->sidebarContainer().transform().tx, -273);
-  // The container reaches 117 points into the chat; a touch there is the chat's.
-  for (double x : {20.0, 110.0, 300.0}) {
-    ui::View* hit = app->window().hitTest({x, 400});
-    ASSERT_NE(hit, nullptr) << x;
-    EXPECT_TRUE(hit->isDescendant(&controller->contentContainer())) << x << " reached " << hit->className();
+  // The sidebar's own view takes no touches while it is hidden, as the
+  // app's passthrough view does; its container, slid a sidebar's width to
+  // the left, still spans the chat's leading 120 points.
+  controller->sidebarViewController()->view()->isUserInteractionEnabled = false;
+  for (const ui::Point p : {ui::Point{20, 70}, ui::Point{100, 400}, ui::Point{300, 400}}) {
+    ui::View* hit = app->window().hitTest(p);
+    ASSERT_NE(hit, nullptr) << p.x;
+    EXPECT_TRUE(hit->isDescendant(&controller->contentContainer())) << p.x << " reached " << hit->className();
   }
+}
+
+TEST_F(MainViewControllerTest, TheHiddenSidebarsContainerLeavesTheChatItsTouches) {
+  makeSidebar = [](const std::shared_ptr<MainViewModel>& m) { return makeMainSidebar(m, {}); };
+  auto controller = make(true);
+  app->advance(0.5);
+  // Slid 280 points aside, the container still covers the chat's leading 120.
+  ui::View* hit = controller->view()->window()->hitTest({60, 400});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit->isDescendant(&controller->contentContainer())) << hit->className();
 }
 
 TEST_F(MainViewControllerTest, AnonymousSessionHasOnePageAndNoSidebarWidth) {

@@ -270,7 +270,7 @@ TEST(RealtimeEvent, ItemsAndContentPartsHaveTheirWireForms) {
   EXPECT_FALSE(decoded(R"({"conversation":{}})").conversation->id);
 }
 
-TEST(RealtimeEvent, PostsReadIsoDatesAndNeedTheirRequiredKeys) {
+TEST(RealtimeEvent, PostsReadAndWriteIsoDatesAndNeedTheirRequiredKeys) {
   const RealtimeEvent e = decoded(R"({"type":"response.search.result","search_decision":true,"vane_posts":[
       {"userhandle":"zorb","name":"Zorb","text":"hi","create_time":"2024-05-01T12:30:00Z",
        "profile_image_url":"https://p","post_id":"42","favorite_count":3}],
@@ -281,6 +281,9 @@ TEST(RealtimeEvent, PostsReadIsoDatesAndNeedTheirRequiredKeys) {
   EXPECT_FALSE(post.view_count);
   EXPECT_FALSE(post.community_note);
   EXPECT_EQ(e.web_results->at(0).title, "A");
+  // Written as they are read, so that an event read back is the same.
+  EXPECT_EQ(jsonOf(e)["vane_posts"][0]["create_time"], "2024-05-01T12:30:00Z");
+  EXPECT_EQ(decoded(jsonOf(e).dump()), e);
 
   const std::string base = R"("userhandle":"z","name":"Z","text":"t","profile_image_url":"p","post_id":"1")";
   static const char* const broken[] = {
