@@ -40,6 +40,7 @@ class UserManager;
 }  // namespace zorb::chat
 namespace zorb::input {
 class CompositionManager;
+class SpeechButtonModel;
 class ToolbarViewModel;
 }  // namespace zorb::input
 
@@ -112,6 +113,8 @@ struct ChatScreenParts {
   std::optional<runtime::Publisher<std::monostate>> sceneWillResignActive;
   std::function<void(std::string_view, telemetry::LogLevel)> log;
   std::function<void(const std::string&)> event;
+  // The composer's microphone button; none: no dictation.
+  std::shared_ptr<input::SpeechButtonModel> mic;
 };
 
 // A missing loop, chat view model, composer, toolbar model, session, main

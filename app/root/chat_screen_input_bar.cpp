@@ -9,6 +9,7 @@
 #include "app/chat/conversations_manager.h"
 #include "app/input/composition_manager.h"
 #include "app/input/input_bar_sending.h"
+#include "app/input/speech_button_model.h"
 #include "app/input/toolbar/presets_view.h"
 #include "app/input/toolbar/text_to_speech_bar.h"
 #include "app/input/toolbar/toolbar_view_model.h"
@@ -38,9 +39,11 @@ ui::Node composer(const ChatScreenParts& parts, const std::shared_ptr<input::Inp
                   input::CredentialsKind credentials, bool companion) {
   input::ToolbarInputViewConfig c{.composer = parts.composer,
                                   .sending = sending,
+                                  .mic = parts.mic,
                                   .variant = companion ? input::InputBarVariant::companion : input::InputBarVariant::main,
                                   .credentials = credentials,
                                   .gate = parts.checkGate,
+                                  .enableDictation = parts.mic != nullptr,
                                   .voiceModeEntryEnabled = true,
                                   .isTemporaryChat = parts.chat->chatConversationManager.isTemporaryChat.value(),
                                   .toolbar = parts.toolbar};
@@ -110,7 +113,12 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
   e.toolbarVoiceChatInputSize = &parts.toolbar->toolbarVoiceChatInputSize;
   e.toolbarVoiceChatInputSizeSink = &parts.toolbar->toolbarVoiceChatInputSize;
 
-  // The composer, the chat's store and the session.
+  // The composer, its microphone, the chat's store and the session.
+  if (parts.mic) {
+    b->subscriptions.push_back(parts.mic->transcribing().sink([b](bool on) {
+      if (b->transcribing.value() != on) b->transcribing.send(on);
+    }));
+  }
   e.isTranscribing = &b->transcribing;
   e.isTemporaryChat = &parts.chat->chatConversationManager.isTemporaryChat;
   e.typeaheads = &composition.typeaheads();

@@ -9,6 +9,7 @@
 #include "app/conversation/conversation_view_controller.h"
 #include "app/input/composition_manager.h"
 #include "app/input/input_bar_sending.h"
+#include "app/input/speech_button_model.h"
 #include "app/input/toolbar/toolbar_content_model.h"
 #include "app/input/toolbar/toolbar_view.h"
 #include "app/input/toolbar/toolbar_view_controller.h"
@@ -70,6 +71,8 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
          if (event) event(name);
        },
        .sidebarLayout = [sidebarLayout] { return sidebarLayout ? sidebarLayout() : models::SidebarLayout::none; }});
+  // While the microphone dictates, the trailing button is its stop button.
+  if (parts.mic) sending->followTranscribing(parts.mic->transcribing());
   auto bars = makeToolbarVoiceBars(parts, sending);
   // The keyboard follows the composer; the bars keep both alive.
   struct Kept {

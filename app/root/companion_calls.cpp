@@ -107,10 +107,18 @@ void AppCompanionCalls::build() {
   s.haptics.recorder = [self](const voice::HapticPattern& pattern) {
     self->log("haptic: " + std::to_string(pattern.size()) + " taps", telemetry::LogLevel::info);
   };
-  // The call's played audio goes to a file: this machine has no speaker.
-  audio::VirtualAudioDevices devices;
+  // The device's microphone and loudspeaker; what plays goes to a file, as
+  // this machine has no speaker.
+  audio::VirtualAudioDevices devices = s.parts.audio;
   devices.outputSampleRate = 24000;
-  devices.playbackWavPath = (s.root / "call.wav").string();
+  if (!devices.playbackWavPath) {
+    // The audio engine does not start when it cannot write there, and with
+    // it stopped no reply ever finishes playing: the folder is made first.
+    std::error_code made;
+    fs::create_directories(s.root, made);
+    if (made) s.log("the companion folder cannot be made: " + made.message(), telemetry::LogLevel::warning);
+    devices.playbackWavPath = (s.root / "call.wav").string();
+  }
   voice::VoiceManager::Services services;
   services.log = s.parts.log;
   const featureflags::FeatureFlagClient* flags = s.parts.flags;

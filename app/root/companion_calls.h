@@ -30,6 +30,7 @@
 
 #include "app/models/companion_models.h"
 #include "app/telemetry/log_level.h"
+#include "platform/audio/virtual_audio_devices.h"
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/main_loop.h"
@@ -72,6 +73,10 @@ struct AppCompanionParts {
   // The main view model the voice session reports to (closing voice mode,
   // the selected conversation); none: the session runs on its own.
   std::function<std::shared_ptr<shell::MainViewModel>()> mainViewModel;
+  // The device's microphone and loudspeaker, which the voice session hears
+  // and plays on; without a file of the loudspeaker's own, what plays goes
+  // to "call.wav" in the companion folder.
+  audio::VirtualAudioDevices audio;
 };
 
 class AppCompanionCalls : public std::enable_shared_from_this<AppCompanionCalls> {

@@ -10,6 +10,7 @@
 //   AppMainScreen main = makeAppMainScreen({.loop = &loop, .session = model, ...});
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,10 @@
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 
+namespace zorb::camera {
+class CameraSystem;
+class FrameFeed;
+}  // namespace zorb::camera
 namespace zorb::markdown {
 struct MarkdownContentServices;
 }
@@ -71,8 +76,15 @@ struct AppMainScreenParts {
   // chat's saved posts, the image feed page, its camera popover and the
   // toolbar's image controls.
   std::shared_ptr<AppImageEngine> imageEngine;
-  // The device's microphone and loudspeaker, for read-aloud and voice mode.
+  // The device's microphone and loudspeaker, for read-aloud, dictation and
+  // voice mode.
   audio::VirtualAudioDevices audio;
+  // The device's cameras and what they film (voice mode's camera); none:
+  // a phone's cameras filming a test pattern.
+  std::shared_ptr<camera::CameraSystem> cameras;
+  std::shared_ptr<const camera::FrameFeed> cameraFeed;
+  // The app's caches folder (the dictation's language model files).
+  std::filesystem::path caches;
   // Required: the app's markdown renderer services, which every reply of
   // the chat is rendered with, and the background queue its content loader
   // renders on.

@@ -115,6 +115,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.event = [event = parts.event](const std::string& name) {
       if (event) event(name, foundation::Json::object());
     };
+    p.mic = chatParts->mic;
     auto content = makeChatScreenContent(std::move(p));
     return chatParts->voice->wrap(content, &chatParts->toolbarModel->toolbarVoiceChatInputSize);
   };

@@ -55,7 +55,9 @@ std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, con
     return foundation::orderedJson(flags->getDynamicConfig("voice_mode_config").value);
   };
   v.users = main->userManager();
-  v.playbackWav = parts.audio.playbackWavPath;
+  v.audio = parts.audio;
+  v.cameras = parts.cameras;
+  v.cameraFeed = parts.cameraFeed;
   v.log = parts.log;
   auto event = parts.event;
   v.logEvent = [event](const std::string& name, const std::optional<telemetry::AnalyticsProperties>& properties,

@@ -28,6 +28,7 @@ struct UserManager;
 }  // namespace zorb::chat
 namespace zorb::input {
 class CompositionManager;
+class SpeechButtonModel;
 class ToolbarViewModel;
 }  // namespace zorb::input
 namespace zorb::shell {
@@ -74,6 +75,8 @@ struct ChatParts {
   runtime::CancellableSet mirrored;
   // Voice mode: its session and its layer over the chat.
   std::shared_ptr<AppVoiceMode> voice;
+  // The composer's microphone button.
+  std::shared_ptr<input::SpeechButtonModel> mic;
   // The companion calls, for the companions page.
   std::shared_ptr<AppCompanionCalls> companionCalls;
   // The model picker's stored choice and lists, kept in step with the

@@ -15,6 +15,7 @@
 #include "platform/foundation/json_document.h"
 #include "app/root/card_kinds.h"
 #include "app/root/companion_calls.h"
+#include "app/root/dictation.h"
 #include "app/root/image_engine.h"
 
 namespace zorb::root {
@@ -118,10 +119,20 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   }
   std::weak_ptr<shell::MainViewModel> weakMain = main;
   companionCalls->make({parts.loop, session, parts.flags, users, store, parts.log, parts.event, parts.viewModel,
-                        [weakMain] { return weakMain.lock(); }});
+                        [weakMain] { return weakMain.lock(); }, parts.audio});
   // Voice mode draws and drives the app's one voice session, the one the
   // main view model starts and closes.
   chatParts->voice = makeVoiceMode(parts, session, main, store, companionCalls);
+  chatParts->mic = makeAppDictation({.loop = parts.loop,
+                                     .composer = chatParts->composer,
+                                     .audio = parts.audio,
+                                     .caches = parts.caches,
+                                     .checkGate = parts.checkGate,
+                                     .log = parts.log,
+                                     .event = [event = parts.event](const std::string& name) {
+                                       if (event) event(name, foundation::Json::object());
+                                     },
+                                     .voicePresented = runtime::Publisher<bool>(main->isVoicePresented)});
   return main;
 }
 

@@ -60,9 +60,8 @@ void AppVoiceMode::build() {
   if (session_) return;
   session_ = std::make_unique<Session>();
   runtime::MainLoop* loop = parts_.loop;
-  audio::VirtualAudioDevices devices;
+  audio::VirtualAudioDevices devices = parts_.audio;
   devices.outputSampleRate = 24000;
-  if (parts_.playbackWav) devices.playbackWavPath = *parts_.playbackWav;
   voice::VoiceManager::Services s;
   s.log = parts_.log;
   s.logEvent = parts_.logEvent;
@@ -102,9 +101,12 @@ void AppVoiceMode::build() {
   session_->cameraSession = std::make_unique<runtime::ThreadPool>(1, *loop);
   session_->cameraVideo = std::make_unique<runtime::ThreadPool>(1, *loop);
   session_->cameraWork = std::make_unique<runtime::ThreadPool>(2, *loop);
-  std::vector<camera::DevicePointer> list;
-  for (const auto& d : camera::CameraSystem::defaultDevices()) list.push_back(std::make_shared<camera::CaptureDevice>(d));
-  session_->cameras = std::make_shared<camera::CameraSystem>(list);
+  session_->cameras = parts_.cameras;
+  if (!session_->cameras) {
+    std::vector<camera::DevicePointer> list;
+    for (const auto& d : camera::CameraSystem::defaultDevices()) list.push_back(std::make_shared<camera::CaptureDevice>(d));
+    session_->cameras = std::make_shared<camera::CameraSystem>(list);
+  }
 }
 
 voice::VoiceManager& AppVoiceMode::voice() {
@@ -122,6 +124,7 @@ std::unique_ptr<voice::CameraModel> AppVoiceMode::makeCamera() {
   s.videoQueue = session_->cameraVideo.get();
   s.workQueue = session_->cameraWork.get();
   s.checkGate = parts_.checkGate;
+  if (parts_.cameraFeed) s.feed = *parts_.cameraFeed;
   auto log = parts_.log;
   s.log = [log](std::string_view, std::string_view line, foundation::LogLevel level) {
     if (log) log(line, level);

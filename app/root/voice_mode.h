@@ -1,12 +1,11 @@
 // The app program's voice mode: one voice session over the realtime voice
-// socket (made at the first start, with virtual audio: the microphone hears
-// silence, what plays goes to a file when one is named) and its layers
-// around the chat, shown while voice mode is presented: the camera canvas
-// (under the chat, which is clear, with the camera gate on and no companion
-// presented; over it otherwise) and the voice-mode screen over the chat,
-// which keeps clear of the voice bar and takes only the touches its own
-// controls take. The voice bar with its controls is the chat toolbar's (its
-// environment comes from `environment`).
+// socket (made at the first start, on the device's virtual microphone and
+// loudspeaker) and its layers around the chat, shown while voice mode is
+// presented: the camera canvas (under the chat, which is clear, with the
+// camera gate on and no companion presented; over it otherwise) and the
+// voice-mode screen over the chat, which keeps clear of the voice bar and
+// takes only the touches its own controls take. The voice bar with its
+// controls is the chat toolbar's (its environment comes from `environment`).
 //
 // The main screen's requests arrive here: `start` presents voice mode and
 // begins the conversation (after 0.3 s for the input bar and a companion,
@@ -37,6 +36,7 @@
 #include "app/telemetry/log_level.h"
 #include "app/voice/realtime/voice_mode_entry_point.h"
 #include "app/voice/screen/voice_screen_environment.h"
+#include "platform/audio/virtual_audio_devices.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/permissions/permission_store.h"
 #include "platform/runtime/current_value_subject.h"
@@ -48,6 +48,10 @@
 namespace zorb::backend {
 class ZorbBackendProtocol;
 }
+namespace zorb::camera {
+class CameraSystem;
+class FrameFeed;
+}  // namespace zorb::camera
 namespace zorb::voice {
 class VoiceManager;
 class CameraModel;
@@ -74,8 +78,12 @@ struct AppVoiceModeParts {
   // Whether the selected conversation has no messages (read when a layer
   // is drawn and whenever the session sends or receives a message).
   std::function<bool()> isMessagesEmpty;
-  // Where the played audio goes (WAV); none: nowhere.
-  std::optional<std::string> playbackWav;
+  // The device's microphone and loudspeaker, for a session of its own.
+  audio::VirtualAudioDevices audio;
+  // The device's cameras and what they film; none: a phone's cameras
+  // filming a test pattern.
+  std::shared_ptr<camera::CameraSystem> cameras;
+  std::shared_ptr<const camera::FrameFeed> cameraFeed;
   // Brings the main screen back to its middle page.
   std::function<void()> showMiddlePage;
   // The app's one voice session when another part of the app makes it (the

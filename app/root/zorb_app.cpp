@@ -323,6 +323,8 @@ shell::UserManager* ZorbApp::userManager() const {
   return chat ? parts_->main->userManager().get() : nullptr;
 }
 
+input::SpeechButtonModel* ZorbApp::microphone() const { return parts_->chat ? parts_->chat->mic.get() : nullptr; }
+
 AppVoiceMode* ZorbApp::voiceMode() const { return parts_->chat ? parts_->chat->voice.get() : nullptr; }
 AppCompanionCalls* ZorbApp::companionCalls() const { return parts_->chat ? parts_->chat->companionCalls.get() : nullptr; }
 

@@ -52,6 +52,10 @@ namespace zorb::chat {
 class ChatViewModel;
 class ConversationsManager;
 }  // namespace zorb::chat
+namespace zorb::camera {
+class CameraSystem;
+class FrameFeed;
+}  // namespace zorb::camera
 namespace zorb::googlesignin {
 class FakeGoogleSignIn;
 class GoogleSignIn;
@@ -61,6 +65,7 @@ class ChatViewController;
 }
 namespace zorb::input {
 class CompositionManager;
+class SpeechButtonModel;
 class ToolbarViewModel;
 }  // namespace zorb::input
 namespace zorb::session {
@@ -158,6 +163,10 @@ struct ZorbAppOptions {
   // The device's microphone and loudspeaker (virtual on this build): what
   // read-aloud and voice mode play on.
   audio::VirtualAudioDevices audio;
+  // The device's cameras and what they film; none: a phone's cameras
+  // filming a test pattern.
+  std::shared_ptr<camera::CameraSystem> cameras;
+  std::shared_ptr<const camera::FrameFeed> cameraFeed;
   // The platform's Google sign-in sheet; none: a headless one that no user
   // answers.
   std::shared_ptr<googlesignin::GoogleSignIn> googleSignIn;
@@ -215,6 +224,8 @@ class ZorbApp {
   chat::ConversationsManager* conversations() const;
   input::CompositionManager* composer() const;
   input::ToolbarViewModel* toolbar() const;
+  // The composer's microphone button; null until the chat is made.
+  input::SpeechButtonModel* microphone() const;
   shell::UserManager* userManager() const;
   AppVoiceMode* voiceMode() const;
   // The main screen's conversation sidebar; null until the main screen has

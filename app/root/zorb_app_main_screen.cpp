@@ -88,6 +88,9 @@ void ZorbApp::buildMainScreen() {
            },
        .imageEngine = p.imageEngine,
        .audio = options_.audio,
+       .cameras = options_.cameras,
+       .cameraFeed = options_.cameraFeed,
+       .caches = options_.home->caches(),
        .markdown = p.rendering->services(),
        .renderQueue = &p.rendering->renderQueue()});
   p.main = main.controller;

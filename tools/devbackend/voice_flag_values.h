@@ -1,10 +1,10 @@
 // The voice features' feature-flag values of the development setup, in the
 // flag client's values-file layout: the voice-mode configuration
-// ("voice_mode_config": three voices, three personalities of which "Calm"
-// has presets, custom personalities allowed, voice mode on, reconnecting
-// with the conversation's id, and the realtime socket's address), the
-// composer's dictation ("speech_recognition_enabled"), and voice mode's
-// presets, camera and object highlighting.
+// ("voice_mode_config": three voices, three personalities of which the
+// second, "Calm", has presets, custom personalities allowed, voice mode on,
+// reconnecting with the conversation's id, and the realtime socket's
+// address), the composer's dictation ("speech_recognition_enabled"), and
+// voice mode's presets, smart listening, camera and object highlighting.
 //
 // Threading: any thread.
 //

@@ -17,6 +17,7 @@
 #include "tools/devbackend/realtime_voice_peer.h"
 #include "tools/devbackend/toolbar_flag_values.h"
 #include "tools/devbackend/voice_flag_values.h"
+#include "platform/camera/capture_device.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
 #include "tools/devbackend/companion_dialogue_routes.h"
 #include "tools/devbackend/companion_media_routes.h"
@@ -93,6 +94,10 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   run->fonts = options.fonts;
   app.audio = options.audio;
   app.logFile = options.logFile;
+  auto cameras = camera::CameraSystem::fromEnvironment();
+  if (!cameras) return cameras.error();
+  app.cameras = *cameras;
+  app.cameraFeed = options.cameraFeed;
   std::string voiceUrl;
   if (options.manualTime) app.timeline = &run->clock;
   applyLook(options.look, app);

@@ -35,6 +35,9 @@ class DevWebServer;
 class LumoraFeedPeer;
 class RealtimeVoicePeer;
 }  // namespace zorb::devbackend
+namespace zorb::camera {
+class FrameFeed;
+}
 namespace zorb::googlesignin {
 class FakeGoogleSignIn;
 }
@@ -73,6 +76,9 @@ struct AppRunOptions {
   std::FILE* logFile = nullptr;
   // The Google sign-in sheet; none: the app's own.
   std::shared_ptr<googlesignin::GoogleSignIn> googleSignIn;
+  // What the device's cameras (ZORB_CAMERA_DEVICES, else a phone's) film;
+  // none: a test pattern.
+  std::shared_ptr<const camera::FrameFeed> cameraFeed;
   // The realtime voice socket of another backend; none: its
   // ws(s)://HOST:PORT/realtime (the development backend's voice peer
   // without one).

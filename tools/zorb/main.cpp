@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
   }
   // `zorb voice --png DIR`: the voice scene's states, with arguments of its own.
   if (argc > 1 && std::string_view(argv[1]) == "voice") {
+    zorb::root::registerCardKinds();
+    zorb::tools::useBundledCompanionPictures();
     return zorb::tools::runVoiceCommand(std::span<const char* const>(argv + 2, argv + argc));
   }
   zorb::Result<CommandLine> parsed =
@@ -145,12 +147,6 @@ int main(int argc, char** argv) {
     auto clip = zorb::tools::runCompanionClip({*line.companionClipPath, line.companionClipAudio, line.pngPath});
     if (!clip) return fail(clip.error());
     std::printf("companion clip: %s (%.1f s of speech)\n", clip->path.c_str(), clip->speechSeconds);
-    return 0;
-  }
-  if (line.job == CommandLine::Job::dictate) {
-    auto text = zorb::tools::runDictation(*line.dictationWav);
-    if (!text) return fail(text.error());
-    std::printf("%s\n", text->c_str());
     return 0;
   }
   std::optional<std::string> token;
@@ -230,7 +226,10 @@ int main(int argc, char** argv) {
   int status = 0;
   std::unique_ptr<zorb::ui::FreeTypeTextMeasurer> fonts;
   loop.async([&] {
-    if (line.job != CommandLine::Job::open) std::printf("zorb: ready, home %s\n", home->root().c_str());
+    // The dictation prints the dictated text alone.
+    if (line.job != CommandLine::Job::open && line.job != CommandLine::Job::dictate) {
+      std::printf("zorb: ready, home %s\n", home->root().c_str());
+    }
     std::fflush(stdout);  // before the log lines of the job, which go to standard error
     auto finish = [&](int s) {
       status = s;
@@ -400,7 +399,11 @@ int main(int argc, char** argv) {
         voice.camera = line.voiceCamera;
         voice.text = line.voiceText;
         voice.outputWav = *line.voiceOutputWav;
-        return zorb::tools::startVoiceJob(loop, *home, std::move(voice), finish);
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
+        voice.fonts = fonts.get();
+        return zorb::tools::startVoiceJob(loop, *home, **defaults, std::move(voice), finish);
       }
       case CommandLine::Job::open: {
         zorb::tools::AppJobOptions app;
@@ -418,7 +421,12 @@ int main(int argc, char** argv) {
         app.fonts = fonts.get();
         return zorb::tools::startAppJob(loop, *home, **defaults, std::move(app), finish);
       }
-      case CommandLine::Job::dictate:
+      case CommandLine::Job::dictate: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
+        return zorb::tools::startDictateJob(loop, *home, **defaults, {*line.dictationWav, fonts.get()}, finish);
+      }
       case CommandLine::Job::help:
         break;
     }

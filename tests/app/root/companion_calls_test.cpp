@@ -129,6 +129,16 @@ TEST(AppCompanionCallsTest, CaptureOpensTheCallsReviewOnce) {
   EXPECT_EQ(answers[1], std::optional<std::string>("busy"));
 }
 
+// The session's loudspeaker plays into a file of the companion folder; in a
+// home where no call has run yet that folder is made with the session, or
+// the audio engine would not start and no reply would finish playing.
+TEST(AppCompanionCallsTest, TheSessionOfAFreshHomeHasAFolderToPlayInto) {
+  AppWorld world;
+  ASSERT_FALSE(fs::exists(world.root / "companion"));
+  ASSERT_NE(world.calls->voiceManager(), nullptr);
+  EXPECT_TRUE(fs::is_directory(world.root / "companion"));
+}
+
 TEST(AppCompanionCallsTest, HooksOutlivingTheCallsDoNothing) {
   AppWorld world;
   auto prompt = world.calls->systemPromptHook();

@@ -48,6 +48,7 @@
 #include "zorb_api/chat_turns.pb.h"
 #include <google/protobuf/util/message_differencer.h>
 #include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/realtime_voice_peer.h"
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/speech_engines.h"
 #include "empty_server.h"
@@ -749,6 +750,54 @@ TEST_F(ZorbProgramTest, VoiceTurnPrintsTheReplyAndWritesWhatPlayed) {
   Ran blind = run({"--voice", "--text", "hi", "--camera", (home_ / "no-such-folder").string(), "--output", (home_ / "x.wav").string()});
   EXPECT_EQ(blind.status, 1);
   EXPECT_NE(blind.err.find("neither \"pattern\" nor a folder"), std::string::npos) << blind.err;
+}
+
+// A voice turn whose connection is lost ends at once with the reason, not
+// after the minute a reply may take: the peer closing the connection halfway
+// through the reply (1011) or dropping it there, a frame that is not UTF-8,
+// and a peer that leaves the session's configuration unanswered. Each peer
+// is the development backend's own, on loopback, with its fault.
+TEST_F(ZorbProgramTest, AVoiceTurnEndsAtOnceWithTheReasonWhenItsConnectionIsLost) {
+  devbackend::DevBackend backend({});
+  ASSERT_TRUE(backend.start());
+  using Faults = devbackend::RealtimeVoicePeer::Faults;
+  static const struct {
+    const char* name;
+    Faults faults;
+    const char* reason;
+  } cases[] = {
+      {"closed", {.closeMidReply = 1011}, "the voice server closed the connection (1011 server error)"},
+      {"dropped", {.dropMidReply = true}, "the connection to the voice server broke: The network connection was lost."},
+      {"garbled", {.invalidUtf8MidReply = true}, "the connection to the voice server broke"},
+      {"silent", {.ignoreSessionUpdates = true}, "the voice server did not answer in 15 seconds"},
+  };
+  struct Peer {
+    std::unique_ptr<devbackend::DevWebServer> web = std::make_unique<devbackend::DevWebServer>();
+    std::unique_ptr<devbackend::RealtimeVoicePeer> peer;
+  };
+  std::vector<Peer> peers;
+  std::vector<Running> runs;
+  peers.reserve(std::size(cases));
+  runs.reserve(std::size(cases));
+  // Side by side, each with a home of its own.
+  for (const auto& c : cases) {
+    Peer& p = peers.emplace_back();
+    p.peer = backend.makeRealtimeVoicePeer({.faults = c.faults});
+    p.peer->serveOn(*p.web);
+    ASSERT_TRUE(p.web->start());
+    const fs::path home = home_ / c.name;
+    runs.emplace_back(home,
+                      std::vector<std::string>{"--voice", "--text", "hello there", "--output", (home / "x.wav").string(),
+                                               "--backend", address(backend), "--voice-url", p.web->webSocketURL("/realtime")},
+                      std::map<std::string, std::string>{}, "", false);
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    Ran ran = runs[i].finish();
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_NE(ran.err.find("zorb: voice: " + std::string(cases[i].reason)), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.err.find("no reply in time"), std::string::npos) << ran.err;
+  }
 }
 
 TEST_F(ZorbProgramTest, ReadAloudWritesWhatThePlayedReplySounded) {
