@@ -59,7 +59,8 @@ class GeometryProxy {
  public:
   Size size;
   EdgeInsets safeAreaInsets;
-  // The reader's frame in `space` (global: the host view's coordinates).
+  // The reader's frame in `space` (global: the outermost host view's
+  // coordinates, the same for a tree hosted inside another).
   Rect frame(const CoordinateSpace& space) const;
   const View* view = nullptr;
   const View* hostView = nullptr;
