@@ -28,8 +28,16 @@ conversation::ZorbMessageCell::Services replyCellServices(const ChatScreenParts&
   return services;
 }
 
-// The chat screen container's pages made here: the transcript, the toolbar
-// and the toolbar's panel window.
+// The chat screen's image page: a plain page the feed and the camera
+// popover fill, which keeps what made them for its life.
+class ImageFeedPage final : public ui::ViewController {
+ public:
+  std::string className() const override { return "LumoraFeedPage"; }
+  std::shared_ptr<void> content;
+};
+
+// The chat screen container's pages made here: the transcript, the image
+// feed page, the toolbar and the toolbar's panel window.
 void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewController::Dependencies& screen) {
   screen.toolbar = parts.sizes;
   // The transcript is made first; the toolbar follows its bottom.
@@ -40,12 +48,20 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
                                                                          .chatViewModel = parts.chat,
                                                                          .toolbar = parts.sizes,
                                                                          .replyCells = replyCellServices(parts),
-                                                                         .makeImagePage = parts.makeImagePage,
                                                                          .observeSettings = parts.observeSettings});
     *transcriptSlot = transcript;
     if (parts.transcriptMade) parts.transcriptMade(transcript);
     return transcript;
   };
+  // The feed is the pager's second page, beside the transcript.
+  if (parts.makeImagePage) {
+    screen.makeFeed = [make = parts.makeImagePage]() -> std::shared_ptr<ui::ViewController> {
+      auto page = std::make_shared<ImageFeedPage>();
+      page->view();
+      page->content = make(*page);
+      return page;
+    };
+  }
   screen.makeToolbar = [parts, transcriptSlot] { return makeToolbar(parts, *transcriptSlot); };
   if (parts.addWindow) {
     input::ToolbarSupplementaryWindowDependencies panel;

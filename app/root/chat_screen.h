@@ -2,7 +2,9 @@
 // content controller (ContentViewController) around the chat screen
 // container, which holds the transcript, the bottom toolbar (typeaheads,
 // presets and the input bar, which sends through the chat view model) and
-// the toolbar's supplementary panel in a window of its own. The top bar and
+// the toolbar's supplementary panel in a window of its own, and beside the
+// transcript the image feed page with, on that page, the toolbar's image
+// input bar. The top bar and
 // its panel are the main view controller's, so the container leaves their
 // places empty.
 //
@@ -21,12 +23,15 @@
 
 #include "app/conversation/standins/main_view_model.h"
 #include "app/conversation/standins/toolbar_sizes.h"
+#include "app/imagegen/model/lumora_image.h"
 #include "app/models/sidebar_layout.h"
 #include "app/ui/zorb_dynamic_type_size_modifier.h"
 #include "app/telemetry/log_level.h"
 #include "platform/foundation/json_fwd.h"
+#include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/publisher.h"
+#include "platform/ui/declarative/node.h"
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
 
@@ -63,8 +68,14 @@ struct ChatScreenParts {
   // The page of the main screen covering the chat (Return sends only on
   // the chat page); none: the chat page.
   std::function<models::SidebarLayout()> sidebarLayout;
-  // The transcript's image page; none: no image page.
-  std::function<std::shared_ptr<void>(ui::ViewController& chat)> makeImagePage;
+  // The image feed page's content (filling the page it is given, kept for
+  // the page's life); none: an empty page.
+  std::function<std::shared_ptr<void>(ui::ViewController& page)> makeImagePage;
+  // The image tab's input bar in the toolbar's image controls; none: the
+  // controls are empty.
+  std::function<ui::Node()> makeImageInputView;
+  // The picture on the image tab's full-screen viewer; none: no viewer.
+  runtime::CurrentValueSubject<std::optional<imagegen::LumoraImage>>* lightboxImage = nullptr;
   // Called with each transcript made (the top bar's height goes to it).
   std::function<void(const std::shared_ptr<conversation::ConversationViewController>&)> transcriptMade;
   // Every change of the user's settings, for the transcript's presence;

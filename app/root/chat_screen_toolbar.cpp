@@ -81,7 +81,11 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
          (void)keyboard;
          return inputBar(parts, sending, presets, typeaheads);
        },
-       .makeImageControls = [toolbar = parts.toolbar] { return input::ToolbarImageControls({.toolbar = toolbar}); },
+       .makeImageControls =
+           [toolbar = parts.toolbar, makeInput = parts.makeImageInputView, lightbox = parts.lightboxImage] {
+             return input::ToolbarImageControls(
+                 {.toolbar = toolbar, .makeInputView = makeInput, .currentLightboxDisplayedImage = lightbox});
+           },
        .scroll = transcript ? transcript->scrollModel() : std::shared_ptr<appui::ZorbScrollViewModel>()});
   return std::make_shared<input::ToolbarViewController>(input::ToolbarViewController::Dependencies{
       .loop = loop,

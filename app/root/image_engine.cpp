@@ -9,8 +9,13 @@
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/feed/lumora_camera_roll_view_model.h"
+#include "app/imagegen/input/image_input_configuration.h"
 #include "app/imagegen/input/image_input_engine.h"
+#include "app/imagegen/input/image_mode_input_model.h"
+#include "app/imagegen/input/image_mode_input_view.h"
 #include "app/input/toolbar/toolbar_view_model.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/audio/audio_session.h"
 #include "platform/http/url_session.h"
 #include "platform/permissions/permission_store.h"
 #include "platform/photos/photo_library.h"
@@ -103,6 +108,13 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
         return reconnectChat(l ? l->chat : std::weak_ptr<chat::ChatViewModel>(), std::move(localID),
                              std::move(conversationID));
       }};
+  // Spoken prompts: the device's microphone, under the app's permission.
+  audioSession_ = std::make_unique<audio::AudioSession>();
+  d.audioSession = audioSession_.get();
+  d.micPermissionGranted = [this] {
+    return permissions_ && permissions_->status(permissions::Permission::microphone) == permissions::PermissionStatus::granted;
+  };
+  d.makeAudioEngine = [loop = parts_.loop, devices = parts_.audio] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   manager_ = std::make_unique<imagegen::ImageGenerationManager>(*parts_.loop, std::move(d));
   input_ = std::make_shared<imagegen::ImageInputEngine>();
   imagegen::linkImageInputEngine(*input_, *manager_);
@@ -115,7 +127,9 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
 
 AppImageEngine::~AppImageEngine() {
   page_.cancel();
-  // The input link reads the engine: it goes first.
+  // The bar and the input link read the engine: they go first.
+  if (bar_) bar_->stop();
+  bar_.reset();
   input_.reset();
   manager_.reset();
 }
@@ -186,6 +200,32 @@ std::shared_ptr<void> AppImageEngine::makePage(ui::ViewController& chat) {
     }
   }
   return attachImageTabPage(chat, std::move(page));
+}
+
+ui::Node AppImageEngine::makeInputView(const std::shared_ptr<input::ToolbarViewModel>& toolbar) {
+  if (!bar_) {
+    configuration_ = std::make_unique<imagegen::ImageInputConfiguration>();
+    if (parts_.flags) {
+      configuration_->load(*parts_.flags);
+    } else {
+      configuration_->ios_lumora_prompt_max_chars.send(350);
+      configuration_->ios_lumora_speech_prompt_max_chars.send(200);
+    }
+    auto log = parts_.log;
+    bar_ = std::make_shared<imagegen::ImageModeInputModel>(imagegen::ImageModeInputServices{
+        .loop = parts_.loop,
+        .engine = input_,
+        .configuration = configuration_.get(),
+        .log = [log](const std::string& line) {
+          if (log) log(line, telemetry::LogLevel::info);
+        }});
+    bar_->start();
+  }
+  return imagegen::ImageModeInputView(bar_, {.toolbar = toolbar});
+}
+
+runtime::CurrentValueSubject<std::optional<imagegen::LumoraImage>>& AppImageEngine::lightboxImage() {
+  return manager_->currentLightboxDisplayedImage;
 }
 
 }  // namespace zorb::root

@@ -25,13 +25,16 @@
 #include <vector>
 
 #include "api/backend/zorb_backend.h"
+#include "app/imagegen/model/lumora_image.h"
 #include "app/ui/sidebar_layout.h"
+#include "platform/audio/virtual_audio_devices.h"
 #include "platform/foundation/log_level.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/publisher.h"
+#include "platform/ui/declarative/node.h"
 
 namespace zorb::chat {
 class ChatViewModel;
@@ -40,11 +43,25 @@ struct ImageGenerationHooks;
 struct ImageGenerationManager;
 }  // namespace zorb::chat
 
+namespace zorb::audio {
+class AudioSession;
+}
+
+namespace zorb::featureflags {
+class FeatureFlagClient;
+}
+
 namespace zorb::imagegen {
 class ImageGenerationManager;
 class ImageInputEngine;
+class ImageModeInputModel;
+struct ImageInputConfiguration;
 class LumoraCameraRollViewModel;
 }  // namespace zorb::imagegen
+
+namespace zorb::input {
+class ToolbarViewModel;
+}
 
 namespace zorb::photos {
 class PhotoLibrary;
@@ -85,6 +102,12 @@ struct AppImageEngineParts {
   std::function<bool()> isSignedIn;
   std::function<void(std::string_view, foundation::LogLevel)> log;
   std::function<bool(std::string_view gate)> isGateOn;
+  // The gates and the "lumora" values the image input bar reads (its
+  // limits, the camera popover); none: their defaults, every gate off.
+  const featureflags::FeatureFlagClient* flags = nullptr;
+  // The device's microphone, which spoken prompts capture while the app's
+  // microphone permission (ZORB_PERMISSION_MICROPHONE) is granted.
+  audio::VirtualAudioDevices audio;
   // The app's scene: active, and coming back to the foreground.
   runtime::CurrentValueSubject<bool>* sceneIsActive = nullptr;
   const runtime::Publisher<std::monostate>* sceneDidBecomeActive = nullptr;
@@ -111,14 +134,26 @@ class AppImageEngine {
   // The chat screen's image page over this engine; what it returns keeps
   // the page alive.
   std::shared_ptr<void> makePage(ui::ViewController& chat);
+  // The image tab's input bar over this engine (the prompt field, its
+  // counter, generate, the camera, the speak button), for the toolbar's
+  // image controls, its touch areas registered with `toolbar`. One bar model
+  // for the app, made and started at the first call.
+  ui::Node makeInputView(const std::shared_ptr<input::ToolbarViewModel>& toolbar);
+  // The assets server's base address (ending in a slash), empty when unknown.
+  std::string assetsServer() const { return parts_.uploadAssetsServer ? parts_.uploadAssetsServer() : std::string(); }
+  // The picture the full-screen viewer shows, which the toolbar's controls follow.
+  runtime::CurrentValueSubject<std::optional<imagegen::LumoraImage>>& lightboxImage();
 
  private:
   struct Links;
   AppImageEngineParts parts_;
   std::unique_ptr<http::UrlSession> session_;
+  std::unique_ptr<audio::AudioSession> audioSession_;
   std::shared_ptr<Links> links_;
   std::unique_ptr<imagegen::ImageGenerationManager> manager_;
   std::shared_ptr<imagegen::ImageInputEngine> input_;
+  std::unique_ptr<imagegen::ImageInputConfiguration> configuration_;
+  std::shared_ptr<imagegen::ImageModeInputModel> bar_;
   // The photo library of the camera-roll strip ($ZORB_PHOTO_LIBRARY or the
   // home's) and its one model.
   std::unique_ptr<runtime::ThreadPool> pool_;

@@ -7,7 +7,6 @@
 #include "platform/foundation/uuid.h"
 #include "platform/rpc/rpc_error.h"
 #include "app/root/image_stacked_screens.h"
-#include "tools/zorb/imagine_tab.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::root {

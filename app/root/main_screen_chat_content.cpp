@@ -56,6 +56,15 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       return m ? m->sidebarsManager->isSidebarShown.value() : appui::SidebarLayout::none;
     };
     p.makeImagePage = imagePageMaker(parts);
+    if (auto engine = parts.imageEngine) {
+      std::weak_ptr<AppImageEngine> weakEngine = engine;
+      auto toolbar = chatParts->toolbarModel;
+      p.makeImageInputView = [weakEngine, toolbar]() -> ui::Node {
+        auto e = weakEngine.lock();
+        return e ? e->makeInputView(toolbar) : ui::nodes::EmptyNode();
+      };
+      p.lightboxImage = &engine->lightboxImage();
+    }
     // The top bar's height reaches each transcript made.
     p.transcriptMade = [chatParts](const std::shared_ptr<conversation::ConversationViewController>& transcript) {
       std::weak_ptr<conversation::ConversationViewController> weak = transcript;

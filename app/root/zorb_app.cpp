@@ -100,6 +100,8 @@ std::shared_ptr<AppImageEngine> makeImageEngine(const ZorbAppOptions& options, Z
           },
       .log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); },
       .isGateOn = [hooks](std::string_view gate) { return hooks->checkGate(std::string(gate)); },
+      .flags = &parts.flags,
+      .audio = options.audio,
       .sceneIsActive = &viewModel.sceneIsActive,
       .sceneDidBecomeActive = &viewModel.sceneDidBecomeActive});
 }
@@ -207,7 +209,8 @@ Result<void> ZorbApp::build() {
   // The platform's sign-in sheets (Apple, web authentication, Google).
   config.appleSignIn = std::make_shared<authservices::FakeAuthorizationService>();
   config.webAuthentication = std::make_shared<authservices::FakeWebAuthenticationSessionFactory>();
-  config.googleSignIn = std::make_shared<googlesignin::FakeGoogleSignIn>();
+  p.googleSignIn = std::make_shared<googlesignin::FakeGoogleSignIn>();
+  config.googleSignIn = p.googleSignIn;
   config.accountsHost = "https://" + settings.accountsHost;
   auto made = session::ZorbModel::create(std::move(config));
   if (!made) return made.error();
@@ -287,6 +290,8 @@ shell::UserManager* ZorbApp::userManager() const {
   chat::ChatViewModel* chat = this->chat();
   return chat ? parts_->main->userManager().get() : nullptr;
 }
+
+googlesignin::FakeGoogleSignIn& ZorbApp::googleSignIn() const { return *parts_->googleSignIn; }
 
 AppVoiceMode* ZorbApp::voiceMode() const { return parts_->chat ? parts_->chat->voice.get() : nullptr; }
 

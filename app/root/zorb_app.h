@@ -48,6 +48,9 @@ namespace zorb::chat {
 class ChatViewModel;
 class ConversationsManager;
 }  // namespace zorb::chat
+namespace zorb::googlesignin {
+class FakeGoogleSignIn;
+}
 namespace zorb::input {
 class CompositionManager;
 class ToolbarViewModel;
@@ -195,6 +198,9 @@ class ZorbApp {
   input::ToolbarViewModel* toolbar() const;
   shell::UserManager* userManager() const;
   AppVoiceMode* voiceMode() const;
+  // What the system shows for a Google sign-in (on this build a sheet the
+  // program answers as the person picking an account does).
+  googlesignin::FakeGoogleSignIn& googleSignIn() const;
   bool checkGate(const std::string& gate) const;
 
   // What the main screen opened for a way into the app ("conversation

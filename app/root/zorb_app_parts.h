@@ -17,6 +17,7 @@
 #include "platform/analytics/ad_network_attribution.h"
 #include "platform/crashreport/crash_reporter.h"
 #include "platform/featureflags/feature_flag_client.h"
+#include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/messaging/messaging_client.h"
 #include "platform/runtime/cancellable.h"
@@ -64,6 +65,8 @@ struct ZorbApp::Parts {
   std::shared_ptr<shell::AppHooks> hooks;
   std::shared_ptr<shell::ZorbEnvironment> environment;
   std::shared_ptr<session::ZorbModel> model;
+  // The platform's Google sign-in sheet (headless: answered by the program).
+  std::shared_ptr<googlesignin::FakeGoogleSignIn> googleSignIn;
   std::shared_ptr<AppImageEngine> imageEngine;
   std::unique_ptr<shell::DeeplinkManager> links;
   std::shared_ptr<shell::NotificationsManager> notifications;
