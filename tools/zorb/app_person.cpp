@@ -4,6 +4,7 @@
 
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
+#include "platform/googlesignin/fake_google_sign_in.h"
 #include "app/shell/startup/scene_delegate.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/window_stack.h"
@@ -180,6 +181,78 @@ runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::
   if (!co_await run.waitUntil(find, limit)) co_return false;
   ui::WindowDriver(*in).tap(*shown);
   co_return true;
+}
+
+}  // namespace zorb::tools
+
+namespace zorb::tools {
+
+runtime::Task<bool> tapButtonTitled(AppRun& run, std::string title, std::chrono::milliseconds limit) {
+  auto button = [&]() -> ui::View* {
+    for (ui::View* label : run.hands->findAll(ui::byText(title))) {
+      if (!run.hands->isVisible(*label)) continue;
+      for (ui::View* v = label->superview(); v; v = v->superview()) {
+        if (v->className() == "Button") return run.hands->isHittable(*v) ? v : nullptr;
+      }
+    }
+    return nullptr;
+  };
+  if (!co_await run.waitUntil([&] { return button() != nullptr; }, limit)) co_return false;
+  co_return run.hands->tap(*button());
+}
+
+runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std::string account) {
+  root::ZorbApp& app = *run.app;
+  session::ZorbModel& session = app.session();
+  auto signedIn = [&] {
+    auto credentials = session.credentials.value();
+    return credentials && credentials->isAuthed();
+  };
+  auto onSignIn = [&] {
+    auto s = session.zorbState.value();
+    return s && s->kind == session::ZorbState::Kind::login && run.hands->findVisible(ui::byId("login.google"));
+  };
+  auto onMain = [&] {
+    auto s = session.zorbState.value();
+    return s && s->kind != session::ZorbState::Kind::login && session.credentials.value() && composerField(run);
+  };
+  auto ready = [&] {
+    answerAppPrompts(run);
+    return onSignIn() || onMain() || logInAgainAlert(app.window()).has_value();
+  };
+  if (!co_await run.waitUntil(ready, 60s)) co_return Error("session", "neither the sign-in screen nor the main screen came");
+  if (onMain()) co_await session.storedSessionChecked();
+  if (auto alert = logInAgainAlert(app.window())) {
+    // The server no longer knows the stored session: the person logs in again.
+    app.window().system().chooseAlertAction(*alert, "Log In");
+    if (!co_await run.waitUntil(onSignIn, 30s)) co_return Error("session", "the sign-in screen did not come back");
+  }
+  if (onMain() && signedIn()) {
+    saySession("session: signed in with google (stored)");
+    co_return SignedIn{};
+  }
+  if (!onSignIn()) {
+    // An anonymous account's main screen: its top bar's "Sign in".
+    if (!co_await tapWhenShown(run, ui::byAccessibilityLabel("Sign in"), 10s)) {
+      co_return Error("session", "the main screen has no Sign in button");
+    }
+  }
+  const std::size_t asked = app.googleSignIn().attempts().size();
+  if (!co_await tapWhenShown(run, ui::byId("login.google"), 20s)) {
+    co_return Error("session", "the sign-in screen has no Google button");
+  }
+  if (!co_await run.waitUntil([&] { return app.googleSignIn().attempts().size() > asked; }, 10s)) {
+    co_return Error("session", "the Google sheet did not open");
+  }
+  // The person picks the account in the sheet.
+  app.googleSignIn().finish(asked, {.userID = account, .idToken = account, .email = account, .description = account});
+  auto made = [&] {
+    answerAppPrompts(run);
+    return signedIn() && onMain();
+  };
+  if (!co_await run.waitUntil(made, 60s)) co_return Error("session", "the Google sign-in did not finish");
+  saySession("session: signed in with google");
+  co_return SignedIn{};
 }
 
 }  // namespace zorb::tools

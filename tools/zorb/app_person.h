@@ -31,6 +31,14 @@ struct SignedIn {
 // Prints "session: ..." as the session job does.
 runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run);
 
+// Signs in with the Google account `account` as a person would, for what
+// only a signed-in user reaches: the stored signed-in session, else "Sign
+// in" on the main screen of an anonymous account (or the first screen
+// itself), "Continue with Google", and the account picked in the system's
+// Google sheet; a stored session the server rejects is logged in again the
+// same way. Prints "session: signed in with google" (" (stored)").
+runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std::string account);
+
 // Taps the composer, types `text` and taps Send; fails when the composer
 // or its Send button does not show.
 runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text);
@@ -38,6 +46,10 @@ runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text);
 // Taps the first (or last) view matching `query` that a person can see,
 // once one shows within `limit`; false when none did.
 runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool last = false);
+
+// Taps the button whose title is `title` (a label inside a button takes no
+// touch of its own), once one a person can reach shows within `limit`.
+runtime::Task<bool> tapButtonTitled(AppRun& run, std::string title, std::chrono::milliseconds limit);
 
 // Answers what the app asks on the way as a person in a hurry does: its
 // notification prompt with "Don't Allow", the birth-year sheet with

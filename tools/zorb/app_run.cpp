@@ -12,6 +12,7 @@
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/flag_values.h"
+#include "tools/devbackend/speech_engines.h"
 #include "tools/devbackend/toolbar_flag_values.h"
 
 namespace zorb::tools {
@@ -44,6 +45,16 @@ runtime::Task<bool> AppRun::waitUntil(std::function<bool()> done, std::chrono::m
   }
   co_return true;
 }
+
+namespace {
+
+std::optional<devbackend::LumoraFeedPeer::Options::Transcript> transcribeForFeed(const std::vector<float>& samples) {
+  auto heard = devbackend::transcribeSpeech(samples, 24000);
+  if (!heard || heard->empty()) return devbackend::LumoraFeedPeer::Options::Transcript{"", false};
+  return devbackend::LumoraFeedPeer::Options::Transcript{*heard, true};
+}
+
+}  // namespace
 
 void applyLook(const ScreenLook& look, root::ZorbAppOptions& options) {
   const bool tablet = look.size.width >= 600;
@@ -80,7 +91,9 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     if (options.tokenInterval) backendOptions.tokenInterval = *options.tokenInterval;
     run->localBackend = std::make_unique<devbackend::DevBackend>(backendOptions);
     if (!run->localBackend->start()) return Error("zorb", "the development backend did not start");
-    run->localFeed = run->localBackend->makeLumoraFeedPeer();
+    devbackend::LumoraFeedPeer::Options feed;
+    if (options.transcribingFeed) feed.transcribe = transcribeForFeed;
+    run->localFeed = run->localBackend->makeLumoraFeedPeer(std::move(feed));
     run->localFeed->serveOn(*run->localWeb);
     if (!run->localWeb->start()) return Error("zorb", "the development web server did not start");
     run->localBackend->serveReplyMedia(*run->localWeb);
@@ -106,6 +119,8 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     values["feature_gates"]["ios_use_backend_models"] = true;
     // Anonymous users may pick a model in the composer too.
     values["feature_gates"]["ios_show_anon_model_selector_enabled"] = true;
+    // The image tab's camera button opens its popover.
+    values["feature_gates"]["ios_lumora_enable_camera_popover"] = true;
     if (!(std::ofstream(app.flagBootstrap) << foundation::printedJson(values))) {
       return Error("zorb", "the development flag values could not be written to " + app.flagBootstrap.string());
     }

@@ -54,6 +54,9 @@ struct AppRunOptions {
   bool manualTime = false;
   // The device's microphone and loudspeaker.
   audio::VirtualAudioDevices audio;
+  // The development image feed transcribes what the microphone heard
+  // (PocketSphinx): words heard are accepted, nothing heard is rejected.
+  bool transcribingFeed = false;
 };
 
 struct AppRun {
