@@ -361,7 +361,7 @@ runtime::Task<int> imagine(Imagine* job) {
       kConnectWait);
   if (!connected) co_return failImagine(job->failedToast.value_or("the image feed did not connect"));
 
-  job->tab = startImagineTab(app.loop(), manager, job->options.tab,
+  job->tab = startImagineTab(run, manager, job->options.tab,
                              [&app]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return app.session().backend(); },
                              app.imageEngine().assetsServer(), photos::PhotoLibrary::defaultFolder(app.home().root()));
   if (int status = co_await drawImagineTabStart(job->tab); status != 0) co_return status;
