@@ -49,7 +49,7 @@ set -m
   nice -n 19 cmake --build "$sanitized" --parallel "$jobs" --target "${sanitized_tests[@]}" || exit "$sanitized_build_failed"
   cd "$sanitized"
   LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" ctest --output-on-failure \
-    --parallel "$jobs" --timeout 300 --repeat until-pass:2 -E '^(zorb|devbackend|widgethost)[.]'
+    --parallel "$jobs" --timeout 300 -E '^(zorb|devbackend|widgethost)[.]'
 ) < /dev/null > "$sanitized_output" 2>&1 &
 sanitized_run=$!
 # The fuzz targets are built the same way, at the lowest priority, in a
@@ -65,16 +65,13 @@ fuzz_build=$!
 set +m
 trap 'kill -- "-$sanitized_run" "-$fuzz_build" 2>/dev/null || true' EXIT
 
-# A test that fails is run once more before the run fails: a few tests of
-# loopback servers and TLS peers have crashed rarely under heavy load, and a
-# crash that comes back still fails the run (each second attempt is in the log).
 # The tests share as many CPU slots as the build runs compiles at once; those
 # that mostly wait in real time take none, so that up to twice as many tests
 # run side by side (ZORB_TEST_CPU in cmake/ZorbTargets.cmake).
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}]}]}\n' "$jobs" \
   > "$build/test-cpus.json"
 (cd "$build" && ctest --output-on-failure --parallel "$((2 * jobs))" --resource-spec-file "$build/test-cpus.json" \
-  --timeout 300 --repeat until-pass:2)
+  --timeout 300)
 
 status=0
 wait "$sanitized_run" || status=$?

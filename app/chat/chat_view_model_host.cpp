@@ -7,8 +7,8 @@
 namespace zorb::chat {
 
 void ChatViewModelHost::print(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
 }
 
 runtime::Task<Result<std::vector<std::string>>> ChatViewModelHost::fileAttachmentIDs(

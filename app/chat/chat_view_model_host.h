@@ -46,7 +46,7 @@ class ChatViewModelHost {
   // for none. Nested lists and objects go out as their JSON text.
   virtual void logEvent(const std::string& name, const foundation::Json& properties,
                         const telemetry::Trackers& trackers) = 0;
-  // A line on standard output, outside the app log.
+  // A line on standard error, outside the app log.
   virtual void print(std::string_view line);
 
   // Feature-flag gate; false before the flags have loaded.

@@ -22,8 +22,8 @@ std::string markdownLogLine(std::string_view message, MarkdownLogLevel level) {
 void markdownLog(std::string_view message, MarkdownLogLevel level) {
   std::string line = markdownLogLine(message, level);
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace zorb::markdown

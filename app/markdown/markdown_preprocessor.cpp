@@ -34,6 +34,11 @@ constexpr View kStreamingMarker = u"ZORB_BLOCK_LATEX_TEMP";
 // text.
 constexpr char16_t kNextLine = u'x';
 
+// The steps after the mathematics whose scans of code a piece may leave
+// inside a code span (see forEachOutsideCodeRange), in Carry::codeSpanOpen.
+constexpr std::size_t kEnvironmentsScan = 0;
+constexpr std::size_t kLineBreakScan = 1;
+
 // The tag kinds in the order of the tag lists.
 constexpr std::size_t kTagKinds = 6;
 constexpr std::array<View, kTagKinds> kTagOpenings = {u"<ordaArtifact", u"<image_generation_card", u"<zorb:richcontent",
@@ -383,19 +388,36 @@ bool matchesNothing(const RegularExpression& re) { return re.pattern() == "a^"; 
 struct CodeScan {
   std::vector<TextRange> gaps;
   bool endsInCode = false;
+  bool endsInFence = false;
+  // Where a code span that text to come may close opens: at a lone backtick
+  // after the last span, or at the start when one open before the text is
+  // still open.
+  std::optional<std::size_t> openSpan;
 };
 
 // The matches of the inline-code expression. The default one is matched
 // by a scan: a match starts at a backtick that does not follow another and
 // ends at the next backtick, when text lies between them and no backtick
-// follows; otherwise the next try starts at that next backtick.
-std::vector<TextRange> inlineCodeSpans(View text, const RegexOptions& regex) {
+// follows; otherwise the next try starts at that next backtick. With
+// `spanOpen`, a lone backtick before the text has opened a span: the first
+// backtick closes it when no backtick follows (the span reaches back to the
+// start of the text); `stillOpen` says when the text holds none.
+std::vector<TextRange> inlineCodeSpans(View text, const RegexOptions& regex, bool spanOpen = false,
+                                       bool* stillOpen = nullptr) {
   std::vector<TextRange> spans;
   if (regex.inlineCodeRegex.pattern() != RegexOptions::kInlineCodePattern) {
     for (const RegexMatch& m : regex.inlineCodeRegex.matches(text)) spans.push_back(m.range());
     return spans;
   }
-  for (std::size_t p = text.find(u'`'); p != View::npos;) {
+  std::size_t p = text.find(u'`');
+  if (spanOpen) {
+    if (stillOpen) *stillOpen = p == View::npos;
+    if (p != View::npos && (p + 1 == text.size() || text[p + 1] != u'`')) {
+      spans.push_back({0, p + 1});
+      p = text.find(u'`', p + 1);
+    }
+  }
+  while (p != View::npos) {
     const std::size_t q = text.find(u'`', p + 1);
     if (q == View::npos) break;
     if ((p == 0 || text[p - 1] != u'`') && q > p + 1 && (q + 1 == text.size() || text[q + 1] != u'`')) {
@@ -408,10 +430,13 @@ std::vector<TextRange> inlineCodeSpans(View text, const RegexOptions& regex) {
   return spans;
 }
 
-CodeScan scanCode(View text, const RegexOptions& regex) {
+// `spanOpen`: a code span opened before the text is still open (see
+// inlineCodeSpans).
+CodeScan scanCode(View text, const RegexOptions& regex, bool spanOpen = false) {
   CodeScan scan;
   std::vector<TextRange> code;
-  const std::vector<TextRange> spans = inlineCodeSpans(text, regex);
+  bool stillOpen = false;
+  const std::vector<TextRange> spans = inlineCodeSpans(text, regex, spanOpen, &stillOpen);
   code.insert(code.end(), spans.begin(), spans.end());
 
   // Fenced blocks, line by line; a line indented less than its opening fence
@@ -445,17 +470,20 @@ CodeScan scanCode(View text, const RegexOptions& regex) {
   if (open) {
     code.push_back({openStart, text.size() - openStart});
     scan.endsInCode = true;
+    scan.endsInFence = true;
   }
   // A span opens at a lone backtick and closes at the next one when that is
   // lone too; a lone backtick last after the spans waits for text to come.
-  std::size_t lastRun = 0;
+  std::size_t lastRun = 0, lastStart = 0;
   for (std::size_t i = text.find(u'`', spans.empty() ? 0 : spans.back().end()); i != View::npos;
        i = text.find(u'`', i)) {
-    const std::size_t start = i;
+    lastStart = i;
     while (i < text.size() && text[i] == u'`') ++i;
-    lastRun = i - start;
+    lastRun = i - lastStart;
   }
-  if (lastRun == 1) scan.endsInCode = true;
+  if (lastRun == 1) scan.openSpan = lastStart;
+  if (stillOpen) scan.openSpan = 0;
+  if (scan.openSpan) scan.endsInCode = true;
 
   std::sort(code.begin(), code.end(), [](const TextRange& a, const TextRange& b) { return a.location < b.location; });
   std::size_t cursor = 0;
@@ -474,7 +502,9 @@ class Rewrite {
           bool continues)
       : t_(decodedUtf16(text)), regex_(regex), gate_(gate), before_(before), carry_(before), continues_(continues) {
     if (continues_) {
-      if (!text.ends_with("\n\n")) settles_ = false;
+      // The link steps put a preview after the paragraph of a link, at the
+      // next blank line: only a piece that ends in one keeps it.
+      if (!text.ends_with("\n\n") && (!text.ends_with('\n') || linkStepsRun())) settles_ = false;
       t_.push_back(kNextLine);
     }
   }
@@ -642,13 +672,31 @@ class Rewrite {
   // An edit that can only change text that is no code's delimiter (so that
   // the ranges after it are the same ranges, moved) says so through
   // `keepsCode`: the next step then reuses them instead of scanning again.
+  //
+  // A step whose edits change only ranges holding `carried->trigger` may
+  // leave a code span open across the end of a piece that continues, when
+  // no trigger follows its opening backtick (whether text to come closes it
+  // or not, the step then changes nothing there): the carry says so, and
+  // the step's scan of the next piece starts inside the span.
+  struct CarriedScan {
+    std::size_t index;  // in Carry::codeSpanOpen
+    View trigger;
+  };
   template <class Check, class Edit>
-  void forEachOutsideCodeRange(bool run, Check check, Edit edit, const bool* keepsCode = nullptr) {
+  void forEachOutsideCodeRange(bool run, Check check, Edit edit, const bool* keepsCode = nullptr,
+                               std::optional<CarriedScan> carried = std::nullopt) {
     if (!run && !continues_) return;
-    if (!scan_) scan_ = scanCode(t_, regex_);
+    const bool spanOpen = carried && before_.codeSpanOpen[carried->index];
+    if (!scan_ || scanSpanOpen_ != spanOpen) {
+      scan_ = scanCode(t_, regex_, spanOpen);
+      scanSpanOpen_ = spanOpen;
+    }
     const CodeScan scan = *scan_;
     if (continues_) {
-      if (scan.endsInCode || scan.gaps.empty() || scan.gaps.back().end() != t_.size() ||
+      const bool carries = carried && !scan.endsInFence && scan.openSpan &&
+                           t_.find(carried->trigger, *scan.openSpan) == Text::npos;
+      if (carried) carry_.codeSpanOpen[carried->index] = carries;
+      if ((scan.endsInCode && !carries) || scan.gaps.empty() || scan.gaps.back().end() != t_.size() ||
           !check(part(t_, scan.gaps.back()))) {
         settles_ = false;
       }
@@ -847,18 +895,26 @@ class Rewrite {
         if (has(s.substr(std::min(done, s.size())), u"\\begin{")) settles_ = false;
       }
       return liftedDisplayMath(s, matches, 0, kStreamingMarker);
-    });
+    }, nullptr, CarriedScan{kEnvironmentsScan, u"\\begin{"});
   }
+
+  bool listOfLinksRuns() const {
+    return isGateOn(gate_, "ios_extract_yt_reddit_cards") && !matchesNothing(regex_.listOfLinksRegex);
+  }
+  bool linkPreviewsRun() const {
+    return isGateOn(gate_, "ios_parse_list_of_links") && !matchesNothing(regex_.extractLinkRegex);
+  }
+  bool linkStepsRun() const { return listOfLinksRuns() || linkPreviewsRun(); }
 
   // Step 7: link lists, link previews and complete chart fences, each when
   // its gate is on.
   void gatedSteps(const FixedExpressions& fx) {
-    if (isGateOn(gate_, "ios_extract_yt_reddit_cards") && !matchesNothing(regex_.listOfLinksRegex)) {
+    if (listOfLinksRuns()) {
       forEachOutsideCodeRange(
           true, [&](View last) { return !regex_.listOfLinksRegex.firstMatch(last); },
           [&](View s, bool) -> std::optional<Text> { return fencedMatches(s, regex_.listOfLinksRegex.matches(s)); });
     }
-    if (isGateOn(gate_, "ios_parse_list_of_links") && !matchesNothing(regex_.extractLinkRegex)) {
+    if (linkPreviewsRun()) {
       forEachOutsideCodeRange(
           true, [&](View last) { return !regex_.extractLinkRegex.firstMatch(last); },
           [&](View s, bool) -> std::optional<Text> { return withLinkPreviews(s); });
@@ -907,12 +963,14 @@ class Rewrite {
       Text out;
       appendReplacing(out, s, u"<br>-", u"");
       return out;
-    });
+    }, nullptr, CarriedScan{kLineBreakScan, u"<br>-"});
   }
 
   Text t_;
-  // The outside-code ranges of `t_`, once scanned and while they hold.
+  // The outside-code ranges of `t_`, once scanned and while they hold, and
+  // whether the scan started inside a code span.
   std::optional<CodeScan> scan_;
+  bool scanSpanOpen_ = false;
   std::array<bool, kTagKinds> tagsPresent_{};
   Triggers triggers_;
   const RegexOptions& regex_;

@@ -56,10 +56,15 @@ class MarkdownPreprocessor {
   // What the pieces of a text decided for the pieces after them, per tag
   // kind in the order of the tag lists: kinds whose complete tags were read
   // as inline citations (every later tag of the kind is read so too), and
-  // kinds whose complete tags were fenced as blocks.
+  // kinds whose complete tags were fenced as blocks. Also, for the steps
+  // after the mathematics that rewrite outside code (LaTeX environments,
+  // line-break dashes), whether a code span is left open for them: the
+  // mathematics writes a backtick before an escaped bracket ("\\["), which
+  // one that follows may close.
   struct Carry {
     std::array<bool, 6> citationKinds{};
     std::array<bool, 6> fencedKinds{};
+    std::array<bool, 2> codeSpanOpen{};
     friend bool operator==(const Carry&, const Carry&) = default;
   };
 
@@ -67,9 +72,10 @@ class MarkdownPreprocessor {
     std::string text;
     // Only for a piece with more text to follow: whatever follows, the piece
     // is rewritten as here, and the text after it as if on its own after
-    // `carry`. The piece must end in a blank line and leave nothing open:
-    // no tag, code span or fence, display formula, "$$", LaTeX environment
-    // or chart fence.
+    // `carry`. The piece must end in a line feed (in a blank line when a link
+    // step runs) and leave nothing open: no tag, code span (but one that the
+    // steps after the mathematics may carry, see Carry) or fence, display
+    // formula, "$$", LaTeX environment or chart fence.
     bool settles = false;
     // False when a tag of the piece contradicts what the pieces before
     // decided (an inline citation of a kind they fenced as blocks): the

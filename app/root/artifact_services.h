@@ -1,7 +1,7 @@
 // The artifact services of the app program: the backend's code runner and
 // a temporary folder for the LaTeX preview, the outside addresses of the
-// chart page and the favicon service, the image loader and the feature
-// gates. The program hands them to `setAppArtifactServices` at start-up, so
+// chart page and the favicon service, the image loader, the feature gates,
+// and the code and markdown views of the app's markdown renderer services. The program hands them to `setAppArtifactServices` at start-up, so
 // sheets opened from the reply cells (which place no services of their own
 // in their environment) reach the code runner.
 //
@@ -16,12 +16,16 @@
 #include <string>
 
 #include "app/conversation/artifacts/artifact_services.h"
+#include "platform/ui/core/image.h"
 
 namespace zorb::backend {
 class ZorbBackendProtocol;
 }
 namespace zorb::image {
 class ImageLoader;
+}
+namespace zorb::markdown {
+struct MarkdownContentServices;
 }
 
 namespace zorb::root {
@@ -37,8 +41,17 @@ struct AppArtifactParts {
   // The app's image loader once the pipeline is configured; null before.
   std::function<image::ImageLoader*()> images;
   markdown::FeatureGate gate;
+  // The app's markdown renderer services: the artifacts' code is drawn with
+  // their highlighter, their markdown with their declarative views.
+  std::shared_ptr<const markdown::MarkdownContentServices> markdown;
 };
 
 std::shared_ptr<const conversation::artifacts::ArtifactViewServices> makeAppArtifactServices(AppArtifactParts parts);
+
+// Loads a picture by its address through the app's image loader of the
+// moment (nothing happens before there is one); the answer comes once, on
+// the main loop, with nothing when the load failed.
+std::function<void(const std::string& url, std::function<void(std::optional<ui::Image>)> done)> appImageLoader(
+    std::function<image::ImageLoader*()> images);
 
 }  // namespace zorb::root

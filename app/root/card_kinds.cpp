@@ -9,7 +9,6 @@
 #include "app/cards/sports/views/sports_card_view.h"
 #include "app/cards/weather/weather_card_kind.h"
 #include "app/cards/zorb_card_view.h"
-#include "app/markdown/content/social_network_cards.h"
 #include "app/models/answer_card_payloads.h"
 
 namespace zorb::root {
@@ -29,7 +28,7 @@ std::function<Result<backend::ParsedCard>(const std::string& json)> backendCardP
   };
 }
 
-void registerCardKinds() {
+void registerCardKinds(markdown::CardActions usersCard) {
   weather::registerWeatherCardKind();
   cards::registerCardPayloadCoder(cards::kSportsCardType, cards::makeCardPayloadCoder<cards::SportsCard>());
   cards::registerCardView(cards::kSportsCardType, [](const models::ZorbCard& card) {
@@ -50,9 +49,9 @@ void registerCardKinds() {
     const auto* posts = card.payloadAs<models::VanePostsCard>();
     return posts ? markdown::VanePostsCardView(*posts) : ui::nodes::EmptyNode();
   });
-  cards::registerCardView("vane_users_card", [](const models::ZorbCard& card) {
+  cards::registerCardView("vane_users_card", [usersCard = std::move(usersCard)](const models::ZorbCard& card) {
     const auto* users = card.payloadAs<models::VaneUsersCard>();
-    return users ? markdown::VaneUsersCardView(*users, markdown::CardActions{}) : ui::nodes::EmptyNode();
+    return users ? markdown::VaneUsersCardView(*users, usersCard) : ui::nodes::EmptyNode();
   });
 }
 

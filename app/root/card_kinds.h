@@ -11,6 +11,7 @@
 #include <string>
 
 #include "api/backend/streams/response_conversion.h"
+#include "app/markdown/content/social_network_cards.h"
 
 namespace zorb::root {
 
@@ -18,8 +19,10 @@ std::function<Result<backend::ParsedCard>(const std::string& json)> backendCardP
     std::function<models::Date()> now);
 
 // Hands the card kinds built outside the answer-card library (their payload
-// decoders and views) to it; the program calls this once at start-up,
-// before any card parser is made.
-void registerCardKinds();
+// decoders and views) to it; the app calls this when it is made, before any
+// card parser is made. `usersCard` is what a tap on a user of the
+// social-network users card opens (nothing when unset); a later call
+// replaces it.
+void registerCardKinds(markdown::CardActions usersCard = {});
 
 }  // namespace zorb::root

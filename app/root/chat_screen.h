@@ -1,12 +1,12 @@
 // The main screen's chat page as the app program mounts it: the root
 // content controller (ContentViewController) around the chat screen
-// container, which holds the transcript, the bottom toolbar (typeaheads,
-// presets and the input bar, which sends through the chat view model) and
-// the toolbar's supplementary panel in a window of its own, and beside the
-// transcript the image feed page with, on that page, the toolbar's image
-// input bar. The top bar and
-// its panel are the main view controller's, so the container leaves their
-// places empty.
+// container, which holds the transcript, the image feed page, the
+// companions page, the camera popover, the bottom toolbar (its chat bar
+// with the typeahead, preset and read-aloud rows and the composer, which
+// sends through the chat view model; the image page's controls; the
+// companion bar) and the toolbar's supplementary panel in a window of its
+// own. The top bar and its panel are the main view controller's, so the
+// container leaves their places empty.
 //
 // Main loop only; the returned controller keeps everything it made.
 //
@@ -23,12 +23,10 @@
 
 #include "app/conversation/standins/main_view_model.h"
 #include "app/conversation/standins/toolbar_sizes.h"
-#include "app/imagegen/model/lumora_image.h"
 #include "app/models/sidebar_layout.h"
 #include "app/ui/zorb_dynamic_type_size_modifier.h"
 #include "app/telemetry/log_level.h"
 #include "platform/foundation/json_fwd.h"
-#include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/publisher.h"
 #include "platform/ui/declarative/node.h"
@@ -37,20 +35,27 @@
 
 namespace zorb::chat {
 class ChatViewModel;
+struct ModelSelection;
 class UserManager;
 }  // namespace zorb::chat
 namespace zorb::input {
 class CompositionManager;
 class ToolbarViewModel;
 }  // namespace zorb::input
+
 namespace zorb::session {
 class ZorbModel;
 }
 namespace zorb::conversation {
 class ConversationViewController;
 }
+namespace zorb::markdown {
+struct MarkdownContentServices;
+}
 
 namespace zorb::root {
+
+class AppVoiceMode;
 
 struct ChatScreenParts {
   runtime::MainLoop* loop = nullptr;
@@ -63,19 +68,30 @@ struct ChatScreenParts {
   std::shared_ptr<conversation::MainViewModel> main;
   std::shared_ptr<conversation::ToolbarSizes> sizes;
   std::function<bool(const std::string&)> checkGate;
+  // The app's markdown renderer services, which the transcript's replies
+  // and its sheets are drawn with.
+  std::shared_ptr<const markdown::MarkdownContentServices> markdown;
   // The flag service's dynamic configs (the presets row's); none: empty.
   std::function<foundation::Json(const std::string&)> dynamicConfig;
   // The page of the main screen covering the chat (Return sends only on
   // the chat page); none: the chat page.
   std::function<models::SidebarLayout()> sidebarLayout;
-  // The image feed page's content (filling the page it is given, kept for
-  // the page's life); none: an empty page.
-  std::function<std::shared_ptr<void>(ui::ViewController& page)> makeImagePage;
-  // The image tab's input bar in the toolbar's image controls; none: the
-  // controls are empty.
-  std::function<ui::Node()> makeImageInputView;
-  // The picture on the image tab's full-screen viewer; none: no viewer.
-  runtime::CurrentValueSubject<std::optional<imagegen::LumoraImage>>* lightboxImage = nullptr;
+  // The voice session whose bars the toolbar draws (required).
+  std::shared_ptr<AppVoiceMode> voice;
+  // The model picker's stored choice and lists (required), and voice
+  // mode's close, which a choice runs first.
+  std::shared_ptr<chat::ModelSelection> modelSelection;
+  std::function<void(bool companion)> closeAudioMode;
+  // The pages beside the chat (required): the image feed, the companions
+  // page and the image page's camera popover, each made once with the chat
+  // screen; and the image page's controls in the toolbar.
+  std::function<std::shared_ptr<ui::ViewController>()> makeFeed;
+  // The companions page over the companion conversation's transcript,
+  // which the chat screen makes.
+  std::function<std::shared_ptr<ui::ViewController>(std::function<std::shared_ptr<ui::ViewController>()> makeConversation)>
+      makeCompanions;
+  std::function<std::shared_ptr<ui::ViewController>()> makeCameraPopover;
+  std::function<ui::Node(const std::shared_ptr<input::ToolbarViewModel>&)> makeImageControls;
   // Called with each transcript made (the top bar's height goes to it).
   std::function<void(const std::shared_ptr<conversation::ConversationViewController>&)> transcriptMade;
   // Every change of the user's settings, for the transcript's presence;
@@ -98,8 +114,9 @@ struct ChatScreenParts {
   std::function<void(const std::string&)> event;
 };
 
-// A missing loop, chat view model, composer, toolbar model, session or main
-// view model stops the program with a clear message.
+// A missing loop, chat view model, composer, toolbar model, session, main
+// view model, voice session, model selection or page stops the program with
+// a clear message.
 std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts);
 
 }  // namespace zorb::root

@@ -10,7 +10,6 @@
 #include "app/input/composition_manager.h"
 #include "app/input/input_bar_sending.h"
 #include "app/input/toolbar/toolbar_content_model.h"
-#include "app/input/toolbar/toolbar_image_controls.h"
 #include "app/input/toolbar/toolbar_view.h"
 #include "app/input/toolbar/toolbar_view_controller.h"
 #include "app/input/toolbar/toolbar_view_model.h"
@@ -71,22 +70,30 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
          if (event) event(name);
        },
        .sidebarLayout = [sidebarLayout] { return sidebarLayout ? sidebarLayout() : models::SidebarLayout::none; }});
+  auto bars = makeToolbarVoiceBars(parts, sending);
+  // The keyboard follows the composer; the bars keep both alive.
+  struct Kept {
+    std::shared_ptr<ComposerKeyboard> keyboard;
+    std::shared_ptr<ToolbarVoiceBars> bars;
+  };
+  auto kept = std::make_shared<Kept>(Kept{keyboard, bars});
+  auto makeImageControls = parts.makeImageControls;
+  auto toolbar = parts.toolbar;
   ui::Node view = input::ToolbarView(
       {.toolbar = parts.toolbar,
        .chat = parts.chat,
        .composer = parts.composer,
        .content = content,
        .gate = parts.checkGate,
-       .makeInputBar = [parts, sending, keyboard](bool presets, bool typeaheads) {
-         (void)keyboard;
-         return inputBar(parts, sending, presets, typeaheads);
+       .makeInputBar = [bars, keyboard](bool presets, bool typeaheads) {
+         return chatInputBar(bars, keyboard->presented.value(), presets, typeaheads);
        },
-       .makeImageControls =
-           [toolbar = parts.toolbar, makeInput = parts.makeImageInputView, lightbox = parts.lightboxImage] {
-             return input::ToolbarImageControls(
-                 {.toolbar = toolbar, .makeInputView = makeInput, .currentLightboxDisplayedImage = lightbox});
-           },
-       .scroll = transcript ? transcript->scrollModel() : std::shared_ptr<appui::ZorbScrollViewModel>()});
+       .makeImageControls = [makeImageControls, toolbar] { return makeImageControls(toolbar); },
+       .makeCompanionBar = [bars, keyboard](bool typeaheads) {
+         return companionInputBar(bars, keyboard->presented.value(), typeaheads);
+       },
+       .scroll = transcript ? transcript->scrollModel() : std::shared_ptr<appui::ZorbScrollViewModel>(),
+       .actions = kept});
   return std::make_shared<input::ToolbarViewController>(input::ToolbarViewController::Dependencies{
       .loop = loop,
       .toolbar = parts.toolbar,

@@ -11,7 +11,7 @@
 #include "app/companions/characters/companion_games.h"
 #include "app/companions/characters/game_scene.h"
 #include "app/companions/characters/heartbeat_haptic.h"
-#include "app/models/answer_card_payloads.h"
+#include "app/cards/card_parsers.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_companions.h"
 #include "app/shell/main/main_view_model.h"
@@ -27,6 +27,7 @@
 #include "platform/foundation/json_text.h"
 #include "platform/foundation/on_demand_resources.h"
 #include "platform/websocket/web_socket_client.h"
+#include "app/root/companion_call_journal.h"
 #include "app/root/companion_calls_state.h"
 #include "app/root/companion_game_parts.h"
 
@@ -102,6 +103,10 @@ void AppCompanionCalls::build() {
   s.review = std::make_unique<companions::AnimationReviewController>(*loop, *s.engine, *loop,
                                                                      &s.parts.users->settings().store());
 
+  // This machine has no haptics hardware: the patterns played go to the call's journal.
+  s.haptics.recorder = [self](const voice::HapticPattern& pattern) {
+    self->log("haptic: " + std::to_string(pattern.size()) + " taps", telemetry::LogLevel::info);
+  };
   // The call's played audio goes to a file: this machine has no speaker.
   audio::VirtualAudioDevices devices;
   devices.outputSampleRate = 24000;
@@ -122,7 +127,8 @@ void AppCompanionCalls::build() {
   services.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   services.audioSession = &s.audioSession;
   services.bundleDirectory = companionPathFromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
-  services.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
+  // The app's one card decoder, the card library's.
+  services.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(), [loop] { return models::Date::now(loop->clock()); });
   services.supportsHaptics = false;
   services.hasMainViewModel = true;
   services.selectedCompanionID = [self] { return self->selected(); };
@@ -171,6 +177,11 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
     if (event) event(name, eventProperties(properties));
   };
   auto print = [self](std::string_view line) { self->log(std::string(line)); };
+  // The call's journal: lines of the app log.
+  CallJournal journal = [self](const std::string& line) { self->log(line, telemetry::LogLevel::info); };
+  deps.wrapSession = [journal](std::unique_ptr<companions::CharacterVoiceSession> inner) {
+    return journaledSession(std::move(inner), journal);
+  };
   deps.model.print = print;
   deps.model.logError = [self](std::string_view line) { self->log(std::string(line), telemetry::LogLevel::error); };
   deps.model.debug = print;
@@ -191,19 +202,19 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
                                   return m ? m->credentials.value() : std::nullopt;
                                 },
                                 print, root};
-  deps.makeGames = [self, gameParts](companions::AvatarViewModel& model,
+  deps.makeGames = [self, gameParts, journal](companions::AvatarViewModel& model,
                                      std::shared_ptr<companions::GameEventChannel> channel,
                                      std::shared_ptr<companions::MessagesStore> transcript,
                                      companions::CharacterVoiceSession& voiceSession) {
     companions::GameServices games =
         companionGameServices(gameParts, model, std::move(channel), std::move(transcript), voiceSession);
-    games.scene = std::make_shared<companions::EngineGameScene>(self->engine.get(), &voiceSession);
+    games.scene = journaledScene(self->engine.get(), &voiceSession, journal);
     games.haptics = &self->haptics;
     return companions::makeCompanionGames(games);
   };
   auto made = std::make_unique<companions::CompanionCall>(std::move(deps), *voice);
   call = made.get();
-  return made;
+  return journaledCall(std::move(made), journal);
 }
 
 runtime::Task<bool> AppCompanionCalls::start(std::string companionID) {
@@ -270,5 +281,6 @@ shell::MainCompanions* AppCompanionCalls::mainCompanions() {
 
 voice::VoiceManager* AppCompanionCalls::voice() const { return state_->voice.get(); }
 companions::CompanionCall* AppCompanionCalls::call() const { return state_->call; }
+companions::RenderingEngineManager* AppCompanionCalls::engine() const { return state_->engine.get(); }
 
 }  // namespace zorb::root

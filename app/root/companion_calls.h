@@ -41,6 +41,7 @@ class VoiceManager;
 }
 namespace zorb::companions {
 class CompanionCall;
+class RenderingEngineManager;
 }
 namespace zorb::session {
 class ZorbModel;
@@ -107,6 +108,9 @@ class AppCompanionCalls : public std::enable_shared_from_this<AppCompanionCalls>
 
   voice::VoiceManager* voice() const;
   companions::CompanionCall* call() const;
+  // The 3D engine the calls' characters are drawn by; null before the
+  // voice session is built.
+  companions::RenderingEngineManager* engine() const;
 
   // The calls' own state (also what their companion adapter reads).
   struct State;

@@ -9,10 +9,12 @@
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/feed/lumora_camera_roll_view_model.h"
+#include "app/imagegen/input/camera_popover.h"
 #include "app/imagegen/input/image_input_configuration.h"
 #include "app/imagegen/input/image_input_engine.h"
 #include "app/imagegen/input/image_mode_input_model.h"
 #include "app/imagegen/input/image_mode_input_view.h"
+#include "app/input/toolbar/toolbar_image_controls.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_session.h"
@@ -20,6 +22,7 @@
 #include "platform/permissions/permission_store.h"
 #include "platform/photos/photo_library.h"
 #include "platform/runtime/thread_pool.h"
+#include "platform/ui/declarative/node_impl.h"
 #include "platform/websocket/web_socket_client.h"
 #include "app/root/image_page.h"
 
@@ -127,9 +130,9 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
 
 AppImageEngine::~AppImageEngine() {
   page_.cancel();
-  // The bar and the input link read the engine: they go first.
-  if (bar_) bar_->stop();
-  bar_.reset();
+  popoverShown_.cancel();
+  inputBar_.reset();
+  // The input link reads the engine: it goes first.
   input_.reset();
   manager_.reset();
 }
@@ -154,7 +157,7 @@ void AppImageEngine::followPage(runtime::CurrentValueSubject<appui::SidebarLayou
   });
 }
 
-std::shared_ptr<void> AppImageEngine::makePage(ui::ViewController& chat) {
+std::shared_ptr<ui::ViewController> AppImageEngine::makeFeedPage() {
   auto log = parts_.log;
   ImageTabPageParts page{.loop = parts_.loop,
                          .manager = manager_.get(),
@@ -199,33 +202,38 @@ std::shared_ptr<void> AppImageEngine::makePage(ui::ViewController& chat) {
       page.toolbarSize = &toolbar->toolbarImageControlsSize;
     }
   }
-  return attachImageTabPage(chat, std::move(page));
+  return makeImageFeedScreen(std::move(page), feedScreens_);
 }
 
-ui::Node AppImageEngine::makeInputView(const std::shared_ptr<input::ToolbarViewModel>& toolbar) {
-  if (!bar_) {
-    configuration_ = std::make_unique<imagegen::ImageInputConfiguration>();
-    if (parts_.flags) {
-      configuration_->load(*parts_.flags);
-    } else {
-      configuration_->ios_lumora_prompt_max_chars.send(350);
-      configuration_->ios_lumora_speech_prompt_max_chars.send(200);
-    }
+std::shared_ptr<ui::ViewController> AppImageEngine::makeCameraPopover(runtime::CurrentValueSubject<bool>& shown) {
+  popoverShown_ = input_->isPresentingCameraPopover.sink([&shown](bool presented) {
+    if (shown.value() != presented) shown.send(presented);
+  });
+  auto log = parts_.log;
+  return std::make_shared<imagegen::CameraPopoverSupplementaryViewController>(
+      input_, [log](const std::string& name, const foundation::Json&) {
+        if (log) log("image page: " + name, telemetry::LogLevel::info);
+      });
+}
+
+ui::Node AppImageEngine::makeImageControls(const std::shared_ptr<input::ToolbarViewModel>& toolbar) {
+  if (!inputBar_) {
+    inputConfiguration_ = std::make_unique<imagegen::ImageInputConfiguration>();
+    if (parts_.flags) inputConfiguration_->load(*parts_.flags);
     auto log = parts_.log;
-    bar_ = std::make_shared<imagegen::ImageModeInputModel>(imagegen::ImageModeInputServices{
+    inputBar_ = std::make_shared<imagegen::ImageModeInputModel>(imagegen::ImageModeInputServices{
         .loop = parts_.loop,
         .engine = input_,
-        .configuration = configuration_.get(),
+        .configuration = inputConfiguration_.get(),
         .log = [log](const std::string& line) {
           if (log) log(line, telemetry::LogLevel::info);
         }});
-    bar_->start();
+    inputBar_->start();
   }
-  return imagegen::ImageModeInputView(bar_, {.toolbar = toolbar});
-}
-
-runtime::CurrentValueSubject<std::optional<imagegen::LumoraImage>>& AppImageEngine::lightboxImage() {
-  return manager_->currentLightboxDisplayedImage;
+  auto bar = inputBar_;
+  return input::ToolbarImageControls({.toolbar = toolbar,
+                                      .makeInputView = [bar, toolbar] { return imagegen::ImageModeInputView(bar, {.toolbar = toolbar}); },
+                                      .currentLightboxDisplayedImage = &manager_->currentLightboxDisplayedImage});
 }
 
 }  // namespace zorb::root

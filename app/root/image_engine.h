@@ -4,8 +4,9 @@
 // home. The main screen hands its hooks to the conversation store and its
 // saved posts to the chat view model, links the chat once both exist, and
 // lets it follow the page in front of the pager; the chat screen's image
-// page (the feed over this engine and the camera popover) comes from
-// `makePage`.
+// page (the feed over this engine), its camera popover and the toolbar's
+// image controls come from `makeFeedPage`, `makeCameraPopover` and
+// `makeImageControls`.
 //
 // Runs on the main loop. Ownership: the main screen's assembly keeps it for
 // the screen's whole life; the store and the chat view model are held
@@ -14,7 +15,7 @@
 //   auto engine = std::make_shared<AppImageEngine>(AppImageEngineParts{.loop = &loop, ...});
 //   services.imageGenerationManager = [engine] { return engine->hooks(); };
 //   engine->linkChat(store, chat);
-//   auto page = engine->makePage(chatController);
+//   deps.makeFeed = [engine] { return engine->makeFeedPage(); };
 #pragma once
 
 #include <filesystem>
@@ -25,7 +26,6 @@
 #include <vector>
 
 #include "api/backend/zorb_backend.h"
-#include "app/imagegen/model/lumora_image.h"
 #include "app/ui/sidebar_layout.h"
 #include "platform/audio/virtual_audio_devices.h"
 #include "platform/foundation/log_level.h"
@@ -34,7 +34,6 @@
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/publisher.h"
-#include "platform/ui/declarative/node.h"
 
 namespace zorb::chat {
 class ChatViewModel;
@@ -47,18 +46,16 @@ namespace zorb::audio {
 class AudioSession;
 }
 
-namespace zorb::featureflags {
-class FeatureFlagClient;
-}
-
 namespace zorb::imagegen {
 class ImageGenerationManager;
 class ImageInputEngine;
-class ImageModeInputModel;
 struct ImageInputConfiguration;
+class ImageModeInputModel;
 class LumoraCameraRollViewModel;
 }  // namespace zorb::imagegen
-
+namespace zorb::featureflags {
+class FeatureFlagClient;
+}
 namespace zorb::input {
 class ToolbarViewModel;
 }
@@ -76,6 +73,7 @@ class ThreadPool;
 }
 
 namespace zorb::ui {
+class Node;
 class ViewController;
 }
 
@@ -102,8 +100,8 @@ struct AppImageEngineParts {
   std::function<bool()> isSignedIn;
   std::function<void(std::string_view, foundation::LogLevel)> log;
   std::function<bool(std::string_view gate)> isGateOn;
-  // The gates and the "lumora" values the image input bar reads (its
-  // limits, the camera popover); none: their defaults, every gate off.
+  // The flag client the image bar's remote values come from; none: their
+  // defaults.
   const featureflags::FeatureFlagClient* flags = nullptr;
   // The device's microphone, which spoken prompts capture while the app's
   // microphone permission (ZORB_PERMISSION_MICROPHONE) is granted.
@@ -131,18 +129,18 @@ class AppImageEngine {
   // The feed follows the page the pager shows (its active time, its
   // websocket's life).
   void followPage(runtime::CurrentValueSubject<appui::SidebarLayout>& shown);
-  // The chat screen's image page over this engine; what it returns keeps
-  // the page alive.
-  std::shared_ptr<void> makePage(ui::ViewController& chat);
-  // The image tab's input bar over this engine (the prompt field, its
-  // counter, generate, the camera, the speak button), for the toolbar's
-  // image controls, its touch areas registered with `toolbar`. One bar model
-  // for the app, made and started at the first call.
-  ui::Node makeInputView(const std::shared_ptr<input::ToolbarViewModel>& toolbar);
+  // The chat screen's image feed page over this engine: the feed screen
+  // with its viewer and library. One chat screen at a time: a second page
+  // replaces what the first kept here.
+  std::shared_ptr<ui::ViewController> makeFeedPage();
+  // The image page's camera popover; it shows while `shown` holds, which
+  // follows the engine's popover state from now on.
+  std::shared_ptr<ui::ViewController> makeCameraPopover(runtime::CurrentValueSubject<bool>& shown);
+  // The toolbar's image controls with the image tab's input bar over
+  // `toolbar` (its touch regions, its size).
+  ui::Node makeImageControls(const std::shared_ptr<input::ToolbarViewModel>& toolbar);
   // The assets server's base address (ending in a slash), empty when unknown.
   std::string assetsServer() const { return parts_.uploadAssetsServer ? parts_.uploadAssetsServer() : std::string(); }
-  // The picture the full-screen viewer shows, which the toolbar's controls follow.
-  runtime::CurrentValueSubject<std::optional<imagegen::LumoraImage>>& lightboxImage();
 
  private:
   struct Links;
@@ -152,8 +150,6 @@ class AppImageEngine {
   std::shared_ptr<Links> links_;
   std::unique_ptr<imagegen::ImageGenerationManager> manager_;
   std::shared_ptr<imagegen::ImageInputEngine> input_;
-  std::unique_ptr<imagegen::ImageInputConfiguration> configuration_;
-  std::shared_ptr<imagegen::ImageModeInputModel> bar_;
   // The photo library of the camera-roll strip ($ZORB_PHOTO_LIBRARY or the
   // home's) and its one model.
   std::unique_ptr<runtime::ThreadPool> pool_;
@@ -162,6 +158,12 @@ class AppImageEngine {
   // The camera's permission (ZORB_PERMISSION_CAMERA...) for the image page.
   std::unique_ptr<permissions::PermissionStore> permissions_;
   runtime::Cancellable page_;
+  // What the feed page keeps (its stacked screens), the popover's follow,
+  // and the image bar's model with its remote values.
+  std::shared_ptr<void> feedScreens_;
+  runtime::Cancellable popoverShown_;
+  std::unique_ptr<imagegen::ImageInputConfiguration> inputConfiguration_;
+  std::shared_ptr<imagegen::ImageModeInputModel> inputBar_;
 };
 
 }  // namespace zorb::root

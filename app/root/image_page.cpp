@@ -26,18 +26,20 @@ runtime::Task<backend::CallOutcome<std::string>> uploadImageFile(std::shared_ptr
   co_return uploaded.value().file_metadata_id();
 }
 
-std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, ImageTabPageParts parts) {
-  auto page = std::make_shared<ImageTabPage>();
+namespace {
+
+std::shared_ptr<imagegen::LumoraFeedScreen> feedScreen(ImageTabPageParts& parts, ui::ViewController* host,
+                                                       std::shared_ptr<void>& keep) {
   imagegen::FeedStackedScreens stacked = makeFeedStackedScreens(
       {.loop = parts.loop,
        .manager = parts.manager,
        .channels = parts.store ? &parts.store->channels() : nullptr,
-       .host = &chat,
+       .host = host,
        .assetsServer = parts.assetsServer,
        .print = parts.print,
        .cancelVideoConversation = parts.cancelVideoConversation},
-      page->stackedScreens);
-  page->feed = imagegen::LumoraFeedScreen::create({.loop = parts.loop,
+      keep);
+  return imagegen::LumoraFeedScreen::create({.loop = parts.loop,
                                                    .manager = parts.manager,
                                                    .page = parts.page,
                                                    .sceneIsActive = parts.sceneIsActive,
@@ -56,7 +58,20 @@ std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, Image
                                                    .picking = std::move(parts.picking),
                                                    .upload = std::move(parts.upload),
                                                    .stacked = std::move(stacked),
-                                                   .sectionViews = makeFeedSectionViews(page->stackedScreens)});
+                                                   .sectionViews = makeFeedSectionViews(keep)});
+}
+
+}  // namespace
+
+std::shared_ptr<imagegen::LumoraFeedScreen> makeImageFeedScreen(ImageTabPageParts parts, std::shared_ptr<void>& keep) {
+  auto feed = feedScreen(parts, nullptr, keep);
+  setFeedStackedHost(keep, feed.get());
+  return feed;
+}
+
+std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, ImageTabPageParts parts) {
+  auto page = std::make_shared<ImageTabPage>();
+  page->feed = feedScreen(parts, &chat, page->stackedScreens);
   chat.addChild(page->feed);
   auto feedView = page->feed->viewShared();
   feedView->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;

@@ -74,6 +74,11 @@ struct ImageTabPage {
 
 std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, ImageTabPageParts parts);
 
+// The feed screen alone, as the chat screen's image page: its stacked
+// screens (the viewer, the library) run on the feed's own window; `keep`
+// receives what must live as long as the feed.
+std::shared_ptr<imagegen::LumoraFeedScreen> makeImageFeedScreen(ImageTabPageParts parts, std::shared_ptr<void>& keep);
+
 // The chat service's upload of a picture of the image tab: a fresh name,
 // JPEG, not public; unavailable while signed out (`backend` null).
 runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadImageTabPicture(

@@ -204,6 +204,10 @@ imagegen::FeedStackedScreens makeFeedStackedScreens(FeedStackedParts parts, std:
   return screens;
 }
 
+void setFeedStackedHost(const std::shared_ptr<void>& keep, ui::ViewController* host) {
+  if (keep) std::static_pointer_cast<StackedState>(keep)->parts.host = host;
+}
+
 imagegen::FeedSectionViews makeFeedSectionViews(const std::shared_ptr<void>& keep) {
   std::weak_ptr<StackedState> weak = std::static_pointer_cast<StackedState>(keep);
   imagegen::FeedSectionViews views;

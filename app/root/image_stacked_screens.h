@@ -58,6 +58,9 @@ struct FeedStackedParts {
 
 // `keep` receives what must live as long as the screens may be made.
 imagegen::FeedStackedScreens makeFeedStackedScreens(FeedStackedParts parts, std::shared_ptr<void>& keep);
+// Names the controller whose window the screens run on, when it is made
+// after them (the feed screen itself); `keep` from makeFeedStackedScreens.
+void setFeedStackedHost(const std::shared_ptr<void>& keep, ui::ViewController* host);
 // The viewer's views of the feed's prompt sections, over the same engine
 // link (`keep` from makeFeedStackedScreens).
 imagegen::FeedSectionViews makeFeedSectionViews(const std::shared_ptr<void>& keep);

@@ -1,7 +1,11 @@
 #include "app/root/main_screen.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "api/backend/zorb_backend.h"
 #include "app/imagegen/engine/image_generation_manager.h"
+#include "app/markdown/content/markdown_content_services.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/view_model.h"
@@ -13,10 +17,16 @@
 namespace zorb::root {
 
 AppMainScreen makeAppMainScreen(AppMainScreenParts parts) {
+  markdown::requireRenderServices(parts.markdown.get(), "the app's main screen");
+  if (!parts.loop || !parts.session || !parts.imageEngine) {
+    std::fprintf(stderr, "zorb: the main screen was made without its loop, session or image engine\n");
+    std::abort();
+  }
   auto chatParts = std::make_shared<ChatParts>();
   auto screenHolder = std::make_shared<std::weak_ptr<shell::MainScreenController>>();
   auto session = parts.session;
   auto companionCalls = std::make_shared<AppCompanionCalls>();
+  chatParts->companionCalls = companionCalls;
   auto makeModel = [parts, chatParts, session, companionCalls] {
     return makeAppMainViewModel(parts, chatParts, session, companionCalls);
   };
@@ -31,7 +41,8 @@ AppMainScreen makeAppMainScreen(AppMainScreenParts parts) {
   screen->backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
   screen->viewModel = parts.viewModel;
   screen->webHost = parts.webHost;
-  if (auto engine = parts.imageEngine) {
+  {
+    auto engine = parts.imageEngine;
     screen->openMediaPost = [engine, loop = parts.loop](const std::string& postID) {
       runtime::spawnDetached(*loop, engine->manager().openSharedMediaPost(postID));
     };

@@ -20,7 +20,11 @@
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 
+namespace zorb::markdown {
+struct MarkdownContentServices;
+}
 namespace zorb::runtime {
+class Executor;
 class MainLoop;
 }
 namespace zorb::session {
@@ -60,18 +64,20 @@ struct AppMainScreenParts {
   // The product's web host (share links) and the error alert.
   std::string webHost;
   std::function<void(std::string title, std::string message)> presentAlert;
-  // The chat screen's image page (feed and camera popover); none: no image
-  // page.
-  std::function<std::shared_ptr<void>(ui::ViewController& chat)> makeImagePage;
   // Puts a window of the main screen's own (the top bar's drop-down panel)
   // into the scene at `level`; none: no such windows.
   std::function<void(std::shared_ptr<ui::Window> window, double level)> addWindow;
-  // The app's image generation engine: the store's hooks, the chat's saved
-  // posts and the image page (in place of `makeImagePage`); none: a bare
-  // saved-posts holder.
+  // The app's image generation engine (required): the store's hooks, the
+  // chat's saved posts, the image feed page, its camera popover and the
+  // toolbar's image controls.
   std::shared_ptr<AppImageEngine> imageEngine;
   // The device's microphone and loudspeaker, for read-aloud and voice mode.
   audio::VirtualAudioDevices audio;
+  // Required: the app's markdown renderer services, which every reply of
+  // the chat is rendered with, and the background queue its content loader
+  // renders on.
+  std::shared_ptr<const markdown::MarkdownContentServices> markdown;
+  runtime::Executor* renderQueue = nullptr;
 };
 
 struct ChatParts;
@@ -83,6 +89,8 @@ struct AppMainScreen {
   std::shared_ptr<ChatParts> chat;
 };
 
+// A missing loop, session or image engine stops the program with a clear
+// message.
 AppMainScreen makeAppMainScreen(AppMainScreenParts parts);
 
 }  // namespace zorb::root

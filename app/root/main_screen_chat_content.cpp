@@ -13,16 +13,28 @@
 #include "platform/foundation/json_text.h"
 #include "app/root/voice_mode.h"
 #include "app/root/chat_screen.h"
+#include "app/root/companions_page.h"
 #include "app/root/image_engine.h"
+#include "app/chat/model_selection.h"
+#include "app/input/toolbar/toolbar_view_model.h"
 
 namespace zorb::root {
 
 namespace {
 
-// The image page over the app's engine, else the one handed in.
-std::function<std::shared_ptr<void>(ui::ViewController&)> imagePageMaker(const AppMainScreenParts& parts) {
-  if (!parts.imageEngine) return parts.makeImagePage;
-  return [engine = parts.imageEngine](ui::ViewController& chat) { return engine->makePage(chat); };
+// The model picker's stored choice and config lists over the user's
+// settings: a choice is stored as the user's "selectedModelID".
+std::shared_ptr<chat::ModelSelection> modelSelection(const std::shared_ptr<shell::UserManager>& users) {
+  auto selection = std::make_shared<chat::ModelSelection>();
+  if (!users) return selection;
+  selection->selectedModelID = users->get(shell::settings::selectedModelID);
+  selection->authedZorbLanguageModels = users->authedZorbLanguageModels();
+  selection->authlessZorbLanguageModels = users->authlessZorbLanguageModels();
+  std::weak_ptr<shell::UserManager> weak = users;
+  selection->storeSelectedModelID = [weak](const std::string& id) {
+    if (auto u = weak.lock()) u->set(shell::settings::selectedModelID, std::optional<std::string>(id));
+  };
+  return selection;
 }
 
 }  // namespace
@@ -47,6 +59,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.main = chatParts->conversationMain;
     p.sizes = chatParts->toolbar;
     p.checkGate = parts.checkGate;
+    p.markdown = parts.markdown;
     p.dynamicConfig = [flags = parts.flags](const std::string& name) {
       return flags ? foundation::orderedJson(flags->getDynamicConfig(name).value) : foundation::Json::object();
     };
@@ -55,16 +68,30 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       auto m = weakMain.lock();
       return m ? m->sidebarsManager->isSidebarShown.value() : appui::SidebarLayout::none;
     };
-    p.makeImagePage = imagePageMaker(parts);
-    if (auto engine = parts.imageEngine) {
-      std::weak_ptr<AppImageEngine> weakEngine = engine;
-      auto toolbar = chatParts->toolbarModel;
-      p.makeImageInputView = [weakEngine, toolbar]() -> ui::Node {
-        auto e = weakEngine.lock();
-        return e ? e->makeInputView(toolbar) : ui::nodes::EmptyNode();
-      };
-      p.lightboxImage = &engine->lightboxImage();
-    }
+    // Voice mode's session, whose bars the toolbar draws, and the model
+    // picker over the user's settings.
+    p.voice = chatParts->voice;
+    if (!chatParts->modelSelection) chatParts->modelSelection = modelSelection(main->userManager());
+    p.modelSelection = chatParts->modelSelection;
+    p.closeAudioMode = [weakMain](bool companion) {
+      if (auto m = weakMain.lock()) m->closeAudioMode(companion);
+    };
+    // The pages beside the chat: the image feed with its camera popover and
+    // the toolbar's image controls over the app's engine, and the
+    // companions page over the main view model and the companion calls.
+    auto engine = parts.imageEngine;
+    p.makeFeed = [engine] { return engine->makeFeedPage(); };
+    auto conversationMain = chatParts->conversationMain;
+    p.makeCameraPopover = [engine, conversationMain] {
+      return engine->makeCameraPopover(conversationMain->isPresentingCameraPopover);
+    };
+    p.makeImageControls = [engine](const std::shared_ptr<input::ToolbarViewModel>& toolbar) {
+      return engine->makeImageControls(toolbar);
+    };
+    auto calls = chatParts->companionCalls;
+    p.makeCompanions = [main, calls](std::function<std::shared_ptr<ui::ViewController>()> makeConversation) {
+      return makeCompanionsPage({.main = main, .calls = calls, .makeConversation = std::move(makeConversation)});
+    };
     // The top bar's height reaches each transcript made.
     p.transcriptMade = [chatParts](const std::shared_ptr<conversation::ConversationViewController>& transcript) {
       std::weak_ptr<conversation::ConversationViewController> weak = transcript;
@@ -89,8 +116,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       if (event) event(name, foundation::Json::object());
     };
     auto content = makeChatScreenContent(std::move(p));
-    if (chatParts->voice) return chatParts->voice->wrap(content);
-    return content;
+    return chatParts->voice->wrap(content, &chatParts->toolbarModel->toolbarVoiceChatInputSize);
   };
 }
 

@@ -23,6 +23,7 @@
 namespace zorb::chat {
 class ChatViewModel;
 class ConversationsManager;
+struct ModelSelection;
 struct UserManager;
 }  // namespace zorb::chat
 namespace zorb::input {
@@ -73,6 +74,11 @@ struct ChatParts {
   runtime::CancellableSet mirrored;
   // Voice mode: its session and its layer over the chat.
   std::shared_ptr<AppVoiceMode> voice;
+  // The companion calls, for the companions page.
+  std::shared_ptr<AppCompanionCalls> companionCalls;
+  // The model picker's stored choice and lists, kept in step with the
+  // user's settings.
+  std::shared_ptr<chat::ModelSelection> modelSelection;
 };
 
 // The main view model over a conversation store of the session, with the
@@ -116,7 +122,8 @@ void presentSettingsSheet(const AppMainScreenParts& parts, std::shared_ptr<sessi
 void presentDebugSheet(std::shared_ptr<shell::MainScreenController> screen);
 
 // The main view controller's chat screen over `main`: the transcript, the
-// toolbar and the image page, under voice mode's layer.
+// image feed page, the companions page, the camera popover and the
+// toolbar, under voice mode's layer.
 std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::MainViewModel>&)> chatContentMaker(
     const AppMainScreenParts& parts, const std::shared_ptr<ChatParts>& chatParts,
     const std::shared_ptr<session::ZorbModel>& session, const std::shared_ptr<shell::MainViewModel>& main);

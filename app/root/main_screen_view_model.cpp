@@ -2,15 +2,18 @@
 
 #include "api/backend/streams/response_conversion.h"
 #include "api/backend/zorb_backend.h"
+#include "app/cards/card_parsers.h"
 #include "app/chat/chat_view_model.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
+#include "app/markdown/content/markdown_content_services.h"
 #include "app/models/zorb_card.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/view_model.h"
 #include "platform/foundation/json_document.h"
+#include "app/root/card_kinds.h"
 #include "app/root/companion_calls.h"
 #include "app/root/image_engine.h"
 
@@ -24,12 +27,18 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
                                                            const std::shared_ptr<AppCompanionCalls>& companionCalls) {
   runtime::MainLoop& loop = *parts.loop;
   chat::ChatStoreServices services;
-  services.parseCard = [&loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop.clock())); };
-  services.messageFromResponse = [session](const zorb_api::Response& response, bool fromHistory) {
+  // One card decoder, the card library's, for streamed cards and for the
+  // cards of stored replies.
+  auto now = [&loop] { return models::Date::now(loop.clock()); };
+  services.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(), now);
+  backend::ConversionHooks conversion;
+  conversion.parseCard = backendCardParser(now);
+  services.messageFromResponse = [session, conversion](const zorb_api::Response& response, bool fromHistory) {
     auto api = session->backend();
-    return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
+    return backend::messageFromResponse(response, fromHistory, api->context(), conversion);
   };
   services.log = parts.log;
+  services.checkGate = parts.checkGate;
   auto engine = parts.imageEngine;
   if (engine) services.imageGenerationManager = [engine] { return engine->hooks(); };
   services.companionSystemPrompt = companionCalls->systemPromptHook();
@@ -90,6 +99,8 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
            engine ? engine->chatSavedPosts() : std::make_shared<chat::ImageGenerationManager>(),
        .appViewModel = appViewModel,
        .session = session,
+       .renderQueue = parts.renderQueue,
+       .rendering = parts.markdown->renderer,
        .compositionManager = chatParts->composer,
        .toolbarViewModel = chatParts->toolbarModel});
   if (engine) engine->linkChat(store, chatParts->chat);

@@ -1,10 +1,11 @@
 #include "app/root/voice_mode.h"
 
 #include <chrono>
+#include <typeinfo>
 
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/companions/characters/character_views.h"
-#include "app/models/answer_card_payloads.h"
+#include "app/cards/card_parsers.h"
 #include "app/voice/camera/camera_model.h"
 #include "app/voice/permissions/zorb_speech_permission_view_model.h"
 #include "app/voice/screen/companion_conversation_eraser.h"
@@ -21,6 +22,7 @@
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/declarative/node_view.h"
 #include "platform/websocket/web_socket_client.h"
 
 namespace zorb::root {
@@ -78,7 +80,8 @@ void AppVoiceMode::build() {
   s.socketFactory = websocket::WebSocketClient::factory({}, *loop);
   s.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   s.audioSession = &session_->audioSession;
-  s.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
+  // The app's one card decoder, the card library's.
+  s.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(), [loop] { return models::Date::now(loop->clock()); });
   s.supportsHaptics = false;
   if (parts_.sharedVoice) session_->voice = parts_.sharedVoice();
   if (!session_->voice) {
@@ -151,13 +154,28 @@ void AppVoiceMode::close(bool /*companion*/) {
   if (session_ && session_->voice->isActiveSession()) session_->voice->endSession();
 }
 
-std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer() {
+void AppVoiceMode::shareControlsSize(const std::shared_ptr<voice::VoiceScreenEnvironment>& env) {
+  std::erase_if(controlsSizeRelays_, [](const ControlsSizeRelay& r) { return r.env.expired(); });
+  ControlsSizeRelay relay;
+  relay.env = env;
+  std::weak_ptr<voice::VoiceScreenEnvironment> weakEnv = env;
+  relay.toEnvironment = controlsSize_.sink([weakEnv](const std::optional<ui::Size>& size) {
+    auto e = weakEnv.lock();
+    if (e && e->voiceControlsButtonsSize.value() != size) e->voiceControlsButtonsSize.send(size);
+  });
+  relay.fromEnvironment = env->voiceControlsButtonsSize.sink([this](const std::optional<ui::Size>& size) {
+    if (controlsSize_.value() != size) controlsSize_.send(size);
+  });
+  controlsSizeRelays_.push_back(std::move(relay));
+}
+
+std::shared_ptr<voice::VoiceScreenEnvironment> AppVoiceMode::environment() {
   build();
-  auto layer = std::make_unique<Layer>();
-  layer->owner_ = weak_from_this();
-  voice::VoiceScreenEnvironment& e = *layer->env_;
+  auto env = std::make_shared<voice::VoiceScreenEnvironment>();
+  voice::VoiceScreenEnvironment& e = *env;
   std::weak_ptr<AppVoiceMode> weak = weak_from_this();
   e.voiceManager = session_->voice;
+  shareControlsSize(env);
   // A companion call's microphone and camera in the companions' control look.
   e.callControlButton = [](voice::VoiceScreenEnvironment::CallControl control) {
     return companions::CharacterVoiceControlButton({.icon = std::move(control.icon),
@@ -227,11 +245,23 @@ std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer() {
     }(users, companionID, backend(), log));
   };
 
-  // The voice bar's sources: this program has no composer under it, so the
-  // composer is empty and nothing is dictated or read aloud.
+  e.canStartVoiceMode = [](bool temporaryChat, input::CredentialsKind kind, input::SendButtonMode mode) {
+    return !temporaryChat && kind == input::CredentialsKind::authed && mode == input::SendButtonMode::empty;
+  };
+  return env;
+}
+
+std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer(
+    const runtime::CurrentValueSubject<std::optional<ui::Size>>* barSize) {
+  auto layer = std::make_unique<Layer>();
+  layer->owner_ = weak_from_this();
+  layer->env_ = environment();
+  voice::VoiceScreenEnvironment& e = *layer->env_;
+  // The layer draws no bar: its sources are still, and it keeps clear of
+  // the toolbar's bar by the size the toolbar measures.
   Layer* l = layer.get();
   e.toolbarAllowHitTest = &l->hitTest_;
-  e.toolbarVoiceChatInputSize = &l->barSize_;
+  e.toolbarVoiceChatInputSize = barSize ? barSize : &l->barSize_;
   e.toolbarVoiceChatInputSizeSink = &l->barSize_;
   e.isTranscribing = &l->transcribing_;
   e.isTemporaryChat = &l->temporary_;
@@ -244,19 +274,20 @@ std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer() {
   const auto c = credentials ? credentials() : std::nullopt;
   l->credentials_.send(c && c->isAuthed() ? input::CredentialsKind::authed : input::CredentialsKind::authless);
   e.credentials = &l->credentials_;
-  e.canStartVoiceMode = [](bool temporaryChat, input::CredentialsKind kind, input::SendButtonMode mode) {
-    return !temporaryChat && kind == input::CredentialsKind::authed && mode == input::SendButtonMode::empty;
-  };
   e.textToSpeechIsOpen = &l->ttsOpen_;
   e.chatComposer = [](input::CredentialsKind) { return EmptyNode(); };
   e.companionComposer = e.chatComposer;
   return layer;
 }
 
-ui::Node AppVoiceMode::Layer::node() {
+ui::Node AppVoiceMode::Layer::node() { return layerNode(true, true); }
+ui::Node AppVoiceMode::Layer::canvasNode() { return layerNode(true, false); }
+ui::Node AppVoiceMode::Layer::contentNode() { return layerNode(false, true); }
+
+ui::Node AppVoiceMode::Layer::layerNode(bool withCanvas, bool withContent) {
   std::weak_ptr<AppVoiceMode> weak = owner_;
   auto env = env_;
-  return Component([weak, env](ui::BuildContext& ctx) {
+  return Component([weak, env, withCanvas, withContent](ui::BuildContext& ctx) {
     auto self = weak.lock();
     if (!self) return EmptyNode();
     auto empty = ctx.state<bool>(self->parts_.isMessagesEmpty ? self->parts_.isMessagesEmpty() : true);
@@ -267,19 +298,20 @@ ui::Node AppVoiceMode::Layer::node() {
       const bool now = !s || !s->parts_.isMessagesEmpty || s->parts_.isMessagesEmpty();
       if (empty.get() != now) empty.set(now);
     };
-    // The toolbar's two bars: the companion call's while a companion is
-    // selected, else the voice chat's.
-    auto character = ctx.state<bool>(false);
-    ui::Node bar = env->isCompanionSelected()
-                       ? voice::CompanionCallInputView({.showPresets = false, .hitTestTag = "Companion"}, env)
-                       : voice::VoiceChatInputView({}, env);
-    ui::Node layer = ZStack({voice::VoiceCanvasView(env, [weak] {
-                                                      auto s = weak.lock();
-                                                      return s ? s->makeCamera() : nullptr;
-                                                    }, self->permissions_)
-                                 .ignoresSafeArea(),
-                             voice::VoiceContentView(empty.get(), env),
-                             VStack({Spacer(), bar})});
+    std::vector<ui::Node> layers;
+    if (withCanvas) {
+      layers.push_back(voice::VoiceCanvasView(env,
+                                              [weak] {
+                                                auto s = weak.lock();
+                                                return s ? s->makeCamera() : nullptr;
+                                              },
+                                              self->permissions_)
+                           .ignoresSafeArea()
+                           // The camera's picture takes no touches.
+                           .allowsHitTesting(false));
+    }
+    if (withContent) layers.push_back(voice::VoiceContentView(empty.get(), env));
+    ui::Node layer = ZStack(std::move(layers));
     // The same modifiers either way, so that the canvas and its camera stay.
     layer = layer.opacity(presented.get() ? 1 : 0).allowsHitTesting(presented.get());
     layer = layer.onReceive(voice::followPublisher<voice::ZorbSpeechMessage>(v.sentUserMessagePublisher,
@@ -287,22 +319,72 @@ ui::Node AppVoiceMode::Layer::node() {
                 .onReceive(voice::followPublisher<voice::ZorbSpeechMessage>(v.receivedZorbMessagePublisher,
                                                                               [follow](const auto&) { follow(); }));
     if (self->parts_.isVoicePresented) layer = layer.onReceive(voice::mirrorInto<bool>(*self->parts_.isVoicePresented, presented));
-    if (self->parts_.isCharacterPresented) {
-      layer = layer.onReceive(voice::mirrorInto<bool>(*self->parts_.isCharacterPresented, character));
-    }
     return layer;
   });
 }
 
 namespace {
 
-// The chat with the voice layer over it; the layer's host is hidden, and
-// so takes no touches, while voice mode is not presented.
+// What a touch at `p` (in `v`'s coordinates) lands on when only drawn
+// content takes touches: a declarative container takes none of its own (a
+// touch on it goes to what it holds, or on), a clear colour neither; other
+// views (controls, text, pictures, filled shapes) answer by their own
+// rules.
+ui::View* drawnContentAt(ui::View* v, ui::Point p) {
+  auto* node = dynamic_cast<ui::NodeView*>(v);
+  const bool container = node || typeid(*v) == typeid(ui::View) || dynamic_cast<ui::HostingView*>(v);
+  if (!container || dynamic_cast<ui::ShapeView*>(v)) return v->hitTest(p);
+  if (v->isHidden() || v->alpha() < 0.01 || !v->isUserInteractionEnabled) return nullptr;
+  // Modifiers draw their content where it lies, even past their bounds.
+  const bool drawsPast = node && node->kind() == "Modifier" && !v->clipsToBounds();
+  if (!drawsPast && !v->pointInside(p)) return nullptr;
+  for (auto it = v->subviews().rbegin(); it != v->subviews().rend(); ++it) {
+    ui::View* child = it->get();
+    if (ui::View* hit = drawnContentAt(child, child->convertFrom(p, v))) return hit;
+  }
+  if (!node || !v->pointInside(p)) return nullptr;
+  const bool takes = node->contentShape || !v->gestureRecognizers().empty() ||
+                     (node->kind() == "Color" && v->backgroundColor && v->backgroundColor->alpha() > 0.01);
+  return takes ? v : nullptr;
+}
+
+// Holds the voice-mode screen over the chat: only what the screen draws
+// takes a touch (the camera flip, the presets, the status pill); every
+// other touch goes on to the chat and its toolbar beneath.
+class VoiceContentLayerView final : public ui::View {
+ public:
+  std::string className() const override { return "VoiceContentLayer"; }
+  ui::View* hitTest(ui::Point p) override {
+    if (isHidden() || !isUserInteractionEnabled || !pointInside(p)) return nullptr;
+    for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
+      ui::View* child = it->get();
+      if (ui::View* hit = drawnContentAt(child, child->convertFrom(p, this))) return hit;
+    }
+    return nullptr;
+  }
+};
+
+// Holds the camera canvas, which takes no touches.
+class VoiceCanvasLayerView final : public ui::View {
+ public:
+  VoiceCanvasLayerView() { isUserInteractionEnabled = false; }
+  std::string className() const override { return "VoiceCanvasLayer"; }
+};
+
+// The chat with voice mode's two layers: the camera canvas, and over the
+// chat the voice-mode screen. With the gate "ios_camera_ui_improvements_enabled"
+// on the canvas lies under the chat (whose pages are clear) unless a
+// companion is presented; otherwise it lies over the chat, under the
+// screen. Both layers are hidden while voice mode is not presented.
 class VoiceLayerContainer final : public ui::ViewController {
  public:
   VoiceLayerContainer(std::shared_ptr<ui::ViewController> content, std::unique_ptr<AppVoiceMode::Layer> layer,
-                      runtime::CurrentValueSubject<bool>* presented)
-      : content_(std::move(content)), layer_(std::move(layer)), presented_(presented) {}
+                      const AppVoiceModeParts& parts)
+      : content_(std::move(content)),
+        layer_(std::move(layer)),
+        presented_(parts.isVoicePresented),
+        character_(parts.isCharacterPresented),
+        checkGate_(parts.checkGate) {}
   std::string className() const override { return "VoiceLayerContainer"; }
 
   void loadView() override {
@@ -311,15 +393,22 @@ class VoiceLayerContainer final : public ui::ViewController {
     addChild(content_);
     place(*root, content_->viewShared());
     content_->didMoveToParent(this);
-    host_ = std::make_shared<ui::HostingController>(layer_->node());
-    addChild(host_);
-    place(*root, host_->viewShared());
-    host_->hostingView().backgroundColor = ui::Color::clear();
-    host_->didMoveToParent(this);
+    canvas_ = std::make_shared<VoiceCanvasLayerView>();
+    screen_ = std::make_shared<VoiceContentLayerView>();
+    for (const auto& holder : {canvas_, screen_}) {
+      holder->backgroundColor = ui::Color::clear();
+      place(*root, holder);
+    }
+    canvasHost_ = host(*canvas_, layer_->canvasNode());
+    screenHost_ = host(*screen_, layer_->contentNode());
+    placeCanvas();
+    if (character_) {
+      characterFollow_ = character_->sink([this](bool) { placeCanvas(); });
+    }
     if (presented_) {
-      std::weak_ptr<ui::HostingController> weak = host_;
-      shown_ = presented_->sink([weak](bool presented) {
-        if (auto h = weak.lock()) h->view()->setHidden(!presented);
+      shown_ = presented_->sink([this](bool presented) {
+        canvas_->setHidden(!presented);
+        screen_->setHidden(!presented);
       });
     }
   }
@@ -330,18 +419,43 @@ class VoiceLayerContainer final : public ui::ViewController {
     child->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
     parent.addSubview(child);
   }
+  std::shared_ptr<ui::HostingController> host(ui::View& holder, ui::Node node) {
+    auto host = std::make_shared<ui::HostingController>(std::move(node));
+    addChild(host);
+    holder.setFrame(view()->bounds());
+    host->view()->setFrame(holder.bounds());
+    host->view()->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+    holder.addSubview(host->viewShared());
+    host->hostingView().backgroundColor = ui::Color::clear();
+    host->didMoveToParent(this);
+    return host;
+  }
+  // The canvas under the chat, or over it, as the gate and the companion say.
+  void placeCanvas() {
+    const bool under = checkGate_ && checkGate_("ios_camera_ui_improvements_enabled") && !(character_ && character_->value());
+    ui::View& root = *view();
+    if (under) {
+      root.insertSubviewBelow(canvas_, content_->view());
+    } else {
+      root.insertSubviewAbove(canvas_, content_->view());
+    }
+  }
 
   std::shared_ptr<ui::ViewController> content_;
   std::unique_ptr<AppVoiceMode::Layer> layer_;
   runtime::CurrentValueSubject<bool>* presented_;
-  std::shared_ptr<ui::HostingController> host_;
-  runtime::Cancellable shown_;
+  runtime::CurrentValueSubject<bool>* character_;
+  std::function<bool(std::string_view)> checkGate_;
+  std::shared_ptr<ui::View> canvas_, screen_;
+  std::shared_ptr<ui::HostingController> canvasHost_, screenHost_;
+  runtime::Cancellable shown_, characterFollow_;
 };
 
 }  // namespace
 
-std::shared_ptr<ui::ViewController> AppVoiceMode::wrap(std::shared_ptr<ui::ViewController> content) {
-  return std::make_shared<VoiceLayerContainer>(std::move(content), makeLayer(), parts_.isVoicePresented);
+std::shared_ptr<ui::ViewController> AppVoiceMode::wrap(std::shared_ptr<ui::ViewController> content,
+                                                       const runtime::CurrentValueSubject<std::optional<ui::Size>>* barSize) {
+  return std::make_shared<VoiceLayerContainer>(std::move(content), makeLayer(barSize), parts_);
 }
 
 ui::Node AppVoiceMode::settingsSheet(Layer& layer) {

@@ -1,8 +1,12 @@
 // The app program's voice mode: one voice session over the realtime voice
 // socket (made at the first start, with virtual audio: the microphone hears
-// silence, what plays goes to a file when one is named) and its layer over
-// the chat: the camera canvas, the voice-mode screen and the voice bar with
-// its controls and settings sheet, shown while voice mode is presented.
+// silence, what plays goes to a file when one is named) and its layers
+// around the chat, shown while voice mode is presented: the camera canvas
+// (under the chat, which is clear, with the camera gate on and no companion
+// presented; over it otherwise) and the voice-mode screen over the chat,
+// which keeps clear of the voice bar and takes only the touches its own
+// controls take. The voice bar with its controls is the chat toolbar's (its
+// environment comes from `environment`).
 //
 // The main screen's requests arrive here: `start` presents voice mode and
 // begins the conversation (after 0.3 s for the input bar and a companion,
@@ -24,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/input/input_bar_layout.h"
 #include "app/session/credentials.h"
@@ -96,16 +101,25 @@ class AppVoiceMode : public std::enable_shared_from_this<AppVoiceMode> {
   // The camera, the microphone and the speech permissions (granted).
   permissions::PermissionStore& permissions() { return permissions_; }
 
+  // An environment over this session with the main screen's parts (the
+  // session, its permission flow, the user's settings, the voice toggle's
+  // start and close); the toolbar's sources are left for the caller.
+  std::shared_ptr<voice::VoiceScreenEnvironment> environment();
+
   // One layer over the chat with its own environment (one per window).
   class Layer {
    public:
+    // The canvas and the screen in one node; each of them alone.
     ui::Node node();
+    ui::Node canvasNode();
+    ui::Node contentNode();
     const std::shared_ptr<voice::VoiceScreenEnvironment>& environment() const { return env_; }
     // The voice bar's touch regions, in window coordinates.
     const std::map<std::string, ui::Rect>& hitTest() const { return hitTest_; }
 
    private:
     friend class AppVoiceMode;
+    ui::Node layerNode(bool withCanvas, bool withContent);
     std::weak_ptr<AppVoiceMode> owner_;
     std::shared_ptr<voice::VoiceScreenEnvironment> env_ = std::make_shared<voice::VoiceScreenEnvironment>();
     std::map<std::string, ui::Rect> hitTest_;
@@ -117,11 +131,14 @@ class AppVoiceMode : public std::enable_shared_from_this<AppVoiceMode> {
     runtime::CurrentValueSubject<std::string> selected_{"voice"};
     runtime::CurrentValueSubject<input::CredentialsKind> credentials_{input::CredentialsKind::authed};
   };
-  std::unique_ptr<Layer> makeLayer();
+  // `barSize`: the toolbar's measured voice bar, which the layer keeps
+  // clear of; null: its own (never measured) size.
+  std::unique_ptr<Layer> makeLayer(const runtime::CurrentValueSubject<std::optional<ui::Size>>* barSize = nullptr);
 
-  // `content` with one layer over it, in a controller of its own; the layer
-  // takes touches only while voice mode is presented.
-  std::shared_ptr<ui::ViewController> wrap(std::shared_ptr<ui::ViewController> content);
+  // `content` with one layer's canvas and screen around it, in a
+  // controller of its own; both show only while voice mode is presented.
+  std::shared_ptr<ui::ViewController> wrap(std::shared_ptr<ui::ViewController> content,
+                                           const runtime::CurrentValueSubject<std::optional<ui::Size>>* barSize = nullptr);
 
   // A settings sheet over this session, drawn on its own (the render review
   // and the scene); the companion mode follows `isCharacterPresented`.
@@ -131,8 +148,19 @@ class AppVoiceMode : public std::enable_shared_from_this<AppVoiceMode> {
   void build();
   std::unique_ptr<voice::CameraModel> makeCamera();
 
+  // Every environment's voice controls row size is the one the session's
+  // screens share: the row in the toolbar measures it, the voice-mode
+  // screen over the chat lines its camera flip up with it.
+  void shareControlsSize(const std::shared_ptr<voice::VoiceScreenEnvironment>& env);
+
   AppVoiceModeParts parts_;
   permissions::PermissionStore permissions_;
+  runtime::CurrentValueSubject<std::optional<ui::Size>> controlsSize_{std::nullopt};
+  struct ControlsSizeRelay {
+    std::weak_ptr<voice::VoiceScreenEnvironment> env;
+    runtime::Cancellable toEnvironment, fromEnvironment;
+  };
+  std::vector<ControlsSizeRelay> controlsSizeRelays_;
   struct Session;
   std::unique_ptr<Session> session_;
   runtime::Cancellable presentedFollow_;

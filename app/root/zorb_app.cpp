@@ -4,14 +4,19 @@
 
 #include "api/backend/zorb_backend.h"
 #include "app/chat/chat_view_model.h"
+#include "app/conversation/container/chat_view_controller.h"
 #include "app/conversation/artifacts/artifact_services.h"
+#include "app/markdown/content/reply_rendering.h"
 #include "app/root/artifact_services.h"
+#include "app/root/card_kinds.h"
 #include "app/root/image_engine.h"
 #include "app/root/main_screen_parts.h"
 #include "app/root/zorb_app_parts.h"
 #include "app/session/screens/app_shell_hooks.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_sidebar.h"
+#include "app/shell/main/main_view_controller.h"
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/deeplink_manager.h"
 #include "app/shell/managers/notifications_manager.h"
@@ -135,7 +140,11 @@ Result<std::unique_ptr<ZorbApp>> ZorbApp::create(ZorbAppOptions options) {
 
 ZorbApp::ZorbApp(ZorbAppOptions options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
 
-ZorbApp::~ZorbApp() = default;
+ZorbApp::~ZorbApp() {
+  // The app-wide artifact services reach into this app's image loader:
+  // they go with it, so no view drawn later calls into a gone app.
+  conversation::artifacts::setAppArtifactServices(nullptr);
+}
 
 Result<void> ZorbApp::build() {
   runtime::MainLoop& loop = *options_.loop;
@@ -153,6 +162,9 @@ Result<void> ZorbApp::build() {
   auto hooks = p.hooks;
   p.log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); };
   p.event = [hooks](const std::string& name, const foundation::Json& properties) { hooks->event(name, properties); };
+  // The markdown renderer services every reply is rendered with, and the
+  // card kinds built outside the card library, before any card parser.
+  if (auto rendering = buildRendering(); !rendering) return rendering.error();
 
   // At launch: crash reports, then analytics (the feature flags), then messaging.
   shell::LaunchServices launch;
@@ -197,21 +209,31 @@ Result<void> ZorbApp::build() {
     p.environment->values.send(values);
   }
   auto context = std::make_shared<shell::AppBackendContext>(hooks);
+  // Stored replies' cards are decoded by the card library's decoder, the
+  // one the conversation store decodes streamed cards with.
+  backend::ConversionHooks conversion;
+  conversion.parseCard = backendCardParser([&loop] { return models::Date::now(loop.clock()); });
   session::ZorbModelConfig config;
   config.loop = &loop;
-  config.makeBackend = [context, environment = p.environment]() -> Result<std::shared_ptr<backend::ZorbBackend>> {
+  config.makeBackend = [context, conversion,
+                        environment = p.environment]() -> Result<std::shared_ptr<backend::ZorbBackend>> {
     const auto main = environment->values.value().main;
     return std::make_shared<backend::ZorbBackend>(
-        backend::ZorbBackendConfig{.host = main.host, .portText = std::to_string(main.parsePortNumber())}, context);
+        backend::ZorbBackendConfig{.host = main.host,
+                                   .portText = std::to_string(main.parsePortNumber()),
+                                   .conversionHooks = conversion},
+        context);
   };
   config.keychain = *keychain;
   config.host = std::make_shared<shell::AppSessionHost>(hooks);
   // The platform's sign-in sheets (Apple, web authentication, Google).
-  config.appleSignIn = std::make_shared<authservices::FakeAuthorizationService>();
-  config.webAuthentication = std::make_shared<authservices::FakeWebAuthenticationSessionFactory>();
+  p.appleSignIn = std::make_shared<authservices::FakeAuthorizationService>();
+  p.webAuthentication = std::make_shared<authservices::FakeWebAuthenticationSessionFactory>();
   p.googleSignIn = std::make_shared<googlesignin::FakeGoogleSignIn>();
-  config.googleSignIn = p.googleSignIn;
-  config.accountsHost = "https://" + settings.accountsHost;
+  config.appleSignIn = p.appleSignIn;
+  config.webAuthentication = p.webAuthentication;
+  config.googleSignIn = options_.googleSignIn ? options_.googleSignIn : p.googleSignIn;
+  config.accountsHost = accountsSite();
   auto made = session::ZorbModel::create(std::move(config));
   if (!made) return made.error();
   p.model = *made;
@@ -227,7 +249,8 @@ Result<void> ZorbApp::build() {
                                .artifactContentOrigin = settings.artifactContentOrigin,
                                .faviconOrigin = settings.faviconOrigin,
                                .images = [this] { return parts_->images.get(); },
-                               .gate = [hooks](std::string_view gate) { return hooks->checkGate(std::string(gate)); }}));
+                               .gate = [hooks](std::string_view gate) { return hooks->checkGate(std::string(gate)); },
+                               .markdown = p.rendering->services()}));
 
   p.imageEngine = makeImageEngine(options_, p, vm);
   buildMainScreen();
@@ -291,11 +314,47 @@ shell::UserManager* ZorbApp::userManager() const {
   return chat ? parts_->main->userManager().get() : nullptr;
 }
 
-googlesignin::FakeGoogleSignIn& ZorbApp::googleSignIn() const { return *parts_->googleSignIn; }
-
 AppVoiceMode* ZorbApp::voiceMode() const { return parts_->chat ? parts_->chat->voice.get() : nullptr; }
+AppCompanionCalls* ZorbApp::companionCalls() const { return parts_->chat ? parts_->chat->companionCalls.get() : nullptr; }
+
+sidebar::SidebarController* ZorbApp::sidebar() const {
+  if (!chat()) return nullptr;
+  auto controller = parts_->main->mainViewController();
+  auto* column = controller ? dynamic_cast<shell::SidebarViewController*>(controller->sidebarViewController()) : nullptr;
+  return column ? column->sidebar().get() : nullptr;
+}
+
+namespace {
+
+conversation::ChatViewController* findChatScreen(ui::ViewController* controller) {
+  if (!controller) return nullptr;
+  if (auto* chat = dynamic_cast<conversation::ChatViewController*>(controller)) return chat;
+  for (const auto& child : controller->children()) {
+    if (auto* found = findChatScreen(child.get())) return found;
+  }
+  return findChatScreen(controller->presentedViewController());
+}
+
+}  // namespace
+
+conversation::ChatViewController* ZorbApp::chatScreen() {
+  if (!parts_->scene || !parts_->scene->window()) return nullptr;
+  return findChatScreen(window().rootViewController());
+}
 
 bool ZorbApp::checkGate(const std::string& gate) const { return parts_->hooks->checkGate(gate); }
+
+googlesignin::FakeGoogleSignIn& ZorbApp::googleSignIn() const { return *parts_->googleSignIn; }
+
+authservices::FakeAuthorizationService& ZorbApp::appleSignIn() const { return *parts_->appleSignIn; }
+
+authservices::FakeWebAuthenticationSessionFactory& ZorbApp::webAuthentication() const {
+  return *parts_->webAuthentication;
+}
+
+std::string ZorbApp::accountsSite() const {
+  return options_.accountsSite.value_or("https://" + options_.settings.accountsHost);
+}
 
 runtime::PassthroughSubject<std::string>& ZorbApp::opened() { return parts_->main->recorded; }
 

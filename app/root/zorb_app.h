@@ -44,12 +44,20 @@
 #include "platform/ui/core/trait_collection.h"
 #include "platform/ui/views/window_scene.h"
 
+namespace zorb::authservices {
+class FakeAuthorizationService;
+class FakeWebAuthenticationSessionFactory;
+}  // namespace zorb::authservices
 namespace zorb::chat {
 class ChatViewModel;
 class ConversationsManager;
 }  // namespace zorb::chat
 namespace zorb::googlesignin {
 class FakeGoogleSignIn;
+class GoogleSignIn;
+}
+namespace zorb::conversation {
+class ChatViewController;
 }
 namespace zorb::input {
 class CompositionManager;
@@ -68,6 +76,9 @@ class UserManager;
 class ViewModel;
 class ZorbEnvironment;
 }  // namespace zorb::shell
+namespace zorb::sidebar {
+class SidebarController;
+}
 namespace zorb::ui {
 class TextMeasurer;
 class Timeline;
@@ -77,6 +88,7 @@ class WindowStack;
 
 namespace zorb::root {
 
+class AppCompanionCalls;
 class AppImageEngine;
 class AppVoiceMode;
 
@@ -125,6 +137,10 @@ struct ZorbAppOptions {
   // none: the environment's own.
   std::optional<std::string> imageFeedURL;
   std::optional<std::string> assetsServer;
+  // The accounts site's origin for this run ("http://127.0.0.1:8080"): the
+  // e-mail sign-in's pages and the address confirmation. None:
+  // "https://" + the settings' accounts host.
+  std::optional<std::string> accountsSite;
   // The feature-flag client's key and the values it starts from when the
   // environment (ZORB_FEATURE_FLAGS_CLIENT_KEY, ZORB_FEATURE_FLAGS_BOOTSTRAP)
   // names none; without a key the client has no values, so every gate is off.
@@ -142,6 +158,9 @@ struct ZorbAppOptions {
   // The device's microphone and loudspeaker (virtual on this build): what
   // read-aloud and voice mode play on.
   audio::VirtualAudioDevices audio;
+  // The platform's Google sign-in sheet; none: a headless one that no user
+  // answers.
+  std::shared_ptr<googlesignin::GoogleSignIn> googleSignIn;
   // The app log, one formatted line each; standard error when null.
   std::FILE* logFile = nullptr;
   ZorbAppSettings settings = ZorbAppSettings::fromEnvironment();
@@ -198,10 +217,26 @@ class ZorbApp {
   input::ToolbarViewModel* toolbar() const;
   shell::UserManager* userManager() const;
   AppVoiceMode* voiceMode() const;
-  // What the system shows for a Google sign-in (on this build a sheet the
-  // program answers as the person picking an account does).
-  googlesignin::FakeGoogleSignIn& googleSignIn() const;
+  // The main screen's conversation sidebar; null until the main screen has
+  // made it (when it first shows).
+  sidebar::SidebarController* sidebar() const;
+  // The companion calls: their voice session, engine and call; null until
+  // the main screen's view model is made.
+  AppCompanionCalls* companionCalls() const;
+  // The chat screen in the window: its transcript, image feed, companions
+  // page, toolbar and camera popover, for a program that reads which page
+  // shows (a person reaches the pages by the top bar's tabs); null until
+  // the main screen shows.
+  conversation::ChatViewController* chatScreen();
   bool checkGate(const std::string& gate) const;
+
+  // The platform's sign-in sheets (Google, Apple, web authentication), which
+  // are stand-ins on this build: a program plays the system's sheet and the
+  // person in it through them (picks an account, follows the accounts
+  // site's redirect, cancels).
+  googlesignin::FakeGoogleSignIn& googleSignIn() const;
+  authservices::FakeAuthorizationService& appleSignIn() const;
+  authservices::FakeWebAuthenticationSessionFactory& webAuthentication() const;
 
   // What the main screen opened for a way into the app ("conversation
   // abc", "voice mode widget", ...) and the alerts shown; main loop.
@@ -213,10 +248,13 @@ class ZorbApp {
  private:
   explicit ZorbApp(ZorbAppOptions options);
   Result<void> build();
+  Result<void> buildRendering();
   void buildMainScreen();
   void buildLinks();
   void buildScene();
   void finishSceneConnection();
+  // The accounts site's origin: the options', else the settings' host.
+  std::string accountsSite() const;
 
   ZorbAppOptions options_;
   std::unique_ptr<Parts> parts_;

@@ -102,6 +102,16 @@ void ZorbApp::buildLinks() {
   p.onboarding = std::make_shared<session::screens::OnboardingContext>();
   p.onboarding->model = model;
   p.onboarding->notifications = std::make_shared<session::screens::NotificationsManager>(*p.center, options_.defaults);
+  // Verify opens the accounts site; coming back to the app checks the
+  // address again.
+  p.onboarding->accountsHost = accountsSite();
+  p.subscriptions.push_back(vm.sceneDidBecomeActive.sink(
+      [onboarding = p.onboarding](const std::monostate&) { onboarding->sceneDidBecomeActive.send({}); }));
+  p.onboarding->currentProfile = []() -> std::optional<models::UserProfile> {
+    auto users = shell::UserManager::shared();
+    if (!users) return std::nullopt;
+    return users->profile();
+  };
   p.onboarding->dynamicConfig = [hooks](const std::string& name) {
     auto value = hooks->dynamicConfig(name);
     if (name == "traffic_banner_ios_config" && value.empty()) return foundation::Json{{"banners", foundation::Json::array()}};

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "api/backend/zorb_backend.h"
+#include "app/markdown/content/reply_rendering.h"
 #include "app/root/main_screen.h"
 #include "app/root/main_screen_parts.h"
 #include "app/root/zorb_app_parts.h"
@@ -12,6 +13,7 @@
 #include "app/shell/startup/app_hooks.h"
 #include "app/shell/startup/scene_delegate.h"
 #include "app/shell/view_model.h"
+#include "app/chat/conversations_manager.h"
 #include "app/ui/alert_presenter.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/locale_formatting.h"
@@ -40,6 +42,11 @@ void ZorbApp::buildMainScreen() {
       co_return co_await std::move(user);
     };
     d.featureFlagsUpdated = vm.featureFlagsUpdated;
+    // The store's selected companion: whose relationship meter is read.
+    d.selectedCompanionID = [this]() -> std::optional<std::string> {
+      chat::ConversationsManager* store = conversations();
+      return store ? store->list().selectedCompanionID().value() : std::nullopt;
+    };
     d.log = p.log;
     d.resetIdentity = [this] {
       parts_->crashReporter.clearUser();
@@ -80,7 +87,9 @@ void ZorbApp::buildMainScreen() {
              if (parts_->scene) parts_->scene->windows().add(std::move(window), level);
            },
        .imageEngine = p.imageEngine,
-       .audio = options_.audio});
+       .audio = options_.audio,
+       .markdown = p.rendering->services(),
+       .renderQueue = &p.rendering->renderQueue()});
   p.main = main.controller;
   p.chat = main.chat;
 }

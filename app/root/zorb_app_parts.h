@@ -17,7 +17,6 @@
 #include "platform/analytics/ad_network_attribution.h"
 #include "platform/crashreport/crash_reporter.h"
 #include "platform/featureflags/feature_flag_client.h"
-#include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/messaging/messaging_client.h"
 #include "platform/runtime/cancellable.h"
@@ -28,11 +27,21 @@
 namespace zorb::appui {
 class AlertPresenter;
 }
+namespace zorb::authservices {
+class FakeAuthorizationService;
+class FakeWebAuthenticationSessionFactory;
+}  // namespace zorb::authservices
 namespace zorb::backend {
 class ZorbBackendProtocol;
 }
+namespace zorb::googlesignin {
+class FakeGoogleSignIn;
+}
 namespace zorb::image {
 class ImageLoader;
+}
+namespace zorb::markdown {
+class ReplyRendering;
 }
 namespace zorb::runtime {
 class ThreadPool;
@@ -58,6 +67,9 @@ struct ChatParts;
 struct ZorbApp::Parts {
   std::unique_ptr<runtime::ThreadPool> pool;
   std::unique_ptr<ui::MainLoopTimeline> timeline;
+  // The markdown renderer services every reply is rendered with; made
+  // before (so gone after) every screen and view model that renders.
+  std::unique_ptr<markdown::ReplyRendering> rendering;
   featureflags::FeatureFlagClient flags{runtime::RealClock::shared()};
   crashreport::CrashReporter crashReporter;
   messaging::MessagingClient messaging;
@@ -65,8 +77,10 @@ struct ZorbApp::Parts {
   std::shared_ptr<shell::AppHooks> hooks;
   std::shared_ptr<shell::ZorbEnvironment> environment;
   std::shared_ptr<session::ZorbModel> model;
-  // The platform's Google sign-in sheet (headless: answered by the program).
+  // The platform's sign-in sheets the session model presents.
   std::shared_ptr<googlesignin::FakeGoogleSignIn> googleSignIn;
+  std::shared_ptr<authservices::FakeAuthorizationService> appleSignIn;
+  std::shared_ptr<authservices::FakeWebAuthenticationSessionFactory> webAuthentication;
   std::shared_ptr<AppImageEngine> imageEngine;
   std::unique_ptr<shell::DeeplinkManager> links;
   std::shared_ptr<shell::NotificationsManager> notifications;
@@ -77,6 +91,8 @@ struct ZorbApp::Parts {
   std::shared_ptr<ChatParts> chat;
   std::unique_ptr<appui::AlertPresenter> alerts;
   std::unique_ptr<image::ImageLoader> images;
+  // The scene's window once it is made, for what the answer cards open.
+  std::shared_ptr<std::weak_ptr<ui::Window>> window = std::make_shared<std::weak_ptr<ui::Window>>();
   std::shared_ptr<session::screens::OnboardingContext> onboarding;
   std::vector<runtime::Cancellable> subscriptions;
   // The platform's tips and ad-network attribution (recording stand-ins).

@@ -18,6 +18,7 @@
 #include "platform/http/url_session.h"
 #include "platform/image/image_loader.h"
 #include "platform/runtime/thread_pool.h"
+#include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/main_loop_timeline.h"
 #include "platform/ui/views/window.h"
@@ -51,7 +52,12 @@ void ZorbApp::buildScene() {
     };
     r.makeMainScreen = [this]() -> std::shared_ptr<shell::MainScreen> { return parts_->main; };
     r.makeRecoverableOverlay = [this] {
-      return std::make_shared<ui::HostingController>(session::screens::RecoverableAuthStatusView(parts_->onboarding));
+      auto overlay =
+          std::make_shared<ui::HostingController>(session::screens::RecoverableAuthStatusView(parts_->onboarding));
+      // Opaque in the system background, as the platform's hosting
+      // controllers are: the page lies over everything and hides it.
+      overlay->view()->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+      return overlay;
     };
     r.log = parts_->log;
     r.event = [hooks](const std::string& name) { hooks->event(name, foundation::Json::object()); };
@@ -83,6 +89,7 @@ void ZorbApp::finishSceneConnection() {
   // attachment previews.
   const std::shared_ptr<ui::Window>& window = p.scene->window();
   if (!window) return;
+  *p.window = window;
   if (p.images) window->setEnvironmentValue(appui::AppEnvironment::imagePipeline().name, appui::makeImagePipeline(*p.images));
   window->setEnvironmentValue(appui::AppEnvironment::featureGate().name,
                               std::function<bool(const std::string&)>(

@@ -46,7 +46,7 @@ class SessionHost {
   virtual void log(std::string_view line, telemetry::LogLevel level) = 0;
   // One analytics event, for all three destinations.
   virtual void logEvent(const std::string& name, const foundation::Json& properties) = 0;
-  // A line on standard output, outside the app log.
+  // A line on standard error, outside the app log.
   virtual void print(std::string_view line);
 
   virtual bool checkGate(const std::string& name) = 0;

@@ -13,9 +13,9 @@ namespace zorb::session {
 using runtime::Task;
 
 void SessionHost::print(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
 }
 
 ShowAgeVerificationOptions ShowAgeVerificationOptions::standard(SessionHost& host) {

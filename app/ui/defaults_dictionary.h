@@ -51,7 +51,7 @@ class DefaultsDictionary {
   void save(const Map& dictionary) {
     auto encoded = encoder_.encode(dictionary);
     if (!encoded) {
-      std::printf("Could not set data %s: %s\n", describe(dictionary).c_str(),
+      std::fprintf(stderr, "Could not set data %s: %s\n", describe(dictionary).c_str(),
                   encoded.error().describe().c_str());
       return;
     }

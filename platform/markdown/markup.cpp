@@ -2,6 +2,8 @@
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
+#include <cmark-gfm/buffer.h>
+#include <cmark-gfm/utf8.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -478,6 +480,20 @@ std::string renderHTML(std::string_view text) {
   cmark_node_free(root);
   cmark_parser_free(parser);
   return html;
+}
+
+std::string linkLabelKey(std::string_view label) {
+  // The parser's own steps, in its order (its reference map normalises
+  // labels so).
+  cmark_strbuf folded;
+  cmark_strbuf_init(cmark_get_default_mem_allocator(), &folded, 0);
+  cmark_utf8proc_case_fold(&folded, reinterpret_cast<const uint8_t*>(label.data()),
+                           static_cast<bufsize_t>(label.size()));
+  cmark_strbuf_trim(&folded);
+  cmark_strbuf_normalize_whitespace(&folded);
+  std::string key(reinterpret_cast<const char*>(folded.ptr), static_cast<std::size_t>(folded.size));
+  cmark_strbuf_free(&folded);
+  return key;
 }
 
 Markup Markup::withCheckbox(Checkbox value) const {

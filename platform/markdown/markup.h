@@ -163,4 +163,10 @@ Markup parseDocument(std::string_view text, const ParseOptions& options = {});
 // HTML renderer with the same extensions. Never fails.
 std::string renderHTML(std::string_view text);
 
+// The form in which the parser compares link labels (the text between a
+// reference's or a link's brackets, as written): case folded, trimmed, each
+// run of white space one space. Two labels match when their forms are equal
+// and not empty.
+std::string linkLabelKey(std::string_view label);
+
 }  // namespace zorb::markup

@@ -118,7 +118,8 @@ struct Track {
 
 }  // namespace
 
-Result<std::vector<float>> VideoAudioMixer::decodeMono(const std::filesystem::path& file, int sampleRate) {
+Result<std::vector<float>> VideoAudioMixer::decodeMono(const std::filesystem::path& file, int sampleRate,
+                                                       std::size_t maxSamples) {
   std::string opening;
   Input input = openProbedInput(file, opening);
   if (!input) return Error("media", opening);
@@ -135,6 +136,10 @@ Result<std::vector<float>> VideoAudioMixer::decodeMono(const std::filesystem::pa
 
   std::unique_ptr<SwrContext, SwrFreer> resampler;
   const std::size_t limit = static_cast<std::size_t>(kMaxAudioSeconds * sampleRate);
+  // Sound past `maxSamples` is never held, so only a file whose kept part
+  // is too long is refused.
+  const bool capped = maxSamples > 0 && maxSamples <= limit;
+  bool full = false;
   std::vector<float> samples;
   auto convert = [&](const std::uint8_t** data, int count) -> Result<void> {
     if (!resampler) {
@@ -148,19 +153,23 @@ Result<std::vector<float>> VideoAudioMixer::decodeMono(const std::filesystem::pa
     const int room = swr_get_out_samples(resampler.get(), count);
     if (room < 0) return avError("cannot convert the sound", room);
     const std::size_t start = samples.size();
-    if (start + static_cast<std::size_t>(room) > limit) return Error("media", "the sound is too long");
+    if (!capped && start + static_cast<std::size_t>(room) > limit) return Error("media", "the sound is too long");
     samples.resize(start + static_cast<std::size_t>(room));
     std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(samples.data() + start)};
     const int made = swr_convert(resampler.get(), out, room, data, count);
     if (made < 0) return avError("cannot convert the sound", made);
     samples.resize(start + static_cast<std::size_t>(made));
+    if (capped && samples.size() >= maxSamples) {
+      samples.resize(maxSamples);
+      full = true;
+    }
     return {};
   };
 
   Packet packet(av_packet_alloc());
   Frame frame(av_frame_alloc());
   auto drain = [&]() -> Result<void> {
-    for (;;) {
+    while (!full) {
       rc = avcodec_receive_frame(decoder.get(), frame.get());
       if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
       if (rc < 0) return avError("cannot decode the sound", rc);
@@ -168,8 +177,9 @@ Result<std::vector<float>> VideoAudioMixer::decodeMono(const std::filesystem::pa
       av_frame_unref(frame.get());
       if (!converted) return converted.error();
     }
+    return {};
   };
-  while (av_read_frame(format, packet.get()) >= 0) {
+  while (!full && av_read_frame(format, packet.get()) >= 0) {
     Result<void> step;
     if (packet->stream_index == index) {
       if ((rc = avcodec_send_packet(decoder.get(), packet.get())) < 0) step = avError("cannot decode the sound", rc);
@@ -178,6 +188,7 @@ Result<std::vector<float>> VideoAudioMixer::decodeMono(const std::filesystem::pa
     av_packet_unref(packet.get());
     if (!step) return step.error();
   }
+  if (full) return samples;
   avcodec_send_packet(decoder.get(), nullptr);
   if (auto d = drain(); !d) return d.error();
   if (resampler) {
@@ -219,7 +230,7 @@ VideoAudioMixer::Outcome VideoAudioMixer::run(const fs::path& video, const std::
   for (const auto& file : audios) {
     // One pass over each file: a file without sound is skipped, any other
     // failure fails the export.
-    auto samples = decodeMono(file, kOutputSampleRate);
+    auto samples = decodeMono(file, kOutputSampleRate, videoSamples);
     if (!samples && samples.error().code() == VideoAudioMixer::kNoSoundTrack) {
       ++outcome.skippedAudioFiles;
       continue;
@@ -336,7 +347,7 @@ VideoAudioMixer::Outcome VideoAudioMixer::run(const fs::path& video, const std::
 runtime::Task<bool> VideoAudioMixer::combine(runtime::Executor& executor, fs::path video, std::vector<fs::path> audios,
                                               fs::path output, std::ostream* log) {
   Outcome outcome = co_await runtime::runOn(executor, [&] { return run(video, audios, output); });
-  if (const std::string line = outcome.logLine(); !line.empty()) (log ? *log : std::cout) << line << std::endl;
+  if (const std::string line = outcome.logLine(); !line.empty()) (log ? *log : std::cerr) << line << std::endl;
   co_return outcome.ok();
 }
 

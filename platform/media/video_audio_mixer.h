@@ -1,16 +1,22 @@
 // VideoAudioMixer: lays audio files under a video and writes the result as a
 // new MPEG-4 movie, on FFmpeg's libraries.
 //
-// The picture track is copied as it is (no re-encoding). With no audio files
-// the video's own first sound track is kept (copied, cut at the picture's
-// end) and a video without sound stays silent. With audio files the video's
-// own sound is dropped and the files play together from the video's start:
-// each file with a sound track is decoded, and the files are summed sample
-// by sample (clipped to full scale, no other volume applied) into the
-// output's one AAC sound track, each cut at the video's end; a file without
-// a sound track is skipped and the others are still mixed. The video's
-// metadata is copied. The output is always MPEG-4, whatever its file name
-// ends in; a partial output is deleted.
+// The output holds the picture track, copied as it is (no re-encoding), and
+// at most one sound track, enabled:
+// - with no audio files, the video's own first sound track, copied and cut
+//   at the picture's end; a video without sound stays silent;
+// - with audio files, the video's own sound is dropped and the files play
+//   together from the video's start: each file with a sound track is
+//   decoded (only as far as the video lasts) and the files are summed
+//   sample by sample (clipped to full scale, no other volume applied) into
+//   one mono AAC track, each cut at the video's end. A file without a sound
+//   track is skipped, leaving no track behind, and the others are still
+//   mixed; when none has sound the output is silent.
+// The files share one track because a movie's sound tracks are alternates:
+// players, share targets and this app's own readers play only the first
+// enabled one, so a track per file would leave the others unheard.
+// The video's metadata is copied. The output is always MPEG-4, whatever its
+// file name ends in; a partial output is deleted.
 //
 // `run` reports how the mix went; `combine` is the asynchronous form on a
 // background executor that yields only a success flag and writes each
@@ -22,6 +28,7 @@
 //   auto ok = co_await VideoAudioMixer::combine(pool, video, {music, speech}, out);
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -64,8 +71,10 @@ class VideoAudioMixer {
                                      std::ostream* log = nullptr);
 
   // Decodes the first sound track of `file` as mono floats at `sampleRate`;
-  // a file without one fails with the code kNoSoundTrack.
-  static Result<std::vector<float>> decodeMono(const std::filesystem::path& file, int sampleRate);
+  // a file without one fails with the code kNoSoundTrack. With `maxSamples`
+  // decoding stops there, so a longer file is cut rather than refused.
+  static Result<std::vector<float>> decodeMono(const std::filesystem::path& file, int sampleRate,
+                                               std::size_t maxSamples = 0);
 };
 
 }  // namespace zorb::media

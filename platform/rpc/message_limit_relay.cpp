@@ -22,6 +22,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace zorb::rpc {
 
@@ -119,12 +120,28 @@ struct MessageState {
 
 }  // namespace
 
-// The relay's threads still running; the relay waits for them when it goes,
-// so none of them outlives it (and with it the TLS library at exit).
+// The relay's threads. Each one notes, as the last thing it does, that it has
+// finished; the relay joins the finished ones, so a thread it has joined is
+// gone, thread-local clean-up (the TLS library's included) done, and none
+// runs on past the relay into the TLS library's own clean-up at exit.
 struct RelayThreads {
   std::mutex mutex;
-  std::condition_variable ended;
-  int running = 0;
+  std::condition_variable changed;
+  std::unordered_map<std::thread::id, std::thread> started;  // not joined yet
+  std::vector<std::thread::id> finished;                      // of those, the ones that have finished
+
+  // Takes out the threads that have finished, to be joined without the lock.
+  std::vector<std::thread> takeFinished() {
+    std::vector<std::thread> done;
+    for (const std::thread::id id : finished) {
+      if (auto it = started.find(id); it != started.end()) {
+        done.push_back(std::move(it->second));
+        started.erase(it);
+      }
+    }
+    finished.clear();
+    return done;
+  }
 };
 
 struct MessageLimitRelay::State {
@@ -147,22 +164,30 @@ struct MessageLimitRelay::State {
 namespace {
 
 // Runs `body` with the state on a thread of the relay's own. The thread lets go
-// of the state before it counts itself out, so the relay frees it last.
+// of the state before it counts itself finished, so the relay frees it last.
+// Threads that have finished meanwhile are joined here, so a long-lived
+// relay does not gather them.
 template <typename Body>
 void startRelayThread(std::shared_ptr<MessageLimitRelay::State> state, Body body) {
   std::shared_ptr<RelayThreads> threads = state->threads;
+  std::vector<std::thread> done;
   {
     std::lock_guard lock(threads->mutex);
-    ++threads->running;
+    done = threads->takeFinished();
+    // Started under the lock: the thread cannot count itself finished before
+    // it is listed.
+    std::thread thread([threads, state = std::move(state), body = std::move(body)]() mutable {
+      ::pthread_setname_np(::pthread_self(), "rpc-relay");
+      body(state);
+      state.reset();
+      std::lock_guard lock(threads->mutex);
+      threads->finished.push_back(std::this_thread::get_id());
+      threads->changed.notify_all();
+    });
+    const std::thread::id id = thread.get_id();
+    threads->started.emplace(id, std::move(thread));
   }
-  std::thread([threads, state = std::move(state), body = std::move(body)]() mutable {
-    ::pthread_setname_np(::pthread_self(), "rpc-relay");
-    body(state);
-    state.reset();
-    std::lock_guard lock(threads->mutex);
-    --threads->running;
-    threads->ended.notify_all();
-  }).detach();
+  for (auto& thread : done) thread.join();
 }
 
 void setNoDelay(int fd) {
@@ -510,14 +535,22 @@ Result<std::unique_ptr<MessageLimitRelay>> MessageLimitRelay::start(Upstream ups
 }
 
 MessageLimitRelay::~MessageLimitRelay() {
-  // Every thread sees the pipe readable and ends. Waiting for them keeps any
-  // from running on after the relay (say, past the end of the program, into
-  // the TLS library's own clean-up); a thread still stuck connecting to the
-  // server after a few seconds is left to end by itself.
+  // Every thread sees the pipe readable and ends; each is joined, so none
+  // runs on after the relay (say, past the end of the program, into the TLS
+  // library's own clean-up). A thread still stuck looking up or connecting to
+  // the server after a few seconds is left to end by itself.
   (void)!::write(state_->wake[1], "x", 1);
   std::shared_ptr<RelayThreads> threads = state_->threads;
-  std::unique_lock lock(threads->mutex);
-  threads->ended.wait_for(lock, std::chrono::seconds(5), [&] { return threads->running == 0; });
+  std::vector<std::thread> done;
+  {
+    std::unique_lock lock(threads->mutex);
+    threads->changed.wait_for(lock, std::chrono::seconds(5),
+                              [&] { return threads->finished.size() == threads->started.size(); });
+    done = threads->takeFinished();
+    for (auto& [id, stuck] : threads->started) stuck.detach();
+    threads->started.clear();
+  }
+  for (auto& thread : done) thread.join();
 }
 
 int MessageLimitRelay::port() const {

@@ -23,8 +23,8 @@
 // Threading: one thread accepts, one thread serves each connection (threads
 // named "rpc-relay"); the relay's methods are called from any thread.
 // Ownership: destroying the relay stops accepting, ends every connection it
-// serves and waits (a few seconds at most) for their threads to end, so none
-// runs on after it.
+// serves and joins their threads, so none runs on after it (but for one still
+// stuck reaching the server after a few seconds, which ends by itself).
 //
 //   auto relay = MessageLimitRelay::start({.host = "api.example.com", .port = 443, .tls = true}, 4 << 20);
 //   grpc::CreateChannel("127.0.0.1:" + std::to_string((*relay)->port()), insecure);

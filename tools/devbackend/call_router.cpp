@@ -29,9 +29,14 @@ class PlannedCall : public grpc::ServerGenericBidiReactor {
     StartRead(&request_);
   }
 
+  // Under the lock, as every reaction: OnCancel runs beside the others. A
+  // call cancelled before its request was read is finished already, and its
+  // request is not planned (a planned turn would never end).
   void OnReadDone(bool ok) override {
+    std::lock_guard lock(mutex_);
+    if (finished_) return;
     if (!ok) {
-      finish(grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "no request message"), false);
+      finishLocked(grpc::Status(grpc::StatusCode::INVALID_ARGUMENT, "no request message"), false);
       return;
     }
     CallInfo info;
@@ -42,13 +47,12 @@ class PlannedCall : public grpc::ServerGenericBidiReactor {
     }
     plan_ = router_.plan(fromBuffer(request_), info);
     if (plan_.fault && plan_.fault->kind == Fault::Kind::trailersOnly) {
-      finish(grpc::Status(plan_.fault->code, plan_.fault->message), false);
+      finishLocked(grpc::Status(plan_.fault->code, plan_.fault->message), false);
       return;
     }
     for (const auto& [k, v] : plan_.headers) ctx_->AddInitialMetadata(k, v);
     for (const auto& [k, v] : plan_.trailers) ctx_->AddTrailingMetadata(k, v);
     if (plan_.fault) applyFault(*plan_.fault);
-    std::lock_guard lock(mutex_);
     next();
   }
 
@@ -146,11 +150,6 @@ class PlannedCall : public grpc::ServerGenericBidiReactor {
     current_ = toBuffer(plan_.messages[sent_]);
     writing_ = true;
     StartWrite(&current_);
-  }
-
-  void finish(grpc::Status status, bool completed) {
-    std::lock_guard lock(mutex_);
-    finishLocked(std::move(status), completed);
   }
 
   void finishLocked(grpc::Status status, bool completed) {

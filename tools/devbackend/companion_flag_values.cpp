@@ -14,7 +14,9 @@ nlohmann::json companionFlagValues() { return nlohmann::json::parse(kCompanionFl
 void addCompanionFlagValues(nlohmann::json& values) {
   nlohmann::json& configs = values["dynamic_configs"];
   if (!configs.is_object()) configs = nlohmann::json::object();
-  for (auto& [name, value] : companionFlagValues()["dynamic_configs"].items()) {
+  // Held here: a range over a member of a temporary would outlive the temporary.
+  const nlohmann::json companion = companionFlagValues();
+  for (auto& [name, value] : companion["dynamic_configs"].items()) {
     if (!configs.contains(name)) configs[name] = value;
   }
 }

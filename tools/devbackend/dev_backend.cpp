@@ -152,9 +152,12 @@ void DevBackend::stallNextConversationCreation() { impl_->stallNextCreation.stor
 
 void DevBackend::seedPublicMediaPosts(const std::vector<SeededMediaPost>& posts) { impl_->seedMediaPosts(posts); }
 void DevBackend::failNextCalls(const std::string& procedure, int count, rpc::Code code) {
+  failNextCalls(procedure, count, code, "planned failure of " + procedure);
+}
+
+void DevBackend::failNextCalls(const std::string& procedure, int count, rpc::Code code, std::string message) {
   // The codes are numbered alike on the wire.
-  impl_->router.failNextCalls(procedure, count, static_cast<StatusCode>(rpc::codeNumber(code)),
-                              "planned failure of " + procedure);
+  impl_->router.failNextCalls(procedure, count, static_cast<StatusCode>(rpc::codeNumber(code)), std::move(message));
 }
 
 const GenerationTurns& DevBackend::generationTurns() const { return *impl_->generation; }

@@ -83,6 +83,10 @@ class DevBackend {
   // path "/zorb_api.Chat/CloneConversation") fail with `code` ("unavailable"
   // by default) and a message naming the planned failure.
   void failNextCalls(const std::string& procedure, int count, rpc::Code code = rpc::Code::unavailable);
+  // ... with `message` as the failure's text: an account fault the client
+  // reads from it ("account:unconfirmed-email" with permission denied
+  // answers GetAuthStatus as the accounts of such an address are answered).
+  void failNextCalls(const std::string& procedure, int count, rpc::Code code, std::string message);
   // The video, sound and picture-edit turns (generation_turns.h), served by
   // `serveReplyMedia`.
   const GenerationTurns& generationTurns() const;

@@ -4,8 +4,9 @@
 
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
-#include "platform/googlesignin/fake_google_sign_in.h"
 #include "app/shell/startup/scene_delegate.h"
+#include "platform/ui/views/scroll_view.h"
+#include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/window_stack.h"
 #include "platform/ui/views/text_input.h"
@@ -148,6 +149,68 @@ runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run) {
   co_return SignedIn{};
 }
 
+runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std::string account, bool say) {
+  root::ZorbApp& app = *run.app;
+  session::ZorbModel& session = app.session();
+  auto googleButton = [&]() -> ui::View* {
+    auto s = session.zorbState.value();
+    if (!s || s->kind != session::ZorbState::Kind::login) return nullptr;
+    ui::View* button = run.hands->find(ui::byId("login.google"));
+    return button && run.hands->isHittable(*button) ? button : nullptr;
+  };
+  auto onMain = [&](bool signedIn) {
+    auto s = session.zorbState.value();
+    const auto credentials = session.credentials.value();
+    return s && s->kind != session::ZorbState::Kind::login && credentials && (!signedIn || credentials->isAuthed()) &&
+           composerField(run);
+  };
+  auto ready = [&] {
+    answerAppPrompts(run);
+    return googleButton() || onMain(false) || logInAgainAlert(app.window()).has_value();
+  };
+  if (!co_await run.waitUntil(ready, 60s)) co_return Error("session", "neither the sign-in screen nor the main screen came");
+  if (onMain(false)) co_await session.storedSessionChecked();
+  // A stored session the server no longer knows: "Log In" on the app's
+  // alert, and the person signs in again.
+  if (auto alert = logInAgainAlert(app.window())) {
+    const std::string reason = app.window().system().alerts[*alert].message;
+    app.window().system().chooseAlertAction(*alert, "Log In");
+    TerminalText(stderr).print("zorb: session: the server rejected the stored session" +
+                               (reason.empty() ? std::string() : " (" + reason + ")") + "; signing in again\n");
+    if (!co_await run.waitUntil([&] { return googleButton() != nullptr; }, 20s)) {
+      co_return Error("session", "the sign-in screen did not come");
+    }
+  }
+  if (onMain(true)) {
+    const auto* signedIn = session.credentials.value()->authedCredentials();
+    if (say) saySession("session: signed in with " + signedIn->signInMethod.value_or("unknown") + " (stored)");
+    co_return SignedIn{};
+  }
+  // An anonymous session: the top bar's "Sign in" leads to the sign-in screen.
+  if (!googleButton()) {
+    if (!co_await tapWhenShown(run, ui::byAccessibilityLabel("Sign in"), 10s)) {
+      co_return Error("session", "the top bar has no Sign in button");
+    }
+    if (!co_await run.waitUntil([&] { return googleButton() != nullptr; }, 20s)) {
+      co_return Error("session", "the sign-in screen did not come");
+    }
+  }
+  const std::size_t asked = run.google->attempts().size();
+  run.hands->tap(*googleButton());
+  if (!co_await run.waitUntil([&] { return run.google->attempts().size() > asked; }, 10s)) {
+    co_return Error("session", "Continue with Google opened no Google sheet");
+  }
+  run.google->finish(asked, {.userID = account, .idToken = account, .email = account, .description = account});
+  auto signedIn = [&] {
+    answerAppPrompts(run);
+    return onMain(true) || logInAgainAlert(app.window()).has_value();
+  };
+  if (!co_await run.waitUntil(signedIn, 60s)) co_return Error("session", "the Google sign-in did not reach the main screen");
+  if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};
+  if (say) saySession("session: signed in with google");
+  co_return SignedIn{};
+}
+
 runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text) {
   ui::View* field = nullptr;
   if (!co_await run.waitUntil([&] { return (field = composerField(run)) != nullptr; }, 10s)) {
@@ -183,9 +246,76 @@ runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::
   co_return true;
 }
 
-}  // namespace zorb::tools
+runtime::Task<bool> scrollToAndTap(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < limit) {
+    auto windows = run.app->windows().windows();
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+      if ((*w)->isHidden()) continue;
+      ui::WindowDriver hands(**w, [&run](double seconds) { run.settle(seconds); });
+      for (ui::View* v : hands.findAll(query)) {
+        if (hands.isHittable(*v)) {
+          hands.tap(*v);
+          co_return true;
+        }
+        // The nearest scroll view around it, moved a screenful towards it.
+        for (ui::View* up = v->superview(); up; up = up->superview()) {
+          auto* scroll = dynamic_cast<ui::ScrollView*>(up);
+          if (!scroll) continue;
+          const ui::Rect shown = hands.frameInWindow(*scroll);
+          const ui::Rect target = hands.frameInWindow(*v);
+          const double distance = std::min(shown.size.height * 0.6, 400.0);
+          const double dy = target.origin.y > shown.origin.y + shown.size.height / 2 ? -distance : distance;
+          hands.drag(ui::Point{shown.origin.x + shown.size.width / 2, shown.origin.y + shown.size.height / 2},
+                     ui::Point{0, dy}, 0.3);
+          break;
+        }
+        break;
+      }
+    }
+    // A moment for the scrolling and the views coming in, then a new look.
+    co_await run.waitUntil([] { return false; }, 100ms);
+  }
+  co_return false;
+}
 
-namespace zorb::tools {
+runtime::Task<bool> typeIntoWhenShown(AppRun& run, ui::ViewQuery field, std::string text,
+                                      std::chrono::milliseconds limit) {
+  ui::View* input = nullptr;
+  ui::Window* in = nullptr;
+  auto find = [&] {
+    input = nullptr;
+    auto windows = run.app->windows().windows();
+    for (auto w = windows.rbegin(); w != windows.rend() && !input; ++w) {
+      if ((*w)->isHidden()) continue;
+      ui::WindowDriver hands(**w);
+      for (ui::View* v : hands.findAll(field)) {
+        auto inputs = hands.findAll([](const ui::View& c) { return dynamic_cast<const ui::TextInput*>(&c); }, v);
+        if (inputs.empty() || !hands.isHittable(*inputs.front())) continue;
+        input = inputs.front();
+        in = *w;
+        break;
+      }
+    }
+    return input != nullptr;
+  };
+  if (!co_await run.waitUntil(find, limit)) co_return false;
+  ui::WindowDriver hands(*in, [&run](double seconds) { run.settle(seconds); });
+  hands.tap(*input);
+  co_return hands.type(text);
+}
+
+runtime::Task<Result<void>> openSidebarAsAPersonWould(AppRun& run) {
+  if (!co_await tapWhenShown(run, ui::byAccessibilityLabel("Open sidebar"), 10s)) {
+    co_return Error("sidebar", "the top bar has no sidebar button");
+  }
+  auto shown = [&] {
+    ui::View* column = run.hands->find(ui::byId("sidebar"));
+    return column && run.hands->isHittable(*column);
+  };
+  if (!co_await run.waitUntil(shown, 10s)) co_return Error("sidebar", "the sidebar did not open");
+  co_return Result<void>();
+}
 
 runtime::Task<bool> tapButtonTitled(AppRun& run, std::string title, std::chrono::milliseconds limit) {
   auto button = [&]() -> ui::View* {
@@ -199,60 +329,6 @@ runtime::Task<bool> tapButtonTitled(AppRun& run, std::string title, std::chrono:
   };
   if (!co_await run.waitUntil([&] { return button() != nullptr; }, limit)) co_return false;
   co_return run.hands->tap(*button());
-}
-
-runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std::string account) {
-  root::ZorbApp& app = *run.app;
-  session::ZorbModel& session = app.session();
-  auto signedIn = [&] {
-    auto credentials = session.credentials.value();
-    return credentials && credentials->isAuthed();
-  };
-  auto onSignIn = [&] {
-    auto s = session.zorbState.value();
-    return s && s->kind == session::ZorbState::Kind::login && run.hands->findVisible(ui::byId("login.google"));
-  };
-  auto onMain = [&] {
-    auto s = session.zorbState.value();
-    return s && s->kind != session::ZorbState::Kind::login && session.credentials.value() && composerField(run);
-  };
-  auto ready = [&] {
-    answerAppPrompts(run);
-    return onSignIn() || onMain() || logInAgainAlert(app.window()).has_value();
-  };
-  if (!co_await run.waitUntil(ready, 60s)) co_return Error("session", "neither the sign-in screen nor the main screen came");
-  if (onMain()) co_await session.storedSessionChecked();
-  if (auto alert = logInAgainAlert(app.window())) {
-    // The server no longer knows the stored session: the person logs in again.
-    app.window().system().chooseAlertAction(*alert, "Log In");
-    if (!co_await run.waitUntil(onSignIn, 30s)) co_return Error("session", "the sign-in screen did not come back");
-  }
-  if (onMain() && signedIn()) {
-    saySession("session: signed in with google (stored)");
-    co_return SignedIn{};
-  }
-  if (!onSignIn()) {
-    // An anonymous account's main screen: its top bar's "Sign in".
-    if (!co_await tapWhenShown(run, ui::byAccessibilityLabel("Sign in"), 10s)) {
-      co_return Error("session", "the main screen has no Sign in button");
-    }
-  }
-  const std::size_t asked = app.googleSignIn().attempts().size();
-  if (!co_await tapWhenShown(run, ui::byId("login.google"), 20s)) {
-    co_return Error("session", "the sign-in screen has no Google button");
-  }
-  if (!co_await run.waitUntil([&] { return app.googleSignIn().attempts().size() > asked; }, 10s)) {
-    co_return Error("session", "the Google sheet did not open");
-  }
-  // The person picks the account in the sheet.
-  app.googleSignIn().finish(asked, {.userID = account, .idToken = account, .email = account, .description = account});
-  auto made = [&] {
-    answerAppPrompts(run);
-    return signedIn() && onMain();
-  };
-  if (!co_await run.waitUntil(made, 60s)) co_return Error("session", "the Google sign-in did not finish");
-  saySession("session: signed in with google");
-  co_return SignedIn{};
 }
 
 }  // namespace zorb::tools

@@ -31,13 +31,13 @@ struct SignedIn {
 // Prints "session: ..." as the session job does.
 runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run);
 
-// Signs in with the Google account `account` as a person would, for what
-// only a signed-in user reaches: the stored signed-in session, else "Sign
-// in" on the main screen of an anonymous account (or the first screen
-// itself), "Continue with Google", and the account picked in the system's
-// Google sheet; a stored session the server rejects is logged in again the
-// same way. Prints "session: signed in with google" (" (stored)").
-runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std::string account);
+// Signs in with Google as a person would: a stored signed-in session is
+// used as it is; else, on the sign-in screen (reached with the top bar's
+// "Sign in" when an anonymous session is stored), taps "Continue with
+// Google" and picks `account` on Google's sheet; then waits for the chat's
+// composer. Prints "session: ..." as the session job does.
+// With `say` false nothing is printed.
+runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std::string account, bool say = true);
 
 // Taps the composer, types `text` and taps Send; fails when the composer
 // or its Send button does not show.
@@ -46,6 +46,24 @@ runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text);
 // Taps the first (or last) view matching `query` that a person can see,
 // once one shows within `limit`; false when none did.
 runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool last = false);
+
+// Taps the first view matching `query` once a person can reach it, in any
+// window of the scene; while it lies outside the visible part of the scroll
+// view holding it, drags that up (or down) as a person scrolls. False when
+// none could be tapped within `limit`.
+runtime::Task<bool> scrollToAndTap(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit);
+
+// Taps the text input of the first field matching `field` that a person
+// can reach (the field itself, or the input inside it), in any window of
+// the scene, once one shows within `limit`, and types `text` into it; false
+// when none showed or it took no text.
+runtime::Task<bool> typeIntoWhenShown(AppRun& run, ui::ViewQuery field, std::string text,
+                                      std::chrono::milliseconds limit);
+
+// Opens the conversation sidebar with the top bar's button, as a person
+// taps it; fails when the bar has none (an anonymous session) or the
+// sidebar does not come.
+runtime::Task<Result<void>> openSidebarAsAPersonWould(AppRun& run);
 
 // Taps the button whose title is `title` (a label inside a button takes no
 // touch of its own), once one a person can reach shows within `limit`.

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,9 +33,17 @@ namespace zorb::devbackend {
 class DevBackend;
 class DevWebServer;
 class LumoraFeedPeer;
+class RealtimeVoicePeer;
 }  // namespace zorb::devbackend
+namespace zorb::googlesignin {
+class FakeGoogleSignIn;
+}
 namespace zorb::ui {
 class FreeTypeTextMeasurer;
+}
+
+namespace zorb::googlesignin {
+class GoogleSignIn;
 }
 
 namespace zorb::tools {
@@ -52,8 +62,21 @@ struct AppRunOptions {
   // The window's views animate on a manual clock that the run steps (for
   // still pictures), instead of on real time.
   bool manualTime = false;
+  // The development backend's accounts site on the run's web server, as the
+  // app's accounts site (the e-mail sign-in); not with another backend.
+  bool accountsSite = false;
+  // Merged over the development flag values (a JSON merge patch, as text).
+  std::string flagValues;
   // The device's microphone and loudspeaker.
   audio::VirtualAudioDevices audio;
+  // Where the app's log goes; standard error when null.
+  std::FILE* logFile = nullptr;
+  // The Google sign-in sheet; none: the app's own.
+  std::shared_ptr<googlesignin::GoogleSignIn> googleSignIn;
+  // The realtime voice socket of another backend; none: its
+  // ws(s)://HOST:PORT/realtime (the development backend's voice peer
+  // without one).
+  std::optional<std::string> voiceUrl;
   // The development image feed transcribes what the microphone heard
   // (PocketSphinx): words heard are accepted, nothing heard is rejected.
   bool transcribingFeed = false;
@@ -63,7 +86,12 @@ struct AppRun {
   std::unique_ptr<devbackend::DevBackend> localBackend;
   // The local backend's image feed and media, on a web server of their own.
   std::unique_ptr<devbackend::LumoraFeedPeer> localFeed;
+  // The local backend's realtime voice peer, on the same web server.
+  std::unique_ptr<devbackend::RealtimeVoicePeer> localVoice;
   std::unique_ptr<devbackend::DevWebServer> localWeb;
+  // The app's Google sign-in sheet, which a person answers by picking an
+  // account (not the one in use when the options give a sheet of their own).
+  std::shared_ptr<googlesignin::FakeGoogleSignIn> google;
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
   // The clock of the window's views with manual time.
   ui::ManualTimeline clock;
@@ -85,9 +113,18 @@ struct AppRun {
   bool manualTime = false;
 };
 
+// Draws every shown window of the app's scene, back to front, as a person
+// sees them, into the PNG `file` at twice the points.
+Result<void> drawWindows(AppRun& run, const std::filesystem::path& file);
+
 // The window's size, safe area and traits for `look`: a width from 600 up
 // is a tablet.
 void applyLook(const ScreenLook& look, root::ZorbAppOptions& options);
+
+// Draws the app's window as screen `state` in each look of `scene`,
+// changing the window's look (ZorbApp::setLook) and laying it out before
+// each picture; nothing for a state the scene does not want.
+Result<void> drawInEveryLook(AppRun& run, const SceneRun& scene, const std::string& state);
 
 Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const foundation::AppHome& home,
                                             foundation::UserDefaults& defaults, AppRunOptions options);

@@ -80,6 +80,10 @@ runtime::Task<Result<std::string>> chooseModel(AppRun& run, std::string mode) {
   if (!co_await tapWhenShown(run, ui::byId("modelRow:" + *id), 5s)) {
     co_return Error("chat", "the model menu has no row for " + *id);
   }
+  // The menu closes first; its row's choice lands as it goes.
+  if (!co_await run.waitUntil([&] { return app.userManager()->selectedModel.id == *id; }, 5s)) {
+    co_return Error("chat", "the model menu did not choose " + *id);
+  }
   co_return *id;
 }
 

@@ -25,6 +25,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "app/root/card_kinds.h"
+#include "tools/zorb/scene_rendering.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/chat_job.h"
 
@@ -144,6 +145,7 @@ runtime::Task<AfterSignIn> drawComposer(runtime::MainLoop* loop, std::shared_ptr
                                            .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
                                            .appViewModel = std::make_shared<chat::AppViewModel>(),
                                            .session = model,
+                                           .rendering = sceneMarkdown(*loop)->renderer,
                                            .compositionManager = composer,
                                            .toolbarViewModel = toolbar});
   auto sending = input::InputBarSending::create(

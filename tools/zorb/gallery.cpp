@@ -36,6 +36,7 @@
 #include "tools/zorb/card_screens.h"
 #include "tools/zorb/composer_gallery.h"
 #include "tools/zorb/companion_screens.h"
+#include "tools/zorb/scene_rendering.h"
 #include "app/companions/custom/custom_companion_gallery.h"
 #include "app/companions/screens/companion_container_gallery.h"
 #include "tools/zorb/voice_screens.h"
@@ -214,10 +215,14 @@ ui::Node textScreen() {
 ui::Node replyCellsScreen() {
   using State = models::Message::State;
   static ui::ManualTimeline timeline;
+  // The states drawn show no reply text: nothing is highlighted or loaded,
+  // so the loop the services answer on never needs to run.
+  static runtime::MainLoop loop;
   auto cell = [](models::Message m, int siblings) {
     return Hosted(
         [m, siblings]() -> std::shared_ptr<ui::View> {
-          auto c = conversation::ZorbMessageCell::make(timeline, {.print = [](const std::string&) {}});
+          auto c = conversation::ZorbMessageCell::make(
+              timeline, {.markdown = sceneMarkdown(loop), .print = [](const std::string&) {}});
           c->configure(conversation::ZorbMessageCellViewModel(m, siblings));
           return c;
         },

@@ -404,7 +404,7 @@ runtime::Task<int> finishImagineTab(std::shared_ptr<ImagineTab> tab) {
       co_return failImagineTab("the feed shows no picture to open");
     }
     // A tap beside the popover closes it; the next opens the tile.
-    auto& shown = tab->run->app->imageEngine().lightboxImage();
+    auto& shown = tab->run->app->imageEngine().manager().currentLightboxDisplayedImage;
     for (int tap = 0; tap < 3 && !shown.value(); ++tap) {
       run.hands->tap(*tile);
       co_await run.waitUntil([&] { return shown.value().has_value(); }, 1s);

@@ -238,17 +238,21 @@ int main(int argc, char** argv) {
     };
     if (line.companionId) {
       return zorb::tools::startCompanionJob(
-          loop, *home,
+          loop, *home, **defaults,
           {*line.companionId, line.companionSay, line.companionSilence, line.pngPath, line.dark, line.size}, finish);
     }
     switch (line.job) {
       case CommandLine::Job::session:
       case CommandLine::Job::signOut: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
         zorb::tools::SessionJobOptions session;
         session.backend = line.backend;
         session.googleIdToken = token;
         session.signOut = line.job == CommandLine::Job::signOut;
-        return zorb::tools::startSessionJob(loop, *home, std::move(session), finish);
+        session.fonts = fonts.get();
+        return zorb::tools::startSessionJob(loop, *home, **defaults, std::move(session), finish);
       }
       case CommandLine::Job::sidebar: {
         zorb::tools::SidebarJobOptions sidebar;
@@ -259,20 +263,21 @@ int main(int argc, char** argv) {
         sidebar.pngPath = line.pngPath;
         sidebar.dark = line.dark;
         if (line.size) sidebar.size = *line.size;
-        if (line.pngPath) {
-          auto made = zorb::ui::FreeTypeTextMeasurer::create();
-          if (!made) return finish(fail(made.error()));
-          fonts = std::move(*made);
-          sidebar.fonts = fonts.get();
-        }
-        return zorb::tools::startSidebarJob(loop, *home, std::move(sidebar), finish);
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
+        sidebar.fonts = fonts.get();
+        return zorb::tools::startSidebarJob(loop, *home, **defaults, std::move(sidebar), finish);
       }
       case CommandLine::Job::signIn: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
         zorb::tools::SignInJobOptions signIn;
         signIn.skip = line.skip;
         signIn.email = line.signInEmail;
-        status = zorb::tools::runSignInJob(*home, signIn);
-        break;
+        signIn.fonts = fonts.get();
+        return zorb::tools::startSignInJob(loop, *home, **defaults, std::move(signIn), finish);
       }
       case CommandLine::Job::chat: {
         auto made = zorb::ui::FreeTypeTextMeasurer::create();
@@ -377,11 +382,15 @@ int main(int argc, char** argv) {
         return zorb::tools::startCardsJob(loop, *home, std::move(cardsJob), finish);
       }
       case CommandLine::Job::reportIssue: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
         zorb::tools::ReportIssueJobOptions reportJob;
         reportJob.backend = line.backend;
         if (line.prompt) reportJob.prompt = *line.prompt;
         reportJob.text = *line.reportText;
-        return zorb::tools::startReportIssueJob(loop, *home, std::move(reportJob), finish);
+        reportJob.fonts = fonts.get();
+        return zorb::tools::startReportIssueJob(loop, *home, **defaults, std::move(reportJob), finish);
       }
       case CommandLine::Job::voice: {
         zorb::tools::VoiceJobOptions voice;

@@ -20,6 +20,7 @@
 #include "app/root/toolbar_services.h"
 #include "tools/zorb/chat_job.h"
 #include "tools/zorb/main_scene_screens.h"
+#include "tools/zorb/scene_rendering.h"
 #include "tools/zorb/session_job.h"
 
 namespace zorb::tools {
@@ -88,6 +89,7 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
        .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
        .appViewModel = std::make_shared<chat::AppViewModel>(),
        .session = model,
+       .rendering = sceneMarkdown(*loop)->renderer,
        .compositionManager = composer,
        .toolbarViewModel = toolbarModel});
   auto defaults = foundation::UserDefaults::open(run->home->temporary() / "main-scene" / "settings.json");
@@ -126,8 +128,8 @@ runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<ses
 
 ScreenScene mainScene() {
   return {"main",
-          {"main-chat", "main-typeaheads", "main-read-aloud", "main-panel", "main-panel-voice", "main-swipe", "main-glass", "main-glass-swipe", "main-sidebar",
-           "main-lumora", "main-companions", "main-companions-grid", "main-companion-chat", "main-companion-call",
+          {"main-typeaheads", "main-read-aloud", "main-panel", "main-panel-voice", "main-swipe", "main-glass", "main-glass-swipe", "main-sidebar",
+           "main-companions-grid", "main-companion-chat", "main-companion-call",
            "main-fullscreen", "main-anonymous", "main-anonymous-temporary"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
             auto shared = std::make_shared<SceneRun>(std::move(run));

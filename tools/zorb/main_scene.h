@@ -18,5 +18,8 @@
 namespace zorb::tools {
 
 ScreenScene mainScene();
+// The main screen's tabs (main-chat, main-lumora, main-companions) in the
+// assembled app, each tapped as a person taps it.
+ScreenScene mainPagesScene();
 
 }  // namespace zorb::tools

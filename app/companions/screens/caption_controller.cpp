@@ -97,7 +97,7 @@ void CaptionController::generateCaptionsIfNeeded() {
   ++generationCount_;
   generation_ = runtime::spawn(loop_, [](CaptionController* self) -> runtime::Task<void> {
     auto generated = co_await self->generateCaptions();
-    if (!generated) std::cout << generated.error().describe() << std::endl;
+    if (!generated) std::cerr << generated.error().describe() << std::endl;
   }(this));
   objectWillChange();
 }

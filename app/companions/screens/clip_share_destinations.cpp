@@ -139,12 +139,12 @@ void ClipShareDestinations::shareToTikTok() {
 void ClipShareDestinations::shareToReels() {
   const auto link = reelsLink();
   if (!link) {
-    std::cout << "Instagram Reels is not available." << std::endl;
+    std::cerr << "Instagram Reels is not available." << std::endl;
     return;
   }
   std::ifstream in(videoURL_, std::ios::binary);
   if (!in) {
-    std::cout << "Failed to load video data: cannot read " << videoURL_.string() << std::endl;
+    std::cerr << "Failed to load video data: cannot read " << videoURL_.string() << std::endl;
     return;
   }
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -39,7 +39,7 @@ std::vector<std::string> ChartViewModel::linesFor(const std::string& name, const
 }
 
 void ChartViewModel::didReceiveScriptMessage(ui::WebView&, const std::string& name, const std::string& bodyJSON) {
-  for (const std::string& line : linesFor(name, bodyJSON)) std::cout << line << std::endl;
+  for (const std::string& line : linesFor(name, bodyJSON)) std::cerr << line << std::endl;
 }
 
 std::string chartPostScript(const std::string& chartString, bool dark) {

@@ -26,7 +26,7 @@ class ChartViewModel : public ui::ObservableObject, public ui::WebScriptMessageH
   bool loaded = false;
 
   void didReceiveScriptMessage(ui::WebView& webView, const std::string& name, const std::string& bodyJSON) override;
-  // The lines one page message prints (also printed to standard output).
+  // The lines one page message prints (also printed to standard error).
   static std::vector<std::string> linesFor(const std::string& name, const std::string& bodyJSON);
 };
 

@@ -59,7 +59,7 @@ std::optional<ArtifactBlock> parseArtifactBlock(const std::string& text) {
   static const Result<foundation::RegularExpression> expression =
       foundation::RegularExpression::compile(kArtifactPattern);
   if (!expression.ok()) {
-    std::cout << "[MarkdownView \xE2\x9D\x8C] - Could not use regex to parse artifact: " << expression.error().describe()
+    std::cerr << "[MarkdownView \xE2\x9D\x8C] - Could not use regex to parse artifact: " << expression.error().describe()
               << std::endl;
     return std::nullopt;
   }

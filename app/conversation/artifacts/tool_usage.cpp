@@ -75,7 +75,7 @@ std::optional<std::map<std::string, std::string>> parsedParameters(const markdow
   try {
     parsed = nlohmann::json::parse(item.parameters);
   } catch (const nlohmann::json::exception& e) {
-    std::cout << "Error parsing JSON: " << e.what() << std::endl;
+    std::cerr << "Error parsing JSON: " << e.what() << std::endl;
     return std::nullopt;
   }
   if (!parsed.is_object()) return std::nullopt;

@@ -49,7 +49,7 @@ std::optional<KnownTool> toolOf(const markdown::ToolUsageItem& item);
 // The arguments as a JSON object, rendered as text per key (strings as
 // themselves, numbers as their decimal text, anything else as JSON text);
 // none when they are not JSON or not an object. A parse failure prints one
-// line to standard output.
+// line to standard error.
 std::optional<std::map<std::string, std::string>> parsedParameters(const markdown::ToolUsageItem& item);
 // The "url" argument when it is a string.
 std::optional<std::string> urlArgument(const markdown::ToolUsageItem& item);

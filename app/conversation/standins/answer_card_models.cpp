@@ -22,12 +22,12 @@ std::optional<ui::Image> imageFromBase64String(std::string_view text) {
   }
   auto bytes = foundation::base64Decode(alphabet);
   if (!bytes) {
-    std::cout << "Failed to decode base64 string: " << text.size() << " " << text.substr(0, 100) << std::endl;
+    std::cerr << "Failed to decode base64 string: " << text.size() << " " << text.substr(0, 100) << std::endl;
     return std::nullopt;
   }
   auto image = ui::decodeImage(std::span<const std::uint8_t>(bytes->data(), bytes->size()));
   if (!image.ok()) {
-    std::cout << "Failed to create UIImage from data" << std::endl;
+    std::cerr << "Failed to create UIImage from data" << std::endl;
     return std::nullopt;
   }
   return std::move(*image);

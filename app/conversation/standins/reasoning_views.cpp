@@ -139,21 +139,42 @@ void KaraokeUITextView::setText(std::size_t n, const std::string& transcript) {
   ui::AttributedString text(transcript, karaokeAttributes(kUnspokenAlpha));
   const std::size_t spoken = std::min(n, text.length());
   text.setAttributes(karaokeAttributes(1), {0, spoken});
+  transcript_ = transcript;
+  transcriptUnits_ = text.length();
   setAttributedText(std::move(text));
   textLength = n;
 }
 
+std::pair<std::u16string, std::size_t> KaraokeUITextView::transcriptFrom(std::size_t from,
+                                                                           const std::string& transcript) {
+  const std::size_t known = transcript_.size();
+  // The new part converts on its own when it starts a character: the
+  // last transcript is a prefix and the cut is no continuation byte.
+  const bool grew = transcript.size() >= known && std::string_view(transcript).substr(0, known) == transcript_ &&
+                    (known == transcript.size() || (static_cast<unsigned char>(transcript[known]) & 0xC0) != 0x80);
+  if (grew && from >= transcriptUnits_) {
+    std::u16string added = ui::toUtf16(std::string_view(transcript).substr(known));
+    transcriptUnits_ += added.size();
+    transcript_.append(transcript, known, std::string::npos);
+    const std::size_t skip = from - (transcriptUnits_ - added.size());
+    return {skip < added.size() ? added.substr(skip) : std::u16string(), transcriptUnits_};
+  }
+  std::u16string all = ui::toUtf16(transcript);
+  transcript_ = transcript;
+  transcriptUnits_ = all.size();
+  return {from < all.size() ? all.substr(from) : std::u16string(), transcriptUnits_};
+}
+
 void KaraokeUITextView::appendText(std::size_t n, const std::string& transcript) {
   const double now = mediaTime(*this);
-  const std::size_t transcriptLength = ui::toUtf16(transcript).size();
+  const std::size_t shown = attributedText().length();
+  auto [unshown, transcriptLength] = transcriptFrom(shown, transcript);
   if (transcriptLength >= n && n > textLength) {
     textAnimatedRanges.push_back({{textLength, n - textLength}, now});
     textLength = n;
   }
-  const std::size_t shown = attributedText().length();
   if (transcriptLength > shown) {
-    const std::u16string all = ui::toUtf16(transcript);
-    ui::AttributedString rest = ui::AttributedString::fromUtf16(all.substr(shown), karaokeAttributes(0));
+    ui::AttributedString rest = ui::AttributedString::fromUtf16(std::move(unshown), karaokeAttributes(0));
     editText([&](ui::AttributedString& text) { text.append(rest); });
     transcriptAnimatedRanges.push_back({{shown, transcriptLength - shown}, now});
   }

@@ -73,6 +73,15 @@ class KaraokeUITextView : public ui::AttributedTextView {
   void appendText(std::size_t n, const std::string& transcript);
   // One frame of the fades at `now`; the link stops once all are done.
   void step(double now);
+
+ private:
+  // The last transcript given and its length in UTF-16 units: a transcript
+  // that only grew is converted from where the last one ended, so a frame
+  // costs what arrived, not the whole transcript.
+  std::string transcript_;
+  std::size_t transcriptUnits_ = 0;
+  // The transcript's UTF-16 units from `from` on, and its whole length.
+  std::pair<std::u16string, std::size_t> transcriptFrom(std::size_t from, const std::string& transcript);
 };
 
 }  // namespace zorb::conversation

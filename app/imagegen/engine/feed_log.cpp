@@ -14,7 +14,7 @@ FeedLog FeedLog::app() {
           [](std::string_view line) {
             std::string text(line);
             text.push_back('\n');
-            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fwrite(text.data(), 1, text.size(), stderr);
           },
   };
 }

@@ -1,6 +1,6 @@
 // FeedLog: where the image-feed code writes its diagnostics: app log lines
 // with a level, and developer lines printed to the console. The app's sink
-// goes to the app log and standard output; tests collect the lines.
+// goes to the app log and standard error; tests collect the lines.
 //
 // Threading: the sinks are called on the thread of the caller; the app's
 // sinks may be called from any thread.
@@ -20,7 +20,7 @@ struct FeedLog {
   std::function<void(std::string_view message, telemetry::LogLevel level)> log;
   std::function<void(std::string_view line)> print;
 
-  // The app log and standard output.
+  // The app log and standard error.
   static FeedLog app();
 };
 

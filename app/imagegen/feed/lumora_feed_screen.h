@@ -126,7 +126,7 @@ struct LumoraFeedScreenDependencies {
   std::function<void(std::string name, std::optional<double> value,
                      std::map<std::string, std::optional<std::string>> properties)>
       record;
-  // The app log and standard output.
+  // The app log and standard error.
   std::function<void(std::string_view)> log;
   std::function<void(std::string_view)> print;
   // What the shell and the chat add (composer, bars, presentations); the

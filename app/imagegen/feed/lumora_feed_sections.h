@@ -47,7 +47,7 @@ class LumoraFeedSections final : public FeedTileSource {
     std::function<bool(std::string_view gate)> gate;
     // The camera-roll strip's measured height, when known.
     std::function<std::optional<double>()> stripHeight;
-    // Standard output.
+    // Standard error.
     std::function<void(std::string_view)> print;
     // The sections' views (none: the records are drawn), and where a tap
     // on one of their tiles goes.

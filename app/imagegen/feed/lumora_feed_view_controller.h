@@ -72,7 +72,7 @@ class LumoraFeedViewController {
     std::function<void(std::string name, std::optional<double> value,
                        std::map<std::string, std::optional<std::string>> properties)>
         record;
-    // The app log (level 0) and standard output.
+    // The app log (level 0) and standard error.
     std::function<void(std::string_view)> log;
     std::function<void(std::string_view)> print;
 

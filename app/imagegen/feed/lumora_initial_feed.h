@@ -56,7 +56,7 @@ class LumoraInitialFeed {
     FeedPreviewSubject* previews = nullptr;
     std::function<bool(std::string_view gate)> gate;
     std::function<void(std::string name, Properties properties)> record;
-    // Standard output.
+    // Standard error.
     std::function<void(std::string_view)> print;
   };
 

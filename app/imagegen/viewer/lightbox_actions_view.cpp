@@ -74,7 +74,7 @@ void LightboxActionsView::configure(bool isLiked, bool isSaved) {
 }
 
 void LightboxActionsView::setLiked(bool liked) {
-  std::cout << "Lightbox actions: liked " << (liked ? "true" : "false") << std::endl;
+  std::cerr << "Lightbox actions: liked " << (liked ? "true" : "false") << std::endl;
   isLiked_ = liked;
   refreshLikeButton();
 }

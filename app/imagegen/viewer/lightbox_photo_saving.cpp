@@ -50,7 +50,7 @@ void LightboxPhotoSaving::logSaved(const LumoraImage& item) {
 
 runtime::Task<void> LightboxPhotoSaving::saveVideoToPhotos(std::filesystem::path file, LumoraImage item,
                                                            std::weak_ptr<LoadableCircleIconButton> saveButton) {
-  std::cout << "Saving video: " << file.string() << std::endl;
+  std::cerr << "Saving video: " << file.string() << std::endl;
   if (auto button = saveButton.lock()) button->setLoading(true);
   if (!checkPhotoLibraryPermission(saveButton.lock().get())) co_return;
   logSaved(item);

@@ -175,7 +175,7 @@ struct LightboxServices {
   std::function<void(const std::string& name, const AnalyticsProperties&)> record;
   // App log: information (false) or error (true).
   std::function<void(std::string_view, bool error)> log;
-  // Diagnostic lines that go to standard output.
+  // Diagnostic lines that go to standard error.
   std::function<void(std::string_view)> print;
 };
 

@@ -33,7 +33,7 @@ LumoraLightboxVideoViewModel::~LumoraLightboxVideoViewModel() {
   if (player_) player_->setOnEnd(nullptr);
 }
 
-std::ostream& LumoraLightboxVideoViewModel::log() const { return log_ ? *log_ : std::cout; }
+std::ostream& LumoraLightboxVideoViewModel::log() const { return log_ ? *log_ : std::cerr; }
 
 void LumoraLightboxVideoViewModel::subscribe() {
   std::weak_ptr<LumoraLightboxVideoViewModel> weak = weak_from_this();

@@ -13,7 +13,7 @@
 //
 // Lives on the main loop; its subscriptions deliver one loop turn after a
 // value is sent and hold the model weakly. Diagnostic lines go to the given
-// stream (standard output by default). It plays local files only.
+// stream (standard error by default). It plays local files only.
 //
 //   auto model = LumoraLightboxVideoViewModel::make(loop);
 //   model->setPlayer(videoPlayer);  // the controller, once the file is ready

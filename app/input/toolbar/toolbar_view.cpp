@@ -1,7 +1,5 @@
 #include "app/input/toolbar/toolbar_view.h"
 
-#include <cmath>
-
 #include "app/input/toolbar/follow_ups_view.h"
 #include "app/input/toolbar/model_steering.h"
 #include "app/input/toolbar/toolbar_allow_hit_test.h"
@@ -101,11 +99,6 @@ ui::Node inputBars(const ToolbarViewConfig& config, const ToolbarContentModel& c
                            .disabled(!companionVisible)
                            .animation(ui::Animation::easeInOut(), companionVisible)
                            .offset(2 * w - r * w, 0);
-  // Only the bar of the page in front takes touches: a bar slid off the
-  // screen still spans the stack and would take the touches meant for it.
-  image = image.allowsHitTesting(std::abs(r - 1) < 0.5);
-  chatBar = chatBar.allowsHitTesting(r < 0.5);
-  companion = companion.allowsHitTesting(r >= 1.5);
   return ZStack(ui::Alignment::bottom(), {image, chatBar, companion})
       .environment(toolbarAllowsButtonPressesKey(), content.allowsButtonPresses())
       .accessibilityIdentifier("toolbarInputBars");

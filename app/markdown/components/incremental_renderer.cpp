@@ -1,5 +1,8 @@
 #include "app/markdown/components/incremental_renderer.h"
 
+#include <algorithm>
+#include <map>
+
 #include "app/markdown/components/content_loader.h"
 #include "platform/markdown/markup.h"
 
@@ -32,6 +35,85 @@ bool mayFollowCut(char c) { return !isSpaceOrNewline(c) && c != '$' && c != '<' 
 // list before it).
 bool mayStartListItem(char c) { return c == '-' || c == '+' || c == '*' || (c >= '0' && c <= '9'); }
 
+// Whether the line beginning at `at` opens a bullet list item with text on
+// the line: "-", "+" or "*", white space, then a character that may follow
+// a cut. Such a line after a list begins an item of its own, of that list or
+// of a new one, whatever the list's last item holds (also when the
+// preprocessor lifts a formula of the line onto lines of its own: the item
+// then starts empty); and an unordered list's items render alike whichever
+// list they are in (see TextRendering::list), so the items before it can
+// settle.
+bool opensBulletItem(std::string_view text, std::size_t at) {
+  if (at + 2 >= text.size() || (text[at] != '-' && text[at] != '+' && text[at] != '*')) return false;
+  std::size_t i = at + 1;
+  if (text[i] != ' ' && text[i] != '\t') return false;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return i < text.size() && mayFollowCut(text[i]);
+}
+
+// The same for a line of preprocessed text, which may also open the item
+// empty: the preprocessor lifted the formula it began with onto lines of
+// their own, not indented, which the item then does not hold.
+bool opensBulletItemOnceRewritten(std::string_view text, std::size_t at) {
+  if (opensBulletItem(text, at)) return true;
+  if (at + 2 >= text.size() || (text[at] != '-' && text[at] != '+' && text[at] != '*')) return false;
+  std::size_t i = at + 1;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return i > at + 1 && i + 1 < text.size() && text[i] == '\n' && mayFollowCut(text[i + 1]);
+}
+
+// Closes off a settled piece parsed before another one: an HTML block of its
+// own, which ends every block before it (the piece ends in a blank line and
+// leaves nothing open) and renders nothing of the other piece.
+constexpr std::string_view kPieceCloser = "<!-- -->\n\n";
+
+// What `markdown` defines as the parser reads it: each label it may define
+// (see ReferenceLabels::definitionLabels), by the parser's key, with the
+// destination and title of a link to it. Each label is looked up by a link
+// of its own in a paragraph after the text, which links only a defined
+// label.
+using Definitions = std::map<std::string, std::pair<std::string, std::string>>;
+Definitions definitionsOf(std::string_view markdown) {
+  const std::vector<std::string_view> labels = ReferenceLabels::definitionLabels(markdown);
+  std::string probe(markdown);
+  probe += "\n\n";
+  const int firstLine = static_cast<int>(std::count(probe.begin(), probe.end(), '\n')) + 1;
+  for (std::string_view label : labels) probe.append("[").append(label).append("]\n\n");
+  const markup::Markup document = markup::parseDocument(probe);
+  Definitions definitions;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < document.childCount() && next < labels.size(); ++i) {
+    const markup::Markup child = document.child(i);
+    const std::optional<markup::SourceRange> range = child.range();
+    if (!range || range->lowerBound.line < firstLine) continue;
+    if (child.childCount() == 1 && child.child(0).kind() == markup::NodeKind::Link) {
+      definitions.emplace(markup::linkLabelKey(labels[next]),
+                          std::pair(child.child(0).destination(), child.child(0).title()));
+    }
+    ++next;
+  }
+  return definitions;
+}
+
+// The blocks (between blank lines) of `prepared`, a settled piece, that
+// hold its definitions, when they define just what the piece defines: what
+// a piece that uses the labels is parsed after. The piece itself otherwise.
+std::string definitionBlocks(const std::string& prepared, const Definitions& definitions) {
+  std::string blocks;
+  std::size_t done = 0;
+  for (std::string_view label : ReferenceLabels::definitionLabels(prepared)) {
+    const std::size_t at = static_cast<std::size_t>(label.data() - prepared.data());
+    if (at < done || !definitions.contains(markup::linkLabelKey(label))) continue;
+    const std::size_t before = prepared.rfind("\n\n", at);
+    const std::size_t start = before == std::string::npos ? 0 : std::max(before + 2, done);
+    const std::size_t after = prepared.find("\n\n", at);
+    const std::size_t end = after == std::string::npos ? prepared.size() : after + 1;
+    blocks.append(prepared, start, end - start).append("\n");
+    done = end;
+  }
+  if (blocks.size() >= prepared.size() || definitionsOf(blocks) != definitions) return prepared;
+  return blocks;
+}
 }  // namespace
 
 IncrementalRenderer::IncrementalRenderer(RendererConfiguration configuration, RendererServices services)
@@ -48,6 +130,10 @@ ComponentList IncrementalRenderer::renderWhole(std::string_view text) const {
 }
 
 ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unchangedPrefix) {
+  return render(text, unchangedPrefix, false);
+}
+
+ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unchangedPrefix, bool restarted) {
   const auto& regex = MarkdownOptions::shared().regexOptions;
   if (!regex) return renderWhole(text);
   const std::array<bool, kGates> gates = readGates();
@@ -58,8 +144,10 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     head_ = Head{};
     gates_ = gates;
   }
-  if (text.find("]:", head_.text.size()) != std::string_view::npos) return renderWhole(text);
-  advance(text);
+  if (!advance(text)) {
+    head_ = Head{};
+    return renderWhole(text);
+  }
 
   const std::string_view tail = text.substr(head_.text.size());
   MarkdownPreprocessor::Piece piece =
@@ -79,29 +167,108 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     // the whole text.
     const std::size_t start = prepared.find_first_not_of('\n');
     if (start == std::string::npos || prepared[start] == ' ' || prepared[start] == '\t' ||
-        (head_.endsWithList && mayStartListItem(prepared[start]))) {
+        (head_.endsWithList && mayStartListItem(prepared[start]) && !opensBulletItemOnceRewritten(prepared, start))) {
       head_ = Head{};
       return renderWhole(text);
     }
   }
+  if (const ReferenceLabels fresh = ReferenceLabels::defined(prepared).without(head_.defined);
+      head_.used.intersects(fresh)) {
+    // The tail may define a label that the head was rendered without: the
+    // head settles again from its first piece that uses it, now seeing the
+    // tail (see settle), unless it just did.
+    if (restarted || !rollBack(fresh)) {
+      head_ = Head{};
+      if (restarted) return renderWhole(text);
+    }
+    return render(text, 0, true);
+  }
 
-  const markup::Markup document = markup::parseDocument(prepared);
-  Renderer renderer(std::move(prepared), configuration_, services_, [](std::string) {});
-  std::vector<ViewHierarchy> blocks = renderer.visitChildren(document);
+  const ReferenceLabels used = ReferenceLabels::used(prepared);
+  std::vector<ViewHierarchy> blocks = renderPiece(std::move(prepared), used, nullptr);
   if (!head_.blocks) return ViewHierarchy::merged(std::move(blocks)).flattenedComponents();
   ViewHierarchy all = *head_.blocks;
   for (ViewHierarchy& block : blocks) all = ViewHierarchy::joined(std::move(all), std::move(block));
   return std::move(all).flattenedComponents(head_.components);
 }
 
-void IncrementalRenderer::advance(std::string_view text) {
+std::vector<ViewHierarchy> IncrementalRenderer::renderPiece(std::string prepared, const ReferenceLabels& used,
+                                                             const markup::Markup* parsedAlone) const {
+  // The first definition of a label is the one that counts: for each label
+  // used, the first piece that defines it.
+  std::string source;
+  ReferenceLabels undefined = used;
+  for (const DefiningPiece& piece : head_.definingPieces) {
+    if (undefined.empty()) break;
+    if (!piece.defines.intersects(undefined)) continue;
+    source.append(piece.text).append(kPieceCloser);
+    undefined = undefined.without(piece.defines);
+  }
+  if (source.empty()) {
+    const markup::Markup document = parsedAlone ? *parsedAlone : markup::parseDocument(prepared);
+    Renderer renderer(std::move(prepared), configuration_, services_, [](std::string) {});
+    return renderer.visitChildren(document);
+  }
+  // The piece's blocks start on the lines after those put before it.
+  const int firstLine = static_cast<int>(std::count(source.begin(), source.end(), '\n')) + 1;
+  source.append(prepared);
+  const markup::Markup document = markup::parseDocument(source);
+  Renderer renderer(std::move(source), configuration_, services_, [](std::string) {});
+  std::vector<ViewHierarchy> blocks;
+  for (std::size_t i = 0; i < document.childCount(); ++i) {
+    const markup::Markup child = document.child(i);
+    const std::optional<markup::SourceRange> range = child.range();
+    if (range && range->lowerBound.line >= firstLine) blocks.push_back(renderer.visit(child));
+  }
+  return blocks;
+}
+
+bool IncrementalRenderer::rollBack(const ReferenceLabels& labels) {
+  auto first = std::find_if(head_.marks.begin(), head_.marks.end(),
+                            [&](const Mark& mark) { return mark.used.intersects(labels); });
+  if (first == head_.marks.end()) return false;
+  for (auto it = first; it != head_.marks.end(); ++it) head_.used.subtract(it->used);
+  Mark& mark = *first;
+  head_.text.resize(mark.textSize);
+  head_.carry = mark.carry;
+  head_.blocks = std::move(mark.blocks);
+  head_.components = std::move(mark.components);
+  head_.hasText = mark.hasText;
+  head_.endsWithList = mark.endsWithList;
+  head_.definingPieces.resize(mark.definingPieces);
+  head_.defined = ReferenceLabels();
+  for (const DefiningPiece& piece : head_.definingPieces) head_.defined.add(piece.defines);
+  head_.triedUpTo = mark.textSize;
+  head_.waitFor = 0;
+  head_.marks.erase(first, head_.marks.end());
+  return true;
+}
+
+bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {
+  // What the text after the head may define, found once for every cut.
+  const auto later = ReferenceLabels::definedAnywhere(text, head_.text.size());
   // Cuts inside a fence, as the raw text shows it, are not worth trying.
   bool fenceOpen = false;
   std::size_t fenceIndent = 0;
   for (std::size_t lineStart = head_.text.size(); lineStart < text.size();) {
-    if (!fenceOpen && lineStart > head_.text.size() && lineStart > head_.triedUpTo && lineStart >= 2 &&
-        text[lineStart - 1] == '\n' && text[lineStart - 2] == '\n' && mayFollowCut(text[lineStart])) {
-      if (!settle(text, lineStart)) head_.triedUpTo = lineStart;
+    // A cut after a blank line, or before a bullet item (see settle).
+    if (!fenceOpen && lineStart > head_.text.size() && lineStart > head_.triedUpTo && lineStart > head_.waitFor &&
+        lineStart >= 2 && text[lineStart - 1] == '\n' &&
+        ((text[lineStart - 2] == '\n' && mayFollowCut(text[lineStart])) || opensBulletItem(text, lineStart))) {
+      auto after = std::lower_bound(later.begin(), later.end(), lineStart,
+                                    [](const auto& definition, std::size_t at) { return definition.first < at; });
+      ReferenceLabels stale;
+      switch (settle(text, lineStart, {after, later.end()}, stale)) {
+        case Settled::yes: break;
+        case Settled::no: head_.triedUpTo = lineStart; break;
+        case Settled::headIsStale:
+          // A piece defines a label the head was rendered without: it
+          // settles again from its first piece that uses the label, now
+          // seeing the piece that defines it (which then settles with
+          // that first piece).
+          if (rollBacks == 0 || !rollBack(stale)) return false;
+          return advance(text, rollBacks - 1);
+      }
     }
     const std::size_t lineEnd = text.find('\n', lineStart);
     if (lineEnd == std::string_view::npos) break;
@@ -115,45 +282,89 @@ void IncrementalRenderer::advance(std::string_view text) {
     }
     lineStart = lineEnd + 1;
   }
+  return true;
 }
 
-bool IncrementalRenderer::settle(std::string_view text, std::size_t cut) {
+IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, std::size_t cut,
+                                                         std::span<const std::pair<std::size_t, ReferenceLabels>> later,
+                                                         ReferenceLabels& stale) {
   const std::size_t from = head_.text.size();
   const std::string_view chunk = text.substr(from, cut - from);
-  if (chunk.find("]:") != std::string_view::npos) return false;
   MarkdownPreprocessor::Piece piece = MarkdownPreprocessor::preprocessPiece(
       chunk, *MarkdownOptions::shared().regexOptions, services_.gate, head_.carry, true);
-  if (!piece.settles || !piece.consistent) return false;
+  if (!piece.settles || !piece.consistent) return Settled::no;
   std::string prepared = std::move(piece.text);
   if (!head_.hasText) trimStart(prepared);
-  if (!prepared.empty() && !prepared.ends_with("\n\n")) return false;
+  // A piece ends in a blank line, or in a list that the bullet item after
+  // it continues or follows.
+  const bool beforeItem = opensBulletItem(text, cut);
+  const bool blankLine = prepared.ends_with("\n\n");
+  if (!prepared.empty() && !blankLine && !(beforeItem && prepared.ends_with('\n'))) return Settled::no;
+
+  // A label the piece uses, not defined by the head, may still be defined
+  // by the text after it: no cut before that definition settles.
+  const ReferenceLabels used = ReferenceLabels::used(prepared);
+  if (const ReferenceLabels open = used.without(head_.defined); !open.empty()) {
+    std::optional<std::size_t> definedAt;
+    for (const auto& [at, labels] : later) {
+      if (open.intersects(labels)) definedAt = at;
+    }
+    if (definedAt) {
+      head_.waitFor = *definedAt;
+      return Settled::no;
+    }
+  }
+  ReferenceLabels defined = ReferenceLabels::defined(prepared);
+  if (ReferenceLabels fresh = defined.without(head_.defined); head_.used.intersects(fresh)) {
+    stale = std::move(fresh);
+    return Settled::headIsStale;
+  }
 
   const markup::Markup document = markup::parseDocument(prepared);
   const std::size_t count = document.childCount();
   bool endsWithList = head_.endsWithList;
   if (count > 0) {
     const markup::Markup last = document.child(count - 1);
-    if (last.kind() == markup::NodeKind::Heading) return false;
+    if (last.kind() == markup::NodeKind::Heading) return Settled::no;
     if (last.kind() == markup::NodeKind::CodeBlock || last.kind() == markup::NodeKind::HTMLBlock) {
       // A fence or raw HTML block still open would take in the next line.
       const markup::Markup probe = markup::parseDocument(prepared + "x\n");
-      if (probe.childCount() != count + 1 || probe.child(count).kind() != markup::NodeKind::Paragraph) return false;
+      if (probe.childCount() != count + 1 || probe.child(count).kind() != markup::NodeKind::Paragraph) {
+        return Settled::no;
+      }
     }
     endsWithList = last.isList();
   }
-  if (endsWithList && mayStartListItem(text[cut])) return false;
+  if (endsWithList ? mayStartListItem(text[cut]) && !beforeItem : !prepared.empty() && !blankLine) {
+    return Settled::no;
+  }
 
+  head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
+                             head_.endsWithList, head_.definingPieces.size(), used});
   head_.hasText = head_.hasText || !prepared.empty();
-  Renderer renderer(std::move(prepared), configuration_, services_, [](std::string) {});
-  for (ViewHierarchy& block : renderer.visitChildren(document)) {
+  std::optional<DefiningPiece> definingPiece;
+  if (!defined.empty()) {
+    if (const Definitions definitions = definitionsOf(prepared); !definitions.empty()) {
+      ReferenceLabels defines;
+      for (const auto& entry : definitions) defines.addKey(entry.first);
+      head_.defined.add(defines);
+      definingPiece = DefiningPiece{definitionBlocks(prepared, definitions), std::move(defines)};
+    }
+  }
+  for (ViewHierarchy& block : renderPiece(std::move(prepared), used, &document)) {
     head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(block)) : std::move(block);
   }
-  if (head_.blocks) head_.components.appendShared(head_.blocks->takeComponents());
+  if (head_.blocks) {
+    head_.components.appendShared(head_.blocks->takeComponents());
+    head_.blocks->shareTexts();
+  }
   head_.text.append(chunk);
   head_.carry = piece.carry;
   head_.endsWithList = endsWithList;
   head_.triedUpTo = cut;
-  return true;
+  head_.used.add(used);
+  if (definingPiece) head_.definingPieces.push_back(std::move(*definingPiece));
+  return Settled::yes;
 }
 
 }  // namespace zorb::markdown

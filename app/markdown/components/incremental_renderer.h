@@ -3,8 +3,9 @@
 // (ContentLoader::render), at a cost that follows the part of the text still
 // changing rather than the whole text.
 //
-// The text is cut after blank lines into a settled head and an open tail. A
-// cut settles when nothing that can follow it changes what comes before it:
+// The text is cut after blank lines, and before the items of bullet lists,
+// into a settled head and an open tail. A cut settles when nothing that can
+// follow it changes what comes before it:
 //   - the preprocessor leaves nothing open across it (no tag, code span or
 //     fence, display formula, "$$", LaTeX environment or chart fence; see
 //     MarkdownPreprocessor::preprocessPiece), and what it decided about tags
@@ -12,7 +13,9 @@
 //   - the markdown block before it is closed by the line after it: no fence
 //     or raw HTML block still open, no list that the next line (a marker)
 //     could continue, no heading (the spacing of a heading depends on the
-//     block before it);
+//     block before it); a list may go on with a bullet item, which starts
+//     an item of its own (the items of an unordered list render alike in
+//     one list or in two, and an ordered list ends before it);
 //   - the line after it starts with a character that is not white space,
 //     "$" or "<".
 // The head is preprocessed, parsed and rendered once, a piece at a time, and
@@ -24,9 +27,27 @@
 // list shares.)
 //
 // A text that does not extend the head, or a change of a feature gate the
-// pipeline reads, starts a new head. Link reference definitions
-// ("[label]: ...") resolve links anywhere in a text, so a tail holding "]:"
-// is rendered whole.
+// pipeline reads, starts a new head.
+//
+// Link reference definitions ("[label]: ...") resolve links anywhere in a
+// text, before or after them (see ReferenceLabels for how labels are
+// matched):
+//   - a piece (settling, or the tail) is parsed after the settled pieces
+//     that first define a label it uses, each closed off by an HTML comment
+//     block, and only its own blocks are rendered;
+//   - a piece does not settle while the text after it may define a label
+//     it uses (and not yet defined by the head: the first definition of a
+//     label is the one that counts);
+//   - a definition that comes later for a label the head uses makes the
+//     head stale from the first piece that uses the label: the head goes
+//     back to before that piece, and settles anew from there up to where
+//     it can.
+// Text that cannot be a definition ("]:" in code, after other text on its
+// line, with nothing after the colon) changes nothing.
+//
+// The head's open text (the text its blocks end with, which the next
+// block may join) is shared by the versions (AttributedString::share), so
+// that a version copies only what its tail adds to it.
 //
 // Not thread-safe: one thread at a time (ContentLoader serialises the
 // renders of one message).
@@ -37,9 +58,13 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "app/markdown/components/reference_labels.h"
 #include "app/markdown/components/renderer.h"
 #include "app/markdown/markdown_preprocessor.h"
 
@@ -63,6 +88,24 @@ class IncrementalRenderer {
  private:
   static constexpr std::size_t kGates = 5;
 
+  // A settled piece that defines labels, with the labels it defines (as the
+  // parser reads it): the blocks of it, as preprocessed, that hold the
+  // definitions (see definitionBlocks).
+  struct DefiningPiece {
+    std::string text;
+    ReferenceLabels defines;
+  };
+  // The head as it was before one of its pieces settled, and the labels
+  // that piece may use.
+  struct Mark {
+    std::size_t textSize = 0;
+    MarkdownPreprocessor::Carry carry;
+    std::optional<ViewHierarchy> blocks;
+    ComponentList components;
+    bool hasText = false, endsWithList = false;
+    std::size_t definingPieces = 0;
+    ReferenceLabels used;
+  };
   struct Head {
     std::string text;  // the settled text, as it came
     MarkdownPreprocessor::Carry carry;
@@ -74,11 +117,35 @@ class IncrementalRenderer {
     bool hasText = false;                 // its text is not empty once preprocessed and trimmed
     bool endsWithList = false;
     std::size_t triedUpTo = 0;  // cuts up to here were tried from this head and did not settle
+    // Cuts up to here cannot settle: the piece from the head on uses a
+    // label that the text defines there.
+    std::size_t waitFor = 0;
+    ReferenceLabels used;     // labels its pieces may use, counted by piece
+    ReferenceLabels defined;  // labels its pieces surely define
+    std::vector<DefiningPiece> definingPieces;  // in order
+    std::vector<Mark> marks;  // one for each piece, in order
   };
 
+  enum class Settled { yes, no, headIsStale };
+
   std::array<bool, kGates> readGates() const;
-  void advance(std::string_view text);
-  bool settle(std::string_view text, std::size_t cut);
+  ComponentList render(std::string_view text, std::size_t unchangedPrefix, bool restarted);
+  // Settles what it can of `text` after the head; false when the head
+  // turned stale more often than `rollBacks` allows, which leaves it
+  // unusable.
+  bool advance(std::string_view text, int rollBacks = 8);
+  // `later`: what the text after the cut may define (see advance). A piece
+  // that makes the head stale leaves the labels it defines anew in `stale`.
+  Settled settle(std::string_view text, std::size_t cut,
+                 std::span<const std::pair<std::size_t, ReferenceLabels>> later, ReferenceLabels& stale);
+  // Takes the head back to before its first piece that may use one of
+  // `labels`; false when none does.
+  bool rollBack(const ReferenceLabels& labels);
+  // `prepared` parsed after the head's pieces that may define a label it
+  // uses; its own blocks rendered.
+  // `parsedAlone`, when given, is `prepared` parsed on its own.
+  std::vector<ViewHierarchy> renderPiece(std::string prepared, const ReferenceLabels& used,
+                                         const markup::Markup* parsedAlone) const;
   ComponentList renderWhole(std::string_view text) const;
 
   RendererConfiguration configuration_;

@@ -86,12 +86,13 @@ ViewComponent ViewComponent::textComponent(AttributedString s) {
   }();
   s.fillAttributes(defaults, {0, s.length()});
   std::size_t newlines = 0;
-  const std::u16string& u = s.utf16();
+  const std::size_t length = s.length();
   // A line feed after a carriage return is one character with it, and not
-  // a single newline.
-  auto single = [&](std::size_t i) { return u[i] == u'\n' && !(i > 0 && u[i - 1] == u'\r'); };
-  while (newlines < u.size() && single(u.size() - 1 - newlines)) ++newlines;
-  if (newlines > 0) s.deleteCharacters({u.size() - newlines, newlines});
+  // a single newline. (Units are read one by one: a long text's shared
+  // content stays shared.)
+  auto single = [&](std::size_t i) { return s.unitAt(i) == u'\n' && !(i > 0 && s.unitAt(i - 1) == u'\r'); };
+  while (newlines < length && single(length - 1 - newlines)) ++newlines;
+  if (newlines > 0) s.deleteCharacters({length - newlines, newlines});
   return ViewComponent{component::Text{std::move(s)}, 0};
 }
 
@@ -265,7 +266,9 @@ ViewHierarchy ViewHierarchy::merged(std::vector<ViewHierarchy> list) {
                                  : nullptr;
     std::size_t end = i;
     while (end < list.size() && list[end].isTextLeaf()) ++end;
-    if (open && end == i + 1) {
+    // (A text with shared content keeps it shared, taking the texts one
+    // after another.)
+    if (open && (end == i + 1 || (end > i && open->sharedPartCount() > 0))) {
       open->append(std::move(std::get<AttributedString>(list[i].value_)));
       ++i;
       continue;
@@ -288,6 +291,14 @@ ViewHierarchy ViewHierarchy::merged(std::vector<ViewHierarchy> list) {
     ++i;
   }
   return result;
+}
+
+void ViewHierarchy::shareTexts() {
+  if (auto* t = std::get_if<AttributedString>(&value_)) t->share();
+  if (auto* b = std::get_if<Branch>(&value_)) {
+    if (b->leading) b->leading->share();
+    if (b->trailing) b->trailing->share();
+  }
 }
 
 void ViewHierarchy::setIndent(double indent) {

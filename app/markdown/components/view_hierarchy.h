@@ -293,6 +293,10 @@ class ViewHierarchy {
 
   // Sets the indent of every top-level component (not of nested ones).
   void setIndent(double indent);
+  // Shares the content of the texts with the copies made from now on (see
+  // AttributedString::share): a hierarchy that keeps growing, copied before
+  // each join, then copies only what was joined since.
+  void shareTexts();
   // Leading text, components, trailing text, texts as text components; a
   // text leaf always gives exactly one text component.
   ComponentList flattenedComponents() const&;

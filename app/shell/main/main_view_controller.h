@@ -80,6 +80,8 @@ class MainViewController : public ui::ViewController {
   ui::View& contentContainer() const { return *contentContainer_; }
   ui::View& sidebarContainer() const { return *sidebarContainer_; }
   ui::ViewController* contentViewController() const { return content_.get(); }
+  // The sidebar's controller; null until the screen has loaded.
+  ui::ViewController* sidebarViewController() const { return sidebar_.get(); }
   appui::ControlMenuHostViewController* controlMenuHost() const { return controlMenuHost_.get(); }
 
   void loadView() override;

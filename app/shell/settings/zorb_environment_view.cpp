@@ -289,7 +289,7 @@ std::shared_ptr<const ZorbEnvironmentViewServices> processEnvironmentViewService
   auto services = std::make_shared<ZorbEnvironmentViewServices>();
   services->shareFile = std::move(shareFile);
   services->restart = [] { std::exit(-1); };
-  services->print = [](std::string_view line) { std::cout << line << '\n' << std::flush; };
+  services->print = [](std::string_view line) { std::cerr << line << '\n' << std::flush; };
   return services;
 }
 

@@ -53,7 +53,7 @@ ui::Node DebugView(std::shared_ptr<ZorbEnvironment> environment,
                    std::shared_ptr<const ZorbEnvironmentViewServices> services);
 
 // The services of the running app: no importer (an error is printed), the
-// window's share sheet through `shareFile`, std::exit(-1), standard output.
+// window's share sheet through `shareFile`, std::exit(-1), standard error.
 std::shared_ptr<const ZorbEnvironmentViewServices> processEnvironmentViewServices(
     std::function<void(const std::filesystem::path&)> shareFile);
 

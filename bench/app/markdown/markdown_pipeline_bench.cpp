@@ -5,7 +5,9 @@
 //  - the same over the markdown documents installed on this machine
 //    (package documentation under /usr/share/doc: READMEs, changelogs, API
 //    pages), read when the benchmark runs: the median and 90th percentile of
-//    the per-document ratio;
+//    the per-document ratio; and over the fixed corpus of real documents kept
+//    beside this file (corpus/, about 50 READMEs and changelogs, listed with
+//    their packages and licences in corpus/SOURCES.tsv);
 //  - the preprocessor alone over growing prefixes (10 KB to 1 MB) of the
 //    largest of those documents: its cost per byte should not grow;
 //  - streamed updates early and late in a reply of about 20,000 tokens,
@@ -15,15 +17,20 @@
 //    once with the text just written, as the transcript receives it.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <tuple>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <iostream>
 #include <sstream>
 
 #include "app/markdown/components/content_loader.h"
+#include "app/markdown/components/incremental_renderer.h"
 #include "app/markdown/markdown_preprocessor.h"
 #include "platform/markdown/markup.h"
 
@@ -100,6 +107,31 @@ const std::vector<std::string>& realDocuments() {
       std::stringstream s;
       s << in.rdbuf();
       if (!s.str().empty()) texts.push_back(s.str());
+    }
+    return texts;
+  }();
+  return documents;
+}
+
+struct NamedDocument {
+  std::string name;
+  std::string text;
+};
+
+// The documents of the corpus kept beside this file, in name order.
+const std::vector<NamedDocument>& corpusDocuments() {
+  static const std::vector<NamedDocument> documents = [] {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(ZORB_MARKDOWN_BENCH_CORPUS_DIR)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".md") paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<NamedDocument> texts;
+    for (const auto& path : paths) {
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream s;
+      s << in.rdbuf();
+      texts.push_back({path.filename().string(), s.str()});
     }
     return texts;
   }();
@@ -203,6 +235,27 @@ void BM_RealDocumentsPipelineOverParse(benchmark::State& state) {
 }
 BENCHMARK(BM_RealDocumentsPipelineOverParse)->Unit(benchmark::kSecond)->Iterations(1);
 
+// The same over the corpus kept in the tree, the same on every machine.
+void BM_CorpusPipelineOverParse(benchmark::State& state) {
+  const auto& documents = corpusDocuments();
+  const RendererServices s = services();
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    ratios.clear();
+    for (const NamedDocument& document : documents) {
+      const auto [parse, pipeline] =
+          secondsPerCallEach([&] { benchmark::DoNotOptimize(markup::parseDocument(document.text)); },
+                             [&] { benchmark::DoNotOptimize(wholePipeline(document.text, s)); });
+      ratios.push_back(pipeline / parse);
+    }
+  }
+  state.counters["documents"] = static_cast<double>(documents.size());
+  state.counters["median_ratio"] = percentile(ratios, 0.5);
+  state.counters["p90_ratio"] = percentile(ratios, 0.9);
+  state.counters["max_ratio"] = percentile(ratios, 1.0);
+}
+BENCHMARK(BM_CorpusPipelineOverParse)->Unit(benchmark::kSecond)->Iterations(1);
+
 // Argument: the prefix length in KB of the largest document (a changelog of
 // about a megabyte here; the whole of it when it is shorter).
 void BM_PreprocessRealDocumentsPerByte(benchmark::State& state) {
@@ -253,8 +306,9 @@ constexpr std::size_t kMeasuredUpdates = 5 * kSectionTokens;
   loader.load(text, false, RendererConfiguration::shared(), false, "m1");
 }
 
-void BM_StreamedUpdateAtToken(benchmark::State& state) {
-  static const std::string reply = replyOfSize(80 * 1024);
+// The updates from `last - kMeasuredUpdates + 1` to `last` (the argument)
+// of `reply`, each made up front.
+void streamedUpdatesAtToken(benchmark::State& state, const std::string& reply) {
   // As for the parse: the first renders in a fresh process are slowed by
   // the allocator growing its heap; a rendering app has grown it before.
   benchmark::DoNotOptimize(wholePipeline(reply, services()));
@@ -279,19 +333,9 @@ void BM_StreamedUpdateAtToken(benchmark::State& state) {
   state.counters["page_faults_per_update"] =
       static_cast<double>(after.ru_minflt - before.ru_minflt) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_StreamedUpdateAtToken)
-    ->Arg(1000)
-    ->Arg(19000)
-    ->Iterations(static_cast<benchmark::IterationCount>(kMeasuredUpdates))
-    ->Unit(benchmark::kMillisecond);
 
-// The same updates, each handed as the message's text just written, as the
-// transcript gets it from a new snapshot of the conversation: one string
-// that grows by a token before each update. Above, every update's text is
-// made up front (some 55 MB at token 19,000), so each is read from main
-// memory rather than from the cache.
-void BM_StreamedUpdateAtTokenFreshText(benchmark::State& state) {
-  static const std::string reply = replyOfSize(80 * 1024);
+// The same updates, each handed as the message's text just written.
+void freshStreamedUpdatesAtToken(benchmark::State& state, const std::string& reply) {
   benchmark::DoNotOptimize(wholePipeline(reply, services()));
   const std::size_t last = static_cast<std::size_t>(state.range(0));
   InlineQueue render, main;
@@ -306,11 +350,256 @@ void BM_StreamedUpdateAtTokenFreshText(benchmark::State& state) {
     streamUpdate(*loader, message);
   }
 }
+
+void BM_StreamedUpdateAtToken(benchmark::State& state) {
+  static const std::string reply = replyOfSize(80 * 1024);
+  streamedUpdatesAtToken(state, reply);
+}
+BENCHMARK(BM_StreamedUpdateAtToken)
+    ->Arg(1000)
+    ->Arg(19000)
+    ->Iterations(static_cast<benchmark::IterationCount>(kMeasuredUpdates))
+    ->Unit(benchmark::kMillisecond);
+
+// The same updates, each handed as the message's text just written, as the
+// transcript gets it from a new snapshot of the conversation: one string
+// that grows by a token before each update. Above, every update's text is
+// made up front (some 55 MB at token 19,000), so each is read from main
+// memory rather than from the cache.
+void BM_StreamedUpdateAtTokenFreshText(benchmark::State& state) {
+  static const std::string reply = replyOfSize(80 * 1024);
+  freshStreamedUpdatesAtToken(state, reply);
+}
 BENCHMARK(BM_StreamedUpdateAtTokenFreshText)
     ->Arg(1000)
     ->Arg(19000)
     ->Iterations(static_cast<benchmark::IterationCount>(kMeasuredUpdates))
     ->Unit(benchmark::kMillisecond);
+
+// Replies whose first lines hold "]:": in a code block, in inline code, and
+// as a link reference definition that every section's link uses. The text
+// before the sections streams in unmeasured, as the first section does.
+std::string replyOpenedWith(std::string_view opening, bool sectionsUseDefinition) {
+  std::string reply(opening);
+  std::string section(kSection);
+  if (sectionsUseDefinition) {
+    const std::string inlineLink = "[link](https://example.com/page)";
+    section.replace(section.find(inlineLink), inlineLink.size(), "[link][docs]");
+  }
+  while (reply.size() < 80 * 1024) reply += section;
+  return reply;
+}
+
+void BM_StreamedUpdateAtTokenColonInCode(benchmark::State& state) {
+  static const std::string reply =
+      replyOpenedWith("The loop checks the first item:\n\n```python\nif a[0]:\n    print(a)\n```\n\n", false);
+  streamedUpdatesAtToken(state, reply);
+}
+BENCHMARK(BM_StreamedUpdateAtTokenColonInCode)
+    ->Arg(1000)
+    ->Arg(19000)
+    ->Iterations(static_cast<benchmark::IterationCount>(kMeasuredUpdates))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StreamedUpdateAtTokenColonInInlineCode(benchmark::State& state) {
+  static const std::string reply =
+      replyOpenedWith("Write `[prop]: val` in the\nsettings, one a line.\n\n", false);
+  streamedUpdatesAtToken(state, reply);
+}
+BENCHMARK(BM_StreamedUpdateAtTokenColonInInlineCode)
+    ->Arg(1000)
+    ->Arg(19000)
+    ->Iterations(static_cast<benchmark::IterationCount>(kMeasuredUpdates))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StreamedUpdateAtTokenDefinition(benchmark::State& state) {
+  static const std::string reply =
+      replyOpenedWith("Each section links [the docs][docs].\n\n[docs]: https://example.com/docs \"The docs\"\n\n", true);
+  streamedUpdatesAtToken(state, reply);
+}
+BENCHMARK(BM_StreamedUpdateAtTokenDefinition)
+    ->Arg(1000)
+    ->Arg(19000)
+    ->Iterations(static_cast<benchmark::IterationCount>(kMeasuredUpdates))
+    ->Unit(benchmark::kMillisecond);
+
+// --- The corpus streamed ------------------------------------------------------------
+
+constexpr std::size_t kCorpusStep = 40;
+
+// Where the versions of a document streamed in 40-byte steps end, each moved
+// on to the end of a character; the last is the whole document.
+std::vector<std::size_t> streamedEnds(const std::string& text) {
+  std::vector<std::size_t> ends;
+  for (std::size_t end = kCorpusStep; end < text.size() + kCorpusStep; end += kCorpusStep) {
+    std::size_t at = std::min(end, text.size());
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    if (ends.empty() || at > ends.back()) ends.push_back(at);
+  }
+  return ends;
+}
+
+// What a line of a link reference definition is, by how it reads: "[" after
+// indentation, quote and list markers and "]:" further on (a label line,
+// bare when nothing follows the colon), the destination on the line after a
+// bare label line, or a title ("...", '...' or (...)) on the line after
+// either.
+enum class DefinitionLine { none, label, bareLabel, destination, title };
+
+// The start of the line before the one starting at `lineStart` (> 0).
+std::size_t previousLine(const std::string& text, std::size_t lineStart) {
+  const std::size_t before = lineStart >= 2 ? text.rfind('\n', lineStart - 2) : std::string::npos;
+  return before == std::string::npos ? 0 : before + 1;
+}
+
+// Where the line's text starts after indentation, quote and list markers,
+// and where the line ends.
+std::pair<std::size_t, std::size_t> lineText(const std::string& text, std::size_t lineStart) {
+  std::size_t lineEnd = text.find('\n', lineStart);
+  if (lineEnd == std::string::npos) lineEnd = text.size();
+  std::size_t i = lineStart;
+  for (bool marker = true; marker;) {
+    while (i < lineEnd && (text[i] == ' ' || text[i] == '\t' || text[i] == '>')) ++i;
+    std::size_t j = i;
+    while (j < lineEnd && text[j] >= '0' && text[j] <= '9') ++j;
+    const bool ordered = j > i && j < lineEnd && (text[j] == '.' || text[j] == ')');
+    const bool bullet = j == i && i < lineEnd && (text[i] == '-' || text[i] == '*' || text[i] == '+');
+    marker = (ordered || bullet) && j + 1 < lineEnd && text[j + 1] == ' ';
+    if (marker) i = j + 1;
+  }
+  return {i, lineEnd};
+}
+
+DefinitionLine labelLine(const std::string& text, std::size_t lineStart) {
+  const auto [i, lineEnd] = lineText(text, lineStart);
+  if (i >= lineEnd || text[i] != '[') return DefinitionLine::none;
+  const std::size_t colon = text.substr(i, lineEnd - i).find("]:");
+  if (colon == std::string::npos) return DefinitionLine::none;
+  const std::size_t after = text.find_first_not_of(" \t", i + colon + 2);
+  return after == std::string::npos || after >= lineEnd ? DefinitionLine::bareLabel : DefinitionLine::label;
+}
+
+DefinitionLine definitionLine(const std::string& text, std::size_t lineStart) {
+  if (const DefinitionLine label = labelLine(text, lineStart); label != DefinitionLine::none) return label;
+  const auto [i, lineEnd] = lineText(text, lineStart);
+  if (lineStart == 0 || i == lineEnd) return DefinitionLine::none;
+  const std::size_t previous = previousLine(text, lineStart);
+  const DefinitionLine before = labelLine(text, previous);
+  if (before == DefinitionLine::bareLabel) return DefinitionLine::destination;
+  if (text[i] != '"' && text[i] != '\'' && text[i] != '(') return DefinitionLine::none;
+  const bool afterDestination = previous > 0 && lineText(text, previous).first < lineText(text, previous).second &&
+                                labelLine(text, previousLine(text, previous)) == DefinitionLine::bareLabel;
+  return before == DefinitionLine::label || afterDestination ? DefinitionLine::title : DefinitionLine::none;
+}
+
+// Whether the bytes an update adds, [from, to), touch a line of a link
+// reference definition (see definitionLine). Such an update may write a
+// definition, or its destination or title, and re-render the blocks that
+// use it.
+bool touchesDefinitionLine(const std::string& text, std::size_t from, std::size_t to) {
+  std::size_t lineStart = text.rfind('\n', from == 0 ? 0 : from - 1);
+  lineStart = lineStart == std::string::npos || from == 0 ? 0 : lineStart + 1;
+  while (lineStart < to) {
+    if (definitionLine(text, lineStart) != DefinitionLine::none) return true;
+    const std::size_t lineEnd = text.find('\n', lineStart);
+    if (lineEnd == std::string::npos) break;
+    lineStart = lineEnd + 1;
+  }
+  return false;
+}
+
+double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
+
+// The processor time `work` takes on this thread: on a machine busy with
+// other work, the time it waits for a processor is left out.
+double secondsOf(const std::function<void()>& work) {
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  const double start = now();
+  work();
+  return now() - start;
+}
+
+// Each document of the corpus streamed in 40-byte steps through one
+// incremental renderer, as the content loader streams a reply: the cost of
+// its last update over that of its first (processor time, see secondsOf).
+// The last update is the last one that adds no bytes to a line of a link
+// reference definition (see touchesDefinitionLine). Both are medians of 21
+// renders taken in turns: the first on a new renderer, the last on a copy of
+// the renderer as the stream left it before that update. Every document's
+// figures go to the error stream, with how much of its last update's text
+// was still to settle. Also the seconds every update of the corpus took in
+// all, and those of its largest document.
+void BM_StreamedCorpusLastUpdateOverFirst(benchmark::State& state) {
+  const auto& documents = corpusDocuments();
+  const RendererServices s = services();
+  const RendererConfiguration& configuration = RendererConfiguration::shared();
+  benchmark::DoNotOptimize(wholePipeline(documents.front().text, s));
+  struct Figure {
+    std::string name;
+    double ratio, first, last;
+    std::size_t tail;  // the bytes of the last update's text still to settle
+  };
+  std::vector<Figure> figures;
+  double streamSeconds = 0, largestSeconds = 0;
+  std::size_t largestBytes = 0;
+  for (auto _ : state) {
+    for (const NamedDocument& document : documents) {
+      const std::string& text = document.text;
+      const std::vector<std::size_t> ends = streamedEnds(text);
+      std::size_t lastCounted = 0;
+      for (std::size_t i = 1; i < ends.size(); ++i) {
+        if (!touchesDefinitionLine(text, ends[i - 1], ends[i])) lastCounted = i;
+      }
+      IncrementalRenderer streamed(configuration, s);
+      double seconds = 0;
+      std::optional<IncrementalRenderer> beforeLast;
+      for (std::size_t i = 0; i < ends.size(); ++i) {
+        if (i == lastCounted) beforeLast = streamed;
+        const std::string_view version(text.data(), ends[i]);
+        const std::size_t unchanged = i == 0 ? 0 : ends[i - 1];
+        seconds += secondsOf([&] { benchmark::DoNotOptimize(streamed.render(version, unchanged)); });
+      }
+      streamSeconds += seconds;
+      if (text.size() > largestBytes) {
+        largestBytes = text.size();
+        largestSeconds = seconds;
+      }
+      std::vector<double> firsts, lasts;
+      const std::string_view first(text.data(), ends[0]);
+      const std::string_view last(text.data(), ends[lastCounted]);
+      const std::size_t unchanged = lastCounted == 0 ? 0 : ends[lastCounted - 1];
+      std::size_t tail = 0;
+      for (int round = 0; round < 21; ++round) {
+        IncrementalRenderer fresh(configuration, s);
+        firsts.push_back(secondsOf([&] { benchmark::DoNotOptimize(fresh.render(first)); }));
+        IncrementalRenderer copy = *beforeLast;
+        lasts.push_back(secondsOf([&] { benchmark::DoNotOptimize(copy.render(last, unchanged)); }));
+        tail = last.size() - copy.settledLength();
+      }
+      figures.push_back({document.name, median(lasts) / median(firsts), median(firsts), median(lasts), tail});
+    }
+  }
+  std::vector<double> ratios;
+  for (const Figure& f : figures) ratios.push_back(f.ratio);
+  std::sort(figures.begin(), figures.end(), [](const Figure& a, const Figure& b) { return a.ratio > b.ratio; });
+  for (const Figure& f : figures) {
+    std::cerr << "last/first " << f.ratio << " (" << f.first * 1e6 << " us, " << f.last * 1e6 << " us, " << f.tail
+              << " bytes unsettled): " << f.name << "\n";
+  }
+  state.counters["documents"] = static_cast<double>(documents.size());
+  state.counters["median_ratio"] = percentile(ratios, 0.5);
+  state.counters["p90_ratio"] = percentile(ratios, 0.9);
+  state.counters["max_ratio"] = percentile(ratios, 1.0);
+  state.counters["over_1_5"] =
+      static_cast<double>(std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 1.5; }));
+  state.counters["stream_s"] = streamSeconds;
+  state.counters["largest_stream_s"] = largestSeconds;
+}
+BENCHMARK(BM_StreamedCorpusLastUpdateOverFirst)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace zorb::markdown

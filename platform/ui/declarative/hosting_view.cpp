@@ -451,7 +451,8 @@ View* NodeView::hitTest(Point p) {
     return nullptr;
   }
   View* hit = View::hitTest(p);
-  return hit == this && hitsThroughContent ? nullptr : hit;
+  if (hit != this) return hit;
+  return hitsThroughContent || (emptyPassesTouches && gestureRecognizers().empty()) ? nullptr : hit;
 }
 
 bool ShapeView::pointInside(Point p) const {

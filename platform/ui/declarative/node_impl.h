@@ -59,8 +59,8 @@ class GeometryProxy {
  public:
   Size size;
   EdgeInsets safeAreaInsets;
-  // The reader's frame in `space` (global: the outermost host view's
-  // coordinates, the same for a tree hosted inside another).
+  // The reader's frame in `space` (global: the window's coordinates, or
+  // the host view's while it is in no window).
   Rect frame(const CoordinateSpace& space) const;
   const View* view = nullptr;
   const View* hostView = nullptr;

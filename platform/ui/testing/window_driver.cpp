@@ -100,7 +100,11 @@ void WindowDriver::tap(Point p) {
 void WindowDriver::longPress(const View& v, double seconds) {
   layout();
   Rect f = frameInWindow(v);
-  Point p{f.midX(), f.midY()};
+  longPress(Point{f.midX(), f.midY()}, seconds);
+}
+
+void WindowDriver::longPress(Point p, double seconds) {
+  layout();
   window_->touchDown(1, p);
   advance(seconds);
   window_->touchUp(1, p);

@@ -67,6 +67,7 @@ class WindowDriver {
   bool tap(const View& v);
   void tap(Point p);
   void longPress(const View& v, double seconds = 0.6);
+  void longPress(Point p, double seconds = 0.6);
   // Moves one finger by `translation` over `seconds` in 60 steps a second.
   void drag(Point from, Point translation, double seconds = 0.25);
   void drag(const View& v, Point translation, double seconds = 0.25);

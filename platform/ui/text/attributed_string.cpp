@@ -7,6 +7,57 @@
 
 namespace zorb::ui {
 
+// A store of shared text and runs. Its units and runs are only ever added
+// at its end, in place (its storage never moves), so that every view of a
+// first stretch of it reads the same while the string that shared it goes
+// on filling it; adding, and the frontier up to which it is filled, are
+// guarded by its mutex. A run is kept by where it starts: it ends where the
+// next begins, or where the view reading it ends, so a run that the next
+// addition continues needs no change.
+struct AttributedString::Part {
+  struct StoredRun {
+    size_t start;
+    TextAttributes attributes;
+  };
+
+  // `fillable`: a string may share more into it (a store of filled-in
+  // runs is filled only with its original's).
+  Part(std::shared_ptr<char16_t[]> text, size_t textCapacity, size_t runCapacity, bool fillable)
+      : text(std::move(text)),
+        textCapacity(textCapacity),
+        runs(std::allocator<StoredRun>().allocate(runCapacity)),
+        runCapacity(runCapacity),
+        fillable(fillable) {}
+  Part(const Part&) = delete;
+  Part& operator=(const Part&) = delete;
+  ~Part() {
+    std::destroy_n(runs, runCount);
+    std::allocator<StoredRun>().deallocate(runs, runCapacity);
+  }
+
+  // The index of the run holding `index` among the first `count`.
+  size_t runHolding(size_t index, size_t count) const {
+    const StoredRun* at = std::upper_bound(runs, runs + count, index,
+                                           [](size_t i, const StoredRun& run) { return i < run.start; });
+    return static_cast<size_t>(at - runs) - 1;
+  }
+
+  const std::shared_ptr<char16_t[]> text;
+  const size_t textCapacity;
+  StoredRun* const runs;
+  const size_t runCapacity;
+  const bool fillable;
+
+  std::mutex mutex;
+  size_t length = 0;    // units filled in
+  size_t runCount = 0;  // runs filled in
+  // The same text with attributes filled in (see fillAttributes) for the
+  // runs before `filledUpTo`, made as views of it ask for it.
+  std::shared_ptr<Part> filled;
+  std::optional<TextAttributes> filledWith;
+  size_t filledUpTo = 0;
+};
+
 namespace {
 const TextAttributes& emptyAttributes() {
   static const TextAttributes kEmpty;
@@ -18,6 +69,18 @@ std::size_t runContaining(const std::vector<AttributedString::Run>& runs, std::s
   auto it = std::upper_bound(runs.begin(), runs.end(), index,
                              [](std::size_t i, const AttributedString::Run& run) { return i < run.range.location; });
   return static_cast<std::size_t>(it - runs.begin()) - 1;
+}
+
+// Appends `runs` (located from 0) at `offset`, the first joining the last
+// run of `into` when their attributes are equal.
+void appendRuns(std::vector<AttributedString::Run>& into, const std::vector<AttributedString::Run>& runs,
+                std::size_t offset) {
+  auto run = runs.begin();
+  if (run != runs.end() && !into.empty() && into.back().attributes == run->attributes) {
+    into.back().range.length += run->range.length;
+    ++run;
+  }
+  for (; run != runs.end(); ++run) into.push_back({{run->range.location + offset, run->range.length}, run->attributes});
 }
 }  // namespace
 
@@ -41,31 +104,159 @@ AttributedString AttributedString::withAttachment(TextAttachment attachment,
   return fromUtf16(std::u16string(1, kObjectReplacementCharacter), std::move(attributes));
 }
 
-std::string AttributedString::string() const { return toUtf8(text_); }
+// --- Shared content --------------------------------------------------------------
+
+std::pair<const AttributedString::PartView*, size_t> AttributedString::viewHolding(size_t index) const {
+  const std::vector<size_t>& ends = state_->ends;
+  const size_t i = static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), index) - ends.begin());
+  return {&state_->parts[i], i == 0 ? 0 : ends[i - 1]};
+}
+
+const AttributedString::State& AttributedString::joined() const {
+  State& state = *state_;
+  std::call_once(state.once, [&] {
+    state.text.reserve(length());
+    std::size_t runs = runs_.size();
+    for (const PartView& view : state.parts) runs += view.runs;
+    state.runs.reserve(runs);
+    for (const PartView& view : state.parts) {
+      const size_t offset = state.text.size();
+      state.text.append(view.part->text.get(), view.length);
+      for (size_t i = 0; i < view.runs; ++i) {
+        const Part::StoredRun& run = view.part->runs[i];
+        const size_t end = i + 1 < view.runs ? view.part->runs[i + 1].start : view.length;
+        if (!state.runs.empty() && state.runs.back().attributes == run.attributes) {
+          state.runs.back().range.length += end - run.start;
+        } else {
+          state.runs.push_back({{offset + run.start, end - run.start}, run.attributes});
+        }
+      }
+    }
+    appendRuns(state.runs, runs_, state.text.size());
+    state.text.append(text_);
+  });
+  return state;
+}
+
+char16_t AttributedString::unitAt(size_t index) const {
+  const size_t shared = sharedLength();
+  if (index >= shared) return text_[index - shared];
+  const auto [view, start] = viewHolding(index);
+  return view->part->text[index - start];
+}
+
+void AttributedString::unshare() {
+  if (!state_) return;
+  const State& whole = joined();
+  // A state only this value holds gives up its joined text and runs.
+  if (state_.use_count() == 1) {
+    text_ = std::move(state_->text);
+    runs_ = std::move(state_->runs);
+  } else {
+    text_ = whole.text;
+    runs_ = whole.runs;
+  }
+  state_.reset();
+}
+
+TextRange AttributedString::ownRangeForEdit(TextRange range) {
+  range = range.clamped(length());
+  if (!state_) return range;
+  const size_t shared = sharedLength();
+  if (range.location < shared) {
+    unshare();
+    return range;
+  }
+  // The own text changes: the joined text and runs are those of another
+  // value.
+  auto state = std::make_shared<State>();
+  state->parts = state_->parts;
+  state->ends = state_->ends;
+  state_ = std::move(state);
+  return {range.location - shared, range.length};
+}
+
+void AttributedString::share() {
+  if (text_.empty()) return;
+  auto state = std::make_shared<State>();
+  if (state_) {
+    state->parts = state_->parts;
+    state->ends = state_->ends;
+  }
+  // Into the last store when this string is where it was filled to and the
+  // own text fits; otherwise into a new one, twice as large as the last.
+  bool added = false;
+  if (!state->parts.empty()) {
+    PartView& last = state->parts.back();
+    Part& part = *last.part;
+    std::lock_guard lock(part.mutex);
+    if (part.fillable && part.length == last.length && part.runCount == last.runs &&
+        last.length + text_.size() <= part.textCapacity &&
+        last.runs + runs_.size() <= part.runCapacity) {
+      std::copy(text_.begin(), text_.end(), part.text.get() + last.length);
+      for (std::size_t i = 0; i < runs_.size(); ++i) {
+        // The first run may go on with the store's last one.
+        if (i == 0 && part.runCount > 0 && part.runs[part.runCount - 1].attributes == runs_[0].attributes) continue;
+        std::construct_at(part.runs + part.runCount, Part::StoredRun{last.length + runs_[i].range.location,
+                                                                     std::move(runs_[i].attributes)});
+        ++part.runCount;
+      }
+      part.length += text_.size();
+      last.length = part.length;
+      last.runs = part.runCount;
+      state->ends.back() += text_.size();
+      added = true;
+    }
+  }
+  if (!added) {
+    const Part* previous = state->parts.empty() ? nullptr : state->parts.back().part.get();
+    const size_t textCapacity = std::max({text_.size(), previous ? 2 * previous->textCapacity : 0, size_t{256}});
+    const size_t runCapacity = std::max({runs_.size(), previous ? 2 * previous->runCapacity : 0, size_t{16}});
+    auto part = std::make_shared<Part>(std::shared_ptr<char16_t[]>(new char16_t[textCapacity]), textCapacity,
+                                       runCapacity, true);
+    std::copy(text_.begin(), text_.end(), part->text.get());
+    for (Run& run : runs_) {
+      std::construct_at(part->runs + part->runCount, Part::StoredRun{run.range.location, std::move(run.attributes)});
+      ++part->runCount;
+    }
+    part->length = text_.size();
+    state->parts.push_back({part, part->length, part->runCount});
+    state->ends.push_back(sharedLength() + text_.size());
+  }
+  text_.clear();
+  runs_.clear();
+  state_ = std::move(state);
+}
+
+// --- Reading -------------------------------------------------------------------------
+
+std::string AttributedString::string() const { return toUtf8(utf16()); }
 
 const TextAttributes& AttributedString::attributes(size_t index, TextRange* effective) const {
-  if (runs_.empty()) {
+  const size_t n = length();
+  if (n == 0) {
     if (effective) *effective = {0, 0};
     return emptyAttributes();
   }
-  if (index >= text_.size()) index = text_.size() - 1;
-  size_t lo = 0, hi = runs_.size();
-  while (hi - lo > 1) {
-    size_t mid = (lo + hi) / 2;
-    if (runs_[mid].range.location <= index) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
+  if (index >= n) index = n - 1;
+  const size_t shared = sharedLength();
+  // The attributes of a unit need no joining; a run's whole range may.
+  const bool own = effective == nullptr || !state_;
+  const std::vector<Run>& looked = own ? runs_ : runs();
+  if (own && index < shared) {
+    const auto [view, start] = viewHolding(index);
+    return view->part->runs[view->part->runHolding(index - start, view->runs)].attributes;
   }
-  if (effective) *effective = runs_[lo].range;
-  return runs_[lo].attributes;
+  if (own) index -= shared;
+  const Run& run = looked[runContaining(looked, index)];
+  if (effective) *effective = run.range;
+  return run.attributes;
 }
 
 void AttributedString::enumerateRuns(
     TextRange range, const std::function<void(const TextAttributes&, TextRange)>& fn) const {
-  range = range.clamped(text_.size());
-  for (const Run& run : runs_) {
+  range = range.clamped(length());
+  for (const Run& run : runs()) {
     if (run.range.location >= range.end()) break;
     TextRange part = run.range.intersection(range);
     if (!part.empty()) fn(run.attributes, part);
@@ -73,14 +264,23 @@ void AttributedString::enumerateRuns(
 }
 
 AttributedString AttributedString::substring(TextRange range) const {
-  range = range.clamped(text_.size());
+  range = range.clamped(length());
   AttributedString out;
-  out.text_ = text_.substr(range.location, range.length);
+  out.text_ = utf16().substr(range.location, range.length);
   enumerateRuns(range, [&](const TextAttributes& a, TextRange r) {
     out.runs_.push_back({{r.location - range.location, r.length}, a});
   });
   return out;
 }
+
+bool operator==(const AttributedString& a, const AttributedString& b) {
+  if (a.length() != b.length()) return false;
+  const bool sameShared = a.state_ && b.state_ && a.state_->parts == b.state_->parts;
+  if ((!a.state_ && !b.state_) || sameShared) return a.text_ == b.text_ && a.runs_ == b.runs_;
+  return a.utf16() == b.utf16() && a.runs() == b.runs();
+}
+
+// --- Editing -------------------------------------------------------------------------
 
 size_t AttributedString::splitAt(size_t index) {
   // The run holding `index`: the last one starting at or before it.
@@ -116,26 +316,29 @@ void AttributedString::coalesce(size_t first, size_t last) {
 }
 
 void AttributedString::replaceCharacters(TextRange range, std::string_view utf8) {
-  range = range.clamped(text_.size());
+  range = range.clamped(length());
   std::u16string units = toUtf16(utf8);
-  if (!text_.empty()) {
+  if (!runs_.empty()) {
     // The common edits keep every run but one as it is: text added at the
     // end takes the last run's attributes, and text of the same length in
     // place of characters of one run takes that run's. Both are made in
     // place, with the result the general path below gives.
-    if (range.length == 0 && range.location == text_.size()) {
+    const size_t shared = sharedLength();
+    if (range.length == 0 && range.location == length()) {
+      ownRangeForEdit(range);
       text_.append(units);
       runs_.back().range.length += units.size();
       return;
     }
-    if (range.length > 0 && units.size() == range.length &&
-        range.end() <= runs_[runContaining(runs_, range.location)].range.end()) {
-      text_.replace(range.location, range.length, units);
+    if (range.length > 0 && units.size() == range.length && range.location >= shared &&
+        range.end() - shared <= runs_[runContaining(runs_, range.location - shared)].range.end()) {
+      const TextRange own = ownRangeForEdit(range);
+      text_.replace(own.location, own.length, units);
       return;
     }
   }
   TextAttributes attrs;
-  if (!text_.empty()) {
+  if (!empty()) {
     size_t from = range.length > 0 ? range.location
                   : range.location > 0 ? range.location - 1
                                        : 0;
@@ -145,9 +348,21 @@ void AttributedString::replaceCharacters(TextRange range, std::string_view utf8)
 }
 
 void AttributedString::append(AttributedString&& other) {
-  if (other.runs_.empty()) return;
-  if (runs_.empty()) {
+  if (other.empty()) return;
+  if (other.state_) {
+    append(static_cast<const AttributedString&>(other));
+    other = AttributedString();
+    return;
+  }
+  if (empty()) {
     *this = std::move(other);
+    return;
+  }
+  ownRangeForEdit({length(), 0});
+  if (runs_.empty()) {
+    text_ = std::move(other.text_);
+    runs_ = std::move(other.runs_);
+    other = AttributedString();
     return;
   }
   const size_t first = runs_.size();
@@ -161,7 +376,16 @@ void AttributedString::append(AttributedString&& other) {
 }
 
 void AttributedString::replaceCharacters(TextRange range, const AttributedString& repl) {
-  range = range.clamped(text_.size());
+  if (repl.state_) {
+    AttributedString own = repl;
+    own.unshare();
+    replaceCharacters(range, own);
+    return;
+  }
+  replaceOwn(ownRangeForEdit(range), repl);
+}
+
+void AttributedString::replaceOwn(TextRange range, const AttributedString& repl) {
   size_t first = splitAt(range.location);
   size_t last = splitAt(range.end());
   runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(first),
@@ -188,15 +412,15 @@ void AttributedString::insert(const AttributedString& other, size_t index) {
 }
 
 void AttributedString::append(const AttributedString& other) {
-  replaceCharacters({text_.size(), 0}, other);
+  replaceCharacters({length(), 0}, other);
 }
 
 void AttributedString::append(std::string_view utf8) {
-  replaceCharacters({text_.size(), 0}, utf8);
+  replaceCharacters({length(), 0}, utf8);
 }
 
 void AttributedString::deleteCharacters(TextRange range) {
-  range = range.clamped(text_.size());
+  range = ownRangeForEdit(range);
   if (range.length > 0 && range.end() == text_.size()) {
     // A suffix: the runs before it stay as they are.
     text_.resize(range.location);
@@ -204,13 +428,13 @@ void AttributedString::deleteCharacters(TextRange range) {
     if (!runs_.empty()) runs_.back().range.length = range.location - runs_.back().range.location;
     return;
   }
-  replaceCharacters(range, AttributedString());
+  replaceOwn(range, AttributedString());
 }
 
 template <class Fn>
 void AttributedString::modifyRuns(TextRange range, Fn&& fn) {
-  range = range.clamped(text_.size());
-  if (range.empty()) return;
+  if (range.clamped(length()).empty()) return;
+  range = ownRangeForEdit(range);
   size_t first = splitAt(range.location);
   size_t last = splitAt(range.end());
   for (size_t i = first; i < last; ++i) fn(runs_[i].attributes);
@@ -231,20 +455,60 @@ void AttributedString::addAttributes(const TextAttributes& attributes, TextRange
 }
 
 void AttributedString::fillAttributes(const TextAttributes& attributes, TextRange range) {
-  modifyRuns(range, [&](TextAttributes& a) { a.merge(attributes, MergePolicy::keepCurrent); });
+  auto fill = [&](TextAttributes& a) { a.merge(attributes, MergePolicy::keepCurrent); };
+  range = range.clamped(length());
+  if (!state_ || range.location > 0 || range.length < length()) return modifyRuns(range, fill);
+  // All of a string with shared content: each store filled in once, for
+  // all the strings that read it (filling goes character by character, and
+  // runs made equal where the views meet are joined when they are read).
+  auto state = std::make_shared<State>();
+  state->ends = state_->ends;
+  for (const PartView& view : state_->parts) {
+    Part& part = *view.part;
+    std::lock_guard lock(part.mutex);
+    if (!part.filled || part.filledWith != attributes) {
+      part.filled = std::make_shared<Part>(part.text, part.textCapacity, part.runCapacity, false);
+      part.filledWith = attributes;
+      part.filledUpTo = 0;
+    }
+    Part& filled = *part.filled;
+    for (; part.filledUpTo < view.runs; ++part.filledUpTo) {
+      const Part::StoredRun& run = part.runs[part.filledUpTo];
+      TextAttributes a = run.attributes;
+      fill(a);
+      if (filled.runCount > 0 && filled.runs[filled.runCount - 1].attributes == a) continue;
+      std::construct_at(filled.runs + filled.runCount, Part::StoredRun{run.start, std::move(a)});
+      ++filled.runCount;
+    }
+    // The filled runs of the view: those starting within it (a run of the
+    // store after the view starts where the view ends, or later).
+    const size_t runs = filled.runHolding(view.length - 1, filled.runCount) + 1;
+    state->parts.push_back({part.filled, view.length, runs});
+  }
+  state_ = std::move(state);
+  for (Run& run : runs_) fill(run.attributes);
+  coalesce(0, runs_.size());
 }
+
+// --- Builder -------------------------------------------------------------------------
 
 void AttributedStringBuilder::append(std::string_view utf8, const TextAttributes& attributes) {
   append(std::u16string_view(toUtf16(utf8)), attributes);
 }
 
 void AttributedStringBuilder::append(const AttributedString& other) {
-  for (const AttributedString::Run& run : other.runs_) {
-    append(std::u16string_view(other.text_).substr(run.range.location, run.range.length), run.attributes);
+  const std::u16string& text = other.utf16();
+  for (const AttributedString::Run& run : other.runs()) {
+    append(std::u16string_view(text).substr(run.range.location, run.range.length), run.attributes);
   }
 }
 
 void AttributedStringBuilder::append(AttributedString&& other) {
+  if (other.state_) {
+    append(static_cast<const AttributedString&>(other));
+    other = AttributedString();
+    return;
+  }
   for (AttributedString::Run& run : other.runs_) {
     append(std::u16string_view(other.text_).substr(run.range.location, run.range.length), std::move(run.attributes));
   }

@@ -9,6 +9,13 @@
 // plain text takes the attributes of the first replaced character, or of the
 // character before an insertion point (the next one at index 0).
 //
+// A long text that keeps growing (a streamed reply) can share what it holds
+// so far with its copies (`share`): copying it then costs what was added
+// since, and so do appending to it, filling in attributes over all of it and
+// deleting from its end. Reading its whole text or runs joins them once per
+// value; any other edit of the shared content copies it back into the
+// string.
+//
 //   AttributedString s("Hello world", {.font = Font::preferred(TextStyle::body)});
 //   TextAttributes bold;
 //   bold.font = Font::preferred(TextStyle::body).bold();
@@ -17,8 +24,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/text/text_attributes.h"
@@ -40,15 +50,18 @@ class AttributedString {
   // One U+FFFC character carrying `attachment`.
   static AttributedString withAttachment(TextAttachment attachment, TextAttributes attributes = {});
 
-  size_t length() const { return text_.size(); }
-  bool empty() const { return text_.empty(); }
-  const std::u16string& utf16() const { return text_; }
+  size_t length() const { return sharedLength() + text_.size(); }
+  bool empty() const { return length() == 0; }
+  const std::u16string& utf16() const { return state_ ? joined().text : text_; }
+  // The unit at `index`, which is within the text (shared text is not
+  // joined for it).
+  char16_t unitAt(size_t index) const;
   std::string string() const;
 
   // Attributes of the character at `index` (the last one when past the end;
   // empty attributes for an empty string); `effectiveRange` receives the run.
   const TextAttributes& attributes(size_t index, TextRange* effectiveRange = nullptr) const;
-  const std::vector<Run>& runs() const { return runs_; }
+  const std::vector<Run>& runs() const { return state_ ? joined().runs : runs_; }
   // Calls `fn` for each run overlapping `range` (clipped to it), in order.
   void enumerateRuns(TextRange range,
                      const std::function<void(const TextAttributes&, TextRange)>& fn) const;
@@ -76,20 +89,64 @@ class AttributedString {
   // Applies `fn` to the attributes of every run piece within `range`.
   void modifyAttributes(TextRange range, const std::function<void(TextAttributes&)>& fn);
 
-  bool operator==(const AttributedString&) const = default;
+  // Makes what the string holds shared with the copies made of it from now
+  // on (see above). Shared content is kept in a few stores, each at least
+  // twice as large as the one before; a string that shares more goes on
+  // filling its last store in place while no copy has done so, so sharing
+  // as a text grows copies nothing it shared before.
+  void share();
+  // The number of stores the shared content lies in (for tests).
+  size_t sharedPartCount() const { return state_ ? state_->parts.size() : 0; }
+
+  friend bool operator==(const AttributedString& a, const AttributedString& b);
 
  private:
   friend class AttributedStringBuilder;
-  // Splits runs so that `index` is a run boundary; returns the index of the
-  // run starting there (runs_.size() at the end).
+  // A store of shared text and runs, only ever added to (see the .cpp).
+  struct Part;
+  // The first `length` units and `runs` runs of a store.
+  struct PartView {
+    std::shared_ptr<Part> part;
+    size_t length = 0;
+    size_t runs = 0;
+    friend bool operator==(const PartView&, const PartView&) = default;
+  };
+  // A value's shared content (never empty), and its whole text and runs,
+  // joined when first read. A new state is made whenever the string's own
+  // text or runs change.
+  struct State {
+    std::vector<PartView> parts;
+    std::vector<size_t> ends;  // the index after each view's last unit
+    std::once_flag once;
+    std::u16string text;
+    std::vector<Run> runs;
+  };
+  // The view of `at` and where it starts.
+  std::pair<const PartView*, size_t> viewHolding(size_t index) const;
+
+  size_t sharedLength() const { return state_ ? state_->ends.back() : 0; }
+  const State& joined() const;
+  // The string with its shared content copied back into its own text.
+  void unshare();
+  // The range of the string's own text that an edit of `range` (clamped to
+  // the text) changes; an edit that reaches shared content unshares it.
+  TextRange ownRangeForEdit(TextRange range);
+  // Splits the own runs so that `index` (in the own text) is a run
+  // boundary; returns the index of the run starting there (runs_.size() at
+  // the end).
   size_t splitAt(size_t index);
-  // Drops empty runs and joins equal neighbours among runs [first, last)
+  // Drops empty runs and joins equal neighbours among own runs [first, last)
   // and the runs on either side of them.
   void coalesce(size_t first, size_t last);
   // modifyAttributes with the function called directly.
   template <class Fn>
   void modifyRuns(TextRange range, Fn&& fn);
+  // The own text's part of replaceCharacters, `range` located in it.
+  void replaceOwn(TextRange range, const AttributedString& replacement);
 
+  // With a state: the text and runs after the shared content, located from
+  // its end; the first run may continue the shared content's last one.
+  std::shared_ptr<State> state_;
   std::u16string text_;
   std::vector<Run> runs_;
 };

@@ -183,6 +183,7 @@ void View::setBounds(const Rect& b) {
   if (b == bounds_) return;
   Size oldSize = bounds_.size;
   bounds_ = b;
+  noteSubtreeChange();
   if (oldSize != b.size) {
     setNeedsLayout();
     if (autoresizesSubviews) {
@@ -194,22 +195,36 @@ void View::setBounds(const Rect& b) {
 
 void View::setCenter(Point c) {
   ZORB_ASSERT_UI_THREAD();
+  const bool changed = !(c == center_);
   center_ = c;
+  if (changed) noteSubtreeChange();
 }
 
 void View::setTransform(const AffineTransform& t) {
   ZORB_ASSERT_UI_THREAD();
+  const bool changed = !(t == transform_);
   transform_ = t;
+  if (changed) noteSubtreeChange();
 }
 
-void View::setAnchorPoint(UnitPoint p) { layer_.anchorPoint = p; }
+void View::setAnchorPoint(UnitPoint p) {
+  const bool changed = !(p == layer_.anchorPoint);
+  layer_.anchorPoint = p;
+  if (changed) noteSubtreeChange();
+}
 
 // Autoresizing distributes the change of the superview's size among the
 // flexible parts of each axis, in proportion to their current lengths (or
-// equally when they are all zero).
+// equally when they are all zero). It works on the frame the view has
+// without its transform, which stays on top: a view slid aside stays slid
+// by as much.
 void View::applyAutoresizing(Size oldSuper, Size newSuper) {
   if (autoresizingMask == Autoresizing::none) return;
-  Rect f = frame();
+  // The frame as it lies before the view's transform: a slid or scaled
+  // view keeps its transform on top of the resized place.
+  const Size size = bounds_.size;
+  const Rect f{center_.x - layer_.anchorPoint.x * size.width, center_.y - layer_.anchorPoint.y * size.height,
+               size.width, size.height};
   auto distribute = [](double delta, double lead, double length, double trail, bool fl, bool fw,
                        bool ft, double& outLead, double& outLength) {
     double total = (fl ? lead : 0) + (fw ? length : 0) + (ft ? trail : 0);
@@ -295,7 +310,17 @@ void View::setTintColor(std::optional<Color> c) { tintColor_ = std::move(c); }
 
 // --- Layout --------------------------------------------------------------------
 
-void View::setNeedsLayout() { needsLayout_ = true; }
+void View::setNeedsLayout() {
+  needsLayout_ = true;
+  noteSubtreeChange();
+}
+
+void View::noteSubtreeChange() {
+  // The ancestors are looked at even when this view is marked: a marked
+  // view may just have been added under unmarked ones.
+  changedBelow_ = true;
+  for (View* v = superview_; v && !v->changedBelow_; v = v->superview_) v->changedBelow_ = true;
+}
 
 void View::layoutIfNeeded() {
   ZORB_ASSERT_UI_THREAD();
@@ -313,6 +338,9 @@ void View::layoutSubtreeIfNeeded(std::optional<EdgeInsets> parentInsets) {
   // children see the insets that hold after it. A layout that keeps changing
   // them stops after a few runs and stays marked for the next pass.
   constexpr int kMaxSafeAreaPasses = 4;
+  // Cleared first: a change made while this subtree lays out marks it
+  // again, so the next pass comes back for it.
+  changedBelow_ = false;
   EdgeInsets mine = checkSafeArea(parentInsets);
   for (int pass = 0; needsLayout_ && pass < kMaxSafeAreaPasses; ++pass) {
     needsLayout_ = false;
@@ -323,10 +351,21 @@ void View::layoutSubtreeIfNeeded(std::optional<EdgeInsets> parentInsets) {
     if (after == mine) break;
     mine = after;
   }
-  // Subviews may be added or removed while their siblings lay out.
+  // Subviews may be added or removed while their siblings lay out. A
+  // subview whose subtree saw no change since it last laid out, and whose
+  // safe area stays, would find nothing to do: it is passed by.
+  auto unchanged = [&](const View& s) { return !s.changedBelow_ && s.safeAreaFromParent(mine) == s.lastSafeArea_; };
+  bool any = false;
+  for (auto& s : subviews_) {
+    if (!unchanged(*s)) {
+      any = true;
+      break;
+    }
+  }
+  if (!any) return;
   auto children = subviews_;
   for (auto& s : children) {
-    if (s->superview_ == this) s->layoutSubtreeIfNeeded(mine);
+    if (s->superview_ == this && !unchanged(*s)) s->layoutSubtreeIfNeeded(mine);
   }
 }
 

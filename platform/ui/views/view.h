@@ -287,6 +287,9 @@ class View : public LayoutItem {
   EdgeInsets checkSafeArea(std::optional<EdgeInsets> parentInsets);
   EdgeInsets safeAreaFromParent(const EdgeInsets& parentInsets) const;
   void updateTraitsCache(const TraitCollection& inherited);
+  // Marks this view and its ancestors as holding a change for the next
+  // layout pass.
+  void noteSubtreeChange();
 
   View* superview_ = nullptr;
   std::vector<std::shared_ptr<View>> subviews_;
@@ -298,6 +301,10 @@ class View : public LayoutItem {
   Layer layer_;
   std::optional<Color> tintColor_;
   bool needsLayout_ = true;
+  // This view or one below it needs layout or changed its geometry (or
+  // its place in the tree) since the last layout pass reached it. The
+  // mark reaches every ancestor, so a pass walks only marked subtrees.
+  bool changedBelow_ = true;
   EdgeInsets layoutMargins_{8, 8, 8, 8};
   EdgeInsets additionalSafeAreaInsets_;
   EdgeInsets lastSafeArea_;

@@ -68,6 +68,7 @@ TEST_F(ChatViewModelSendTest, TheNextTurnAnswersTheNewestReplyInTheSameConversat
   EXPECT_EQ(second.messages[2].parentResponseID, first.messages[1].responseID);
   EXPECT_TRUE(second.messages[3].state.is(State::finished));
   // Only the first turn renames.
+  runUntil([&] { return calls("update_conversation") >= 1; });
   serve(std::chrono::milliseconds(50));
   EXPECT_EQ(calls("update_conversation"), 1);
 }
@@ -154,6 +155,7 @@ TEST_F(ChatViewModelWithoutCredentialsTest, AWaitingSendEndsWhenStoppedAndALater
   models::Composition composition;
   composition.text = "Hello?";
   complete(vm_->sendComposition(composition, false));
+  runUntil([&] { return lastIs(State::loading); });
   serve(std::chrono::milliseconds(50));
   EXPECT_FALSE(noTaskFor(localID));
   EXPECT_TRUE(lastIs(State::loading));

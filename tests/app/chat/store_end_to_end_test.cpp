@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "api/backend/recording_context.h"
 #include "api/backend/streams/response_conversion.h"
@@ -40,6 +41,13 @@ runtime::Task<void> runAndStop(runtime::Task<T> task, std::optional<T>* out, run
   // Lets the jobs the task queued run before the loop stops.
   (void)co_await runtime::sleep(20ms);
   loop->stop();
+}
+
+// Waits on the loop until `done` holds, for at most a minute, which only a
+// fault takes.
+runtime::Task<void> waitUntil(std::function<bool()> done) {
+  const auto bound = std::chrono::steady_clock::now() + 1min;
+  while (!done() && std::chrono::steady_clock::now() < bound) (void)co_await runtime::sleep(10ms);
 }
 
 // The ids of one turn started in the store.
@@ -121,17 +129,25 @@ class StoreEndToEndTest : public ::testing::Test {
     co_return turn;
   }
 
-  // Starts a turn and stops it once some of the reply has arrived.
+  // Starts a turn and stops it once some of the reply has arrived, as the
+  // app stops one: the task first, then the answer on the server (stopped
+  // first on the server, the stream could end well before the task is
+  // cancelled). Returns once the server holds the reply as partial.
   runtime::Task<Turn> stoppedTurn(std::shared_ptr<ConversationsManager> store, std::string prompt) {
     Turn turn = co_await startTurn(store, prompt);
-    for (int i = 0; i < 200; ++i) {
+    std::function<bool()> replying = [&] {
       auto c = store->list().conversation(turn.localID);
       const Message* reply = c ? c->messageTree.find(turn.replyLocalID) : nullptr;
-      if (reply && !reply->message.empty()) break;
+      return reply && !reply->message.empty();
+    };
+    co_await waitUntil(replying);
+    co_await store->tasks().cancelGeneratingTask(turn.localID);
+    co_await store->stopInflightResponses(turn.conversationID);
+    for (const auto bound = std::chrono::steady_clock::now() + 1min; std::chrono::steady_clock::now() < bound;) {
+      auto held = co_await api_->getConversation(turn.conversationID);
+      if (held.ok() && held.value().messages.size() == 2 && held.value().messages.back().isPartial) break;
       (void)co_await runtime::sleep(10ms);
     }
-    co_await store->stopInflightResponses(turn.conversationID);
-    co_await store->tasks().cancelGeneratingTask(turn.localID);
     co_return turn;
   }
 
@@ -154,8 +170,9 @@ TEST_F(StoreEndToEndTest, ATurnStreamsItsReplyIntoTheStore) {
   auto turn = run([&]() -> runtime::Task<Turn> {
     Turn t = co_await startTurn(store, "Tell me about foxes");
     co_await store->tasks().waitForCancelTask(t.localID);
-    // The throttled channels deliver the last change within half a second.
-    (void)co_await runtime::sleep(600ms);
+    // The throttled channels deliver the last change a moment later.
+    std::function<bool()> delivered = [&] { return !seen.empty() && seen.back() == reply(*store, t).message; };
+    co_await waitUntil(delivered);
     co_return t;
   }());
   const Message answer = reply(*store, turn);

@@ -33,9 +33,9 @@ TEST(ImageFromBase64StringTest, DecodesDataURLsAndToleratesStrayCharacters) {
       {"empty", "", false},
   };
   for (const auto& c : cases) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     auto image = imageFromBase64String(c.text);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(image.has_value(), c.decodes) << c.name;
     if (image) {
       EXPECT_EQ(image->size(), (ui::Size{5, 3})) << c.name;

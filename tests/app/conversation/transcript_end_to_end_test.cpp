@@ -11,6 +11,7 @@
 #include "app/conversation/conversation_view_controller.h"
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/ui/testing/test_app.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation {
 namespace {
@@ -25,17 +26,26 @@ class TranscriptEndToEndTest : public chat::testing::ChatViewModelFixture {
     ChatViewModelFixture::TearDown();
   }
   ConversationViewController& mount() {
-    controller_ = ConversationViewController::create(
-        {.loop = loop_, .mainViewModel = std::make_shared<MainViewModel>(), .chatViewModel = vm_});
+    controller_ = ConversationViewController::create({.loop = loop_,
+                                                      .mainViewModel = std::make_shared<MainViewModel>(),
+                                                      .chatViewModel = vm_,
+                                                      .replyCells = {.markdown = markdown::testing::testMarkdownServices()}});
     app_ = std::make_unique<ui::TestApp>();
     app_->setRoot(controller_);
     app_->layout();
     return *controller_;
   }
-  // Lets the throttled changes reach the transcript and lays it out.
-  void settle() {
-    serve(std::chrono::milliseconds(250));
+  // Serves the loop and lays the transcript out until `onScreen` holds, for
+  // at most a minute, which only a fault takes: the changes reach the
+  // transcript throttled on the loop's real clock. Whether it holds.
+  bool shows(const std::function<bool()>& onScreen) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     app_->advance(0.3);
+    while (!onScreen() && std::chrono::steady_clock::now() < bound) {
+      serve(std::chrono::milliseconds(20));
+      app_->advance(0.1);
+    }
+    return onScreen();
   }
   MessageCell* cellOf(const std::string& id) {
     auto it = controller_->attachedCells().find(id);
@@ -46,10 +56,26 @@ class TranscriptEndToEndTest : public chat::testing::ChatViewModelFixture {
     for (const auto& row : controller_->displayItems()) ids.push_back(row.id(controller_->conversation()->messages));
     return ids;
   }
-  // Serves the loop until `done` holds, for at most `seconds` (the long
-  // replies stream for longer than runUntil waits).
-  bool waitFor(const std::function<bool()>& done, int seconds = 30) {
-    for (int i = 0; i < seconds * 10 && !done(); ++i) serve(std::chrono::milliseconds(100));
+  // The transcript holds the selected trail as the store has it now, a row
+  // for each message: the store's throttled changes have reached it.
+  bool caughtUp() {
+    const auto trail = selected().messages;
+    const auto& shown = controller_->conversation();
+    if (!shown || shown->messages.size() != trail.size()) return false;
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < trail.size(); ++i) {
+      const auto& a = shown->messages[i];
+      const auto& b = trail[i];
+      if (a.localID != b.localID || a.message != b.message || a.state.is(State::finished) != b.state.is(State::finished)) {
+        return false;
+      }
+      ids.push_back(b.localID);
+    }
+    return rowIDs() == ids;
+  }
+  // Serves the loop until `done` holds; whether it does.
+  bool waitFor(const std::function<bool()>& done) {
+    runUntil(done);
     return done();
   }
   void startSending(const std::string& text) {
@@ -70,7 +96,7 @@ const std::string kRichPrompt = "Show me a table, some code and a quote about fo
 TEST_F(TranscriptEndToEndTest, ATurnIsFollowedInPlaceAndADragStopsFollowing) {
   auto& c = mount();
   send("Warm-up");
-  settle();
+  ASSERT_TRUE(shows([&] { return caughtUp(); }));
   c.scrollModel()->stickToBottom.send(true);
   const std::string localID = selected().localID;
   const std::size_t before = selected().messages.size();
@@ -81,14 +107,12 @@ TEST_F(TranscriptEndToEndTest, ATurnIsFollowedInPlaceAndADragStopsFollowing) {
            !messages.back().message.empty() && !messages.back().state.is(State::finished);
   };
   runUntil(streaming);
-  settle();
   const std::string replyID = last().localID;
+  ASSERT_TRUE(shows([&] { return cellOf(replyID) != nullptr; })) << "the streaming reply has its cell";
   MessageCell* first = cellOf(replyID);
-  ASSERT_TRUE(first) << "the streaming reply has its cell";
   const double startHeight = c.messageFrames().at(replyID).height();
   ASSERT_TRUE(waitFor([&] { return noTaskFor(localID) && lastIs(State::finished); }));
-  settle();
-  serve(std::chrono::milliseconds(300));
+  ASSERT_TRUE(shows([&] { return caughtUp(); }));
   app_->advance(0.5);
   EXPECT_EQ(cellOf(replyID), first) << "the same cell, updated in place";
   EXPECT_GT(c.messageFrames().at(replyID).height(), startHeight);
@@ -102,7 +126,7 @@ TEST_F(TranscriptEndToEndTest, ATurnIsFollowedInPlaceAndADragStopsFollowing) {
   startSending(kRichPrompt + " again");
   ASSERT_TRUE(waitFor(
       [&] { return selected().messages.size() == grown + 2 && noTaskFor(localID) && lastIs(State::finished); }));
-  settle();
+  ASSERT_TRUE(shows([&] { return caughtUp(); }));
   EXPECT_DOUBLE_EQ(c.scrollView()->contentOffset().y, 0) << "the offset stays where the user left it";
 }
 
@@ -119,23 +143,21 @@ TEST_F(TranscriptEndToEndTest, StopRegenerateSwitchBackAndEditShowOnTheTranscrip
   // streams for over a minute.
   runUntilReplyStreams(messagesBefore);
   complete(vm_->cancelInflightMessageForCurrentConversation(conversationID, localID));
-  settle();
   const std::string stoppedID = last().localID;
-  ASSERT_TRUE(cellOf(stoppedID)) << "the stopped reply stays on screen";
+  ASSERT_TRUE(shows([&] { return caughtUp() && cellOf(stoppedID); })) << "the stopped reply stays on screen";
   EXPECT_EQ(rowIDs().size(), 4u);
 
   vm_->regenerateResponse(stoppedID, std::nullopt, chat::ChatViewModel::RegenerateOptions::none());
   ASSERT_TRUE(waitFor([&] { return last().localID != stoppedID && lastIs(State::finished) && noTaskFor(localID); }));
-  settle();
   const std::string regeneratedID = last().localID;
+  ASSERT_TRUE(shows([&] { return caughtUp(); }));
   EXPECT_EQ(rowIDs().back(), regeneratedID) << "the new version is the last row";
   EXPECT_TRUE(cellOf(regeneratedID));
 
   // Back to the first version: the reset, then the switched row 0.1 s later.
   const std::string shown = switchSibling(*vm_, regeneratedID, /*forward=*/false);
   EXPECT_EQ(shown, stoppedID);
-  serve(std::chrono::milliseconds(200));
-  settle();
+  ASSERT_TRUE(shows([&] { return last().localID == stoppedID && caughtUp(); }));
   EXPECT_EQ(rowIDs().back(), stoppedID);
   EXPECT_TRUE(cellOf(stoppedID));
 
@@ -146,7 +168,7 @@ TEST_F(TranscriptEndToEndTest, StopRegenerateSwitchBackAndEditShowOnTheTranscrip
   complete(vm_->editMessage(edited, before.messages[2].localID));
   ASSERT_TRUE(waitFor(
       [&] { return noTaskFor(localID) && lastIs(State::finished) && selected().messages[2].message == edited.text; }));
-  settle();
+  ASSERT_TRUE(shows([&] { return caughtUp(); }));
   const auto after = selected();
   EXPECT_EQ(rowIDs().size(), after.messages.size());
   EXPECT_TRUE(cellOf(after.messages[2].localID)) << "the edited question's row";
@@ -157,17 +179,14 @@ TEST_F(TranscriptEndToEndTest, AReplyWhoseStreamDroppedIsShownAgainAfterReconnec
   send("Warm-up");
   const std::string localID = selected().localID;
   send("Keep talking [fault:drop@2]");
-  settle();
-  const std::string replyID = last().localID;
   ASSERT_FALSE(lastIs(State::finished));
   auto reconnected = complete(vm_->reconnectToInflightResponse(localID));
   EXPECT_TRUE(reconnected.ok());
   runUntil([&] { return noTaskFor(localID) && lastIs(State::finished); });
-  settle();
+  ASSERT_TRUE(shows([&] { return caughtUp(); }));
   EXPECT_EQ(rowIDs().back(), last().localID);
   EXPECT_TRUE(cellOf(last().localID));
   EXPECT_GT(c.messageFrames().at(last().localID).height(), 0);
-  (void)replyID;
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ TEST(MarkdownPreprocessorTest, APieceSettlesOnlyWhenItLeavesNothingOpen) {
     bool settles;
   } cases[] = {
       {"Plain *text* and `code`.\n\n", true},
-      {"No blank line yet.\n", false},
+      {"One line feed.\n", true},
+      {"No line feed yet.", false},
       {"A lone ` backtick.\n\n", false},
       {"```\ncode\n\n", false},
       {"```\ncode\n```\n\n", true},
@@ -139,6 +140,13 @@ TEST(MarkdownPreprocessorTest, APieceSettlesOnlyWhenItLeavesNothingOpen) {
   // backticks anywhere.
   EXPECT_TRUE(piece("Run ```a```chartjs\n{} inline.\n\n").settles);
   EXPECT_FALSE(piece("Run ```a```chartjs\n{} inline.\n\n", {}, true, charts).settles);
+  // A link preview goes after its paragraph, at the next blank line: while
+  // that step runs, only a blank line ends a piece.
+  RegexOptions links = regex();
+  links.extractLinkRegex = foundation::RegularExpression::compile(R"(https://\S+)").value();
+  const FeatureGate previews = [](std::string_view name) { return name == "ios_parse_list_of_links"; };
+  EXPECT_FALSE(MarkdownPreprocessor::preprocessPiece("See https://a.example `x`.\n", links, previews, {}, true).settles);
+  EXPECT_TRUE(MarkdownPreprocessor::preprocessPiece("See https://a.example `x`.\n\n", links, previews, {}, true).settles);
 }
 
 TEST(MarkdownPreprocessorTest, SettledPiecesRewriteAsTheWholeText) {
@@ -147,10 +155,12 @@ TEST(MarkdownPreprocessorTest, SettledPiecesRewriteAsTheWholeText) {
   for (const char* file : {"guide_reply.md", "math_reply.md", "sources_reply.md", "scripts_reply.md", "citations.md",
                            "code.md", "mathematics.md", "nested_lists.md", "tables.md"}) {
     const std::string text = testing::readCorpus(file);
-    for (std::size_t cut = 2; cut < text.size(); ++cut) {
+    for (std::size_t cut = 2; cut + 1 < text.size(); ++cut) {
       const char next = text[cut];
-      if (text[cut - 1] != '\n' || text[cut - 2] != '\n' || next == ' ' || next == '\n' || next == '$' || next == '<' ||
-          next == '`') {
+      // After a blank line, or after one line feed before a bullet item.
+      const bool item = (next == '-' || next == '*' || next == '+') && text[cut + 1] == ' ';
+      if (text[cut - 1] != '\n' || (text[cut - 2] != '\n' && !item) || next == ' ' || next == '\n' || next == '$' ||
+          next == '<' || next == '`') {
         continue;
       }
       const Piece head = piece(std::string_view(text).substr(0, cut), {}, true, allOn);
@@ -166,6 +176,56 @@ TEST(MarkdownPreprocessorTest, SettledPiecesRewriteAsTheWholeText) {
     }
   }
   EXPECT_GT(settled, 40u);
+}
+
+// A text rewritten piece after piece, each settling as soon as it can (as a
+// streamed reply's head grows), the last piece ending anywhere: the pieces
+// joined are the whole text rewritten. The mathematics writes a lone
+// backtick before an escaped bracket, which the steps after it carry over
+// from piece to piece.
+TEST(MarkdownPreprocessorTest, PiecesSettledOneAfterAnotherRewriteAsTheWholeText) {
+  const FeatureGate allOn = [](std::string_view) { return true; };
+  const std::string changelog =
+      "### Commits\n\n* \\[[`9419e1f`](https://a.example/1)] - src: one (a)\n"
+      "* \\[[`03ee4d8`](https://a.example/2)] - fs: two <br>- dash (b)\n"
+      "* \\[[`e2558f0`](https://a.example/3)] - net: three `x <br>-` (c)\n"
+      "* \\[[`4af5746`](https://a.example/4)] - win: \\begin{align}a\\end{align} (d)\n\n"
+      "After `code <br>- kept` and <br>- dropped.\n\n* \\[ open\n* `one\n* two`\n\nEnd \\[[`x`]] <br>- here.\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t settles;  // cuts that settle on the way, at least
+  } cases[] = {
+      {"escaped brackets before code", changelog, 7},
+      {"guide reply", testing::readCorpus("guide_reply.md"), 10},
+      {"nested lists", testing::readCorpus("nested_lists.md"), 5},
+  };
+  for (const auto& c : cases) {
+    const std::string& text = c.text;
+    std::string settledText;
+    MarkdownPreprocessor::Carry carry;
+    std::size_t from = 0, settled = 0;
+    for (std::size_t cut = 2; cut + 1 < text.size(); ++cut) {
+      const char next = text[cut];
+      const bool item = (next == '-' || next == '*' || next == '+') && text[cut + 1] == ' ';
+      if (text[cut - 1] != '\n' || (text[cut - 2] != '\n' && !item) || next == ' ' || next == '\n' || next == '$' ||
+          next == '<') {
+        continue;
+      }
+      const Piece head = piece(std::string_view(text).substr(from, cut - from), carry, true, allOn);
+      if (!head.settles) continue;
+      ++settled;
+      settledText += head.text;
+      carry = head.carry;
+      from = cut;
+      for (std::size_t end = cut + 1; end <= text.size(); end += end + 13 > text.size() && end < text.size() ? text.size() - end : 13) {
+        const std::string_view tail = std::string_view(text).substr(cut, end - cut);
+        ASSERT_EQ(settledText + piece(tail, carry, false, allOn).text, pre(std::string_view(text).substr(0, end), allOn))
+            << c.name << ": settled up to " << cut << ", ending at " << end;
+      }
+    }
+    EXPECT_GE(settled, c.settles) << c.name;
+  }
 }
 
 TEST(MarkdownPreprocessorTest, PiecesCarryHowTheTagsOfAKindWereRead) {

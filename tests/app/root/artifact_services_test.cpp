@@ -44,11 +44,12 @@ class AppArtifactServicesTest : public backend::testing::BackendFixture {
          .temporaryFolder = folder_}));
   }
   // Mounts the preview of a finished LaTeX artifact and serves the loop
-  // until it shows the document or an error.
+  // until it shows the document or an error (for at most a minute, which
+  // only a hang takes: the backend compiles the document meanwhile).
   std::string preview(const std::string& id) {
     markdown::RawArtifact artifact{id, "Sales", "text/latex", "\\section{Sales}", false};
     app_.setRoot(conversation::artifacts::ArtifactPDFPreviewView(model_, artifact, true));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     std::string shown;
     auto tick = loop_.scheduleTimer(std::chrono::milliseconds(10), true, [&] {
       app_.advance(0.01);

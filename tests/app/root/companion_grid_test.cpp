@@ -124,7 +124,8 @@ class CompanionGridTest : public chat::testing::HistoryFixture {
     return out;
   }
   std::optional<std::string> selected() { return store_->list().selectedCompanionID().value(); }
-  bool settle(const std::function<bool()>& done, std::chrono::seconds bound = 30s) {
+  // Spins until `done`, for at most a minute, which only a hang takes.
+  bool settle(const std::function<bool()>& done, std::chrono::seconds bound = 1min) {
     const auto until = std::chrono::steady_clock::now() + bound;
     while (!done() && std::chrono::steady_clock::now() < until) spin(50ms);
     return done();

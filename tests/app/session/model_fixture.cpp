@@ -67,7 +67,7 @@ void ModelFixture::runUntil(const std::function<bool()>& done) {
   auto timer = loop_.scheduleTimer(std::chrono::milliseconds(1), true, [&] {
     if (done()) {
       loop_.stop();
-    } else if (std::chrono::steady_clock::now() - started > std::chrono::seconds(5)) {
+    } else if (std::chrono::steady_clock::now() - started > std::chrono::minutes(1)) {
       timedOut = true;
       loop_.stop();
     }

@@ -97,7 +97,9 @@ class ModelFixture : public SessionFixture {
   std::shared_ptr<ZorbModel> makeModel(bool offline = false);
 
   // Serves the loop until `done` holds (checked every millisecond); fails
-  // the test after five seconds.
+  // the test after a minute, which only a hang takes: a turn over loopback
+  // takes a fraction of a second, which a loaded machine stretches many
+  // times over.
   void runUntil(const std::function<bool()>& done);
   // Lets jobs already posted run (remote replies included) for `d`.
   void serve(std::chrono::milliseconds d);

@@ -84,7 +84,7 @@ TEST_F(SessionServicesTest, APendingAccountLinkOpensOnceForASignedInUser) {
   model_->openPendingAccountLink();
   EXPECT_FALSE(host_->link.environment);
   EXPECT_FALSE(host_->link.redirectID);
-  serve(std::chrono::milliseconds(5));
+  runUntil([&] { return !openedURLs().empty(); });
   ASSERT_EQ(openedURLs().size(), 1u);
   auto opened = foundation::UrlComponents::parse(openedURLs()[0]);
   ASSERT_TRUE(opened);
@@ -97,7 +97,7 @@ TEST_F(SessionServicesTest, APendingAccountLinkOpensOnceForASignedInUser) {
   window_->system().canOpenURL = [](const std::string&) { return false; };
   host_->link = {"https://partner.example/link", "r2"};
   model_->openPendingAccountLink();
-  serve(std::chrono::milliseconds(5));
+  runUntil([&] { return !host_->webViews.empty(); });
   ASSERT_EQ(host_->webViews.size(), 1u);
   EXPECT_NE(host_->webViews[0].find("request_id=r2"), std::string::npos);
 }

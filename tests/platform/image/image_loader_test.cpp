@@ -240,7 +240,7 @@ TEST_F(ImageLoaderTest, FailuresAreErrorsAndNothingIsCached) {
   };
   for (const auto& c : cases) {
     const bool slow = std::string_view(c.path) == "/slow.png";
-    auto outcome = load(loader, {.url = url(c.path), .timeout = slow ? 300ms : 10000ms});
+    auto outcome = load(loader, {.url = url(c.path), .timeout = slow ? 300ms : 60000ms});
     ASSERT_FALSE(outcome.result->ok()) << c.name;
     EXPECT_TRUE(c.expected(outcome.result->error())) << c.name << ": " << outcome.result->error().describe();
     EXPECT_FALSE(fs::exists(loader.diskCache()->pathFor(url(c.path)))) << c.name;

@@ -175,5 +175,24 @@ TEST(MarkupVisitorTest, DispatchesOnKindAndFallsBackToDefault) {
   EXPECT_EQ(counter.visit(doc), 1 + 10 + 1 + 100 + 1);
 }
 
+// Two labels have the same key exactly when the parser resolves a link of
+// one through a definition of the other.
+TEST(MarkupTest, LinkLabelKeysMatchAsTheParserMatchesLabels) {
+  static const struct {
+    const char* defined;
+    const char* linked;
+  } cases[] = {
+      {"Foo", "foo"},         {"a  b", "a\tb"},      {" padded ", "padded"}, {"Straße", "STRASSE"},
+      {"Ω", "ω"},             {"a\nb", "a b"},       {"a", "b"},             {"café", "CAFÉ"},
+      {"x\\]y", "x]y"},      {"ǅ", "ǆ"},           {"1.5", "1,5"},
+  };
+  for (const auto& c : cases) {
+    const Markup document = parseDocument(std::string("[") + c.linked + "]\n\n[" + c.defined + "]: /target\n");
+    const bool linked = document.child(0).childCount() == 1 && document.child(0).child(0).kind() == NodeKind::Link;
+    EXPECT_EQ(linkLabelKey(c.defined) == linkLabelKey(c.linked), linked) << c.defined << " / " << c.linked;
+    EXPECT_FALSE(linkLabelKey(c.defined).empty()) << c.defined;
+  }
+}
+
 }  // namespace
 }  // namespace zorb::markup

@@ -100,6 +100,25 @@ void remuxWithTitle(const fs::path& from, const fs::path& to, const char* title)
   avformat_close_input(&in);
 }
 
+// The output's tracks in file order: 'v' for a picture track, 'a' for a
+// sound track, upper case when the track is enabled (what a player plays).
+std::string tracksOf(const fs::path& file) {
+  AVFormatContext* in = nullptr;
+  if (avformat_open_input(&in, file.c_str(), nullptr, nullptr) < 0) return "unreadable";
+  std::string tracks;
+  for (unsigned i = 0; i < in->nb_streams; ++i) {
+    const AVStream* s = in->streams[i];
+    const bool enabled = (s->disposition & AV_DISPOSITION_DEFAULT) != 0;
+    switch (s->codecpar->codec_type) {
+      case AVMEDIA_TYPE_VIDEO: tracks += enabled ? 'V' : 'v'; break;
+      case AVMEDIA_TYPE_AUDIO: tracks += enabled ? 'A' : 'a'; break;
+      default: tracks += '?';
+    }
+  }
+  avformat_close_input(&in);
+  return tracks;
+}
+
 std::string titleOf(const fs::path& file) {
   AVFormatContext* in = nullptr;
   if (avformat_open_input(&in, file.c_str(), nullptr, nullptr) < 0) return {};
@@ -140,17 +159,20 @@ class VideoAudioMixerTest : public ::testing::Test {
 };
 
 TEST_F(VideoAudioMixerTest, OwnSoundIsKeptOnlyWithoutFilesAndFilesAreCutAtTheVideosEnd) {
+  // One picture track, then at most one sound track, enabled, so that every
+  // player (which plays one sound track of a file) plays all of the sound.
   const struct {
     const char* name;
     const char* video;
     std::vector<const char*> audios;
-    bool hasAudio;
+    const char* tracks;
     double audioSeconds;
   } cases[] = {
-      {"no files keep the own sound", "voiced.mp4", {}, true, 2.0},
-      {"no files and no own sound stay silent", "silent.mp4", {}, false, 0},
-      {"a longer file is cut at the video's end", "silent.mp4", {"long.wav"}, true, 2.0},
-      {"a shorter file ends early", "silent.mp4", {"short.wav"}, true, 1.0},
+      {"no files keep the own sound", "voiced.mp4", {}, "VA", 2.0},
+      {"no files and no own sound stay silent", "silent.mp4", {}, "V", 0},
+      {"a longer file is cut at the video's end", "silent.mp4", {"long.wav"}, "VA", 2.0},
+      {"a shorter file ends early", "silent.mp4", {"short.wav"}, "VA", 1.0},
+      {"files over an own sound give one track", "voiced.mp4", {"short.wav", "long.wav"}, "VA", 2.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,10 +182,9 @@ TEST_F(VideoAudioMixerTest, OwnSoundIsKeptOnlyWithoutFilesAndFilesAreCutAtTheVid
     auto outcome = VideoAudioMixer::run(folder_ / c.video, audios, out);
     ASSERT_TRUE(outcome.ok()) << outcome.logLine();
     const Probe p = probe(out);
-    EXPECT_TRUE(p.hasVideo);
+    EXPECT_EQ(tracksOf(out), c.tracks);
     EXPECT_EQ(p.videoFrames, 20);
-    EXPECT_EQ(p.hasAudio, c.hasAudio);
-    if (c.hasAudio) {
+    if (p.hasAudio) {
       EXPECT_NEAR(p.audioSeconds, c.audioSeconds, 0.06);
     }
     EXPECT_NE(p.container.find("mp4"), std::string::npos) << p.container;  // MPEG-4 despite ".mov"
@@ -180,7 +201,26 @@ TEST_F(VideoAudioMixerTest, FilesReplaceTheOwnSoundAndPlayTogether) {
   // Both tones in phase in the first second, only the long one after; the
   // video's own quieter 300 Hz tone (rms 0.07) would lift neither.
   EXPECT_NEAR(rmsOf(*sound, 1000, 7000), 0.6 / std::sqrt(2.0), 0.05);
+  // Both start at the video's start: no encoder delay before the first 25 ms.
+  EXPECT_NEAR(rmsOf(*sound, 40, 200), 0.6 / std::sqrt(2.0), 0.08);
   EXPECT_NEAR(rmsOf(*sound, 9000, 15000), 0.3 / std::sqrt(2.0), 0.03);
+}
+
+TEST_F(VideoAudioMixerTest, AFileLongerThanTheHeldSoundLimitIsCutNotRefused) {
+  // Eleven minutes of music under a two-second video: only the first two
+  // seconds are decoded and kept.
+  writeTone(folder_ / "album.wav", 4000, 660, 0.3f);
+  const fs::path out = folder_ / "album.mov";
+  auto outcome = VideoAudioMixer::run(folder_ / "silent.mp4", {folder_ / "album.wav"}, out);
+  ASSERT_TRUE(outcome.ok()) << outcome.logLine();
+  EXPECT_EQ(tracksOf(out), "VA");
+  EXPECT_NEAR(probe(out).audioSeconds, 2.0, 0.06);
+
+  auto head = VideoAudioMixer::decodeMono(folder_ / "album.wav", 8000, 8000);
+  ASSERT_TRUE(head.ok()) << head.error().message();
+  EXPECT_EQ(head->size(), 8000u);
+  EXPECT_NEAR(rmsOf(*head, 0, head->size()), 0.3 / std::sqrt(2.0), 0.02);
+  EXPECT_FALSE(VideoAudioMixer::decodeMono(folder_ / "album.wav", 8000).ok());  // whole: too long to hold
 }
 
 TEST_F(VideoAudioMixerTest, AFileWithoutSoundIsSkippedAndTheOthersMixed) {
@@ -188,11 +228,12 @@ TEST_F(VideoAudioMixerTest, AFileWithoutSoundIsSkippedAndTheOthersMixed) {
   auto outcome = VideoAudioMixer::run(folder_ / "silent.mp4", {folder_ / "silent.mp4", folder_ / "short.wav"}, out);
   ASSERT_TRUE(outcome.ok()) << outcome.logLine();
   EXPECT_EQ(outcome.skippedAudioFiles, 1);
+  EXPECT_EQ(tracksOf(out), "VA");  // no empty track for the skipped file
   EXPECT_NEAR(probe(out).audioSeconds, 1.0, 0.06);
 
   // Only trackless files: the own sound is still dropped, the result silent.
   ASSERT_TRUE(VideoAudioMixer::run(folder_ / "voiced.mp4", {folder_ / "silent.mp4"}, out).ok());
-  EXPECT_FALSE(probe(out).hasAudio);
+  EXPECT_EQ(tracksOf(out), "V");
 }
 
 TEST_F(VideoAudioMixerTest, MetadataIsCopied) {

@@ -1,6 +1,7 @@
 #include "generic_test_server.h"
 
 #include <deque>
+#include <mutex>
 #include <string_view>
 
 namespace zorb::rpc::testing {
@@ -56,8 +57,10 @@ class GenericTestServer::Service : public grpc::CallbackGenericService {
     }
 
     void OnReadDone(bool ok) override {
+      std::lock_guard lock(mutex_);
+      if (finished_) return;  // cancelled before the request was read
       if (!ok) {
-        Finish(grpc::Status(grpc::StatusCode::INTERNAL, "no request"));
+        finish(grpc::Status(grpc::StatusCode::INTERNAL, "no request"));
         return;
       }
       const std::string method = ctx_->method();
@@ -97,8 +100,10 @@ class GenericTestServer::Service : public grpc::CallbackGenericService {
     }
 
     void OnWriteDone(bool ok) override {
+      std::lock_guard lock(mutex_);
+      if (finished_) return;  // cancelled while writing
       if (!ok) {
-        Finish(grpc::Status(grpc::StatusCode::CANCELLED, "write failed"));
+        finish(grpc::Status(grpc::StatusCode::CANCELLED, "write failed"));
         return;
       }
       writes_.pop_front();
@@ -109,7 +114,8 @@ class GenericTestServer::Service : public grpc::CallbackGenericService {
     void OnCancel() override {
       ++owner_.cancelledCalls;
       const std::string method = ctx_->method();
-      if (method == "/test.T/Stall" || method == "/test.T/Hold") Finish(grpc::Status::CANCELLED);
+      std::lock_guard lock(mutex_);
+      if (method == "/test.T/Stall" || method == "/test.T/Hold") finish(grpc::Status::CANCELLED);
     }
 
     void OnDone() override {
@@ -118,9 +124,17 @@ class GenericTestServer::Service : public grpc::CallbackGenericService {
     }
 
    private:
+    // Under the lock: OnCancel runs beside the read and write reactions it
+    // interrupts, and the call is finished once, with nothing started after.
+    void finish(grpc::Status status) {
+      if (finished_) return;
+      finished_ = true;
+      Finish(std::move(status));
+    }
+
     void writeNext() {
       if (writes_.empty()) {
-        Finish(status_);
+        finish(status_);
         return;
       }
       current_ = buffer(writes_.front());
@@ -134,6 +148,8 @@ class GenericTestServer::Service : public grpc::CallbackGenericService {
     std::deque<std::string> writes_;
     grpc::Status status_ = grpc::Status::OK;
     bool holding_ = false;
+    std::mutex mutex_;
+    bool finished_ = false;
   };
 
   GenericTestServer& owner_;

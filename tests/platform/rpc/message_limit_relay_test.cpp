@@ -29,12 +29,12 @@ int relayThreads() {
   return n;
 }
 
-// Waits up to `limit` for at most `most` relay threads: one whose relay has
-// gone is only returning, and leaves in the moment the system takes to remove it.
-int relayThreadsAfter(int most, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (relayThreads() > most && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// Waits until `n` relay threads run (for at most a minute, which only a fault
+// takes); how many run then.
+int relayThreadsOnceThere(int n) {
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (relayThreads() != n && std::chrono::steady_clock::now() < bound) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return relayThreads();
 }
@@ -50,23 +50,18 @@ int connectTo(int port) {
 }
 
 TEST(MessageLimitRelayTest, NoThreadOfTheRelayOutlivesIt) {
-  // A thread left running past the relay frees the TLS context on its own,
-  // possibly after the program's end has cleaned up the TLS library.
-  // The relays of the cases before this one in the program are gone, but
-  // their last threads may still be returning.
-  ASSERT_EQ(relayThreadsAfter(0, std::chrono::milliseconds(500)), 0);
+  // A thread left running past the relay may still be in the TLS library's
+  // thread clean-up when the program's end cleans up the library itself.
+  // The clients of the cases before this one may let go of their relays a
+  // moment after their case, once gRPC is done with their last calls.
+  ASSERT_EQ(relayThreadsOnceThere(0), 0);
   testing::ScriptedHttp2Server server;
   auto relay = MessageLimitRelay::start({.host = "127.0.0.1", .port = server.port(), .tls = false}, 1024);
   ASSERT_TRUE(relay.ok()) << relay.error().describe();
   const int client = connectTo((*relay)->port());
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (relayThreads() < 2 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_EQ(relayThreads(), 2);  // the acceptor and the connection's thread
+  EXPECT_EQ(relayThreadsOnceThere(2), 2);  // the acceptor and the connection's thread
   (*relay).reset();
-  // Not the seconds of a stuck thread.
-  EXPECT_EQ(relayThreadsAfter(0, std::chrono::milliseconds(500)), 0);
+  EXPECT_EQ(relayThreads(), 0);  // joined, not only on their way out
   ::close(client);
 }
 

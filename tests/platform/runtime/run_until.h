@@ -10,9 +10,10 @@
 namespace zorb::runtime::testing {
 
 // Runs `loop` until `done` holds (checked every few milliseconds) or
-// `timeout` passes; whether it holds.
+// `timeout` passes; whether it holds. The default only stops a hang: a
+// loaded machine stretches work over loopback many times over.
 inline bool runUntil(MainLoop& loop, const std::function<bool()>& done,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+                     std::chrono::milliseconds timeout = std::chrono::minutes(1)) {
   if (done()) return true;
   auto poll = loop.scheduleTimer(std::chrono::milliseconds(2), true, [&] {
     if (done()) loop.stop();

@@ -46,7 +46,8 @@ class WebKitEngineHostTest : public ::testing::Test {
   }
   void TearDown() override { ui::WebView::setEngineFactory(nullptr); }
 
-  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+  // Serves the loop until `done` (or a minute, which only a hang takes).
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 1min) {
     return runtime::testing::runUntil(loop, done, timeout);
   }
 

@@ -27,13 +27,13 @@ class WebSocketClientTest : public ::testing::Test {
  protected:
   std::unique_ptr<WebSocketClient> makeClient(std::string url, WebSocketClient::Options options = {},
                                               std::vector<std::pair<std::string, std::string>> headers = {}) {
-    WebSocketRequest request{.url = std::move(url), .headers = std::move(headers), .timeout = 3s};
+    WebSocketRequest request{.url = std::move(url), .headers = std::move(headers)};
     return std::make_unique<WebSocketClient>(request, std::move(options), loop,
                                              [this](WebSocketEvent e) { events.push_back(std::move(e)); });
   }
 
-  // Runs the loop until `done` holds (or five seconds pass).
-  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
+  // Runs the loop until `done` holds (or a minute passes, which only a hang takes).
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 1min) {
     return runtime::testing::runUntil(loop, done, timeout);
   }
 

@@ -30,7 +30,8 @@ rpc::UnaryResult<Resp> call(rpc::ProtocolClient& client, const std::string& path
   rpc::unary<Resp>(client, path, kUnknown, req, std::move(headers),
                    [&](rpc::UnaryResult<Resp> r) { done.set_value(std::move(r)); });
   auto f = done.get_future();
-  if (f.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+  // Bounds a call the backend never answers; a loaded machine answers well within it.
+  if (f.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
     ADD_FAILURE() << "no answer from " << path;
     return rpc::UnaryResult<Resp>::failure(rpc::RpcError(rpc::Code::unknown, "timed out in test"));
   }

@@ -5,10 +5,12 @@
 #include <google/protobuf/empty.pb.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "echo/echo.pb.h"
@@ -40,10 +42,11 @@ class Collected {
       cv_.notify_all();
     };
   }
-  // Waits for `n` results or the completion; returns what arrived.
+  // Waits for `n` results or the completion (for at most a minute, which
+  // only a stalled stream takes); returns what arrived.
   std::vector<StreamResult<Resp>> wait(std::size_t n = SIZE_MAX) {
     std::unique_lock lock(mutex_);
-    EXPECT_TRUE(cv_.wait_for(lock, std::chrono::seconds(10), [&] {
+    EXPECT_TRUE(cv_.wait_for(lock, std::chrono::minutes(1), [&] {
       return results_.size() >= n || (!results_.empty() && results_.back().completion());
     })) << "stream stalled";
     return results_;
@@ -54,6 +57,17 @@ class Collected {
   std::condition_variable cv_;
   std::vector<StreamResult<Resp>> results_;
 };
+
+// Asks `holds` again until it is true, for at most a minute, which only a
+// fault takes; whether it came true.
+bool eventually(const std::function<bool()>& holds) {
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > bound) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 TEST_P(DevBackendTest, ChatTurnStreamsTheAnswerAndStoresIt) {
   AnonUser user;
@@ -124,7 +138,11 @@ TEST_P(DevBackendTest, FaultsEndStreamsWithTheChosenOutcome) {
   auto conversation = newConversation(creds);
   // Only the stalled stream waits for its deadline; the other cases run on the
   // normal client so a loaded machine cannot turn them into deadline errors.
-  auto shortClient = makeClient(std::chrono::milliseconds(300));
+  // The deadline covers the stalled call alone: its client is connected (and
+  // done with the TLS handshake) before, by a call of its own, and the first
+  // message has the deadline's two seconds to come in.
+  auto shortClient = makeClient(std::chrono::seconds(2));
+  ASSERT_EQ(call<echo::EchoResponse>(*shortClient, "/echo.Echo/Echo", echo::EchoRequest()).code, Code::ok);
   static const struct {
     const char* header;  // the fault header, or null for a prompt keyword
     const char* prompt;
@@ -216,21 +234,39 @@ TEST_P(DevBackendTest, CancelledTurnIsStoredPartialAndReconnectReplaysAnAnswerIn
 
   stream.cancel();
   // The backend stores the partial answer once it sees the cancellation.
-  bool partial = false;
-  for (int i = 0; i < 200 && !partial; ++i) {
-    auto now = call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses",
-                                                     list, creds);
-    partial = now.ok() && now.message().responses_size() == 2 &&
-              now.message().responses(1).partial();
-    if (!partial) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(partial);
+  EXPECT_TRUE(eventually([&] {
+    auto now = call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses", list, creds);
+    return now.ok() && now.message().responses_size() == 2 && now.message().responses(1).partial();
+  }));
   reconnect.set_response_id(inflightId);
   Collected<zorb_api::AddResponseResponse> gone;
   auto late = rpc::serverStream<zorb_api::ReconnectResponseRequest, zorb_api::AddResponseResponse>(
       *client, "/zorb_api.Chat/ReconnectResponse", creds, gone.handler());
   ASSERT_FALSE(late.send(reconnect));
   EXPECT_EQ(gone.wait().back().completion()->code, Code::notFound);
+}
+
+TEST_P(DevBackendTest, StreamsCancelledAsTheyStartLeaveNoAnswerInFlight) {
+  // The cancellation reaches the server before, beside or after it reads the
+  // request: each order ends the call, and an answer begun ends with it.
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  auto conversation = newConversation(creds);
+  zorb_api::AddResponseRequest req;
+  req.set_conversation_id(conversation.conversation_id());
+  req.set_message("a long story");
+  for (int i = 0; i < 100; ++i) {
+    auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+        *client, "/zorb_api.Chat/AddResponse", creds, [](StreamResult<zorb_api::AddResponseResponse>) {});
+    ASSERT_FALSE(stream.send(req));
+    stream.cancel();
+  }
+  zorb_api::ListResponsesRequest list;
+  list.set_conversation_id(conversation.conversation_id());
+  EXPECT_TRUE(eventually([&] {
+    auto listed = call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses", list, creds);
+    return listed.ok() && listed.message().inflight_responses_size() == 0;
+  }));
 }
 
 TEST_P(DevBackendTest, StoppingInflightResponsesEndsTheStreamEarlyWithoutError) {

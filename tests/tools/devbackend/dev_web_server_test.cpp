@@ -92,12 +92,11 @@ TEST(DevWebServerTest, AWebSocketPeerDeliversEveryMessageSentBeforeItCloses) {
   ASSERT_TRUE(web.start());
   runtime::MainLoop loop;
   std::vector<websocket::WebSocketEvent> events;
-  websocket::WebSocketClient client({.url = web.webSocketURL("/burst"), .timeout = std::chrono::seconds(3)}, {}, loop,
+  websocket::WebSocketClient client({.url = web.webSocketURL("/burst")}, {}, loop,
                                     [&](websocket::WebSocketEvent e) { events.push_back(std::move(e)); });
   client.connect();
   ASSERT_TRUE(runtime::testing::runUntil(
-      loop, [&] { return !events.empty() && events.back().get<websocket::WebSocketEvent::Disconnected>(); },
-      std::chrono::seconds(5)));
+      loop, [&] { return !events.empty() && events.back().get<websocket::WebSocketEvent::Disconnected>(); }));
   std::vector<std::string> texts;
   std::size_t binary = 0;
   for (const auto& e : events) {

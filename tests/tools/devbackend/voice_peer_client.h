@@ -19,7 +19,7 @@ class VoicePeerClient {
  public:
   explicit VoicePeerClient(std::string url, std::vector<std::pair<std::string, std::string>> headers = {},
                            websocket::WebSocketClient::Options options = {})
-      : socket_(websocket::WebSocketRequest{.url = std::move(url), .headers = std::move(headers), .timeout = std::chrono::seconds(5)},
+      : socket_(websocket::WebSocketRequest{.url = std::move(url), .headers = std::move(headers)},
                 std::move(options), loop_, [this](websocket::WebSocketEvent e) { onEvent(std::move(e)); }) {}
 
   bool connect() {
@@ -30,8 +30,8 @@ class VoicePeerClient {
   void sendText(std::string text) { socket_.write(std::move(text)); }
   void close() { socket_.close(); }
 
-  // Runs the loop until `done` (or `timeout`).
-  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  // Runs the loop until `done` (or `timeout`; by default a minute, which only a hang takes).
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::minutes(1)) {
     if (done()) return true;
     auto poll = loop_.scheduleTimer(std::chrono::milliseconds(2), true, [&] {
       if (done()) loop_.stop();
@@ -42,7 +42,7 @@ class VoicePeerClient {
   }
   // Waits for a frame of `type` (the `n`-th, from 1).
   const foundation::Json* waitFor(const std::string& type, std::size_t n = 1,
-                                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+                                  std::chrono::milliseconds timeout = std::chrono::minutes(1)) {
     runUntil([&] { return ofType(type).size() >= n; }, timeout);
     auto found = ofType(type);
     return found.size() >= n ? found[n - 1] : nullptr;

@@ -60,9 +60,10 @@ class RunningApp {
   std::string output() const { return read(out_); }
   std::string errors() const { return read(err_); }
 
-  // Waits (up to 30 s) until the app has printed `text`.
+  // Waits until the app has printed `text` (for at most a minute, which only
+  // a hang takes).
   bool waitFor(const std::string& text) const {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (std::chrono::steady_clock::now() < until) {
       if (output().find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -34,12 +34,14 @@
 #include "platform/foundation/json_document.h"
 #include "tools/devbackend/dev_backend.h"
 #include "app/chat/chat_view_model.h"
+#include "app/conversation/artifacts/artifact_services.h"
 #include "app/models/composition.h"
 #include "app/root/zorb_app.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
+#include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/ui_thread.h"
 #include "tools/zorb/app_person.h"
@@ -962,6 +964,29 @@ TEST_F(ZorbProgramTest, TheSidebarListsASeededHistoryAndSearchesIt) {
   EXPECT_NE(anonymous.out.find("sidebar: empty"), std::string::npos) << anonymous.out;
 }
 
+// A history that does not load ends the run with the reason, for a failed
+// listing and for a session a new backend does not know.
+TEST_F(ZorbProgramTest, ASidebarWhoseHistoryDoesNotLoadSaysWhyAndFails) {
+  auto first = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
+  ASSERT_TRUE(first->start());
+  ASSERT_EQ(run({"--session", "--sign-in-google", "--backend", address(*first)}, {}, "ann@example.com\n").status, 0);
+  first->failNextCalls("ListConversations", 1000, rpc::Code::unavailable);
+  Ran failed = run({"--sidebar", "--backend", address(*first)});
+  EXPECT_EQ(failed.status, 1) << failed.err;
+  EXPECT_NE(failed.err.find("zorb: sidebar: the history did not load: "), std::string::npos) << failed.err;
+  EXPECT_NE(failed.err.find("planned failure of ListConversations"), std::string::npos) << failed.err;
+  EXPECT_EQ(failed.out.find("Conversations\n"), std::string::npos) << failed.out;
+  first.reset();
+
+  devbackend::DevBackend second({});
+  ASSERT_TRUE(second.start());
+  Ran rejected = run({"--sidebar", "--backend", address(second)});
+  EXPECT_EQ(rejected.status, 1) << rejected.err;
+  EXPECT_NE(rejected.err.find("the server rejected the session"), std::string::npos) << rejected.err;
+  EXPECT_EQ(rejected.out.find("Conversations\n"), std::string::npos) << rejected.out;
+  EXPECT_FALSE(hasItem("authedCredentialsKey"));
+}
+
 TEST_F(ZorbProgramTest, AReportOnTheReplyReachesTheBackendAndAFailedOneSaysWhy) {
   devbackend::DevBackend backend({.tokenInterval = std::chrono::milliseconds(0)});
   ASSERT_TRUE(backend.start());
@@ -1103,6 +1128,35 @@ TEST_F(ZorbProgramTest, ACompanionCallOpensWithItsLineAndUpdatesTheSessionEachTu
   Ran unknown = run({"--companion", "nobody"});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.err.find("the companion nobody did not load"), std::string::npos) << unknown.err;
+}
+
+// The app sets process-wide artifact services for the sheets of its reply
+// cells; an app that is gone takes them away, so that views drawn after it
+// (the next scene of a gallery) never call into it.
+TEST_F(ZorbProgramTest, AnAppThatIsGoneLeavesNoArtifactServicesBehind) {
+  auto appHome = foundation::AppHome::open(home_);
+  ASSERT_TRUE(appHome) << appHome.error().describe();
+  auto defaults = foundation::UserDefaults::open(appHome->documents() / "settings.json");
+  ASSERT_TRUE(defaults);
+  runtime::MainLoop loop;
+  ui::UiThread::bindToCurrentThread();
+  auto reachable = [] {
+    bool found = false;
+    ui::TestApp probe;
+    probe.setRoot(ui::nodes::Component([&found](ui::BuildContext& ctx) {
+      found = conversation::artifacts::artifactServicesIn(ctx) != nullptr;
+      return ui::nodes::EmptyNode();
+    }));
+    probe.advance(0.1);
+    return found;
+  };
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts);
+  auto started = tools::startAppRun(loop, *appHome, **defaults, {.fonts = fonts->get()});
+  ASSERT_TRUE(started) << started.error().describe();
+  EXPECT_TRUE(reachable()) << "the app's sheets find its services";
+  started->reset();
+  EXPECT_FALSE(reachable());
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ void UserAttachmentView::applyAsset(const models::Asset& asset) {
   const std::filesystem::path file = previewFilePath(previewDirectory_, attachment_, asset);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
-    std::cout << "Create new file " << file.filename().string() << std::endl;
+    std::cerr << "Create new file " << file.filename().string() << std::endl;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (!ec) {
       std::ofstream out(file, std::ios::binary | std::ios::trunc);

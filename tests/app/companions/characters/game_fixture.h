@@ -60,9 +60,10 @@ class GameWorld {
 
   void advance(std::chrono::milliseconds by) { world.advance(by); }
   void settle() { world.settle(); }
-  // Runs the loop while replies arrive from other threads, until `done`.
+  // Runs the loop while replies arrive from other threads, until `done`
+  // (or a minute passes, which only a hang takes).
   template <class F>
-  bool waitFor(F done, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+  bool waitFor(F done, std::chrono::milliseconds bound = std::chrono::minutes(1)) {
     const auto until = std::chrono::steady_clock::now() + bound;
     while (std::chrono::steady_clock::now() < until) {
       world.settle();

@@ -63,9 +63,11 @@ inline Box brightBox(const std::uint8_t* bgra, int width, int height, int stride
   return box;
 }
 
-// Serves the loop (and the pool's replies) until `done` or ten seconds pass.
+// Serves the loop (and the pool's replies) until `done`; false after four
+// minutes, which only a hang takes: the cases here decode speech and encode
+// clips for seconds of CPU, which a loaded machine stretches many times over.
 inline bool runUntil(runtime::MainLoop& loop, const std::function<bool()>& done,
-                     std::chrono::seconds limit = std::chrono::seconds(60)) {
+                     std::chrono::seconds limit = std::chrono::minutes(4)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

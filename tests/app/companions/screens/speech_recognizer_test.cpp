@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <sstream>
 
@@ -32,6 +33,29 @@ struct RecognizerFixture : ::testing::Test {
     EXPECT_TRUE(testing::runUntil(loop, [&] { return handle.isDone(); }));
     return handle.result();
   }
+};
+
+// The background pool, counting the calls handed to it.
+class CountingExecutor : public runtime::Executor {
+ public:
+  explicit CountingExecutor(runtime::Executor& pool) : pool_(pool) {}
+  ~CountingExecutor() override { closeLink(); }
+
+  void post(Job job) override {
+    ++calls;
+    pool_.post(std::move(job));
+  }
+  void postAfter(runtime::Clock::Duration delay, Job job) override {
+    ++calls;
+    pool_.postAfter(delay, std::move(job));
+  }
+  bool isCurrent() const override { return pool_.isCurrent(); }
+  runtime::Clock& clock() const override { return pool_.clock(); }
+
+  std::atomic<int> calls{0};
+
+ private:
+  runtime::Executor& pool_;
 };
 
 std::set<std::string> wordsOf(const std::string& text) {
@@ -137,13 +161,17 @@ TEST_F(RecognizerFixture, CancellingTheCallerStopsRecognition) {
   ASSERT_TRUE(recognizer);
   std::vector<float> noise(24000 * 120);
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = 0.2f * static_cast<float>(std::sin(i * 0.3) * std::sin(i * 0.0007));
-  auto handle = runtime::spawn(loop, recognizer->recognize(audio::PcmBuffer::mono(24000, noise), pool));
+  CountingExecutor counted(pool);
+  auto handle = runtime::spawn(loop, recognizer->recognize(audio::PcmBuffer::mono(24000, noise), counted));
   loop.runUntilIdle();
-  const auto started = std::chrono::steady_clock::now();
   handle.cancel();
   ASSERT_TRUE(testing::runUntil(loop, [&] { return handle.isDone(); }));
+  // The two minutes take 120 calls of a second each; the cancelled task stops
+  // after the current one, with the set-up, the start and the abandoning
+  // besides.
+  EXPECT_LE(counted.calls.load(), 5);
+  ASSERT_FALSE(handle.result());
   EXPECT_TRUE(handle.result().error().isCancelled());
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 TEST_F(RecognizerFixture, AskingForPermissionAnswersThroughThePrompt) {

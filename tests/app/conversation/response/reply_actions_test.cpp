@@ -170,8 +170,8 @@ TEST_F(ReplyActionsTest, CopyPutsMarkdownAndHTMLAndShowsTheCheckmarkForTwoSecond
   EXPECT_EQ(system().haptics.back(), ui::HapticKind::notificationSuccess);
   EXPECT_EQ(eventNames("chat_copy_pressed").size(), 1u);
   EXPECT_NE(byLabel("Copied"), nullptr);
-  serve(std::chrono::milliseconds(2100));
-  app_.advance(0.01);
+  // Two seconds later on the loop's clock, the checkmark goes.
+  waitFor([&] { return byLabel("Copy") != nullptr; });
   EXPECT_NE(byLabel("Copy"), nullptr);
 }
 
@@ -249,8 +249,8 @@ TEST_F(ReplyActionsTest, TheReplyViewGoesFromLoadingToContentToTheActionBarWithI
   models::Message streaming = loading;
   streaming.message = reply_.message.substr(0, 12);
   messageModel_->messageUpdate.send(streaming);
-  settle();
-  serve(std::chrono::milliseconds(250));
+  // The first words: a heavy tap, then a light one every 60 ms, three times.
+  waitFor([&] { return system().haptics.size() >= 4; });
   EXPECT_EQ(byLabel("Loading"), nullptr);
   EXPECT_NE(byLabel("Message from zorb"), nullptr) << "the text shows";
   EXPECT_EQ(app_.find(ui::byId("ReplyActionBar")), nullptr) << "no bar while streaming";
@@ -263,7 +263,7 @@ TEST_F(ReplyActionsTest, TheReplyViewGoesFromLoadingToContentToTheActionBarWithI
   settle();
   waitFor([&] { return app_.find(ui::byId("ReplyActionBar")) != nullptr; });
   EXPECT_NE(byLabel("Copy"), nullptr);
-  serve(std::chrono::milliseconds(350));
+  waitFor([&] { return system().haptics.size() >= 5; });
   EXPECT_EQ(system().haptics.back(), ui::HapticKind::notificationSuccess) << "0.3 s after finishing";
   EXPECT_EQ(system().haptics.size(), 5u);
 }
@@ -290,11 +290,18 @@ TEST_F(ReplyActionsTest, TheSheetShowsTheServersReferencesWithTheirTitlesAndForg
   ASSERT_EQ(model->memoryReferences().size(), 1u);
   ASSERT_EQ(eventNames("forget_memory_pressed").size(), 1u);
   EXPECT_EQ(chatHost_.events.back().properties["memoryConversationID"], other);
-  serve(std::chrono::milliseconds(300));
+  // The server forgets it once its call is through: the sheet loaded again
+  // then shows the other reference alone.
+  std::shared_ptr<MemoryReferencesModel> again;
+  runUntil([&] {
+    if (again && again->loaded() && again->memoryReferences().size() == 1) return true;
+    if (!again || again->loaded()) {
+      again = std::make_shared<MemoryReferencesModel>(services_, input, first, reply_.responseID);
+      again->loadReferences();
+    }
+    return false;
+  });
   EXPECT_FALSE(failure);
-  auto again = std::make_shared<MemoryReferencesModel>(services_, input, first, reply_.responseID);
-  again->loadReferences();
-  runUntil([&] { return again->loaded(); });
   ASSERT_EQ(again->memoryReferences().size(), 1u) << "the server forgot it";
   EXPECT_EQ(again->memoryReferences()[0].id(), first);
 }

@@ -64,6 +64,29 @@ TEST(KaraokeTest, TheTextViewIsOnlyExtendedAndSpokenPartsFadeIn) {
   EXPECT_EQ(withEmoji->textLength, 7u) << "the emoji counts its UTF-16 units";
 }
 
+// The text view appends the part of each transcript past what it shows,
+// whether the transcript grew, was rewritten or was cut inside a character.
+TEST(KaraokeTest, TheShownTextIsWhatItShowedPlusTheRestOfTheNewTranscript) {
+  static const struct {
+    const char* first;
+    const char* second;
+    const char16_t* shown;
+  } cases[] = {
+      {"hello", "hello world", u"hello world!"},
+      {"hello", "jello world", u"hello world!"},
+      {"caf\xC3", "caf\xC3\xA9 ok", u"caf\uFFFD ok!"},
+      {"caf\xC3\xA9", "caf\xC3\xA9 \xF0\x9F\x91\x8D", u"caf\u00E9 \U0001F44D!"},
+      {"hello world", "hello", u"hello world"},
+  };
+  for (const auto& c : cases) {
+    KaraokeCoordinator coordinator(ui::ContentSizeCategory::large);
+    auto view = coordinator.makeView("", c.first);
+    coordinator.update(*view, "", c.second);
+    coordinator.update(*view, "", std::string(c.second) + "!");
+    EXPECT_EQ(view->attributedText().utf16(), std::u16string(c.shown)) << c.first << " then " << c.second;
+  }
+}
+
 TEST(KaraokeTest, SizesAreReusedNearTheMeasuredWidth) {
   KaraokeCoordinator coordinator(ui::ContentSizeCategory::large);
   auto view = coordinator.makeView("hello", "hello world");

@@ -203,10 +203,17 @@ TEST_F(ReplyStatesTest, TheEmailPromptChecksOnEachActivationUntilTheSessionIsAcc
 
   confirmed = true;
   becameActive.send({});
-  waitFor([&] { return newConversations == 1; });
+  // Read on the first check after the new conversation: the loop runs that
+  // check before the clearing half a second later, however late both run.
+  bool setWhenConfirmed = false;
+  waitFor([&] {
+    if (newConversations != 1) return false;
+    setWhenConfirmed = model_->recoverableAuthStatus.value().has_value();
+    return true;
+  });
   EXPECT_EQ(logged.back(), "email_confirmation_finished");
-  EXPECT_TRUE(model_->recoverableAuthStatus.value().has_value()) << "cleared half a second later";
-  serve(std::chrono::milliseconds(600));
+  EXPECT_TRUE(setWhenConfirmed) << "cleared half a second later";
+  waitFor([&] { return !model_->recoverableAuthStatus.value().has_value(); });
   EXPECT_FALSE(model_->recoverableAuthStatus.value().has_value());
 
   becameActive.send({});

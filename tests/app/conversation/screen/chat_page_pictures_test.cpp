@@ -22,6 +22,7 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation {
 namespace {
@@ -91,10 +92,18 @@ class ChatPagePictures : public chat::testing::ChatViewModelFixture {
       screen.toolbar = toolbar_;
       screen.keyboard = keyboard_;
       screen.makeTranscript = [this] {
-        transcript_ = ConversationViewController::create(
-            {.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .toolbar = toolbar_, .keyboard = keyboard_});
+        transcript_ = ConversationViewController::create({.loop = loop_,
+                                                         .mainViewModel = main_,
+                                                         .chatViewModel = vm_,
+                                                         .toolbar = toolbar_,
+                                                         .keyboard = keyboard_,
+                                                         .replyCells = {.markdown = markdown::testing::testMarkdownServices()}});
         return transcript_;
       };
+      // The pages beside the chat page, off screen in these pictures.
+      screen.makeFeed = [] { return std::make_shared<ui::ViewController>(); };
+      screen.makeCompanions = [] { return std::make_shared<ui::ViewController>(); };
+      screen.makeCameraPopover = [] { return std::make_shared<ui::ViewController>(); };
       screen.makeToolbar = [this] {
         auto layer = std::make_shared<ui::HostingController>(toolbarLayer(JumpDownModel::create(loop_, vm_, false)));
         layer->hostingView().setAvoidsKeyboard(true);  // the bar rides on the keyboard
@@ -105,6 +114,18 @@ class ChatPagePictures : public chat::testing::ChatViewModelFixture {
     app_->setRoot(root_);
     app_->window().backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
     app_->advance(1);
+  }
+  // Serves the loop and moves the screen's time on until `shown` holds, for
+  // at most a minute, which only a fault takes; whether it holds.
+  bool settlesTo(const std::function<bool()>& shown) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    app_->advance(1);
+    while (!shown() && std::chrono::steady_clock::now() < bound) {
+      serve(std::chrono::milliseconds(20));
+      app_->advance(0.1);
+    }
+    app_->advance(1);
+    return shown();
   }
   void draw(const std::string& name, const ui::TestAppOptions& options) {
     app_->advance(1);
@@ -170,9 +191,12 @@ TEST_F(ChatPagePictures, EmptyConversationScrolledUpAndKeyboardInFourLooks) {
     const double padding = tablet ? 26 : 10;
 
     // Empty: the logo in the middle of the space above the toolbar.
-    serve(std::chrono::milliseconds(500));
-    app_->advance(1);
-    ui::View* logo = app_->find(ui::byId("wordmark.logo"));
+    ui::View* logo = nullptr;
+    settlesTo([&] {
+      logo = app_->find(ui::byId("wordmark.logo"));
+      return logo && app_->isVisible(*logo);
+    });
+    logo = app_->find(ui::byId("wordmark.logo"));
     ASSERT_TRUE(logo);
     ASSERT_TRUE(app_->isVisible(*logo));
     const ui::Rect logoFrame = app_->frameInWindow(*logo);
@@ -190,10 +214,10 @@ TEST_F(ChatPagePictures, EmptyConversationScrolledUpAndKeyboardInFourLooks) {
     store_->list().select(conversation.localID);
     store_->list().announceSelectedConversation(conversation);
     runUntil([&] { return laidOut && transcript_->displayItems().size() == conversation.messages.size(); });
-    serve(std::chrono::milliseconds(400));
-    app_->advance(1);
+    const double cardEnd = look.screen.height - bottomSafe - padding;
+    settlesTo([&] { return app_->frameInWindow(screen->conversationMaskViewReference()).maxY() == cardEnd; });
     const ui::Rect card = app_->frameInWindow(screen->conversationMaskViewReference());
-    EXPECT_DOUBLE_EQ(card.maxY(), look.screen.height - bottomSafe - padding) << "the card ends above the padding";
+    EXPECT_DOUBLE_EQ(card.maxY(), cardEnd) << "the card ends above the padding";
     const double side = tablet ? (look.screen.width - 700 + 32) / 2 : 16;
     for (const auto& m : conversation.messages) {
       auto frame = transcript_->messageFrames().find(m.localID);
@@ -206,10 +230,10 @@ TEST_F(ChatPagePictures, EmptyConversationScrolledUpAndKeyboardInFourLooks) {
 
     // Scrolled up: the jump button, centred on the toolbar.
     transcript_->scrollView()->setContentOffset({0, 0});
-    serve(std::chrono::milliseconds(100));
-    app_->advance(1);
+    const bool tall = transcript_->scrollView()->contentSize().height > transcript_->scrollView()->bounds().height() + 40;
+    if (tall) settlesTo([&] { return app_->find(ui::byId("JumpDownButton")) != nullptr; });
     ui::View* jump = app_->find(ui::byId("JumpDownButton"));
-    if (transcript_->scrollView()->contentSize().height > transcript_->scrollView()->bounds().height() + 40) {
+    if (tall) {
       ASSERT_TRUE(jump);
       const ui::Rect f = app_->frameInWindow(*jump);
       EXPECT_NEAR(f.midX(), look.screen.width / 2, 0.5);
@@ -219,10 +243,13 @@ TEST_F(ChatPagePictures, EmptyConversationScrolledUpAndKeyboardInFourLooks) {
 
     // The keyboard up: the card ends above it.
     app_->window().showKeyboard(tablet ? 400 : 300, 0);
-    serve(std::chrono::milliseconds(100));
-    app_->advance(1);
+    const double raisedEnd = look.screen.height - (tablet ? 400 : 300) - padding;
+    settlesTo([&] {
+      return app_->frameInWindow(screen->conversationMaskViewReference()).maxY() == raisedEnd &&
+             transcript_->keyboardHeight() > 0;
+    });
     const ui::Rect raised = app_->frameInWindow(screen->conversationMaskViewReference());
-    EXPECT_DOUBLE_EQ(raised.maxY(), look.screen.height - (tablet ? 400 : 300) - padding) << "above the keyboard";
+    EXPECT_DOUBLE_EQ(raised.maxY(), raisedEnd) << "above the keyboard";
     EXPECT_GT(transcript_->keyboardHeight(), 0);
     draw(std::string("chat-page-keyboard-") + look.name, options);
     app_->window().hideKeyboard(0);

@@ -18,6 +18,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/system_recorder.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation::screen {
 namespace {
@@ -91,7 +92,8 @@ TEST_F(SharedConversationTest, LoadsIntoItsOwnStoreThenContinuesAsTheUsersCopy) 
   EXPECT_TRUE(copy.conversationID.has_value());
   EXPECT_EQ(store_->channels().loadShareLinkConversation().value(), std::nullopt) << "the screen closes";
   EXPECT_EQ(scrolls_, 0);
-  serve(std::chrono::milliseconds(300));
+  runUntil([&] { return scrolls_ > 0; });
+  serve(std::chrono::milliseconds(150));
   EXPECT_EQ(scrolls_, 1) << "the main transcript goes to its end 0.15 s later";
   EXPECT_TRUE(chatHost_.logged("Successfully cloned conversation: ", telemetry::LogLevel::success));
   EXPECT_FALSE(chatHost_.anyLineContains("Tell me about tides")) << "no conversation text in the log";
@@ -226,7 +228,10 @@ TEST_F(SharedConversationTest, DrawsLoadingAndLoadedInFourLooks) {
     std::shared_ptr<ConversationViewController> transcript;
     auto makeTranscript = [this, main, &transcript](const std::shared_ptr<chat::ChatViewModel>& chat)
         -> std::shared_ptr<ui::ViewController> {
-      transcript = ConversationViewController::create({.loop = loop_, .mainViewModel = main, .chatViewModel = chat});
+      transcript = ConversationViewController::create({.loop = loop_,
+                                                       .mainViewModel = main,
+                                                       .chatViewModel = chat,
+                                                       .replyCells = {.markdown = markdown::testing::testMarkdownServices()}});
       return transcript;
     };
     app.setRoot(SharedConversationView(screen, makeTranscript, [] {}));

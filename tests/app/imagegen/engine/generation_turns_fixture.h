@@ -25,10 +25,11 @@ class GenerationTurnsTest : public ImageGenBackendFixture {
 
   void SetUp() override;
   void TearDown() override;
-  void makeManager(std::chrono::milliseconds creationTimeout = std::chrono::seconds(10));
+  void makeManager(std::chrono::milliseconds creationTimeout = std::chrono::minutes(1));
 
+  // Serves the loop until `done`, for at most a minute, which only a hang takes.
   template <class F>
-  bool runUntil(F done, std::chrono::seconds limit = std::chrono::seconds(20)) {
+  bool runUntil(F done, std::chrono::seconds limit = std::chrono::minutes(1)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     auto timer = loop_.scheduleTimer(std::chrono::milliseconds(2), true, [&] {
       if (done() || std::chrono::steady_clock::now() > deadline) loop_.stop();

@@ -37,8 +37,9 @@ class LightboxBackendTest : public ImageGenBackendFixture {
   // through the backend and saving into the photo library.
   LightboxServices services();
   void open(LumoraImage item, LightboxServices s);
+  // Serves the loop until `done`, for at most a minute, which only a hang takes.
   template <class F>
-  bool runUntil(F done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  bool runUntil(F done, std::chrono::milliseconds limit = std::chrono::minutes(1)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     auto timer = loop_.scheduleTimer(std::chrono::milliseconds(2), true, [&] {
       timeline_.advance(0.002);

@@ -178,9 +178,9 @@ TEST_F(ShareSheetTest, FailuresEndQuietlyAfterTheEventIsLogged) {
   std::ofstream(folder_ / "broken.m4a") << "not sound";
   model_->selectedAudioURL.send(LocalAudio{"0", (folder_ / "broken.m4a").string()});
   controller = sheet(item(true, false));
-  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   tapAndWait(*controller, "Share Video", 2s);
-  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string out = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(presented_.empty());
   EXPECT_NE(out.find("Error combining video and audios: "), std::string::npos);
 

@@ -97,13 +97,18 @@ TEST_F(TypeaheadFetchingTest, WhenNotToAsk) {
       {"temporary chat", kOn, true, true, "weather", true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     gates(c.gates);
     fetching_->isConversationEmpty = c.conversationEmpty;
     fetching_->isTemporaryChat = c.temporary;
     composer_->setTypeaheads(earlier());
     type(c.text);
     fetching_->textSettled(c.text);
-    serve(std::chrono::milliseconds(100));
+    if (c.cleared) {
+      runUntil([&] { return !shown().has_value(); });
+    } else {
+      serve(std::chrono::milliseconds(100));  // nothing asked meanwhile
+    }
     EXPECT_EQ(shown().has_value(), !c.cleared) << c.name;
     if (!c.cleared) {
       EXPECT_EQ(shown(), std::vector<std::string>{"earlier suggestion"}) << c.name;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "app/markdown/components/content_loader.h"
 #include "tests/app/markdown/component_difference.h"
 #include "tests/app/markdown/corpus_fixture.h"
@@ -101,6 +104,25 @@ TEST(IncrementalRendererTest, StreamedEdgeCasesRenderAsTheirWholeText) {
       {"headings in a row", "# Title\n\n## Part\n\nText.\n\n## Next\n\n### Sub\n\nMore.\n"},
       {"a link defined at the end", "See [the docs] and [x1].\n\nMore text here.\n\n[the docs]: https://example.com\n"},
       {"a display formula right before code", "$$\nx^2\n$$\n\n```sh\nls\n```\n\n$$\ny\n$$\n\n`a` and b.\n"},
+      {"\"]:\" in a code block", "Check:\n\n```python\nif a[0]:\n    print(a)\n```\n\nSee [0] and [a].\n\nMore.\n"},
+      {"\"]:\" in inline code", "Write `[prop]: val` here.\n\nAnd [prop] there.\n\n`[prop]: x`\n\nEnd [prop].\n"},
+      {"definitions completed late, used before and after",
+       "See [the docs] and [Other][ref].\n\nMore text.\n\n## Heading\n\nText [ref] again.\n\n"
+       "[the docs]: https://example.com/a \"Title\"\n\nAfter.\n\n[REF]:\n  /ref\n\nLast [the docs] and [ref].\n"},
+      {"a label defined twice", "[d]: /first\n\nUse [d].\n\n[d]: /second\n\nAgain [D].\n"},
+      {"definitions in a quote and a list", "Use [q] and [l].\n\n> [q]: /quote\n\n- [l]: /list\n\nAgain [q], [l].\n"},
+      {"labels that fold alike", "See [Straße], [Ärger] and [a\n  b].\n\nText.\n\n[STRASSE]: /s\n[ärger]: /a\n[A B]: /ab\n"},
+      {"a definition that the preprocessor completes", "See [foo] and [bar].\n\nText.\n\n[foo]<br>-: /x\n\n[bar]: $y$\n"},
+      {"escaped brackets", "See [a\\[b] and \\[c].\n\nText.\n\n[a\\[b]: /x\n\n\\[c]: /y\n"},
+      {"a definition followed by nothing", "See [e].\n\n[e]:\n\nText [e].\n\n[e]: /late\n"},
+      {"a definition beside one in code",
+       "See [c] and [d].\n\nText.\n\n```\n[c]: /in-code\n\n```\n[d]: /real \"Title\"\n\nEnd [c] [d].\n\n[c]: /real-c\n"},
+      {"bullet items without blank lines",
+       "Changes:\n* one `a`\n* two [link](https://a.example)\n- another bullet\n+ plus\n  continued\nlazy line\n"
+       "* **bold** item\n*emphasis* after\n\nAfter.\n"},
+      {"items holding blocks",
+       "- a\n  ```\n  code\n- b\n  > quote\n- <div>\n  html\n- c\n  - nested\n- $x$ and \\(y\\)\n- \\[a^2\\] lifted\n- - inner\n* * *\n- last\n"},
+      {"ordered lists and bullets", "1. one\n2. two\n- bullet\n3. three\n10. ten\n- end\n\n- loose\n\n- items\n"},
   };
   const RendererServices s = services(true);
   for (const auto& c : cases) {
@@ -110,6 +132,104 @@ TEST(IncrementalRendererTest, StreamedEdgeCasesRenderAsTheirWholeText) {
       if (startsCharacter(c.text, end)) ends.push_back(end);
     }
     expectEveryVersionAsWhole(renderer, c.text, ends, s, c.name);
+  }
+}
+
+TEST(IncrementalRendererTest, TextThatDefinesNoLinkDoesNotHoldTheHeadBack) {
+  const std::string section = "Some prose about [prop] and [a], long enough to be a paragraph of a reply.\n\n";
+  const struct {
+    const char* name;
+    std::string opening;
+  } cases[] = {
+      {"code", "```python\nif a[0]:\n    print(a)\n```\n\n"},
+      {"inline code", "e.g. `[{ [prop]: val }]` evaluates to `[{}]`.\n\n"},
+      {"a definition used by no piece", "[unused]: https://example.com/unused\n\n"},
+  };
+  const RendererServices s = services(true);
+  for (const auto& c : cases) {
+    std::string text = c.opening;
+    for (int i = 0; i < 30; ++i) text += section;
+    IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+    for (std::size_t end = 40; end < text.size() + 40; end += 40) {
+      const std::string version = text.substr(0, std::min(end, text.size()));
+      ASSERT_EQ(firstDifference(renderer.render(version), whole(version, s)), "") << c.name << " at " << end;
+    }
+    EXPECT_GE(renderer.settledLength(), text.size() - section.size()) << c.name;
+  }
+}
+
+TEST(IncrementalRendererTest, ABulletListSettlesItemByItem) {
+  std::string text = "Commits:\n\n";
+  for (int i = 0; i < 200; ++i) text += "* [`" + std::to_string(1000 + i) + "`](https://example.com/c) - fix *item* " + std::to_string(i) + "\n";
+  const RendererServices s = services(true);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  for (std::size_t end = 40; end < text.size() + 40; end += 40) {
+    const std::string version = text.substr(0, std::min(end, text.size()));
+    ASSERT_EQ(firstDifference(renderer.render(version), whole(version, s)), "") << "at " << end;
+  }
+  EXPECT_EQ(renderer.settledLength(), text.rfind("* [")) << "all but the last item settle";
+}
+
+TEST(IncrementalRendererTest, ALateDefinitionReRendersTheHeadThatUsesIt) {
+  const std::string head = "See [the docs].\n\nMore prose.\n\n";
+  const std::string text = head + "[the docs]: https://example.com/docs\n\nAfter the definition.\n\nEnd";
+  const RendererServices s = services(true);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  renderer.render(head + "Still");
+  ASSERT_EQ(renderer.settledLength(), head.size());
+  EXPECT_EQ(firstDifference(renderer.render(text), whole(text, s)), "");
+  EXPECT_EQ(renderer.settledLength(), text.find("End")) << "the head settles again, the definition with it";
+  const std::string more = text + " of the reply, which uses [the docs] once more.";
+  EXPECT_EQ(firstDifference(renderer.render(more), whole(more, s)), "") << "the tail sees the head's definition";
+}
+
+// A definition that comes late re-renders the head from the first piece
+// that uses its label: the texts before it stay those rendered first; a
+// second definition of a label changes nothing and re-renders nothing.
+TEST(IncrementalRendererTest, ALateDefinitionReRendersFromTheFirstPieceThatUsesIt) {
+  const std::string text =
+      "Intro.\n\n```python\nx = 1\n```\n\n[a]: https://example.com/a\n\nUses [a].\n\nThen [b].\n\n```sh\nls\n```\n\n"
+      "More.\n\n[b]: https://example.com/b\n\n[a]: https://example.com/again\n\nEnd [a] [b].";
+  auto textOf = [](const ComponentList& list, std::size_t i) {
+    return &std::get<component::Text>(list[i].content).text();
+  };
+  const RendererServices s = services(true);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  ComponentList earlier;
+  for (std::size_t end = 1; end <= text.size(); ++end) {
+    const std::string version = text.substr(0, end);
+    const ComponentList components = renderer.render(version);
+    ASSERT_EQ(firstDifference(components, whole(version, s)), "") << "at " << end;
+    if (end == text.find("[b]: ")) earlier = components;
+    if (end == text.find("[a]: https://example.com/again")) {
+      ASSERT_EQ(components.size(), 5u);
+      EXPECT_EQ(textOf(components, 0), textOf(earlier, 0)) << "the text before [b]'s first use is not rendered again";
+    }
+    if (end == text.find("End")) earlier = components;
+  }
+  const ComponentList last = renderer.render(text);
+  EXPECT_EQ(textOf(last, 2), textOf(earlier, 2)) << "a second definition of [a] re-renders nothing";
+  EXPECT_EQ(renderer.settledLength(), text.find("End"));
+}
+
+// Real documents with link reference definitions (READMEs of the machine's
+// packages, kept with the benchmarks' corpus), streamed in 40-byte steps.
+TEST(IncrementalRendererTest, RealDocumentsWithDefinitionsStreamAsTheirWholeText) {
+  const RendererServices s = services(true);
+  for (const char* file : {"nodejs_glossary.md", "zstd_README.md", "python3-pip_html_installation.md"}) {
+    std::ifstream in(std::string(ZORB_MARKDOWN_BENCH_CORPUS_DIR) + "/" + file, std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string text = read.str();
+    ASSERT_FALSE(text.empty()) << file;
+    IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+    std::vector<std::size_t> ends;
+    for (std::size_t end = 40; end < text.size() + 40; end += 40) {
+      std::size_t at = std::min(end, text.size());
+      while (!startsCharacter(text, at)) ++at;
+      ends.push_back(at);
+    }
+    expectEveryVersionAsWhole(renderer, text, ends, s, file);
   }
 }
 

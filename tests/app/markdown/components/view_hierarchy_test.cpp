@@ -42,8 +42,19 @@ TEST(ViewHierarchyTest, MergeAlgebra) {
        VH::branch(str("L"), {c, d}, str("R"))},
       {"text before a branch", {VH::text(str("T")), VH::branch(str("L"), {c}, std::nullopt)}, VH::branch(str("TL"), {c}, std::nullopt)},
       {"text after a branch keeps an empty text", {VH::branch(str("L"), {c}, std::nullopt), VH::text(str(""))}, VH::branch(str("L"), {c}, str(""))},
+      {"texts in a row after a branch", {VH::branch(std::nullopt, {c}, str("P")), VH::text(str("Q")), VH::text(str("R"))},
+       VH::branch(std::nullopt, {c}, str("PQR"))},
   };
-  for (const auto& k : cases) EXPECT_EQ(VH::merged(k.list), k.expected) << k.name;
+  for (const auto& k : cases) {
+    EXPECT_EQ(VH::merged(k.list), k.expected) << k.name;
+    // The same with the first hierarchy's texts shared, as a streamed
+    // reply's settled head is.
+    std::vector<VH> shared = k.list;
+    if (!shared.empty()) shared.front().shareTexts();
+    const VH joined = VH::merged(shared);
+    EXPECT_EQ(joined, k.expected) << k.name << " (shared)";
+    EXPECT_EQ(joined.flattenedComponents(), k.expected.flattenedComponents()) << k.name << " (shared)";
+  }
 }
 
 TEST(ViewHierarchyTest, FlatteningAndIndent) {

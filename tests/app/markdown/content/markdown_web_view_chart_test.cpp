@@ -53,7 +53,8 @@ class ChartPageTest : public ::testing::Test {
     return vm;
   }
 
-  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
+  // Serves the loop until `done` (or a minute, which only a hang takes).
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 1min) {
     return runtime::testing::runUntil(loop, done, timeout);
   }
 

@@ -163,7 +163,7 @@ TEST_F(StartupTest, AUniversalLinkOfAnotherActivityTypeRoutesNothing) {
   ui::SceneConnectionOptions options;
   options.userActivities.push_back({"com.example.other", "https://zorb.example/share/abc"});
   connect(options);
-  serve(std::chrono::milliseconds(100));
+  runUntil([&] { return std::find(logs_.begin(), logs_.end(), "Showing log in / onboarding") != logs_.end(); });
   EXPECT_NE(std::find(logs_.begin(), logs_.end(), "Showing log in / onboarding"), logs_.end());
   EXPECT_EQ(model_->credentials.value(), std::nullopt);
   EXPECT_NE(scene_->root()->currentChild(), nullptr);
@@ -201,7 +201,7 @@ TEST_F(StartupTest, APromptLinkFillsTheComposerAndVoiceAsksAnonymousUsersToSignI
 
 TEST_F(StartupTest, NewConversationWidgetStartsAnAnonymousSessionOnlyWhereAllowed) {
   connect({});
-  serve(std::chrono::milliseconds(50));
+  runUntil([&] { return model_->zorbState.value() == session::ZorbState::login(); });
   vm_.authenticateAndLaunchNewConversation.send({});
   serve(std::chrono::milliseconds(50));
   EXPECT_EQ(model_->zorbState.value(), session::ZorbState::login());
@@ -214,7 +214,7 @@ TEST_F(StartupTest, NewConversationWidgetStartsAnAnonymousSessionOnlyWhereAllowe
 TEST_F(StartupTest, TheRecoverableAccountOverlayIsShownOnce) {
   connect({});
   model_->recoverableAuthStatus.send(session::RecoverableAuthStatus::needMFA);
-  serve(std::chrono::milliseconds(20));
+  runUntil([&] { return scene_->root()->recoverableOverlay() != nullptr; });
   auto* overlay = scene_->root()->recoverableOverlay();
   ASSERT_NE(overlay, nullptr);
   scene_->window()->layoutIfNeeded();
@@ -227,7 +227,7 @@ TEST_F(StartupTest, TheRecoverableAccountOverlayIsShownOnce) {
   serve(std::chrono::milliseconds(20));
   EXPECT_EQ(scene_->root()->recoverableOverlay(), overlay) << "disconnected leaves the screen as it is";
   model_->recoverableAuthStatus.send(std::nullopt);
-  serve(std::chrono::milliseconds(20));
+  runUntil([&] { return scene_->root()->recoverableOverlay() == nullptr; });
   EXPECT_EQ(scene_->root()->recoverableOverlay(), nullptr);
 }
 

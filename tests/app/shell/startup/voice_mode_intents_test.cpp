@@ -88,7 +88,8 @@ class VoiceModeIntentsLoopbackTest : public ::testing::Test {
     peer_.reset();
     backend_.reset();
   }
-  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+  // Serves the loop until `done` (or a minute, which only a hang takes).
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 1min) {
     if (done()) return true;
     auto poll = loop_.scheduleTimer(5ms, true, [&] {
       if (done()) loop_.stop();

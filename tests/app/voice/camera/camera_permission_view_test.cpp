@@ -105,8 +105,9 @@ TEST(CameraPermissionViewTest, EachFaceDrawsWithItsTexts) {
       EXPECT_NEAR(subtitle.minY() - title.maxY(), 5, 1.0);
       EXPECT_NEAR(button.minY() - subtitle.maxY(), 48 + 16, 1.0);
       EXPECT_NEAR(button.width(), look.screen.width - 64, 1.0);
-      ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), dir / (std::string("camera_permission_") + c.name + "_" + look.name + ".png"),
-                                             options));
+      const auto wrote = ui::ViewRenderer::writePng(
+          app.window(), dir / (std::string("camera_permission_") + c.name + "_" + look.name + ".png"), options);
+      ASSERT_TRUE(wrote) << wrote.error().describe();
     }
   }
 }
@@ -154,6 +155,7 @@ TEST(ViewfinderViewTest, ImageFillsTheOfferedSpaceOrNothingShows) {
   ui::RenderOptions options;
   if (fonts) options.fonts = fonts->get();
   const auto dir = std::filesystem::path(ZORB_RENDER_DIR);
+  std::filesystem::create_directories(dir);
   Rig rig(PermissionStatus::granted);
   const ui::Image frame = camera::FrameFeed::pattern(1280, 720).frame(7, camera::CaptureDevice(camera::CameraSystem::defaultDevices()[0]));
   for (const auto& look : kLooks) {
@@ -177,7 +179,9 @@ TEST(ViewfinderViewTest, ImageFillsTheOfferedSpaceOrNothingShows) {
       ASSERT_NE(image, nullptr);
       EXPECT_NEAR(app.frameInWindow(*image).width(), area.width(), 1.0);
       EXPECT_NEAR(app.frameInWindow(*image).height(), area.height(), 1.0);
-      ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), dir / (std::string("camera_viewfinder_") + look.name + ".png"), options));
+      const auto wrote =
+          ui::ViewRenderer::writePng(app.window(), dir / (std::string("camera_viewfinder_") + look.name + ".png"), options);
+      ASSERT_TRUE(wrote) << wrote.error().describe();
     }
   }
 }

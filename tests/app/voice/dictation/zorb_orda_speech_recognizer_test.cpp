@@ -53,7 +53,8 @@ class OrdaRecognizerTest : public backend::testing::BackendFixture {
     recognizer.reset();
     web.reset();
   }
-  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+  // Serves the loop until `done` (or a minute, which only a hang takes).
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 1min) {
     if (done()) return true;
     auto poll = loop.scheduleTimer(2ms, true, [&] {
       if (done()) loop.stop();

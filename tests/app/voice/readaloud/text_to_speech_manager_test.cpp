@@ -41,8 +41,9 @@ class ReadAloudEndToEnd : public SignedInBackendFixture {
     };
     return std::make_unique<TextToSpeechManager>(loop, services);
   }
-  // Pumps the loop (10 ms of virtual time per real millisecond) until `done`.
-  bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
+  // Pumps the loop (10 ms of virtual time per real millisecond) until `done`,
+  // for at most a minute of real time, which only a hang takes.
+  bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = 1min) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;

@@ -41,8 +41,7 @@ class StreamingEventManagerLoopbackTest : public ::testing::Test {
         loop, StreamingEventManager::Services{.log = [](std::string_view, telemetry::LogLevel) {}},
         websocket::WebSocketClient::factory(std::move(socketOptions), loop));
     subscription = manager->eventSubject().sink([this](const Event& e) { events.push_back(e); });
-    manager->setWebsocketRequest(websocket::WebSocketRequest{.url = web->webSocketURL("/realtime") + "?model=orda&client=oai",
-                                                             .timeout = 5s});
+    manager->setWebsocketRequest(websocket::WebSocketRequest{.url = web->webSocketURL("/realtime") + "?model=orda&client=oai"});
     manager->setMaxRetries(20);
   }
 
@@ -54,7 +53,8 @@ class StreamingEventManagerLoopbackTest : public ::testing::Test {
     backend.reset();
   }
 
-  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+  // Serves the loop until `done` (or a minute, which only a hang takes).
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 1min) {
     if (done()) return true;
     auto poll = loop.scheduleTimer(2ms, true, [&] {
       if (done()) loop.stop();

@@ -67,8 +67,9 @@ class VoiceScreenLoopbackTest : public ::testing::Test {
     backend_.reset();
   }
 
-  // Runs the session's loop until `done`, then lets the screen catch up.
-  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+  // Runs the session's loop until `done` (or a minute, which only a hang
+  // takes), then lets the screen catch up.
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 1min) {
     if (!done()) {
       auto poll = loop_.scheduleTimer(5ms, true, [&] {
         if (done()) loop_.stop();

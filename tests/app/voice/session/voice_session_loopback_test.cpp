@@ -97,7 +97,8 @@ class VoiceSessionLoopbackTest : public ::testing::Test {
     backend.reset();
   }
 
-  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
+  // Serves the loop until `done` (or a minute, which only a hang takes).
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 1min) {
     if (done()) return true;
     auto poll = loop.scheduleTimer(5ms, true, [&] {
       if (done()) loop.stop();

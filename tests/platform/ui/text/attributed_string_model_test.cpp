@@ -1,6 +1,8 @@
 // Random edits of an attributed string checked against a model that keeps
 // one attribute set per character: the runs must always describe the same
 // characters, cover the text in order and never hold two equal neighbours.
+// Now and then the string shares what it holds, and a copy taken earlier
+// must still read as it did.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,16 +44,45 @@ void expectMatches(const AttributedString& s, const Model& m, int step) {
   ASSERT_EQ(next, m.text.size()) << "step " << step;
 }
 
+// The units and attributes read one at a time (shared content is read in
+// place for them), and equality with the same string built afresh.
+void expectReadsInPlace(const AttributedString& s, const Model& m, int step) {
+  AttributedStringBuilder fresh;
+  for (size_t i = 0; i < m.text.size(); ++i) {
+    ASSERT_EQ(s.unitAt(i), m.text[i]) << "step " << step << " index " << i;
+    const TextAttributes& a = s.attributes(i);
+    ASSERT_EQ(a.font ? static_cast<int>(a.font->pointSize()) : 0, m.size[i]) << "step " << step << " index " << i;
+    fresh.append(std::u16string_view(m.text).substr(i, 1), font(m.size[i]));
+  }
+  ASSERT_EQ(s, std::move(fresh).build()) << "step " << step;
+}
+
 TEST(AttributedStringModelTest, RandomEditsKeepTheRunsInStepWithTheCharacters) {
   std::mt19937 random(7);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   AttributedString s;
   Model m;
+  AttributedString earlier;
+  Model earlierModel;
+  int sharedSteps = 0;
+  size_t mostParts = 0;
   for (int step = 0; step < 3000; ++step) {
+    if (pick(8) == 0) s.share();
+    // The copy shares what it holds too: what either adds to a store in
+    // place must never show in the other.
+    if (pick(16) == 0) earlier.share();
+    if (pick(50) == 0) {
+      expectMatches(earlier, earlierModel, step);
+      earlier = s;
+      earlierModel = m;
+    }
     const size_t length = m.text.size();
     size_t a = length ? static_cast<size_t>(pick(static_cast<int>(length) + 1)) : 0;
     size_t b = length ? static_cast<size_t>(pick(static_cast<int>(length) + 1)) : 0;
     if (a > b) std::swap(a, b);
+    // A string with shared content often grows at its end, as a streamed
+    // text does, so that its parts pile up and merge.
+    if (s.sharedPartCount() > 0 && pick(2) == 0) a = b = length;
     const int size = pick(3) * 10;  // few distinct values, so runs often meet
     switch (pick(5)) {
       case 0: {  // replace a range with a styled fragment of one or two runs
@@ -87,6 +118,8 @@ TEST(AttributedStringModelTest, RandomEditsKeepTheRunsInStepWithTheCharacters) {
         for (size_t i = a; i < b; ++i) m.size[i] = size;
         break;
       case 3:
+        // Often over the whole text, which shared content takes in place.
+        if (pick(2) == 0) a = 0, b = length;
         s.fillAttributes(font(size), {a, b - a});
         for (size_t i = a; i < b; ++i) {
           if (!m.size[i]) m.size[i] = size;
@@ -98,9 +131,14 @@ TEST(AttributedStringModelTest, RandomEditsKeepTheRunsInStepWithTheCharacters) {
         m.size.erase(m.size.begin() + static_cast<std::ptrdiff_t>(a), m.size.begin() + static_cast<std::ptrdiff_t>(b));
         break;
     }
+    sharedSteps += s.sharedPartCount() > 0 ? 1 : 0;
+    mostParts = std::max(mostParts, s.sharedPartCount());
+    if (pick(2) == 0) expectReadsInPlace(s, m, step);
     expectMatches(s, m, step);
     if (::testing::Test::HasFatalFailure()) return;
   }
+  EXPECT_GT(sharedSteps, 300) << "the walk edits shared content";
+  EXPECT_GT(mostParts, 1u) << "shared content lies in several stores";
 }
 
 }  // namespace

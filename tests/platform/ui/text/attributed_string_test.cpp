@@ -169,6 +169,48 @@ TEST(AttributedStringTest, ReplacementsShiftRunsAndInheritAttributes) {
   EXPECT_TRUE(s.attributes(0).empty());
 }
 
+// A text shared by its copies: each copy reads its own text whatever the
+// others add, share or fill in after it was made.
+TEST(AttributedStringTest, SharedContentReadsTheSameInEveryCopy) {
+  AttributedString head("head ", withFont(10));
+  head.share();
+  AttributedString other = head;
+  head.append(AttributedString("one", withFont(10)));
+  head.share();  // fills the store in place
+  other.append(AttributedString("two", withFont(20)));
+  other.share();  // the store is filled past it: a store of its own
+  EXPECT_EQ(head.string(), "head one");
+  EXPECT_EQ(other.string(), "head two");
+  using R = std::vector<std::pair<TextRange, std::optional<double>>>;
+  EXPECT_EQ(fontRuns(head), (R{{{0, 8}, 10}}));
+  EXPECT_EQ(fontRuns(other), (R{{{0, 5}, 10}, {{5, 3}, 20}}));
+  EXPECT_EQ(head.sharedPartCount(), 1u);
+  EXPECT_EQ(other.sharedPartCount(), 2u);
+
+  // Filled in over all of it: the copies made before keep their runs.
+  AttributedString version = head;
+  version.append("!");
+  TextAttributes color = withColor(Color::black());
+  version.fillAttributes(color, {0, version.length()});
+  EXPECT_EQ(version.string(), "head one!");
+  EXPECT_EQ(version.runs().size(), 1u);
+  EXPECT_EQ(version.attributes(2).foregroundColor, Color::black());
+  EXPECT_FALSE(head.attributes(2).foregroundColor.has_value());
+  AttributedString filledAgain = head;
+  filledAgain.fillAttributes(withColor(Color::white()), {0, head.length()});
+  EXPECT_EQ(filledAgain.attributes(2).foregroundColor, Color::white());
+  EXPECT_EQ(version.attributes(2).foregroundColor, Color::black());
+
+  // Equal to the same text built afresh, and edited like it.
+  AttributedString fresh("head one!", withFont(10));
+  fresh.fillAttributes(color, {0, fresh.length()});
+  EXPECT_EQ(version, fresh);
+  version.replaceCharacters({0, 4}, "HEAD");
+  fresh.replaceCharacters({0, 4}, "HEAD");
+  EXPECT_EQ(version, fresh);
+  EXPECT_EQ(version.sharedPartCount(), 0u) << "an edit of the shared content copies it";
+}
+
 TEST(AttributedStringTest, AttachmentsTakeOneObjectCharacter) {
   TextAttachment a{Image::named("dot", {8, 8}), Rect{}};
   AttributedString s = AttributedString::withAttachment(a);

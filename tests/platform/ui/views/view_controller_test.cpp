@@ -83,6 +83,33 @@ TEST_F(ViewControllerTest, SheetUsesDetentsAndLeavesThePresenterShown) {
   EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
+TEST_F(ViewControllerTest, SheetsFollowTheWindowToItsNewSizeAndAMovedSheetStaysWhileTheSizeDoesNot) {
+  auto root = std::make_shared<Logged>("root", &log);
+  auto child = std::make_shared<Logged>("child", &log);
+  auto sheet = std::make_shared<Logged>("sheet", &log);
+  auto inner = std::make_shared<Logged>("inner", &log);
+  window->setRootViewController(root);
+  root->addChild(child);
+  root->view()->addSubview(child->viewShared());
+  child->didMoveToParent(root.get());
+  window->layoutIfNeeded();
+  sheet->sheetPresentationController().detents = {SheetDetent::medium()};
+  // Presented from a child, and a sheet over that sheet.
+  child->present(sheet, false);
+  sheet->present(inner, false);
+  window->setFrame({0, 0, 1024, 1366});
+  window->setWindowSafeAreaInsets({24, 0, 20, 0});
+  window->layoutIfNeeded();
+  EXPECT_EQ(sheet->view()->frame(), (Rect{0, 1366 - 666, 1024, 666}));  // half of 1366 - 24 - 10
+  EXPECT_EQ(inner->view()->frame().width(), 1024);
+
+  // A sheet a finger moved keeps its place through a layout at the same size.
+  sheet->view()->setFrame({0, 900, 1024, 466});
+  window->setNeedsLayout();
+  window->layoutIfNeeded();
+  EXPECT_EQ(sheet->view()->frame(), (Rect{0, 900, 1024, 466}));
+}
+
 TEST_F(ViewControllerTest, FullScreenHidesThePresenterUntilDismissed) {
   auto root = std::make_shared<Logged>("root", &log);
   auto cover = std::make_shared<Logged>("cover", &log);
