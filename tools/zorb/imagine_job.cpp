@@ -324,11 +324,10 @@ void follow(Imagine* job) {
   }));
 }
 
-// Opens the image tab through the app's link to it, as the system hands
-// over a tapped "orda-zorb://lumora" (the top bar's tab takes no touch: the
-// bar's row lies over it); whether the tab's input bar came.
+// Taps the top bar's image tab ("Lumora") as a person does; whether the
+// tab's input bar came.
 runtime::Task<bool> openImageTab(AppRun& run) {
-  run.app->scene().openURLContexts({{"orda-zorb://lumora"}});
+  if (!co_await tapButtonTitled(run, "Lumora", 10s)) co_return false;
   // The tab's introduction shows on the first visit: the person reads on.
   co_await tapButtonTitled(run, "Continue", 3s);
   co_return co_await run.waitUntil([&] {

@@ -2,10 +2,10 @@
 // app (against a development backend with its image feed in-process on
 // loopback, or --backend with the feed at --feed-url or, by default,
 // "/ws/lumora/listen" on the backend's origin), signs in with a Google
-// account as a person would (the image tab is a signed-in user's), opens
-// the image tab through the app's "orda-zorb://lumora" link (its page
-// connects the app's image engine to its feed), types PROMPT into the tab's
-// input bar, taps generate and prints the feed's events as they come:
+// account as a person would (the image tab is a signed-in user's), taps
+// the top bar's image tab (whose page connects the app's image engine to
+// its feed), types PROMPT into the tab's input bar, taps generate and
+// prints the feed's events as they come:
 //   connection: connected
 //   prompt: a lighthouse at dusk (request 6F1C...)
 //   picture: row 1 order 0 50% (preview)
