@@ -16,6 +16,8 @@
 #include "app/imagegen/input/image_mode_input_view.h"
 #include "app/input/toolbar/toolbar_image_controls.h"
 #include "app/input/toolbar/toolbar_view_model.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/audio/audio_session.h"
 #include "platform/http/url_session.h"
 #include "platform/permissions/permission_store.h"
 #include "platform/photos/photo_library.h"
@@ -109,6 +111,13 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
         return reconnectChat(l ? l->chat : std::weak_ptr<chat::ChatViewModel>(), std::move(localID),
                              std::move(conversationID));
       }};
+  // Spoken prompts: the device's microphone, under the app's permission.
+  audioSession_ = std::make_unique<audio::AudioSession>();
+  d.audioSession = audioSession_.get();
+  d.micPermissionGranted = [this] {
+    return permissions_ && permissions_->status(permissions::Permission::microphone) == permissions::PermissionStatus::granted;
+  };
+  d.makeAudioEngine = [loop = parts_.loop, devices = parts_.audio] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   manager_ = std::make_unique<imagegen::ImageGenerationManager>(*parts_.loop, std::move(d));
   input_ = std::make_shared<imagegen::ImageInputEngine>();
   imagegen::linkImageInputEngine(*input_, *manager_);

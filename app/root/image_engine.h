@@ -27,6 +27,7 @@
 
 #include "api/backend/zorb_backend.h"
 #include "app/ui/sidebar_layout.h"
+#include "platform/audio/virtual_audio_devices.h"
 #include "platform/foundation/log_level.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/cancellable.h"
@@ -40,6 +41,10 @@ class ConversationsManager;
 struct ImageGenerationHooks;
 struct ImageGenerationManager;
 }  // namespace zorb::chat
+
+namespace zorb::audio {
+class AudioSession;
+}
 
 namespace zorb::imagegen {
 class ImageGenerationManager;
@@ -98,6 +103,9 @@ struct AppImageEngineParts {
   // The flag client the image bar's remote values come from; none: their
   // defaults.
   const featureflags::FeatureFlagClient* flags = nullptr;
+  // The device's microphone, which spoken prompts capture while the app's
+  // microphone permission (ZORB_PERMISSION_MICROPHONE) is granted.
+  audio::VirtualAudioDevices audio;
   // The app's scene: active, and coming back to the foreground.
   runtime::CurrentValueSubject<bool>* sceneIsActive = nullptr;
   const runtime::Publisher<std::monostate>* sceneDidBecomeActive = nullptr;
@@ -131,11 +139,14 @@ class AppImageEngine {
   // The toolbar's image controls with the image tab's input bar over
   // `toolbar` (its touch regions, its size).
   ui::Node makeImageControls(const std::shared_ptr<input::ToolbarViewModel>& toolbar);
+  // The assets server's base address (ending in a slash), empty when unknown.
+  std::string assetsServer() const { return parts_.uploadAssetsServer ? parts_.uploadAssetsServer() : std::string(); }
 
  private:
   struct Links;
   AppImageEngineParts parts_;
   std::unique_ptr<http::UrlSession> session_;
+  std::unique_ptr<audio::AudioSession> audioSession_;
   std::shared_ptr<Links> links_;
   std::unique_ptr<imagegen::ImageGenerationManager> manager_;
   std::shared_ptr<imagegen::ImageInputEngine> input_;

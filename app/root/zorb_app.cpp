@@ -106,6 +106,7 @@ std::shared_ptr<AppImageEngine> makeImageEngine(const ZorbAppOptions& options, Z
       .log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); },
       .isGateOn = [hooks](std::string_view gate) { return hooks->checkGate(std::string(gate)); },
       .flags = &parts.flags,
+      .audio = options.audio,
       .sceneIsActive = &viewModel.sceneIsActive,
       .sceneDidBecomeActive = &viewModel.sceneDidBecomeActive});
 }

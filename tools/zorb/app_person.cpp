@@ -317,4 +317,18 @@ runtime::Task<Result<void>> openSidebarAsAPersonWould(AppRun& run) {
   co_return Result<void>();
 }
 
+runtime::Task<bool> tapButtonTitled(AppRun& run, std::string title, std::chrono::milliseconds limit) {
+  auto button = [&]() -> ui::View* {
+    for (ui::View* label : run.hands->findAll(ui::byText(title))) {
+      if (!run.hands->isVisible(*label)) continue;
+      for (ui::View* v = label->superview(); v; v = v->superview()) {
+        if (v->className() == "Button") return run.hands->isHittable(*v) ? v : nullptr;
+      }
+    }
+    return nullptr;
+  };
+  if (!co_await run.waitUntil([&] { return button() != nullptr; }, limit)) co_return false;
+  co_return run.hands->tap(*button());
+}
+
 }  // namespace zorb::tools

@@ -65,6 +65,10 @@ runtime::Task<bool> typeIntoWhenShown(AppRun& run, ui::ViewQuery field, std::str
 // sidebar does not come.
 runtime::Task<Result<void>> openSidebarAsAPersonWould(AppRun& run);
 
+// Taps the button whose title is `title` (a label inside a button takes no
+// touch of its own), once one a person can reach shows within `limit`.
+runtime::Task<bool> tapButtonTitled(AppRun& run, std::string title, std::chrono::milliseconds limit);
+
 // Answers what the app asks on the way as a person in a hurry does: its
 // notification prompt with "Don't Allow", the birth-year sheet with
 // "Continue" on the year it shows (an adult's). Whether it answered any.

@@ -15,6 +15,7 @@
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/flag_values.h"
 #include "tools/devbackend/realtime_voice_peer.h"
+#include "tools/devbackend/speech_engines.h"
 #include "tools/devbackend/toolbar_flag_values.h"
 #include "tools/devbackend/voice_flag_values.h"
 #include "platform/camera/capture_device.h"
@@ -52,6 +53,16 @@ runtime::Task<bool> AppRun::waitUntil(std::function<bool()> done, std::chrono::m
   }
   co_return true;
 }
+
+namespace {
+
+std::optional<devbackend::LumoraFeedPeer::Options::Transcript> transcribeForFeed(const std::vector<float>& samples) {
+  auto heard = devbackend::transcribeSpeech(samples, 24000);
+  if (!heard || heard->empty()) return devbackend::LumoraFeedPeer::Options::Transcript{"", false};
+  return devbackend::LumoraFeedPeer::Options::Transcript{*heard, true};
+}
+
+}  // namespace
 
 Result<void> drawWindows(AppRun& run, const std::filesystem::path& file) {
   auto& windows = run.app->windows();
@@ -117,7 +128,9 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     if (options.tokenInterval) backendOptions.tokenInterval = *options.tokenInterval;
     run->localBackend = std::make_unique<devbackend::DevBackend>(backendOptions);
     if (!run->localBackend->start()) return Error("zorb", "the development backend did not start");
-    run->localFeed = run->localBackend->makeLumoraFeedPeer();
+    devbackend::LumoraFeedPeer::Options feed;
+    if (options.transcribingFeed) feed.transcribe = transcribeForFeed;
+    run->localFeed = run->localBackend->makeLumoraFeedPeer(std::move(feed));
     run->localFeed->serveOn(*run->localWeb);
     run->localVoice = run->localBackend->makeRealtimeVoicePeer({});
     run->localVoice->serveOn(*run->localWeb);
@@ -176,6 +189,8 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     // pinned conversations apart.
     values["feature_gates"]["ios_show_report_issue_in_chat"] = true;
     values["feature_gates"]["ios_pinned_chats_enabled"] = true;
+    // The image tab's camera button opens its popover.
+    values["feature_gates"]["ios_lumora_enable_camera_popover"] = true;
     if (!options.flagValues.empty()) {
       auto patch = nlohmann::json::parse(options.flagValues, nullptr, false);
       if (patch.is_discarded()) return Error("zorb", "the flag values to merge are not JSON");

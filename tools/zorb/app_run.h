@@ -83,6 +83,9 @@ struct AppRunOptions {
   // ws(s)://HOST:PORT/realtime (the development backend's voice peer
   // without one).
   std::optional<std::string> voiceUrl;
+  // The development image feed transcribes what the microphone heard
+  // (PocketSphinx): words heard are accepted, nothing heard is rejected.
+  bool transcribingFeed = false;
 };
 
 struct AppRun {

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -222,7 +223,18 @@ TEST_F(ZorbProgramTest, ImagineWritesTheFeedsPicturesAndAFailureToastExitsOne) {
     ASSERT_TRUE(reader.ok()) << entry.path();
     EXPECT_GT((*reader)->info().width, 0);
   }
-  EXPECT_EQ(pictures, 8);  // four, then four more
+  // Every finished picture of the page (the feed fills the screen with a
+  // second row of its own), then four more for --more.
+  auto wrote = [](const std::string& text) {
+    int n = 0;
+    for (auto at = text.find("wrote: "); at != std::string::npos; at = text.find("wrote: ", at + 1)) ++n;
+    return n;
+  };
+  const auto more = ran.out.find("more: a red fox in the snow\n");
+  ASSERT_NE(more, std::string::npos) << ran.out;
+  EXPECT_GE(wrote(ran.out.substr(0, more)), 4) << ran.out;
+  EXPECT_EQ(wrote(ran.out.substr(more)), 4) << ran.out;
+  EXPECT_EQ(pictures, wrote(ran.out));
 
   Ran limited = run({"imagine", "a fox [fault:error:rate_limit_exceeded]", "--out", out.string()});
   EXPECT_EQ(limited.status, 1);
@@ -231,6 +243,45 @@ TEST_F(ZorbProgramTest, ImagineWritesTheFeedsPicturesAndAFailureToastExitsOne) {
   Ran usage = run({"imagine", "a fox"});
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("usage: zorb imagine"), std::string::npos) << usage.err;
+}
+
+TEST_F(ZorbProgramTest, ImagineWritesNewFilesNeverThroughALinkNorOverAnotherRunsPictures) {
+  const fs::path out = home_ / "shared", elsewhere = home_ / "elsewhere";
+  fs::create_directories(out);
+  fs::create_directories(elsewhere);
+  { std::ofstream(elsewhere / "target") << "theirs"; }
+  // A link planted where the first picture goes.
+  fs::create_symlink(elsewhere / "target", out / "picture-1.png");
+  // Two runs into the folder at once, each with a home of its own.
+  Running first(home_, {"imagine", "a red fox", "--out", out.string()}, {}, "", false);
+  Running second(home_ / "second", {"imagine", "a grey wolf", "--out", out.string()}, {}, "", false);
+  const Ran a = first.finish(), b = second.finish();
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  std::ifstream target(elsewhere / "target");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "theirs");
+  EXPECT_TRUE(fs::is_symlink(out / "picture-1.png"));
+  std::set<std::string> written;
+  int lines = 0;
+  for (const std::string* text : {&a.out, &b.out}) {
+    for (auto at = text->find("wrote: "); at != std::string::npos; at = text->find("wrote: ", at + 1)) {
+      ++lines;
+      written.insert(text->substr(at + 7, text->find('\n', at) - at - 7));
+    }
+  }
+  EXPECT_GE(lines, 8);
+  EXPECT_EQ(static_cast<int>(written.size()), lines) << "two runs wrote one name";
+  EXPECT_FALSE(written.contains((out / "picture-1.png").string()));
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    if (entry.is_symlink() || entry.path().extension() != ".png") continue;
+    ++pictures;
+    EXPECT_TRUE(written.contains(entry.path().string())) << entry.path();
+    auto reader = media::MediaReader::open(entry.path());
+    ASSERT_TRUE(reader.ok()) << entry.path();
+    EXPECT_GT((*reader)->info().width, 0);
+  }
+  EXPECT_EQ(pictures, lines);
 }
 
 TEST_F(ZorbProgramTest, ImagineTakesASpokenPromptThatTheFeedTranscribes) {
