@@ -23,6 +23,7 @@
 
 #include "app/conversation/standins/main_view_model.h"
 #include "app/conversation/standins/toolbar_sizes.h"
+#include "app/input/toolbar/toolbar_neighbours.h"
 #include "app/models/sidebar_layout.h"
 #include "app/ui/zorb_dynamic_type_size_modifier.h"
 #include "app/telemetry/log_level.h"
@@ -67,6 +68,12 @@ struct ChatScreenParts {
   std::shared_ptr<chat::UserManager> users;
   std::shared_ptr<session::ZorbModel> session;
   std::shared_ptr<conversation::MainViewModel> main;
+  // What of the main screen the toolbar follows besides `main`'s voice mode
+  // and pager position: the page shown, the companions grid, the companion
+  // call, a character loading, full-screen mode. The companion bar shows on
+  // the companions page only while neither the grid nor a loading
+  // character covers it; none of them set: the chat page's bar only.
+  input::ToolbarNeighbours mainScreen;
   std::shared_ptr<conversation::ToolbarSizes> sizes;
   std::function<bool(const std::string&)> checkGate;
   // The app's markdown renderer services, which the transcript's replies

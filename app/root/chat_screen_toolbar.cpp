@@ -39,7 +39,7 @@ struct ComposerKeyboard {
 
 std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
                                                 const std::shared_ptr<conversation::ConversationViewController>& transcript) {
-  input::ToolbarNeighbours n;
+  input::ToolbarNeighbours n = parts.mainScreen;
   n.isVoicePresented = parts.main->isVoicePresented;
   n.rightbarShownPercent = parts.main->rightbarShownPercent;
   if (transcript) n.isAtBottom = transcript->scrollModel()->isAtBottom;

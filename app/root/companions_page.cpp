@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+#include <variant>
 
 #include "app/chat/conversations_manager.h"
 #include "app/companions/animation/rendering_engine_manager.h"
@@ -147,6 +148,12 @@ class CompanionsPage final : public ui::ViewController {
     grid_ = std::make_unique<companions::CompanionsGridModel>(companions::mainGridServices(parts_.main));
     conversation_ = parts_.makeConversation();
     characters_ = charactersDependencies();
+    // The characters' layer shows once the engine reports the character's
+    // scene loaded, which the page reads as it draws: each load and unload
+    // draws the page again.
+    if (companions::RenderingEngineManager* engine = parts_.calls->engine()) {
+      engineEvents_ = runtime::spawn(parts_.main->loop(), redrawOnSceneChanges(engine->eventsStream(), model_));
+    }
     host_ = std::make_shared<ui::HostingController>(root());
     addChild(host_);
     auto hosted = host_->viewShared();
@@ -159,6 +166,16 @@ class CompanionsPage final : public ui::ViewController {
 
  private:
   companions::CompanionCall* call() const { return parts_.calls->call(); }
+
+  static runtime::Task<void> redrawOnSceneChanges(runtime::AsyncStream<companions::EngineEvents> events,
+                                                  std::weak_ptr<companions::CompanionsContainerModel> model) {
+    while (auto event = co_await events.next()) {
+      const bool scene = std::holds_alternative<companions::engine_event::CharacterSceneLoaded>(*event) ||
+                         std::holds_alternative<companions::engine_event::CharacterSceneUnloaded>(*event);
+      if (!scene) continue;
+      if (auto m = model.lock()) m->objectWillChange();
+    }
+  }
 
   std::shared_ptr<const companions::CharactersViewDependencies> charactersDependencies() {
     auto d = std::make_shared<companions::CharactersViewDependencies>();
@@ -258,6 +275,8 @@ class CompanionsPage final : public ui::ViewController {
   std::shared_ptr<ui::ViewController> conversation_;
   std::shared_ptr<const companions::CharactersViewDependencies> characters_;
   std::shared_ptr<ui::HostingController> host_;
+  // Follows the engine's scene loads while the page lives.
+  runtime::TaskHandle<void> engineEvents_;
 };
 
 }  // namespace

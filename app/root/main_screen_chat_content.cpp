@@ -64,6 +64,16 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       return flags ? foundation::orderedJson(flags->getDynamicConfig(name).value) : foundation::Json::object();
     };
     std::weak_ptr<shell::MainViewModel> weakMain = main;
+    // The toolbar's companion bar follows the page, the grid, the call and
+    // a loading character.
+    p.mainScreen.isSidebarShown = main->sidebarsManager->isSidebarShown;
+    p.mainScreen.isCharactersGridPresented = main->isCharactersGridPresented;
+    p.mainScreen.isCharacterPresented = main->isCharacterPresented;
+    p.mainScreen.isFullscreenModeEnabled = main->isFullscreenModeEnabled;
+    p.mainScreen.isLoadingAvatar = [weakMain] {
+      auto m = weakMain.lock();
+      return m && m->isLoadingAvatar.value();
+    };
     p.sidebarLayout = [weakMain] {
       auto m = weakMain.lock();
       return m ? m->sidebarsManager->isSidebarShown.value() : appui::SidebarLayout::none;

@@ -141,9 +141,12 @@ TEST_F(MainScreenPagesTest, ACallStartedFromTheGridHasItsOwnScreen) {
       << "the call connects to the development backend's voice peer";
   EXPECT_FALSE(main.isCharactersGridPresented.value());
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("callControls.mic")) != nullptr; })) << "the call's controls";
-  EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("characters")) != nullptr; })) << "the character's layer";
-  ui::View* grid = chat->companionsViewController()->view()->window() ? hands_->find(ui::byId("companionGrid")) : nullptr;
-  EXPECT_TRUE(!grid || !hands_->isVisible(*grid)) << "the grid gave way to the call";
+  EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("characters")) != nullptr; })) << "the character's layer" << whatTakes(ui::byId("characters"));
+  // The grid layer fades inside its own frame: its tiles tell whether it shows.
+  EXPECT_TRUE(waitUntil([&] {
+    ui::View* tile = hands_->find(ui::byId("companion-mirel"));
+    return !tile || !hands_->isVisible(*tile);
+  })) << "the grid gave way to the call";
   draw("companion-call-phone-light");
 }
 
