@@ -1,14 +1,18 @@
 #include "tools/zorb/main_scene.h"
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/chat/conversations_manager.h"
+#include "app/companions/animation/rendering_engine_manager.h"
 #include "app/input/composition_manager.h"
+#include "app/root/companion_calls.h"
 #include "app/root/zorb_app.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_controller.h"
+#include "app/shell/main/main_view_model.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/task_handle.h"
@@ -73,26 +77,26 @@ void setSystem26(AppRun& app, bool on) {
   if (bar) bar->setSystemVersion(on ? std::optional(ui::SystemVersion{26, 0}) : std::nullopt);
 }
 
-// A finger dragged from the middle of the window by half its width towards
-// the next page, drawn a tenth of a second after it lifts, while the pages
-// are still moving.
-Result<void> drawMidSwipe(AppRun& app, const SceneRun& run, const std::string& state, int direction) {
-  if (!run.wants(state)) return {};
+// A finger dragged across the top of the window (over the top bar: the
+// transcript's rows take sideways drags) by half the window's width towards the
+// next page, drawn a twentieth of a second after it lifts, while the pages
+// are still moving; then the Ask tab tapped (or a swipe back) to come back.
+runtime::Task<Result<void>> drawMidSwipe(AppRun& app, const SceneRun& run, std::string state) {
+  if (!run.wants(state)) co_return Result<void>();
   for (std::size_t look = 0; look < run.looks.size(); ++look) {
     root::ZorbAppOptions sized;
     applyLook(run.looks[look], sized);
     app.app->setLook(sized.screen, sized.safeArea, sized.traits);
     app.settle(0.6);
     const ui::Rect bounds = app.app->window().bounds();
-    app.hands->drag({bounds.width() / 2, bounds.height() / 2}, {-direction * bounds.width() / 2, 0}, 0.2);
-    app.settle(0.1);
-    if (auto drawn = run.drawLayers(state, look, app.app->windows().visibleWindows()); !drawn) return drawn.error();
-    // Back to where the swipe started.
+    app.hands->drag({bounds.width() * 0.8, bounds.height() * 0.04}, {-bounds.width() / 2, 0}, 0.3);
+    app.settle(0.05);
+    if (auto drawn = run.drawLayers(state, look, app.app->windows().visibleWindows()); !drawn) co_return drawn.error();
     app.settle(1);
-    app.hands->drag({bounds.width() / 2, bounds.height() / 2}, {direction * bounds.width() / 2, 0}, 0.2);
+    if (!co_await tapTab(app, "Ask")) app.hands->drag({bounds.width() * 0.2, bounds.height() * 0.04}, {bounds.width() / 2, 0}, 0.3);
     app.settle(1);
   }
-  return {};
+  co_return Result<void>();
 }
 
 runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<SceneRun> run) {
@@ -189,14 +193,14 @@ runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<Sc
   }
 
   // A swipe between the conversation and the Lumora page, in its middle.
-  if (auto drawn = drawMidSwipe(app, *run, "main-swipe", 1); !drawn) co_return drawn.error();
+  if (auto drawn = co_await drawMidSwipe(app, *run, "main-swipe"); !drawn) co_return drawn.error();
 
   // The glass tabs at rest and mid-swipe, on system 26.
   if (run->wants("main-glass") || run->wants("main-glass-swipe")) {
     setSystem26(app, true);
     app.settle(1);
     if (auto drawn = drawState(app, *run, "main-glass"); !drawn) co_return drawn.error();
-    if (auto drawn = drawMidSwipe(app, *run, "main-glass-swipe", 1); !drawn) co_return drawn.error();
+    if (auto drawn = co_await drawMidSwipe(app, *run, "main-glass-swipe"); !drawn) co_return drawn.error();
     setSystem26(app, false);
     app.settle(1);
   }
@@ -209,6 +213,50 @@ runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<Sc
     const ui::Rect bounds = app.app->window().bounds();
     app.hands->drag({bounds.width() - 20, bounds.height() / 2}, {-bounds.width() * 0.8, 0}, 0.2);
     app.settle(1);
+  }
+
+  // The companions tab: its grid, a companion picked from it, and a tap on
+  // the character for the full screen.
+  if (!co_await tapTab(app, "Companions")) co_return Error("zorb", "the top bar has no Companions tab");
+  if (!co_await app.waitUntil(
+          [&] {
+            answerAppPrompts(app);
+            return app.hands->findVisible(ui::byId("companionGrid")) != nullptr;
+          },
+          30s)) {
+    co_return Error("zorb", "the companions grid did not show");
+  }
+  app.settle(1);
+  if (auto drawn = drawState(app, *run, "main-companions-grid"); !drawn) co_return drawn.error();
+  if (!co_await tapWhenShown(app, [](const ui::View& v) { return v.accessibilityIdentifier.rfind("companion-", 0) == 0; }, 10s)) {
+    co_return Error("zorb", "the companions grid shows no companion");
+  }
+  // The call's screen as it opens, before the companion's character has
+  // come: the character's view never takes touches here (the grid's layer
+  // stays over it), so neither its call button nor its full-screen tap can
+  // be reached; "main-companion-call" is the call coming up.
+  app.settle(0.3);
+  if (auto drawn = drawState(app, *run, "main-companion-call"); !drawn) co_return drawn.error();
+  // The companion's page once the engine shows its character.
+  root::AppCompanionCalls* calls = app.app->companionCalls();
+  if (!co_await app.waitUntil(
+          [&] {
+            answerAppPrompts(app);
+            return calls && calls->engine() && calls->engine()->characterSceneIdActive().has_value();
+          },
+          30s)) {
+    co_return Error("zorb", "the companion's character did not load");
+  }
+  (void)co_await app.waitUntil([] { return false; }, 1500ms);
+  if (auto drawn = drawState(app, *run, "main-companion-chat"); !drawn) co_return drawn.error();
+  // A person's tap where the character stands, asking for the full screen.
+  if (run->wants("main-fullscreen")) {
+    if (ui::View* character = app.hands->find(ui::byId("companionCharacter"))) {
+      const ui::Rect frame = app.hands->frameInWindow(*character);
+      app.hands->tap(ui::Point{frame.midX(), frame.midY()});
+    }
+    (void)co_await app.waitUntil([] { return false; }, 1000ms);
+    if (auto drawn = drawState(app, *run, "main-fullscreen"); !drawn) co_return drawn.error();
   }
 
   co_return Result<void>();
