@@ -228,28 +228,60 @@ runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<Sc
   }
   app.settle(1);
   if (auto drawn = drawState(app, *run, "main-companions-grid"); !drawn) co_return drawn.error();
-  if (!co_await tapWhenShown(app, [](const ui::View& v) { return v.accessibilityIdentifier.rfind("companion-", 0) == 0; }, 10s)) {
-    co_return Error("zorb", "the companions grid shows no companion");
-  }
-  // The call's screen as it opens, before the companion's character has
-  // come: the character's view never takes touches here (the grid's layer
-  // stays over it), so neither its call button nor its full-screen tap can
-  // be reached; "main-companion-call" is the call coming up.
-  app.settle(0.3);
-  if (auto drawn = drawState(app, *run, "main-companion-call"); !drawn) co_return drawn.error();
-  // The companion's page once the engine shows its character.
-  root::AppCompanionCalls* calls = app.app->companionCalls();
+  // A companion's chat from its tile's chat button.
+  ui::View* tile = nullptr;
   if (!co_await app.waitUntil(
           [&] {
-            answerAppPrompts(app);
-            return calls && calls->engine() && calls->engine()->characterSceneIdActive().has_value();
+            tile = app.hands->findVisible([](const ui::View& v) { return v.accessibilityIdentifier.rfind("companion-", 0) == 0; });
+            return tile != nullptr;
           },
-          30s)) {
-    co_return Error("zorb", "the companion's character did not load");
+          10s)) {
+    co_return Error("zorb", "the companions grid shows no companion");
   }
-  (void)co_await app.waitUntil([] { return false; }, 1500ms);
+  const std::string tileId = tile->accessibilityIdentifier;
+  auto tileButton = [&](const char* id) -> runtime::Task<bool> {
+    ui::View* shownTile = app.hands->findVisible(ui::byId(tileId));
+    ui::View* button = shownTile ? app.hands->find(ui::byId(id), shownTile) : nullptr;
+    if (!button || !app.hands->isHittable(*button)) co_return false;
+    app.hands->tap(*button);
+    co_return true;
+  };
+  if (!co_await tileButton("chat")) co_return Error("zorb", "the companion's tile has no chat button");
+  (void)co_await app.waitUntil([] { return false; }, 2000ms);
   if (auto drawn = drawState(app, *run, "main-companion-chat"); !drawn) co_return drawn.error();
-  // A person's tap where the character stands, asking for the full screen.
+
+  // A call from the tile's call button, the grid opened again with the top
+  // bar's companions button.
+  root::AppCompanionCalls* calls = app.app->companionCalls();
+  if (run->wants("main-companion-call") || run->wants("main-fullscreen")) {
+    const bool gridAgain = co_await app.waitUntil(
+        [&] {
+          answerAppPrompts(app);
+          if (app.hands->findVisible(ui::byId(tileId))) return true;
+          // The top bar's trailing button on the companions page.
+          ui::View* trailing = nullptr;
+          for (ui::View* v : app.hands->findAll([](const ui::View& v) { return v.className() == "Button"; })) {
+            const ui::Rect f = app.hands->frameInWindow(*v);
+            if (f.maxY() < 140 && f.minX() > app.app->window().bounds().width() - 80 && app.hands->isHittable(*v)) trailing = v;
+          }
+          if (trailing) app.hands->tap(*trailing);
+          return false;
+        },
+        10s);
+    if (!gridAgain) co_return Error("zorb", "the companions grid does not open again");
+    if (!co_await tileButton("call")) co_return Error("zorb", "the companion's tile has no call button");
+    if (!co_await app.waitUntil(
+            [&] {
+              answerAppPrompts(app);
+              return calls && calls->engine() && calls->engine()->characterSceneIdActive().has_value();
+            },
+            30s)) {
+      co_return Error("zorb", "the companion's character did not load");
+    }
+    (void)co_await app.waitUntil([] { return false; }, 2000ms);
+    if (auto drawn = drawState(app, *run, "main-companion-call"); !drawn) co_return drawn.error();
+  }
+  // A person's tap where the character stands: the full screen.
   if (run->wants("main-fullscreen")) {
     if (ui::View* character = app.hands->find(ui::byId("companionCharacter"))) {
       const ui::Rect frame = app.hands->frameInWindow(*character);
