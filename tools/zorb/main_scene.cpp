@@ -192,6 +192,17 @@ runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<Sc
     app.settle(1);
   }
 
+  // Voice mode from the composer's Speak button. Its bar has no model
+  // button, so the toolbar's panel cannot be opened over it: the picture is
+  // voice mode as it opens. Voice mode is stopped after.
+  if (run->wants("main-panel-voice")) {
+    if (!co_await tapWhenShown(app, ui::byAccessibilityLabel("Speak"), 10s)) co_return Error("zorb", "the composer has no Speak button");
+    (void)co_await app.waitUntil([] { return false; }, 1500ms);
+    if (auto drawn = drawState(app, *run, "main-panel-voice"); !drawn) co_return drawn.error();
+    (void)co_await tapWhenShown(app, ui::byAccessibilityLabel("Stop"), 5s);
+    app.settle(1);
+  }
+
   // A swipe between the conversation and the Lumora page, in its middle.
   if (auto drawn = co_await drawMidSwipe(app, *run, "main-swipe"); !drawn) co_return drawn.error();
 
