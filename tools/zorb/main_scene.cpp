@@ -1,5 +1,7 @@
 #include "tools/zorb/main_scene.h"
 
+#include <filesystem>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/views/window_stack.h"
 #include "tools/zorb/app_person.h"
+#include "tools/zorb/app_scene.h"
 #include "tools/zorb/app_run.h"
 
 namespace zorb::tools {
@@ -100,13 +103,24 @@ runtime::Task<Result<void>> drawMidSwipe(AppRun& app, const SceneRun& run, std::
 }
 
 runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<SceneRun> run) {
-  auto defaults = foundation::UserDefaults::open(run->home->temporary() / "main-scene" / "settings.json");
+  // A home of the scene's own, so that every run starts as a new person
+  // would: the program's home may hold a session of an earlier run.
+  SceneApp scene;
+  const std::filesystem::path root = run->home->temporary() / "scenes" / "main";
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  auto home = foundation::AppHome::open(root);
+  if (!home) co_return home.error();
+  scene.home = std::make_unique<foundation::AppHome>(std::move(*home));
+  auto defaults = foundation::UserDefaults::open(scene.home->documents() / "settings.json");
   if (!defaults) co_return defaults.error();
-  auto started = startAppRun(loop, *run->home, **defaults,
+  scene.defaults = std::move(*defaults);
+  auto started = startAppRun(loop, *scene.home, *scene.defaults,
                              {.backend = run->backend, .look = run->looks.front(), .fonts = run->fonts, .manualTime = true,
                               .flagValues = kMainFlagValues});
   if (!started) co_return started.error();
-  AppRun& app = **started;
+  scene.run = std::move(*started);
+  AppRun& app = *scene.run;
   app.launch();
 
   // An anonymous person first: "Skip" on the sign-in screen.
