@@ -456,7 +456,7 @@ endfunction()
 # sources compile to the same text in every checkout and share compiler-cache
 # entries across clones; only the small source differs, and compiles anew.
 # A target's definition `NAME="value"` reads in code as before: NAME is a
-# `const char` array holding the value. A source's own definition becomes
+# `const char` array holding the value, named after the target and NAME. A source's own definition becomes
 # `NAME=zorb_place_NAME_<key>`, the key made from the target and the value with
 # the two folders left out, so the source's command is the same in every
 # checkout too, and two libraries of one program never define one name.
@@ -496,8 +496,10 @@ function(_zorb_paths_target target)
     foreach(definition IN LISTS definitions)
       _zorb_place_definition("${definition}" name value)
       if(name)
-        string(APPEND header "extern const char zorb_place_${name}[];\n#define ${name} zorb_place_${name}\n")
-        string(APPEND source "extern const char zorb_place_${name}[];\nconst char zorb_place_${name}[] = ${value};\n")
+        # Named after the target too: two libraries of one program may
+        # each define a place of the same name.
+        string(APPEND header "extern const char zorb_place_${target}_${name}[];\n#define ${name} zorb_place_${target}_${name}\n")
+        string(APPEND source "extern const char zorb_place_${target}_${name}[];\nconst char zorb_place_${target}_${name}[] = ${value};\n")
         set(moved ON)
       else()
         list(APPEND kept "${definition}")

@@ -24,6 +24,13 @@ appui::ZorbScrollViewOptions transcriptScrollOptions() {
           .scrollContentHeightGranularity = 2000};
 }
 
+// The replies' loader over the app's renderer services; none stops the
+// program (a loader without them would show formulas as raw TeX).
+std::shared_ptr<markdown::ContentLoader> makeContentLoader(const ChatViewModel::Dependencies& d) {
+  ZORB_CHECK_MSG(d.rendering, "ChatViewModel: made without the markdown renderer services");
+  return markdown::ContentLoader::create(d.renderQueue ? *d.renderQueue : d.loop, d.loop, *d.rendering);
+}
+
 }  // namespace
 
 std::string ChatViewModel::RegenerateOptions::description() const {
@@ -75,7 +82,7 @@ ChatViewModel::ChatViewModel(Dependencies d)
           })),
       zorbScrollViewModel(appui::ZorbScrollViewModel::make(transcriptScrollOptions(), d.loop)),
       imageGenerationManager(std::move(d.imageGenerationManager)),
-      newContentLoader(markdown::ContentLoader::create(d.renderQueue ? *d.renderQueue : d.loop, d.loop)),
+      newContentLoader(makeContentLoader(d)),
       loop_(d.loop),
       host_(d.host),
       appViewModel_(std::move(d.appViewModel)) {

@@ -52,6 +52,7 @@ class AddResponseRequest;
 
 namespace zorb::markdown {
 class ContentLoader;
+struct RendererServices;
 }
 
 namespace zorb::session {
@@ -86,6 +87,9 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
     // Where replies' markdown is rendered (a background pool in the app);
     // the main loop when none is given.
     runtime::Executor* renderQueue = nullptr;
+    // What the content loader renders replies with: the app's gates and its
+    // formula typesetter (required, as every pointer here).
+    std::shared_ptr<const markdown::RendererServices> rendering;
     // The composer's state and the toolbar's, made by the screens above.
     std::shared_ptr<CompositionManager> compositionManager;
     std::shared_ptr<ToolbarViewModel> toolbarViewModel;

@@ -46,6 +46,7 @@ void require(const T& dependency, const char* name) {
 std::shared_ptr<ConversationViewController> ConversationViewController::create(Dependencies dependencies) {
   require(dependencies.mainViewModel, "main view model");
   require(dependencies.chatViewModel, "chat view model");
+  markdown::requireRenderServices(dependencies.replyCells.markdown.get(), "ConversationViewController");
   auto controller = std::shared_ptr<ConversationViewController>(new ConversationViewController(std::move(dependencies)));
   controller->scrollView_->delegate = std::static_pointer_cast<ui::ScrollViewDelegate>(controller);
   controller->setUpSubscriptions();
@@ -61,7 +62,6 @@ ConversationViewController::ConversationViewController(Dependencies d)
       makeCell_(std::move(d.makeCell)),
       replyCellServices_(std::move(d.replyCells)),
       timeline_(std::make_unique<ui::MainLoopTimeline>(d.loop)),
-      makeImagePage_(std::move(d.makeImagePage)),
       observeSettings_(std::move(d.observeSettings)),
       scrollView_(std::make_shared<ui::ScrollView>()),
       activityIndicator_(std::make_shared<ui::ActivityIndicatorView>()) {
@@ -73,7 +73,7 @@ ConversationViewController::ConversationViewController(Dependencies d)
   // The scroll model's commands (the jump button's scroll to the end) work
   // on this transcript's scroll view.
   scroll_ = chatViewModel_->zorbScrollViewModel;
-  scroll_->lendScrollView(scrollView_);
+  if (d.lendsScrollView) scroll_->lendScrollView(scrollView_);
 }
 
 ConversationViewController::~ConversationViewController() = default;
@@ -123,7 +123,6 @@ void ConversationViewController::viewDidLoad() {
     if (auto self = weak.lock()) self->dismissKeyboard();
   });
   view()->addGestureRecognizer(tap);
-  if (makeImagePage_) imagePage_ = makeImagePage_(*this);
 }
 
 void ConversationViewController::viewWillAppear(bool animated) {
@@ -209,6 +208,8 @@ std::shared_ptr<reply::ReplyServices> ConversationViewController::declarativeShe
   services->chat = chatViewModel_;
   services->checkGate = replyCellServices_.checkGate;
   services->parameterStore = replyCellServices_.parameterStore;
+  services->markdown = replyCellServices_.markdown->views;
+  services->cardView = replyCellServices_.markdown->cardView;
   if (!replyCellServices_.sources.faviconOrigin.empty()) services->faviconServiceOrigin = replyCellServices_.sources.faviconOrigin;
   return services;
 }

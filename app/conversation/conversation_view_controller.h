@@ -84,19 +84,22 @@ class ConversationViewController : public ui::ViewController,
     std::shared_ptr<KeyboardTracking> keyboard;
     // Empty: the message cells (user, reply, call) of this screen.
     MessageCellFactory makeCell;
-    // What this screen's reply cells use (gates, parameters, loaders).
+    // What this screen's reply cells use (gates, parameters, loaders); its
+    // markdown services are required with everything a reply renders with
+    // (they are also the sheets' markdown views and card views).
     ZorbMessageCell::Services replyCells;
-    // The image page's screens this screen keeps for its life (the feed and
-    // the camera popover), made from above once the view has loaded; none:
-    // no image page.
-    std::function<std::shared_ptr<void>(ui::ViewController& chat)> makeImagePage;
+    // Whether the chat's scroll model (the jump button's scroll to the end)
+    // works on this transcript; false for a second transcript of the same
+    // chat, such as the companions page's.
+    bool lendsScrollView = true;
     // Subscribes to every change of the user's settings (any key, from any
     // thread); the screen then checks again whether its transcript shows.
     // None: only the page, the companions switch and voice mode trigger it.
     std::function<runtime::Cancellable(std::function<void()> changed)> observeSettings;
   };
 
-  // A missing view model stops the program with a clear message.
+  // A missing view model or markdown service stops the program with a
+  // clear message.
   static std::shared_ptr<ConversationViewController> create(Dependencies dependencies);
   ~ConversationViewController() override;
   std::string className() const override { return "ConversationViewController"; }
@@ -183,8 +186,6 @@ class ConversationViewController : public ui::ViewController,
   const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
   // The chat view model's scroll model, which this transcript feeds.
   const std::shared_ptr<appui::ZorbScrollViewModel>& scrollModel() const { return scroll_; }
-  // What `makeImagePage` made, if anything.
-  const std::shared_ptr<void>& imagePage() const { return imagePage_; }
   const std::shared_ptr<ui::ActivityIndicatorView>& activityIndicator() const { return activityIndicator_; }
   const std::shared_ptr<const models::Conversation>& conversation() const { return conversation_; }
   const std::vector<DisplayItem>& displayItems() const { return displayItems_; }
@@ -247,9 +248,7 @@ class ConversationViewController : public ui::ViewController,
   // The clock of the reply cells' delayed steps.
   std::unique_ptr<ui::MainLoopTimeline> timeline_;
   std::shared_ptr<appui::ZorbScrollViewModel> scroll_;
-  std::function<std::shared_ptr<void>(ui::ViewController&)> makeImagePage_;
   std::function<runtime::Cancellable(std::function<void()>)> observeSettings_;
-  std::shared_ptr<void> imagePage_;
 
   std::shared_ptr<ui::ScrollView> scrollView_;
   std::shared_ptr<ui::ActivityIndicatorView> activityIndicator_;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "app/input/add_menu.h"
 #include "app/input/attachment_chips.h"
 #include "app/input/attachments_view.h"
 #include "app/ui/blur_and_overlay.h"
 #include "app/ui/button_view.h"
+#include "app/ui/control_menu_modifier.h"
 #include "app/ui/dynamic_colors.h"
 #include "app/ui/resizable_text_view.h"
 #include "platform/ui/core/system_color.h"
@@ -84,6 +86,38 @@ ui::Node addButton(double length, double extraPadding, bool enabled, const std::
                         .accessibilityLabel("Attach")
                         .accessibilityIdentifier("addButton");
   return ColorNode(ui::Color::clear()).frame(length, length).overlay(button).opacity(enabled ? 1 : 0.3);
+}
+
+// The add button of a bar over a toolbar: with the chat control menu gate
+// on its tap opens the add menu anchored to it, otherwise it asks the
+// toolbar for the supplementary row; nothing while attachments are off.
+ui::Node toolbarAddButton(const ToolbarInputViewConfig& config, double length, double extraPadding) {
+  auto composer = config.composer;
+  auto toolbar = config.toolbar;
+  auto gate = config.gate;
+  const bool companion = config.variant == InputBarVariant::companion;
+  return Component([composer, toolbar, gate, companion, length, extraPadding](ui::BuildContext& ctx) {
+    auto menuShown = ctx.state<bool>(false);
+    const bool menuGate = gate && gate("ios_enable_chat_control_menu");
+    std::weak_ptr<CompositionManager> weakComposer = composer;
+    std::weak_ptr<ToolbarViewModel> weakToolbar = toolbar;
+    ui::Node button = addButton(length, extraPadding, composer->isAttachmentsEnabled, [weakComposer, weakToolbar, menuGate, menuShown] {
+      auto c = weakComposer.lock();
+      auto t = weakToolbar.lock();
+      if (!c || !t) return;
+      if (AddMenu::tap(*c, menuGate, *t) == AddMenu::TapOutcome::openMenu) menuShown.set(true);
+    });
+    if (!menuGate) return button;
+    ui::Binding<bool> shown([menuShown] { return menuShown.get(); },
+                            [menuShown](bool on) {
+                              if (menuShown.get() != on) menuShown.set(on);
+                            });
+    return appui::controlMenu(button, shown, appui::ControlMenu::EdgePreference::automatic,
+                              appui::ControlMenu::Blur::withFraction(0.08),
+                              appui::ControlMenu::AnchorAnimation::scaleAndFade(1), [companion, toolbar, menuShown] {
+                                return AddMenu::content(companion, toolbar, [menuShown] { menuShown.set(false); });
+                              });
+  });
 }
 
 ui::Node modelButton(const std::string& title, double scale, const std::function<void()>& pressed) {
@@ -193,6 +227,11 @@ ui::Node ToolbarInputView(ToolbarInputViewConfig config) {
     const double button = 36 * scale.limited;
     // The main bar's add button takes touches 6 points past its circle.
     const double addExtra = config.variant == InputBarVariant::main ? 6 : 0;
+    auto add = [&] {
+      const double length = layout.addButtonLength * scale.limited;
+      if (config.toolbar) return toolbarAddButton(config, length, addExtra);
+      return addButton(length, addExtra, config.composer->isAttachmentsEnabled, config.addPressed);
+    };
 
     // The trailing slot.
     std::vector<ui::Node> trailing;
@@ -252,15 +291,16 @@ ui::Node ToolbarInputView(ToolbarInputViewConfig config) {
     ui::Node input;
     if (layout.expanded) {
       std::vector<ui::Node> lower;
-      if (layout.showAddButton) lower.push_back(addButton(layout.addButtonLength * scale.limited, addExtra, config.composer->isAttachmentsEnabled, config.addPressed));
-      lower.push_back(modelButton(config.modelTitle, scale.limited, config.modelPressed));
+      if (layout.showAddButton) lower.push_back(add());
+      lower.push_back(config.modelSelector ? ModelSelectorPopoverButton(*config.modelSelector, scale.limited)
+                                           : modelButton(config.modelTitle, scale.limited, config.modelPressed));
       input = VStack({.spacing = spacing},
                      {field(true).padding(ui::Edge::horizontal, -pad).offset(0, layout.rowCentred ? -3 : 0),
                       HStack({.alignment = rowAlignment, .spacing = spacing},
                              {HStack({.spacing = spacing}, std::move(lower)), Spacer(), slot})});
     } else {
       std::vector<ui::Node> row;
-      if (layout.showAddButton) row.push_back(addButton(layout.addButtonLength * scale.limited, addExtra, config.composer->isAttachmentsEnabled, config.addPressed));
+      if (layout.showAddButton) row.push_back(add());
       row.push_back(field(false).padding(ui::Edge::horizontal, -pad).offset(0, layout.textFieldOffsetY));
       row.push_back(slot);
       input = HStack({.alignment = rowAlignment, .spacing = spacing}, std::move(row)).padding(ui::Edge::top, pad);

@@ -23,6 +23,8 @@
 #include "app/input/input_bar_layout.h"
 #include "app/input/input_bar_sending.h"
 #include "app/input/speech_button_model.h"
+#include "app/input/toolbar/model_selector.h"
+#include "app/input/toolbar/toolbar_view_model.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::input {
@@ -39,6 +41,14 @@ struct ToolbarInputViewConfig {
   bool voiceModeEntryEnabled = false;
   bool isTemporaryChat = false;
   std::optional<std::string> companionName;
+  // The chat's toolbar state: a tap on the add button opens the add menu
+  // anchored to it with the gate "ios_enable_chat_control_menu" on, else
+  // asks the toolbar for its supplementary row. None: `addPressed` only.
+  std::shared_ptr<ToolbarViewModel> toolbar;
+  // The model picker's neighbours: the model button opens the picker
+  // (ModelSelectorPopoverButton). None: a button titled `modelTitle` that
+  // runs `modelPressed`, as still pictures draw it.
+  std::optional<ModelSelectorEnvironment> modelSelector;
   // The model button's title (the selected model's mode).
   std::string modelTitle = "Auto";
   std::function<void()> addPressed;

@@ -91,6 +91,15 @@ void CustomUITextView::updateAttributedText(const AttributedString& text) {
   }
 }
 
+void CustomUITextView::restyleText(const std::function<void(AttributedString&)>& edit) {
+  // The fades draw from the text last given, so the new attributes go
+  // there as well as into what is shown.
+  edit(original_);
+  editText(edit, false);
+  ui::Timeline* clock = fadeTimeline();
+  if (clock && !animatedRanges.empty()) alphaPass(clock->now());
+}
+
 AttributedString CustomUITextView::copiedText() const {
   AttributedString copied = attributedText().substring(selectedRange());
   std::vector<std::pair<TextRange, std::string>> descriptions;

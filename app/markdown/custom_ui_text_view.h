@@ -62,6 +62,10 @@ class CustomUITextView : public ui::AttributedTextView {
   // Shows `text`: keeps the common beginning (by plain text), swaps in the
   // rest of `text` and fades that rest in.
   void updateAttributedText(const ui::AttributedString& text);
+  // Changes the attributes of the shown text with `edit`, the parts still
+  // fading in too: their fades go on in the new attributes. `edit` must
+  // keep the characters as they are.
+  void restyleText(const std::function<void(ui::AttributedString&)>& edit);
   // One display-link step at `now`: recolours the fading parts and drops
   // those that are complete; the link stops when none is left.
   void updateAnimation(double now);

@@ -7,7 +7,10 @@
 // gates.
 //
 // Built once by the app; the queues, the clock and whatever `services`
-// refers to must outlive every view made from the result.
+// refers to must outlive every view made from the result. `services` must
+// hold a typesetter that is set and a code block view (the highlighted
+// one): without them the program stops with a clear message rather than
+// show formulas as raw TeX and code without colours.
 //
 //   OldContentLoaderThreads threads(loop);
 //   MarkdownViewServices views = makeMarkdownViewServices(gate, threads.queues(), hostClock, services);

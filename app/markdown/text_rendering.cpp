@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "app/markdown/latex_text.h"
-#include "app/markdown/markdown_log.h"
 #include "platform/foundation/unicode_text.h"
 
 namespace zorb::markdown {
@@ -145,7 +144,7 @@ AttributedString TextRendering::inlineCode(const std::string& code, const Render
       setAll(s, TextAttributes{.baselineOffset = scale * svg->verticalAlign, .alternateDescription = *formula});
       return s;
     }
-    markdownLog("Inline LaTeX warning: " + svg.error().describe(), MarkdownLogLevel::warning);
+    // The typesetter reports its failures; the formula shows as code.
   }
   return AttributedString(
       code, TextAttributes{.font = configuration.fontGroup.inlineCode, .foregroundColor = configuration.inlineCodeTintColor});

@@ -184,6 +184,28 @@ Result<void> copyFile(const fs::path& from, const fs::path& to) {
   return copied;
 }
 
+Result<fs::path> writeNewFile(const fs::path& folder, std::string_view name, std::string_view bytes) {
+  constexpr int kMostNames = 10000;
+  const fs::path given(name);
+  const std::string stem = given.stem().string(), extension = given.extension().string();
+  for (int n = 1; n <= kMostNames; ++n) {
+    const fs::path path = folder / (n == 1 ? std::string(name) : stem + "-" + std::to_string(n) + extension);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return ioError(errno, "create", path);
+    }
+    Result<void> written = writeAll(fd, bytes);
+    if (::close(fd) != 0 && written.ok()) written = Error(std::string(kIoErrorDomain), std::strerror(errno), errno);
+    if (!written.ok()) {
+      ::unlink(path.c_str());
+      return ioError(written.error().code(), "write", path);
+    }
+    return path;
+  }
+  return ioError(EEXIST, "create", folder / name);
+}
+
 Result<std::vector<std::string>> listFolder(const fs::path& folder) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);

@@ -45,6 +45,16 @@ Result<std::string> readRegularFile(const std::filesystem::path& path, std::size
 // at `to`.
 Result<void> copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Writes `bytes` into a new file `name` in `folder`; when that name is
+// taken (by a file, a folder or a symbolic link, perhaps another process's
+// file made a moment before), into "<stem>-2<extension>", then "-3" and so
+// on. Each name is created with O_CREAT|O_EXCL|O_NOFOLLOW, so an entry that
+// exists is never followed, replaced or written into. The file gets mode
+// 0644 (less the umask). The path written; on failure (EEXIST once 10,000
+// names are taken) nothing is left behind.
+Result<std::filesystem::path> writeNewFile(const std::filesystem::path& folder, std::string_view name,
+                                           std::string_view bytes);
+
 // Names of the entries of a folder, dot-files left out, in byte order.
 Result<std::vector<std::string>> listFolder(const std::filesystem::path& folder);
 

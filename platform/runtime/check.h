@@ -1,5 +1,6 @@
 // ZORB_DCHECK: checks of the code's own rules (threading, preconditions) that
-// stop the program at the first broken one.
+// stop the program at the first broken one; ZORB_CHECK_MSG, the same in
+// every build.
 //
 // A failed check prints "file:line: check failed: <condition>" (and the
 // message of the _MSG form) to stderr and aborts. Checks are on when
@@ -46,3 +47,11 @@ namespace detail {
 #endif
 
 #define ZORB_DCHECK(condition) ZORB_DCHECK_MSG(condition, nullptr)
+
+// ZORB_CHECK_MSG: the same check in every build, for what a program must
+// not go on without (a required dependency missing at construction). It
+// prints and aborts as a failed ZORB_DCHECK does.
+#define ZORB_CHECK_MSG(condition, message)                                                   \
+  (static_cast<bool>(condition)                                                              \
+       ? static_cast<void>(0)                                                                \
+       : ::zorb::runtime::detail::dcheckFailed(__FILE__, __LINE__, #condition, (message)))

@@ -210,6 +210,10 @@ CallPlan CallRouter::plan(const std::string& request, const CallInfo& info) cons
     auto failure = failures_.find(info.method);
     if (failure != failures_.end() && failure->second.remaining > 0) {
       CallPlan planned = CallPlan::failure(failure->second.code, failure->second.message);
+      if (failure->second.stall) {
+        planned = CallPlan{};
+        planned.fault = Fault{.kind = Fault::Kind::stall, .after = 0};
+      }
       if (--failure->second.remaining == 0) failures_.erase(failure);
       return planned;
     }
@@ -226,6 +230,14 @@ CallPlan CallRouter::plan(const std::string& request, const CallInfo& info) cons
 }
 
 void CallRouter::failNextCalls(std::string path, int count, grpc::StatusCode code, std::string message) {
+  planNextCalls(std::move(path), count, code, std::move(message), false);
+}
+
+void CallRouter::stallNextCalls(std::string path, int count) {
+  planNextCalls(std::move(path), count, grpc::StatusCode::OK, {}, true);
+}
+
+void CallRouter::planNextCalls(std::string path, int count, grpc::StatusCode code, std::string message, bool stall) {
   // A bare procedure name stands for every service's procedure of that name.
   std::vector<std::string> paths;
   if (!path.empty() && path.front() == '/') {
@@ -243,7 +255,7 @@ void CallRouter::failNextCalls(std::string path, int count, grpc::StatusCode cod
     if (count <= 0) {
       failures_.erase(p);
     } else {
-      failures_[p] = PlannedFailure{count, code, message};
+      failures_[p] = PlannedFailure{count, code, message, stall};
     }
   }
 }

@@ -77,13 +77,18 @@ class CallRouter {
   // header). Later calls run again; a new request for a path replaces the
   // old; a count of 0 cancels it.
   void failNextCalls(std::string path, int count, grpc::StatusCode code, std::string message);
+  // ... are never answered instead (a stall: headers, then nothing until
+  // the caller gives up or the server stops).
+  void stallNextCalls(std::string path, int count);
 
  private:
+  void planNextCalls(std::string path, int count, grpc::StatusCode code, std::string message, bool stall);
   class Service;
   struct PlannedFailure {
     int remaining = 0;
     grpc::StatusCode code = grpc::StatusCode::UNAVAILABLE;
     std::string message;
+    bool stall = false;
   };
   mutable std::map<std::string, PlannedFailure> failures_;
   std::map<std::string, Handler> routes_;

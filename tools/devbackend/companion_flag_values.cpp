@@ -1,5 +1,9 @@
 #include "tools/devbackend/companion_flag_values.h"
 
+#include <fstream>
+
+#include "platform/foundation/json_text.h"
+
 namespace zorb::devbackend {
 
 // Generated from companion_flag_values.json at configure time.
@@ -10,9 +14,35 @@ nlohmann::json companionFlagValues() { return nlohmann::json::parse(kCompanionFl
 void addCompanionFlagValues(nlohmann::json& values) {
   nlohmann::json& configs = values["dynamic_configs"];
   if (!configs.is_object()) configs = nlohmann::json::object();
-  for (auto& [name, value] : companionFlagValues()["dynamic_configs"].items()) {
+  // Held here: a range over a member of a temporary would outlive the temporary.
+  const nlohmann::json companion = companionFlagValues();
+  for (auto& [name, value] : companion["dynamic_configs"].items()) {
     if (!configs.contains(name)) configs[name] = value;
   }
+}
+
+
+bool writeCompanionFlagValues(const std::filesystem::path& file, const CompanionFlagValues& values) {
+  nlohmann::json flags = companionFlagValues();
+  flags["feature_gates"]["ios_avatars_enabled"] = true;
+  for (const std::string& gate : values.gates) flags["feature_gates"][gate] = true;
+  if (values.voiceURL) {
+    flags["dynamic_configs"]["voice_mode_config"] = {{"voices", nlohmann::json::array()},
+                                                     {"personalities", nlohmann::json::array()},
+                                                     {"voiceUrl", *values.voiceURL},
+                                                     {"reconnectWithConversationId", true}};
+  }
+  if (values.generatorsOrigin) {
+    nlohmann::json& avatars = flags["dynamic_configs"]["avatar_config_domric"];
+    if (avatars.contains("avatarEndpoints") && avatars["avatarEndpoints"].is_object()) {
+      avatars["avatarEndpoints"]["bgImages"] = *values.generatorsOrigin + "/http/avatars/background-image";
+      avatars["avatarEndpoints"]["bgMusic"] = *values.generatorsOrigin + "/http/avatars/background-music";
+    }
+  }
+  std::ofstream out(file);
+  out << foundation::printedJson(flags);
+  out.close();
+  return !out.fail();
 }
 
 }  // namespace zorb::devbackend

@@ -13,6 +13,11 @@
 //   addCompanionFlagValues(values);
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 namespace zorb::devbackend {
@@ -23,5 +28,24 @@ nlohmann::json companionFlagValues();
 // Adds to `values` every companion config it does not hold yet; a config
 // the values already name is left as it is.
 void addCompanionFlagValues(nlohmann::json& values);
+
+// What a companion call's flag values hold besides the development companion
+// configuration and the companions' gate.
+struct CompanionFlagValues {
+  // Further feature gates turned on.
+  std::vector<std::string> gates;
+  // The voice configuration's realtime socket, with no voices or
+  // personalities and reconnecting with the conversation's id (none: no
+  // voice configuration).
+  std::optional<std::string> voiceURL;
+  // The origin of the companions' background pictures and music (none: the
+  // configuration's own).
+  std::optional<std::string> generatorsOrigin;
+};
+
+// Writes the development companion configuration with the companions' gate
+// on and what `values` adds as the flag values file `file`; false when the
+// file cannot be written.
+bool writeCompanionFlagValues(const std::filesystem::path& file, const CompanionFlagValues& values);
 
 }  // namespace zorb::devbackend

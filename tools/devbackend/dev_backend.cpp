@@ -152,9 +152,16 @@ void DevBackend::stallNextConversationCreation() { impl_->stallNextCreation.stor
 
 void DevBackend::seedPublicMediaPosts(const std::vector<SeededMediaPost>& posts) { impl_->seedMediaPosts(posts); }
 void DevBackend::failNextCalls(const std::string& procedure, int count, rpc::Code code) {
+  failNextCalls(procedure, count, code, "planned failure of " + procedure);
+}
+
+void DevBackend::failNextCalls(const std::string& procedure, int count, rpc::Code code, std::string message) {
   // The codes are numbered alike on the wire.
-  impl_->router.failNextCalls(procedure, count, static_cast<StatusCode>(rpc::codeNumber(code)),
-                              "planned failure of " + procedure);
+  impl_->router.failNextCalls(procedure, count, static_cast<StatusCode>(rpc::codeNumber(code)), std::move(message));
+}
+
+void DevBackend::stallNextCalls(const std::string& procedure, int count) {
+  impl_->router.stallNextCalls(procedure, count);
 }
 
 const GenerationTurns& DevBackend::generationTurns() const { return *impl_->generation; }
@@ -167,6 +174,11 @@ std::vector<DevBackend::ReceivedExport> DevBackend::receivedExports() const {
 std::vector<std::string> DevBackend::receivedPaths() const { return impl_->router.receivedPaths(); }
 
 std::vector<ReceivedIssueReport> DevBackend::receivedIssueReports() const { return impl_->issueReports->all(); }
+
+std::vector<std::string> DevBackend::receivedAddResponseRequests() const {
+  std::lock_guard lock(impl_->turnRequestsMutex);
+  return {impl_->turnRequests.begin(), impl_->turnRequests.end()};
+}
 
 std::string DevBackend::address() const {
   return impl_->options.tls ? "https://127.0.0.1" : "http://127.0.0.1";

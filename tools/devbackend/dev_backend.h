@@ -83,6 +83,13 @@ class DevBackend {
   // path "/zorb_api.Chat/CloneConversation") fail with `code` ("unavailable"
   // by default) and a message naming the planned failure.
   void failNextCalls(const std::string& procedure, int count, rpc::Code code = rpc::Code::unavailable);
+  // ... with `message` as the failure's text: an account fault the client
+  // reads from it ("account:unconfirmed-email" with permission denied
+  // answers GetAuthStatus as the accounts of such an address are answered).
+  void failNextCalls(const std::string& procedure, int count, rpc::Code code, std::string message);
+  // The next `count` calls of a procedure (named as above) are never
+  // answered: they end only when the caller gives up or this backend stops.
+  void stallNextCalls(const std::string& procedure, int count);
   // The video, sound and picture-edit turns (generation_turns.h), served by
   // `serveReplyMedia`.
   const GenerationTurns& generationTurns() const;
@@ -117,6 +124,9 @@ class DevBackend {
   // The issue reports received so far, oldest first: each one's text and
   // metadata JSON (issue_report_routes.h).
   std::vector<ReceivedIssueReport> receivedIssueReports() const;
+  // The AddResponse requests received so far, serialized, oldest first (the
+  // newest 100 are kept): what a client sent for each turn.
+  std::vector<std::string> receivedAddResponseRequests() const;
 
   struct Impl;
 

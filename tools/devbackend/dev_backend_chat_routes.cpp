@@ -159,6 +159,11 @@ void DevBackend::Impl::addChatRoutes() {
   router.route<zorb_api::AddResponseRequest>(
       chat + "AddResponse",
       withCaller([this, notFound, same](const zorb_api::AddResponseRequest& req, const std::string& who) {
+        {
+          std::lock_guard lock(turnRequestsMutex);
+          turnRequests.push_back(req.SerializeAsString());
+          if (turnRequests.size() > 100) turnRequests.pop_front();
+        }
         // The caller's attached files, as stored; ids of no file of theirs are
         // not echoed.
         std::vector<zorb_api::FileMetadata> attached;

@@ -54,6 +54,9 @@ struct DevBackend::Impl {
   mutable std::mutex exportsMutex;
   std::deque<ReceivedExport> exports;
   std::shared_ptr<IssueReportLog> issueReports = std::make_shared<IssueReportLog>();
+  // The AddResponse requests received, serialized (the newest 100).
+  mutable std::mutex turnRequestsMutex;
+  std::deque<std::string> turnRequests;
   // Video, sound and picture-edit turns and the media they make.
   std::shared_ptr<GenerationTurns> generation = std::make_shared<GenerationTurns>();
   // The next CreateConversation call never answers (a slow creation).

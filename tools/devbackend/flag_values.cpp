@@ -31,7 +31,8 @@ nlohmann::json developmentFlagValues(const std::string& webBaseURL) {
        {"buttonDeeplink", "orda-zorb://voice"}},
   });
   return json{
-      {"feature_gates", {{"allow_authless", true}}},
+      // Replies show the answer cards the development assistant sends.
+      {"feature_gates", {{"allow_authless", true}, {"ios_cards_enabled", true}}},
       {"dynamic_configs",
        {{"traffic_banner_ios_config", {{"banners", banners}}},
         {"ios_whats_new_sheet", {{"sheets", sheets}}},

@@ -1,8 +1,8 @@
 // The feature-flag values of the development setup, in the flag client's
 // values-file layout ({"feature_gates", "dynamic_configs", "param_stores"}):
-// anonymous use allowed, a traffic banner on the sign-in screen, one
-// announcement whose picture the development web server serves, and the age
-// settings (minimum age 13, age verification on).
+// anonymous use allowed, answer cards shown in replies, a traffic banner on
+// the sign-in screen, one announcement whose picture the development web
+// server serves, and the age settings (minimum age 13, age verification on).
 //
 // Threading: any thread; `serveAnnouncementPictures` before the server starts
 // or from its thread.

@@ -1,5 +1,8 @@
 #include "tools/devbackend/model_list_routes.h"
 
+#include <utility>
+#include <variant>
+
 namespace zorb::devbackend {
 
 namespace {
@@ -44,11 +47,19 @@ zorb_api::GetModelsResponse developmentModelList() {
 }
 
 void addModelListRoutes(CallRouter& router, CallerResolver who) {
+  // The model list is the same for everyone, and answered without a
+  // session: an app that has just started anonymously asks for it before
+  // its anonymous account is made. A call that names a session is answered
+  // only when the session is known, as every other call is.
   router.route<zorb_api::GetModelsRequest>(
       "/zorb_api.Models/GetModels",
-      forCaller<zorb_api::GetModelsRequest>(who, [](const zorb_api::GetModelsRequest&, const std::string&) {
+      [who = std::move(who)](const zorb_api::GetModelsRequest&, const CallInfo& info) {
+        if (info.headers.contains("authorization") || info.headers.contains("x-anonuserid")) {
+          auto caller = who(info);
+          if (auto* failed = std::get_if<CallPlan>(&caller)) return std::move(*failed);
+        }
         return CallPlan::reply(developmentModelList());
-      }));
+      });
 }
 
 }  // namespace zorb::devbackend

@@ -253,8 +253,13 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
     }
     const Json& frame = doc->value;
     const std::string type = textOf(frame, "type");
+    bool silent = false;
+    {
+      std::lock_guard lock(mutex);
+      silent = faults.ignoreSessionUpdates;
+    }
     if (type == "session.update") {
-      onSessionUpdate(c, frame);
+      if (!silent) onSessionUpdate(c, frame);
     } else if (type == "input_audio_buffer.append") {
       onAudio(c, textOf(frame, "audio"));
     } else if (type == "conversation.item.create") {
@@ -460,16 +465,26 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
     notify();
     std::vector<Json> frames = replyFrames(responseId, text, search, card, std::move(spoken));
     const milliseconds step = options.frameInterval + f.slowFrames;
-    const std::size_t dropAt = f.dropMidReply ? frames.size() / 2 : frames.size();
+    const bool breaks = f.dropMidReply || f.closeMidReply || f.invalidUtf8MidReply;
+    const std::size_t dropAt = breaks ? frames.size() / 2 : frames.size();
     for (std::size_t i = 0; i < frames.size(); ++i) {
       const bool last = i + 1 == frames.size();
-      schedule(false, step * static_cast<long>(i), [this, c, generation, frame = std::move(frames[i]), last, drop = i == dropAt] {
+      schedule(false, step * static_cast<long>(i), [this, c, generation, frame = std::move(frames[i]), last, f,
+                                                    drop = i == dropAt] {
         {
           std::lock_guard lock(mutex);
           if (c->replyGeneration != generation) return;
         }
         if (drop) {
-          if (auto peer = c->peer.lock()) peer->drop();
+          auto peer = c->peer.lock();
+          if (!peer) return;
+          if (f.dropMidReply) {
+            peer->drop();
+          } else if (f.closeMidReply) {
+            peer->close(*f.closeMidReply, "server error");
+          } else {
+            peer->sendText("{\"type\": \"response.audio_transcript.delta\", \"delta\": \"\xff\xfe\"}");
+          }
           return;
         }
         send(*c, frame);

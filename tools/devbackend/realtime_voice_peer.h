@@ -28,8 +28,9 @@
 //
 // Hooks add what the scripted assistant never says (search results, a card,
 // a "bbox" call, function-call arguments, server errors, "error" events,
-// stale pings) and faults (refused upgrades, 1008 after connecting, a drop
-// halfway through a reply, slow frames).
+// stale pings) and faults (refused upgrades, 1008 after connecting, a drop,
+// a close or a frame that is not UTF-8 halfway through a reply, session
+// updates left unanswered, slow frames).
 //
 // Threading: every method may be called from any thread. The peer works on
 // the web server's thread and two threads of its own (pacing, and speech).
@@ -63,6 +64,11 @@ class RealtimeVoicePeer {
     bool refuseUnavailable = false;        // upgrades answered 503
     bool closePolicyAfterConnect = false;  // each connection closed with 1008 once open
     bool dropMidReply = false;             // the next replies end the connection halfway, no close frame
+    // The next replies close the connection halfway with this code
+    // ("server error" its reason).
+    std::optional<std::uint16_t> closeMidReply;
+    bool invalidUtf8MidReply = false;      // the next replies send a text frame that is not UTF-8 halfway
+    bool ignoreSessionUpdates = false;     // session updates go unanswered
     std::chrono::milliseconds slowFrames{0};  // extra pause before each reply frame
   };
   struct Options {

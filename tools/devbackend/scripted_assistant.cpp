@@ -144,8 +144,10 @@ std::string replyText(const std::string& prompt) {
             "```python\nprint(\"hello\")\n```\n\n";
   }
   if (mentionsAny(prompt, {"latex", "math"})) {
+    // Display mathematics between lines of double dollars, as the app
+    // recognises it.
     text += "The energy is $E = mc^2$, and the Gaussian integral is\n\n"
-            "$$\\int_{-\\infty}^{\\infty} e^{-x^2}\\,dx = \\sqrt{\\pi}$$\n\n";
+            "$$\n\\int_{-\\infty}^{\\infty} e^{-x^2}\\,dx = \\sqrt{\\pi}\n$$\n\n";
   }
   if (mentionsAny(prompt, {"cite", "sources"})) {
     text += "Two sources agree on this [1][2]. The guide adds more detail [1].\n\n";

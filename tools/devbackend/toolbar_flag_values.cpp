@@ -47,6 +47,8 @@ nlohmann::json toolbarFlagValues(std::string_view typeaheadProvider) {
         {"ios_show_avatar_presets", true},
         {"ios_shimmering_enabled", true},
         {"voice_mode_autoplay_suggestions_enabled", true},
+        // The composer's add and model buttons open their anchored menus.
+        {"ios_enable_chat_control_menu", true},
         {"ios_camera_ui_improvements_enabled", true}}},
       {"dynamic_configs",
        {{"presets_config", {{"presets", presets}}},

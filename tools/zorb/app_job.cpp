@@ -1,75 +1,165 @@
 #include "tools/zorb/app_job.h"
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
-#include "api/backend/zorb_backend.h"
-#include "app/session/screens/app_shell_hooks.h"
+#include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
-#include "app/shell/startup/app_delegate.h"
-#include "app/shell/managers/deeplink_manager.h"
-#include "app/shell/managers/notifications_manager.h"
-#include "app/shell/startup/app_hooks.h"
+#include "app/shell/startup/app_intents.h"
 #include "app/shell/startup/scene_delegate.h"
-#include "app/shell/view_model.h"
-#include "app/shell/zorb_environment.h"
-#include "app/ui/alert_presenter.h"
+#include "app/shell/startup/voice_mode_intents.h"
 #include "platform/appchannel/app_channel.h"
-#include "platform/authservices/fake_authorization_service.h"
-#include "platform/authservices/fake_web_authentication_session.h"
-#include "platform/featureflags/feature_flag_settings.h"
 #include "platform/foundation/json_document.h"
-#include "platform/foundation/json_text.h"
-#include "platform/googlesignin/fake_google_sign_in.h"
-#include "platform/image/image_loader.h"
-#include "platform/keychain/keychain.h"
-#include "platform/runtime/thread_pool.h"
-#include "platform/ui/views/main_loop_timeline.h"
-#include "platform/usernotifications/user_notification_center.h"
-#include "tools/devbackend/companion_flag_values.h"
-#include "tools/devbackend/dev_backend.h"
-#include "tools/devbackend/dev_web_server.h"
-#include "tools/devbackend/feed_routes.h"
-#include "tools/devbackend/toolbar_flag_values.h"
-#include "tools/zorb/app_job_parts.h"
-#include "tools/zorb/artifact_services_assembly.h"
+#include "platform/foundation/percent_encoding.h"
+#include "platform/runtime/completion.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/render/layered_png.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/views/window.h"
+#include "platform/ui/views/window_stack.h"
+#include "tools/zorb/app_run.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
-std::string env(const char* name, std::string fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? std::string(value) : fallback;
-}
-
-std::optional<std::string> envOptional(const char* name) {
-  std::string value = env(name);
-  return value.empty() ? std::nullopt : std::optional(value);
-}
+namespace {
 
 void say(const std::string& line) {
   TerminalText(stdout).print(line + "\n");
   std::fflush(stdout);
 }
 
-namespace {
 
-using telemetry::LogLevel;
+// How long the app may stay busy, and how long it must be quiet before the
+// job reports what it opened.
+constexpr auto kQuiet = std::chrono::milliseconds(1500);
+constexpr auto kLimit = std::chrono::seconds(30);
 
-// The image feed of this run: the local backend's web server (its feed
-// websocket and the pictures' host), or ZORB_IMAGE_FEED_URL, for this run
-// only; otherwise the environment's own.
-void useImageFeedForRun(shell::ZorbEnvironment& environment, const devbackend::DevWebServer* local) {
-  auto values = environment.values.value();
-  if (local) {
-    values.main.lumoraWebsocketURLNew = local->webSocketURL("/ws/lumora/listen");
-    values.main.assetsServer = local->baseURL();
+// Set by SIGINT and SIGTERM while the app keeps running.
+std::atomic<bool> interrupted{false};
+
+extern "C" void onInterrupt(int) { interrupted = true; }
+
+// What the job keeps alive until it ends.
+struct AppJob {
+  AppJobOptions options;
+  std::function<void(int)> done;
+  runtime::MainLoop* loop = nullptr;
+  std::unique_ptr<AppRun> run;
+  std::vector<runtime::Cancellable> subscriptions;
+  std::unique_ptr<appchannel::AppChannelServer> channel;
+  runtime::Cancellable timer;
+  // An intent still running keeps the job open.
+  bool intentRunning = false;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+
+  void activity() { lastActivity = std::chrono::steady_clock::now(); }
+  root::ZorbApp& app() { return *run->app; }
+};
+
+// One line of standard input, read off the main loop; none at its end.
+runtime::Task<std::optional<std::string>> readAnswer() {
+  auto line = co_await runtime::awaitCompletion<std::optional<std::string>>(
+      [](runtime::Completion<std::optional<std::string>> done) {
+        std::thread([done] {
+          std::string text;
+          if (!std::getline(std::cin, text)) return done(std::nullopt);
+          if (!text.empty() && text.back() == '\r') text.pop_back();
+          done(text);
+        }).detach();
+      });
+  co_return line ? *line : std::nullopt;
+}
+
+// The program's short names of the voice activity's intents.
+std::string intentName(const std::string& given) {
+  if (given == "mute") return "VoiceModeMuteIntent";
+  if (given == "deafen") return "VoiceModeDeafenIntent";
+  if (given == "close") return "VoiceModeCloseIntent";
+  return given;
+}
+
+// Runs an intent of the app, printing it and how it ended; the ask intent
+// reads its answers from standard input.
+void runIntent(const std::shared_ptr<AppJob>& job, const std::string& given) {
+  const std::string name = intentName(given);
+  say("routing: intent " + name);
+  if (!shell::isVoiceModeIntent(name) && name != "ask") {
+    // The other intents act at once and say nothing.
+    runtime::spawnDetached(*job->loop, [](std::shared_ptr<AppJob> job, std::string name) -> runtime::Task<void> {
+      (void)co_await job->app().performIntent(name);
+    }(job, name));
+    return;
   }
-  if (auto feed = envOptional("ZORB_IMAGE_FEED_URL")) values.main.lumoraWebsocketURLNew = *feed;
-  environment.values.send(values);
+  job->intentRunning = true;
+  runtime::spawnDetached(*job->loop, [](std::shared_ptr<AppJob> job, std::string name) -> runtime::Task<void> {
+    auto answer = [job](std::string prompt) -> runtime::Task<std::optional<std::string>> {
+      say("Zorb: " + prompt);
+      auto line = co_await readAnswer();
+      job->activity();
+      if (line) say("you: " + *line);
+      co_return line;
+    };
+    auto result = co_await job->app().performIntent(name, answer);
+    if (!result) {
+      say("ended: " + result.error().message());
+    } else {
+      if (result->dialog) say("Zorb: " + *result->dialog);
+      say("ended: " + result->error.value_or(name == "ask" ? "answered" : "done"));
+    }
+    job->activity();
+    job->intentRunning = false;
+  }(job, name));
+}
+
+void finish(const std::shared_ptr<AppJob>& job) {
+  job->timer.cancel();
+  job->channel.reset();
+  const auto state = job->app().session().zorbState.value();
+  say(std::string("screen: ") + (state && state->kind != session::ZorbState::Kind::login ? "main" : "sign-in"));
+  int status = 0;
+  if (job->options.pngPath) {
+    // Every shown window of the scene, back to front.
+    auto& windows = job->app().windows();
+    for (ui::Window* window : windows.windows()) window->layoutIfNeeded();
+    ui::RenderOptions render;
+    render.fonts = job->options.fonts;
+    if (auto written = ui::writeLayeredPng(windows.visibleWindows(), *job->options.pngPath, render); !written) {
+      TerminalText(stderr).print("zorb: " + written.error().describe() + "\n");
+      status = 1;
+    } else {
+      say("window drawn to " + *job->options.pngPath);
+    }
+  }
+  auto done = std::move(job->done);
+  job->run.reset();
+  done(status);
+}
+
+// A link or an intent handed over the channel while the app runs.
+Result<void> takeHandedOver(const std::shared_ptr<AppJob>& job, const appchannel::Request& request) {
+  job->activity();
+  if (request.kind == appchannel::RequestKind::url) {
+    if (!foundation::isValidUtf8(request.value)) return Error("zorb", "the link is not UTF-8");
+    say("routing: opened URL " + request.value);
+    job->app().scene().openURLContexts({{request.value}});
+    return {};
+  }
+  const std::string name = intentName(request.value);
+  if (name != "open" && name != "open-nolu" && !shell::isVoiceModeIntent(name)) {
+    return Error("zorb", "the app has no intent " + request.value);
+  }
+  runIntent(job, name);
+  return {};
 }
 
 }  // namespace
@@ -103,128 +193,69 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   job->options = std::move(options);
   job->done = std::move(done);
   job->loop = &loop;
-  job->pool = std::make_unique<runtime::ThreadPool>(1, loop);
-  job->timeline = std::make_unique<ui::MainLoopTimeline>(loop);
-  job->center = std::make_unique<usernotifications::UserNotificationCenter>(*job->pool);
+  auto run = startAppRun(loop, home, defaults,
+                         {.backend = job->options.backend, .look = job->options.look, .fonts = job->options.fonts});
+  if (!run) {
+    TerminalText(stderr).print("zorb: " + run.error().describe() + "\n");
+    return job->done(1);
+  }
+  job->run = std::move(*run);
+  root::ZorbApp& app = job->app();
+  job->subscriptions.push_back(app.opened().sink([job](const std::string& line) {
+    job->activity();
+    say("opened: " + line);
+  }));
+  job->subscriptions.push_back(app.alerts.sink([job](const root::PresentedAlert& alert) {
+    job->activity();
+    say("alert: " + alert.title + ": " + alert.message);
+  }));
 
-  std::string host = "http://127.0.0.1";
-  std::string port;
-  if (job->options.backend) {
-    host = job->options.backend->base();
-    port = std::to_string(job->options.backend->port);
+  // The scene connects with what the system handed over.
+  ui::SceneConnectionOptions connection;
+  if (job->options.universalLink) {
+    say("routing: universal link " + *job->options.universalLink);
+    connection.userActivities.push_back({ui::kBrowsingWebActivityType, *job->options.universalLink});
+  }
+  if (job->options.openURL) {
+    say("routing: opened URL " + *job->options.openURL);
+    connection.urlContexts.push_back({*job->options.openURL});
+  }
+  if (job->options.notification) {
+    say("routing: notification");
+    connection.notificationResponse = *job->options.notification;
+  }
+  app.launch(connection);
+  if (job->options.intent) runIntent(job, *job->options.intent);
+
+  // Links and intents for the running app come through its channel.
+  auto channel = appchannel::AppChannelServer::listen(
+      loop, appchannel::socketPath(home.root()),
+      [weak = std::weak_ptr<AppJob>(job)](const appchannel::Request& request) -> Result<void> {
+        auto job = weak.lock();
+        if (!job || !job->run) return Error("zorb", "the app is ending");
+        return takeHandedOver(job, request);
+      });
+  if (channel) {
+    job->channel = std::move(*channel);
   } else {
-    job->localBackend = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
-    if (!job->localBackend->start()) {
-      TerminalText(stderr).print("zorb: the development backend did not start\n");
-      return job->done(1);
+    TerminalText(stderr).print("zorb: links are not taken while running: " + channel.error().describe() + "\n");
+  }
+  if (job->options.keepRunning) {
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+  }
+
+  // Reports once the app has been quiet for a while (or after the limit).
+  job->timer = loop.scheduleTimer(std::chrono::milliseconds(100), true, [job] {
+    // The screen's frames: layout as the platform's display refresh does.
+    job->app().window().layoutIfNeeded();
+    const auto now = std::chrono::steady_clock::now();
+    if (job->options.keepRunning ? interrupted.load()
+                                 : !job->intentRunning && (now - job->lastActivity >= kQuiet || now - job->started >= kLimit)) {
+      job->loop->async([job] { finish(job); });
+      job->timer.cancel();
     }
-    port = std::to_string(job->localBackend->port());
-    job->localFeed = job->localBackend->makeLumoraFeedPeer();
-    job->localWeb = std::make_unique<devbackend::DevWebServer>();
-    job->localFeed->serveOn(*job->localWeb);
-    if (!job->localWeb->start()) {
-      TerminalText(stderr).print("zorb: the development web server did not start\n");
-      return job->done(1);
-    }
-    job->localBackend->serveReplyMedia(*job->localWeb);
-    job->localBackend->serveFiles(*job->localWeb);
-  }
-
-  // The app-wide view model first: its time-to-first-token store lives in
-  // the documents folder.
-  shell::ViewModel::configureShared(home.documents(), &loop);
-  shell::ViewModel& vm = shell::ViewModel::shared();
-  job->hooks = std::make_shared<shell::AppHooks>(&job->flags, &vm, stderr);
-  auto hooks = job->hooks;
-  auto log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); };
-  auto event = [hooks](const std::string& name, const foundation::Json& p) { hooks->event(name, p); };
-
-  // At launch: crash reports, then analytics (the feature flags), then messaging.
-  shell::LaunchServices launch;
-  launch.crashReporter = &job->crashReporter;
-  launch.messaging = &job->messaging;
-  launch.log = log;
-  job->companionFlagsFile = (home.root() / "development-companion-flags.json").string();
-  {
-    // The development values, with companions offered and the replies'
-    // speech buttons shown.
-    auto values = devbackend::companionFlagValues();
-    values["feature_gates"]["ios_avatars_enabled"] = true;
-    values["feature_gates"]["ios_voice_text_to_speech_enabled"] = true;
-    devbackend::addTypeaheadFlagValues(values);
-    std::ofstream(job->companionFlagsFile) << foundation::printedJson(values);
-  }
-  launch.startAnalytics = [job, &vm] {
-    const auto settings = featureflags::FeatureFlagSettings::fromEnvironment();
-    featureflags::FeatureFlagOptions flagOptions;
-    flagOptions.bootstrapPath = settings.bootstrapPath;
-    if (flagOptions.bootstrapPath.empty()) flagOptions.bootstrapPath = job->companionFlagsFile;
-    flagOptions.overridePath = settings.overridePath;
-    job->flags.start(settings.clientKey, std::nullopt, flagOptions, nullptr);
-    vm.didLoadFeatureFlags.send(true);
-    vm.featureFlagsUpdated.send({});
-  };
-  launch.notifications = [job] { return job->notifications.get(); };
-  job->appDelegate = std::make_unique<shell::AppDelegate>(
-      launch, shell::LaunchSettings{.crashReportDSN = env("ZORB_CRASH_REPORT_DSN"),
-                                    .messagingApiKey = envOptional("ZORB_MESSAGING_API_KEY"),
-                                    .messagingAppId = envOptional("ZORB_MESSAGING_APP_ID")});
-  job->appDelegate->didFinishLaunching();
-
-  // The session model, with the backend it owns.
-  auto keychain = keychain::Keychain::open(home.root(), std::filesystem::path("Keychain") / "com.zorbapp");
-  if (!keychain) {
-    TerminalText(stderr).print("zorb: " + keychain.error().describe() + "\n");
-    return job->done(1);
-  }
-  // The server environment, before the backend that reads it; this run's
-  // backend is its origin for the run only.
-  shell::ZorbEnvironment::Options environmentOptions;
-  environmentOptions.documents = home.documents();
-  environmentOptions.keychain = *keychain;
-  environmentOptions.remoteConfig = [hooks] { return hooks->dynamicConfig("zorbenvironment"); };
-  environmentOptions.print = [hooks](std::string_view line) { hooks->log(line, LogLevel::info); };
-  environmentOptions.logError = [hooks](std::string_view line) { hooks->log(line, LogLevel::error); };
-  auto environment = shell::ZorbEnvironment::open(environmentOptions);
-  environment->useOriginForRun(host, port);
-  useImageFeedForRun(*environment, job->localWeb.get());
-  auto context = std::make_shared<shell::AppBackendContext>(hooks);
-  session::ZorbModelConfig config;
-  config.loop = &loop;
-  config.makeBackend = [context, environment]() -> Result<std::shared_ptr<backend::ZorbBackend>> {
-    const auto main = environment->values.value().main;
-    return std::make_shared<backend::ZorbBackend>(
-        backend::ZorbBackendConfig{.host = main.host, .portText = std::to_string(main.parsePortNumber())}, context);
-  };
-  config.keychain = *keychain;
-  config.host = std::make_shared<shell::AppSessionHost>(hooks);
-  config.appleSignIn = std::make_shared<authservices::FakeAuthorizationService>();
-  config.webAuthentication = std::make_shared<authservices::FakeWebAuthenticationSessionFactory>();
-  config.googleSignIn = std::make_shared<googlesignin::FakeGoogleSignIn>();
-  config.accountsHost = "https://" + env("ZORB_ACCOUNTS_HOST", "accounts.zorb.example");
-  auto made = session::ZorbModel::create(std::move(config));
-  if (!made) {
-    TerminalText(stderr).print("zorb: " + made.error().describe() + "\n");
-    return job->done(1);
-  }
-  job->model = *made;
-  auto model = job->model;
-  auto credentials = [model] { return model->credentials.value(); };
-  auto backendOf = [model]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return model->backend(); };
-  // The artifact views' services, for the sheets of reply cells that bring
-  // none of their own.
-  conversation::artifacts::setAppArtifactServices(makeAppArtifactServices(
-      {.loop = &loop,
-       .backend = backendOf,
-       .temporaryFolder = home.temporary(),
-       .artifactContentOrigin = env("ZORB_ARTIFACT_CONTENT_ORIGIN", "https://artifacts.zorb.example"),
-       .faviconOrigin = env("ZORB_FAVICON_ORIGIN", "https://icons.zorb.example"),
-       .images = [job] { return job->images.get(); },
-       .gate = [hooks](std::string_view gate) { return hooks->checkGate(std::string(gate)); }}));
-
-  auto imageEngine = makeAppImageEngine(loop, home, defaults, environment, model, hooks, vm);
-  makeAppJobMainScreen(job, loop, home, defaults, vm, imageEngine, log, event, credentials, backendOf);
-  connectAppScene(job, loop, home, defaults, vm, log);
+  });
 }
 
 }  // namespace zorb::tools

@@ -4,39 +4,30 @@
 #include <memory>
 #include <utility>
 
-#include "api/backend/streams/response_conversion.h"
-#include "api/backend/zorb_backend.h"
-#include "app/cards/card_parsers.h"
+#include "api/backend/backend_error.h"
+#include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
-#include "app/chat/model_list_refresh.h"
-#include "app/input/toolbar/model_selector.h"
-#include "app/models/answer_card_payloads.h"
+#include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/message_tree.h"
-#include "app/models/zorb_card.h"
-#include "app/telemetry/app_log.h"
+#include "app/models/zorb_language_model.h"
+#include "app/root/zorb_app.h"
+#include "app/session/zorb_model.h"
+#include "app/shell/managers/user_manager.h"
 #include "app/voice/readaloud/text_to_speech_manager.h"
 #include "platform/foundation/percent_encoding.h"
-#include "platform/foundation/uuid.h"
-#include "platform/runtime/task.h"
-#include "tools/zorb/card_hooks.h"
-#include "tools/zorb/job_first_turn.h"
-#include "tools/zorb/session_job.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/testing/window_driver.h"
+#include "platform/ui/views/window.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_run.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
 namespace {
 
-using models::Conversation;
+using namespace std::chrono_literals;
 using models::Message;
-
-// Keeps the program's output to the reply: the store's warnings and errors
-// go to standard error, its other lines are left out.
-void storeLog(std::string_view line, telemetry::LogLevel level) {
-  if (level == telemetry::LogLevel::warning || level == telemetry::LogLevel::error) {
-    TerminalText(stderr).print(telemetry::formatLogLine(line, level, std::chrono::system_clock::now()) + "\n");
-  }
-}
 
 int failChat(const std::string& what) {
   TerminalText(stderr).print("zorb: chat: " + what + "\n");
@@ -64,161 +55,135 @@ class ReplyPrinter {
   std::size_t printed_ = 0;
 };
 
-// Reads the reply aloud on the virtual loudspeaker, which writes what played
-// to `wavPath`; an error text, or none.
-runtime::Task<std::optional<std::string>> readAloud(runtime::MainLoop* loop, std::shared_ptr<backend::ZorbBackend> api,
-                                                    std::string responseID, std::string wavPath) {
-  audio::AudioSession session;
-  bool first = true;
-  voice::TextToSpeechManager::Services services;
-  services.backend = api;
-  services.audioSession = &session;
-  services.makeAudioEngine = [loop, wavPath, &first] {
-    audio::VirtualAudioDevices devices;
-    devices.outputSampleRate = 24000;
-    if (std::exchange(first, false)) devices.playbackWavPath = wavPath;
-    return std::make_unique<audio::AudioEngine>(*loop, devices);
-  };
-  auto manager = std::make_unique<voice::TextToSpeechManager>(*loop, services);
-  std::shared_ptr<voice::TextToSpeechPlayer> player;
-  manager->player(responseID, [&player](std::shared_ptr<voice::TextToSpeechPlayer> p) { player = std::move(p); });
-  player->play();
-  player->isOpen.send(true);
-  std::optional<std::string> failure;
-  // Until the whole reply has streamed in and played (a minute at most).
-  for (int waited = 0;; waited += 50) {
-    if (player->hasError.value()) {
-      failure = "the reply could not be read aloud";
-      break;
-    }
-    if (manager->hasWAVCore(responseID) && !player->isLoading.value() && !player->isPlaying.value()) break;
-    if (waited > 60000) {
-      failure = "reading aloud took too long";
-      break;
-    }
-    auto slept = co_await runtime::sleep(std::chrono::milliseconds(50));
-    if (!slept) break;  // cancelled
-  }
-  // Letting the player and the cores go stops the engines and closes the file.
-  player.reset();
-  manager.reset();
-  co_return failure;
-}
+struct ChatJob {
+  ChatJobOptions options;
+  std::function<void(int)> done;
+  runtime::MainLoop* loop = nullptr;
+  std::unique_ptr<AppRun> run;
+};
 
-// Picks the first model of `mode` of the refreshed list through the
-// picker's choice; the chosen model, or an error.
-Result<models::ZorbLanguageModel> chooseModel(const std::shared_ptr<chat::UserManager>& user,
-                                              const std::shared_ptr<chat::ModelSelection>& selection,
-                                              const std::string& mode) {
-  input::ModelSelectorEnvironment env{.userManager = user,
-                                      .selection = selection,
-                                      .gate = [](const std::string& g) { return g == "ios_use_backend_models"; },
-                                      .isSignedIn = [] { return true; }};
+// Picks the first model of `mode` in the toolbar's model menu, as a person
+// taps it; the chosen model's id, or an error.
+runtime::Task<Result<std::string>> chooseModel(AppRun& run, std::string mode) {
+  root::ZorbApp& app = *run.app;
   const auto wanted = models::modeFromText(mode);
-  for (const auto& entry : input::ModelSelector::selectorModels(input::ModelSelector::languageModels(env))) {
-    if (wanted && entry.model.modelMode == *wanted) {
-      input::ModelSelector::choose(env, input::ModelSelector::Look::menu, entry);
-      return user->selectedModel;
+  if (!wanted) co_return Error("chat", "there is no model mode " + mode);
+  std::optional<std::string> id;
+  auto listed = [&] {
+    for (const auto& model : app.userManager()->availableModels.value().models) {
+      if (model.modelMode == *wanted) id = model.id;
     }
+    return id.has_value();
+  };
+  if (!co_await run.waitUntil(listed, 15s)) co_return Error("chat", "the model list has no " + mode + " model");
+  if (!co_await tapWhenShown(run, ui::byId("modelButton"), 5s)) co_return Error("chat", "the toolbar has no model button");
+  if (!co_await tapWhenShown(run, ui::byId("modelRow:" + *id), 5s)) {
+    co_return Error("chat", "the model menu has no row for " + *id);
   }
-  return Error("chat", "the model list has no " + mode + " model");
+  // The menu closes first; its row's choice lands as it goes.
+  if (!co_await run.waitUntil([&] { return app.userManager()->selectedModel.id == *id; }, 5s)) {
+    co_return Error("chat", "the model menu did not choose " + *id);
+  }
+  co_return *id;
 }
 
-runtime::Task<AfterSignIn> sendPrompt(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model, std::string prompt,
-                                      std::optional<std::string> readAloudWav, std::optional<std::string> mode) {
-  std::shared_ptr<backend::ZorbBackend> api = model->backend();
-  // The model list, as the user manager keeps it after sign-in; a failed
-  // refresh is logged and only matters when a mode is asked for.
-  auto userManager = std::make_shared<chat::UserManager>();
-  auto selection = std::make_shared<chat::ModelSelection>();
-  const bool refreshed = co_await chat::refreshModelList(
-      *api, *userManager, *selection, {.backendModelsGate = true, .signedIn = true, .log = storeLog});
-  std::optional<models::ZorbLanguageModel> chosen;
-  if (mode) {
-    if (!refreshed) co_return AfterSignIn{failChat("the model list could not be refreshed")};
-    auto picked = chooseModel(userManager, selection, *mode);
-    if (!picked) co_return AfterSignIn{failChat(picked.error().describe())};
-    chosen = *picked;
-    TerminalText(stdout).print("model: " + chosen->id + "\n");
+// Reads the reply aloud as its speech button does, the virtual loudspeaker
+// writing what played; an error text, or none.
+runtime::Task<std::optional<std::string>> readAloud(AppRun& run) {
+  root::ZorbApp& app = *run.app;
+  if (!co_await tapWhenShown(run, ui::byAccessibilityLabel("Speech"), 10s, /*last=*/true)) {
+    co_return "the reply has no speech button";
   }
-  chat::ChatStoreServices services;
-  services.log = storeLog;
-  auto cardTime = [loop] { return models::Date::now(loop->clock()); };
-  services.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(), cardTime);
-  backend::ConversionHooks hooks;
-  hooks.parseCard = backendCardParser(cardTime);
-  services.messageFromResponse = [api, hooks](const zorb_api::Response& response, bool fromHistory) {
-    return backend::messageFromResponse(response, fromHistory, api->context(), hooks);
+  auto& manager = *app.toolbar()->textToSpeechManager;
+  // Done once the player has played and stopped, or failed.
+  bool played = false;
+  std::optional<runtime::Cancellable> playing;
+  auto finished = [&] {
+    auto player = manager.currentPlayer.value();
+    if (!player) return false;
+    if (!playing) playing = player->isPlaying.sink([&played](bool now) { played = played || now; });
+    return player->hasError.value() || (played && !player->isPlaying.value() && !player->isLoading.value());
   };
-  auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
+  if (!co_await run.waitUntil(finished, 60s)) co_return "reading aloud took too long";
+  if (manager.currentPlayer.value()->hasError.value()) co_return "the reply could not be read aloud";
+  // Closing the bar stops the player and closes the loudspeaker's file.
+  manager.currentPlayer.value()->isOpen.send(false);
+  co_await run.waitUntil([] { return false; }, 200ms);
+  co_return std::nullopt;
+}
 
-  auto created = co_await api->createConversation("", false);
-  if (!created.ok()) {
-    if (isSessionRejection(created.error())) co_return AfterSignIn{1, created.error()};
-    co_return AfterSignIn{failChat(backend::readableDescription(created.error()))};
+runtime::Task<int> chat(std::shared_ptr<ChatJob> job) {
+  AppRun& run = *job->run;
+  root::ZorbApp& app = *run.app;
+  run.launch();
+  Result<SignedIn> signedIn = co_await signInAsAPersonWould(run);
+  if (!signedIn) co_return failChat(signedIn.error().message());
+  if (signedIn->rejected) co_return 1;
+  if (job->options.model) {
+    auto chosen = co_await chooseModel(run, *job->options.model);
+    if (!chosen) co_return failChat(chosen.error().describe());
+    TerminalText(stdout).print("model: " + *chosen + "\n");
   }
-  const std::string conversationID = created.value();
-  store->startNewConversation();
-  const std::string localID = store->list().selectedConversationLocalID().value();
-  store->setEmptyConversationID(localID, conversationID, false);
 
-  const models::Date now = store->context().now();
-  Message user;
-  user.localID = foundation::Uuid::random().uuidString();
-  user.sender = models::Sender::user;
-  user.message = prompt;
-  user.createTime = now;
-  Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, now);
-  store->edits().addTurn(localID, user, reply);
-
+  // The reply follows its message in the store as it streams in.
+  chat::ConversationsManager& store = *app.conversations();
   ReplyPrinter printer;
-  auto printing = store->list().messageChanged().sink([&printer, id = reply.localID](const Message& m) {
-    if (m.localID == id) printer.show(m.message);
+  std::optional<std::string> replyID;
+  auto printing = store.list().messageChanged().sink([&](const Message& m) {
+    if (m.sender == models::Sender::user) return;
+    if (!replyID) replyID = m.localID;
+    if (m.localID == *replyID) printer.show(m.message);
   });
-
-  FirstTurn turn{.conversationLocalID = localID,
-                 .conversationID = conversationID,
-                 .userMessageLocalID = user.localID,
-                 .zorbMessageLocalID = reply.localID,
-                 .prompt = prompt,
-                 .modelName = chosen ? std::optional<std::string>(chosen->normalModelIdentifier) : std::nullopt,
-                 .surface = "chat",
-                 .keepSentRequest = true};
-  auto sending = sendFirstTurn(*api, store, std::move(turn));
-  std::optional<std::string> refused = co_await std::move(sending);
-  if (refused) co_return AfterSignIn{failChat(*refused)};
-
-  const auto conversation = store->list().conversation(localID);
-  const Message* answer = conversation ? conversation->messageTree.find(reply.localID) : nullptr;
-  if (!answer) co_return AfterSignIn{1};
+  if (auto sent = co_await sendAsAPersonWould(run, job->options.prompt); !sent) co_return failChat(sent.error().message());
+  const std::string localID = store.list().selectedConversationLocalID().value();
+  auto finished = [&] {
+    answerAppPrompts(run);
+    return replyID && !store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
+  };
+  if (!co_await run.waitUntil(finished, 300s)) co_return failChat("the reply did not finish");
+  const auto conversation = store.list().conversation(localID);
+  const Message* answer = conversation ? conversation->messageTree.find(*replyID) : nullptr;
+  if (!answer) co_return failChat("the reply is not in the conversation");
   printer.show(answer->message, true);
   if (printer.printedAny()) std::fputs("\n", stdout);
-  if (const Error* error = answer->state.error()) co_return AfterSignIn{failChat(error->describe())};
+  if (const Error* error = answer->state.error()) {
+    const Error failed = *error;
+    if (co_await sessionEndedAfter(run, failed)) co_return 1;
+    co_return failChat(failed.describe());
+  }
   const TerminalText out(stdout);
   out.print("final: " + answer->message + "\n");
-  out.print("conversation: " + conversationID + "\n");
-  if (readAloudWav) {
-    if (!answer->responseID) co_return AfterSignIn{failChat("the reply has no response id to read aloud")};
-    auto failure = co_await readAloud(loop, api, *answer->responseID, *readAloudWav);
-    if (failure) co_return AfterSignIn{failChat(*failure)};
-    out.print("read aloud: " + *readAloudWav + "\n");
+  out.print("conversation: " + conversation->conversationID.value_or("") + "\n");
+  if (job->options.readAloudWav) {
+    auto failure = co_await readAloud(run);
+    if (failure) co_return failChat(*failure);
+    out.print("read aloud: " + *job->options.readAloudWav + "\n");
   }
-  co_return AfterSignIn{0};
+  co_return 0;
 }
 
 }  // namespace
 
-void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, ChatJobOptions options,
-                  std::function<void(int)> done) {
+void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+                  ChatJobOptions options, std::function<void(int)> done) {
   // Nothing goes to the server with a prompt that cannot be sent.
   if (!foundation::isValidUtf8(options.prompt)) return done(failChat("the prompt is not valid UTF-8"));
-  SessionJobOptions session;
-  session.backend = options.backend;
-  session.afterSignIn = [loop = &loop, prompt = options.prompt, wav = options.readAloudWav,
-                         mode = options.model](std::shared_ptr<session::ZorbModel> model) {
-    return sendPrompt(loop, std::move(model), prompt, wav, mode);
-  };
-  startSessionJob(loop, home, std::move(session), std::move(done));
+  auto job = std::make_shared<ChatJob>();
+  job->options = std::move(options);
+  job->done = std::move(done);
+  job->loop = &loop;
+  AppRunOptions runOptions{.backend = job->options.backend, .fonts = job->options.fonts};
+  if (job->options.readAloudWav) runOptions.audio.playbackWavPath = *job->options.readAloudWav;
+  auto run = startAppRun(loop, home, defaults, std::move(runOptions));
+  if (!run) return job->done(failChat(run.error().describe()));
+  job->run = std::move(*run);
+  runtime::spawnDetached(loop, [](std::shared_ptr<ChatJob> job) -> runtime::Task<void> {
+    const int status = co_await chat(job);
+    std::fflush(stdout);
+    auto done = std::move(job->done);
+    job->run.reset();
+    done(status);
+  }(job));
 }
 
 }  // namespace zorb::tools

@@ -1,7 +1,8 @@
-// The app program's main job: signs in (stored credentials, else a new
-// anonymous account) through the session job, sends one prompt through the
-// conversation store, prints the reply as it streams in, then the final
-// text and the conversation id.
+// The app program's main job: starts the app, signs in as a person would
+// (the stored session, else "Skip" on the sign-in screen for a new
+// anonymous account), types the prompt into the composer and taps Send,
+// prints the reply as it streams in, then the final text and the
+// conversation id.
 //
 //   zorb                      the default prompt, against a development
 //                             backend started in-process on loopback
@@ -13,10 +14,11 @@
 // then read aloud through the virtual loudspeaker, which writes what played
 // to that file, and "read aloud: <file>" is printed; on a terminal, control
 // characters of what the server sent are shown escaped (terminal_text.h).
-// After sign-in the backend's model list is refreshed; with a model mode the
-// first model of that mode is chosen and "model: <id>" printed, and the turn
-// asks for it. A session the server rejects ends as session_job.h says. Runs on the
-// program's main loop; `done` receives the exit status.
+// With a model mode the first model of that mode is picked in the toolbar's
+// model menu and "model: <id>" printed, and the turn asks for it. A session
+// the server rejects is signed out with the app's alert, and the next run
+// starts as a new user. Runs on the program's main loop; `done` receives the
+// exit status.
 #pragma once
 
 #include <functional>
@@ -24,8 +26,13 @@
 #include <string>
 
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
 #include "tools/zorb/command_line.h"
+
+namespace zorb::ui {
+class FreeTypeTextMeasurer;
+}
 
 namespace zorb::tools {
 
@@ -39,9 +46,12 @@ struct ChatJobOptions {
   // The answering mode to pick (through the model picker's choice) from the
   // backend's model list before the turn; none: the server's default.
   std::optional<std::string> model;
+  // The measurer of the app window's text (required).
+  const ui::FreeTypeTextMeasurer* fonts = nullptr;
 };
 
-void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, ChatJobOptions options,
+void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+                  ChatJobOptions options,
                   std::function<void(int status)> done);
 
 }  // namespace zorb::tools

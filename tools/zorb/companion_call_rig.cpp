@@ -30,8 +30,9 @@
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/realtime_voice_peer.h"
-#include "tools/zorb/companion_call_support.h"
-#include "tools/zorb/companion_game_parts.h"
+#include "app/root/companion_call_support.h"
+#include "tools/devbackend/companion_flag_values.h"
+#include "app/root/companion_game_parts.h"
 
 namespace zorb::tools {
 
@@ -123,7 +124,7 @@ Result<CompanionCallRecord> CompanionCallRig::call(const CompanionCallOptions& o
   if (!p.web->start()) return Error("companion_call", "the realtime voice peer did not start");
 
   // Flags: the companion configuration, the gate and the voice socket.
-  writeCompanionFlagValues(p.folder / "flags.json", {.voiceURL = p.web->webSocketURL("/realtime")});
+  devbackend::writeCompanionFlagValues(p.folder / "flags.json", {.voiceURL = p.web->webSocketURL("/realtime")});
   p.flags = std::make_unique<featureflags::FeatureFlagClient>(loop_.clock());
   featureflags::FeatureFlagOptions flagOptions;
   flagOptions.overridePath = (p.folder / "flags.json").string();
@@ -148,8 +149,8 @@ Result<CompanionCallRecord> CompanionCallRig::call(const CompanionCallOptions& o
   p.users = shell::UserManager::create(std::move(userDependencies));
 
   // The on-demand resources (the shipped set), the engine and the recorder.
-  const fs::path shipped = companionPathFromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
-  if (Result<void> staged = stageCompanionResources(shipped, p.folder / "store"); !staged) return staged.error();
+  const fs::path shipped = root::companionPathFromEnvironment("ZORB_COMPANION_RESOURCES", ZORB_COMPANION_RESOURCES_DIR);
+  if (Result<void> staged = root::stageCompanionResources(shipped, p.folder / "store"); !staged) return staged.error();
   p.onDemand = std::make_unique<foundation::LocalOnDemandResources>(
       loop_, p.folder / "store",
       std::map<std::string, std::string>{{"AssetBundles", appui::ODRManager::kAssetBundlesTag},
@@ -157,7 +158,7 @@ Result<CompanionCallRecord> CompanionCallRig::call(const CompanionCallOptions& o
   p.onDemand->requiredVersion = appui::ODRManager::kDefaultVersion;
   p.odr = std::make_unique<appui::ODRManager>(loop_, loop_, *p.onDemand, p.folder / "support");
   companions::RenderingEngineManager::Settings engineSettings;
-  engineSettings.pluginPath = companionPathFromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
+  engineSettings.pluginPath = root::companionPathFromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
   engineSettings.temporaryDirectory = p.folder / "tmp";
   p.engine = std::make_unique<companions::RenderingEngineManager>(loop_, engineSettings, nullptr,
                                                                    [print](const std::string& line) { print(line); });
@@ -189,7 +190,7 @@ Result<CompanionCallRecord> CompanionCallRig::call(const CompanionCallOptions& o
   runtime::MainLoop* loop = &loop_;
   services.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   services.audioSession = &p.audioSession;
-  const fs::path bundle = companionPathFromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
+  const fs::path bundle = root::companionPathFromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR);
   services.bundleDirectory = bundle;
   services.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
   services.supportsHaptics = false;
@@ -220,14 +221,14 @@ Result<CompanionCallRecord> CompanionCallRig::call(const CompanionCallOptions& o
       return fs::exists(file) ? std::optional<fs::path>(file) : std::nullopt;
     };
     deps.controller.print = line;
-    CompanionGameParts gameParts{loop, serviceURL, [] { return std::optional<session::Credentials>(); }, line,
+    root::CompanionGameParts gameParts{loop, serviceURL, [] { return std::optional<session::Credentials>(); }, line,
                                  parts->folder};
     deps.makeGames = [parts, gameParts](companions::AvatarViewModel& model,
                                         std::shared_ptr<companions::GameEventChannel> channel,
                                         std::shared_ptr<companions::MessagesStore> transcript,
                                         companions::CharacterVoiceSession& session) {
       companions::GameServices games =
-          companionGameServices(gameParts, model, std::move(channel), std::move(transcript), session);
+          root::companionGameServices(gameParts, model, std::move(channel), std::move(transcript), session);
       games.scene = std::make_shared<companions::EngineGameScene>(parts->engine.get(), &session);
       games.haptics = &parts->haptics;
       return companions::makeCompanionGames(games);

@@ -24,7 +24,8 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
-#include "tools/zorb/card_hooks.h"
+#include "app/root/card_kinds.h"
+#include "tools/zorb/scene_rendering.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/chat_job.h"
 
@@ -122,7 +123,7 @@ runtime::Task<AfterSignIn> drawComposer(runtime::MainLoop* loop, std::shared_ptr
   auto cardTime = [loop] { return models::Date::now(loop->clock()); };
   services.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(), cardTime);
   backend::ConversionHooks hooks;
-  hooks.parseCard = backendCardParser(cardTime);
+  hooks.parseCard = root::backendCardParser(cardTime);
   services.messageFromResponse = [api, hooks](const zorb_api::Response& response, bool fromHistory) {
     return backend::messageFromResponse(response, fromHistory, api->context(), hooks);
   };
@@ -144,6 +145,7 @@ runtime::Task<AfterSignIn> drawComposer(runtime::MainLoop* loop, std::shared_ptr
                                            .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
                                            .appViewModel = std::make_shared<chat::AppViewModel>(),
                                            .session = model,
+                                           .rendering = sceneMarkdown(*loop)->renderer,
                                            .compositionManager = composer,
                                            .toolbarViewModel = toolbar});
   auto sending = input::InputBarSending::create(

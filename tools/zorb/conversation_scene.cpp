@@ -1,32 +1,81 @@
 #include "tools/zorb/conversation_scene.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "api/backend/streams/response_conversion.h"
 #include "api/backend/zorb_backend.h"
+#include "app/cards/card_parsers.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/conversation_view_controller.h"
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/zorb_card.h"
+#include "app/root/card_kinds.h"
 #include "platform/foundation/json_document.h"
-#include "tools/zorb/chat_job.h"
-#include "tools/zorb/conversation_scene_transcripts.h"
-#include "tools/zorb/session_job.h"
+#include "app/root/zorb_app.h"
+#include "platform/ui/views/window.h"
 #include "tools/devbackend/long_conversation.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_scene.h"
+#include "tools/zorb/conversation_scene_transcripts.h"
+#include "tools/zorb/scene_rendering.h"
+#include "tools/zorb/session_job.h"
 
 namespace zorb::tools {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // A reply of a few sentences and a quote, long enough to be drawn while it
 // streams (the default prompt's reply is one short line).
 constexpr const char* kStreamedPrompt = "Quote a guide on foxes and cite your sources.";
+constexpr int kDefaultLongTurns = 120;
 
+// The person's finger pulls the transcript down by `distance` points, as
+// scrolling back up does.
+void pullDown(AppRun& run, double distance) {
+  const ui::Rect bounds = run.app->window().bounds();
+  run.hands->drag(ui::Point{bounds.midX(), bounds.height() * 0.3}, ui::Point{0, distance}, 0.2);
+  run.settle(1);
+}
+
+runtime::Task<Result<void>> drawConversation(AppRun& run, const SceneRun& scene) {
+  const std::string prompt = scene.prompt.empty() ? std::string(kStreamedPrompt) : scene.prompt;
+  chat::ConversationsManager& store = *run.app->conversations();
+  auto generating = [&] {
+    const auto localID = store.list().selectedConversationLocalID().value();
+    return store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
+  };
+  if (auto sent = co_await sendAsAPersonWould(run, prompt); !sent) co_return sent.error();
+  auto streaming = [&] {
+    answerAppPrompts(run);
+    const auto& messages = store.list().selectedConversation().messages;
+    return !messages.empty() && messages.back().sender == models::Sender::zorb && messages.back().message.size() > 40;
+  };
+  if (scene.wants("conversation-streaming") && co_await run.waitUntil(streaming, 20s) && generating()) {
+    if (auto written = co_await drawLooks(run, scene, "conversation-streaming"); !written) co_return written;
+  }
+  auto finished = [&] {
+    answerAppPrompts(run);
+    return !generating() && store.list().selectedConversation().messages.size() >= 2;
+  };
+  if (!co_await run.waitUntil(finished, 60s)) co_return Error("zorb", "the reply did not finish");
+  if (auto written = co_await drawLooks(run, scene, "conversation-finished"); !written) co_return written;
+  if (scene.wants("conversation-scrolled-up")) {
+    pullDown(run, 2000);
+    if (auto written = co_await drawLooks(run, scene, "conversation-scrolled-up"); !written) co_return written;
+  }
+  co_return Result<void>();
+}
+
+// The long conversation still runs on a store and chat of its own: an
+// anonymous account, which the app starts as, has no conversation list to
+// open it from.
 // The chat view model's host in the program: warnings and errors go to
-// standard error; no analytics, every gate off, no remote parameters.
+// standard error; no analytics, the development setup's gates (answer cards
+// on), no remote parameters.
 class ConversationSceneHost final : public chat::ChatViewModelHost {
  public:
   void log(std::string_view line, telemetry::LogLevel level) override {
@@ -35,7 +84,7 @@ class ConversationSceneHost final : public chat::ChatViewModelHost {
     }
   }
   void logEvent(const std::string&, const foundation::Json&, const telemetry::Trackers&) override {}
-  bool checkGate(const std::string&) override { return false; }
+  bool checkGate(const std::string& gate) override { return developmentGate(gate); }
   std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
 };
 
@@ -61,11 +110,14 @@ std::shared_ptr<chat::ChatViewModel> makeChat(runtime::MainLoop* loop, const std
                                               chat::ChatViewModelHost& host) {
   std::shared_ptr<backend::ZorbBackend> api = model->backend();
   chat::ChatStoreServices services;
-  services.parseCard = [loop](const std::string& json) {
-    return models::parseZorbCard(json, models::Date::now(loop->clock()));
-  };
-  services.messageFromResponse = [api](const zorb_api::Response& response, bool fromHistory) {
-    return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
+  // The app's one card decoder, for streamed cards and stored replies' cards.
+  auto now = [loop] { return models::Date::now(loop->clock()); };
+  services.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(), now);
+  services.checkGate = developmentGate;
+  backend::ConversionHooks conversion;
+  conversion.parseCard = root::backendCardParser(now);
+  services.messageFromResponse = [api, conversion](const zorb_api::Response& response, bool fromHistory) {
+    return backend::messageFromResponse(response, fromHistory, api->context(), conversion);
   };
   auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
   return chat::ChatViewModel::create(
@@ -77,59 +129,10 @@ std::shared_ptr<chat::ChatViewModel> makeChat(runtime::MainLoop* loop, const std
        .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
        .appViewModel = std::make_shared<chat::AppViewModel>(),
        .session = model,
+       .rendering = sceneMarkdown(*loop)->renderer,
        .compositionManager = input::CompositionManager::create({.clock = loop->clock(), .assets = nullptr}),
        .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
 }
-
-runtime::Task<AfterSignIn> drawConversation(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
-                                            std::shared_ptr<SceneRun> run) {
-  const std::string prompt = run->prompt.empty() ? std::string(kStreamedPrompt) : run->prompt;
-  ConversationSceneHost host;
-  auto chat = makeChat(loop, model, host);
-  auto store = chat->conversationsManager;
-  auto transcripts = std::make_unique<Transcripts>(*loop, chat, model, *run);
-  if (!transcripts->mounted()) {
-    std::fprintf(stderr, "zorb: the chat screen did not mount its transcript\n");
-    co_return AfterSignIn{1};
-  }
-  models::Composition composition;
-  composition.text = prompt;
-  const std::string localID = store->list().selectedConversationLocalID().value();
-  runtime::spawnDetached(*loop, chat->sendComposition(composition, false));
-  auto generating = [store, localID] {
-    return store->tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
-  };
-  auto streaming = [store] {
-    const auto messages = store->list().selectedConversation().messages;
-    return !messages.empty() && messages.back().sender == models::Sender::zorb && messages.back().message.size() > 40;
-  };
-  auto finished = [store, generating] { return !generating() && !store->list().selectedConversation().messages.empty(); };
-  int status = 0;
-  bool reached = false;
-  if (run->wants("conversation-streaming")) reached = co_await waitForScene(streaming, std::chrono::seconds(20));
-  if (reached) {
-    (void)co_await runtime::sleep(std::chrono::milliseconds(250));  // the throttled change and its layout
-    if (generating()) status = drawn(transcripts->draw("streaming"));
-  }
-  bool done = false;
-  if (status == 0) done = co_await waitForScene(finished, std::chrono::seconds(60));
-  if (status == 0 && !done) {
-    std::fprintf(stderr, "zorb: the reply did not finish\n");
-    status = 1;
-  }
-  if (status == 0) {
-    (void)co_await runtime::sleep(std::chrono::milliseconds(400));  // the last change and its layout
-    status = drawn(transcripts->draw("finished"));
-  }
-  if (status == 0) {
-    transcripts->scrollToTop();
-    status = drawn(transcripts->draw("scrolled-up"));
-  }
-  transcripts.reset();
-  co_return AfterSignIn{status};
-}
-
-constexpr int kDefaultLongTurns = 120;
 
 runtime::Task<AfterSignIn> drawLongConversation(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
                                                 std::shared_ptr<SceneRun> run) {
@@ -194,19 +197,9 @@ ScreenScene conversationScene() {
   return {"conversation",
           {"conversation-streaming", "conversation-finished", "conversation-scrolled-up"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            auto shared = std::make_shared<SceneRun>(std::move(run));
-            SessionJobOptions session;
-            session.backend = shared->backend;
             // Slower than the default, so the streaming picture is drawn
             // before the reply ends also on a busy machine.
-            session.tokenInterval = std::chrono::milliseconds(60);
-            session.afterSignIn = [loop = &loop, shared](std::shared_ptr<session::ZorbModel> model) {
-              return drawConversation(loop, std::move(model), shared);
-            };
-            startSessionJob(loop, *shared->home, std::move(session), [done, shared](int status) {
-              if (status == 0) return done(Result<void>());
-              done(Error("zorb", "the conversation scene failed (exit status " + std::to_string(status) + ")"));
-            });
+            runAppScene(loop, std::move(run), std::move(done), "conversation", {.tokenInterval = 60ms}, drawConversation);
           }};
 }
 

@@ -7,6 +7,7 @@
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/testing/test_app.h"
+#include "tools/zorb/scene_rendering.h"
 
 namespace zorb::tools {
 
@@ -49,16 +50,26 @@ Transcripts::Transcripts(runtime::MainLoop& loop, const std::shared_ptr<chat::Ch
     d.makeContentParts = [&loop, session](conversation::ContentViewController&) {
       conversation::screen::ContentViewParts parts{.loop = loop, .session = session};
       // The empty-conversation header over the transcript, as in the app.
-      parts.checkGate = [](const std::string& gate) { return gate == conversation::screen::kUIKitChatGate; };
+      parts.checkGate = [](const std::string& gate) {
+        return gate == conversation::screen::kUIKitChatGate || developmentGate(gate);
+      };
       return parts;
     };
     d.completeChatScreen = [&loop, chat, main, toolbar, slot](conversation::ChatViewController::Dependencies& screen) {
       screen.toolbar = toolbar;
       screen.makeTranscript = [&loop, chat, main, toolbar, slot] {
-        *slot = conversation::ConversationViewController::create(
-            {.loop = loop, .mainViewModel = main, .chatViewModel = chat, .toolbar = toolbar});
+        *slot = conversation::ConversationViewController::create({.loop = loop,
+                                                                   .mainViewModel = main,
+                                                                   .chatViewModel = chat,
+                                                                   .toolbar = toolbar,
+                                                                   .replyCells = {.checkGate = developmentGate,
+                                                                                  .markdown = sceneMarkdown(loop)}});
         return *slot;
       };
+      // The pictures show the chat page; the pages beside it stay blank.
+      screen.makeFeed = [] { return std::make_shared<ui::ViewController>(); };
+      screen.makeCompanions = [] { return std::make_shared<ui::ViewController>(); };
+      screen.makeCameraPopover = [] { return std::make_shared<ui::ViewController>(); };
       screen.makeToolbar = [&loop, chat] {
         return std::make_shared<JumpToolbar>(
             std::make_shared<conversation::JumpDownButton>(conversation::JumpDownModel::create(loop, chat, false)));

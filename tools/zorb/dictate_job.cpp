@@ -1,46 +1,76 @@
 #include "tools/zorb/dictate_job.h"
 
 #include <chrono>
-#include <iostream>
+#include <cstdio>
+#include <memory>
+#include <utility>
 
-#include "app/voice/dictation/zorb_apple_speech_recognizer.h"
-#include "app/voice/dictation/zorb_speech_recognizer.h"
+#include "app/input/composition_manager.h"
+#include "app/input/speech_button_model.h"
+#include "app/root/zorb_app.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/testing/window_driver.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_run.h"
+#include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
-Result<std::string> runDictation(const std::string& wavPath) {
-  using namespace std::chrono_literals;
-  audio::VirtualAudioDevices devices;
-  if (auto loaded = devices.captureFile(wavPath); !loaded) return loaded.error();
-  const double seconds = devices.capture.samples->durationSeconds();
+namespace {
 
-  runtime::VirtualClock clock;
-  runtime::MainLoop loop(clock);
-  audio::AudioSession session;
-  auto log = [](std::string_view line, telemetry::LogLevel) { std::cerr << line << "\n"; };
-  bool available = true;
-  voice::ZorbSpeechRecognizer::Services services;
-  services.log = log;
-  services.ordaDictationEnabled = [] { return false; };
-  services.makeAppleRecognizer = [&] {
-    voice::ZorbAppleSpeechRecognizer::Settings settings;
-    settings.log = log;
-    auto recognizer = std::make_unique<voice::ZorbAppleSpeechRecognizer>(loop, settings);
-    available = recognizer->isAvailable();
-    return recognizer;
-  };
-  services.makeOrdaRecognizer = [] { return std::unique_ptr<voice::ZorbSpeechRecognizerType>(); };
-  services.makeAudioEngine = [&] { return std::make_unique<audio::AudioEngine>(loop, devices); };
-  services.audioSession = &session;
-  voice::ZorbSpeechRecognizer dictation(loop, loop, services);
-  if (!available) return Error("dictation", "no speech recognizer (is pocketsphinx-en-us installed?)");
+using namespace std::chrono_literals;
 
-  dictation.startDictation("");
-  // The file, then a second of silence for the last words to settle.
-  loop.advance(std::chrono::milliseconds(static_cast<long>(seconds * 1000)) + 1s);
-  dictation.finishDictation();
-  loop.runUntilIdle();
-  return dictation.fullText.value();
+int failDictation(const std::string& what) {
+  TerminalText(stderr).print("zorb: dictation: " + what + "\n");
+  return 1;
+}
+
+struct DictateJob {
+  std::function<void(int)> done;
+  std::unique_ptr<AppRun> run;
+  std::chrono::milliseconds speech{0};
+};
+
+runtime::Task<int> dictate(std::shared_ptr<DictateJob> job) {
+  AppRun& run = *job->run;
+  root::ZorbApp& app = *run.app;
+  run.launch();
+  Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kDictationAccount, /*say=*/false);
+  if (!signedIn) co_return failDictation(signedIn.error().message());
+  if (signedIn->rejected) co_return 1;
+  input::SpeechButtonModel* mic = app.microphone();
+  const bool tapped = co_await tapWhenShown(run, ui::byId("micButton"), 10s);
+  if (!mic || !tapped) co_return failDictation("the composer has no microphone (is pocketsphinx-en-us installed?)");
+  if (!co_await run.waitUntil([mic] { return mic->isTranscribing(); }, 10s)) co_return failDictation("the dictation did not start");
+  // The microphone plays the file from the dictation's start: the person
+  // speaks it, then waits a second for the last words to settle, and taps
+  // the microphone again.
+  (void)co_await run.waitUntil([] { return false; }, job->speech + 1s);
+  if (!co_await tapWhenShown(run, ui::byId("micButton"), 5s)) co_return failDictation("the microphone button went away");
+  if (!co_await run.waitUntil([mic] { return !mic->isTranscribing(); }, 20s)) co_return failDictation("the dictation did not end");
+  TerminalText(stdout).print(app.composer()->currentText() + "\n");
+  co_return 0;
+}
+
+}  // namespace
+
+void startDictateJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+                     DictateJobOptions options, std::function<void(int status)> done) {
+  auto job = std::make_shared<DictateJob>();
+  job->done = std::move(done);
+  AppRunOptions runOptions{.fonts = options.fonts};
+  if (auto loaded = runOptions.audio.captureFile(options.wavPath); !loaded) return job->done(failDictation(loaded.error().describe()));
+  job->speech = std::chrono::milliseconds(static_cast<long>(runOptions.audio.capture.samples->durationSeconds() * 1000));
+  auto run = startAppRun(loop, home, defaults, std::move(runOptions));
+  if (!run) return job->done(failDictation(run.error().describe()));
+  job->run = std::move(*run);
+  runtime::spawnDetached(loop, [](std::shared_ptr<DictateJob> job) -> runtime::Task<void> {
+    const int status = co_await dictate(job);
+    std::fflush(stdout);
+    auto done = std::move(job->done);
+    job->run.reset();
+    done(status);
+  }(job));
 }
 
 }  // namespace zorb::tools

@@ -1,21 +1,41 @@
-// The app program's dictation job: a dictation into an empty composer, with
-// the virtual microphone playing a sound file, recognised on the device; the
-// dictated text once the file has played.
+// The app program's dictation job: a dictation into the app's empty
+// composer, with the device's microphone playing a sound file, recognised
+// on the device; prints the dictated text as the composer holds it.
 //
-// Runs on virtual time, so a minute of speech takes only as long as its
-// recognition. Diagnostic lines go to standard error.
+//   zorb --dictate hello.wav
 //
-//   auto text = runDictation("hello.wav");
+// The job starts the app against the development backend on loopback,
+// signs in with Google as a person would (account kDictationAccount; a
+// stored signed-in session is used as it is), taps the composer's
+// microphone, lets the file play with a second of silence after it, taps
+// the microphone again and prints the composer's text once the dictation
+// has ended. A file that is not readable sound, or a composer without a
+// microphone (no recognizer for the language), ends it with status 1. Runs
+// on the program's main loop; `done` receives the exit status.
 #pragma once
 
+#include <functional>
 #include <string>
 
-#include "platform/runtime/result.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/runtime/main_loop.h"
+
+namespace zorb::ui {
+class FreeTypeTextMeasurer;
+}
 
 namespace zorb::tools {
 
-// Fails when the file is not readable sound or nothing could be recognised
-// (no recognizer for the model).
-Result<std::string> runDictation(const std::string& wavPath);
+inline constexpr const char* kDictationAccount = "dictation@example.com";
+
+struct DictateJobOptions {
+  std::string wavPath;
+  // The measurer of the app window's text (required).
+  const ui::FreeTypeTextMeasurer* fonts = nullptr;
+};
+
+void startDictateJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+                     DictateJobOptions options, std::function<void(int status)> done);
 
 }  // namespace zorb::tools

@@ -36,6 +36,7 @@
 #include "tools/zorb/card_screens.h"
 #include "tools/zorb/composer_gallery.h"
 #include "tools/zorb/companion_screens.h"
+#include "tools/zorb/scene_rendering.h"
 #include "app/companions/custom/custom_companion_gallery.h"
 #include "app/companions/screens/companion_container_gallery.h"
 #include "tools/zorb/voice_screens.h"
@@ -214,10 +215,14 @@ ui::Node textScreen() {
 ui::Node replyCellsScreen() {
   using State = models::Message::State;
   static ui::ManualTimeline timeline;
+  // The states drawn show no reply text: nothing is highlighted or loaded,
+  // so the loop the services answer on never needs to run.
+  static runtime::MainLoop loop;
   auto cell = [](models::Message m, int siblings) {
     return Hosted(
         [m, siblings]() -> std::shared_ptr<ui::View> {
-          auto c = conversation::ZorbMessageCell::make(timeline, {.print = [](const std::string&) {}});
+          auto c = conversation::ZorbMessageCell::make(
+              timeline, {.markdown = sceneMarkdown(loop), .print = [](const std::string&) {}});
           c->configure(conversation::ZorbMessageCellViewModel(m, siblings));
           return c;
         },
@@ -343,8 +348,10 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"toolbar-supplementary-sample", toolbarSupplementaryScreen},
       {"user-messages", conversation::message::userMessagesScreen}, {"user-attachments", conversation::message::userAttachmentsScreen}, {"select-text", conversation::message::selectTextScreen}, {"message-banners", conversation::message::messageBannersScreen},
       {"sidebar-loading", sidebar::sidebarLoadingScreen}, {"sidebar-empty", sidebar::sidebarEmptyScreen}, {"sidebar-empty-error", sidebar::sidebarEmptyErrorScreen}, {"sidebar-empty-offline", sidebar::sidebarEmptyDisconnectedScreen}, {"sidebar-list", sidebar::sidebarListScreen}, {"sidebar-search", sidebar::sidebarSearchScreen}, {"sidebar-search-bar", sidebar::sidebarSearchActiveScreen}, {"sidebar-rename", sidebar::sidebarRenameScreen}, {"sidebar-delete", sidebar::sidebarDeleteScreen}, {"sidebar-context-menu", sidebar::sidebarContextMenuScreen},
-      {"voice-mode-connecting", voiceModeConnectingScreen}, {"voice-mode-ready", voiceModeReadyScreen}, {"voice-mode-rate-limited", voiceModeRateLimitedScreen}, {"voice-mode-poor-connection", voiceModePoorConnectionScreen}, {"voice-mode-presets", voiceModePresetsScreen}, {"voice-mode-camera", voiceModeCameraScreen}, {"voice-mode-companion-camera", voiceModeCompanionCameraScreen},
-      {"voice-bar-text-chat", voiceBarTextChatScreen}, {"voice-bar-voice-mode", voiceBarVoiceModeScreen}, {"voice-bar-follow-ups", voiceBarFollowUpsScreen}, {"voice-bar-controls-on", voiceBarControlsOnScreen}, {"voice-bar-companion-text", voiceBarCompanionTextScreen}, {"voice-bar-companion-call", voiceBarCompanionCallScreen}, {"voice-settings-assistant-sample", voiceSettingsAssistantScreen}, {"voice-settings-companion-sample", voiceSettingsCompanionScreen}, {"voice-settings-medium", voiceSettingsMediumDetentScreen},
+      // The companion's voice states, until a companion call is reached in the app.
+      {"voice-mode-companion-camera", voiceModeCompanionCameraScreen}, {"voice-companion-call", voiceModeCompanionCallScreen},
+      {"voice-bar-companion-text", voiceBarCompanionTextScreen}, {"voice-bar-companion-call", voiceBarCompanionCallScreen},
+      {"voice-settings-companion-sample", voiceSettingsCompanionScreen}, {"voice-settings-companion", voiceSettingsCompanionScreen},
       {"camera-permission", cameraPermissionScreen}, {"camera-permission-denied", cameraPermissionDeniedScreen}, {"camera-viewfinder", cameraViewfinderScreen}, {"trim-bar", trimBarScreen},
       {"tasks-list", shell::tasks::tasksListGalleryScreen}, {"tasks-empty", shell::tasks::tasksEmptyGalleryScreen}, {"task-editor", shell::tasks::taskEditorGalleryScreen}, {"task-editor-limit", shell::tasks::taskEditorLimitGalleryScreen},
       {"image-input-new", imagegen::imageInputNewScreen}, {"image-input-placeholders", imagegen::imageInputPlaceholdersScreen}, {"image-input-counter", imagegen::imageInputCounterScreen}, {"image-input-video", imagegen::imageInputVideoScreen}, {"image-input-uploaded", imagegen::imageInputUploadedScreen}, {"image-input-listening", imagegen::imageInputListeningScreen}, {"image-input-transcript", imagegen::imageInputTranscriptScreen}, {"image-input-speak-tip", imagegen::imageInputSpeakTipScreen}, {"image-camera-popover", imagegen::imageCameraPopoverScreen}, {"image-tab-intro", imagegen::imageTabIntroScreen},

@@ -1,10 +1,9 @@
 #include "tools/zorb/imagine_job.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -12,28 +11,36 @@
 #include <vector>
 
 #include "api/backend/backend_error.h"
-#include "api/backend/streams/response_conversion.h"
 #include "api/backend/zorb_backend.h"
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
-#include "platform/audio/audio_engine.h"
-#include "platform/audio/audio_session.h"
-#include "platform/audio/virtual_audio_devices.h"
+#include "app/input/toolbar/toolbar_view_model.h"
+#include "app/root/image_engine.h"
+#include "app/root/image_page.h"
+#include "app/root/zorb_app.h"
+#include "app/session/zorb_model.h"
+#include "platform/foundation/file_utils.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
-#include "platform/runtime/completion.h"
-#include "platform/foundation/uuid.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/photos/photo_library.h"
-#include "platform/runtime/task.h"
+#include "platform/runtime/completion.h"
+#include "platform/runtime/task_handle.h"
 #include "platform/ui/core/image_codec.h"
-#include "platform/websocket/web_socket_client.h"
+#include "platform/ui/testing/window_driver.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/window.h"
+#include "platform/ui/views/window_stack.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/speech_engines.h"
+#include "app/shell/startup/scene_delegate.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_run.h"
 #include "tools/zorb/imagine_library.h"
 #include "tools/zorb/imagine_tab.h"
 #include "tools/zorb/imagine_viewer.h"
-#include "tools/zorb/session_job.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -53,6 +60,12 @@ constexpr auto kFirstPictureWait = 60s;
 constexpr auto kQuietAfterPictures = 1500ms;
 // Public posts of the development backend's feed.
 constexpr int kSeededPublicPosts = 12;
+// The largest file the engine made that the job copies into DIR.
+constexpr std::size_t kLargestKeptFile = 512u << 20;
+// The Google account the job signs in with.
+constexpr const char* kAccount = "imagine@example.com";
+// The microphone's rate for a spoken prompt.
+constexpr int kSpeechRate = 24000;
 
 int failImagine(const std::string& what) {
   TerminalText(stderr).print("zorb: imagine: " + what + "\n");
@@ -64,20 +77,11 @@ bool isFailure(const LumoraToastMessage& toast) {
                          *toast.kind != LumoraToastMessage::Kind::loadingMediaPost);
 }
 
-// The development backend with its image feed, when no --backend is given.
-struct LocalBackend {
-  std::unique_ptr<devbackend::DevBackend> backend;
-  std::unique_ptr<devbackend::LumoraFeedPeer> feed;
-  devbackend::DevWebServer web;
-};
-
 struct Imagine {
   ImagineJobOptions options;
-  std::shared_ptr<LocalBackend> local;
-  http::UrlSession urlSession;
-  std::unique_ptr<foundation::UserDefaults> settings;
-  std::shared_ptr<chat::ConversationsManager> store;
-  std::unique_ptr<ImageGenerationManager> manager;
+  std::function<void(int)> done;
+  std::unique_ptr<ui::FreeTypeTextMeasurer> fonts;
+  std::unique_ptr<AppRun> run;
   std::vector<chat::VideoStreamed> videos;
   std::shared_ptr<ImagineTab> tab;
   std::vector<runtime::Cancellable> subscriptions;
@@ -86,51 +90,62 @@ struct Imagine {
   std::vector<LumoraImage> finished;
   std::set<std::string> seen;
   runtime::Clock::TimePoint lastPicture{};
-  int written = 0;
-  // The microphone of a spoken prompt.
-  audio::AudioSession audioSession;
-  audio::VirtualAudioDevices devices;
+  // The files written into DIR, in order.
+  std::vector<fs::path> written;
 };
+
+ImageGenerationManager& engineOf(Imagine* job) { return job->run->app->imageEngine().manager(); }
 
 std::string percent(double value) { return std::to_string(static_cast<int>(value)) + "%"; }
 
-// Waits until `done` holds or `limit` passes, in small sleeps on the loop.
-template <class Done>
-runtime::Task<bool> waitForImagine(Done done, runtime::Clock::Duration limit) {
-  for (runtime::Clock::Duration waited{}; !done(); waited += 20ms) {
-    if (waited > limit) co_return false;
-    auto slept = co_await runtime::sleep(20ms);
-    if (!slept) co_return false;
+// Writes `bytes` into a new file of DIR named `name` (or a free name beside
+// it, never through what is there) and says so.
+bool writeIntoOut(Imagine* job, const std::string& name, std::string_view bytes) {
+  auto file = foundation::writeNewFile(job->options.outDirectory, name, bytes);
+  if (!file) {
+    failImagine("cannot write " + (fs::path(job->options.outDirectory) / name).string() + ": " + file.error().message());
+    return false;
   }
-  co_return true;
+  job->written.push_back(*file);
+  TerminalText(stdout).print("wrote: " + file->string() + "\n");
+  return true;
 }
 
 // Waits for a batch of pictures: the first within the limit, then quiet.
-runtime::Task<bool> waitForBatch(runtime::MainLoop* loop, Imagine* job, std::size_t before) {
-  const bool first = co_await waitForImagine([&] { return job->failedToast || job->finished.size() > before; },
-                                      kFirstPictureWait);
+runtime::Task<bool> waitForBatch(Imagine* job, std::size_t before) {
+  AppRun& run = *job->run;
+  const bool first = co_await run.waitUntil([job, before] { return job->failedToast || job->finished.size() > before; },
+                                            kFirstPictureWait);
   if (!first || job->failedToast) co_return false;
-  co_await waitForImagine([&] { return job->failedToast || loop->clock().now() - job->lastPicture > kQuietAfterPictures; },
-                   kFirstPictureWait);
+  runtime::MainLoop* loop = &run.app->loop();
+  co_await run.waitUntil(
+      [job, loop] { return job->failedToast || loop->clock().now() - job->lastPicture > kQuietAfterPictures; },
+      kFirstPictureWait);
   co_return !job->failedToast;
 }
 
+// The picture at `url` through the engine's image loader, as a PNG file in DIR.
+runtime::Task<bool> writePicture(Imagine* job, std::string url, std::string name) {
+  ImageGenerationManager& manager = engineOf(job);
+  auto picture = co_await runtime::awaitCompletion<std::optional<ui::Image>>(
+      [&](runtime::Completion<std::optional<ui::Image>> answer) {
+        manager.images().loadImageSource(url, [answer](std::optional<ui::Image> p) { answer(std::move(p)); }, 100);
+      });
+  if (!picture || !*picture || !(**picture).pixels()) {
+    failImagine("cannot load " + url);
+    co_return false;
+  }
+  auto png = ui::encodePng(*(**picture).pixels());
+  if (!png) {
+    failImagine("cannot encode " + url + ": " + png.error().message());
+    co_return false;
+  }
+  co_return writeIntoOut(job, name, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+}
+
 runtime::Task<int> writePictures(Imagine* job, std::size_t from) {
-  const TerminalText out(stdout);
   for (std::size_t i = from; i < job->finished.size(); ++i) {
-    ImageGenerationManager* manager = job->manager.get();
-    const std::string url = *job->finished[i].imageURL;
-    auto picture = co_await runtime::awaitCompletion<std::optional<ui::Image>>(
-        [&](runtime::Completion<std::optional<ui::Image>> answer) {
-          manager->images().loadImageSource(
-              url, [answer](std::optional<ui::Image> p) { answer(std::move(p)); }, 100);
-        });
-    if (!picture || !*picture || !(**picture).pixels()) co_return failImagine("cannot load " + url);
-    const fs::path file = fs::path(job->options.outDirectory) / ("picture-" + std::to_string(++job->written) + ".png");
-    if (auto wrote = ui::writePngFile(*(**picture).pixels(), file); !wrote) {
-      co_return failImagine("cannot write " + file.string() + ": " + wrote.error().message());
-    }
-    out.print("wrote: " + file.string() + "\n");
+    if (!co_await writePicture(job, *job->finished[i].imageURL, "picture-" + std::to_string(i + 1) + ".png")) co_return 1;
   }
   co_return 0;
 }
@@ -144,21 +159,18 @@ fs::path localFile(const std::string& text) {
 }
 
 // Copies a file the engine made into DIR under `name` and says so.
-bool keep(const Imagine* job, const std::string& from, const std::string& name) {
-  const fs::path to = fs::path(job->options.outDirectory) / name;
-  std::error_code ec;
-  fs::copy_file(localFile(from), to, fs::copy_options::overwrite_existing, ec);
-  if (ec) return false;
-  TerminalText(stdout).print("wrote: " + to.string() + "\n");
-  return true;
+bool keep(Imagine* job, const std::string& from, const std::string& name) {
+  auto bytes = foundation::readRegularFile(localFile(from), kLargestKeptFile);
+  return bytes && writeIntoOut(job, name, *bytes);
 }
 
 // The video of the first picture, its tracks and the merged file.
 runtime::Task<int> makeVideo(Imagine* job) {
   const TerminalText out(stdout);
-  ImageGenerationManager& manager = *job->manager;
+  ImageGenerationManager& manager = engineOf(job);
   manager.makeVideo(job->finished.front(), "", std::nullopt, "feed", job->options.speech);
-  const bool came = co_await waitForImagine([&] { return job->failedToast || !job->videos.empty(); }, kFirstPictureWait);
+  const bool came = co_await job->run->waitUntil([job] { return job->failedToast || !job->videos.empty(); },
+                                                 kFirstPictureWait);
   if (job->failedToast) co_return 1;
   if (!came) co_return failImagine("no video came");
   const chat::VideoStreamed video = job->videos.front();
@@ -181,19 +193,20 @@ runtime::Task<int> makeVideo(Imagine* job) {
   co_return 0;
 }
 
-// Uploads the first picture and edits it with the instruction.
-runtime::Task<int> editPicture(Imagine* job, std::shared_ptr<backend::ZorbBackend> api) {
+// Uploads the first picture written and edits it with the instruction.
+runtime::Task<int> editPicture(Imagine* job, fs::path firstPicture) {
   const TerminalText out(stdout);
-  ImageGenerationManager& manager = *job->manager;
-  std::ifstream in(fs::path(job->options.outDirectory) / "picture-1.png", std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto uploaded = co_await uploadImageFile(api, "picture-1.png", "image/png", std::move(bytes));
+  ImageGenerationManager& manager = engineOf(job);
+  auto bytes = foundation::readRegularFile(firstPicture, kLargestKeptFile);
+  if (!bytes) co_return failImagine(bytes.error().message());
+  auto uploaded = co_await root::uploadImageFile(job->run->app->session().backend(), firstPicture.filename().string(),
+                                                 "image/png", std::move(*bytes));
   if (!uploaded.ok()) co_return failImagine("cannot upload the picture: " + backend::diagnosticDescription(uploaded.error()));
   const std::string asset = uploaded.value();
   out.print("uploaded: " + asset + "\n");
   manager.editUploadedImage(asset, *job->options.edit);
   std::optional<std::string> url;
-  co_await waitForImagine(
+  co_await job->run->waitUntil(
       [&] {
         if (job->failedToast) return true;
         const auto& turns = manager.imageAssetIDToImageEditConversation();
@@ -210,37 +223,16 @@ runtime::Task<int> editPicture(Imagine* job, std::shared_ptr<backend::ZorbBacken
   if (job->failedToast) co_return 1;
   if (!url) co_return failImagine("no edited picture came");
   out.print("edit: " + *url + "\n");
-  const std::string address = *url;
-  auto picture = co_await runtime::awaitCompletion<std::optional<ui::Image>>(
-      [&](runtime::Completion<std::optional<ui::Image>> answer) {
-        manager.images().loadImageSource(address, [answer](std::optional<ui::Image> p) { answer(std::move(p)); }, 100);
-      });
-  if (!picture || !*picture || !(**picture).pixels()) co_return failImagine("cannot load " + address);
-  const fs::path file = fs::path(job->options.outDirectory) / "edit-1.png";
-  if (auto wrote = ui::writePngFile(*(**picture).pixels(), file); !wrote) {
-    co_return failImagine("cannot write " + file.string() + ": " + wrote.error().message());
-  }
-  out.print("wrote: " + file.string() + "\n");
-  co_return 0;
+  co_return co_await writePicture(job, *url, "edit-1.png") ? 0 : 1;
 }
 
 // The microphone hears espeak-ng say the text (after a short silence, and
-// silence after it, which ends the utterance); the feed's transcript, once
-// accepted, is the prompt. None when it is not taken.
+// silence after it, which ends the utterance) while the image tab listens;
+// the feed's transcript, once accepted, is the prompt. None when it is not
+// taken.
 runtime::Task<std::optional<imagegen::LumoraPrompt>> speakPrompt(Imagine* job) {
   const TerminalText out(stdout);
-  ImageGenerationManager& manager = *job->manager;
-  constexpr int kRate = 24000;
-  auto speech = devbackend::synthesizeSpeech(*job->options.speak, kRate, 130);
-  if (!speech) {
-    failImagine("cannot speak the text: " + speech.error().message());
-    co_return std::nullopt;
-  }
-  std::vector<float> samples(kRate / 2, 0.0f);
-  samples.insert(samples.end(), speech->samples.begin(), speech->samples.end());
-  job->devices.capture = audio::CaptureSource{.kind = audio::CaptureSource::Kind::samples,
-                                              .format = {kRate, 1},
-                                              .samples = audio::PcmBuffer::mono(kRate, samples)};
+  ImageGenerationManager& manager = engineOf(job);
   std::optional<std::string> heard;
   bool rejected = false;
   auto received = manager.feed().receivedUtterance.sink([&](const auto& u) { heard = u.first; });
@@ -249,8 +241,7 @@ runtime::Task<std::optional<imagegen::LumoraPrompt>> speakPrompt(Imagine* job) {
     rejected = true;
   });
   manager.micOn();
-  auto answered = [&] { return heard.has_value() || job->failedToast.has_value(); };
-  co_await waitForImagine(answered, kFirstPictureWait);
+  co_await job->run->waitUntil([&] { return heard.has_value() || job->failedToast.has_value(); }, kFirstPictureWait);
   manager.micOff();
   if (job->failedToast) co_return std::nullopt;
   if (!heard) {
@@ -262,9 +253,7 @@ runtime::Task<std::optional<imagegen::LumoraPrompt>> speakPrompt(Imagine* job) {
     failImagine("the feed did not take the spoken prompt");
     co_return std::nullopt;
   }
-  auto hasPrompt = [&] { return manager.feed().lastPrompt().has_value(); };
-  const bool announced = co_await waitForImagine(hasPrompt, kConnectWait);
-  if (!announced) {
+  if (!co_await job->run->waitUntil([&] { return manager.feed().lastPrompt().has_value(); }, kConnectWait)) {
     failImagine("the spoken prompt was not announced");
     co_return std::nullopt;
   }
@@ -272,170 +261,164 @@ runtime::Task<std::optional<imagegen::LumoraPrompt>> speakPrompt(Imagine* job) {
   co_return manager.feed().lastPrompt();
 }
 
-runtime::Task<AfterSignIn> imagine(runtime::MainLoop* loop, std::shared_ptr<Imagine> job,
-                                   std::shared_ptr<session::ZorbModel> model) {
-  const TerminalText out(stdout);
-  std::shared_ptr<backend::ZorbBackend> api = model->backend();
-  const fs::path home = fs::path(job->options.outDirectory) / ".imagine";
-  std::error_code ec;
-  fs::create_directories(home, ec);
-  auto settings = foundation::UserDefaults::open(home / "settings.json");
-  if (!settings) co_return AfterSignIn{failImagine(settings.error().describe())};
-  job->settings = std::move(*settings);
-
-  std::string feedURL;
-  std::vector<std::string> origins;
-  if (job->local) {
-    feedURL = job->local->web.webSocketURL("/ws/lumora/listen");
-    origins.push_back(job->local->web.baseURL());
-  } else {
-    const BackendOrigin& origin = *job->options.backend;
-    feedURL = job->options.feedURL.value_or((origin.scheme == "https" ? "wss" : "ws") +
-                                            origin.base().substr(origin.scheme.size()) + ":" +
-                                            std::to_string(origin.port) + "/ws/lumora/listen");
-    origins.push_back(origin.base() + ":" + std::to_string(origin.port));
+// Types the prompt into the image tab's input bar and taps generate, as a
+// person does; the prompt the feed then sends, or none.
+runtime::Task<std::optional<imagegen::LumoraPrompt>> typePrompt(Imagine* job) {
+  AppRun& run = *job->run;
+  ImageGenerationManager& manager = engineOf(job);
+  if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 10s)) {
+    failImagine("the image tab's input bar does not show");
+    co_return std::nullopt;
   }
-  std::weak_ptr<backend::ZorbBackend> weakApi = api;
-  Imagine* state = job.get();
-  // The conversation store the video and edit turns stream into.
-  chat::ChatStoreServices services;
-  services.log = [](std::string_view, telemetry::LogLevel) {};
-  services.messageFromResponse = [weakApi](const zorb_api::Response& r, bool fromHistory) -> std::optional<models::Message> {
-    auto api = weakApi.lock();
-    if (!api) return std::nullopt;
-    return backend::messageFromResponse(r, fromHistory, api->context(), backend::ConversionHooks{});
+  if (!run.hands->type(job->options.prompt)) {
+    failImagine("the image tab's input bar takes no text");
+    co_return std::nullopt;
+  }
+  const auto before = manager.feed().requestIDToPrompt();
+  if (!co_await tapWhenShown(run, ui::byId("imageInput.send"), 5s)) {
+    failImagine("the image tab's generate button does not show");
+    co_return std::nullopt;
+  }
+  // The request the tap sent: the feed's new request of this prompt.
+  std::optional<std::pair<std::string, imagegen::LumoraPrompt>> sent;
+  auto wasSent = [&] {
+    for (const auto& [id, prompt] : manager.feed().requestIDToPrompt()) {
+      if (!before.contains(id) && prompt.prompt == job->options.prompt) sent.emplace(id, prompt);
+    }
+    return job->failedToast || sent;
   };
-  services.imageGenerationManager = [state] {
-    return state->manager ? state->manager->hooks() : std::shared_ptr<chat::ImageGenerationHooks>();
-  };
-  job->store = chat::ConversationsManager::create(
-      *loop, [weakApi]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return weakApi.lock(); }, services);
-  job->manager = std::make_unique<ImageGenerationManager>(
-      *loop, ImageGenerationManager::Dependencies{
-                 .sockets = websocket::WebSocketClient::factory({}, *loop),
-                 .session = &job->urlSession,
-                 .settings = job->settings.get(),
-                 .feedURL = [feedURL] { return feedURL; },
-                 .credentialHeaders =
-                     [weakApi] {
-                       imagegen::MediaRequestOrigins::Headers headers;
-                       if (auto api = weakApi.lock()) {
-                         for (const auto& [name, values] : api->headers()) {
-                           for (const auto& value : values) headers.emplace_back(name, value);
-                         }
-                       }
-                       return headers;
-                     },
-                 .assetOrigins = origins,
-                 .isSignedIn = [] { return true; },
-                 .backend = [weakApi]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return weakApi.lock(); },
-                 .home = home,
-                 .log = imagegen::FeedLog{.log = [](std::string_view, telemetry::LogLevel) {},
-                                          .print = [](std::string_view) {}},
-                 .audioSession = &job->audioSession,
-                 .micPermissionGranted = [] { return true; },
-                 .makeAudioEngine = [loop, state] { return std::make_unique<audio::AudioEngine>(*loop, state->devices); },
-                 .conversations = [state] { return state->store; }});
-  ImageGenerationManager& manager = *job->manager;
-  job->subscriptions.push_back(
-      job->store->channels().videoStreamed().sink([state](const chat::VideoStreamed& v) { state->videos.push_back(v); }));
-  job->subscriptions.push_back(manager.showErrorMessage.sink([state, out](const std::optional<LumoraToastMessage>& toast) {
+  if (!co_await run.waitUntil(wasSent, kConnectWait) || !sent) {
+    if (!job->failedToast) failImagine("the prompt was not sent");
+    co_return std::nullopt;
+  }
+  TerminalText(stdout).print("prompt: " + job->options.prompt + " (request " + sent->first + ")\n");
+  co_return sent->second;
+}
+
+// Prints the engine's toasts, connection and pictures, and keeps the
+// finished pictures and the store's videos.
+void follow(Imagine* job) {
+  const TerminalText out(stdout);
+  root::ZorbApp& app = *job->run->app;
+  ImageGenerationManager& manager = app.imageEngine().manager();
+  runtime::MainLoop* loop = &app.loop();
+  job->subscriptions.push_back(manager.showErrorMessage.sink([job, out](const std::optional<LumoraToastMessage>& toast) {
     if (!toast || toast->message.empty()) return;
     out.print("toast: " + toast->message + "\n");
-    if (isFailure(*toast) && !state->failedToast) state->failedToast = toast->message;
+    if (isFailure(*toast) && !job->failedToast) job->failedToast = toast->message;
   }));
   job->subscriptions.push_back(manager.feed().isConnected.sink([out](imagegen::ImageGenerationConnectionState s) {
     static constexpr const char* kNames[] = {"disconnected", "connecting", "connected", "reconnecting"};
     out.print(std::string("connection: ") + kNames[static_cast<int>(s)] + "\n");
   }));
-  job->subscriptions.push_back(manager.placement().updateImages.sink([state, loop, out](const LumoraImage& image) {
+  job->subscriptions.push_back(manager.placement().updateImages.sink([job, loop, out](const LumoraImage& image) {
     std::string line = "picture: row " + std::to_string(image.sectionId) + " order " + std::to_string(image.order) +
                        " " + percent(image.progress);
     const bool final = image.progress >= 100 && image.imageURL;
     line += final ? " " + *image.imageURL : " (preview)";
     out.print(line + "\n");
-    if (final && state->seen.insert(*image.imageURL).second) {
-      state->finished.push_back(image);
-      state->lastPicture = loop->clock().now();
+    if (final && job->seen.insert(*image.imageURL).second) {
+      job->finished.push_back(image);
+      job->lastPicture = loop->clock().now();
     }
   }));
+}
 
-  job->tab = startImagineTab(*loop, manager, job->options.tab,
-                             [weakApi]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return weakApi.lock(); },
-                             origins.front() + "/", photos::PhotoLibrary::defaultFolder(home));
-  manager.connectWebsocket();
-  const bool connected = co_await waitForImagine(
+// Taps the top bar's image tab ("Lumora") as a person does; whether the
+// tab's input bar came.
+runtime::Task<bool> openImageTab(AppRun& run) {
+  if (!co_await tapButtonTitled(run, "Lumora", 10s)) co_return false;
+  // The tab's introduction shows on the first visit: the person reads on.
+  co_await tapButtonTitled(run, "Continue", 3s);
+  co_return co_await run.waitUntil([&] {
+    ui::View* field = run.hands->findVisible(ui::byId("imageInput.field"));
+    return field && run.hands->isHittable(*field);
+  }, 10s);
+}
+
+runtime::Task<int> imagine(Imagine* job) {
+  const TerminalText out(stdout);
+  AppRun& run = *job->run;
+  root::ZorbApp& app = *run.app;
+  ImageGenerationManager& manager = app.imageEngine().manager();
+  follow(job);
+  run.launch();
+  // The image tab is a signed-in user's.
+  Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kAccount);
+  if (!signedIn) co_return failImagine(signedIn.error().message());
+  if (signedIn->rejected) co_return 1;
+  answerAppPrompts(run);
+  // The videos, tracks and edits stream through the app's store.
+  if (auto* store = app.conversations()) {
+    job->subscriptions.push_back(
+        store->channels().videoStreamed().sink([job](const chat::VideoStreamed& v) { job->videos.push_back(v); }));
+  }
+  // The image tab, whose page connects the feed.
+  if (!co_await openImageTab(run)) co_return failImagine("the image tab did not open");
+  const bool connected = co_await run.waitUntil(
       [&] { return manager.feed().isConnected.value() == imagegen::ImageGenerationConnectionState::connected; },
       kConnectWait);
-  if (!connected) co_return AfterSignIn{failImagine(state->failedToast.value_or("the image feed did not connect"))};
+  if (!connected) co_return failImagine(job->failedToast.value_or("the image feed did not connect"));
 
-  if (int status = co_await drawImagineTabStart(job->tab); status != 0) co_return AfterSignIn{status};
-  imagegen::LumoraPrompt prompt;
+  job->tab = startImagineTab(run, manager, job->options.tab,
+                             [&app]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return app.session().backend(); },
+                             app.imageEngine().assetsServer(), photos::PhotoLibrary::defaultFolder(app.home().root()));
+  if (int status = co_await drawImagineTabStart(job->tab); status != 0) co_return status;
+  std::optional<imagegen::LumoraPrompt> prompt;
   if (job->options.speak) {
-    auto spoken = co_await speakPrompt(state);
-    if (!spoken) co_return AfterSignIn{1};
-    prompt = *spoken;
+    prompt = co_await speakPrompt(job);
   } else {
-    const std::string requestID = foundation::Uuid::random().uuidString();
-    prompt = manager.sendTextPrompt(job->options.prompt, requestID);
-    out.print("prompt: " + job->options.prompt + " (request " + requestID + ")\n");
+    prompt = co_await typePrompt(job);
   }
-  if (!co_await waitForBatch(loop, state, 0)) {
-    co_return AfterSignIn{state->failedToast ? 1 : failImagine("no pictures came")};
-  }
-  if (int status = co_await writePictures(state, 0); status != 0) co_return AfterSignIn{status};
-  if (int status = co_await finishImagineTab(job->tab); status != 0) co_return AfterSignIn{status};
+  if (!prompt) co_return 1;
+  if (!co_await waitForBatch(job, 0)) co_return job->failedToast ? 1 : failImagine("no pictures came");
+  if (int status = co_await writePictures(job, 0); status != 0) co_return status;
+  const fs::path firstPicture = job->written.front();
+  if (int status = co_await finishImagineTab(job->tab); status != 0) co_return status;
 
   if (job->options.more) {
-    const std::size_t before = state->finished.size();
-    out.print("more: " + prompt.prompt + "\n");
-    manager.feed().loadMoreImages(prompt);
-    if (!co_await waitForBatch(loop, state, before)) {
-      co_return AfterSignIn{state->failedToast ? 1 : failImagine("no more pictures came")};
-    }
-    if (int status = co_await writePictures(state, before); status != 0) co_return AfterSignIn{status};
+    const std::size_t before = job->finished.size();
+    out.print("more: " + prompt->prompt + "\n");
+    manager.feed().loadMoreImages(*prompt);
+    if (!co_await waitForBatch(job, before)) co_return job->failedToast ? 1 : failImagine("no more pictures came");
+    if (int status = co_await writePictures(job, before); status != 0) co_return status;
   }
-
   if (job->options.video) {
-    if (int status = co_await makeVideo(state); status != 0) co_return AfterSignIn{status};
+    if (int status = co_await makeVideo(job); status != 0) co_return status;
   }
   if (job->options.edit) {
-    if (int status = co_await editPicture(state, api); status != 0) co_return AfterSignIn{status};
+    if (int status = co_await editPicture(job, firstPicture); status != 0) co_return status;
   }
-
   if (job->options.save) {
-    manager.posts().saveImage(state->finished.front(), false);
-    const bool saved = co_await waitForImagine(
+    manager.posts().saveImage(job->finished.front(), false);
+    const bool saved = co_await run.waitUntil(
         [&] {
           const auto& posts = manager.posts().savedPosts();
           // The entry shows at once; a failed save takes it out again.
-          return state->failedToast || posts.empty() || posts.front().post;
+          return job->failedToast || posts.empty() || posts.front().post;
         },
         kConnectWait);
-    if (!saved || state->failedToast || manager.posts().savedPosts().empty()) {
-      co_return AfterSignIn{state->failedToast ? 1 : failImagine("the picture was not saved")};
+    if (!saved || job->failedToast || manager.posts().savedPosts().empty()) {
+      co_return job->failedToast ? 1 : failImagine("the picture was not saved");
     }
     out.print("saved: " + savedPostID(manager.posts().savedPosts().front()) + "\n");
   }
+  const std::string work = (fs::path(job->options.outDirectory) / ".imagine").string();
   if (job->options.library.any()) {
-    if (int status = co_await runImagineLibrary(loop, job->manager.get(), api, state->finished, job->options.library,
-                                                home.string());
+    if (int status = co_await runImagineLibrary(&app.loop(), &manager, app.session().backend(), job->finished,
+                                                job->options.library, work);
         status != 0) {
-      co_return AfterSignIn{status};
+      co_return status;
     }
   }
   if (job->options.viewer.any()) {
-    if (int status = co_await runImagineViewer(loop, job->manager.get(), state->finished, state->videos,
-                                               job->options.viewer, home.string());
+    if (int status = co_await runImagineViewer(&app.loop(), &manager, job->finished, job->videos, job->options.viewer,
+                                               app.home().root().string());
         status != 0) {
-      co_return AfterSignIn{status};
+      co_return status;
     }
   }
-  job->subscriptions.clear();
-  job->tab.reset();
-  job->manager.reset();
-  job->store.reset();
-  co_return AfterSignIn{state->failedToast ? 1 : 0};
+  co_return job->failedToast ? 1 : 0;
 }
 
 }  // namespace
@@ -509,51 +492,61 @@ Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> argum
   return options;
 }
 
-void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, ImagineJobOptions options,
-                     std::function<void(int)> done) {
-  std::error_code ec;
-  fs::create_directories(options.outDirectory, ec);
-  if (ec) return done(failImagine("cannot make " + options.outDirectory + ": " + ec.message()));
+void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+                     ImagineJobOptions options, std::function<void(int)> done) {
+  if (auto made = foundation::createFolder(options.outDirectory); !made) return done(failImagine(made.error().message()));
   auto job = std::make_shared<Imagine>();
-  job->options = options;
-  SessionJobOptions session;
-  if (options.backend) {
-    session.backend = options.backend;
-  } else {
-    // The backend and its feed in-process; the session job signs in to it.
-    job->local = std::make_shared<LocalBackend>();
-    job->local->backend = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
-    if (!job->local->backend->start()) return done(failImagine("the development backend did not start"));
-    // The feed transcribes the microphone with PocketSphinx: words heard
-    // are accepted, nothing heard is rejected.
-    job->local->feed = job->local->backend->makeLumoraFeedPeer(
-        {.transcribe = [](const std::vector<float>& samples) -> std::optional<devbackend::LumoraFeedPeer::Options::Transcript> {
-          auto heard = devbackend::transcribeSpeech(samples, 24000);
-          if (!heard || heard->empty()) return devbackend::LumoraFeedPeer::Options::Transcript{"", false};
-          return devbackend::LumoraFeedPeer::Options::Transcript{*heard, true};
-        }});
-    job->local->feed->serveOn(job->local->web);
-    if (!job->local->web.start()) return done(failImagine("the development web server did not start"));
-    // The videos, tracks and edited pictures of chat turns.
-    job->local->backend->serveReplyMedia(job->local->web);
+  job->options = std::move(options);
+  job->done = std::move(done);
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  if (!fonts) return job->done(failImagine(fonts.error().describe()));
+  job->fonts = std::move(*fonts);
+  AppRunOptions runOptions{.backend = job->options.backend,
+                           .look = {true, kPhoneSize},
+                           .fonts = job->fonts.get(),
+                           .manualTime = true};
+  if (job->options.backend) {
+    // The feed at --feed-url, else "/ws/lumora/listen" on the backend's origin.
+    const BackendOrigin& origin = *job->options.backend;
+    const std::string feed = job->options.feedURL.value_or((origin.scheme == "https" ? "wss" : "ws") +
+                                                           origin.base().substr(origin.scheme.size()) + ":" +
+                                                           std::to_string(origin.port) + "/ws/lumora/listen");
+    ::setenv("ZORB_IMAGE_FEED_URL", feed.c_str(), 1);
+  }
+  if (job->options.speak) {
+    // The microphone hears espeak-ng say the text after half a second of
+    // silence; the app may use it.
+    auto speech = devbackend::synthesizeSpeech(*job->options.speak, kSpeechRate, 130);
+    if (!speech) return job->done(failImagine("cannot speak the text: " + speech.error().message()));
+    std::vector<float> samples(kSpeechRate / 2, 0.0f);
+    samples.insert(samples.end(), speech->samples.begin(), speech->samples.end());
+    runOptions.audio.capture = audio::CaptureSource{.kind = audio::CaptureSource::Kind::samples,
+                                                    .format = {kSpeechRate, 1},
+                                                    .samples = audio::PcmBuffer::mono(kSpeechRate, samples)};
+    runOptions.transcribingFeed = true;
+    ::setenv("ZORB_PERMISSION_MICROPHONE", "granted", 1);
+  }
+  auto run = startAppRun(loop, home, defaults, std::move(runOptions));
+  if (!run) return job->done(failImagine(run.error().describe()));
+  job->run = std::move(*run);
+  if (auto* backend = job->run->localBackend.get()) {
     // Public posts for the feed's initial pages.
     std::vector<devbackend::SeededMediaPost> seeded;
     for (int n = 1; n <= kSeededPublicPosts; ++n) {
-      seeded.push_back({.isVideo = false, .url = devbackend::LumoraFeedPeer::publicPictureURL(job->local->web, n)});
+      seeded.push_back({.isVideo = false, .url = devbackend::LumoraFeedPeer::publicPictureURL(*job->run->localWeb, n)});
     }
-    job->local->backend->seedPublicMediaPosts(seeded);
-    session.backend = BackendOrigin{.scheme = "http", .host = "127.0.0.1", .port = job->local->backend->port()};
+    backend->seedPublicMediaPosts(seeded);
   }
-  session.afterSignIn = [loop = &loop, job](std::shared_ptr<session::ZorbModel> model) {
-    return imagine(loop, job, std::move(model));
-  };
-  // The job (and the local backend) lives until the session job ends.
-  startSessionJob(loop, home, std::move(session), [job, done = std::move(done)](int status) mutable {
+  runtime::spawnDetached(loop, [](std::shared_ptr<Imagine> job) -> runtime::Task<void> {
+    const int status = co_await imagine(job.get());
+    std::fflush(stdout);
+    auto done = std::move(job->done);
+    // The screens and subscriptions go before the app they read.
     job->tab.reset();
-    job->manager.reset();
-    job->store.reset();
+    job->subscriptions.clear();
+    job->run.reset();
     done(status);
-  });
+  }(job));
 }
 
 int runImagineCommand(std::span<const char* const> arguments) {
@@ -564,10 +557,14 @@ int runImagineCommand(std::span<const char* const> arguments) {
   }
   auto home = foundation::AppHome::fromEnvironment();
   if (!home) return failImagine(home.error().describe());
+  foundation::UserDefaultsOptions settings;
+  settings.onError = [](const Error& error) { TerminalText(stderr).print("zorb: settings: " + error.describe() + "\n"); };
+  auto defaults = foundation::UserDefaults::open(home->documents() / "settings.json", settings);
+  if (!defaults) return failImagine(defaults.error().describe());
   runtime::MainLoop loop;
   int status = 0;
   loop.async([&] {
-    startImagineJob(loop, *home, *options, [&](int s) {
+    startImagineJob(loop, *home, **defaults, *options, [&](int s) {
       status = s;
       loop.stop();
     });

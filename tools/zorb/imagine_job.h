@@ -1,15 +1,20 @@
-// The app program's image job (`zorb imagine PROMPT --out DIR`): signs in
-// through the session job (a development backend with its image feed
-// in-process on loopback, or --backend with the feed at --feed-url or, by
-// default, "/ws/lumora/listen" on the backend's origin), connects the image
-// engine's feed websocket, sends PROMPT and prints the feed's events as they
-// come:
+// The app program's image job (`zorb imagine PROMPT --out DIR`): starts the
+// app (against a development backend with its image feed in-process on
+// loopback, or --backend with the feed at --feed-url or, by default,
+// "/ws/lumora/listen" on the backend's origin), signs in with a Google
+// account as a person would (the image tab is a signed-in user's), taps
+// the top bar's image tab (whose page connects the app's image engine to
+// its feed), types PROMPT into the tab's input bar, taps generate and
+// prints the feed's events as they come:
 //   connection: connected
 //   prompt: a lighthouse at dusk (request 6F1C...)
 //   picture: row 1 order 0 50% (preview)
 //   picture: row 1 order 0 100% http://127.0.0.1:.../lumora/pictures/....png
 //   wrote: DIR/picture-1.png
-// Each finished picture is written as a PNG file in DIR. --more asks for
+// Each finished picture is written as a PNG file in DIR, as every file the
+// job writes there: a new file, never through a symbolic link or over a
+// file that is there (another run's among them), "picture-1-2.png" and so
+// on when the name is taken. --more asks for
 // more pictures of the prompt once the first ones are in; --video makes a
 // video of the first picture (saying TEXT with --speech TEXT) and writes the
 // video, its sound tracks and the video merged with them:
@@ -34,6 +39,7 @@
 #include <string>
 
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
 #include "tools/zorb/command_line.h"
@@ -69,7 +75,7 @@ Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> argum
 // answers the exit status (2 for a usage error, with the usage text).
 int runImagineCommand(std::span<const char* const> arguments);
 
-void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, ImagineJobOptions options,
-                     std::function<void(int status)> done);
+void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+                     ImagineJobOptions options, std::function<void(int status)> done);
 
 }  // namespace zorb::tools

@@ -18,7 +18,15 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
-#include "tools/zorb/imagine_tab_page.h"
+#include "app/root/image_page.h"
+#include "app/root/image_engine.h"
+#include "app/root/zorb_app.h"
+#include "platform/foundation/file_utils.h"
+#include "platform/ui/render/layered_png.h"
+#include "platform/ui/testing/window_driver.h"
+#include "platform/ui/views/window_stack.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_run.h"
 #include "tools/zorb/scene.h"
 #include "tools/zorb/terminal_text.h"
 
@@ -131,18 +139,20 @@ namespace {
 
 runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadThrough(
     std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend, std::string jpeg) {
-  return uploadImageTabPicture(backend ? backend() : nullptr, std::move(jpeg));
+  return root::uploadImageTabPicture(backend ? backend() : nullptr, std::move(jpeg));
 }
 
 }  // namespace
 
 struct ImagineTab {
+  // The app whose window the feed and input pictures are drawn from.
+  AppRun* run = nullptr;
   struct Look {
     ScreenLook look;
     std::string name;
     std::unique_ptr<ui::TestApp> app;
     std::shared_ptr<ImageTabChat> chat;
-    std::shared_ptr<ImageTabPage> page;
+    std::shared_ptr<root::ImageTabPage> page;
     std::shared_ptr<ui::HostingController> toolbar;
   };
 
@@ -176,11 +186,16 @@ struct ImagineTab {
 };
 
 std::shared_ptr<ImagineTab> startImagineTab(
-    runtime::MainLoop& loop, imagegen::ImageGenerationManager& manager, const ImagineTabOptions& options,
+    AppRun& run, imagegen::ImageGenerationManager& manager, const ImagineTabOptions& options,
     std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend, std::string assetsServer,
     std::filesystem::path photoLibrary) {
   if (!options.any()) return nullptr;
+  runtime::MainLoop& loop = run.app->loop();
   auto tab = std::make_shared<ImagineTab>();
+  tab->run = &run;
+  tab->options = options;
+  // The picker and camera flows still run on a page of their own.
+  if (options.pick.empty() && !options.camera) return tab;
   tab->loop = &loop;
   tab->manager = &manager;
   tab->options = options;
@@ -212,7 +227,7 @@ std::shared_ptr<ImagineTab> startImagineTab(
     l.app = std::make_unique<ui::TestApp>(testAppOptions(look, *tab->fonts));
     l.chat = std::make_shared<ImageTabChat>();
     l.app->setRoot(l.chat);
-    ImageTabPageParts parts{.loop = &loop,
+    root::ImageTabPageParts parts{.loop = &loop,
                             .manager = &manager,
                             .input = tab->input,
                             .page = &tab->page,
@@ -275,7 +290,7 @@ std::shared_ptr<ImagineTab> startImagineTab(
       };
       parts.upload.print = [](std::string_view line) { TerminalText(stdout).print(std::string(line) + "\n"); };
     }
-    l.page = attachImageTabPage(*l.chat, std::move(parts));
+    l.page = root::attachImageTabPage(*l.chat, std::move(parts));
     // The toolbar's image controls over the feed, under the popover.
     auto bar = tab->bar;
     auto toolbar = tab->toolbar;
@@ -314,36 +329,48 @@ runtime::Task<bool> waitForImagineTab(Done done, runtime::Clock::Duration limit)
   co_return true;
 }
 
-// Lets the loop deliver what is pending, then lays every look out.
-runtime::Task<void> settle(ImagineTab* tab) {
-  co_await runtime::sleep(kSettle);
-  for (auto& l : tab->looks) l.app->advance(1);
-}
-
-// Writes every look of `state` into `folder`.
-int drawTab(ImagineTab* tab, const std::string& folder, const std::string& state,
-         const std::function<void(ImagineTab::Look&)>& before = {}) {
+// Writes the app's window in every look of `state` into `folder` (phones
+// at two pixels a point, tablets at one), each look settled before its
+// picture; the window goes back to the look it had.
+runtime::Task<int> drawTab(ImagineTab* tab, std::string folder, std::string state) {
   const TerminalText out(stdout);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return failImagineTab("cannot make " + folder + ": " + ec.message());
-  for (auto& l : tab->looks) {
-    if (before) {
-      before(l);
-      l.app->advance(1);
-    }
-    const fs::path file = fs::path(folder) / (state + "-" + l.name + ".png");
+  if (auto made = foundation::createFolder(folder); !made) co_return failImagineTab(made.error().message());
+  AppRun& run = *tab->run;
+  root::ZorbApp& app = *run.app;
+  for (const ScreenLook look : {ScreenLook{false, kPhoneSize}, ScreenLook{true, kPhoneSize},
+                                ScreenLook{false, kTabletSize}, ScreenLook{true, kTabletSize}}) {
+    const bool tablet = look.size.width >= 600;
+    root::ZorbAppOptions sized;
+    applyLook(look, sized);
+    app.setLook(sized.screen, sized.safeArea, sized.traits);
+    co_await run.waitUntil([] { return false; }, kSettle);
+    run.settle(1);
+    const fs::path file =
+        fs::path(folder) / (state + "-" + (tablet ? "tablet" : "phone") + (look.dark ? "-dark" : "-light") + ".png");
     ui::RenderOptions options;
-    // Tablets at one pixel a point: their pictures are large enough, and
-    // four times cheaper to draw.
-    options.scale = l.look.size.width >= 600 ? 1 : 2;
-    options.fonts = tab->fonts.get();
-    if (auto wrote = ui::ViewRenderer::writePng(l.app->window(), file, options); !wrote) {
-      return failImagineTab("cannot write " + file.string() + ": " + wrote.error().message());
+    options.scale = tablet ? 1 : 2;
+    options.fonts = run.fonts;
+    if (auto wrote = ui::writeLayeredPng(app.windows().visibleWindows(), file, options); !wrote) {
+      co_return failImagineTab("cannot write " + file.string() + ": " + wrote.error().message());
     }
     out.print("wrote: " + file.string() + "\n");
   }
-  return 0;
+  root::ZorbAppOptions sized;
+  applyLook({true, kPhoneSize}, sized);
+  app.setLook(sized.screen, sized.safeArea, sized.traits);
+  co_await run.waitUntil([] { return false; }, kSettle);
+  run.settle(1);
+  co_return 0;
+}
+
+// The first picture tile a person sees whole, or null.
+ui::View* tappableTile(AppRun& run) {
+  const ui::Rect screen = run.app->window().bounds();
+  for (ui::View* tile : run.hands->findAll(ui::byType("LumoraImageView"))) {
+    const ui::Rect frame = run.hands->frameInWindow(*tile);
+    if (run.hands->isVisible(*tile) && frame.width() > 0 && screen.contains(frame)) return tile;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -352,73 +379,51 @@ runtime::Task<int> drawImagineTabStart(std::shared_ptr<ImagineTab> tab) {
   if (!tab) co_return 0;
   if (tab->error) co_return failImagineTab(*tab->error);
   if (!tab->options.pngFeed) co_return 0;
-  auto& feed = tab->looks.front().page->feed->feed();
-  // The load started when the feed's view loaded; it ends with a page, an
-  // empty listing or the error box.
-  const bool loaded = co_await waitForImagineTab([&] { return !feed.initialFeed().isLoadingFirstPage(); }, kInitialFeedWait);
-  if (!loaded) co_return failImagineTab("the initial feed did not load");
-  co_await settle(tab.get());
-  co_return drawTab(tab.get(), *tab->options.pngFeed, "feed-initial");
+  // The feed's initial page is in once its tiles show.
+  AppRun& run = *tab->run;
+  if (!co_await run.waitUntil([&run] { return tappableTile(run) != nullptr; }, kInitialFeedWait)) {
+    co_return failImagineTab("the initial feed did not load");
+  }
+  co_return co_await drawTab(tab.get(), *tab->options.pngFeed, "feed-initial");
 }
 
 runtime::Task<int> finishImagineTab(std::shared_ptr<ImagineTab> tab) {
   if (!tab) co_return 0;
   if (tab->error) co_return failImagineTab(*tab->error);
-  co_await settle(tab.get());
+  AppRun& run = *tab->run;
   if (const auto& folder = tab->options.pngFeed) {
-    if (int status = drawTab(tab.get(), *folder, "feed-prompt"); status != 0) co_return status;
-    tab->input->isPresentingCameraPopover.send(true);
-    co_await settle(tab.get());
-    const int status = drawTab(tab.get(), *folder, "feed-camera-popover", [tab](ImagineTab::Look& l) {
-      // The popover sits above this window's camera button.
-      if (ui::View* camera = l.app->find(ui::byId("imageInput.camera"))) {
-        tab->input->cameraPopoverButtonFrame.send(l.app->frameInWindow(*camera));
-      }
-    });
-    tab->input->isPresentingCameraPopover.send(false);
-    if (status != 0) co_return status;
-    // The prompt's first picture opened in the viewer over the feed, as a
-    // tap on its tile opens it (the toolbar's layer lies over the feed
-    // here), then the way back.
-    co_await settle(tab.get());
-    for (auto& l : tab->looks) {
-      auto& feed = l.page->feed->feed();
-      for (const auto& section : feed.sections().promptSections()) {
-        if (section->isInitialFeed || section->imageSections.empty()) continue;
-        const auto& cells = section->imageSections.front().imageCells;
-        if (!cells.empty() && cells.front()->image) {
-          feed.didTapImage(*cells.front()->image);
-          break;
-        }
-      }
+    if (int status = co_await drawTab(tab.get(), *folder, "feed-prompt"); status != 0) co_return status;
+    // The input bar's camera button opens the camera popover over the
+    // feed.
+    if (!co_await tapWhenShown(run, ui::byId("imageInput.camera"), 5s)) co_return failImagineTab("the input bar has no camera button");
+    if (int status = co_await drawTab(tab.get(), *folder, "feed-camera-popover"); status != 0) co_return status;
+    // The prompt's first picture opened in the viewer, as a tap on its
+    // tile opens it, then the way back to the feed.
+    ui::View* tile = nullptr;
+    if (!co_await run.waitUntil([&] { return (tile = tappableTile(run)) != nullptr; }, 5s)) {
+      co_return failImagineTab("the feed shows no picture to open");
     }
-    ImagineTab* t = tab.get();
-    const bool opened = co_await waitForImagineTab(
-        [t] {
-          for (auto& l : t->looks) {
-            if (!l.page->feed->presentedViewController()) return false;
-          }
-          return true;
-        },
-        5s);
-    if (!opened) co_return failImagineTab("a tap on the feed's picture opened no viewer");
+    // A tap beside the popover closes it; the next opens the tile.
+    auto& shown = tab->run->app->imageEngine().manager().currentLightboxDisplayedImage;
+    for (int tap = 0; tap < 3 && !shown.value(); ++tap) {
+      run.hands->tap(*tile);
+      co_await run.waitUntil([&] { return shown.value().has_value(); }, 1s);
+    }
+    if (!co_await run.waitUntil([&] { return shown.value().has_value(); }, 5s)) {
+      co_return failImagineTab("a tap on the feed's picture opened no viewer");
+    }
     // The viewer loads its picture.
-    co_await runtime::sleep(1s);
-    co_await settle(tab.get());
-    if (int drawn = drawTab(tab.get(), *folder, "feed-lightbox"); drawn != 0) co_return drawn;
-    tab->manager->dismissToFeed.send({});
-    co_await settle(tab.get());
+    co_await run.waitUntil([] { return false; }, 1s);
+    if (int drawn = co_await drawTab(tab.get(), *folder, "feed-lightbox"); drawn != 0) co_return drawn;
+    tab->run->app->imageEngine().manager().dismissToFeed.send({});
+    co_await run.waitUntil([] { return false; }, kSettle);
   }
   if (const auto& folder = tab->options.pngInput) {
-    if (int status = drawTab(tab.get(), *folder, "input-connected"); status != 0) co_return status;
-    tab->bar->setFocus(true);
-    co_await settle(tab.get());
-    if (int status = drawTab(tab.get(), *folder, "input-focused"); status != 0) co_return status;
-    tab->bar->setText(kTypedPrompt);
-    co_await settle(tab.get());
-    if (int status = drawTab(tab.get(), *folder, "input-typed"); status != 0) co_return status;
-    tab->bar->setText("");
-    tab->bar->setFocus(false);
+    if (int status = co_await drawTab(tab.get(), *folder, "input-connected"); status != 0) co_return status;
+    if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 5s)) co_return failImagineTab("the input bar has no field");
+    if (int status = co_await drawTab(tab.get(), *folder, "input-focused"); status != 0) co_return status;
+    run.hands->type(kTypedPrompt);
+    if (int status = co_await drawTab(tab.get(), *folder, "input-typed"); status != 0) co_return status;
   }
   int expected = 0;
   if (!tab->options.pick.empty()) {

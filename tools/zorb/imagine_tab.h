@@ -1,17 +1,19 @@
-// The image tab of `zorb imagine`: the chat screen's image page
-// (imagine_tab_page.h) over the real engine, the toolbar's image controls
-// with the input bar, and the pictures the job draws of them:
+// The image tab of `zorb imagine`: the pictures the job draws of the app's
+// window on its image tab (the feed over the app's engine, the toolbar's
+// input bar), reached and changed by taps and typing:
 //   --png-feed DIR   the feed once its initial page is in and again once the
 //                    prompt's pictures are in, then with the camera popover
 //                    open, then with the first picture opened in the viewer
 //                    over it ("wrote: DIR/feed-prompt-phone-dark.png", ...)
 //   --photos DIR     the photo library the camera-roll strip shows (its
 //                    folder, as the library keeps it)
-//   --png-input DIR  the input bar connected, with a typed prompt and its
-//                    counter, and with the field focused
-// each in four looks (phone and tablet, light and dark; phones at two pixels
-// a point, tablets at one); and the picker and
-// camera flows of the feed with real uploads to the backend:
+//   --png-input DIR  the input bar connected, with the field focused, and
+//                    with a typed prompt and its counter
+// each in four looks of the one app (phone and tablet, light and dark;
+// phones at two pixels a point, tablets at one); and the picker and camera
+// flows of the feed with real uploads to the backend (these still on a feed
+// page of their own over the app's engine, with the picker and the camera
+// handing back the given pictures):
 //   --pick PICTURE...  the photo picker hands back these pictures
 //   --camera PICTURE   the camera (access granted) takes this picture
 // printing what they start:
@@ -20,10 +22,10 @@
 //   video: http://127.0.0.1:.../files/... (zorb_ios_camera)
 //   upload error: Image upload failed
 //
-// Runs on the program's main loop; the tab borrows the engine, which
-// outlives it.
+// Runs on the program's main loop; the tab borrows the app run and the
+// engine, which outlive it.
 //
-//   auto tab = startImagineTab(loop, manager, options.tab);   // before the prompt
+//   auto tab = startImagineTab(run, manager, options.tab, ...);   // before the prompt
 //   int status = co_await finishImagineTab(tab);               // after the pictures
 #pragma once
 
@@ -48,20 +50,16 @@ class MainLoop;
 
 namespace zorb::tools {
 
-// An image feature's upload of `bytes` under `fileName`, not public: the
-// stored file's id. Here so that callers need not parse the wire messages.
-runtime::Task<backend::CallOutcome<std::string>> uploadImageFile(std::shared_ptr<backend::ZorbBackendProtocol> backend,
-                                                                 std::string fileName, std::string mimeType,
-                                                                 std::string bytes);
-
+struct AppRun;
 struct ImagineTab;
 
-// Builds the tab's screens over `manager` (nothing when no option asks for
-// them); they follow the engine from now on. Uploads go through `backend`;
+// Readies the tab's pictures of `run`'s app (nothing when no option asks
+// for them), and for the picker and camera flows a feed page over
+// `manager`, which follows the engine from now on. Uploads go through `backend`;
 // their addresses start with `assetsServer` (ending in a slash). The strip
 // shows the photo library in `photoLibrary`.
 std::shared_ptr<ImagineTab> startImagineTab(
-    runtime::MainLoop& loop, imagegen::ImageGenerationManager& manager, const ImagineTabOptions& options,
+    AppRun& run, imagegen::ImageGenerationManager& manager, const ImagineTabOptions& options,
     std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend, std::string assetsServer,
     std::filesystem::path photoLibrary);
 // Draws the feed's first state once its initial page is in (before the

@@ -40,8 +40,9 @@
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/web_view.h"
 #include "platform/webkit/webkit_engine_host.h"
+#include "app/root/card_kinds.h"
 #include "tools/zorb/app_job.h"
-#include "tools/zorb/card_hooks.h"
+#include "app/root/card_kinds.h"
 #include "tools/zorb/cards_job.h"
 #include "tools/zorb/report_issue_job.h"
 #include "tools/zorb/imagine_job.h"
@@ -106,13 +107,15 @@ int main(int argc, char** argv) {
   }
   // `zorb voice --png DIR`: the voice scene's states, with arguments of its own.
   if (argc > 1 && std::string_view(argv[1]) == "voice") {
+    zorb::root::registerCardKinds();
+    zorb::tools::useBundledCompanionPictures();
     return zorb::tools::runVoiceCommand(std::span<const char* const>(argv + 2, argv + argc));
   }
   zorb::Result<CommandLine> parsed =
       zorb::tools::parseCommandLine(std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!parsed) return usage(parsed.error().message());
   CommandLine line = *parsed;
-  zorb::tools::registerCardKinds();
+  zorb::root::registerCardKinds();
   zorb::tools::useBundledCompanionPictures();
   if (line.job == CommandLine::Job::help) {
     std::fputs(zorb::tools::kUsage, stdout);
@@ -144,12 +147,6 @@ int main(int argc, char** argv) {
     auto clip = zorb::tools::runCompanionClip({*line.companionClipPath, line.companionClipAudio, line.pngPath});
     if (!clip) return fail(clip.error());
     std::printf("companion clip: %s (%.1f s of speech)\n", clip->path.c_str(), clip->speechSeconds);
-    return 0;
-  }
-  if (line.job == CommandLine::Job::dictate) {
-    auto text = zorb::tools::runDictation(*line.dictationWav);
-    if (!text) return fail(text.error());
-    std::printf("%s\n", text->c_str());
     return 0;
   }
   std::optional<std::string> token;
@@ -229,7 +226,10 @@ int main(int argc, char** argv) {
   int status = 0;
   std::unique_ptr<zorb::ui::FreeTypeTextMeasurer> fonts;
   loop.async([&] {
-    if (line.job != CommandLine::Job::open) std::printf("zorb: ready, home %s\n", home->root().c_str());
+    // The dictation prints the dictated text alone.
+    if (line.job != CommandLine::Job::open && line.job != CommandLine::Job::dictate) {
+      std::printf("zorb: ready, home %s\n", home->root().c_str());
+    }
     std::fflush(stdout);  // before the log lines of the job, which go to standard error
     auto finish = [&](int s) {
       status = s;
@@ -237,17 +237,21 @@ int main(int argc, char** argv) {
     };
     if (line.companionId) {
       return zorb::tools::startCompanionJob(
-          loop, *home,
+          loop, *home, **defaults,
           {*line.companionId, line.companionSay, line.companionSilence, line.pngPath, line.dark, line.size}, finish);
     }
     switch (line.job) {
       case CommandLine::Job::session:
       case CommandLine::Job::signOut: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
         zorb::tools::SessionJobOptions session;
         session.backend = line.backend;
         session.googleIdToken = token;
         session.signOut = line.job == CommandLine::Job::signOut;
-        return zorb::tools::startSessionJob(loop, *home, std::move(session), finish);
+        session.fonts = fonts.get();
+        return zorb::tools::startSessionJob(loop, *home, **defaults, std::move(session), finish);
       }
       case CommandLine::Job::sidebar: {
         zorb::tools::SidebarJobOptions sidebar;
@@ -258,28 +262,33 @@ int main(int argc, char** argv) {
         sidebar.pngPath = line.pngPath;
         sidebar.dark = line.dark;
         if (line.size) sidebar.size = *line.size;
-        if (line.pngPath) {
-          auto made = zorb::ui::FreeTypeTextMeasurer::create();
-          if (!made) return finish(fail(made.error()));
-          fonts = std::move(*made);
-          sidebar.fonts = fonts.get();
-        }
-        return zorb::tools::startSidebarJob(loop, *home, std::move(sidebar), finish);
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
+        sidebar.fonts = fonts.get();
+        return zorb::tools::startSidebarJob(loop, *home, **defaults, std::move(sidebar), finish);
       }
       case CommandLine::Job::signIn: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
         zorb::tools::SignInJobOptions signIn;
         signIn.skip = line.skip;
         signIn.email = line.signInEmail;
-        status = zorb::tools::runSignInJob(*home, signIn);
-        break;
+        signIn.fonts = fonts.get();
+        return zorb::tools::startSignInJob(loop, *home, **defaults, std::move(signIn), finish);
       }
       case CommandLine::Job::chat: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
         zorb::tools::ChatJobOptions chat;
+        chat.fonts = fonts.get();
         chat.backend = line.backend;
         if (line.prompt) chat.prompt = *line.prompt;
         chat.readAloudWav = line.readAloudWav;
         chat.model = line.model;
-        return zorb::tools::startChatJob(loop, *home, std::move(chat), finish);
+        return zorb::tools::startChatJob(loop, *home, **defaults, std::move(chat), finish);
       }
       case CommandLine::Job::png:
       case CommandLine::Job::pngGallery:
@@ -372,11 +381,15 @@ int main(int argc, char** argv) {
         return zorb::tools::startCardsJob(loop, *home, std::move(cardsJob), finish);
       }
       case CommandLine::Job::reportIssue: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
         zorb::tools::ReportIssueJobOptions reportJob;
         reportJob.backend = line.backend;
         if (line.prompt) reportJob.prompt = *line.prompt;
         reportJob.text = *line.reportText;
-        return zorb::tools::startReportIssueJob(loop, *home, std::move(reportJob), finish);
+        reportJob.fonts = fonts.get();
+        return zorb::tools::startReportIssueJob(loop, *home, **defaults, std::move(reportJob), finish);
       }
       case CommandLine::Job::voice: {
         zorb::tools::VoiceJobOptions voice;
@@ -386,7 +399,11 @@ int main(int argc, char** argv) {
         voice.camera = line.voiceCamera;
         voice.text = line.voiceText;
         voice.outputWav = *line.voiceOutputWav;
-        return zorb::tools::startVoiceJob(loop, *home, std::move(voice), finish);
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
+        voice.fonts = fonts.get();
+        return zorb::tools::startVoiceJob(loop, *home, **defaults, std::move(voice), finish);
       }
       case CommandLine::Job::open: {
         zorb::tools::AppJobOptions app;
@@ -404,7 +421,12 @@ int main(int argc, char** argv) {
         app.fonts = fonts.get();
         return zorb::tools::startAppJob(loop, *home, **defaults, std::move(app), finish);
       }
-      case CommandLine::Job::dictate:
+      case CommandLine::Job::dictate: {
+        auto made = zorb::ui::FreeTypeTextMeasurer::create();
+        if (!made) return finish(fail(made.error()));
+        fonts = std::move(*made);
+        return zorb::tools::startDictateJob(loop, *home, **defaults, {*line.dictationWav, fonts.get()}, finish);
+      }
       case CommandLine::Job::help:
         break;
     }

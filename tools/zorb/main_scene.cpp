@@ -1,145 +1,336 @@
 #include "tools/zorb/main_scene.h"
 
+#include <filesystem>
+
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <string>
 
-#include "api/backend/streams/response_conversion.h"
-#include "api/backend/zorb_backend.h"
-#include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
+#include "app/companions/animation/rendering_engine_manager.h"
 #include "app/input/composition_manager.h"
-#include "app/input/toolbar/toolbar_view_model.h"
-#include "app/models/zorb_card.h"
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/user_settings.h"
-#include "platform/foundation/app_home.h"
-#include "platform/foundation/json_document.h"
-#include "platform/foundation/json_text.h"
+#include "app/root/companion_calls.h"
+#include "app/root/zorb_app.h"
+#include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_view_controller.h"
+#include "app/shell/main/main_view_model.h"
+#include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "platform/foundation/user_defaults.h"
-#include "tools/devbackend/toolbar_flag_values.h"
-#include "tools/zorb/app_toolbar_services.h"
-#include "tools/zorb/chat_job.h"
-#include "tools/zorb/main_scene_screens.h"
-#include "tools/zorb/session_job.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/declarative/system_version.h"
+#include "platform/ui/testing/window_driver.h"
+#include "platform/ui/views/window_stack.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_scene.h"
+#include "tools/zorb/app_run.h"
 
 namespace zorb::tools {
 
-bool chatGate(const std::string& gate) {
-  return gate == "brave_autocomplete_enabled" || gate == "ios_voice_text_to_speech_enabled";
+namespace {
+
+using namespace std::chrono_literals;
+
+// The glass tabs' gate and the replies' speech button on for the whole run:
+// the glass tabs show only on system 26, which the run turns on for the
+// glass pictures alone.
+constexpr const char* kMainFlagValues =
+    R"({"feature_gates": {"ios_26_glass_navigation_bar_enabled": true, "ios_voice_text_to_speech_enabled": true}})";
+
+// The start of the prompt typed for the typeahead suggestions, then the rest.
+constexpr const char* kTypedStart = "weather in lis";
+constexpr const char* kTypedRest = "bon today?";
+
+// Draws every shown window of the app as `state` in each look of the run.
+Result<void> drawState(AppRun& app, const SceneRun& run, const std::string& state) {
+  if (!run.wants(state)) return {};
+  for (std::size_t look = 0; look < run.looks.size(); ++look) {
+    root::ZorbAppOptions sized;
+    applyLook(run.looks[look], sized);
+    app.app->setLook(sized.screen, sized.safeArea, sized.traits);
+    app.settle(0.6);
+    if (auto drawn = run.drawLayers(state, look, app.app->windows().visibleWindows()); !drawn) return drawn.error();
+  }
+  return {};
 }
 
-runtime::Task<bool> waitForMainScene(std::function<bool()> done, std::chrono::milliseconds limit) {
-  const auto start = std::chrono::steady_clock::now();
-  while (!done()) {
-    if (std::chrono::steady_clock::now() - start > limit) co_return false;
-    (void)co_await runtime::sleep(std::chrono::milliseconds(20));
-  }
+// The tab of the top bar titled `title`, once a person can tap it.
+runtime::Task<bool> tapTab(AppRun& app, std::string title) {
+  ui::View* button = nullptr;
+  const bool shown = co_await app.waitUntil(
+      [&] {
+        answerAppPrompts(app);
+        button = nullptr;
+        for (ui::View* v : app.hands->findAll([](const ui::View& v) { return v.className() == "Button"; })) {
+          if (app.hands->find(ui::byText(title), v) && app.hands->isHittable(*v)) button = v;
+        }
+        return button != nullptr;
+      },
+      10s);
+  if (!shown) co_return false;
+  app.hands->tap(*button);
+  (void)co_await app.waitUntil([] { return false; }, 800ms);
   co_return true;
 }
 
-namespace {
+// The system the device runs: 26 shows the glass tabs the run's gate allows.
+void setSystem26(AppRun& app, bool on) {
+  auto main = app.app->mainScreen().mainViewController();
+  auto bar = main ? std::dynamic_pointer_cast<shell::navigation::NavigationBarViewController>(main->navigationBar()) : nullptr;
+  if (bar) bar->setSystemVersion(on ? std::optional(ui::SystemVersion{26, 0}) : std::nullopt);
+}
 
-// The chat view model's host here: warnings and errors to standard error,
-// no analytics, the chat's gates.
-class MainSceneHost final : public chat::ChatViewModelHost {
- public:
-  void log(std::string_view line, telemetry::LogLevel level) override {
-    if (level == telemetry::LogLevel::warning || level == telemetry::LogLevel::error) {
-      std::fprintf(stderr, "zorb: %.*s\n", static_cast<int>(line.size()), line.data());
+// A finger dragged across the top of the window (over the top bar: the
+// transcript's rows take sideways drags) by half the window's width towards the
+// next page, drawn a twentieth of a second after it lifts, while the pages
+// are still moving; then the Ask tab tapped (or a swipe back) to come back.
+runtime::Task<Result<void>> drawMidSwipe(AppRun& app, const SceneRun& run, std::string state) {
+  if (!run.wants(state)) co_return Result<void>();
+  for (std::size_t look = 0; look < run.looks.size(); ++look) {
+    root::ZorbAppOptions sized;
+    applyLook(run.looks[look], sized);
+    app.app->setLook(sized.screen, sized.safeArea, sized.traits);
+    app.settle(0.6);
+    const ui::Rect bounds = app.app->window().bounds();
+    app.hands->drag({bounds.width() * 0.8, bounds.height() * 0.04}, {-bounds.width() / 2, 0}, 0.3);
+    app.settle(0.05);
+    if (auto drawn = run.drawLayers(state, look, app.app->windows().visibleWindows()); !drawn) co_return drawn.error();
+    app.settle(1);
+    if (!co_await tapTab(app, "Ask")) app.hands->drag({bounds.width() * 0.2, bounds.height() * 0.04}, {bounds.width() / 2, 0}, 0.3);
+    app.settle(1);
+  }
+  co_return Result<void>();
+}
+
+runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<SceneRun> run) {
+  // A home of the scene's own, so that every run starts as a new person
+  // would: the program's home may hold a session of an earlier run.
+  SceneApp scene;
+  const std::filesystem::path root = run->home->temporary() / "scenes" / "main";
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  auto home = foundation::AppHome::open(root);
+  if (!home) co_return home.error();
+  scene.home = std::make_unique<foundation::AppHome>(std::move(*home));
+  auto defaults = foundation::UserDefaults::open(scene.home->documents() / "settings.json");
+  if (!defaults) co_return defaults.error();
+  scene.defaults = std::move(*defaults);
+  auto started = startAppRun(loop, *scene.home, *scene.defaults,
+                             {.backend = run->backend, .look = run->looks.front(), .fonts = run->fonts, .manualTime = true,
+                              .flagValues = kMainFlagValues});
+  if (!started) co_return started.error();
+  scene.run = std::move(*started);
+  AppRun& app = *scene.run;
+  app.launch();
+
+  // An anonymous person first: "Skip" on the sign-in screen.
+  auto anonymous = co_await signInAsAPersonWould(app);
+  if (!anonymous) co_return anonymous.error();
+  app.settle(1);
+  if (auto drawn = drawState(app, *run, "main-anonymous"); !drawn) co_return drawn.error();
+
+  // Then signed in with Google from the top bar's "Sign in".
+  auto signedIn = co_await signInWithGoogleAsAPersonWould(app, "ann@example.com", false);
+  if (!signedIn) co_return signedIn.error();
+
+  // The top bar's temporary-chat button, tapped again to leave it. The bar
+  // of an anonymous account has no such button (new conversation and
+  // "Sign in" only), so the temporary chat is the one the app offers: a
+  // signed-in person's.
+  if (run->wants("main-anonymous-temporary")) {
+    if (!co_await tapWhenShown(app, ui::byAccessibilityLabel("New temporary conversation"), 10s)) {
+      co_return Error("zorb", "the top bar has no temporary-chat button");
     }
+    app.settle(1);
+    if (auto drawn = drawState(app, *run, "main-anonymous-temporary"); !drawn) co_return drawn.error();
+    if (!co_await tapWhenShown(app, ui::byAccessibilityLabel("New temporary conversation"), 10s)) {
+      co_return Error("zorb", "the temporary chat does not end");
+    }
+    app.settle(1);
   }
-  void logEvent(const std::string&, const foundation::Json&, const telemetry::Trackers&) override {}
-  bool checkGate(const std::string& gate) override { return chatGate(gate); }
-  std::optional<foundation::Json> parameter(const std::string&, const std::string&) override { return std::nullopt; }
-};
 
-runtime::Task<AfterSignIn> drawMain(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
-                                    std::shared_ptr<SceneRun> run) {
-  const std::string prompt = run->prompt.empty() ? std::string(kDefaultPrompt) : run->prompt;
-  std::shared_ptr<backend::ZorbBackend> api = model->backend();
-  chat::ChatStoreServices services;
-  services.parseCard = [loop](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop->clock())); };
-  services.messageFromResponse = [api](const zorb_api::Response& response, bool fromHistory) {
-    return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
-  };
-  auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
-  MainSceneHost host;
-  auto composer = input::CompositionManager::create({.clock = loop->clock(), .assets = nullptr});
-  // The toolbar's services as the app makes them: replies read aloud on the
-  // virtual loudspeaker, typeaheads from the backend's suggestions.
-  std::weak_ptr<session::ZorbModel> weakModel = model;
-  auto currentBackend = [weakModel]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
-    auto m = weakModel.lock();
-    return m ? m->backend() : nullptr;
-  };
-  AppReadAloudParts readAloudParts{.loop = loop, .backend = currentBackend};
-  readAloudParts.devices.outputSampleRate = 24000;
-  auto readAloud = std::make_shared<AppReadAloud>(std::move(readAloudParts));
-  auto typeaheadsConfig = std::make_shared<const foundation::Json>(
-      foundation::orderedJson(devbackend::toolbarFlagValues("zorb")["dynamic_configs"]["ios_typeaheads_config"]));
-  auto toolbarModel = std::make_shared<input::ToolbarViewModel>(
-      readAloud, makeAppTypeaheadsManager({.config = std::move(typeaheadsConfig), .backend = currentBackend}));
-  auto chat = chat::ChatViewModel::create(
-      {.loop = *loop,
-       .host = host,
-       .sidebarsManager = std::make_shared<chat::SidebarsManager>(),
-       .conversationsManager = store,
-       .userManager = std::make_shared<chat::UserManager>(),
-       .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
-       .appViewModel = std::make_shared<chat::AppViewModel>(),
-       .session = model,
-       .compositionManager = composer,
-       .toolbarViewModel = toolbarModel});
-  auto defaults = foundation::UserDefaults::open(run->home->temporary() / "main-scene" / "settings.json");
-  if (!defaults) {
-    std::fprintf(stderr, "zorb: %s\n", defaults.error().describe().c_str());
-    co_return AfterSignIn{1};
+  // The start of a prompt typed: the backend's suggestions over the composer.
+  ui::View* field = nullptr;
+  if (!co_await app.waitUntil(
+          [&] {
+            answerAppPrompts(app);
+            field = app.hands->findVisible(ui::byId("textField"));
+            return field != nullptr;
+          },
+          10s)) {
+    co_return Error("zorb", "the composer does not show");
   }
-  shell::UserManagerDependencies u;
-  u.loop = loop;
-  u.store = defaults->get();
-  auto users = shell::UserManager::create(std::move(u));
-  users->set(shell::settings::appOpenCount, 6);
-  users->set(shell::settings::hasTappedOnLumoraTab, false);
-  users->set(shell::settings::hasTappedOnCompanionsTab, false);
+  app.hands->tap(*field);
+  const std::string start = run->prompt.empty() ? kTypedStart : run->prompt.substr(0, run->prompt.size() / 2);
+  const std::string rest = run->prompt.empty() ? kTypedRest : run->prompt.substr(run->prompt.size() / 2);
+  if (!app.hands->type(start)) co_return Error("zorb", "the composer takes no text");
+  input::CompositionManager* composer = app.app->composer();
+  if (!co_await app.waitUntil(
+          [&] {
+            auto t = composer ? composer->typeaheads().value() : std::nullopt;
+            return t && !t->typeaheads.empty();
+          },
+          10s)) {
+    co_return Error("zorb", "no typeahead suggestions came for \"" + start + "\"");
+  }
+  app.settle(1);
+  if (auto drawn = drawState(app, *run, "main-typeaheads"); !drawn) co_return drawn.error();
 
-  // The screens follow the store from before the turn, as in the app.
-  auto screens = std::make_unique<Screens>(*loop, *run, chat, composer, toolbarModel, store, users, model);
-  models::Composition composition;
-  composition.text = prompt;
-  const std::string localID = store->list().selectedConversationLocalID().value();
-  runtime::spawnDetached(*loop, chat->sendComposition(composition, false));
-  auto finished = [store, localID] {
-    return !store->tasks().conversationLocalIDToGeneratingTask().value().contains(localID) &&
-           !store->list().selectedConversation().messages.empty();
-  };
-  if (!co_await waitForMainScene(finished, std::chrono::seconds(60))) {
-    std::fprintf(stderr, "zorb: the reply did not finish\n");
-    co_return AfterSignIn{1};
+  // The rest typed and sent; the reply read aloud from its speech button.
+  if (!app.hands->type(rest)) co_return Error("zorb", "the composer takes no text");
+  if (!co_await tapWhenShown(app, ui::byId("sendButton:send"), 5s)) co_return Error("zorb", "the composer's Send button does not show");
+  chat::ConversationsManager* store = app.app->conversations();
+  if (!co_await app.waitUntil(
+          [&] {
+            answerAppPrompts(app);
+            auto& list = store->list();
+            const std::string id = list.selectedConversationLocalID().value();
+            return !list.selectedConversation().messages.empty() &&
+                   !store->tasks().conversationLocalIDToGeneratingTask().value().contains(id);
+          },
+          60s)) {
+    co_return Error("zorb", "the reply did not finish");
   }
-  const int status = co_await drawMainStates(*screens, *run, composer, readAloud);
-  screens.reset();
-  co_return AfterSignIn{status};
+  if (!co_await tapWhenShown(app, ui::byAccessibilityLabel("Speech"), 10s, true)) {
+    co_return Error("zorb", "the reply has no speech button");
+  }
+  (void)co_await app.waitUntil([] { return false; }, 1500ms);
+  if (auto drawn = drawState(app, *run, "main-read-aloud"); !drawn) co_return drawn.error();
+
+  // The toolbar's panel from its model button, closed again with it.
+  if (run->wants("main-panel")) {
+    if (!co_await tapWhenShown(app, ui::byId("modelButton"), 10s)) co_return Error("zorb", "the toolbar has no model button");
+    (void)co_await app.waitUntil([] { return false; }, 800ms);
+    if (auto drawn = drawState(app, *run, "main-panel"); !drawn) co_return drawn.error();
+    app.hands->tap(ui::Point{app.app->window().bounds().width() / 2, 120});
+    app.settle(1);
+  }
+
+  // Voice mode from the composer's Speak button. Its bar has no model
+  // button, so the toolbar's panel cannot be opened over it: the picture is
+  // voice mode as it opens. Voice mode is stopped after.
+  if (run->wants("main-panel-voice")) {
+    if (!co_await tapWhenShown(app, ui::byAccessibilityLabel("Speak"), 10s)) co_return Error("zorb", "the composer has no Speak button");
+    (void)co_await app.waitUntil([] { return false; }, 1500ms);
+    if (auto drawn = drawState(app, *run, "main-panel-voice"); !drawn) co_return drawn.error();
+    (void)co_await tapWhenShown(app, ui::byAccessibilityLabel("Stop"), 5s);
+    app.settle(1);
+  }
+
+  // A swipe between the conversation and the Lumora page, in its middle.
+  if (auto drawn = co_await drawMidSwipe(app, *run, "main-swipe"); !drawn) co_return drawn.error();
+
+  // The glass tabs at rest and mid-swipe, on system 26.
+  if (run->wants("main-glass") || run->wants("main-glass-swipe")) {
+    setSystem26(app, true);
+    app.settle(1);
+    if (auto drawn = drawState(app, *run, "main-glass"); !drawn) co_return drawn.error();
+    if (auto drawn = co_await drawMidSwipe(app, *run, "main-glass-swipe"); !drawn) co_return drawn.error();
+    setSystem26(app, false);
+    app.settle(1);
+  }
+
+  // The conversation sidebar from the top bar's button, closed with a swipe.
+  if (run->wants("main-sidebar")) {
+    if (auto opened = co_await openSidebarAsAPersonWould(app); !opened) co_return opened.error();
+    (void)co_await app.waitUntil([] { return false; }, 1500ms);
+    if (auto drawn = drawState(app, *run, "main-sidebar"); !drawn) co_return drawn.error();
+    const ui::Rect bounds = app.app->window().bounds();
+    app.hands->drag({bounds.width() - 20, bounds.height() / 2}, {-bounds.width() * 0.8, 0}, 0.2);
+    app.settle(1);
+  }
+
+  // The companions tab: its grid, a companion picked from it, and a tap on
+  // the character for the full screen.
+  if (!co_await tapTab(app, "Companions")) co_return Error("zorb", "the top bar has no Companions tab");
+  if (!co_await app.waitUntil(
+          [&] {
+            answerAppPrompts(app);
+            return app.hands->findVisible(ui::byId("companionGrid")) != nullptr;
+          },
+          30s)) {
+    co_return Error("zorb", "the companions grid did not show");
+  }
+  app.settle(1);
+  if (auto drawn = drawState(app, *run, "main-companions-grid"); !drawn) co_return drawn.error();
+  // A companion's chat from its tile's chat button.
+  ui::View* tile = nullptr;
+  if (!co_await app.waitUntil(
+          [&] {
+            tile = app.hands->findVisible([](const ui::View& v) { return v.accessibilityIdentifier.rfind("companion-", 0) == 0; });
+            return tile != nullptr;
+          },
+          10s)) {
+    co_return Error("zorb", "the companions grid shows no companion");
+  }
+  const std::string tileId = tile->accessibilityIdentifier;
+  auto tileButton = [&](const char* id) -> runtime::Task<bool> {
+    ui::View* shownTile = app.hands->findVisible(ui::byId(tileId));
+    ui::View* button = shownTile ? app.hands->find(ui::byId(id), shownTile) : nullptr;
+    if (!button || !app.hands->isHittable(*button)) co_return false;
+    app.hands->tap(*button);
+    co_return true;
+  };
+  if (!co_await tileButton("chat")) co_return Error("zorb", "the companion's tile has no chat button");
+  (void)co_await app.waitUntil([] { return false; }, 2000ms);
+  if (auto drawn = drawState(app, *run, "main-companion-chat"); !drawn) co_return drawn.error();
+
+  // A call from the tile's call button, the grid opened again with the top
+  // bar's companions button.
+  root::AppCompanionCalls* calls = app.app->companionCalls();
+  if (run->wants("main-companion-call") || run->wants("main-fullscreen")) {
+    const bool gridAgain = co_await app.waitUntil(
+        [&] {
+          answerAppPrompts(app);
+          if (app.hands->findVisible(ui::byId(tileId))) return true;
+          // The top bar's trailing button on the companions page.
+          ui::View* trailing = nullptr;
+          for (ui::View* v : app.hands->findAll([](const ui::View& v) { return v.className() == "Button"; })) {
+            const ui::Rect f = app.hands->frameInWindow(*v);
+            if (f.maxY() < 140 && f.minX() > app.app->window().bounds().width() - 80 && app.hands->isHittable(*v)) trailing = v;
+          }
+          if (trailing) app.hands->tap(*trailing);
+          return false;
+        },
+        10s);
+    if (!gridAgain) co_return Error("zorb", "the companions grid does not open again");
+    if (!co_await tileButton("call")) co_return Error("zorb", "the companion's tile has no call button");
+    if (!co_await app.waitUntil(
+            [&] {
+              answerAppPrompts(app);
+              return calls && calls->engine() && calls->engine()->characterSceneIdActive().has_value();
+            },
+            30s)) {
+      co_return Error("zorb", "the companion's character did not load");
+    }
+    (void)co_await app.waitUntil([] { return false; }, 2000ms);
+    if (auto drawn = drawState(app, *run, "main-companion-call"); !drawn) co_return drawn.error();
+  }
+  // A person's tap where the character stands: the full screen.
+  if (run->wants("main-fullscreen")) {
+    if (ui::View* character = app.hands->find(ui::byId("companionCharacter"))) {
+      const ui::Rect frame = app.hands->frameInWindow(*character);
+      app.hands->tap(ui::Point{frame.midX(), frame.midY()});
+    }
+    (void)co_await app.waitUntil([] { return false; }, 1000ms);
+    if (auto drawn = drawState(app, *run, "main-fullscreen"); !drawn) co_return drawn.error();
+  }
+
+  co_return Result<void>();
 }
 
 }  // namespace
 
 ScreenScene mainScene() {
   return {"main",
-          {"main-chat", "main-typeaheads", "main-read-aloud", "main-panel", "main-panel-voice", "main-swipe", "main-glass", "main-glass-swipe", "main-sidebar",
-           "main-lumora", "main-companions", "main-companions-grid", "main-companion-chat", "main-companion-call",
+          {"main-typeaheads", "main-read-aloud", "main-panel", "main-panel-voice", "main-swipe", "main-glass", "main-glass-swipe", "main-sidebar",
+           "main-companions-grid", "main-companion-chat", "main-companion-call",
            "main-fullscreen", "main-anonymous", "main-anonymous-temporary"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
             auto shared = std::make_shared<SceneRun>(std::move(run));
-            SessionJobOptions session;
-            session.backend = shared->backend;
-            session.afterSignIn = [loop = &loop, shared](std::shared_ptr<session::ZorbModel> model) {
-              return drawMain(loop, std::move(model), shared);
-            };
-            startSessionJob(loop, *shared->home, std::move(session), [done, shared](int status) {
-              if (status == 0) return done(Result<void>());
-              done(Error("zorb", "the main screen scene failed (exit status " + std::to_string(status) + ")"));
-            });
+            runtime::spawnDetached(loop, [](runtime::MainLoop& l, std::shared_ptr<SceneRun> r, SceneDone d) -> runtime::Task<void> {
+              d(co_await drawMain(l, r));
+            }(loop, shared, std::move(done)));
           }};
 }
 

@@ -1,10 +1,9 @@
-// The declarative transcript's rows: signs in through the session job,
-// sends the prompt (PROMPT, else a default one), edits it and sends the
-// edit, then mounts the declarative transcript in each look and draws it
-// with the version switcher under the edited prompt ("messages-edited"),
-// after stepping back to the first version ("messages-first-version") and
-// with the select-text sheet opened from the prompt's menu
-// ("messages-select").
+// The transcript's prompt rows, drawn from the app: the person sends the
+// prompt (PROMPT, else a default one), edits it from its bubble's menu and
+// sends the edit; the scene draws the version switcher under the edited
+// prompt ("messages-edited"), the first version after stepping back to it
+// ("messages-first-version") and the prompt's text selected from the menu
+// a long press on it shows ("messages-select").
 //
 //   zorb --png rows.png --screen messages-edited "What is a fox?"
 #pragma once

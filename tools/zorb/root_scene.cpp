@@ -1,122 +1,102 @@
 #include "tools/zorb/root_scene.h"
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
-#include "app/session/screens/app_shell_hooks.h"
-#include "app/session/screens/onboarding_view_controller.h"
-#include "app/session/screens/recoverable_auth_status_view.h"
+#include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
-#include "app/shell/startup/root_view_controller.h"
+#include "app/shell/startup/scene_delegate.h"
 #include "platform/foundation/app_home.h"
-#include "platform/foundation/json_document.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/keychain/keychain.h"
-#include "platform/runtime/thread_pool.h"
-#include "platform/ui/declarative/hosting_view.h"
-#include "platform/ui/testing/test_app.h"
-#include "platform/usernotifications/user_notification_center.h"
-#include "tools/zorb/root_scene_session.h"
+#include "platform/googlesignin/fake_google_sign_in.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/views/window.h"
+#include "tools/devbackend/dev_backend.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_run.h"
 
 namespace zorb::tools {
 
 namespace {
 
-constexpr auto kStep = std::chrono::milliseconds(60);
+using namespace std::chrono_literals;
 
-// One look's root controller over a session model of its own, brought to
-// each state in turn.
-struct RootRun {
-  SceneRun run;
-  SceneDone done;
-  runtime::MainLoop* loop = nullptr;
-  std::size_t look = 0;
-  std::unique_ptr<runtime::ThreadPool> pool;
-  std::unique_ptr<usernotifications::UserNotificationCenter> center;
-  std::unique_ptr<foundation::UserDefaults> defaults;
-  std::shared_ptr<shell::ViewModel> viewModel;
-  std::shared_ptr<session::ZorbModel> model;
-  std::shared_ptr<session::screens::OnboardingContext> onboarding;
-  std::unique_ptr<ui::TestApp> app;
-  std::shared_ptr<shell::RootViewController> root;
-};
+// The sign-in screen without the traffic banner (drawn by the sign-in screens).
+constexpr const char* kRootWithoutBanner = R"({"dynamic_configs": {"traffic_banner_ios_config": {"banners": []}}})";
 
-void drawLook(const std::shared_ptr<RootRun>& r);
+runtime::Task<Result<void>> drawRoot(runtime::MainLoop& loop, SceneRun scene) {
+  const std::filesystem::path base = scene.home->temporary() / "root-scene";
+  std::error_code ec;
+  std::filesystem::remove_all(base, ec);
+  auto home = foundation::AppHome::open(base);
+  if (!home) co_return home.error();
+  auto defaults = foundation::UserDefaults::open(home->documents() / "settings.json");
+  if (!defaults) co_return defaults.error();
+  auto started = startAppRun(loop, *home, **defaults,
+                             {.look = scene.looks.front(), .fonts = scene.fonts, .manualTime = true,
+                              .flagValues = kRootWithoutBanner});
+  if (!started) co_return started.error();
+  std::unique_ptr<AppRun> run = std::move(*started);
+  run->launch();
+  root::ZorbApp& app = *run->app;
+  auto shown = [&](const std::string& id) { return run->hands->findVisible(ui::byId(id)) != nullptr; };
 
-// Shows `state` and draws it as `name` a moment later, then goes on.
-void step(const std::shared_ptr<RootRun>& r, const std::string& name, std::function<void()> show,
-          std::function<void()> next) {
-  // Every state is reached (a later one builds on it); only wanted ones are drawn.
-  show();
-  r->loop->asyncAfter(kStep, [r, name, next] {
-    r->app->advance(1);
-    if (r->run.wants(name)) {
-      if (auto written = r->run.draw(name, r->look, r->app->window()); !written) return r->done(written);
-    }
-    next();
-  });
-}
-
-void drawLook(const std::shared_ptr<RootRun>& r) {
-  if (r->look >= r->run.looks.size()) return r->done(Result<void>());
-  const foundation::AppHome& home = *r->run.home;
-  auto keychain = keychain::Keychain::open(home.temporary() / "root-scene" / std::to_string(r->look) / "keychain");
-  auto defaults = foundation::UserDefaults::open(home.temporary() / "root-scene" / std::to_string(r->look) / "settings.json");
-  if (!keychain || !defaults) return r->done(Error("zorb", "the root scene's stores did not open"));
-  r->defaults = std::move(*defaults);
-  r->viewModel = std::make_shared<shell::ViewModel>(std::nullopt, r->loop);
-  auto model = makeRootSceneModel(r->loop, r->viewModel.get(), *keychain);
-  if (!model) return r->done(model.error());
-  r->model = *model;
-  r->onboarding = std::make_shared<session::screens::OnboardingContext>();
-  r->onboarding->model = r->model;
-  r->onboarding->notifications = std::make_shared<session::screens::NotificationsManager>(*r->center, r->defaults.get());
-  r->onboarding->dynamicConfig = [](const std::string& name) {
-    return name == "traffic_banner_ios_config" ? foundation::Json{{"banners", foundation::Json::array()}}
-                                               : foundation::Json();
+  // A new user: the sign-in screen, once the notification prompt over it
+  // is answered and its tagline typed out.
+  auto signInShown = [&] {
+    answerAppPrompts(*run);
+    return run->hands->findVisible(ui::byText("Fathom the Cosmos")) != nullptr;
   };
-  shell::RootDependencies d;
-  d.loop = r->loop;
-  d.viewModel = r->viewModel.get();
-  d.session = r->model;
-  auto* store = r->defaults.get();
-  auto* loop = r->loop;
-  d.makeOnboarding = [r] { return std::make_shared<session::screens::OnboardingViewController>(r->onboarding); };
-  d.makeMainScreen = [r, store, loop] {
-    return makeRootSceneMainScreen(loop, r->model, r->viewModel.get(), store);
+  if (!co_await run->waitUntil(signInShown, 60s)) {
+    co_return Error("zorb", "the sign-in screen did not come");
+  }
+  run->settle(2);
+  if (auto drawn = drawInEveryLook(*run, scene, "root-sign-in"); !drawn) co_return drawn.error();
+
+  // Continue with Google; the Google sheet answers with an account.
+  googlesignin::FakeGoogleSignIn& google = app.googleSignIn();
+  if (!co_await tapWhenShown(*run, ui::byId("login.google"), 10s)) co_return Error("zorb", "no Continue with Google");
+  if (!co_await run->waitUntil([&] { return !google.attempts().empty(); }, 10s)) {
+    co_return Error("zorb", "the Google sheet did not open");
+  }
+  google.finish(0, {.userID = "ann@example.com", .idToken = "ann@example.com", .description = "ann"});
+  auto onMain = [&] {
+    answerAppPrompts(*run);
+    const auto credentials = app.session().credentials.value();
+    return credentials && credentials->isAuthed() && shown("textField");
   };
-  d.makeRecoverableOverlay = [r] {
-    return std::make_shared<ui::HostingController>(session::screens::RecoverableAuthStatusView(r->onboarding));
-  };
-  r->app = std::make_unique<ui::TestApp>(testAppOptions(r->run.looks[r->look], *r->run.fonts));
-  r->root = std::make_shared<shell::RootViewController>(d);
-  r->app->setRoot(r->root);
-  step(r, "root-sign-in", [r] { r->model->zorbState.send(session::ZorbState::login()); }, [r] {
-    step(r, "root-main", [r] { r->model->zorbState.send(session::ZorbState::authed()); }, [r] {
-      step(r, "root-recoverable",
-           [r] { r->model->recoverableAuthStatus.send(session::RecoverableAuthStatus::unconfirmedEmail); }, [r] {
-             r->root.reset();
-             r->app.reset();
-             r->model.reset();
-             ++r->look;
-             r->loop->async([r] { drawLook(r); });
-           });
-    });
-  });
+  if (!co_await run->waitUntil(onMain, 60s)) co_return Error("zorb", "the main screen did not come");
+  run->settle(2);
+  if (auto drawn = drawInEveryLook(*run, scene, "root-main"); !drawn) co_return drawn.error();
+
+  // The server now answers the session's check with an unconfirmed
+  // address; the app checks it as it comes back to the front.
+  run->localBackend->failNextCalls("GetAuthStatus", 1, rpc::Code::permissionDenied, "account:unconfirmed-email");
+  app.scene().sceneWillResignActive();
+  app.scene().sceneDidBecomeActive();
+  if (!co_await run->waitUntil([&] { return shown("unconfirmedEmail"); }, 30s)) {
+    co_return Error("zorb", "the recoverable-account screen did not come");
+  }
+  run->settle(1);
+  if (auto drawn = drawInEveryLook(*run, scene, "root-recoverable"); !drawn) co_return drawn.error();
+  run.reset();
+  std::filesystem::remove_all(base, ec);
+  co_return Result<void>();
 }
 
 }  // namespace
 
 ScreenScene rootScene() {
-  return {"root", {"root-sign-in", "root-main", "root-recoverable"},
-          [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            auto r = std::make_shared<RootRun>();
-            r->run = std::move(run);
-            r->done = std::move(done);
-            r->loop = &loop;
-            r->pool = std::make_unique<runtime::ThreadPool>(1, loop);
-            r->center = std::make_unique<usernotifications::UserNotificationCenter>(*r->pool);
-            drawLook(r);
+  return {"root", {"root-sign-in", "root-main", "root-recoverable"}, [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
+            if (run.backend) {
+              return done(Error("usage", "the root screens run a development backend of their own; --backend "
+                                         "cannot go with them"));
+            }
+            runtime::spawnDetached(loop, [](runtime::MainLoop& loop, SceneRun run, SceneDone done) -> runtime::Task<void> {
+              Result<void> drawn = co_await drawRoot(loop, std::move(run));
+              done(std::move(drawn));
+            }(loop, std::move(run), std::move(done)));
           }};
 }
 

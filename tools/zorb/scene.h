@@ -77,6 +77,10 @@ struct SceneRun {
   // Writes `view` (a window in looks[lookIndex]) as screen `state`; does
   // nothing for states not wanted. An error ends the scene.
   std::function<Result<void>(const std::string& state, std::size_t lookIndex, const ui::View& view)> draw;
+  // Writes `views` (the shown windows of the app in looks[lookIndex], the
+  // first at the back) over each other as screen `state`, as draw does.
+  std::function<Result<void>(const std::string& state, std::size_t lookIndex, const std::vector<const ui::View*>& views)>
+      drawLayers;
 };
 
 using SceneDone = std::function<void(Result<void>)>;

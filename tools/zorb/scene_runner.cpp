@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/runtime/main_loop.h"
+#include "platform/ui/render/layered_png.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/zorb/gallery.h"
@@ -67,16 +68,17 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
     run.fonts = request.fonts;
     std::set<std::string> states(scene.states.begin(), scene.states.end());
     run.wants = [states](const std::string& state) { return states.count(state) > 0; };
-    run.draw = [states, drawn, dir = directory, fonts = request.fonts](
-                   const std::string& state, std::size_t look, const ui::View& view) -> Result<void> {
+    run.drawLayers = [states, drawn, dir = directory, fonts = request.fonts](
+                         const std::string& state, std::size_t look, const std::vector<const ui::View*>& views) -> Result<void> {
       if (!states.count(state) || look >= galleryLooks().size()) return {};
       const std::string file = state + "-" + galleryLooks()[look].suffix + ".png";
-      if (auto written = ui::ViewRenderer::writePng(view, dir / file, renderOptions(fonts)); !written) {
-        return written.error();
-      }
+      if (auto written = ui::writeLayeredPng(views, dir / file, renderOptions(fonts)); !written) return written.error();
       auto& files = (*drawn)[state];
       if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
       return {};
+    };
+    run.draw = [layers = run.drawLayers](const std::string& state, std::size_t look, const ui::View& view) {
+      return layers(state, look, {&view});
     };
     scene.run(*loop, std::move(run),
               [self = shared_from_this(), drawn, sceneIndex, name = scene.name, order = scene.states](Result<void> result) {
@@ -220,12 +222,15 @@ void drawScreen(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes,
     run.home = request.home;
     run.fonts = request.fonts;
     run.wants = [name = request.name](const std::string& state) { return state == name; };
-    run.draw = [name = request.name, file, written, fonts = request.fonts](
-                   const std::string& state, std::size_t, const ui::View& view) -> Result<void> {
+    run.drawLayers = [name = request.name, file, written, fonts = request.fonts](
+                         const std::string& state, std::size_t, const std::vector<const ui::View*>& views) -> Result<void> {
       if (state != name) return {};
-      if (auto result = ui::ViewRenderer::writePng(view, file, renderOptions(fonts)); !result) return result.error();
+      if (auto result = ui::writeLayeredPng(views, file, renderOptions(fonts)); !result) return result.error();
       *written = true;
       return {};
+    };
+    run.draw = [layers = run.drawLayers](const std::string& state, std::size_t look, const ui::View& view) {
+      return layers(state, look, {&view});
     };
     return scene.run(loop, std::move(run), [written, name = request.name, done](Result<void> result) {
       if (!result) return done(result.error());

@@ -24,6 +24,7 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(rootScene());
     scenes.push_back(messagesScene());
     scenes.push_back(mainScene());
+    scenes.push_back(mainPagesScene());
     scenes.push_back(reasoningScene());
     scenes.push_back(toolbarScene());
     scenes.push_back(voiceScene());

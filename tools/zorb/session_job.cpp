@@ -16,6 +16,8 @@
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
 #include "tools/devbackend/dev_backend.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_run.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -224,6 +226,167 @@ void startSessionJob(runtime::MainLoop& loop, const foundation::AppHome& home, S
   if (!model) return job->done(failSession(model.error().describe()));
   job->model = *model;
   runtime::spawnDetached(loop, run(job));
+}
+
+}  // namespace zorb::tools
+
+// ---- The session job on the app ----
+
+namespace zorb::tools {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct AppSessionJob {
+  SessionJobOptions options;
+  std::function<void(int)> done;
+  std::unique_ptr<AppRun> run;
+};
+
+bool onSignInScreen(AppRun& run) {
+  const auto state = run.app->session().zorbState.value();
+  if (!state || state->kind != session::ZorbState::Kind::login) return false;
+  ui::View* skip = run.hands->find(ui::byId("onboarding.skip"));
+  return skip && run.hands->isHittable(*skip);
+}
+
+// The main screen of a session, its composer shown.
+bool onMainScreen(AppRun& run) {
+  session::ZorbModel& session = run.app->session();
+  const auto state = session.zorbState.value();
+  return state && state->kind != session::ZorbState::Kind::login && session.credentials.value() &&
+         run.hands->findVisible(ui::byId("textField"));
+}
+
+bool logInAgainShown(AppRun& run) {
+  for (const auto& alert : run.app->window().system().alerts) {
+    if (alert.title == "Please log in again" && !alert.dismissed) return true;
+  }
+  return false;
+}
+
+// The message of an alert the app put up after the first `before` ones, or none.
+std::optional<std::string> newAlert(AppRun& run, std::size_t before) {
+  const auto& alerts = run.app->window().system().alerts;
+  for (std::size_t i = before; i < alerts.size(); ++i) {
+    if (!alerts[i].dismissed) return alerts[i].message.empty() ? alerts[i].title : alerts[i].message;
+  }
+  return std::nullopt;
+}
+
+// Waits for the first screen the app shows, answering its prompts; with a
+// stored session, until the server has had its say about it. False when
+// no screen came.
+runtime::Task<bool> firstScreen(AppRun& run) {
+  auto ready = [&] {
+    answerAppPrompts(run);
+    return onSignInScreen(run) || onMainScreen(run) || logInAgainShown(run);
+  };
+  if (!co_await run.waitUntil(ready, 60s)) co_return false;
+  if (onMainScreen(run)) co_await run.app->session().storedSessionChecked();
+  co_return true;
+}
+
+// "Continue with Google" on the sign-in screen (reached through the top
+// bar's "Sign in" from an anonymous session); the system's Google sheet
+// answers with the account of `token`.
+runtime::Task<int> signInWithGoogle(AppRun& run, std::string token) {
+  if (!onSignInScreen(run)) {
+    if (!co_await tapWhenShown(run, ui::byAccessibilityLabel("Sign in"), 10s)) {
+      co_return failSession("the top bar has no Sign in button");
+    }
+    if (!co_await run.waitUntil([&] { return onSignInScreen(run); }, 30s)) {
+      co_return failSession("the sign-in screen did not come");
+    }
+  }
+  googlesignin::FakeGoogleSignIn& sheet = run.app->googleSignIn();
+  const std::size_t attempt = sheet.attempts().size();
+  const std::size_t alerts = run.app->window().system().alerts.size();
+  if (!co_await tapWhenShown(run, ui::byId("login.google"), 10s)) co_return failSession("no Continue with Google button");
+  if (!co_await run.waitUntil([&] { return sheet.attempts().size() > attempt; }, 10s)) {
+    co_return failSession("the Google sheet did not open");
+  }
+  sheet.finish(attempt, {.userID = token, .idToken = token, .description = token});
+  std::optional<std::string> refused;
+  auto finished = [&] {
+    answerAppPrompts(run);
+    const auto credentials = run.app->session().credentials.value();
+    refused = newAlert(run, alerts);
+    return refused || (credentials && credentials->isAuthed() && onMainScreen(run));
+  };
+  if (!co_await run.waitUntil(finished, 60s)) co_return failSession("the Google sign-in did not finish");
+  if (refused) co_return failSession("the Google sign-in failed: " + *refused);
+  saySession("session: signed in with google");
+  co_return 0;
+}
+
+runtime::Task<int> signOutOfApp(AppRun& run) {
+  session::ZorbModel& session = run.app->session();
+  if (!co_await firstScreen(run)) co_return failSession("neither the sign-in screen nor the main screen came");
+  // A stored session the server rejects is signed out by the app itself.
+  if (co_await rejectedSession(run)) {
+    saySession("session: signed out");
+    co_return 0;
+  }
+  const auto credentials = session.credentials.value();
+  if (!credentials || !credentials->isAuthed()) {
+    saySession("session: signed out (no signed-in session was stored)");
+    co_return 0;
+  }
+  if (auto opened = co_await openSidebarAsAPersonWould(run); !opened) co_return failSession(opened.error().message());
+  if (!co_await tapWhenShown(run, ui::byId("sidebar-settings"), 10s)) co_return failSession("the sidebar has no Settings button");
+  if (!co_await scrollToAndTap(run, ui::byText("Sign Out"), 10s)) co_return failSession("the settings have no Sign Out");
+  auto signedOut = [&] {
+    const auto state = session.zorbState.value();
+    return !session.credentials.value() && state && state->kind == session::ZorbState::Kind::login;
+  };
+  if (!co_await run.waitUntil(signedOut, 30s)) co_return failSession("the app did not sign out");
+  saySession("session: signed out");
+  co_return 0;
+}
+
+}  // namespace
+
+runtime::Task<int> signInToApp(AppRun& run, std::optional<std::string> googleIdToken) {
+  session::ZorbModel& session = run.app->session();
+  if (!co_await firstScreen(run)) co_return failSession("neither the sign-in screen nor the main screen came");
+  if (co_await rejectedSession(run)) co_return 1;
+  const auto stored = onMainScreen(run) ? session.credentials.value() : std::nullopt;
+  if (const auto* signedIn = stored ? stored->authedCredentials() : nullptr) {
+    saySession("session: signed in with " + signedIn->signInMethod.value_or("unknown") + " (stored)");
+    co_return 0;
+  }
+  if (googleIdToken) co_return co_await signInWithGoogle(run, *googleIdToken);
+  if (!stored) {
+    if (!co_await tapWhenShown(run, ui::byId("onboarding.skip"), 30s)) co_return failSession("no Skip button");
+    auto made = [&] {
+      answerAppPrompts(run);
+      return onMainScreen(run);
+    };
+    if (!co_await run.waitUntil(made, 60s)) co_return failSession("the anonymous account was not made");
+  }
+  saySession("session: anonymous account " + session.credentials.value()->authlessCredentials()->anonUserID);
+  co_return 0;
+}
+
+void startSessionJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+                     SessionJobOptions options, std::function<void(int)> done) {
+  auto job = std::make_shared<AppSessionJob>();
+  job->options = std::move(options);
+  job->done = std::move(done);
+  auto run = startAppRun(loop, home, defaults, {.backend = job->options.backend, .fonts = job->options.fonts});
+  if (!run) return job->done(failSession(run.error().describe()));
+  job->run = std::move(*run);
+  runtime::spawnDetached(loop, [](std::shared_ptr<AppSessionJob> job) -> runtime::Task<void> {
+    job->run->launch();
+    runtime::Task<int> work = job->options.signOut ? signOutOfApp(*job->run) : signInToApp(*job->run, job->options.googleIdToken);
+    const int status = co_await std::move(work);
+    std::fflush(stdout);
+    auto done = std::move(job->done);
+    job->run.reset();
+    done(status);
+  }(job));
 }
 
 }  // namespace zorb::tools

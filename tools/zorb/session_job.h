@@ -1,25 +1,31 @@
-// The app program's session job: starts the session model the way the app
-// does (keychain in the app's home, API backend, sign-in sheets), signs in
-// and prints the account state, so a run shows whether the credentials of an
-// earlier run survived.
+// The app program's session job: starts the app and signs in as a person
+// does, then prints the account state, so a run shows whether the
+// credentials of an earlier run survived.
 //
-//   zorb --session                   stored credentials, else anonymous
-//   zorb --session --sign-in-google  Google sign-in when none are stored
-//   zorb --sign-out                  forgets the signed-in session
+//   zorb --session                   the stored session (the app restores
+//                                    it), else "Skip" on the sign-in screen
+//   zorb --session --sign-in-google  "Continue with Google" when no signed-in
+//                                    session is stored; the Google sheet
+//                                    answers with the token
+//   zorb --sign-out                  "Sign Out" in the settings, reached
+//                                    through the sidebar
 //   ... --backend http://127.0.0.1:PORT   that backend instead of a
 //                                        development backend in-process
 //
-// Prints "session: signed in with <method> (stored)" for credentials found
-// in the keychain (once the server has accepted them), "session: signed in
-// with google" after a new sign-in and "session: anonymous account <id>" for
-// an anonymous session; "session: signed out" after --sign-out.
+// Prints "session: signed in with <method> (stored)" for a stored session
+// (once the server has accepted it), "session: signed in with google" after
+// a new sign-in and "session: anonymous account <id>" for an anonymous
+// session; "session: signed out" after --sign-out.
 //
-// A session the server rejects (the check of stored credentials, or a later
-// call failing as unauthenticated) is ended the way the app ends it once the
-// user confirms the "Please log in again" alert: the credentials are
-// removed and the app is back at its sign-in screen; a rejected anonymous
-// account is set aside in the keychain, so the next run starts as a new user.
-// The job then says so on standard error and fails.
+// A stored session the server rejects is ended the way the app ends it
+// once the user confirms its "Please log in again" alert: the credentials
+// are removed and the app is back at its sign-in screen; a rejected
+// anonymous account is set aside in the keychain, so the next run starts as
+// a new user. The job then says so on standard error and fails (--sign-out
+// says so and succeeds: the session is gone).
+//
+// `startSessionJob` with `afterSignIn` is the older form for jobs that run
+// their own work over a session model it makes; it makes no app.
 //
 // Runs on the program's main loop; `done` receives the exit status.
 #pragma once
@@ -33,11 +39,18 @@
 #include "api/backend/backend_error.h"
 #include "app/session/zorb_model.h"
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task.h"
 #include "tools/zorb/command_line.h"
 
+namespace zorb::ui {
+class FreeTypeTextMeasurer;
+}
+
 namespace zorb::tools {
+
+struct AppRun;
 
 // What the work after a sign-in ended with: its exit status, or the failure
 // of a call the server refused as unauthenticated (the session is rejected).
@@ -59,10 +72,21 @@ struct SessionJobOptions {
   std::optional<std::chrono::milliseconds> tokenInterval;
   // Runs after a successful sign-in with the session model.
   std::function<runtime::Task<AfterSignIn>(std::shared_ptr<session::ZorbModel> model)> afterSignIn;
+  // The measurer of the app window's text (required by the app's job).
+  const ui::FreeTypeTextMeasurer* fonts = nullptr;
 };
 
 void startSessionJob(runtime::MainLoop& loop, const foundation::AppHome& home, SessionJobOptions options,
                      std::function<void(int status)> done);
+
+// The session job on the app.
+void startSessionJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+                     SessionJobOptions options, std::function<void(int status)> done);
+
+// Signs in to the launched app of `run` as the session job does (the
+// stored session, else Google with `googleIdToken`, else "Skip") and prints
+// its "session: ..." line; 0, or 1 after saying why on standard error.
+runtime::Task<int> signInToApp(AppRun& run, std::optional<std::string> googleIdToken);
 
 // Whether a call failed because the server does not accept the session.
 bool isSessionRejection(const backend::BackendError& error);

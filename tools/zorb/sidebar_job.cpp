@@ -3,19 +3,17 @@
 #include <chrono>
 #include <memory>
 
-#include "api/backend/zorb_backend.h"
-#include "app/shell/sidebar/recording_sidebar_host.h"
-#include "app/shell/sidebar/sidebar_controller.h"
-#include "app/shell/sidebar/sidebar_screens.h"
-#include "app/shell/sidebar/sidebar_view.h"
-#include "app/chat/conversation_history.h"
+#include "app/chat/conversations_manager.h"
+#include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
-#include "app/telemetry/app_log.h"
+#include "app/shell/sidebar/sidebar_controller.h"
 #include "platform/runtime/task_handle.h"
-#include "platform/ui/render/view_renderer.h"
-#include "platform/ui/testing/test_app.h"
+#include "platform/ui/render/layered_png.h"
 #include "platform/ui/text/freetype_text_measurer.h"
-#include "tools/zorb/scene.h"
+#include "platform/ui/views/window.h"
+#include "platform/ui/views/window_stack.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_run.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/terminal_text.h"
 
@@ -25,8 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using chat::ConversationsFetchState;
-
-constexpr const char* kPinnedChatsGate = "ios_pinned_chats_enabled";
 
 int failSidebar(const std::string& what) {
   TerminalText(stderr).print("zorb: sidebar: " + what + "\n");
@@ -52,10 +48,6 @@ void printRows(const TerminalText& out, const std::vector<sidebar::ConversationR
 
 void printContent(const sidebar::SidebarContent& content) {
   const TerminalText out(stdout);
-  if (!content.visible) {
-    out.print("sidebar: empty (an anonymous session has no history column)\n");
-    return;
-  }
   if (content.search) {
     out.print(content.searchHeader + "\n");
     std::vector<sidebar::ConversationRow> rows;
@@ -73,90 +65,117 @@ void printContent(const sidebar::SidebarContent& content) {
   if (content.pagingFooterShown) out.print("  ... more on the next page\n");
 }
 
-Result<void> drawSidebar(const sidebar::SidebarContent& content, const SidebarJobOptions& options) {
-  if (!options.fonts) return Error("sidebar", "no fonts to draw with");
-  ScreenLook look{options.dark, {options.size.first, options.size.second}};
-  ui::TestApp app(testAppOptions(look, *options.fonts));
-  sidebar::SidebarLook shown;
-  shown.searchText = options.search.value_or("");
-  shown.searchFocused = options.search.has_value();
-  shown.viewportHeight = options.size.second;
-  app.setRoot(sidebar::SidebarView(content, shown));
-  app.advance(2);
-  ui::RenderOptions render;
-  render.scale = 2;
-  render.fonts = options.fonts;
-  return ui::ViewRenderer::writePng(app.window(), *options.pngPath, render);
+struct SidebarJob {
+  SidebarJobOptions options;
+  std::function<void(int)> done;
+  std::unique_ptr<AppRun> run;
+};
+
+sidebar::SidebarContent shownContent(AppRun& run) {
+  return run.app->sidebar()->content(models::Date::now(run.app->loop().clock()), 0);
 }
 
-// Waits on the loop until `done` holds; false after `limit`.
-runtime::Task<bool> waitForSidebar(std::function<bool()> done, std::chrono::milliseconds limit) {
-  for (auto waited = 0ms; !done(); waited += 50ms) {
-    if (waited >= limit) co_return false;
-    (void)co_await runtime::sleep(50ms);
+// Types `text` into the sidebar's search field as a person does and waits
+// for the results of that text.
+runtime::Task<Result<void>> search(AppRun& run, std::string text) {
+  if (!co_await typeIntoWhenShown(run, ui::byId("sidebar-search-field"), text, 10s)) {
+    // An empty history shows none.
+    co_return Error("sidebar", "the sidebar shows no search field that takes text");
   }
-  co_return true;
-}
-
-runtime::Task<AfterSignIn> runSidebar(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
-                                      SidebarJobOptions options) {
-  chat::ChatStoreServices services;
-  services.log = [](std::string_view line, telemetry::LogLevel level) {
-    telemetry::logMessage(TerminalText(stderr).shown(line), level);
+  sidebar::SidebarController& column = *run.app->sidebar();
+  auto found = [&] {
+    auto results = column.viewModel().searchResults().value();
+    return results && results->query == text && shownContent(run).search;
   };
-  services.checkGate = [](const std::string& gate) { return gate == kPinnedChatsGate; };
-  auto provider = [model]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return model->backend(); };
-  auto store = chat::ConversationsManager::create(*loop, provider, services);
-  auto host = std::make_shared<sidebar::RecordingSidebarHost>();
-  host->gates[kPinnedChatsGate] = true;
-  // Only signed-in (not anonymous) credentials see the history.
-  const auto credentials = model->credentials.value();
-  host->signedInSubject.send(credentials && credentials->authedCredentials() != nullptr);
-  auto viewModel = sidebar::SidebarViewModel::create(store, std::make_shared<sidebar::ZorbSidebarBackend>(provider));
-  auto controller = sidebar::SidebarController::create(store, viewModel, host);
-  controller->start();
+  if (!co_await run.waitUntil(found, 30s)) co_return Error("sidebar", "the search found nothing in time");
+  co_return Result<void>();
+}
 
-  controller->loadNextPage();
-  auto state = [store] { return store->history().conversationsFetchState().value(); };
-  runtime::Task<bool> loading =
-      waitForSidebar([state] { return !state().is(ConversationsFetchState::Case::startedFetching); }, 30s);
-  if (!co_await std::move(loading)) co_return AfterSignIn{failSidebar("the history did not load in time")};
-  if (const Error* error = state().error()) co_return AfterSignIn{failSidebar("the history did not load: " + error->message())};
-  (void)co_await runtime::sleep(1100ms);  // the sidebar takes the store's list once a second
-
-  if (options.search) {
-    viewModel->setSearchText(*options.search);
-    const std::string text = *options.search;
-    runtime::Task<bool> searching = waitForSidebar(
-        [viewModel, text] {
-          auto results = viewModel->searchResults().value();
-          return results && results->query == text;
-        },
-        30s);
-    if (!co_await std::move(searching)) co_return AfterSignIn{failSidebar("the search found nothing in time")};
+runtime::Task<int> showSidebar(std::shared_ptr<SidebarJob> job) {
+  AppRun& run = *job->run;
+  root::ZorbApp& app = *run.app;
+  run.launch();
+  if (int failed = co_await signInToApp(run, job->options.googleIdToken)) co_return failed;
+  const auto credentials = app.session().credentials.value();
+  if (!credentials || !credentials->isAuthed()) {
+    TerminalText(stdout).print("sidebar: empty (an anonymous session has no history column)\n");
+    co_return 0;
   }
-  const auto content = controller->content(models::Date::now(loop->clock()), 0);
-  if (options.pngPath) {
-    if (auto written = drawSidebar(content, options); !written) co_return AfterSignIn{failSidebar(written.error().describe())};
-    TerminalText(stdout).print("sidebar: drawn to " + *options.pngPath + "\n");
+  if (auto opened = co_await openSidebarAsAPersonWould(run); !opened) co_return failSidebar(opened.error().message());
+
+  // Opening the sidebar loads the history's first page; the column takes
+  // the store's list once a second, without the companions' conversations:
+  // loaded once it lists as many as the store, or a throttle's second after
+  // the page came when it lists fewer.
+  std::optional<std::chrono::steady_clock::time_point> pageCame;
+  auto loaded = [&] {
+    if (!app.sidebar()) return false;
+    const sidebar::SidebarState state = app.sidebar()->state().value();
+    if (state.fetchState.error()) return true;
+    if (state.fetchState.is(ConversationsFetchState::Case::startedFetching) || !state.conversations) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!pageCame) pageCame = now;
+    return state.conversations->size() == app.conversations()->list().conversations().value()->size() ||
+           now - *pageCame > 1500ms;
+  };
+  auto logInAgain = [&] {
+    for (const auto& alert : app.window().system().alerts) {
+      if (alert.title == "Please log in again" && !alert.dismissed) return true;
+    }
+    return false;
+  };
+  auto loadedOrRejected = [&] { return loaded() || logInAgain(); };
+  if (!co_await run.waitUntil(loadedOrRejected, 30s)) co_return failSidebar("the history did not load in time");
+  if (co_await rejectedSession(run)) co_return 1;
+  // A copy of the state: the error is read from it while it lives.
+  const ConversationsFetchState fetched = app.sidebar()->state().value().fetchState;
+  if (const Error* error = fetched.error()) {
+    const Error failed = *error;
+    if (co_await sessionEndedAfter(run, failed)) co_return 1;
+    co_return failSidebar("the history did not load: " + failed.message());
+  }
+  if (job->options.search) {
+    if (auto searched = co_await search(run, *job->options.search); !searched) {
+      co_return failSidebar(searched.error().message());
+    }
+  }
+  if (job->options.pngPath) {
+    run.settle(1);
+    ui::RenderOptions render;
+    render.scale = 2;
+    render.fonts = job->options.fonts;
+    if (auto written = ui::writeLayeredPng(app.windows().visibleWindows(), *job->options.pngPath, render); !written) {
+      co_return failSidebar(written.error().describe());
+    }
+    TerminalText(stdout).print("sidebar: drawn to " + *job->options.pngPath + "\n");
   } else {
-    printContent(content);
+    printContent(shownContent(run));
   }
-  co_return AfterSignIn{0};
+  co_return 0;
 }
 
 }  // namespace
 
-void startSidebarJob(runtime::MainLoop& loop, const foundation::AppHome& home, SidebarJobOptions options,
-                     std::function<void(int)> done) {
-  SessionJobOptions session;
-  session.backend = options.backend;
-  session.googleIdToken = options.googleIdToken;
-  session.seedConversations = options.seedConversations;
-  session.afterSignIn = [loop = &loop, options](std::shared_ptr<session::ZorbModel> model) {
-    return runSidebar(loop, std::move(model), options);
-  };
-  startSessionJob(loop, home, std::move(session), std::move(done));
+void startSidebarJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+                     SidebarJobOptions options, std::function<void(int)> done) {
+  auto job = std::make_shared<SidebarJob>();
+  job->options = std::move(options);
+  job->done = std::move(done);
+  auto run = startAppRun(loop, home, defaults,
+                         {.backend = job->options.backend,
+                          .look = {.dark = job->options.dark, .size = {job->options.size.first, job->options.size.second}},
+                          .fonts = job->options.fonts,
+                          .seedConversations = job->options.seedConversations,
+                          .manualTime = job->options.pngPath.has_value()});
+  if (!run) return job->done(failSidebar(run.error().describe()));
+  job->run = std::move(*run);
+  runtime::spawnDetached(loop, [](std::shared_ptr<SidebarJob> job) -> runtime::Task<void> {
+    const int status = co_await showSidebar(job);
+    std::fflush(stdout);
+    auto done = std::move(job->done);
+    job->run.reset();
+    done(status);
+  }(job));
 }
 
 }  // namespace zorb::tools

@@ -1,6 +1,6 @@
-// The sign-in job of the app program: drives the real onboarding screen,
-// headless, against a development backend running in the program, with its
-// accounts site.
+// The sign-in job of the app program: starts the app against a development
+// backend running in the program, with its accounts site, and signs in on
+// the app's own sign-in screen as a person does.
 //
 //   zorb --sign-in --skip                      continues anonymously
 //   zorb --sign-in --sign-in-email ADDRESS     Other options, Continue with
@@ -11,20 +11,22 @@
 //                                              "+deleted") is completed as a
 //                                              user would
 //
-// Stored signed-in credentials are found first: a second run prints
+// A stored signed-in session is found first: a second run prints
 // "sign-in: signed in with <method> (stored)". Otherwise it prints
 // "sign-in: anonymous account <id>" or "sign-in: signed in with email", and
-// the final state ("state: authed", "state: authless"). The screens run on
-// a virtual clock of their own, moved as the job goes on.
+// the final state ("state: authed", "state: authless").
 //
-// Runs on the caller's thread (the program's UI thread) until it is done.
+// Runs on the program's main loop; `done` receives the exit status: 0 when
+// signed in (or anonymous), 1 otherwise.
 #pragma once
 
-#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/runtime/main_loop.h"
 #include "tools/zorb/scene.h"
 
 namespace zorb::tools {
@@ -35,15 +37,17 @@ struct SignInJobOptions {
   // Whether the development flags carry the sign-in screen's traffic banner
   // (which takes the place of the tagline).
   bool trafficBanner = true;
+  // The measurer of the app window's text (required).
+  const ui::FreeTypeTextMeasurer* fonts = nullptr;
 };
 
-// The exit status: 0 when signed in (or anonymous), 1 otherwise.
-int runSignInJob(const foundation::AppHome& home, const SignInJobOptions& options);
+void startSignInJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+                    SignInJobOptions options, std::function<void(int status)> done);
 
-// The screens on the way, in homes of their own under the system's
-// temporary folder: "sign-in-start" to "sign-in-signed-in" signing in with
-// e-mail, the "sign-in-mfa-*" steps of a second factor, and the unconfirmed
-// address and deleted account recoveries.
+// The screens on the way, each flow in a home of its own under the
+// program's temporary folder: "sign-in-start" to "sign-in-signed-in"
+// signing in with e-mail, the "sign-in-mfa-*" steps of a second factor, and
+// the unconfirmed address and deleted account recoveries.
 ScreenScene signInScene();
 
 }  // namespace zorb::tools

@@ -1,23 +1,49 @@
 #include "tools/zorb/sign_in_run.h"
 
+#include <chrono>
+#include <cstdio>
 #include <future>
 
-#include "app/session/screens/recoverable_auth_status_view.h"
+#include "app/root/zorb_app.h"
+#include "app/session/auth_status_text.h"
 #include "app/session/zorb_model.h"
+#include "app/shell/startup/scene_delegate.h"
+#include "platform/authservices/fake_web_authentication_session.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/http/url_session.h"
-#include "platform/ui/declarative/hosting_view.h"
-#include "platform/ui/text/freetype_text_measurer.h"
-#include "platform/ui/views/text_input.h"
+#include "platform/ui/testing/window_driver.h"
+#include "platform/ui/views/window.h"
 #include "tools/devbackend/account_registry.h"
-#include "tools/devbackend/accounts_site.h"
+#include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_run.h"
+#include "tools/zorb/terminal_text.h"
 
-namespace zorb::tools::sign_in {
+namespace zorb::tools {
 
 namespace {
 
-using namespace session::screens;
+using namespace std::chrono_literals;
+using session::RecoverableAuthStatus;
+using session::ZorbState;
 
+int failSignIn(const std::string& what) {
+  TerminalText(stderr).print("zorb: sign-in: " + what + "\n");
+  return 1;
+}
+
+const char* stateName(const std::optional<ZorbState>& state) {
+  if (!state) return "none";
+  switch (state->kind) {
+    case ZorbState::Kind::authed: return "authed";
+    case ZorbState::Kind::authless: return "authless";
+    case ZorbState::Kind::login: return "login";
+  }
+  return "none";
+}
+
+// The browser: one page of the accounts site, its redirect not followed.
 Result<http::HttpResponse> browse(const std::string& url) {
   std::promise<Result<http::HttpResponse>> answer;
   auto transfer = http::UrlSession::shared().start({.url = url, .followRedirects = false},
@@ -30,101 +56,190 @@ std::string percentEncoded(const std::string& text) {
   return foundation::percentEncode(text, foundation::UrlCharacterSet::unreserved());
 }
 
-}  // namespace
+struct SignInSteps {
+  AppRun& run;
+  SignInJobOptions options;
+  SignInPictures pictures;
 
-void Run::showRecovery() {
-  auto recovery = std::make_shared<ui::HostingController>(RecoverableAuthStatusView(context));
-  app->setRoot(recovery);
-  host->root = recovery;
-  app->advance(0.1);
-}
-
-int Run::recover(const std::string& cookie) {
-  showRecovery();
-  const auto status = *model->recoverableAuthStatus.value();
-  if (status == session::RecoverableAuthStatus::needMFA) {
-    if (!pump([&] { return !app->findAll(ui::byId("mfa.icon.app.badge")).empty(); })) {
-      return fail("the second-factor devices did not arrive");
-    }
-    picture("mfa-devices");
-    app->tap(*app->findAll(ui::byId("mfa.icon.app.badge"))[0]);
-    app->advance(0.6);
-    // The code is typed once the verification has started, as a person
-    // reading it off their phone would (a loaded machine answers slowly).
-    if (!pump([&] {
-          const auto session = backend.accounts().session(cookie);
-          return session && session->verificationStarted;
-        })) {
-      return fail("the second-factor verification did not start");
-    }
-    auto* input = dynamic_cast<ui::TextInput*>(app->find(ui::byType("TextField"), find("mfa.code")));
-    if (!input) return fail("no code field");
-    input->replace({0, input->utf16().size()}, devbackend::kDevOneTimePassword);
-    app->advance(0.1);
-    picture("mfa-code");
-    // No screen time passes until the answer: the success line shows for
-    // half a second of it, and a slow answer must not land inside a step.
-    tap("action.Verify", 0);
-    if (!pump([&] { return find("mfa.success") != nullptr; })) return fail("the one-time password was not accepted");
-    picture("mfa-success");
-  } else if (status == session::RecoverableAuthStatus::unconfirmedEmail) {
-    picture("unconfirmed-email");
-    tap("action.Verify");
-    const auto& opened = app->window().system().openedURLs;
-    if (opened.empty()) return fail("Verify opened nothing");
-    auto page = browse(opened.back() + "?sessionCookie=" + percentEncoded(cookie));
-    if (!page || page->statusCode != 200) return fail("the accounts site did not confirm the address");
-    context->sceneDidBecomeActive.send({});
-    if (!pump([&] { return model->zorbState.value() == session::ZorbState::authed(); })) {
-      return fail("the confirmed address was not accepted");
-    }
-  } else if (status == session::RecoverableAuthStatus::deletedUser) {
-    picture("deleted-account");
-    tap("action.Re-enable account");
-    if (!pump([&] { return model->zorbState.value() == session::ZorbState::authed(); })) {
-      return fail("the account was not re-enabled");
-    }
+  session::ZorbModel& model() const { return run.app->session(); }
+  // Lets `settle` seconds of the screen's time pass, then draws it.
+  Result<void> picture(const std::string& name, double settle = 0.6) const {
+    run.settle(settle);
+    return pictures ? pictures("sign-in-" + name) : Result<void>();
   }
-  app->advance(0.6);
-  if (model->recoverableAuthStatus.value()) return fail("the recovery did not finish");
-  return 0;
+  ui::View* shown(const std::string& id) const { return run.hands->findVisible(ui::byId(id)); }
+  bool authed() const { return model().zorbState.value() == ZorbState::authed(); }
+};
+
+// The second factor: a device picked, the password typed as a person
+// reading it off their phone would, once the verification has started.
+runtime::Task<int> passSecondFactor(SignInSteps& f, std::string cookie) {
+  AppRun& run = f.run;
+  if (!co_await run.waitUntil([&] { return f.shown("mfa.icon.app.badge") != nullptr; }, 30s)) {
+    co_return failSignIn("the second-factor devices did not arrive");
+  }
+  if (auto drawn = f.picture("mfa-devices"); !drawn) co_return failSignIn(drawn.error().describe());
+  auto device = [](const ui::View& v) { return v.accessibilityIdentifier.starts_with("mfa.device."); };
+  if (!co_await tapWhenShown(run, device, 5s)) co_return failSignIn("no device to pick");
+  devbackend::AccountRegistry& accounts = run.localBackend->accounts();
+  auto started = [&] {
+    const auto state = accounts.session(cookie);
+    return state && state->verificationStarted;
+  };
+  if (!co_await run.waitUntil(started, 30s)) co_return failSignIn("the second-factor verification did not start");
+  if (!co_await typeIntoWhenShown(run, ui::byId("mfa.code"), devbackend::kDevOneTimePassword, 5s)) {
+    co_return failSignIn("no code field that takes the code");
+  }
+  if (auto drawn = f.picture("mfa-code"); !drawn) co_return failSignIn(drawn.error().describe());
+  if (!co_await tapWhenShown(run, ui::byId("action.Verify"), 5s)) co_return failSignIn("no Verify button");
+  // The success line shows for half a second of real time.
+  if (!co_await run.waitUntil([&] { return f.shown("mfa.success") != nullptr; }, 30s)) {
+    co_return failSignIn("the one-time password was not accepted");
+  }
+  if (auto drawn = f.picture("mfa-success"); !drawn) co_return failSignIn(drawn.error().describe());
+  co_return 0;
 }
 
-int Run::signInWithEmail(const std::string& address) {
-  tap("login.otherOptions");
-  picture("other-options");
-  tap("login.email");
-  if (!pump([&] { return web->latest() != nullptr; })) return fail("the web sheet did not open");
-  picture("busy-provider");
-  auto page = browse(site.baseURL() + "/sign-in/email?address=" + percentEncoded(address));
-  if (!page) return fail(page.error().describe());
+// Verify opens the accounts site; the person follows the confirmation link
+// it sent in the browser, then comes back to the app.
+runtime::Task<int> confirmAddress(SignInSteps& f, std::string cookie) {
+  AppRun& run = f.run;
+  if (auto drawn = f.picture("unconfirmed-email"); !drawn) co_return failSignIn(drawn.error().describe());
+  const auto& opened = run.app->window().system().openedURLs;
+  const std::size_t before = opened.size();
+  if (!co_await tapWhenShown(run, ui::byId("action.Verify"), 5s)) co_return failSignIn("no Verify button");
+  if (!co_await run.waitUntil([&] { return opened.size() > before; }, 5s)) co_return failSignIn("Verify opened nothing");
+  auto page = browse(opened.back() + "/confirm?sessionCookie=" + percentEncoded(cookie));
+  if (!page || page->statusCode != 200) co_return failSignIn("the accounts site did not confirm the address");
+  run.app->scene().sceneWillResignActive();
+  run.app->scene().sceneDidBecomeActive();
+  if (!co_await run.waitUntil([&] { return f.authed(); }, 30s)) co_return failSignIn("the confirmed address was not accepted");
+  co_return 0;
+}
+
+runtime::Task<int> reenableAccount(SignInSteps& f) {
+  if (auto drawn = f.picture("deleted-account"); !drawn) co_return failSignIn(drawn.error().describe());
+  if (!co_await tapWhenShown(f.run, ui::byId("action.Re-enable account"), 5s)) co_return failSignIn("no Re-enable button");
+  if (!co_await f.run.waitUntil([&] { return f.authed(); }, 30s)) co_return failSignIn("the account was not re-enabled");
+  co_return 0;
+}
+
+// "Other options", "Continue with Email", then the accounts site in the web
+// sheet, and the recovery the address asks for.
+runtime::Task<int> signInWithEmail(SignInSteps& f, std::string address) {
+  AppRun& run = f.run;
+  if (!co_await tapWhenShown(run, ui::byId("login.otherOptions"), 5s)) co_return failSignIn("no Other options");
+  if (auto drawn = f.picture("other-options"); !drawn) co_return failSignIn(drawn.error().describe());
+  authservices::FakeWebAuthenticationSessionFactory& sheets = run.app->webAuthentication();
+  const std::size_t before = sheets.sessions().size();
+  if (!co_await tapWhenShown(run, ui::byId("login.email"), 5s)) co_return failSignIn("no Continue with Email");
+  auto opened = [&] { return sheets.sessions().size() > before && sheets.latest()->started(); };
+  if (!co_await run.waitUntil(opened, 30s)) co_return failSignIn("the web sheet did not open");
+  if (auto drawn = f.picture("busy-provider"); !drawn) co_return failSignIn(drawn.error().describe());
+  // The sheet's page asks for the address; its form sends it on.
+  const std::string site = run.localWeb->baseURL();
+  auto form = browse(sheets.latest()->url());
+  if (!form || form->statusCode != 200) co_return failSignIn("the sheet's page did not load: " + sheets.latest()->url());
+  auto page = browse(site + "/sign-in/email?address=" + percentEncoded(address));
+  if (!page) co_return failSignIn(page.error().describe());
   std::string location;
   for (const auto& [name, value] : page->headers) {
     if (name == "location") location = value;
   }
-  if (page->statusCode != 302 || location.empty()) return fail("the accounts site refused: " + page->body);
-  const std::string cookie = location.substr(location.find("sessionCookie=") + 14);
-  web->latest()->redirect(location);
-  if (!pump([&] {
-        return model->recoverableAuthStatus.value().has_value() ||
-               model->zorbState.value() == session::ZorbState::authed();
-      })) {
-    return fail("the sign-in did not finish");
+  const auto at = location.find("sessionCookie=");
+  if (page->statusCode != 302 || at == std::string::npos) co_return failSignIn("the accounts site refused: " + page->body);
+  const std::string cookie = location.substr(at + 14);
+  sheets.latest()->redirect(location);
+  session::ZorbModel& model = f.model();
+  auto finished = [&] { return model.recoverableAuthStatus.value().has_value() || f.authed(); };
+  if (!co_await run.waitUntil(finished, 30s)) co_return failSignIn("the sign-in did not finish");
+  if (const auto status = model.recoverableAuthStatus.value()) {
+    if (!co_await run.waitUntil([&] { return f.shown("recovery") != nullptr; }, 10s)) {
+      co_return failSignIn("the recovery screen did not come");
+    }
+    int recovered = 0;
+    switch (*status) {
+      case RecoverableAuthStatus::needMFA: recovered = co_await passSecondFactor(f, cookie); break;
+      case RecoverableAuthStatus::unconfirmedEmail: recovered = co_await confirmAddress(f, cookie); break;
+      case RecoverableAuthStatus::deletedUser: recovered = co_await reenableAccount(f); break;
+      case RecoverableAuthStatus::disconnected: break;
+    }
+    if (recovered) co_return recovered;
+    if (!co_await run.waitUntil([&] { return !model.recoverableAuthStatus.value(); }, 10s)) {
+      co_return failSignIn("the recovery did not finish");
+    }
   }
-  if (model->recoverableAuthStatus.value()) {
-    if (int status = recover(cookie)) return status;
-  }
-  picture("signed-in");
+  auto onMain = [&] {
+    answerAppPrompts(run);
+    return run.hands->findVisible(ui::byId("textField")) != nullptr;
+  };
+  if (!co_await run.waitUntil(onMain, 30s)) co_return failSignIn("the main screen did not come");
+  if (auto drawn = f.picture("signed-in"); !drawn) co_return failSignIn(drawn.error().describe());
   std::printf("sign-in: signed in with email\n");
-  return 0;
+  co_return 0;
 }
 
-int Run::run() {
-  if (!backend.start()) return fail("the development backend did not start");
-  devbackend::serveAccountsSite(site, backend.accounts());
-  if (!site.start()) return fail("the accounts site did not start");
-  if (auto made = ui::FreeTypeTextMeasurer::create()) fonts = std::move(made.value());
-  return 0;
+runtime::Task<int> signIn(SignInSteps& f) {
+  AppRun& run = f.run;
+  session::ZorbModel& model = f.model();
+  // A new user is first asked about notifications, over the sign-in
+  // screen: "Don't Allow", as a person in a hurry answers.
+  auto first = [&] {
+    answerAppPrompts(run);
+    const auto state = model.zorbState.value();
+    if (!state) return false;
+    if (state->kind != ZorbState::Kind::login) return true;
+    return f.shown("onboarding.foreground") && !run.hands->find(ui::byId("pushPermission"));
+  };
+  if (!co_await run.waitUntil(first, 60s)) co_return failSignIn("the first screen did not come");
+  if (model.readAuthedCredentials()) {
+    co_await model.storedSessionChecked();
+    // The app asks to log in again when the server rejects it.
+    if (co_await rejectedSession(run)) co_return 1;
+    const auto credentials = model.credentials.value();
+    if (!credentials || !credentials->authedCredentials()) co_return failSignIn("the stored session was not accepted");
+    if (model.recoverableAuthStatus.value()) {
+      co_return failSignIn("the stored session's account is to be recovered first (" +
+                           std::string(session::describe(*model.recoverableAuthStatus.value())) + ")");
+    }
+    std::printf("sign-in: signed in with %s (stored)\n",
+                credentials->authedCredentials()->signInMethod.value_or("unknown").c_str());
+    co_return 0;
+  }
+  // The logo fades in; the tagline (or the traffic banner in its place)
+  // follows a second later.
+  if (auto drawn = f.picture("start", 1); !drawn) co_return failSignIn(drawn.error().describe());
+  auto text = [&] {
+    return f.options.trafficBanner ? f.shown("onboarding.promptArea") != nullptr
+                                   : run.hands->findVisible(ui::byText("Fathom the Cosmos")) != nullptr;
+  };
+  if (!co_await run.waitUntil(text, 10s)) co_return failSignIn("the tagline did not show");
+  if (auto drawn = f.picture(f.options.trafficBanner ? "banner" : "tagline", 1.5); !drawn) {
+    co_return failSignIn(drawn.error().describe());
+  }
+  if (f.options.skip) {
+    if (!co_await tapWhenShown(run, ui::byId("onboarding.skip"), 5s)) co_return failSignIn("no Skip button");
+    auto made = [&] {
+      const auto credentials = model.credentials.value();
+      return credentials && credentials->authlessCredentials();
+    };
+    if (!co_await run.waitUntil(made, 30s)) co_return failSignIn("no anonymous account");
+    std::printf("sign-in: anonymous account %s\n", model.credentials.value()->authlessCredentials()->anonUserID.c_str());
+    co_return 0;
+  }
+  if (f.options.email) co_return co_await signInWithEmail(f, *f.options.email);
+  std::printf("sign-in: shown; choose --skip or --sign-in-email\n");
+  co_return 0;
 }
 
-}  // namespace zorb::tools::sign_in
+}  // namespace
+
+runtime::Task<int> signInOnOnboarding(AppRun& run, SignInJobOptions options, SignInPictures pictures) {
+  SignInSteps flow{run, std::move(options), std::move(pictures)};
+  const int status = co_await signIn(flow);
+  std::printf("state: %s\n", stateName(run.app->session().zorbState.value()));
+  std::fflush(stdout);
+  co_return status;
+}
+
+}  // namespace zorb::tools

@@ -18,6 +18,7 @@
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/testing/test_app.h"
 #include "tools/devbackend/toolbar_flag_values.h"
+#include "tools/zorb/scene_rendering.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/toolbar_scene_review.h"
 
@@ -92,6 +93,7 @@ void ToolbarReview::makeChat(const std::shared_ptr<session::ZorbModel>& model) {
                                        .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
                                        .appViewModel = std::make_shared<chat::AppViewModel>(),
                                        .session = model,
+                                       .rendering = sceneMarkdown(loop_)->renderer,
                                        .compositionManager = composer_,
                                        .toolbarViewModel = chatToolbar_});
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
+#include "tools/zorb/scene_rendering.h"
 
 namespace zorb::tools {
 
@@ -90,8 +91,11 @@ Look ToolbarReview::makeLook(const ScreenLook& screenLook, bool first) {
   Look look;
   look.app = std::make_unique<ui::TestApp>(testAppOptions(screenLook, *run_.fonts));
   look.toolbar = first ? chatToolbar_ : std::make_shared<input::ToolbarViewModel>(textToSpeech_, typeaheads_);
-  auto transcript = conversation::ConversationViewController::create(
-      {.loop = loop_, .mainViewModel = main_, .chatViewModel = chat_, .toolbar = sizes_});
+  auto transcript = conversation::ConversationViewController::create({.loop = loop_,
+                                                                      .mainViewModel = main_,
+                                                                      .chatViewModel = chat_,
+                                                                      .toolbar = sizes_,
+                                                                      .replyCells = {.markdown = sceneMarkdown(loop_)}});
   input::ToolbarNeighbours n;
   n.isAtBottom = transcript->scrollModel()->isAtBottom;
   n.keyboardPresented = keyboard_;
@@ -132,7 +136,11 @@ Look ToolbarReview::makeLook(const ScreenLook& screenLook, bool first) {
        .mainViewModel = main_,
        .chatViewModel = chat_,
        .makeTranscript = [transcript] { return transcript; },
+       // The pictures show the chat page; the pages beside it stay blank.
+       .makeFeed = [] { return std::make_shared<ui::ViewController>(); },
+       .makeCompanions = [] { return std::make_shared<ui::ViewController>(); },
        .makeToolbar = [toolbarController] { return toolbarController; },
+       .makeCameraPopover = [] { return std::make_shared<ui::ViewController>(); },
        .makeToolbarSupplementaryWindow = [panelSlot, panel](ui::Window& beside) -> std::shared_ptr<ui::Window> {
          *panelSlot = input::ToolbarSupplementaryWindow::createBeside(beside, panel);
          return *panelSlot;

@@ -130,84 +130,39 @@ VoiceBarRig& newRig() {
   return *rigs.back();
 }
 
-ui::Node onBackground(ui::Node content, VoiceBarRig& rig, std::function<void(VoiceBarRig&)> play = {}) {
+ui::Node onBackground(ui::Node content, VoiceBarRig& rig) {
   VoiceBarRig* r = &rig;
   return ZStack({ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea(), content})
-      .task([r, play] {
-        if (play) play(*r);
-        r->loop.advance(std::chrono::milliseconds(500));
-      });
+      .task([r] { r->loop.advance(std::chrono::milliseconds(500)); });
 }
 
-ui::Node bar(bool companion, std::function<void(VoiceBarRig&)> prepare, std::function<void(VoiceBarRig&)> play = {}) {
+// The companion call bar; `prepare` runs before it shows.
+ui::Node bar(std::function<void(VoiceBarRig&)> prepare) {
   VoiceBarRig& rig = newRig();
+  rig.companion = "ara";
   if (prepare) prepare(rig);
-  voice::VoiceInputBarOptions options{.showPresets = !companion, .hitTestTag = companion ? "Companion" : ""};
-  ui::Node b = companion ? voice::CompanionCallInputView(options, rig.env) : voice::VoiceChatInputView(options, rig.env);
-  return onBackground(VStack({Spacer(), b}), rig, std::move(play));
-}
-
-ui::Node barSheet(bool companion, std::optional<double> detent) {
-  VoiceBarRig& rig = newRig();
-  rig.gates = {"ios_advanced_listening", "voice_mode_objects_highlighting_enabled"};
-  if (companion) {
-    rig.companion = "ara";
-    rig.companionsPage.send(true);
-  }
-  ui::Node content = voice::VoiceSettingsView(rig.env, std::make_shared<voice::VoiceSettingsViewModel>(nullptr));
-  if (detent) {
-    content = GeometryReader([content, detent](const ui::GeometryProxy& g) {
-      return VStack({Spacer(), content.frame(std::nullopt, g.size.height * *detent)
-                                   .background(ui::Color::system(ui::SystemColor::systemBackground))
-                                   .clipShape({ui::ShapeKind::roundedRectangle, 32, true})});
-    });
-    return ZStack({ColorNode(ui::Color::black().opacity(0.4)).ignoresSafeArea(), content});
-  }
-  return onBackground(content, rig);
+  voice::VoiceInputBarOptions options{.showPresets = false, .hitTestTag = "Companion"};
+  return onBackground(VStack({Spacer(), voice::CompanionCallInputView(options, rig.env)}), rig);
 }
 
 }  // namespace
 
-ui::Node voiceBarTextChatScreen() { return bar(false, {}); }
-
-ui::Node voiceBarVoiceModeScreen() {
-  return bar(false, [](VoiceBarRig& rig) { rig.presented.send(true); });
-}
-
-ui::Node voiceBarFollowUpsScreen() {
-  return bar(false, [](VoiceBarRig& rig) {
-    rig.presented.send(true);
-    rig.voice->followUpSuggestions.send(
-        {std::make_shared<voice::FollowUpSuggestion>("Tell me more", std::make_shared<voice::FollowUpProperties>()),
-         std::make_shared<voice::FollowUpSuggestion>("Give an example", std::make_shared<voice::FollowUpProperties>())});
-    rig.voice->playbackDone.send(true);
-  });
-}
-
-ui::Node voiceBarControlsOnScreen() {
-  return bar(false, [](VoiceBarRig& rig) {
-    rig.presented.send(true);
-    rig.voice->muted.send(true);
-    rig.voice->deafen.send(true);
-    rig.voice->enableCamera.send(true);
-  });
-}
-
-ui::Node voiceBarCompanionTextScreen() {
-  return bar(true, [](VoiceBarRig& rig) { rig.companion = "ara"; });
-}
+ui::Node voiceBarCompanionTextScreen() { return bar({}); }
 
 ui::Node voiceBarCompanionCallScreen() {
-  return bar(true, [](VoiceBarRig& rig) {
-    rig.companion = "ara";
+  return bar([](VoiceBarRig& rig) {
     rig.companionsPage.send(true);
     rig.presented.send(true);
     rig.voice->muted.send(true);
   });
 }
 
-ui::Node voiceSettingsAssistantScreen() { return barSheet(false, std::nullopt); }
-ui::Node voiceSettingsCompanionScreen() { return barSheet(true, std::nullopt); }
-ui::Node voiceSettingsMediumDetentScreen() { return barSheet(false, 0.5); }
+ui::Node voiceSettingsCompanionScreen() {
+  VoiceBarRig& rig = newRig();
+  rig.gates = {"ios_advanced_listening", "voice_mode_objects_highlighting_enabled"};
+  rig.companion = "ara";
+  rig.companionsPage.send(true);
+  return onBackground(voice::VoiceSettingsView(rig.env, std::make_shared<voice::VoiceSettingsViewModel>(nullptr)), rig);
+}
 
 }  // namespace zorb::tools

@@ -1,5 +1,5 @@
 // The app program's voice job: one spoken (or typed) turn of a realtime voice
-// conversation, the way the app's voice mode runs it.
+// conversation in the app's voice mode.
 //
 //   zorb --voice --input SPEECH.wav --output REPLY.wav
 //   zorb --voice --text "What is a fox?" --output REPLY.wav
@@ -7,21 +7,24 @@
 //        that backend, and its realtime socket (ws://HOST:PORT/realtime
 //        unless --voice-url names it)
 //
-// Without --backend a development backend with its realtime voice peer runs
-// in the program on loopback. The job points the voice-mode configuration's
-// `voiceUrl` at the peer through the feature-flag client's override file,
-// signs in as the chat job does, starts a voice session, plays SPEECH.wav
-// into the (virtual) microphone or sends the typed text, and prints:
+// Without --backend the app runs against the development backend and its
+// realtime voice peer on loopback. The job starts the app with the device's
+// microphone playing SPEECH.wav and its loudspeaker recording to REPLY.wav,
+// signs in with Google as a person would (account kVoiceAccount; a stored
+// signed-in session is used as it is), taps the composer's voice toggle,
+// types the text into the voice bar's field and sends it, and prints:
 //   "you: <transcript>"        what the server heard (or the typed text)
 //   "reply: <text>"            the reply once it has played
 //   "latency: server <s>, client <s>"   when the server reported one
 //   "conversation: <id>"
 //   "audio: <file>"            what the loudspeaker played (WAV)
 //   "camera: <n> frames"       with --camera: the frames the camera took;
-//                              the camera is turned on once connected and
-//                              off once the reply has played
-// It ends once the reply has played. Servers at capacity (busy), a rate
-// limit or no reply within a minute end it with status 1. Runs on the
+//                              voice mode's camera button turns it on once
+//                              connected and off once the reply has played
+// It ends once the reply has played. A lost connection (the server closed
+// it, it broke, or the server left the session unanswered) ends it at once
+// with the reason, as do servers at capacity (busy) and a rate limit; no
+// reply within a minute ends it too; each with status 1. Runs on the
 // program's main loop; `done` receives the exit status.
 #pragma once
 
@@ -30,10 +33,18 @@
 #include <string>
 
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
 #include "tools/zorb/command_line.h"
 
+namespace zorb::ui {
+class FreeTypeTextMeasurer;
+}
+
 namespace zorb::tools {
+
+// The Google account the job signs in with.
+inline constexpr const char* kVoiceAccount = "voice.caller@example.com";
 
 struct VoiceJobOptions {
   std::optional<BackendOrigin> backend;
@@ -43,9 +54,11 @@ struct VoiceJobOptions {
   std::string outputWav;
   // "pattern" or a folder of images: the camera is on while the reply comes.
   std::optional<std::string> camera;
+  // The measurer of the app window's text (required).
+  const ui::FreeTypeTextMeasurer* fonts = nullptr;
 };
 
-void startVoiceJob(runtime::MainLoop& loop, const foundation::AppHome& home, VoiceJobOptions options,
-                   std::function<void(int status)> done);
+void startVoiceJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+                   VoiceJobOptions options, std::function<void(int status)> done);
 
 }  // namespace zorb::tools

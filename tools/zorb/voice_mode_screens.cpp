@@ -97,42 +97,12 @@ ui::Node voiceMode(bool messagesEmpty, std::function<void(VoiceModeRig&)> prepar
 
 }  // namespace
 
-ui::Node voiceModeConnectingScreen() { return voiceMode(false, {}); }
-
-ui::Node voiceModeReadyScreen() {
-  return voiceMode(true, {}, [](VoiceModeRig& rig) { rig.voice->isConnected.send(true); });
-}
-
-ui::Node voiceModeRateLimitedScreen() {
-  return voiceMode(false, [](VoiceModeRig& rig) { rig.voice->rateLimitedSubject.send(true); });
-}
-
-ui::Node voiceModePoorConnectionScreen() {
-  return voiceMode(true, [](VoiceModeRig& rig) { rig.voice->isPoorConnection.send(true); });
-}
-
-ui::Node voiceModePresetsScreen() {
-  return voiceMode(true, [](VoiceModeRig& rig) {
-    rig.gates = {"voice_mode_suggestions_enabled", "ios_show_avatar_presets_voice_mode"};
-    rig.presets = std::vector<models::VoicePreset>{
-        {"sparkles", std::nullopt, "Surprise me", "Tell me something surprising"},
-        {"globe", std::nullopt, "Practise a language", "Help me practise Spanish"},
-    };
+ui::Node voiceModeCompanionCallScreen() {
+  return voiceMode(false, [](VoiceModeRig& rig) {
+    rig.companion = "ara";
+    rig.companionsPage.send(true);
+    rig.voice->isConnected.send(true);
   });
-}
-
-ui::Node voiceModeCameraScreen() {
-  return voiceMode(
-      false,
-      [](VoiceModeRig& rig) {
-        rig.gates = {"ios_camera_ui_improvements_enabled"};
-        rig.voice->isConnected.send(true);
-        rig.env->voiceControlsButtonsSize.send(ui::Size{260, 52});
-      },
-      [](VoiceModeRig& rig) {
-        rig.voice->enableCamera.send(true);
-        rig.voice->sendTextMessage("What kind of plant is this?");
-      });
 }
 
 ui::Node voiceModeCompanionCameraScreen() {

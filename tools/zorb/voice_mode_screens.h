@@ -1,8 +1,7 @@
-// The voice-mode screen over its camera canvas in the render review: while
-// connecting, ready, rate-limited, with a poor connection, with presets on
-// an empty conversation, with the camera and the sentence bubble, and with
-// the camera beside a companion. Each runs on a voice session of its own
-// with scripted sockets and virtual audio, kept for the program's life.
+// The voice-mode screen over its camera canvas in the render review, in a
+// call with a companion, and with the camera beside it. It runs on a voice session of its own with
+// scripted sockets and virtual audio, kept for the program's life. (The
+// assistant's voice mode is drawn by the voice scene from the app.)
 //
 // Main loop (the thread the gallery runs on).
 #pragma once
@@ -11,12 +10,7 @@
 
 namespace zorb::tools {
 
-ui::Node voiceModeConnectingScreen();
-ui::Node voiceModeReadyScreen();
-ui::Node voiceModeRateLimitedScreen();
-ui::Node voiceModePoorConnectionScreen();
-ui::Node voiceModePresetsScreen();
-ui::Node voiceModeCameraScreen();
+ui::Node voiceModeCompanionCallScreen();
 ui::Node voiceModeCompanionCameraScreen();
 
 }  // namespace zorb::tools

@@ -2,28 +2,26 @@
 
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
-#include <set>
 
-#include <nlohmann/json.hpp>
-
-#include "app/voice/camera/camera_model.h"
+#include "app/root/voice_mode.h"
+#include "app/root/zorb_app.h"
+#include "app/shell/managers/user_manager.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/app_home.h"
-#include "platform/foundation/json_text.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/permissions/permission_store.h"
 #include "platform/runtime/task_handle.h"
-#include "platform/ui/core/system_color.h"
-#include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
-#include "platform/ui/testing/test_app.h"
-#include "platform/ui/views/ui_thread.h"
+#include "platform/ui/testing/window_driver.h"
 #include "platform/ui/text/freetype_text_measurer.h"
-#include "tools/devbackend/dev_backend.h"
-#include "tools/devbackend/dev_web_server.h"
+#include "platform/ui/views/ui_thread.h"
+#include "platform/ui/views/view_controller.h"
+#include "platform/ui/views/window.h"
 #include "tools/devbackend/realtime_voice_peer.h"
-#include "tools/zorb/app_voice_mode.h"
-#include "tools/zorb/companion_call_support.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_run.h"
 #include "tools/zorb/gallery.h"
 #include "tools/zorb/terminal_text.h"
 
@@ -31,275 +29,275 @@ namespace zorb::tools {
 
 namespace {
 
-using namespace ui::nodes;
 using namespace std::chrono_literals;
+using permissions::Permission;
+using permissions::PermissionStatus;
 
 const std::vector<std::string> kStates = {
     "voice-connecting",        "voice-ready",           "voice-presets",
     "voice-reply-playing",     "voice-follow-ups",      "voice-poor-connection",
     "voice-camera-bubble",     "voice-object-box",      "voice-controls-muted",
     "voice-controls-deafened", "voice-text-focused",    "voice-settings-assistant",
-    "voice-settings-assistant-medium", "voice-settings-companion", "voice-companion-call",
-    "voice-busy",              "voice-rate-limited"};
+    "voice-settings-assistant-medium",
+    "voice-busy",              "voice-rate-limited",
+    // The same states as the render review names them.
+    "voice-mode-connecting", "voice-mode-ready", "voice-mode-rate-limited", "voice-mode-poor-connection",
+    "voice-mode-presets", "voice-mode-camera", "voice-bar-text-chat", "voice-bar-voice-mode", "voice-bar-follow-ups",
+    "voice-bar-controls-on", "voice-settings-assistant-sample", "voice-settings-medium"};
 
-// Voices and personalities of the scene's configuration; its realtime
-// address is the peer's.
-foundation::Json voiceConfig(const std::string& url) {
-  foundation::Json config = foundation::parseJsonOrDiscarded(R"({
-    "voices": [{"id": "1", "name": "Ember", "description": "Warm and bright"},
-               {"id": "2", "name": "Flint", "description": "Calm and low"},
-               {"id": "3", "name": "Sol", "description": "Clear"}],
-    "personalities": [
-      {"id": "calm", "title": "Calm", "prompt": "Be calm", "icon": "moon",
-       "presets": [{"systemIcon": "sparkles", "title": "Surprise me", "prompt": "Tell me something surprising"},
-                   {"systemIcon": "globe", "title": "Practise Spanish", "prompt": "Help me practise Spanish"},
-                   {"title": "Plan my day", "prompt": "Help me plan my day"}]},
-      {"id": "storyteller", "title": "Storyteller", "prompt": "Tell stories", "icon": "book.closed"},
-      {"id": "coach", "title": "Coach", "prompt": "Push me", "icon": "star"}],
-    "allowCustomPrompt": true,
-    "enableVoiceMode": true
-  })");
-  config["voiceUrl"] = url;
-  return config;
-}
-
-struct VoiceLook {
-  std::unique_ptr<ui::TestApp> app;
-  std::unique_ptr<AppVoiceMode::Layer> layer;
-};
-
-struct VoiceScene {
-  runtime::MainLoop* loop = nullptr;
-  SceneRun run;
-  std::unique_ptr<devbackend::DevBackend> backend;
-  std::unique_ptr<devbackend::DevWebServer> web;
-  std::unique_ptr<devbackend::RealtimeVoicePeer> peer;
-  std::unique_ptr<foundation::UserDefaults> defaults;
-  std::shared_ptr<shell::UserManager> users;
-  std::set<std::string> gates;
-  std::optional<std::string> companion;
-  runtime::CurrentValueSubject<bool> presented{true}, characterPresented{false}, settingsPresented{false};
-  std::shared_ptr<AppVoiceMode> mode;
-  std::vector<VoiceLook> looks;
-
-  ~VoiceScene() {
-    looks.clear();
-    mode.reset();
-    web.reset();
-    peer.reset();
-    backend.reset();
-  }
-
-  voice::VoiceManager& voice() { return mode->voice(); }
-
-  void each(const std::function<void(VoiceLook&)>& f) {
-    for (auto& l : looks) f(l);
-  }
-
-  // The screens read the gates as they are drawn: a changed gate shows
-  // once they are drawn again.
-  void redraw() {
-    each([](VoiceLook& l) {
-      l.app->setRoot(ZStack({ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea(), l.layer->node()}));
-      l.app->advance(0.1);
-    });
-  }
-
-  Result<void> draw(const std::string& state) {
-    if (!run.wants(state)) return {};
-    for (std::size_t i = 0; i < looks.size(); ++i) {
-      looks[i].app->advance(1);
-      looks[i].app->layout();
-      if (auto written = run.draw(state, i, looks[i].app->window()); !written) return written;
-    }
-    return {};
-  }
-
-  // The settings sheet over the running session, full height or at the
-  // medium detent, in a window of its own.
-  Result<void> drawSheet(const std::string& state, std::optional<double> detent) {
-    if (!run.wants(state)) return {};
-    for (std::size_t i = 0; i < looks.size(); ++i) {
-      ui::TestApp app(testAppOptions(run.looks[i], *run.fonts));
-      ui::Node sheet = mode->settingsSheet(*looks[i].layer).background(ui::Color::system(ui::SystemColor::systemBackground));
-      ui::Node root;
-      if (detent) {
-        root = ZStack({ColorNode(ui::Color::black().opacity(0.4)).ignoresSafeArea(),
-                       GeometryReader([sheet, detent](const ui::GeometryProxy& g) {
-                         return VStack({Spacer(), sheet.frame(std::nullopt, g.size.height * *detent)
-                                                      .clipShape({ui::ShapeKind::roundedRectangle, 32, true})});
-                       }).ignoresSafeArea(ui::Edge::bottom)});
-      } else {
-        root = ZStack({ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea(), sheet});
-      }
-      app.setRoot(root);
-      for (int step = 0; step < 3; ++step) app.advance(0.4);
-      if (auto written = run.draw(state, i, app.window()); !written) return written;
-    }
-    return {};
-  }
-};
-
-runtime::Task<bool> settleWithin(runtime::MainLoop* loop, std::function<bool()> ready, std::chrono::seconds bound) {
-  const bool reached = co_await waitUntil(loop, &ready, bound);
-  // A few turns for the screens to follow what arrived.
-  (void)co_await runtime::sleep(150ms);
-  co_return reached;
-}
+// The account the scene signs in with.
+constexpr const char* kAccount = "voice.scene@example.com";
 
 Result<void> failed(const std::string& what) { return Error("voice scene", what); }
 
+struct VoiceScene {
+  SceneRun run;
+  std::optional<foundation::AppHome> home;
+  std::unique_ptr<foundation::UserDefaults> defaults;
+  std::unique_ptr<AppRun> app;
+
+  ~VoiceScene() {
+    app.reset();
+    defaults.reset();
+  }
+
+  root::ZorbApp& zorb() { return *app->app; }
+  voice::VoiceManager& voice() { return zorb().voiceMode()->voice(); }
+  devbackend::RealtimeVoicePeer& peer() { return *app->localVoice; }
+
+  // Draws the app's windows in every look as each of `names` (one state the
+  // render review knows under several names), then goes back to the first
+  // look. The loop does not run meanwhile, so every look shows one moment.
+  Result<void> draw(std::initializer_list<const char*> names) {
+    bool wanted = false;
+    for (const char* name : names) wanted = wanted || run.wants(name);
+    if (!wanted) return {};
+    for (std::size_t i = 0; i < run.looks.size(); ++i) {
+      look(run.looks[i]);
+      for (const char* name : names) {
+        if (auto written = run.draw(name, i, zorb().window()); !written) return written;
+      }
+    }
+    look(run.looks.front());
+    return {};
+  }
+
+  void look(const ScreenLook& look) {
+    root::ZorbAppOptions options;
+    applyLook(look, options);
+    zorb().setLook(options.screen, options.safeArea, options.traits);
+    app->settle(1);
+    app->settle(1);
+  }
+
+  // Lets what the models did reach the screen. Unless `poorConnection`, it
+  // first waits out a poor connection that a ping held up while the loop
+  // stood still for the previous pictures made the session see.
+  runtime::Task<void> catchUp(bool poorConnection = false) {
+    voice::VoiceManager& v = voice();
+    if (!poorConnection) (void)co_await app->waitUntil([&v] { return !v.isPoorConnection.value(); }, 3s);
+    (void)co_await app->waitUntil([] { return false; }, 150ms);
+  }
+
+  // Taps the voice bar's field, types `text` and taps its send button, as
+  // a person would; draws the field holding the keyboard as `focused`.
+  runtime::Task<Result<void>> type(std::string text, const char* focused) {
+    if (!co_await tapWhenShown(*app, ui::byId("voiceBar.field"), 10s)) co_return failed("the voice bar has no field");
+    co_await catchUp();
+    if (focused) {
+      if (auto r = draw({focused}); !r) co_return r;
+    }
+    if (!app->hands->type(text)) co_return failed("the voice bar's field took no text");
+    co_await catchUp();
+    if (!co_await tapWhenShown(*app, ui::byId("voiceText.send"), 5s)) co_return failed("the voice bar has no send button");
+    co_return Result<void>();
+  }
+
+  // Stops voice mode with the toggle and starts it again on a peer with
+  // `faults`.
+  runtime::Task<bool> restart(devbackend::RealtimeVoicePeer::Faults faults) {
+    voice::VoiceManager& v = voice();
+    if (!co_await tapWhenShown(*app, ui::byId("voiceToggle"), 10s)) co_return false;
+    if (!co_await app->waitUntil([&v] { return !v.isConnected.value(); }, 10s)) co_return false;
+    co_await catchUp();
+    peer().setFaults(faults);
+    co_return co_await tapWhenShown(*app, ui::byId("voiceToggle"), 10s);
+  }
+};
+
+// The deepest controller presented in the app's window: an open sheet.
+ui::ViewController* presentedController(ui::ViewController* controller) {
+  if (!controller) return nullptr;
+  if (ui::ViewController* presented = controller->presentedViewController()) {
+    ui::ViewController* deeper = presentedController(presented);
+    return deeper ? deeper : presented;
+  }
+  for (const auto& child : controller->children()) {
+    if (ui::ViewController* found = presentedController(child.get())) return found;
+  }
+  return nullptr;
+}
+
 runtime::Task<Result<void>> play(std::shared_ptr<VoiceScene> s) {
-  runtime::MainLoop* loop = s->loop;
+  AppRun& run = *s->app;
+  run.launch();
+  Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kAccount, /*say=*/false);
+  if (!signedIn) co_return signedIn.error();
+  if (signedIn->rejected || !s->zorb().voiceMode()) co_return failed("the app has no voice mode");
   voice::VoiceManager& v = s->voice();
-  auto connected = [&v] { return v.isConnected.value(); };
-  // The session, as voice mode opens: connecting, then ready.
-  v.startSession();
-  if (auto r = s->draw("voice-connecting"); !r) co_return r;
-  if (!co_await settleWithin(loop, connected, 20s)) co_return failed("the session did not connect");
-  if (auto r = s->draw("voice-ready"); !r) co_return r;
-  s->gates.insert("voice_mode_suggestions_enabled");
-  s->redraw();
-  if (auto r = s->draw("voice-presets"); !r) co_return r;
-  s->gates.erase("voice_mode_suggestions_enabled");
-  s->redraw();
+  auto tap = [&](std::string id, std::chrono::milliseconds limit = 10s) { return tapWhenShown(run, ui::byId(std::move(id)), limit); };
+  auto until = [&](std::function<bool()> done, std::chrono::milliseconds limit) { return run.waitUntil(std::move(done), limit); };
 
-  // A typed turn: its reply plays, then its follow-ups.
-  v.sendTextMessage("What is a fox?");
-  auto playing = [&v] { return !v.playbackDone.value() && !v.messages().empty() && v.messages().back().sender == models::Sender::zorb; };
-  if (!co_await settleWithin(loop, playing, 30s)) co_return failed("no reply came");
-  if (auto r = s->draw("voice-reply-playing"); !r) co_return r;
-  auto followUps = [&v] { return v.playbackDone.value() && !v.followUpSuggestions.value().empty(); };
-  if (!co_await settleWithin(loop, followUps, 60s)) co_return failed("the reply did not end with follow-ups");
-  if (auto r = s->draw("voice-follow-ups"); !r) co_return r;
+  // Text chat: the composer with voice mode's toggle.
+  const bool composed = co_await until([&] { return run.hands->findVisible(ui::byId("voiceToggle")) != nullptr; }, 20s);
+  if (!composed) co_return failed("the composer has no voice toggle");
+  co_await s->catchUp();
+  if (auto r = s->draw({"voice-bar-text-chat"}); !r) co_return r;
 
-  s->peer->sendStalePing(5s);
-  if (!co_await settleWithin(loop, [&v] { return v.isPoorConnection.value(); }, 10s)) co_return failed("no poor connection");
-  if (auto r = s->draw("voice-poor-connection"); !r) co_return r;
-  // The next ping on time makes it good again.
-  (void)co_await settleWithin(loop, [&v] { return !v.isPoorConnection.value(); }, 12s);
+  // Voice mode from the toggle: drawn at once, before the session begins.
+  const bool toggled = co_await tap("voiceToggle");
+  if (!toggled) co_return failed("the voice toggle did not take the tap");
+  if (auto r = s->draw({"voice-connecting", "voice-mode-connecting"}); !r) co_return r;
+  const bool connected = co_await until([&] { return v.isConnected.value(); }, 20s);
+  if (!connected) co_return failed("the session did not connect");
+  co_await s->catchUp();
+  if (auto r = s->draw({"voice-ready", "voice-mode-ready", "voice-bar-voice-mode"}); !r) co_return r;
 
-  // The camera films the test pattern; the sentence sent shows in the bubble.
-  s->gates.insert("ios_camera_ui_improvements_enabled");
-  v.setCameraEnabled(true);
-  s->each([](VoiceLook& l) {
-    if (l.layer->environment()->cameraModel) l.layer->environment()->cameraModel->setCameraRunning(true);
-  });
-  (void)co_await runtime::sleep(1500ms);
-  // Drawn before the reply's first words clear the bubble.
-  v.sendTextMessage("What do you see?");
-  if (auto r = s->draw("voice-camera-bubble"); !r) co_return r;
-  s->gates.insert("voice_mode_objects_highlighting_enabled");
-  v.objectHighlightingEnabled.send(true);
-  // The box layer comes in, and listens, before the box is sent.
-  s->each([](VoiceLook& l) { l.app->advance(0.1); });
-  bool boxed = false;
-  runtime::Cancellable box = v.drawBoundingBox.sink([&boxed](const voice::UnitRect&) { boxed = true; });
-  s->peer->sendBoundingBox("BBoxFunctionCall(entity=pattern, bounding_box=[20, 30, 70, 60])");
-  if (!co_await settleWithin(loop, [&boxed] { return boxed; }, 10s)) co_return failed("the box did not come");
-  if (auto r = s->draw("voice-object-box"); !r) co_return r;
-  v.objectHighlightingEnabled.send(false);
-  s->gates.erase("voice_mode_objects_highlighting_enabled");
-  v.setCameraEnabled(false);
-  s->gates.erase("ios_camera_ui_improvements_enabled");
-  (void)co_await settleWithin(loop, [&v] { return v.playbackDone.value(); }, 60s);
+  // The settings sheet opens at its medium height; dragged up, full height.
+  const bool opened = co_await tap("voiceControls.settings");
+  if (!opened) co_return failed("voice mode has no settings button");
+  const bool sheet = co_await until([&] { return presentedController(s->zorb().window().rootViewController()) != nullptr; }, 10s);
+  if (!sheet) co_return failed("the settings sheet did not open");
+  co_await s->catchUp();
+  if (auto r = s->draw({"voice-settings-assistant-medium", "voice-settings-medium"}); !r) co_return r;
+  presentedController(s->zorb().window().rootViewController())->selectDetent("1.000000");
+  run.settle(1);
+  co_await s->catchUp();
+  if (auto r = s->draw({"voice-settings-assistant", "voice-settings-assistant-sample"}); !r) co_return r;
+  // The calm personality, which has presets, and object highlighting.
+  shell::UserManager& users = *s->zorb().userManager();
+  const bool calm = co_await tap("personality.calm") &&
+                    co_await until([&] { return users.get(shell::settings::voicePersonalityID) == "calm"; }, 5s);
+  if (!calm) co_return failed("the settings sheet did not take the Calm personality");
+  const bool highlighting = co_await tap("voiceSettingsToggle.Highlight Objects") &&
+                            co_await until([&] { return users.get(shell::settings::objectsHighlightingEnabled); }, 5s);
+  if (!highlighting) co_return failed("the settings sheet's Highlight Objects switch did not turn on");
+  // Dragged down, the sheet closes.
+  presentedController(s->zorb().window().rootViewController())->interactiveDismiss();
+  const bool closed = co_await until([&] { return presentedController(s->zorb().window().rootViewController()) == nullptr; }, 10s);
+  if (!closed) co_return failed("the settings sheet did not close");
+  const bool presets = co_await until([&] { return run.hands->findVisible(ui::byId("voicePresets")) != nullptr; }, 10s);
+  if (!presets) co_return failed("the calm personality shows no presets");
+  co_await s->catchUp();
+  if (auto r = s->draw({"voice-presets", "voice-mode-presets"}); !r) co_return r;
 
-  v.muted.send(true);
-  if (auto r = s->draw("voice-controls-muted"); !r) co_return r;
-  v.muted.send(false);
-  v.deafen.send(true);
-  if (auto r = s->draw("voice-controls-deafened"); !r) co_return r;
-  v.deafen.send(false);
+  // A typed turn: a tap on the field's background gives it the keyboard;
+  // the reply plays, then its follow-ups show.
+  if (auto r = co_await s->type("What is a fox?", "voice-text-focused"); !r) co_return r;
+  auto playing = [&v] {
+    return !v.playbackDone.value() && !v.messages().empty() && v.messages().back().sender == models::Sender::zorb;
+  };
+  if (!co_await until(playing, 30s)) co_return failed("no reply came");
+  co_await s->catchUp();
+  if (auto r = s->draw({"voice-reply-playing"}); !r) co_return r;
+  auto followUps = [&] { return run.hands->findVisible(ui::byId("voiceFollowUps")) != nullptr; };
+  if (!co_await until(followUps, 60s)) co_return failed("the reply did not end with follow-ups");
+  co_await s->catchUp();
+  if (auto r = s->draw({"voice-follow-ups", "voice-bar-follow-ups"}); !r) co_return r;
 
-  // A tap on the field's background gives the field the keyboard.
-  s->each([](VoiceLook& l) {
-    if (ui::View* field = l.app->find(ui::byId("voiceBar.inputBackground"))) l.app->tap(*field);
-  });
-  if (auto r = s->draw("voice-text-focused"); !r) co_return r;
-  s->each([](VoiceLook& l) {
-    if (ui::View* responder = l.app->window().firstResponder()) responder->resignFirstResponder();
-  });
+  // A ping the peer sent late: the connection is poor until the next one.
+  s->peer().sendStalePing(5s);
+  if (!co_await until([&] { return run.hands->findVisible(ui::byId("voice.poorConnection")) != nullptr; }, 10s)) {
+    co_return failed("no poor connection shown");
+  }
+  co_await s->catchUp(/*poorConnection=*/true);
+  if (auto r = s->draw({"voice-poor-connection", "voice-mode-poor-connection"}); !r) co_return r;
+  (void)co_await until([&v] { return !v.isPoorConnection.value(); }, 12s);
 
-  if (auto r = s->drawSheet("voice-settings-assistant", std::nullopt); !r) co_return r;
-  if (auto r = s->drawSheet("voice-settings-assistant-medium", 0.5); !r) co_return r;
-  s->companion = "ara";
-  s->characterPresented.send(true);
-  if (auto r = s->drawSheet("voice-settings-companion", std::nullopt); !r) co_return r;
-  if (auto r = s->draw("voice-companion-call"); !r) co_return r;
-  s->characterPresented.send(false);
-  s->companion.reset();
+  // The camera films the test pattern; the sentence sent shows in the
+  // bubble, drawn before the reply's first words clear it.
+  if (!co_await tap("voiceControls.camera")) co_return failed("voice mode has no camera button");
+  if (!co_await until([&v] { return v.enableCamera.value(); }, 10s)) co_return failed("the camera did not start");
+  if (!co_await until([&v] { return v.objectHighlightingEnabled.value(); }, 10s)) {
+    co_return failed("the camera did not turn object highlighting on");
+  }
+  // The first frames reach the canvas.
+  (void)co_await until([] { return false; }, 1500ms);
+  if (auto r = co_await s->type("What do you see?", nullptr); !r) co_return r;
+  if (!co_await until([&] { return run.hands->findVisible(ui::byId("voice.bubble")) != nullptr; }, 10s)) {
+    co_return failed("the camera shows no bubble");
+  }
+  if (auto r = s->draw({"voice-camera-bubble", "voice-mode-camera"}); !r) co_return r;
+  // The peer's box around the pattern, which the highlighting switch asked
+  // for; it fades after two seconds, so each look gets a box of its own.
+  if (s->run.wants("voice-object-box")) {
+    for (std::size_t i = 0; i < s->run.looks.size(); ++i) {
+      s->look(s->run.looks[i]);
+      s->peer().sendBoundingBox("BBoxFunctionCall(entity=pattern, bounding_box=[20, 30, 70, 60])");
+      if (!co_await until([&] { return run.hands->findVisible(ui::byId("detectedObject.box")) != nullptr; }, 10s)) {
+        co_return failed("the box did not come");
+      }
+      run.settle(0.5);
+      if (auto r = s->run.draw("voice-object-box", i, s->zorb().window()); !r) co_return r;
+      (void)co_await until([&] { return run.hands->findVisible(ui::byId("detectedObject.box")) == nullptr; }, 5s);
+    }
+    s->look(s->run.looks.front());
+  }
+  (void)co_await until([&v] { return v.playbackDone.value(); }, 60s);
 
-  // The servers are full: each connection is closed with 1008.
-  v.endSession();
-  s->peer->setFaults({.closePolicyAfterConnect = true});
-  v.startSession();
-  if (!co_await settleWithin(loop, [&v] { return v.serversAtCapacitySubject.value(); }, 20s)) co_return failed("never busy");
-  s->each([](VoiceLook& l) { l.app->advance(1.5); });
-  if (auto r = s->draw("voice-busy"); !r) co_return r;
-  v.endSession();
-  s->peer->setFaults({.refuseRateLimited = true});
-  v.startSession();
-  if (!co_await settleWithin(loop, [&v] { return v.rateLimitedSubject.value(); }, 20s)) co_return failed("never rate-limited");
-  if (auto r = s->draw("voice-rate-limited"); !r) co_return r;
-  v.endSession();
-  s->peer->setFaults({});
+  // The controls: the camera still on, the microphone off, then the
+  // loudspeaker too.
+  if (!co_await tap("voiceControls.mic")) co_return failed("voice mode has no microphone button");
+  co_await s->catchUp();
+  if (auto r = s->draw({"voice-bar-controls-on"}); !r) co_return r;
+  if (!co_await tap("voiceControls.camera")) co_return failed("the camera button went");
+  co_await s->catchUp();
+  if (auto r = s->draw({"voice-controls-muted"}); !r) co_return r;
+  if (!co_await tap("voiceControls.mic")) co_return failed("the microphone button went");
+  if (!co_await tap("voiceControls.speaker")) co_return failed("voice mode has no loudspeaker button");
+  co_await s->catchUp();
+  if (auto r = s->draw({"voice-controls-deafened"}); !r) co_return r;
+  if (!co_await tap("voiceControls.speaker")) co_return failed("the loudspeaker button went");
+
+  // The servers are full: the peer closes each connection with 1008.
+  if (!co_await s->restart({.closePolicyAfterConnect = true})) co_return failed("voice mode did not start again");
+  if (!co_await until([&v] { return v.serversAtCapacitySubject.value(); }, 20s)) co_return failed("never busy");
+  run.settle(1.5);
+  co_await s->catchUp();
+  if (auto r = s->draw({"voice-busy"}); !r) co_return r;
+  // Too many sessions: the peer refuses the upgrade with 429.
+  if (!co_await s->restart({.refuseRateLimited = true})) co_return failed("voice mode did not start again");
+  if (!co_await until([&v] { return v.rateLimitedSubject.value(); }, 20s)) co_return failed("never rate-limited");
+  if (!co_await until([&] { return run.hands->findVisible(ui::byId("voiceStatus.limit")) != nullptr; }, 10s)) {
+    co_return failed("the limit is not shown");
+  }
+  run.settle(1.5);
+  co_await s->catchUp();
+  if (auto r = s->draw({"voice-rate-limited", "voice-mode-rate-limited"}); !r) co_return r;
+  s->peer().setFaults({});
   co_return Result<void>();
 }
 
 void runScene(runtime::MainLoop& loop, SceneRun run, SceneDone done) {
   auto s = std::make_shared<VoiceScene>();
-  s->loop = &loop;
   s->run = std::move(run);
-  s->backend = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
-  if (!s->backend->start()) return done(failed("the development backend did not start"));
-  s->web = std::make_unique<devbackend::DevWebServer>();
-  s->peer = s->backend->makeRealtimeVoicePeer({});
-  s->peer->serveOn(*s->web);
-  if (!s->web->start()) return done(failed("the realtime voice peer did not start"));
-  const std::filesystem::path folder = s->run.home->root() / "voice-scene";
+  // A home of its own, so that each run starts signed out.
+  const std::filesystem::path folder = s->run.home->temporary() / "voice-scene";
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
-  std::filesystem::create_directories(folder, ec);
-  auto opened = foundation::UserDefaults::open(folder / "settings.json");
-  if (!opened) return done(failed(opened.error().describe()));
-  s->defaults = std::move(*opened);
-  shell::UserManagerDependencies d;
-  d.store = s->defaults.get();
-  d.loop = &loop;
-  s->users = shell::UserManager::create(std::move(d));
-  s->users->set(shell::settings::voiceModeSelectedVoice, std::string("Ember"));
-  s->users->set(shell::settings::voicePersonalityID, std::optional<std::string>("calm"));
-  s->users->set(shell::settings::objectsHighlightingEnabled, true);
-
-  AppVoiceModeParts parts;
-  parts.loop = &loop;
-  parts.credentials = [] { return std::optional(session::Credentials::authed({})); };
-  VoiceScene* raw = s.get();
-  parts.checkGate = [raw](std::string_view gate) { return raw->gates.count(std::string(gate)) > 0; };
-  const std::string url = s->web->webSocketURL("/realtime");
-  parts.voiceModeConfig = [url]() -> std::optional<foundation::Json> { return voiceConfig(url); };
-  parts.users = s->users;
-  parts.log = [](std::string_view line, telemetry::LogLevel level) {
-    if (level == telemetry::LogLevel::error) TerminalText(stderr).print("zorb: voice: " + std::string(line) + "\n");
-  };
-  parts.isVoicePresented = &s->presented;
-  parts.isCharacterPresented = &s->characterPresented;
-  parts.isVoiceSettingsPresented = &s->settingsPresented;
-  parts.selectedCompanionID = [raw] { return raw->companion; };
-  parts.isMessagesEmpty = [raw] { return raw->mode->voice().messages().empty(); };
-  s->mode = std::make_shared<AppVoiceMode>(std::move(parts));
-  for (const ScreenLook& look : s->run.looks) {
-    VoiceLook l;
-    l.app = std::make_unique<ui::TestApp>(testAppOptions(look, *s->run.fonts));
-    l.layer = s->mode->makeLayer();
-    l.app->setRoot(ZStack({ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea(), l.layer->node()}));
-    l.app->advance(0.1);
-    s->looks.push_back(std::move(l));
-  }
+  auto home = foundation::AppHome::open(folder);
+  if (!home) return done(home.error());
+  s->home = std::move(*home);
+  auto defaults = foundation::UserDefaults::open(s->home->documents() / "settings.json");
+  if (!defaults) return done(defaults.error());
+  s->defaults = std::move(*defaults);
+  auto app = startAppRun(loop, *s->home, *s->defaults,
+                         {.look = s->run.looks.front(), .fonts = s->run.fonts, .manualTime = true});
+  if (!app) return done(app.error());
+  s->app = std::move(*app);
   runtime::spawnDetached(loop, [](std::shared_ptr<VoiceScene> s, SceneDone done) -> runtime::Task<void> {
     Result<void> result = co_await play(s);
-    if (s->mode) s->mode->close(false);
-    s->looks.clear();
+    s->app.reset();
     done(std::move(result));
   }(s, std::move(done)));
 }

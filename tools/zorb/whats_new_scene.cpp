@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-#include "app/markdown/markdown_view_services.h"
-#include "app/markdown/selectable_views/old_content_loader_threads.h"
+#include "app/markdown/markdown_view_wrapper.h"
 #include "app/session/screens/atmospheric_renderer.h"
 #include "app/session/screens/whats_new_config.h"
 #include "app/session/screens/whats_new_content.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/flag_values.h"
+#include "tools/zorb/scene_rendering.h"
 
 namespace zorb::tools {
 
@@ -43,11 +43,9 @@ runtime::Task<Result<void>> drawSheet(runtime::MainLoop& loop, const SceneRun& r
   WhatsNewContent content = co_await session::screens::loadWhatsNewContent(*chosen, pool);
   if (!content.image) co_return Error("zorb", "the announcement's picture was not loaded");
 
-  markdown::OldContentLoaderThreads threads(loop);
   session::screens::WhatsNewServices services;
   services.loop = &loop;
-  services.markdown =
-      markdown::makeMarkdownViewServices([](std::string_view) { return false; }, threads.queues(), loop.clock(), {});
+  services.markdown = *sceneMarkdown(loop)->views;
   services.appVersion = appVersion;
   for (std::size_t i = 0; i < run.looks.size(); ++i) {
     ui::TestApp app(testAppOptions(run.looks[i], *run.fonts));

@@ -78,7 +78,10 @@ ui::Node CompanionsContainerView(std::shared_ptr<CompanionsContainerModel> model
               .opacity(v.gridShown ? 1 : 0)
               .disabled(!v.gridShown)
               .animation(ease, v.gridShown)
-              .accessibilityIdentifier("companionGrid")};
+              .accessibilityIdentifier("companionGrid")
+              // A faded grid leaves its touches to the call beneath it: the
+              // modifiers around content that takes none would take them.
+              .allowsHitTesting(v.gridShown)};
       if (v.overlayShown) {
         gridLayer.push_back(CompanionDownloadOverlayView(layers.loadingImage, layers.downloadProgress)
                                 .transition(ui::TransitionKind::opacity)

@@ -51,6 +51,7 @@ std::shared_ptr<ZorbMessageCell> ZorbMessageCell::make(ui::Timeline& timeline, S
 
 ZorbMessageCell::ZorbMessageCell(ui::Timeline& timeline, Services services, bool companion)
     : timeline_(timeline), services_(std::move(services)), companion_(companion) {
+  markdown::requireViewServices(services_.markdown.get(), companion_ ? "CompanionMessageCell" : "ZorbMessageCell");
   setClipsToBounds(!companion_);
 }
 
@@ -256,11 +257,25 @@ void ZorbMessageCell::cardsStep() {
   auto screen = delegate_.lock();
   if (!screen) return;
   if (auto* cards = dynamic_cast<CardAttachmentView*>(cardsView_.get())) {
-    cards->setCards(message_->zorbCards);
+    // The same cards are left as drawn: rebuilt, they would report their
+    // height afresh and have the transcript measure the cell again.
+    const auto& shown = cards->zorbCardsViewModel().cards;
+    const bool same = std::equal(shown.begin(), shown.end(), message_->zorbCards.begin(), message_->zorbCards.end(),
+                                 [](const ZorbCardWrapper& w, const models::ZorbCard& c) { return w.card.id == c.id; });
+    if (!same) cards->setCards(message_->zorbCards);
     return;
   }
   removeCellView(cardsView_);
-  auto cards = CardAttachmentView::make(screen->asViewController(), services_.cardActions);
+  auto cards = CardAttachmentView::make(screen->asViewController(), services_.markdown->cardView);
+  // The column's height is known once its cards are laid out: the cell
+  // places what follows below it and the transcript measures it again.
+  std::weak_ptr<ZorbMessageCell> weak = weakSelf();
+  cards->heightChanged = [weak] {
+    if (auto cell = weak.lock()) {
+      cell->setNeedsLayout();
+      cell->announceResize();
+    }
+  };
   cards->setCards(message_->zorbCards);
   cardsView_ = cards;
   addSubview(cardsView_);

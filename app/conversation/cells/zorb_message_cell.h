@@ -46,7 +46,6 @@
 #include "app/conversation/cells/zorb_message_cell_view_model.h"
 #include "app/conversation/standins/reasoning_views.h"
 #include "app/markdown/content/markdown_content_services.h"
-#include "app/markdown/content/social_network_cards.h"
 #include "app/session/credentials.h"
 #include "platform/featureflags/parameter_store.h"
 #include "platform/runtime/cancellable.h"
@@ -73,8 +72,11 @@ class ZorbMessageCell : public ui::View,
  public:
   static constexpr const char* kReuseIdentifier = "ZorbMessageCellIdentifier";
 
-  // The app-wide parts the cell and its slots use; every entry may be left
-  // empty (gates read off, parameters at their defaults, nothing loaded).
+  // The app-wide parts the cell and its slots use. `markdown` is required
+  // with its highlighter and card views (the reply's body and its cards
+  // column are drawn with them): a cell made without them stops the program
+  // with a clear message. Every other entry may be left empty (gates read
+  // off, parameters at their defaults, nothing loaded).
   struct Services {
     std::function<bool(const std::string& gate)> checkGate;
     // The parameter store of that name ("zoooorb", "conversation").
@@ -87,7 +89,6 @@ class ZorbMessageCell : public ui::View,
     ZorbSourcesView::Services sources;
     // Pictures of generated images and explore-more previews.
     ZorbImageStreamingView::ImageLoader imageLoader;
-    markdown::CardActions cardActions;
     // Diagnostic lines; standard error when empty.
     std::function<void(const std::string& line)> print;
   };
@@ -100,7 +101,7 @@ class ZorbMessageCell : public ui::View,
 
   // `timeline`: the main loop's, for the delayed steps and the loading
   // view's countdown.
-  static std::shared_ptr<ZorbMessageCell> make(ui::Timeline& timeline, Services services = {});
+  static std::shared_ptr<ZorbMessageCell> make(ui::Timeline& timeline, Services services);
   ZorbMessageCell(ui::Timeline& timeline, Services services) : ZorbMessageCell(timeline, std::move(services), false) {}
   ~ZorbMessageCell() override;
   std::string className() const override { return "ZorbMessageCell"; }
@@ -245,7 +246,7 @@ class ZorbMessageCell : public ui::View,
 class CompanionMessageCell : public ZorbMessageCell {
  public:
   static constexpr const char* kReuseIdentifier = "CompanionMessageCellIdentifier";
-  static std::shared_ptr<CompanionMessageCell> make(ui::Timeline& timeline, Services services = {});
+  static std::shared_ptr<CompanionMessageCell> make(ui::Timeline& timeline, Services services);
   CompanionMessageCell(ui::Timeline& timeline, Services services) : ZorbMessageCell(timeline, std::move(services), true) {}
   std::string className() const override { return "CompanionMessageCell"; }
   std::string reuseIdentifier() const override { return kReuseIdentifier; }

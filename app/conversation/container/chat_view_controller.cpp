@@ -9,6 +9,7 @@
 
 #include "app/chat/chat_view_model.h"
 #include "app/conversation/conversation_view_controller.h"
+#include "app/markdown/content/markdown_content_services.h"
 #include "app/telemetry/analytics_value.h"
 #include "platform/foundation/json_coding.h"
 #include "platform/runtime/combine_latest.h"
@@ -39,6 +40,12 @@ std::shared_ptr<ChatViewController> ChatViewController::create(Dependencies depe
     std::fprintf(stderr, "ChatViewController: made without its main or chat view model\n");
     std::abort();
   }
+  if (!dependencies.makeTranscript) markdown::requireRenderServices(dependencies.markdown.get(), "ChatViewController");
+  if (!dependencies.makeFeed || !dependencies.makeCompanions || !dependencies.makeToolbar ||
+      !dependencies.makeCameraPopover) {
+    std::fprintf(stderr, "ChatViewController: made without its feed, companions, toolbar or camera popover\n");
+    std::abort();
+  }
   return std::shared_ptr<ChatViewController>(new ChatViewController(std::move(dependencies)));
 }
 
@@ -60,6 +67,16 @@ std::shared_ptr<ui::ViewController> ChatViewController::makeOrEmpty(const MakeCo
   }
   made->view()->backgroundColor = ui::Color::clear();
   return made;
+}
+
+std::shared_ptr<ui::ViewController> ChatViewController::made(const MakeController& make, const char* page) {
+  std::shared_ptr<ui::ViewController> controller = make();
+  if (!controller) {
+    std::fprintf(stderr, "ChatViewController: its %s factory made nothing\n", page);
+    std::abort();
+  }
+  controller->view()->backgroundColor = ui::Color::clear();
+  return controller;
 }
 
 void ChatViewController::embed(const std::shared_ptr<ui::ViewController>& child) {
@@ -90,17 +107,18 @@ void ChatViewController::loadView() {
                                                       .mainViewModel = deps_.mainViewModel,
                                                       .chatViewModel = deps_.chatViewModel,
                                                       .toolbar = deps_.toolbar,
-                                                      .keyboard = deps_.keyboard});
+                                                      .keyboard = deps_.keyboard,
+                                                      .replyCells = {.markdown = deps_.markdown}});
   }
   transcript_->view()->backgroundColor = ui::Color::clear();
   deps_.chatViewModel->host().logEvent("conversation_controller_loaded", foundation::Json{{"is_new", true}},
                                        telemetry::allTrackers());
   embed(transcript_);
 
-  feed_ = makeOrEmpty(deps_.makeFeed);
+  feed_ = made(deps_.makeFeed, "feed");
   embed(feed_);
 
-  auto companionsContent = makeOrEmpty(deps_.makeCompanions);
+  auto companionsContent = made(deps_.makeCompanions, "companions");
   companionsContent->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
   companions_ = std::make_shared<ControllableContentViewController>(companionsContent, true);
   companions_->view()->backgroundColor = ui::Color::clear();
@@ -108,10 +126,10 @@ void ChatViewController::loadView() {
 
   navigationBar_ = makeOrEmpty(deps_.makeNavigationBar);
   embed(navigationBar_);
-  toolbar_ = makeOrEmpty(deps_.makeToolbar);
+  toolbar_ = made(deps_.makeToolbar, "toolbar");
   embed(toolbar_);
 
-  cameraPopover_ = makeOrEmpty(deps_.makeCameraPopover);
+  cameraPopover_ = made(deps_.makeCameraPopover, "camera popover");
   cameraPopover_->view()->setHidden(true);
   cameraPopover_->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
   embed(cameraPopover_);

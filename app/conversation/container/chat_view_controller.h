@@ -6,9 +6,10 @@
 // the keyboard and the toolbar; in voice mode the whole transcript shows,
 // and it fades out when the camera view takes over.
 //
-// The pages above this folder (feed, companions, bar, toolbar, popover) are
-// made through the factories it is given; a missing factory leaves an empty
-// clear page in its place. The companions content is attached only while
+// The pages above this folder (feed, companions, toolbar, popover) are made
+// through the factories it is given, each required: a screen without one
+// is not made. The top bar may be the host's: without its factory its
+// place stays empty and clear. The companions content is attached only while
 // the pager is past the image page and avatars are enabled. The two
 // floating windows (the toolbar's supplementary row and the top bar's
 // drop-down panel) are made, also from above, on the first appearance in a
@@ -41,6 +42,9 @@
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
 
+namespace zorb::markdown {
+struct MarkdownContentServices;
+}
 namespace zorb::chat {
 class ChatViewModel;
 }
@@ -53,14 +57,19 @@ class ChatViewController : public ui::ViewController {
     runtime::MainLoop& loop;
     std::shared_ptr<MainViewModel> mainViewModel;
     std::shared_ptr<chat::ChatViewModel> chatViewModel;
-    // The transcript; none: the transcript controller over the two models.
+    // The transcript; none: the transcript controller over the two models,
+    // its replies rendered with `markdown` (then required).
     MakeController makeTranscript;
-    // The pages and bars made from above; none: an empty clear page.
+    std::shared_ptr<const markdown::MarkdownContentServices> markdown;
+    // The pages and bars made from above (required, each made once when
+    // the view loads): the image feed, the companions content, the bottom
+    // toolbar and the image page's camera popover.
     MakeController makeFeed;
     MakeController makeCompanions;
-    MakeController makeNavigationBar;
     MakeController makeToolbar;
     MakeController makeCameraPopover;
+    // The top bar; none: its place stays empty (the host draws one).
+    MakeController makeNavigationBar;
     // The toolbar's reported sizes; none: no toolbar over the transcript.
     std::shared_ptr<ToolbarSizes> toolbar;
     // The composer's keyboard; none: the default transcript does not follow it.
@@ -84,7 +93,9 @@ class ChatViewController : public ui::ViewController {
 
   static constexpr double kCardCornerRadius = 48;
 
-  // A missing view model stops the program with a clear message.
+  // A missing view model or page factory, or neither a transcript nor the
+  // markdown services of the default one, stops the program with a clear
+  // message.
   static std::shared_ptr<ChatViewController> create(Dependencies dependencies);
   ~ChatViewController() override;
   std::string className() const override { return "ChatViewController"; }
@@ -121,6 +132,7 @@ class ChatViewController : public ui::ViewController {
   explicit ChatViewController(Dependencies dependencies);
   void embed(const std::shared_ptr<ui::ViewController>& child);
   std::shared_ptr<ui::ViewController> makeOrEmpty(const MakeController& make) const;
+  static std::shared_ptr<ui::ViewController> made(const MakeController& make, const char* page);
   void bind();
   std::weak_ptr<ChatViewController> weakSelf() {
     return std::static_pointer_cast<ChatViewController>(shared_from_this());

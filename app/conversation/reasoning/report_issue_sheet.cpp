@@ -48,7 +48,9 @@ ui::Node submitButton(const std::shared_ptr<ReportIssueSheetModel>& model, bool 
                              ui::Node overlay = EmptyNode();
                              if (state == State::processing) overlay = ProgressView().tint(background());
                              if (state == State::sent) {
-                               overlay = ImageNode(ui::Image::systemNamed("checkmark", 15)).foregroundColor(background());
+                               overlay = ImageNode(ui::Image::systemNamed("checkmark", 15))
+                                             .foregroundColor(background())
+                                             .accessibilityIdentifier("reportIssue.sent");
                              }
                              ui::Node label = Text("Submit")
                                                   .opacity(state == State::start ? 1 : 0)
@@ -63,6 +65,7 @@ ui::Node submitButton(const std::shared_ptr<ReportIssueSheetModel>& model, bool 
                                  .scaleEffect(pressed ? 0.98 : 1);
                            })
       .opacity(can ? 1 : 0.7)
+      .accessibilityIdentifier("reportIssue.submit")
       .id("submit");
 }
 
@@ -84,11 +87,13 @@ ui::Node ReportIssueSheet(std::shared_ptr<ReportIssueSheetModel> model, std::fun
                           .padding(ui::Edge::horizontal, 16)
                           .padding(ui::Edge::vertical, 14)
                           .background(RoundedRectangle(16, true).fill(adaptiveInk().opacity(0.06)))
+                          .accessibilityIdentifier("reportIssue.text")
                           .id("text"));
     if (const auto& error = model->errorMessage.value()) {
       content.push_back(Text(*error)
                             .font(ui::Font::preferred(ui::TextStyle::footnote))
                             .foregroundColor(ui::Color::system(ui::SystemColor::systemRed))
+                            .accessibilityIdentifier("reportIssue.error")
                             .id("error"));
     }
     if (options.submitAtBottom) content.push_back(submitButton(model, true));

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/chat/chat_view_model.h"
+#include "app/markdown/content/markdown_content_services.h"
 #include "app/markdown/markdown_view_wrapper.h"
 #include "app/telemetry/analytics_value.h"
 #include "platform/featureflags/parameter_store.h"
@@ -41,7 +42,11 @@ struct ReplyServices {
   std::function<featureflags::ParameterStore(const std::string&)> parameterStore;
   // The markdown views of the reply text; unset, the text shows through the
   // legacy view with the oldest renderer's default services.
-  std::shared_ptr<markdown::MarkdownViewServices> markdown;
+  std::shared_ptr<const markdown::MarkdownViewServices> markdown;
+  // The views of the reply's answer cards (the app's card library). A reply
+  // with cards drawn without them is a fault of its host: checks stop the
+  // program, and builds without checks show no cards.
+  markdown::CardViewProvider cardView;
   // Whether the session's credentials are signed-in ones; unset, the
   // process-wide session model answers.
   std::function<bool()> isSignedIn;

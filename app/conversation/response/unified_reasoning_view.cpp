@@ -100,8 +100,11 @@ ui::Node UnifiedReasoningViewSheet(std::optional<std::string> thinkingTrace, std
                    .padding(ui::Edge::horizontal, 16)
                    .background(appui::CustomBlurEffectViewRepresentable(24, ui::Color::system(ui::SystemColor::systemBackground), 0.75)
                                    .ignoresSafeArea());
+    // The sheet's own background: the title bar's blur and the list stand
+    // on it, not on the screen the sheet covers.
     return ScrollView(content.padding(ui::Edge::horizontal, 16).padding(ui::Edge::bottom, 12))
         .safeAreaInset(ui::Edge::top, bar)
+        .background(ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea())
         .accessibilityIdentifier("UnifiedReasoningSheet");
   });
 }

@@ -21,9 +21,9 @@
 #include "app/conversation/message/message_animation_wrapper.h"
 #include "app/conversation/message/message_sibling_switcher.h"
 #include "app/conversation/message/zorb_message_view_model.h"
-#include "app/markdown/content/social_network_cards.h"
 #include "app/ui/shimmer_view.h"
 #include "app/ui/view_utilities.h"
+#include "platform/runtime/check.h"
 #include "platform/ui/core/font.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -166,7 +166,10 @@ ui::Node hydratedContent(const models::Conversation& conversation, const std::st
   std::vector<Node> sections;
   if (!s.zorbCards.empty()) {
     std::vector<Node> cards;
-    for (const auto& card : s.zorbCards) cards.push_back(markdown::ZorbCardView(card, {}).id(card.id));
+    ZORB_DCHECK_MSG(services->cardView, "ZorbMessageView: a reply with cards in a host without the card views");
+    for (const auto& card : s.zorbCards) {
+      if (services->cardView) cards.push_back(services->cardView(card).id(card.id));
+    }
     sections.push_back(VStack(std::move(cards)).padding(ui::Edge::vertical, -kVerticalSpacing).transition(scaleFade(0.85)));
   }
   switch (chooseMainBlock(flags, s, current)) {

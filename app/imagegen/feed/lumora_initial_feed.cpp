@@ -59,6 +59,9 @@ void LumoraInitialFeed::loadInitialFeed() {
 }
 
 runtime::Task<void> LumoraInitialFeed::firstPage(std::uint64_t generation, LumoraPrompt prompt) {
+  // A load starts on the loop's next turn: a feed gone by then (its task
+  // cancelled with it) asks nothing.
+  if (co_await runtime::isCancelled()) co_return;
   std::vector<runtime::Task<backend::CallOutcome<Page>>> racers;
   racers.push_back(services_.listMediaPosts(kPageSize, std::nullopt, publicFilter()));
   racers.push_back(timeLimit(kFirstPageLimit));
@@ -134,8 +137,10 @@ void LumoraInitialFeed::loadNextPageIfIdle() {
 }
 
 runtime::Task<void> LumoraInitialFeed::nextPage(LumoraPrompt prompt) {
+  if (co_await runtime::isCancelled()) co_return;
   auto listing = services_.listMediaPosts(kPageSize, nextCursor_, publicFilter());
   auto outcome = co_await std::move(listing);
+  if (co_await runtime::isCancelled()) co_return;  // the feed is gone
   nextPageLoading_ = false;
   if (!outcome) {
     print("Could not load initial items: " + backend::diagnosticDescription(outcome.error()));

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "app/chat/model_list_refresh.h"
+#include "app/input/model_selector_button_model.h"
+#include "app/ui/button_view.h"
 #include "app/ui/combo_box.h"
 #include "app/ui/control_menu_button.h"
+#include "app/ui/control_menu_modifier.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/core/text_style.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -18,6 +21,7 @@ using models::ZorbLanguageModelMode;
 namespace {
 
 constexpr const char* kBackendModelsGate = "ios_use_backend_models";
+constexpr const char* kChatControlMenuGate = "ios_enable_chat_control_menu";
 
 bool gateOn(const ModelSelectorEnvironment& env, const char* name) { return env.gate && env.gate(name); }
 
@@ -202,6 +206,103 @@ ui::Node ModelSelectorMenuContent(ModelSelectorEnvironment env, double iconWidth
     return VStack({.spacing = 0}, std::move(rows))
         .onAppear([selected, user = env.userManager] { selected.set(user->selectedModel.id); })
         .accessibilityIdentifier("modelSelectorMenu");
+  });
+}
+
+namespace {
+
+// `node` drawn again whenever the selected model may have changed: a
+// choice in the picker, a new model list, another user's profile.
+ui::Node followSelectedModel(ui::Node node, const ModelSelectorEnvironment& env, ui::State<int> revision) {
+  auto bump = [revision] { revision.set(revision.get() + 1); };
+  std::weak_ptr<chat::ModelSelection> selection = env.selection;
+  std::weak_ptr<chat::UserManager> users = env.userManager;
+  return node.onReceive([selection, users, bump]() -> std::function<void()> {
+    auto subscriptions = std::make_shared<runtime::CancellableSet>();
+    if (auto s = selection.lock()) subscriptions->push_back(s->objectWillChange.sink([bump](const std::monostate&) { bump(); }));
+    if (auto u = users.lock()) {
+      subscriptions->push_back(u->availableModels.dropFirst().sink([bump](const models::AvailableModels&) { bump(); }));
+      subscriptions->push_back(
+          u->userProfile.dropFirst().sink([bump](const std::optional<models::UserProfile>&) { bump(); }));
+    }
+    return [subscriptions] { subscriptions->clear(); };
+  });
+}
+
+}  // namespace
+
+ui::Node ModelSelectorPopoverButton(ModelSelectorEnvironment env, double scale) {
+  return Component([env = std::move(env), scale](ui::BuildContext& ctx) {
+    static int made = 0;
+    // One namespace per button, kept for the button's life.
+    auto button = ctx.state<std::shared_ptr<ModelSelectorButtonModel>>(
+        ModelSelectorButtonModel::create(env.toolbar, "model-selector-" + std::to_string(++made)));
+    auto pressed = ctx.state<bool>(false);
+    auto menuShown = ctx.state<bool>(false);
+    auto popoverShown = ctx.state<bool>(env.toolbar->isModelSelectorPresented.value());
+    auto revision = ctx.state<int>(0);
+    const bool menuGate = gateOn(env, kChatControlMenuGate);
+    const auto& model = env.userManager->selectedModel;
+    const bool open = menuGate ? menuShown.get() : popoverShown.get();
+    ui::Node label =
+        HStack({.alignment = ui::VerticalAlignment::center, .spacing = 4},
+               {ImageNode(ui::Image::named(std::string(ModelSelectorButtonModel::iconAsset(model.modelMode)), {20, 20})
+                              .withRenderingMode(ui::ImageRenderingMode::alwaysTemplate))
+                    .font(ui::Font::preferred(ui::TextStyle::body).bold()),
+                Text(model.modeTitle())
+                    .lineLimit(1)
+                    .truncationMode(ui::LineBreakMode::byTruncatingTail)
+                    .frame(std::nullopt, std::nullopt, ModelSelectorButtonModel::kMaxTitleWidth, std::nullopt,
+                           std::nullopt, std::nullopt)
+                    .fixedSize(),
+                ImageNode(ui::Image::systemNamed("chevron.down", 12 * scale)).fontWeight(ui::FontWeight::semibold)})
+            .font(ui::Font::preferred(ui::TextStyle::callout))
+            .foregroundColor(ui::Color::system(ui::SystemColor::label))
+            .padding(ui::Edge::horizontal, 13 * scale)
+            .frame(std::nullopt, 36 * scale)
+            .background(Capsule().fill(ui::Color::system(ui::SystemColor::systemFill)))
+            .contentShape({ui::ShapeKind::capsule})
+            .opacity(pressed.get() || open ? 0.5 : 1);
+    auto model_ = button.get();
+    ui::Node tapped = Button(label,
+                             [menuGate, menuShown, model_] {
+                               model_->tap(menuGate);
+                               if (menuGate) menuShown.set(!menuShown.get());
+                             },
+                             [pressed](bool down) {
+                               if (pressed.get() != down) pressed.set(down);
+                             })
+                          .buttonStyle(appui::PlainButtonStyle())
+                          .accessibilityIdentifier("modelButton");
+    if (menuGate) {
+      ui::Binding<bool> shown([menuShown] { return menuShown.get(); },
+                              [menuShown, model_](bool on) {
+                                if (!on) model_->menuDismissed();
+                                if (menuShown.get() != on) menuShown.set(on);
+                              });
+      auto menuEnv = env;
+      return followSelectedModel(
+          appui::controlMenu(tapped, shown, appui::ControlMenu::EdgePreference::automatic,
+                             appui::ControlMenu::Blur::withFraction(0.08),
+                             appui::ControlMenu::AnchorAnimation::scaleAndFade(1),
+                             [menuEnv] {
+                               return ModelSelectorMenuContent(menuEnv, 30, menuEnv.userManager->selectedModel.id)
+                                   .frame(300, std::nullopt);
+                             }),
+          env, revision);
+    }
+    // The popover is the conversation screen's: the button names itself its
+    // source and dims while it is open, whoever opened it.
+    std::weak_ptr<ToolbarViewModel> toolbar = env.toolbar;
+    return followSelectedModel(tapped.onAppear([model_] { model_->appeared(false); }), env, revision)
+        .onReceive([toolbar, popoverShown]() -> std::function<void()> {
+          auto t = toolbar.lock();
+          if (!t) return [] {};
+          auto sub = t->isModelSelectorPresented.sink([popoverShown](const bool& presented) {
+            if (popoverShown.get() != presented) popoverShown.set(presented);
+          });
+          return [sub = std::make_shared<runtime::Cancellable>(std::move(sub))] { sub->cancel(); };
+        });
   });
 }
 

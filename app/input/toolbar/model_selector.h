@@ -1,7 +1,8 @@
-// The model picker: the entries it lists, the choice a tap makes, and its two
+// The model picker: the entries it lists, the choice a tap makes, its two
 // looks, a floating list anchored to the composer's model button
 // (LegacyModelSelectorPopover) and the rows of the control menu the model
-// button opens (ModelSelectorMenuContent).
+// button opens (ModelSelectorMenuContent), and the composer's model button
+// that opens one of them (ModelSelectorPopoverButton).
 //
 // The source list is the backend's model list while the gate
 // "ios_use_backend_models" is on and the signed-in users' config list
@@ -83,5 +84,16 @@ struct ModelSelector {
 ui::Node LegacyModelSelectorPopover(ModelSelectorEnvironment env, double iconWidth = 30,
                                     std::string selectedModelID = "");
 ui::Node ModelSelectorMenuContent(ModelSelectorEnvironment env, double iconWidth, std::string selectedModelID);
+
+// The composer's model button ("modelButton"): the selected model's mode
+// icon and title (cut at 130 points) with a chevron in a capsule `scale`
+// times 36 points high, at half opacity while pressed or while its picker is
+// open. With the gate "ios_enable_chat_control_menu" on (read at each
+// evaluation) a tap opens the picker's rows in a control menu anchored to
+// the button; with it off the button stores its namespace in the toolbar
+// and toggles the toolbar's `isModelSelectorPresented`, which the
+// conversation screen answers with the popover. The environment needs its
+// user manager, selection and toolbar.
+ui::Node ModelSelectorPopoverButton(ModelSelectorEnvironment env, double scale = 1);
 
 }  // namespace zorb::input

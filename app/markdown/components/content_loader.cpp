@@ -45,6 +45,7 @@ std::size_t ContentLoader::KeyViewHash::operator()(const KeyView& key) const {
 
 std::shared_ptr<ContentLoader> ContentLoader::create(runtime::Executor& renderQueue, runtime::Executor& mainQueue,
                                                      RendererServices services, std::size_t cacheBudgetBytes) {
+  ZORB_CHECK_MSG(services.typesetter.isSet(), "ContentLoader: made without its formula typesetter");
   return std::shared_ptr<ContentLoader>(new ContentLoader(renderQueue, mainQueue, std::move(services), cacheBudgetBytes));
 }
 

@@ -52,8 +52,10 @@ class ContentLoader : public std::enable_shared_from_this<ContentLoader> {
  public:
   static constexpr std::size_t kDefaultCacheBudgetBytes = 16 * 1024 * 1024;
 
+  // `services` must hold a typesetter that is set (else formulas would stay
+  // raw TeX): one that is not stops the program with a clear message.
   static std::shared_ptr<ContentLoader> create(runtime::Executor& renderQueue, runtime::Executor& mainQueue,
-                                               RendererServices services = {},
+                                               RendererServices services,
                                                std::size_t cacheBudgetBytes = kDefaultCacheBudgetBytes);
 
   // Renders `text` on the render queue and stores the components under

@@ -177,13 +177,15 @@ void MarkdownCodeBlockView::scheduleHighlight() {
 }
 
 void MarkdownCodeBlockView::applyHighlight(const ui::AttributedString& highlighted) {
-  codeTextView_->editText([&](ui::AttributedString& storage) {
+  // Applied to the text being faded in too, or the fade would draw it in
+  // the label colour again.
+  codeTextView_->restyleText([&](ui::AttributedString& storage) {
     highlighted.enumerateRuns([&](const ui::TextAttributes& a, ui::TextRange range) {
       if (!a.foregroundColor || range.end() > storage.length()) return;
       const ui::Color colour = *a.foregroundColor;
       storage.modifyAttributes(range, [&](ui::TextAttributes& s) { s.foregroundColor = colour; });
     });
-  }, false);
+  });
 }
 
 void MarkdownCodeBlockView::copyCode() {

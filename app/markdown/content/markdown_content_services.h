@@ -1,14 +1,28 @@
-// MarkdownContentServices: what the component views of a reply need from
-// the rest of the app, handed in once with the reply's view model: feature
-// gates, analytics and log lines, the code highlighter, image loading, the
-// settings that name outside hosts, and the tasks manager. Every entry may
-// be left empty; the views then do without (gates read off, nothing is
-// recorded, no highlighting, images stay placeholders).
+// MarkdownContentServices: what the app hands every place that renders a
+// reply, made once by the app: the renderer services of the content
+// loaders (the app's gates and the formula typesetter), the code
+// highlighter, the answer-card views, the declarative markdown views (the
+// reasoning and artifact sheets' text), the image loader, and the app's
+// gates, analytics and log.
 //
-// A plain value, shared read-only by the views of a reply; main loop.
+// The highlighter and the card views are required by the reply's views: a
+// view model made without them stops the program with a clear message
+// (`requireViewServices`), so a reply never quietly shows plain code or no
+// cards. The renderer services and the declarative views are required by
+// the places that render (the chat view model's loader, the transcript's
+// sheets), which check them where they are handed. The rest may be left
+// empty: gates read off, nothing is recorded, images stay placeholders.
+//
+// Card views come from the app: the card library sits above this layer, so
+// the provider is injected (in the app, the card library's dispatcher for
+// every kind).
+//
+// A plain value, shared read-only by the views of a reply; main loop, but
+// `renderer` is used on the loaders' render queues.
 //
 //   auto services = std::make_shared<MarkdownContentServices>();
-//   services->checkGate = [&](const std::string& gate) { return flags.checkGate(gate); };
+//   services->highlighter = highlighter.get();
+//   services->cardView = [](const models::ZorbCard& card) { return cards::ZorbCardView(card); };
 #pragma once
 
 #include <functional>
@@ -18,15 +32,29 @@
 #include <string_view>
 
 #include "app/conversation/cells/kit/zorb_image_streaming_view.h"
+#include "app/models/zorb_card.h"
 #include "app/telemetry/analytics_value.h"
 #include "app/telemetry/log_level.h"
+#include "platform/ui/declarative/node.h"
 
 namespace zorb::markdown {
 
 class CodeHighlighter;
+struct MarkdownViewServices;
+struct RendererServices;
 struct ZorbTaskMessageCard;
 
+// The view of one answer card, built on the main loop.
+using CardViewProvider = std::function<ui::Node(const models::ZorbCard& card)>;
+
 struct MarkdownContentServices {
+  // The content loaders' gates and typesetter.
+  std::shared_ptr<const RendererServices> renderer;
+  CodeHighlighter* highlighter = nullptr;
+  CardViewProvider cardView;
+  // The declarative markdown views over the same typesetter and highlighter.
+  std::shared_ptr<const MarkdownViewServices> views;
+
   std::function<bool(const std::string& gate)> checkGate;
   // An analytics event with text properties (none when empty).
   std::function<void(const std::string& name, const std::map<std::string, std::string>& properties,
@@ -36,7 +64,6 @@ struct MarkdownContentServices {
   std::function<void(std::string_view message, telemetry::LogLevel level)> log;
   // Lines a few views print to standard error (the chart page's messages).
   std::function<void(const std::string& line)> print;
-  CodeHighlighter* highlighter = nullptr;
   conversation::ZorbImageStreamingView::ImageLoader imageLoader;
   // The social network's web origin, e.g. "https://vane.example".
   std::string socialNetworkWebOrigin = "https://vane.example";
@@ -51,5 +78,12 @@ struct MarkdownContentServices {
   void logLine(std::string_view message, telemetry::LogLevel level) const;
   void printLine(const std::string& line) const;
 };
+
+// Stops the program, naming `owner` and what is missing, unless `services`
+// holds what a reply's views need: the highlighter and the card views.
+void requireViewServices(const MarkdownContentServices* services, const char* owner);
+// The same for the places that render: the views' services, the renderer
+// services with a typesetter that is set, and the declarative views.
+void requireRenderServices(const MarkdownContentServices* services, const char* owner);
 
 }  // namespace zorb::markdown

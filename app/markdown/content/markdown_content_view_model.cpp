@@ -5,7 +5,9 @@
 namespace zorb::markdown {
 
 MarkdownContentViewModel::MarkdownContentViewModel(std::shared_ptr<const MarkdownContentServices> services)
-    : services_(services ? std::move(services) : std::make_shared<const MarkdownContentServices>()) {}
+    : services_(std::move(services)) {
+  requireViewServices(services_.get(), "MarkdownContentViewModel");
+}
 
 std::optional<models::ZorbCard> MarkdownContentViewModel::card(const std::string& id) const {
   for (const models::ZorbCard& c : cards) {

@@ -2,7 +2,8 @@
 // views share: the message id, the message's answer cards (refreshed by the
 // host before each update), the artifacts the reply shows, and the subject
 // an artifact card sends its id on when tapped. It also carries the
-// services the views use.
+// services the views use; made without the highlighter or the card views,
+// it stops the program with a clear message.
 //
 // Lives on the main loop; shared by reference by the content view, its
 // nested content views and every component view of the reply.
@@ -28,7 +29,7 @@ namespace zorb::markdown {
 
 class MarkdownContentViewModel {
  public:
-  explicit MarkdownContentViewModel(std::shared_ptr<const MarkdownContentServices> services = nullptr);
+  explicit MarkdownContentViewModel(std::shared_ptr<const MarkdownContentServices> services);
 
   std::string messageId;
   runtime::CurrentValueSubject<std::vector<RawArtifact>> rawArtifacts{{}};

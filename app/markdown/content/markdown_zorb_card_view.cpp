@@ -1,9 +1,7 @@
 #include "app/markdown/content/markdown_zorb_card_view.h"
 
 #include "app/markdown/content/markdown_content_view_model.h"
-#include "app/markdown/content/social_network_cards.h"
 #include "platform/ui/declarative/hosting_view.h"
-#include "platform/ui/views/window.h"
 
 namespace zorb::markdown {
 
@@ -27,22 +25,16 @@ MarkdownZorbCardView::MarkdownZorbCardView(std::shared_ptr<MarkdownContentViewMo
 
 void MarkdownZorbCardView::setUpHostedCard(const models::ZorbCard& card) {
   card_ = card;
-  std::weak_ptr<MarkdownZorbCardView> weak = std::static_pointer_cast<MarkdownZorbCardView>(sharedSelf());
-  CardActions actions;
-  actions.webOrigin = viewModel_->services().socialNetworkWebOrigin;
-  actions.openURL = [weak](const std::string& url) {
-    if (auto self = weak.lock(); self && self->window()) self->window()->system().openURL(url);
-  };
-  actions.canOpenURL = [weak](const std::string& url) {
-    auto self = weak.lock();
-    return self && self->window() && self->window()->system().canOpenURL(url);
-  };
+  ui::Node view = viewModel_->services().cardView(card);
   if (!host_) {
-    host_ = std::make_shared<ui::HostingView>(ZorbCardView(card, actions));
+    host_ = std::make_shared<ui::HostingView>(std::move(view));
     host_->backgroundColor = ui::Color::clear();
+    // The card is laid out in the whole host, also where it reaches under
+    // the screen's bars or past its bottom.
+    host_->respectsSafeArea = false;
     addSubview(host_);
   } else {
-    host_->setRoot(ZorbCardView(card, actions));
+    host_->setRoot(std::move(view));
   }
 }
 

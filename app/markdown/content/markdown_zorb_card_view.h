@@ -1,6 +1,7 @@
 // MarkdownZorbCardView: an answer card inside a reply: the declarative card
-// view hosted in the retained view tree, reaching 16 points past the reply
-// on both sides. It measures as the hosted card does at the width offered.
+// view the services' card provider builds (in the app, the card library's
+// view of the card's kind) hosted in the retained view tree, reaching 16
+// points past the reply on both sides. It measures as the hosted card does at the width offered.
 // When the hosted card's laid-out size changes after its first real layout,
 // it tells its delegate (`cardViewDidResize`), so the transcript measures
 // the message's cell again; the initial zero size tells nothing, and an

@@ -72,17 +72,4 @@ ui::Node VaneUsersCardView(const models::VaneUsersCard& card, const CardActions&
   return tileRow(std::move(tiles));
 }
 
-ui::Node ZorbCardView(const models::ZorbCard& card, const CardActions& actions) {
-  if (const auto* posts = card.payloadAs<models::VanePostsCard>()) return VanePostsCardView(*posts);
-  if (const auto* users = card.payloadAs<models::VaneUsersCard>()) return VaneUsersCardView(*users, actions);
-  if (card.payloadAs<models::ImageGenerationCard>() || card.payloadAs<models::CitationCard>()) return EmptyNode();
-  return VStack({.alignment = ui::HorizontalAlignment::leading},
-                {Text(card.cardType.empty() ? std::string("Card") : card.cardType)
-                     .font(ui::Font::preferred(ui::TextStyle::headline))})
-      .maxWidth(1e300, ui::Alignment::leading())
-      .padding(16)
-      .background(RoundedRectangle(16, true).fill(ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.05)))
-      .padding(ui::Edge::horizontal, 16);
-}
-
 }  // namespace zorb::markdown

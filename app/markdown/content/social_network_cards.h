@@ -1,12 +1,6 @@
-// The declarative answer cards a reply hosts: the card dispatcher
-// (`ZorbCardView`), the social-network posts and users cards, and the plain
-// post and user tiles they are made of.
-//
-// The dispatcher shows the posts and users cards, nothing for image
-// generation and citation cards (the reply draws those inline), and a plain
-// titled box for every other kind; the finance, places and other card
-// views replace that box, and the reasoning and sources views replace the
-// two tiles, when they exist.
+// The reply's social-network answer cards, the posts and users cards, and
+// the plain post and user tiles they are made of. The app registers the two
+// cards with the card library, whose dispatcher draws every card of a reply.
 //
 // Each card is a horizontally scrolling row of 280-point tiles in list
 // order. Tapping a user opens the social network's app for the user when it
@@ -16,7 +10,7 @@
 // Nodes are built on the main loop.
 //
 //   CardActions actions{.openURL = open, .canOpenURL = canOpen, .webOrigin = "https://vane.example"};
-//   ui::Node node = ZorbCardView(card, actions);
+//   ui::Node node = VaneUsersCardView(users, actions);
 #pragma once
 
 #include <functional>
@@ -35,7 +29,6 @@ struct CardActions {
   std::string webOrigin;
 };
 
-ui::Node ZorbCardView(const models::ZorbCard& card, const CardActions& actions);
 ui::Node VanePostsCardView(const models::VanePostsCard& card);
 ui::Node VaneUsersCardView(const models::VaneUsersCard& card, const CardActions& actions);
 // The tiles: author, name and text up to `lineLimit` lines; banner, avatar

@@ -60,10 +60,7 @@ std::optional<ViewContent> OldRenderer::inlineLaTeXContent(const std::string& co
   if (!source) return std::nullopt;
   const double scale = configuration_.svgImageScaleMultiplier * configuration_.svgImageScale;
   Result<SVG> svg = services_.typesetter.typesetInline(*source, scale);
-  if (!svg.ok()) {
-    markdownLog("Inline LaTeX warning: " + svg.error().describe(), MarkdownLogLevel::warning);
-    return std::nullopt;
-  }
+  if (!svg.ok()) return std::nullopt;  // the typesetter reports its failures
   ui::Image image = svg->renderImage(scale).withRenderingMode(ui::ImageRenderingMode::alwaysTemplate);
   return ViewContent::ofText(ui::AttributedString::withAttachment(
       ui::TextAttachment{image, {}}, ui::TextAttributes{.foregroundColor = ui::Color::system(ui::SystemColor::label),

@@ -33,13 +33,25 @@ class MainView final : public ui::View {
   std::string className() const override { return "MainView"; }
 };
 
+// The sidebar's container: slid a sidebar's width to the left while the
+// sidebar is hidden, it still spans the chat's leading edge, where touches
+// must reach the chat (the top bar's sidebar button among them). It takes
+// none itself; the sidebar's own view decides which it takes.
+class SidebarSlideContainer final : public ui::View {
+ public:
+  ui::View* hitTest(ui::Point p) override {
+    ui::View* hit = ui::View::hitTest(p);
+    return hit == this ? nullptr : hit;
+  }
+};
+
 }  // namespace
 
 MainViewController::MainViewController(MainViewControllerDependencies dependencies)
     : deps_(std::move(dependencies)),
       container_(std::make_shared<ui::View>()),
       contentContainer_(std::make_shared<ui::View>()),
-      sidebarContainer_(std::make_shared<ui::View>()),
+      sidebarContainer_(std::make_shared<SidebarSlideContainer>()),
       screenState_(deps_.mainViewModel->loop().clock(),
                    [model = std::weak_ptr<MainViewModel>(deps_.mainViewModel)](std::string_view line,
                                                                                 telemetry::LogLevel level) {

@@ -77,9 +77,13 @@ class MainViewController : public ui::ViewController {
 
   const std::shared_ptr<MainViewModel>& mainViewModel() const { return deps_.mainViewModel; }
   appui::MainHorizontalPagerViewController* horizontalPager() const { return pager_.get(); }
+  // The top bar's controller, once the screen has loaded.
+  const std::shared_ptr<ui::ViewController>& navigationBar() const { return navigationBar_; }
   ui::View& contentContainer() const { return *contentContainer_; }
   ui::View& sidebarContainer() const { return *sidebarContainer_; }
   ui::ViewController* contentViewController() const { return content_.get(); }
+  // The sidebar's controller; null until the screen has loaded.
+  ui::ViewController* sidebarViewController() const { return sidebar_.get(); }
   appui::ControlMenuHostViewController* controlMenuHost() const { return controlMenuHost_.get(); }
 
   void loadView() override;

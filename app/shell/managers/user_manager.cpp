@@ -389,9 +389,15 @@ void UserManager::setModelToAutoIfNeeded() {
   }
 }
 
-runtime::Task<void> UserManager::fetchModels() {
-  std::weak_ptr<UserManager> weak = weak_from_this();
-  auto backend = deps_.backend ? deps_.backend() : nullptr;
+// The fetches below are started detached, to run on a later turn: each takes
+// its manager weakly when called and checks it is still there before its
+// first step, so a manager gone meanwhile (its app torn down) is never
+// reached; nothing of it is held across the call.
+runtime::Task<void> UserManager::fetchModels() { return fetchModelsOf(weak_from_this()); }
+
+runtime::Task<void> UserManager::fetchModelsOf(std::weak_ptr<UserManager> weak) {
+  std::shared_ptr<backend::ZorbBackendProtocol> backend;
+  if (auto self = weak.lock(); self && self->deps_.backend) backend = self->deps_.backend();
   if (!backend) co_return;
   auto outcome = co_await backend->getModels();
   auto self = weak.lock();
@@ -429,19 +435,28 @@ runtime::Task<void> UserManager::fetchModels() {
   self->refreshChatView();
 }
 
-runtime::Task<void> UserManager::fetchSystemPrompt() {
-  std::weak_ptr<UserManager> weak = weak_from_this();
-  auto backend = deps_.backend ? deps_.backend() : nullptr;
+runtime::Task<void> UserManager::fetchSystemPrompt() { return fetchSystemPromptOf(weak_from_this()); }
+
+runtime::Task<void> UserManager::fetchSystemPromptOf(std::weak_ptr<UserManager> weak) {
+  std::shared_ptr<backend::ZorbBackendProtocol> backend;
+  if (auto self = weak.lock(); self && self->deps_.backend) backend = self->deps_.backend();
   if (!backend) co_return;
   models::PersonalityPreset preset = co_await backend->listSystemPrompts();
   if (auto self = weak.lock(); self && !preset.prompt.empty()) self->set(settings::customPersonalityPrompt, preset.prompt);
 }
 
-runtime::Task<void> UserManager::fetchUserProfile() {
-  std::weak_ptr<UserManager> weak = weak_from_this();
-  if (!deps_.getUser) co_return;
-  runtime::MainLoop* loop = deps_.loop;
-  auto request = deps_.getUser();
+runtime::Task<void> UserManager::fetchUserProfile() { return fetchUserProfileOf(weak_from_this()); }
+
+runtime::Task<void> UserManager::fetchUserProfileOf(std::weak_ptr<UserManager> weak) {
+  // A copy of the request's maker: the request refers to it while it runs.
+  decltype(deps_.getUser) getUser;
+  runtime::MainLoop* loop = nullptr;
+  if (auto self = weak.lock()) {
+    getUser = self->deps_.getUser;
+    loop = self->deps_.loop;
+  }
+  if (!getUser) co_return;
+  auto request = getUser();
   auto fetched = co_await std::move(request);
   auto self = weak.lock();
   if (!self) co_return;

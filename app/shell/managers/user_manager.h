@@ -182,6 +182,10 @@ class UserManager : public chat::UserManager, public std::enable_shared_from_thi
   static models::AvailableModels builtInAvailableModels(const models::ZorbLanguageModel& model);
 
  private:
+  static runtime::Task<void> fetchModelsOf(std::weak_ptr<UserManager> weak);
+  static runtime::Task<void> fetchSystemPromptOf(std::weak_ptr<UserManager> weak);
+  static runtime::Task<void> fetchUserProfileOf(std::weak_ptr<UserManager> weak);
+
   explicit UserManager(UserManagerDependencies dependencies);
   void start();
   void checkMainLoop() const;

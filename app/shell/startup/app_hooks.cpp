@@ -14,34 +14,63 @@ AppHooks::AppHooks(featureflags::FeatureFlagClient* flags, ViewModel* viewModel,
     : flags_(flags), viewModel_(viewModel), logFile_(logFile) {}
 
 void AppHooks::log(std::string_view line, telemetry::LogLevel level) const {
-  if (!logFile_) return;
   const std::string text = telemetry::formatLogLine(line, level, std::chrono::system_clock::now());
   std::lock_guard lock(logMutex_);
+  if (!logFile_) return;
   std::fprintf(logFile_, "%s\n", text.c_str());
   std::fflush(logFile_);
 }
 
 void AppHooks::event(const std::string& name, const foundation::Json& properties) const {
-  if (!flags_) return;
   std::map<std::string, std::string> metadata;
   if (properties.is_object()) {
     for (const auto& [key, value] : properties.items()) {
       metadata[key] = value.is_string() ? value.get<std::string>() : foundation::printedJson(value);
     }
   }
-  flags_->logEvent(name, 1, std::move(metadata));
+  std::lock_guard lock(appMutex_);
+  if (flags_) flags_->logEvent(name, 1, std::move(metadata));
 }
 
-bool AppHooks::checkGate(const std::string& name) const { return flags_ && flags_->checkGate(name); }
+bool AppHooks::checkGate(const std::string& name) const {
+  std::lock_guard lock(appMutex_);
+  return flags_ && flags_->checkGate(name);
+}
 
 foundation::Json AppHooks::dynamicConfig(const std::string& name) const {
+  std::lock_guard lock(appMutex_);
   if (!flags_) return foundation::Json::object();
   return foundation::orderedJson(flags_->getDynamicConfig(name).value);
 }
 
+std::int64_t AppHooks::parameterInt(const std::string& store, const std::string& key, std::int64_t fallback) const {
+  std::lock_guard lock(appMutex_);
+  if (!flags_) return fallback;
+  return flags_->getParameterStore(store).getInt(key, fallback);
+}
+
+NotificationsManager* AppHooks::notifications() const { return notifications_ ? notifications_() : nullptr; }
+
+void AppHooks::setNotifications(std::function<NotificationsManager*()> notifications) {
+  notifications_ = std::move(notifications);
+}
+
+void AppHooks::appGone() {
+  {
+    std::lock_guard lock(appMutex_);
+    flags_ = nullptr;
+  }
+  viewModel_ = nullptr;
+  notifications_ = nullptr;
+}
+
+void AppHooks::stopLogging() {
+  std::lock_guard lock(logMutex_);
+  logFile_ = nullptr;
+}
+
 std::int64_t AppSessionHost::parameterInt(const std::string& store, const std::string& key, std::int64_t fallback) {
-  if (!hooks_->flags()) return fallback;
-  return hooks_->flags()->getParameterStore(store).getInt(key, fallback);
+  return hooks_->parameterInt(store, key, fallback);
 }
 
 runtime::Task<void> AppSessionHost::nextFeatureFlagUpdate() {
@@ -50,12 +79,12 @@ runtime::Task<void> AppSessionHost::nextFeatureFlagUpdate() {
 }
 
 runtime::Task<bool> AppSessionHost::shouldRequestNotificationPermission(bool force) {
-  auto* notifications = hooks_->notifications ? hooks_->notifications() : nullptr;
+  NotificationsManager* notifications = hooks_->notifications();
   co_return notifications && notifications->shouldRequestPermission(force);
 }
 
 void AppSessionHost::syncStoredPushToken() {
-  if (auto* notifications = hooks_->notifications ? hooks_->notifications() : nullptr) notifications->syncStoredToken();
+  if (NotificationsManager* notifications = hooks_->notifications()) notifications->syncStoredToken();
 }
 
 void AppSessionHost::resetUserOnLogout() {
@@ -63,12 +92,21 @@ void AppSessionHost::resetUserOnLogout() {
 }
 
 session::PendingAccountLink AppSessionHost::pendingAccountLink() {
-  return {hooks_->viewModel()->voltaraEnvironment.value(), hooks_->viewModel()->voltaraRedirectID.value()};
+  ViewModel* vm = hooks_->viewModel();
+  if (!vm) return {};
+  return {vm->voltaraEnvironment.value(), vm->voltaraRedirectID.value()};
 }
 
 void AppSessionHost::setPendingAccountLink(session::PendingAccountLink link) {
-  hooks_->viewModel()->voltaraEnvironment.send(link.environment);
-  hooks_->viewModel()->voltaraRedirectID.send(link.redirectID);
+  ViewModel* vm = hooks_->viewModel();
+  if (!vm) return;
+  vm->voltaraEnvironment.send(link.environment);
+  vm->voltaraRedirectID.send(link.redirectID);
+}
+
+std::shared_ptr<ui::ViewController> AppSessionHost::rootViewController() {
+  ViewModel* vm = hooks_->viewModel();
+  return vm ? vm->rootViewController.lock() : nullptr;
 }
 
 std::optional<foundation::Json> AppBackendContext::dynamicConfig(const std::string& name) {

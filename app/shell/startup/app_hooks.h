@@ -9,6 +9,13 @@
 // Lives on the main loop, except the log and the flag reads, which may be
 // called from any thread.
 //
+// Ownership: the hooks are shared by what the app hands them to (the
+// backend's context, the session host), and calls still in flight keep
+// those alive past the app; the flag client, view model, notifications and
+// log file they reach belong to the app (or its caller). The app lets go of
+// them as it goes (`appGone`, then `stopLogging`), after which the hooks log
+// nothing, record no events, read every gate as off and find no view model.
+//
 //   auto hooks = std::make_shared<AppHooks>(flags, viewModel, stderr);
 //   config.host = std::make_shared<AppSessionHost>(hooks);
 #pragma once
@@ -40,15 +47,28 @@ class AppHooks {
   bool checkGate(const std::string& name) const;
   foundation::Json dynamicConfig(const std::string& name) const;
 
-  featureflags::FeatureFlagClient* flags() const { return flags_; }
+  // The parameter store's value, `fallback` without flags.
+  std::int64_t parameterInt(const std::string& store, const std::string& key, std::int64_t fallback) const;
+  // Main loop only; null once the app has gone.
   ViewModel* viewModel() const { return viewModel_; }
-  // Set once they exist.
-  std::function<NotificationsManager*()> notifications;
+  NotificationsManager* notifications() const;
+  // Set once the notifications manager exists (main loop).
+  void setNotifications(std::function<NotificationsManager*()> notifications);
+
+  // The app is going: its flag client, view model and notifications are no
+  // longer reached. Main loop.
+  void appGone();
+  // The log file is no longer written. Main loop.
+  void stopLogging();
 
  private:
+  // Guards the flag client's and the log file's pointers against the app's
+  // going while another thread uses them.
+  mutable std::mutex appMutex_;
   featureflags::FeatureFlagClient* flags_;
   ViewModel* viewModel_;
   std::FILE* logFile_;
+  std::function<NotificationsManager*()> notifications_;
   mutable std::mutex logMutex_;
 };
 
@@ -63,9 +83,7 @@ class AppSessionHost final : public session::SessionHost {
   bool checkGate(const std::string& name) override { return hooks_->checkGate(name); }
   std::int64_t parameterInt(const std::string& store, const std::string& key, std::int64_t fallback) override;
   runtime::Task<void> nextFeatureFlagUpdate() override;
-  std::shared_ptr<ui::ViewController> rootViewController() override {
-    return hooks_->viewModel()->rootViewController.lock();
-  }
+  std::shared_ptr<ui::ViewController> rootViewController() override;
   runtime::Task<bool> shouldRequestNotificationPermission(bool force) override;
   void syncStoredPushToken() override;
   void resetUserOnLogout() override;

@@ -67,6 +67,9 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
     auto showPoorConnection = ctx.state<bool>(false);
     auto displayedMessage = ctx.state<std::string>(std::string());
     auto isCharacterPresented = ctx.state<bool>(false);
+    // Whether the settings sheet is open: the personality picked there
+    // brings its presets once it closes.
+    auto settingsPresented = ctx.state<bool>(false);
     // The latest `isMessagesEmpty`, for the callbacks.
     auto messagesEmpty = ctx.state<std::shared_ptr<bool>>(std::make_shared<bool>(isMessagesEmpty)).get();
     *messagesEmpty = isMessagesEmpty;
@@ -192,6 +195,7 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
     }
     if (env->companionsPageShown) body = body.onReceive(mirror<bool>(*env->companionsPageShown, isCharacterPresented));
     VoiceScreenEnvironment* raw = env.get();
+    if (env->isVoiceSettingsPresented) body = body.onReceive(mirror<bool>(*env->isVoiceSettingsPresented, settingsPresented));
     return body.animation(spring(0.3, 1), isMessagesEmpty)
         .onReceive(mirror<std::optional<ui::Size>>(raw->voiceControlsButtonsSize, controlsSize))
         .onReceive(followPublisher<bool>(voice.enableCamera,

@@ -90,7 +90,14 @@ ui::Node VoiceControls(std::shared_ptr<VoiceScreenEnvironment> env) {
                                toggleFill(isMuted.get()), isMuted.get() ? std::optional(activeControlGlyph()) : std::nullopt)
                        .accessibilityLabel(isMuted.get() ? "Mic off" : "Mic on")
                        .accessibilityIdentifier("voiceControls.mic");
-    ui::Node settings = VoiceButton(appui::IconName::system("gear"), [isShowingVoiceSettings] { isShowingVoiceSettings.set(true); })
+    // The sheet's presence goes to the main screen's subject too, which the
+    // voice-mode screen follows (the presets of the personality picked).
+    runtime::CurrentValueSubject<bool>* presentedSubject = env->isVoiceSettingsPresented;
+    auto showSettings = [isShowingVoiceSettings, presentedSubject](bool shown) {
+      if (isShowingVoiceSettings.get() != shown) isShowingVoiceSettings.set(shown);
+      if (presentedSubject && presentedSubject->value() != shown) presentedSubject->send(shown);
+    };
+    ui::Node settings = VoiceButton(appui::IconName::system("gear"), [showSettings] { showSettings(true); })
                             .accessibilityLabel("Settings")
                             .accessibilityIdentifier("voiceControls.settings");
     if (auto symbol = personalityBadgeSymbol(*env, isCharacterPresented.get())) {
@@ -139,7 +146,7 @@ ui::Node VoiceControls(std::shared_ptr<VoiceScreenEnvironment> env) {
     // The settings sheet, at the medium and large detents; a new settings
     // model (with a new route picker) for each presentation.
     ui::Binding<bool> sheet([isShowingVoiceSettings] { return isShowingVoiceSettings.get(); },
-                            [isShowingVoiceSettings](bool shown) { isShowingVoiceSettings.set(shown); });
+                            [showSettings](bool shown) { showSettings(shown); });
     return row.sheet(
         sheet, [env, controlsModel] { return VoiceSettingsView(env, std::make_shared<VoiceSettingsViewModel>(controlsModel)); },
         {0.5, 1.0});

@@ -31,6 +31,10 @@ int systemLocalHour() {
 // MARK: - Settings and outgoing events
 
 void VoiceManager::sendSessionUpdate() {
+  // Without a socket the update would go nowhere, and building it starts
+  // (or stops) the companion's character and its music: the connection
+  // sends its own update when it opens.
+  if (!streamingEventManager_->hasSocket()) return;
   RealtimeSession session = buildRealtimeSession(false);
   lastRequestId_.reset();
   speechStreamer_->isPlaying.send(false);

@@ -19,6 +19,7 @@
 #include "app/chat/chat_view_model_fixture.h"
 #include "app/conversation/conversation_view_controller.h"
 #include "platform/ui/testing/test_app.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation {
 namespace {
@@ -64,8 +65,10 @@ models::Conversation conversationOf(int turns, const std::string& lastReply = {}
 class World : public chat::testing::ChatViewModelFixture {
  public:
   void start() {
-    controller = ConversationViewController::create({.loop = loop_, .mainViewModel = std::make_shared<MainViewModel>(),
-                                                     .chatViewModel = vm_});
+    controller = ConversationViewController::create({.loop = loop_,
+                                                     .mainViewModel = std::make_shared<MainViewModel>(),
+                                                     .chatViewModel = vm_,
+                                                     .replyCells = {.markdown = markdown::testing::testMarkdownServices()}});
     app = std::make_unique<ui::TestApp>();
     app->setRoot(controller);
     app->layout();

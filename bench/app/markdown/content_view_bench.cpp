@@ -19,6 +19,7 @@
 
 #include "app/markdown/components/content_loader.h"
 #include "app/markdown/content/markdown_content_view.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::markdown {
 namespace {
@@ -79,7 +80,7 @@ constexpr double kWidth = 358;
 
 double freshSeconds(const ComponentList& list) {
   const auto start = std::chrono::steady_clock::now();
-  auto view = std::make_shared<MarkdownContentView>(std::make_shared<MarkdownContentViewModel>());
+  auto view = std::make_shared<MarkdownContentView>(std::make_shared<MarkdownContentViewModel>(testing::testMarkdownServices()));
   view->update(list, false);
   const ui::Size size = view->sizeThatFits({kWidth, 0});
   view->setFrame({0, 0, kWidth, size.height});
@@ -91,7 +92,7 @@ double freshSeconds(const ComponentList& list) {
 // A view showing `list`, ready for streamed updates.
 struct Streaming {
   std::shared_ptr<MarkdownContentView> view =
-      std::make_shared<MarkdownContentView>(std::make_shared<MarkdownContentViewModel>());
+      std::make_shared<MarkdownContentView>(std::make_shared<MarkdownContentViewModel>(testing::testMarkdownServices()));
   ComponentList plain, longer;
   bool flip = false;
 

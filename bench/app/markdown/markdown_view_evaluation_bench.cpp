@@ -10,7 +10,10 @@
 #include <deque>
 
 #include "app/markdown/markdown_view_services.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/thread_pool.h"
 #include "platform/ui/testing/test_app.h"
+#include "tests/app/markdown/test_renderer_services.h"
 
 namespace zorb::markdown {
 namespace {
@@ -50,7 +53,10 @@ void BM_DeclarativeViewSecondEvaluation(benchmark::State& state) {
   runtime::VirtualClock hostClock;
   ManualQueue render, output, preload, main;
   const FeatureGate gate = [](std::string_view name) { return name == "markdown_selection_enabled"; };
-  const MarkdownViewServices views = makeMarkdownViewServices(gate, {render, output, preload, main}, hostClock, {});
+  runtime::MainLoop formulaLoop;
+  runtime::ThreadPool formulas(1, formulaLoop);
+  const MarkdownViewServices views = makeMarkdownViewServices(gate, {render, output, preload, main}, hostClock,
+                                                              testing::testLegacyRenderServices(formulaLoop, formulas));
   auto drain = [&] {
     render.drain();
     output.drain();

@@ -693,7 +693,10 @@ Rect GeometryProxy::frame(const CoordinateSpace& space) const {
   if (!view) return local;
   switch (space.kind) {
     case CoordinateSpaceKind::local: return local;
-    case CoordinateSpaceKind::global: return view->convert(local, hostView);
+    // The window's coordinates, as the platform's global space is, also
+    // for a host nested in another (a colour scheme override's); a host
+    // in no window answers in its own.
+    case CoordinateSpaceKind::global: return view->convert(local, view->window() ? nullptr : hostView);
     case CoordinateSpaceKind::named:
       for (const View* v = view->superview(); v; v = v->superview()) {
         auto* nv = dynamic_cast<const NodeView*>(v);

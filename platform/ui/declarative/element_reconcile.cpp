@@ -205,6 +205,10 @@ EnvironmentRef HostPasses::modified(const EnvironmentRef& env, const Modifier& m
 
 bool HostPasses::sameKind(const NodeImpl& was, const NodeImpl& next) {
   if (was.kind != next.kind) return false;
+  // A component is the same one only when its body is the same function
+  // (the same lambda of the same place in the code): another component in
+  // its place has other state slots, and starts afresh.
+  if (was.kind == NodeKind::component) return was.body.target_type() == next.body.target_type();
   if (was.kind != NodeKind::modifier) return true;
   if (was.mod->index() != next.mod->index()) return false;
   const auto* a = was.modifierAs<modifiers::Gesture>();
@@ -600,7 +604,21 @@ void HostPasses::configureView(Element& e) {
       nv.hitsThroughContent = false;
       if (!n.modifierAs<modifiers::ContentShape>() && e.children.size() == 1) {
         const auto* inner = dynamic_cast<const NodeView*>(e.children.front()->view.get());
-        nv.hitsThroughContent = inner && (inner->contentShape || inner->hitsThroughContent);
+        const auto* shape = dynamic_cast<const ShapeView*>(inner);
+        nv.hitsThroughContent = inner && (inner->contentShape || inner->hitsThroughContent || (shape && shape->isStrokeOnly()));
+      }
+      // Offset content is touched where it is drawn: the place it moved
+      // away from (or content that takes no touch) leaves the touch to
+      // what lies beneath.
+      if (n.modifierAs<modifiers::Offset>()) nv.hitsThroughContent = true;
+      // A plain modifier around a stack is as empty as the stack where
+      // none of its content is: a background or an overlay beside it, or
+      // what lies beneath, takes the touch there.
+      nv.emptyPassesTouches = false;
+      if (!n.modifierAs<modifiers::ContentShape>() && e.children.size() == 1 &&
+          (!e.secondary || n.modifierAs<modifiers::Mask>())) {
+        const auto* inner = dynamic_cast<const NodeView*>(e.children.front()->view.get());
+        nv.emptyPassesTouches = inner && inner->emptyPassesTouches;
       }
       std::visit(Overloaded{[&](const modifiers::Opacity& x) { v.setAlpha(x.opacity); },
                             [&](const modifiers::Hidden&) { v.setHidden(true); },
@@ -637,6 +655,12 @@ void HostPasses::configureView(Element& e) {
                  *n.mod);
       break;
     }
+    case NodeKind::stack:
+    case NodeKind::spacer:
+      // Stacks and spacers draw nothing of their own: a touch on their
+      // empty space passes on.
+      static_cast<NodeView&>(v).emptyPassesTouches = true;
+      break;
     default: break;
   }
 }

@@ -451,11 +451,17 @@ View* NodeView::hitTest(Point p) {
     return nullptr;
   }
   View* hit = View::hitTest(p);
-  return hit == this && hitsThroughContent ? nullptr : hit;
+  if (hit != this) return hit;
+  return hitsThroughContent || (emptyPassesTouches && gestureRecognizers().empty()) ? nullptr : hit;
 }
 
 bool ShapeView::pointInside(Point p) const {
-  return contentShape ? NodeView::pointInside(p) : bounds().contains(p);
+  if (contentShape) return NodeView::pointInside(p);
+  if (!isStrokeOnly()) return bounds().contains(p);
+  // A shape that is only stroked is touched on its line, as it is drawn:
+  // a border drawn over a text field leaves the field its touches.
+  const double half = std::max(strokeStyle ? strokeStyle->lineWidth : lineWidth, 1.0) / 2;
+  return shape.pathIn(bounds(), -half).contains(p) && !shape.pathIn(bounds(), half).contains(p);
 }
 
 }  // namespace zorb::ui

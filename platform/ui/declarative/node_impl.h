@@ -59,7 +59,8 @@ class GeometryProxy {
  public:
   Size size;
   EdgeInsets safeAreaInsets;
-  // The reader's frame in `space` (global: the host view's coordinates).
+  // The reader's frame in `space` (global: the window's coordinates, or
+  // the host view's while it is in no window).
   Rect frame(const CoordinateSpace& space) const;
   const View* view = nullptr;
   const View* hostView = nullptr;

@@ -44,6 +44,10 @@ class NodeView : public View {
   // Set on modifiers wrapping a content shape: a touch that none of the
   // subviews takes passes through instead of landing here.
   bool hitsThroughContent = false;
+  // Set on stacks and spacers, and on the plain modifiers around them: a
+  // touch that none of the subviews takes passes on unless a gesture here
+  // takes it.
+  bool emptyPassesTouches = false;
   bool pointInside(Point p) const override;
   View* hitTest(Point p) override;
 
@@ -61,6 +65,8 @@ class ShapeView : public NodeView {
   // Caps, joins and dashes of the stroke; the line width comes from here
   // when set.
   std::optional<StrokeStyle> strokeStyle;
+  // Only stroked (no fill, no content shape): touched on its line alone.
+  bool isStrokeOnly() const { return !fillColor && strokeColor && !contentShape; }
   bool pointInside(Point p) const override;
 };
 

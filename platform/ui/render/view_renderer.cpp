@@ -238,6 +238,13 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
     Rect in = b.inset(tv->textContainerInset).insetBy(tv->lineFragmentPadding, 0);
     if (!in.isNull()) drawString(ctx, v, tv->text().empty() ? tv->placeholder : tv->text(), tv->font, tv->textColor, in);
   } else if (auto* rich = dynamic_cast<const AttributedTextView*>(&v)) {
+    // A selection shows as the tint colour, faint, behind its characters.
+    if (!rich->selectedRange().empty()) {
+      const Point origin = rich->textContainerOrigin();
+      for (const Rect& segment : rich->segmentFrames(rich->selectedRange())) {
+        ctx.fill(Path::rect(segment.offsetBy(origin.x, origin.y)), v.tintColor().withAlphaComponent(0.25));
+      }
+    }
     ctx.drawText(rich->textLayout(), rich->textContainerOrigin(), rich->textColor);
   } else if (auto* gradient = dynamic_cast<const GradientView*>(&v); gradient && !gradient->stops.empty()) {
     Gradient g;

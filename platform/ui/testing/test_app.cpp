@@ -1,43 +1,12 @@
 #include "platform/ui/testing/test_app.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <sstream>
-
 #include <chrono>
 
 #include "platform/runtime/main_loop.h"
-#include "platform/ui/text/utf16.h"
-#include "platform/ui/views/attributed_text_view.h"
-#include "platform/ui/views/button.h"
-#include "platform/ui/views/label.h"
 #include "platform/ui/views/main_loop_timeline.h"
-#include "platform/ui/views/text_field.h"
 #include "platform/ui/views/ui_thread.h"
 
 namespace zorb::ui {
-
-ViewQuery byType(std::string name) {
-  return [name](const View& v) { return v.className() == name; };
-}
-ViewQuery byId(std::string id) {
-  return [id](const View& v) { return v.accessibilityIdentifier == id; };
-}
-ViewQuery byText(std::string text) {
-  return [text](const View& v) { return !text.empty() && shownText(v) == text; };
-}
-ViewQuery byAccessibilityLabel(std::string label) {
-  return [label](const View& v) { return v.accessibilityLabel == label; };
-}
-
-std::string shownText(const View& v) {
-  if (auto* l = dynamic_cast<const Label*>(&v)) return l->text();
-  if (auto* b = dynamic_cast<const Button*>(&v)) return b->currentTitle();
-  if (auto* t = dynamic_cast<const TextInput*>(&v)) return t->text().empty() ? t->placeholder : t->text();
-  if (auto* a = dynamic_cast<const AttributedTextView*>(&v)) return a->text();
-  return "";
-}
 
 TestApp::TestApp(TestAppOptions options) {
   UiThread::bindToCurrentThread();
@@ -49,6 +18,7 @@ TestApp::TestApp(TestAppOptions options) {
   }
   window_ = Window::make(options.screen, options.safeArea, *timeline, options.traits);
   window_->setTextMeasurer(options.measurer ? options.measurer : &reference_);
+  driver_ = std::make_unique<WindowDriver>(*window_, [this](double seconds) { step(seconds); });
 }
 
 TestApp::~TestApp() {
@@ -91,147 +61,17 @@ void TestApp::runUntilIdle() {
   layout();
 }
 
-namespace {
-void collect(const View* v, const ViewQuery& q, std::vector<View*>& out) {
-  if (q(*v)) out.push_back(const_cast<View*>(v));
-  for (const auto& s : v->subviews()) collect(s.get(), q, out);
-}
-}  // namespace
-
-std::vector<View*> TestApp::findAll(const ViewQuery& q, const View* root) const {
-  std::vector<View*> out;
-  collect(root ? root : window_.get(), q, out);
-  return out;
-}
-
-View* TestApp::find(const ViewQuery& q, const View* root) const {
-  auto all = findAll(q, root);
-  return all.empty() ? nullptr : all.front();
-}
-
-Rect TestApp::frameInWindow(const View& v) const { return v.convert(v.bounds(), nullptr); }
-
-bool TestApp::isVisible(const View& v) const {
-  if (v.window() != window_.get()) return false;
-  Rect visible = frameInWindow(v).intersection(window_->bounds());
-  for (const View* a = &v; a; a = a->superview()) {
-    if (a->isHidden() || a->alpha() < 0.01) return false;
-    if (a != &v && a->clipsToBounds()) visible = visible.intersection(frameInWindow(*a));
-    // A mask shows only what lies within its frame.
-    if (const auto& mask = a->layer().mask) visible = visible.intersection(a->convert(mask->drawnExtent(), nullptr));
-  }
-  return !visible.isNull() && visible.width() > 0 && visible.height() > 0;
-}
-
-bool TestApp::tap(const View& v) {
-  layout();
-  Rect f = frameInWindow(v);
-  Point p{f.midX(), f.midY()};
-  // Asked before the tap: what the tap does may free the views it hit.
-  View* hit = window_->hitTest(p);
-  const bool onView = hit && hit->isDescendant(&v);
-  tap(p);
-  layout();
-  return onView;
-}
-
-void TestApp::tap(Point p) {
-  window_->touchDown(1, p);
-  window_->touchUp(1, p);
-  layout();
-}
-
-void TestApp::longPress(const View& v, double seconds) {
-  layout();
-  Rect f = frameInWindow(v);
-  Point p{f.midX(), f.midY()};
-  window_->touchDown(1, p);
-  advance(seconds);
-  window_->touchUp(1, p);
-  layout();
-}
-
-void TestApp::drag(Point from, Point t, double seconds) {
-  int steps = std::max(1, static_cast<int>(std::round(seconds * 60)));
-  window_->touchDown(1, from);
-  for (int i = 1; i <= steps; ++i) {
-    step(seconds / steps);
-    window_->touchMove(1, {from.x + t.x * i / steps, from.y + t.y * i / steps});
-  }
-  window_->touchUp(1, {from.x + t.x, from.y + t.y});
-  layout();
-}
-
-void TestApp::drag(const View& v, Point t, double seconds) {
-  layout();
-  Rect f = frameInWindow(v);
-  drag({f.midX(), f.midY()}, t, seconds);
-}
-
-void TestApp::pinch(const View& v, double scale, double seconds) {
-  layout();
-  Rect f = frameInWindow(v);
-  Point c{f.midX(), f.midY()};
-  double d0 = std::max(10.0, std::min(f.width(), f.height()) / 4);
-  int steps = std::max(1, static_cast<int>(std::round(seconds * 60)));
-  window_->touchDown(1, {c.x - d0, c.y});
-  window_->touchDown(2, {c.x + d0, c.y});
-  for (int i = 1; i <= steps; ++i) {
-    step(seconds / steps);
-    double d = d0 * (1 + (scale - 1) * i / steps);
-    window_->touchMove(1, {c.x - d, c.y});
-    window_->touchMove(2, {c.x + d, c.y});
-  }
-  window_->touchUp(1, {c.x - d0 * scale, c.y});
-  window_->touchUp(2, {c.x + d0 * scale, c.y});
-  layout();
-}
-
-bool TestApp::type(const std::string& text) {
-  auto* input = dynamic_cast<TextInput*>(window_->firstResponder());
-  if (!input) return false;
-  // One grapheme at a time, as a keyboard sends it.
-  std::u16string u = toUtf16(text);
-  auto bounds = graphemeBoundaries(u);
-  std::size_t start = 0;
-  for (std::size_t b : bounds) {
-    if (b <= start) continue;
-    input->insertText(toUtf8(std::u16string_view(u).substr(start, b - start)));
-    start = b;
-  }
-  if (start < u.size()) input->insertText(toUtf8(std::u16string_view(u).substr(start)));
-  layout();
-  return true;
-}
-
-namespace {
-std::string number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", std::round(v * 100) / 100);
-  return buf;
-}
-
-void dumpView(const View& v, int depth, std::ostringstream& out) {
-  Rect f = v.frame();
-  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << v.className() << " (" << number(f.minX())
-      << ", " << number(f.minY()) << ", " << number(f.width()) << ", " << number(f.height()) << ")";
-  std::string text = shownText(v);
-  if (!text.empty()) out << " \"" << text << "\"";
-  if (!v.accessibilityIdentifier.empty()) out << " id=" << v.accessibilityIdentifier;
-  if (!v.accessibilityLabel.empty() && v.accessibilityLabel != text) out << " label=\"" << v.accessibilityLabel << "\"";
-  if (v.isHidden()) out << " hidden";
-  if (v.alpha() < 1) out << " alpha=" << number(v.alpha());
-  if (v.clipsToBounds()) out << " clips";
-  if (v.bounds().origin != Point{}) out << " offset=(" << number(v.bounds().minX()) << ", " << number(v.bounds().minY()) << ")";
-  out << "\n";
-  for (const auto& s : v.subviews()) dumpView(*s, depth + 1, out);
-}
-}  // namespace
-
-std::string TestApp::dump(const View* root) const {
-  std::ostringstream out;
-  dumpView(root ? *root : *window_, 0, out);
-  return out.str();
-}
+std::vector<View*> TestApp::findAll(const ViewQuery& q, const View* root) const { return driver_->findAll(q, root); }
+View* TestApp::find(const ViewQuery& q, const View* root) const { return driver_->find(q, root); }
+Rect TestApp::frameInWindow(const View& v) const { return driver_->frameInWindow(v); }
+bool TestApp::isVisible(const View& v) const { return driver_->isVisible(v); }
+bool TestApp::tap(const View& v) { return driver_->tap(v); }
+void TestApp::tap(Point p) { driver_->tap(p); }
+void TestApp::longPress(const View& v, double seconds) { driver_->longPress(v, seconds); }
+void TestApp::drag(Point from, Point translation, double seconds) { driver_->drag(from, translation, seconds); }
+void TestApp::drag(const View& v, Point translation, double seconds) { driver_->drag(v, translation, seconds); }
+void TestApp::pinch(const View& v, double scale, double seconds) { driver_->pinch(v, scale, seconds); }
+bool TestApp::type(const std::string& text) { return driver_->type(text); }
+std::string TestApp::dump(const View* root) const { return driver_->dump(root); }
 
 }  // namespace zorb::ui

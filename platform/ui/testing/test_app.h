@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/testing/window_driver.h"
 #include "platform/ui/text/reference_text_measurer.h"
 #include "platform/ui/views/timeline.h"
 #include "platform/ui/views/view_controller.h"
@@ -36,20 +37,6 @@ class MainLoop;
 namespace zorb::ui {
 
 class MainLoopTimeline;
-
-using ViewQuery = std::function<bool(const View&)>;
-
-// Views whose class name (View, Label, Button, HStack, Text, ...) is `name`.
-ViewQuery byType(std::string name);
-ViewQuery byId(std::string accessibilityIdentifier);
-// Labels and text views showing `text`, buttons titled `text`, text inputs
-// holding it.
-ViewQuery byText(std::string text);
-ViewQuery byAccessibilityLabel(std::string label);
-
-// The text a view shows: a label's text, a button's title, a text input's
-// text (or placeholder when empty); empty otherwise.
-std::string shownText(const View& v);
 
 struct TestAppOptions {
   Size screen{390, 844};
@@ -114,6 +101,7 @@ class TestApp {
   ReferenceTextMeasurer reference_;
   std::shared_ptr<Window> window_;
   std::shared_ptr<ViewController> root_;
+  std::unique_ptr<WindowDriver> driver_;
 };
 
 }  // namespace zorb::ui

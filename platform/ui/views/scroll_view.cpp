@@ -22,6 +22,19 @@ ScrollView::ScrollView(const Rect& frame) : View(frame) {
   pan_->name = "scrollPan";
   pan_->cancelsTouchesInView = true;
   pan_->addAction([this](GestureRecognizer&) { handlePan(); });
+  // A view that scrolls sideways only leaves a drag that is mostly up or
+  // down to the views around it, as the platform does: a row of cards
+  // scrolling sideways inside a transcript does not stop the transcript
+  // from scrolling under the finger.
+  pan_->shouldBegin = [this] {
+    const bool horizontal = contentSize_.width + adjusted_.left + adjusted_.right > bounds().width() ||
+                            alwaysBounceHorizontal;
+    const bool vertical = contentSize_.height + adjusted_.top + adjusted_.bottom > bounds().height() ||
+                          alwaysBounceVertical;
+    if (!horizontal || vertical) return true;
+    const Point t = pan_->translation(superview());
+    return std::fabs(t.x) >= std::fabs(t.y);
+  };
   addGestureRecognizer(pan_);
 }
 

@@ -215,10 +215,16 @@ void View::setAnchorPoint(UnitPoint p) {
 
 // Autoresizing distributes the change of the superview's size among the
 // flexible parts of each axis, in proportion to their current lengths (or
-// equally when they are all zero).
+// equally when they are all zero). It works on the frame the view has
+// without its transform, which stays on top: a view slid aside stays slid
+// by as much.
 void View::applyAutoresizing(Size oldSuper, Size newSuper) {
   if (autoresizingMask == Autoresizing::none) return;
-  Rect f = frame();
+  // The frame as it lies before the view's transform: a slid or scaled
+  // view keeps its transform on top of the resized place.
+  const Size size = bounds_.size;
+  const Rect f{center_.x - layer_.anchorPoint.x * size.width, center_.y - layer_.anchorPoint.y * size.height,
+               size.width, size.height};
   auto distribute = [](double delta, double lead, double length, double trail, bool fl, bool fw,
                        bool ft, double& outLead, double& outLength) {
     double total = (fl ? lead : 0) + (fw ? length : 0) + (ft ? trail : 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/core/system_color.h"
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"
 
@@ -175,7 +176,10 @@ Rect ViewController::presentedFrame(const Window& w) const {
 }
 
 void ViewController::placePresented() {
-  Window* w = presenting_ ? presenting_->window() : nullptr;
+  // The window this view lies in; a presenter under a full-screen cover is
+  // out of it.
+  Window* w = view_ ? view_->window() : nullptr;
+  if (!w && presenting_) w = presenting_->window();
   if (!w || !view_) return;
   view_->setFrame(presentedFrame(*w));
 }
@@ -205,6 +209,14 @@ void ViewController::present(std::shared_ptr<ViewController> vc, bool animated,
   vc->animatedTransition_ = animated;
   auto view = vc->viewShared();
   view->setFrame(vc->presentedFrame(*w));
+  // A page sheet is a card of the system's background with its top corners
+  // rounded, unless its content paints a background of its own.
+  if (vc->effectivePresentationStyle() == ModalPresentationStyle::pageSheet && !view->backgroundColor) {
+    view->backgroundColor = Color::system(SystemColor::systemBackground);
+    view->layer().cornerRadius = vc->sheet_.preferredCornerRadius;
+    view->layer().maskedCorners = Corner::minXMinY | Corner::maxXMinY;
+    view->setClipsToBounds(true);
+  }
   w->addSubview(view);
   if (vc->effectivePresentationStyle() == ModalPresentationStyle::fullScreen &&
       target->view_ && target->view_->superview() == w) {
@@ -242,6 +254,12 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
   bool fullScreen = vc->effectivePresentationStyle() == ModalPresentationStyle::fullScreen;
   if (w && fullScreen && view_ && !view_->superview()) {
     w->insertSubviewBelow(view_, vc->view_.get());
+    // The window may have changed size while the cover hid this view.
+    if (presenting_) {
+      placePresented();
+    } else if (w->rootViewController() == this) {
+      view_->setFrame(w->bounds());
+    }
   }
   vc->animatedTransition_ = animated;
   vc->beingDismissed_ = true;

@@ -43,6 +43,20 @@ void Window::setRootViewController(std::shared_ptr<ViewController> vc) {
   insertSubview(v, 0);
 }
 
+void Window::layoutSubviews() {
+  View::layoutSubviews();
+  if (!root_ || bounds().size == placedSize_) return;
+  placedSize_ = bounds().size;
+  placePresented(*root_);
+}
+
+void Window::placePresented(ViewController& controller) {
+  for (const auto& child : controller.children_) placePresented(*child);
+  if (!controller.presented_) return;
+  controller.presented_->placePresented();
+  placePresented(*controller.presented_);
+}
+
 ViewController* Window::topViewController() const {
   ViewController* top = root_.get();
   while (top && top->presentedViewController()) top = top->presentedViewController();

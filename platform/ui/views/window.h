@@ -141,6 +141,10 @@ class Window : public View {
   // Grows with every value set.
   std::uint64_t environmentRevision() const { return environmentRevision_; }
 
+  // Presented controllers (sheets, popovers) take the places the window's
+  // new size gives them, as after a rotation.
+  void layoutSubviews() override;
+
   // Hooks for gesture recognisers and views.
   void gestureRecognized(GestureRecognizer& g);
   void gestureFinished(GestureRecognizer& g);
@@ -148,6 +152,7 @@ class Window : public View {
 
  private:
   friend class ViewController;
+  void placePresented(ViewController& controller);
   void postKeyboard(KeyboardEvent will, KeyboardEvent did, Rect begin, Rect end, double duration);
   void endSequenceIfIdle();
   std::vector<Touch*> one(Touch& t) { return {&t}; }
@@ -156,6 +161,8 @@ class Window : public View {
   EdgeInsets safeArea_;
   TraitCollection traits_;
   std::shared_ptr<ViewController> root_;
+  // The size presented controllers were last placed for.
+  Size placedSize_;
   View* firstResponder_ = nullptr;
   double keyboardHeight_ = 0;
   std::map<int, std::function<void(const KeyboardNotification&)>> keyboardObservers_;

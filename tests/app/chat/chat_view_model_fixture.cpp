@@ -1,5 +1,7 @@
 #include "app/chat/chat_view_model_fixture.h"
 
+#include "tests/app/markdown/test_renderer_services.h"
+
 namespace zorb::chat::testing {
 
 ChatViewModelFixture::ChatViewModelFixture()
@@ -39,6 +41,7 @@ std::shared_ptr<ChatViewModel> ChatViewModelFixture::makeViewModel(std::shared_p
                                 .imageGenerationManager = std::make_shared<ImageGenerationManager>(),
                                 .appViewModel = appViewModel_,
                                 .session = model_,
+                                .rendering = markdown::testing::testRendererServices(),
                                 .compositionManager = composer_,
                                 .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
 }

@@ -46,6 +46,21 @@ TEST_F(ChatViewModelTest, TheFirstViewModelIsThePrimaryOneAndKeepsItsOwnHub) {
   EXPECT_FALSE(vm_->chatConversationManager.isTemporaryChat.value());
 }
 
+TEST_F(ChatViewModelTest, AViewModelWithoutTheRendererServicesStopsWithAClearMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(ChatViewModel::create({.loop = loop_,
+                                      .host = chatHost_,
+                                      .sidebarsManager = std::make_shared<SidebarsManager>(),
+                                      .conversationsManager = store_,
+                                      .userManager = userManager_,
+                                      .imageGenerationManager = std::make_shared<ImageGenerationManager>(),
+                                      .appViewModel = appViewModel_,
+                                      .session = model_,
+                                      .compositionManager = composer_,
+                                      .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)}),
+               "ChatViewModel: made without the markdown renderer services");
+}
+
 TEST_F(ChatViewModelTest, TheTopBarBlursOnceTheContentScrollsUnderTheInset) {
   std::vector<bool> blurs;
   auto sub = vm_->navigationBarViewModel.showBackgroundBlur.dropFirst().sink([&](const bool& b) { blurs.push_back(b); });

@@ -19,6 +19,7 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tests/platform/foundation/temp_folder.h"
 #include "zorb_api/chat_extras.pb.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation {
 namespace {
@@ -96,7 +97,7 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
   ConversationViewController& mount(bool fixed = true, ui::TestAppOptions options = {}) {
     ConversationViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_,
                                                .toolbar = toolbar_, .keyboard = keyboard_};
-    d.makeImagePage = makeImagePage_;
+    d.replyCells.markdown = markdown::testing::testMarkdownServices();
     d.observeSettings = observeSettings_;
     if (fixed) {
       d.makeCell = [this](const std::string& reuse) -> std::shared_ptr<MessageCell> {
@@ -144,7 +145,6 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
   std::unique_ptr<ui::TestApp> app_;
   int made_ = 0;
   int configuredWithoutRender_ = 0;
-  std::function<std::shared_ptr<void>(ui::ViewController&)> makeImagePage_;
 };
 
 TEST_F(ConversationViewControllerTest, CentresRowsOfAtMostSixHundredSixtyEightPointsBelowTheBar) {
@@ -164,26 +164,17 @@ TEST_F(ConversationViewControllerTest, CentresRowsOfAtMostSixHundredSixtyEightPo
   EXPECT_DOUBLE_EQ(c.scrollView()->verticalScrollIndicatorInsets.top, 100 - 47) << "below the top safe area";
 }
 
-TEST_F(ConversationViewControllerTest, MakesItsImagePageOnceWhenItsViewLoadsAndKeepsItForItsLife) {
-  int made = 0;
-  std::weak_ptr<ui::ViewController> feed;
-  makeImagePage_ = [&](ui::ViewController& chat) -> std::shared_ptr<void> {
-    ++made;
-    auto page = std::make_shared<ui::ViewController>();
-    chat.addChild(page);
-    chat.view()->addSubview(page->viewShared());
-    feed = page;
-    return page;
-  };
+TEST_F(ConversationViewControllerTest, ASecondTranscriptOfTheChatLeavesTheScrollCommandsWithTheFirst) {
   auto& chat = mount();
-  app_->layout();
-  EXPECT_EQ(made, 1);
-  EXPECT_EQ(chat.imagePage(), feed.lock());
-  ASSERT_FALSE(feed.expired());
-  EXPECT_EQ(feed.lock()->view()->superview(), chat.view());
-  controller_.reset();
-  app_.reset();
-  EXPECT_TRUE(feed.expired());
+  ConversationViewController::Dependencies borrowing{
+      .loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .toolbar = toolbar_, .lendsScrollView = false};
+  borrowing.replyCells.markdown = markdown::testing::testMarkdownServices();
+  auto second = ConversationViewController::create(std::move(borrowing));
+  EXPECT_EQ(vm_->zorbScrollViewModel->scrollView(), chat.scrollView());
+  ConversationViewController::Dependencies lendingDependencies{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
+  lendingDependencies.replyCells.markdown = markdown::testing::testMarkdownServices();
+  auto lending = ConversationViewController::create(std::move(lendingDependencies));
+  EXPECT_EQ(vm_->zorbScrollViewModel->scrollView(), lending->scrollView()) << "the default lends its scroll view";
 }
 
 TEST_F(ConversationViewControllerTest, StacksRowsTwentyFourApartWithinTheMargins) {

@@ -11,6 +11,7 @@
 #include "app/conversation/conversation_view_controller.h"
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/ui/testing/test_app.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation {
 namespace {
@@ -25,8 +26,10 @@ class TranscriptEndToEndTest : public chat::testing::ChatViewModelFixture {
     ChatViewModelFixture::TearDown();
   }
   ConversationViewController& mount() {
-    controller_ = ConversationViewController::create(
-        {.loop = loop_, .mainViewModel = std::make_shared<MainViewModel>(), .chatViewModel = vm_});
+    controller_ = ConversationViewController::create({.loop = loop_,
+                                                      .mainViewModel = std::make_shared<MainViewModel>(),
+                                                      .chatViewModel = vm_,
+                                                      .replyCells = {.markdown = markdown::testing::testMarkdownServices()}});
     app_ = std::make_unique<ui::TestApp>();
     app_->setRoot(controller_);
     app_->layout();

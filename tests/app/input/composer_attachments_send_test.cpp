@@ -16,6 +16,7 @@
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/testing/test_app.h"
+#include "tests/app/markdown/test_renderer_services.h"
 
 namespace zorb::input {
 namespace {
@@ -59,6 +60,7 @@ class ComposerAttachmentsSendTest : public chat::testing::ChatViewModelFixture {
                                          .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
                                          .appViewModel = appViewModel_,
                                          .session = model_,
+                                         .rendering = markdown::testing::testRendererServices(),
                                          .compositionManager = composer_,
                                          .toolbarViewModel = std::make_shared<ToolbarViewModel>(nullptr, nullptr)});
     sending_ = InputBarSending::create({.loop = loop_,

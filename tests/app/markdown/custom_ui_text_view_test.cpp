@@ -73,6 +73,28 @@ TEST(CustomUITextViewTest, TextReplacedBeforeAFadeShowsAtFullOpacity) {
   EXPECT_EQ(f.view->animatedRanges.back().range, (ui::TextRange{6, 2}));
 }
 
+// Colours given while text fades in (a code block's highlighting) stay once
+// the fade is over.
+TEST(CustomUITextViewTest, TextRestyledWhileItFadesInKeepsItsNewColours) {
+  const ui::Color keyword = ui::Color::system(ui::SystemColor::systemPink);
+  Fixture f;
+  f.view->setAttributedText(AttributedString("let"));
+  f.view->updateAttributedText(AttributedString("let x = 1"));
+  f.app.advance(0.1);
+  ASSERT_TRUE(f.view->isFading());
+  f.view->restyleText([&](AttributedString& text) {
+    text.modifyAttributes({0, 3}, [&](ui::TextAttributes& a) { a.foregroundColor = keyword; });
+    text.modifyAttributes({8, 1}, [&](ui::TextAttributes& a) { a.foregroundColor = keyword; });
+  });
+  EXPECT_LT(f.alpha(8), 1) << "the restyled part still fades";
+  f.app.advance(1);
+  EXPECT_FALSE(f.view->isFading());
+  EXPECT_EQ(f.view->text(), "let x = 1");
+  EXPECT_EQ(f.view->attributedText().attributes(0).foregroundColor, keyword);
+  EXPECT_EQ(f.view->attributedText().attributes(8).foregroundColor, keyword);
+  EXPECT_NE(f.view->attributedText().attributes(4).foregroundColor, keyword);
+}
+
 TEST(CustomUITextViewTest, CopyingLeavesBreaksOutOfBothRepresentationsAndResigningUnselects) {
   Fixture f;
   AttributedString s("One");

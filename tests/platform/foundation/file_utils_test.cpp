@@ -1,8 +1,12 @@
 #include "platform/foundation/file_utils.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +78,70 @@ TEST(FileUtilsTest, ACopyIsWholeOrAbsent) {
   ASSERT_FALSE(full.ok());
   EXPECT_EQ(full.error().code(), ENOSPC) << full.error().message();
   EXPECT_FALSE(fileExists(disk.path() / "copy")) << "the part that fitted is removed";
+}
+
+TEST(FileUtilsTest, ANewFileNeverFollowsOrReplacesWhatIsThere) {
+  testing::TempFolder dir, elsewhere;
+  ASSERT_TRUE(writeFileAtomically(elsewhere / "target", "theirs").ok());
+  // A link to someone's file, a dangling link and a folder hold three names.
+  std::filesystem::create_symlink(elsewhere / "target", dir / "picture.png");
+  std::filesystem::create_symlink(elsewhere / "missing", dir / "picture-2.png");
+  std::filesystem::create_directory(dir / "picture-3.png");
+  auto written = writeNewFile(dir.path(), "picture.png", "ours");
+  ASSERT_TRUE(written.ok()) << written.error().message();
+  EXPECT_EQ(*written, dir / "picture-4.png");
+  EXPECT_EQ(*readFile(*written), "ours");
+  EXPECT_EQ(*readFile(elsewhere / "target"), "theirs");
+  EXPECT_FALSE(fileExists(elsewhere / "missing"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "picture.png"));
+  struct stat st {};
+  ASSERT_EQ(::stat(written->c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0600, 0600u);
+
+  const auto refused = writeNewFile(dir / "no-such-folder", "picture.png", "x");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().code(), ENOENT);
+}
+
+TEST(FileUtilsTest, ProcessesWritingOneNameAtOnceEachGetAFileOfTheirOwn) {
+  testing::TempFolder dir;
+  constexpr int kWriters = 6;
+  // The children wait on a pipe, then all write "shot.png" at once.
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < kWriters; ++i) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(go[1]);
+      char byte;
+      if (::read(go[0], &byte, 1) != 0) ::_exit(3);
+      const auto written = writeNewFile(dir.path(), "shot.png", std::string(100000, static_cast<char>('a' + i)));
+      ::_exit(written.ok() ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  ::close(go[0]);
+  ::close(go[1]);  // end of file: every child starts
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto names = listFolder(dir.path());
+  ASSERT_TRUE(names.ok());
+  EXPECT_EQ(names->size(), static_cast<std::size_t>(kWriters));
+  std::set<char> contents;
+  for (const auto& name : *names) {
+    const auto bytes = readFile(dir / name);
+    ASSERT_TRUE(bytes.ok());
+    ASSERT_EQ(bytes->size(), 100000u) << name;
+    EXPECT_EQ(bytes->find_first_not_of(bytes->front()), std::string::npos) << name << " mixes two writers";
+    contents.insert(bytes->front());
+  }
+  EXPECT_EQ(contents.size(), static_cast<std::size_t>(kWriters)) << "no writer's file was overwritten";
 }
 
 TEST(AppHomeTest, CreatesItsFoldersUnderTheRoot) {

@@ -28,5 +28,14 @@ TEST(CheckTest, FailedCheckPrintsItsMessage) {
                "check failed: ready: queue used before start");
 }
 
+TEST(CheckTest, ARequiredDependencyIsCheckedInEveryBuild) {
+  int evaluations = 0;
+  ZORB_CHECK_MSG(++evaluations > 0, "never printed");
+  EXPECT_EQ(evaluations, 1);
+  const bool typesetter = false;
+  EXPECT_DEATH(ZORB_CHECK_MSG(typesetter, "made without its typesetter"),
+               "check failed: typesetter: made without its typesetter");
+}
+
 }  // namespace
 }  // namespace zorb::runtime

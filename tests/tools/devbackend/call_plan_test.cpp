@@ -54,7 +54,7 @@ TEST(ScriptedAssistant, KeywordsChooseRichReplies) {
     const char* expected;
   } cases[] = {{"make a TABLE", "|---|---|---|"},
                {"show code", "```cpp\n"},
-               {"some latex", "$$\\int"},
+               {"some latex", "$$\n\\int"},
                {"do the math", "$E = mc^2$"},
                {"cite sources", "[1][2]"},
                {"a quote please", "\n> Measure twice"},

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -32,7 +33,23 @@
 #include "platform/foundation/base64.h"
 #include "platform/foundation/json_document.h"
 #include "tools/devbackend/dev_backend.h"
+#include "app/chat/chat_view_model.h"
+#include "app/conversation/artifacts/artifact_services.h"
+#include "app/models/composition.h"
+#include "app/root/zorb_app.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/ui_thread.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_run.h"
+#include "zorb_api/chat_turns.pb.h"
+#include <google/protobuf/util/message_differencer.h>
 #include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/realtime_voice_peer.h"
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/speech_engines.h"
 #include "empty_server.h"
@@ -206,7 +223,18 @@ TEST_F(ZorbProgramTest, ImagineWritesTheFeedsPicturesAndAFailureToastExitsOne) {
     ASSERT_TRUE(reader.ok()) << entry.path();
     EXPECT_GT((*reader)->info().width, 0);
   }
-  EXPECT_EQ(pictures, 8);  // four, then four more
+  // Every finished picture of the page (the feed fills the screen with a
+  // second row of its own), then four more for --more.
+  auto wrote = [](const std::string& text) {
+    int n = 0;
+    for (auto at = text.find("wrote: "); at != std::string::npos; at = text.find("wrote: ", at + 1)) ++n;
+    return n;
+  };
+  const auto more = ran.out.find("more: a red fox in the snow\n");
+  ASSERT_NE(more, std::string::npos) << ran.out;
+  EXPECT_GE(wrote(ran.out.substr(0, more)), 4) << ran.out;
+  EXPECT_EQ(wrote(ran.out.substr(more)), 4) << ran.out;
+  EXPECT_EQ(pictures, wrote(ran.out));
 
   Ran limited = run({"imagine", "a fox [fault:error:rate_limit_exceeded]", "--out", out.string()});
   EXPECT_EQ(limited.status, 1);
@@ -215,6 +243,45 @@ TEST_F(ZorbProgramTest, ImagineWritesTheFeedsPicturesAndAFailureToastExitsOne) {
   Ran usage = run({"imagine", "a fox"});
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("usage: zorb imagine"), std::string::npos) << usage.err;
+}
+
+TEST_F(ZorbProgramTest, ImagineWritesNewFilesNeverThroughALinkNorOverAnotherRunsPictures) {
+  const fs::path out = home_ / "shared", elsewhere = home_ / "elsewhere";
+  fs::create_directories(out);
+  fs::create_directories(elsewhere);
+  { std::ofstream(elsewhere / "target") << "theirs"; }
+  // A link planted where the first picture goes.
+  fs::create_symlink(elsewhere / "target", out / "picture-1.png");
+  // Two runs into the folder at once, each with a home of its own.
+  Running first(home_, {"imagine", "a red fox", "--out", out.string()}, {}, "", false);
+  Running second(home_ / "second", {"imagine", "a grey wolf", "--out", out.string()}, {}, "", false);
+  const Ran a = first.finish(), b = second.finish();
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  std::ifstream target(elsewhere / "target");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "theirs");
+  EXPECT_TRUE(fs::is_symlink(out / "picture-1.png"));
+  std::set<std::string> written;
+  int lines = 0;
+  for (const std::string* text : {&a.out, &b.out}) {
+    for (auto at = text->find("wrote: "); at != std::string::npos; at = text->find("wrote: ", at + 1)) {
+      ++lines;
+      written.insert(text->substr(at + 7, text->find('\n', at) - at - 7));
+    }
+  }
+  EXPECT_GE(lines, 8);
+  EXPECT_EQ(static_cast<int>(written.size()), lines) << "two runs wrote one name";
+  EXPECT_FALSE(written.contains((out / "picture-1.png").string()));
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    if (entry.is_symlink() || entry.path().extension() != ".png") continue;
+    ++pictures;
+    EXPECT_TRUE(written.contains(entry.path().string())) << entry.path();
+    auto reader = media::MediaReader::open(entry.path());
+    ASSERT_TRUE(reader.ok()) << entry.path();
+    EXPECT_GT((*reader)->info().width, 0);
+  }
+  EXPECT_EQ(pictures, lines);
 }
 
 TEST_F(ZorbProgramTest, ImagineTakesASpokenPromptThatTheFeedTranscribes) {
@@ -736,6 +803,54 @@ TEST_F(ZorbProgramTest, VoiceTurnPrintsTheReplyAndWritesWhatPlayed) {
   EXPECT_NE(blind.err.find("neither \"pattern\" nor a folder"), std::string::npos) << blind.err;
 }
 
+// A voice turn whose connection is lost ends at once with the reason, not
+// after the minute a reply may take: the peer closing the connection halfway
+// through the reply (1011) or dropping it there, a frame that is not UTF-8,
+// and a peer that leaves the session's configuration unanswered. Each peer
+// is the development backend's own, on loopback, with its fault.
+TEST_F(ZorbProgramTest, AVoiceTurnEndsAtOnceWithTheReasonWhenItsConnectionIsLost) {
+  devbackend::DevBackend backend({});
+  ASSERT_TRUE(backend.start());
+  using Faults = devbackend::RealtimeVoicePeer::Faults;
+  static const struct {
+    const char* name;
+    Faults faults;
+    const char* reason;
+  } cases[] = {
+      {"closed", {.closeMidReply = 1011}, "the voice server closed the connection (1011 server error)"},
+      {"dropped", {.dropMidReply = true}, "the connection to the voice server broke: The network connection was lost."},
+      {"garbled", {.invalidUtf8MidReply = true}, "the connection to the voice server broke"},
+      {"silent", {.ignoreSessionUpdates = true}, "the voice server did not answer in 15 seconds"},
+  };
+  struct Peer {
+    std::unique_ptr<devbackend::DevWebServer> web = std::make_unique<devbackend::DevWebServer>();
+    std::unique_ptr<devbackend::RealtimeVoicePeer> peer;
+  };
+  std::vector<Peer> peers;
+  std::vector<Running> runs;
+  peers.reserve(std::size(cases));
+  runs.reserve(std::size(cases));
+  // Side by side, each with a home of its own.
+  for (const auto& c : cases) {
+    Peer& p = peers.emplace_back();
+    p.peer = backend.makeRealtimeVoicePeer({.faults = c.faults});
+    p.peer->serveOn(*p.web);
+    ASSERT_TRUE(p.web->start());
+    const fs::path home = home_ / c.name;
+    runs.emplace_back(home,
+                      std::vector<std::string>{"--voice", "--text", "hello there", "--output", (home / "x.wav").string(),
+                                               "--backend", address(backend), "--voice-url", p.web->webSocketURL("/realtime")},
+                      std::map<std::string, std::string>{}, "", false);
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    Ran ran = runs[i].finish();
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_NE(ran.err.find("zorb: voice: " + std::string(cases[i].reason)), std::string::npos) << ran.err;
+    EXPECT_EQ(ran.err.find("no reply in time"), std::string::npos) << ran.err;
+  }
+}
+
 TEST_F(ZorbProgramTest, ReadAloudWritesWhatThePlayedReplySounded) {
   const fs::path wav = home_ / "reply.wav";
   Ran ran = run({"--read-aloud", wav.string(), "Tell me something short"});
@@ -748,6 +863,76 @@ TEST_F(ZorbProgramTest, ReadAloudWritesWhatThePlayedReplySounded) {
   float peak = 0;
   for (float s : (*played)->samples(0)) peak = std::max(peak, std::fabs(s));
   EXPECT_GT(peak, 0.05f);
+}
+
+TEST_F(ZorbProgramTest, TheMainJobSendsTheRequestTheChatViewModelBuildsForTheSameComposition) {
+  devbackend::DevBackend backend({.tokenInterval = std::chrono::milliseconds(0)});
+  ASSERT_TRUE(backend.start());
+  const std::string prompt = "Compare https://example.com/a with the second page";
+  // The program, as a person runs it.
+  Ran ran = run({"--backend", address(backend), prompt});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  ASSERT_EQ(backend.receivedAddResponseRequests().size(), 1u);
+
+  // The app in this process, in the same home (the account and the answers
+  // the run gave on the way), its chat view model sending the same
+  // composition through its own send path.
+  auto appHome = foundation::AppHome::open(home_);
+  ASSERT_TRUE(appHome) << appHome.error().describe();
+  auto defaults = foundation::UserDefaults::open(appHome->documents() / "settings.json");
+  ASSERT_TRUE(defaults);
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts);
+  runtime::MainLoop loop;
+  ui::UiThread::bindToCurrentThread();
+  auto origin = tools::parseBackendOrigin(address(backend));
+  ASSERT_TRUE(origin);
+  auto started = tools::startAppRun(loop, *appHome, **defaults, {.backend = *origin, .fonts = fonts->get()});
+  ASSERT_TRUE(started) << started.error().describe();
+  std::unique_ptr<tools::AppRun> appRun = std::move(*started);
+  bool sent = false;
+  std::string failure;
+  loop.async([&] {
+    runtime::spawnDetached(loop, [](tools::AppRun& run, std::string prompt, bool& sent, std::string& failure,
+                                    devbackend::DevBackend& backend, runtime::MainLoop& loop) -> runtime::Task<void> {
+      run.launch();
+      auto signedIn = co_await tools::signInAsAPersonWould(run);
+      if (!signedIn) {
+        failure = signedIn.error().describe();
+      } else {
+        models::Composition composition;
+        composition.text = prompt;
+        runtime::spawnDetached(loop, run.app->chat()->sendComposition(composition, false));
+        sent = co_await run.waitUntil(
+            [&] {
+              tools::answerAppPrompts(run);
+              return backend.receivedAddResponseRequests().size() == 2;
+            },
+            std::chrono::seconds(60));
+      }
+      loop.stop();
+    }(*appRun, prompt, sent, failure, backend, loop));
+  });
+  loop.run();
+  appRun.reset();
+  ASSERT_TRUE(failure.empty()) << failure;
+  ASSERT_TRUE(sent);
+
+  const auto requests = backend.receivedAddResponseRequests();
+  zorb_api::AddResponseRequest fromJob, fromChat;
+  ASSERT_TRUE(fromJob.ParseFromString(requests[0]));
+  ASSERT_TRUE(fromChat.ParseFromString(requests[1]));
+  // Each conversation has an id of its own; every other field is the same.
+  EXPECT_FALSE(fromJob.conversation_id().empty());
+  fromJob.clear_conversation_id();
+  fromChat.clear_conversation_id();
+  std::string difference;
+  google::protobuf::util::MessageDifferencer differ;
+  differ.ReportDifferencesToString(&difference);
+  EXPECT_TRUE(differ.Compare(fromChat, fromJob)) << difference;
+  EXPECT_EQ(fromJob.message(), prompt);
+  EXPECT_EQ(fromJob.webpage_urls_size(), 1);
+  EXPECT_TRUE(fromJob.enable_image_streaming());
 }
 
 TEST_F(ZorbProgramTest, TwoDashesEndTheOptions) {
@@ -826,6 +1011,29 @@ TEST_F(ZorbProgramTest, TheSidebarListsASeededHistoryAndSearchesIt) {
   Ran anonymous = run({"--sidebar"});
   EXPECT_EQ(anonymous.status, 0) << anonymous.err;
   EXPECT_NE(anonymous.out.find("sidebar: empty"), std::string::npos) << anonymous.out;
+}
+
+// A history that does not load ends the run with the reason, for a failed
+// listing and for a session a new backend does not know.
+TEST_F(ZorbProgramTest, ASidebarWhoseHistoryDoesNotLoadSaysWhyAndFails) {
+  auto first = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
+  ASSERT_TRUE(first->start());
+  ASSERT_EQ(run({"--session", "--sign-in-google", "--backend", address(*first)}, {}, "ann@example.com\n").status, 0);
+  first->failNextCalls("ListConversations", 1000, rpc::Code::unavailable);
+  Ran failed = run({"--sidebar", "--backend", address(*first)});
+  EXPECT_EQ(failed.status, 1) << failed.err;
+  EXPECT_NE(failed.err.find("zorb: sidebar: the history did not load: "), std::string::npos) << failed.err;
+  EXPECT_NE(failed.err.find("planned failure of ListConversations"), std::string::npos) << failed.err;
+  EXPECT_EQ(failed.out.find("Conversations\n"), std::string::npos) << failed.out;
+  first.reset();
+
+  devbackend::DevBackend second({});
+  ASSERT_TRUE(second.start());
+  Ran rejected = run({"--sidebar", "--backend", address(second)});
+  EXPECT_EQ(rejected.status, 1) << rejected.err;
+  EXPECT_NE(rejected.err.find("the server rejected the session"), std::string::npos) << rejected.err;
+  EXPECT_EQ(rejected.out.find("Conversations\n"), std::string::npos) << rejected.out;
+  EXPECT_FALSE(hasItem("authedCredentialsKey"));
 }
 
 TEST_F(ZorbProgramTest, AReportOnTheReplyReachesTheBackendAndAFailedOneSaysWhy) {
@@ -969,6 +1177,35 @@ TEST_F(ZorbProgramTest, ACompanionCallOpensWithItsLineAndUpdatesTheSessionEachTu
   Ran unknown = run({"--companion", "nobody"});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.err.find("the companion nobody did not load"), std::string::npos) << unknown.err;
+}
+
+// The app sets process-wide artifact services for the sheets of its reply
+// cells; an app that is gone takes them away, so that views drawn after it
+// (the next scene of a gallery) never call into it.
+TEST_F(ZorbProgramTest, AnAppThatIsGoneLeavesNoArtifactServicesBehind) {
+  auto appHome = foundation::AppHome::open(home_);
+  ASSERT_TRUE(appHome) << appHome.error().describe();
+  auto defaults = foundation::UserDefaults::open(appHome->documents() / "settings.json");
+  ASSERT_TRUE(defaults);
+  runtime::MainLoop loop;
+  ui::UiThread::bindToCurrentThread();
+  auto reachable = [] {
+    bool found = false;
+    ui::TestApp probe;
+    probe.setRoot(ui::nodes::Component([&found](ui::BuildContext& ctx) {
+      found = conversation::artifacts::artifactServicesIn(ctx) != nullptr;
+      return ui::nodes::EmptyNode();
+    }));
+    probe.advance(0.1);
+    return found;
+  };
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts);
+  auto started = tools::startAppRun(loop, *appHome, **defaults, {.fonts = fonts->get()});
+  ASSERT_TRUE(started) << started.error().describe();
+  EXPECT_TRUE(reachable()) << "the app's sheets find its services";
+  started->reset();
+  EXPECT_FALSE(reachable());
 }
 
 }  // namespace

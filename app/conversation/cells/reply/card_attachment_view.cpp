@@ -2,6 +2,7 @@
 
 #include "app/ui/view_utilities.h"
 #include "platform/foundation/uuid.h"
+#include "platform/runtime/check.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 // The column: one card view per entry, at its ideal height, over a clear
 // fill of the whole area; its size goes to `sizeChanged`.
-ui::Node ZorbCardsView(const std::vector<ZorbCardWrapper>& cards, const markdown::CardActions& actions,
+ui::Node ZorbCardsView(const std::vector<ZorbCardWrapper>& cards, const markdown::CardViewProvider& cardView,
                        std::function<void(ui::Size)> sizeChanged) {
   // Cards drawn inside the reply's text (image generation, citations) take
   // no room here, not even the spacing around them.
@@ -21,7 +22,7 @@ ui::Node ZorbCardsView(const std::vector<ZorbCardWrapper>& cards, const markdown
   }
   std::vector<ui::Node> column = ui::nodes::ForEach<ZorbCardWrapper>(
       shown, [](const ZorbCardWrapper& w) { return w.id; },
-      [&](const ZorbCardWrapper& w) { return markdown::ZorbCardView(w.card, actions); });
+      [&](const ZorbCardWrapper& w) { return cardView(w.card); });
   ui::Node stack = ui::nodes::VStack({.alignment = ui::HorizontalAlignment::center}, std::move(column)).fixedSize(false, true);
   return ui::nodes::ZStack(ui::Alignment::top(),
                     {ui::nodes::ColorNode(ui::Color::clear()), appui::instantSizeReader(std::move(stack), std::move(sizeChanged))});
@@ -30,12 +31,15 @@ ui::Node ZorbCardsView(const std::vector<ZorbCardWrapper>& cards, const markdown
 }  // namespace
 
 std::shared_ptr<CardAttachmentView> CardAttachmentView::make(ui::ViewController& parentViewController,
-                                                             markdown::CardActions actions) {
-  auto view = std::make_shared<CardAttachmentView>(std::move(actions));
+                                                             markdown::CardViewProvider cardView) {
+  auto view = std::make_shared<CardAttachmentView>(std::move(cardView));
   view->child_ = std::make_shared<ui::HostingController>();
   view->redraw();
   ui::View& hosted = *view->child_->view();
   hosted.backgroundColor = ui::Color::clear();
+  // The column is laid out in the whole hosted view: a card that reaches
+  // under the screen's bars or past its bottom keeps its place in the column.
+  view->child_->hostingView().respectsSafeArea = false;
   parentViewController.addChild(view->child_);
   view->addSubview(view->child_->view()->sharedSelf());
   hosted.setFrame({-kOverhang, 0, view->bounds().width() + 2 * kOverhang, view->bounds().height()});
@@ -44,7 +48,9 @@ std::shared_ptr<CardAttachmentView> CardAttachmentView::make(ui::ViewController&
   return view;
 }
 
-CardAttachmentView::CardAttachmentView(markdown::CardActions actions) : actions_(std::move(actions)) {}
+CardAttachmentView::CardAttachmentView(markdown::CardViewProvider cardView) : cardView_(std::move(cardView)) {
+  ZORB_CHECK_MSG(cardView_, "CardAttachmentView: made without its answer-card views");
+}
 
 CardAttachmentView::~CardAttachmentView() {
   if (child_ && child_->parent()) {
@@ -64,11 +70,13 @@ void CardAttachmentView::setCards(const std::vector<models::ZorbCard>& cards) {
 void CardAttachmentView::redraw() {
   if (!child_) return;
   std::weak_ptr<CardAttachmentView> weak = std::static_pointer_cast<CardAttachmentView>(weak_from_this().lock());
-  child_->setRoot(ZorbCardsView(model_.cards, actions_, [weak](ui::Size size) {
+  child_->setRoot(ZorbCardsView(model_.cards, cardView_, [weak](ui::Size size) {
     auto view = weak.lock();
     if (!view) return;
+    const bool changed = !view->childSize_ || view->childSize_->height != size.height;
     view->childSize_ = size;
     view->sizeToFit();
+    if (changed && view->heightChanged) view->heightChanged();
   }));
 }
 

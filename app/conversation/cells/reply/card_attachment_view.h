@@ -1,5 +1,7 @@
 // CardAttachmentView: a reply's answer cards as a column under its thinking
-// header, while cards are not drawn inside the reply's body. It hosts the
+// header, while cards are not drawn inside the reply's body, each drawn by
+// the card views handed in (required: without them the view stops the
+// program with a clear message). It hosts the
 // declarative column in a hosting controller, adopted by the conversation
 // screen's controller, reaching 16 points past both side edges; the column
 // reports its height (on a later turn, only when it changed) and the view
@@ -8,7 +10,7 @@
 // Main loop only. The size report holds the view weakly; the hosting
 // controller leaves its parent when the view goes.
 //
-//   auto cards = CardAttachmentView::make(screen, actions);
+//   auto cards = CardAttachmentView::make(screen, services.cardView);
 //   cards->setCards(reply.zorbCards);
 #pragma once
 
@@ -17,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/markdown/content/social_network_cards.h"
+#include "app/markdown/content/markdown_content_services.h"
 #include "app/models/zorb_card.h"
 #include "platform/ui/views/view.h"
 #include "platform/ui/views/view_controller.h"
@@ -45,7 +47,7 @@ class CardAttachmentView : public ui::View {
   static constexpr double kOverhang = 16;
 
   static std::shared_ptr<CardAttachmentView> make(ui::ViewController& parentViewController,
-                                                  markdown::CardActions actions = {});
+                                                  markdown::CardViewProvider cardView);
   ~CardAttachmentView() override;
   std::string className() const override { return "CardAttachmentView"; }
 
@@ -58,14 +60,17 @@ class CardAttachmentView : public ui::View {
 
   // The offered width; the column's reported height (300 before any).
   ui::Size sizeThatFits(ui::Size size) const override;
+  // Called when the column's reported height changes, so the cell that
+  // holds the view lays out and is measured again.
+  std::function<void()> heightChanged;
 
-  explicit CardAttachmentView(markdown::CardActions actions);
+  explicit CardAttachmentView(markdown::CardViewProvider cardView);
 
  private:
   void redraw();
 
   ZorbCardsViewModel model_;
-  markdown::CardActions actions_;
+  markdown::CardViewProvider cardView_;
   std::shared_ptr<ui::HostingController> child_;
   std::optional<ui::Size> childSize_;
 };

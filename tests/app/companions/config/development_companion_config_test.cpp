@@ -196,3 +196,29 @@ TEST_F(DevelopmentCompanionConfigTest, EachFaultFailsItsWholeConfigAndThePreviou
 
 }  // namespace
 }  // namespace zorb::companions
+
+namespace zorb::devbackend {
+namespace {
+
+// Added to other flag values, every companion config comes whole, and a
+// config the values already name stays as it was.
+TEST(CompanionFlagValuesTest, AddingThemKeepsTheValuesConfigsAndAddsEveryOther) {
+  nlohmann::json values = {{"dynamic_configs", {{"avatar_config_extras", {{"mine", 1}}}}},
+                           {"feature_gates", {{"some_gate", true}}}};
+  addCompanionFlagValues(values);
+  const nlohmann::json all = companionFlagValues();
+  ASSERT_FALSE(all["dynamic_configs"].empty());
+  for (const auto& [name, config] : all["dynamic_configs"].items()) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(values["dynamic_configs"].contains(name));
+    if (name == "avatar_config_extras") {
+      EXPECT_EQ(values["dynamic_configs"][name], (nlohmann::json{{"mine", 1}}));
+    } else {
+      EXPECT_EQ(values["dynamic_configs"][name], config);
+    }
+  }
+  EXPECT_EQ(values["feature_gates"]["some_gate"], true);
+}
+
+}  // namespace
+}  // namespace zorb::devbackend

@@ -25,6 +25,7 @@
 #include "tests/app/conversation/cells/message_cell_test_host.h"
 #include "zorb_api/chat.pb.h"
 #include "zorb_api/chat_extras.pb.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation {
 namespace {
@@ -100,6 +101,7 @@ TEST_F(ReplyCellsPictureTest, DrawsEveryReplyStateInBothAppearancesAtPhoneAndTab
     screen->chatViewModel = vm_;
     std::set<std::string> gates{"ios_inline_follow_ups_enabled", "ios_chat_surveys_enabled"};
     ZorbMessageCell::Services services;
+    services.markdown = markdown::testing::testMarkdownServices();
     services.checkGate = [&gates](const std::string& g) { return gates.contains(g); };
     services.print = [](const std::string&) {};
 

@@ -25,6 +25,7 @@
 #include "tests/app/conversation/cells/message_cell_test_host.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/reply_media.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation {
 namespace {
@@ -39,6 +40,7 @@ class ZorbMessageCellKeywordsTest : public chat::testing::ChatViewModelFixture {
     server_.serveReplyMedia(web_);
     screen_->chatViewModel = vm_;
     ZorbMessageCell::Services services;
+    services.markdown = markdown::testing::testMarkdownServices();
     services.checkGate = [this](const std::string& g) { return gates_.contains(g); };
     services.print = [](const std::string&) {};
     services.imageLoader = [this](const std::string& url, ZorbImageStreamingView::LoadCompletion done) {

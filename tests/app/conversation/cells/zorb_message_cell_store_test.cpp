@@ -15,6 +15,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "tests/app/conversation/cells/message_cell_test_host.h"
 #include "zorb_api/chat_extras.pb.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation {
 namespace {
@@ -25,6 +26,7 @@ class ZorbMessageCellStoreTest : public chat::testing::ChatViewModelFixture {
     ChatViewModelFixture::SetUp();
     screen_->chatViewModel = vm_;
     ZorbMessageCell::Services services;
+    services.markdown = markdown::testing::testMarkdownServices();
     services.checkGate = [this](const std::string& g) { return gates_.contains(g); };
     services.print = [this](const std::string& line) { printed_.push_back(line); };
     cell_ = ZorbMessageCell::make(app_.clock(), services);

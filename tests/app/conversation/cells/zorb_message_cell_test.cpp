@@ -14,6 +14,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/label.h"
 #include "tests/app/conversation/cells/message_cell_test_host.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation {
 namespace {
@@ -38,6 +39,7 @@ class ZorbMessageCellTest : public ::testing::Test {
  protected:
   std::shared_ptr<ZorbMessageCell> makeCell() {
     ZorbMessageCell::Services services;
+    services.markdown = markdown::testing::testMarkdownServices();
     services.checkGate = [this](const std::string& g) { return gates_.contains(g); };
     services.print = [this](const std::string& line) { printed_.push_back(line); };
     auto cell = ZorbMessageCell::make(app_.clock(), services);
@@ -335,6 +337,7 @@ TEST_F(ZorbMessageCellTest, InlineCardsGateLeavesTheCardsToTheBody) {
 
 TEST_F(ZorbMessageCellTest, CompanionRepliesShowOnlyTheDotsWhileStreamingAndActionsOnlyWhenModerated) {
   ZorbMessageCell::Services services;
+  services.markdown = markdown::testing::testMarkdownServices();
   services.checkGate = [this](const std::string& g) { return gates_.contains(g); };
   services.print = [this](const std::string& line) { printed_.push_back(line); };
   auto cell = CompanionMessageCell::make(app_.clock(), services);

@@ -14,6 +14,7 @@
 #include "app/chat/chat_view_model_fixture.h"
 #include "app/chat/recording_chat_host_event.h"
 #include "app/input/toolbar/toolbar_supplementary_window.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 #include "platform/foundation/json_coding.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/testing/test_app.h"
@@ -29,8 +30,23 @@ class ChatViewControllerTest : public chat::testing::ChatViewModelFixture {
     app_.reset();
     ChatViewModelFixture::TearDown();
   }
+  // The pages beside the chat: plain controllers named after their page.
+  static void addPages(ChatViewController::Dependencies& d) {
+    auto page = [](const char* name) {
+      return [name] {
+        auto controller = std::make_shared<ui::ViewController>();
+        controller->view()->accessibilityIdentifier = name;
+        return controller;
+      };
+    };
+    d.makeFeed = page("feed");
+    d.makeCompanions = page("companions");
+    d.makeToolbar = page("toolbar");
+    d.makeCameraPopover = page("cameraPopover");
+  }
   ChatViewController& mount(ui::TestAppOptions options = {}) {
-    ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
+    ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .markdown = markdown::testing::testMarkdownServices()};
+    addPages(d);
     d.makeCompanions = [this] {
       companionsContent_ = std::make_shared<ui::ViewController>();
       return companionsContent_;
@@ -138,7 +154,8 @@ TEST_F(ChatViewControllerTest, LaidOutBeforeItHasAWindowTheScreenKeepsClearOfThe
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
+    ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .markdown = markdown::testing::testMarkdownServices()};
+    addPages(d);
     d.makeToolbar = [] {
       // The bar stands on the keyboard guide, as the toolbar's does.
       auto toolbar = std::make_shared<ui::ViewController>();
@@ -233,9 +250,31 @@ TEST_F(ChatViewControllerTest, LoadingRecordsTheEventAndTheBarAndPopoverFollowTh
   EXPECT_TRUE(popover.isHidden());
 }
 
-TEST_F(ChatViewControllerTest, EmptyPlacesLetTouchesThroughToTheTranscript) {
-  // No top bar, toolbar or popover made here: their places stay empty.
-  customize_ = [](ChatViewController::Dependencies& d) { d.makeToolbar = nullptr; };
+TEST_F(ChatViewControllerTest, AScreenWithoutOneOfItsPagesIsNotMade) {
+  using Slot = ChatViewController::MakeController ChatViewController::Dependencies::*;
+  static const Slot slots[] = {&ChatViewController::Dependencies::makeFeed, &ChatViewController::Dependencies::makeCompanions,
+                               &ChatViewController::Dependencies::makeToolbar,
+                               &ChatViewController::Dependencies::makeCameraPopover};
+  for (Slot slot : slots) {
+    ChatViewController::Dependencies d{
+        .loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .markdown = markdown::testing::testMarkdownServices()};
+    addPages(d);
+    d.*slot = nullptr;
+    EXPECT_DEATH((void)ChatViewController::create(std::move(d)), "made without its feed, companions, toolbar or camera popover");
+  }
+}
+
+TEST_F(ChatViewControllerTest, PagesBesideTheChatAndEmptyPlacesLetTouchesThroughToTheTranscript) {
+  // No top bar here, a toolbar that takes no touches of its own, and the
+  // feed, companions and popover pages of the other pages: the chat page's
+  // touches reach its transcript.
+  customize_ = [](ChatViewController::Dependencies& d) {
+    d.makeToolbar = [] {
+      auto toolbar = std::make_shared<ui::ViewController>();
+      toolbar->view()->isUserInteractionEnabled = false;
+      return toolbar;
+    };
+  };
   auto& c = mount();
   for (ui::Point p : {ui::Point{195, 60}, ui::Point{195, 422}, ui::Point{195, 800}}) {
     ui::View* hit = app_->window().hitTest(p);
@@ -316,7 +355,8 @@ TEST_F(ChatViewControllerTest, TheFloatingWindowsWaitForAWindowAndAScene) {
     };
     if (scene) d.addWindow = [](std::shared_ptr<ui::Window>, double) {};
   };
-  ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
+  ChatViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .markdown = markdown::testing::testMarkdownServices()};
+  addPages(d);
   customize_(d);
   auto unplaced = ChatViewController::create(std::move(d));
   unplaced->view()->layoutIfNeeded();

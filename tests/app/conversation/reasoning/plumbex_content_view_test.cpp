@@ -11,6 +11,8 @@
 #include "app/markdown/selectable_views/old_content_loader_threads.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/runtime/thread_pool.h"
+#include "tests/app/markdown/test_renderer_services.h"
 
 namespace zorb::conversation {
 namespace {
@@ -301,8 +303,10 @@ TEST(PlumbexMarkdownLinesTest, SummaryLinesRenderAsMarkdown) {
   runtime::VirtualClock clock;
   runtime::MainLoop loop{clock};
   markdown::OldContentLoaderThreads threads{loop};
+  runtime::ThreadPool formulas{1, loop};
   markdown::MarkdownViewServices views =
-      markdown::makeMarkdownViewServices([](std::string_view) { return false; }, threads.queues(), clock, {});
+      markdown::makeMarkdownViewServices([](std::string_view) { return false; }, threads.queues(), clock,
+                                         markdown::testing::testLegacyRenderServices(loop, formulas));
   auto services = std::make_shared<PlumbexServices>();
   services->makeContentLoader = views.makeContentLoader;
   ui::TestApp app({.loop = &loop});

@@ -19,6 +19,8 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/runtime/thread_pool.h"
+#include "tests/app/markdown/test_renderer_services.h"
 
 namespace zorb::conversation::reply {
 namespace {
@@ -237,10 +239,12 @@ TEST(MemorySummaryTest, TheDetailRendersItsSummaryAsMarkdown) {
   runtime::VirtualClock clock;
   runtime::MainLoop loop(clock);
   markdown::OldContentLoaderThreads threads(loop);
+  runtime::ThreadPool formulas(1, loop);
   auto services = std::make_shared<ReplyServices>();
   services->loop = &loop;
-  services->markdown = std::make_shared<markdown::MarkdownViewServices>(
-      markdown::makeMarkdownViewServices([](std::string_view) { return false; }, threads.queues(), clock, {}));
+  services->markdown = std::make_shared<markdown::MarkdownViewServices>(markdown::makeMarkdownViewServices(
+      [](std::string_view) { return false; }, threads.queues(), clock,
+      markdown::testing::testLegacyRenderServices(loop, formulas)));
   models::ConversationMetadata trip;
   trip.conversationId = "c1";
   trip.title = "Trip to Lisbon";
@@ -269,12 +273,13 @@ namespace {
 TEST_F(ThinkingTest, AnArtifactTheMarkdownAsksForOpensItsSheetAgainAfterADismissal) {
   // The reply text's markdown model, as the legacy markdown view receives it.
   std::shared_ptr<markdown::MarkdownViewModel> markdownModel;
-  services_->markdown = std::make_shared<markdown::MarkdownViewServices>();
-  services_->markdown->legacyView = [&](std::shared_ptr<markdown::MarkdownViewModel> model, std::string text,
-                                        markdown::MarkdownOptions) {
+  auto views = std::make_shared<markdown::MarkdownViewServices>();
+  views->legacyView = [&](std::shared_ptr<markdown::MarkdownViewModel> model, std::string text,
+                          markdown::MarkdownOptions) {
     markdownModel = model;
     return ui::nodes::Text(text);
   };
+  services_->markdown = views;
   models::Message m = reply(State::finished());
   m.message = "Here is the chart.";
   m.isHydrated = true;

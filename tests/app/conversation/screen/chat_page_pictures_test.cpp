@@ -22,6 +22,7 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation {
 namespace {
@@ -91,10 +92,18 @@ class ChatPagePictures : public chat::testing::ChatViewModelFixture {
       screen.toolbar = toolbar_;
       screen.keyboard = keyboard_;
       screen.makeTranscript = [this] {
-        transcript_ = ConversationViewController::create(
-            {.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .toolbar = toolbar_, .keyboard = keyboard_});
+        transcript_ = ConversationViewController::create({.loop = loop_,
+                                                         .mainViewModel = main_,
+                                                         .chatViewModel = vm_,
+                                                         .toolbar = toolbar_,
+                                                         .keyboard = keyboard_,
+                                                         .replyCells = {.markdown = markdown::testing::testMarkdownServices()}});
         return transcript_;
       };
+      // The pages beside the chat page, off screen in these pictures.
+      screen.makeFeed = [] { return std::make_shared<ui::ViewController>(); };
+      screen.makeCompanions = [] { return std::make_shared<ui::ViewController>(); };
+      screen.makeCameraPopover = [] { return std::make_shared<ui::ViewController>(); };
       screen.makeToolbar = [this] {
         auto layer = std::make_shared<ui::HostingController>(toolbarLayer(JumpDownModel::create(loop_, vm_, false)));
         layer->hostingView().setAvoidsKeyboard(true);  // the bar rides on the keyboard

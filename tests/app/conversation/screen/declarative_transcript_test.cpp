@@ -19,6 +19,7 @@
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/testing/test_app.h"
+#include "tests/app/markdown/test_renderer_services.h"
 
 namespace zorb::conversation::screen {
 namespace {
@@ -104,6 +105,7 @@ class DeclarativeTranscriptTest : public chat::testing::ChatViewModelFixture {
          .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
          .appViewModel = appViewModel_,
          .session = model_,
+         .rendering = markdown::testing::testRendererServices(),
          .compositionManager = composer_,
          .toolbarViewModel = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr)});
     signals_ = std::make_shared<message::ContentLoaderSignals>();

@@ -18,6 +18,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/system_recorder.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation::screen {
 namespace {
@@ -227,7 +228,10 @@ TEST_F(SharedConversationTest, DrawsLoadingAndLoadedInFourLooks) {
     std::shared_ptr<ConversationViewController> transcript;
     auto makeTranscript = [this, main, &transcript](const std::shared_ptr<chat::ChatViewModel>& chat)
         -> std::shared_ptr<ui::ViewController> {
-      transcript = ConversationViewController::create({.loop = loop_, .mainViewModel = main, .chatViewModel = chat});
+      transcript = ConversationViewController::create({.loop = loop_,
+                                                       .mainViewModel = main,
+                                                       .chatViewModel = chat,
+                                                       .replyCells = {.markdown = markdown::testing::testMarkdownServices()}});
       return transcript;
     };
     app.setRoot(SharedConversationView(screen, makeTranscript, [] {}));

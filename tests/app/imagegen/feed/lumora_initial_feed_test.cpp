@@ -139,6 +139,14 @@ TEST_F(LumoraInitialFeedTest, TheFirstPageBecomesARoundedSectionAndLaterPagesFol
   EXPECT_EQ(cursors_.back(), std::nullopt);
 }
 
+TEST_F(LumoraInitialFeedTest, AFeedGoneBeforeItsLoadStartsAsksNothing) {
+  initial_->loadInitialFeed();
+  // Gone before the loop's next turn, when the load would start.
+  initial_.reset();
+  loop_.advance(1s);
+  EXPECT_TRUE(cursors_.empty());
+}
+
 TEST_F(LumoraInitialFeedTest, AnEmptyFirstPageStillAddsItsSection) {
   answers_.push_back({0ms, Page{std::nullopt, {}}});
   initial_->loadInitialFeed();

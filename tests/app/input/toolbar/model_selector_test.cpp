@@ -209,6 +209,28 @@ TEST_F(ModelSelectorTest, AStoredModelOutsideTheEntriesMarksNoRowAndIsReportedAs
   EXPECT_EQ(text(events_[0].properties, "mode"), "Brontal");
 }
 
+TEST_F(ModelSelectorTest, TheButtonAsksForThePopoverAndShowsTheSelectedModelAsItChanges) {
+  auto app = show(ModelSelectorPopoverButton(env()));
+  auto title = [&](const std::string& text) {
+    const ui::View* button = app->find(ui::byId("modelButton"));
+    return button && app->find(ui::byText(text), button);
+  };
+  EXPECT_TRUE(title("Auto"));
+  ASSERT_TRUE(app->tap(*app->find(ui::byId("modelButton"))));
+  app->advance(0.6);
+  EXPECT_TRUE(toolbar_->isModelSelectorPresented.value()) << "with the control menu off, the popover is asked for";
+  // The selected model is resolved anew when a model list comes, and when
+  // the picker chooses one.
+  user_->selectedModel = model("expert", Mode::expert, "Zorb Expert");
+  user_->availableModels.send(user_->availableModels.value());
+  app->advance(0.1);
+  EXPECT_TRUE(title("Expert"));
+  user_->selectedModel = model("fast", Mode::fast, "Zorb Fast");
+  selection_->objectWillChange.send({});
+  app->advance(0.1);
+  EXPECT_TRUE(title("Fast"));
+}
+
 TEST_F(ModelSelectorTest, EditingTheTextClosesAnOpenPopoverOnly) {
   int sends = 0;
   auto sub = toolbar_->isModelSelectorPresented.dropFirst().sink([&](const bool&) { ++sends; });

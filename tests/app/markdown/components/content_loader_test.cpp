@@ -5,6 +5,7 @@
 #include "app/markdown/manual_queue.h"
 #include "platform/runtime/main_loop.h"
 #include "tests/app/markdown/component_difference.h"
+#include "tests/app/markdown/test_renderer_services.h"
 
 namespace zorb::markdown {
 namespace {
@@ -34,7 +35,7 @@ class ContentLoaderTest : public ::testing::Test {
   runtime::VirtualClock clock_;
   runtime::MainLoop main_{clock_};
   ManualQueue queue_{clock_};
-  std::shared_ptr<ContentLoader> loader_ = ContentLoader::create(queue_, main_);
+  std::shared_ptr<ContentLoader> loader_ = ContentLoader::create(queue_, main_, *testing::testRendererServices());
 };
 
 TEST_F(ContentLoaderTest, StoresComponentsUnderTheUnprocessedText) {
@@ -160,7 +161,7 @@ TEST_F(ContentLoaderTest, AStreamedVersionThatArrivesLateRendersAsItsWholeText) 
 }
 
 TEST_F(ContentLoaderTest, CacheEvictsLeastRecentlyUsedBeyondItsBudget) {
-  loader_ = ContentLoader::create(queue_, main_, {}, /*cacheBudgetBytes=*/3000);
+  loader_ = ContentLoader::create(queue_, main_, *testing::testRendererServices(), /*cacheBudgetBytes=*/3000);
   std::string prefix;
   for (int i = 0; i < 40; ++i) {
     prefix += "word ";
@@ -173,16 +174,20 @@ TEST_F(ContentLoaderTest, CacheEvictsLeastRecentlyUsedBeyondItsBudget) {
 
   // Reading an entry makes it recent.
   std::string a(150, 'a'), b(150, 'b'), c(150, 'c');
-  loader_ = ContentLoader::create(queue_, main_);
+  loader_ = ContentLoader::create(queue_, main_, *testing::testRendererServices());
   loadAndGet(a, false, "a");
   const std::size_t oneEntry = loader_->cacheCost();
-  loader_ = ContentLoader::create(queue_, main_, {}, oneEntry * 2 + oneEntry / 2);
+  loader_ = ContentLoader::create(queue_, main_, *testing::testRendererServices(), oneEntry * 2 + oneEntry / 2);
   loadAndGet(a, false, "a");
   loadAndGet(b, false, "b");
   ASSERT_NE(loader_->cached("a", a), nullptr);
   loadAndGet(c, false, "c");
   EXPECT_NE(loader_->cached("a", a), nullptr);
   EXPECT_EQ(loader_->cached("b", b), nullptr);
+}
+
+TEST_F(ContentLoaderTest, ALoaderWithoutItsTypesetterStopsWithAClearMessage) {
+  EXPECT_DEATH(ContentLoader::create(queue_, main_, RendererServices{}), "ContentLoader: made without its formula typesetter");
 }
 
 }  // namespace

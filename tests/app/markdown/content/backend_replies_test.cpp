@@ -87,6 +87,7 @@ TEST(BackendRepliesTest, EveryKeywordsReplyShowsTheBlocksItAsksFor) {
 TEST(BackendRepliesTest, CitationsPostsAndUsersShowWithTheirStreamedCards) {
   ui::TestApp app;
   Recorded recorded;
+  recorded.cardView = socialNetworkCardView;
   recorded.gates = {"ios_process_with_citations"};
   auto vm = recorded.viewModel();
   devbackend::Turn turn{"conv-1", "citations, posts and users", "u1", "m1", "", "model"};

@@ -1,6 +1,6 @@
-// What the reply content tests share: services that record what the views
-// report (analytics events, log lines, printed lines) with gates set by
-// hand, and short makers of components.
+// What the reply content tests share: the app's markdown services, recording
+// what the views report (analytics events, log lines, printed lines), with
+// gates set by hand, and short makers of components.
 #pragma once
 
 #include <map>
@@ -12,9 +12,19 @@
 #include "app/markdown/components/view_hierarchy.h"
 #include "app/markdown/content/markdown_content_services.h"
 #include "app/markdown/content/markdown_content_view_model.h"
+#include "app/markdown/content/social_network_cards.h"
 #include "platform/ui/core/font.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::markdown::testing {
+
+// The card views as the app has them: the reply's social-network cards by
+// their own views, every other card by the card library's.
+inline ui::Node socialNetworkCardView(const models::ZorbCard& card) {
+  if (const auto* posts = card.payloadAs<models::VanePostsCard>()) return VanePostsCardView(*posts);
+  if (const auto* users = card.payloadAs<models::VaneUsersCard>()) return VaneUsersCardView(*users, {});
+  return cards::ZorbCardView(card);
+}
 
 struct Recorded {
   struct Event {
@@ -27,8 +37,12 @@ struct Recorded {
   std::vector<std::string> logs;
   std::vector<std::string> prints;
 
+  // Drawn by the card library's views unless a test draws them otherwise.
+  CardViewProvider cardView;
+
   std::shared_ptr<MarkdownContentServices> services() {
-    auto s = std::make_shared<MarkdownContentServices>();
+    auto s = std::make_shared<MarkdownContentServices>(*testMarkdownServices());
+    if (cardView) s->cardView = cardView;
     s->checkGate = [this](const std::string& gate) { return gates.count(gate) > 0; };
     s->logEvent = [this](const std::string& name, const std::map<std::string, std::string>& properties,
                          const telemetry::Trackers& trackers) { events.push_back({name, properties, trackers}); };

@@ -4,6 +4,7 @@
 
 #include "app/markdown/content/social_network_cards.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/testing/window_driver.h"
 #include "tests/app/markdown/content/content_fixture.h"
 
 namespace zorb::markdown {
@@ -41,6 +42,7 @@ models::Post post(const std::string& name) {
 TEST(MarkdownZorbCardViewTest, AnEmptyCardViewHostsItsCardOnceTheCardArrives) {
   ui::TestApp app;
   Recorded recorded;
+  recorded.cardView = socialNetworkCardView;
   auto owner = std::make_shared<Owner>();
   auto view = MarkdownZorbCardView::make(recorded.viewModel());
   view->delegate = owner;
@@ -71,6 +73,7 @@ TEST(MarkdownZorbCardViewTest, AnEmptyCardViewHostsItsCardOnceTheCardArrives) {
 TEST(MarkdownZorbCardViewTest, OnlyAChangeOfTheLaidOutSizeAfterTheFirstTellsTheTranscript) {
   ui::TestApp app;
   Recorded recorded;
+  recorded.cardView = socialNetworkCardView;
   auto owner = std::make_shared<Owner>();
   owner->cards = {postsCard("p1", std::nullopt)};
   auto view = MarkdownZorbCardView::make(owner->cards[0], recorded.viewModel());
@@ -91,6 +94,24 @@ TEST(MarkdownZorbCardViewTest, OnlyAChangeOfTheLaidOutSizeAfterTheFirstTellsTheT
   owner.reset();
   view->setFrame({0, 0, 300, 200});
   app.layout();  // no delegate: dropped
+}
+
+TEST(MarkdownZorbCardViewTest, ACardReachingUnderTheBottomBarIsLaidOutInItsWholeHeight) {
+  ui::TestApp app;
+  Recorded recorded;
+  recorded.cardView = socialNetworkCardView;
+  auto owner = std::make_shared<Owner>();
+  owner->cards = {postsCard("p1", std::vector<models::Post>{post("ann")})};
+  auto view = MarkdownZorbCardView::make(owner->cards[0], recorded.viewModel());
+  view->delegate = owner;
+  app.window().addSubview(view);
+  const double height = view->sizeThatFits({300, 0}).height;
+  view->setFrame({0, 844 - 34 - 20, 300, height});  // all but its top 20 points under the bottom bar
+  app.layout();
+  ui::WindowDriver hands(app.window());
+  auto name = hands.find(ui::byText("Post by ann"));
+  ASSERT_TRUE(name);
+  EXPECT_TRUE(hands.isVisible(*name)) << "not clipped to the part above the bar";
 }
 
 TEST(MarkdownZorbCardViewTest, UserNamesArePercentEncodedIntoBothProfileLinks) {

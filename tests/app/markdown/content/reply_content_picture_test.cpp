@@ -90,6 +90,7 @@ TEST(ReplyContentPictureTest, DrawsEveryBlockKindInBothAppearancesAtPhoneAndTabl
     ui::TestApp app({.screen = {c.width, 4200}, .traits = traits, .measurer = fonts->get(), .loop = &loop});
 
     Recorded recorded;
+    recorded.cardView = socialNetworkCardView;
     recorded.gates = {"ios_process_with_citations", "ios_enable_zorb_tasks"};
     auto services = recorded.services();
     services->highlighter = highlighter.get();

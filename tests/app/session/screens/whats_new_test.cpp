@@ -26,6 +26,7 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/flag_values.h"
+#include "tests/app/markdown/test_renderer_services.h"
 
 #ifndef ZORB_RENDER_DIR
 #define ZORB_RENDER_DIR "renders"
@@ -213,7 +214,8 @@ class WhatsNewSheetTest : public ::testing::Test {
 
     markdown::FeatureGate gate = [](std::string_view) { return false; };
     services_.loop = &loop_;
-    services_.markdown = markdown::makeMarkdownViewServices(gate, threads_.queues(), clock_, {});
+    services_.markdown = markdown::makeMarkdownViewServices(gate, threads_.queues(), clock_,
+                                                            markdown::testing::testLegacyRenderServices(loop_, formulas_));
     services_.appVersion = "1.52";
     services_.handleDeeplink = [this](const std::string& url) { links_.push_back(url); };
   }
@@ -281,6 +283,7 @@ class WhatsNewSheetTest : public ::testing::Test {
   runtime::MainLoop loop_{clock_};
   runtime::ThreadPool pool_{2, loop_};
   markdown::OldContentLoaderThreads threads_{loop_};
+  runtime::ThreadPool formulas_{1, loop_};
   devbackend::DevWebServer web_;
   std::filesystem::path dir_;
   std::unique_ptr<foundation::UserDefaults> defaults_;

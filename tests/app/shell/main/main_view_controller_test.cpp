@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/main/main_screen_fixture.h"
+#include "app/shell/main/main_sidebar.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace zorb::shell {
@@ -33,7 +34,7 @@ class MainViewControllerTest : public testing::MainScreenFixture {
     d.isSignedIn = [this] { return signedIn_; };
     d.makeContent = [](const auto&) { return std::make_shared<Layer>("Chat"); };
     d.makeNavigationBar = [](const auto&) { return std::make_shared<Layer>("Bar"); };
-    d.makeSidebar = [](const auto&) { return std::make_shared<Layer>("Sidebar"); };
+    d.makeSidebar = makeSidebar;
     d.reloadData = runtime::Publisher<bool>(reloadRequests);
     d.refreshAuthStatus = [this] { ++authRefreshes; };
     d.useAnonymousFlagUser = [this] { ++anonymousFlagUsers; };
@@ -46,6 +47,8 @@ class MainViewControllerTest : public testing::MainScreenFixture {
   }
 
   ViewModel window{std::nullopt, nullptr};
+  std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<MainViewModel>&)> makeSidebar =
+      [](const auto&) { return std::make_shared<Layer>("Sidebar"); };
   std::shared_ptr<MainViewModel> model;
   std::unique_ptr<ui::TestApp> app;
   bool signedIn_ = true;
@@ -71,6 +74,30 @@ TEST_F(MainViewControllerTest, LayersTheScreenFromPagerToContentToSidebar) {
   EXPECT_DOUBLE_EQ(controller->horizontalPager()->scrollView().contentOffset().x, 280) << "at rest on the chat";
   EXPECT_DOUBLE_EQ(controller->sidebarContainer().transform().tx, -280) << "the sidebar is hidden";
   EXPECT_DOUBLE_EQ(controller->contentContainer().transform().tx, 0);
+}
+
+TEST_F(MainViewControllerTest, TouchesBesideTheHiddenSidebarReachTheChat) {
+  auto controller = make(true);
+  app->advance(0.5);
+  // The sidebar's own view takes no touches while it is hidden, as the
+  // app's passthrough view does; its container, slid a sidebar's width to
+  // the left, still spans the chat's leading 120 points.
+  controller->sidebarViewController()->view()->isUserInteractionEnabled = false;
+  for (const ui::Point p : {ui::Point{20, 70}, ui::Point{100, 400}, ui::Point{300, 400}}) {
+    ui::View* hit = app->window().hitTest(p);
+    ASSERT_NE(hit, nullptr) << p.x;
+    EXPECT_TRUE(hit->isDescendant(&controller->contentContainer())) << p.x << " reached " << hit->className();
+  }
+}
+
+TEST_F(MainViewControllerTest, TheHiddenSidebarsContainerLeavesTheChatItsTouches) {
+  makeSidebar = [](const std::shared_ptr<MainViewModel>& m) { return makeMainSidebar(m, {}); };
+  auto controller = make(true);
+  app->advance(0.5);
+  // Slid 280 points aside, the container still covers the chat's leading 120.
+  ui::View* hit = controller->view()->window()->hitTest({60, 400});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit->isDescendant(&controller->contentContainer())) << hit->className();
 }
 
 TEST_F(MainViewControllerTest, AnonymousSessionHasOnePageAndNoSidebarWidth) {

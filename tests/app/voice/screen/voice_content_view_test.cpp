@@ -209,6 +209,23 @@ TEST(VoiceContentViewTest, PresetsShowOnlyWhenEveryConditionHoldsAndATapSendsThe
   }
 }
 
+// A personality picked in the settings sheet shows its presets as soon as
+// the sheet closes, with nothing else changing on the screen.
+TEST(VoiceContentViewTest, ThePersonalityPickedInTheSettingsBringsItsPresetsWhenTheSheetCloses) {
+  runtime::CurrentValueSubject<bool> settingsShown{false};
+  ScreenHost host(true, [&](testing::VoiceScreenRig& rig) {
+    rig.gates.insert("voice_mode_suggestions_enabled");
+    rig.env->isVoiceSettingsPresented = &settingsShown;
+  });
+  EXPECT_FALSE(shows(host.app, ui::byId("voicePresets")));
+  settingsShown.send(true);
+  host.app.advance(0.5);
+  host.rig.presets = std::vector<models::VoicePreset>{{std::nullopt, std::nullopt, "Story", "Tell me a story"}};
+  settingsShown.send(false);
+  host.app.advance(1);
+  EXPECT_TRUE(shows(host.app, ui::byId("voicePresets")));
+}
+
 TEST(VoiceContentViewTest, TheLayerKeepsClearOfTheVoiceBar) {
   ScreenHost host(false);
   host.rig.toolbarSize.send(ui::Size{390, 120});

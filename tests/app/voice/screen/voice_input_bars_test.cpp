@@ -235,6 +235,22 @@ TEST(VoiceControlsTest, TogglesSendTheNegationAndTheCameraSetsTheTheme) {
   EXPECT_NEAR(host.rig.env->voiceControlsButtonsSize.value()->height, 52, 0.5);
 }
 
+// The settings button opens the sheet and tells the main screen's subject,
+// which the voice-mode screen follows; dragged away, the sheet clears it.
+TEST(VoiceControlsTest, TheSettingsSheetsPresenceReachesTheMainScreen) {
+  BarHost host(false, true);
+  ASSERT_FALSE(host.settingsShown.value());
+  host.app.tap(*host.app.find(ui::byId("voiceControls.settings")));
+  host.app.advance(1);
+  EXPECT_TRUE(host.settingsShown.value());
+  ui::ViewController* sheet = host.app.window().rootViewController()->presentedViewController();
+  ASSERT_NE(sheet, nullptr);
+  sheet->interactiveDismiss();
+  host.app.advance(1);
+  EXPECT_EQ(host.app.window().rootViewController()->presentedViewController(), nullptr);
+  EXPECT_FALSE(host.settingsShown.value());
+}
+
 TEST(VoiceModeTextInputViewTest, TheFieldGrowsToTenLinesAndThenScrolls) {
   BarHost host(false, true);
   host.app.tap(*host.app.find(ui::byId("voiceBar.inputBackground")));

@@ -52,7 +52,50 @@ TEST(DeclarativeHitTestTest, OffsetContentIsTouchedWhereItIsDrawnUnlessClipped) 
     EXPECT_EQ(behind, clip ? 1 : 0);
     app.tap(Point{origin.x + 100, origin.y + 250});
     EXPECT_EQ(behind, clip ? 2 : 1) << "a touch that no offset content takes passes on";
+    app.tap(Point{origin.x + 22, origin.y + 22});
+    EXPECT_EQ(behind, clip ? 3 : 2) << "so does a touch where the pin lay before its offset";
   }
+}
+
+TEST(DeclarativeHitTestTest, AStacksEmptySpaceLeavesTheTouchToItsBackgroundUnlessAGestureTakesIt) {
+  int tabs = 0, side = 0, row = 0;
+  TestApp app;
+  // A row of a side button and a spacer over tabs drawn as its background,
+  // as a navigation bar lays them out; then a tapped stack of text.
+  app.setRoot(VStack({HStack({Button(Text("Side"), [&] { ++side; }).accessibilityIdentifier("side"), Spacer()})
+                          .padding(8)
+                          .frame(300, 44)
+                          .background(Button(Text("Tab"), [&] { ++tabs; }).accessibilityIdentifier("tab")),
+                      VStack({Text("Row").accessibilityIdentifier("row"), Spacer().frame(std::nullopt, 20)})
+                          .frame(300, 60)
+                          .onTapGesture([&] { ++row; })}));
+  app.advance(0.1);
+  ASSERT_TRUE(app.tap(*app.find(byId("tab"))));
+  EXPECT_EQ(tabs, 1) << "the row's empty space over the tab passes the touch on";
+  ASSERT_TRUE(app.tap(*app.find(byId("side"))));
+  EXPECT_EQ(side, 1);
+  EXPECT_EQ(tabs, 1);
+  const Rect r = app.frameInWindow(*app.find(byId("row")));
+  app.tap(Point{r.midX(), r.midY()});
+  app.tap(Point{r.midX(), r.maxY() + 10});
+  EXPECT_EQ(row, 2) << "a tap gesture on a stack takes touches on its text and its empty space";
+}
+
+TEST(DeclarativeGeometryTest, TheGlobalFrameOfAViewInANestedHostIsInTheWindowsCoordinates) {
+  Rect global;
+  auto inner = std::make_shared<HostingController>(GeometryReader([&](const GeometryProxy& proxy) {
+    global = proxy.frame(CoordinateSpace::global());
+    return ColorNode(Color::white());
+  }));
+  TestApp app;
+  app.setRoot(VStack({.spacing = 0}, {ColorNode(Color::black()).frame(std::nullopt, 100),
+                                      HostedController([inner] { return inner; }).frame(200, 50)}));
+  app.advance(0.1);
+  app.layout();
+  const Rect host = app.frameInWindow(*inner->view());
+  ASSERT_GT(host.minY(), 99);
+  EXPECT_NEAR(global.minY(), host.minY(), 0.5) << "not the nested host's own origin";
+  EXPECT_NEAR(global.minX(), host.minX(), 0.5);
 }
 
 TEST_F(GesturesAndHostsTest, HoverReportsEnteringAndLeavingTheNode) {

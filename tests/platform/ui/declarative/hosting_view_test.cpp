@@ -400,6 +400,30 @@ TEST_F(HostingTest, ANodeOfAnotherKindInTheSamePlaceStartsAfresh) {
   EXPECT_EQ(alpha, 1) << "no opacity is left where the padding took its place";
 }
 
+TEST_F(HostingTest, AnotherComponentInTheSamePlaceStartsWithItsOwnState) {
+  std::optional<State<bool>> swapped;
+  std::optional<State<int>> counter;
+  int seen = -1;
+  auto h = host(Component([&](BuildContext& ctx) {
+    swapped = ctx.state<bool>(false);
+    if (!swapped->get()) {
+      return Component([&](BuildContext& inner) {
+        counter = inner.state<int>(1);
+        return Text(std::to_string(counter->get()));
+      });
+    }
+    return Component([&](BuildContext& inner) {
+      seen = inner.state<int>(100).get();
+      return Text(std::to_string(seen));
+    });
+  }));
+  counter->set(5);
+  clock.advance(0);
+  swapped->set(true);
+  clock.advance(0);
+  EXPECT_EQ(seen, 100) << "the second component's state is its own, not the first one's";
+}
+
 struct Heights {
   static PreferenceKey<double> key() { return {"heights", 0, [](double& v, const double& n) { v += n; }}; }
 };

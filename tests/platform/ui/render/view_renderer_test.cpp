@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/ui/core/image_codec.h"
+#include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/visual_effect_view.h"
 
 namespace zorb::ui {
@@ -94,6 +95,40 @@ TEST(ViewRendererTest, AnOverriddenAppearanceDrawsItsSubtreesColoursInIt) {
   EXPECT_EQ(px.at(10, 10)[0], 0) << "the window's light label colour";
   EXPECT_EQ(px.at(30, 10)[0], 255) << "the dark subtree's label colour";
   EXPECT_EQ(px.at(50, 10)[0], 0) << "light again inside the dark subtree";
+}
+
+TEST(ViewRendererTest, ASelectedRangeShowsBehindItsTextAndNothingElseIsTinted) {
+  auto make = [](TextRange selection) {
+    auto root = std::make_shared<View>(Rect{0, 0, 200, 60});
+    auto text = std::make_shared<AttributedTextView>(Rect{10, 10, 180, 40});
+    text->isSelectable = true;
+    text->setAttributedText(AttributedString("Hello world", {}));
+    text->setSelectedRange(selection);
+    root->addSubview(text);
+    return std::make_pair(root, text);
+  };
+  auto [plainRoot, plain] = make({0, 0});
+  auto [selectedRoot, selected] = make({0, 5});
+  const PixelBuffer before = render(*plainRoot);
+  const PixelBuffer after = render(*selectedRoot);
+  const std::vector<Rect> segments = selected->segmentFrames({0, 5});
+  ASSERT_EQ(segments.size(), 1u);
+  const Rect inWindow = segments[0].offsetBy(10 + selected->textContainerOrigin().x, 10 + selected->textContainerOrigin().y);
+  const PixelBuffer::Pixel white{255, 255, 255, 255};
+  int tinted = 0;
+  for (int y = static_cast<int>(inWindow.minY()) + 1; y < static_cast<int>(inWindow.maxY()) - 1; ++y) {
+    for (int x = static_cast<int>(inWindow.minX()) + 1; x < static_cast<int>(inWindow.maxX()) - 1; ++x) {
+      if (before.at(x, y) != white) continue;
+      const auto p = after.at(x, y);
+      EXPECT_NE(p, white) << "inside the selection at " << x << "," << y;
+      tinted += p[2] > p[0];
+    }
+  }
+  EXPECT_GT(tinted, 0) << "the selection takes the tint colour";
+  const int beyond = static_cast<int>(inWindow.maxX()) + 4;
+  EXPECT_EQ(after.at(beyond, static_cast<int>(inWindow.midY())), before.at(beyond, static_cast<int>(inWindow.midY())))
+      << "the unselected rest";
+  EXPECT_EQ(after.at(5, 5), white);
 }
 
 }  // namespace

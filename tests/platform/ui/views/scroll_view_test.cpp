@@ -95,6 +95,35 @@ TEST_F(ScrollViewTest, DragMovesOffsetThenDeceleratesToTheDelegatesTarget) {
                                       "didEndDecelerating"}));
 }
 
+// A row that scrolls sideways inside the vertical list: a drag mostly up
+// or down over the row scrolls the list, a sideways one the row, and a row
+// that also scrolls vertically keeps every drag that starts on it.
+TEST_F(ScrollViewTest, ASidewaysRowLeavesUpAndDownDragsToTheListAroundIt) {
+  auto row = std::make_shared<ScrollView>(Rect{0, 400, 390, 100});
+  scroll->addSubview(row);
+  row->setContentSize({1200, 100});
+  window->layoutIfNeeded();
+  scroll->setContentOffset({0, 0});
+  drag({200, 450}, {20, -200});
+  clock.advance(5);
+  EXPECT_GE(scroll->contentOffset().y, 190) << "the list scrolled";
+  EXPECT_EQ(row->contentOffset().x, 0) << "the row stayed";
+
+  scroll->setContentOffset({0, 0});
+  drag({300, 450}, {-200, 15});
+  clock.advance(5);
+  EXPECT_GE(row->contentOffset().x, 190) << "the row scrolled";
+  EXPECT_EQ(scroll->contentOffset().y, 0) << "the list stayed";
+
+  row->setContentOffset({0, 0});
+  row->setContentSize({1200, 300});
+  window->layoutIfNeeded();
+  drag({200, 450}, {0, -60});
+  clock.advance(5);
+  EXPECT_GT(row->contentOffset().y, 0) << "a row scrolling both ways takes the drag";
+  EXPECT_EQ(scroll->contentOffset().y, 0);
+}
+
 // A scroll view taken out of its window mid-glide (its sheet dismissed
 // while it decelerates) settles where it was going instead of touching a
 // window it no longer has; the same for an offset animation.

@@ -83,6 +83,59 @@ TEST_F(ViewControllerTest, SheetUsesDetentsAndLeavesThePresenterShown) {
   EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
+// A window that changes size (a phone's look turned into a tablet's) places
+// what is presented again: the sheet at its detent at the bottom, as wide as
+// the window, the cover over all of it.
+TEST_F(ViewControllerTest, PresentedControllersFollowTheWindowsSize) {
+  auto root = std::make_shared<ViewController>();
+  auto sheet = std::make_shared<ViewController>();
+  auto cover = std::make_shared<ViewController>();
+  window->setRootViewController(root);
+  sheet->sheetPresentationController().detents = {SheetDetent::medium(), SheetDetent::large()};
+  root->present(sheet, false);
+  cover->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+  sheet->present(cover, false);
+  window->setFrame({0, 0, 1024, 1366});
+  window->layoutIfNeeded();
+  EXPECT_EQ(cover->view()->frame(), window->bounds());
+  // The sheet the cover hid comes back at its place in the new size: half
+  // of 1366 - 47 - 10, rounded up.
+  cover->dismiss(false);
+  EXPECT_EQ(sheet->view()->frame(), (Rect{0, 1366 - 655, 1024, 655}));
+  EXPECT_EQ(root->view()->frame(), window->bounds());
+  window->setFrame({0, 0, 390, 844});
+  window->layoutIfNeeded();
+  EXPECT_EQ(sheet->view()->frame(), (Rect{0, 844 - 394, 390, 394}));
+  EXPECT_EQ(root->view()->frame(), window->bounds());
+}
+
+TEST_F(ViewControllerTest, SheetsFollowTheWindowToItsNewSizeAndAMovedSheetStaysWhileTheSizeDoesNot) {
+  auto root = std::make_shared<Logged>("root", &log);
+  auto child = std::make_shared<Logged>("child", &log);
+  auto sheet = std::make_shared<Logged>("sheet", &log);
+  auto inner = std::make_shared<Logged>("inner", &log);
+  window->setRootViewController(root);
+  root->addChild(child);
+  root->view()->addSubview(child->viewShared());
+  child->didMoveToParent(root.get());
+  window->layoutIfNeeded();
+  sheet->sheetPresentationController().detents = {SheetDetent::medium()};
+  // Presented from a child, and a sheet over that sheet.
+  child->present(sheet, false);
+  sheet->present(inner, false);
+  window->setFrame({0, 0, 1024, 1366});
+  window->setWindowSafeAreaInsets({24, 0, 20, 0});
+  window->layoutIfNeeded();
+  EXPECT_EQ(sheet->view()->frame(), (Rect{0, 1366 - 666, 1024, 666}));  // half of 1366 - 24 - 10
+  EXPECT_EQ(inner->view()->frame().width(), 1024);
+
+  // A sheet a finger moved keeps its place through a layout at the same size.
+  sheet->view()->setFrame({0, 900, 1024, 466});
+  window->setNeedsLayout();
+  window->layoutIfNeeded();
+  EXPECT_EQ(sheet->view()->frame(), (Rect{0, 900, 1024, 466}));
+}
+
 TEST_F(ViewControllerTest, FullScreenHidesThePresenterUntilDismissed) {
   auto root = std::make_shared<Logged>("root", &log);
   auto cover = std::make_shared<Logged>("cover", &log);

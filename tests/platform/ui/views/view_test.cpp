@@ -121,6 +121,15 @@ TEST(ViewTest, AutoresizingShareGrowthAmongFlexibleParts) {
   root->setFrame({0, 0, 400, 300});
   EXPECT_EQ(fill->frame(), (Rect{10, 10, 380, 100}));
   EXPECT_EQ(centred->frame(), (Rect{150, 100, 100, 100}));
+
+  // A view slid aside by its transform grows in place and stays slid by as much.
+  auto slid = View::make({0, 0, 400, 300});
+  slid->autoresizingMask = Autoresizing::flexibleWidth | Autoresizing::flexibleHeight;
+  root->addSubview(slid);
+  slid->setTransform(AffineTransform::translation(-280, 0));
+  root->setFrame({0, 0, 1000, 600});
+  EXPECT_EQ(slid->frame(), (Rect{-280, 0, 1000, 600}));
+  EXPECT_EQ(slid->center(), (Point{500, 300}));
 }
 
 TEST(ViewTest, SafeAreaPropagatesFromWindowAndReportsChanges) {

@@ -23,6 +23,7 @@
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/core/system_color.h"
+#include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/view_controller.h"
@@ -151,9 +152,17 @@ TEST(ReplyBarsPictureTest, DrawsActionBarsAndSourcesRowsInBothAppearancesAtPhone
       chips.push_back(chip);
     }
     chips.back()->dividerView->setAlpha(0);
-    // An answer-card column (the card kinds' own views stand in as titled boxes).
+    // An answer-card column (titled boxes stand in for the card kinds' own views).
     auto parent = std::make_shared<ui::ViewController>();
-    auto cards = CardAttachmentView::make(*parent);
+    auto cards = CardAttachmentView::make(*parent, [](const models::ZorbCard& card) {
+      return ui::nodes::VStack({.alignment = ui::HorizontalAlignment::leading},
+                               {ui::nodes::Text(card.cardType).font(ui::Font::preferred(ui::TextStyle::headline))})
+          .maxWidth(1e300, ui::Alignment::leading())
+          .padding(16)
+          .background(ui::nodes::RoundedRectangle(16, true).fill(
+              ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.05)))
+          .padding(ui::Edge::horizontal, 16);
+    });
     models::ZorbCard weather, finance;
     weather.cardType = "Weather in Chamonix";
     finance.cardType = "Ski resort shares";

@@ -1,0 +1,65 @@
+#include "app/markdown/content/reply_rendering.h"
+
+#include <utility>
+
+#include "app/markdown/code_highlighter.h"
+#include "app/markdown/components/renderer.h"
+#include "app/markdown/formula_typesetter.h"
+#include "app/markdown/legacy_render_services.h"
+#include "app/markdown/markdown_view_services.h"
+#include "app/markdown/selectable_views/old_content_loader_threads.h"
+#include "platform/runtime/check.h"
+#include "platform/runtime/thread_pool.h"
+
+namespace zorb::markdown {
+
+Result<std::unique_ptr<ReplyRendering>> ReplyRendering::create(ReplyRenderingOptions options) {
+  ZORB_CHECK_MSG(options.loop, "ReplyRendering: made without its main loop");
+  ZORB_CHECK_MSG(options.cardView, "ReplyRendering: made without its answer-card views");
+  runtime::MainLoop& loop = *options.loop;
+  std::unique_ptr<ReplyRendering> rendering(new ReplyRendering());
+  rendering->highlighter_ = CodeHighlighter::create(loop, CodeHighlighter::defaultResources());
+  if (!rendering->highlighter_) return Error("markdown", "the code highlighter did not start");
+  rendering->threads_ = std::make_unique<OldContentLoaderThreads>(loop);
+  rendering->formulas_ = std::make_unique<runtime::ThreadPool>(1, loop);
+  rendering->renders_ = std::make_unique<runtime::ThreadPool>(2, loop);
+
+  auto log = options.log;
+  const FormulaTypesetter typesetter =
+      FormulaTypesetter::reporting(FormulaTypesetter::using_(LaTeXRenderer::shared()), [log](const std::string& line) {
+        if (log) log(line, telemetry::LogLevel::warning);
+      });
+  auto checkGate = options.checkGate;
+  const FeatureGate gate = [checkGate](std::string_view name) { return checkGate && checkGate(std::string(name)); };
+
+  auto services = std::make_shared<MarkdownContentServices>();
+  services->renderer = std::make_shared<const RendererServices>(RendererServices{.gate = gate, .typesetter = typesetter});
+  services->highlighter = rendering->highlighter_.get();
+  services->cardView = std::move(options.cardView);
+  LegacyRenderServices legacy;
+  legacy.typesetter = typesetter;
+  legacy.views = LegacyBlockViews::standard({.loop = loop, .highlighter = rendering->highlighter_.get()}, loop,
+                                            *rendering->formulas_, typesetter);
+  services->views = std::make_shared<const MarkdownViewServices>(
+      makeMarkdownViewServices(gate, rendering->threads_->queues(), loop.clock(), std::move(legacy),
+                               [log](const std::string& line) {
+                                 if (log) log(line, telemetry::LogLevel::info);
+                               }));
+  services->checkGate = std::move(options.checkGate);
+  services->log = std::move(options.log);
+  services->logEvent = std::move(options.logEvent);
+  services->imageLoader = std::move(options.imageLoader);
+  // The few lines the views print go to the log instead.
+  services->print = [log](const std::string& line) {
+    if (log) log(line, telemetry::LogLevel::info);
+  };
+  rendering->services_ = std::move(services);
+  requireRenderServices(rendering->services_.get(), "ReplyRendering");
+  return rendering;
+}
+
+ReplyRendering::~ReplyRendering() = default;
+
+runtime::Executor& ReplyRendering::renderQueue() { return *renders_; }
+
+}  // namespace zorb::markdown

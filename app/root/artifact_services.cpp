@@ -1,0 +1,65 @@
+#include "app/root/artifact_services.h"
+
+#include "api/backend/zorb_backend_protocol.h"
+#include "app/markdown/code_block_view.h"
+#include "app/markdown/content/markdown_content_services.h"
+#include "app/markdown/markdown_view_wrapper.h"
+#include "platform/image/image_loader.h"
+#include "zorb_api/chat_management.pb.h"
+
+namespace zorb::root {
+
+using conversation::artifacts::ArtifactViewServices;
+
+namespace {
+
+runtime::Task<backend::CallOutcome<zorb_api::RunCodeResponse>> runCodeWith(
+    std::shared_ptr<backend::ZorbBackendProtocol> backend, zorb_api::RunCodeRequest request) {
+  if (!backend) {
+    co_return backend::CallOutcome<zorb_api::RunCodeResponse>(backend::BackendError(std::string("Not signed in")));
+  }
+  co_return co_await backend->runCode(std::move(request));
+}
+
+}  // namespace
+
+std::shared_ptr<const ArtifactViewServices> makeAppArtifactServices(AppArtifactParts parts) {
+  auto services = std::make_shared<ArtifactViewServices>();
+  services->loop = parts.loop;
+  services->artifactContentOrigin = std::move(parts.artifactContentOrigin);
+  services->faviconOrigin = std::move(parts.faviconOrigin);
+  services->gate = std::move(parts.gate);
+  services->latex.temporaryDirectory = std::move(parts.temporaryFolder);
+  services->latex.runCode = [backend = parts.backend](zorb_api::RunCodeRequest request) {
+    return runCodeWith(backend ? backend() : nullptr, std::move(request));
+  };
+  services->loadImage = appImageLoader(parts.images);
+  if (const auto markdown = parts.markdown) {
+    // The pasteboard is the window's, which the sheets' copy buttons do not
+    // reach: the artifact sheet has its own copy action.
+    services->codeView = [markdown, loop = parts.loop](std::optional<std::string> language, std::string code) {
+      return markdown::CodeBlockView({.loop = *loop, .highlighter = markdown->highlighter}, std::move(language),
+                                     std::move(code), markdown::CodeHighlighterTheme{});
+    };
+    services->markdownView = [markdown](std::string text) {
+      return markdown::MarkdownViewWrapper(*markdown->views, std::move(text));
+    };
+  }
+  return services;
+}
+
+std::function<void(const std::string& url, std::function<void(std::optional<ui::Image>)> done)> appImageLoader(
+    std::function<image::ImageLoader*()> images) {
+  return [images = std::move(images)](const std::string& url, std::function<void(std::optional<ui::Image>)> done) {
+    image::ImageLoader* loader = images ? images() : nullptr;
+    if (!loader) return;
+    // The load lives until its answer: dropping the handle would cancel it.
+    auto held = std::make_shared<runtime::Cancellable>();
+    *held = loader->load({.url = url}, [held, done = std::move(done)](Result<ui::Image> image) mutable {
+      done(image.ok() ? std::optional<ui::Image>(image.value()) : std::nullopt);
+      *held = runtime::Cancellable();
+    });
+  };
+}
+
+}  // namespace zorb::root

@@ -1,0 +1,57 @@
+// The artifact services of the app program: the backend's code runner and
+// a temporary folder for the LaTeX preview, the outside addresses of the
+// chart page and the favicon service, the image loader, the feature gates,
+// and the code and markdown views of the app's markdown renderer services. The program hands them to `setAppArtifactServices` at start-up, so
+// sheets opened from the reply cells (which place no services of their own
+// in their environment) reach the code runner.
+//
+// Built on the main loop; the services' calls run there too.
+//
+//   setAppArtifactServices(makeAppArtifactServices({.loop = &loop, .backend = backendOf, ...}));
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/conversation/artifacts/artifact_services.h"
+#include "platform/ui/core/image.h"
+
+namespace zorb::backend {
+class ZorbBackendProtocol;
+}
+namespace zorb::image {
+class ImageLoader;
+}
+namespace zorb::markdown {
+struct MarkdownContentServices;
+}
+
+namespace zorb::root {
+
+struct AppArtifactParts {
+  runtime::MainLoop* loop = nullptr;
+  // The session's backend of the moment; null while signed out.
+  std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend;
+  std::filesystem::path temporaryFolder;
+  // "https://host:port", no trailing slash.
+  std::string artifactContentOrigin;
+  std::string faviconOrigin;
+  // The app's image loader once the pipeline is configured; null before.
+  std::function<image::ImageLoader*()> images;
+  markdown::FeatureGate gate;
+  // The app's markdown renderer services: the artifacts' code is drawn with
+  // their highlighter, their markdown with their declarative views.
+  std::shared_ptr<const markdown::MarkdownContentServices> markdown;
+};
+
+std::shared_ptr<const conversation::artifacts::ArtifactViewServices> makeAppArtifactServices(AppArtifactParts parts);
+
+// Loads a picture by its address through the app's image loader of the
+// moment (nothing happens before there is one); the answer comes once, on
+// the main loop, with nothing when the load failed.
+std::function<void(const std::string& url, std::function<void(std::optional<ui::Image>)> done)> appImageLoader(
+    std::function<image::ImageLoader*()> images);
+
+}  // namespace zorb::root

@@ -1,0 +1,58 @@
+#include "app/root/card_kinds.h"
+
+#include <utility>
+
+#include "app/cards/card_parsers.h"
+#include "app/cards/finance/finance_card_view.h"
+#include "app/cards/places/place_card_view.h"
+#include "app/cards/sports/data/sports_card.h"
+#include "app/cards/sports/views/sports_card_view.h"
+#include "app/cards/weather/weather_card_kind.h"
+#include "app/cards/zorb_card_view.h"
+#include "app/models/answer_card_payloads.h"
+
+namespace zorb::root {
+
+std::function<Result<backend::ParsedCard>(const std::string& json)> backendCardParser(
+    std::function<models::Date()> now) {
+  return [decoder = cards::sharedZorbCardDecoder(), now = std::move(now)](
+             const std::string& json) -> Result<backend::ParsedCard> {
+    Result<models::ZorbCard> card = decoder->fromJSONString(json, now());
+    if (!card.ok()) return card.error();
+    backend::ParsedCard parsed{.card = std::move(*card)};
+    if (const auto* image = parsed.card.payloadAs<models::ImageGenerationCard>()) {
+      parsed.isImageGeneration = true;
+      if (image->imageChunk) parsed.imageProgress = image->imageChunk->progress;
+    }
+    return parsed;
+  };
+}
+
+void registerCardKinds(markdown::CardActions usersCard) {
+  weather::registerWeatherCardKind();
+  cards::registerCardPayloadCoder(cards::kSportsCardType, cards::makeCardPayloadCoder<cards::SportsCard>());
+  cards::registerCardView(cards::kSportsCardType, [](const models::ZorbCard& card) {
+    const auto* sports = card.payloadAs<cards::SportsCard>();
+    return sports ? cards::SportsCardView(card, *sports) : ui::nodes::EmptyNode();
+  });
+  cards::registerCardView("finance_card", [](const models::ZorbCard& card) {
+    const auto* finance = card.payloadAs<cards::FinanceCard>();
+    return finance ? cards::FinanceCardView(*finance) : ui::nodes::EmptyNode();
+  });
+  cards::registerCardView("places_card", [](const models::ZorbCard& card) {
+    const auto* places = card.payloadAs<cards::PlaceCard>();
+    return places ? cards::PlaceCardView(card, *places) : ui::nodes::EmptyNode();
+  });
+  // The reply's social-network cards, drawn by the markdown layer below the
+  // card library.
+  cards::registerCardView("vane_posts_card", [](const models::ZorbCard& card) {
+    const auto* posts = card.payloadAs<models::VanePostsCard>();
+    return posts ? markdown::VanePostsCardView(*posts) : ui::nodes::EmptyNode();
+  });
+  cards::registerCardView("vane_users_card", [usersCard = std::move(usersCard)](const models::ZorbCard& card) {
+    const auto* users = card.payloadAs<models::VaneUsersCard>();
+    return users ? markdown::VaneUsersCardView(*users, usersCard) : ui::nodes::EmptyNode();
+  });
+}
+
+}  // namespace zorb::root

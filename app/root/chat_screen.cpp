@@ -1,0 +1,127 @@
+#include "app/root/chat_screen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "app/chat/chat_view_model.h"
+#include "app/conversation/container/chat_view_controller.h"
+#include "app/conversation/conversation_view_controller.h"
+#include "app/conversation/screen/content_view_controller.h"
+#include "app/input/toolbar/toolbar_supplementary_window.h"
+#include "app/input/toolbar/model_selector.h"
+#include "app/input/toolbar/toolbar_view_model.h"
+#include "app/markdown/content/markdown_content_services.h"
+#include "app/root/chat_screen_toolbar.h"
+
+namespace zorb::root {
+
+namespace {
+
+// What the transcript's replies use: the app's gates, its markdown renderer
+// services (formulas, code, answer cards, pictures), and for the speech
+// buttons the toolbar's own read-aloud manager, so a tap opens the
+// toolbar's read-aloud bar for that reply. The cells' few diagnostic lines
+// go to the app log, never to standard output.
+conversation::ZorbMessageCell::Services replyCellServices(const ChatScreenParts& parts) {
+  conversation::ZorbMessageCell::Services services;
+  services.checkGate = parts.checkGate;
+  services.markdown = parts.markdown;
+  services.imageLoader = parts.markdown->imageLoader;
+  services.print = [log = parts.log](const std::string& line) {
+    if (log) log(line, telemetry::LogLevel::info);
+  };
+  services.actions.checkGate = parts.checkGate;
+  services.actions.textToSpeech =
+      std::dynamic_pointer_cast<conversation::TextToSpeechManager>(parts.toolbar->textToSpeechManager);
+  return services;
+}
+
+// The chat screen container's pages made here: the transcript, the toolbar
+// and the toolbar's panel window.
+void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewController::Dependencies& screen) {
+  screen.toolbar = parts.sizes;
+  // The transcript is made first; the toolbar follows its bottom.
+  auto transcriptSlot = std::make_shared<std::shared_ptr<conversation::ConversationViewController>>();
+  screen.makeTranscript = [parts, transcriptSlot]() -> std::shared_ptr<ui::ViewController> {
+    auto transcript = conversation::ConversationViewController::create({.loop = *parts.loop,
+                                                                         .mainViewModel = parts.main,
+                                                                         .chatViewModel = parts.chat,
+                                                                         .toolbar = parts.sizes,
+                                                                         .replyCells = replyCellServices(parts),
+                                                                         .observeSettings = parts.observeSettings});
+    *transcriptSlot = transcript;
+    if (parts.transcriptMade) parts.transcriptMade(transcript);
+    return transcript;
+  };
+  screen.makeToolbar = [parts, transcriptSlot] { return makeToolbar(parts, *transcriptSlot); };
+  screen.makeFeed = parts.makeFeed;
+  // The companions page shows the selected companion's conversation in a
+  // transcript of its own; the chat's scroll commands stay with the chat's.
+  screen.makeCompanions = [parts] {
+    return parts.makeCompanions([parts] {
+      return conversation::ConversationViewController::create({.loop = *parts.loop,
+                                                               .mainViewModel = parts.main,
+                                                               .chatViewModel = parts.chat,
+                                                               .toolbar = parts.sizes,
+                                                               .replyCells = replyCellServices(parts),
+                                                               .lendsScrollView = false,
+                                                               .observeSettings = parts.observeSettings});
+    });
+  };
+  screen.makeCameraPopover = parts.makeCameraPopover;
+  if (parts.addWindow) {
+    input::ToolbarSupplementaryWindowDependencies panel;
+    panel.panel = {.toolbar = parts.toolbar, .composer = parts.composer, .loop = parts.loop};
+    panel.textSize = parts.textSize;
+    panel.sceneDidBecomeActive = parts.sceneDidBecomeActive;
+    panel.sceneWillResignActive = parts.sceneWillResignActive;
+    screen.makeToolbarSupplementaryWindow = [panel](ui::Window& beside) -> std::shared_ptr<ui::Window> {
+      return input::ToolbarSupplementaryWindow::createBeside(beside, panel);
+    };
+    screen.addWindow = parts.addWindow;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts) {
+  if (!parts.loop || !parts.chat || !parts.composer || !parts.toolbar || !parts.session || !parts.main) {
+    std::fprintf(stderr, "zorb: the chat screen was made without its loop, models or session\n");
+    std::abort();
+  }
+  markdown::requireRenderServices(parts.markdown.get(), "the chat screen");
+  if (!parts.voice || !parts.modelSelection || !parts.makeFeed || !parts.makeCompanions || !parts.makeCameraPopover ||
+      !parts.makeImageControls) {
+    std::fprintf(stderr, "zorb: the chat screen was made without its voice session, model picker or pages\n");
+    std::abort();
+  }
+  if (!parts.sizes) parts.sizes = std::make_shared<conversation::ToolbarSizes>();
+  if (!parts.checkGate) parts.checkGate = [](const std::string&) { return false; };
+  conversation::ContentViewController::Dependencies d{
+      .loop = *parts.loop, .mainViewModel = parts.main, .makeChatViewModel = [chat = parts.chat] { return chat; }};
+  d.makeContentParts = [parts](conversation::ContentViewController&) {
+    conversation::screen::ContentViewParts content{.loop = *parts.loop, .session = parts.session};
+    content.checkGate = parts.checkGate;
+    content.textSize = parts.textSize;
+    // The header's older model picker (the control menu's gate off): the
+    // toolbar's popover flag, and the popover over the picker's neighbours.
+    content.completeHeader = [parts](conversation::screen::WordmarkModel& header) {
+      header.isModelSelectorPresented = runtime::Publisher<bool>(parts.toolbar->isModelSelectorPresented);
+      std::weak_ptr<input::ToolbarViewModel> toolbar = parts.toolbar;
+      header.setModelSelectorPresented = [toolbar](bool presented) {
+        if (auto t = toolbar.lock()) t->isModelSelectorPresented.send(presented);
+      };
+      header.modelSelectorPopover = [parts](const std::string&) {
+        return input::LegacyModelSelectorPopover(modelSelectorEnvironment(parts));
+      };
+    };
+    return content;
+  };
+  d.completeChatScreen = [parts](conversation::ChatViewController::Dependencies& screen) {
+    completeChatScreen(parts, screen);
+  };
+  return std::make_shared<conversation::ContentViewController>(std::move(d));
+}
+
+}  // namespace zorb::root

@@ -1,0 +1,132 @@
+// The main screen's chat page as the app program mounts it: the root
+// content controller (ContentViewController) around the chat screen
+// container, which holds the transcript, the image feed page, the
+// companions page, the camera popover, the bottom toolbar (its chat bar
+// with the typeahead, preset and read-aloud rows and the composer, which
+// sends through the chat view model; the image page's controls; the
+// companion bar) and the toolbar's supplementary panel in a window of its
+// own. The top bar and its panel are the main view controller's, so the
+// container leaves their places empty.
+//
+// Main loop only; the returned controller keeps everything it made.
+//
+//   auto content = makeChatScreenContent({.loop = &loop, .chat = chat, .composer = composer, ...});
+//   mainController->addChild(content);
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "app/conversation/standins/main_view_model.h"
+#include "app/conversation/standins/toolbar_sizes.h"
+#include "app/input/toolbar/toolbar_neighbours.h"
+#include "app/models/sidebar_layout.h"
+#include "app/ui/zorb_dynamic_type_size_modifier.h"
+#include "app/telemetry/log_level.h"
+#include "platform/foundation/json_fwd.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/publisher.h"
+#include "platform/ui/declarative/node.h"
+#include "platform/ui/views/view_controller.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::chat {
+class ChatViewModel;
+struct ModelSelection;
+class UserManager;
+}  // namespace zorb::chat
+namespace zorb::input {
+class CompositionManager;
+class SpeechButtonModel;
+class ToolbarViewModel;
+}  // namespace zorb::input
+
+namespace zorb::session {
+class ZorbModel;
+}
+namespace zorb::conversation {
+class ConversationViewController;
+}
+namespace zorb::markdown {
+struct MarkdownContentServices;
+}
+
+namespace zorb::root {
+
+class AppVoiceMode;
+
+struct ChatScreenParts {
+  runtime::MainLoop* loop = nullptr;
+  std::shared_ptr<chat::ChatViewModel> chat;
+  // The chat view model's own composer and toolbar model.
+  std::shared_ptr<input::CompositionManager> composer;
+  std::shared_ptr<input::ToolbarViewModel> toolbar;
+  std::shared_ptr<chat::UserManager> users;
+  std::shared_ptr<session::ZorbModel> session;
+  std::shared_ptr<conversation::MainViewModel> main;
+  // What of the main screen the toolbar follows besides `main`'s voice mode
+  // and pager position: the page shown, the companions grid, the companion
+  // call, a character loading, full-screen mode. The companion bar shows on
+  // the companions page only while neither the grid nor a loading
+  // character covers it; none of them set: the chat page's bar only.
+  input::ToolbarNeighbours mainScreen;
+  std::shared_ptr<conversation::ToolbarSizes> sizes;
+  std::function<bool(const std::string&)> checkGate;
+  // The app's markdown renderer services, which the transcript's replies
+  // and its sheets are drawn with.
+  std::shared_ptr<const markdown::MarkdownContentServices> markdown;
+  // The flag service's dynamic configs (the presets row's); none: empty.
+  std::function<foundation::Json(const std::string&)> dynamicConfig;
+  // The page of the main screen covering the chat (Return sends only on
+  // the chat page); none: the chat page.
+  std::function<models::SidebarLayout()> sidebarLayout;
+  // The voice session whose bars the toolbar draws (required).
+  std::shared_ptr<AppVoiceMode> voice;
+  // The model picker's stored choice and lists (required), and voice
+  // mode's close, which a choice runs first.
+  std::shared_ptr<chat::ModelSelection> modelSelection;
+  std::function<void(bool companion)> closeAudioMode;
+  // The pages beside the chat (required): the image feed, the companions
+  // page and the image page's camera popover, each made once with the chat
+  // screen; and the image page's controls in the toolbar.
+  std::function<std::shared_ptr<ui::ViewController>()> makeFeed;
+  // The companions page over the companion conversation's transcript,
+  // which the chat screen makes.
+  std::function<std::shared_ptr<ui::ViewController>(std::function<std::shared_ptr<ui::ViewController>()> makeConversation)>
+      makeCompanions;
+  std::function<std::shared_ptr<ui::ViewController>()> makeCameraPopover;
+  std::function<ui::Node(const std::shared_ptr<input::ToolbarViewModel>&)> makeImageControls;
+  // Called with each transcript made (the top bar's height goes to it).
+  std::function<void(const std::shared_ptr<conversation::ConversationViewController>&)> transcriptMade;
+  // Every change of the user's settings, for the transcript's presence;
+  // none: not followed.
+  std::function<runtime::Cancellable(std::function<void()> changed)> observeSettings;
+  // Where the toolbar's panel window goes; none: the panel is not made.
+  std::function<void(std::shared_ptr<ui::Window>, double level)> addWindow;
+  // The feature-flag client's updates. The typeahead gates are read when
+  // the toolbar comes on screen and again at each; none: only then.
+  std::optional<runtime::Publisher<std::monostate>> featureFlagsUpdated;
+  // The user's text-size override, for the chat page and the toolbar's
+  // panel; empty: the system's text size.
+  appui::TextSizeOverride textSize;
+  // The user's "enableImproveModel" setting, for the typeahead row's
+  // analytics; none: off.
+  std::function<bool()> enableImproveModel;
+  std::optional<runtime::Publisher<std::monostate>> sceneDidBecomeActive;
+  std::optional<runtime::Publisher<std::monostate>> sceneWillResignActive;
+  std::function<void(std::string_view, telemetry::LogLevel)> log;
+  std::function<void(const std::string&)> event;
+  // The composer's microphone button; none: no dictation.
+  std::shared_ptr<input::SpeechButtonModel> mic;
+};
+
+// A missing loop, chat view model, composer, toolbar model, session, main
+// view model, voice session, model selection or page stops the program with
+// a clear message.
+std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts);
+
+}  // namespace zorb::root

@@ -1,0 +1,292 @@
+#include "app/root/companions_page.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <variant>
+
+#include "app/chat/conversations_manager.h"
+#include "app/companions/animation/rendering_engine_manager.h"
+#include "app/companions/animation/video_recorder.h"
+#include "app/companions/characters/avatar_view_model.h"
+#include "app/companions/characters/characters_view.h"
+#include "app/companions/characters/companion_call.h"
+#include "app/companions/screens/caption_gallery.h"
+#include "app/companions/screens/companion_grid_model.h"
+#include "app/companions/screens/companions_container_view.h"
+#include "app/root/companion_calls.h"
+#include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/user_manager.h"
+#include "app/voice/session/voice_manager.h"
+#include "platform/foundation/json_decoder.h"
+#include "platform/foundation/json_text.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/declarative/hosted_controller.h"
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::root {
+
+namespace {
+
+using namespace ui::nodes;
+using companions::AvatarCharacter;
+
+std::optional<AvatarCharacter> avatarCharacter(const std::optional<shell::CompanionCharacter>& c) {
+  if (!c) return std::nullopt;
+  if (auto decoded = foundation::JsonDecoder().decode<AvatarCharacter>(c->recordJSON)) return *decoded;
+  AvatarCharacter a;
+  a.id = c->id;
+  a.name = c->name;
+  a.imageName = c->id;
+  return a;
+}
+
+// The container's services over the main view model and the companion
+// calls; both held weakly.
+companions::CompanionsContainerServices containerServices(const std::shared_ptr<shell::MainViewModel>& main,
+                                                          const std::shared_ptr<AppCompanionCalls>& calls) {
+  companions::CompanionsContainerServices s;
+  std::weak_ptr<shell::MainViewModel> weak = main;
+  std::weak_ptr<AppCompanionCalls> weakCalls = calls;
+  s.loop = &main->loop();
+  s.isCharacterPresented = &main->isCharacterPresented;
+  s.isCharactersGridPresented = &main->isCharactersGridPresented;
+  s.isFullscreenModeEnabled = &main->isFullscreenModeEnabled;
+  s.isFittingModeEnabled = [weak] {
+    auto m = weak.lock();
+    return m && m->isFittingModeEnabled.value();
+  };
+  s.selectedCompanion = [weak] {
+    auto m = weak.lock();
+    return m ? avatarCharacter(m->selectedCompanion()) : std::nullopt;
+  };
+  if (auto store = main->conversationsManager()) {
+    s.selectedCompanionID = runtime::Publisher<std::optional<std::string>>(store->list().selectedCompanionID());
+  }
+  s.avatarBeingLoaded = [weak] {
+    auto m = weak.lock();
+    return m ? avatarCharacter(m->avatarBeingLoaded.value()) : std::nullopt;
+  };
+  s.startCompanionCallByID = [weak](std::string id,
+                                    models::CompanionPresentationSource source) -> runtime::Task<Result<void>> {
+    auto m = weak.lock();
+    if (!m) co_return Error("companions", "the main screen is gone");
+    co_return co_await m->startCompanionCallByID(std::move(id), std::nullopt, source);
+  };
+  s.startCompanionChatByID = [weak](std::string id,
+                                    models::CompanionPresentationSource source) -> runtime::Task<Result<void>> {
+    auto m = weak.lock();
+    if (!m) co_return Error("companions", "the main screen is gone");
+    co_return co_await m->startCompanionChatByID(std::move(id), source);
+  };
+  // Leaving the page leaves the companion conversation for the chat.
+  s.exitCompanionConversation = [weak] {
+    auto m = weak.lock();
+    if (m && m->conversationsManager()) m->conversationsManager()->list().selectCompanion(std::nullopt);
+  };
+  s.closeAudioMode = [weak](bool) {
+    if (auto m = weak.lock()) m->closeAudioMode(true);
+  };
+  s.sidebars = main->sidebarsManager.get();
+  auto users = main->userManager();
+  std::weak_ptr<shell::UserManager> weakUsers = users;
+  s.lastCompanion = [weakUsers]() -> std::optional<AvatarCharacter> {
+    auto u = weakUsers.lock();
+    const auto last = u ? u->get(shell::settings::lastCompanion) : std::nullopt;
+    if (!last) return std::nullopt;
+    auto decoded = foundation::JsonDecoder().decodeJson<AvatarCharacter>(*last);
+    return decoded ? std::optional<AvatarCharacter>(*decoded) : std::nullopt;
+  };
+  s.clearLastCompanion = [weakUsers] {
+    if (auto u = weakUsers.lock()) u->set(shell::settings::lastCompanion, std::nullopt);
+  };
+  s.lastScreenWasCompanionChat = [weakUsers] {
+    auto u = weakUsers.lock();
+    return u && u->get(shell::settings::lastCompanionState) == models::AppScreenState::companionChat;
+  };
+  s.hasSeenCompanion = [weakUsers] {
+    auto u = weakUsers.lock();
+    return u && u->get(shell::settings::hasSeenCompanion);
+  };
+  s.markCompanionSeen = [weakUsers] {
+    if (auto u = weakUsers.lock()) u->set(shell::settings::hasSeenCompanion, true);
+  };
+  s.configuredCharacters = [weakCalls]() -> std::optional<std::vector<AvatarCharacter>> {
+    auto c = weakCalls.lock();
+    companions::CompanionCall* call = c ? c->call() : nullptr;
+    if (!call || !call->avatarViewModel().config) return std::nullopt;
+    return call->avatarViewModel().characters;
+  };
+  s.tearDownCharacter = [weakCalls] {
+    auto c = weakCalls.lock();
+    if (auto* companions = c ? c->mainCompanions() : nullptr) companions->unloadCharacter();
+  };
+  s.skipGridOnFirstSession = [weak] {
+    auto m = weak.lock();
+    return m && m->gate("ios_skip_companion_grid_on_first_session");
+  };
+  return s;
+}
+
+// The page: the container's model and the grid's start slot, the
+// companion conversation's transcript, and the declarative container.
+class CompanionsPage final : public ui::ViewController {
+ public:
+  explicit CompanionsPage(AppCompanionsPageParts parts) : parts_(std::move(parts)) {}
+  std::string className() const override { return "CompanionsPage"; }
+
+  void loadView() override {
+    ui::ViewController::loadView();
+    view()->backgroundColor = ui::Color::clear();
+    // The grid's tiles come from the call's characters and the characters'
+    // layer follows the call's voice session: both are built now, before
+    // the page's first drawing reads them.
+    parts_.calls->voiceManager();
+    model_ = std::make_shared<companions::CompanionsContainerModel>(containerServices(parts_.main, parts_.calls));
+    grid_ = std::make_unique<companions::CompanionsGridModel>(companions::mainGridServices(parts_.main));
+    conversation_ = parts_.makeConversation();
+    characters_ = charactersDependencies();
+    // The characters' layer shows once the engine reports the character's
+    // scene loaded, which the page reads as it draws: each load and unload
+    // draws the page again.
+    if (companions::RenderingEngineManager* engine = parts_.calls->engine()) {
+      engineEvents_ = runtime::spawn(parts_.main->loop(), redrawOnSceneChanges(engine->eventsStream(), model_));
+    }
+    host_ = std::make_shared<ui::HostingController>(root());
+    addChild(host_);
+    auto hosted = host_->viewShared();
+    hosted->setFrame(view()->bounds());
+    hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+    host_->hostingView().backgroundColor = ui::Color::clear();
+    view()->addSubview(hosted);
+    host_->didMoveToParent(this);
+  }
+
+ private:
+  companions::CompanionCall* call() const { return parts_.calls->call(); }
+
+  static runtime::Task<void> redrawOnSceneChanges(runtime::AsyncStream<companions::EngineEvents> events,
+                                                  std::weak_ptr<companions::CompanionsContainerModel> model) {
+    while (auto event = co_await events.next()) {
+      const bool scene = std::holds_alternative<companions::engine_event::CharacterSceneLoaded>(*event) ||
+                         std::holds_alternative<companions::engine_event::CharacterSceneUnloaded>(*event);
+      if (!scene) continue;
+      if (auto m = model.lock()) m->objectWillChange();
+    }
+  }
+
+  std::shared_ptr<const companions::CharactersViewDependencies> charactersDependencies() {
+    auto d = std::make_shared<companions::CharactersViewDependencies>();
+    shell::MainViewModel& main = *parts_.main;
+    d->isCharacterPresented = &main.isCharacterPresented;
+    d->isFullscreenModeEnabled = &main.isFullscreenModeEnabled;
+    d->isFittingModeEnabled = &main.isFittingModeEnabled;
+    d->isVoiceSettingsPresented = &main.isVoiceSettingsPresented;
+    d->disableHorizontalPaging = &main.sidebarsManager->disableHorizontalPaging;
+    d->pagerManager = main.horizontalPagerManager;
+    std::weak_ptr<shell::MainViewModel> weak = parts_.main;
+    d->selectedCompanionID = [weak]() -> std::optional<std::string> {
+      auto m = weak.lock();
+      return m && m->conversationsManager() ? m->conversationsManager()->list().selectedCompanionID().value()
+                                            : std::nullopt;
+    };
+    d->voiceManager = parts_.calls->voice();
+    std::weak_ptr<AppCompanionCalls> calls = parts_.calls;
+    d->avatarViewModel = [calls]() -> companions::AvatarViewModel* {
+      auto c = calls.lock();
+      return c && c->call() ? &c->call()->avatarViewModel() : nullptr;
+    };
+    d->userManager = main.userManager().get();
+    // The engine's latest frame at the window's size, under its cover
+    // until the engine reports its view ready.
+    d->engineView = [calls, this]() -> ui::Node {
+      auto c = calls.lock();
+      companions::RenderingEngineManager* engine = c ? c->engine() : nullptr;
+      if (!engine) return companions::UnityEngineView(false, std::nullopt);
+      const ui::Window* window = view()->window();
+      const double scale = 2;
+      const ui::Size size = window ? window->bounds().size : ui::Size{390, 844};
+      auto frame = companions::captureDrawablePixelBuffer(&engine->renderingImplementation(),
+                                                          static_cast<int>(size.width * scale),
+                                                          static_cast<int>(size.height * scale));
+      auto picture = frame ? companions::makeImage(*frame) : std::nullopt;
+      if (!picture) return companions::UnityEngineView(engine->isUnityViewReady(), std::nullopt);
+      return companions::UnityEngineView(
+          engine->isUnityViewReady(),
+          ImageNode(ui::Image::fromPixels(std::move(*picture), scale)).resizable().aspectRatio(std::nullopt, true));
+    };
+    return d;
+  }
+
+  ui::Node root() {
+    auto model = model_;
+    auto conversation = conversation_;
+    auto characters = characters_;
+    companions::CompanionsGridModel* grid = grid_.get();
+    std::weak_ptr<AppCompanionCalls> calls = parts_.calls;
+    std::weak_ptr<shell::MainViewModel> main = parts_.main;
+    return Component([model, conversation, characters, grid, calls, main](ui::BuildContext& ctx) {
+      ctx.observe(model);
+      auto c = calls.lock();
+      auto m = main.lock();
+      companions::CompanionCall* call = c ? c->call() : nullptr;
+      companions::CompanionsContainerLayers layers;
+      layers.conversation = HostedController([conversation] { return conversation; });
+      if (call) {
+        layers.character = [characters] { return companions::CharactersView(characters); };
+        companions::AvatarViewModel* avatar = &call->avatarViewModel();
+        layers.grid = [avatar, grid] {
+          std::vector<AvatarCharacter> visible = avatar->visibleCharacters();
+          return companions::companionGridScreen(companions::companionTiles(visible), [visible, grid](const std::string& id) {
+            for (const auto& character : visible) {
+              if (character.id == id) return grid->tileActions(character);
+            }
+            return companions::CompanionTileActions{};
+          });
+        };
+        layers.isLoadingAssetBundles = avatar->isLoadingAllRequiredResources;
+        if (auto* engine = c->engine()) layers.isUnityViewReady = engine->isUnityViewReady();
+      }
+      if (m && m->userManager()) {
+        if (auto last = m->userManager()->get(shell::settings::lastCompanion)) {
+          if (auto decoded = foundation::JsonDecoder().decodeJson<AvatarCharacter>(*last)) {
+            layers.lastCompanionImage = decoded->imageName;
+          }
+        }
+      }
+      if (m) {
+        if (auto loading = avatarCharacter(m->avatarBeingLoaded.value())) layers.loadingImage = loading->imageName;
+      }
+      const ui::Window* window = ctx.window();
+      const bool pad = window && window->windowTraits().userInterfaceIdiom == ui::UserInterfaceIdiom::pad;
+      const bool noBottomInset = !window || window->windowSafeAreaInsets().bottom <= 0;
+      layers.toolbarBottomPadding = (pad ? 26.0 : 10.0) + (noBottomInset ? 2.0 : 0.0);
+      return companions::CompanionsContainerView(model, std::move(layers))
+          .onAppear([model] { model->appear(); })
+          .accessibilityIdentifier("companionsPage");
+    });
+  }
+
+  AppCompanionsPageParts parts_;
+  std::shared_ptr<companions::CompanionsContainerModel> model_;
+  std::unique_ptr<companions::CompanionsGridModel> grid_;
+  std::shared_ptr<ui::ViewController> conversation_;
+  std::shared_ptr<const companions::CharactersViewDependencies> characters_;
+  std::shared_ptr<ui::HostingController> host_;
+  // Follows the engine's scene loads while the page lives.
+  runtime::TaskHandle<void> engineEvents_;
+};
+
+}  // namespace
+
+std::shared_ptr<ui::ViewController> makeCompanionsPage(AppCompanionsPageParts parts) {
+  if (!parts.main || !parts.calls || !parts.makeConversation) {
+    std::fprintf(stderr, "zorb: the companions page was made without its main view model, calls or conversation\n");
+    std::abort();
+  }
+  return std::make_shared<CompanionsPage>(std::move(parts));
+}
+
+}  // namespace zorb::root

@@ -1,0 +1,239 @@
+#include "app/root/image_engine.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "api/backend/zorb_backend.h"
+#include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
+#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/feed/lumora_camera_roll_view_model.h"
+#include "app/imagegen/input/camera_popover.h"
+#include "app/imagegen/input/image_input_configuration.h"
+#include "app/imagegen/input/image_input_engine.h"
+#include "app/imagegen/input/image_mode_input_model.h"
+#include "app/imagegen/input/image_mode_input_view.h"
+#include "app/input/toolbar/toolbar_image_controls.h"
+#include "app/input/toolbar/toolbar_view_model.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/audio/audio_session.h"
+#include "platform/http/url_session.h"
+#include "platform/permissions/permission_store.h"
+#include "platform/photos/photo_library.h"
+#include "platform/runtime/thread_pool.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/websocket/web_socket_client.h"
+#include "app/root/image_page.h"
+
+namespace zorb::root {
+
+// What the engine reaches of the chat, filled once both exist.
+struct AppImageEngine::Links {
+  std::weak_ptr<chat::ConversationsManager> store;
+  std::weak_ptr<chat::ChatViewModel> chat;
+  // The page in front of the pager, as the feed reads it.
+  runtime::CurrentValueSubject<imagegen::SidebarLayout> page{imagegen::SidebarLayout::none};
+};
+
+namespace {
+
+imagegen::SidebarLayout feedLayout(appui::SidebarLayout layout) {
+  switch (layout) {
+    case appui::SidebarLayout::none: return imagegen::SidebarLayout::none;
+    case appui::SidebarLayout::left: return imagegen::SidebarLayout::left;
+    case appui::SidebarLayout::lumora: return imagegen::SidebarLayout::lumora;
+    case appui::SidebarLayout::companions: return imagegen::SidebarLayout::companions;
+  }
+  return imagegen::SidebarLayout::none;
+}
+
+runtime::Task<Result<void>> reconnectChat(std::weak_ptr<chat::ChatViewModel> weak, std::string localID,
+                                          std::string conversationID) {
+  auto chat = weak.lock();
+  if (!chat) co_return Error("imagegen", "the chat is gone");
+  auto reconnected = chat->reconnect(std::move(localID), std::move(conversationID));
+  co_return co_await std::move(reconnected);
+}
+
+// The chat's cancel of the reply in the conversation with this server id:
+// a video's reply task goes by that id, so no local id is handed on (one
+// would name a task that does not exist and leave the reply running).
+runtime::Task<void> cancelChatReply(std::weak_ptr<chat::ChatViewModel> weak, std::string conversationID) {
+  auto chat = weak.lock();
+  if (!chat) co_return;
+  co_await chat->cancelInflightMessageForCurrentConversation(conversationID, std::nullopt);
+}
+
+}  // namespace
+
+AppImageEngine::AppImageEngine(AppImageEngineParts parts)
+    : parts_(std::move(parts)), session_(std::make_unique<http::UrlSession>()), links_(std::make_shared<Links>()) {
+  auto log = parts_.log;
+  auto backend = parts_.backend;
+  std::weak_ptr<Links> links = links_;
+  imagegen::ImageGenerationManager::Dependencies d{
+      .sockets = websocket::WebSocketClient::factory({}, *parts_.loop),
+      .session = session_.get(),
+      .settings = parts_.settings,
+      .feedURL = parts_.feedURL,
+      .credentialHeaders =
+          [backend] {
+            imagegen::MediaRequestOrigins::Headers headers;
+            auto api = backend ? backend() : nullptr;
+            if (!api) return headers;
+            for (const auto& [name, values] : api->headers()) {
+              for (const auto& value : values) headers.emplace_back(name, value);
+            }
+            return headers;
+          },
+      .assetOrigins = parts_.assetOrigins,
+      .isSignedIn = parts_.isSignedIn,
+      .backend = [backend]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return backend ? backend() : nullptr; },
+      .home = parts_.home,
+      // Both the log and the engine's progress lines go to the app log:
+      // standard output carries only what the user asked for.
+      .log = imagegen::FeedLog{.log =
+                                   [log](std::string_view line, telemetry::LogLevel level) {
+                                     if (log) log(line, level);
+                                   },
+                               .print =
+                                   [log](std::string_view line) {
+                                     if (log) log(line, telemetry::LogLevel::info);
+                                   }},
+      .isGateOn = parts_.isGateOn,
+      .conversations = [links]() -> std::shared_ptr<chat::ConversationsManager> {
+        auto l = links.lock();
+        return l ? l->store.lock() : nullptr;
+      },
+      .reconnectConversation = [links](std::string localID, std::string conversationID) {
+        auto l = links.lock();
+        return reconnectChat(l ? l->chat : std::weak_ptr<chat::ChatViewModel>(), std::move(localID),
+                             std::move(conversationID));
+      }};
+  // Spoken prompts: the device's microphone, under the app's permission.
+  audioSession_ = std::make_unique<audio::AudioSession>();
+  d.audioSession = audioSession_.get();
+  d.micPermissionGranted = [this] {
+    return permissions_ && permissions_->status(permissions::Permission::microphone) == permissions::PermissionStatus::granted;
+  };
+  d.makeAudioEngine = [loop = parts_.loop, devices = parts_.audio] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
+  manager_ = std::make_unique<imagegen::ImageGenerationManager>(*parts_.loop, std::move(d));
+  input_ = std::make_shared<imagegen::ImageInputEngine>();
+  imagegen::linkImageInputEngine(*input_, *manager_);
+  pool_ = std::make_unique<runtime::ThreadPool>(1, *parts_.loop);
+  library_ = std::make_unique<photos::PhotoLibrary>(photos::PhotoLibrary::defaultFolder(parts_.home));
+  cameraRoll_ = std::make_unique<imagegen::LumoraCameraRollViewModel>(*parts_.loop, *pool_, *library_,
+                                                                      imagegen::LumoraCameraRollViewModel::Services{});
+  permissions_ = std::make_unique<permissions::PermissionStore>(permissions::PermissionStore::fromEnvironment());
+}
+
+AppImageEngine::~AppImageEngine() {
+  page_.cancel();
+  popoverShown_.cancel();
+  inputBar_.reset();
+  // The input link reads the engine: it goes first.
+  input_.reset();
+  manager_.reset();
+}
+
+std::shared_ptr<chat::ImageGenerationHooks> AppImageEngine::hooks() const { return manager_->hooks(); }
+
+std::shared_ptr<chat::ImageGenerationManager> AppImageEngine::chatSavedPosts() const {
+  return manager_->chatSavedPosts();
+}
+
+void AppImageEngine::linkChat(const std::shared_ptr<chat::ConversationsManager>& store,
+                              const std::weak_ptr<chat::ChatViewModel>& chat) {
+  links_->store = store;
+  links_->chat = chat;
+}
+
+void AppImageEngine::followPage(runtime::CurrentValueSubject<appui::SidebarLayout>& shown) {
+  std::weak_ptr<Links> links = links_;
+  page_ = shown.sink([links](appui::SidebarLayout layout) {
+    auto l = links.lock();
+    if (l && l->page.value() != feedLayout(layout)) l->page.send(feedLayout(layout));
+  });
+}
+
+std::shared_ptr<ui::ViewController> AppImageEngine::makeFeedPage() {
+  auto log = parts_.log;
+  ImageTabPageParts page{.loop = parts_.loop,
+                         .manager = manager_.get(),
+                         .input = input_,
+                         .page = &links_->page,
+                         .isSignedIn = parts_.isSignedIn,
+                         .print = [log](std::string_view line) {
+                           if (log) log(line, telemetry::LogLevel::info);
+                         },
+                         .sceneIsActive = parts_.sceneIsActive,
+                         .sceneDidBecomeActive = parts_.sceneDidBecomeActive,
+                         .store = links_->store.lock()};
+  page.cameraRoll = cameraRoll_.get();
+  // A second video of a picture first stops the first one's reply.
+  std::weak_ptr<Links> links = links_;
+  page.cancelVideoConversation = [links](std::string conversationID) {
+    auto l = links.lock();
+    return cancelChatReply(l ? l->chat : std::weak_ptr<chat::ChatViewModel>(), std::move(conversationID));
+  };
+  // Picked and taken photos upload through the chat service.
+  auto backend = parts_.backend;
+  page.upload.uploadFile = [backend](std::string jpeg) -> runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> {
+    return uploadImageTabPicture(backend ? backend() : nullptr, std::move(jpeg));
+  };
+  page.upload.assetsServer = parts_.uploadAssetsServer;
+  // The feed's and the viewer's streamed videos and tracks are paths on the
+  // same assets server.
+  page.assetsServer = parts_.uploadAssetsServer;
+  // The camera is there unless ZORB_CAMERA_AVAILABLE=0.
+  page.cameraAvailable = [] {
+    const char* available = std::getenv("ZORB_CAMERA_AVAILABLE");
+    return !available || std::string_view(available) != "0";
+  };
+  page.permissions = permissions_.get();
+  if (auto* settings = parts_.settings) {
+    page.appOpenCount = [settings] { return static_cast<int>(settings->integer("appOpenCount")); };
+  }
+  // The chat's bars: the feed keeps clear of them.
+  if (auto viewModel = links_->chat.lock()) {
+    page.navigationBarSize = &viewModel->navigationBarViewModel.navigationBarTotalContentSize;
+    if (auto toolbar = std::dynamic_pointer_cast<input::ToolbarViewModel>(viewModel->toolbarViewModel)) {
+      page.toolbarSize = &toolbar->toolbarImageControlsSize;
+    }
+  }
+  return makeImageFeedScreen(std::move(page), feedScreens_);
+}
+
+std::shared_ptr<ui::ViewController> AppImageEngine::makeCameraPopover(runtime::CurrentValueSubject<bool>& shown) {
+  popoverShown_ = input_->isPresentingCameraPopover.sink([&shown](bool presented) {
+    if (shown.value() != presented) shown.send(presented);
+  });
+  auto log = parts_.log;
+  return std::make_shared<imagegen::CameraPopoverSupplementaryViewController>(
+      input_, [log](const std::string& name, const foundation::Json&) {
+        if (log) log("image page: " + name, telemetry::LogLevel::info);
+      });
+}
+
+ui::Node AppImageEngine::makeImageControls(const std::shared_ptr<input::ToolbarViewModel>& toolbar) {
+  if (!inputBar_) {
+    inputConfiguration_ = std::make_unique<imagegen::ImageInputConfiguration>();
+    if (parts_.flags) inputConfiguration_->load(*parts_.flags);
+    auto log = parts_.log;
+    inputBar_ = std::make_shared<imagegen::ImageModeInputModel>(imagegen::ImageModeInputServices{
+        .loop = parts_.loop,
+        .engine = input_,
+        .configuration = inputConfiguration_.get(),
+        .log = [log](const std::string& line) {
+          if (log) log(line, telemetry::LogLevel::info);
+        }});
+    inputBar_->start();
+  }
+  auto bar = inputBar_;
+  return input::ToolbarImageControls({.toolbar = toolbar,
+                                      .makeInputView = [bar, toolbar] { return imagegen::ImageModeInputView(bar, {.toolbar = toolbar}); },
+                                      .currentLightboxDisplayedImage = &manager_->currentLightboxDisplayedImage});
+}
+
+}  // namespace zorb::root

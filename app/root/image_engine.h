@@ -1,0 +1,169 @@
+// The app program's image generation engine: one ImageGenerationManager for
+// the running app, on the session's backend and credentials, its feed
+// websocket at the server environment's address, its media under the app
+// home. The main screen hands its hooks to the conversation store and its
+// saved posts to the chat view model, links the chat once both exist, and
+// lets it follow the page in front of the pager; the chat screen's image
+// page (the feed over this engine), its camera popover and the toolbar's
+// image controls come from `makeFeedPage`, `makeCameraPopover` and
+// `makeImageControls`.
+//
+// Runs on the main loop. Ownership: the main screen's assembly keeps it for
+// the screen's whole life; the store and the chat view model are held
+// weakly.
+//
+//   auto engine = std::make_shared<AppImageEngine>(AppImageEngineParts{.loop = &loop, ...});
+//   services.imageGenerationManager = [engine] { return engine->hooks(); };
+//   engine->linkChat(store, chat);
+//   deps.makeFeed = [engine] { return engine->makeFeedPage(); };
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/backend/zorb_backend.h"
+#include "app/ui/sidebar_layout.h"
+#include "platform/audio/virtual_audio_devices.h"
+#include "platform/foundation/log_level.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/runtime/cancellable.h"
+#include "platform/runtime/current_value_subject.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/publisher.h"
+
+namespace zorb::chat {
+class ChatViewModel;
+class ConversationsManager;
+struct ImageGenerationHooks;
+struct ImageGenerationManager;
+}  // namespace zorb::chat
+
+namespace zorb::audio {
+class AudioSession;
+}
+
+namespace zorb::imagegen {
+class ImageGenerationManager;
+class ImageInputEngine;
+struct ImageInputConfiguration;
+class ImageModeInputModel;
+class LumoraCameraRollViewModel;
+}  // namespace zorb::imagegen
+namespace zorb::featureflags {
+class FeatureFlagClient;
+}
+namespace zorb::input {
+class ToolbarViewModel;
+}
+
+namespace zorb::photos {
+class PhotoLibrary;
+}
+
+namespace zorb::permissions {
+class PermissionStore;
+}
+
+namespace zorb::runtime {
+class ThreadPool;
+}
+
+namespace zorb::ui {
+class Node;
+class ViewController;
+}
+
+namespace zorb::http {
+class UrlSession;
+}
+
+namespace zorb::root {
+
+struct AppImageEngineParts {
+  runtime::MainLoop* loop = nullptr;
+  // The app home's root: the video cache and the media folder go below it.
+  std::filesystem::path home;
+  foundation::UserDefaults* settings = nullptr;
+  // The session's backend (its credential headers, turns and uploads).
+  std::function<std::shared_ptr<backend::ZorbBackend>()> backend;
+  // The image-feed websocket address, read at every connection.
+  std::function<std::string()> feedURL;
+  // Origins that receive the credentials on downloads.
+  std::vector<std::string> assetOrigins;
+  // The assets server's base address (ending in a slash): uploaded
+  // pictures, and the paths of streamed videos and tracks.
+  std::function<std::string()> uploadAssetsServer;
+  std::function<bool()> isSignedIn;
+  std::function<void(std::string_view, foundation::LogLevel)> log;
+  std::function<bool(std::string_view gate)> isGateOn;
+  // The flag client the image bar's remote values come from; none: their
+  // defaults.
+  const featureflags::FeatureFlagClient* flags = nullptr;
+  // The device's microphone, which spoken prompts capture while the app's
+  // microphone permission (ZORB_PERMISSION_MICROPHONE) is granted.
+  audio::VirtualAudioDevices audio;
+  // The app's scene: active, and coming back to the foreground.
+  runtime::CurrentValueSubject<bool>* sceneIsActive = nullptr;
+  const runtime::Publisher<std::monostate>* sceneDidBecomeActive = nullptr;
+};
+
+class AppImageEngine {
+ public:
+  explicit AppImageEngine(AppImageEngineParts parts);
+  ~AppImageEngine();
+  AppImageEngine(const AppImageEngine&) = delete;
+  AppImageEngine& operator=(const AppImageEngine&) = delete;
+
+  imagegen::ImageGenerationManager& manager() { return *manager_; }
+  // What the conversation store reaches of the engine, and the saved posts
+  // the chat view model edits.
+  std::shared_ptr<chat::ImageGenerationHooks> hooks() const;
+  std::shared_ptr<chat::ImageGenerationManager> chatSavedPosts() const;
+  // The store the video, sound and edit turns run through, and the chat
+  // view model whose reconnection resumes them; both held weakly.
+  void linkChat(const std::shared_ptr<chat::ConversationsManager>& store, const std::weak_ptr<chat::ChatViewModel>& chat);
+  // The feed follows the page the pager shows (its active time, its
+  // websocket's life).
+  void followPage(runtime::CurrentValueSubject<appui::SidebarLayout>& shown);
+  // The chat screen's image feed page over this engine: the feed screen
+  // with its viewer and library. One chat screen at a time: a second page
+  // replaces what the first kept here.
+  std::shared_ptr<ui::ViewController> makeFeedPage();
+  // The image page's camera popover; it shows while `shown` holds, which
+  // follows the engine's popover state from now on.
+  std::shared_ptr<ui::ViewController> makeCameraPopover(runtime::CurrentValueSubject<bool>& shown);
+  // The toolbar's image controls with the image tab's input bar over
+  // `toolbar` (its touch regions, its size).
+  ui::Node makeImageControls(const std::shared_ptr<input::ToolbarViewModel>& toolbar);
+  // The assets server's base address (ending in a slash), empty when unknown.
+  std::string assetsServer() const { return parts_.uploadAssetsServer ? parts_.uploadAssetsServer() : std::string(); }
+
+ private:
+  struct Links;
+  AppImageEngineParts parts_;
+  std::unique_ptr<http::UrlSession> session_;
+  std::unique_ptr<audio::AudioSession> audioSession_;
+  std::shared_ptr<Links> links_;
+  std::unique_ptr<imagegen::ImageGenerationManager> manager_;
+  std::shared_ptr<imagegen::ImageInputEngine> input_;
+  // The photo library of the camera-roll strip ($ZORB_PHOTO_LIBRARY or the
+  // home's) and its one model.
+  std::unique_ptr<runtime::ThreadPool> pool_;
+  std::unique_ptr<photos::PhotoLibrary> library_;
+  std::unique_ptr<imagegen::LumoraCameraRollViewModel> cameraRoll_;
+  // The camera's permission (ZORB_PERMISSION_CAMERA...) for the image page.
+  std::unique_ptr<permissions::PermissionStore> permissions_;
+  runtime::Cancellable page_;
+  // What the feed page keeps (its stacked screens), the popover's follow,
+  // and the image bar's model with its remote values.
+  std::shared_ptr<void> feedScreens_;
+  runtime::Cancellable popoverShown_;
+  std::unique_ptr<imagegen::ImageInputConfiguration> inputConfiguration_;
+  std::shared_ptr<imagegen::ImageModeInputModel> inputBar_;
+};
+
+}  // namespace zorb::root

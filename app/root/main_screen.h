@@ -1,0 +1,108 @@
+// The app program's main screen: the main view model over a conversation
+// store and the chat view model of the signed-in (or anonymous) session,
+// the main view controller with the chat screen (the transcript, the bottom
+// toolbar and its panel window), the top bar over it and the
+// conversation sidebar, as the start-up's root controller asks for it; the
+// sidebar's settings button presents the settings sheet over it.
+//
+// Runs on the main loop; the returned screen owns everything it made.
+//
+//   AppMainScreen main = makeAppMainScreen({.loop = &loop, .session = model, ...});
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/telemetry/log_level.h"
+#include "platform/audio/virtual_audio_devices.h"
+#include "platform/featureflags/feature_flag_fwd.h"
+#include "platform/foundation/json_fwd.h"
+
+namespace zorb::camera {
+class CameraSystem;
+class FrameFeed;
+}  // namespace zorb::camera
+namespace zorb::markdown {
+struct MarkdownContentServices;
+}
+namespace zorb::runtime {
+class Executor;
+class MainLoop;
+}
+namespace zorb::session {
+class ZorbModel;
+}
+namespace zorb::shell {
+class MainScreenController;
+class UserManager;
+class ViewModel;
+}  // namespace zorb::shell
+namespace zorb::ui {
+class ViewController;
+class Window;
+}  // namespace zorb::ui
+
+namespace zorb::root {
+
+class AppImageEngine;
+
+struct AppMainScreenParts {
+  runtime::MainLoop* loop = nullptr;
+  std::shared_ptr<session::ZorbModel> session;
+  shell::ViewModel* viewModel = nullptr;
+  std::function<std::shared_ptr<shell::UserManager>()> makeUserManager;
+  std::function<void(std::string_view, telemetry::LogLevel)> log;
+  std::function<void(const std::string&, const foundation::Json&)> event;
+  std::function<bool(const std::string&)> checkGate;
+  // The feature-flag client the settings sheet's pages read; none: pages
+  // that need one are left out.
+  const featureflags::FeatureFlagClient* flags = nullptr;
+  // Gives the flag client a user with only the device's locale (an
+  // anonymous session); none: the user stays.
+  std::function<void()> useAnonymousFlagUser;
+  // The version the settings list's footer shows.
+  std::string shortVersion;
+  std::string build;
+  // The product's web host (share links) and the error alert.
+  std::string webHost;
+  std::function<void(std::string title, std::string message)> presentAlert;
+  // Puts a window of the main screen's own (the top bar's drop-down panel)
+  // into the scene at `level`; none: no such windows.
+  std::function<void(std::shared_ptr<ui::Window> window, double level)> addWindow;
+  // The app's image generation engine (required): the store's hooks, the
+  // chat's saved posts, the image feed page, its camera popover and the
+  // toolbar's image controls.
+  std::shared_ptr<AppImageEngine> imageEngine;
+  // The device's microphone and loudspeaker, for read-aloud, dictation and
+  // voice mode.
+  audio::VirtualAudioDevices audio;
+  // The device's cameras and what they film (voice mode's camera); none:
+  // a phone's cameras filming a test pattern.
+  std::shared_ptr<camera::CameraSystem> cameras;
+  std::shared_ptr<const camera::FrameFeed> cameraFeed;
+  // The app's caches folder (the dictation's language model files).
+  std::filesystem::path caches;
+  // Required: the app's markdown renderer services, which every reply of
+  // the chat is rendered with, and the background queue its content loader
+  // renders on.
+  std::shared_ptr<const markdown::MarkdownContentServices> markdown;
+  runtime::Executor* renderQueue = nullptr;
+};
+
+struct ChatParts;
+
+// The main screen, and the chat's parts it makes with its view model (empty
+// until the view model is made, when the screen first shows).
+struct AppMainScreen {
+  std::shared_ptr<shell::MainScreenController> controller;
+  std::shared_ptr<ChatParts> chat;
+};
+
+// A missing loop, session or image engine stops the program with a clear
+// message.
+AppMainScreen makeAppMainScreen(AppMainScreenParts parts);
+
+}  // namespace zorb::root

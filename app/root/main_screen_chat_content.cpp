@@ -1,0 +1,134 @@
+#include "app/root/main_screen_parts.h"
+
+#include "app/chat/chat_view_model.h"
+#include "app/conversation/conversation_view_controller.h"
+#include "app/session/zorb_model.h"
+#include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/text_size_override.h"
+#include "app/shell/managers/user_settings.h"
+#include "app/shell/view_model.h"
+#include "platform/featureflags/dynamic_config.h"
+#include "platform/featureflags/feature_flag_client.h"
+#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_text.h"
+#include "app/root/voice_mode.h"
+#include "app/root/chat_screen.h"
+#include "app/root/companions_page.h"
+#include "app/root/image_engine.h"
+#include "app/chat/model_selection.h"
+#include "app/input/toolbar/toolbar_view_model.h"
+
+namespace zorb::root {
+
+namespace {
+
+// The model picker's stored choice and config lists over the user's
+// settings: a choice is stored as the user's "selectedModelID".
+std::shared_ptr<chat::ModelSelection> modelSelection(const std::shared_ptr<shell::UserManager>& users) {
+  auto selection = std::make_shared<chat::ModelSelection>();
+  if (!users) return selection;
+  selection->selectedModelID = users->get(shell::settings::selectedModelID);
+  selection->authedZorbLanguageModels = users->authedZorbLanguageModels();
+  selection->authlessZorbLanguageModels = users->authlessZorbLanguageModels();
+  std::weak_ptr<shell::UserManager> weak = users;
+  selection->storeSelectedModelID = [weak](const std::string& id) {
+    if (auto u = weak.lock()) u->set(shell::settings::selectedModelID, std::optional<std::string>(id));
+  };
+  return selection;
+}
+
+}  // namespace
+
+std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::MainViewModel>&)> chatContentMaker(
+    const AppMainScreenParts& parts, const std::shared_ptr<ChatParts>& chatParts,
+    const std::shared_ptr<session::ZorbModel>& session, const std::shared_ptr<shell::MainViewModel>& main) {
+  return [parts, chatParts, session, main](const std::shared_ptr<shell::MainViewModel>&) {
+    ChatScreenParts p;
+    p.loop = parts.loop;
+    p.chat = chatParts->chat;
+    p.composer = chatParts->composer;
+    p.toolbar = chatParts->toolbarModel;
+    p.users = chatParts->users;
+    std::weak_ptr<shell::UserManager> settingsOwner = main->userManager();
+    p.observeSettings = [settingsOwner](std::function<void()> changed) {
+      auto users = settingsOwner.lock();
+      if (!users) return runtime::Cancellable();
+      return users->settings().store().observeAnyKey([changed = std::move(changed)](std::string_view) { changed(); });
+    };
+    p.session = session;
+    p.main = chatParts->conversationMain;
+    p.sizes = chatParts->toolbar;
+    p.checkGate = parts.checkGate;
+    p.markdown = parts.markdown;
+    p.dynamicConfig = [flags = parts.flags](const std::string& name) {
+      return flags ? foundation::orderedJson(flags->getDynamicConfig(name).value) : foundation::Json::object();
+    };
+    std::weak_ptr<shell::MainViewModel> weakMain = main;
+    // The toolbar's companion bar follows the page, the grid, the call and
+    // a loading character.
+    p.mainScreen.isSidebarShown = main->sidebarsManager->isSidebarShown;
+    p.mainScreen.isCharactersGridPresented = main->isCharactersGridPresented;
+    p.mainScreen.isCharacterPresented = main->isCharacterPresented;
+    p.mainScreen.isFullscreenModeEnabled = main->isFullscreenModeEnabled;
+    p.mainScreen.isLoadingAvatar = [weakMain] {
+      auto m = weakMain.lock();
+      return m && m->isLoadingAvatar.value();
+    };
+    p.sidebarLayout = [weakMain] {
+      auto m = weakMain.lock();
+      return m ? m->sidebarsManager->isSidebarShown.value() : appui::SidebarLayout::none;
+    };
+    // Voice mode's session, whose bars the toolbar draws, and the model
+    // picker over the user's settings.
+    p.voice = chatParts->voice;
+    if (!chatParts->modelSelection) chatParts->modelSelection = modelSelection(main->userManager());
+    p.modelSelection = chatParts->modelSelection;
+    p.closeAudioMode = [weakMain](bool companion) {
+      if (auto m = weakMain.lock()) m->closeAudioMode(companion);
+    };
+    // The pages beside the chat: the image feed with its camera popover and
+    // the toolbar's image controls over the app's engine, and the
+    // companions page over the main view model and the companion calls.
+    auto engine = parts.imageEngine;
+    p.makeFeed = [engine] { return engine->makeFeedPage(); };
+    auto conversationMain = chatParts->conversationMain;
+    p.makeCameraPopover = [engine, conversationMain] {
+      return engine->makeCameraPopover(conversationMain->isPresentingCameraPopover);
+    };
+    p.makeImageControls = [engine](const std::shared_ptr<input::ToolbarViewModel>& toolbar) {
+      return engine->makeImageControls(toolbar);
+    };
+    auto calls = chatParts->companionCalls;
+    p.makeCompanions = [main, calls](std::function<std::shared_ptr<ui::ViewController>()> makeConversation) {
+      return makeCompanionsPage({.main = main, .calls = calls, .makeConversation = std::move(makeConversation)});
+    };
+    // The top bar's height reaches each transcript made.
+    p.transcriptMade = [chatParts](const std::shared_ptr<conversation::ConversationViewController>& transcript) {
+      std::weak_ptr<conversation::ConversationViewController> weak = transcript;
+      chatParts->barHeight = chatParts->chat->navigationBarViewModel.navigationBarTotalContentWithSafeAreaSize.sink(
+          [weak](const std::optional<ui::Size>& size) {
+            if (auto t = weak.lock(); t && size) t->setNavigationBarHeight(size->height);
+          });
+    };
+    p.addWindow = parts.addWindow;
+    p.textSize = shell::textSizeOverride(main->userManager());
+    p.enableImproveModel = [settingsOwner] {
+      auto users = settingsOwner.lock();
+      return users && users->get(shell::settings::enableImproveModel);
+    };
+    if (parts.viewModel) {
+      p.featureFlagsUpdated = runtime::Publisher<std::monostate>(parts.viewModel->featureFlagsUpdated);
+      p.sceneDidBecomeActive = runtime::Publisher<std::monostate>(parts.viewModel->sceneDidBecomeActive);
+      p.sceneWillResignActive = runtime::Publisher<std::monostate>(parts.viewModel->sceneWillResignActive);
+    }
+    p.log = parts.log;
+    p.event = [event = parts.event](const std::string& name) {
+      if (event) event(name, foundation::Json::object());
+    };
+    p.mic = chatParts->mic;
+    auto content = makeChatScreenContent(std::move(p));
+    return chatParts->voice->wrap(content, &chatParts->toolbarModel->toolbarVoiceChatInputSize);
+  };
+}
+
+}  // namespace zorb::root

@@ -1,0 +1,134 @@
+// What the app program's main screen keeps alive beside its view model (the
+// chat's view model, composer and toolbar model, and voice mode over the
+// chat), and the makers of the main screen's parts over them: the view
+// model, voice mode and the toolbar model, the main view controller, its
+// settings and developer sheets and its chat screen, for the main screen's
+// assembly.
+//
+// Runs on the main loop.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/chat/chat_view_model_host.h"
+#include "app/conversation/standins/main_view_model.h"
+#include "app/conversation/standins/toolbar_sizes.h"
+#include "platform/runtime/cancellable.h"
+#include "app/root/main_screen.h"
+
+namespace zorb::chat {
+class ChatViewModel;
+class ConversationsManager;
+struct ModelSelection;
+struct UserManager;
+}  // namespace zorb::chat
+namespace zorb::input {
+class CompositionManager;
+class SpeechButtonModel;
+class ToolbarViewModel;
+}  // namespace zorb::input
+namespace zorb::shell {
+class MainViewController;
+class MainViewModel;
+class UserManager;
+}  // namespace zorb::shell
+
+namespace zorb::root {
+
+class AppCompanionCalls;
+class AppVoiceMode;
+
+// The chat view model's host in the app program: its log lines and events
+// go where the app's own go.
+class AppChatHost final : public chat::ChatViewModelHost {
+ public:
+  explicit AppChatHost(AppMainScreenParts parts) : parts_(std::move(parts)) {}
+  void log(std::string_view line, telemetry::LogLevel level) override {
+    if (parts_.log) parts_.log(line, level);
+  }
+  void logEvent(const std::string& name, const foundation::Json& properties, const telemetry::Trackers&) override {
+    if (parts_.event) parts_.event(name, properties);
+  }
+  bool checkGate(const std::string& gate) override { return parts_.checkGate && parts_.checkGate(gate); }
+  std::optional<foundation::Json> parameter(const std::string&, const std::string&) override;
+
+ private:
+  AppMainScreenParts parts_;
+};
+
+// What the main screen keeps alive beside its view model.
+struct ChatParts {
+  std::unique_ptr<AppChatHost> host;
+  std::shared_ptr<chat::ChatViewModel> chat;
+  // The chat's composer and toolbar model, which the toolbar draws.
+  std::shared_ptr<input::CompositionManager> composer;
+  std::shared_ptr<input::ToolbarViewModel> toolbarModel;
+  std::shared_ptr<chat::UserManager> users;
+  std::shared_ptr<conversation::MainViewModel> conversationMain = std::make_shared<conversation::MainViewModel>();
+  std::shared_ptr<conversation::ToolbarSizes> toolbar = std::make_shared<conversation::ToolbarSizes>();
+  runtime::Cancellable barHeight;
+  // The main screen's values the chat screen's own model mirrors.
+  runtime::CancellableSet mirrored;
+  // Voice mode: its session and its layer over the chat.
+  std::shared_ptr<AppVoiceMode> voice;
+  // The composer's microphone button.
+  std::shared_ptr<input::SpeechButtonModel> mic;
+  // The companion calls, for the companions page.
+  std::shared_ptr<AppCompanionCalls> companionCalls;
+  // The model picker's stored choice and lists, kept in step with the
+  // user's settings.
+  std::shared_ptr<chat::ModelSelection> modelSelection;
+};
+
+// The main view model over a conversation store of the session, with the
+// chat's view model, composer and toolbar model, the companion calls and
+// voice mode kept in `chatParts`.
+std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenParts& parts,
+                                                           const std::shared_ptr<ChatParts>& chatParts,
+                                                           const std::shared_ptr<session::ZorbModel>& session,
+                                                           const std::shared_ptr<AppCompanionCalls>& companionCalls);
+
+// The app's voice mode over the main screen's subjects and the user's
+// settings; its realtime address comes from the "voice_mode_config" flag.
+std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, const std::shared_ptr<session::ZorbModel>& session,
+                                            const std::shared_ptr<shell::MainViewModel>& main,
+                                            const std::shared_ptr<chat::ConversationsManager>& store,
+                                            const std::shared_ptr<AppCompanionCalls>& companionCalls);
+
+// The chat's toolbar model with its read-aloud manager and its typeahead
+// manager, both over the session's current backend.
+std::shared_ptr<input::ToolbarViewModel> makeToolbarModel(const AppMainScreenParts& parts,
+                                                          const std::shared_ptr<session::ZorbModel>& session,
+                                                          const std::shared_ptr<shell::UserManager>& users);
+
+// The main view controller over `model`: the chat screen, the top bar over
+// it and its drop-down panel, the sidebar (whose buttons present the
+// settings and developer sheets) and the birth-year sheet. `screenHolder`
+// names the screen once it is made.
+std::shared_ptr<shell::MainViewController> makeAppMainViewController(
+    const AppMainScreenParts& parts, const std::shared_ptr<ChatParts>& chatParts,
+    const std::shared_ptr<session::ZorbModel>& session,
+    const std::shared_ptr<std::weak_ptr<shell::MainScreenController>>& screenHolder,
+    std::shared_ptr<shell::MainViewModel> model);
+
+// The settings sheet over the main screen, its pages filled from the app's
+// session, user manager, flags and the main screen's hooks.
+void presentSettingsSheet(const AppMainScreenParts& parts, std::shared_ptr<session::ZorbModel> session,
+                          std::shared_ptr<shell::MainScreenController> screen);
+
+// The developer sheet over the main screen, editing the process's
+// environment; its export goes through the share sheet.
+void presentDebugSheet(std::shared_ptr<shell::MainScreenController> screen);
+
+// The main view controller's chat screen over `main`: the transcript, the
+// image feed page, the companions page, the camera popover and the
+// toolbar, under voice mode's layer.
+std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::MainViewModel>&)> chatContentMaker(
+    const AppMainScreenParts& parts, const std::shared_ptr<ChatParts>& chatParts,
+    const std::shared_ptr<session::ZorbModel>& session, const std::shared_ptr<shell::MainViewModel>& main);
+
+}  // namespace zorb::root

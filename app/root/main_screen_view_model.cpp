@@ -1,0 +1,139 @@
+#include "app/root/main_screen_parts.h"
+
+#include "api/backend/streams/response_conversion.h"
+#include "api/backend/zorb_backend.h"
+#include "app/cards/card_parsers.h"
+#include "app/chat/chat_view_model.h"
+#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/input/composition_manager.h"
+#include "app/input/toolbar/toolbar_view_model.h"
+#include "app/markdown/content/markdown_content_services.h"
+#include "app/models/zorb_card.h"
+#include "app/session/zorb_model.h"
+#include "app/shell/main/main_view_model.h"
+#include "app/shell/view_model.h"
+#include "platform/foundation/json_document.h"
+#include "app/root/card_kinds.h"
+#include "app/root/companion_calls.h"
+#include "app/root/dictation.h"
+#include "app/root/image_engine.h"
+
+namespace zorb::root {
+
+std::optional<foundation::Json> AppChatHost::parameter(const std::string&, const std::string&) { return std::nullopt; }
+
+std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenParts& parts,
+                                                           const std::shared_ptr<ChatParts>& chatParts,
+                                                           const std::shared_ptr<session::ZorbModel>& session,
+                                                           const std::shared_ptr<AppCompanionCalls>& companionCalls) {
+  runtime::MainLoop& loop = *parts.loop;
+  chat::ChatStoreServices services;
+  // One card decoder, the card library's, for streamed cards and for the
+  // cards of stored replies.
+  auto now = [&loop] { return models::Date::now(loop.clock()); };
+  services.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(), now);
+  backend::ConversionHooks conversion;
+  conversion.parseCard = backendCardParser(now);
+  services.messageFromResponse = [session, conversion](const zorb_api::Response& response, bool fromHistory) {
+    auto api = session->backend();
+    return backend::messageFromResponse(response, fromHistory, api->context(), conversion);
+  };
+  services.log = parts.log;
+  services.checkGate = parts.checkGate;
+  auto engine = parts.imageEngine;
+  if (engine) services.imageGenerationManager = [engine] { return engine->hooks(); };
+  services.companionSystemPrompt = companionCalls->systemPromptHook();
+  auto store = chat::ConversationsManager::create(
+      loop, [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); }, services);
+  chatParts->host = std::make_unique<AppChatHost>(parts);
+  chatParts->composer = input::CompositionManager::create({.clock = loop.clock(), .assets = nullptr});
+  // One user manager, one sidebars manager and one window model for the
+  // chat and the main screen.
+  auto users = parts.makeUserManager();
+  shell::MainViewModelDependencies d;
+  d.loop = parts.loop;
+  d.userManager = users;
+  d.conversationsManager = store;
+  d.isTemporaryChat = [chatParts] {
+    return chatParts->chat && chatParts->chat->chatConversationManager.isTemporaryChat.value();
+  };
+  d.endTemporaryChat = [chatParts] {
+    if (chatParts->chat) chatParts->chat->chatConversationManager.isTemporaryChat.send(false);
+  };
+  d.sentUserMessage = [chatParts](const models::Message& message) {
+    if (chatParts->chat) chatParts->chat->chatConversationManager.sentUserMessage.send(message);
+  };
+  d.requestReload = [session] { session->reloadData.send(true); };
+  d.showAgeVerification = &session->showAgeVerification;
+  d.viewModel = parts.viewModel;
+  d.flags = parts.flags;
+  // The voice session and its companion objects come with the first call.
+  d.voiceManager = [companionCalls] { return companionCalls->voiceManager(); };
+  d.companions = [companionCalls] { return companionCalls->mainCompanions(); };
+  d.backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
+  d.isSignedIn = [session] {
+    const auto credentials = session->credentials.value();
+    return credentials && credentials->isAuthed();
+  };
+  if (!parts.shortVersion.empty()) d.appVersion = parts.shortVersion;
+  if (engine) {
+    d.imageGeneration.reloadData = [engine] { engine->manager().reloadData.send({}); };
+    d.imageGeneration.reset = [engine] { engine->manager().reset(); };
+    d.imageGeneration.setHasCreatedAVideo = [engine](bool made) { engine->manager().hasCreatedAVideo.send(made); };
+  }
+  d.log = parts.log;
+  d.event = parts.event;
+  auto main = shell::MainViewModel::create(std::move(d));
+  chatParts->users = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>();
+  chatParts->toolbarModel = makeToolbarModel(parts, session, users);
+  // The app's window model is process-wide: held without ownership.
+  std::shared_ptr<chat::AppViewModel> appViewModel =
+      parts.viewModel ? std::shared_ptr<chat::AppViewModel>(std::shared_ptr<void>(), parts.viewModel)
+                      : std::make_shared<chat::AppViewModel>();
+  chatParts->chat = chat::ChatViewModel::create(
+      {.loop = loop,
+       .host = *chatParts->host,
+       .sidebarsManager = main->sidebarsManager,
+       .conversationsManager = store,
+       .userManager = chatParts->users,
+       .imageGenerationManager =
+           engine ? engine->chatSavedPosts() : std::make_shared<chat::ImageGenerationManager>(),
+       .appViewModel = appViewModel,
+       .session = session,
+       .renderQueue = parts.renderQueue,
+       .rendering = parts.markdown->renderer,
+       .compositionManager = chatParts->composer,
+       .toolbarViewModel = chatParts->toolbarModel});
+  if (engine) engine->linkChat(store, chatParts->chat);
+  if (engine) engine->followPage(main->sidebarsManager->isSidebarShown);
+  // The chat screen reads the pager's position, voice mode and the
+  // companions switch from its own model: they follow the main screen's.
+  {
+    auto conversationMain = chatParts->conversationMain;
+    chatParts->mirrored.push_back(main->sidebarsManager->rightbarShownPercent.sink(
+        [conversationMain](double r) { conversationMain->rightbarShownPercent.send(r); }));
+    chatParts->mirrored.push_back(
+        main->isVoicePresented.sink([conversationMain](bool v) { conversationMain->isVoicePresented.send(v); }));
+    chatParts->mirrored.push_back(
+        main->enableAvatarsPublisher().sink([conversationMain](bool v) { conversationMain->enableAvatars.send(v); }));
+  }
+  std::weak_ptr<shell::MainViewModel> weakMain = main;
+  companionCalls->make({parts.loop, session, parts.flags, users, store, parts.log, parts.event, parts.viewModel,
+                        [weakMain] { return weakMain.lock(); }, parts.audio});
+  // Voice mode draws and drives the app's one voice session, the one the
+  // main view model starts and closes.
+  chatParts->voice = makeVoiceMode(parts, session, main, store, companionCalls);
+  chatParts->mic = makeAppDictation({.loop = parts.loop,
+                                     .composer = chatParts->composer,
+                                     .audio = parts.audio,
+                                     .caches = parts.caches,
+                                     .checkGate = parts.checkGate,
+                                     .log = parts.log,
+                                     .event = [event = parts.event](const std::string& name) {
+                                       if (event) event(name, foundation::Json::object());
+                                     },
+                                     .voicePresented = runtime::Publisher<bool>(main->isVoicePresented)});
+  return main;
+}
+
+}  // namespace zorb::root

@@ -1,0 +1,140 @@
+#include "app/root/main_screen_parts.h"
+
+#include "api/backend/zorb_backend.h"
+#include "app/chat/chat_view_model.h"
+#include "app/session/zorb_model.h"
+#include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_sidebar.h"
+#include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/text_size_override.h"
+#include "app/shell/navigation/navigation_bar_supplementary_window.h"
+#include "app/shell/navigation/navigation_bar_view_controller.h"
+#include "app/shell/view_model.h"
+#include "app/ui/zorb_scroll_view_model.h"
+#include "platform/featureflags/dynamic_config.h"
+#include "platform/featureflags/feature_flag_client.h"
+#include "platform/foundation/json_document.h"
+#include "platform/foundation/json_text.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/declarative/hosting_view.h"
+
+namespace zorb::root {
+
+namespace {
+
+// The top bar's drop-down panel over the chat of this session.
+shell::navigation::SupplementaryWindowDependencies supplementaryWindowDependencies(
+    const AppMainScreenParts& parts, chat::ChatViewModel& chat, std::shared_ptr<session::ZorbModel> session,
+    std::shared_ptr<shell::MainViewModel> main) {
+  shell::navigation::SupplementaryWindowDependencies d;
+  d.panel.navigationBar = std::shared_ptr<chat::NavigationBarViewModel>(chat.shared_from_this(), &chat.navigationBarViewModel);
+  d.panel.userManager = main->userManager();
+  d.panel.mainViewModel = main;
+  d.panel.checkGate = parts.checkGate;
+  d.panel.dynamicConfig = [flags = parts.flags](const std::string& name) {
+    return flags ? foundation::orderedJson(flags->getDynamicConfig(name).value) : foundation::Json::object();
+  };
+  d.panel.credentials = [session] { return session->credentials.value(); };
+  d.panel.event = parts.event;
+  d.textSize = shell::textSizeOverride(main->userManager());
+  d.selectedConversationID = [store = chat.conversationsManager] {
+    return store->list().selectedConversation().conversationID;
+  };
+  d.shortVersion = parts.shortVersion.empty() ? std::nullopt : std::optional(parts.shortVersion);
+  d.build = parts.build.empty() ? std::nullopt : std::optional(parts.build);
+  if (parts.viewModel) {
+    d.sceneDidBecomeActive = &parts.viewModel->sceneDidBecomeActive;
+    d.sceneWillResignActive = &parts.viewModel->sceneWillResignActive;
+  }
+  return d;
+}
+
+}  // namespace
+
+std::shared_ptr<shell::MainViewController> makeAppMainViewController(
+    const AppMainScreenParts& parts, const std::shared_ptr<ChatParts>& chatParts,
+    const std::shared_ptr<session::ZorbModel>& session,
+    const std::shared_ptr<std::weak_ptr<shell::MainScreenController>>& screenHolder,
+    std::shared_ptr<shell::MainViewModel> model) {
+  shell::MainViewControllerDependencies c;
+  c.mainViewModel = std::move(model);
+  c.viewModel = parts.viewModel;
+  // After a clone opens its conversation, the chat's transcript shows its end.
+  c.scrollChatToBottom = [chatParts] {
+    if (!chatParts->chat) return;
+    appui::ZorbScrollViewModel& scroll = *chatParts->chat->zorbScrollViewModel;
+    auto view = scroll.scrollView();
+    if (!view) return;
+    scroll.scrollToBottomSubject.send({});
+    scroll.scrollToBottom(view->contentSize());
+  };
+  c.isSignedIn = [session] {
+    const auto credentials = session->credentials.value();
+    return credentials && credentials->isAuthed();
+  };
+  c.makeContent = chatContentMaker(parts, chatParts, session, c.mainViewModel);
+  c.makeNavigationBar = [parts, chatParts, session, screenHolder](const std::shared_ptr<shell::MainViewModel>& model) {
+    shell::navigation::NavigationBarDependencies b;
+    b.mainViewModel = model;
+    b.navigationBarViewModel =
+        std::shared_ptr<chat::NavigationBarViewModel>(chatParts->chat, &chatParts->chat->navigationBarViewModel);
+    b.credentials = &session->credentials;
+    b.isTemporaryChat = &chatParts->chat->chatConversationManager.isTemporaryChat;
+    b.checkGate = parts.checkGate;
+    // "Sign in": the sign-in screen, and a share link of the conversation
+    // on screen (once it has a reply) to take into the account.
+    b.signIn = [session, viewModel = parts.viewModel, loop = parts.loop, screenHolder] {
+      auto screen = screenHolder->lock();
+      if (!screen) return;
+      screen->resignComposer();
+      session->showLogin();
+      screen->forgetSavedShareLink();
+      auto keep = screen->conversationToKeep();
+      if (!keep) return;
+      runtime::spawnDetached(*loop, [](std::shared_ptr<shell::MainScreenController> screen, shell::ViewModel* vm,
+                                       std::string conversation, std::string response) -> runtime::Task<void> {
+        auto url = co_await screen->shareConversation(conversation, response);
+        if (url && vm) vm->savedAnonConversationURL = *url;
+      }(screen, viewModel, keep->first, keep->second));
+    };
+    return shell::navigation::NavigationBarViewController::create(std::move(b));
+  };
+  c.makeSidebar = [parts, session, screenHolder](const std::shared_ptr<shell::MainViewModel>& model) {
+    shell::MainSidebarDependencies s;
+    s.credentials = &session->credentials;
+    s.checkGate = parts.checkGate;
+    s.textSize = shell::textSizeOverride(model->userManager());
+    s.presentSettings = [parts, session, screenHolder] { presentSettingsSheet(parts, session, screenHolder->lock()); };
+    s.presentDebug = [screenHolder] { presentDebugSheet(screenHolder->lock()); };
+    return shell::makeMainSidebar(model, std::move(s));
+  };
+  c.backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
+  c.makeSupplementaryWindow = [parts, chatParts, session, main = c.mainViewModel](ui::Window& window) {
+    if (!parts.addWindow) return;
+    auto panel = shell::navigation::NavigationBarSupplementaryWindow::createBeside(
+        window, supplementaryWindowDependencies(parts, *chatParts->chat, session, main));
+    const double level = panel->windowLevel();
+    parts.addWindow(std::move(panel), level);
+  };
+  c.webHost = parts.webHost;
+  c.presentAlert = parts.presentAlert;
+  {
+    auto age = std::make_shared<shell::AgeVerificationModifierServices>();
+    age->users = c.mainViewModel->userManager();
+    age->requests = &session->showAgeVerification;
+    age->dynamicConfig = [flags = parts.flags](const std::string& name) {
+      return flags ? foundation::orderedJson(flags->getDynamicConfig(name).value) : foundation::Json::object();
+    };
+    age->log = parts.log;
+    age->event = parts.event;
+    age->signOut = [session, loop = parts.loop] { runtime::spawnDetached(*loop, session->logout()); };
+    c.ageVerification = age;
+  }
+  c.reloadData = runtime::Publisher<bool>(session->reloadData);
+  c.refreshAuthStatus = [session] { session->refreshAuthStatus(); };
+  c.checkGate = parts.checkGate;
+  c.useAnonymousFlagUser = parts.useAnonymousFlagUser;
+  return std::make_shared<shell::MainViewController>(std::move(c));
+}
+
+}  // namespace zorb::root

@@ -1,0 +1,115 @@
+// What the assembled app owns, and the steps of its building that live in
+// sources of their own (the main screen with the managers around it, the
+// links and notifications, the scene). Private to app/root.
+//
+// Main loop only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/session/credentials.h"
+#include "app/telemetry/log_level.h"
+#include "platform/analytics/ad_network_attribution.h"
+#include "platform/crashreport/crash_reporter.h"
+#include "platform/featureflags/feature_flag_client.h"
+#include "platform/foundation/json_fwd.h"
+#include "platform/messaging/messaging_client.h"
+#include "platform/runtime/cancellable.h"
+#include "platform/runtime/clock.h"
+#include "platform/ui/views/tips_center.h"
+#include "app/root/zorb_app.h"
+
+namespace zorb::appui {
+class AlertPresenter;
+}
+namespace zorb::authservices {
+class FakeAuthorizationService;
+class FakeWebAuthenticationSessionFactory;
+}  // namespace zorb::authservices
+namespace zorb::backend {
+class ZorbBackendProtocol;
+}
+namespace zorb::googlesignin {
+class FakeGoogleSignIn;
+}
+namespace zorb::image {
+class ImageLoader;
+}
+namespace zorb::markdown {
+class ReplyRendering;
+}
+namespace zorb::runtime {
+class ThreadPool;
+}
+namespace zorb::session::screens {
+struct OnboardingContext;
+}
+namespace zorb::shell {
+class AppDelegate;
+class AppHooks;
+}  // namespace zorb::shell
+namespace zorb::ui {
+class MainLoopTimeline;
+}
+namespace zorb::usernotifications {
+class UserNotificationCenter;
+}
+
+namespace zorb::root {
+
+struct ChatParts;
+
+struct ZorbApp::Parts {
+  // First, so it goes last: once every other part has gone, the hooks that
+  // calls still in flight hold stop writing the caller's log file.
+  struct LogRelease {
+    std::shared_ptr<shell::AppHooks> hooks;
+    ~LogRelease();
+  } logRelease;
+  std::unique_ptr<runtime::ThreadPool> pool;
+  std::unique_ptr<ui::MainLoopTimeline> timeline;
+  // The markdown renderer services every reply is rendered with; made
+  // before (so gone after) every screen and view model that renders.
+  std::unique_ptr<markdown::ReplyRendering> rendering;
+  featureflags::FeatureFlagClient flags{runtime::RealClock::shared()};
+  crashreport::CrashReporter crashReporter;
+  messaging::MessagingClient messaging;
+  std::unique_ptr<usernotifications::UserNotificationCenter> center;
+  std::shared_ptr<shell::AppHooks> hooks;
+  std::shared_ptr<shell::ZorbEnvironment> environment;
+  std::shared_ptr<session::ZorbModel> model;
+  // The platform's sign-in sheets the session model presents.
+  std::shared_ptr<googlesignin::FakeGoogleSignIn> googleSignIn;
+  std::shared_ptr<authservices::FakeAuthorizationService> appleSignIn;
+  std::shared_ptr<authservices::FakeWebAuthenticationSessionFactory> webAuthentication;
+  std::shared_ptr<AppImageEngine> imageEngine;
+  std::unique_ptr<shell::DeeplinkManager> links;
+  std::shared_ptr<shell::NotificationsManager> notifications;
+  std::unique_ptr<shell::AppDelegate> appDelegate;
+  std::unique_ptr<shell::SceneDelegate> scene;
+  std::shared_ptr<shell::MainScreenController> main;
+  // The chat's parts the main screen makes with its view model.
+  std::shared_ptr<ChatParts> chat;
+  std::unique_ptr<appui::AlertPresenter> alerts;
+  std::unique_ptr<image::ImageLoader> images;
+  // The scene's window once it is made, for what the answer cards open.
+  std::shared_ptr<std::weak_ptr<ui::Window>> window = std::make_shared<std::weak_ptr<ui::Window>>();
+  std::shared_ptr<session::screens::OnboardingContext> onboarding;
+  std::vector<runtime::Cancellable> subscriptions;
+  // The platform's tips and ad-network attribution (recording stand-ins).
+  ui::TipsCenter tips;
+  analytics::AdNetworkAttribution adNetwork;
+
+  // The hooks as the app's managers take them.
+  std::function<void(std::string_view, telemetry::LogLevel)> log;
+  std::function<void(const std::string&, const foundation::Json&)> event;
+  std::function<std::optional<session::Credentials>()> credentials;
+  std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend;
+};
+
+}  // namespace zorb::root

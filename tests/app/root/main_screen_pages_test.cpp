@@ -1,0 +1,154 @@
+// The main screen's pages through the assembled app against the development
+// backend, as a person uses them: the top bar's tabs show the image feed and
+// the companions page in place of the chat (each hittable, the transcript
+// gone from sight, a touch in the middle reaching the page's own root
+// view), in a phone and a tablet look; the composer's model
+// button opens the app's model menu and a row chooses the model; a call
+// started from the companions grid shows the call's own screen (the
+// character's layer and the call's controls), not the grid.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/companions/characters/companion_call.h"
+#include "app/conversation/container/chat_view_controller.h"
+#include "app/input/toolbar/toolbar_view_model.h"
+#include "app/shell/managers/user_manager.h"
+#include "app/root/voice_mode.h"
+#include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_companions.h"
+#include "app/shell/main/main_view_model.h"
+#include "app/voice/session/voice_manager.h"
+#include "platform/ui/render/layered_png.h"
+#include "platform/ui/render/view_renderer.h"
+#include "tests/app/root/running_app_fixture.h"
+
+namespace zorb::root {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Look;
+
+class MainScreenPagesTest : public testing::RunningAppFixture {
+ protected:
+  // Whether `view` shows on screen and takes a touch at its centre.
+  bool onScreen(ui::View* view) { return view && hands_->isVisible(*view) && hands_->isHittable(*view); }
+  bool transcriptShows() {
+    auto* chat = app_->chatScreen();
+    return chat && hands_->isVisible(*chat->conversationViewController()->view());
+  }
+  // Which page's root view a touch in the middle of the window reaches:
+  // "chat", "feed", "companions", or "" for none of them.
+  std::string pageTouched() {
+    auto* chat = app_->chatScreen();
+    const ui::Rect bounds = app_->window().bounds();
+    ui::View* hit = app_->window().hitTest({bounds.midX(), bounds.midY()});
+    if (!chat || !hit) return "";
+    if (hit->isDescendant(chat->conversationViewController()->view())) return "chat";
+    if (hit->isDescendant(chat->lumoraFeedViewController()->view())) return "feed";
+    if (hit->isDescendant(chat->companionsViewController()->view())) return "companions";
+    return "";
+  }
+  // The window as a picture in the renders folder, for people to look at.
+  void draw(const std::string& name) {
+#ifdef ZORB_RENDERS_DIR
+    settle(0.5);
+    const auto dir = std::filesystem::path(ZORB_RENDERS_DIR) / "main_screen_pages";
+    std::filesystem::create_directories(dir);
+    ui::RenderOptions render;
+    render.fonts = fonts_.get();
+    auto written = ui::writeLayeredPng(app_->windows().visibleWindows(), dir / (name + ".png"), render);
+    EXPECT_TRUE(written) << written.error().describe();
+#else
+    (void)name;
+#endif
+  }
+};
+
+TEST_F(MainScreenPagesTest, TheTabsShowTheirOwnPagesInEveryLook) {
+  ASSERT_TRUE(signInWithGoogle());
+  auto* chat = app_->chatScreen();
+  ASSERT_NE(chat, nullptr);
+  for (const Look& look : {testing::phoneLook(), testing::phoneLook(true), testing::tabletLook(), testing::tabletLook(true)}) {
+    SCOPED_TRACE(look.name);
+    setLook(look);
+    ASSERT_TRUE(tapWhenShown(ui::byText("Ask"))) << whatTakes(ui::byText("Ask"));
+    ASSERT_TRUE(waitUntil([&] { return transcriptShows() && !hands_->isVisible(*chat->lumoraFeedViewController()->view()); }));
+    EXPECT_TRUE(waitUntil([&] { return pageTouched() == "chat"; })) << "the transcript is the page: " << pageTouched();
+    draw(std::string("chat-") + look.name);
+
+    ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+    ASSERT_TRUE(waitUntil([&] { return onScreen(chat->lumoraFeedViewController()->view()) && !transcriptShows(); }))
+        << "the feed page takes the transcript's place and takes touches";
+    EXPECT_TRUE(waitUntil([&] { return pageTouched() == "feed"; })) << "the feed is the page: " << pageTouched();
+    EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("imageInput.field")) != nullptr; }))
+        << "the toolbar shows the image page's prompt field; " << whatTakes(ui::byId("imageInput.field"));
+    draw(std::string("image-") + look.name);
+
+    ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+    ASSERT_TRUE(waitUntil([&] {
+      return onScreen(chat->companionsViewController()->view()) && !transcriptShows() &&
+             !hands_->isVisible(*chat->lumoraFeedViewController()->view());
+    })) << "the companions page takes the feed's place and takes touches";
+    EXPECT_TRUE(chat->companionsViewController()->isAttached());
+    EXPECT_TRUE(waitUntil([&] { return pageTouched() == "companions"; })) << "the companions are the page: " << pageTouched();
+    shell::MainCompanions* companions = app_->mainScreen().mainViewModel()->companions();
+    EXPECT_TRUE(companions && companions->hasConfiguration()) << "the companions' characters are configured";
+    EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("companion-mirel")) != nullptr; }, 30s))
+        << "the grid's tiles; " << whatTakes(ui::byId("companion-mirel"));
+    draw(std::string("companions-") + look.name);
+  }
+}
+
+TEST_F(MainScreenPagesTest, TheModelButtonOpensTheModelMenuAndARowChoosesTheModel) {
+  ASSERT_TRUE(signInWithGoogle());
+  auto* users = app_->userManager();
+  ASSERT_NE(users, nullptr);
+  // The built-in list until the backend's comes.
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& model : users->availableModels.value().models) {
+      if (model.id == "zorb-4-expert") return true;
+    }
+    return false;
+  })) << "the backend's model list";
+  ASSERT_TRUE(tapWhenShown(ui::byId("modelButton"))) << whatTakes(ui::byId("modelButton"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("modelRow:zorb-4-expert")))
+      << "the menu lists the backend's models; " << whatTakes(ui::byId("modelRow:zorb-4-expert"));
+  ASSERT_TRUE(waitUntil([&] { return users->selectedModel.id == "zorb-4-expert"; }));
+  EXPECT_EQ(users->get(shell::settings::selectedModelID), std::optional<std::string>("zorb-4-expert"));
+  EXPECT_TRUE(waitUntil([&] {
+    ui::View* button = shown(ui::byId("modelButton"));
+    return button && hands_->find(ui::byText("Expert"), button);
+  })) << "the button shows the chosen mode";
+}
+
+TEST_F(MainScreenPagesTest, ACallStartedFromTheGridHasItsOwnScreen) {
+  ASSERT_TRUE(signInWithGoogle());
+  auto* chat = app_->chatScreen();
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+  ASSERT_TRUE(tapWhenShown(ui::byId("companion-mirel"), 30s)) << "the grid's tile calls the companion";
+  shell::MainViewModel& main = *app_->mainScreen().mainViewModel();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        answerPrompts();
+        voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
+        return main.isCharacterPresented.value() && voice && voice->isConnected.value();
+      },
+      60s))
+      << "the call connects to the development backend's voice peer";
+  EXPECT_FALSE(main.isCharactersGridPresented.value());
+  ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("callControls.mic")) != nullptr; })) << "the call's controls";
+  EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("characters")) != nullptr; })) << "the character's layer" << whatTakes(ui::byId("characters"));
+  // The grid layer fades inside its own frame: its tiles tell whether it shows.
+  EXPECT_TRUE(waitUntil([&] {
+    ui::View* tile = hands_->find(ui::byId("companion-mirel"));
+    return !tile || !hands_->isVisible(*tile);
+  })) << "the grid gave way to the call";
+  draw("companion-call-phone-light");
+}
+
+}  // namespace
+}  // namespace zorb::root

@@ -1,0 +1,306 @@
+// RunningAppFixture: the assembled app against the development backend on
+// loopback, as a person uses it: the backend with its image feed, media
+// and realtime voice peer, the development flag values, the app launched
+// in a phone window, and a person's hands on it. `signInWithGoogle` taps
+// "Continue with Google" on the sign-in screen and answers the Google sheet
+// as the user; `waitUntil` runs the loop until a condition holds (the
+// window's views animate on a manual clock that it moves along).
+//
+// Main loop of the test's thread.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/root/zorb_app.h"
+#include "app/session/zorb_model.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/json_text.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/googlesignin/fake_google_sign_in.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/ui/testing/window_driver.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/control.h"
+#include "platform/ui/views/timeline.h"
+#include "platform/ui/views/window.h"
+#include "platform/ui/views/window_stack.h"
+#include "tests/platform/foundation/temp_folder.h"
+#include "tools/devbackend/companion_flag_values.h"
+#include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/feed_routes.h"
+#include "tools/devbackend/flag_values.h"
+#include "tools/devbackend/realtime_voice_peer.h"
+#include "tools/devbackend/toolbar_flag_values.h"
+
+namespace zorb::root::testing {
+
+// A phone and a tablet, as the app's window takes them.
+struct Look {
+  const char* name;
+  ui::Size size;
+  ui::EdgeInsets safeArea;
+  ui::TraitCollection traits;
+  bool dark = false;
+};
+
+inline Look phoneLook(bool dark = false) {
+  Look l{dark ? "phone-dark" : "phone-light", {390, 844}, {47, 0, 34, 0}, ui::TraitCollection::phone(), dark};
+  l.traits.userInterfaceStyle = dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+  return l;
+}
+inline Look tabletLook(bool dark = false) {
+  Look l{dark ? "tablet-dark" : "tablet-light", {1024, 1366}, {24, 0, 20, 0}, ui::TraitCollection::pad(), dark};
+  l.traits.userInterfaceStyle = dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+  return l;
+}
+
+class RunningAppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto home = foundation::AppHome::open(dir_.path() / "home");
+    ASSERT_TRUE(home) << home.error().describe();
+    home_ = std::make_unique<foundation::AppHome>(std::move(*home));
+    auto defaults = foundation::UserDefaults::open(home_->documents() / "settings.json");
+    ASSERT_TRUE(defaults);
+    defaults_ = std::move(*defaults);
+    backend_ = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{.tokenInterval = std::chrono::milliseconds(0)});
+    ASSERT_TRUE(backend_->start());
+    web_ = std::make_unique<devbackend::DevWebServer>();
+    feed_ = backend_->makeLumoraFeedPeer();
+    feed_->serveOn(*web_);
+    voicePeer_ = backend_->makeRealtimeVoicePeer({});
+    voicePeer_->serveOn(*web_);
+    ASSERT_TRUE(web_->start());
+    backend_->serveReplyMedia(*web_);
+    backend_->serveFiles(*web_);
+    auto fonts = ui::FreeTypeTextMeasurer::create();
+    ASSERT_TRUE(fonts);
+    fonts_ = std::move(*fonts);
+    ::setenv("ZORB_HOME", home_->root().c_str(), 1);
+
+    // The development flag values: anonymous use, companions, the toolbar's
+    // presets and typeaheads, the backend's model list, the companion
+    // calls' realtime socket.
+    auto values = devbackend::developmentFlagValues(web_->baseURL());
+    devbackend::addCompanionFlagValues(values);
+    devbackend::addToolbarFlagValues(values);
+    values["feature_gates"]["ios_avatars_enabled"] = true;
+    values["feature_gates"]["ios_use_backend_models"] = true;
+    values["feature_gates"]["ios_show_anon_model_selector_enabled"] = true;
+    values["dynamic_configs"]["voice_mode_config"] = {{"voices", nlohmann::json::array()},
+                                                      {"personalities", nlohmann::json::array()},
+                                                      {"voiceUrl", web_->webSocketURL("/realtime")},
+                                                      {"reconnectWithConversationId", true}};
+    flags_ = home_->root() / "development-flags.json";
+    ASSERT_TRUE(static_cast<bool>(std::ofstream(flags_) << values.dump()));
+
+    ZorbAppOptions options;
+    options.loop = &loop_;
+    options.home = home_.get();
+    options.defaults = defaults_.get();
+    options.backend = ZorbAppOptions::Origin{"http://127.0.0.1", std::to_string(backend_->port())};
+    options.imageFeedURL = web_->webSocketURL("/ws/lumora/listen");
+    options.assetsServer = web_->baseURL();
+    options.flagClientKey = "development";
+    options.flagBootstrap = flags_;
+    options.textMeasurer = fonts_.get();
+    options.timeline = &clock_;
+    options.googleSignIn = google_;
+    options.logFile = std::fopen("/dev/null", "w");
+    log_ = options.logFile;
+    auto app = ZorbApp::create(std::move(options));
+    ASSERT_TRUE(app) << app.error().describe();
+    app_ = std::move(*app);
+    app_->launch();
+    hands_ = std::make_unique<ui::WindowDriver>(app_->window(), [this](double seconds) { clock_.advance(seconds); });
+  }
+
+  void TearDown() override {
+    hands_.reset();
+    app_.reset();
+    voicePeer_.reset();
+    feed_.reset();
+    web_.reset();
+    backend_.reset();
+    if (log_) std::fclose(log_);
+    ::unsetenv("ZORB_HOME");
+  }
+
+  // Runs the loop (real time, the views' clock moving along) until `done`
+  // holds or `limit` passes.
+  bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      auto stop = loop_.scheduleTimer(std::chrono::milliseconds(20), false, [this] { loop_.stop(); });
+      loop_.run();
+      settle(0.02);
+    }
+    return true;
+  }
+  void settle(double seconds) {
+    clock_.advance(seconds);
+    for (ui::Window* window : app_->windows().windows()) window->layoutIfNeeded();
+  }
+
+  // The first hittable view matching `query` in any shown window, from the
+  // top: one a touch at its centre reaches, or text that takes no touches
+  // itself in the control a touch there reaches (a tab's title in its
+  // button).
+  ui::View* shown(const ui::ViewQuery& query) {
+    auto windows = app_->windows().windows();
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+      if ((*w)->isHidden()) continue;
+      ui::WindowDriver hands(**w);
+      for (ui::View* v : hands.findAll(query)) {
+        if (hands.isHittable(*v)) return v;
+        if (v->isUserInteractionEnabled || !hands.isVisible(*v)) continue;
+        const ui::Rect f = hands.frameInWindow(*v);
+        ui::View* hit = (*w)->hitTest({f.midX(), f.midY()});
+        if (hit && dynamic_cast<ui::Control*>(hit) && v->isDescendant(hit)) return v;
+      }
+    }
+    return nullptr;
+  }
+  // Taps what `query` finds once it shows; false when it did not.
+  bool tapWhenShown(const ui::ViewQuery& query, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    ui::View* view = nullptr;
+    if (!waitUntil([&] { return (view = shown(query)) != nullptr; }, limit)) return false;
+    ui::WindowDriver(*view->window()).tap(*view);
+    settle(0.05);
+    return true;
+  }
+
+  // Answers the app's notification prompt and the birth-year sheet.
+  void answerPrompts() {
+    auto& alerts = app_->window().system().alerts;
+    for (std::size_t i = 0; i < alerts.size(); ++i) {
+      if (alerts[i].title == "Enable Notifications for Zorb" && !alerts[i].dismissed) {
+        app_->window().system().chooseAlertAction(i, "Don't Allow");
+      }
+    }
+    for (ui::Window* window : app_->windows().windows()) {
+      ui::WindowDriver hands(*window);
+      if (ui::View* age = hands.find(ui::byId("age.continue")); age && hands.isHittable(*age)) hands.tap(*age);
+    }
+  }
+
+  // "Continue with Google" on the sign-in screen, the Google sheet answered
+  // by `user`, then the main screen with its composer.
+  ::testing::AssertionResult signInWithGoogle(const std::string& user = "ann@example.com") {
+    // The notification prompt may come first, over the sign-in screen.
+    ui::View* google = nullptr;
+    if (!waitUntil(
+            [&] {
+              answerPrompts();
+              return (google = shown(ui::byId("login.google"))) != nullptr;
+            },
+            std::chrono::seconds(60))) {
+      return ::testing::AssertionFailure() << "no \"Continue with Google\" on screen\n" << hands_->dump();
+    }
+    hands_->tap(*google);
+    if (!waitUntil([&] { return !google_->attempts().empty(); })) {
+      return ::testing::AssertionFailure() << "the Google sheet never opened";
+    }
+    google_->finish(google_->attempts().size() - 1, {.userID = user, .idToken = user, .description = user});
+    bool authed = false;
+    const bool reached = waitUntil(
+        [&] {
+          answerPrompts();
+          const auto credentials = app_->session().credentials.value();
+          authed = credentials && credentials->isAuthed();
+          return authed && shown(ui::byId("textField"));
+        },
+        std::chrono::seconds(60));
+    if (reached) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << (authed ? "signed in, but no composer on screen\n"
+                                                          : "the sign-in never finished\n");
+    if (ui::View* field = hands_->find(ui::byId("textField"))) failure << whatTakes(*field) << "\n";
+    for (ui::Window* window : app_->windows().windows()) failure << ui::WindowDriver(*window).dump();
+    return failure;
+  }
+
+  // What a touch on the first view `query` finds reaches, for a failure's message.
+  std::string whatTakes(const ui::ViewQuery& query) {
+    for (ui::Window* window : app_->windows().windows()) {
+      if (ui::View* v = ui::WindowDriver(*window).find(query)) return whatTakes(*v);
+    }
+    return "no such view";
+  }
+  // What a touch at the centre of `view` reaches, with its ancestors.
+  std::string whatTakes(const ui::View& view) {
+    std::string out = "a touch on " + view.className() + " \"" + view.accessibilityIdentifier + "\" goes to";
+    if (!view.window()) return out + " nothing: it is in no window";
+    ui::WindowDriver hands(*view.window());
+    if (!hands.isVisible(view)) out += " (it is not visible)";
+    const ui::Rect f = hands.frameInWindow(view);
+    ui::View* taker = view.window()->hitTest({f.midX(), f.midY()});
+    for (ui::View* v = taker; v; v = v->superview()) {
+      out += " < " + v->className();
+      if (!v->accessibilityIdentifier.empty()) out += "#" + v->accessibilityIdentifier;
+    }
+    // What the view that takes it holds, to tell which one it is.
+    if (taker) {
+      for (ui::View* v : hands.findAll([](const ui::View& v) { return !v.accessibilityIdentifier.empty(); }, taker)) {
+        out += "\n  it holds " + v->className() + "#" + v->accessibilityIdentifier;
+        break;
+      }
+    }
+    for (ui::View* c : hands.findAll([](const ui::View& v) { return dynamic_cast<const ui::Control*>(&v); }, &view)) {
+      if (!static_cast<ui::Control*>(c)->isEnabled()) out += "\n  " + c->className() + " in it is disabled";
+    }
+    // The lowest view around it whose own hit test misses it.
+    const ui::Point centre{f.midX(), f.midY()};
+    for (ui::View* v = const_cast<ui::View*>(&view); v; v = v->superview()) {
+      ui::View* hit = v->hitTest(v->convertFrom(centre, nullptr));
+      if (!hit || !hit->isDescendant(&view)) {
+        out += "\n  its hit test misses in " + v->className() + (v->accessibilityIdentifier.empty() ? "" : "#" + v->accessibilityIdentifier) +
+               " (alpha " + std::to_string(v->alpha()) + (v->isHidden() ? ", hidden" : "") + ") : " +
+               (hit ? hit->className() : std::string("nothing"));
+        break;
+      }
+    }
+    // The views around it whose bounds leave its centre out, or that take no touches.
+    for (const ui::View* v = &view; v; v = v->superview()) {
+      const ui::Rect a = hands.frameInWindow(*v);
+      const bool outside = !(f.midX() >= a.minX() && f.midX() <= a.maxX() && f.midY() >= a.minY() && f.midY() <= a.maxY());
+      if (outside || !v->isUserInteractionEnabled) {
+        out += "\n  " + v->className() + (v->accessibilityIdentifier.empty() ? "" : "#" + v->accessibilityIdentifier) + " " +
+               std::to_string(a.minX()) + "," + std::to_string(a.minY()) + " " + std::to_string(a.width()) + "x" +
+               std::to_string(a.height()) + (outside ? " leaves it out" : " takes no touches");
+      }
+    }
+    return out;
+  }
+
+  void setLook(const Look& look) {
+    app_->setLook(look.size, look.safeArea, look.traits);
+    settle(0.5);
+  }
+
+  runtime::MainLoop loop_;
+  foundation::testing::TempFolder dir_;
+  std::unique_ptr<foundation::AppHome> home_;
+  std::unique_ptr<foundation::UserDefaults> defaults_;
+  std::unique_ptr<devbackend::DevBackend> backend_;
+  std::unique_ptr<devbackend::DevWebServer> web_;
+  std::unique_ptr<devbackend::LumoraFeedPeer> feed_;
+  std::unique_ptr<devbackend::RealtimeVoicePeer> voicePeer_;
+  std::unique_ptr<ui::FreeTypeTextMeasurer> fonts_;
+  std::filesystem::path flags_;
+  ui::ManualTimeline clock_;
+  std::shared_ptr<googlesignin::FakeGoogleSignIn> google_ = std::make_shared<googlesignin::FakeGoogleSignIn>();
+  std::FILE* log_ = nullptr;
+  std::unique_ptr<ZorbApp> app_;
+  std::unique_ptr<ui::WindowDriver> hands_;
+};
+
+}  // namespace zorb::root::testing

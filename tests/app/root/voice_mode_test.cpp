@@ -1,0 +1,173 @@
+// The app program's voice mode against the development backend's realtime
+// voice peer on loopback: a start presents voice mode and connects (at once
+// from the top bar, 0.3 s later from the input bar), a second start opens
+// nothing more, closing ends the conversation, and so does voice mode
+// closed from elsewhere; the camera canvas and the voice-mode screen show
+// only while voice mode is presented, the screen over the chat taking only
+// its controls' touches, the canvas under the chat or over it as the camera
+// gate and a presented companion say.
+#include "platform/foundation/json_document.h"
+#include "app/root/voice_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/voice/session/voice_manager.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/testing/test_app.h"
+#include "tests/platform/foundation/temp_folder.h"
+#include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/realtime_voice_peer.h"
+
+namespace zorb::root {
+namespace {
+
+using namespace std::chrono_literals;
+
+class AppVoiceModeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend_ = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
+    peer_ = backend_->makeRealtimeVoicePeer({});
+    web_ = std::make_unique<devbackend::DevWebServer>();
+    peer_->serveOn(*web_);
+    ASSERT_TRUE(web_->start(0));
+    defaults_ = std::move(*foundation::UserDefaults::open(dir_.path() / "settings.json"));
+    shell::UserManagerDependencies d;
+    d.loop = &loop_;
+    d.store = defaults_.get();
+    root::AppVoiceModeParts p;
+    p.loop = &loop_;
+    p.users = shell::UserManager::create(std::move(d));
+    const std::string url = web_->webSocketURL("/realtime");
+    p.voiceModeConfig = [url]() -> std::optional<foundation::Json> {
+      return foundation::Json{{"voices", foundation::Json::array()}, {"personalities", foundation::Json::array()}, {"voiceUrl", url}};
+    };
+    p.isVoicePresented = &presented_;
+    p.isCharacterPresented = &character_;
+    p.isVoiceSettingsPresented = &settings_;
+    p.log = [](std::string_view, telemetry::LogLevel) {};
+    p.checkGate = [this](std::string_view gate) { return gates_.contains(std::string(gate)); };
+    mode_ = std::make_shared<root::AppVoiceMode>(std::move(p));
+  }
+  void TearDown() override {
+    mode_.reset();
+    web_.reset();
+    peer_.reset();
+    backend_.reset();
+  }
+
+  // Serves the loop until `done` (or a minute, which only a hang takes).
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 1min) {
+    if (!done()) {
+      auto poll = loop_.scheduleTimer(5ms, true, [&] {
+        if (done()) loop_.stop();
+      });
+      auto deadline = loop_.scheduleTimer(timeout, false, [&] { loop_.stop(); });
+      loop_.run();
+    }
+    return done();
+  }
+  std::size_t connections() const { return peer_->connections().size(); }
+
+  runtime::MainLoop loop_;
+  foundation::testing::TempFolder dir_;
+  std::unique_ptr<foundation::UserDefaults> defaults_;
+  std::unique_ptr<devbackend::DevBackend> backend_;
+  std::unique_ptr<devbackend::RealtimeVoicePeer> peer_;
+  std::unique_ptr<devbackend::DevWebServer> web_;
+  runtime::CurrentValueSubject<bool> presented_{false}, character_{false}, settings_{false};
+  std::set<std::string> gates_;
+  std::shared_ptr<root::AppVoiceMode> mode_;
+};
+
+TEST_F(AppVoiceModeTest, AStartPresentsAndConnectsAndEitherCloseEndsIt) {
+  mode_->start(voice::VoiceModeEntryPoint::topbar);
+  EXPECT_TRUE(presented_.value());
+  ASSERT_TRUE(runUntil([&] { return mode_->voice().isConnected.value(); }));
+  mode_->start(voice::VoiceModeEntryPoint::topbar);
+  EXPECT_EQ(connections(), 1U) << "a running conversation is not opened again";
+  mode_->close(false);
+  EXPECT_FALSE(presented_.value());
+  EXPECT_FALSE(mode_->voice().isActiveSession());
+
+  // From the input bar the conversation begins 0.3 s after voice mode shows.
+  mode_->start(voice::VoiceModeEntryPoint::inputbar);
+  EXPECT_TRUE(presented_.value());
+  EXPECT_FALSE(mode_->voice().isActiveSession());
+  ASSERT_TRUE(runUntil([&] { return mode_->voice().isActiveSession(); }, 2s));
+  EXPECT_EQ(mode_->voice().entryPoint, voice::VoiceModeEntryPoint::inputbar);
+  // Voice mode closed elsewhere (the Live Activity's button) ends it too.
+  presented_.send(false);
+  EXPECT_FALSE(mode_->voice().isActiveSession());
+}
+
+TEST_F(AppVoiceModeTest, TheLayersShowOnlyWhilePresentedAndTakeOnlyTheirControlsTouches) {
+  int chatTaps = 0;
+  auto chat = std::make_shared<ui::HostingController>(
+      ui::nodes::Button(ui::nodes::ColorNode(ui::Color::white()), [&] { ++chatTaps; }).accessibilityIdentifier("chat"));
+  ui::TestApp app;
+  auto wrapped = mode_->wrap(chat);
+  app.setRoot(wrapped);
+  app.advance(0.2);
+  auto layerShown = [&] {
+    ui::View* status = app.find(ui::byId("voice.status"));
+    return status && app.isVisible(*status);
+  };
+  EXPECT_FALSE(layerShown());
+  ASSERT_NE(app.find(ui::byId("chat")), nullptr);
+  EXPECT_TRUE(app.tap(*app.find(ui::byId("chat")))) << "touches reach the chat";
+
+  mode_->start(voice::VoiceModeEntryPoint::topbar);
+  ASSERT_TRUE(runUntil([&] { return mode_->voice().isConnected.value(); }));
+  app.advance(0.5);
+  EXPECT_TRUE(layerShown());
+  EXPECT_TRUE(app.tap(*app.find(ui::byId("chat")))) << "where the screen has no control, touches reach the chat";
+  EXPECT_EQ(chatTaps, 2);
+  // The camera's flip button lies over the chat, lined up with the voice
+  // controls row the toolbar's bar measures, and takes its touch.
+  auto bar = mode_->environment();
+  bar->voiceControlsButtonsSize.send(ui::Size{300, 52});
+  mode_->voice().setCameraEnabled(true);
+  app.advance(0.5);
+  ui::View* flip = app.find(ui::byId("voice.flipCamera"));
+  ASSERT_NE(flip, nullptr);
+  EXPECT_NEAR(app.frameInWindow(*flip).minX(), 45, 3) << "at the leading end of the row";
+  EXPECT_TRUE(app.tap(*flip));
+  EXPECT_EQ(chatTaps, 2);
+
+  mode_->close(false);
+  app.advance(0.5);
+  EXPECT_FALSE(layerShown());
+}
+
+TEST_F(AppVoiceModeTest, WithTheCameraGateTheCanvasLiesUnderTheChatUnlessACompanionIsPresented) {
+  for (bool gate : {false, true}) {
+    SCOPED_TRACE(gate ? "gate on" : "gate off");
+    gates_ = gate ? std::set<std::string>{"ios_camera_ui_improvements_enabled"} : std::set<std::string>{};
+    auto chat = std::make_shared<ui::HostingController>(ui::nodes::Text("The chat"));
+    ui::TestApp app;
+    auto wrapped = mode_->wrap(chat);
+    app.setRoot(wrapped);
+    app.advance(0.2);
+    auto order = [&] {
+      std::vector<std::string> names;
+      for (const auto& v : wrapped->view()->subviews()) names.push_back(v.get() == chat->view() ? "chat" : v->className());
+      return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(order(), gate ? (Names{"VoiceCanvasLayer", "chat", "VoiceContentLayer"})
+                            : (Names{"chat", "VoiceCanvasLayer", "VoiceContentLayer"}));
+    character_.send(true);
+    EXPECT_EQ(order(), (Names{"chat", "VoiceCanvasLayer", "VoiceContentLayer"}));
+    character_.send(false);
+  }
+}
+
+}  // namespace
+}  // namespace zorb::root

@@ -1,0 +1,105 @@
+// The assembled app torn down while its calls are in flight: a signed-in
+// app whose profile request the development backend holds back is
+// destroyed, and the request's answer (here: the end of the call as the
+// backend stops) arrives afterwards on the loop that runs on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/root/zorb_app.h"
+#include "app/session/zorb_model.h"
+#include "app/shell/managers/user_manager.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/ui_thread.h"
+#include "tools/devbackend/account_registry.h"
+#include "tools/devbackend/dev_backend.h"
+#include "tools/zorb/app_run.h"
+
+namespace zorb::root {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ZorbAppTeardownTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::temp_directory_path() /
+            ("zorb-app-teardown-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(home_);
+    std::filesystem::create_directories(home_);
+  }
+  void TearDown() override { std::filesystem::remove_all(home_); }
+
+  std::filesystem::path home_;
+};
+
+bool received(const devbackend::DevBackend& backend, const std::string& procedure) {
+  const auto paths = backend.receivedPaths();
+  return std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return p.ends_with("/" + procedure); });
+}
+
+TEST_F(ZorbAppTeardownTest, AnAppDestroyedWhileItsProfileRequestIsHeldBackStaysGoneWhenTheRequestEnds) {
+  auto appHome = foundation::AppHome::open(home_);
+  ASSERT_TRUE(appHome) << appHome.error().describe();
+  auto defaults = foundation::UserDefaults::open(appHome->documents() / "settings.json");
+  ASSERT_TRUE(defaults);
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts);
+  runtime::MainLoop loop;
+  ui::UiThread::bindToCurrentThread();
+  auto started = tools::startAppRun(loop, *appHome, **defaults, {.fonts = fonts->get()});
+  ASSERT_TRUE(started) << started.error().describe();
+  std::unique_ptr<tools::AppRun> run = std::move(*started);
+  devbackend::DevBackend& backend = *run->localBackend;
+
+  // A stored signed-in session: the main screen asks for the profile at once.
+  const auto issued =
+      backend.accounts().signIn({"google:alice@example.com", prod_auth::GOOGLE_OAUTH2, "alice@example.com", "", ""});
+  run->app->session().saveAuthedCredentials({.sessionCookie = issued.cookie, .signInMethod = "google"});
+  backend.stallNextCalls("GetUser", 1);
+
+  bool asked = false;
+  loop.async([&] {
+    runtime::spawnDetached(loop, [](tools::AppRun& run, devbackend::DevBackend& backend, bool& asked,
+                                    runtime::MainLoop& loop) -> runtime::Task<void> {
+      run.launch();
+      asked = co_await run.waitUntil([&] { return received(backend, "GetUser"); }, 30s);
+      loop.stop();
+    }(*run, backend, asked, loop));
+  });
+  loop.run();
+  ASSERT_TRUE(asked) << "the signed-in app asked for its profile";
+  ASSERT_FALSE(run->app->userManager()->userProfile.value().has_value());
+
+  // The app goes with its request in flight; then the call ends (the
+  // backend stops, as a server that goes away) and the loop runs on until
+  // the request's coroutine has finished and let go of the session model
+  // it held.
+  std::weak_ptr<session::ZorbModel> model = session::ZorbModel::shared();
+  ASSERT_FALSE(model.expired());
+  run->hands.reset();
+  run->app.reset();
+  ASSERT_FALSE(model.expired()) << "the request in flight holds the session model";
+  backend.stop();
+  const auto limit = std::chrono::steady_clock::now() + 30s;
+  auto poll = loop.scheduleTimer(10ms, true, [&] {
+    if (model.expired() || std::chrono::steady_clock::now() > limit) loop.stop();
+  });
+  loop.run();
+  EXPECT_TRUE(model.expired()) << "the request ended after the app";
+  run.reset();
+}
+
+}  // namespace
+}  // namespace zorb::root

@@ -1,0 +1,334 @@
+#include "tools/zorb/app_person.h"
+
+#include <cstdio>
+
+#include "app/root/zorb_app.h"
+#include "app/session/zorb_model.h"
+#include "app/shell/startup/scene_delegate.h"
+#include "platform/ui/views/scroll_view.h"
+#include "platform/googlesignin/fake_google_sign_in.h"
+#include "platform/ui/views/system_recorder.h"
+#include "platform/ui/views/window_stack.h"
+#include "platform/ui/views/text_input.h"
+#include "platform/ui/views/window.h"
+#include "tools/zorb/app_run.h"
+#include "tools/zorb/terminal_text.h"
+
+namespace zorb::tools {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void saySession(const std::string& line) {
+  TerminalText(stdout).print(line + "\n");
+  std::fflush(stdout);
+}
+
+// The index of the open "Please log in again" alert, or none.
+std::optional<std::size_t> logInAgainAlert(ui::Window& window) {
+  const auto& alerts = window.system().alerts;
+  for (std::size_t i = 0; i < alerts.size(); ++i) {
+    if (alerts[i].title == "Please log in again" && !alerts[i].dismissed) return i;
+  }
+  return std::nullopt;
+}
+
+// Answers the app's own notification prompt ("Enable Notifications for
+// Zorb") with "Don't Allow", as a person in a hurry does; whether one was up.
+bool declineNotificationPrompt(ui::Window& window) {
+  auto& alerts = window.system().alerts;
+  for (std::size_t i = 0; i < alerts.size(); ++i) {
+    if (alerts[i].title == "Enable Notifications for Zorb" && !alerts[i].dismissed) {
+      return window.system().chooseAlertAction(i, "Don't Allow");
+    }
+  }
+  return false;
+}
+
+ui::View* composerField(AppRun& run) {
+  ui::View* field = run.hands->findVisible(ui::byId("textField"));
+  if (!field) return nullptr;
+  for (ui::View* input : run.hands->findAll([](const ui::View& v) { return dynamic_cast<const ui::TextInput*>(&v); }, field)) {
+    return input;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool answerAppPrompts(AppRun& run) {
+  bool answered = declineNotificationPrompt(run.app->window());
+  for (ui::Window* window : run.app->windows().windows()) {
+    ui::WindowDriver hands(*window);
+    if (ui::View* age = hands.find(ui::byId("age.continue")); age && hands.isHittable(*age)) {
+      hands.tap(*age);
+      answered = true;
+    }
+  }
+  return answered;
+}
+
+runtime::Task<bool> rejectedSession(AppRun& run) {
+  ui::Window& window = run.app->window();
+  auto index = logInAgainAlert(window);
+  if (!index) co_return false;
+  const std::string reason = window.system().alerts[*index].message;
+  window.system().chooseAlertAction(*index, "Log In");
+  TerminalText(stderr).print("zorb: session: the server rejected the session" +
+                             (reason.empty() ? std::string() : " (" + reason + ")") +
+                             "; signed out, the next run starts as a new user would\n");
+  co_return true;
+}
+
+runtime::Task<bool> sessionEndedAfter(AppRun& run, const Error& error) {
+  // The backend's error for a session it does not accept.
+  if (error.domain() != "rpc" || error.code() != 16) co_return false;
+  session::ZorbModel& session = run.app->session();
+  const auto before = session.credentials.value();
+  const auto* anonymous = before ? before->authlessCredentials() : nullptr;
+  const std::string anonymousID = anonymous ? anonymous->anonUserID : std::string();
+  run.app->scene().sceneWillResignActive();
+  run.app->scene().sceneDidBecomeActive();
+  auto ended = [&] {
+    if (logInAgainAlert(run.app->window())) return true;
+    if (anonymousID.empty()) return false;
+    const auto now = session.credentials.value();
+    const auto* current = now ? now->authlessCredentials() : nullptr;
+    return !current || current->anonUserID != anonymousID;
+  };
+  if (!co_await run.waitUntil(ended, 30s)) co_return false;
+  if (co_await rejectedSession(run)) co_return true;
+  TerminalText(stderr).print("zorb: session: the server rejected the session (" + error.message() +
+                             "); the anonymous account is set aside, the next run starts as a new user would\n");
+  co_return true;
+}
+
+runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run) {
+  root::ZorbApp& app = *run.app;
+  session::ZorbModel& session = app.session();
+  auto state = [&] { return session.zorbState.value(); };
+  auto onSignIn = [&] {
+    auto s = state();
+    ui::View* skip = s && s->kind == session::ZorbState::Kind::login ? run.hands->find(ui::byId("onboarding.skip")) : nullptr;
+    return skip && run.hands->isHittable(*skip);
+  };
+  auto onMain = [&] {
+    auto s = state();
+    return s && s->kind != session::ZorbState::Kind::login && session.credentials.value() && composerField(run);
+  };
+  auto rejected = [&] { return logInAgainAlert(app.window()).has_value(); };
+  auto ready = [&] {
+    answerAppPrompts(run);
+    return onSignIn() || onMain() || rejected();
+  };
+  if (!co_await run.waitUntil(ready, 60s)) {
+    co_return Error("session", "neither the sign-in screen nor the main screen came");
+  }
+  // A stored session is used only once the server has had its say.
+  if (onMain()) co_await session.storedSessionChecked();
+  if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};
+  bool tappedSkip = false;
+  if (onSignIn()) {
+    run.hands->tap(*run.hands->find(ui::byId("onboarding.skip")));
+    tappedSkip = true;
+    auto made = [&] {
+      answerAppPrompts(run);
+      return onMain();
+    };
+    if (!co_await run.waitUntil(made, 60s)) {
+      co_return Error("session", "the anonymous account was not made");
+    }
+  }
+  const auto credentials = session.credentials.value();
+  if (const auto* signedIn = credentials ? credentials->authedCredentials() : nullptr) {
+    saySession("session: signed in with " + signedIn->signInMethod.value_or("unknown") + (tappedSkip ? "" : " (stored)"));
+  } else if (const auto* anonymous = credentials ? credentials->authlessCredentials() : nullptr) {
+    saySession("session: anonymous account " + anonymous->anonUserID + (tappedSkip ? "" : " (stored)"));
+  }
+  co_return SignedIn{};
+}
+
+runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std::string account, bool say) {
+  root::ZorbApp& app = *run.app;
+  session::ZorbModel& session = app.session();
+  auto googleButton = [&]() -> ui::View* {
+    auto s = session.zorbState.value();
+    if (!s || s->kind != session::ZorbState::Kind::login) return nullptr;
+    ui::View* button = run.hands->find(ui::byId("login.google"));
+    return button && run.hands->isHittable(*button) ? button : nullptr;
+  };
+  auto onMain = [&](bool signedIn) {
+    auto s = session.zorbState.value();
+    const auto credentials = session.credentials.value();
+    return s && s->kind != session::ZorbState::Kind::login && credentials && (!signedIn || credentials->isAuthed()) &&
+           composerField(run);
+  };
+  auto ready = [&] {
+    answerAppPrompts(run);
+    return googleButton() || onMain(false) || logInAgainAlert(app.window()).has_value();
+  };
+  if (!co_await run.waitUntil(ready, 60s)) co_return Error("session", "neither the sign-in screen nor the main screen came");
+  if (onMain(false)) co_await session.storedSessionChecked();
+  // A stored session the server no longer knows: "Log In" on the app's
+  // alert, and the person signs in again.
+  if (auto alert = logInAgainAlert(app.window())) {
+    const std::string reason = app.window().system().alerts[*alert].message;
+    app.window().system().chooseAlertAction(*alert, "Log In");
+    TerminalText(stderr).print("zorb: session: the server rejected the stored session" +
+                               (reason.empty() ? std::string() : " (" + reason + ")") + "; signing in again\n");
+    if (!co_await run.waitUntil([&] { return googleButton() != nullptr; }, 20s)) {
+      co_return Error("session", "the sign-in screen did not come");
+    }
+  }
+  if (onMain(true)) {
+    const auto* signedIn = session.credentials.value()->authedCredentials();
+    if (say) saySession("session: signed in with " + signedIn->signInMethod.value_or("unknown") + " (stored)");
+    co_return SignedIn{};
+  }
+  // An anonymous session: the top bar's "Sign in" leads to the sign-in screen.
+  if (!googleButton()) {
+    if (!co_await tapWhenShown(run, ui::byAccessibilityLabel("Sign in"), 10s)) {
+      co_return Error("session", "the top bar has no Sign in button");
+    }
+    if (!co_await run.waitUntil([&] { return googleButton() != nullptr; }, 20s)) {
+      co_return Error("session", "the sign-in screen did not come");
+    }
+  }
+  const std::size_t asked = run.google->attempts().size();
+  run.hands->tap(*googleButton());
+  if (!co_await run.waitUntil([&] { return run.google->attempts().size() > asked; }, 10s)) {
+    co_return Error("session", "Continue with Google opened no Google sheet");
+  }
+  run.google->finish(asked, {.userID = account, .idToken = account, .email = account, .description = account});
+  auto signedIn = [&] {
+    answerAppPrompts(run);
+    return onMain(true) || logInAgainAlert(app.window()).has_value();
+  };
+  if (!co_await run.waitUntil(signedIn, 60s)) co_return Error("session", "the Google sign-in did not reach the main screen");
+  if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};
+  if (say) saySession("session: signed in with google");
+  co_return SignedIn{};
+}
+
+runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text) {
+  ui::View* field = nullptr;
+  if (!co_await run.waitUntil([&] { return (field = composerField(run)) != nullptr; }, 10s)) {
+    co_return Error("chat", "the composer does not show");
+  }
+  run.hands->tap(*field);
+  if (!run.hands->type(text)) co_return Error("chat", "the composer takes no text");
+  if (!co_await tapWhenShown(run, ui::byId("sendButton:send"), 5s)) co_return Error("chat", "the composer's Send button does not show");
+  co_return Result<void>();
+}
+
+runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool last) {
+  // The windows from the top: a panel's window lies over the app's.
+  ui::View* shown = nullptr;
+  ui::Window* in = nullptr;
+  auto find = [&] {
+    shown = nullptr;
+    auto windows = run.app->windows().windows();
+    for (auto w = windows.rbegin(); w != windows.rend() && !shown; ++w) {
+      if ((*w)->isHidden()) continue;
+      ui::WindowDriver hands(**w);
+      for (ui::View* v : hands.findAll(query)) {
+        if (!hands.isHittable(*v)) continue;
+        shown = v;
+        in = *w;
+        if (!last) break;
+      }
+    }
+    return shown != nullptr;
+  };
+  if (!co_await run.waitUntil(find, limit)) co_return false;
+  ui::WindowDriver(*in).tap(*shown);
+  co_return true;
+}
+
+runtime::Task<bool> scrollToAndTap(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < limit) {
+    auto windows = run.app->windows().windows();
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+      if ((*w)->isHidden()) continue;
+      ui::WindowDriver hands(**w, [&run](double seconds) { run.settle(seconds); });
+      for (ui::View* v : hands.findAll(query)) {
+        if (hands.isHittable(*v)) {
+          hands.tap(*v);
+          co_return true;
+        }
+        // The nearest scroll view around it, moved a screenful towards it.
+        for (ui::View* up = v->superview(); up; up = up->superview()) {
+          auto* scroll = dynamic_cast<ui::ScrollView*>(up);
+          if (!scroll) continue;
+          const ui::Rect shown = hands.frameInWindow(*scroll);
+          const ui::Rect target = hands.frameInWindow(*v);
+          const double distance = std::min(shown.size.height * 0.6, 400.0);
+          const double dy = target.origin.y > shown.origin.y + shown.size.height / 2 ? -distance : distance;
+          hands.drag(ui::Point{shown.origin.x + shown.size.width / 2, shown.origin.y + shown.size.height / 2},
+                     ui::Point{0, dy}, 0.3);
+          break;
+        }
+        break;
+      }
+    }
+    // A moment for the scrolling and the views coming in, then a new look.
+    co_await run.waitUntil([] { return false; }, 100ms);
+  }
+  co_return false;
+}
+
+runtime::Task<bool> typeIntoWhenShown(AppRun& run, ui::ViewQuery field, std::string text,
+                                      std::chrono::milliseconds limit) {
+  ui::View* input = nullptr;
+  ui::Window* in = nullptr;
+  auto find = [&] {
+    input = nullptr;
+    auto windows = run.app->windows().windows();
+    for (auto w = windows.rbegin(); w != windows.rend() && !input; ++w) {
+      if ((*w)->isHidden()) continue;
+      ui::WindowDriver hands(**w);
+      for (ui::View* v : hands.findAll(field)) {
+        auto inputs = hands.findAll([](const ui::View& c) { return dynamic_cast<const ui::TextInput*>(&c); }, v);
+        if (inputs.empty() || !hands.isHittable(*inputs.front())) continue;
+        input = inputs.front();
+        in = *w;
+        break;
+      }
+    }
+    return input != nullptr;
+  };
+  if (!co_await run.waitUntil(find, limit)) co_return false;
+  ui::WindowDriver hands(*in, [&run](double seconds) { run.settle(seconds); });
+  hands.tap(*input);
+  co_return hands.type(text);
+}
+
+runtime::Task<Result<void>> openSidebarAsAPersonWould(AppRun& run) {
+  if (!co_await tapWhenShown(run, ui::byAccessibilityLabel("Open sidebar"), 10s)) {
+    co_return Error("sidebar", "the top bar has no sidebar button");
+  }
+  auto shown = [&] {
+    ui::View* column = run.hands->find(ui::byId("sidebar"));
+    return column && run.hands->isHittable(*column);
+  };
+  if (!co_await run.waitUntil(shown, 10s)) co_return Error("sidebar", "the sidebar did not open");
+  co_return Result<void>();
+}
+
+runtime::Task<bool> tapButtonTitled(AppRun& run, std::string title, std::chrono::milliseconds limit) {
+  auto button = [&]() -> ui::View* {
+    for (ui::View* label : run.hands->findAll(ui::byText(title))) {
+      if (!run.hands->isVisible(*label)) continue;
+      for (ui::View* v = label->superview(); v; v = v->superview()) {
+        if (v->className() == "Button") return run.hands->isHittable(*v) ? v : nullptr;
+      }
+    }
+    return nullptr;
+  };
+  if (!co_await run.waitUntil([&] { return button() != nullptr; }, limit)) co_return false;
+  co_return run.hands->tap(*button());
+}
+
+}  // namespace zorb::tools

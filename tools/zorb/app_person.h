@@ -1,0 +1,89 @@
+// What a person does in the app that several of the program's jobs do the
+// same way: signs in on the first screen (the stored session, else
+// "Skip" on the sign-in screen for an anonymous account), types a prompt
+// into the composer and taps Send, taps what a screen shows.
+//
+// Runs on the program's main loop, in the run's tasks.
+//
+//   auto signedIn = co_await signInAsAPersonWould(run);
+//   co_await sendAsAPersonWould(run, "What is a fox?");
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/runtime/result.h"
+#include "platform/runtime/task.h"
+#include "platform/ui/testing/window_driver.h"
+
+namespace zorb::tools {
+
+struct AppRun;
+
+struct SignedIn {
+  // The server rejected the stored session: the app signed out (said on
+  // standard error), and the next run starts as a new user.
+  bool rejected = false;
+};
+
+// Waits for the first screen: with a stored session the main screen, else
+// the sign-in screen, where it taps "Skip"; then for the chat's composer.
+// Prints "session: ..." as the session job does.
+runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run);
+
+// Signs in with Google as a person would: a stored signed-in session is
+// used as it is; else, on the sign-in screen (reached with the top bar's
+// "Sign in" when an anonymous session is stored), taps "Continue with
+// Google" and picks `account` on Google's sheet; then waits for the chat's
+// composer. Prints "session: ..." as the session job does.
+// With `say` false nothing is printed.
+runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std::string account, bool say = true);
+
+// Taps the composer, types `text` and taps Send; fails when the composer
+// or its Send button does not show.
+runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text);
+
+// Taps the first (or last) view matching `query` that a person can see,
+// once one shows within `limit`; false when none did.
+runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool last = false);
+
+// Taps the first view matching `query` once a person can reach it, in any
+// window of the scene; while it lies outside the visible part of the scroll
+// view holding it, drags that up (or down) as a person scrolls. False when
+// none could be tapped within `limit`.
+runtime::Task<bool> scrollToAndTap(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit);
+
+// Taps the text input of the first field matching `field` that a person
+// can reach (the field itself, or the input inside it), in any window of
+// the scene, once one shows within `limit`, and types `text` into it; false
+// when none showed or it took no text.
+runtime::Task<bool> typeIntoWhenShown(AppRun& run, ui::ViewQuery field, std::string text,
+                                      std::chrono::milliseconds limit);
+
+// Opens the conversation sidebar with the top bar's button, as a person
+// taps it; fails when the bar has none (an anonymous session) or the
+// sidebar does not come.
+runtime::Task<Result<void>> openSidebarAsAPersonWould(AppRun& run);
+
+// Taps the button whose title is `title` (a label inside a button takes no
+// touch of its own), once one a person can reach shows within `limit`.
+runtime::Task<bool> tapButtonTitled(AppRun& run, std::string title, std::chrono::milliseconds limit);
+
+// Answers what the app asks on the way as a person in a hurry does: its
+// notification prompt with "Don't Allow", the birth-year sheet with
+// "Continue" on the year it shows (an adult's). Whether it answered any.
+bool answerAppPrompts(AppRun& run);
+
+// Whether the app has told the user their session is over ("Please log in
+// again"); if so it confirms the alert as a person would and says so on
+// standard error.
+runtime::Task<bool> rejectedSession(AppRun& run);
+
+// After a call the server refused for its session (`error`): the person
+// leaves the app and comes back, as the app checks its session then; true
+// once the app has ended the session (an anonymous account is set aside and
+// a new one made, a signed-in one is signed out with its alert), said on
+// standard error.
+runtime::Task<bool> sessionEndedAfter(AppRun& run, const Error& error);
+
+}  // namespace zorb::tools

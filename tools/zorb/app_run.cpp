@@ -1,0 +1,212 @@
+#include "tools/zorb/app_run.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/foundation/json_text.h"
+#include "platform/ui/render/layered_png.h"
+#include "platform/ui/views/window.h"
+#include "platform/ui/views/window_stack.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/devbackend/accounts_site.h"
+#include "tools/devbackend/companion_flag_values.h"
+#include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/dev_web_server.h"
+#include "tools/devbackend/feed_routes.h"
+#include "tools/devbackend/flag_values.h"
+#include "tools/devbackend/realtime_voice_peer.h"
+#include "tools/devbackend/speech_engines.h"
+#include "tools/devbackend/toolbar_flag_values.h"
+#include "tools/devbackend/voice_flag_values.h"
+#include "platform/camera/capture_device.h"
+#include "platform/googlesignin/fake_google_sign_in.h"
+#include "tools/devbackend/companion_dialogue_routes.h"
+#include "tools/devbackend/companion_media_routes.h"
+
+namespace zorb::tools {
+
+AppRun::~AppRun() {
+  // The app first: its streams and sockets end before the servers do.
+  hands.reset();
+  app.reset();
+}
+
+void AppRun::launch(const ui::SceneConnectionOptions& connection) {
+  app->launch(connection);
+  hands = std::make_unique<ui::WindowDriver>(app->window(), [this](double seconds) {
+    if (manualTime) clock.advance(seconds);
+  });
+  hands->layout();
+}
+
+void AppRun::settle(double seconds) {
+  if (manualTime) clock.advance(seconds);
+  for (ui::Window* window : app->windows().windows()) window->layoutIfNeeded();
+}
+
+runtime::Task<bool> AppRun::waitUntil(std::function<bool()> done, std::chrono::milliseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() - start > limit) co_return false;
+    if (auto slept = co_await runtime::sleep(std::chrono::milliseconds(20)); !slept) co_return false;
+    settle(0.02);
+  }
+  co_return true;
+}
+
+namespace {
+
+std::optional<devbackend::LumoraFeedPeer::Options::Transcript> transcribeForFeed(const std::vector<float>& samples) {
+  auto heard = devbackend::transcribeSpeech(samples, 24000);
+  if (!heard || heard->empty()) return devbackend::LumoraFeedPeer::Options::Transcript{"", false};
+  return devbackend::LumoraFeedPeer::Options::Transcript{*heard, true};
+}
+
+}  // namespace
+
+Result<void> drawWindows(AppRun& run, const std::filesystem::path& file) {
+  auto& windows = run.app->windows();
+  for (ui::Window* window : windows.windows()) window->layoutIfNeeded();
+  ui::RenderOptions render;
+  render.scale = 2;
+  render.fonts = run.fonts;
+  return ui::writeLayeredPng(windows.visibleWindows(), file, render);
+}
+
+void applyLook(const ScreenLook& look, root::ZorbAppOptions& options) {
+  const bool tablet = look.size.width >= 600;
+  options.screen = look.size;
+  options.traits = tablet ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
+  options.traits.userInterfaceStyle = look.dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+  options.safeArea = tablet ? ui::EdgeInsets{24, 0, 20, 0} : ui::EdgeInsets{47, 0, 34, 0};
+}
+
+Result<void> drawInEveryLook(AppRun& run, const SceneRun& scene, const std::string& state) {
+  if (!scene.wants(state)) return {};
+  for (std::size_t look = 0; look < scene.looks.size(); ++look) {
+    root::ZorbAppOptions shown;
+    applyLook(scene.looks[look], shown);
+    run.app->setLook(shown.screen, shown.safeArea, shown.traits);
+    run.settle(0);
+    if (auto drawn = scene.draw(state, look, run.app->window()); !drawn) return drawn.error();
+  }
+  return {};
+}
+
+Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const foundation::AppHome& home,
+                                            foundation::UserDefaults& defaults, AppRunOptions options) {
+  auto run = std::make_unique<AppRun>();
+  root::ZorbAppOptions app;
+  app.loop = &loop;
+  app.home = &home;
+  app.defaults = &defaults;
+  app.textMeasurer = options.fonts;
+  run->manualTime = options.manualTime;
+  run->fonts = options.fonts;
+  app.audio = options.audio;
+  app.logFile = options.logFile;
+  auto cameras = camera::CameraSystem::fromEnvironment();
+  if (!cameras) return cameras.error();
+  app.cameras = *cameras;
+  app.cameraFeed = options.cameraFeed;
+  std::string voiceUrl;
+  if (options.manualTime) app.timeline = &run->clock;
+  applyLook(options.look, app);
+  // The development web server: the sign-in screen's announcement
+  // pictures, and with the development backend its image feed and media.
+  run->localWeb = std::make_unique<devbackend::DevWebServer>();
+  devbackend::serveAnnouncementPictures(*run->localWeb);
+  if (options.backend) {
+    app.backend = root::ZorbAppOptions::Origin{options.backend->base(), std::to_string(options.backend->port)};
+    voiceUrl = options.voiceUrl.value_or((options.backend->scheme == "https" ? "wss://" : "ws://") + options.backend->host +
+                                         ":" + std::to_string(options.backend->port) + "/realtime");
+    if (!run->localWeb->start()) return Error("zorb", "the development web server did not start");
+  } else {
+    devbackend::DevBackend::Options backendOptions;
+    backendOptions.seedConversations = options.seedConversations;
+    backendOptions.longConversationTurns = options.longConversationTurns;
+    if (options.tokenInterval) backendOptions.tokenInterval = *options.tokenInterval;
+    run->localBackend = std::make_unique<devbackend::DevBackend>(backendOptions);
+    if (!run->localBackend->start()) return Error("zorb", "the development backend did not start");
+    devbackend::LumoraFeedPeer::Options feed;
+    if (options.transcribingFeed) feed.transcribe = transcribeForFeed;
+    run->localFeed = run->localBackend->makeLumoraFeedPeer(std::move(feed));
+    run->localFeed->serveOn(*run->localWeb);
+    run->localVoice = run->localBackend->makeRealtimeVoicePeer({});
+    run->localVoice->serveOn(*run->localWeb);
+    // The companions' dialogue service and their generated pictures and
+    // music, for the signed-in accounts of the backend.
+    devbackend::serveCompanionDialogue(*run->localWeb, run->localBackend->accounts());
+    devbackend::serveCompanionMedia(*run->localWeb, run->localBackend->accounts());
+    if (!run->localWeb->start()) return Error("zorb", "the development web server did not start");
+    voiceUrl = run->localWeb->webSocketURL("/realtime");
+    // The companion calls' games find their dialogue service here unless
+    // the environment names another.
+    if (const char* service = std::getenv("ZORB_COMPANION_SERVICE"); !service || !*service) {
+      ::setenv("ZORB_COMPANION_SERVICE", run->localWeb->baseURL().c_str(), 1);
+    }
+    run->localBackend->serveReplyMedia(*run->localWeb);
+    run->localBackend->serveFiles(*run->localWeb);
+    app.backend = root::ZorbAppOptions::Origin{"http://127.0.0.1", std::to_string(run->localBackend->port())};
+    app.imageFeedURL = run->localWeb->webSocketURL("/ws/lumora/listen");
+    app.assetsServer = run->localWeb->baseURL();
+    if (options.accountsSite) {
+      devbackend::serveAccountsSite(*run->localWeb, run->localBackend->accounts());
+      app.accountsSite = run->localWeb->baseURL();
+    }
+  }
+  if (options.accountsSite && !app.accountsSite) {
+    return Error("usage", "the development accounts site needs the development backend, not --backend");
+  }
+  if (const char* feed = std::getenv("ZORB_IMAGE_FEED_URL"); feed && *feed) app.imageFeedURL = feed;
+  // The development flag values (anonymous use, the sign-in screen's
+  // banner and announcement, the age settings, companions, the toolbar's
+  // presets and typeaheads, the replies' speech buttons), for a flag client
+  // the environment gives none.
+  app.flagClientKey = "development";
+  app.flagBootstrap = home.root() / "development-flags.json";
+  {
+    auto values = devbackend::developmentFlagValues(run->localWeb->baseURL());
+    devbackend::addCompanionFlagValues(values);
+    devbackend::addToolbarFlagValues(values);
+    devbackend::addVoiceFlagValues(values, voiceUrl);
+    if (run->localBackend) {
+      // The companions' generated pictures and music come from the local web server.
+      nlohmann::json& configs = values["dynamic_configs"];
+      nlohmann::json* avatars = configs.contains("avatar_config_domric") ? &configs["avatar_config_domric"] : nullptr;
+      if (avatars && avatars->contains("avatarEndpoints") && (*avatars)["avatarEndpoints"].is_object()) {
+        (*avatars)["avatarEndpoints"]["bgImages"] = run->localWeb->baseURL() + "/http/avatars/background-image";
+        (*avatars)["avatarEndpoints"]["bgMusic"] = run->localWeb->baseURL() + "/http/avatars/background-music";
+      }
+    }
+    values["feature_gates"]["ios_avatars_enabled"] = true;
+    values["feature_gates"]["ios_voice_text_to_speech_enabled"] = true;
+    // The development backend serves its own model list.
+    values["feature_gates"]["ios_use_backend_models"] = true;
+    // Anonymous users may pick a model in the composer too.
+    values["feature_gates"]["ios_show_anon_model_selector_enabled"] = true;
+    // A reply's menu offers to report an issue with it; the sidebar lists
+    // pinned conversations apart.
+    values["feature_gates"]["ios_show_report_issue_in_chat"] = true;
+    values["feature_gates"]["ios_pinned_chats_enabled"] = true;
+    // The image tab's camera button opens its popover.
+    values["feature_gates"]["ios_lumora_enable_camera_popover"] = true;
+    if (!options.flagValues.empty()) {
+      auto patch = nlohmann::json::parse(options.flagValues, nullptr, false);
+      if (patch.is_discarded()) return Error("zorb", "the flag values to merge are not JSON");
+      values.merge_patch(patch);
+    }
+    if (!(std::ofstream(app.flagBootstrap) << foundation::printedJson(values))) {
+      return Error("zorb", "the development flag values could not be written to " + app.flagBootstrap.string());
+    }
+  }
+  if (options.googleSignIn) app.googleSignIn = options.googleSignIn;
+  auto made = root::ZorbApp::create(std::move(app));
+  if (!made) return made.error();
+  run->app = std::move(*made);
+  // The app's own Google sheet, which the drivers answer.
+  run->google = std::shared_ptr<googlesignin::FakeGoogleSignIn>(std::shared_ptr<void>(), &run->app->googleSignIn());
+  return run;
+}
+
+}  // namespace zorb::tools

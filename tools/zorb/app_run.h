@@ -1,0 +1,138 @@
+// The app as the program's jobs run it: the development backend with its
+// image feed and media on loopback (unless the command line names another
+// backend), the development feature-flag values, and the assembled app over
+// them in a window of the asked look, not yet launched.
+//
+// Runs on the program's main loop; the run owns the app and the servers,
+// which stop when it goes.
+//
+//   auto run = startAppRun(loop, home, defaults, {.backend = line.backend, .look = look, .fonts = fonts});
+//   if (!run) return fail(run.error());
+//   (*run)->app->launch();
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/root/zorb_app.h"
+#include "platform/runtime/task.h"
+#include "platform/ui/testing/window_driver.h"
+#include "platform/ui/views/timeline.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/result.h"
+#include "tools/zorb/command_line.h"
+#include "tools/zorb/scene.h"
+
+namespace zorb::devbackend {
+class DevBackend;
+class DevWebServer;
+class LumoraFeedPeer;
+class RealtimeVoicePeer;
+}  // namespace zorb::devbackend
+namespace zorb::camera {
+class FrameFeed;
+}
+namespace zorb::googlesignin {
+class FakeGoogleSignIn;
+}
+namespace zorb::ui {
+class FreeTypeTextMeasurer;
+}
+
+namespace zorb::googlesignin {
+class GoogleSignIn;
+}
+
+namespace zorb::tools {
+
+struct AppRunOptions {
+  // Another backend than the development one the run starts.
+  std::optional<BackendOrigin> backend;
+  ScreenLook look;
+  const ui::FreeTypeTextMeasurer* fonts = nullptr;
+  // What the development backend gives each new account: generated
+  // conversations, one long conversation of this many turns, and the pause
+  // between streamed chunks (its default when unset).
+  int seedConversations = 0;
+  int longConversationTurns = 0;
+  std::optional<std::chrono::milliseconds> tokenInterval;
+  // The window's views animate on a manual clock that the run steps (for
+  // still pictures), instead of on real time.
+  bool manualTime = false;
+  // The development backend's accounts site on the run's web server, as the
+  // app's accounts site (the e-mail sign-in); not with another backend.
+  bool accountsSite = false;
+  // Merged over the development flag values (a JSON merge patch, as text).
+  std::string flagValues;
+  // The device's microphone and loudspeaker.
+  audio::VirtualAudioDevices audio;
+  // Where the app's log goes; standard error when null.
+  std::FILE* logFile = nullptr;
+  // The Google sign-in sheet; none: the app's own.
+  std::shared_ptr<googlesignin::GoogleSignIn> googleSignIn;
+  // What the device's cameras (ZORB_CAMERA_DEVICES, else a phone's) film;
+  // none: a test pattern.
+  std::shared_ptr<const camera::FrameFeed> cameraFeed;
+  // The realtime voice socket of another backend; none: its
+  // ws(s)://HOST:PORT/realtime (the development backend's voice peer
+  // without one).
+  std::optional<std::string> voiceUrl;
+  // The development image feed transcribes what the microphone heard
+  // (PocketSphinx): words heard are accepted, nothing heard is rejected.
+  bool transcribingFeed = false;
+};
+
+struct AppRun {
+  std::unique_ptr<devbackend::DevBackend> localBackend;
+  // The local backend's image feed and media, on a web server of their own.
+  std::unique_ptr<devbackend::LumoraFeedPeer> localFeed;
+  // The local backend's realtime voice peer, on the same web server.
+  std::unique_ptr<devbackend::RealtimeVoicePeer> localVoice;
+  std::unique_ptr<devbackend::DevWebServer> localWeb;
+  // The app's Google sign-in sheet, which a person answers by picking an
+  // account (not the one in use when the options give a sheet of their own).
+  std::shared_ptr<googlesignin::FakeGoogleSignIn> google;
+  const ui::FreeTypeTextMeasurer* fonts = nullptr;
+  // The clock of the window's views with manual time.
+  ui::ManualTimeline clock;
+  std::unique_ptr<root::ZorbApp> app;
+  // A person's hands on the app's window, once it is launched.
+  std::unique_ptr<ui::WindowDriver> hands;
+
+  ~AppRun();
+
+  // Launches the app with what the system hands over and puts the hands on
+  // its window.
+  void launch(const ui::SceneConnectionOptions& connection = {});
+  // Moves the views' clock by `seconds` (manual time only) and lays out.
+  void settle(double seconds);
+  // Whether `done` came true within `limit` of real time, asked every
+  // 20 ms while the main loop runs; with manual time the views' clock
+  // moves along.
+  runtime::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseconds limit);
+  bool manualTime = false;
+};
+
+// Draws every shown window of the app's scene, back to front, as a person
+// sees them, into the PNG `file` at twice the points.
+Result<void> drawWindows(AppRun& run, const std::filesystem::path& file);
+
+// The window's size, safe area and traits for `look`: a width from 600 up
+// is a tablet.
+void applyLook(const ScreenLook& look, root::ZorbAppOptions& options);
+
+// Draws the app's window as screen `state` in each look of `scene`,
+// changing the window's look (ZorbApp::setLook) and laying it out before
+// each picture; nothing for a state the scene does not want.
+Result<void> drawInEveryLook(AppRun& run, const SceneRun& scene, const std::string& state);
+
+Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const foundation::AppHome& home,
+                                            foundation::UserDefaults& defaults, AppRunOptions options);
+
+}  // namespace zorb::tools

@@ -1,0 +1,61 @@
+// A scene drawn from the assembled app: the app in a home of the scene's
+// own (so each scene starts as a new user would), with its views on manual
+// time, launched and signed in as a person would; each state is drawn from
+// the app's shown windows in every look the scene was asked for, the app's
+// look changed between them as a rotation or a change of the system's look
+// does.
+//
+// Runs on the program's main loop, in the scene's tasks.
+//
+//   runAppScene(loop, std::move(scene), std::move(done), "messages", {},
+//               [](AppRun& run, const SceneRun& scene) -> runtime::Task<Result<void>> {
+//                 ...
+//                 co_return co_await drawLooks(run, scene, "messages-edited");
+//               });
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/runtime/result.h"
+#include "platform/runtime/task.h"
+#include "tools/zorb/app_run.h"
+#include "tools/zorb/scene.h"
+
+namespace zorb::tools {
+
+struct SceneApp {
+  std::unique_ptr<foundation::AppHome> home;
+  std::unique_ptr<foundation::UserDefaults> defaults;
+  std::unique_ptr<AppRun> run;
+
+  ~SceneApp();
+};
+
+// Starts the app for the scene `name` in the first look of `scene` (a fresh
+// home below the program's temporary folder), launches it and signs in
+// (taps "Skip" on the sign-in screen). `options` gives the backend's seeds
+// and pace; its look, fonts, backend and time are the scene's.
+runtime::Task<Result<std::unique_ptr<SceneApp>>> startSceneApp(runtime::MainLoop& loop, const SceneRun& scene,
+                                                                std::string name, AppRunOptions options);
+
+// Gives the app `look` and lets its views settle there: the loop runs for
+// a moment (throttled changes, their layout) and the views' clock moves on
+// past their animations.
+runtime::Task<void> showLook(AppRun& run, ScreenLook look);
+
+// Draws state `state` (when wanted) in each of the scene's looks, then
+// goes back to the first look.
+runtime::Task<Result<void>> drawLooks(AppRun& run, const SceneRun& scene, std::string state);
+
+// Runs a scene's states: starts its app (startSceneApp), runs `states` on
+// it, ends the app and calls `done` with the outcome ("the NAME scene
+// failed: ..." on an error).
+using SceneStates = std::function<runtime::Task<Result<void>>(AppRun& run, const SceneRun& scene)>;
+void runAppScene(runtime::MainLoop& loop, SceneRun scene, SceneDone done, std::string name, AppRunOptions options,
+                 SceneStates states);
+
+}  // namespace zorb::tools
