@@ -1,16 +1,17 @@
 #include "tools/zorb/app_person.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/startup/scene_delegate.h"
-#include "platform/ui/views/scroll_view.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
+#include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/system_recorder.h"
-#include "platform/ui/views/window_stack.h"
 #include "platform/ui/views/text_input.h"
 #include "platform/ui/views/window.h"
+#include "platform/ui/views/window_stack.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/terminal_text.h"
 
@@ -177,9 +178,11 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
     app.window().system().chooseAlertAction(*alert, "Log In");
     TerminalText(stderr).print("zorb: session: the server rejected the stored session" +
                                (reason.empty() ? std::string() : " (" + reason + ")") + "; signing in again\n");
-    if (!co_await run.waitUntil([&] { return googleButton() != nullptr; }, 20s)) {
-      co_return Error("session", "the sign-in screen did not come");
-    }
+    auto signInShown = [&] {
+      answerAppPrompts(run);
+      return googleButton() != nullptr;
+    };
+    if (!co_await run.waitUntil(signInShown, 20s)) co_return Error("session", "the sign-in screen did not come");
   }
   if (onMain(true)) {
     const auto* signedIn = session.credentials.value()->authedCredentials();
@@ -195,10 +198,16 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
       co_return Error("session", "the sign-in screen did not come");
     }
   }
+  // A screen still coming in takes no touches yet (as on the phone): a
+  // person whose tap did nothing taps again.
   const std::size_t asked = run.google->attempts().size();
-  run.hands->tap(*googleButton());
-  if (!co_await run.waitUntil([&] { return run.google->attempts().size() > asked; }, 10s)) {
-    co_return Error("session", "Continue with Google opened no Google sheet");
+  auto sheetOpened = [&] { return run.google->attempts().size() > asked; };
+  const auto tapping = std::chrono::steady_clock::now();
+  while (!sheetOpened()) {
+    if (std::chrono::steady_clock::now() - tapping > 20s) co_return Error("session", "Continue with Google opened no Google sheet");
+    answerAppPrompts(run);
+    if (ui::View* button = googleButton()) run.hands->tap(*button);
+    (void)co_await run.waitUntil(sheetOpened, 1s);
   }
   run.google->finish(asked, {.userID = account, .idToken = account, .email = account, .description = account});
   auto signedIn = [&] {
