@@ -343,6 +343,10 @@ class ImageGenerationManager {
   // every later list (an empty one too) is saved back to the cache.
   runtime::CurrentValueSubject<std::optional<std::vector<FeedPreviewURL>>> initialFeedPreviewURLs{std::nullopt};
 
+  // Expires when the manager is destroyed: work that may start after the
+  // app is torn down checks it before it touches the manager.
+  std::weak_ptr<void> lifetime() const { return self_; }
+
  private:
   struct TurnRequest;
   static runtime::Task<void> sendVideoMessage(std::weak_ptr<ImageGenerationManager*> weak, VideoTurnArguments arguments);

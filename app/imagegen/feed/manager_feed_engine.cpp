@@ -1,5 +1,6 @@
 #include "app/imagegen/feed/manager_feed_engine.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,13 +11,17 @@ namespace zorb::imagegen {
 
 namespace {
 
-runtime::Task<backend::CallOutcome<LumoraInitialFeed::Page>> listThen(ImageGenerationManager* manager,
+// The feed may ask for a page while the app that owns the manager is being
+// torn down: a request that starts once the manager is gone fails at once.
+runtime::Task<backend::CallOutcome<LumoraInitialFeed::Page>> listThen(std::weak_ptr<void> engine,
+                                                                     ImageGenerationManager* manager,
                                                                      std::function<void()> listed,
                                                                      std::int32_t size,
                                                                      std::optional<std::string> cursor,
                                                                      zorb_api::ListMediaPostsFilter filter) {
+  if (engine.expired()) co_return backend::BackendError(std::string("the image generation manager is gone"));
   auto outcome = co_await manager->posts().listMediaPosts(size, std::move(cursor), std::move(filter));
-  listed();
+  if (listed) listed();
   co_return outcome;
 }
 
@@ -25,17 +30,11 @@ runtime::Task<backend::CallOutcome<LumoraInitialFeed::Page>> listThen(ImageGener
 LumoraInitialFeed::Services ManagerFeedEngine::initialFeedServices(LumoraInitialFeed::Services rest,
                                                                    std::function<void()> listed) {
   ImageGenerationManager* manager = &manager_;
-  if (listed) {
-    rest.listMediaPosts = [manager, listed](std::int32_t size, std::optional<std::string> cursor,
-                                            zorb_api::ListMediaPostsFilter filter) {
-      return listThen(manager, listed, size, std::move(cursor), std::move(filter));
-    };
-  } else {
-    rest.listMediaPosts = [manager](std::int32_t size, std::optional<std::string> cursor,
-                                    zorb_api::ListMediaPostsFilter filter) {
-      return manager->posts().listMediaPosts(size, std::move(cursor), std::move(filter));
-    };
-  }
+  std::weak_ptr<void> engine = manager_.lifetime();
+  rest.listMediaPosts = [engine, manager, listed](std::int32_t size, std::optional<std::string> cursor,
+                                                  zorb_api::ListMediaPostsFilter filter) {
+    return listThen(engine, manager, listed, size, std::move(cursor), std::move(filter));
+  };
   rest.loadImage = [manager](LumoraImage item) { return manager->loadImageAsync(std::move(item)); };
   return rest;
 }
