@@ -20,20 +20,27 @@ SceneApp::~SceneApp() {
   if (home) std::filesystem::remove_all(home->root(), ec);
 }
 
-runtime::Task<Result<std::unique_ptr<SceneApp>>> startSceneApp(runtime::MainLoop& loop, const SceneRun& scene,
-                                                                std::string name, AppRunOptions options) {
+Result<std::unique_ptr<SceneApp>> makeSceneHome(const SceneRun& scene, const std::string& name) {
   auto app = std::make_unique<SceneApp>();
   const std::filesystem::path root = scene.home->temporary() / "scenes" / name;
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
   auto home = foundation::AppHome::open(root);
-  if (!home) co_return home.error();
+  if (!home) return home.error();
   app->home = std::make_unique<foundation::AppHome>(std::move(*home));
   foundation::UserDefaultsOptions settings;
   settings.onError = [](const Error& error) { std::fprintf(stderr, "zorb: settings: %s\n", error.describe().c_str()); };
   auto defaults = foundation::UserDefaults::open(app->home->documents() / "settings.json", settings);
-  if (!defaults) co_return defaults.error();
+  if (!defaults) return defaults.error();
   app->defaults = std::move(*defaults);
+  return app;
+}
+
+runtime::Task<Result<std::unique_ptr<SceneApp>>> startSceneApp(runtime::MainLoop& loop, const SceneRun& scene,
+                                                                std::string name, AppRunOptions options) {
+  auto made = makeSceneHome(scene, name);
+  if (!made) co_return made.error();
+  std::unique_ptr<SceneApp> app = std::move(*made);
   options.backend = scene.backend;
   options.look = scene.looks.front();
   options.fonts = scene.fonts;

@@ -35,6 +35,11 @@ struct SceneApp {
   ~SceneApp();
 };
 
+// A fresh home for the scene `name` below the program's temporary folder,
+// with its settings (no app yet), so that every run starts as a new person
+// would whatever the program's home holds.
+Result<std::unique_ptr<SceneApp>> makeSceneHome(const SceneRun& scene, const std::string& name);
+
 // Starts the app for the scene `name` in the first look of `scene` (a fresh
 // home below the program's temporary folder), launches it and signs in
 // (taps "Skip" on the sign-in screen). `options` gives the backend's seeds

@@ -10,6 +10,7 @@
 #include "platform/ui/testing/window_driver.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
+#include "tools/zorb/app_scene.h"
 #include "tools/zorb/main_scene.h"
 
 namespace zorb::tools {
@@ -21,15 +22,18 @@ using namespace std::chrono_literals;
 // The assembled app signed in as a person signs in; then for each look the
 // three tabs tapped in turn, each page drawn once it has settled.
 runtime::Task<Result<void>> drawPages(runtime::MainLoop& loop, std::shared_ptr<SceneRun> run) {
-  auto defaults = foundation::UserDefaults::open(run->home->temporary() / "main-pages" / "settings.json");
-  if (!defaults) co_return defaults.error();
+  // A home of the scene's own: the program's may hold an earlier session.
+  auto made = makeSceneHome(*run, "main-pages");
+  if (!made) co_return made.error();
+  SceneApp& scene = **made;
   // The tabs are a signed-in person's: the Google sheet answers as one.
   auto google = std::make_shared<googlesignin::FakeGoogleSignIn>();
-  auto started = startAppRun(loop, *run->home, **defaults,
+  auto started = startAppRun(loop, *scene.home, *scene.defaults,
                              {.backend = run->backend, .look = run->looks.front(), .fonts = run->fonts, .manualTime = true,
                               .googleSignIn = google});
   if (!started) co_return started.error();
-  AppRun& app = **started;
+  scene.run = std::move(*started);
+  AppRun& app = *scene.run;
   app.launch();
   // The notification prompt may come first, over the sign-in screen.
   const bool atSignIn = co_await app.waitUntil(

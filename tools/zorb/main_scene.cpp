@@ -1,6 +1,5 @@
 #include "tools/zorb/main_scene.h"
 
-#include <filesystem>
 
 #include <chrono>
 #include <cstdio>
@@ -103,18 +102,10 @@ runtime::Task<Result<void>> drawMidSwipe(AppRun& app, const SceneRun& run, std::
 }
 
 runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<SceneRun> run) {
-  // A home of the scene's own, so that every run starts as a new person
-  // would: the program's home may hold a session of an earlier run.
-  SceneApp scene;
-  const std::filesystem::path root = run->home->temporary() / "scenes" / "main";
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
-  auto home = foundation::AppHome::open(root);
-  if (!home) co_return home.error();
-  scene.home = std::make_unique<foundation::AppHome>(std::move(*home));
-  auto defaults = foundation::UserDefaults::open(scene.home->documents() / "settings.json");
-  if (!defaults) co_return defaults.error();
-  scene.defaults = std::move(*defaults);
+  // A home of the scene's own: the program's may hold an earlier session.
+  auto made = makeSceneHome(*run, "main");
+  if (!made) co_return made.error();
+  SceneApp& scene = **made;
   auto started = startAppRun(loop, *scene.home, *scene.defaults,
                              {.backend = run->backend, .look = run->looks.front(), .fonts = run->fonts, .manualTime = true,
                               .flagValues = kMainFlagValues});
