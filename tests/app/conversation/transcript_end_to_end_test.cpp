@@ -150,16 +150,15 @@ TEST_F(TranscriptEndToEndTest, StopRegenerateSwitchBackAndEditShowOnTheTranscrip
   vm_->regenerateResponse(stoppedID, std::nullopt, chat::ChatViewModel::RegenerateOptions::none());
   ASSERT_TRUE(waitFor([&] { return last().localID != stoppedID && lastIs(State::finished) && noTaskFor(localID); }));
   const std::string regeneratedID = last().localID;
-  ASSERT_TRUE(shows([&] { return caughtUp(); }));
+  ASSERT_TRUE(shows([&] { return caughtUp() && cellOf(regeneratedID); })) << "the new version has its cell";
   EXPECT_EQ(rowIDs().back(), regeneratedID) << "the new version is the last row";
-  EXPECT_TRUE(cellOf(regeneratedID));
 
   // Back to the first version: the reset, then the switched row 0.1 s later.
   const std::string shown = switchSibling(*vm_, regeneratedID, /*forward=*/false);
   EXPECT_EQ(shown, stoppedID);
-  ASSERT_TRUE(shows([&] { return last().localID == stoppedID && caughtUp(); }));
+  ASSERT_TRUE(shows([&] { return last().localID == stoppedID && caughtUp() && cellOf(stoppedID); }))
+      << "the first version's row and its cell";
   EXPECT_EQ(rowIDs().back(), stoppedID);
-  EXPECT_TRUE(cellOf(stoppedID));
 
   // An edit of the second question sends it again from its parent.
   const auto before = selected();
@@ -168,10 +167,9 @@ TEST_F(TranscriptEndToEndTest, StopRegenerateSwitchBackAndEditShowOnTheTranscrip
   complete(vm_->editMessage(edited, before.messages[2].localID));
   ASSERT_TRUE(waitFor(
       [&] { return noTaskFor(localID) && lastIs(State::finished) && selected().messages[2].message == edited.text; }));
-  ASSERT_TRUE(shows([&] { return caughtUp(); }));
-  const auto after = selected();
-  EXPECT_EQ(rowIDs().size(), after.messages.size());
-  EXPECT_TRUE(cellOf(after.messages[2].localID)) << "the edited question's row";
+  ASSERT_TRUE(shows([&] { return caughtUp() && cellOf(selected().messages[2].localID); }))
+      << "the edited question's row and its cell";
+  EXPECT_EQ(rowIDs().size(), selected().messages.size());
 }
 
 TEST_F(TranscriptEndToEndTest, AReplyWhoseStreamDroppedIsShownAgainAfterReconnecting) {
