@@ -44,6 +44,18 @@ struct TextRendering {
   // column; lines end at "\n", "\r" or "\r\n"); none outside the text or
   // inside a UTF-8 sequence.
   static std::optional<std::size_t> textIndex(std::string_view text, const markup::SourceLocation& location);
+  // Where each line of a text starts (lines end as for textIndex), so that
+  // many locations are found in one text without walking its lines again
+  // for each.
+  class LineStarts {
+   public:
+    explicit LineStarts(std::string_view text);
+    // textIndex(text, location), for the text these were made from.
+    std::optional<std::size_t> textIndex(std::string_view text, const markup::SourceLocation& location) const;
+
+   private:
+    std::vector<std::size_t> starts_;
+  };
   // Every line feed that is followed by a character other than a tab becomes
   // a line separator (U+2028), so an item's paragraphs keep its indent.
   static void replaceInnerLineFeeds(ui::AttributedString& s);
@@ -88,9 +100,15 @@ struct TextRendering {
   template <class H>
   static H restyled(std::vector<H> children, const RendererConfiguration& configuration, bool italic);
   // Struck through when written "~~..~~" in `text`; a span written with one
-  // tilde keeps its tildes as text.
+  // tilde keeps its tildes as text. `locate(location)` gives what
+  // textIndex(text, location) gives.
+  template <class H, class Locate>
+  static H strikethrough(std::vector<H> children, const markup::Markup& m, std::string_view text, Locate locate);
   template <class H>
-  static H strikethrough(std::vector<H> children, const markup::Markup& m, std::string_view text);
+  static H strikethrough(std::vector<H> children, const markup::Markup& m, std::string_view text) {
+    return strikethrough(std::move(children), m, text,
+                         [text](const markup::SourceLocation& location) { return textIndex(text, location); });
+  }
   // A link whose children are all text: one attributed text with its target;
   // any other link: its children merged.
   template <class H>
@@ -213,12 +231,13 @@ H TextRendering::restyled(std::vector<H> children, const RendererConfiguration& 
   return H::merged(std::move(children));
 }
 
-template <class H>
-H TextRendering::strikethrough(std::vector<H> children, const markup::Markup& m, std::string_view text) {
+template <class H, class Locate>
+H TextRendering::strikethrough(std::vector<H> children, const markup::Markup& m, std::string_view text,
+                               Locate locate) {
   auto range = m.range();
   if (!range) return H::merged(std::move(children));
-  auto start = textIndex(text, range->lowerBound);
-  auto end = textIndex(text, range->upperBound);
+  auto start = locate(range->lowerBound);
+  auto end = locate(range->upperBound);
   // Positions outside the text: the span renders as its plain children.
   if (!start || !end || *end < *start) return H::merged(std::move(children));
   const std::string_view exact = trimmedSpaces(text.substr(*start, *end - *start));

@@ -24,6 +24,7 @@
 #include "app/markdown/feature_gate.h"
 #include "app/markdown/formula_typesetter.h"
 #include "app/markdown/renderer_configuration.h"
+#include "app/markdown/text_rendering.h"
 #include "platform/markdown/markup_visitor.h"
 #include "platform/ui/text/text_measurer.h"
 
@@ -84,6 +85,8 @@ class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
   std::function<void(std::string)> interactiveEditHandler_;
   // Marker widths measured so far in this render (lists repeat them).
   mutable std::unordered_map<std::string, double> markerWidths_;
+  // Where the lines of `text_` start, once a span needs them.
+  std::optional<TextRendering::LineStarts> lineStarts_;
 };
 
 }  // namespace zorb::markdown
