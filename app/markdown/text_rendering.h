@@ -90,6 +90,14 @@ struct TextRendering {
   // edges, then a line feed in the body font.
   template <class H>
   static H paragraph(std::vector<H> children, const RendererConfiguration& configuration);
+  // paragraph(children) for a paragraph whose children `visit(child)`
+  // renders: its text, soft and hard breaks are written straight into the
+  // paragraph's text with the attributes they would be filled with, each
+  // without a text of its own, and every other child is visited. A child
+  // that does not render as a text leaf has all of them rendered and
+  // joined as paragraph() joins them.
+  template <class H, class Visit>
+  static H inlineParagraph(const markup::Markup& paragraph, const RendererConfiguration& configuration, Visit visit);
   // The children in the level's font, a line feed after them, and the
   // level's line height and spacing (none before a heading that follows
   // another) over the leading text.
@@ -191,6 +199,39 @@ H TextRendering::paragraph(std::vector<H> children, const RendererConfiguration&
   }
   children.push_back(H::text(ui::AttributedString("\n", ui::TextAttributes{.font = configuration.fontGroup.body})));
   return H::merged(std::move(children));
+}
+
+template <class H, class Visit>
+H TextRendering::inlineParagraph(const markup::Markup& m, const RendererConfiguration& configuration, Visit visit) {
+  static const ui::Color label = ui::Color::system(ui::SystemColor::label);
+  const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
+  const std::size_t count = m.childCount();
+  std::size_t length = 1;
+  for (std::size_t i = 0; i < count; ++i) length += m.child(i).kind() == markup::NodeKind::Text ? m.child(i).literal().size() : 1;
+  ui::AttributedStringBuilder joined;
+  joined.reserve(length, count + 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    const markup::Markup child = m.child(i);
+    switch (child.kind()) {
+      case markup::NodeKind::Text: joined.append(std::string_view(child.literal()), edge); break;
+      case markup::NodeKind::SoftBreak: joined.append(std::u16string_view(u" "), edge); break;
+      case markup::NodeKind::LineBreak: joined.append(std::u16string_view(u"\n"), edge); break;
+      default: {
+        H h = visit(child);
+        if (!h.isTextLeaf()) {
+          std::vector<H> children;
+          children.reserve(count);
+          for (std::size_t k = 0; k < count; ++k) children.push_back(visit(m.child(k)));
+          return paragraph(std::move(children), configuration);
+        }
+        ui::AttributedString& text = *h.mutableLeadingText();
+        fillAll(text, edge);
+        joined.append(std::move(text));
+      }
+    }
+  }
+  joined.append(std::u16string_view(u"\n"), ui::TextAttributes{.font = configuration.fontGroup.body});
+  return H::text(std::move(joined).build());
 }
 
 template <class H>

@@ -26,7 +26,7 @@ ViewHierarchy Renderer::visitInlineHTML(const Markup& m) { return ViewHierarchy:
 ViewHierarchy Renderer::visitImage(const Markup&) { return ViewHierarchy::text(AttributedString("[Image]")); }
 
 ViewHierarchy Renderer::visitParagraph(const Markup& m) {
-  return TextRendering::paragraph(visitChildren(m), configuration_);
+  return TextRendering::inlineParagraph<ViewHierarchy>(m, configuration_, [this](const Markup& child) { return visit(child); });
 }
 
 ViewHierarchy Renderer::visitHeading(const Markup& m) {
