@@ -919,6 +919,8 @@ class Rewrite {
     // The first dollar sign at or after the line's start, found once for
     // all the lines before it.
     std::size_t dollar = s.find(u'$');
+    // The default expression's matches by scan (see FormulaDelimiters).
+    const bool defaultSingleDollar = regex_.regexSingleDollar.pattern() == RegexOptions::kSingleDollarPattern;
     for (std::size_t start = 0; start < s.size() && dollar != View::npos;) {
       std::size_t end = s.find(u'\n', start);
       if (end == View::npos) end = s.size();
@@ -928,7 +930,9 @@ class Rewrite {
           // From the line's first dollar sign on: a match opens with one,
           // and the unit before that is no dollar sign, as the start of the
           // searched range is none.
-          for (RegexMatch& m : regex_.regexSingleDollar.matches(s, TextRange{dollar, end - dollar})) {
+          const TextRange line{dollar, end - dollar};
+          for (RegexMatch& m : defaultSingleDollar ? FormulaDelimiters::singleDollarFormulas(s, line)
+                                                   : regex_.regexSingleDollar.matches(s, line)) {
             all.push_back(std::move(m));
           }
         }
