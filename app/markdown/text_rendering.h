@@ -98,6 +98,14 @@ struct TextRendering {
   // joined as paragraph() joins them.
   template <class H, class Visit>
   static H inlineParagraph(const markup::Markup& paragraph, const RendererConfiguration& configuration, Visit visit);
+  // Appends to `into` the texts that `visit(child)` renders the children of
+  // `m` into, as merged() joins them, each child's runs filled in with
+  // `fill` when given: text, soft and hard breaks are written straight in.
+  // False, with part of them appended, when a child does not render as a
+  // text leaf.
+  template <class H, class Visit>
+  static bool appendInlines(ui::AttributedStringBuilder& into, const markup::Markup& m, const ui::TextAttributes* fill,
+                            Visit visit);
   // The children in the level's font, a line feed after them, and the
   // level's line height and spacing (none before a heading that follows
   // another) over the leading text.
@@ -202,6 +210,30 @@ H TextRendering::paragraph(std::vector<H> children, const RendererConfiguration&
 }
 
 template <class H, class Visit>
+bool TextRendering::appendInlines(ui::AttributedStringBuilder& into, const markup::Markup& m,
+                                  const ui::TextAttributes* fill, Visit visit) {
+  static const ui::TextAttributes none;
+  const ui::TextAttributes& plain = fill ? *fill : none;
+  const std::size_t count = m.childCount();
+  for (std::size_t i = 0; i < count; ++i) {
+    const markup::Markup child = m.child(i);
+    switch (child.kind()) {
+      case markup::NodeKind::Text: into.append(std::string_view(child.literal()), plain); break;
+      case markup::NodeKind::SoftBreak: into.append(std::u16string_view(u" "), plain); break;
+      case markup::NodeKind::LineBreak: into.append(std::u16string_view(u"\n"), plain); break;
+      default: {
+        H h = visit(child);
+        if (!h.isTextLeaf()) return false;
+        ui::AttributedString& text = *h.mutableLeadingText();
+        if (fill) fillAll(text, *fill);
+        into.append(std::move(text));
+      }
+    }
+  }
+  return true;
+}
+
+template <class H, class Visit>
 H TextRendering::inlineParagraph(const markup::Markup& m, const RendererConfiguration& configuration, Visit visit) {
   static const ui::Color label = ui::Color::system(ui::SystemColor::label);
   const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
@@ -210,25 +242,11 @@ H TextRendering::inlineParagraph(const markup::Markup& m, const RendererConfigur
   for (std::size_t i = 0; i < count; ++i) length += m.child(i).kind() == markup::NodeKind::Text ? m.child(i).literal().size() : 1;
   ui::AttributedStringBuilder joined;
   joined.reserve(length, count + 1);
-  for (std::size_t i = 0; i < count; ++i) {
-    const markup::Markup child = m.child(i);
-    switch (child.kind()) {
-      case markup::NodeKind::Text: joined.append(std::string_view(child.literal()), edge); break;
-      case markup::NodeKind::SoftBreak: joined.append(std::u16string_view(u" "), edge); break;
-      case markup::NodeKind::LineBreak: joined.append(std::u16string_view(u"\n"), edge); break;
-      default: {
-        H h = visit(child);
-        if (!h.isTextLeaf()) {
-          std::vector<H> children;
-          children.reserve(count);
-          for (std::size_t k = 0; k < count; ++k) children.push_back(visit(m.child(k)));
-          return paragraph(std::move(children), configuration);
-        }
-        ui::AttributedString& text = *h.mutableLeadingText();
-        fillAll(text, edge);
-        joined.append(std::move(text));
-      }
-    }
+  if (!appendInlines<H>(joined, m, &edge, visit)) {
+    std::vector<H> children;
+    children.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) children.push_back(visit(m.child(k)));
+    return paragraph(std::move(children), configuration);
   }
   joined.append(std::u16string_view(u"\n"), ui::TextAttributes{.font = configuration.fontGroup.body});
   return H::text(std::move(joined).build());

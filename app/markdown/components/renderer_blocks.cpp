@@ -165,6 +165,13 @@ ViewHierarchy Renderer::visitBlockQuote(const Markup& m) {
 }
 
 ViewHierarchy Renderer::visitTableCell(const Markup& m) {
+  // A cell of inline nodes (all of them, from the parser) is one text.
+  ui::AttributedStringBuilder text;
+  if (TextRendering::appendInlines<ViewHierarchy>(text, m, nullptr, [this](const Markup& child) { return visit(child); })) {
+    ComponentList content;
+    content.push_back(ViewComponent::textComponent(std::move(text).build()));
+    return single(component::TableCell{std::move(content)});
+  }
   return single(component::TableCell{foldedFromEmpty(visitChildren(m)).flattenedComponents()});
 }
 
