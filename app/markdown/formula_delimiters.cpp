@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "app/markdown/unit_search.h"
+
 namespace zorb::markdown {
 namespace {
 
@@ -107,7 +109,7 @@ std::vector<RegexMatch> FormulaDelimiters::singleDollarFormulas(View t, std::opt
   // Only a dollar sign opens, and the text of a formula holds no dollar
   // sign: its closing one is the next, and when that does not close, it is
   // the next to try as an opening.
-  std::size_t open = t.find(u'$', begin);
+  std::size_t open = UnitSearch::find(t, u'$', begin);
   while (open < end) {
     const std::size_t after = open + 1;
     const bool opens = (open == 0 || t[open - 1] != u'$') && after < end && t[after] != u'$' &&
@@ -116,7 +118,7 @@ std::vector<RegexMatch> FormulaDelimiters::singleDollarFormulas(View t, std::opt
     while (close < end && t[close] != u'$' && t[close] != u'\n') ++close;
     if (close >= end) break;
     if (t[close] == u'\n') {
-      open = t.find(u'$', close);
+      open = UnitSearch::find(t, u'$', close);
       continue;
     }
     // `close` is the next dollar sign, with text before it when `opens`.
@@ -124,7 +126,7 @@ std::vector<RegexMatch> FormulaDelimiters::singleDollarFormulas(View t, std::opt
                         (close + 1 >= end || (t[close + 1] != u'$' && !isIcuWordCharacter(codePointFrom(t, close + 1, end))));
     if (closes) {
       matches.push_back(RegexMatch{{TextRange{open, close + 1 - open}, TextRange{after, close - after}}});
-      open = t.find(u'$', close + 1);
+      open = UnitSearch::find(t, u'$', close + 1);
     } else {
       open = close;
     }
@@ -143,7 +145,7 @@ std::vector<RegexMatch> FormulaDelimiters::doubleDollarBlocks(View t) {
     return !(t[i - 1] == u'\r' && i < t.size() && t[i] == u'\n');
   };
   // A match needs two dollar signs on each of two lines.
-  if (t.find(u"$$") == View::npos) return matches;
+  if (UnitSearch::find(t, u"$$") == View::npos) return matches;
   for (std::size_t i = 0; i + 4 <= t.size();) {
     if (tries(i)) {
       if (std::optional<RegexMatch> m = doubleDollarAt(t, i)) {
@@ -160,8 +162,9 @@ std::vector<RegexMatch> FormulaDelimiters::doubleDollarBlocks(View t) {
 
 std::vector<RegexMatch> FormulaDelimiters::delimitedDisplayFormulas(View t) {
   std::vector<RegexMatch> matches;
-  for (std::size_t open = t.find(u"`\\["); open != View::npos; open = t.find(u"`\\[", open)) {
-    const std::size_t close = t.find(u"\\]`", open + 3);
+  for (std::size_t open = UnitSearch::find(t, u"`\\["); open != View::npos;
+       open = UnitSearch::find(t, u"`\\[", open)) {
+    const std::size_t close = UnitSearch::find(t, u"\\]`", open + 3);
     if (close == View::npos) break;
     matches.push_back(RegexMatch{{TextRange{open, close + 3 - open}, TextRange{open + 3, close - open - 3}}});
     open = close + 3;

@@ -9,6 +9,7 @@
 
 #include "app/markdown/formula_delimiters.h"
 #include "app/markdown/markdown_log.h"
+#include "app/markdown/unit_search.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/unicode_text.h"
 #include "platform/ui/text/utf16.h"
@@ -174,7 +175,7 @@ View trimmed(View s) {
   return s.substr(b, e - b);
 }
 
-bool has(View s, View what) { return s.find(what) != View::npos; }
+bool has(View s, View what) { return UnitSearch::find(s, what) != View::npos; }
 
 bool fits(const TextRange& r, std::size_t size) { return r.found() && r.end() <= size; }
 
@@ -197,7 +198,7 @@ View lineIndent(View text, std::size_t location) {
 // Appends `in` to `out` with every `from` replaced by `to`.
 void appendReplacing(Text& out, View in, View from, View to) {
   std::size_t done = 0;
-  for (std::size_t at = in.find(from); at != View::npos; at = in.find(from, done)) {
+  for (std::size_t at = UnitSearch::find(in, from); at != View::npos; at = UnitSearch::find(in, from, done)) {
     out.append(in.substr(done, at - done));
     out.append(to);
     done = at + from.size();
@@ -207,7 +208,9 @@ void appendReplacing(Text& out, View in, View from, View to) {
 
 std::size_t countOf(View s, View what) {
   std::size_t n = 0;
-  for (std::size_t at = s.find(what); at != View::npos; at = s.find(what, at + what.size())) ++n;
+  for (std::size_t at = UnitSearch::find(s, what); at != View::npos; at = UnitSearch::find(s, what, at + what.size())) {
+    ++n;
+  }
   return n;
 }
 
@@ -309,7 +312,8 @@ Text liftedDisplayMath(View s, const std::vector<RegexMatch>& matches, std::size
 // Whether `s` holds a formula delimiter, "\(", "\[", "\)" or "\]" (each
 // backslash read as delimitersAsCode reads it).
 bool hasDelimiter(View s) {
-  for (std::size_t i = s.find(u'\\'); i != View::npos && i + 1 < s.size(); i = s.find(u'\\', i + 1)) {
+  for (std::size_t i = UnitSearch::find(s, u'\\'); i != View::npos && i + 1 < s.size();
+       i = UnitSearch::find(s, u'\\', i + 1)) {
     const char16_t c = s[i + 1];
     if (c == u'(' || c == u'[' || c == u')' || c == u']') return true;
   }
@@ -324,7 +328,8 @@ Text delimitersAsCode(View s) {
   std::size_t done = 0;
   // Only backslashes can start a delimiter: the text between them is copied
   // as it is.
-  for (std::size_t i = s.find(u'\\'); i != View::npos && i + 1 < s.size(); i = s.find(u'\\', i)) {
+  for (std::size_t i = UnitSearch::find(s, u'\\'); i != View::npos && i + 1 < s.size();
+       i = UnitSearch::find(s, u'\\', i)) {
     const char16_t c = s[i + 1];
     if (c == u'(' || c == u'[') {
       out.append(s.substr(done, i - done)).append(u"`\\").push_back(c);
@@ -454,20 +459,20 @@ std::vector<TextRange> inlineCodeSpans(View text, const RegexOptions& regex, boo
     for (const RegexMatch& m : regex.inlineCodeRegex.matches(text)) spans.push_back(m.range());
     return spans;
   }
-  std::size_t p = text.find(u'`');
+  std::size_t p = UnitSearch::find(text, u'`');
   if (spanOpen) {
     if (stillOpen) *stillOpen = p == View::npos;
     if (p != View::npos && (p + 1 == text.size() || text[p + 1] != u'`')) {
       spans.push_back({0, p + 1});
-      p = text.find(u'`', p + 1);
+      p = UnitSearch::find(text, u'`', p + 1);
     }
   }
   while (p != View::npos) {
-    const std::size_t q = text.find(u'`', p + 1);
+    const std::size_t q = UnitSearch::find(text, u'`', p + 1);
     if (q == View::npos) break;
     if ((p == 0 || text[p - 1] != u'`') && q > p + 1 && (q + 1 == text.size() || text[q + 1] != u'`')) {
       spans.push_back({p, q + 1 - p});
-      p = text.find(u'`', q + 1);
+      p = UnitSearch::find(text, u'`', q + 1);
     } else {
       p = q;
     }
@@ -490,7 +495,7 @@ CodeScan scanCode(View text, const RegexOptions& regex, bool spanOpen = false) {
   std::size_t openStart = 0, openIndent = 0, previousLineEnd = 0;
   std::size_t lineStart = 0;
   while (lineStart <= text.size()) {
-    std::size_t lineEnd = text.find(u'\n', lineStart);
+    std::size_t lineEnd = UnitSearch::find(text, u'\n', lineStart);
     if (lineEnd == View::npos) lineEnd = text.size();
     const View line = text.substr(lineStart, lineEnd - lineStart);
     std::size_t indent = 0;
@@ -520,8 +525,8 @@ CodeScan scanCode(View text, const RegexOptions& regex, bool spanOpen = false) {
   // A span opens at a lone backtick and closes at the next one when that is
   // lone too; a lone backtick last after the spans waits for text to come.
   std::size_t lastRun = 0, lastStart = 0;
-  for (std::size_t i = text.find(u'`', spans.empty() ? 0 : spans.back().end()); i != View::npos;
-       i = text.find(u'`', i)) {
+  for (std::size_t i = UnitSearch::find(text, u'`', spans.empty() ? 0 : spans.back().end()); i != View::npos;
+       i = UnitSearch::find(text, u'`', i)) {
     lastStart = i;
     while (i < text.size() && text[i] == u'`') ++i;
     lastRun = i - lastStart;
@@ -620,7 +625,7 @@ class Rewrite {
   }
 
  private:
-  bool contains(View what) const { return t_.find(what) != Text::npos; }
+  bool contains(View what) const { return UnitSearch::find(t_, what) != Text::npos; }
   void setText(Text text) {
     t_ = std::move(text);
     edited_ = true;
@@ -680,7 +685,8 @@ class Rewrite {
       }
       return present;
     }
-    for (std::size_t at = t_.find(u'<'); at != Text::npos; at = t_.find(u'<', at + 1)) {
+    for (std::size_t at = UnitSearch::find(t_, u'<'); at != Text::npos;
+         at = UnitSearch::find(t_, u'<', at + 1)) {
       for (std::size_t kind = 0; kind < kTagKinds; ++kind) {
         if (!present[kind] && t_.compare(at, kTagOpenings[kind].size(), kTagOpenings[kind]) == 0) present[kind] = true;
       }
@@ -918,14 +924,14 @@ class Rewrite {
     std::vector<RegexMatch> all;
     // The first dollar sign at or after the line's start, found once for
     // all the lines before it.
-    std::size_t dollar = s.find(u'$');
+    std::size_t dollar = UnitSearch::find(s, u'$');
     // The default expression's matches by scan (see FormulaDelimiters).
     const bool defaultSingleDollar = regex_.regexSingleDollar.pattern() == RegexOptions::kSingleDollarPattern;
     for (std::size_t start = 0; start < s.size() && dollar != View::npos;) {
-      std::size_t end = s.find(u'\n', start);
+      std::size_t end = UnitSearch::find(s, u'\n', start);
       if (end == View::npos) end = s.size();
       if (dollar < end) {
-        const std::size_t second = s.find(u'$', dollar + 1);
+        const std::size_t second = UnitSearch::find(s, u'$', dollar + 1);
         if (second < end) {
           // From the line's first dollar sign on: a match opens with one,
           // and the unit before that is no dollar sign, as the start of the
@@ -939,7 +945,7 @@ class Rewrite {
         dollar = second;
       }
       start = end + 1;
-      if (dollar != View::npos && dollar < start) dollar = s.find(u'$', start);
+      if (dollar != View::npos && dollar < start) dollar = UnitSearch::find(s, u'$', start);
     }
     return all;
   }
@@ -954,7 +960,7 @@ class Rewrite {
 
   // Step 5 on one outside-code range; nothing when it holds no formula.
   std::optional<Text> rewriteMathematics(View s, bool lastRange, const FixedExpressions& fx) {
-    const bool dollar = s.find(u'$') != View::npos;
+    const bool dollar = UnitSearch::find(s, u'$') != View::npos;
     if (!dollar && !hasDelimiter(s)) return std::nullopt;
     Text a(s);
     if (dollar) {
