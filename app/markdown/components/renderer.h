@@ -78,6 +78,9 @@ class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
   ViewHierarchy renderList(const markup::Markup& list, bool ordered);
   std::optional<ViewHierarchy> tagBlock(std::u16string_view trimmedCode, int kind) const;
   double markerWidth(const std::string& marker) const;
+  // A table cell's component; a row's cells appended to `into`.
+  ViewComponent tableCell(const markup::Markup& cell);
+  void appendTableCells(ComponentList& into, const markup::Markup& row);
 
   std::string text_;
   RendererConfiguration configuration_;
