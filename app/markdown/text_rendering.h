@@ -362,13 +362,27 @@ H TextRendering::list(const markup::Markup& list, bool ordered, const RendererCo
   for (std::size_t i = 0; i < count; ++i) {
     const std::string marker = markerOf(i + 1);
     const double w = ordered ? markerWidth(marker) : widest;
-    ui::AttributedString prefix(std::string(static_cast<std::size_t>(depth), '\t'));
-    prefix.append(ui::AttributedString(marker, markerAttributes));
-    std::vector<H> parts;
-    parts.reserve(2);
-    parts.push_back(H::text(std::move(prefix)));
-    parts.push_back(item(i));
-    H r = H::merged(std::move(parts));
+    const std::size_t tabs = static_cast<std::size_t>(depth);
+    H content = item(i);
+    H r = [&] {
+      if (content.isTextLeaf()) {
+        // The tabs, the marker and the text written once, one after another.
+        ui::AttributedString& text = *content.mutableLeadingText();
+        ui::AttributedStringBuilder joined;
+        joined.reserve(tabs + marker.size() + text.length(), text.runs().size() + 2);
+        joined.append(std::u16string(tabs, u'\t'), ui::TextAttributes{});
+        joined.append(std::string_view(marker), markerAttributes);
+        joined.append(std::move(text));
+        return H::text(std::move(joined).build());
+      }
+      ui::AttributedString prefix(std::string(tabs, '\t'));
+      prefix.append(ui::AttributedString(marker, markerAttributes));
+      std::vector<H> parts;
+      parts.reserve(2);
+      parts.push_back(H::text(std::move(prefix)));
+      parts.push_back(std::move(content));
+      return H::merged(std::move(parts));
+    }();
 
     if (markerStyleWidth != w) {
       markerStyleWidth = w;
