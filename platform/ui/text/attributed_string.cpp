@@ -493,7 +493,26 @@ void AttributedString::fillAttributes(const TextAttributes& attributes, TextRang
 // --- Builder -------------------------------------------------------------------------
 
 void AttributedStringBuilder::append(std::string_view utf8, const TextAttributes& attributes) {
-  append(std::u16string_view(toUtf16(utf8)), attributes);
+  // ASCII, most of markdown text, is widened straight into the text.
+  std::u16string& text = s_.text_;
+  const size_t start = text.size();
+  text.resize(start + utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0x80) {
+      text.resize(start);
+      append(std::u16string_view(toUtf16(utf8)), attributes);
+      return;
+    }
+    text[start + i] = c;
+  }
+  if (utf8.empty()) return;
+  std::vector<AttributedString::Run>& runs = s_.runs_;
+  if (!runs.empty() && runs.back().attributes == attributes) {
+    runs.back().range.length += utf8.size();
+  } else {
+    runs.emplace_back(TextRange{start, utf8.size()}, attributes);
+  }
 }
 
 void AttributedStringBuilder::append(const AttributedString& other) {
