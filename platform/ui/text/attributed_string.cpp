@@ -369,10 +369,11 @@ void AttributedString::append(AttributedString&& other) {
   const size_t offset = text_.size();
   text_.append(other.text_);
   for (Run& run : other.runs_) run.range.location += offset;
-  // One insertion: the runs grow (and move) at most once.
+  // One insertion: the runs grow (and move) at most once. No two
+  // neighbours among the other's runs are equal: only the seam is joined.
   runs_.insert(runs_.end(), std::make_move_iterator(other.runs_.begin()), std::make_move_iterator(other.runs_.end()));
   other = AttributedString();
-  coalesce(first, runs_.size());
+  coalesce(first, std::min(first + 1, runs_.size()));
 }
 
 void AttributedString::replaceCharacters(TextRange range, const AttributedString& repl) {
@@ -528,8 +529,21 @@ void AttributedStringBuilder::append(AttributedString&& other) {
     other = AttributedString();
     return;
   }
+  // The runs cover the other text in order, and no two neighbours are
+  // equal: only the first can join the last run so far.
+  std::vector<AttributedString::Run>& runs = s_.runs_;
+  const size_t offset = s_.text_.size();
+  s_.text_.append(other.text_);
+  runs.reserve(runs.size() + other.runs_.size());
+  bool seam = true;
   for (AttributedString::Run& run : other.runs_) {
-    append(std::u16string_view(other.text_).substr(run.range.location, run.range.length), std::move(run.attributes));
+    if (run.range.empty()) continue;
+    if (seam && !runs.empty() && runs.back().attributes == run.attributes) {
+      runs.back().range.length += run.range.length;
+    } else {
+      runs.emplace_back(TextRange{offset + run.range.location, run.range.length}, std::move(run.attributes));
+    }
+    seam = false;
   }
   other = AttributedString();
 }
