@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "app/markdown/latex_text.h"
+#include "app/markdown/unit_search.h"
 #include "platform/foundation/unicode_text.h"
 
 namespace zorb::markdown {
@@ -140,8 +141,9 @@ std::optional<std::size_t> TextRendering::LineStarts::textIndex(std::string_view
 
 void TextRendering::replaceInnerLineFeeds(AttributedString& s) {
   const std::u16string& u = s.utf16();
-  for (std::size_t i = 0; i + 1 < u.size(); ++i) {
-    if (u[i] == u'\n' && u[i + 1] != u'\t') s.replaceCharacters({i, 1}, "\u2028");
+  for (std::size_t i = UnitSearch::find(u, u'\n'); i != std::u16string::npos && i + 1 < u.size();
+       i = UnitSearch::find(u, u'\n', i + 1)) {
+    if (u[i + 1] != u'\t') s.replaceCharacters({i, 1}, "\u2028");
   }
 }
 
