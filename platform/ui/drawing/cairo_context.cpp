@@ -351,6 +351,14 @@ void CairoContext::fillRadialGradient(const Path& path, const Gradient& gradient
 
 void CairoContext::discardSymbolMasks() { SymbolMasks::shared().discard(); }
 
+bool CairoContext::drawsMissingArtwork(const Image& image) {
+  if (const PixelBuffer* px = image.pixels(); px && !px->isEmpty()) return false;
+  if (image.isSymbol()) return SymbolCatalog::outline(image.name()) == nullptr;
+  const AssetPlaceholder* p = AssetPlaceholders::find(image.name());
+  if (!p) return true;
+  return p->kind == AssetPlaceholder::Kind::icon && SymbolCatalog::outline(p->symbol) == nullptr;
+}
+
 void CairoContext::drawSymbol(const Image& image, const Rect& rect, const Color& tint) {
   // Rasterise at the device pixels the rectangle covers.
   AffineTransform t = currentTransform();

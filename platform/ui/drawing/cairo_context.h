@@ -80,6 +80,12 @@ class CairoContext final : public GraphicsContext {
   // (to give memory back, or to measure drawing from a cold start).
   static void discardSymbolMasks();
 
+  // Whether drawImage draws `image` as the missing-artwork stand-in (the
+  // dashed outline with a slash): an image without pixels that is a symbol
+  // the catalogue has no icon for, an asset the placeholder table lacks, or
+  // an asset whose icon placeholder names such a symbol. Any thread.
+  static bool drawsMissingArtwork(const Image& image);
+
  private:
   void setPath(const Path& path);
   void drawSymbol(const Image& image, const Rect& rect, const Color& tint);
