@@ -31,6 +31,7 @@
 #include "platform/ui/drawing/symbol_catalog.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
+#include "platform/ui/testing/layout_audit.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/zorb/card_screens.h"
@@ -274,8 +275,10 @@ ui::TestAppOptions testAppOptions(const ScreenLook& look, const ui::FreeTypeText
 
 namespace {
 
+// Draws `screen` to `file`; with `findings`, also audits the window drawn
+// (in look `suffix`) into them.
 Result<void> render(const GalleryScreen& screen, const ScreenLook& look, const ui::FreeTypeTextMeasurer& fonts,
-                    const fs::path& file) {
+                    const fs::path& file, std::vector<GalleryFinding>* findings = nullptr, const char* suffix = "") {
   useBundledCompanionPictures();
   ui::TestApp app(testAppOptions(look, fonts));
   app.setRoot(screen.content());
@@ -283,7 +286,30 @@ Result<void> render(const GalleryScreen& screen, const ScreenLook& look, const u
   ui::RenderOptions options;
   options.scale = 2;
   options.fonts = &fonts;
+  if (findings) replaceFindings(*findings, suffix, auditScreen({&app.window()}, suffix));
   return ui::ViewRenderer::writePng(app.window(), file, options);
+}
+
+// Text for an HTML page: the markup characters escaped.
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string withoutTabs(std::string text) {
+  for (char& c : text) {
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
 }
 
 std::string figure(const std::string& file) {
@@ -412,7 +438,9 @@ Result<std::vector<GalleryEntry>> drawGalleryScreens(const fs::path& directory, 
     GalleryEntry entry{s.name, {}};
     for (const GalleryLook& v : galleryLooks()) {
       std::string file = s.name + "-" + v.suffix + ".png";
-      if (auto written = render(s, v.look, fonts, directory / file); !written) return written.error();
+      if (auto written = render(s, v.look, fonts, directory / file, &entry.findings, v.suffix); !written) {
+        return written.error();
+      }
       entry.files.push_back(std::move(file));
     }
     entries.push_back(std::move(entry));
@@ -424,17 +452,51 @@ Result<void> writeGalleryIndex(const fs::path& directory, const std::vector<Gall
   std::string html =
       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Zorb screens</title>\n"
       "<style>body{font-family:sans-serif;margin:24px}figure{display:inline-block;margin:8px;vertical-align:top}"
-      "img{height:480px;border:1px solid #ccc}figcaption{font-size:12px;text-align:center}</style></head><body>\n"
+      "img{height:480px;border:1px solid #ccc}figcaption{font-size:12px;text-align:center}"
+      ".findings{font-size:13px;color:#a30}</style></head><body>\n"
       "<h1>Zorb screens</h1>\n";
+  std::size_t screensWithFindings = 0;
+  std::string audit;
+  for (const GalleryEntry& entry : entries) {
+    if (!entry.findings.empty()) ++screensWithFindings;
+    for (const GalleryFinding& f : entry.findings) {
+      audit += entry.name + "\t" + f.look + "\t" + f.kind + "\t" + f.view + "\t" + f.detail + "\n";
+    }
+  }
+  html += "<p>Layout audit: " + std::to_string(screensWithFindings) + " of " + std::to_string(entries.size()) +
+          " screens with findings (" + kLayoutAuditFile + ").</p>\n";
   for (const GalleryEntry& entry : entries) {
     html += "<h2>" + entry.name + "</h2>\n";
     for (const std::string& file : entry.files) html += figure(file);
+    if (entry.findings.empty()) continue;
+    html += "<ul class=\"findings\">\n";
+    for (const GalleryFinding& f : entry.findings) html += "<li>" + f.look + ": " + escaped(f.detail) + "</li>\n";
+    html += "</ul>\n";
   }
   html += "</body></html>\n";
-  std::ofstream out(directory / "index.html");
-  out << html;
-  if (!out) return Error("gallery", "cannot write " + (directory / "index.html").string());
+  for (const auto& [name, text] : {std::pair{"index.html", &html}, std::pair{kLayoutAuditFile, &audit}}) {
+    std::ofstream out(directory / name);
+    out << *text;
+    if (!out) return Error("gallery", "cannot write " + (directory / name).string());
+  }
   return {};
+}
+
+std::vector<GalleryFinding> auditScreen(const std::vector<const ui::View*>& windows, const std::string& look) {
+  std::vector<GalleryFinding> found;
+  for (const ui::View* window : windows) {
+    for (const ui::LayoutFinding& f : ui::layoutAudit(*window)) {
+      found.push_back({look, std::string(ui::layoutFindingKindName(f.kind)), withoutTabs(f.view),
+                       withoutTabs(ui::describe(f))});
+    }
+  }
+  return found;
+}
+
+void replaceFindings(std::vector<GalleryFinding>& findings, const std::string& look,
+                     std::vector<GalleryFinding> found) {
+  std::erase_if(findings, [&](const GalleryFinding& f) { return f.look == look; });
+  findings.insert(findings.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 }
 
 Result<std::vector<std::string>> writeGallery(const fs::path& directory, const ui::FreeTypeTextMeasurer& fonts,

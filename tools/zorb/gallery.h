@@ -2,7 +2,10 @@
 // (`zorb --png FILE --screen NAME`) and the sheet of all of them
 // (`zorb --png-gallery DIR`: every screen light and dark, at phone and
 // tablet size, with an index.html listing the pictures by name), so a person
-// can look at every screen and control in one place.
+// can look at every screen and control in one place. Each screen drawn for
+// the sheet is also gone over by the layout audit
+// (platform/ui/testing/layout_audit.h); index.html shows its findings under
+// the screen's pictures and layout-audit.tsv lists them all.
 //
 // Screens: the start screen, the shared controls, the control-menu rows,
 // the attachment tiles, the animated background, the banners, every
@@ -28,6 +31,7 @@
 
 namespace zorb::ui {
 class FreeTypeTextMeasurer;
+class View;
 }
 
 namespace zorb::tools {
@@ -49,11 +53,36 @@ Result<void> writeScreen(const std::string& name, const ScreenLook& look, const 
 Result<void> writeScreen(const GalleryScreen& screen, const ScreenLook& look, const ui::FreeTypeTextMeasurer& fonts,
                          const std::filesystem::path& file);
 
+// What the layout audit found on a screen drawn in one look; no field
+// holds a tab or a line break.
+struct GalleryFinding {
+  std::string look;    // the look's suffix ("phone-light", ...)
+  std::string kind;    // "text-cut", ... (ui::layoutFindingKindName)
+  std::string view;    // the view's identifier (ui::LayoutFinding::view)
+  std::string detail;  // the finding described, frames included
+  bool operator==(const GalleryFinding&) const = default;
+};
+
+// The audit's findings in `windows` (drawn over each other, the first at
+// the back; each audited on its own) in look `look`.
+std::vector<GalleryFinding> auditScreen(const std::vector<const ui::View*>& windows, const std::string& look);
+
+// Replaces the findings of `look` in `findings` with `found`: a state drawn
+// again in a look is listed once, as it was last drawn.
+void replaceFindings(std::vector<GalleryFinding>& findings, const std::string& look,
+                     std::vector<GalleryFinding> found);
+
 // Pictures already in the gallery's folder, drawn by a scene (scene.h).
 struct GalleryEntry {
   std::string name;
   std::vector<std::string> files;  // names inside the folder
+  std::vector<GalleryFinding> findings;
 };
+
+// The gallery folder's list of every finding: a line per finding of the
+// screen's name, the look, the kind, the view and the detail, separated by
+// tabs, in the index's order.
+inline constexpr const char* kLayoutAuditFile = "layout-audit.tsv";
 
 // The four looks of the gallery and the suffix of their file names
 // ("phone-light", ...).
@@ -69,7 +98,8 @@ Result<std::vector<GalleryEntry>> drawGalleryScreens(const std::filesystem::path
                                                      const ui::FreeTypeTextMeasurer& fonts,
                                                      const std::vector<GalleryScreen>& screens);
 
-// Writes `directory`/index.html listing `entries` in their order.
+// Writes `directory`/index.html listing `entries` in their order, each
+// with its findings, and `directory`/layout-audit.tsv.
 Result<void> writeGalleryIndex(const std::filesystem::path& directory, const std::vector<GalleryEntry>& entries);
 
 // Draws `screens` (every screen unless told) in both looks at both sizes

@@ -31,8 +31,9 @@ struct Listed {
   GalleryEntry entry;
 };
 
-// Reads a part's listing: per line its place, name and files, tab-separated.
-// A line that does not parse is left out of the index.
+// Reads a part's listing: per line its place, name and files, tab-separated,
+// or a finding of the entry above. A line that does not parse is left out of
+// the index.
 std::vector<Listed> readListing(const fs::path& file) {
   std::vector<Listed> listed;
   std::ifstream in(file);
@@ -45,6 +46,12 @@ std::vector<Listed> readListing(const fs::path& file) {
       fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
       if (tab == std::string::npos) break;
       start = tab + 1;
+    }
+    if (fields[0] == kListedFinding) {
+      if (fields.size() == 5 && !listed.empty()) {
+        listed.back().entry.findings.push_back({fields[1], fields[2], fields[3], fields[4]});
+      }
+      continue;
     }
     if (fields.size() < 2) continue;
     Listed item;

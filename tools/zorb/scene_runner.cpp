@@ -57,7 +57,7 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
     const ScreenScene& scene = scenes[next++];
     // Entries in the order the scene lists its states, whatever order it
     // reaches them in.
-    auto drawn = std::make_shared<std::map<std::string, std::vector<std::string>>>();
+    auto drawn = std::make_shared<std::map<std::string, GalleryEntry>>();
     SceneRun run;
     for (const GalleryLook& look : galleryLooks()) run.looks.push_back(look.look);
     run.prompt = request.prompt;
@@ -73,8 +73,9 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
       if (!states.count(state) || look >= galleryLooks().size()) return {};
       const std::string file = state + "-" + galleryLooks()[look].suffix + ".png";
       if (auto written = ui::writeLayeredPng(views, dir / file, renderOptions(fonts)); !written) return written.error();
-      auto& files = (*drawn)[state];
-      if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+      GalleryEntry& entry = (*drawn)[state];
+      if (std::find(entry.files.begin(), entry.files.end(), file) == entry.files.end()) entry.files.push_back(file);
+      replaceFindings(entry.findings, galleryLooks()[look].suffix, auditScreen(views, galleryLooks()[look].suffix));
       return {};
     };
     run.draw = [layers = run.drawLayers](const std::string& state, std::size_t look, const ui::View& view) {
@@ -89,7 +90,7 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
                 for (std::size_t position = 0; position < order.size(); ++position) {
                   auto it = drawn->find(order[position]);
                   if (it == drawn->end()) continue;
-                  self->entries.push_back({order[position], it->second});
+                  self->entries.push_back({order[position], it->second.files, it->second.findings});
                   self->entryOrder.push_back(galleryScreens().size() + sceneIndex * kStatesPerScene + position);
                 }
                 self->loop->async([self] { self->runNext(); });
@@ -108,7 +109,8 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
   }
 
   // The part's own gallery screens, then its listing: a line per entry of
-  // its place, its name and its files, separated by tabs.
+  // its place, its name and its files, separated by tabs, each followed by
+  // a line per finding (galleryPartListingName).
   void finishPart() {
     std::vector<GalleryScreen> screens;
     std::vector<std::size_t> screenOrder;
@@ -125,6 +127,9 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
       listing += std::to_string(order) + "\t" + entry.name;
       for (const std::string& file : entry.files) listing += "\t" + file;
       listing += "\n";
+      for (const GalleryFinding& f : entry.findings) {
+        listing += std::string(kListedFinding) + "\t" + f.look + "\t" + f.kind + "\t" + f.view + "\t" + f.detail + "\n";
+      }
       count += entry.files.size();
     };
     for (std::size_t i = 0; i < drawnScreens->size(); ++i) list(screenOrder[i], (*drawnScreens)[i]);
@@ -138,22 +143,9 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
   }
 
   void finishScenesOnly() {
-    std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Zorb screens</title>\n"
-                       "<style>body{font-family:sans-serif;margin:24px}figure{display:inline-block;margin:8px}"
-                       "img{height:480px;border:1px solid #ccc}figcaption{font-size:12px;text-align:center}"
-                       "</style></head><body>\n";
     std::size_t count = 0;
-    for (const GalleryEntry& entry : entries) {
-      html += "<h2>" + entry.name + "</h2>\n";
-      for (const std::string& file : entry.files) {
-        html += "<figure><img src=\"" + file + "\"><figcaption>" + file + "</figcaption></figure>\n";
-        ++count;
-      }
-    }
-    html += "</body></html>\n";
-    std::ofstream out(directory / "index.html");
-    out << html;
-    if (!out) return done(Error("gallery", "cannot write " + (directory / "index.html").string()));
+    for (const GalleryEntry& entry : entries) count += entry.files.size();
+    if (auto written = writeGalleryIndex(directory, entries); !written) return done(written.error());
     if (firstError) return done(*firstError);
     done(count);
   }

@@ -58,6 +58,10 @@ void drawGalleryPart(runtime::MainLoop& loop, const std::vector<ScreenScene>& sc
 // The listing's file name inside the gallery's folder.
 std::string galleryPartListingName(GalleryPart part);
 
+// The first field of a listing's line that holds a finding of the entry
+// above it; then its look, kind, view and detail (GalleryFinding).
+inline constexpr const char* kListedFinding = "finding";
+
 // Draws the states of `scene` alone, in the four looks, into `directory`
 // with an index.html of them. Answers the number of pictures written.
 void drawSceneGallery(runtime::MainLoop& loop, const ScreenScene& scene, ScreenRequest request,

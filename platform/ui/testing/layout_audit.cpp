@@ -23,6 +23,36 @@ constexpr double kSlack = 0.5;
 constexpr double kInvisibleAlpha = 0.01;
 // A fill at least this opaque hides the text under it.
 constexpr double kCoveringAlpha = 0.5;
+constexpr double kBlurringFraction = 0.2;
+
+// Whether `a` shows in `b` by more than rounding (zero-sized drawings:
+// whether they lie in it).
+bool meets(const Rect& a, const Rect& b) {
+  const Rect common = a.intersection(b);
+  if (common.isNull()) return false;
+  if (a.width() <= 0 || a.height() <= 0) return true;
+  return common.width() > kSlack && common.height() > kSlack;
+}
+
+// The last few views of a path that are not the declarative layer's
+// wrappers, enough to find the view in a dump of the tree.
+std::string shortPath(const std::string& path) {
+  constexpr std::size_t kShown = 4;
+  std::vector<std::string> kept;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    if (part.rfind("Modifier[", 0) != 0 && part.rfind("Component[", 0) != 0) kept.push_back(part);
+    start = end + 1;
+  }
+  std::string out = kept.size() > kShown ? "…" : "";
+  for (std::size_t i = kept.size() > kShown ? kept.size() - kShown : 0; i < kept.size(); ++i) {
+    out += (out.empty() ? "" : "/") + kept[i];
+  }
+  return out;
+}
 
 bool within(const Rect& inner, const Rect& outer) {
   return inner.minX() >= outer.minX() - kSlack && inner.minY() >= outer.minY() - kSlack &&
@@ -80,6 +110,11 @@ struct Place {
   std::string clipOwner;
   // Inside a scroll view: what lies beyond the root is scrolled away.
   bool scrolled = false;
+  // What of the root every clipping ancestor lets show, scroll views
+  // included: what draws nowhere in it is not seen at all.
+  Rect visible = Rect::infinite();
+  // Under a blur: a backdrop, its text not read as text.
+  bool blurred = false;
 };
 
 class Audit {
@@ -87,7 +122,9 @@ class Audit {
   explicit Audit(const View& root) : root_(root) {}
 
   std::vector<LayoutFinding> run() {
-    walk(root_, Place{root_.className()}, true);
+    Place top{root_.className()};
+    top.visible = root_.bounds();
+    walk(root_, top, true);
     findOverlaps();
     return std::move(findings_);
   }
@@ -106,9 +143,12 @@ class Audit {
     if (!isRoot && v.transform().determinant() == 0) return;
     place.alpha *= v.alpha();
     if (place.alpha < kInvisibleAlpha) return;
+    // A subtree drawn wholly where nothing shows (a page parked beside the
+    // screen, content scrolled or clipped away) is not seen.
+    if (!isRoot && !meets(v.superview()->convert(v.drawnExtent(), &root_), place.visible)) return;
     const std::size_t order = order_++;
     const Rect bounds{0, 0, v.bounds().width(), v.bounds().height()};
-    const Rect shown = drawnInRoot(v, bounds).intersection(place.clip);
+    const Rect shown = drawnInRoot(v, bounds).intersection(place.visible);
     if (!shown.isNull() && coversWhatIsBelow(v, place.alpha)) covers_.push_back({order, shown});
 
     if (auto* label = dynamic_cast<const Label*>(&v)) {
@@ -120,6 +160,7 @@ class Audit {
     }
 
     Place inner = place;
+    if (auto* node = dynamic_cast<const NodeView*>(&v); node && node->blurRadius > 0) inner.blurred = true;
     if (dynamic_cast<const ScrollView*>(&v)) {
       inner.clip = Rect::infinite();
       inner.clipOwner.clear();
@@ -128,6 +169,7 @@ class Audit {
       inner.clip = place.clip.intersection(drawnInRoot(v, bounds));
       inner.clipOwner = place.path;
     }
+    if (v.clipsToBounds()) inner.visible = place.visible.intersection(drawnInRoot(v, bounds));
     const auto& subviews = v.subviews();
     for (std::size_t i = 0; i < subviews.size(); ++i) {
       inner.path = place.path + "/" + subviews[i]->className() + "[" + std::to_string(i) + "]";
@@ -137,8 +179,10 @@ class Audit {
 
   static bool coversWhatIsBelow(const View& v, double alpha) {
     if (v.backgroundColor && v.backgroundColor->alpha() * alpha >= kCoveringAlpha) return true;
+    // A material blurs what lies behind it past reading from a fraction of
+    // its effect on (materials spread over 12 points and more).
     if (auto* effect = dynamic_cast<const VisualEffectView*>(&v)) {
-      return effect->effect && effect->effectFraction * alpha >= kCoveringAlpha;
+      return effect->effect && effect->effectFraction * alpha >= kBlurringFraction;
     }
     if (auto* shape = dynamic_cast<const ShapeView*>(&v)) {
       return shape->fillColor && shape->fillColor->alpha() * alpha >= kCoveringAlpha;
@@ -193,11 +237,17 @@ class Audit {
     return drawn;
   }
 
-  // Checks where the drawn text lies and keeps it for the overlap check.
+  // Checks where the drawn text lies and keeps what shows of it for the
+  // overlap check.
   void placeText(const View& v, const Place& place, DrawnText drawn) {
-    if (drawn.lines.empty()) return;
-    placeDrawing(v, place, drawn.text, drawn.extent);
-    texts_.push_back(std::move(drawn));
+    if (drawn.lines.empty() || !meets(drawn.extent, place.visible)) return;
+    placeDrawing(v, place, drawn.text, drawn.extent, false);
+    std::vector<Rect> shown;
+    for (const Rect& line : drawn.lines) {
+      if (meets(line, place.visible)) shown.push_back(line.intersection(place.visible));
+    }
+    drawn.lines = std::move(shown);
+    if (!place.blurred) texts_.push_back(std::move(drawn));
   }
 
   void auditImage(const ImageView& view, const Place& place) {
@@ -207,23 +257,36 @@ class Audit {
     if (drawn.isNull() || drawn.isEmpty()) return;
     const Rect area = drawnInRoot(view, drawn);
     const std::string& name = view.image()->name();
+    if (!meets(area, place.visible)) return;
     if (CairoContext::drawsMissingArtwork(*view.image())) {
-      report(LayoutFindingKind::missingArtwork, view, place, name, area, area);
+      report(LayoutFindingKind::missingArtwork, view, place, name, area, area,
+             view.image()->isSymbol() ? "symbol" : "asset");
     }
-    placeDrawing(view, place, name, area);
+    placeDrawing(view, place, name, area, true);
   }
 
-  void placeDrawing(const View& v, const Place& place, const std::string& content, const Rect& area) {
-    if (!place.scrolled && !within(area, root_.bounds())) {
+  // Reports a drawing that shows in part only: cut by the window's edge or
+  // by a clipping ancestor. An image larger than its limit along the way
+  // it is cut is a picture cropped to fill it, as meant.
+  void placeDrawing(const View& v, const Place& place, const std::string& content, const Rect& area, bool crops) {
+    auto cut = [crops](const Rect& area, const Rect& limit) {
+      if (within(area, limit)) return false;
+      if (!crops) return true;
+      const bool acrossX = area.minX() < limit.minX() - kSlack || area.maxX() > limit.maxX() + kSlack;
+      const bool acrossY = area.minY() < limit.minY() - kSlack || area.maxY() > limit.maxY() + kSlack;
+      return (acrossX && area.width() <= limit.width() + kSlack) || (acrossY && area.height() <= limit.height() + kSlack);
+    };
+    if (!place.clip.isInfinite() && cut(area, place.clip)) {
+      report(LayoutFindingKind::clippedByParent, v, place, content, area, place.clip, {}, place.clipOwner);
+    } else if (!place.scrolled && cut(area.intersection(place.clip), root_.bounds())) {
       report(LayoutFindingKind::outsideWindow, v, place, content, area, root_.bounds());
-    } else if (!place.clip.isInfinite() && !within(area, place.clip)) {
-      report(LayoutFindingKind::clippedByParent, v, place, content, area, place.clip, place.clipOwner);
     }
   }
 
   void report(LayoutFindingKind kind, const View& v, const Place& place, const std::string& content, const Rect& frame,
-              const Rect& limit, std::string other = {}) {
-    findings_.push_back({kind, identifier(v, content), place.path, content, frame, limit, std::move(other)});
+              const Rect& limit, std::string other = {}, std::string otherPath = {}) {
+    findings_.push_back(
+        {kind, identifier(v, content), place.path, content, frame, limit, std::move(other), std::move(otherPath)});
   }
 
   // Two texts overlap where their lines meet by more than a sliver and no
@@ -239,7 +302,8 @@ class Audit {
         if (a.text == b.text && within(a.extent, b.extent) && within(b.extent, a.extent)) continue;
         for (const Rect& meeting : meetings(a, b)) {
           if (covered(a.order, b.order, meeting)) continue;
-          findings_.push_back({LayoutFindingKind::textOverlap, b.view, b.path, b.text, b.extent, a.extent, a.view});
+          findings_.push_back(
+              {LayoutFindingKind::textOverlap, b.view, b.path, b.text, b.extent, a.extent, a.view, a.path});
           break;
         }
       }
@@ -292,12 +356,16 @@ std::string describe(const LayoutFinding& f) {
   std::string line = std::string(layoutFindingKindName(f.kind)) + " " + f.view + " at " + describeRect(f.frame);
   switch (f.kind) {
     case LayoutFindingKind::textCut: line += " in its bounds " + describeRect(f.limit); break;
-    case LayoutFindingKind::textOverlap: line += " over " + f.other + " at " + describeRect(f.limit); break;
+    case LayoutFindingKind::textOverlap:
+      line += " over " + f.other + " at " + describeRect(f.limit) + " (" + shortPath(f.otherPath) + ")";
+      break;
     case LayoutFindingKind::outsideWindow: line += " outside " + describeRect(f.limit); break;
-    case LayoutFindingKind::clippedByParent: line += " cut by " + f.other + " " + describeRect(f.limit); break;
-    case LayoutFindingKind::missingArtwork: break;
+    case LayoutFindingKind::clippedByParent:
+      line += " cut by " + shortPath(f.otherPath) + " " + describeRect(f.limit);
+      break;
+    case LayoutFindingKind::missingArtwork: line += " (a " + f.other + " without artwork)"; break;
   }
-  return line + " (" + f.path + ")";
+  return line + " (" + shortPath(f.path) + ")";
 }
 
 }  // namespace zorb::ui

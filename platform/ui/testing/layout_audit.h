@@ -5,7 +5,8 @@
 //   declares no truncation (a line limit with a truncating mode), or a text
 //   view whose laid-out text runs past its bottom;
 // - text overlapping other text: the drawn lines of two texts meet, and no
-//   filled view drawn between them covers the place they meet;
+//   filled view drawn between them covers the place they meet (text under a
+//   blur is a backdrop and overlaps nothing);
 // - a text or an image outside the window, or cut off by an ancestor that
 //   clips to its bounds;
 // - an image drawn as the missing-artwork stand-in (a symbol or asset
@@ -55,14 +56,18 @@ struct LayoutFinding {
   // In the root's coordinates: the overlapped text's lines, the clipping
   // ancestor's or the root's bounds, the label's bounds for cut text.
   Rect limit;
-  // Text overlap: the other text's identifier; clipping: the ancestor's path.
+  // Text overlap: the other text's identifier; missing artwork: "symbol"
+  // or "asset".
   std::string other;
+  // Text overlap: the other text's path; clipping: the ancestor's.
+  std::string otherPath;
 };
 
 // Findings in the order the views are drawn, overlaps last.
 std::vector<LayoutFinding> layoutAudit(const View& root);
 
-// One line: the kind, the view, the frames and the other party.
+// One line: the kind, the view, the frames, the other party, and the end of
+// the view's path without the declarative layer's wrapper views.
 std::string describe(const LayoutFinding& finding);
 
 }  // namespace zorb::ui

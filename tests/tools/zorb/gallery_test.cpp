@@ -53,10 +53,77 @@ std::string fileText(const fs::path& path) {
   return text.str();
 }
 
+// Splits a line at its tabs.
+std::vector<std::string> tabFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  return fields;
+}
+
+// A finding the layout audit may report: its screen, kind and view (a
+// trailing * takes any view starting so), and why it stays.
+struct AllowedFinding {
+  std::string screen, kind, view, reason;
+  bool matches(const std::string& s, const std::string& k, const std::string& v) const {
+    if (s != screen || k != kind) return false;
+    if (!view.empty() && view.back() == '*') return v.compare(0, view.size() - 1, view, 0, view.size() - 1) == 0;
+    return v == view;
+  }
+};
+
+// Every finding of the layout audit in `gallery` is in the allow list, and
+// index.html shows a list of findings for each screen that has any.
+void expectOnlyAllowedFindings(const fs::path& gallery) {
+  std::vector<AllowedFinding> allowed;
+  std::stringstream list(fileText(ZORB_LAYOUT_AUDIT_ALLOWED));
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty() || line.front() == '#') continue;
+    const auto fields = tabFields(line);
+    if (fields.size() != 4 || fields[3].empty()) {
+      ADD_FAILURE() << "an allowed finding is a screen, a kind, a view and a reason, separated by tabs: " << line;
+      continue;
+    }
+    allowed.push_back({fields[0], fields[1], fields[2], fields[3]});
+  }
+  ASSERT_FALSE(allowed.empty()) << "no allow list at " << ZORB_LAYOUT_AUDIT_ALLOWED;
+
+  std::set<std::string> screensWithFindings;
+  std::vector<bool> used(allowed.size(), false);
+  std::stringstream findings(fileText(gallery / "layout-audit.tsv"));
+  for (std::string line; std::getline(findings, line);) {
+    const auto f = tabFields(line);
+    ASSERT_EQ(f.size(), 5u) << line;
+    screensWithFindings.insert(f[0]);
+    bool listed = false;
+    for (std::size_t i = 0; i < allowed.size(); ++i) {
+      if (allowed[i].matches(f[0], f[2], f[3])) listed = used[i] = true;
+    }
+    EXPECT_TRUE(listed) << "the layout audit found on " << f[0] << " (" << f[1] << "): " << f[4]
+                        << "\nfix it, or allow it in " << ZORB_LAYOUT_AUDIT_ALLOWED << " with a reason:\n"
+                        << f[0] << "\t" << f[2] << "\t" << f[3] << "\t<reason>";
+  }
+  // Entries no finding needed: the defect may be fixed (a state reached
+  // while streaming may also show it in some runs only).
+  for (std::size_t i = 0; i < allowed.size(); ++i) {
+    if (!used[i]) std::printf("allowed but not found: %s %s %s\n", allowed[i].screen.c_str(), allowed[i].kind.c_str(),
+                              allowed[i].view.c_str());
+  }
+
+  const std::string html = fileText(gallery / "index.html");
+  std::size_t lists = 0;
+  for (std::size_t at = html.find("<ul class=\"findings\">"); at != std::string::npos;
+       at = html.find("<ul class=\"findings\">", at + 1)) {
+    ++lists;
+  }
+  EXPECT_EQ(lists, screensWithFindings.size());
+}
+
 // The program's own gallery, as `zorb --png-gallery DIR` draws it with its
 // worker processes, left in the build folder for people to look at: every
 // screen the program can draw is listed once, in the program's order, each
-// in the four looks at the looks' sizes.
+// in the four looks at the looks' sizes, and the layout audit of every
+// screen finds only what the allow list accepts.
 TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder) {
   const fs::path gallery = ZORB_GALLERY_DIR;
   const fs::path home = dir / "home";
@@ -108,6 +175,9 @@ TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder)
   // No part's listing is left behind.
   for (const auto& entry : fs::directory_iterator(gallery)) EXPECT_NE(entry.path().extension(), ".list");
 
+  // Its layout audit found nothing but what the allow list accepts.
+  expectOnlyAllowedFindings(gallery);
+
   // Light and dark differ.
   auto light = ui::readImageFile(gallery / "start-phone-light.png");
   auto dark = ui::readImageFile(gallery / "start-phone-dark.png");
@@ -128,6 +198,22 @@ TEST_F(GalleryTest, TheWriterListsTheScreensItDrawsAndTheEntriesItIsGiven) {
   const std::size_t drawn = html.find("<h2>drawn-elsewhere</h2>");
   EXPECT_TRUE(first < second && second < drawn && drawn != std::string::npos) << html;
   for (const std::string& file : *files) EXPECT_TRUE(fs::exists(dir / file)) << file;
+}
+
+// Findings show under their screen's pictures, as text, and in the list of
+// them all.
+TEST_F(GalleryTest, TheIndexShowsEachScreensFindingsAndTheListHoldsThemAll) {
+  fs::create_directories(dir);
+  const GalleryFinding cut{"phone-dark", "text-cut", "Label \"<b>\"", "text-cut Label \"<b>\" at {0, 0, 9, 9}"};
+  ASSERT_TRUE(writeGalleryIndex(dir, {{"clean", {"clean.png"}, {}}, {"broken", {"broken.png"}, {cut}}}).ok());
+  const std::string html = fileText(dir / "index.html");
+  const std::size_t broken = html.find("<h2>broken</h2>");
+  const std::size_t shown = html.find("<li>phone-dark: text-cut Label &quot;&lt;b&gt;&quot; at {0, 0, 9, 9}</li>");
+  EXPECT_TRUE(broken != std::string::npos && shown > broken && shown != std::string::npos) << html;
+  const std::size_t list = html.find("<ul");
+  EXPECT_TRUE(list > broken && html.find("<ul", list + 1) == std::string::npos) << "one list, the broken screen's";
+  EXPECT_EQ(fileText(dir / kLayoutAuditFile),
+            "broken\tphone-dark\ttext-cut\tLabel \"<b>\"\ttext-cut Label \"<b>\" at {0, 0, 9, 9}\n");
 }
 
 TEST_F(GalleryTest, TheStartScreenComesFirstAndEveryScreenHasItsOwnName) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/core/image.h"
+#include "platform/ui/declarative/node_view.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/scroll_view.h"
+#include "platform/ui/views/visual_effect_view.h"
 
 namespace zorb::ui {
 namespace {
@@ -73,6 +75,7 @@ TEST(LayoutAuditTest, TextOverTextIsAFindingUnlessAFillDrawnBetweenCoversIt) {
   ASSERT_EQ(kinds(findings), std::vector<std::string>{"text-overlap"});
   EXPECT_EQ(findings[0].view, "Label \"In front\"");
   EXPECT_EQ(findings[0].other, "Label \"Behind\"");
+  EXPECT_EQ(findings[0].otherPath, "View/Label[0]");
   EXPECT_TRUE(findings[0].frame.intersects(findings[0].limit));
 
   // A sheet over the first text hides it.
@@ -84,6 +87,16 @@ TEST(LayoutAuditTest, TextOverTextIsAFindingUnlessAFillDrawnBetweenCoversIt) {
   addLabel(*sheet, {20, 12, 150, 20}, "In front");
   EXPECT_TRUE(layoutAudit(*covered).empty());
 
+  // So does a material blurring it past reading.
+  auto blurred = makeRoot();
+  addLabel(*blurred, {10, 10, 150, 20}, "Behind");
+  auto material = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::regular, false});
+  material->setFrame({0, 0, 200, 200});
+  material->effectFraction = 0.3;
+  blurred->addSubview(material);
+  addLabel(*blurred, {20, 12, 150, 20}, "In front");
+  EXPECT_TRUE(layoutAudit(*blurred).empty());
+
   // A faint fill does not, and texts side by side or the same text drawn
   // twice in one place (a shadow) are no finding.
   sheet->backgroundColor = Color::white().withAlphaComponent(0.2);
@@ -94,6 +107,13 @@ TEST(LayoutAuditTest, TextOverTextIsAFindingUnlessAFillDrawnBetweenCoversIt) {
   addLabel(*apart, {10, 30, 60, 20}, "Below");
   addLabel(*apart, {100, 60, 60, 20}, "Twice");
   addLabel(*apart, {100, 60, 60, 20}, "Twice");
+  // A menu over a blurred backdrop.
+  auto backdrop = std::make_shared<NodeView>("Modifier");
+  backdrop->setFrame({0, 100, 200, 100});
+  backdrop->blurRadius = 8;
+  apart->addSubview(backdrop);
+  addLabel(*backdrop, {10, 10, 150, 20}, "Blurred");
+  addLabel(*apart, {20, 112, 150, 20}, "Menu item");
   EXPECT_TRUE(layoutAudit(*apart).empty());
 }
 
@@ -108,7 +128,7 @@ TEST(LayoutAuditTest, TextAndImagesBeyondTheWindowOrAClippingParentAreFindings) 
   ASSERT_EQ(kinds(findings), (std::vector<std::string>{"outside-window", "clipped-by-parent"}));
   EXPECT_EQ(findings[0].limit, (Rect{0, 0, 200, 200}));
   EXPECT_EQ(findings[1].view, "ImageView xmark");
-  EXPECT_EQ(findings[1].other, "View/View[1]");
+  EXPECT_EQ(findings[1].otherPath, "View/View[1]");
   EXPECT_EQ(findings[1].frame, (Rect{90, 110, 40, 40}));
   EXPECT_EQ(findings[1].limit, (Rect{20, 100, 100, 60}));
 
@@ -134,6 +154,21 @@ TEST(LayoutAuditTest, HiddenTransparentAndScrolledAwayViewsAreNoFindings) {
   root->addSubview(list);
   addLabel(*list, {10, 10, 180, 20}, "Scrolled above");
   list->setContentOffset({0, 80});
+  // A page parked beside the window, moved in by its owner when shown, and
+  // a row folded away inside a clipping parent of no height.
+  auto parked = View::make({200, 0, 200, 200});
+  root->addSubview(parked);
+  addLabel(*parked, {10, 10, 180, 20}, "Next page");
+  auto folded = View::make({0, 60, 200, 0});
+  folded->setClipsToBounds(true);
+  root->addSubview(folded);
+  addLabel(*folded, {10, 0, 180, 20}, "Folded");
+  // A picture cropped to fill its card, and one filling the window.
+  auto card = View::make({0, 120, 100, 60});
+  card->setClipsToBounds(true);
+  root->addSubview(card);
+  addImage(*card, {-20, 0, 140, 60}, Image::fromPixels(PixelBuffer(4, 4)));
+  addImage(*root, {-50, -50, 300, 300}, Image::fromPixels(PixelBuffer(4, 4)));
   EXPECT_TRUE(layoutAudit(*root).empty()) << describe(layoutAudit(*root).front());
 }
 
@@ -157,6 +192,7 @@ TEST(LayoutAuditTest, ImagesDrawnAsTheMissingArtworkStandInAreFindings) {
         << c.name;
     if (!findings.empty()) {
       EXPECT_EQ(findings[0].text, c.image.name());
+      EXPECT_EQ(findings[0].other, c.image.isSymbol() ? "symbol" : "asset");
     }
   }
 }
