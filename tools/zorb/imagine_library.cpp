@@ -62,7 +62,7 @@ runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& fini
     co_return 1;
   }
   run.app->imageEngine().manager().dismissToFeed.send({});
-  auto* tile = static_cast<ui::View*>(nullptr);
+  ui::View* tile = nullptr;
   if (!co_await run.waitUntil(
           [&] {
             for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"))) {
@@ -93,6 +93,12 @@ runtime::Task<bool> waitForLibrary(Done done, runtime::Clock::Duration limit) {
   co_return true;
 }
 
+// One share of `item` to `destination` through the media share sheet's
+// actions over the app's engine and backend, recording what the system is
+// asked. The app itself hands a viewer's share to the system's sheet and
+// presents no media share sheet yet, so the actions and what they reach
+// (the system's records, the photo library, the short-video kit, the
+// Instagram hand-off) are made here.
 runtime::Task<int> share(runtime::MainLoop* loop, ImageGenerationManager* manager,
                          std::shared_ptr<backend::ZorbBackendProtocol> api, LumoraImage item,
                          std::string destination, fs::path work) {

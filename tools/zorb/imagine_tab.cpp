@@ -2,13 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "app/conversation/cells/kit/zb_button.h"
 #include "app/conversation/container/chat_view_controller.h"
 #include "app/imagegen/engine/image_generation_manager.h"
-#include "app/conversation/cells/kit/zb_button.h"
 #include "app/imagegen/feed/image_picker_container_view_controller.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/image_engine.h"
