@@ -44,8 +44,8 @@ constexpr auto kShareSettle = 300ms;
 
 // The saved-media library through the input bar's library button (shown
 // once a picture is saved), drawn in the dark looks (the library is always
-// dark), then closed; the feed's tiles of the pictures (the saved one with
-// its heart) in every look.
+// dark), then closed; the feed scrolled down to the prompt's tiles in
+// every look.
 runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& finished, std::string dir) {
   auto fail = [](const std::string& what) {
     TerminalText(stderr).print("zorb: imagine: " + what + "\n");
@@ -62,18 +62,27 @@ runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& fini
     co_return 1;
   }
   run.app->imageEngine().manager().dismissToFeed.send({});
-  ui::View* tile = nullptr;
-  if (!co_await run.waitUntil(
-          [&] {
-            for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"))) {
-              auto* shown = static_cast<imagegen::LumoraImageView*>(view);
-              if (shown->image() && shown->image()->imageURL == finished.front().imageURL && run.hands->isVisible(*view)) tile = view;
-            }
-            return run.hands->findVisible(ui::byType("LumoraLibraryView")) == nullptr && tile;
-          },
-          10s)) {
-    co_return fail("the feed does not show the pictures again");
+  if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byType("LumoraLibraryView")) == nullptr; }, 10s)) {
+    co_return fail("the library did not close");
   }
+  // The person scrolls the feed down to the saved picture's tile.
+  auto tileShown = [&] {
+    const ui::Rect screen = run.app->window().bounds();
+    for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"))) {
+      auto* tile = static_cast<imagegen::LumoraImageView*>(view);
+      if (tile->image() && tile->image()->imageURL == finished.front().imageURL && run.hands->isVisible(*view) &&
+          screen.contains(run.hands->frameInWindow(*view))) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (int drag = 0; drag < 12 && !tileShown(); ++drag) {
+    const ui::Rect screen = run.app->window().bounds();
+    run.hands->drag({screen.midX(), screen.midY() + 150}, {0, -300});
+    co_await run.waitUntil([] { return false; }, 200ms);
+  }
+  if (!tileShown()) co_return fail("the feed does not show the saved picture");
   co_return co_await drawImagineLooks(
       run, dir, [](const std::string& look) { return "tiles-" + look + ".png"; }, 2);
 }

@@ -2,9 +2,9 @@
 // made (and, with --save, saved) pictures,
 //   --png-library DIR  taps the input bar's library button and draws the
 //                      app's saved-media library (phone and tablet; it is
-//                      always dark), then, closed again, the feed's tiles of
-//                      the pictures (phone and tablet, light and dark) into
-//                      DIR, printing "wrote: FILE" for each;
+//                      always dark), then, closed again, the feed scrolled
+//                      to the prompt's tiles (phone and tablet, light and
+//                      dark) into DIR, printing "wrote: FILE" for each;
 //   --share DEST       runs one share of the first picture to DEST (vane,
 //                      instagram, tiktok, copy or more) against the signed-in
 //                      backend and prints what the system recorded: the
