@@ -12,12 +12,13 @@
 //     is carried on;
 //   - the markdown block before it is closed by the line after it: no fence
 //     or raw HTML block still open, no list that the next line (a marker)
-//     could continue, no heading (the spacing of a heading depends on the
-//     block before it); a list may go on with a bullet item, which starts
+//     could continue; a list may go on with a bullet item, which starts
 //     an item of its own (the items of an unordered list render alike in
 //     one list or in two, and an ordered list ends before it);
 //   - the line after it starts with a character that is not white space,
 //     "$" or "<".
+// A heading's spacing depends on whether the block before it is a heading:
+// a piece after a head that ends with one is parsed after an empty heading.
 // The head is preprocessed, parsed and rendered once, a piece at a time, and
 // kept as the running join of its blocks. Each version renders only its tail
 // and joins the tail's blocks onto the head with the merge algebra of
@@ -95,6 +96,13 @@ class IncrementalRenderer {
     std::string text;
     ReferenceLabels defines;
   };
+  // A table the head ends with, whose rows may go on: its header and
+  // delimiter lines as preprocessed (what a piece of further rows is parsed
+  // after), and its components so far. The head's blocks end before it.
+  struct OpenTable {
+    std::string lead;
+    ComponentList headers, rows;
+  };
   // The head as it was before one of its pieces settled, and the labels
   // that piece may use.
   struct Mark {
@@ -102,7 +110,8 @@ class IncrementalRenderer {
     MarkdownPreprocessor::Carry carry;
     std::optional<ViewHierarchy> blocks;
     ComponentList components;
-    bool hasText = false, endsWithList = false;
+    bool hasText = false, endsWithList = false, endsWithHeading = false;
+    std::optional<OpenTable> table;
     std::size_t definingPieces = 0;
     ReferenceLabels used;
   };
@@ -116,6 +125,8 @@ class IncrementalRenderer {
     ComponentList components;
     bool hasText = false;                 // its text is not empty once preprocessed and trimmed
     bool endsWithList = false;
+    bool endsWithHeading = false;  // its last block is a heading
+    std::optional<OpenTable> table;
     std::size_t triedUpTo = 0;  // cuts up to here were tried from this head and did not settle
     // Cuts up to here cannot settle: the piece from the head on uses a
     // label that the text defines there.
@@ -141,11 +152,17 @@ class IncrementalRenderer {
   // Takes the head back to before its first piece that may use one of
   // `labels`; false when none does.
   bool rollBack(const ReferenceLabels& labels);
+  // What a piece after the head is parsed after, as the head ends: the
+  // open table's lead, an empty heading after a heading, or nothing.
+  std::string_view lead() const;
   // `prepared` parsed after the head's pieces that may define a label it
-  // uses; its own blocks rendered.
-  // `parsedAlone`, when given, is `prepared` parsed on its own.
+  // uses, and after lead(); its own blocks rendered (after an open table,
+  // the first is that table with the piece's rows only).
+  // `parsedAlone`, when given, is lead() and `prepared` parsed on their own.
   std::vector<ViewHierarchy> renderPiece(std::string prepared, const ReferenceLabels& used,
                                          const markup::Markup* parsedAlone) const;
+  // The open table's block with `more` rows after its own.
+  ViewHierarchy tableBlock(const ViewHierarchy& more) const;
   ComponentList renderWhole(std::string_view text) const;
 
   RendererConfiguration configuration_;
