@@ -392,8 +392,6 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     }
   }
   ReferenceLabels defined = ReferenceLabels::defined(prepared);
-  // After a table's rows, a line that reads as a definition is a row.
-  if (head_.table && !defined.empty()) return Settled::no;
   if (ReferenceLabels fresh = defined.without(head_.defined); head_.used.intersects(fresh)) {
     stale = std::move(fresh);
     return Settled::headIsStale;
@@ -439,10 +437,12 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   std::optional<DefiningPiece> definingPiece;
   std::optional<ReferenceLabels> defines;
   if (!defined.empty()) {
-    if (const Definitions definitions = definitionsOf(prepared); !definitions.empty()) {
+    // As parsed after the lead: after a table's rows, a line that reads as
+    // a definition is a row.
+    if (const Definitions definitions = definitionsOf(parsed); !definitions.empty()) {
       defines.emplace();
       for (const auto& entry : definitions) defines->addKey(entry.first);
-      definingPiece = DefiningPiece{definitionBlocks(prepared, definitions), *defines};
+      definingPiece = DefiningPiece{definitionBlocks(parsed, definitions), *defines};
     }
   }
   const bool hasText = !prepared.empty();

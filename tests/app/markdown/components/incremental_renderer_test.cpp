@@ -204,6 +204,16 @@ TEST(IncrementalRendererTest, ATableSettlesRowByRowAndHeadingsSettle) {
   const std::string after = text + "\nAfter the table.\n\nEnd";
   EXPECT_EQ(firstDifference(renderer.render(after), whole(after, s)), "");
   EXPECT_EQ(renderer.settledLength(), after.find("End")) << "the table closes";
+
+  // A row that uses a label defined after the table, and a row that reads
+  // as a definition: the head settles past both once the definition comes.
+  const std::string defined = "| A |\n|---|\n| [zlib] |\n| [x]: /row |\n| b |\n\nText.\n\n[zlib]: /z\n\nSee [x].\n\nEnd";
+  IncrementalRenderer again(RendererConfiguration::shared(), s);
+  for (std::size_t end = 1; end <= defined.size(); ++end) {
+    const std::string version = defined.substr(0, end);
+    ASSERT_EQ(firstDifference(again.render(version), whole(version, s)), "") << "at " << end;
+  }
+  EXPECT_EQ(again.settledLength(), defined.find("End"));
 }
 
 TEST(IncrementalRendererTest, ALateDefinitionReRendersTheHeadThatUsesIt) {
