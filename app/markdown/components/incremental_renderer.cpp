@@ -97,6 +97,28 @@ void appendRows(ComponentList& rows, const ComponentList& more, bool share) {
   }
 }
 
+// Whether the line before the one beginning at `at` may end a block of its
+// own whatever line follows: an ATX heading, or a line of one of "=", "-",
+// "*" and "_" (a setext heading's underline or a thematic break). settle()
+// checks what it ends as parsed.
+bool mayEndBlock(std::string_view text, std::size_t at) {
+  if (at < 2 || text[at - 1] != '\n') return false;
+  const std::size_t before = text.rfind('\n', at - 2);
+  std::string_view line = text.substr(before == std::string_view::npos ? 0 : before + 1);
+  line = line.substr(0, line.find('\n'));
+  const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+  if (indent > 3) return false;
+  line.remove_prefix(indent);
+  if (line.empty()) return false;
+  if (line[0] == '#') {
+    const std::size_t hashes = std::min(line.find_first_not_of('#'), line.size());
+    return hashes <= 6 && (hashes == line.size() || line[hashes] == ' ' || line[hashes] == '\t');
+  }
+  if (std::string_view("=-*_").find(line[0]) == std::string_view::npos) return false;
+  const char marks[] = {' ', '\t', line[0]};
+  return line.find_first_not_of(std::string_view(marks, 3)) == std::string_view::npos;
+}
+
 // Closes off a settled piece parsed before another one: an HTML block of its
 // own, which ends every block before it (the piece ends in a blank line and
 // leaves nothing open) and renders nothing of the other piece.
@@ -321,14 +343,15 @@ bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {
   // What the text after the head may define, found once for every cut.
   const auto later = ReferenceLabels::definedAnywhere(text, head_.text.size());
   // Cuts inside a fence, as the raw text shows it, are not worth trying.
-  bool fenceOpen = false;
+  bool fenceOpen = false, fenceClosed = false;  // the line before closed a fence
   std::size_t fenceIndent = 0;
   for (std::size_t lineStart = head_.text.size(); lineStart < text.size();) {
     // A cut after a blank line, or before a bullet item (see settle).
     if (!fenceOpen && lineStart > head_.text.size() && lineStart > head_.triedUpTo && lineStart > head_.waitFor &&
         lineStart >= 2 && text[lineStart - 1] == '\n' &&
         ((text[lineStart - 2] == '\n' && mayFollowCut(text[lineStart])) || opensBulletItem(text, lineStart) ||
-         continuesTable(text, lineStart))) {
+         continuesTable(text, lineStart) ||
+         ((fenceClosed || mayEndBlock(text, lineStart)) && mayFollowCut(text[lineStart])))) {
       auto after = std::lower_bound(later.begin(), later.end(), lineStart,
                                     [](const auto& definition, std::size_t at) { return definition.first < at; });
       ReferenceLabels stale;
@@ -348,8 +371,10 @@ bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {
     if (lineEnd == std::string_view::npos) break;
     const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
     const std::size_t indent = std::min(line.find_first_not_of(" \t"), line.size());
+    fenceClosed = false;
     if (line.substr(indent).starts_with("```")) {
       fenceOpen = !fenceOpen;
+      fenceClosed = !fenceOpen;
       fenceIndent = indent;
     } else if (fenceOpen && indent < fenceIndent) {
       fenceOpen = false;
@@ -370,13 +395,12 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   std::string prepared = std::move(piece.text);
   if (!head_.hasText) trimStart(prepared);
   // A piece ends in a blank line, in a list that the bullet item after it
-  // continues or follows, or in a table that the row after it continues.
+  // continues or follows, in a table that the row after it continues, or
+  // in a block that its last line closes (see closedOnItsLastLine).
   const bool beforeItem = opensBulletItem(text, cut);
   const bool beforeRow = continuesTable(text, cut);
   const bool blankLine = prepared.ends_with("\n\n");
-  if (!prepared.empty() && !blankLine && !((beforeItem || beforeRow) && prepared.ends_with('\n'))) {
-    return Settled::no;
-  }
+  if (!prepared.empty() && !blankLine && !prepared.ends_with('\n')) return Settled::no;
 
   // A label the piece uses, not defined by the head, may still be defined
   // by the text after it: no cut before that definition settles.
@@ -415,9 +439,23 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     endsWithHeading = last.kind() == markup::NodeKind::Heading;
     opensTable = beforeRow && !blankLine && last.kind() == markup::NodeKind::Table;
   }
-  if (endsWithList ? mayStartListItem(text[cut]) && !beforeItem : !prepared.empty() && !blankLine && !opensTable) {
-    return Settled::no;
+  if (!prepared.empty() && !blankLine) {
+    // Without a blank line, the piece ends in a list that a bullet item
+    // follows, in a table that a row continues, or in a heading, thematic
+    // break or code block (a fence closed, as the probe showed) on its last
+    // line, which the line after it cannot continue.
+    bool ends = count == 0 ? beforeItem && endsWithList : opensTable || (endsWithList && beforeItem);
+    if (count > 0 && !ends && !endsWithList) {
+      const markup::Markup last = document.child(count - 1);
+      const markup::NodeKind kind = last.kind();
+      const std::optional<markup::SourceRange> range = last.range();
+      ends = (kind == markup::NodeKind::Heading || kind == markup::NodeKind::ThematicBreak ||
+              kind == markup::NodeKind::CodeBlock) &&
+             range && range->upperBound.line == static_cast<int>(std::count(parsed.begin(), parsed.end(), '\n'));
+    }
+    if (!ends) return Settled::no;
   }
+  if (endsWithList && mayStartListItem(text[cut]) && !beforeItem) return Settled::no;
   // The lead of a table left open: its header and delimiter lines.
   std::string tableLead;
   if (opensTable && !(count == 1 && head_.table)) {

@@ -3,9 +3,10 @@
 // (ContentLoader::render), at a cost that follows the part of the text still
 // changing rather than the whole text.
 //
-// The text is cut after blank lines, and before the items of bullet lists,
-// into a settled head and an open tail. A cut settles when nothing that can
-// follow it changes what comes before it:
+// The text is cut after blank lines, before the items of bullet lists and
+// the rows of tables, and after the lines that close a heading, a thematic
+// break or a fence, into a settled head and an open tail. A cut settles when
+// nothing that can follow it changes what comes before it:
 //   - the preprocessor leaves nothing open across it (no tag, code span or
 //     fence, display formula, "$$", LaTeX environment or chart fence; see
 //     MarkdownPreprocessor::preprocessPiece), and what it decided about tags
@@ -14,11 +15,17 @@
 //     or raw HTML block still open, no list that the next line (a marker)
 //     could continue; a list may go on with a bullet item, which starts
 //     an item of its own (the items of an unordered list render alike in
-//     one list or in two, and an ordered list ends before it);
+//     one list or in two, and an ordered list ends before it); without a
+//     blank line, only a block closed on the piece's last line, or a table
+//     that the next row continues;
 //   - the line after it starts with a character that is not white space,
 //     "$" or "<".
 // A heading's spacing depends on whether the block before it is a heading:
 // a piece after a head that ends with one is parsed after an empty heading.
+// A table's rows render each on its own, after the header that gives their
+// number of cells: a head may end in a table still open, kept apart from its
+// blocks with its header and delimiter lines, after which the next piece
+// (and the tail) is parsed; the rows it begins with join the table's.
 // The head is preprocessed, parsed and rendered once, a piece at a time, and
 // kept as the running join of its blocks. Each version renders only its tail
 // and joins the tail's blocks onto the head with the merge algebra of

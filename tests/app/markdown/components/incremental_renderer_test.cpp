@@ -111,6 +111,10 @@ TEST(IncrementalRendererTest, StreamedEdgeCasesRenderAsTheirWholeText) {
        "| X |\n|---|\n| [ref] |\n| [ref]: /not-a-definition |\n| y |\nEnd.\n\n[ref]: /ref\n"},
       {"a table first and a table right after a paragraph",
        "| A |\n|---|\n| 1 |\n| 2 |\n\nText\n| B | C |\n|---|---|\n| 3 | 4 |\n| 5 | 6 |\n- item\n"},
+      {"blocks closed on their own line, without a blank line after",
+       "Para\n## Heading\nText under it\n```sh\nls\n```\nAfter the fence\n***\nAfter the break\nTitle\n===\nUnder it\n"
+       "- item\n## Out of the list\n> quote\n# \n## Refs\n[a]: /x\n\"Title\"\nSee [a].\n#hashtag\n####### seven\n"
+       "    ```\n    indented\n    ```\nlazy\n---\n- a\n---\nEnd\n"},
       {"a setext underline arriving late", "Intro.\n\nA title\nstill the title\n---\n\nText.\n\nMore\n===\n\nEnd.\n"},
       {"a link defined at the end", "See [the docs] and [x1].\n\nMore text here.\n\n[the docs]: https://example.com\n"},
       {"a display formula right before code", "$$\nx^2\n$$\n\n```sh\nls\n```\n\n$$\ny\n$$\n\n`a` and b.\n"},
@@ -214,6 +218,29 @@ TEST(IncrementalRendererTest, ATableSettlesRowByRowAndHeadingsSettle) {
     ASSERT_EQ(firstDifference(again.render(version), whole(version, s)), "") << "at " << end;
   }
   EXPECT_EQ(again.settledLength(), defined.find("End"));
+}
+
+TEST(IncrementalRendererTest, BlocksClosedOnTheirLastLineSettleBeforeTheLineAfterThem) {
+  const struct {
+    std::string text, tail;  // the tail left unsettled
+  } cases[] = {
+      {"Intro.\n\n## License\nBy contributing you agree", "By contributing you agree"},
+      {"Intro.\n\n```cmake\nadd_subdirectory(x)\n```\nEither way, link", "Either way, link"},
+      {"Intro.\n\nTitle\n=====\nUnder the title", "Under the title"},
+      {"Intro.\n\n***\nAfter the break", "After the break"},
+      {"Intro.\n\n| A |\n|---|\n| 1 |\n| 2 |\n| 3", "| 3"},
+      {"Intro.\n\nPara\n## H\nText", "Text"},
+      {"Intro.\n\n- a\n## H\n", "- a\n## H\n"},
+  };
+  const RendererServices s = services(true);
+  for (const auto& c : cases) {
+    IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+    for (std::size_t end = 1; end <= c.text.size(); ++end) {
+      const std::string version = c.text.substr(0, end);
+      ASSERT_EQ(firstDifference(renderer.render(version), whole(version, s)), "") << c.text << " at " << end;
+    }
+    EXPECT_EQ(c.text.substr(renderer.settledLength()), c.tail) << c.text;
+  }
 }
 
 TEST(IncrementalRendererTest, ALateDefinitionReRendersTheHeadThatUsesIt) {
