@@ -245,7 +245,9 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     return render(text, 0, true);
   }
 
-  const ReferenceLabels used = ReferenceLabels::used(prepared);
+  // The labels the tail uses matter only to put the pieces that define
+  // them before it.
+  const ReferenceLabels used = head_.definingPieces.empty() ? ReferenceLabels() : ReferenceLabels::used(prepared);
   std::vector<ViewHierarchy> blocks = renderPiece(std::move(prepared), used, nullptr);
   // The open table goes on with the rows the tail begins with.
   if (head_.table) {
@@ -309,6 +311,17 @@ std::vector<ViewHierarchy> IncrementalRenderer::renderPiece(std::string prepared
     }
     if (skipHeading) {
       skipHeading = false;
+      continue;
+    }
+    if (blocks.empty() && head_.table && child.kind() == markup::NodeKind::Table) {
+      // The open table's rows only (its header is the head's): see
+      // tableBlock.
+      ComponentList rows;
+      for (const markup::Markup& part : child.children()) {
+        if (part.kind() != markup::NodeKind::TableBody) continue;
+        for (const markup::Markup& row : part.children()) rows.append(renderer.visit(row).flattenedComponents());
+      }
+      blocks.push_back(ViewHierarchy::single(component::Table{ComponentList(), std::move(rows)}));
       continue;
     }
     blocks.push_back(renderer.visit(child));
