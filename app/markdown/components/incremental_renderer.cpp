@@ -204,7 +204,7 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     head_ = Head{};
     gates_ = gates;
   }
-  if (!advance(text)) {
+  if (!behindLastPiece_ && !advance(text)) {
     head_ = Head{};
     return renderWhole(text);
   }
@@ -228,9 +228,12 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     const std::size_t start = prepared.find_first_not_of('\n');
     if (start == std::string::npos || prepared[start] == ' ' || prepared[start] == '\t' ||
         (head_.endsWithList && mayStartListItem(prepared[start]) && !opensBulletItemOnceRewritten(prepared, start))) {
-      // The head stays: it does not depend on the text after it, which a
-      // later version carries on.
-      return renderWhole(text);
+      // The head does not depend on the text after it, which a later
+      // version carries on, but the tail cannot yet join it: this version
+      // is rendered from the head as it was before its last piece, whose
+      // first line joins what comes before it, with that piece in the tail.
+      if (behindLastPiece_ || head_.marks.empty()) return renderWhole(text);
+      return renderBehindLastPiece(text);
     }
   }
   if (const ReferenceLabels fresh = ReferenceLabels::defined(prepared).without(head_.defined);
@@ -238,6 +241,7 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     // The tail may define a label that the head was rendered without: the
     // head settles again from its first piece that uses it, now seeing the
     // tail (see settle), unless it just did.
+    if (behindLastPiece_) return renderWhole(text);
     if (restarted || !rollBack(fresh)) {
       head_ = Head{};
       if (restarted) return renderWhole(text);
@@ -261,6 +265,31 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
   ViewHierarchy all = *head_.blocks;
   for (ViewHierarchy& block : blocks) all = ViewHierarchy::joined(std::move(all), std::move(block));
   return std::move(all).flattenedComponents(head_.components);
+}
+
+ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) {
+  // The head's state is swapped with that of its last mark for the render
+  // and back after it: nothing settles meanwhile, and the head's shared
+  // texts are not added to.
+  Mark& mark = head_.marks.back();
+  auto swapState = [&] {
+    std::swap(head_.carry, mark.carry);
+    std::swap(head_.blocks, mark.blocks);
+    std::swap(head_.components, mark.components);
+    std::swap(head_.hasText, mark.hasText);
+    std::swap(head_.endsWithList, mark.endsWithList);
+    std::swap(head_.endsWithHeading, mark.endsWithHeading);
+    std::swap(head_.table, mark.table);
+  };
+  const std::string lastPiece = head_.text.substr(mark.textSize);
+  head_.text.resize(mark.textSize);
+  swapState();
+  behindLastPiece_ = true;
+  ComponentList components = render(text, 0, false);
+  behindLastPiece_ = false;
+  swapState();
+  head_.text.append(lastPiece);
+  return components;
 }
 
 std::string_view IncrementalRenderer::lead() const {
@@ -333,6 +362,11 @@ bool IncrementalRenderer::rollBack(const ReferenceLabels& labels) {
   auto first = std::find_if(head_.marks.begin(), head_.marks.end(),
                             [&](const Mark& mark) { return mark.used.intersects(labels); });
   if (first == head_.marks.end()) return false;
+  restore(first);
+  return true;
+}
+
+void IncrementalRenderer::restore(std::vector<Mark>::iterator first) {
   for (auto it = first; it != head_.marks.end(); ++it) head_.used.subtract(it->used);
   Mark& mark = *first;
   head_.text.resize(mark.textSize);
@@ -349,7 +383,6 @@ bool IncrementalRenderer::rollBack(const ReferenceLabels& labels) {
   head_.triedUpTo = mark.textSize;
   head_.waitFor = 0;
   head_.marks.erase(first, head_.marks.end());
-  return true;
 }
 
 bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {
@@ -359,7 +392,8 @@ bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {
   bool fenceOpen = false, fenceClosed = false;  // the line before closed a fence
   std::size_t fenceIndent = 0;
   for (std::size_t lineStart = head_.text.size(); lineStart < text.size();) {
-    // A cut after a blank line, or before a bullet item (see settle).
+    // A cut after a blank line, before a bullet item or a table's row, or
+    // after a line that may close a block (see settle).
     if (!fenceOpen && lineStart > head_.text.size() && lineStart > head_.triedUpTo && lineStart > head_.waitFor &&
         lineStart >= 2 && text[lineStart - 1] == '\n' &&
         ((text[lineStart - 2] == '\n' && mayFollowCut(text[lineStart])) || opensBulletItem(text, lineStart) ||
@@ -407,9 +441,8 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   if (!piece.settles || !piece.consistent) return Settled::no;
   std::string prepared = std::move(piece.text);
   if (!head_.hasText) trimStart(prepared);
-  // A piece ends in a blank line, in a list that the bullet item after it
-  // continues or follows, in a table that the row after it continues, or
-  // in a block that its last line closes (see closedOnItsLastLine).
+  // A piece ends in a blank line or at least in a line feed (what it may
+  // end in without a blank line is checked once it is parsed).
   const bool beforeItem = opensBulletItem(text, cut);
   const bool beforeRow = continuesTable(text, cut);
   const bool blankLine = prepared.ends_with("\n\n");

@@ -159,6 +159,11 @@ class IncrementalRenderer {
   // Takes the head back to before its first piece that may use one of
   // `labels`; false when none does.
   bool rollBack(const ReferenceLabels& labels);
+  // Takes the head back to before the piece of `first`.
+  void restore(std::vector<Mark>::iterator first);
+  // `text` rendered from the head as it was before its last piece (not
+  // settling anything).
+  ComponentList renderBehindLastPiece(std::string_view text);
   // What a piece after the head is parsed after, as the head ends: the
   // open table's lead, an empty heading after a heading, or nothing.
   std::string_view lead() const;
@@ -176,6 +181,7 @@ class IncrementalRenderer {
   RendererServices services_;
   std::optional<std::array<bool, kGates>> gates_;
   Head head_;
+  bool behindLastPiece_ = false;  // within renderBehindLastPiece
 };
 
 }  // namespace zorb::markdown
