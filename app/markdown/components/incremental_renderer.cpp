@@ -383,6 +383,12 @@ void IncrementalRenderer::restore(std::vector<Mark>::iterator first) {
   head_.triedUpTo = mark.textSize;
   head_.waitFor = 0;
   head_.marks.erase(first, head_.marks.end());
+  // The open text the head goes back to shares storage that the head went
+  // on filling: sharing it again would start a store twice as large as the
+  // last, at every going back. A copy of its own starts anew.
+  if (head_.blocks) {
+    if (ui::AttributedString* open = head_.blocks->mutableTrailingText()) *open = open->substring({0, open->length()});
+  }
 }
 
 bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {

@@ -34,6 +34,10 @@
 // components are kept apart, in a part of the list that every version's
 // list shares.)
 //
+// A tail whose first line cannot yet join the head (it may still continue
+// the head's last list item) renders with the head's last piece, from the
+// head as it was before that piece.
+//
 // A text that does not extend the head, or a change of a feature gate the
 // pipeline reads, starts a new head.
 //

@@ -285,6 +285,29 @@ TEST(IncrementalRendererTest, ALateDefinitionReRendersFromTheFirstPieceThatUsesI
   EXPECT_EQ(renderer.settledLength(), text.find("End"));
 }
 
+// A changelog whose every section defines the label it uses, after using
+// it: each definition takes the head back to the section's first piece. The
+// head's texts, shared with every version, must not grow their storage at
+// each of these (it once doubled, and ran out of memory within 40
+// sections).
+TEST(IncrementalRendererTest, ADefinitionAfterEverySectionTakesTheHeadBackEveryTime) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) {
+    const std::string n = std::to_string(i);
+    text += "## Version " + n + "\n\n- fix by [c" + n + "]\n- more text here\n\n[c" + n + "]: https://example.com/" + n + "\n\n";
+  }
+  const RendererServices s = services(true);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  for (std::size_t end = 1; end <= text.size(); ++end) {
+    const std::string version = text.substr(0, end);
+    const ComponentList components = renderer.render(version);
+    if (end % 97 == 0 || end == text.size()) {
+      ASSERT_EQ(firstDifference(components, whole(version, s)), "") << "at " << end;
+    }
+  }
+  EXPECT_GT(renderer.settledLength(), text.size() - 100);
+}
+
 // Real documents with link reference definitions (READMEs of the machine's
 // packages, kept with the benchmarks' corpus), streamed in 40-byte steps.
 TEST(IncrementalRendererTest, RealDocumentsWithDefinitionsStreamAsTheirWholeText) {
