@@ -508,7 +508,7 @@ TEST_F(ZorbProgramTest, CompanionClipExportsTheSpokenFileWithTheCharacter) {
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(ran.out.find("companion clip: " + clip.string()), std::string::npos) << ran.out;
   auto reader = media::MediaReader::open(clip);
-  ASSERT_TRUE(reader.ok());
+  ASSERT_TRUE(reader.ok()) << reader.error().describe();
   const auto& info = (*reader)->info();
   EXPECT_TRUE(info.hasVideo);
   EXPECT_TRUE(info.hasAudio);
