@@ -94,6 +94,13 @@ void AppCompanionCalls::build() {
   s.odr = std::make_unique<appui::ODRManager>(*loop, *loop, *s.onDemand, s.root / "support");
   companions::RenderingEngineManager::Settings engineSettings;
   engineSettings.pluginPath = companionPathFromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
+  // The engine records each clip under one name: in the app's own folder,
+  // so that two apps on the machine never write into each other's clip.
+  engineSettings.temporaryDirectory = s.root / "tmp";
+  {
+    std::error_code made;
+    fs::create_directories(engineSettings.temporaryDirectory, made);
+  }
   State* self = &s;
   auto event = s.parts.event;
   s.engine = std::make_unique<companions::RenderingEngineManager>(

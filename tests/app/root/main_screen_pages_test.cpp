@@ -192,6 +192,9 @@ TEST_F(MainScreenPagesTest, TheCallsCaptureOpensTheClipShareSheetAndSaveItsExpor
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("destinations")) != nullptr; }, 120s)) << "the export sheet";
   ASSERT_TRUE(sheet->model()->preparedVideo());
   EXPECT_GT(std::filesystem::file_size(sheet->model()->preparedVideo()->url), 1000u) << "the rendered clip";
+  // Rendered in the app's own folder, where no other app writes its clip.
+  const std::filesystem::path clip = sheet->model()->preparedVideo()->url;
+  EXPECT_EQ(clip.parent_path(), home_->root() / "companion" / "tmp") << clip;
   EXPECT_TRUE(waitUntil([&] { return sheet->model()->localVideoIdentifier.has_value(); }))
       << "the export sheet saves the clip to the photo library";
   draw("companion-clip-export-phone-light");
