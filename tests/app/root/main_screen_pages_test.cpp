@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/companions/characters/companion_call.h"
+#include "app/companions/screens/caption_controller.h"
 #include "app/companions/screens/character_share_sheet_model.h"
 #include "app/root/companion_calls.h"
 #include "app/root/companion_share_sheet.h"
@@ -187,6 +188,13 @@ TEST_F(MainScreenPagesTest, TheCallsCaptureOpensTheClipShareSheetAndSaveItsExpor
   ASSERT_TRUE(sheet && sheet->model());
   EXPECT_EQ(sheet->model()->shareState(), companions::AnimationReviewController::ShareState::review);
   draw("companion-clip-share-phone-light");
+  // Its switches take touches once its audio is set up.
+  ASSERT_TRUE(waitUntil([&] { return sheet->model()->isAudioReady(); }));
+  const bool mic = sheet->model()->exportUserMic();
+  ASSERT_TRUE(tapWhenShown(ui::byId("microphoneSwitch")));
+  EXPECT_TRUE(waitUntil([&] { return sheet->model()->exportUserMic() != mic; })) << "the microphone switch";
+  ASSERT_TRUE(tapWhenShown(ui::byId("captionsSwitch")));
+  EXPECT_TRUE(waitUntil([&] { return sheet->captions()->areCaptionsEnabled(); })) << "the captions switch";
 
   ASSERT_TRUE(tapWhenShown(ui::byId("saveClipButton")));
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("destinations")) != nullptr; }, 120s)) << "the export sheet";
