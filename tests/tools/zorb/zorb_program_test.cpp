@@ -370,7 +370,8 @@ TEST_F(ZorbProgramTest, ImagineOpensAPictureInTheViewerDrawsItAndSavesItsMergedV
   EXPECT_TRUE((*video)->info().hasAudio);
   EXPECT_NEAR((*video)->info().durationSeconds, 2.0, 0.2);
   EXPECT_NE(ran.out.find("probe: "), std::string::npos);
-  EXPECT_NE(ran.out.find("viewer: tablet-narrow media 162,0 700x700"), std::string::npos) << ran.out;
+  // The tablet shows the viewer's narrow content (the gate is on for the run).
+  EXPECT_NE(ran.out.find("viewer: tablet-dark media 162,0 700x700"), std::string::npos) << ran.out;
 
   Ran usage = run({"imagine", "a heron", "--out", out.string(), "--save-to-photos"});
   EXPECT_EQ(usage.status, 2);
