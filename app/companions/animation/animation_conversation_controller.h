@@ -33,6 +33,7 @@
 #include "app/companions/animation/audio_generation_processor.h"
 #include "app/companions/animation/event_broadcast.h"
 #include "app/companions/animation/rendering_engine_manager.h"
+#include "platform/runtime/lifetime_guard.h"
 #include "platform/runtime/task_handle.h"
 
 namespace zorb::companions {
@@ -143,6 +144,9 @@ class AnimationConversationController {
   std::map<std::string, AnimationModifier> animationModifiers_;
   float voiceSpeed_;
   bool hasConversationStarted_ = false;
+  // Drops the engine work posted to the main loop once the controller is
+  // gone (its engine may be gone with it).
+  runtime::LifetimeGuard guard_;
 };
 
 }  // namespace zorb::companions
