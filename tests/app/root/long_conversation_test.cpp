@@ -1,7 +1,8 @@
-// A long conversation of a signed-in person's history, opened as a person
-// opens it in the assembled app: the sidebar's row shows it in the
+// A long conversation of a signed-in person's history, used as a person
+// uses it in the assembled app: the sidebar's row shows it in the
 // transcript at its end, with the last reply's actions clear of the
-// composer.
+// composer; flicked back to its first turn, the jump-to-bottom button takes
+// the transcript to its end again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,7 +26,7 @@ class LongConversationTest : public testing::RunningAppFixture {
   }
 };
 
-TEST_F(LongConversationTest, ASidebarRowShowsTheConversationAtItsEndWithTheLastReplyReachable) {
+TEST_F(LongConversationTest, OpenedFromTheSidebarItShowsItsEndPagesBackAndJumpsDown) {
   ASSERT_TRUE(signInWithGoogle());
   ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
   ASSERT_TRUE(tapWhenShown(ui::byText(devbackend::kLongConversationTitle))) << hands_->dump();
@@ -49,6 +50,19 @@ TEST_F(LongConversationTest, ASidebarRowShowsTheConversationAtItsEndWithTheLastR
   };
   EXPECT_TRUE(waitUntil(clearOfComposer, 5s)) << "the last reply's actions lie under the composer: " << frames;
   EXPECT_EQ(app_->conversations()->list().selectedConversation().messages.size(), 2u * kTurns);
+
+  // Flicked down until the first turn shows, then the button at the end.
+  const std::string firstPrompt = devbackend::LongConversationSeeder::prompt(0);
+  auto firstShown = [&] { return hands_->findVisible(ui::byText(firstPrompt)) != nullptr; };
+  for (int flick = 0; flick < 50 && !firstShown(); ++flick) {
+    hands_->drag(ui::Point{195, 250}, ui::Point{0, 844}, 0.2);
+    waitUntil(firstShown, 100ms);
+  }
+  ASSERT_TRUE(firstShown()) << "paging did not reach the first turn";
+  EXPECT_FALSE(hands_->findVisible(ui::byText(lastPrompt)));
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Jump down"), 5s)) << "no jump-to-bottom button: " << whatTakes(ui::byAccessibilityLabel("Jump down"));
+  EXPECT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byText(lastPrompt)) != nullptr; }, 5s))
+      << "the button did not take the transcript to its end";
 }
 
 }  // namespace
