@@ -33,7 +33,6 @@
 #include "app/companions/animation/audio_generation_processor.h"
 #include "app/companions/animation/event_broadcast.h"
 #include "app/companions/animation/rendering_engine_manager.h"
-#include "platform/runtime/lifetime_guard.h"
 #include "platform/runtime/task_handle.h"
 
 namespace zorb::companions {
@@ -126,6 +125,10 @@ class AnimationConversationController {
   runtime::Executor& executor_;
   runtime::MainLoop& main_;
   RenderingEngineManager& manager_;
+  // Work handed to the main loop reaches the engine manager only while this
+  // controller lives (it goes no later than the manager): a call stopped as
+  // the app goes leaves its queued engine work behind.
+  std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);
   AnimationInferenceController& inferenceController_;
   Settings settings_;
   std::unique_ptr<AudioGenerationProcessor> audioGenerationProcessor_;
@@ -144,9 +147,6 @@ class AnimationConversationController {
   std::map<std::string, AnimationModifier> animationModifiers_;
   float voiceSpeed_;
   bool hasConversationStarted_ = false;
-  // Drops the engine work posted to the main loop once the controller is
-  // gone (its engine may be gone with it).
-  runtime::LifetimeGuard guard_;
 };
 
 }  // namespace zorb::companions
