@@ -314,6 +314,24 @@ runtime::Task<bool> typeIntoWhenShown(AppRun& run, ui::ViewQuery field, std::str
   co_return hands.type(text);
 }
 
+runtime::Task<Result<void>> signOutAsAPersonWould(AppRun& run) {
+  if (auto opened = co_await openSidebarAsAPersonWould(run); !opened) co_return opened.error();
+  ui::ViewQuery settings = ui::byId("sidebar-settings");
+  if (!co_await tapWhenShown(run, settings, 10s)) co_return Error("session", "the sidebar has no Settings button");
+  // The row's title takes no touch of its own once it is scrolled to: its
+  // button does.
+  ui::ViewQuery signOut = ui::byText("Sign Out");
+  const bool reached = co_await scrollToAndTap(run, signOut, 5s);
+  if (!reached && !co_await tapButtonTitled(run, "Sign Out", 5s)) co_return Error("session", "the settings have no Sign Out");
+  session::ZorbModel& session = run.app->session();
+  auto signedOut = [&] {
+    const auto state = session.zorbState.value();
+    return !session.credentials.value() && state && state->kind == session::ZorbState::Kind::login;
+  };
+  if (!co_await run.waitUntil(signedOut, 30s)) co_return Error("session", "the app did not sign out");
+  co_return Result<void>();
+}
+
 runtime::Task<Result<void>> openSidebarAsAPersonWould(AppRun& run) {
   if (!co_await tapWhenShown(run, ui::byAccessibilityLabel("Open sidebar"), 10s)) {
     co_return Error("sidebar", "the top bar has no sidebar button");
