@@ -1102,6 +1102,27 @@ TEST_F(ZorbProgramTest, AnAnonymousAccountTheServerRejectsIsSetAsideAndTheNextRu
   EXPECT_NE(next, first);
 }
 
+// The development backend the program starts keeps its accounts in the
+// home, as a server that stays up: the next run is the same user, anonymous
+// or signed in, and a signed-in user's turn (the history's first page
+// coming in around it) finishes.
+TEST_F(ZorbProgramTest, TheNextRunOnTheHomeIsTheSameUser) {
+  Ran first = run({"Tell me about foxes"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string account = anonymousAccount(first.out);
+  ASSERT_FALSE(account.empty()) << first.out;
+  Ran second = run({"And about owls"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(anonymousAccount(second.out), account + " (stored)") << second.out;
+  EXPECT_EQ(second.err.find("unknown anonymous user"), std::string::npos) << second.err;
+
+  ASSERT_EQ(run({"--session", "--sign-in-google"}, {}, "ann@example.com\n").status, 0);
+  Ran signedIn = run({"Tell me about badgers"});
+  EXPECT_EQ(signedIn.status, 0) << signedIn.err;
+  EXPECT_NE(signedIn.out.find("session: signed in with google (stored)\n"), std::string::npos) << signedIn.out;
+  EXPECT_NE(signedIn.out.find("final: Hello! You said: Tell me about badgers\n"), std::string::npos) << signedIn.out;
+}
+
 TEST_F(ZorbProgramTest, ParallelFirstRunsShareOneAnonymousAccount) {
   devbackend::DevBackend backend({});
   ASSERT_TRUE(backend.start());

@@ -323,7 +323,7 @@ TEST(ImageInputScreensTest, RenderEveryStateLightAndDarkOnPhoneAndTablet) {
       {"uploaded", imageInputUploadedScreen}, {"listening", imageInputListeningScreen},
       {"transcript", imageInputTranscriptScreen}, {"speak-tip", imageInputSpeakTipScreen},
       {"camera-popover", imageCameraPopoverScreen}, {"intro", imageTabIntroScreen}};
-  const fs::path dir = fs::path("image-input-screens");
+  const fs::path dir = fs::path(ZORB_RENDERS_DIR) / "image-input";
   fs::create_directories(dir);
   auto fonts = ui::FreeTypeTextMeasurer::create();
   ASSERT_TRUE(fonts);
