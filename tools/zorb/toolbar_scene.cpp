@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -52,6 +51,8 @@ bool turnsDone(AppRun& run, std::size_t count) {
          !store.tasks().conversationLocalIDToGeneratingTask().value().contains(id);
 }
 
+// Whether a view matching `query` shows within `limit`, the app's prompts
+// answered on the way.
 runtime::Task<bool> shows(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit) {
   co_return co_await run.waitUntil(
       [&] {
