@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
@@ -324,11 +325,12 @@ runtime::Task<Result<void>> signOutAsAPersonWould(AppRun& run) {
   const bool reached = co_await scrollToAndTap(run, signOut, 5s);
   if (!reached && !co_await tapButtonTitled(run, "Sign Out", 5s)) co_return Error("session", "the settings have no Sign Out");
   session::ZorbModel& session = run.app->session();
-  auto signedOut = [&] {
+  std::function<bool()> signedOut = [&] {
     const auto state = session.zorbState.value();
     return !session.credentials.value() && state && state->kind == session::ZorbState::Kind::login;
   };
-  if (!co_await run.waitUntil(signedOut, 30s)) co_return Error("session", "the app did not sign out");
+  const bool out = co_await run.waitUntil(std::move(signedOut), 30s);
+  if (!out) co_return Error("session", "the app did not sign out");
   co_return Result<void>();
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,20 +54,25 @@ bool turnsDone(AppRun& run, std::size_t count) {
 
 // Whether a view matching `query` shows within `limit`, the app's prompts
 // answered on the way.
+//
+// Here conditions and queries are named before they are awaited with: g++ 12
+// miscompiles some awaited calls given such temporaries (the call never
+// starts, or finds its condition gone when it wakes up).
 runtime::Task<bool> shows(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit) {
-  co_return co_await run.waitUntil(
-      [&] {
-        answerAppPrompts(run);
-        return run.hands->findVisible(query) != nullptr;
-      },
-      limit);
+  std::function<bool()> shown = [&] {
+    answerAppPrompts(run);
+    return run.hands->findVisible(query) != nullptr;
+  };
+  const bool came = co_await run.waitUntil(std::move(shown), limit);
+  co_return came;
 }
 
 // Sends `prompt` as the next turn and waits for its reply to end.
 runtime::Task<Result<void>> sendTurn(AppRun& run, std::string prompt) {
   const std::size_t before = run.app->conversations()->list().selectedConversation().messages.size();
   if (auto sent = co_await sendAsAPersonWould(run, prompt); !sent) co_return sent.error();
-  if (!co_await run.waitUntil([&] { return turnsDone(run, before + 2); }, 60s)) {
+  std::function<bool()> done = [&] { return turnsDone(run, before + 2); };
+  if (!co_await run.waitUntil(std::move(done), 60s)) {
     co_return failed("the reply to \"" + prompt + "\" did not finish");
   }
   co_return Result<void>();
@@ -78,7 +84,8 @@ runtime::Task<Result<void>> closeReadAloud(AppRun& run) {
   ui::View* shown = run.hands->findVisible(close);
   if (!shown) co_return Result<void>();
   run.hands->tap(*shown);
-  if (!co_await run.waitUntil([&] { return run.hands->findVisible(close) == nullptr; }, 5s)) {
+  std::function<bool()> done = [&] { return run.hands->findVisible(close) == nullptr; };
+  if (!co_await run.waitUntil(std::move(done), 5s)) {
     co_return failed("the read-aloud bar does not close");
   }
   run.settle(1);
@@ -91,7 +98,8 @@ runtime::Task<Result<void>> sendInNewChat(AppRun& run, std::string prompt) {
   if (auto closed = co_await closeReadAloud(run); !closed) co_return closed;
   ui::ViewQuery newChat = ui::byAccessibilityLabel("New conversation");
   if (!co_await tapWhenShown(run, newChat, 10s)) co_return failed("the top bar has no new-conversation button");
-  if (!co_await run.waitUntil([&] { return run.app->conversations()->list().selectedConversation().messages.empty(); }, 5s)) {
+  std::function<bool()> done = [&] { return run.app->conversations()->list().selectedConversation().messages.empty(); };
+  if (!co_await run.waitUntil(std::move(done), 5s)) {
     co_return failed("no new conversation started");
   }
   run.settle(1);
@@ -105,19 +113,18 @@ runtime::Task<Result<void>> readLastReplyAloud(AppRun& run) {
   ui::ViewQuery speech = ui::byAccessibilityLabel("Speech");
   ui::ViewQuery prompt = ui::byType("UserMessageBubbleView");
   ui::View* button = nullptr;
-  const bool shown = co_await run.waitUntil(
-      [&] {
-        button = nullptr;
-        double below = 0;
-        for (ui::View* v : run.hands->findAll(prompt)) {
-          if (run.hands->isVisible(*v)) below = std::max(below, run.hands->frameInWindow(*v).maxY());
-        }
-        for (ui::View* v : run.hands->findAll(speech)) {
-          if (run.hands->isHittable(*v) && run.hands->frameInWindow(*v).minY() > below) button = v;
-        }
-        return button != nullptr;
-      },
-      10s);
+  std::function<bool()> shownNow = [&] {
+    button = nullptr;
+    double below = 0;
+    for (ui::View* v : run.hands->findAll(prompt)) {
+      if (run.hands->isVisible(*v)) below = std::max(below, run.hands->frameInWindow(*v).maxY());
+    }
+    for (ui::View* v : run.hands->findAll(speech)) {
+      if (run.hands->isHittable(*v) && run.hands->frameInWindow(*v).minY() > below) button = v;
+    }
+    return button != nullptr;
+  };
+  const bool shown = co_await run.waitUntil(std::move(shownNow), 10s);
   if (!shown) co_return failed("the reply has no speech button");
   run.hands->tap(*button);
   if (!co_await shows(run, ui::byId("textToSpeechBar"), 10s)) co_return failed("the read-aloud bar did not open");
@@ -136,18 +143,18 @@ runtime::Task<Result<void>> drawMenus(AppRun& run, const SceneRun& scene) {
   // text taken back a key at a time.
   if (scene.wants("toolbar-typeaheads")) {
     ui::View* field = nullptr;
-    if (!co_await run.waitUntil([&] { return (field = run.hands->findVisible(ui::byId("textField"))) != nullptr; }, 10s)) {
+    std::function<bool()> done = [&] { return (field = run.hands->findVisible(ui::byId("textField"))) != nullptr; };
+    if (!co_await run.waitUntil(std::move(done), 10s)) {
       co_return failed("the composer does not show");
     }
     run.hands->tap(*field);
     if (!run.hands->type(kTypedText)) co_return failed("the composer takes no text");
     input::CompositionManager* composer = run.app->composer();
-    const bool arrived = co_await run.waitUntil(
-        [&] {
-          auto t = composer->typeaheads().value();
-          return t && !t->typeaheads.empty();
-        },
-        10s);
+    std::function<bool()> arrivedNow = [&] {
+      auto t = composer->typeaheads().value();
+      return t && !t->typeaheads.empty();
+    };
+    const bool arrived = co_await run.waitUntil(std::move(arrivedNow), 10s);
     if (!arrived) co_return failed("no typeahead suggestions came for \"" + std::string(kTypedText) + "\"");
     run.settle(1);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-typeaheads"); !drawn) co_return drawn;
@@ -184,7 +191,8 @@ runtime::Task<Result<void>> drawReadAloud(AppRun& run, const SceneRun& scene) {
   if (scene.wants("toolbar-read-aloud-playing") || scene.wants("toolbar-read-aloud-paused")) {
     if (auto opened = co_await readLastReplyAloud(run); !opened) co_return opened;
     if (!co_await shows(run, ui::byId("ttsPause"), 10s)) co_return failed("the reply is not read aloud");
-    (void)co_await run.waitUntil([] { return false; }, 1500ms);
+    std::function<bool()> never = [] { return false; };
+    (void)co_await run.waitUntil(std::move(never), 1500ms);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-playing"); !drawn) co_return drawn;
     if (!co_await tapWhenShown(run, ui::byId("ttsPause"), 5s)) co_return failed("the read-aloud bar has no pause button");
     if (!co_await shows(run, ui::byId("ttsPlay"), 5s)) co_return failed("the reading did not pause");
@@ -219,7 +227,8 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
     // so the picture shows the chat with the button open. Tapped again to
     // close.
     if (!co_await tapWhenShown(run, modelButton, 10s)) co_return failed("the toolbar has no model button");
-    if (!co_await run.waitUntil([&] { return run.app->toolbar()->isModelSelectorPresented.value(); }, 5s)) {
+    std::function<bool()> done = [&] { return run.app->toolbar()->isModelSelectorPresented.value(); };
+    if (!co_await run.waitUntil(std::move(done), 5s)) {
       co_return failed("the model button did not ask for its popover");
     }
     run.settle(1);
@@ -229,7 +238,8 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
   }
   if (scene.wants("toolbar-supplementary")) {
     if (!co_await tapWhenShown(run, ui::byId("addButton"), 10s)) co_return failed("the toolbar has no add button");
-    if (!co_await run.waitUntil([&] { return run.app->toolbar()->isPresentingSupplementary(); }, 5s)) {
+    std::function<bool()> done = [&] { return run.app->toolbar()->isPresentingSupplementary(); };
+    if (!co_await run.waitUntil(std::move(done), 5s)) {
       co_return failed("the add button's panel did not open");
     }
     // The blur springs in.

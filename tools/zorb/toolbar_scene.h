@@ -14,10 +14,13 @@
 //   toolbar-read-aloud-loading, -failed
 //                              replies whose speech the backend holds back
 //                              or fails ("[read-aloud:...]" in the prompt)
-//   toolbar-model-popover      the older model popover, and
-//   toolbar-supplementary      the add button's panel in its own window,
-//                              both from an app with the chat control
-//                              menu's gate off (a second app, after the first)
+//   toolbar-model-popover      the model button opened for the older
+//                              popover (the chat screen's header of this
+//                              build draws no popover: the button shows open)
+//   toolbar-supplementary      the add button's panel in its own window
+//                              (both with the chat control menu's gate off:
+//                              the person signs out and back in after the
+//                              development flag values turned it off)
 //
 // `zorb --png-toolbar DIR` draws them all in the four looks into DIR with an
 // index.html; `zorb --png FILE --screen toolbar-follow-ups` draws one.
