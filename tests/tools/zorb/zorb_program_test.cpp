@@ -370,7 +370,8 @@ TEST_F(ZorbProgramTest, ImagineOpensAPictureInTheViewerDrawsItAndSavesItsMergedV
   EXPECT_TRUE((*video)->info().hasAudio);
   EXPECT_NEAR((*video)->info().durationSeconds, 2.0, 0.2);
   EXPECT_NE(ran.out.find("probe: "), std::string::npos);
-  EXPECT_NE(ran.out.find("viewer: tablet-narrow media 162,0 700x700"), std::string::npos) << ran.out;
+  // The tablet shows the viewer's narrow content (the gate is on for the run).
+  EXPECT_NE(ran.out.find("viewer: tablet-dark media 162,0 700x700"), std::string::npos) << ran.out;
 
   Ran usage = run({"imagine", "a heron", "--out", out.string(), "--save-to-photos"});
   EXPECT_EQ(usage.status, 2);
@@ -1100,6 +1101,27 @@ TEST_F(ZorbProgramTest, AnAnonymousAccountTheServerRejectsIsSetAsideAndTheNextRu
   const std::string next = anonymousAccount(run({"--session", "--backend", address(backend)}).out);
   EXPECT_FALSE(next.empty());
   EXPECT_NE(next, first);
+}
+
+// The development backend the program starts keeps its accounts in the
+// home, as a server that stays up: the next run is the same user, anonymous
+// or signed in, and a signed-in user's turn (the history's first page
+// coming in around it) finishes.
+TEST_F(ZorbProgramTest, TheNextRunOnTheHomeIsTheSameUser) {
+  Ran first = run({"Tell me about foxes"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string account = anonymousAccount(first.out);
+  ASSERT_FALSE(account.empty()) << first.out;
+  Ran second = run({"And about owls"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(anonymousAccount(second.out), account + " (stored)") << second.out;
+  EXPECT_EQ(second.err.find("unknown anonymous user"), std::string::npos) << second.err;
+
+  ASSERT_EQ(run({"--session", "--sign-in-google"}, {}, "ann@example.com\n").status, 0);
+  Ran signedIn = run({"Tell me about badgers"});
+  EXPECT_EQ(signedIn.status, 0) << signedIn.err;
+  EXPECT_NE(signedIn.out.find("session: signed in with google (stored)\n"), std::string::npos) << signedIn.out;
+  EXPECT_NE(signedIn.out.find("final: Hello! You said: Tell me about badgers\n"), std::string::npos) << signedIn.out;
 }
 
 TEST_F(ZorbProgramTest, ParallelFirstRunsShareOneAnonymousAccount) {
