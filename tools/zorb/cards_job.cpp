@@ -11,13 +11,14 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/cards/finance_card.h"
 #include "app/cards/place_card.h"
 #include "app/cards/weather/weather_card_kind.h"
 #include "app/cards/weather/weather_unit_store.h"
 #include "app/chat/conversations_manager.h"
 #include "app/models/zorb_card.h"
-#include <nlohmann/json.hpp>
 #include "platform/foundation/percent_encoding.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/render/view_renderer.h"
