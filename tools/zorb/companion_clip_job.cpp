@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kRate = 24000;
+constexpr int kClipRate = 24000;
 // The review keeps the last minute; the voices and the pauses around them
 // must fit it.
 constexpr double kLongestSpeech = 50;
@@ -33,7 +33,7 @@ constexpr double kLongestSpeech = 50;
 Result<std::vector<float>> speechSamples(const std::string& audioPath) {
   auto file = audio::AudioFile::read(audioPath);
   if (!file) return Error("companion_clip", "cannot read " + audioPath + ": " + file.error().message());
-  const audio::AudioFormat target{kRate, 1};
+  const audio::AudioFormat target{kClipRate, 1};
   if ((*file)->format() == target) {
     const auto s = (*file)->samples(0);
     return std::vector<float>(s.begin(), s.end());
@@ -83,7 +83,7 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
   }
   // The review keeps the last minute: a longer reply is cut to fit beside
   // the user's voice.
-  const std::size_t longest = static_cast<std::size_t>(kLongestSpeech * kRate);
+  const std::size_t longest = static_cast<std::size_t>(kLongestSpeech * kClipRate);
   const std::size_t userLength = userSamples ? userSamples->size() : 0;
   if (userLength >= longest) return Error("companion_clip", "the user's voice is longer than the review's minute");
   if (samples && samples->size() > longest - userLength) samples->resize(longest - userLength);
@@ -93,7 +93,7 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
   callOptions.replySpeech = samples;
   callOptions.callPicture = options.pngPath;
   CompanionClip made;
-  made.speechSeconds = samples ? static_cast<double>(samples->size()) / kRate : 0;
+  made.speechSeconds = samples ? static_cast<double>(samples->size()) / kClipRate : 0;
   Result<void> ran = runOnOwnLoop([&](runtime::MainLoop& loop) -> runtime::Task<Result<void>> {
     auto app = startCompanionCallApp(loop, callOptions);
     if (!app) co_return app.error();
@@ -109,7 +109,7 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
     companions::CharacterShareSheetModel& sheet = *calls.shareSheet()->model();
     companions::CaptionController& captions = *calls.shareSheet()->captions();
     const double reviewSeconds =
-        review.characterAudioBuffer() ? static_cast<double>(review.characterAudioBuffer()->frameLength()) / kRate : 0;
+        review.characterAudioBuffer() ? static_cast<double>(review.characterAudioBuffer()->frameLength()) / kClipRate : 0;
     if (reviewSeconds <= 0) co_return Error("companion_clip", "the review holds no speech");
     made.reviewSeconds = reviewSeconds;
     // The trim in seconds from the review's start, kept within the review.
