@@ -80,6 +80,7 @@ ui::Node ZorbCardView(models::ZorbCard zorbCard) {
     // the accessibility sizes included, draw as that.
     return ui::dynamicTypeSize(zorbCardContent(current), ui::DynamicTypeSize::xSmall, ui::DynamicTypeSize::xxLarge)
         .id(current.cardType + "/" + current.id)
+        .accessibilityIdentifier("card:" + current.id)
         .accessibilityHidden(true);
   });
 }

@@ -7,9 +7,9 @@
 // citation cards, and a kind with nothing registered, show nothing.
 //
 // The dispatcher draws no frame, padding or background of its own; the
-// whole card is hidden from accessibility. A content equal to the one shown
-// before (same card id and type) keeps the earlier view: the card is not
-// built again. (Comparing types alone would keep showing an earlier card's
+// whole card is hidden from accessibility, its view identified as
+// "card:<card id>". A content equal to the one shown before (same card id
+// and type) keeps the earlier view: the card is not built again. (Comparing types alone would keep showing an earlier card's
 // content for a later card of the same type.)
 //
 // Registration may happen on any thread, before the views are built;

@@ -474,7 +474,7 @@ class StreamLoop {
     const std::string& json = chunk.card_attachment().json_data();
     auto card = store_.context().services().parseCard(json);
     if (!card) {
-      store_.context().log("Failed to create card from " + json, LogLevel::error);
+      store_.context().log("Failed to create card from " + json + ": " + card.error().describe(), LogLevel::error);
       return;
     }
     if (std::find(state_.seenCardTexts.begin(), state_.seenCardTexts.end(), json) != state_.seenCardTexts.end()) {

@@ -73,6 +73,7 @@ ConversationViewController::ConversationViewController(Dependencies d)
   // The scroll model's commands (the jump button's scroll to the end) work
   // on this transcript's scroll view.
   scroll_ = chatViewModel_->zorbScrollViewModel;
+  lendsScrollView_ = d.lendsScrollView;
   if (d.lendsScrollView) scroll_->lendScrollView(scrollView_);
 }
 

@@ -262,6 +262,9 @@ class ConversationViewController : public ui::ViewController,
   ui::EdgeInsets contentPadding_ = kBaseContentPadding;
   double navigationBarHeight_ = 0;
   long topLoadedIndex_ = -1;
+  // Whether this transcript lends its scroll view to the chat's scroll model
+  // (and so tells it whether the chat is at its end).
+  bool lendsScrollView_ = true;
   long bottomLoadedIndex_ = -1;
   double keyboardHeight_ = 0;
   double toolbarHeight_ = 0;

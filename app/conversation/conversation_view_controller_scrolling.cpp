@@ -122,6 +122,10 @@ void ConversationViewController::noteSentUserMessage(const std::string& localID)
 }
 
 void ConversationViewController::updateIsAtBottom() {
+  // Only the transcript lending its scroll view says where the chat is: a
+  // second transcript of the chat (the companions page's) has an end of its
+  // own.
+  if (!lendsScrollView_) return;
   const double bottom =
       scrollView_->adjustedContentInset().bottom + scrollView_->contentSize().height - scrollView_->bounds().height();
   const double y = scrollView_->contentOffset().y;

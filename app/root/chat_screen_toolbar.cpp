@@ -7,6 +7,7 @@
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/conversation_view_controller.h"
+#include "app/conversation/jump_down_button.h"
 #include "app/input/composition_manager.h"
 #include "app/input/input_bar_sending.h"
 #include "app/input/speech_button_model.h"
@@ -82,6 +83,10 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
   auto kept = std::make_shared<Kept>(Kept{keyboard, bars});
   auto makeImageControls = parts.makeImageControls;
   auto toolbar = parts.toolbar;
+  // The jump-to-bottom button over the input bar, shown while the person
+  // has scrolled up a conversation.
+  const bool inlineFollowUps = parts.checkGate && parts.checkGate("ios_inline_follow_ups_enabled");
+  auto jump = conversation::JumpDownModel::create(loop, parts.chat, inlineFollowUps);
   ui::Node view = input::ToolbarView(
       {.toolbar = parts.toolbar,
        .chat = parts.chat,
@@ -95,6 +100,7 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
        .makeCompanionBar = [bars, keyboard](bool typeaheads) {
          return companionInputBar(bars, keyboard->presented.value(), typeaheads);
        },
+       .makeJumpDownButton = [jump] { return conversation::JumpDownWrapper(jump); },
        .scroll = transcript ? transcript->scrollModel() : std::shared_ptr<appui::ZorbScrollViewModel>(),
        .actions = kept});
   return std::make_shared<input::ToolbarViewController>(input::ToolbarViewController::Dependencies{

@@ -116,6 +116,11 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
         main->isVoicePresented.sink([conversationMain](bool v) { conversationMain->isVoicePresented.send(v); }));
     chatParts->mirrored.push_back(
         main->enableAvatarsPublisher().sink([conversationMain](bool v) { conversationMain->enableAvatars.send(v); }));
+    // The input bar's size, which the transcript keeps clear at its bottom,
+    // as the toolbar reports it.
+    auto sizes = chatParts->toolbar;
+    chatParts->mirrored.push_back(chatParts->toolbarModel->toolbarVoiceChatInputSize.sink(
+        [sizes](const std::optional<ui::Size>& size) { sizes->toolbarVoiceChatInputSize.send(size); }));
   }
   std::weak_ptr<shell::MainViewModel> weakMain = main;
   companionCalls->make({parts.loop, session, parts.flags, users, store, parts.log, parts.event, parts.viewModel,

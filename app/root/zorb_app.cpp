@@ -26,6 +26,7 @@
 #include "app/shell/view_model.h"
 #include "app/shell/zorb_environment.h"
 #include "app/ui/alert_presenter.h"
+#include "app/ui/authenticated_asset_requests.h"
 #include "platform/authservices/fake_authorization_service.h"
 #include "platform/authservices/fake_web_authentication_session.h"
 #include "platform/featureflags/feature_flag_settings.h"
@@ -250,6 +251,18 @@ Result<void> ZorbApp::build() {
   auto model = p.model;
   p.credentials = [model] { return model->credentials.value(); };
   p.backend = [model]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return model->backend(); };
+  // The answer cards' asset paths (logos, crests) go to this run's asset
+  // server, with the credentials of whoever is signed in.
+  std::weak_ptr<session::ZorbModel> cardsModel = model;
+  p.cardEnvironment->assets = std::make_shared<appui::AuthenticatedAssetRequests>(
+      appui::AssetRequestConfiguration{.assetsServer = p.environment->values.value().main.assetsServer},
+      [cardsModel]() -> std::optional<appui::AuthenticatedAssetRequests::Headers> {
+        auto m = cardsModel.lock();
+        auto backend = m && m->credentials.value() ? m->backend() : nullptr;
+        if (!backend) return std::nullopt;
+        return backend->flatHeaders();
+      },
+      [hooks](std::string_view line) { hooks->log(line, LogLevel::warning); });
   // The artifact views' services, for the sheets of reply cells that bring
   // none of their own.
   conversation::artifacts::setAppArtifactServices(

@@ -60,9 +60,29 @@ namespace zorb::usernotifications {
 class UserNotificationCenter;
 }
 
+namespace zorb::appui {
+class AuthenticatedAssetRequests;
+}
+namespace zorb::cards {
+class ImageCache;
+}
+namespace zorb::weather {
+class WeatherUnitStore;
+}
+
 namespace zorb::root {
 
 struct ChatParts;
+
+// What every answer card's view finds in its environment: the user's
+// weather unit, kept in the app's settings; the cache of the cards' logos;
+// the requests of the cards' asset paths, to the environment's asset
+// server with the user's credentials (made once the session model is).
+struct CardEnvironment {
+  std::shared_ptr<weather::WeatherUnitStore> units;
+  std::shared_ptr<cards::ImageCache> images;
+  std::shared_ptr<appui::AuthenticatedAssetRequests> assets;
+};
 
 struct ZorbApp::Parts {
   // First, so it goes last: once every other part has gone, the hooks that
@@ -76,6 +96,8 @@ struct ZorbApp::Parts {
   // The markdown renderer services every reply is rendered with; made
   // before (so gone after) every screen and view model that renders.
   std::unique_ptr<markdown::ReplyRendering> rendering;
+  // Held here only: the card views made once the app has gone get none.
+  std::shared_ptr<CardEnvironment> cardEnvironment;
   featureflags::FeatureFlagClient flags{runtime::RealClock::shared()};
   crashreport::CrashReporter crashReporter;
   messaging::MessagingClient messaging;

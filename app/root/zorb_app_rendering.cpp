@@ -5,6 +5,8 @@
 #include <mutex>
 #include <utility>
 
+#include "app/cards/image_fetcher.h"
+#include "app/cards/weather/weather_unit_store.h"
 #include "app/cards/zorb_card_view.h"
 #include "app/conversation/artifacts/artifact_services.h"
 #include "app/markdown/code_block_view.h"
@@ -15,6 +17,8 @@
 #include "app/root/card_kinds.h"
 #include "app/root/zorb_app_parts.h"
 #include "app/shell/startup/app_hooks.h"
+#include "app/ui/authenticated_asset_requests.h"
+#include "platform/ui/declarative/node_impl.h"
 #include "platform/foundation/json_document.h"
 #include "platform/ui/views/window.h"
 
@@ -52,7 +56,19 @@ Result<void> ZorbApp::buildRendering() {
   auto hooks = p.hooks;
   markdown::ReplyRenderingOptions options;
   options.loop = options_.loop;
-  options.cardView = [](const models::ZorbCard& card) { return cards::ZorbCardView(card); };
+  // Every card view, wherever a reply is drawn, with the app's shared card
+  // objects in its environment.
+  p.cardEnvironment = std::make_shared<CardEnvironment>();
+  p.cardEnvironment->units = std::make_shared<weather::WeatherUnitStore>(
+      std::shared_ptr<foundation::UserDefaults>(std::shared_ptr<void>(), options_.defaults));
+  p.cardEnvironment->images = cards::ImageCache::shared();
+  options.cardView = [weak = std::weak_ptr<CardEnvironment>(p.cardEnvironment)](const models::ZorbCard& card) {
+    ui::Node view = cards::ZorbCardView(card);
+    auto environment = weak.lock();
+    if (!environment) return view;
+    view = view.environmentObject(environment->units).environmentObject(environment->images);
+    return environment->assets ? view.environmentObject(environment->assets) : view;
+  };
   options.checkGate = [hooks](const std::string& gate) { return hooks->checkGate(gate); };
   options.log = p.log;
   options.logEvent = [hooks](const std::string& name, const std::map<std::string, std::string>& properties,

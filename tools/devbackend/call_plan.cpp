@@ -54,12 +54,13 @@ std::optional<Fault> parseFault(std::string_view text) {
   return fault;
 }
 
-std::optional<std::string> faultTextInPrompt(std::string_view prompt) {
-  const auto start = prompt.find("[fault:");
+std::optional<std::string> faultTextInPrompt(std::string_view prompt, std::string_view kind) {
+  const std::string opening = "[" + std::string(kind) + ":";
+  const auto start = prompt.find(opening);
   if (start == std::string_view::npos) return std::nullopt;
   const auto end = prompt.find(']', start);
   if (end == std::string_view::npos) return std::nullopt;
-  return std::string(prompt.substr(start + 7, end - start - 7));
+  return std::string(prompt.substr(start + opening.size(), end - start - opening.size()));
 }
 
 std::string undecodableBytes() { return std::string("\x0a\x7f\x01", 3); }

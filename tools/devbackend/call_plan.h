@@ -47,8 +47,9 @@ struct Fault {
 // Nothing when the text names no fault.
 std::optional<Fault> parseFault(std::string_view text);
 
-// The text of the first "[fault:...]" in a prompt, if any.
-std::optional<std::string> faultTextInPrompt(std::string_view prompt);
+// The text of the first "[fault:...]" in a prompt (or "[<kind>:...]", a
+// fault meant for another call than the one the prompt is sent with), if any.
+std::optional<std::string> faultTextInPrompt(std::string_view prompt, std::string_view kind = "fault");
 
 // Bytes that no protocol-buffer message decodes: a field claiming more bytes
 // than follow.

@@ -31,8 +31,9 @@ nlohmann::json developmentFlagValues(const std::string& webBaseURL) {
        {"buttonDeeplink", "orda-zorb://voice"}},
   });
   return json{
-      // Replies show the answer cards the development assistant sends.
-      {"feature_gates", {{"allow_authless", true}, {"ios_cards_enabled", true}}},
+      // Replies show the answer cards the development assistant sends, its
+      // images cards among them.
+      {"feature_gates", {{"allow_authless", true}, {"ios_cards_enabled", true}, {"ios_enable_image_cards", true}}},
       {"dynamic_configs",
        {{"traffic_banner_ios_config", {{"banners", banners}}},
         {"ios_whats_new_sheet", {{"sheets", sheets}}},

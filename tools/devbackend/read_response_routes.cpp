@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/devbackend/call_plan.h"
 #include "tools/devbackend/speech_engines.h"
 #include "zorb_api/chat.pb.h"
 
@@ -13,10 +14,21 @@ namespace {
 constexpr int kRate = 24000;
 constexpr std::size_t kChunkBytes = kRate / 10 * 2;  // 100 ms
 
-std::optional<std::string> storedReply(const ChatStore& chats, const std::string& user, const std::string& id) {
+struct StoredReply {
+  std::string text;
+  // The prompt it answers (the conversation's last human message before it).
+  std::string prompt;
+};
+
+std::optional<StoredReply> storedReply(const ChatStore& chats, const std::string& user, const std::string& id) {
   for (const auto& conversation : chats.conversations(user, "")) {
+    std::string prompt;
     for (const auto& response : chats.responses(user, conversation.conversation_id())) {
-      if (response.response_id() == id && response.sender() != "human") return response.message();
+      if (response.sender() == "human") {
+        prompt = response.message();
+      } else if (response.response_id() == id) {
+        return StoredReply{response.message(), prompt};
+      }
     }
   }
   return std::nullopt;
@@ -32,7 +44,7 @@ void addReadResponseRoutes(CallRouter& router, ChatStore& chats, CallerResolver 
                                                             const std::string& user) {
         auto text = storedReply(*store, user, request.response_id());
         if (!text) return CallPlan::failure(grpc::StatusCode::NOT_FOUND, "response not found");
-        auto speech = synthesizeSpeech(*text, kRate);
+        auto speech = synthesizeSpeech(text->text, kRate);
         if (!speech) return CallPlan::failure(grpc::StatusCode::INTERNAL, speech.error().message());
         std::string pcm(speech->samples.size() * 2, '\0');
         for (std::size_t i = 0; i < speech->samples.size(); ++i) {
@@ -47,6 +59,8 @@ void addReadResponseRoutes(CallRouter& router, ChatStore& chats, CallerResolver 
           chunk.set_audio_chunk(pcm.substr(at, kChunkBytes));
           plan.messages.push_back(chunk.SerializeAsString());
         }
+        // "[read-aloud:<fault>]" in the prompt: its reply's reading goes wrong so.
+        if (auto fault = faultTextInPrompt(text->prompt, "read-aloud")) plan.fault = parseFault(*fault);
         return plan;
       }));
 }

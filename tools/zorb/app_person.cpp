@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
@@ -312,6 +313,25 @@ runtime::Task<bool> typeIntoWhenShown(AppRun& run, ui::ViewQuery field, std::str
   ui::WindowDriver hands(*in, [&run](double seconds) { run.settle(seconds); });
   hands.tap(*input);
   co_return hands.type(text);
+}
+
+runtime::Task<Result<void>> signOutAsAPersonWould(AppRun& run) {
+  if (auto opened = co_await openSidebarAsAPersonWould(run); !opened) co_return opened.error();
+  ui::ViewQuery settings = ui::byId("sidebar-settings");
+  if (!co_await tapWhenShown(run, settings, 10s)) co_return Error("session", "the sidebar has no Settings button");
+  // The row's title takes no touch of its own once it is scrolled to: its
+  // button does.
+  ui::ViewQuery signOut = ui::byText("Sign Out");
+  const bool reached = co_await scrollToAndTap(run, signOut, 5s);
+  if (!reached && !co_await tapButtonTitled(run, "Sign Out", 5s)) co_return Error("session", "the settings have no Sign Out");
+  session::ZorbModel& session = run.app->session();
+  std::function<bool()> signedOut = [&] {
+    const auto state = session.zorbState.value();
+    return !session.credentials.value() && state && state->kind == session::ZorbState::Kind::login;
+  };
+  const bool out = co_await run.waitUntil(std::move(signedOut), 30s);
+  if (!out) co_return Error("session", "the app did not sign out");
+  co_return Result<void>();
 }
 
 runtime::Task<Result<void>> openSidebarAsAPersonWould(AppRun& run) {

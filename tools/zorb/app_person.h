@@ -65,6 +65,10 @@ runtime::Task<bool> typeIntoWhenShown(AppRun& run, ui::ViewQuery field, std::str
 // sidebar does not come.
 runtime::Task<Result<void>> openSidebarAsAPersonWould(AppRun& run);
 
+// Signs out as a person would: the sidebar's Settings, then "Sign Out";
+// fails unless the app comes back to its sign-in screen signed out.
+runtime::Task<Result<void>> signOutAsAPersonWould(AppRun& run);
+
 // Taps the button whose title is `title` (a label inside a button takes no
 // touch of its own), once one a person can reach shows within `limit`.
 runtime::Task<bool> tapButtonTitled(AppRun& run, std::string title, std::chrono::milliseconds limit);

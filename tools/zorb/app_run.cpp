@@ -9,6 +9,7 @@
 #include "platform/ui/views/window_stack.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/devbackend/accounts_site.h"
+#include "tools/devbackend/card_pictures.h"
 #include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
@@ -149,6 +150,9 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
       ::setenv("ZORB_COMPANION_SERVICE", run->localWeb->baseURL().c_str(), 1);
     }
     run->localBackend->serveReplyMedia(*run->localWeb);
+    // The pictures of the answer cards, and the logos and crests of the
+    // asset paths the cards name.
+    devbackend::serveCardPictures(*run->localWeb);
     run->localBackend->serveFiles(*run->localWeb);
     app.backend = root::ZorbAppOptions::Origin{"http://127.0.0.1", std::to_string(run->localBackend->port())};
     app.imageFeedURL = run->localWeb->webSocketURL("/ws/lumora/listen");

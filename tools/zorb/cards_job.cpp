@@ -2,34 +2,38 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
+#include <set>
 #include <utility>
+#include <variant>
+#include <vector>
 
-#include "api/backend/streams/response_conversion.h"
-#include "api/backend/zorb_backend.h"
-#include "app/cards/card_parsers.h"
-#include "app/cards/zorb_card_view.h"
+#include <nlohmann/json.hpp>
+
+#include "app/cards/finance_card.h"
+#include "app/cards/place_card.h"
+#include "app/cards/weather/weather_card_kind.h"
+#include "app/cards/weather/weather_unit_store.h"
 #include "app/chat/conversations_manager.h"
-#include "app/models/message_tree.h"
-#include "app/ui/authenticated_asset_requests.h"
-#include "platform/http/url_session.h"
-#include "platform/image/image_loader.h"
-#include "platform/runtime/thread_pool.h"
+#include "app/models/zorb_card.h"
 #include "platform/foundation/percent_encoding.h"
-#include "platform/foundation/uuid.h"
-#include "platform/ui/declarative/node_impl.h"
-#include "tools/devbackend/card_pictures.h"
-#include "tools/devbackend/dev_backend.h"
-#include "tools/devbackend/dev_web_server.h"
-#include "tools/zorb/cards_job_drawing.h"
-#include "tools/zorb/job_first_turn.h"
-#include "tools/zorb/session_job.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/views/image_view.h"
+#include "platform/ui/views/window.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_run.h"
+#include "tools/zorb/gallery.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
 namespace {
 
+using namespace std::chrono_literals;
 using models::Message;
 
 int failCards(const std::string& what) {
@@ -37,138 +41,303 @@ int failCards(const std::string& what) {
   return 1;
 }
 
-// The development backend and web server the job starts when no --backend
-// is given; the web server serves the cards' pictures and stands in for the
-// asset server.
-struct LocalServers {
-  std::unique_ptr<devbackend::DevBackend> backend;
-  devbackend::DevWebServer web;
+// A card id made safe for a file name: letters, digits, '-' and '_' stay,
+// anything else becomes '_'.
+std::string fileStem(const std::string& id) {
+  std::string out;
+  for (char c : id) {
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    out.push_back(keep ? c : '_');
+  }
+  return out.empty() ? std::string("card") : out;
+}
+
+// One picture of a card: reached by tapping the views of `taps` in the
+// card (after switching the weather unit to `fahrenheit`, when set), left by
+// tapping those of `back`. A variant with taps and no way back is drawn
+// after all the others, in every look.
+struct CardVariant {
+  std::string suffix;
+  std::optional<bool> fahrenheit;
+  std::vector<std::string> taps;
+  std::vector<std::string> back;
+  bool lasts() const { return !taps.empty() && back.empty(); }
 };
 
-runtime::Task<AfterSignIn> runTurn(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
-                                   CardsJobOptions options, std::optional<std::string> webBase) {
-  std::shared_ptr<backend::ZorbBackend> api = model->backend();
-  const TerminalText out(stdout);
-  chat::ChatStoreServices services;
-  services.log = [](std::string_view, telemetry::LogLevel) {};
-  services.checkGate = [](const std::string& gate) {
-    return gate == "ios_cards_enabled" || gate == "ios_enable_image_cards" || gate == "ios_show_inline_cards";
-  };
-  auto parse = cards::storeCardParser(cards::sharedZorbCardDecoder(),
-                                      [loop] { return models::Date::now(loop->clock()); });
-  services.parseCard = [parse, out](const std::string& json) {
-    Result<models::ZorbCard> card = parse(json);
-    if (card) {
-      out.print("card " + card->id + " " + card->cardType + "\n");
-    } else {
-      out.print("card dropped: " + card.error().describe() + "\n");
-    }
-    return card;
-  };
-  services.messageFromResponse = [api](const zorb_api::Response& response, bool fromHistory) {
-    return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
-  };
-  auto store = chat::ConversationsManager::create(*loop, [api] { return api; }, services);
-
-  auto created = co_await api->createConversation("", false);
-  if (!created.ok()) {
-    if (isSessionRejection(created.error())) co_return AfterSignIn{1, created.error()};
-    co_return AfterSignIn{failCards(backend::readableDescription(created.error()))};
+std::vector<CardVariant> variantsOf(const models::ZorbCard& card) {
+  if (card.cardType == weather::kWeatherCardType) {
+    const std::vector<std::string> chevron{"weather.chevron"};
+    return {{"-fahrenheit", true, {}, {}},
+            {"-fahrenheit-expanded", true, chevron, chevron},
+            {"-celsius", false, {}, {}},
+            {"-celsius-expanded", false, chevron, chevron}};
   }
-  store->startNewConversation();
-  const std::string localID = store->list().selectedConversationLocalID().value();
-  store->setEmptyConversationID(localID, created.value(), false);
-  const models::Date now = store->context().now();
-  Message user;
-  user.localID = foundation::Uuid::random().uuidString();
-  user.sender = models::Sender::user;
-  user.message = options.prompt;
-  user.createTime = now;
-  Message reply = Message::assistantPlaceholder(user, std::nullopt, std::nullopt, now);
-  store->edits().addTurn(localID, user, reply);
+  if (const auto* finance = card.payloadAs<cards::FinanceCard>()) {
+    std::vector<CardVariant> variants{{}};
+    const auto* comparison = std::get_if<cards::ComparisonStockCard>(&finance->value);
+    if (comparison && comparison->entities.size() > 1) {
+      const std::string entity = "stock.entity." + comparison->entities[1].symbol();
+      variants.push_back({"-toggled", std::nullopt, {entity}, {entity}});
+    }
+    // The chart keeps the point a tap chose.
+    variants.push_back({"-scrubbed", std::nullopt, {"stock.chart"}, {}});
+    return variants;
+  }
+  if (card.payloadAs<cards::PlaceCard>()) return {{}, {"-selected", std::nullopt, {"place.pin"}, {}}};
+  return {{}};
+}
 
-  FirstTurn turn{.conversationLocalID = localID,
-                 .conversationID = created.value(),
-                 .userMessageLocalID = user.localID,
-                 .zorbMessageLocalID = reply.localID,
-                 .prompt = options.prompt,
-                 .modelName = std::nullopt,
-                 .surface = "cards",
-                 .keepSentRequest = false};
-  auto sending = sendFirstTurn(*api, store, std::move(turn));
-  std::optional<std::string> refused = co_await std::move(sending);
-  if (refused) co_return AfterSignIn{failCards(*refused)};
+ui::View* cardView(AppRun& run, const std::string& id) { return run.hands->find(ui::byId("card:" + id)); }
 
-  const auto conversation = store->list().conversation(localID);
-  const Message* answer = conversation ? conversation->messageTree.find(reply.localID) : nullptr;
-  if (!answer) co_return AfterSignIn{failCards("the reply went missing")};
-  if (const Error* error = answer->state.error()) co_return AfterSignIn{failCards(error->describe())};
+// The pictures the views of the cards `ids` show (symbols aside).
+int picturesShown(AppRun& run, const std::vector<std::string>& ids) {
+  auto picture = [](const ui::View& v) {
+    const auto* view = dynamic_cast<const ui::ImageView*>(&v);
+    return view && view->image() && view->image()->hasPixels() && !view->image()->isSymbol();
+  };
+  std::size_t shown = 0;
+  for (const std::string& id : ids) {
+    if (ui::View* card = cardView(run, id)) shown += run.hands->findAll(picture, card).size();
+  }
+  return static_cast<int>(shown);
+}
+
+// Waits until the pictures of the cards `ids` stop arriving (none new for
+// `quiet`, 15 s at most) and their fade-ins have run.
+runtime::Task<void> picturesSettled(AppRun& run, std::vector<std::string> ids, std::chrono::milliseconds quiet) {
+  int shown = picturesShown(run, ids);
+  auto changed = std::chrono::steady_clock::now();
+  co_await run.waitUntil(
+      [&] {
+        const int now = picturesShown(run, ids);
+        if (now != shown) {
+          shown = now;
+          changed = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - changed > quiet;
+      },
+      15s);
+  run.settle(1);
+}
+
+// Drags the transcript as a person does (beside the reply, where no chart
+// takes the drag) until the view `target` of the card can be tapped in the
+// middle of the screen, then taps it; false when it could not.
+runtime::Task<bool> tapInCard(AppRun& run, std::string id, std::string target) {
+  for (int drag = 0; drag < 40; ++drag) {
+    const ui::Size size = run.app->window().bounds().size;
+    ui::View* card = cardView(run, id);
+    ui::View* view = card ? run.hands->find(ui::byId(target), card) : nullptr;
+    if (!view) co_return false;
+    const ui::Rect frame = run.hands->frameInWindow(*view);
+    if (run.hands->isHittable(*view) && frame.midY() >= size.height * 0.2 && frame.midY() <= size.height * 0.7) {
+      const bool tapped = run.hands->tap(*view);
+      co_await run.waitUntil([] { return false; }, 150ms);
+      co_return tapped;
+    }
+    const double direction = frame.midY() > size.height * 0.45 ? -1 : 1;
+    run.hands->drag({8, size.height / 2}, {0, direction * size.height * 0.15}, 0.3);
+    co_await run.waitUntil([] { return false; }, 150ms);
+  }
+  co_return false;
+}
+
+// The weather unit the app's settings hold (absent: Fahrenheit).
+bool fahrenheitChosen(const foundation::UserDefaults& defaults) {
+  const char* key = weather::WeatherUnitStore::kKey;
+  return defaults.contains(key) ? defaults.boolValue(key) : true;
+}
+
+// Why the app dropped a card, from the rest of its log line: the card's
+// JSON text, then ": " and the reason; all of it when no reason follows.
+std::string reasonOf(const std::string& logged) {
+  std::istringstream in(logged);
+  try {
+    nlohmann::json card;
+    in >> card;  // the one JSON value the line starts with
+  } catch (const nlohmann::json::exception&) {
+    return logged;
+  }
+  std::string rest(std::istreambuf_iterator<char>(in), {});
+  return rest.starts_with(": ") ? rest.substr(2) : logged;
+}
+
+struct CardsJob {
+  CardsJobOptions options;
+  foundation::UserDefaults* defaults = nullptr;
+  std::function<void(int)> done;
+  std::unique_ptr<AppRun> run;
+  std::filesystem::path logPath;
+  std::FILE* log = nullptr;
+
+  // The app's log lines so far that tell of a card it could not read.
+  std::vector<std::string> droppedCards() const {
+    std::fflush(log);
+    std::vector<std::string> dropped;
+    std::ifstream in(logPath);
+    static constexpr std::string_view kDropped = "Failed to create card from ";
+    for (std::string line; std::getline(in, line);) {
+      if (auto at = line.find(kDropped); at != std::string::npos) dropped.push_back(reasonOf(line.substr(at + kDropped.size())));
+    }
+    return dropped;
+  }
+};
+
+// Switches the weather unit with a weather card's switch, as a person taps
+// it; false when it did not switch.
+runtime::Task<bool> chooseUnit(CardsJob& job, std::string id, bool fahrenheit) {
+  bool chosen = fahrenheitChosen(*job.defaults) == fahrenheit;
+  if (!chosen) {
+    const bool tapped = co_await tapInCard(*job.run, std::move(id), "weather.unit");
+    chosen = tapped && fahrenheitChosen(*job.defaults) == fahrenheit;
+  }
+  co_return chosen;
+}
+
+// Draws the reply's cards in every look: first the variants a person can
+// leave again, then those that last. The files written, or the first error.
+runtime::Task<Result<std::size_t>> drawCards(CardsJob& job, std::vector<models::ZorbCard> cards) {
+  AppRun& run = *job.run;
+  const TerminalText out(stdout);
+  std::set<std::string> drawn;
+  std::set<std::string> nothing;
+  std::size_t written = 0;
+  std::vector<std::string> ids;
+  for (const models::ZorbCard& card : cards) ids.push_back(card.id);
+  // (Loops over named values only: a temporary a range-for holds does not
+  // outlive a suspension in this compiler's coroutines.)
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool lasting = pass == 1;
+    for (const GalleryLook& look : galleryLooks()) {
+      root::ZorbAppOptions shown;
+      applyLook(look.look, shown);
+      run.app->setLook(shown.screen, shown.safeArea, shown.traits);
+      // The pictures come from the network the first time, from the caches
+      // after.
+      const std::chrono::milliseconds quiet = drawn.empty() ? 800ms : 200ms;
+      co_await picturesSettled(run, ids, quiet);
+      for (const models::ZorbCard& card : cards) {
+        if (nothing.count(card.id)) continue;
+        ui::View* view = cardView(run, card.id);
+        if (!view || view->bounds().width() <= 0 || view->bounds().height() <= 0) {
+          if (!drawn.count(card.id) && nothing.insert(card.id).second) out.print("card " + card.id + ": nothing to draw\n");
+          continue;
+        }
+        const std::vector<CardVariant> variants = variantsOf(card);
+        for (const CardVariant& variant : variants) {
+          if (variant.lasts() != lasting) continue;
+          if (variant.fahrenheit) {
+            const bool switched = co_await chooseUnit(job, card.id, *variant.fahrenheit);
+            if (!switched) co_return Error("zorb", "the card " + card.id + " did not switch its unit");
+          }
+          for (const std::string& id : variant.taps) {
+            if (!co_await tapInCard(run, card.id, id)) co_return Error("zorb", "the card " + card.id + " has no " + id + " to tap");
+          }
+          // What a tap brings in shows its pictures too.
+          const std::vector<std::string> only{card.id};
+          if (!variant.taps.empty()) co_await picturesSettled(run, only, 100ms);
+          const int pictures = picturesShown(run, only);
+          view = cardView(run, card.id);
+          if (!view) co_return Error("zorb", "the card " + card.id + " went from the transcript");
+          const std::string file = fileStem(card.id) + variant.suffix + "-" + look.suffix + ".png";
+          ui::RenderOptions render;
+          render.scale = 2;
+          render.fonts = run.fonts;
+          if (auto made = ui::ViewRenderer::writePng(*view, job.options.directory / file, render); !made) {
+            co_return made.error();
+          }
+          ++written;
+          if (drawn.insert(card.id).second && pictures > 0) {
+            out.print("card " + card.id + ": " + std::to_string(pictures) + (pictures == 1 ? " picture" : " pictures") +
+                      " loaded\n");
+          }
+          for (const std::string& id : variant.back) {
+            if (!co_await tapInCard(run, card.id, id)) co_return Error("zorb", "the card " + card.id + " has no " + id + " to tap");
+          }
+        }
+      }
+    }
+  }
+  co_return written;
+}
+
+runtime::Task<int> showCards(std::shared_ptr<CardsJob> job) {
+  AppRun& run = *job->run;
+  const TerminalText out(stdout);
+  run.launch();
+  Result<SignedIn> signedIn = co_await signInAsAPersonWould(run);
+  if (!signedIn) co_return failCards(signedIn.error().message());
+  if (signedIn->rejected) co_return 1;
+  if (auto sent = co_await sendAsAPersonWould(run, job->options.prompt); !sent) co_return failCards(sent.error().message());
+
+  chat::ConversationsManager& store = *run.app->conversations();
+  const std::string localID = store.list().selectedConversationLocalID().value();
+  auto finished = [&] {
+    answerAppPrompts(run);
+    const auto messages = store.list().selectedConversation().messages;
+    return !store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID) && messages.size() >= 2 &&
+           messages.back().sender == models::Sender::zorb;
+  };
+  if (!co_await run.waitUntil(finished, 300s)) co_return failCards("the reply did not finish");
+  const Message answer = store.list().selectedConversation().messages.back();
+  if (const Error* error = answer.state.error()) {
+    const Error failed = *error;
+    if (co_await sessionEndedAfter(run, failed)) co_return 1;
+    co_return failCards(failed.describe());
+  }
+  for (const models::ZorbCard& card : answer.zorbCards) out.print("card " + card.id + " " + card.cardType + "\n");
+  for (const std::string& dropped : job->droppedCards()) out.print("card dropped: " + dropped + "\n");
 
   std::error_code ec;
-  std::filesystem::create_directories(options.directory, ec);
-  if (ec) co_return AfterSignIn{failCards("cannot make " + options.directory.string() + ": " + ec.message())};
-  // The app's image loader (memory cache only: every run fetches afresh),
-  // with the development web server as the asset server when the job
-  // started one.
-  runtime::ThreadPool pool(2, *loop);
-  image::ImageLoader loader(image::ImageLoaderConfiguration{}, http::UrlSession::shared(), pool);
-  DrawingServices drawing;
-  drawing.fonts = options.fonts;
-  drawing.loads = std::make_shared<PictureLoads>();
-  drawing.pipeline = countedPipeline(loader, webBase, drawing.loads);
-  drawing.assets = std::make_shared<appui::AuthenticatedAssetRequests>(
-      appui::AssetRequestConfiguration{.assetsServer = webBase.value_or(std::string())},
-      [api] { return std::optional<appui::AuthenticatedAssetRequests::Headers>(api->flatHeaders()); },
-      [](std::string_view line) { TerminalText(stderr).print("zorb: cards: " + std::string(line) + "\n"); });
-
-  std::size_t written = 0;
-  for (const models::ZorbCard& card : answer->zorbCards) {
-    if (cards::zorbCardContent(card).impl().kind == ui::NodeKind::empty) {
-      out.print("card " + card.id + ": nothing to draw\n");
-      continue;
-    }
-    const PictureLoads before = *drawing.loads;
-    auto files = co_await drawCard(card, options.directory, drawing);
-    if (!files) co_return AfterSignIn{failCards(files.error().describe())};
-    written += files->size();
-    std::size_t loaded = 0;
-    for (const std::string& address : drawing.loads->loaded) loaded += before.loaded.count(address) ? 0 : 1;
-    if (loaded > 0) out.print("card " + card.id + ": " + std::to_string(loaded) + (loaded == 1 ? " picture" : " pictures") + " loaded\n");
-    for (const auto& [address, error] : drawing.loads->failed) {
-      if (!before.failed.count(address)) out.print("card " + card.id + ": picture " + address + " failed: " + error + "\n");
-    }
+  std::filesystem::create_directories(job->options.directory, ec);
+  if (ec) co_return failCards("cannot make " + job->options.directory.string() + ": " + ec.message());
+  const bool fahrenheit = fahrenheitChosen(*job->defaults);
+  auto written = co_await drawCards(*job, answer.zorbCards);
+  if (!written) co_return failCards(written.error().describe());
+  // The user's own unit again, as the first weather card switches it.
+  for (const models::ZorbCard& card : answer.zorbCards) {
+    if (card.cardType != weather::kWeatherCardType || !cardView(run, card.id)) continue;
+    if (!co_await chooseUnit(*job, card.id, fahrenheit)) co_return failCards("the weather unit did not switch back");
+    break;
   }
-  out.print("cards: " + std::to_string(answer->zorbCards.size()) + " cards, " + std::to_string(written) +
-            " pictures written to " + options.directory.string() + "\n");
-  co_return AfterSignIn{0};
+  out.print("cards: " + std::to_string(answer.zorbCards.size()) + " cards, " + std::to_string(*written) +
+            " pictures written to " + job->options.directory.string() + "\n");
+  co_return 0;
 }
 
 }  // namespace
 
-void startCardsJob(runtime::MainLoop& loop, const foundation::AppHome& home, CardsJobOptions options,
-                   std::function<void(int)> done) {
+void startCardsJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+                   CardsJobOptions options, std::function<void(int)> done) {
   if (!foundation::isValidUtf8(options.prompt)) return done(failCards("the prompt is not valid UTF-8"));
   if (!options.fonts) return done(failCards("no fonts to draw with"));
-  SessionJobOptions session;
-  session.backend = options.backend;
-  // Without --backend: a development backend of the job's own, beside the
-  // web server that serves its cards' pictures.
-  std::shared_ptr<LocalServers> local;
-  std::optional<std::string> webBase;
-  if (!options.backend) {
-    local = std::make_shared<LocalServers>();
-    local->backend = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
-    if (!local->backend->start()) return done(failCards("the development backend did not start"));
-    devbackend::serveCardPictures(local->web);
-    if (!local->web.start()) return done(failCards("the development web server did not start"));
-    local->backend->serveReplyMedia(local->web);
-    webBase = local->web.baseURL();
-    session.backend = BackendOrigin{"http", "127.0.0.1", local->backend->port()};
+  auto job = std::make_shared<CardsJob>();
+  job->options = std::move(options);
+  job->defaults = &defaults;
+  job->done = std::move(done);
+  // In the home's root: the app empties its temporary folder as it starts.
+  job->logPath = home.root() / "cards-app.log";
+  job->log = std::fopen(job->logPath.c_str(), "w+");
+  if (!job->log) return job->done(failCards("cannot write " + job->logPath.string()));
+  auto run = startAppRun(loop, home, defaults,
+                         {.backend = job->options.backend,
+                          .look = galleryLooks().front().look,
+                          .fonts = job->options.fonts,
+                          .manualTime = true,
+                          .logFile = job->log});
+  if (!run) {
+    std::fclose(job->log);
+    return job->done(failCards(run.error().describe()));
   }
-  session.afterSignIn = [loop = &loop, options, webBase](std::shared_ptr<session::ZorbModel> model) {
-    return runTurn(loop, std::move(model), options, webBase);
-  };
-  startSessionJob(loop, home, std::move(session), [local, done = std::move(done)](int status) { done(status); });
+  job->run = std::move(*run);
+  runtime::spawnDetached(loop, [](std::shared_ptr<CardsJob> job) -> runtime::Task<void> {
+    const int status = co_await showCards(job);
+    std::fflush(stdout);
+    auto done = std::move(job->done);
+    job->run.reset();
+    std::fclose(job->log);
+    done(status);
+  }(job));
 }
 
 }  // namespace zorb::tools

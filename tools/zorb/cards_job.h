@@ -1,17 +1,21 @@
-// The app program's answer-card job (`zorb --cards-png DIR [PROMPT]`): signs
-// in through the session job (a development backend in-process on loopback,
-// or --backend), sends one prompt through the conversation store with the
-// answer-card gates on, prints "card <id> <type>" for each card the reply
-// carries and "card dropped: <error>" for each one the app could not read,
-// then draws each card through the card dispatcher into DIR, light and dark,
-// phone and tablet ("<id>-phone-light.png", ...), printing "card <id>:
-// nothing to draw" for kinds that show nothing.
+// The app program's answer-card job (`zorb --cards-png DIR [PROMPT]`):
+// starts the app (against a development backend in-process on loopback, or
+// --backend), signs in as a person would, types the prompt into the
+// composer and sends it, and once the reply has finished prints "card <id>
+// <type>" for each card the reply carries and "card dropped: <what>" for
+// each one the app could not read (from the app's log). Then it draws each
+// card's view as the transcript shows it into DIR, in every gallery look
+// (phone and tablet, light and dark: "<id>-phone-light.png", ...), printing
+// "card <id>: nothing to draw" for cards the transcript shows nothing of.
 //
-// Pictures load through the app's image loader before a card is drawn; the
-// job prints "card <id>: <n> pictures loaded" and "card <id>: picture <url>
-// failed: <error>". Without --backend the job starts a development web
-// server beside the backend: it serves the cards' pictures and stands in for
-// the asset server, also for the origin the app's shipped logo tables name.
+// Variants are reached as a person reaches them, by taps on the card:
+// weather cards in both units (the card's unit switch; the user's unit is
+// switched back at the end), collapsed and expanded; finance cards as they
+// come, with the second entity of a comparison toggled on, and scrubbed at
+// the chart's middle; place cards as they come and with a pin selected.
+// Once a card's pictures have come the job prints "card <id>: <n> pictures
+// loaded" (the pictures its view shows). The app's log goes to
+// "cards-app.log" in the home.
 //
 // Runs on the program's main loop; `done` receives the exit status.
 #pragma once
@@ -22,6 +26,7 @@
 #include <string>
 
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
 #include "tools/zorb/command_line.h"
 
@@ -42,7 +47,7 @@ struct CardsJobOptions {
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
 };
 
-void startCardsJob(runtime::MainLoop& loop, const foundation::AppHome& home, CardsJobOptions options,
-                   std::function<void(int status)> done);
+void startCardsJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+                   CardsJobOptions options, std::function<void(int status)> done);
 
 }  // namespace zorb::tools

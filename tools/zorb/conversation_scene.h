@@ -6,11 +6,12 @@
 //
 //   zorb --png chat.png --screen conversation-finished "What is a fox?"
 //
-// The long conversation: the development backend gives the new account one
-// conversation of many turns ("--long N", 120 by default), the program
-// opens it through the store's normal opening path and draws its end
-// ("conversation-long-bottom") and, after paging up to its first turn, its
-// top ("conversation-long-paged").
+// The long conversation: the development backend gives each new account
+// one conversation of many turns ("--long N", 120 by default); the person
+// signs in with Google from the top bar, taps its row in the sidebar, and
+// the scene draws its end ("conversation-long-bottom") and, after the
+// person has flicked the transcript back to its first turn, loading each
+// earlier page on the way, its top ("conversation-long-paged").
 //
 //   zorb --png long.png --long 1000 --screen conversation-long-paged
 #pragma once

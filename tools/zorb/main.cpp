@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
         if (line.prompt) cardsJob.prompt = *line.prompt;
         cardsJob.directory = *line.cardsDirectory;
         cardsJob.fonts = fonts.get();
-        return zorb::tools::startCardsJob(loop, *home, std::move(cardsJob), finish);
+        return zorb::tools::startCardsJob(loop, *home, **defaults, std::move(cardsJob), finish);
       }
       case CommandLine::Job::reportIssue: {
         auto made = zorb::ui::FreeTypeTextMeasurer::create();

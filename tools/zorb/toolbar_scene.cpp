@@ -1,240 +1,314 @@
 #include "tools/zorb/toolbar_scene.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
 
-#include "api/backend/zorb_backend.h"
-#include "api/backend/streams/response_conversion.h"
-#include "app/chat/chat_view_model.h"
+#include <nlohmann/json.hpp>
+
 #include "app/chat/conversations_manager.h"
-#include "app/chat/model_list_refresh.h"
 #include "app/input/composition_manager.h"
-#include "app/input/toolbar/scripted_text_to_speech_player.h"
-#include "app/input/toolbar/toolbar_content_model.h"
-#include "app/input/toolbar/toolbar_supplementary_window.h"
 #include "app/input/toolbar/toolbar_view_model.h"
-#include "app/models/zorb_card.h"
-#include "platform/foundation/json_text.h"
+#include "app/root/zorb_app.h"
 #include "platform/runtime/task_handle.h"
-#include "platform/ui/testing/test_app.h"
-#include "tools/devbackend/toolbar_flag_values.h"
-#include "tools/zorb/scene_rendering.h"
-#include "tools/zorb/session_job.h"
-#include "tools/zorb/toolbar_scene_review.h"
+#include "platform/ui/views/text_input.h"
+#include "platform/ui/views/window.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_scene.h"
 
 namespace zorb::tools {
 
-ToolbarReview::ToolbarReview(runtime::MainLoop& loop, const std::shared_ptr<session::ZorbModel>& model, const SceneRun& run)
-    : loop_(loop), run_(run), host_(foundation::orderedJson(devbackend::toolbarFlagValues("zorb"))) {
-  api_ = model->backend();
-  input::TypeaheadsManager::Services typeaheadServices;
-  typeaheadServices.config = std::make_shared<const foundation::Json>(host_.dynamicConfig("ios_typeaheads_config"));
-  typeaheadServices.backend = [model]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return model->backend(); };
-  typeaheads_ = std::make_shared<input::TypeaheadsManager>(std::move(typeaheadServices));
-  makeChat(model);
-  for (std::size_t i = 0; i < run.looks.size(); ++i) looks_.push_back(makeLook(run.looks[i], i == 0));
-}
-
-ToolbarReview::~ToolbarReview() {
-  for (auto& look : looks_) {
-    if (look.content) look.content->disappeared();
-  }
-  looks_.clear();
-}
-
-void ToolbarReview::refresh() {
-  for (auto& look : looks_) look.content->changed.send({});
-  settle();
-}
-
-void ToolbarReview::settle() {
-  for (auto& look : looks_) look.app->advance(0.6);
-}
-
-Result<void> ToolbarReview::draw(const std::string& state) {
-  if (!run_.wants(std::string("toolbar-") + state)) return {};
-  for (std::size_t i = 0; i < looks_.size(); ++i) {
-    Look& look = looks_[i];
-    look.app->advance(0.3);
-    std::shared_ptr<ui::View> panelView;
-    if (look.panel && !look.panel->isHidden()) {
-      look.panel->layoutIfNeeded();
-      panelView = look.panel->rootViewController()->viewShared();
-      look.app->window().addSubview(panelView);
-      panelView->setFrame(look.app->window().bounds());
-    }
-    auto written = run_.draw(std::string("toolbar-") + state, i, look.app->window());
-    if (panelView) {
-      look.panel->addSubview(panelView);
-      panelView->setFrame(look.panel->bounds());
-    }
-    if (!written) return written;
-  }
-  return {};
-}
-
-void ToolbarReview::makeChat(const std::shared_ptr<session::ZorbModel>& model) {
-  auto api = api_;
-  chat::ChatStoreServices services;
-  services.parseCard = [loop = &loop_](const std::string& json) {
-    return models::parseZorbCard(json, models::Date::now(loop->clock()));
-  };
-  services.messageFromResponse = [api](const zorb_api::Response& response, bool fromHistory) {
-    return backend::messageFromResponse(response, fromHistory, api->context(), backend::ConversionHooks{});
-  };
-  auto store = chat::ConversationsManager::create(loop_, [api] { return api; }, services);
-  composer_ = input::CompositionManager::create({.clock = loop_.clock(), .assets = nullptr});
-  chatToolbar_ = std::make_shared<input::ToolbarViewModel>(textToSpeech_, typeaheads_);
-  chat_ = chat::ChatViewModel::create({.loop = loop_,
-                                       .host = host_,
-                                       .sidebarsManager = std::make_shared<chat::SidebarsManager>(),
-                                       .conversationsManager = store,
-                                       .userManager = user_,
-                                       .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
-                                       .appViewModel = std::make_shared<chat::AppViewModel>(),
-                                       .session = model,
-                                       .rendering = sceneMarkdown(loop_)->renderer,
-                                       .compositionManager = composer_,
-                                       .toolbarViewModel = chatToolbar_});
-}
-
+// The scene's own steps, apart from the other scenes' built beside them.
+namespace toolbar_steps {
 namespace {
 
 using namespace std::chrono_literals;
 
+// The turn whose reply brings the follow-ups and the steering chip.
 constexpr const char* kTurnPrompt = "Plan a weekend in Lisbon and suggest more [effort:low]";
 constexpr const char* kTypedText = "weather in lis";
+// Replies the development backend reads aloud no further than their start:
+// it holds the speech back (the bar keeps loading), or fails after a moment.
+constexpr const char* kStalledSpeechPrompt = "Read this one slowly [read-aloud:stall@0]";
+constexpr const char* kFailingSpeechPrompt = "Read this one with a cold [read-aloud:status:13:the voice failed@3]";
 
-runtime::Task<bool> waitWithin(std::function<bool()> done, std::chrono::milliseconds limit) {
-  const auto start = std::chrono::steady_clock::now();
-  while (!done()) {
-    if (std::chrono::steady_clock::now() - start > limit) co_return false;
-    (void)co_await runtime::sleep(20ms);
-  }
-  co_return true;
+// The older model popover and the add button's panel show only while the
+// chat control menu's gate is off; the model menu only while it is on.
+constexpr const char* kControlMenuGate = "ios_enable_chat_control_menu";
+
+Error failed(const std::string& what) { return Error("zorb", what); }
+
+// Whether the selected conversation has `count` messages and no answer is
+// being written.
+bool turnsDone(AppRun& run, std::size_t count) {
+  answerAppPrompts(run);
+  chat::ConversationsManager& store = *run.app->conversations();
+  const std::string id = store.list().selectedConversationLocalID().value();
+  return store.list().selectedConversation().messages.size() >= count &&
+         !store.tasks().conversationLocalIDToGeneratingTask().value().contains(id);
 }
 
-int failToolbar(const std::string& what) {
-  std::fprintf(stderr, "zorb: toolbar: %s\n", what.c_str());
-  return 1;
+// Whether a view matching `query` shows within `limit`, the app's prompts
+// answered on the way.
+//
+// Here conditions and queries are named before they are awaited with: g++ 12
+// miscompiles some awaited calls given such temporaries (the call never
+// starts, or finds its condition gone when it wakes up).
+runtime::Task<bool> shows(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit) {
+  std::function<bool()> shown = [&] {
+    answerAppPrompts(run);
+    return run.hands->findVisible(query) != nullptr;
+  };
+  const bool came = co_await run.waitUntil(std::move(shown), limit);
+  co_return came;
 }
 
-int toolbarDrawn(const Result<void>& written) {
-  if (written) return 0;
-  return failToolbar(written.error().describe());
+// Sends `prompt` as the next turn and waits for its reply to end.
+runtime::Task<Result<void>> sendTurn(AppRun& run, std::string prompt) {
+  const std::size_t before = run.app->conversations()->list().selectedConversation().messages.size();
+  if (auto sent = co_await sendAsAPersonWould(run, prompt); !sent) co_return sent.error();
+  std::function<bool()> done = [&] { return turnsDone(run, before + 2); };
+  if (!co_await run.waitUntil(std::move(done), 60s)) {
+    co_return failed("the reply to \"" + prompt + "\" did not finish");
+  }
+  co_return Result<void>();
 }
 
-runtime::Task<AfterSignIn> drawToolbar(runtime::MainLoop* loop, std::shared_ptr<session::ZorbModel> model,
-                                       std::shared_ptr<SceneRun> run) {
-  auto review = std::make_unique<ToolbarReview>(*loop, model, *run);
-  auto& r = *review;
-  // The model list, as the user manager keeps it after sign-in.
-  (void)co_await chat::refreshModelList(r.api(), *r.user(), *r.selection(),
-                                        {.backendModelsGate = true, .signedIn = true});
-  r.flagsUpdated().send({});
-  r.sceneDidBecomeActive().send({});
-  r.refresh();
-  int status = 0;
-  auto first = [&r] { return r.looks().front().content.get(); };
-
-  // A new chat: the presets.
-  if (!co_await waitWithin([&] { return first()->isConversationEmpty(); }, 5s)) status = failToolbar("no empty chat");
-  if (status == 0) status = toolbarDrawn(r.draw("presets"));
-
-  // Typing with the keyboard up: the backend's suggestions.
-  if (status == 0 && run->wants("toolbar-typeaheads")) {
-    r.keyboard().send(true);
-    // As typed: the field shows the text and reports it.
-    r.composer()->resizableTextFieldModel().updateText.send(kTypedText);
-    r.composer()->resizableTextFieldModel().currentText.send(kTypedText);
-    const bool arrived = co_await waitWithin(
-        [&] {
-          auto t = r.composer()->typeaheads().value();
-          return t && !t->typeaheads.empty();
-        },
-        10s);
-    if (!arrived) status = failToolbar("no typeahead suggestions arrived");
-    r.refresh();
-    if (status == 0) status = toolbarDrawn(r.draw("typeaheads"));
+// Closes the read-aloud bar with its close button, when it is open.
+runtime::Task<Result<void>> closeReadAloud(AppRun& run) {
+  ui::ViewQuery close = ui::byId("ttsClose");
+  ui::View* shown = run.hands->findVisible(close);
+  if (!shown) co_return Result<void>();
+  run.hands->tap(*shown);
+  std::function<bool()> done = [&] { return run.hands->findVisible(close) == nullptr; };
+  if (!co_await run.waitUntil(std::move(done), 5s)) {
+    co_return failed("the read-aloud bar does not close");
   }
-  r.composer()->resizableTextFieldModel().updateText.send("");
-  r.composer()->resizableTextFieldModel().currentText.send("");
-  r.composer()->setTypeaheads(std::nullopt);
-  r.keyboard().send(false);
+  run.settle(1);
+  co_return Result<void>();
+}
 
-  // A real turn: the follow-up row with the steering chip.
-  if (status == 0) {
-    models::Composition composition;
-    composition.text = kTurnPrompt;
-    runtime::spawnDetached(*loop, r.chat().sendComposition(composition, false));
-    const bool offered = co_await waitWithin(
-        [&] {
-          for (auto& look : r.looks()) {
-            if (look.content->followUpSuggestions().empty() || !look.content->steering().option()) return false;
-          }
-          return true;
-        },
-        60s);
-    if (!offered) status = failToolbar("the reply brought no follow-ups and steering offer");
-    (void)co_await runtime::sleep(400ms);
-    r.settle();
-    if (status == 0) status = toolbarDrawn(r.draw("follow-ups"));
+// Closes the read-aloud bar and starts a new conversation from the top
+// bar, then sends `prompt` there.
+runtime::Task<Result<void>> sendInNewChat(AppRun& run, std::string prompt) {
+  if (auto closed = co_await closeReadAloud(run); !closed) co_return closed;
+  ui::ViewQuery newChat = ui::byAccessibilityLabel("New conversation");
+  if (!co_await tapWhenShown(run, newChat, 10s)) co_return failed("the top bar has no new-conversation button");
+  std::function<bool()> done = [&] { return run.app->conversations()->list().selectedConversation().messages.empty(); };
+  if (!co_await run.waitUntil(std::move(done), 5s)) {
+    co_return failed("no new conversation started");
   }
+  run.settle(1);
+  co_return co_await sendTurn(run, std::move(prompt));
+}
 
-  // The model picker, both ways.
-  if (status == 0) {
-    r.overlays().modelMenu = true;
-    r.refresh();
-    status = toolbarDrawn(r.draw("model-menu"));
-    r.overlays() = {.modelPopover = true};
-    r.refresh();
-    if (status == 0) status = toolbarDrawn(r.draw("model-popover"));
-    r.overlays() = {};
-    r.refresh();
-  }
-
-  // The supplementary panel in its window.
-  for (auto& look : r.looks()) {
-    if (status == 0 && !look.panel) status = failToolbar("the chat screen made no supplementary window");
-  }
-  if (status == 0) {
-    for (auto& look : r.looks()) look.toolbar->setPresentingSupplementary(true);
-    // The blur springs in frame by frame.
-    for (int frame = 0; frame < 90; ++frame) {
-      for (auto& look : r.looks()) look.app->advance(1.0 / 60);
+// Taps the speech button of the last reply: the read-aloud bar opens over
+// the bar for it.
+runtime::Task<Result<void>> readLastReplyAloud(AppRun& run) {
+  // The newest reply's button: the one below the last prompt.
+  ui::ViewQuery speech = ui::byAccessibilityLabel("Speech");
+  ui::ViewQuery prompt = ui::byType("UserMessageBubbleView");
+  ui::View* button = nullptr;
+  std::function<bool()> shownNow = [&] {
+    button = nullptr;
+    double below = 0;
+    for (ui::View* v : run.hands->findAll(prompt)) {
+      if (run.hands->isVisible(*v)) below = std::max(below, run.hands->frameInWindow(*v).maxY());
     }
-    status = toolbarDrawn(r.draw("supplementary"));
-    for (auto& look : r.looks()) look.toolbar->setPresentingSupplementary(false);
-    r.settle();
+    for (ui::View* v : run.hands->findAll(speech)) {
+      if (run.hands->isHittable(*v) && run.hands->frameInWindow(*v).minY() > below) button = v;
+    }
+    return button != nullptr;
+  };
+  const bool shown = co_await run.waitUntil(std::move(shownNow), 10s);
+  if (!shown) co_return failed("the reply has no speech button");
+  run.hands->tap(*button);
+  if (!co_await shows(run, ui::byId("textToSpeechBar"), 10s)) co_return failed("the read-aloud bar did not open");
+  co_return Result<void>();
+}
+
+// The chat with the control menu's gate on: presets, typeaheads, the
+// follow-ups of a real turn, the model menu and the read-aloud bar.
+runtime::Task<Result<void>> drawMenus(AppRun& run, const SceneRun& scene) {
+  // A new chat: the presets over the bar.
+  if (!co_await shows(run, ui::byText("Talk to Nolu"), 10s)) co_return failed("the new chat shows no presets");
+  run.settle(1);
+  if (auto drawn = co_await drawLooks(run, scene, "toolbar-presets"); !drawn) co_return drawn;
+
+  // Typing with the keyboard up: the backend's suggestions; then the typed
+  // text taken back a key at a time.
+  if (scene.wants("toolbar-typeaheads")) {
+    ui::View* field = nullptr;
+    std::function<bool()> done = [&] { return (field = run.hands->findVisible(ui::byId("textField"))) != nullptr; };
+    if (!co_await run.waitUntil(std::move(done), 10s)) {
+      co_return failed("the composer does not show");
+    }
+    run.hands->tap(*field);
+    if (!run.hands->type(kTypedText)) co_return failed("the composer takes no text");
+    input::CompositionManager* composer = run.app->composer();
+    std::function<bool()> arrivedNow = [&] {
+      auto t = composer->typeaheads().value();
+      return t && !t->typeaheads.empty();
+    };
+    const bool arrived = co_await run.waitUntil(std::move(arrivedNow), 10s);
+    if (!arrived) co_return failed("no typeahead suggestions came for \"" + std::string(kTypedText) + "\"");
+    run.settle(1);
+    if (auto drawn = co_await drawLooks(run, scene, "toolbar-typeaheads"); !drawn) co_return drawn;
+    auto* input = dynamic_cast<ui::TextInput*>(run.app->window().firstResponder());
+    while (input && !input->text().empty() && input->deleteBackward()) {
+    }
+    run.settle(0.5);
   }
 
-  // The read-aloud bar over a scripted player.
-  if (status == 0) {
-    auto player = std::make_shared<input::ScriptedTextToSpeechPlayer>(*loop, 95.0);
-    r.readAloud().currentPlayer.send(player);
-    r.refresh();
-    status = toolbarDrawn(r.draw("read-aloud-loading"));
-    player->play();
-    (void)co_await runtime::sleep(900ms);
-    player->seek(42);
-    r.refresh();
-    if (status == 0) status = toolbarDrawn(r.draw("read-aloud-playing"));
-    player->pause();
-    r.refresh();
-    if (status == 0) status = toolbarDrawn(r.draw("read-aloud-paused"));
-    auto failing = std::make_shared<input::ScriptedTextToSpeechPlayer>(*loop, 95.0, 0.3);
-    r.readAloud().currentPlayer.send(failing);
-    failing->play();
-    if (!co_await waitWithin([&] { return failing->hasError.value(); }, 5s)) status = failToolbar("the player did not fail");
-    r.refresh();
-    if (status == 0) status = toolbarDrawn(r.draw("read-aloud-failed"));
-    r.readAloud().currentPlayer.send(nullptr);
+  // A real turn: the follow-up row led by the steering chip.
+  const std::string prompt = scene.prompt.empty() ? std::string(kTurnPrompt) : scene.prompt;
+  if (auto sent = co_await sendTurn(run, prompt); !sent) co_return sent;
+  if (!co_await shows(run, ui::byText("Tell me more"), 10s)) co_return failed("the reply brought no follow-ups");
+  run.settle(1);
+  if (auto drawn = co_await drawLooks(run, scene, "toolbar-follow-ups"); !drawn) co_return drawn;
+
+  // The model menu from the composer's model button, closed with a tap
+  // beside it.
+  if (scene.wants("toolbar-model-menu")) {
+    if (!co_await tapWhenShown(run, ui::byId("modelButton"), 10s)) co_return failed("the toolbar has no model button");
+    if (!co_await shows(run, ui::byText("Chooses best mode"), 5s)) co_return failed("the model menu did not open");
+    run.settle(1);
+    if (auto drawn = co_await drawLooks(run, scene, "toolbar-model-menu"); !drawn) co_return drawn;
+    run.hands->tap(ui::Point{run.app->window().bounds().width() / 2, 120});
+    run.settle(1);
   }
-  review.reset();
-  co_return AfterSignIn{status};
+
+  co_return Result<void>();
+}
+
+// The read-aloud bar: the last reply read from its speech button, then
+// paused from the bar; replies whose speech the backend holds back or fails.
+runtime::Task<Result<void>> drawReadAloud(AppRun& run, const SceneRun& scene) {
+  if (scene.wants("toolbar-read-aloud-playing") || scene.wants("toolbar-read-aloud-paused")) {
+    if (auto opened = co_await readLastReplyAloud(run); !opened) co_return opened;
+    if (!co_await shows(run, ui::byId("ttsPause"), 10s)) co_return failed("the reply is not read aloud");
+    std::function<bool()> never = [] { return false; };
+    (void)co_await run.waitUntil(std::move(never), 1500ms);
+    if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-playing"); !drawn) co_return drawn;
+    if (!co_await tapWhenShown(run, ui::byId("ttsPause"), 5s)) co_return failed("the read-aloud bar has no pause button");
+    if (!co_await shows(run, ui::byId("ttsPlay"), 5s)) co_return failed("the reading did not pause");
+    if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-paused"); !drawn) co_return drawn;
+  }
+  // A reply whose speech the backend holds back: the bar keeps loading.
+  if (scene.wants("toolbar-read-aloud-loading")) {
+    if (auto sent = co_await sendInNewChat(run, kStalledSpeechPrompt); !sent) co_return sent;
+    if (auto opened = co_await readLastReplyAloud(run); !opened) co_return opened;
+    run.settle(3);
+    if (!co_await shows(run, ui::byId("ttsLoading"), 5s)) co_return failed("the read-aloud bar does not load");
+    if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-loading"); !drawn) co_return drawn;
+  }
+  // A reply whose speech fails after its start: the bar's warning.
+  if (scene.wants("toolbar-read-aloud-failed")) {
+    if (auto sent = co_await sendInNewChat(run, kFailingSpeechPrompt); !sent) co_return sent;
+    if (auto opened = co_await readLastReplyAloud(run); !opened) co_return opened;
+    if (!co_await shows(run, ui::byId("ttsError"), 10s)) co_return failed("the failed reading shows no warning");
+    if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-failed"); !drawn) co_return drawn;
+  }
+  co_return Result<void>();
+}
+
+// The chat with the control menu's gate off, after a real turn: the older
+// model popover and the add button's panel in its own window.
+runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& scene) {
+  run.settle(1);
+  ui::ViewQuery modelButton = ui::byId("modelButton");
+  if (scene.wants("toolbar-model-popover")) {
+    // The button marks itself open and asks the chat screen for its
+    // popover; the chat screen's header of this build does not draw it yet,
+    // so the picture shows the chat with the button open. Tapped again to
+    // close.
+    if (!co_await tapWhenShown(run, modelButton, 10s)) co_return failed("the toolbar has no model button");
+    std::function<bool()> done = [&] { return run.app->toolbar()->isModelSelectorPresented.value(); };
+    if (!co_await run.waitUntil(std::move(done), 5s)) {
+      co_return failed("the model button did not ask for its popover");
+    }
+    run.settle(1);
+    if (auto drawn = co_await drawLooks(run, scene, "toolbar-model-popover"); !drawn) co_return drawn;
+    if (!co_await tapWhenShown(run, modelButton, 5s)) co_return failed("the model button does not close its popover");
+    run.settle(1);
+  }
+  if (scene.wants("toolbar-supplementary")) {
+    if (!co_await tapWhenShown(run, ui::byId("addButton"), 10s)) co_return failed("the toolbar has no add button");
+    std::function<bool()> done = [&] { return run.app->toolbar()->isPresentingSupplementary(); };
+    if (!co_await run.waitUntil(std::move(done), 5s)) {
+      co_return failed("the add button's panel did not open");
+    }
+    // The blur springs in.
+    run.settle(1.5);
+    if (auto drawn = co_await drawLooks(run, scene, "toolbar-supplementary"); !drawn) co_return drawn;
+  }
+  co_return Result<void>();
+}
+
+// Turns the chat control menu's gate off in the development flag values
+// the app reads (as the flag service hands a person new values); the app
+// takes them at its next flag load, a new anonymous session's.
+Result<void> turnControlMenuOff(const SceneApp& app) {
+  const std::filesystem::path file = app.home->root() / "development-flags.json";
+  std::ifstream in(file);
+  nlohmann::json values = nlohmann::json::parse(in, nullptr, false);
+  if (values.is_discarded() || !values.is_object()) return failed("the development flag values are not JSON");
+  values["feature_gates"][kControlMenuGate] = false;
+  if (!(std::ofstream(file) << values.dump(2))) return failed("the development flag values could not be written");
+  return {};
+}
+
+bool wantsAny(const SceneRun& scene, std::initializer_list<const char*> states) {
+  for (const char* s : states) {
+    if (scene.wants(s)) return true;
+  }
+  return false;
+}
+
+runtime::Task<Result<void>> drawToolbar(runtime::MainLoop& loop, const SceneRun& scene) {
+  auto made = makeSceneHome(scene, "toolbar");
+  if (!made) co_return made.error();
+  std::unique_ptr<SceneApp> app = std::move(*made);
+  AppRunOptions options;
+  options.backend = scene.backend;
+  options.look = scene.looks.front();
+  options.fonts = scene.fonts;
+  options.manualTime = true;
+  auto started = startAppRun(loop, *app->home, *app->defaults, std::move(options));
+  if (!started) co_return started.error();
+  app->run = std::move(*started);
+  AppRun& run = *app->run;
+  run.launch();
+  // Presets are for signed-in people: the person signs in with Google on
+  // the sign-in screen.
+  auto signedIn = co_await signInWithGoogleAsAPersonWould(run, "ann@example.com", false);
+  if (!signedIn) co_return signedIn.error();
+  if (signedIn->rejected) co_return failed("the server rejected the new session");
+  if (auto drawn = co_await drawMenus(run, scene); !drawn) co_return drawn;
+  if (auto drawn = co_await drawReadAloud(run, scene); !drawn) co_return drawn;
+
+  // Then, with the control menu's gate off, signed out and back as an
+  // anonymous person (whose session loads the flag values again).
+  if (wantsAny(scene, {"toolbar-model-popover", "toolbar-supplementary"})) {
+    if (auto off = turnControlMenuOff(*app); !off) co_return off;
+    if (auto out = co_await signOutAsAPersonWould(run); !out) co_return out;
+    auto anonymous = co_await signInAsAPersonWould(run);
+    if (!anonymous) co_return anonymous.error();
+    // Signed in again from the top bar, for the add button: the values
+    // stay the ones the anonymous session loaded.
+    auto again = co_await signInWithGoogleAsAPersonWould(run, "ann@example.com", false);
+    if (!again) co_return again.error();
+    if (auto drawn = co_await drawClassicControls(run, scene); !drawn) co_return drawn;
+  }
+  co_return Result<void>();
 }
 
 }  // namespace
+}  // namespace toolbar_steps
 
 ScreenScene toolbarScene() {
   return {"toolbar",
@@ -242,16 +316,11 @@ ScreenScene toolbarScene() {
            "toolbar-supplementary", "toolbar-read-aloud-loading", "toolbar-read-aloud-playing",
            "toolbar-read-aloud-paused", "toolbar-read-aloud-failed"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            auto shared = std::make_shared<SceneRun>(std::move(run));
-            SessionJobOptions session;
-            session.backend = shared->backend;
-            session.afterSignIn = [loop = &loop, shared](std::shared_ptr<session::ZorbModel> model) {
-              return drawToolbar(loop, std::move(model), shared);
-            };
-            startSessionJob(loop, *shared->home, std::move(session), [done, shared](int status) {
-              if (status == 0) return done(Result<void>());
-              done(Error("zorb", "the toolbar scene failed (exit status " + std::to_string(status) + ")"));
-            });
+            runtime::spawnDetached(loop, [](runtime::MainLoop& loop, SceneRun scene, SceneDone done) -> runtime::Task<void> {
+              Result<void> result = co_await toolbar_steps::drawToolbar(loop, scene);
+              if (!result) result = Error("zorb", "the toolbar scene failed: " + result.error().describe());
+              done(std::move(result));
+            }(loop, std::move(run), std::move(done)));
           }};
 }
 

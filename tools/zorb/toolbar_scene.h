@@ -1,18 +1,26 @@
-// The toolbar's scene: signs in through the session job, puts the chat
-// screen with its toolbar in each look over a real chat view model (the
-// toolbar's development flag values in force: presets, typeaheads from the
-// backend, the backend's model list), and draws, in order:
+// The toolbar's scene: the assembled app signed in as a new person, who
+// types in the composer, sends real turns and taps the toolbar's buttons,
+// drawn in order:
 //
 //   toolbar-presets            a new chat: the preset row over the bar
 //   toolbar-typeaheads         text typed with the keyboard up: the
 //                              backend's suggestions over the bar
 //   toolbar-follow-ups         after a real turn: the follow-up row led by
 //                              the model-steering chip
-//   toolbar-model-menu         the model menu over the bar
-//   toolbar-model-popover      the model popover over the bar
-//   toolbar-supplementary      the supplementary panel in its own window
-//   toolbar-read-aloud-loading, -playing, -paused, -failed
-//                              the read-aloud bar over a scripted player
+//   toolbar-model-menu         the model button's menu over the bar
+//   toolbar-read-aloud-playing, -paused
+//                              a reply read aloud from its speech button,
+//                              then paused from the bar
+//   toolbar-read-aloud-loading, -failed
+//                              replies whose speech the backend holds back
+//                              or fails ("[read-aloud:...]" in the prompt)
+//   toolbar-model-popover      the model button opened for the older
+//                              popover (the chat screen's header of this
+//                              build draws no popover: the button shows open)
+//   toolbar-supplementary      the add button's panel in its own window
+//                              (both with the chat control menu's gate off:
+//                              the person signs out and back in after the
+//                              development flag values turned it off)
 //
 // `zorb --png-toolbar DIR` draws them all in the four looks into DIR with an
 // index.html; `zorb --png FILE --screen toolbar-follow-ups` draws one.

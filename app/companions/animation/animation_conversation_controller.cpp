@@ -202,11 +202,9 @@ runtime::Task<void> AnimationConversationController::processorListener(
     } else if (auto* silence = std::get_if<InterruptAudioGeneration>(&*event)) {
       if (activeGeneratingInterruptID_ != silence->speechID) continue;
       if (silence->isFirstGeneration) {
-        const auto ms = co_await runtime::runOn(
-            main_, [&manager = manager_, alive = std::weak_ptr<const bool>(lifetime_)]() -> std::int64_t {
-              if (alive.expired() || !manager.isSceneUsable()) return 0;
-              return manager.renderingImplementation().getLastAudioPlayedTimeMs();
-            });
+        const auto ms = co_await runtime::runOn(main_, [&manager = manager_]() -> std::int64_t {
+          return manager.isSceneUsable() ? manager.renderingImplementation().getLastAudioPlayedTimeMs() : 0;
+        });
         send(animation_conversation_event::OnAudioSpeechInterrupted{silence->speechID, ms});
         auto step = handOff(HandOff::firstInterrupt, silence->speechID, {}, 0, std::move(silence->audioData),
                             AnimationStyle::idle, AnimationModifier::none());
@@ -224,17 +222,15 @@ runtime::Task<std::optional<AnimationConversationController::StartState>> Animat
     AnimationModifier modifier) {
   const auto deadline = executor_.clock().now() + settings_.engineViewTimeout;
   for (;;) {
-    auto [ready, loading] = co_await runtime::runOn(main_, [&manager = manager_, alive = std::weak_ptr<const bool>(lifetime_)] {
-      if (alive.expired()) return std::pair{false, false};
+    auto [ready, loading] = co_await runtime::runOn(main_, [&manager = manager_] {
       return std::pair{manager.isUnityViewReady(), manager.isLoadingCharacter()};
     });
     // At the bound the hand-off goes on as for a character not shown.
     if (ready || !loading || executor_.clock().now() >= deadline) break;
     if (!co_await runtime::sleep(std::chrono::milliseconds(100))) co_return std::nullopt;
   }
-  auto sample = runtime::runOn(main_, [&manager = manager_, alive = std::weak_ptr<const bool>(lifetime_),
-                                       modifier]() -> std::optional<StartState> {
-    if (alive.expired() || !manager.isSceneUsable()) return std::nullopt;
+  auto sample = runtime::runOn(main_, [&manager = manager_, modifier]() -> std::optional<StartState> {
+    if (!manager.isSceneUsable()) return std::nullopt;
     auto& engine = manager.renderingImplementation();
     auto frames = engine.getThreeFrames(0.08f, modifier);
     if (!frames) return std::nullopt;

@@ -212,6 +212,7 @@ void ChatViewController::showNavigationBar(bool shown) {
 void ChatViewController::updateChildPositions(double p) {
   if (!isViewLoaded()) return;
   const double w = view()->bounds().width();
+  pagesWidth_ = w;
   feed_->view()->setAlpha(std::min(1.5 * p, 1.0));
   feed_->view()->setTransform(ui::AffineTransform::translation(w - w * p, 0));
   companions_->view()->setTransform(ui::AffineTransform::translation(2 * w - w * p, 0));
@@ -367,6 +368,9 @@ void ChatViewController::viewDidLayoutSubviews() {
   maskWrapper_->setFrame(view()->bounds());
   const ui::Rect card = maskReference_->bounds();
   mask_->setFrame({0, 0, card.width(), card.height()});
+  // Pages slid by an earlier width would lie over the transcript (or leave
+  // a gap beside it).
+  if (view()->bounds().width() != pagesWidth_) updateChildPositions(deps_.mainViewModel->rightbarShownPercent.value());
 }
 
 }  // namespace zorb::conversation

@@ -107,7 +107,8 @@ class ChatViewController : public ui::ViewController {
   void viewDidLayoutSubviews() override;
 
   // Slides the pages for the pager position `rightbarShownPercent` and
-  // attaches or releases the companions content.
+  // attaches or releases the companions content. A layout at another width
+  // (a rotation, a resize) slides them again, by the new width.
   void updateChildPositions(double rightbarShownPercent);
   // The floating windows follow the theme: normal the system's, light,
   // dark.
@@ -167,6 +168,8 @@ class ChatViewController : public ui::ViewController {
   std::shared_ptr<ui::Window> toolbarWindow_;
   std::shared_ptr<ui::Window> navigationWindow_;
   bool madeSupplementaryWindows_ = false;
+  // The width the pages were last slid by.
+  double pagesWidth_ = 0;
   runtime::CancellableSet cancellables_;
 };
 

@@ -337,7 +337,12 @@ runtime::Task<void> MainViewModel::switchToConversation(std::string conversation
   // A failed load is logged by the store; the selection stays.
   auto loaded = co_await store->loadConversation(conversationID);
   if (!loaded) co_return;
-  if (auto listed = store->list().conversationWithServerID(conversationID)) store->list().select(listed->localID);
+  // Selected and announced, as the store's own openings do: the transcript
+  // and the other screens follow the announcement, not the selected id.
+  if (auto listed = store->list().conversationWithServerID(conversationID)) {
+    store->list().select(listed->localID);
+    store->list().announceSelectedConversation(*listed);
+  }
 }
 
 }  // namespace zorb::shell

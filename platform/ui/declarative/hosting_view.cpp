@@ -438,11 +438,12 @@ bool NodeView::pointInside(Point p) const {
 }
 
 View* NodeView::hitTest(Point p) {
-  // A modifier wraps its content without a shape of its own: content drawn
-  // past its bounds (offset, a larger frame inside a smaller one) is
-  // touched where it is drawn, and a touch there that no content takes
-  // passes on. Clipping modifiers keep the usual rule.
-  if (kind_ == "Modifier" && !clipsToBounds() && !contentShape && !bounds().contains(p)) {
+  // A modifier, stack or layout holds its content without a shape of its
+  // own: content drawn past its bounds (an offset, a larger frame inside a
+  // smaller one, an overlay anchored outside a zero-height row) is touched
+  // where it is drawn, and a touch there that no content takes passes on.
+  // Clipping views keep the usual rule.
+  if (!clipsToBounds() && !contentShape && !bounds().contains(p)) {
     if (isHidden() || alpha() < 0.01 || !isUserInteractionEnabled) return nullptr;
     for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
       View* child = it->get();

@@ -393,11 +393,20 @@ class Engine {
     line.metrics = fm;
     line.truncated = truncated;
     line.baseline = y + height - fm.descent - fm.leading;
-    // Content extent: up to the last cluster that is not white space.
+    // Content extent: up to the last cluster that is not white space, so
+    // that the spaces where the wrapping ended a line hang past the edge. A
+    // line that ends its paragraph or the text keeps its trailing spaces
+    // where they fit, so a text that ends in a space (one piece of a
+    // sentence set in a row) is as wide as it reads.
+    const bool wrapped = b < clusters_.size() && b > a && clusters_[b - 1].kind != Kind::paragraphBreak &&
+                         clusters_[b - 1].kind != Kind::lineBreak;
     double contentEnd = x0;
+    double withSpaces = x0;
     for (const Placed& p : placed) {
       if (clusters_[p.cluster].kind != Kind::space) contentEnd = p.x + p.advance;
+      withSpaces = std::max(withSpaces, p.x + p.advance);
     }
+    if (!wrapped && !truncated && withSpaces <= right + kEpsilon) contentEnd = std::max(contentEnd, withSpaces);
     double markWidth = 0;
     if (mark) {
       markWidth = ellipsisWidth(mark->second);

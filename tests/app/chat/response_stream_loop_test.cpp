@@ -160,7 +160,7 @@ TEST_F(ResponseStreamLoopTest, TheSameCardTwiceIsAddedOnce) {
   ASSERT_TRUE(consume({card, card, bad}));
   EXPECT_EQ(reply().zorbCards.size(), 1u);
   EXPECT_TRUE(services.logged("Skip adding ZorbCard card-1 because it already exists"));
-  EXPECT_TRUE(services.logged("Failed to create card from bad"));
+  EXPECT_TRUE(services.logged("Failed to create card from bad: json: bad")) << "with the parser's reason";
 }
 
 TEST(CleanCompanionReplyText, DropsBracketedSpansAndJoinsSpaces) {

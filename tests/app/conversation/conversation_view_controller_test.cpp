@@ -171,6 +171,12 @@ TEST_F(ConversationViewControllerTest, ASecondTranscriptOfTheChatLeavesTheScroll
   borrowing.replyCells.markdown = markdown::testing::testMarkdownServices();
   auto second = ConversationViewController::create(std::move(borrowing));
   EXPECT_EQ(vm_->zorbScrollViewModel->scrollView(), chat.scrollView());
+  // Far from its own end, the second says nothing of whether the chat is
+  // at its end (the jump-to-bottom button follows the first).
+  vm_->zorbScrollViewModel->isAtBottom.send(true);
+  second->scrollView()->setContentSize({390, 5000});
+  second->updateIsAtBottom();
+  EXPECT_TRUE(vm_->zorbScrollViewModel->isAtBottom.value());
   ConversationViewController::Dependencies lendingDependencies{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
   lendingDependencies.replyCells.markdown = markdown::testing::testMarkdownServices();
   auto lending = ConversationViewController::create(std::move(lendingDependencies));

@@ -64,6 +64,10 @@ inline Look tabletLook(bool dark = false) {
 
 class RunningAppFixture : public ::testing::Test {
  protected:
+  // The development backend's options: replies at once, unless a test
+  // wants more (seeded histories).
+  virtual devbackend::DevBackend::Options backendOptions() const { return {.tokenInterval = std::chrono::milliseconds(0)}; }
+
   void SetUp() override {
     auto home = foundation::AppHome::open(dir_.path() / "home");
     ASSERT_TRUE(home) << home.error().describe();
@@ -71,7 +75,7 @@ class RunningAppFixture : public ::testing::Test {
     auto defaults = foundation::UserDefaults::open(home_->documents() / "settings.json");
     ASSERT_TRUE(defaults);
     defaults_ = std::move(*defaults);
-    backend_ = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{.tokenInterval = std::chrono::milliseconds(0)});
+    backend_ = std::make_unique<devbackend::DevBackend>(backendOptions());
     ASSERT_TRUE(backend_->start());
     web_ = std::make_unique<devbackend::DevWebServer>();
     feed_ = backend_->makeLumoraFeedPeer();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/cards/weather/weather_card.h"
+#include "app/cards/weather/weather_unit_store.h"
 #include "app/chat/conversations_manager.h"
 #include "app/markdown/content/latex_block_view.h"
 #include "app/markdown/content/markdown_code_block_view.h"
@@ -116,6 +117,18 @@ bool drawn(tools::AppRun& run, const ui::ViewQuery& query) {
   return false;
 }
 
+// A company logo of a finance card shows its picture (fetched from the
+// asset server the card's asset path names).
+bool logoShown(tools::AppRun& run) {
+  for (ui::View* logo : run.hands->findAll(ui::byId("stock.logo"))) {
+    for (ui::View* v : run.hands->findAll([](const ui::View& v) { return dynamic_cast<const ui::ImageView*>(&v); }, logo)) {
+      const auto& image = static_cast<ui::ImageView*>(v)->image();
+      if (image && image->hasPixels()) return true;
+    }
+  }
+  return false;
+}
+
 ui::ViewQuery idStartingWith(std::string prefix) {
   return [prefix](const ui::View& v) { return v.accessibilityIdentifier.starts_with(prefix); };
 }
@@ -153,6 +166,8 @@ class AppReplyRenderingTest : public ::testing::Test {
     auto written = ui::writeLayeredPng(run.app->windows().visibleWindows(), path, {.fonts = fonts_.get()});
     EXPECT_TRUE(written.ok()) << written.error().describe();
   }
+  // The app's settings store.
+  foundation::UserDefaults& defaults() { return *defaults_; }
   // What the app logged so far.
   std::string appLog() const {
     if (!log_) return {};
@@ -241,7 +256,7 @@ TEST_F(AppReplyRenderingTest, AReplyShowsTypesetFormulasHighlightedCodeAndTheCar
     if (!co_await sendAndWait(run, kPrompt)) co_return;
     auto rendered = [&] {
       return displayFormulaShown(run) && !inlineFormulas(run).empty() && everyCodeBlockHighlighted(run) &&
-             drawn(run, ui::byId("weather.card")) && drawn(run, idStartingWith("stock."));
+             drawn(run, ui::byId("weather.card")) && drawn(run, idStartingWith("stock.")) && logoShown(run);
     };
     const bool done = co_await run.waitUntil(rendered, 30s);
     EXPECT_TRUE(displayFormulaShown(run)) << "the display formula is a typeset image";
@@ -251,6 +266,7 @@ TEST_F(AppReplyRenderingTest, AReplyShowsTypesetFormulasHighlightedCodeAndTheCar
     EXPECT_TRUE(everyCodeBlockHighlighted(run)) << "each code block carries more than one colour";
     EXPECT_TRUE(drawn(run, ui::byId("weather.card"))) << "the weather card's own view";
     EXPECT_TRUE(drawn(run, idStartingWith("stock."))) << "the finance card's own view";
+    EXPECT_TRUE(logoShown(run)) << "the finance card's logo, from the app's asset server";
     for (const char* standIn : {"weather_card", "finance_card"}) EXPECT_FALSE(drawn(run, ui::byText(standIn))) << standIn;
     if (!done) ADD_FAILURE() << run.hands->dump();
 
@@ -303,6 +319,17 @@ TEST_F(AppReplyRenderingTest, AReplyLoadedFromTheServerDecodesItsCardsWithTheCar
         << "decoded as the card library's weather card";
     EXPECT_TRUE(co_await run.waitUntil([&] { return shows(run, ui::byId("weather.card")); }, 20s))
         << run.hands->dump();
+
+    // The unit a person switches to is the user's setting, kept in the
+    // app's settings store.
+    ui::View* unit = run.hands->findVisible(ui::byId("weather.unit"));
+    if (!unit) {
+      ADD_FAILURE() << "no unit switch shows";
+      co_return;
+    }
+    EXPECT_TRUE(run.hands->tap(*unit));
+    EXPECT_TRUE(self.defaults().contains(weather::WeatherUnitStore::kKey));
+    EXPECT_FALSE(self.defaults().boolValue(weather::WeatherUnitStore::kKey)) << "Celsius chosen";
   });
 }
 

@@ -44,6 +44,12 @@ TEST(Faults, TextsParseOrAreRejected) {
   }
   EXPECT_EQ(faultTextInPrompt("please [fault:stall@1] now"), "stall@1");
   EXPECT_FALSE(faultTextInPrompt("no fault [fault:unclosed"));
+  // A fault for another call rides in the prompt under its own name, apart
+  // from the prompt's own.
+  const char* both = "read [fault:drop] it [read-aloud:status:13:no voice@3]";
+  EXPECT_EQ(faultTextInPrompt(both), "drop");
+  EXPECT_EQ(faultTextInPrompt(both, "read-aloud"), "status:13:no voice@3");
+  EXPECT_FALSE(faultTextInPrompt("read it [fault:drop]", "read-aloud"));
   zorb_api::AddResponseResponse m;
   EXPECT_FALSE(m.ParseFromString(undecodableBytes()));
 }

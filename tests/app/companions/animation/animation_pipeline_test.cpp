@@ -246,6 +246,21 @@ TEST_F(AnimationPipelineTest, StopDropsPendingWorkAndStartBeginsAnew) {
   EXPECT_TRUE(std::equal(audio.begin(), audio.end(), all.end() - static_cast<std::ptrdiff_t>(audio.size())));
 }
 
+TEST_F(AnimationPipelineTest, AStopLeftPendingByAControllerThatIsGoneReachesNoEngine) {
+  h.show();
+  makeController()->startConversation();
+  feed("s1", speech(0.5));
+  const auto interrupts = [&] {
+    const auto calls = speechCalls();
+    return std::count(calls.begin(), calls.end(), "interrupt");
+  };
+  const auto before = interrupts();
+  controller->stopConversation();
+  controller.reset();
+  h.loop.runUntilIdle();
+  EXPECT_EQ(interrupts(), before) << "the engine (perhaps gone as well) is not touched for a gone controller";
+}
+
 TEST_F(AnimationPipelineTest, MissingModelsFailTheLoadAndLeaveTheAudioPlayable) {
   AnimationModelsManager::shared().unloadModels();
   ::testing::internal::CaptureStderr();

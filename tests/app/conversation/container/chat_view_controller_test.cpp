@@ -283,6 +283,33 @@ TEST_F(ChatViewControllerTest, PagesBesideTheChatAndEmptyPlacesLetTouchesThrough
   }
 }
 
+TEST_F(ChatViewControllerTest, AResizedScreenSlidesItsPagesByItsNewWidth) {
+  // The phone's screen turned into a tablet's: the companions page, slid
+  // two phone widths aside, would otherwise cover the transcript's right
+  // edge and take its touches.
+  customize_ = [](ChatViewController::Dependencies& d) {
+    d.makeToolbar = [] {
+      auto toolbar = std::make_shared<ui::ViewController>();
+      toolbar->view()->isUserInteractionEnabled = false;
+      return toolbar;
+    };
+  };
+  auto& c = mount();
+  app_->window().setFrame({0, 0, 1024, 1366});
+  app_->layout();
+  EXPECT_NEAR(tx(c.lumoraFeedViewController()), 1024, 1e-9);
+  EXPECT_NEAR(tx(c.companionsViewController()), 2048, 1e-9);
+  for (ui::Point p : {ui::Point{800, 400}, ui::Point{1000, 700}}) {
+    ui::View* hit = app_->window().hitTest(p);
+    ASSERT_NE(hit, nullptr) << p.x;
+    EXPECT_TRUE(hit->isDescendant(c.conversationViewController()->view())) << p.x << ": " << hit->className();
+  }
+  // On the second page the feed takes the whole new width.
+  main_->rightbarShownPercent.send(1);
+  EXPECT_NEAR(tx(c.lumoraFeedViewController()), 0, 1e-9);
+  EXPECT_NEAR(tx(c.conversationViewController()), -1024, 1e-9);
+}
+
 TEST_F(ChatViewControllerTest, TheKeyboardComesUpOnAnEmptyConversationOnlyWhenAsked) {
   std::vector<bool> focusRequests;
   auto sub = composer_->resizableTextFieldModel().becomeFirstResponder.sink([&](bool f) { focusRequests.push_back(f); });

@@ -127,7 +127,11 @@ TEST_F(MainSidebarTest, ListsTheAccountsConversationsAndATapOpensOneInTheStore) 
   EXPECT_DOUBLE_EQ(shownContent.width(), width) << "the shown column's content fills it";
   EXPECT_NEAR(shownContent.origin.x, 0, 0.5);
 
-  // A tap on the drawn row opens that conversation and closes the sidebar.
+  // A tap on the drawn row opens that conversation, announced to the
+  // screens that show it, and closes the sidebar.
+  std::vector<std::optional<std::string>> announced;
+  auto announcements = store_->list().selectedConversationChanged().sink(
+      [&](const models::Conversation& c) { announced.push_back(c.conversationID); });
   ui::View* row = app_->find(ui::byText("Sourdough starter"), sidebar_->view());
   ASSERT_NE(row, nullptr) << app_->dump(sidebar_->view());
   const ui::Rect rowFrame = app_->frameInWindow(*row);
@@ -137,6 +141,8 @@ TEST_F(MainSidebarTest, ListsTheAccountsConversationsAndATapOpensOneInTheStore) 
     return selected.conversationID == ids[1];
   }));
   EXPECT_EQ(main_->lastConversationId, ids[1]);
+  ASSERT_TRUE(settle([&] { return !announced.empty(); })) << "the transcript is never told";
+  EXPECT_EQ(announced.back(), ids[1]);
   ASSERT_TRUE(settle([&] { return main_->sidebarsManager->isSidebarShown.value() == SidebarLayout::none; }));
 }
 
@@ -162,6 +168,19 @@ TEST_F(MainSidebarTest, TheCompanionStripsFoldIsStoredInTheUsersSettings) {
   EXPECT_FALSE(content().companionsExpanded);
   EXPECT_TRUE(defaults_->contains("friendsConversationsExpanded"));
   EXPECT_FALSE(defaults_->boolValue("friendsConversationsExpanded"));
+}
+
+TEST_F(MainSidebarTest, TheBottomBarNamesTheUserOnceTheProfileCame) {
+  main_->sidebarsManager->triggerDetentShown.send(SidebarLayout::left);
+  ASSERT_TRUE(settle([&] { return app_->find(ui::byText("Guest"), sidebar_->view()) != nullptr; }))
+      << app_->dump(sidebar_->view());
+  models::UserProfile profile;
+  profile.givenName = "Ann";
+  profile.familyName = "Lee";
+  users_->userProfile.send(profile);
+  EXPECT_TRUE(settle([&] { return app_->find(ui::byText("Ann Lee"), sidebar_->view()) != nullptr; }))
+      << app_->dump(sidebar_->view());
+  EXPECT_EQ(app_->find(ui::byText("Guest"), sidebar_->view()), nullptr);
 }
 
 TEST_F(MainSidebarTest, TheColumnsTextFollowsTheUsersTextSize) {

@@ -57,6 +57,28 @@ TEST(DeclarativeHitTestTest, OffsetContentIsTouchedWhereItIsDrawnUnlessClipped) 
   }
 }
 
+// A row of buttons drawn above the stack that holds it, as a toolbar draws
+// its jump button over its own top edge.
+TEST(DeclarativeHitTestTest, ContentDrawnPastAStacksBoundsIsTouchedWhereItIsDrawnUnlessClipped) {
+  for (bool clip : {false, true}) {
+    SCOPED_TRACE(clip ? "clipped" : "not clipped");
+    int taps = 0, behind = 0;
+    Node bar = VStack({.spacing = 0}, {Button(Text("Jump"), [&] { ++taps; }).frame(100, 44).offset(0, -80).accessibilityIdentifier("jump"),
+                                       ColorNode(Color::gray(0.5)).frame(300, 50)});
+    if (clip) bar = bar.clipped();
+    TestApp app;
+    app.setRoot(ZStack(Alignment::bottom(), {Button(ColorNode(Color::gray(0.9)).frame(300, 300), [&] { ++behind; }), bar})
+                    .frame(300, 300));
+    app.advance(0.1);
+    const Rect jump = app.frameInWindow(*app.find(byId("jump")));
+    app.tap(Point{jump.midX(), jump.midY() - 80});
+    EXPECT_EQ(taps, clip ? 0 : 1) << "the stack passes the touch above it to the button drawn there, unless clipped";
+    EXPECT_EQ(behind, clip ? 1 : 0);
+    app.tap(Point{jump.midX() + 120, jump.midY() - 80});
+    EXPECT_EQ(behind, clip ? 2 : 1) << "a touch beside it that nothing takes passes on";
+  }
+}
+
 TEST(DeclarativeHitTestTest, AStacksEmptySpaceLeavesTheTouchToItsBackgroundUnlessAGestureTakesIt) {
   int tabs = 0, side = 0, row = 0;
   TestApp app;

@@ -61,6 +61,10 @@ TEST_F(TextLayoutTest, WrapsAtWordsAndInsideLongWords) {
       {"a\u2028b", 0, {"a", "b"}, {5, 24}},
       {"", 0, {}, {0, 0}},
       {"  ", 5, {"  "}, {0, 12}},
+      // A paragraph's last line keeps the trailing spaces that fit: a piece
+      // of a sentence ending in a space is as wide as it reads.
+      {"ab ", 0, {"ab "}, {15, 12}},
+      {"ab \ncd", 0, {"ab ", "cd"}, {15, 24}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
