@@ -7,17 +7,19 @@
 // - text overlapping other text: the drawn lines of two texts meet, and no
 //   filled view drawn between them covers the place they meet (text under a
 //   blur is a backdrop and overlaps nothing);
-// - a text or an image outside the window, or cut off by an ancestor that
-//   clips to its bounds;
+// - a text or an image partly outside the window, or partly cut off by an
+//   ancestor that clips to its bounds (an image larger than that limit
+//   along the cut is a picture cropped to fill, as meant);
 // - an image drawn as the missing-artwork stand-in (a symbol or asset
 //   without artwork, as the renderer decides it).
 //
 // The walk sees what the renderer draws: hidden views, views with alpha
-// below 0.01 and views squashed flat are skipped with their subtrees. What
-// lies outside a scroll view's visible bounds (scrolled content, a pager's
-// other pages) is there by design and never reported as outside or
-// clipped. Text is measured as the views lay it out for drawing, with the
-// text measurer of their window.
+// below 0.01 and views squashed flat are skipped with their subtrees, and so
+// are subtrees drawn wholly where nothing shows (a page parked beside the
+// window, a row folded away). What lies outside a scroll view's visible
+// bounds (scrolled content, a pager's other pages) is there by design and
+// never reported as outside or clipped. Text is measured as the views lay
+// it out for drawing, with the text measurer of their window.
 //
 // Main loop only (it reads views). Lay the tree out first; the walk does not.
 //
