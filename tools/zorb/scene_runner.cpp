@@ -110,7 +110,7 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
 
   // The part's own gallery screens, then its listing: a line per entry of
   // its place, its name and its files, separated by tabs, each followed by
-  // a line per finding (galleryPartListingName).
+  // a line per finding (kListedFinding).
   void finishPart() {
     std::vector<GalleryScreen> screens;
     std::vector<std::size_t> screenOrder;
