@@ -95,7 +95,11 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   const featureflags::FeatureFlagClient* flags = parts.flags;
   chatParts->assets = chat::AssetsManager::create(
       {.loop = &loop,
-       .backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); },
+       // The session held weakly: the store may outlive the app's teardown.
+       .backend = [weak = std::weak_ptr<session::ZorbModel>(session)]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
+         auto s = weak.lock();
+         return s ? s->backend() : nullptr;
+       },
        .log = parts.log,
        .logEvent = [event = parts.event](const std::string& name, const telemetry::AnalyticsProperties&) {
          if (event) event(name, foundation::Json::object());

@@ -169,8 +169,9 @@ runtime::Task<Result<void>> drawComposer(AppRun& run, const SceneRun& scene) {
   if (auto drawn = co_await drawLooks(run, scene, "composer-attached"); !drawn) co_return drawn;
 
   // The file goes with the first turn. The stop button is drawn on the
-  // next one: the first turn of a new chat moves the chat to a conversation
-  // of its own as it starts, and the bar shows no stop button for it.
+  // next one: the new account's empty history leaves no chat selected, so
+  // the first turn goes to a conversation the app makes as it sends, and
+  // the bar shows no stop button for it.
   if (scene.wants("composer-stop") || scene.wants("composer-after-reply") || scene.wants("composer-chips")) {
     auto first = sendTurn(run, scene, false);
     if (auto sent = co_await std::move(first); !sent) co_return sent;
