@@ -195,8 +195,11 @@ runtime::Task<void> ChatViewModel::sendComposition(Composition composition, std:
   auto self = shared_from_this();
   co_await cancelSelectedConversationTask();
   std::weak_ptr<ChatViewModel> weak = self;
+  // The task is kept under the conversation the turn goes into: the
+  // selected one, or the fresh one that stands in for a selection that is
+  // gone (a history page replaced the list), which the send then reads too.
   conversationsManager->tasks().startGeneratingTask(
-      conversationsManager->list().selectedConversationLocalID().value(),
+      conversationsManager->list().selectedConversation().localID,
       [weak, composition = std::move(composition), showingTypeaheads]() {
         return sendTaskBody(weak, composition, showingTypeaheads);
       });

@@ -101,6 +101,25 @@ runtime::Task<void> ConversationHistory::fetchPage(std::weak_ptr<ConversationHis
                            telemetry::LogLevel::info);
   }
 
+  // The open conversation keeps its local state when the list is replaced
+  // by the pinned page: a turn sent into it while the page was on its way
+  // (its server copy, if the page has one, knows nothing of it) stays, as
+  // a reload of the first page keeps it.
+  const std::string selected = history->list_->selectedConversationLocalID().value();
+  auto open =
+      std::find_if(current->begin(), current->end(), [&](const Conversation& c) { return c.localID == selected; });
+  if (pinned && open != current->end() && !open->messages.empty() && !hasLocalID(assembled, open->localID)) {
+    auto twin = open->conversationID
+                    ? std::find_if(assembled.begin(), assembled.end(),
+                                   [&](const Conversation& c) { return c.conversationID == open->conversationID; })
+                    : assembled.end();
+    if (twin != assembled.end()) {
+      *twin = *open;
+    } else {
+      assembled.insert(assembled.begin(), *open);
+    }
+  }
+
   std::vector<Conversation> kept;
   for (const auto& c : *current) {
     if (c.forceKeepConversation) kept.push_back(c);

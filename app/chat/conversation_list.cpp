@@ -94,18 +94,24 @@ Conversation ConversationList::selectedConversation() {
       it != list->end()) {
     return *it;
   }
+  // Reads before the fresh conversation is listed give the same one.
+  if (freshSelection_) return *freshSelection_;
   context_->log("No conversation for selected ID??? selected local id: " + selected +
                     " conversations: " + std::to_string(list->size()),
                 LogLevel::error);
-  Conversation fresh = context_->makeEmptyConversation();
-  context_->loop().async(guard_.wrap([this, fresh] {
-    select(fresh.localID);
-    std::vector<Conversation> next{fresh};
-    const auto current = conversations_.value();
-    next.insert(next.end(), current->begin(), current->end());
-    publish(std::move(next));
-  }));
-  return fresh;
+  freshSelection_ = context_->makeEmptyConversation();
+  context_->loop().async(guard_.wrap([this] { listFreshSelection(); }));
+  return *freshSelection_;
+}
+
+void ConversationList::listFreshSelection() {
+  if (!freshSelection_) return;
+  Conversation fresh = *std::exchange(freshSelection_, std::nullopt);
+  select(fresh.localID);
+  std::vector<Conversation> next{fresh};
+  const auto current = conversations_.value();
+  next.insert(next.end(), current->begin(), current->end());
+  publish(std::move(next));
 }
 
 std::optional<models::FriendConversation> ConversationList::selectedCompanionFriendConversation() const {
@@ -152,6 +158,9 @@ void ConversationList::publish(std::vector<Conversation> list) {
 bool ConversationList::applyConversationChange(const std::string& conversationLocalID,
                                                const std::function<void(Conversation&)>& change) {
   context_->assertOnLoop();
+  // An edit of the fresh conversation a read just gave (a turn sent into
+  // it) lists it first, instead of waiting for its queued listing.
+  if (freshSelection_ && freshSelection_->localID == conversationLocalID) listFreshSelection();
   const auto current = conversations_.value();
   auto at = std::find_if(current->begin(), current->end(),
                          [&](const Conversation& c) { return c.localID == conversationLocalID; });
@@ -173,6 +182,7 @@ bool ConversationList::applyConversationChange(const std::string& conversationLo
 bool ConversationList::applyMessageChange(const std::string& conversationLocalID, const std::string& messageLocalID,
                                           const models::MessageChange& change) {
   context_->assertOnLoop();
+  if (freshSelection_ && freshSelection_->localID == conversationLocalID) listFreshSelection();
   const auto current = conversations_.value();
   const bool listed = std::any_of(current->begin(), current->end(),
                                   [&](const Conversation& c) { return c.localID == conversationLocalID; });

@@ -138,12 +138,18 @@ class ConversationList {
 
  private:
   void publish(std::vector<models::Conversation> list);
+  // Selects and lists the fresh conversation `selectedConversation` gave
+  // for a selection that was gone; nothing when it is listed already.
+  void listFreshSelection();
 
   std::shared_ptr<const StoreContext> context_;
   runtime::CurrentValueSubject<ConversationListSnapshot> conversations_;
   runtime::CurrentValueSubject<std::string> selectedConversationLocalID_;
   runtime::CurrentValueSubject<std::optional<std::string>> uniqueSelectedConversationLocalID_{std::nullopt};
   std::vector<models::Conversation> searchResults_;
+  // The fresh conversation given for a selection that was gone, until it is
+  // listed (on the loop's next turn, or by the first edit addressed to it).
+  std::optional<models::Conversation> freshSelection_;
   runtime::CurrentValueSubject<std::optional<std::string>> selectedCompanionID_{std::nullopt};
   runtime::PassthroughSubject<models::Message> messageChangedBuffer_;
   runtime::PassthroughSubject<models::Message> messageChanged_;

@@ -1,6 +1,10 @@
 #include "app/markdown/formula_delimiters.h"
 
+#include <unicode/uchar.h>
+
 #include <optional>
+
+#include "app/markdown/unit_search.h"
 
 namespace zorb::markdown {
 namespace {
@@ -9,8 +13,9 @@ using foundation::RegexMatch;
 using foundation::TextRange;
 using View = std::u16string_view;
 
-// ICU's white space (`\s`: the White_Space property).
-bool isIcuWhiteSpace(char16_t c) {
+// ICU's white space (`\s`: the White_Space property, all of it in the
+// basic plane).
+bool isIcuWhiteSpace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
          c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
@@ -67,7 +72,67 @@ std::optional<RegexMatch> doubleDollarAt(View t, std::size_t start) {
   return std::nullopt;
 }
 
+// ICU's word characters (`\w`): alphabetic, marks, decimal digits,
+// connector punctuation and the two joiners.
+bool isIcuWordCharacter(char32_t c) {
+  const auto u = static_cast<UChar32>(c);
+  return u_hasBinaryProperty(u, UCHAR_ALPHABETIC) || (U_GET_GC_MASK(u) & (U_GC_M_MASK | U_GC_ND_MASK | U_GC_PC_MASK)) != 0 ||
+         c == 0x200C || c == 0x200D;
+}
+
+bool isDecimalDigit(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER; }
+
+// The code point that starts at `i` (< end), a surrogate pair read as one
+// within `end`, and the one that ends at `i` (> begin).
+char32_t codePointFrom(View t, std::size_t i, std::size_t end) {
+  const char32_t c = t[i];
+  if (c >= 0xD800 && c < 0xDC00 && i + 1 < end && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
+    return 0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00);
+  }
+  return c;
+}
+
+char32_t codePointBefore(View t, std::size_t i, std::size_t begin) {
+  const char32_t c = t[i - 1];
+  if (c >= 0xDC00 && c <= 0xDFFF && i - 1 > begin && t[i - 2] >= 0xD800 && t[i - 2] < 0xDC00) {
+    return 0x10000 + ((t[i - 2] - 0xD800) << 10) + (c - 0xDC00);
+  }
+  return c;
+}
+
 }  // namespace
+
+std::vector<RegexMatch> FormulaDelimiters::singleDollarFormulas(View t, std::optional<TextRange> region) {
+  std::vector<RegexMatch> matches;
+  const std::size_t begin = region ? std::min(region->location, t.size()) : 0;
+  const std::size_t end = region ? std::min(region->end(), t.size()) : t.size();
+  // Only a dollar sign opens, and the text of a formula holds no dollar
+  // sign: its closing one is the next, and when that does not close, it is
+  // the next to try as an opening.
+  std::size_t open = UnitSearch::find(t, u'$', begin);
+  while (open < end) {
+    const std::size_t after = open + 1;
+    const bool opens = (open == 0 || t[open - 1] != u'$') && after < end && t[after] != u'$' &&
+                       !isDecimalDigit(codePointFrom(t, after, end)) && !isIcuWhiteSpace(codePointFrom(t, after, end));
+    std::size_t close = after;
+    while (close < end && t[close] != u'$' && t[close] != u'\n') ++close;
+    if (close >= end) break;
+    if (t[close] == u'\n') {
+      open = UnitSearch::find(t, u'$', close);
+      continue;
+    }
+    // `close` is the next dollar sign, with text before it when `opens`.
+    const bool closes = opens && t[close - 1] != u'\\' && !isIcuWhiteSpace(codePointBefore(t, close, begin)) &&
+                        (close + 1 >= end || (t[close + 1] != u'$' && !isIcuWordCharacter(codePointFrom(t, close + 1, end))));
+    if (closes) {
+      matches.push_back(RegexMatch{{TextRange{open, close + 1 - open}, TextRange{after, close - after}}});
+      open = UnitSearch::find(t, u'$', close + 1);
+    } else {
+      open = close;
+    }
+  }
+  return matches;
+}
 
 std::vector<RegexMatch> FormulaDelimiters::doubleDollarBlocks(View t) {
   std::vector<RegexMatch> matches;
@@ -80,7 +145,7 @@ std::vector<RegexMatch> FormulaDelimiters::doubleDollarBlocks(View t) {
     return !(t[i - 1] == u'\r' && i < t.size() && t[i] == u'\n');
   };
   // A match needs two dollar signs on each of two lines.
-  if (t.find(u"$$") == View::npos) return matches;
+  if (UnitSearch::find(t, u"$$") == View::npos) return matches;
   for (std::size_t i = 0; i + 4 <= t.size();) {
     if (tries(i)) {
       if (std::optional<RegexMatch> m = doubleDollarAt(t, i)) {
@@ -97,8 +162,9 @@ std::vector<RegexMatch> FormulaDelimiters::doubleDollarBlocks(View t) {
 
 std::vector<RegexMatch> FormulaDelimiters::delimitedDisplayFormulas(View t) {
   std::vector<RegexMatch> matches;
-  for (std::size_t open = t.find(u"`\\["); open != View::npos; open = t.find(u"`\\[", open)) {
-    const std::size_t close = t.find(u"\\]`", open + 3);
+  for (std::size_t open = UnitSearch::find(t, u"`\\["); open != View::npos;
+       open = UnitSearch::find(t, u"`\\[", open)) {
+    const std::size_t close = UnitSearch::find(t, u"\\]`", open + 3);
     if (close == View::npos) break;
     matches.push_back(RegexMatch{{TextRange{open, close + 3 - open}, TextRange{open + 3, close - open - 3}}});
     open = close + 3;

@@ -76,8 +76,7 @@ std::optional<RegexOptions> RegexOptions::make() {
   r.extractLinkRegex = compile("a^", none);
   r.inlineCodeRegex = compile(std::string(kInlineCodePattern), dotAll);
   r.regexDoubleDollar = compile(std::string(kDoubleDollarPattern), dotAll);
-  r.regexSingleDollar =
-      compile(R"((?<!\$)\$(?!\$)(?!(?:\d+(?:\.\d+)?))(?=\S)([^$\n]+?)(?<!\\)(?<=\S)(?<!\$)\$(?!\$)(?!\w))", none);
+  r.regexSingleDollar = compile(std::string(kSingleDollarPattern), none);
   r.soloDoubleDollarRegex = compile(R"(\$\$[ \n]+(?!.*\$))", dotAll);
   r.envRegex = compile(
       R"(\\begin\{((p|b|B|v|V)?matrix|smallmatrix|align\*?|aligned|gather\*?|gathered|array|cases|split|subequations|equation\*?|theorem|multiline|flalign|list)\}[\s\S]*?\\end\{\1\})",

@@ -62,6 +62,9 @@ class RegexOptions {
   // A code span: a backtick not after another, text without one, and a
   // backtick not before another.
   static constexpr std::string_view kInlineCodePattern = R"((?<!`)`[^`]+`(?!`))";
+  // An inline formula between lone dollar signs on one line.
+  static constexpr std::string_view kSingleDollarPattern =
+      R"((?<!\$)\$(?!\$)(?!(?:\d+(?:\.\d+)?))(?=\S)([^$\n]+?)(?<!\\)(?<=\S)(?<!\$)\$(?!\$)(?!\w))";
   // A display formula between lines of "$$".
   static constexpr std::string_view kDoubleDollarPattern = R"((?ms)^\s*\${2,}\s*$([\s\S]*?)^\s*\${2,}\s*$)";
 

@@ -1,12 +1,15 @@
 #include "app/markdown/markdown_preprocessor.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <pugixml.hpp>
 #include <utility>
 
 #include "app/markdown/formula_delimiters.h"
 #include "app/markdown/markdown_log.h"
+#include "app/markdown/unit_search.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/unicode_text.h"
 #include "platform/ui/text/utf16.h"
@@ -43,14 +46,53 @@ constexpr std::size_t kLineBreakScan = 1;
 constexpr std::size_t kTagKinds = 6;
 constexpr std::array<View, kTagKinds> kTagOpenings = {u"<ordaArtifact", u"<image_generation_card", u"<zorb:richcontent",
                                                       u"<zorb:render",  u"<images_search_card",    u"<orda:tool_usage_card"};
+constexpr std::array<std::string_view, kTagKinds> kTagOpeningsUtf8 = {
+    "<ordaArtifact", "<image_generation_card", "<zorb:richcontent",
+    "<zorb:render",  "<images_search_card",    "<orda:tool_usage_card"};
 constexpr std::array<View, kTagKinds> kTagClosings = {
     u"</ordaArtifact>", u"</image_generation_card>", u"</zorb:richcontent>",
     u"</zorb:render>",  u"</images_search_card>",    u"</orda:tool_usage_card>"};
 
+// The code point of the well-formed UTF-8 sequence at `i` (a byte of 0x80
+// or more) and its length in bytes; a length of 0 when the sequence is
+// ill-formed (truncated, overlong, a surrogate or past U+10FFFF).
+std::pair<char32_t, std::size_t> sequenceAt(std::string_view utf8, std::size_t i) {
+  const auto b = static_cast<unsigned char>(utf8[i]);
+  const std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+  if (n == 0 || b > 0xF4 || i + n > utf8.size()) return {0, 0};
+  char32_t c = b & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto next = static_cast<unsigned char>(utf8[i + k]);
+    if ((next & 0xC0) != 0x80) return {0, 0};
+    c = (c << 6) | (next & 0x3F);
+  }
+  const bool overlong = (n == 3 && c < 0x800) || (n == 4 && c < 0x10000);
+  if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
+  return {c, n};
+}
+
+// Whether `utf8` is well-formed, so that decoding it and writing it back
+// gives the same bytes. Runs of ASCII are read eight bytes at a time.
+bool wellFormedUtf8(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::uint64_t word = 0;
+    while (i + 8 <= utf8.size() && (std::memcpy(&word, utf8.data() + i, 8), (word & 0x8080808080808080ULL) == 0)) {
+      i += 8;
+    }
+    while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
+    if (i == utf8.size()) break;
+    const std::size_t n = sequenceAt(utf8, i).second;
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
 // The text in UTF-16, written once. Well-formed UTF-8 is decoded here; text
 // with an ill-formed sequence goes through the platform's converter, which
-// puts U+FFFD in its place.
-Text decodedUtf16(std::string_view utf8) {
+// puts U+FFFD in its place (and `wellFormed`, when given, is set false).
+Text decodedUtf16(std::string_view utf8, bool* wellFormed = nullptr) {
+  if (wellFormed) *wellFormed = true;
   // A UTF-8 text never has fewer bytes than its UTF-16 text has units.
   Text out(utf8.size(), u'\0');
   char16_t* o = out.data();
@@ -58,17 +100,11 @@ Text decodedUtf16(std::string_view utf8) {
     // Runs of ASCII, most of a reply, byte by byte.
     while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80) *o++ = static_cast<unsigned char>(utf8[i++]);
     if (i == utf8.size()) break;
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-    if (n == 0 || b > 0xF4 || i + n > utf8.size()) return ui::toUtf16(utf8);
-    char32_t c = b & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) return ui::toUtf16(utf8);
-      c = (c << 6) | (next & 0x3F);
+    const auto [c, n] = sequenceAt(utf8, i);
+    if (n == 0) {
+      if (wellFormed) *wellFormed = false;
+      return ui::toUtf16(utf8);
     }
-    const bool overlong = (n == 3 && c < 0x800) || (n == 4 && c < 0x10000);
-    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return ui::toUtf16(utf8);
     if (c >= 0x10000) {
       *o++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
       *o++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
@@ -139,7 +175,7 @@ View trimmed(View s) {
   return s.substr(b, e - b);
 }
 
-bool has(View s, View what) { return s.find(what) != View::npos; }
+bool has(View s, View what) { return UnitSearch::find(s, what) != View::npos; }
 
 bool fits(const TextRange& r, std::size_t size) { return r.found() && r.end() <= size; }
 
@@ -162,7 +198,7 @@ View lineIndent(View text, std::size_t location) {
 // Appends `in` to `out` with every `from` replaced by `to`.
 void appendReplacing(Text& out, View in, View from, View to) {
   std::size_t done = 0;
-  for (std::size_t at = in.find(from); at != View::npos; at = in.find(from, done)) {
+  for (std::size_t at = UnitSearch::find(in, from); at != View::npos; at = UnitSearch::find(in, from, done)) {
     out.append(in.substr(done, at - done));
     out.append(to);
     done = at + from.size();
@@ -172,7 +208,9 @@ void appendReplacing(Text& out, View in, View from, View to) {
 
 std::size_t countOf(View s, View what) {
   std::size_t n = 0;
-  for (std::size_t at = s.find(what); at != View::npos; at = s.find(what, at + what.size())) ++n;
+  for (std::size_t at = UnitSearch::find(s, what); at != View::npos; at = UnitSearch::find(s, what, at + what.size())) {
+    ++n;
+  }
   return n;
 }
 
@@ -271,6 +309,17 @@ Text liftedDisplayMath(View s, const std::vector<RegexMatch>& matches, std::size
   return withEdits(s, edits);
 }
 
+// Whether `s` holds a formula delimiter, "\(", "\[", "\)" or "\]" (each
+// backslash read as delimitersAsCode reads it).
+bool hasDelimiter(View s) {
+  for (std::size_t i = UnitSearch::find(s, u'\\'); i != View::npos && i + 1 < s.size();
+       i = UnitSearch::find(s, u'\\', i + 1)) {
+    const char16_t c = s[i + 1];
+    if (c == u'(' || c == u'[' || c == u')' || c == u']') return true;
+  }
+  return false;
+}
+
 // A backtick before every "\(" and "\[" and after every "\)" and "\]", so
 // that every delimited formula becomes a code span.
 Text delimitersAsCode(View s) {
@@ -279,7 +328,8 @@ Text delimitersAsCode(View s) {
   std::size_t done = 0;
   // Only backslashes can start a delimiter: the text between them is copied
   // as it is.
-  for (std::size_t i = s.find(u'\\'); i != View::npos && i + 1 < s.size(); i = s.find(u'\\', i)) {
+  for (std::size_t i = UnitSearch::find(s, u'\\'); i != View::npos && i + 1 < s.size();
+       i = UnitSearch::find(s, u'\\', i)) {
     const char16_t c = s[i + 1];
     if (c == u'(' || c == u'[') {
       out.append(s.substr(done, i - done)).append(u"`\\").push_back(c);
@@ -409,20 +459,20 @@ std::vector<TextRange> inlineCodeSpans(View text, const RegexOptions& regex, boo
     for (const RegexMatch& m : regex.inlineCodeRegex.matches(text)) spans.push_back(m.range());
     return spans;
   }
-  std::size_t p = text.find(u'`');
+  std::size_t p = UnitSearch::find(text, u'`');
   if (spanOpen) {
     if (stillOpen) *stillOpen = p == View::npos;
     if (p != View::npos && (p + 1 == text.size() || text[p + 1] != u'`')) {
       spans.push_back({0, p + 1});
-      p = text.find(u'`', p + 1);
+      p = UnitSearch::find(text, u'`', p + 1);
     }
   }
   while (p != View::npos) {
-    const std::size_t q = text.find(u'`', p + 1);
+    const std::size_t q = UnitSearch::find(text, u'`', p + 1);
     if (q == View::npos) break;
     if ((p == 0 || text[p - 1] != u'`') && q > p + 1 && (q + 1 == text.size() || text[q + 1] != u'`')) {
       spans.push_back({p, q + 1 - p});
-      p = text.find(u'`', q + 1);
+      p = UnitSearch::find(text, u'`', q + 1);
     } else {
       p = q;
     }
@@ -445,7 +495,7 @@ CodeScan scanCode(View text, const RegexOptions& regex, bool spanOpen = false) {
   std::size_t openStart = 0, openIndent = 0, previousLineEnd = 0;
   std::size_t lineStart = 0;
   while (lineStart <= text.size()) {
-    std::size_t lineEnd = text.find(u'\n', lineStart);
+    std::size_t lineEnd = UnitSearch::find(text, u'\n', lineStart);
     if (lineEnd == View::npos) lineEnd = text.size();
     const View line = text.substr(lineStart, lineEnd - lineStart);
     std::size_t indent = 0;
@@ -475,8 +525,8 @@ CodeScan scanCode(View text, const RegexOptions& regex, bool spanOpen = false) {
   // A span opens at a lone backtick and closes at the next one when that is
   // lone too; a lone backtick last after the spans waits for text to come.
   std::size_t lastRun = 0, lastStart = 0;
-  for (std::size_t i = text.find(u'`', spans.empty() ? 0 : spans.back().end()); i != View::npos;
-       i = text.find(u'`', i)) {
+  for (std::size_t i = UnitSearch::find(text, u'`', spans.empty() ? 0 : spans.back().end()); i != View::npos;
+       i = UnitSearch::find(text, u'`', i)) {
     lastStart = i;
     while (i < text.size() && text[i] == u'`') ++i;
     lastRun = i - lastStart;
@@ -500,13 +550,44 @@ class Rewrite {
  public:
   Rewrite(std::string_view text, const RegexOptions& regex, const FeatureGate& gate, const Carry& before,
           bool continues)
-      : t_(decodedUtf16(text)), regex_(regex), gate_(gate), before_(before), carry_(before), continues_(continues) {
+      : source_(text),
+        regex_(regex),
+        gate_(gate),
+        before_(before),
+        carry_(before),
+        continues_(continues) {
+    t_ = decodedUtf16(text, &wellFormed_);
     if (continues_) {
       // The link steps put a preview after the paragraph of a link, at the
       // next blank line: only a piece that ends in one keeps it.
       if (!text.ends_with("\n\n") && (!text.ends_with('\n') || linkStepsRun())) settles_ = false;
       t_.push_back(kNextLine);
     }
+  }
+
+  // Whether the steps would give a whole text (one that no more text
+  // follows) back as it is: it holds no tag, nothing the steps after the
+  // tags look for, no chart fence for a chart step, no link step runs, and
+  // it decodes as it is. Read from the bytes, without decoding them.
+  static bool leavesAsIs(std::string_view text, const RegexOptions& regex, const FeatureGate& gate) {
+    const FixedExpressions& fx = FixedExpressions::get();
+    if (fx.failure) return false;
+    if (isGateOn(gate, "ios_extract_yt_reddit_cards") && !matchesNothing(regex.listOfLinksRegex)) return false;
+    if (isGateOn(gate, "ios_parse_list_of_links") && !matchesNothing(regex.extractLinkRegex)) return false;
+    for (const char c : {'$', '\\'}) {
+      if (text.find(c) != std::string_view::npos) return false;
+    }
+    if (text.find("[x") != std::string_view::npos || text.find("<br>-") != std::string_view::npos) return false;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+      for (const std::string_view opening : kTagOpeningsUtf8) {
+        if (text.compare(at, opening.size(), opening) == 0) return false;
+      }
+    }
+    if (isGateOn(gate, "ios_display_chartjs_charts") && fx.chartFence &&
+        text.find("```chartjs\n") != std::string_view::npos) {
+      return false;
+    }
+    return wellFormedUtf8(text);
   }
 
   Piece run() && {
@@ -535,7 +616,8 @@ class Rewrite {
         t_.pop_back();
       }
     }
-    piece.text = toUtf8(t_);
+    // Text no step changed is the text handed in, when that decoded as it is.
+    piece.text = !edited_ && wellFormed_ ? std::string(source_) : toUtf8(t_);
     piece.settles = continues_ && settles_;
     piece.consistent = consistent_;
     piece.carry = carry_;
@@ -543,7 +625,11 @@ class Rewrite {
   }
 
  private:
-  bool contains(View what) const { return t_.find(what) != Text::npos; }
+  bool contains(View what) const { return UnitSearch::find(t_, what) != Text::npos; }
+  void setText(Text text) {
+    t_ = std::move(text);
+    edited_ = true;
+  }
 
   // What the steps after the tags look for, found in one pass over the text
   // the tag steps leave (no later step writes any of it but "\\end{" and
@@ -553,6 +639,17 @@ class Rewrite {
   };
   Triggers findTriggers() const {
     Triggers found;
+    if (!edited_ && wellFormed_) {
+      // The text as handed in: its ASCII bytes are the text's ASCII units,
+      // found by the byte searches. After a piece that continues, the text
+      // ends in the stand-in for the next line, which a "[" may come before.
+      found.dollar = source_.find('$') != std::string_view::npos;
+      found.backslash = source_.find('\\') != std::string_view::npos;
+      found.environment = found.backslash && source_.find("\\begin{") != std::string_view::npos;
+      found.citationMark = source_.find("[x") != std::string_view::npos || (continues_ && source_.ends_with('['));
+      found.lineBreakDash = source_.find("<br>-") != std::string_view::npos;
+      return found;
+    }
     const View t(t_);
     for (std::size_t i = 0; i < t.size(); ++i) {
       switch (t[i]) {
@@ -576,7 +673,20 @@ class Rewrite {
   // Which kinds' opening tags the text holds, in one pass.
   std::array<bool, kTagKinds> tagsPresent() const {
     std::array<bool, kTagKinds> present{};
-    for (std::size_t at = t_.find(u'<'); at != Text::npos; at = t_.find(u'<', at + 1)) {
+    if (wellFormed_) {
+      // In the text as handed in (no step has run yet), by byte search. The
+      // stand-in for the next line completes no opening tag.
+      for (std::size_t at = source_.find('<'); at != std::string_view::npos; at = source_.find('<', at + 1)) {
+        for (std::size_t kind = 0; kind < kTagKinds; ++kind) {
+          if (!present[kind] && source_.compare(at, kTagOpeningsUtf8[kind].size(), kTagOpeningsUtf8[kind]) == 0) {
+            present[kind] = true;
+          }
+        }
+      }
+      return present;
+    }
+    for (std::size_t at = UnitSearch::find(t_, u'<'); at != Text::npos;
+         at = UnitSearch::find(t_, u'<', at + 1)) {
       for (std::size_t kind = 0; kind < kTagKinds; ++kind) {
         if (!present[kind] && t_.compare(at, kTagOpenings[kind].size(), kTagOpenings[kind]) == 0) present[kind] = true;
       }
@@ -603,12 +713,12 @@ class Rewrite {
       citations = citations || anyCitation;
       if (citations) {
         carry_.citationKinds[kind] = true;
-        t_ = replacedMatches(t_, matches, [](View text, const RegexMatch& m) {
+        setText(replacedMatches(t_, matches, [](View text, const RegexMatch& m) {
           return utf8ToUtf16(citationLink(utf16ToUtf8(part(text, m.range()))));
-        });
+        }));
       } else {
         carry_.fencedKinds[kind] = true;
-        t_ = fencedMatches(t_, matches);
+        setText(fencedMatches(t_, matches));
       }
     }
   }
@@ -627,7 +737,7 @@ class Rewrite {
     if (continues_) checkNoTagAfter(matches, 0);
     std::vector<TextRange> ranges;
     for (const RegexMatch& m : matches) ranges.push_back(m.range());
-    if (!ranges.empty()) t_ = maskedFences(t_, ranges);
+    if (!ranges.empty()) setText(maskedFences(t_, ranges));
   }
 
   // A kind's opening expression: from the first opening tag after the
@@ -656,8 +766,8 @@ class Rewrite {
       if (continues_) settles_ = false;
       RegexMatch m;
       m.ranges = {*match};
-      t_ = fencedMatches(t_, {m});
-      if (auto again = openingMatch(kind)) t_ = maskedFences(t_, {*again});
+      setText(fencedMatches(t_, {m}));
+      if (auto again = openingMatch(kind)) setText(maskedFences(t_, {*again}));
       return;
     }
   }
@@ -709,7 +819,7 @@ class Rewrite {
       }
     }
     if (edits.empty()) return;
-    t_ = withEdits(t_, edits);
+    setText(withEdits(t_, edits));
     if (!keepsCode || !*keepsCode) {
       scan_.reset();
       return;
@@ -787,15 +897,20 @@ class Rewrite {
           return !has(rest, u"```") && environmentsBalanced(rest, fx);
         },
         [&](View s, bool) -> std::optional<Text> {
-          const bool marks = has(s, u"[x");
+          const std::vector<RegexMatch> marks = has(s, u"[x") ? fx.citationMark->matches(s) : std::vector<RegexMatch>();
           const bool environments = has(s, u"\\begin{");
-          if (!marks && !environments) return std::nullopt;
-          Text rewritten = marks ? replacedMatches(s, fx.citationMark->matches(s),
-                                                   [&](View text, const RegexMatch& m) {
-                                                     return group(text, m, 0) + View(destination);
-                                                   })
-                                 : Text(s);
-          if (environments && closeOpenEnvironments(rewritten, fx)) keepsCode = false;
+          if (marks.empty() && !environments) return std::nullopt;
+          Text rewritten = !marks.empty() ? replacedMatches(s, marks,
+                                                            [&](View text, const RegexMatch& m) {
+                                                              return group(text, m, 0) + View(destination);
+                                                            })
+                                          : Text(s);
+          if (environments && closeOpenEnvironments(rewritten, fx)) {
+            keepsCode = false;
+          } else if (marks.empty()) {
+            // Nothing was written: the range stays as it is.
+            return std::nullopt;
+          }
           return rewritten;
         },
         &keepsCode);
@@ -809,24 +924,28 @@ class Rewrite {
     std::vector<RegexMatch> all;
     // The first dollar sign at or after the line's start, found once for
     // all the lines before it.
-    std::size_t dollar = s.find(u'$');
+    std::size_t dollar = UnitSearch::find(s, u'$');
+    // The default expression's matches by scan (see FormulaDelimiters).
+    const bool defaultSingleDollar = regex_.regexSingleDollar.pattern() == RegexOptions::kSingleDollarPattern;
     for (std::size_t start = 0; start < s.size() && dollar != View::npos;) {
-      std::size_t end = s.find(u'\n', start);
+      std::size_t end = UnitSearch::find(s, u'\n', start);
       if (end == View::npos) end = s.size();
       if (dollar < end) {
-        const std::size_t second = s.find(u'$', dollar + 1);
+        const std::size_t second = UnitSearch::find(s, u'$', dollar + 1);
         if (second < end) {
           // From the line's first dollar sign on: a match opens with one,
           // and the unit before that is no dollar sign, as the start of the
           // searched range is none.
-          for (RegexMatch& m : regex_.regexSingleDollar.matches(s, TextRange{dollar, end - dollar})) {
+          const TextRange line{dollar, end - dollar};
+          for (RegexMatch& m : defaultSingleDollar ? FormulaDelimiters::singleDollarFormulas(s, line)
+                                                   : regex_.regexSingleDollar.matches(s, line)) {
             all.push_back(std::move(m));
           }
         }
         dollar = second;
       }
       start = end + 1;
-      if (dollar != View::npos && dollar < start) dollar = s.find(u'$', start);
+      if (dollar != View::npos && dollar < start) dollar = UnitSearch::find(s, u'$', start);
     }
     return all;
   }
@@ -841,8 +960,8 @@ class Rewrite {
 
   // Step 5 on one outside-code range; nothing when it holds no formula.
   std::optional<Text> rewriteMathematics(View s, bool lastRange, const FixedExpressions& fx) {
-    const bool dollar = s.find(u'$') != View::npos;
-    if (!dollar && s.find(u'\\') == View::npos) return std::nullopt;
+    const bool dollar = UnitSearch::find(s, u'$') != View::npos;
+    if (!dollar && !hasDelimiter(s)) return std::nullopt;
     Text a(s);
     if (dollar) {
       if (has(a, u"$$")) {
@@ -871,6 +990,9 @@ class Rewrite {
       a += u"\\]`";
       a = liftedDisplayMath(a, FormulaDelimiters::delimitedDisplayFormulas(a), 1, kStreamingMarker);
     }
+    // A range the steps leave as it was is no edit: the text is not written
+    // again, and its code ranges hold for the steps after.
+    if (a == s) return std::nullopt;
     return a;
   }
 
@@ -936,7 +1058,7 @@ class Rewrite {
         if (fits(language, t_.size()) && part(t_, language) == u"chartjs") edits.emplace_back(language, u"chartjs-complete");
       }
       if (!edits.empty()) {
-        t_ = withEdits(t_, edits);
+        setText(withEdits(t_, edits));
         scan_.reset();
       }
     }
@@ -967,6 +1089,12 @@ class Rewrite {
   }
 
   Text t_;
+  // The text as handed in; whether it is well-formed UTF-8 (so that `t_`
+  // written back gives it again while no step has changed it), and whether
+  // a step has.
+  const std::string_view source_;
+  bool wellFormed_ = true;
+  bool edited_ = false;
   // The outside-code ranges of `t_`, once scanned and while they hold, and
   // whether the scan started inside a code span.
   std::optional<CodeScan> scan_;
@@ -990,6 +1118,7 @@ std::vector<TextRange> MarkdownPreprocessor::outsideCodeRanges(std::u16string_vi
 
 std::string MarkdownPreprocessor::preprocess(std::string_view text, const RegexOptions& regex,
                                              const FeatureGate& gate) {
+  if (Rewrite::leavesAsIs(text, regex, gate)) return std::string(text);
   return Rewrite(text, regex, gate, {}, false).run().text;
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "app/markdown/latex_text.h"
+#include "app/markdown/unit_search.h"
 #include "platform/foundation/unicode_text.h"
 
 namespace zorb::markdown {
@@ -115,10 +116,34 @@ std::optional<std::size_t> TextRendering::textIndex(std::string_view text, const
   return index;
 }
 
+TextRendering::LineStarts::LineStarts(std::string_view text) {
+  starts_.push_back(0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      starts_.push_back(i + 1);
+    } else if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      starts_.push_back(i + 1);
+    }
+  }
+}
+
+std::optional<std::size_t> TextRendering::LineStarts::textIndex(std::string_view text,
+                                                                const markup::SourceLocation& location) const {
+  if (location.line < 1 || location.column < 1) return std::nullopt;
+  const auto line = static_cast<std::size_t>(location.line - 1);
+  if (line >= starts_.size()) return std::nullopt;
+  const std::size_t index = starts_[line] + static_cast<std::size_t>(location.column - 1);
+  if (index > text.size()) return std::nullopt;
+  if (index < text.size() && (static_cast<unsigned char>(text[index]) & 0xC0) == 0x80) return std::nullopt;
+  return index;
+}
+
 void TextRendering::replaceInnerLineFeeds(AttributedString& s) {
   const std::u16string& u = s.utf16();
-  for (std::size_t i = 0; i + 1 < u.size(); ++i) {
-    if (u[i] == u'\n' && u[i + 1] != u'\t') s.replaceCharacters({i, 1}, "\u2028");
+  for (std::size_t i = UnitSearch::find(u, u'\n'); i != std::u16string::npos && i + 1 < u.size();
+       i = UnitSearch::find(u, u'\n', i + 1)) {
+    if (u[i + 1] != u'\t') s.replaceCharacters({i, 1}, "\u2028");
   }
 }
 

@@ -44,6 +44,18 @@ struct TextRendering {
   // column; lines end at "\n", "\r" or "\r\n"); none outside the text or
   // inside a UTF-8 sequence.
   static std::optional<std::size_t> textIndex(std::string_view text, const markup::SourceLocation& location);
+  // Where each line of a text starts (lines end as for textIndex), so that
+  // many locations are found in one text without walking its lines again
+  // for each.
+  class LineStarts {
+   public:
+    explicit LineStarts(std::string_view text);
+    // textIndex(text, location), for the text these were made from.
+    std::optional<std::size_t> textIndex(std::string_view text, const markup::SourceLocation& location) const;
+
+   private:
+    std::vector<std::size_t> starts_;
+  };
   // Every line feed that is followed by a character other than a tab becomes
   // a line separator (U+2028), so an item's paragraphs keep its indent.
   static void replaceInnerLineFeeds(ui::AttributedString& s);
@@ -78,6 +90,22 @@ struct TextRendering {
   // edges, then a line feed in the body font.
   template <class H>
   static H paragraph(std::vector<H> children, const RendererConfiguration& configuration);
+  // paragraph(children) for a paragraph whose children `visit(child)`
+  // renders: its text, soft and hard breaks are written straight into the
+  // paragraph's text with the attributes they would be filled with, each
+  // without a text of its own, and every other child is visited. A child
+  // that does not render as a text leaf has all of them rendered and
+  // joined as paragraph() joins them.
+  template <class H, class Visit>
+  static H inlineParagraph(const markup::Markup& paragraph, const RendererConfiguration& configuration, Visit visit);
+  // Appends to `into` the texts that `visit(child)` renders the children of
+  // `m` into, as merged() joins them, each child's runs filled in with
+  // `fill` when given: text, soft and hard breaks are written straight in.
+  // False, with part of them appended, when a child does not render as a
+  // text leaf.
+  template <class H, class Visit>
+  static bool appendInlines(ui::AttributedStringBuilder& into, const markup::Markup& m, const ui::TextAttributes* fill,
+                            Visit visit);
   // The children in the level's font, a line feed after them, and the
   // level's line height and spacing (none before a heading that follows
   // another) over the leading text.
@@ -88,9 +116,15 @@ struct TextRendering {
   template <class H>
   static H restyled(std::vector<H> children, const RendererConfiguration& configuration, bool italic);
   // Struck through when written "~~..~~" in `text`; a span written with one
-  // tilde keeps its tildes as text.
+  // tilde keeps its tildes as text. `locate(location)` gives what
+  // textIndex(text, location) gives.
+  template <class H, class Locate>
+  static H strikethrough(std::vector<H> children, const markup::Markup& m, std::string_view text, Locate locate);
   template <class H>
-  static H strikethrough(std::vector<H> children, const markup::Markup& m, std::string_view text);
+  static H strikethrough(std::vector<H> children, const markup::Markup& m, std::string_view text) {
+    return strikethrough(std::move(children), m, text,
+                         [text](const markup::SourceLocation& location) { return textIndex(text, location); });
+  }
   // A link whose children are all text: one attributed text with its target;
   // any other link: its children merged.
   template <class H>
@@ -175,6 +209,49 @@ H TextRendering::paragraph(std::vector<H> children, const RendererConfiguration&
   return H::merged(std::move(children));
 }
 
+template <class H, class Visit>
+bool TextRendering::appendInlines(ui::AttributedStringBuilder& into, const markup::Markup& m,
+                                  const ui::TextAttributes* fill, Visit visit) {
+  static const ui::TextAttributes none;
+  const ui::TextAttributes& plain = fill ? *fill : none;
+  const std::size_t count = m.childCount();
+  for (std::size_t i = 0; i < count; ++i) {
+    const markup::Markup child = m.child(i);
+    switch (child.kind()) {
+      case markup::NodeKind::Text: into.append(std::string_view(child.literal()), plain); break;
+      case markup::NodeKind::SoftBreak: into.append(std::u16string_view(u" "), plain); break;
+      case markup::NodeKind::LineBreak: into.append(std::u16string_view(u"\n"), plain); break;
+      default: {
+        H h = visit(child);
+        if (!h.isTextLeaf()) return false;
+        ui::AttributedString& text = *h.mutableLeadingText();
+        if (fill) fillAll(text, *fill);
+        into.append(std::move(text));
+      }
+    }
+  }
+  return true;
+}
+
+template <class H, class Visit>
+H TextRendering::inlineParagraph(const markup::Markup& m, const RendererConfiguration& configuration, Visit visit) {
+  static const ui::Color label = ui::Color::system(ui::SystemColor::label);
+  const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
+  const std::size_t count = m.childCount();
+  std::size_t length = 1;
+  for (std::size_t i = 0; i < count; ++i) length += m.child(i).kind() == markup::NodeKind::Text ? m.child(i).literal().size() : 1;
+  ui::AttributedStringBuilder joined;
+  joined.reserve(length, count + 1);
+  if (!appendInlines<H>(joined, m, &edge, visit)) {
+    std::vector<H> children;
+    children.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) children.push_back(visit(m.child(k)));
+    return paragraph(std::move(children), configuration);
+  }
+  joined.append(std::u16string_view(u"\n"), ui::TextAttributes{.font = configuration.fontGroup.body});
+  return H::text(std::move(joined).build());
+}
+
 template <class H>
 H TextRendering::heading(std::vector<H> children, const markup::Markup& heading,
                          const RendererConfiguration& configuration) {
@@ -213,12 +290,13 @@ H TextRendering::restyled(std::vector<H> children, const RendererConfiguration& 
   return H::merged(std::move(children));
 }
 
-template <class H>
-H TextRendering::strikethrough(std::vector<H> children, const markup::Markup& m, std::string_view text) {
+template <class H, class Locate>
+H TextRendering::strikethrough(std::vector<H> children, const markup::Markup& m, std::string_view text,
+                               Locate locate) {
   auto range = m.range();
   if (!range) return H::merged(std::move(children));
-  auto start = textIndex(text, range->lowerBound);
-  auto end = textIndex(text, range->upperBound);
+  auto start = locate(range->lowerBound);
+  auto end = locate(range->upperBound);
   // Positions outside the text: the span renders as its plain children.
   if (!start || !end || *end < *start) return H::merged(std::move(children));
   const std::string_view exact = trimmedSpaces(text.substr(*start, *end - *start));
@@ -284,13 +362,27 @@ H TextRendering::list(const markup::Markup& list, bool ordered, const RendererCo
   for (std::size_t i = 0; i < count; ++i) {
     const std::string marker = markerOf(i + 1);
     const double w = ordered ? markerWidth(marker) : widest;
-    ui::AttributedString prefix(std::string(static_cast<std::size_t>(depth), '\t'));
-    prefix.append(ui::AttributedString(marker, markerAttributes));
-    std::vector<H> parts;
-    parts.reserve(2);
-    parts.push_back(H::text(std::move(prefix)));
-    parts.push_back(item(i));
-    H r = H::merged(std::move(parts));
+    const std::size_t tabs = static_cast<std::size_t>(depth);
+    H content = item(i);
+    H r = [&] {
+      if (content.isTextLeaf()) {
+        // The tabs, the marker and the text written once, one after another.
+        ui::AttributedString& text = *content.mutableLeadingText();
+        ui::AttributedStringBuilder joined;
+        joined.reserve(tabs + marker.size() + text.length(), text.runs().size() + 2);
+        joined.append(std::u16string(tabs, u'\t'), ui::TextAttributes{});
+        joined.append(std::string_view(marker), markerAttributes);
+        joined.append(std::move(text));
+        return H::text(std::move(joined).build());
+      }
+      ui::AttributedString prefix(std::string(tabs, '\t'));
+      prefix.append(ui::AttributedString(marker, markerAttributes));
+      std::vector<H> parts;
+      parts.reserve(2);
+      parts.push_back(H::text(std::move(prefix)));
+      parts.push_back(std::move(content));
+      return H::merged(std::move(parts));
+    }();
 
     if (markerStyleWidth != w) {
       markerStyleWidth = w;

@@ -26,6 +26,7 @@
 #include "platform/foundation/json_fwd.h"
 #include "platform/foundation/json_text.h"
 #include "platform/foundation/on_demand_resources.h"
+#include "platform/photos/photo_library.h"
 #include "platform/websocket/web_socket_client.h"
 #include "app/root/companion_call_journal.h"
 #include "app/root/companion_calls_state.h"
@@ -63,6 +64,7 @@ std::optional<std::string> AppCompanionCalls::State::selected() const {
 AppCompanionCalls::AppCompanionCalls() : state_(std::make_unique<State>()) {}
 
 AppCompanionCalls::~AppCompanionCalls() {
+  state_->shareSheet.reset();
   if (state_->voice) state_->voice->endSession();
   state_->voice.reset();
 }
@@ -92,6 +94,13 @@ void AppCompanionCalls::build() {
   s.odr = std::make_unique<appui::ODRManager>(*loop, *loop, *s.onDemand, s.root / "support");
   companions::RenderingEngineManager::Settings engineSettings;
   engineSettings.pluginPath = companionPathFromEnvironment("ZORB_COMPANION_ENGINE", ZORB_COMPANION_ENGINE_DEFAULT_PATH);
+  // The engine records each clip under one name: in the app's own folder,
+  // so that two apps on the machine never write into each other's clip.
+  engineSettings.temporaryDirectory = s.root / "tmp";
+  {
+    std::error_code made;
+    fs::create_directories(engineSettings.temporaryDirectory, made);
+  }
   State* self = &s;
   auto event = s.parts.event;
   s.engine = std::make_unique<companions::RenderingEngineManager>(
@@ -164,6 +173,18 @@ void AppCompanionCalls::build() {
   s.voice = std::make_unique<voice::VoiceManager>(*loop, services);
   s.voice->configureAvatars();
   if (!s.call) s.log("companions are not enabled", telemetry::LogLevel::warning);
+  AppCompanionShareSheetParts share{loop, s.review.get(), s.engine.get(), &s.audioSession, s.voice.get(),
+                                    photos::PhotoLibrary::defaultFolder(*home)};
+  share.companionId = [self] { return self->selected(); };
+  share.analytics = [event](const std::string& name, const telemetry::AnalyticsProperties& properties) {
+    if (event) event(name, eventProperties(properties));
+  };
+  share.logError = [self](const std::string& line) { self->log(line, telemetry::LogLevel::error); };
+  if (auto made = AppCompanionShareSheet::create(std::move(share))) {
+    s.shareSheet = std::move(*made);
+  } else {
+    s.log("the clip share sheet is not available: " + made.error().describe(), telemetry::LogLevel::error);
+  }
 }
 
 std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions() {
@@ -290,5 +311,7 @@ shell::MainCompanions* AppCompanionCalls::mainCompanions() {
 voice::VoiceManager* AppCompanionCalls::voice() const { return state_->voice.get(); }
 companions::CompanionCall* AppCompanionCalls::call() const { return state_->call; }
 companions::RenderingEngineManager* AppCompanionCalls::engine() const { return state_->engine.get(); }
+companions::AnimationReviewController* AppCompanionCalls::review() const { return state_->review.get(); }
+AppCompanionShareSheet* AppCompanionCalls::shareSheet() const { return state_->shareSheet.get(); }
 
 }  // namespace zorb::root

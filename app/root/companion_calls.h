@@ -41,6 +41,7 @@ namespace zorb::voice {
 class VoiceManager;
 }
 namespace zorb::companions {
+class AnimationReviewController;
 class CompanionCall;
 class RenderingEngineManager;
 }
@@ -58,6 +59,8 @@ class ViewModel;
 }
 
 namespace zorb::root {
+
+class AppCompanionShareSheet;
 
 struct AppCompanionParts {
   runtime::MainLoop* loop = nullptr;
@@ -116,6 +119,10 @@ class AppCompanionCalls : public std::enable_shared_from_this<AppCompanionCalls>
   // The 3D engine the calls' characters are drawn by; null before the
   // voice session is built.
   companions::RenderingEngineManager* engine() const;
+  // The clip recorder of the calls and the share sheet over it; null before
+  // the voice session is built.
+  companions::AnimationReviewController* review() const;
+  AppCompanionShareSheet* shareSheet() const;
 
   // The calls' own state (also what their companion adapter reads).
   struct State;

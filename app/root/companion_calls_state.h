@@ -17,6 +17,7 @@
 #include "platform/audio/audio_session.h"
 #include "platform/runtime/task_handle.h"
 #include "app/root/companion_calls.h"
+#include "app/root/companion_share_sheet.h"
 
 namespace zorb::appui {
 class ODRManager;
@@ -73,6 +74,8 @@ struct AppCompanionCalls::State {
   companions::HapticsEngine haptics;
   audio::AudioSession audioSession;
   std::unique_ptr<voice::VoiceManager> voice;
+  // The clip share sheet over the review; gone before the voice session.
+  std::unique_ptr<AppCompanionShareSheet> shareSheet;
   companions::CompanionCall* call = nullptr;
   bool made = false;
   bool built = false;

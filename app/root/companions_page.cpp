@@ -15,6 +15,8 @@
 #include "app/companions/screens/companion_grid_model.h"
 #include "app/companions/screens/companions_container_view.h"
 #include "app/root/companion_calls.h"
+#include "app/root/companion_share_sheet.h"
+#include "app/voice/screen/follow_publisher.h"
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/voice/session/voice_manager.h"
@@ -199,25 +201,51 @@ class CompanionsPage final : public ui::ViewController {
       return c && c->call() ? &c->call()->avatarViewModel() : nullptr;
     };
     d->userManager = main.userManager().get();
-    // The engine's latest frame at the window's size, under its cover
-    // until the engine reports its view ready.
-    d->engineView = [calls, this]() -> ui::Node {
-      auto c = calls.lock();
-      companions::RenderingEngineManager* engine = c ? c->engine() : nullptr;
-      if (!engine) return companions::UnityEngineView(false, std::nullopt);
-      const ui::Window* window = view()->window();
-      const double scale = 2;
-      const ui::Size size = window ? window->bounds().size : ui::Size{390, 844};
-      auto frame = companions::captureDrawablePixelBuffer(&engine->renderingImplementation(),
-                                                          static_cast<int>(size.width * scale),
-                                                          static_cast<int>(size.height * scale));
-      auto picture = frame ? companions::makeImage(*frame) : std::nullopt;
-      if (!picture) return companions::UnityEngineView(engine->isUnityViewReady(), std::nullopt);
-      return companions::UnityEngineView(
-          engine->isUnityViewReady(),
-          ImageNode(ui::Image::fromPixels(std::move(*picture), scale)).resizable().aspectRatio(std::nullopt, true));
-    };
+    d->engineView = [this] { return engineView(); };
     return d;
+  }
+
+  // The engine's latest frame at the window's size, under its cover until
+  // the engine reports its view ready.
+  ui::Node engineView() {
+    companions::RenderingEngineManager* engine = parts_.calls->engine();
+    if (!engine) return companions::UnityEngineView(false, std::nullopt);
+    const ui::Window* window = view()->window();
+    const double scale = 2;
+    const ui::Size size = window ? window->bounds().size : ui::Size{390, 844};
+    auto frame = companions::captureDrawablePixelBuffer(&engine->renderingImplementation(),
+                                                        static_cast<int>(size.width * scale),
+                                                        static_cast<int>(size.height * scale));
+    auto picture = frame ? companions::makeImage(*frame) : std::nullopt;
+    if (!picture) return companions::UnityEngineView(engine->isUnityViewReady(), std::nullopt);
+    return companions::UnityEngineView(
+        engine->isUnityViewReady(),
+        ImageNode(ui::Image::fromPixels(std::move(*picture), scale)).resizable().aspectRatio(std::nullopt, true));
+  }
+
+  // The call's clip share sheet covers the page while the voice session
+  // asks for it (the call's Capture); closing the cover answers the session.
+  ui::Node withShareSheet(ui::Node page, ui::BuildContext& ctx) {
+    voice::VoiceManager* session = parts_.calls->voice();
+    AppCompanionShareSheet* presenter = parts_.calls->shareSheet();
+    if (!session || !presenter) return page;
+    auto shown = ctx.state<bool>(false);
+    ui::Binding<bool> cover([shown] { return shown.get(); },
+                            [shown, session](bool on) {
+                              shown.set(on);
+                              if (session->showCharacterShareSheet.value() != on) session->showCharacterShareSheet.send(on);
+                            });
+    return page
+        .fullScreenCover(cover,
+                         [this, presenter, cover] {
+                           const ui::Window* window = view()->window();
+                           const ui::Size size = window ? window->bounds().size : ui::Size{390, 844};
+                           return presenter->sheet([this] { return engineView(); }, static_cast<int>(size.width * 2),
+                                                   static_cast<int>(size.height * 2), [cover] { cover.set(false); });
+                         })
+        .onReceive(voice::followPublisher<bool>(session->showCharacterShareSheet, [shown](const bool& on) {
+          if (shown.get() != on) shown.set(on);
+        }));
   }
 
   ui::Node root() {
@@ -227,7 +255,7 @@ class CompanionsPage final : public ui::ViewController {
     companions::CompanionsGridModel* grid = grid_.get();
     std::weak_ptr<AppCompanionCalls> calls = parts_.calls;
     std::weak_ptr<shell::MainViewModel> main = parts_.main;
-    return Component([model, conversation, characters, grid, calls, main](ui::BuildContext& ctx) {
+    return Component([this, model, conversation, characters, grid, calls, main](ui::BuildContext& ctx) {
       ctx.observe(model);
       auto c = calls.lock();
       auto m = main.lock();
@@ -263,9 +291,10 @@ class CompanionsPage final : public ui::ViewController {
       const bool pad = window && window->windowTraits().userInterfaceIdiom == ui::UserInterfaceIdiom::pad;
       const bool noBottomInset = !window || window->windowSafeAreaInsets().bottom <= 0;
       layers.toolbarBottomPadding = (pad ? 26.0 : 10.0) + (noBottomInset ? 2.0 : 0.0);
-      return companions::CompanionsContainerView(model, std::move(layers))
-          .onAppear([model] { model->appear(); })
-          .accessibilityIdentifier("companionsPage");
+      return withShareSheet(companions::CompanionsContainerView(model, std::move(layers))
+                                .onAppear([model] { model->appear(); })
+                                .accessibilityIdentifier("companionsPage"),
+                            ctx);
     });
   }
 

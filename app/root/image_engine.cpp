@@ -14,6 +14,7 @@
 #include "app/imagegen/input/image_input_engine.h"
 #include "app/imagegen/input/image_mode_input_model.h"
 #include "app/imagegen/input/image_mode_input_view.h"
+#include "app/imagegen/viewer/lightbox_photo_saving.h"
 #include "app/input/toolbar/toolbar_image_controls.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "platform/audio/audio_engine.h"
@@ -22,6 +23,8 @@
 #include "platform/permissions/permission_store.h"
 #include "platform/photos/photo_library.h"
 #include "platform/runtime/thread_pool.h"
+#include "platform/ui/views/alert_controller.h"
+#include "platform/ui/views/window.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/websocket/web_socket_client.h"
 #include "app/root/image_page.h"
@@ -34,6 +37,19 @@ struct AppImageEngine::Links {
   std::weak_ptr<chat::ChatViewModel> chat;
   // The page in front of the pager, as the feed reads it.
   runtime::CurrentValueSubject<imagegen::SidebarLayout> page{imagegen::SidebarLayout::none};
+  // The feed page made last: what it presents last presents the sheets
+  // and alerts of its viewers.
+  std::weak_ptr<ui::ViewController> feed;
+
+  // The top of the feed's presented screens, or null without a feed in a
+  // window.
+  ui::ViewController* presenter() const {
+    auto shown = feed.lock();
+    if (!shown || !shown->isViewLoaded() || !shown->view()->window()) return nullptr;
+    ui::ViewController* top = shown.get();
+    while (top->presentedViewController()) top = top->presentedViewController();
+    return top;
+  }
 };
 
 namespace {
@@ -110,7 +126,22 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
         auto l = links.lock();
         return reconnectChat(l ? l->chat : std::weak_ptr<chat::ChatViewModel>(), std::move(localID),
                              std::move(conversationID));
-      }};
+      },
+  };
+  // A viewer's share: the system's share sheet over the feed's screens,
+  // and the apps the system says it can open.
+  d.canOpenURL = [links](const std::string& url) {
+    auto l = links.lock();
+    ui::ViewController* top = l ? l->presenter() : nullptr;
+    const auto& canOpen = top ? top->view()->window()->system().canOpenURL : nullptr;
+    return canOpen && canOpen(url);
+  };
+  d.presentSystemShareSheet = [links](std::vector<std::string> items) {
+    auto l = links.lock();
+    if (ui::ViewController* top = l ? l->presenter() : nullptr) {
+      top->present(std::make_shared<ui::ActivityViewController>(std::move(items)), true);
+    }
+  };
   // Spoken prompts: the device's microphone, under the app's permission.
   audioSession_ = std::make_unique<audio::AudioSession>();
   d.audioSession = audioSession_.get();
@@ -126,6 +157,21 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
   cameraRoll_ = std::make_unique<imagegen::LumoraCameraRollViewModel>(*parts_.loop, *pool_, *library_,
                                                                       imagegen::LumoraCameraRollViewModel::Services{});
   permissions_ = std::make_unique<permissions::PermissionStore>(permissions::PermissionStore::fromEnvironment());
+  permissions::PermissionStore* store = permissions_.get();
+  photoSaving_ = std::make_shared<imagegen::LightboxPhotoSaving>(imagegen::LightboxPhotoSavingServices{
+      .library = library_.get(),
+      .pool = pool_.get(),
+      .presentAlert =
+          [links](std::shared_ptr<ui::AlertController> alert) {
+            auto l = links.lock();
+            if (ui::ViewController* top = l ? l->presenter() : nullptr) top->present(std::move(alert), true);
+          },
+      .openSettings = [store] { store->openSettings(); },
+      .logEvent = {},
+      .logError =
+          [log](const std::string& line) {
+            if (log) log(line, telemetry::LogLevel::error);
+          }});
 }
 
 AppImageEngine::~AppImageEngine() {
@@ -192,6 +238,12 @@ std::shared_ptr<ui::ViewController> AppImageEngine::makeFeedPage() {
     return !available || std::string_view(available) != "0";
   };
   page.permissions = permissions_.get();
+  page.checkGate = parts_.isGateOn;
+  page.mainViewModelExists = [links] {
+    auto l = links.lock();
+    return l && !l->chat.expired();
+  };
+  page.photoSaving = photoSaving_;
   if (auto* settings = parts_.settings) {
     page.appOpenCount = [settings] { return static_cast<int>(settings->integer("appOpenCount")); };
   }
@@ -202,7 +254,9 @@ std::shared_ptr<ui::ViewController> AppImageEngine::makeFeedPage() {
       page.toolbarSize = &toolbar->toolbarImageControlsSize;
     }
   }
-  return makeImageFeedScreen(std::move(page), feedScreens_);
+  auto feed = makeImageFeedScreen(std::move(page), feedScreens_);
+  links_->feed = feed;
+  return feed;
 }
 
 std::shared_ptr<ui::ViewController> AppImageEngine::makeCameraPopover(runtime::CurrentValueSubject<bool>& shown) {

@@ -51,6 +51,7 @@ class ImageGenerationManager;
 class ImageInputEngine;
 struct ImageInputConfiguration;
 class ImageModeInputModel;
+class LightboxPhotoSaving;
 class LumoraCameraRollViewModel;
 }  // namespace zorb::imagegen
 namespace zorb::featureflags {
@@ -139,6 +140,10 @@ class AppImageEngine {
   // The toolbar's image controls with the image tab's input bar over
   // `toolbar` (its touch regions, its size).
   ui::Node makeImageControls(const std::shared_ptr<input::ToolbarViewModel>& toolbar);
+  // The device's photo library (a folder: $ZORB_PHOTO_LIBRARY or the
+  // home's), which the camera-roll strip and the picker show and the
+  // viewers save to.
+  photos::PhotoLibrary& photoLibrary() { return *library_; }
   // The assets server's base address (ending in a slash), empty when unknown.
   std::string assetsServer() const { return parts_.uploadAssetsServer ? parts_.uploadAssetsServer() : std::string(); }
 
@@ -155,6 +160,8 @@ class AppImageEngine {
   std::unique_ptr<runtime::ThreadPool> pool_;
   std::unique_ptr<photos::PhotoLibrary> library_;
   std::unique_ptr<imagegen::LumoraCameraRollViewModel> cameraRoll_;
+  // The viewers' save into that library.
+  std::shared_ptr<imagegen::LightboxPhotoSaving> photoSaving_;
   // The camera's permission (ZORB_PERMISSION_CAMERA...) for the image page.
   std::unique_ptr<permissions::PermissionStore> permissions_;
   runtime::Cancellable page_;

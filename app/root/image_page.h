@@ -22,6 +22,7 @@
 #include "app/imagegen/feed/lumora_feed_screen.h"
 #include "app/imagegen/input/camera_popover.h"
 #include "app/imagegen/input/image_input_engine.h"
+#include "app/imagegen/viewer/lightbox_photo_saving.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
@@ -60,6 +61,11 @@ struct ImageTabPageParts {
   // the camera is what `picking` says).
   std::function<bool()> cameraAvailable;
   permissions::PermissionStore* permissions = nullptr;
+  // The app's feature gates, read at each use (none: every gate off), and
+  // what the page's viewers use of the app (`FeedStackedParts`).
+  std::function<bool(std::string_view gate)> checkGate;
+  std::function<bool()> mainViewModelExists;
+  std::shared_ptr<imagegen::LightboxPhotoSaving> photoSaving;
 };
 
 // The feed screen (filling the chat screen, under what it shows) and the

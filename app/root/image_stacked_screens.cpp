@@ -123,6 +123,12 @@ struct StackedState {
       if (print) print(line);
     };
     made.cancelVideoConversation = parts.cancelVideoConversation;
+    if (parts.checkGate) {
+      made.checkGate = parts.checkGate;
+      made.actions.checkGate = parts.checkGate;
+    }
+    if (parts.mainViewModelExists) made.mainViewModelExists = parts.mainViewModelExists;
+    made.photoSaving = parts.photoSaving;
     return made;
   }
   bool tilesSet = false;

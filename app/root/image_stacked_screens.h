@@ -22,6 +22,7 @@
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/feed/feed_prompt_section.h"
 #include "app/imagegen/feed/feed_stacked_screens.h"
+#include "app/imagegen/viewer/lightbox_photo_saving.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task.h"
 #include "platform/ui/views/view_controller.h"
@@ -54,6 +55,14 @@ struct FeedStackedParts {
   // The app's keyboard tracking (none: made on the host's window with the
   // first lightbox), so lightboxes move with other fields' keyboards.
   input::KeyboardTrackingViewModel* keyboardTracking = nullptr;
+  // The app's feature gates, read at each use (none: every gate off).
+  std::function<bool(std::string_view gate)> checkGate;
+  // Whether the app's main view model exists: lightboxes of generated
+  // pictures open over a viewer only while it does (none: never).
+  std::function<bool()> mainViewModelExists;
+  // The viewers' save to the device's photo library (none: the save button
+  // does nothing).
+  std::shared_ptr<imagegen::LightboxPhotoSaving> photoSaving;
 };
 
 // `keep` receives what must live as long as the screens may be made.

@@ -1,6 +1,8 @@
 // FakeGoogleSignIn: the Google sign-in SDK for tests and the headless app.
 // Records each sign-in with what it was given; the caller plays the user:
-// finish with a user, cancel, or fail.
+// finish with a user, cancel, or fail. The presenting controller is kept
+// weakly, as the SDK lets go of it once its sheet is gone: a recorded
+// sign-in never keeps the app's screens alive.
 //
 // Lives on the main loop; the completion runs during `finish`, `cancel` or
 // `fail`, once per sign-in.
@@ -20,7 +22,7 @@ namespace zorb::googlesignin {
 class FakeGoogleSignIn : public GoogleSignIn {
  public:
   struct Attempt {
-    std::shared_ptr<ui::ViewController> presenting;
+    std::weak_ptr<ui::ViewController> presenting;
     std::optional<std::string> hint;
     std::vector<std::string> additionalScopes;
     Completion completion;  // empty once answered
@@ -28,7 +30,7 @@ class FakeGoogleSignIn : public GoogleSignIn {
 
   void signIn(std::shared_ptr<ui::ViewController> presenting, std::optional<std::string> hint,
               std::vector<std::string> additionalScopes, Completion completion) override {
-    attempts_.push_back({std::move(presenting), std::move(hint), std::move(additionalScopes), std::move(completion)});
+    attempts_.push_back({presenting, std::move(hint), std::move(additionalScopes), std::move(completion)});
   }
 
   const std::vector<Attempt>& attempts() const { return attempts_; }

@@ -3,9 +3,11 @@
 #include <google/protobuf/util/time_util.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/rpc/headers.h"
+#include "tools/devbackend/state_coding.h"
 
 namespace zorb::devbackend {
 
@@ -216,6 +218,82 @@ std::optional<std::string> sessionCookieOf(const rpc::Headers& headers) {
     start = end + 1;
   }
   return std::nullopt;
+}
+
+nlohmann::json AccountRegistry::saved() const {
+  std::lock_guard lock(mutex_);
+  nlohmann::json accounts = nlohmann::json::object();
+  for (const auto& [id, account] : accounts_) {
+    nlohmann::json devices = nlohmann::json::array();
+    for (const auto& device : account.devices) devices.push_back(savedMessage(device));
+    accounts[id] = {{"record", savedMessage(account.record)},
+                    {"method", static_cast<int>(account.method)},
+                    {"signedIn", account.signedIn},
+                    {"devices", devices}};
+  }
+  nlohmann::json sessions = nlohmann::json::object();
+  for (const auto& [cookie, session] : sessions_) {
+    sessions[cookie] = {{"user", session.userId}, {"id", session.sessionId}, {"verified", session.verified}};
+  }
+  return {{"accounts", accounts},
+          {"identities", identities_},
+          {"sessions", sessions},
+          {"next", {{"user", nextUser_}, {"session", nextSession_}, {"asset", nextAsset_}}}};
+}
+
+bool AccountRegistry::restore(const nlohmann::json& state) {
+  using nlohmann::json;
+  auto object = [](const json& j, const char* key) { return j.is_object() && j.contains(key) && j[key].is_object(); };
+  if (!object(state, "accounts") || !object(state, "identities") || !object(state, "sessions") ||
+      !object(state, "next")) {
+    return false;
+  }
+  std::map<std::string, Account> accounts;
+  for (const auto& [id, a] : state["accounts"].items()) {
+    if (!a.is_object() || !a.contains("method") || !a["method"].is_number_integer() || !a.contains("signedIn") ||
+        !a["signedIn"].is_boolean() || !a.contains("devices") || !a["devices"].is_array() ||
+        !prod_auth::SignInMethod_IsValid(a["method"].get<int>())) {
+      return false;
+    }
+    auto record = restoredMessage<prod_auth::User>(a.value("record", json()));
+    if (!record || record->user_id() != id) return false;
+    Account account{*record, static_cast<prod_auth::SignInMethod>(a["method"].get<int>()), a["signedIn"].get<bool>(), {}};
+    for (const auto& d : a["devices"]) {
+      auto device = restoredMessage<auth_mgmt::MfaDevice>(d);
+      if (!device) return false;
+      account.devices.push_back(*device);
+    }
+    accounts[id] = std::move(account);
+  }
+  std::map<std::string, std::string> identities;
+  for (const auto& [key, id] : state["identities"].items()) {
+    if (!id.is_string() || !accounts.count(id.get<std::string>())) return false;
+    identities[key] = id.get<std::string>();
+  }
+  std::map<std::string, Session> sessions;
+  for (const auto& [cookie, s] : state["sessions"].items()) {
+    if (!s.is_object() || !s.contains("user") || !s["user"].is_string() || !s.contains("id") || !s["id"].is_string() ||
+        !s.contains("verified") || !s["verified"].is_boolean() || !accounts.count(s["user"].get<std::string>())) {
+      return false;
+    }
+    sessions[cookie] = Session{s["user"].get<std::string>(), s["id"].get<std::string>(), s["verified"].get<bool>(), {}, {}};
+  }
+  const json& next = state["next"];
+  for (const char* key : {"user", "session", "asset"}) {
+    if (!next.contains(key) || !next[key].is_number_integer()) return false;
+  }
+  std::lock_guard lock(mutex_);
+  accounts_ = std::move(accounts);
+  identities_ = std::move(identities);
+  sessions_ = std::move(sessions);
+  oauthStates_.clear();
+  dataTokens_.clear();
+  // Never a number already given, whatever the file says.
+  nextUser_ = std::max(1, next["user"].get<int>());
+  while (accounts_.count("user-" + std::to_string(nextUser_))) ++nextUser_;
+  nextSession_ = std::max(next["session"].get<int>(), static_cast<int>(sessions_.size()) + 1);
+  nextAsset_ = std::max(1, next["asset"].get<int>());
+  return true;
 }
 
 }  // namespace zorb::devbackend

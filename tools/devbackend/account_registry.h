@@ -31,6 +31,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "auth_mgmt/sign_in_requests.pb.h"
 #include "platform/rpc/headers.h"
 #include "prod_auth/credentials.pb.h"
@@ -104,6 +106,13 @@ class AccountRegistry {
   // True when the answer fits the verification the session started; the
   // session is verified from then on.
   bool finishVerification(const std::string& cookie, const std::string& otp, const std::string& publicKeyJson);
+
+  // The accounts, identities and sessions, for the backend's state file
+  // (sign-ins and verifications under way are not kept); `restore` puts
+  // back such a state in place of this one, false (and nothing changed)
+  // when it does not read.
+  nlohmann::json saved() const;
+  bool restore(const nlohmann::json& state);
 
  private:
   struct Account {

@@ -1,5 +1,7 @@
 #include "tools/devbackend/anon_user_registry.h"
 
+#include <algorithm>
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
@@ -89,6 +91,44 @@ Result<std::string> AnonUserRegistry::verify(const rpc::Headers& headers) const 
   SHA256(reinterpret_cast<const unsigned char*>(challenge->data()), challenge->size(), digest);
   if (!secp256k1_ecdsa_verify(context_, &sig, digest, &key)) return fail("signature does not verify");
   return *id;
+}
+
+nlohmann::json AnonUserRegistry::saved() const {
+  std::lock_guard lock(mutex_);
+  nlohmann::json keys = nlohmann::json::object();
+  for (const auto& [id, key] : keys_) {
+    std::string bytes(33, '\0');
+    std::size_t length = bytes.size();
+    secp256k1_ec_pubkey_serialize(context_, reinterpret_cast<unsigned char*>(bytes.data()), &length, &key,
+                                  SECP256K1_EC_COMPRESSED);
+    keys[id] = base64Encode(bytes);
+  }
+  return {{"keys", keys}, {"next", nextId_}};
+}
+
+bool AnonUserRegistry::restore(const nlohmann::json& state) {
+  if (!state.is_object() || !state.contains("keys") || !state["keys"].is_object() || !state.contains("next") ||
+      !state["next"].is_number_integer()) {
+    return false;
+  }
+  std::map<std::string, secp256k1_pubkey> keys;
+  for (const auto& [id, text] : state["keys"].items()) {
+    auto bytes = text.is_string() ? base64Decode(text.get<std::string>()) : std::nullopt;
+    secp256k1_pubkey key;
+    if (!bytes || bytes->size() != 33 ||
+        !secp256k1_ec_pubkey_parse(context_, &key, reinterpret_cast<const unsigned char*>(bytes->data()),
+                                   bytes->size())) {
+      return false;
+    }
+    keys[id] = key;
+  }
+  std::lock_guard lock(mutex_);
+  keys_ = std::move(keys);
+  challenges_.clear();
+  // Never a number already given, whatever the file says.
+  nextId_ = std::max(1, state["next"].get<int>());
+  while (keys_.count("anon-" + std::to_string(nextId_))) ++nextId_;
+  return true;
 }
 
 }  // namespace zorb::devbackend

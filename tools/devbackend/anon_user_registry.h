@@ -23,6 +23,8 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/rpc/headers.h"
 #include "platform/runtime/result.h"
 
@@ -48,6 +50,12 @@ class AnonUserRegistry {
   // The user id the credential headers prove, or the reason they do not as
   // the message of an error in the anonymous-user domain.
   Result<std::string> verify(const rpc::Headers& headers) const;
+
+  // The users' keys, for the backend's state file (challenges are not
+  // kept: the app asks for a new one); `restore` puts back such a state in
+  // place of this one, false (and nothing changed) when it does not read.
+  nlohmann::json saved() const;
+  bool restore(const nlohmann::json& state);
 
  private:
   secp256k1_context* context_;

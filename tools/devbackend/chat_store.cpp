@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "tools/devbackend/state_coding.h"
+
 namespace zorb::devbackend {
 
 using google::protobuf::util::TimeUtil;
@@ -287,6 +289,83 @@ std::vector<zorb_api::InflightResponse> ChatStore::inflight(const std::string& c
 std::string ChatStore::newFileId() {
   std::lock_guard lock(mutex_);
   return "file-" + std::to_string(next_++);
+}
+
+nlohmann::json ChatStore::saved() const {
+  std::lock_guard lock(mutex_);
+  nlohmann::json entries = nlohmann::json::array();
+  for (const auto& [id, e] : entries_) {
+    nlohmann::json responses = nlohmann::json::array();
+    for (const auto& r : e.responses) responses.push_back(savedMessage(r));
+    entries.push_back({{"owner", e.owner},
+                       {"conversation", savedMessage(e.conversation)},
+                       {"responses", responses},
+                       {"change", e.change},
+                       {"deleted", e.deleted}});
+  }
+  return {{"conversations", entries}, {"pictureOrigins", pictureOrigins_}, {"next", next_}, {"changes", changes_}};
+}
+
+bool ChatStore::restore(const nlohmann::json& state) {
+  if (!state.is_object() || !state.contains("conversations") || !state["conversations"].is_array() ||
+      !state.contains("pictureOrigins") || !state["pictureOrigins"].is_object() || !state.contains("next") ||
+      !state["next"].is_number_integer() || !state.contains("changes") || !state["changes"].is_number_integer()) {
+    return false;
+  }
+  std::map<std::string, Entry> entries;
+  long changes = state["changes"].get<long>();
+  for (const auto& saved : state["conversations"]) {
+    if (!saved.is_object() || !saved.contains("owner") || !saved["owner"].is_string() || !saved.contains("responses") ||
+        !saved["responses"].is_array() || !saved.contains("change") || !saved["change"].is_number_integer() ||
+        !saved.contains("deleted") || !saved["deleted"].is_number_integer()) {
+      return false;
+    }
+    auto conversation = restoredMessage<zorb_api::Conversation>(saved.value("conversation", nlohmann::json()));
+    if (!conversation || conversation->conversation_id().empty() || entries.count(conversation->conversation_id())) {
+      return false;
+    }
+    Entry e;
+    e.owner = saved["owner"].get<std::string>();
+    e.conversation = std::move(*conversation);
+    e.change = saved["change"].get<long>();
+    e.deleted = saved["deleted"].get<long>();
+    for (const auto& r : saved["responses"]) {
+      auto response = restoredMessage<zorb_api::Response>(r);
+      if (!response) return false;
+      e.responses.push_back(std::move(*response));
+    }
+    changes = std::max({changes, e.change, e.deleted});
+    const std::string id = e.conversation.conversation_id();
+    entries[id] = std::move(e);
+  }
+  std::map<std::string, std::string> origins;
+  for (const auto& [id, origin] : state["pictureOrigins"].items()) {
+    if (!origin.is_string()) return false;
+    origins[id] = origin.get<std::string>();
+  }
+  // Ids are numbered from one counter ("conv-N", "resp-N-...", "file-N"):
+  // it restarts past every number the restored ids hold.
+  int next = std::max(1, state["next"].get<int>());
+  auto pastNumberOf = [&next](const std::string& id) {
+    const auto dash = id.find('-');
+    if (dash == std::string::npos) return;
+    int n = 0;
+    std::size_t i = dash + 1;
+    for (; i < id.size() && id[i] >= '0' && id[i] <= '9' && n < 100000000; ++i) n = n * 10 + (id[i] - '0');
+    if (i > dash + 1) next = std::max(next, n + 1);
+  };
+  for (const auto& [id, e] : entries) {
+    pastNumberOf(id);
+    for (const auto& r : e.responses) pastNumberOf(r.response_id());
+  }
+  std::lock_guard lock(mutex_);
+  entries_ = std::move(entries);
+  pictureOrigins_ = std::move(origins);
+  inflight_.clear();
+  stopped_.clear();
+  next_ = next;
+  changes_ = changes;
+  return true;
 }
 
 }  // namespace zorb::devbackend

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tools/devbackend/scripted_assistant.h"
 #include "zorb_api/chat.pb.h"
 
@@ -80,6 +82,13 @@ class ChatStore {
   // itself, or for a copy the response it was first copied from, so that a
   // copy shows the same pictures under addresses of its own.
   std::string pictureOrigin(const std::string& responseId) const;
+
+  // The conversations and their responses, for the backend's state file
+  // (turns in flight are not kept: a reply cut by the backend's end stays
+  // as far as it was stored); `restore` puts back such a state in place of
+  // this one, false (and nothing changed) when it does not read.
+  nlohmann::json saved() const;
+  bool restore(const nlohmann::json& state);
 
  private:
   struct Entry {

@@ -4,6 +4,7 @@
 #include "tools/devbackend/dev_backend_impl.h"
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 
@@ -135,6 +136,13 @@ bool DevBackend::start() {
   builder.AddListeningPort("127.0.0.1:" + std::to_string(impl_->options.port), credentials,
                            &impl_->port);
   builder.RegisterCallbackGenericService(&impl_->router.service());
+  if (impl_->options.dataDirectory && !impl_->keeper) {
+    impl_->keeper = std::make_unique<StateKeeper>(
+        *impl_->options.dataDirectory,
+        StateKeeper::Stores{&impl_->users, &impl_->accounts, &impl_->store, impl_->seeder.get(), impl_->longSeeder.get()},
+        [](std::string_view line) { std::fprintf(stderr, "devbackend: %.*s\n", static_cast<int>(line.size()), line.data()); });
+    impl_->keeper->start();
+  }
   impl_->server = builder.BuildAndStart();
   return impl_->server != nullptr && impl_->port != 0;
 }
@@ -144,6 +152,7 @@ void DevBackend::stop() {
   impl_->server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(1));
   impl_->server->Wait();
   impl_->server.reset();
+  if (impl_->keeper) impl_->keeper->stop();
 }
 
 int DevBackend::port() const { return impl_->port; }

@@ -18,8 +18,10 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,9 @@ class DevBackend {
     // Each new account also gets one conversation of this many finished
     // turns (long_conversation.h); 0: none.
     int longConversationTurns = 0;
+    // Where the accounts, anonymous users and conversations are kept across
+    // runs (state_keeper.h); none: in memory only.
+    std::optional<std::filesystem::path> dataDirectory;
   };
 
   explicit DevBackend(Options options);

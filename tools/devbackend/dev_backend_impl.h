@@ -30,6 +30,7 @@
 #include "tools/devbackend/issue_report_routes.h"
 #include "tools/devbackend/long_conversation.h"
 #include "tools/devbackend/scripted_assistant.h"
+#include "tools/devbackend/state_keeper.h"
 
 namespace grpc {
 class Server;
@@ -49,6 +50,7 @@ struct DevBackend::Impl {
   UploadFaults uploadFaults;
   std::function<void(const std::vector<SeededMediaPost>&)> seedMediaPosts;
   std::unique_ptr<grpc::Server> server;
+  std::unique_ptr<StateKeeper> keeper;
   int port = 0;
   std::string certificatePem;
   mutable std::mutex exportsMutex;

@@ -36,6 +36,10 @@ nlohmann::json developmentFlagValues(const std::string& webBaseURL) {
       {"dynamic_configs",
        {{"traffic_banner_ios_config", {{"banners", banners}}},
         {"ios_whats_new_sheet", {{"sheets", sheets}}},
+        // Network timings stay out of product analytics; a first token
+        // slower than ten seconds is reported.
+        {"ios_analytics_config",
+         {{"trackNetworkWithMixpanel", false}, {"excludedEvents", json::array()}, {"firstTokenThreshold", 10000}}},
         {"settings", {{"minimum_age", 13}}}}},
       {"param_stores", {{"settings", {{"minimum_age", 13}, {"is_age_verification_enabled", true}}}}},
   };

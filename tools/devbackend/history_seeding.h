@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "tools/devbackend/chat_store.h"
 
@@ -27,6 +28,16 @@ class HistorySeeder {
   // Seeds the owner's history the first time it is asked for; nothing when
   // the count is 0 or the owner was seeded before.
   void seedOnce(ChatStore& store, const std::string& owner);
+  // The owners seeded so far, kept with the backend's state; `setSeeded`
+  // puts back such a set.
+  std::set<std::string> seeded() const {
+    std::lock_guard lock(mutex_);
+    return seeded_;
+  }
+  void setSeeded(std::set<std::string> owners) {
+    std::lock_guard lock(mutex_);
+    seeded_ = std::move(owners);
+  }
 
   // The title of generated conversation `index` (0 is the oldest).
   static std::string title(int index, unsigned seed);
@@ -34,7 +45,7 @@ class HistorySeeder {
  private:
   int count_;
   unsigned seed_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::set<std::string> seeded_;
 };
 

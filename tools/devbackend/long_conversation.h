@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace zorb::devbackend {
 
@@ -27,13 +28,23 @@ class LongConversationSeeder {
   int turns() const { return turns_; }
   // Nothing when the count is 0 or the owner was seeded before.
   void seedOnce(ChatStore& store, const std::string& owner);
+  // The owners seeded so far, kept with the backend's state; `setSeeded`
+  // puts back such a set.
+  std::set<std::string> seeded() const {
+    std::lock_guard lock(mutex_);
+    return seeded_;
+  }
+  void setSeeded(std::set<std::string> owners) {
+    std::lock_guard lock(mutex_);
+    seeded_ = std::move(owners);
+  }
 
   // The prompt of turn `index` (0 is the first).
   static std::string prompt(int index);
 
  private:
   int turns_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::set<std::string> seeded_;
 };
 

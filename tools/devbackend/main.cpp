@@ -3,7 +3,7 @@
 //
 //   devbackend [--port N] [--tls] [--token-interval-ms N] [--web-port N] [--web-tls]
 //              [--voice-frame-interval-ms N] [--voice-fault FAULT]...
-//              [--fail-next PROCEDURE[:N]]...
+//              [--fail-next PROCEDURE[:N]]... [--data DIR]
 //
 // Prints "listening on 127.0.0.1:<port>" (and, with --tls, the certificate to
 // trust), then "web on http://127.0.0.1:<port>" ("https" with --web-tls, which
@@ -14,7 +14,9 @@
 // unavailable (503), close-1008 (each connection closed with 1008 once open),
 // drop (replies end the connection halfway), slow:<ms> (a pause before each
 // reply frame). --fail-next makes the next N (default 1) calls of a
-// procedure ("CloneConversation") end with status unavailable.
+// procedure ("CloneConversation") end with status unavailable. --data keeps
+// the accounts, anonymous users and conversations in DIR from run to run
+// (without it they live in memory only).
 //
 // Ports are 0 (any free port) to 65535, times 0 to 600000 ms, written as
 // plain decimal numbers; anything else, like an unknown flag, prints the
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <chrono>
 #include <iostream>
 #include <optional>
@@ -68,7 +71,7 @@ int main(int argc, char** argv) {
   const char* usage =
       "usage: devbackend [--port N] [--tls] [--token-interval-ms N] [--web-port N] [--web-tls]\n"
       "                  [--voice-frame-interval-ms N] [--voice-fault rate-limit|unavailable|close-1008|drop|slow:MS]\n"
-      "                  [--fail-next PROCEDURE[:N]]...\n";
+      "                  [--fail-next PROCEDURE[:N]]... [--data DIR]\n";
   auto bad = [&](const std::string& what) {
     std::cerr << "devbackend: " << what << "\n" << usage;
     return 2;
@@ -125,6 +128,8 @@ int main(int argc, char** argv) {
       }
       if (text.empty()) return bad("--fail-next needs a procedure name");
       failNext.emplace_back(text, count);
+    } else if (arg == "--data" && hasValue) {
+      options.dataDirectory = std::filesystem::path(argv[++i]);
     } else {
       return bad("unknown argument \"" + arg + "\"");
     }

@@ -126,6 +126,9 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     backendOptions.seedConversations = options.seedConversations;
     backendOptions.longConversationTurns = options.longConversationTurns;
     if (options.tokenInterval) backendOptions.tokenInterval = *options.tokenInterval;
+    // Its accounts and conversations stay in the home from run to run, as
+    // a server's would: the next run signs in with what the app stored.
+    backendOptions.dataDirectory = home.root() / "devbackend";
     run->localBackend = std::make_unique<devbackend::DevBackend>(backendOptions);
     if (!run->localBackend->start()) return Error("zorb", "the development backend did not start");
     devbackend::LumoraFeedPeer::Options feed;

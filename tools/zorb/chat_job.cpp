@@ -135,10 +135,16 @@ runtime::Task<int> chat(std::shared_ptr<ChatJob> job) {
     if (m.localID == *replyID) printer.show(m.message);
   });
   if (auto sent = co_await sendAsAPersonWould(run, job->options.prompt); !sent) co_return failChat(sent.error().message());
-  const std::string localID = store.list().selectedConversationLocalID().value();
+  // The conversation the reply went into (the selected one, or a fresh one
+  // the app put in place of a selection a history page took away).
+  std::string localID = store.list().selectedConversationLocalID().value();
   auto finished = [&] {
     answerAppPrompts(run);
-    return replyID && !store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
+    if (!replyID) return false;
+    for (const auto& c : *store.list().conversations().value()) {
+      if (c.messageTree.find(*replyID)) localID = c.localID;
+    }
+    return !store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
   };
   if (!co_await run.waitUntil(finished, 300s)) co_return failChat("the reply did not finish");
   const auto conversation = store.list().conversation(localID);

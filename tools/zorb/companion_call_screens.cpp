@@ -1,33 +1,25 @@
 #include "tools/zorb/companion_call_screens.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <tuple>
 
-#include <nlohmann/json.hpp>
-
-#include "app/companions/animation/animation_review_controller.h"
-#include "app/companions/animation/rendering_engine_manager.h"
-#include "app/companions/animation/video_recorder.h"
 #include "app/companions/characters/avatar_view_model.h"
+#include "app/companions/characters/companion_call.h"
 #include "app/companions/screens/caption_controller.h"
 #include "app/companions/screens/caption_gallery.h"
-#include "app/companions/screens/character_share_audio_player.h"
-#include "app/companions/screens/character_share_sheet.h"
 #include "app/companions/screens/character_share_sheet_model.h"
-#include "app/companions/screens/character_share_sheet_services.h"
 #include "app/companions/screens/clip_export_sheet_model.h"
 #include "app/companions/screens/companion_container_gallery.h"
-#include "app/voice/playback/playback_controls_view_model.h"
-#include "platform/permissions/permission_store.h"
-#include "platform/runtime/task_handle.h"
-#include "platform/runtime/thread_pool.h"
-#include "platform/ui/core/image.h"
+#include "app/root/companion_calls.h"
+#include "app/root/companion_share_sheet.h"
+#include "app/root/zorb_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/devbackend/speech_engines.h"
-#include "tools/zorb/companion_call_rig.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_scene.h"
+#include "tools/zorb/companion_call_run.h"
 #include "tools/zorb/companion_screens.h"
 #include "tools/zorb/gallery.h"
 
@@ -35,172 +27,120 @@ namespace zorb::tools {
 
 namespace {
 
-ui::Node stageView(const ui::Image& stage) {
-  return ui::nodes::ImageNode(stage).resizable().aspectRatio(std::nullopt, true).ignoresSafeArea();
+using namespace std::chrono_literals;
+
+// The still companion screens over the call's configuration, by gallery
+// name: the grid and the companions page from the configured characters
+// the user may see, the editor over the called companion's catalogue and
+// look. The download progress of a tile and of the page keep sample values
+// (a call's resources are on the device).
+std::vector<GalleryScreen> configurationScreens(companions::AvatarViewModel& avatar) {
+  std::vector<GalleryScreen> out;
+  auto tiles = companions::companionTiles(avatar.visibleCharacters());
+  if (tiles.empty()) return out;
+  companions::AvatarCharacter companion;
+  for (const auto& c : avatar.characters) {
+    if (c.id == avatar.selectedCompanionId()) companion = c;
+  }
+  out.push_back({"companion-grid", [tiles] { return companions::companionGridScreen(tiles, {}); }});
+  out.push_back({"companion-tile-downloading",
+                 [tile = tiles.front()] { return companions::companionTileDownloadingScreen(tile, 0.4); }});
+  auto grid = [tiles] { return companions::companionGridScreen(tiles, {}); };
+  using State = companions::CompanionsPageState;
+  out.push_back({"companions-page-grid", [=] { return companions::companionsPageScreen(State::grid, companion, grid, 0); }});
+  out.push_back({"companions-page-downloading",
+                 [=] { return companions::companionsPageScreen(State::downloading, companion, grid, 0.64); }});
+  out.push_back({"companions-page-conversation",
+                 [=] { return companions::companionsPageScreen(State::conversation, companion, grid, 0); }});
+  if (avatar.appearanceController) {
+    const auto catalogue = avatar.appearanceController->collection();
+    const auto current = avatar.appearanceController->activeAppearance();
+    using Tab = companions::OutfitTab;
+    for (auto [name, tab, busy] : {std::tuple{"companion-editor-outfit", Tab::outfit, false},
+                                   std::tuple{"companion-editor-hair", Tab::hair, false},
+                                   std::tuple{"companion-editor-stage", Tab::stage, false},
+                                   std::tuple{"companion-editor-busy", Tab::outfit, true}}) {
+      out.push_back({name, [=] { return companions::appearanceEditorScreen(catalogue, current, tab, busy); }});
+    }
+  }
+  return out;
 }
 
-// The companion screens drawn from a real call's objects, by gallery name:
-// the grid and the companions page from the configured characters the user
-// may see, the editor over the called companion's catalogue and look, the
-// clip share sheet over the call's review (captions recognised from its
-// speech, then its Save rendering the clip), the captions picture with the
-// recognised captions, the export sheet over the saved clip and its preview.
-// The states a call cannot produce keep their sample data: the download
-// progress of a tile and of the page (a call's resources are on the device),
-// the export sheet's "saved" and "denied" messages (the photo library is
-// not asked here), the custom companion rows and editor (a call makes no
-// custom companion), the download overlay, the background and the Save
-// button's states; the captions are drawn over the stand-in stage picture.
+// The call's screens, drawn from the app's window in the order their states
+// come: the clip share sheet reviewing the call with captions on (also the
+// recognised captions burned into frames), while its Save renders, the
+// export sheet once the clip is saved and paused by a tap on it. The export
+// sheet's "saving" (which passes as it shows) and "denied" (the photo
+// library is not refused here) are drawn over the saved clip and its preview.
 class CallScreens {
  public:
-  explicit CallScreens(CompanionCallRig& rig) : rig_(rig) {}
+  using Draw = std::function<Result<void>(const GalleryScreen&)>;
+  using DrawWindow = std::function<runtime::Task<Result<void>>(const std::string& name, bool loopRuns)>;
+  CallScreens(AppRun& run, Draw draw, DrawWindow window) : run_(run), draw_(std::move(draw)), window_(std::move(window)) {}
 
-  Result<void> prepare() {
-    auto fonts = ui::FreeTypeTextMeasurer::create();
-    if (!fonts) return fonts.error();
-    fonts_ = std::shared_ptr<const ui::FreeTypeTextMeasurer>(std::move(*fonts));
-    companions::AvatarViewModel& avatar = rig_.avatarViewModel();
-    tiles_ = companions::companionTiles(avatar.visibleCharacters());
-    if (tiles_.empty()) return Error("companion_screens", "the call's configuration shows no companion");
-    for (const auto& c : avatar.characters) {
-      if (c.id == avatar.selectedCompanionId()) companion_ = c;
+  runtime::Task<Result<void>> drawAll() {
+    root::AppCompanionCalls& calls = *run_.app->companionCalls();
+    for (const GalleryScreen& screen : configurationScreens(calls.call()->avatarViewModel())) {
+      if (auto r = draw_(screen); !r) co_return r.error();
     }
-    if (companion_.id.empty()) return Error("companion_screens", "the called companion is not configured");
-    if (avatar.appearanceController) {
-      catalogue_ = avatar.appearanceController->collection();
-      current_ = avatar.appearanceController->activeAppearance();
+    companions::CharacterShareSheetModel& sheet = *calls.shareSheet()->model();
+    companions::CaptionController& captions = *calls.shareSheet()->captions();
+    if (!co_await run_.waitUntil([&] { return sheet.isAudioReady(); }, 10s)) {
+      co_return Error("companion_screens", "the share sheet's audio did not start");
     }
-    auto frame = companions::captureDrawablePixelBuffer(&rig_.engine().renderingImplementation(), 780, 1688);
-    auto image = frame ? companions::makeImage(*frame) : std::nullopt;
-    if (!image) return Error("companion_screens", "the engine drew nothing");
-    stage_ = ui::Image::fromPixels(std::move(*image), 2, "companion-stage");
-    return {};
-  }
-
-  std::vector<GalleryScreen> still() const {
-    std::vector<GalleryScreen> out;
-    auto tiles = tiles_;
-    out.push_back({"companion-grid", [tiles] { return companions::companionGridScreen(tiles, {}); }});
-    out.push_back({"companion-tile-downloading",
-                   [tile = tiles.front()] { return companions::companionTileDownloadingScreen(tile, 0.4); }});
-    const companions::AvatarCharacter companion = companion_;
-    auto grid = [tiles] { return companions::companionGridScreen(tiles, {}); };
-    using State = companions::CompanionsPageState;
-    out.push_back({"companions-page-grid", [=] { return companions::companionsPageScreen(State::grid, companion, grid, 0); }});
-    out.push_back({"companions-page-downloading",
-                   [=] { return companions::companionsPageScreen(State::downloading, companion, grid, 0.64); }});
-    out.push_back({"companions-page-conversation",
-                   [=] { return companions::companionsPageScreen(State::conversation, companion, grid, 0); }});
-    if (catalogue_) {
-      const auto catalogue = *catalogue_;
-      const auto current = current_;
-      using Tab = companions::OutfitTab;
-      for (auto [name, tab, busy] : {std::tuple{"companion-editor-outfit", Tab::outfit, false},
-                                     std::tuple{"companion-editor-hair", Tab::hair, false},
-                                     std::tuple{"companion-editor-stage", Tab::stage, false},
-                                     std::tuple{"companion-editor-busy", Tab::outfit, true}}) {
-        out.push_back({name, [=] { return companions::appearanceEditorScreen(catalogue, current, tab, busy); }});
-      }
+    // The captions switch (see tapOrDo).
+    tapOrDo(run_, ui::byId("captionsSwitch"), [&sheet] { sheet.captionsToggled(); },
+            [&captions] { return captions.areCaptionsEnabled() || captions.isCaptionsAlertVisible(); });
+    if (!co_await run_.waitUntil([&] { return !captions.isWaitingForPermission() && !captions.isGenerating(); }, 60s)) {
+      co_return Error("companion_screens", "speech recognition did not finish");
     }
-    return out;
-  }
-
-  // The clip share sheet over the call's review: reviewing with captions on
-  // and the caption at the play head showing.
-  Result<GalleryScreen> review() {
-    runtime::MainLoop& loop = rig_.loop();
-    captions_ = std::make_shared<companions::CaptionController>(loop, pool_, permissions_, fonts_, "en_US");
-    player_ = std::make_shared<companions::CharacterShareAudioPlayer>(loop);
-    companions::ReviewShareSheetParts parts;
-    parts.loop = &loop;
-    parts.review = &rig_.review();
-    parts.engine = &rig_.engine();
-    parts.audioPlayer = player_.get();
-    parts.captions = captions_.get();
-    parts.audioSession = &audioSession_;
-    parts.previewWidth = 780;
-    parts.previewHeight = 1688;
-    model_ = std::make_shared<companions::CharacterShareSheetModel>(companions::reviewShareSheetServices(parts));
-    model_->open();
-    model_->captionsToggled();
-    if (!rig_.serveUntil([&] { return !captions_->isWaitingForPermission() && !captions_->isGenerating(); },
-                         std::chrono::seconds(60))) {
-      return Error("companion_screens", "speech recognition did not finish");
-    }
+    std::fprintf(stderr, "companion screens: %zu captions recognised\n",
+                 captions.captions() ? captions.captions()->captions().size() : 0);
+    if (auto r = co_await window_("companion-clip-share-review", true); !r) co_return r.error();
     // The recognised captions burned into frames, at the middle of the first two.
-    if (const auto& map = captions_->captions(); map && !map->captions().empty()) {
+    if (const auto& map = captions.captions(); map && !map->captions().empty()) {
       std::vector<double> seconds;
       for (std::size_t i = 0; i < map->captions().size() && i < 2; ++i) {
         seconds.push_back((map->captions()[i].time.lower + map->captions()[i].time.upper) / 2);
       }
-      captionsScreen_ = GalleryScreen{"companion-clip-captions",
-                                      [map = *map, seconds] { return companions::clipCaptionsScreen(map, seconds); }};
+      GalleryScreen burned{"companion-clip-captions", [map = *map, seconds] { return companions::clipCaptionsScreen(map, seconds); }};
+      if (auto r = draw_(burned); !r) co_return r.error();
     }
-    auto screen = sheetScreen("companion-clip-share-review");
-    std::fprintf(stderr, "companion screens: %zu captions recognised\n",
-                 captions_->captions() ? captions_->captions()->captions().size() : 0);
-    return screen;
-  }
 
-  // The same sheet while its Save renders the clip.
-  Result<GalleryScreen> exporting() {
-    saving_ = runtime::spawn(rig_.loop(), model_->save());
-    rig_.serveUntil([&] { return saving_.isDone() || rig_.review().videoExportProgress() > 0.2; }, std::chrono::seconds(60));
-    return sheetScreen("companion-clip-share-exporting");
-  }
+    // Save: the sheet while it renders, drawn without letting the render on.
+    if (!co_await tapWhenShown(run_, ui::byId("saveClipButton"), 10s)) co_return Error("companion_screens", "no Save button");
+    (void)co_await run_.waitUntil([&] { return sheet.preparedVideo() || sheet.exportProgress().value_or(0) > 0.2; }, 60s);
+    if (auto r = co_await window_("companion-clip-share-exporting", false); !r) co_return r.error();
 
-  // The export sheet of the saved clip: saving and paused are the clip's own.
-  Result<std::vector<GalleryScreen>> exported() {
-    rig_.serveUntil([&] { return saving_.isDone(); }, std::chrono::seconds(180));
-    if (!saving_.isDone() || !model_->preparedVideo()) return Error("companion_screens", "the clip could not be exported");
-    const auto prepared = *model_->preparedVideo();
+    if (!co_await run_.waitUntil([&] { return sheet.localVideoIdentifier && shownInApp(run_, ui::byId("clip")); }, 180s)) {
+      co_return Error("companion_screens", "the clip could not be exported and saved");
+    }
+    const auto prepared = *sheet.preparedVideo();
     const ui::Image preview = prepared.preview;
     const std::filesystem::path clip = prepared.url;
-    const std::string identifier = "9F1C2D7E-0000-4000-8000-000000000001/L0/001";
     using Sheet = companions::ClipExportSheetModel;
-    return std::vector<GalleryScreen>{
-        {"companion-clip-export-saving", [=] { return companions::clipExportSheetScreen(preview, clip, std::nullopt, "", true); }},
-        {"companion-clip-export-saved",
-         [=] { return companions::clipExportSheetScreen(preview, clip, identifier, Sheet::kSavedMessage, true); }},
-        {"companion-clip-export-denied",
-         [=] { return companions::clipExportSheetScreen(preview, clip, std::nullopt, Sheet::kDeniedMessage, true); }},
-        {"companion-clip-export-paused",
-         [=] { return companions::clipExportSheetScreen(preview, clip, identifier, "", false); }}};
+    if (auto r = draw_({"companion-clip-export-saving",
+                        [=] { return companions::clipExportSheetScreen(preview, clip, std::nullopt, "", true); }});
+        !r) {
+      co_return r.error();
+    }
+    if (auto r = co_await window_("companion-clip-export-saved", true); !r) co_return r.error();
+    if (auto r = draw_({"companion-clip-export-denied",
+                        [=] { return companions::clipExportSheetScreen(preview, clip, std::nullopt, Sheet::kDeniedMessage, true); }});
+        !r) {
+      co_return r.error();
+    }
+    // The message goes after its seconds; a tap on the clip pauses it.
+    (void)co_await run_.waitUntil([&] { return !shownInApp(run_, ui::byId("message-bubble")); }, 10s);
+    if (!co_await tapWhenShown(run_, ui::byId("clip"), 5s)) co_return Error("companion_screens", "the clip does not show");
+    (void)co_await run_.waitUntil([&] { return shownInApp(run_, ui::byId("play-badge")) != nullptr; }, 5s);
+    co_return co_await window_("companion-clip-export-paused", true);
   }
-
-  // The captions picture of the call's recognised speech, once recognised.
-  const std::optional<GalleryScreen>& captionsScreen() const { return captionsScreen_; }
 
  private:
-  // The sheet as it stands.
-  Result<GalleryScreen> sheetScreen(std::string name) {
-    companions::CharacterShareSheetParts parts;
-    parts.model = model_;
-    parts.trimBar = std::make_shared<voice::PlaybackControlsViewModel>(rig_.loop(), std::nullopt, nullptr);
-    if (const auto& speech = rig_.review().compressedSpeechData()) parts.waveform = speech->waveform;
-    parts.captions = captions_;
-    const ui::Image stage = stage_;
-    parts.engineView = [stage] { return stageView(stage); };
-    parts.loop = &rig_.loop();
-    parts.trimBar->setTrimRange(parts.waveform, model_->trimStart(), model_->trimEnd());
-    return GalleryScreen{std::move(name), [node = companions::CharacterShareSheet(std::move(parts))] { return node; }};
-  }
-
-  CompanionCallRig& rig_;
-  std::shared_ptr<const ui::FreeTypeTextMeasurer> fonts_;
-  std::vector<companions::CompanionTileValues> tiles_;
-  companions::AvatarCharacter companion_;
-  std::optional<companions::AvatarAppearanceMockupCollection> catalogue_;
-  companions::AvatarAppearance current_;
-  ui::Image stage_;
-  runtime::ThreadPool pool_{1, rig_.loop()};
-  permissions::PermissionStore permissions_ = permissions::PermissionStore::fromEnvironment();
-  audio::AudioSession audioSession_;
-  std::shared_ptr<companions::CaptionController> captions_;
-  std::shared_ptr<companions::CharacterShareAudioPlayer> player_;
-  std::shared_ptr<companions::CharacterShareSheetModel> model_;
-  runtime::TaskHandle<void> saving_;
-  std::optional<GalleryScreen> captionsScreen_;
+  AppRun& run_;
+  Draw draw_;
+  DrawWindow window_;
 };
 
 }  // namespace
@@ -220,45 +160,45 @@ Result<std::vector<std::string>> writeCompanionScreens(const std::filesystem::pa
     }
     return {};
   };
-  // The call and its screens; its engine is gone before the gallery's own
-  // pictures load the engine again.
-  auto drawCall = [&]() -> Result<void> {
-    // First a real call with Mirel: the user greets her, she answers over the
-    // realtime socket, and the call's review opens.
-    CompanionCallRig rig([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
-    CompanionCallOptions options;
-    options.companionId = "mirel";
-    auto greeting = devbackend::synthesizeSpeech("hello mirel how are you today", 24000, 140);
-    if (!greeting) return greeting.error();
-    options.userSpeech = std::move(greeting->samples);
-    options.tail = std::chrono::milliseconds(1500);
-    auto call = rig.call(options);
-    if (!call) return call.error();
+  // A real call with Mirel in the app: the user greets her, she answers
+  // over the realtime socket, the call's capture opens its share sheet. Its
+  // engine is gone before the gallery's own pictures load the engine again.
+  auto greeting = devbackend::synthesizeSpeech("hello mirel how are you today", 24000, 140);
+  if (!greeting) return greeting.error();
+  CompanionCallOptions options;
+  options.companionId = "mirel";
+  options.userSpeech = std::move(greeting->samples);
+  options.tail = std::chrono::milliseconds(1500);
+  Result<void> called = runOnOwnLoop([&](runtime::MainLoop& loop) -> runtime::Task<Result<void>> {
+    auto app = startCompanionCallApp(loop, options, galleryLooks().front().look);
+    if (!app) co_return app.error();
+    AppRun& run = *(*app)->run;
+    auto call = co_await holdCompanionCall(run, options);
+    if (!call) co_return call.error();
     std::fprintf(stderr, "companion call: heard \"%s\", replied \"%s\"\n", call->heard.c_str(), call->reply.c_str());
-
-    // The call's screens, drawn in the order their states come.
-    CallScreens screens(rig);
-    if (auto prepared = screens.prepare(); !prepared) return prepared.error();
-    for (const GalleryScreen& screen : screens.still()) {
-      if (auto r = draw(screen); !r) return r.error();
-    }
-    auto review = screens.review();
-    if (!review) return review.error();
-    if (auto r = draw(*review); !r) return r.error();
-    if (screens.captionsScreen()) {
-      if (auto r = draw(*screens.captionsScreen()); !r) return r.error();
-    }
-    auto exporting = screens.exporting();
-    if (!exporting) return exporting.error();
-    if (auto r = draw(*exporting); !r) return r.error();
-    auto exported = screens.exported();
-    if (!exported) return exported.error();
-    for (const GalleryScreen& screen : *exported) {
-      if (auto r = draw(screen); !r) return r.error();
-    }
-    return {};
-  };
-  if (auto r = drawCall(); !r) return r.error();
+    // The app's windows in each look; `loopRuns`: the loop runs while the
+    // look settles, else only the views' clock moves (a render in progress
+    // stays so).
+    auto window = [&](const std::string& name, bool loopRuns) -> runtime::Task<Result<void>> {
+      for (const auto& look : galleryLooks()) {
+        if (loopRuns) {
+          co_await showLook(run, look.look);
+        } else {
+          root::ZorbAppOptions looks;
+          applyLook(look.look, looks);
+          run.app->setLook(looks.screen, looks.safeArea, looks.traits);
+          for (int step = 0; step < 12; ++step) run.settle(0.25);
+        }
+        const std::string file = name + "-" + look.suffix + ".png";
+        if (auto written = drawWindows(run, directory / file); !written) co_return written.error();
+        drawn[name].push_back(file);
+      }
+      co_return Result<void>();
+    };
+    CallScreens screens(run, draw, window);
+    co_return co_await screens.drawAll();
+  });
+  if (!called) return called.error();
 
   // The rest from the gallery's sample data; every file in gallery order.
   std::vector<std::string> files;

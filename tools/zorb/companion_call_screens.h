@@ -1,13 +1,14 @@
 // The app program's companion screens after a real call:
-// `zorb --companion-screens DIR` holds a call with Mirel against the
-// development backend (the user greets her, she answers over the realtime
-// socket, the call's review opens) and draws every companion screen and
-// state in its four looks into DIR (made when missing) as NAME-LOOK.png:
-// the grid, the companions page and the appearance editor from the call's
-// companion configuration and catalogue, the clip share sheet over the
-// call's review (captions recognised from it, then its Save rendering), the
-// export sheet over the clip it saved; the rest from the gallery's samples.
-// Answers the files written, in gallery order.
+// `zorb --companion-screens DIR` holds a call with Mirel in the assembled
+// app against the development backend (the user greets her, she answers
+// over the realtime socket, the call's capture opens its clip share sheet)
+// and draws every companion screen and state in its four looks into DIR
+// (made when missing) as NAME-LOOK.png: the grid, the companions page and
+// the appearance editor from the call's companion configuration and
+// catalogue; the clip share sheet (captions recognised from the call), its
+// Save rendering and the export sheet of the saved clip from the app's
+// windows; the rest from the gallery's samples. Answers the files written,
+// in gallery order.
 //
 // Runs on the calling thread; the call's lines go to standard error.
 //   auto files = writeCompanionScreens("/tmp/companions", fonts);

@@ -8,18 +8,16 @@
 #include <thread>
 
 #include "app/companions/animation/animation_review_controller.h"
-#include "app/companions/animation/video_recorder.h"
 #include "app/companions/screens/caption_controller.h"
 #include "app/companions/screens/character_share_sheet_model.h"
-#include "app/companions/screens/character_share_sheet_services.h"
-#include "platform/foundation/locale_formatting.h"
-#include "platform/permissions/permission_store.h"
-#include "platform/runtime/thread_pool.h"
-#include "platform/ui/text/freetype_text_measurer.h"
+#include "app/root/companion_calls.h"
+#include "app/root/companion_share_sheet.h"
+#include "app/root/zorb_app.h"
 #include "platform/audio/audio_converter.h"
 #include "platform/audio/audio_file.h"
-#include "platform/ui/core/image_codec.h"
-#include "tools/zorb/companion_call_rig.h"
+#include "platform/foundation/locale_formatting.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/companion_call_run.h"
 
 namespace zorb::tools {
 
@@ -48,10 +46,14 @@ Result<std::vector<float>> speechSamples(const std::string& audioPath) {
   return std::vector<float>(s.begin(), s.end());
 }
 
-runtime::Task<void> exportInto(companions::AnimationReviewController& review, companions::ClipCaptioner* captioner,
-                               bool& done) {
-  co_await review.exportVideo(captioner);
-  done = true;
+// Taps the sheet's Save and waits for the rendered clip; its file.
+runtime::Task<Result<std::filesystem::path>> saveClip(AppRun& run, companions::CharacterShareSheetModel& sheet) {
+  if (!co_await tapWhenShown(run, ui::byId("saveClipButton"), 10s)) co_return Error("companion_clip", "no Save button");
+  // The encoder runs on its own threads: real time passes with the loop.
+  if (!co_await run.waitUntil([&] { return sheet.preparedVideo().has_value() && !sheet.isLoading(); }, 180s)) {
+    co_return Error("companion_clip", "the clip could not be exported");
+  }
+  co_return sheet.preparedVideo()->url;
 }
 
 }  // namespace
@@ -86,137 +88,120 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
   if (userLength >= longest) return Error("companion_clip", "the user's voice is longer than the review's minute");
   if (samples && samples->size() > longest - userLength) samples->resize(longest - userLength);
 
-  auto print = [](const std::string& line) { std::cerr << line << "\n"; };
-  // A companion call against the development backend: the user's voice
-  // into the microphone, the companion's reply over the realtime socket
-  // through the character's animation, then the recorder in share mode.
-  CompanionCallRig rig(print);
   CompanionCallOptions callOptions;
   callOptions.userSpeech = userSamples;
   callOptions.replySpeech = samples;
-  auto call = rig.call(callOptions);
-  if (!call) return call.error();
-  print("companion call: heard \"" + call->heard + "\", replied \"" + call->reply + "\"");
-  runtime::MainLoop& loop = rig.loop();
-  companions::RenderingEngineManager& manager = rig.engine();
-  companions::AnimationReviewController& review = rig.review();
-  auto serveUntil = [&rig](const std::function<bool()>& done) { return rig.serveUntil(done, std::chrono::seconds(120)); };
-
-  if (options.pngPath) {
-    auto frame = companions::captureDrawablePixelBuffer(&manager.renderingImplementation(), 390, 844);
-    auto image = frame ? companions::makeImage(*frame) : std::nullopt;
-    if (!image) return Error("companion_clip", "the engine drew nothing");
-    if (auto written = ui::writePngFile(*image, *options.pngPath); !written) return written.error();
-  }
-
-  const double reviewSeconds =
-      review.characterAudioBuffer() ? static_cast<double>(review.characterAudioBuffer()->frameLength()) / kRate : 0;
-  if (reviewSeconds <= 0) return Error("companion_clip", "the review holds no speech");
-  // The trim in seconds from the review's start, kept within the review.
-  std::optional<std::pair<double, double>> trim = options.trim;
-  if (trim && trim->second < 0) {
-    trim = std::pair{std::max(0.0, reviewSeconds + trim->first), reviewSeconds + trim->second};
-    if (trim->second <= 0) {
-      return Error("companion_clip", "the trim ends before the review's start (" + std::to_string(reviewSeconds) + " s)");
-    }
-  }
-  if (trim && trim->first >= reviewSeconds) {
-    return Error("companion_clip", "the trim starts after the review's end (" + std::to_string(reviewSeconds) + " s)");
-  }
-  runtime::ThreadPool pool{1, loop};
-  permissions::PermissionStore permissionStore = permissions::PermissionStore::fromEnvironment();
-  std::unique_ptr<companions::CaptionController> captionController;
-  std::optional<std::filesystem::path> clipFile;
+  callOptions.callPicture = options.pngPath;
   CompanionClip made;
   made.speechSeconds = samples ? static_cast<double>(samples->size()) / kRate : 0;
-  made.reviewSeconds = reviewSeconds;
-  if (options.captions) {
-    // The clip share sheet's flow on the review: opened (the review's two
-    // voices handed to the captions), trimmed, captions switched on (the
-    // speech recognised on the device when allowed), then Save, which
-    // renders the clip with the captions burned in from the trim start.
-    auto fonts = ui::FreeTypeTextMeasurer::create();
-    if (!fonts) return fonts.error();
-    captionController = std::make_unique<companions::CaptionController>(
-        loop, pool, permissionStore, std::shared_ptr<const ui::FreeTypeTextMeasurer>(std::move(*fonts)),
-        foundation::FormatLocale::current().localeId);
-    companions::CaptionController& captions = *captionController;
-    companions::ReviewShareSheetParts parts;
-    parts.loop = &loop;
-    parts.review = &review;
-    parts.engine = &manager;
-    parts.captions = &captions;
-    parts.previewWidth = 390;
-    parts.previewHeight = 844;
-    parts.analytics = [print](const std::string& name, const telemetry::AnalyticsProperties&) {
-      print("clip share: " + name);
-    };
-    parts.logError = print;
-    companions::CharacterShareSheetServices services = companions::reviewShareSheetServices(parts);
-    // The user's voice goes into the clip when there is one.
-    review.setExportUserAudio(userSamples.has_value());
-    companions::CharacterShareSheetModel sheet(services);
-    sheet.open();
+  Result<void> ran = runOnOwnLoop([&](runtime::MainLoop& loop) -> runtime::Task<Result<void>> {
+    auto app = startCompanionCallApp(loop, callOptions);
+    if (!app) co_return app.error();
+    AppRun& run = *(*app)->run;
+    // A companion call in the app: the user's voice into the microphone,
+    // the companion's reply over the realtime socket through the
+    // character's animation, then the capture and its share sheet.
+    auto call = co_await holdCompanionCall(run, callOptions);
+    if (!call) co_return call.error();
+    std::cerr << "companion call: heard \"" << call->heard << "\", replied \"" << call->reply << "\"\n";
+    root::AppCompanionCalls& calls = *run.app->companionCalls();
+    companions::AnimationReviewController& review = *calls.review();
+    companions::CharacterShareSheetModel& sheet = *calls.shareSheet()->model();
+    companions::CaptionController& captions = *calls.shareSheet()->captions();
+    const double reviewSeconds =
+        review.characterAudioBuffer() ? static_cast<double>(review.characterAudioBuffer()->frameLength()) / kRate : 0;
+    if (reviewSeconds <= 0) co_return Error("companion_clip", "the review holds no speech");
+    made.reviewSeconds = reviewSeconds;
+    // The trim in seconds from the review's start, kept within the review.
+    std::optional<std::pair<double, double>> trim = options.trim;
+    if (trim && trim->second < 0) {
+      trim = std::pair{std::max(0.0, reviewSeconds + trim->first), reviewSeconds + trim->second};
+      if (trim->second <= 0) {
+        co_return Error("companion_clip",
+                        "the trim ends before the review's start (" + std::to_string(reviewSeconds) + " s)");
+      }
+    }
+    if (trim && trim->first >= reviewSeconds) {
+      co_return Error("companion_clip", "the trim starts after the review's end (" + std::to_string(reviewSeconds) + " s)");
+    }
+    // The sheet's switches and trim bar take touches once its audio is set up.
+    if (!co_await run.waitUntil([&] { return sheet.isAudioReady(); }, 10s)) {
+      co_return Error("companion_clip", "the share sheet's audio did not start");
+    }
+    // The trim bar's handles, dragged to the trim (the speech's range when
+    // none; the whole review for a plain clip).
+    if (!options.captions) trim = std::pair{0.0, reviewSeconds};
     if (trim) {
       sheet.trimStartChanged(trim->first / reviewSeconds);
       sheet.trimEndChanged(std::min(trim->second, reviewSeconds) / reviewSeconds);
     }
-    if (options.uncaptionedPath) {
-      auto saving = runtime::spawn(loop, sheet.save());
-      serveUntil([&] { return saving.isDone(); });
-      if (!saving.isDone() || !sheet.preparedVideo()) return Error("companion_clip", "the clip could not be exported");
-      std::error_code copied;
-      std::filesystem::copy_file(sheet.preparedVideo()->url, *options.uncaptionedPath,
-                                 std::filesystem::copy_options::overwrite_existing, copied);
-      if (copied) return Error("companion_clip", "cannot write the clip to " + *options.uncaptionedPath + ": " + copied.message());
-      sheet.exportSheetDismissed();
-    }
-    sheet.captionsToggled();
-    if (!serveUntil([&] { return !captions.isWaitingForPermission() && !captions.isGenerating(); })) {
-      return Error("companion_clip", "speech recognition did not finish");
-    }
-    auto saving = runtime::spawn(loop, sheet.save());
-    // The encoder runs on its own threads: let real time pass with the loop.
-    serveUntil([&] { return saving.isDone(); });
-    if (!saving.isDone() || !sheet.preparedVideo()) return Error("companion_clip", "the clip could not be exported");
-    clipFile = sheet.preparedVideo()->url;
-    made.clipSeconds = (review.endNormalized() - review.startNormalized()) * reviewSeconds;
-    const auto& map = captions.captions();
-    if (map) {
-      for (const companions::Caption& caption : map->captions()) made.heard.push_back(caption.text);
-    }
-    if (captions.areCaptionsEnabled() && map && !map->captions().empty()) {
-      made.captioned = true;
-      // The burned-in captions on the clip's time line, frame by frame.
-      const int frames = static_cast<int>(std::ceil(made.clipSeconds * companions::CaptionController::kTimescale));
-      for (int frame = 0; frame < frames; ++frame) {
-        const double at = static_cast<double>(frame) / companions::CaptionController::kTimescale;
-        auto text = map->captionAtVideoTime(at);
-        if (!text) continue;
-        if (!made.captions.empty() && made.captions.back().text == *text &&
-            made.captions.back().lastFrame == frame - 1) {
-          made.captions.back().lastFrame = frame;
-        } else {
-          made.captions.push_back({frame, frame, *text});
-        }
+    std::optional<std::filesystem::path> clipFile;
+    if (options.captions) {
+      // The user's voice goes into the clip when there is one: the
+      // microphone switch (see tapOrDo).
+      if (userSamples && !sheet.exportUserMic()) {
+        tapOrDo(run, ui::byId("microphoneSwitch"), [&sheet] { sheet.microphoneToggled(); },
+                [&sheet] { return sheet.exportUserMic(); });
       }
-    } else if (!captions.areCaptionsEnabled()) {
-      print("no captions: speech recognition is not allowed");
-    } else {
-      print("no captions: nothing recognised in " + foundation::FormatLocale::current().localeId);
+      if (options.uncaptionedPath) {
+        auto plain = co_await saveClip(run, sheet);
+        if (!plain) co_return plain.error();
+        std::error_code copied;
+        std::filesystem::copy_file(*plain, *options.uncaptionedPath, std::filesystem::copy_options::overwrite_existing,
+                                   copied);
+        if (copied) {
+          co_return Error("companion_clip", "cannot write the clip to " + *options.uncaptionedPath + ": " + copied.message());
+        }
+        // The export sheet's close button lies under the top bar's window too.
+        tapOrDo(run, ui::byId("close"), [&sheet] { sheet.exportSheetDismissed(); });
+        (void)co_await run.waitUntil([&] { return shownInApp(run, ui::byId("saveClipButton")) != nullptr; }, 10s);
+        // The sheet's controls come back with a fade.
+        (void)co_await run.waitUntil([] { return false; }, 1s);
+      }
+      // Captions on (the speech recognised on the device when allowed),
+      // then Save, which burns them in from the trim start.
+      tapOrDo(run, ui::byId("captionsSwitch"), [&sheet] { sheet.captionsToggled(); },
+              [&captions] { return captions.areCaptionsEnabled() || captions.isCaptionsAlertVisible(); });
+      if (!co_await run.waitUntil([&] { return !captions.isWaitingForPermission() && !captions.isGenerating(); }, 120s)) {
+        co_return Error("companion_clip", "speech recognition did not finish");
+      }
     }
-  } else {
-    bool exported = false;
-    auto exporting = runtime::spawn(loop, exportInto(review, nullptr, exported));
-    serveUntil([&] { return exported; });
-    if (!exported || !review.videoURL()) return Error("companion_clip", "the clip could not be exported");
-    clipFile = review.videoURL();
+    auto saved = co_await saveClip(run, sheet);
+    if (!saved) co_return saved.error();
+    clipFile = *saved;
     made.clipSeconds = (review.endNormalized() - review.startNormalized()) * reviewSeconds;
-  }
-  std::error_code ec;
-  std::filesystem::copy_file(*clipFile, out, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) return Error("companion_clip", "cannot write the clip to " + out.string() + ": " + ec.message());
-  made.path = out.string();
+    if (options.captions) {
+      const auto& map = captions.captions();
+      if (map) {
+        for (const companions::Caption& caption : map->captions()) made.heard.push_back(caption.text);
+      }
+      if (captions.areCaptionsEnabled() && map && !map->captions().empty()) {
+        made.captioned = true;
+        // The burned-in captions on the clip's time line, frame by frame.
+        const int frames = static_cast<int>(std::ceil(made.clipSeconds * companions::CaptionController::kTimescale));
+        for (int frame = 0; frame < frames; ++frame) {
+          const double at = static_cast<double>(frame) / companions::CaptionController::kTimescale;
+          auto text = map->captionAtVideoTime(at);
+          if (!text) continue;
+          if (!made.captions.empty() && made.captions.back().text == *text && made.captions.back().lastFrame == frame - 1) {
+            made.captions.back().lastFrame = frame;
+          } else {
+            made.captions.push_back({frame, frame, *text});
+          }
+        }
+      } else if (!captions.areCaptionsEnabled()) {
+        std::cerr << "no captions: speech recognition is not allowed\n";
+      } else {
+        std::cerr << "no captions: nothing recognised in " << foundation::FormatLocale::current().localeId << "\n";
+      }
+    }
+    std::error_code ec;
+    std::filesystem::copy_file(*clipFile, out, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) co_return Error("companion_clip", "cannot write the clip to " + out.string() + ": " + ec.message());
+    made.path = out.string();
+    co_return Result<void>();
+  });
+  if (!ran) return ran.error();
   return made;
 }
 

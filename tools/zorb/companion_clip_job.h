@@ -1,18 +1,18 @@
-// The app program's companion clip job: a companion call against the
-// development backend, reviewed and exported as an MPEG-4 clip.
+// The app program's companion clip job: a companion call in the assembled
+// app against the development backend, whose review is saved as an MPEG-4
+// clip through the call's clip share sheet.
 //
-// The user's voice (a sound file), when given, is what the microphone hears;
-// the realtime voice peer answers it (or a typed greeting) with the reply
-// speech given as a sound file, or with its own scripted reply. The reply
-// arrives over the realtime socket and goes through the companion's
-// animation pipeline, which animates the character on the engine plug-in
-// (recording it for review) and plays the audio back in step. The call's
-// review is then exported whole, or, as the clip share sheet does, trimmed,
-// captioned and saved. Optionally the engine's view after the call is drawn
-// to a PNG.
+// The user's voice (a sound file), when given, is what the app's microphone
+// hears; the realtime voice peer answers it (or a typed greeting) with the
+// reply speech given as a sound file, or with its own scripted reply. The
+// reply goes through the companion's animation pipeline, which animates the
+// character on the engine plug-in (recording it for review). The person then
+// captures the moment, and the share sheet saves the whole review, or, with
+// captions, the trimmed, captioned clip. Optionally the call's screen just
+// before the capture is drawn to a PNG.
 //
-// Runs on a virtual clock kept in step with real time (the peer and the
-// encoder run on threads of their own). Diagnostic lines go to standard error.
+// Runs the app on a main loop of its own (the peer and the encoder run on
+// threads of their own). Diagnostic lines go to standard error.
 //
 //   auto clip = runCompanionClip({.outputPath = "clip.mp4"});
 #pragma once

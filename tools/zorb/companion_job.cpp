@@ -13,16 +13,12 @@
 #include "app/root/companion_calls.h"
 #include "app/root/zorb_app.h"
 #include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/user_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/runtime/task_handle.h"
-#include "platform/ui/testing/window_driver.h"
 #include "platform/ui/text/freetype_text_measurer.h"
-#include "platform/ui/views/text_input.h"
-#include "platform/ui/views/window.h"
-#include "platform/ui/views/window_stack.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
+#include "tools/zorb/companion_call_run.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -47,77 +43,6 @@ struct CompanionJob {
   std::unique_ptr<ui::FreeTypeTextMeasurer> fonts;
   std::unique_ptr<AppRun> run;
 };
-
-// The call's text field as a person finds it: the text input in the
-// companion call's bar, in any shown window.
-ui::View* callTextInput(AppRun& run) {
-  for (ui::Window* window : run.app->windows().windows()) {
-    if (window->isHidden()) continue;
-    ui::WindowDriver hands(*window);
-    ui::View* field = hands.findVisible(ui::byId("voiceText.field"));
-    if (!field) continue;
-    for (ui::View* input : hands.findAll([](const ui::View& v) { return dynamic_cast<const ui::TextInput*>(&v); }, field)) {
-      if (hands.isHittable(*input)) return input;
-    }
-  }
-  return nullptr;
-}
-
-// Taps the call's text field, types `text` and taps its Send button.
-runtime::Task<Result<void>> typeIntoCall(AppRun& run, std::string text) {
-  ui::View* input = nullptr;
-  if (!co_await run.waitUntil([&] { return (input = callTextInput(run)) != nullptr; }, 3s)) {
-    co_return Error("companion", "the call's text field does not show");
-  }
-  ui::WindowDriver hands(*input->window());
-  hands.tap(*input);
-  if (!hands.type(text)) co_return Error("companion", "the call's text field takes no text");
-  if (!co_await tapWhenShown(run, ui::byId("voiceText.send"), 5s)) co_return Error("companion", "the call's Send button does not show");
-  co_return Result<void>();
-}
-
-// Opens the Companions tab and taps the companion's tile, which calls it;
-// fails when the grid shows no such companion.
-runtime::Task<Result<void>> callFromTheGrid(AppRun& run, std::string id) {
-  // The tab is titled "Companions", or after the companion last talked to.
-  ui::View* tab = nullptr;
-  auto findTab = [&] {
-    std::vector<std::string> titles{"Companions"};
-    if (shell::UserManager* users = run.app->userManager()) {
-      if (auto last = users->get(shell::settings::lastCompanion); last && last->is_object() && last->contains("name") &&
-                                                                  (*last)["name"].is_string()) {
-        titles.push_back((*last)["name"].get<std::string>());
-      }
-    }
-    for (const std::string& title : titles) {
-      if ((tab = run.hands->findVisible(ui::byText(title)))) return true;
-    }
-    return false;
-  };
-  if (!co_await run.waitUntil(findTab, 20s)) {
-    co_return Error("companion", "the top bar has no Companions tab");
-  }
-  run.hands->tap(*tab);
-
-  root::AppCompanionCalls* calls = run.app->companionCalls();
-  auto gridShown = [&] {
-    answerAppPrompts(run);
-    companions::CompanionCall* call = calls ? calls->call() : nullptr;
-    return call && call->avatarViewModel().config && !call->avatarViewModel().visibleCharacters().empty() &&
-           run.hands->findVisible(ui::byId("companionGrid"));
-  };
-  const bool shownInTime = co_await run.waitUntil(gridShown, 30s);
-  // A companion the configuration does not name has no tile to tap.
-  companions::CompanionCall* call = calls ? calls->call() : nullptr;
-  if (call && call->avatarViewModel().config && !call->avatarViewModel().config->character(id)) {
-    co_return Error("companion", "the companion " + id + " did not load");
-  }
-  if (!shownInTime) co_return Error("companion", "the companions grid did not show");
-  if (!co_await tapWhenShown(run, ui::byId("companion-" + id), 5s)) {
-    co_return Error("companion", "the companions grid shows no tile for " + id);
-  }
-  co_return Result<void>();
-}
 
 runtime::Task<int> converse(std::shared_ptr<CompanionJob> job) {
   AppRun& run = *job->run;

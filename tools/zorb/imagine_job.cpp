@@ -10,11 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "api/backend/backend_error.h"
 #include "api/backend/zorb_backend.h"
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
-#include "app/input/toolbar/toolbar_view_model.h"
 #include "app/root/image_engine.h"
 #include "app/root/image_page.h"
 #include "app/root/zorb_app.h"
@@ -23,7 +24,6 @@
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
 #include "platform/foundation/user_defaults.h"
-#include "platform/photos/photo_library.h"
 #include "platform/runtime/completion.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/image_codec.h"
@@ -83,7 +83,6 @@ struct Imagine {
   std::unique_ptr<ui::FreeTypeTextMeasurer> fonts;
   std::unique_ptr<AppRun> run;
   std::vector<chat::VideoStreamed> videos;
-  std::shared_ptr<ImagineTab> tab;
   std::vector<runtime::Cancellable> subscriptions;
   std::optional<std::string> failedToast;
   // Finished pictures by URL, in arrival order, and when the last came.
@@ -360,10 +359,7 @@ runtime::Task<int> imagine(Imagine* job) {
       kConnectWait);
   if (!connected) co_return failImagine(job->failedToast.value_or("the image feed did not connect"));
 
-  job->tab = startImagineTab(run, manager, job->options.tab,
-                             [&app]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return app.session().backend(); },
-                             app.imageEngine().assetsServer(), photos::PhotoLibrary::defaultFolder(app.home().root()));
-  if (int status = co_await drawImagineTabStart(job->tab); status != 0) co_return status;
+  if (int status = co_await drawImagineTabStart(run, job->options.tab); status != 0) co_return status;
   std::optional<imagegen::LumoraPrompt> prompt;
   if (job->options.speak) {
     prompt = co_await speakPrompt(job);
@@ -374,7 +370,7 @@ runtime::Task<int> imagine(Imagine* job) {
   if (!co_await waitForBatch(job, 0)) co_return job->failedToast ? 1 : failImagine("no pictures came");
   if (int status = co_await writePictures(job, 0); status != 0) co_return status;
   const fs::path firstPicture = job->written.front();
-  if (int status = co_await finishImagineTab(job->tab); status != 0) co_return status;
+  if (int status = co_await finishImagineTab(run, job->options.tab); status != 0) co_return status;
 
   if (job->options.more) {
     const std::size_t before = job->finished.size();
@@ -405,16 +401,12 @@ runtime::Task<int> imagine(Imagine* job) {
   }
   const std::string work = (fs::path(job->options.outDirectory) / ".imagine").string();
   if (job->options.library.any()) {
-    if (int status = co_await runImagineLibrary(&app.loop(), &manager, app.session().backend(), job->finished,
-                                                job->options.library, work);
-        status != 0) {
+    if (int status = co_await runImagineLibrary(run, job->finished, job->options.library, work); status != 0) {
       co_return status;
     }
   }
   if (job->options.viewer.any()) {
-    if (int status = co_await runImagineViewer(&app.loop(), &manager, job->finished, job->videos, job->options.viewer,
-                                               app.home().root().string());
-        status != 0) {
+    if (int status = co_await runImagineViewer(run, job->finished, job->videos, job->options.viewer); status != 0) {
       co_return status;
     }
   }
@@ -513,6 +505,15 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, f
                                                            std::to_string(origin.port) + "/ws/lumora/listen");
     ::setenv("ZORB_IMAGE_FEED_URL", feed.c_str(), 1);
   }
+  // The photo library's folder, the camera's permission and the gates of
+  // what the tab and the viewer show: a bulk upload's "Select", the
+  // tablet's narrow viewer.
+  if (job->options.tab.photos) ::setenv("ZORB_PHOTO_LIBRARY", job->options.tab.photos->c_str(), 1);
+  if (job->options.tab.camera) ::setenv("ZORB_PERMISSION_CAMERA", "granted", 1);
+  nlohmann::json gates = nlohmann::json::object();
+  if (job->options.tab.pick.size() > 1) gates["ios_lumora_allow_multi_upload"] = true;
+  if (job->options.viewer.pngDirectory) gates["ios_lumora_ipad_narrow_content_enabled"] = true;
+  if (!gates.empty()) runOptions.flagValues = nlohmann::json{{"feature_gates", gates}}.dump();
   if (job->options.speak) {
     // The microphone hears espeak-ng say the text after half a second of
     // silence; the app may use it.
@@ -542,7 +543,6 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, f
     std::fflush(stdout);
     auto done = std::move(job->done);
     // The screens and subscriptions go before the app they read.
-    job->tab.reset();
     job->subscriptions.clear();
     job->run.reset();
     done(status);

@@ -6,19 +6,19 @@
 #include <map>
 #include <set>
 
-#include "app/imagegen/library/library_engine_link.h"
 #include "app/imagegen/library/lumora_image_view.h"
-#include "app/imagegen/library/media_tile_engine_link.h"
-#include "app/imagegen/library/lumora_library_view.h"
+#include "app/root/image_engine.h"
+#include "app/root/zorb_app.h"
+#include "app/session/zorb_model.h"
 #include "app/imagegen/share/instagram_hand_off.h"
 #include "app/imagegen/share/media_share_actions.h"
 #include "platform/photos/photo_media_saver.h"
 #include "platform/runtime/completion.h"
 #include "platform/ui/core/image_codec.h"
-#include "platform/ui/render/view_renderer.h"
-#include "platform/ui/testing/test_app.h"
-#include "platform/ui/text/freetype_text_measurer.h"
-#include "tools/zorb/scene.h"
+#include "platform/ui/testing/window_driver.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_run.h"
+#include "tools/zorb/imagine_tab.h"
 #include "tools/zorb/terminal_text.h"
 #include "zorb_api/media.pb.h"
 
@@ -42,99 +42,49 @@ constexpr const char* kInstagramApplicationID = "1234567890123456";
 constexpr auto kShareWait = 30s;
 constexpr auto kShareSettle = 300ms;
 
-// An owner that answers tiles from the engine's picture cache at once.
-class CachedTileOwner : public imagegen::LumoraImageViewDelegate {
- public:
-  CachedTileOwner(ImageGenerationManager& manager) : manager_(manager) {}
-  void imageViewDidTap(imagegen::LumoraImageView&, const LumoraImage&) override {}
-  void imageViewDidDoubleTap(const LumoraImage&) override {}
-  void loadImage(const LumoraImage& item, std::function<void(std::optional<ui::Image>)> done) override {
-    done(item.imageURL ? manager_.urlToImage().find(*item.imageURL) : std::nullopt);
+// The saved-media library through the input bar's library button (shown
+// once a picture is saved), drawn in the dark looks (the library is always
+// dark), then closed; the feed scrolled down to the prompt's tiles in
+// every look.
+runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& finished, std::string dir) {
+  auto fail = [](const std::string& what) {
+    TerminalText(stderr).print("zorb: imagine: " + what + "\n");
+    return 1;
+  };
+  run.app->imageEngine().manager().dismissToFeed.send({});
+  if (!co_await tapWhenShown(run, ui::byId("imageInput.library"), 10s)) co_return fail("the input bar has no library button");
+  if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byType("LumoraLibraryView")) != nullptr; }, 10s)) {
+    co_return fail("the library did not open");
   }
-  void loadVideo(const LumoraImage&, std::function<void(std::optional<std::string>)> done) override {
-    done(std::nullopt);
+  if (co_await drawImagineLooks(
+          run, dir, [](const std::string& look) { return look.ends_with("-dark") ? "library-" + look.substr(0, look.find('-')) + ".png" : std::string(); },
+          2) != 0) {
+    co_return 1;
   }
-  bool isImageLiked(const LumoraImage& item) override {
-    const auto& saved = manager_.posts().savedPosts();
-    return std::any_of(saved.begin(), saved.end(),
-                       [&](const imagegen::LumoraPost& p) { return p.image.imageURL == item.imageURL; });
+  run.app->imageEngine().manager().dismissToFeed.send({});
+  if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byType("LumoraLibraryView")) == nullptr; }, 10s)) {
+    co_return fail("the library did not close");
   }
-  void saveImage(const LumoraImage&, const ui::Image&) override {}
-  void likeImage(const LumoraImage&) override {}
-  void unlikeImage(const LumoraImage&) override {}
-  void makeVideo(const LumoraImage&) override {}
-  void makeVideoWithMode(const LumoraImage&, const std::string&) override {}
-
- private:
-  ImageGenerationManager& manager_;
-};
-
-Result<void> writeView(ui::TestApp& app, const ui::FreeTypeTextMeasurer& fonts, const fs::path& file) {
-  app.advance(1);
-  ui::RenderOptions options;
-  options.scale = 2;
-  options.fonts = &fonts;
-  if (auto written = ui::ViewRenderer::writePng(app.window(), file, options); !written) return written.error();
-  TerminalText(stdout).print("wrote: " + file.string() + "\n");
-  return {};
-}
-
-Result<void> drawLibrary(runtime::MainLoop& loop, ImageGenerationManager& manager,
-                         const std::vector<LumoraImage>& finished, const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return Error("imagine", "cannot make " + dir.string() + ": " + ec.message());
-  auto fonts = ui::FreeTypeTextMeasurer::create();
-  if (!fonts) return fonts.error();
-  const struct {
-    const char* suffix;
-    ScreenLook look;
-  } looks[] = {{"phone-light", {false, kPhoneSize}},
-               {"phone-dark", {true, kPhoneSize}},
-               {"tablet-light", {false, kTabletSize}},
-               {"tablet-dark", {true, kTabletSize}}};
-  for (const auto& [suffix, look] : looks) {
-    // The library screen is always dark: one picture per size.
-    if (!look.dark) {
-      ui::TestApp app(testAppOptions(look, **fonts));
-      imagegen::LibraryEngineLink link(loop, manager.posts());
-      imagegen::LumoraLibraryView::Services services =
-          link.services(app.clock(), manager, std::make_shared<imagegen::EngineMediaTileEngine>(loop, manager));
-      auto library = std::make_shared<imagegen::LumoraLibraryView>(std::move(services));
-      library->setFrame(app.window().bounds());
-      app.window().addSubview(library);
-      link.attach(library);
-      library->savedPostsChanged();
-      const std::string size = look.size.width >= 600 ? "tablet" : "phone";
-      if (auto w = writeView(app, **fonts, dir / ("library-" + size + ".png")); !w) return w;
+  // The person scrolls the feed down to the saved picture's tile.
+  auto tileShown = [&] {
+    const ui::Rect screen = run.app->window().bounds();
+    for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"))) {
+      auto* tile = static_cast<imagegen::LumoraImageView*>(view);
+      if (tile->image() && tile->image()->imageURL == finished.front().imageURL && run.hands->isVisible(*view) &&
+          screen.contains(run.hands->frameInWindow(*view))) {
+        return true;
+      }
     }
-
-    // The pictures as media tiles, two columns without gaps.
-    ui::TestApp app(testAppOptions(look, **fonts));
-    auto owner = std::make_shared<CachedTileOwner>(manager);
-    auto tileServices = std::make_shared<imagegen::MediaTileServices>();
-    tileServices->timeline = &app.clock();
-    auto appState = std::make_shared<imagegen::MediaTileAppState>();
-    auto sheet = std::make_shared<ui::View>();
-    sheet->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
-    sheet->setFrame(app.window().bounds());
-    app.window().addSubview(sheet);
-    const ui::EdgeInsets safe = app.window().safeAreaInsets();
-    const double width = app.window().bounds().width() / 2;
-    std::vector<std::shared_ptr<imagegen::LumoraImageView>> tiles;
-    for (std::size_t i = 0; i < finished.size(); ++i) {
-      auto tile = std::make_shared<imagegen::LumoraImageView>(tileServices, appState);
-      tile->delegate = owner;
-      const ui::Size size = tile->sizeThatFits({width, 0});
-      tile->setFrame({width * static_cast<double>(i % 2), safe.top + size.height * static_cast<double>(i / 2),
-                      size.width, size.height});
-      sheet->addSubview(tile);
-      tile->configure(finished[i], false);
-      tiles.push_back(tile);
-    }
-    if (auto w = writeView(app, **fonts, dir / (std::string("tiles-") + suffix + ".png")); !w) return w;
+    return false;
+  };
+  for (int drag = 0; drag < 12 && !tileShown(); ++drag) {
+    const ui::Rect screen = run.app->window().bounds();
+    run.hands->drag({screen.midX(), screen.midY() + 150}, {0, -300});
+    co_await run.waitUntil([] { return false; }, 200ms);
   }
-  return {};
+  if (!tileShown()) co_return fail("the feed does not show the saved picture");
+  co_return co_await drawImagineLooks(
+      run, dir, [](const std::string& look) { return "tiles-" + look + ".png"; }, 2);
 }
 
 std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
@@ -152,6 +102,12 @@ runtime::Task<bool> waitForLibrary(Done done, runtime::Clock::Duration limit) {
   co_return true;
 }
 
+// One share of `item` to `destination` through the media share sheet's
+// actions over the app's engine and backend, recording what the system is
+// asked. The app itself hands a viewer's share to the system's sheet and
+// presents no media share sheet yet, so the actions and what they reach
+// (the system's records, the photo library, the short-video kit, the
+// Instagram hand-off) are made here.
 runtime::Task<int> share(runtime::MainLoop* loop, ImageGenerationManager* manager,
                          std::shared_ptr<backend::ZorbBackendProtocol> api, LumoraImage item,
                          std::string destination, fs::path work) {
@@ -266,20 +222,15 @@ Result<bool> takeImagineLibraryArgument(std::span<const char* const> arguments, 
   return true;
 }
 
-runtime::Task<int> runImagineLibrary(runtime::MainLoop* loop, ImageGenerationManager* manager,
-                                     std::shared_ptr<backend::ZorbBackendProtocol> backend,
-                                     std::vector<LumoraImage> finished, ImagineLibraryOptions options,
+runtime::Task<int> runImagineLibrary(AppRun& run, std::vector<LumoraImage> finished, ImagineLibraryOptions options,
                                      std::string workDirectory) {
   if (finished.empty()) co_return 0;
   if (options.pngDirectory) {
-    if (auto drawn = drawLibrary(*loop, *manager, finished, *options.pngDirectory); !drawn) {
-      TerminalText(stderr).print("zorb: imagine: " + drawn.error().describe() + "\n");
-      co_return 1;
-    }
+    if (int status = co_await drawLibrary(run, finished, *options.pngDirectory); status != 0) co_return status;
   }
   if (options.shareDestination) {
-    co_return co_await share(loop, manager, std::move(backend), finished.front(), *options.shareDestination,
-                             fs::path(workDirectory) / "share");
+    co_return co_await share(&run.app->loop(), &run.app->imageEngine().manager(), run.app->session().backend(),
+                             finished.front(), *options.shareDestination, fs::path(workDirectory) / "share");
   }
   co_return 0;
 }

@@ -1,9 +1,10 @@
 // The library side of the app program's image job: after `zorb imagine`
 // made (and, with --save, saved) pictures,
-//   --png-library DIR  draws the saved-media library as the engine holds it
-//                      (phone and tablet) and the pictures as media tiles
-//                      (phone and tablet, light and dark) into DIR, printing
-//                      "wrote: FILE" for each;
+//   --png-library DIR  taps the input bar's library button and draws the
+//                      app's saved-media library (phone and tablet; it is
+//                      always dark), then, closed again, the feed scrolled
+//                      to the prompt's tiles (phone and tablet, light and
+//                      dark) into DIR, printing "wrote: FILE" for each;
 //   --share DEST       runs one share of the first picture to DEST (vane,
 //                      instagram, tiktok, copy or more) against the signed-in
 //                      backend and prints what the system recorded: the
@@ -30,12 +31,12 @@
 
 namespace zorb::tools {
 
+struct AppRun;
+
 // Draws and shares as `options` ask, with the job's finished pictures;
 // answers the exit status.
-runtime::Task<int> runImagineLibrary(runtime::MainLoop* loop, imagegen::ImageGenerationManager* manager,
-                                     std::shared_ptr<backend::ZorbBackendProtocol> backend,
-                                     std::vector<imagegen::LumoraImage> finished, ImagineLibraryOptions options,
-                                     std::string workDirectory);
+runtime::Task<int> runImagineLibrary(AppRun& run, std::vector<imagegen::LumoraImage> finished,
+                                     ImagineLibraryOptions options, std::string workDirectory);
 
 // The id of the saved entry's post, which the entry must have; here so that
 // callers need not parse the wire messages.

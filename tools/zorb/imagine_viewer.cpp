@@ -7,17 +7,19 @@
 #include <filesystem>
 #include <set>
 
+#include "app/conversation/container/chat_view_controller.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/library/lumora_image_view.h"
-#include "app/imagegen/viewer/lightbox_engine_link.h"
-#include "app/imagegen/viewer/lumora_share_sheet_view_controller.h"
+#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "app/root/image_engine.h"
+#include "app/root/zorb_app.h"
 #include "platform/media/media_reader.h"
 #include "platform/photos/photo_library.h"
-#include "platform/runtime/thread_pool.h"
-#include "platform/ui/render/view_renderer.h"
-#include "platform/ui/testing/test_app.h"
-#include "platform/ui/text/freetype_text_measurer.h"
-#include "tools/zorb/scene.h"
+#include "platform/ui/testing/window_driver.h"
+#include "platform/ui/views/window.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_run.h"
+#include "tools/zorb/imagine_tab.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -61,15 +63,6 @@ Result<void> checkImagineViewerOptions(const ImagineViewerOptions& options) {
 
 namespace {
 
-runtime::Task<bool> waitForViewer(std::function<bool()> done, runtime::Clock::Duration limit) {
-  for (runtime::Clock::Duration waited{}; !done(); waited += 20ms) {
-    if (waited > limit) co_return false;
-    auto slept = co_await runtime::sleep(20ms);
-    if (!slept) co_return false;
-  }
-  co_return true;
-}
-
 // The files under the photo library folder (pictures and videos).
 std::set<fs::path> savedFiles(const fs::path& folder) {
   std::set<fs::path> files;
@@ -103,11 +96,35 @@ std::string frameText(const ui::Rect& r) {
   return n(r.minX()) + "," + n(r.minY()) + " " + n(r.width()) + "x" + n(r.height());
 }
 
+// The viewer the feed presents over everything else, or null.
+LumoraLightboxViewController* shownViewer(AppRun& run) {
+  auto* chat = run.app->chatScreen();
+  ui::ViewController* feed = chat ? chat->lumoraFeedViewController() : nullptr;
+  LumoraLightboxViewController* top = nullptr;
+  for (ui::ViewController* c = feed ? feed->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
+    if (auto* viewer = dynamic_cast<LumoraLightboxViewController*>(c)) top = viewer;
+  }
+  return top;
+}
+
+// The feed's tile of `item` that a person sees whole, or null.
+ui::View* tileOf(AppRun& run, const LumoraImage& item) {
+  const ui::Rect screen = run.app->window().bounds();
+  for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"))) {
+    auto* tile = static_cast<imagegen::LumoraImageView*>(view);
+    const ui::Rect frame = run.hands->frameInWindow(*tile);
+    if (tile->image() && tile->image()->imageURL == item.imageURL && run.hands->isVisible(*tile) && frame.width() > 0 &&
+        screen.contains(frame)) {
+      return tile;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGenerationManager* manager,
-                                    std::vector<LumoraImage> finished, std::vector<chat::VideoStreamed> videos,
-                                    ImagineViewerOptions options, std::string home) {
+runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finished, std::vector<chat::VideoStreamed> videos,
+                                    ImagineViewerOptions options) {
   TerminalText out(stdout);
   auto fail = [](const std::string& message) {
     TerminalText(stderr).print("zorb: " + message + "\n");
@@ -118,186 +135,149 @@ runtime::Task<int> runImagineViewer(runtime::MainLoop* loop, imagegen::ImageGene
     co_return fail("there is no picture " + std::to_string(index + 1) + " (" + std::to_string(finished.size()) +
                    " came)");
   }
-  LumoraImage item = finished[index];
+  const LumoraImage item = finished[index];
   std::optional<chat::VideoStreamed> video;
   for (const auto& v : videos) {
     if (item.imageURL && v.imageReference == *item.imageURL) video = v;
   }
-  const fs::path dir = *options.pngDirectory;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) co_return fail("cannot make " + dir.string() + ": " + ec.message());
-  auto fonts = ui::FreeTypeTextMeasurer::create();
-  if (!fonts) co_return fail(fonts.error().describe());
+  imagegen::ImageGenerationManager& manager = run.app->imageEngine().manager();
+  const std::string dir = *options.pngDirectory;
+  auto draw = [&run, dir](std::string state, std::function<void(const std::string&)> prepare = {}) {
+    return drawImagineLooks(
+        run, dir, [state](const std::string& look) { return "viewer-" + state + "-" + look + ".png"; }, 2,
+        std::move(prepare));
+  };
 
-  const struct {
-    const char* suffix;
-    ScreenLook look;
-    bool narrow;
-  } looks[] = {{"phone-light", {false, kPhoneSize}, false},   {"phone-dark", {true, kPhoneSize}, false},
-               {"tablet-light", {false, kTabletSize}, false}, {"tablet-dark", {true, kTabletSize}, false},
-               {"tablet-narrow", {true, kTabletSize}, true}};
-  // The edit conversation the engine holds, if an edit ran.
-  std::optional<std::string> editAsset;
-  if (!manager->imageAssetIDToImageEditConversation().empty()) {
-    editAsset = manager->imageAssetIDToImageEditConversation().begin()->first;
+  // The picture's tile in the feed, tapped as a person does.
+  manager.dismissToFeed.send({});
+  ui::View* tile = nullptr;
+  if (!co_await run.waitUntil([&] { return (tile = tileOf(run, item)) != nullptr; }, 10s)) {
+    co_return fail("the feed shows no tile of picture " + std::to_string(index + 1));
   }
-  const bool save = options.saveToPhotos;
-  for (const auto& [suffix, look, narrow] : looks) {
-    const bool last = std::string_view(suffix) == "tablet-narrow";
-    ui::TestApp app(testAppOptions(look, **fonts));
-    imagegen::LightboxEngineLink link(*loop, *manager, nullptr, [] { return std::string(); });
-    auto tileServices = std::make_shared<imagegen::MediaTileServices>();
-    tileServices->timeline = &app.clock();
-    link.setTiles(tileServices, nullptr);
-    imagegen::LightboxServices services = link.services(app.clock());
-    const bool narrowOn = narrow;
-    services.checkGate = [narrowOn](std::string_view gate) {
-      return gate == LumoraLightboxViewController::kNarrowContentGate ? narrowOn
-                                                                      : gate == "ios_show_delvar_button";
-    };
-    // The program has no main screen: edited pictures open all the same.
-    services.mainViewModelExists = [] { return true; };
-    runtime::ThreadPool pool(1, *loop);
-    std::unique_ptr<photos::PhotoLibrary> library;
-    if (save && last) {
-      library = std::make_unique<photos::PhotoLibrary>(fs::path(home) / "PhotoLibrary");
-      library->setAuthorizationStatus(photos::PhotoAccessLevel::addOnly, photos::PhotoAuthorizationStatus::authorized);
-      services.photoSaving = std::make_shared<imagegen::LightboxPhotoSaving>(imagegen::LightboxPhotoSavingServices{
-          .library = library.get(),
-          .pool = &pool,
-          .logError = [](const std::string& line) { TerminalText(stderr).print("zorb: " + line + "\n"); }});
+  LumoraLightboxViewController* viewer = nullptr;
+  for (int tap = 0; tap < 3 && !viewer; ++tap) {
+    run.hands->tap(*tile);
+    co_await run.waitUntil([&] { return (viewer = shownViewer(run)) != nullptr; }, 2s);
+  }
+  if (!viewer || !co_await run.waitUntil([&] { return viewer->originalUIImage().has_value(); }, 10s)) {
+    co_return fail("the viewer's picture did not load");
+  }
+  // A picture with a video opens on the video once it has loaded: the
+  // toggle's picture side shows the still.
+  if (video) co_await run.waitUntil([&] { return viewer->playerLayer() != nullptr; }, 30s);
+  auto showing = [&](bool video) -> runtime::Task<bool> {
+    if (viewer->videoViewModel()->isShowingVideo.value() == video) co_return true;
+    if (!co_await tapWhenShown(run, ui::byId(video ? "video" : "image"), 5s)) co_return false;
+    co_return co_await run.waitUntil([&viewer, video] { return viewer->videoViewModel()->isShowingVideo.value() == video; }, 5s);
+  };
+  if (!co_await showing(false)) co_return fail("the viewer does not show the still picture");
+
+  if (co_await draw("picture", [&](const std::string& look) {
+        out.print("viewer: " + look + " media " + frameText(viewer->mediaContainer()->frame()) + ", bar " +
+                  frameText(viewer->actionsView()->frame()) +
+                  (viewer->promptView() ? ", prompt " + frameText(viewer->promptView()->frame()) : std::string()) +
+                  "\n");
+      }) != 0) {
+    co_return 1;
+  }
+  // A double tap's zoom: the development pictures are small, their fit is
+  // already above the viewer's largest zoom, so the zoom allows twice the
+  // fit.
+  auto& zooming = viewer->imageScrollViewController()->scrollView();
+  if (co_await draw("zoomed", [&](const std::string& look) {
+        const ui::Rect media = viewer->mediaContainer()->bounds();
+        zooming.maximumZoomScale = std::max(zooming.maximumZoomScale, zooming.minimumZoomScale * 2);
+        viewer->imageScrollViewController()->zoomToPoint({media.midX(), media.midY()}, zooming.minimumZoomScale * 2, false);
+        out.print("viewer: " + look + " zoom " + std::to_string(zooming.zoomScale()) + " (fit " +
+                  std::to_string(zooming.minimumZoomScale) + ")\n");
+      }) != 0) {
+    co_return 1;
+  }
+  zooming.setZoomScale(zooming.minimumZoomScale, false);
+
+  // The states of a generation and an upload the viewer shows (a video's
+  // progress, the upload overlay, its error box), held still for their
+  // pictures.
+  if (!video) {
+    viewer->actionsView()->updateVideoGenerationProgress(true, 40);
+    if (co_await draw("generating") != 0) co_return 1;
+    viewer->actionsView()->updateVideoGenerationProgress(true, 0);
+  }
+  viewer->showOverlay("Uploading...");
+  if (co_await draw("uploading") != 0) co_return 1;
+  viewer->showUploadError("Image upload failed", [] {});
+  if (co_await draw("error") != 0) co_return 1;
+  viewer->hideUploadError();
+  viewer->hideOverlay();
+
+  if (video) {
+    // The toggle's video side plays the picture's video.
+    if (!co_await showing(true)) co_return fail("the viewer does not show the picture's video");
+    co_await run.waitUntil([&] { return viewer->playerLayer() != nullptr; }, 30s);
+    co_await run.waitUntil([&] { return viewer->videoViewModel()->selectedAudioURL.value().has_value(); }, 10s);
+    if (!viewer->playerLayer()) co_return fail("the viewer's video did not load");
+    if (co_await draw("video") != 0) co_return 1;
+    run.hands->tap(*viewer->actionsView()->ttsButton());
+    if (co_await draw("speech") != 0) co_return 1;
+    run.hands->tap(*viewer->actionsView()->ttsButton());
+  }
+
+  if (options.saveToPhotos) {
+    // The save button puts the shown media into the device's library.
+    const fs::path library = run.app->imageEngine().photoLibrary().folder();
+    const auto before = savedFiles(library);
+    run.hands->tap(*viewer->actionsView()->saveButton());
+    if (!co_await run.waitUntil([&] { return savedFiles(library).size() > before.size(); }, 60s)) {
+      co_return fail("the viewer's media was not saved");
     }
-    auto lightbox = LumoraLightboxViewController::make(services, item, false, false);
-    app.setRoot(lightbox);
-    app.advance(1);
-    auto pictureShown = waitForViewer([&] { return lightbox->originalUIImage().has_value(); }, 10s);
-    const bool shown = co_await std::move(pictureShown);
-    if (!shown) co_return fail("the viewer's picture did not load");
-    app.advance(1);
-
-    auto write = [&](const std::string& state, bool settle = true) -> bool {
-      if (settle) app.advance(1);
-      ui::RenderOptions render;
-      render.scale = 2;
-      render.fonts = fonts->get();
-      const fs::path file = dir / ("viewer-" + state + "-" + suffix + ".png");
-      if (auto written = ui::ViewRenderer::writePng(app.window(), file, render); !written) return false;
-      out.print("wrote: " + file.string() + "\n");
-      return true;
-    };
-    if (!write("picture")) co_return fail("cannot write the viewer's picture");
-    out.print(std::string("viewer: ") + suffix + " media " + frameText(lightbox->mediaContainer()->frame()) + ", bar " +
-              frameText(lightbox->actionsView()->frame()) +
-              (lightbox->promptView() ? ", prompt " + frameText(lightbox->promptView()->frame()) : std::string()) +
-              "\n");
-    if (last && !save) continue;
-
-    if (!last) {
-      // A layout pass fits the picture again, so the zoom is drawn as it stands.
-      const ui::Rect media = lightbox->mediaContainer()->bounds();
-      auto& zooming = lightbox->imageScrollViewController()->scrollView();
-      // The development pictures are small: their fit is already above the
-      // viewer's largest zoom, so the drawing allows twice the fit.
-      zooming.maximumZoomScale = std::max(zooming.maximumZoomScale, zooming.minimumZoomScale * 2);
-      lightbox->imageScrollViewController()->zoomToPoint({media.midX(), media.midY()}, zooming.minimumZoomScale * 2,
-                                                         false);
-      out.print("viewer: zoom " + std::to_string(zooming.zoomScale()) + " (fit " +
-                std::to_string(zooming.minimumZoomScale) + ")\n");
-      if (!write("zoomed", false)) co_return fail("cannot write the zoomed viewer");
-      zooming.setZoomScale(zooming.minimumZoomScale, false);
-
-      if (!video) {
-        lightbox->actionsView()->updateVideoGenerationProgress(true, 40);
-        if (!write("generating")) co_return fail("cannot write the viewer making a video");
-        lightbox->actionsView()->updateVideoGenerationProgress(true, 0);
-      }
-      lightbox->showOverlay("Uploading...");
-      if (!write("uploading")) co_return fail("cannot write the upload overlay");
-      lightbox->showUploadError("Image upload failed", [] {});
-      if (!write("error")) co_return fail("cannot write the error box");
-      lightbox->hideUploadError();
-      lightbox->hideOverlay();
-      app.advance(1);
-    }
-
-    if (video) {
-      lightbox->videoStreamed(video->imageReference, video->videoURL, video->audioURLs, video->mode, video->modelName);
-      auto videoShown = waitForViewer([&] { return lightbox->playerLayer() != nullptr; }, 30s);
-      const bool played = co_await std::move(videoShown);
-      auto tracksShown = waitForViewer([&] { return lightbox->videoViewModel()->selectedAudioURL.value().has_value(); }, 10s);
-      const bool tracks = co_await std::move(tracksShown);
-      (void)played;
-      (void)tracks;
-      app.advance(1);
-      if (!lightbox->playerLayer()) co_return fail("the viewer's video did not load");
-      if (!last) {
-        if (!write("video")) co_return fail("cannot write the viewer's video");
-        lightbox->actionsViewDidTapTextToSpeech();
-        if (!write("speech")) co_return fail("cannot write the speech editor");
-        lightbox->actionsViewDidTapTextToSpeech();
-      }
-    }
-
-    if (save && last) {
-      // The shown media into the photo library folder, then its probe.
-      const auto before = savedFiles(library->folder());
-      lightbox->actionsViewDidTapSave();
-      auto savedOne = waitForViewer([&] { return savedFiles(library->folder()).size() > before.size(); }, 60s);
-      if (!co_await std::move(savedOne)) co_return fail("the viewer's media was not saved");
-      for (const auto& file : savedFiles(library->folder())) {
-        if (before.count(file)) continue;
-        out.print("saved: " + file.string() + "\n");
-        out.print("probe: " + probeText(file) + "\n");
-      }
-      lightbox->teardownPlayer();
-      continue;
-    }
-
-    // A tile's item in a nested lightbox, with its close button.
-    if (finished.size() > 1) {
-      auto nested = lightbox->openNestedLightbox(finished[index == 0 ? 1 : 0]);
-      if (nested) {
-        auto nestedShown = waitForViewer([&] { return nested->originalUIImage().has_value(); }, 10s);
-        (void)co_await std::move(nestedShown);
-        if (!write("nested")) co_return fail("cannot write the nested viewer");
-        lightbox->dismiss(false);
-        app.advance(1);
-      }
-    }
-    lightbox->presentUnfavoriteConfirmation(lightbox->image());
-    if (!write("unfavorite")) co_return fail("cannot write the unfavourite sheet");
-    lightbox->dismiss(false);
-    app.advance(1);
-    imagegen::ShareSheetServices shareServices;
-    shareServices.canOpenURL = [](std::string_view) { return false; };
-    auto sheet = std::make_shared<imagegen::LumoraShareSheetViewController>(shareServices, lightbox->videoViewModel(),
-                                                                            lightbox->image());
-    lightbox->present(sheet, true);
-    if (!write("share-sheet")) co_return fail("cannot write the share sheet");
-    lightbox->dismiss(false);
-    app.advance(1);
-    lightbox->teardownPlayer();
-
-    if (editAsset) {
-      // The uploaded picture's edit conversation, as the engine holds it.
-      LumoraImage edited = item;
-      edited.assetId = *editAsset;
-      edited.overrideIsUserUploaded = true;
-      auto editing = LumoraLightboxViewController::make(services, edited, false, false);
-      editing->displayLayout = imagegen::DisplayLayout::fullScreenWithInputBarSpace;
-      app.setRoot(editing);
-      auto measured = waitForViewer([&] { return editing->imageEditConversationViewModel()->canvasSize.value().has_value(); },
-                                10s);
-      (void)co_await std::move(measured);
-      app.advance(2);
-      auto* scroll = editing->scrollView().get();
-      scroll->setContentOffset({0, std::max(0.0, editing->imageEditViewContainer()->frame().minY() - 200)});
-      if (!write("edit-conversation")) co_return fail("cannot write the edit conversation");
-      out.print(std::string("viewer: ") + suffix + " edit conversation " +
-                frameText(editing->imageEditViewContainer()->frame()) + "\n");
+    for (const auto& file : savedFiles(library)) {
+      if (before.count(file)) continue;
+      out.print("saved: " + file.string() + "\n");
+      out.print("probe: " + probeText(file) + "\n");
     }
   }
+
+  // Another picture of the prompt, opened over the viewer as its tile is.
+  if (finished.size() > 1) {
+    if (auto nested = viewer->openNestedLightbox(finished[index == 0 ? 1 : 0])) {
+      co_await run.waitUntil([&] { return nested->originalUIImage().has_value(); }, 10s);
+      if (co_await draw("nested") != 0) co_return 1;
+      viewer->dismiss(false);
+    }
+  }
+  viewer->presentUnfavoriteConfirmation(viewer->image());
+  if (co_await draw("unfavorite") != 0) co_return 1;
+  viewer->dismiss(false);
+
+  // The share button hands the picture's file to the system's sheet.
+  auto& shares = run.app->window().system().shares;
+  const std::size_t sheets = shares.size();
+  run.hands->tap(*viewer->actionsView()->shareButton());
+  if (!co_await run.waitUntil([&] { return shares.size() > sheets; }, 30s)) co_return fail("the share button opened no sheet");
+  for (const auto& shared : shares.back().items) out.print("share items: " + shared + "\n");
+  if (co_await draw("share-sheet") != 0) co_return 1;
+  run.app->window().system().finishShare(shares.size() - 1, false);
+  if (viewer->presentedViewController()) viewer->dismiss(false);
+
+  // The uploaded picture's edit conversation, as the engine holds it.
+  if (!manager.imageAssetIDToImageEditConversation().empty()) {
+    LumoraImage edited = item;
+    edited.assetId = manager.imageAssetIDToImageEditConversation().begin()->first;
+    edited.overrideIsUserUploaded = true;
+    auto editing = viewer->presentLightbox(edited);
+    if (!editing) co_return fail("the edit conversation did not open");
+    co_await run.waitUntil([&] { return editing->imageEditConversationViewModel()->canvasSize.value().has_value(); }, 10s);
+    if (co_await draw("edit-conversation", [&](const std::string& look) {
+          editing->scrollView()->setContentOffset(
+              {0, std::max(0.0, editing->imageEditViewContainer()->frame().minY() - 200)});
+          out.print("viewer: " + look + " edit conversation " + frameText(editing->imageEditViewContainer()->frame()) + "\n");
+        }) != 0) {
+      co_return 1;
+    }
+    viewer->dismiss(false);
+  }
+  viewer->teardownPlayer();
+  manager.dismissToFeed.send({});
   co_return 0;
 }
 

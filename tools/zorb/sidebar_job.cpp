@@ -1,5 +1,6 @@
 #include "tools/zorb/sidebar_job.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -105,8 +106,8 @@ runtime::Task<int> showSidebar(std::shared_ptr<SidebarJob> job) {
 
   // Opening the sidebar loads the history's first page; the column takes
   // the store's list once a second, without the companions' conversations:
-  // loaded once it lists as many as the store, or a throttle's second after
-  // the page came when it lists fewer.
+  // loaded once it lists what the store does, or a throttle's second after
+  // the page came when it lists less.
   std::optional<std::chrono::steady_clock::time_point> pageCame;
   auto loaded = [&] {
     if (!app.sidebar()) return false;
@@ -115,8 +116,12 @@ runtime::Task<int> showSidebar(std::shared_ptr<SidebarJob> job) {
     if (state.fetchState.is(ConversationsFetchState::Case::startedFetching) || !state.conversations) return false;
     const auto now = std::chrono::steady_clock::now();
     if (!pageCame) pageCame = now;
-    return state.conversations->size() == app.conversations()->list().conversations().value()->size() ||
-           now - *pageCame > 1500ms;
+    // The same entries, not only as many: the column's list before the
+    // page came can be as long as the store's after it.
+    const auto& store = *app.conversations()->list().conversations().value();
+    const bool same = std::equal(state.conversations->begin(), state.conversations->end(), store.begin(), store.end(),
+                                 [](const auto& a, const auto& b) { return a.localID == b.localID; });
+    return same || now - *pageCame > 1500ms;
   };
   auto logInAgain = [&] {
     for (const auto& alert : app.window().system().alerts) {

@@ -94,8 +94,8 @@ void AnimationConversationController::stopConversation() {
   if (!hasConversationStarted_) return;
   hasConversationStarted_ = false;
   listeningTasks_.clear();
-  main_.post([&manager = manager_] {
-    if (manager.isSceneUsable()) manager.renderingImplementation().interrupt();
+  main_.post([&manager = manager_, alive = std::weak_ptr<const bool>(lifetime_)] {
+    if (!alive.expired() && manager.isSceneUsable()) manager.renderingImplementation().interrupt();
   });
   if (audioGenerationProcessor_) audioGenerationProcessor_->reset();
   inferenceController_.resetFirstAnimFeatureState();
@@ -154,7 +154,9 @@ void AnimationConversationController::interruptSpeech(std::optional<std::int32_t
   activeGeneratingInterruptID_.reset();
   activeSpeechID_.reset();
   waitingFirstBatchID_.reset();
-  main_.post([&manager = manager_, command = *animationId] { interruptAndPlay(manager, command); });
+  main_.post([&manager = manager_, alive = std::weak_ptr<const bool>(lifetime_), command = *animationId] {
+    if (!alive.expired()) interruptAndPlay(manager, command);
+  });
 }
 
 void AnimationConversationController::interruptAndPlay(RenderingEngineManager& manager, std::int32_t id) {

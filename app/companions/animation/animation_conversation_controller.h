@@ -125,6 +125,10 @@ class AnimationConversationController {
   runtime::Executor& executor_;
   runtime::MainLoop& main_;
   RenderingEngineManager& manager_;
+  // Work handed to the main loop reaches the engine manager only while this
+  // controller lives (it goes no later than the manager): a call stopped as
+  // the app goes leaves its queued engine work behind.
+  std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);
   AnimationInferenceController& inferenceController_;
   Settings settings_;
   std::unique_ptr<AudioGenerationProcessor> audioGenerationProcessor_;

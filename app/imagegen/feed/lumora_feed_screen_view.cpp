@@ -242,7 +242,9 @@ ui::Node tileGrid(std::vector<ui::Node> tiles) {
 // tall as it measures itself.
 ui::Node sectionViewNode(const FeedPromptSection& section) {
   std::shared_ptr<FeedSectionView> shown = section.sectionView;
-  const FeedPromptSection* record = &section;
+  // The record as this node draws it, copied: the feed's records move when
+  // its list changes, and a later pass may configure the view again.
+  auto record = std::make_shared<const FeedPromptSection>(section);
   return Hosted([shown] { return shown->view(); },
                 [shown, record](ui::View&) { shown->update(*record); },
                 [shown](const ui::ProposedSize& proposal, ui::View&) -> std::optional<ui::Size> {

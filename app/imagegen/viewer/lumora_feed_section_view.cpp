@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "app/imagegen/viewer/lightbox_photo_saving.h"
@@ -48,7 +49,7 @@ class LumoraFeedSectionView final : public FeedSectionView,
   std::shared_ptr<ui::View> view() const override { return section_; }
 
   void update(const FeedPromptSection& record) override {
-    record_ = &record;
+    recordFrame_ = ui::Rect{record.x, record.y, record.width, record.height};
     section_->isInitialFeed = record.isInitialFeed;
     if (section_->prompt.prompt != record.headerText || section_->prompt.localID != record.prompt.localID) {
       section_->prompt = record.prompt;
@@ -91,9 +92,7 @@ class LumoraFeedSectionView final : public FeedSectionView,
   void updateLayoutForScroll(double top, double height) override {
     // Not yet placed by the feed's drawing: the record's frame, so that the
     // rows' frames are known.
-    if (!section_->superview() && record_) {
-      section_->setFrame({record_->x, record_->y, record_->width, record_->height});
-    }
+    if (!section_->superview() && recordFrame_) section_->setFrame(*recordFrame_);
     section_->layoutIfNeeded();
     section_->updateLayoutForScroll(ui::Rect{0, top, section_->bounds().width(), height});
   }
@@ -185,8 +184,9 @@ class LumoraFeedSectionView final : public FeedSectionView,
   std::shared_ptr<FeedSectionShared> shared_;
   FeedSectionCalls calls_;
   std::shared_ptr<LumoraPromptSection> section_;
-  // The record the view shows (it owns the view).
-  const FeedPromptSection* record_ = nullptr;
+  // The frame of the record the view last showed (the record itself moves
+  // with the feed's list).
+  std::optional<ui::Rect> recordFrame_;
   // The items each row was last given.
   std::vector<LumoraImageSection> shown_;
 };

@@ -71,10 +71,61 @@ bool opensBulletItemOnceRewritten(std::string_view text, std::size_t at) {
   return i + 1 < text.size() && text[i] == '\n' && mayFollowCut(text[i + 1]);
 }
 
+// Whether the line beginning at `at` and the line before it begin with
+// "|": a row after a row of a table (no other block begins with "|"), where
+// the rows before it can settle. A table's rows render each on its own,
+// after the header that gives their number of cells.
+bool continuesTable(std::string_view text, std::size_t at) {
+  if (at < 2 || at >= text.size() || text[at] != '|' || text[at - 1] != '\n') return false;
+  const std::size_t before = text.rfind('\n', at - 2);
+  return text[before == std::string_view::npos ? 0 : before + 1] == '|';
+}
+
+// Appends the rows of a table's components to those of a table before it
+// (shared with copies from now on when `share`). A table without rows
+// renders a text in their place, which rows after it replace.
+void appendRows(ComponentList& rows, const ComponentList& more, bool share) {
+  auto hasRows = [](const ComponentList& list) {
+    return !list.empty() && std::holds_alternative<component::TableRow>(list.front().content);
+  };
+  if (!hasRows(more)) return;
+  if (!hasRows(rows)) rows.clear();
+  if (share) {
+    rows.appendShared(more);
+  } else {
+    rows.append(more);
+  }
+}
+
+// Whether the line before the one beginning at `at` may end a block of its
+// own whatever line follows: an ATX heading, or a line of one of "=", "-",
+// "*" and "_" (a setext heading's underline or a thematic break). settle()
+// checks what it ends as parsed.
+bool mayEndBlock(std::string_view text, std::size_t at) {
+  if (at < 2 || text[at - 1] != '\n') return false;
+  const std::size_t before = text.rfind('\n', at - 2);
+  std::string_view line = text.substr(before == std::string_view::npos ? 0 : before + 1);
+  line = line.substr(0, line.find('\n'));
+  const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+  if (indent > 3) return false;
+  line.remove_prefix(indent);
+  if (line.empty()) return false;
+  if (line[0] == '#') {
+    const std::size_t hashes = std::min(line.find_first_not_of('#'), line.size());
+    return hashes <= 6 && (hashes == line.size() || line[hashes] == ' ' || line[hashes] == '\t');
+  }
+  if (std::string_view("=-*_").find(line[0]) == std::string_view::npos) return false;
+  const char marks[] = {' ', '\t', line[0]};
+  return line.find_first_not_of(std::string_view(marks, 3)) == std::string_view::npos;
+}
+
 // Closes off a settled piece parsed before another one: an HTML block of its
 // own, which ends every block before it (the piece ends in a blank line and
 // leaves nothing open) and renders nothing of the other piece.
 constexpr std::string_view kPieceCloser = "<!-- -->\n\n";
+// Stands before a piece for the heading that the head ends with: an empty
+// heading, which no line after it continues.
+constexpr std::string_view kHeadingBefore = "#\n\n";
 
 // What `markdown` defines as the parser reads it: each label it may define
 // (see ReferenceLabels::definitionLabels), by the parser's key, with the
@@ -153,7 +204,7 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     head_ = Head{};
     gates_ = gates;
   }
-  if (!advance(text)) {
+  if (!behindLastPiece_ && !advance(text)) {
     head_ = Head{};
     return renderWhole(text);
   }
@@ -171,15 +222,18 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
   // A final "\n-" loses its hyphen, also when the line feed ends the head.
   const bool hyphenAlone = head_.hasText && prepared == "-";
   if (prepared.ends_with("\n-") || hyphenAlone) prepared.pop_back();
-  if (head_.hasText && !hyphenAlone) {
+  if (head_.hasText && !hyphenAlone && !head_.table) {
     // The tail's first line must close the head's last block as it does in
     // the whole text.
     const std::size_t start = prepared.find_first_not_of('\n');
     if (start == std::string::npos || prepared[start] == ' ' || prepared[start] == '\t' ||
         (head_.endsWithList && mayStartListItem(prepared[start]) && !opensBulletItemOnceRewritten(prepared, start))) {
-      // The head stays: it does not depend on the text after it, which a
-      // later version carries on.
-      return renderWhole(text);
+      // The head does not depend on the text after it, which a later
+      // version carries on, but the tail cannot yet join it: this version
+      // is rendered from the head as it was before its last piece, whose
+      // first line joins what comes before it, with that piece in the tail.
+      if (behindLastPiece_ || head_.marks.empty()) return renderWhole(text);
+      return renderBehindLastPiece(text);
     }
   }
   if (const ReferenceLabels fresh = ReferenceLabels::defined(prepared).without(head_.defined);
@@ -187,6 +241,7 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     // The tail may define a label that the head was rendered without: the
     // head settles again from its first piece that uses it, now seeing the
     // tail (see settle), unless it just did.
+    if (behindLastPiece_) return renderWhole(text);
     if (restarted || !rollBack(fresh)) {
       head_ = Head{};
       if (restarted) return renderWhole(text);
@@ -194,12 +249,65 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     return render(text, 0, true);
   }
 
-  const ReferenceLabels used = ReferenceLabels::used(prepared);
+  // The labels the tail uses matter only to put the pieces that define
+  // them before it.
+  const ReferenceLabels used = head_.definingPieces.empty() ? ReferenceLabels() : ReferenceLabels::used(prepared);
   std::vector<ViewHierarchy> blocks = renderPiece(std::move(prepared), used, nullptr);
+  // The open table goes on with the rows the tail begins with.
+  if (head_.table) {
+    const ComponentList* leaf = blocks.empty() ? nullptr : blocks.front().viewLeaf();
+    if (!leaf || leaf->size() != 1 || !std::holds_alternative<component::Table>(leaf->front().content)) {
+      return renderWhole(text);
+    }
+    blocks.front() = tableBlock(blocks.front());
+  }
   if (!head_.blocks) return ViewHierarchy::merged(std::move(blocks)).flattenedComponents();
   ViewHierarchy all = *head_.blocks;
   for (ViewHierarchy& block : blocks) all = ViewHierarchy::joined(std::move(all), std::move(block));
   return std::move(all).flattenedComponents(head_.components);
+}
+
+ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) {
+  // The head's state is swapped with that of its last mark for the render
+  // and back after it: nothing settles meanwhile, and the head's shared
+  // texts are not added to.
+  Mark& mark = head_.marks.back();
+  auto swapState = [&] {
+    std::swap(head_.carry, mark.carry);
+    std::swap(head_.blocks, mark.blocks);
+    std::swap(head_.components, mark.components);
+    std::swap(head_.hasText, mark.hasText);
+    std::swap(head_.endsWithList, mark.endsWithList);
+    std::swap(head_.endsWithHeading, mark.endsWithHeading);
+    std::swap(head_.table, mark.table);
+  };
+  const std::string lastPiece = head_.text.substr(mark.textSize);
+  head_.text.resize(mark.textSize);
+  swapState();
+  behindLastPiece_ = true;
+  ComponentList components = render(text, 0, false);
+  behindLastPiece_ = false;
+  swapState();
+  head_.text.append(lastPiece);
+  return components;
+}
+
+std::string_view IncrementalRenderer::lead() const {
+  if (head_.table) return head_.table->lead;
+  // A heading right after a heading has no spacing before it.
+  if (head_.endsWithHeading) return kHeadingBefore;
+  return {};
+}
+
+ViewHierarchy IncrementalRenderer::tableBlock(const ViewHierarchy& more) const {
+  ComponentList rows = head_.table->rows;
+  const ComponentList* leaf = more.viewLeaf();
+  if (leaf && leaf->size() == 1) {
+    if (const auto* table = std::get_if<component::Table>(&leaf->front().content)) {
+      appendRows(rows, table->rows.list(), false);
+    }
+  }
+  return ViewHierarchy::single(component::Table{head_.table->headers, std::move(rows)});
 }
 
 std::vector<ViewHierarchy> IncrementalRenderer::renderPiece(std::string prepared, const ReferenceLabels& used,
@@ -214,21 +322,38 @@ std::vector<ViewHierarchy> IncrementalRenderer::renderPiece(std::string prepared
     source.append(piece.text).append(kPieceCloser);
     undefined = undefined.without(piece.defines);
   }
-  if (source.empty()) {
-    const markup::Markup document = parsedAlone ? *parsedAlone : markup::parseDocument(prepared);
-    Renderer renderer(std::move(prepared), configuration_, services_, [](std::string) {});
-    return renderer.visitChildren(document);
-  }
-  // The piece's blocks start on the lines after those put before it.
+  // The piece's blocks start on the lines after those put before it (the
+  // lead's heading is not one of them; its table is).
   const int firstLine = static_cast<int>(std::count(source.begin(), source.end(), '\n')) + 1;
-  source.append(prepared);
-  const markup::Markup document = markup::parseDocument(source);
+  const bool usesDefinitions = !source.empty();
+  const std::string_view before = lead();
+  source.append(before).append(prepared);
+  const markup::Markup document = parsedAlone && !usesDefinitions ? *parsedAlone : markup::parseDocument(source);
   Renderer renderer(std::move(source), configuration_, services_, [](std::string) {});
   std::vector<ViewHierarchy> blocks;
+  bool skipHeading = !before.empty() && !head_.table;
   for (std::size_t i = 0; i < document.childCount(); ++i) {
     const markup::Markup child = document.child(i);
-    const std::optional<markup::SourceRange> range = child.range();
-    if (range && range->lowerBound.line >= firstLine) blocks.push_back(renderer.visit(child));
+    if (usesDefinitions) {
+      const std::optional<markup::SourceRange> range = child.range();
+      if (!range || range->lowerBound.line < firstLine) continue;
+    }
+    if (skipHeading) {
+      skipHeading = false;
+      continue;
+    }
+    if (blocks.empty() && head_.table && child.kind() == markup::NodeKind::Table) {
+      // The open table's rows only (its header is the head's): see
+      // tableBlock.
+      ComponentList rows;
+      for (const markup::Markup& part : child.children()) {
+        if (part.kind() != markup::NodeKind::TableBody) continue;
+        for (const markup::Markup& row : part.children()) rows.append(renderer.visit(row).flattenedComponents());
+      }
+      blocks.push_back(ViewHierarchy::single(component::Table{ComponentList(), std::move(rows)}));
+      continue;
+    }
+    blocks.push_back(renderer.visit(child));
   }
   return blocks;
 }
@@ -237,6 +362,11 @@ bool IncrementalRenderer::rollBack(const ReferenceLabels& labels) {
   auto first = std::find_if(head_.marks.begin(), head_.marks.end(),
                             [&](const Mark& mark) { return mark.used.intersects(labels); });
   if (first == head_.marks.end()) return false;
+  restore(first);
+  return true;
+}
+
+void IncrementalRenderer::restore(std::vector<Mark>::iterator first) {
   for (auto it = first; it != head_.marks.end(); ++it) head_.used.subtract(it->used);
   Mark& mark = *first;
   head_.text.resize(mark.textSize);
@@ -245,26 +375,36 @@ bool IncrementalRenderer::rollBack(const ReferenceLabels& labels) {
   head_.components = std::move(mark.components);
   head_.hasText = mark.hasText;
   head_.endsWithList = mark.endsWithList;
+  head_.endsWithHeading = mark.endsWithHeading;
+  head_.table = std::move(mark.table);
   head_.definingPieces.resize(mark.definingPieces);
   head_.defined = ReferenceLabels();
   for (const DefiningPiece& piece : head_.definingPieces) head_.defined.add(piece.defines);
   head_.triedUpTo = mark.textSize;
   head_.waitFor = 0;
   head_.marks.erase(first, head_.marks.end());
-  return true;
+  // The open text the head goes back to shares storage that the head went
+  // on filling: sharing it again would start a store twice as large as the
+  // last, at every going back. A copy of its own starts anew.
+  if (head_.blocks) {
+    if (ui::AttributedString* open = head_.blocks->mutableTrailingText()) *open = open->substring({0, open->length()});
+  }
 }
 
 bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {
   // What the text after the head may define, found once for every cut.
   const auto later = ReferenceLabels::definedAnywhere(text, head_.text.size());
   // Cuts inside a fence, as the raw text shows it, are not worth trying.
-  bool fenceOpen = false;
+  bool fenceOpen = false, fenceClosed = false;  // the line before closed a fence
   std::size_t fenceIndent = 0;
   for (std::size_t lineStart = head_.text.size(); lineStart < text.size();) {
-    // A cut after a blank line, or before a bullet item (see settle).
+    // A cut after a blank line, before a bullet item or a table's row, or
+    // after a line that may close a block (see settle).
     if (!fenceOpen && lineStart > head_.text.size() && lineStart > head_.triedUpTo && lineStart > head_.waitFor &&
         lineStart >= 2 && text[lineStart - 1] == '\n' &&
-        ((text[lineStart - 2] == '\n' && mayFollowCut(text[lineStart])) || opensBulletItem(text, lineStart))) {
+        ((text[lineStart - 2] == '\n' && mayFollowCut(text[lineStart])) || opensBulletItem(text, lineStart) ||
+         continuesTable(text, lineStart) ||
+         ((fenceClosed || mayEndBlock(text, lineStart)) && mayFollowCut(text[lineStart])))) {
       auto after = std::lower_bound(later.begin(), later.end(), lineStart,
                                     [](const auto& definition, std::size_t at) { return definition.first < at; });
       ReferenceLabels stale;
@@ -284,8 +424,10 @@ bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {
     if (lineEnd == std::string_view::npos) break;
     const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
     const std::size_t indent = std::min(line.find_first_not_of(" \t"), line.size());
+    fenceClosed = false;
     if (line.substr(indent).starts_with("```")) {
       fenceOpen = !fenceOpen;
+      fenceClosed = !fenceOpen;
       fenceIndent = indent;
     } else if (fenceOpen && indent < fenceIndent) {
       fenceOpen = false;
@@ -305,11 +447,12 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   if (!piece.settles || !piece.consistent) return Settled::no;
   std::string prepared = std::move(piece.text);
   if (!head_.hasText) trimStart(prepared);
-  // A piece ends in a blank line, or in a list that the bullet item after
-  // it continues or follows.
+  // A piece ends in a blank line or at least in a line feed (what it may
+  // end in without a blank line is checked once it is parsed).
   const bool beforeItem = opensBulletItem(text, cut);
+  const bool beforeRow = continuesTable(text, cut);
   const bool blankLine = prepared.ends_with("\n\n");
-  if (!prepared.empty() && !blankLine && !(beforeItem && prepared.ends_with('\n'))) return Settled::no;
+  if (!prepared.empty() && !blankLine && !prepared.ends_with('\n')) return Settled::no;
 
   // A label the piece uses, not defined by the head, may still be defined
   // by the text after it: no cut before that definition settles.
@@ -330,40 +473,104 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     return Settled::headIsStale;
   }
 
-  const markup::Markup document = markup::parseDocument(prepared);
+  const std::string_view before = lead();
+  const std::string parsed = std::string(before).append(prepared);
+  const markup::Markup document = markup::parseDocument(parsed);
   const std::size_t count = document.childCount();
-  bool endsWithList = head_.endsWithList;
+  bool endsWithList = head_.endsWithList, endsWithHeading = head_.endsWithHeading, opensTable = false;
   if (count > 0) {
     const markup::Markup last = document.child(count - 1);
-    if (last.kind() == markup::NodeKind::Heading) return Settled::no;
     if (last.kind() == markup::NodeKind::CodeBlock || last.kind() == markup::NodeKind::HTMLBlock) {
       // A fence or raw HTML block still open would take in the next line.
-      const markup::Markup probe = markup::parseDocument(prepared + "x\n");
+      const markup::Markup probe = markup::parseDocument(parsed + "x\n");
       if (probe.childCount() != count + 1 || probe.child(count).kind() != markup::NodeKind::Paragraph) {
         return Settled::no;
       }
     }
     endsWithList = last.isList();
+    endsWithHeading = last.kind() == markup::NodeKind::Heading;
+    opensTable = beforeRow && !blankLine && last.kind() == markup::NodeKind::Table;
   }
-  if (endsWithList ? mayStartListItem(text[cut]) && !beforeItem : !prepared.empty() && !blankLine) {
-    return Settled::no;
+  if (!prepared.empty() && !blankLine) {
+    // Without a blank line, the piece ends in a list that a bullet item
+    // follows, in a table that a row continues, or in a heading, thematic
+    // break or code block (a fence closed, as the probe showed) on its last
+    // line, which the line after it cannot continue.
+    bool ends = count == 0 ? beforeItem && endsWithList : opensTable || (endsWithList && beforeItem);
+    if (count > 0 && !ends && !endsWithList) {
+      const markup::Markup last = document.child(count - 1);
+      const markup::NodeKind kind = last.kind();
+      const std::optional<markup::SourceRange> range = last.range();
+      ends = (kind == markup::NodeKind::Heading || kind == markup::NodeKind::ThematicBreak ||
+              kind == markup::NodeKind::CodeBlock) &&
+             range && range->upperBound.line == static_cast<int>(std::count(parsed.begin(), parsed.end(), '\n'));
+    }
+    if (!ends) return Settled::no;
+  }
+  if (endsWithList && mayStartListItem(text[cut]) && !beforeItem) return Settled::no;
+  // The lead of a table left open: its header and delimiter lines.
+  std::string tableLead;
+  if (opensTable && !(count == 1 && head_.table)) {
+    const std::optional<markup::SourceRange> range = document.child(count - 1).range();
+    if (!range || range->lowerBound.line < 1) return Settled::no;
+    std::size_t at = 0;
+    for (int line = 1; line < range->lowerBound.line && at != std::string::npos; ++line) {
+      at = parsed.find('\n', at);
+      if (at != std::string::npos) ++at;
+    }
+    const std::size_t headerEnd = at == std::string::npos ? at : parsed.find('\n', at);
+    const std::size_t delimiterEnd = headerEnd == std::string::npos ? headerEnd : parsed.find('\n', headerEnd + 1);
+    if (delimiterEnd == std::string::npos) return Settled::no;
+    tableLead = parsed.substr(at, delimiterEnd + 1 - at);
+  }
+
+  std::optional<DefiningPiece> definingPiece;
+  std::optional<ReferenceLabels> defines;
+  if (!defined.empty()) {
+    // As parsed after the lead: after a table's rows, a line that reads as
+    // a definition is a row.
+    if (const Definitions definitions = definitionsOf(parsed); !definitions.empty()) {
+      defines.emplace();
+      for (const auto& entry : definitions) defines->addKey(entry.first);
+      definingPiece = DefiningPiece{definitionBlocks(parsed, definitions), *defines};
+    }
+  }
+  const bool hasText = !prepared.empty();
+  std::vector<ViewHierarchy> blocks = renderPiece(std::move(prepared), used, &document);
+  auto tableOf = [](const ViewHierarchy& block) -> const component::Table* {
+    const ComponentList* leaf = block.viewLeaf();
+    return leaf && leaf->size() == 1 ? std::get_if<component::Table>(&leaf->front().content) : nullptr;
+  };
+  if (head_.table && (blocks.empty() || !tableOf(blocks.front()))) return Settled::no;
+  const component::Table* lastTable = nullptr;
+  if (opensTable) {
+    lastTable = blocks.empty() ? nullptr : tableOf(blocks.back());
+    if (!lastTable) return Settled::no;
   }
 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
-                             head_.endsWithList, head_.definingPieces.size(), used});
-  head_.hasText = head_.hasText || !prepared.empty();
-  std::optional<DefiningPiece> definingPiece;
-  if (!defined.empty()) {
-    if (const Definitions definitions = definitionsOf(prepared); !definitions.empty()) {
-      ReferenceLabels defines;
-      for (const auto& entry : definitions) defines.addKey(entry.first);
-      head_.defined.add(defines);
-      definingPiece = DefiningPiece{definitionBlocks(prepared, definitions), std::move(defines)};
+                             head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
+                             used});
+  head_.hasText = head_.hasText || hasText;
+  if (defines) head_.defined.add(*defines);
+  std::optional<OpenTable> table;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    // The first block after an open table is that table going on; the last
+    // one, when it is a table still open, is kept apart.
+    const bool continued = i == 0 && head_.table;
+    if (opensTable && i + 1 == blocks.size()) {
+      if (continued) {
+        table = std::move(head_.table);
+        appendRows(table->rows, lastTable->rows.list(), true);
+      } else {
+        table = OpenTable{std::move(tableLead), lastTable->headers.list(), lastTable->rows.list()};
+      }
+      break;
     }
-  }
-  for (ViewHierarchy& block : renderPiece(std::move(prepared), used, &document)) {
+    ViewHierarchy block = continued ? tableBlock(blocks[i]) : std::move(blocks[i]);
     head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(block)) : std::move(block);
   }
+  head_.table = std::move(table);
   if (head_.blocks) {
     head_.components.appendShared(head_.blocks->takeComponents());
     head_.blocks->shareTexts();
@@ -371,6 +578,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.text.append(chunk);
   head_.carry = piece.carry;
   head_.endsWithList = endsWithList;
+  head_.endsWithHeading = endsWithHeading;
   head_.triedUpTo = cut;
   head_.used.add(used);
   if (definingPiece) head_.definingPieces.push_back(std::move(*definingPiece));

@@ -3,21 +3,29 @@
 // (ContentLoader::render), at a cost that follows the part of the text still
 // changing rather than the whole text.
 //
-// The text is cut after blank lines, and before the items of bullet lists,
-// into a settled head and an open tail. A cut settles when nothing that can
-// follow it changes what comes before it:
+// The text is cut after blank lines, before the items of bullet lists and
+// the rows of tables, and after the lines that close a heading, a thematic
+// break or a fence, into a settled head and an open tail. A cut settles when
+// nothing that can follow it changes what comes before it:
 //   - the preprocessor leaves nothing open across it (no tag, code span or
 //     fence, display formula, "$$", LaTeX environment or chart fence; see
 //     MarkdownPreprocessor::preprocessPiece), and what it decided about tags
 //     is carried on;
 //   - the markdown block before it is closed by the line after it: no fence
 //     or raw HTML block still open, no list that the next line (a marker)
-//     could continue, no heading (the spacing of a heading depends on the
-//     block before it); a list may go on with a bullet item, which starts
+//     could continue; a list may go on with a bullet item, which starts
 //     an item of its own (the items of an unordered list render alike in
-//     one list or in two, and an ordered list ends before it);
+//     one list or in two, and an ordered list ends before it); without a
+//     blank line, only a block closed on the piece's last line, or a table
+//     that the next row continues;
 //   - the line after it starts with a character that is not white space,
 //     "$" or "<".
+// A heading's spacing depends on whether the block before it is a heading:
+// a piece after a head that ends with one is parsed after an empty heading.
+// A table's rows render each on its own, after the header that gives their
+// number of cells: a head may end in a table still open, kept apart from its
+// blocks with its header and delimiter lines, after which the next piece
+// (and the tail) is parsed; the rows it begins with join the table's.
 // The head is preprocessed, parsed and rendered once, a piece at a time, and
 // kept as the running join of its blocks. Each version renders only its tail
 // and joins the tail's blocks onto the head with the merge algebra of
@@ -25,6 +33,10 @@
 // join only appends after the components before it, so the head's
 // components are kept apart, in a part of the list that every version's
 // list shares.)
+//
+// A tail whose first line cannot yet join the head (it may still continue
+// the head's last list item) renders with the head's last piece, from the
+// head as it was before that piece.
 //
 // A text that does not extend the head, or a change of a feature gate the
 // pipeline reads, starts a new head.
@@ -95,6 +107,13 @@ class IncrementalRenderer {
     std::string text;
     ReferenceLabels defines;
   };
+  // A table the head ends with, whose rows may go on: its header and
+  // delimiter lines as preprocessed (what a piece of further rows is parsed
+  // after), and its components so far. The head's blocks end before it.
+  struct OpenTable {
+    std::string lead;
+    ComponentList headers, rows;
+  };
   // The head as it was before one of its pieces settled, and the labels
   // that piece may use.
   struct Mark {
@@ -102,7 +121,8 @@ class IncrementalRenderer {
     MarkdownPreprocessor::Carry carry;
     std::optional<ViewHierarchy> blocks;
     ComponentList components;
-    bool hasText = false, endsWithList = false;
+    bool hasText = false, endsWithList = false, endsWithHeading = false;
+    std::optional<OpenTable> table;
     std::size_t definingPieces = 0;
     ReferenceLabels used;
   };
@@ -116,6 +136,8 @@ class IncrementalRenderer {
     ComponentList components;
     bool hasText = false;                 // its text is not empty once preprocessed and trimmed
     bool endsWithList = false;
+    bool endsWithHeading = false;  // its last block is a heading
+    std::optional<OpenTable> table;
     std::size_t triedUpTo = 0;  // cuts up to here were tried from this head and did not settle
     // Cuts up to here cannot settle: the piece from the head on uses a
     // label that the text defines there.
@@ -141,17 +163,29 @@ class IncrementalRenderer {
   // Takes the head back to before its first piece that may use one of
   // `labels`; false when none does.
   bool rollBack(const ReferenceLabels& labels);
+  // Takes the head back to before the piece of `first`.
+  void restore(std::vector<Mark>::iterator first);
+  // `text` rendered from the head as it was before its last piece (not
+  // settling anything).
+  ComponentList renderBehindLastPiece(std::string_view text);
+  // What a piece after the head is parsed after, as the head ends: the
+  // open table's lead, an empty heading after a heading, or nothing.
+  std::string_view lead() const;
   // `prepared` parsed after the head's pieces that may define a label it
-  // uses; its own blocks rendered.
-  // `parsedAlone`, when given, is `prepared` parsed on its own.
+  // uses, and after lead(); its own blocks rendered (after an open table,
+  // the first is that table with the piece's rows only).
+  // `parsedAlone`, when given, is lead() and `prepared` parsed on their own.
   std::vector<ViewHierarchy> renderPiece(std::string prepared, const ReferenceLabels& used,
                                          const markup::Markup* parsedAlone) const;
+  // The open table's block with `more` rows after its own.
+  ViewHierarchy tableBlock(const ViewHierarchy& more) const;
   ComponentList renderWhole(std::string_view text) const;
 
   RendererConfiguration configuration_;
   RendererServices services_;
   std::optional<std::array<bool, kGates>> gates_;
   Head head_;
+  bool behindLastPiece_ = false;  // within renderBehindLastPiece
 };
 
 }  // namespace zorb::markdown

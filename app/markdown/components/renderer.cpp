@@ -26,7 +26,7 @@ ViewHierarchy Renderer::visitInlineHTML(const Markup& m) { return ViewHierarchy:
 ViewHierarchy Renderer::visitImage(const Markup&) { return ViewHierarchy::text(AttributedString("[Image]")); }
 
 ViewHierarchy Renderer::visitParagraph(const Markup& m) {
-  return TextRendering::paragraph(visitChildren(m), configuration_);
+  return TextRendering::inlineParagraph<ViewHierarchy>(m, configuration_, [this](const Markup& child) { return visit(child); });
 }
 
 ViewHierarchy Renderer::visitHeading(const Markup& m) {
@@ -42,14 +42,23 @@ ViewHierarchy Renderer::visitStrong(const Markup& m) {
 }
 
 ViewHierarchy Renderer::visitStrikethrough(const Markup& m) {
-  return TextRendering::strikethrough(visitChildren(m), m, text_);
+  // The text's lines are found once, for all its struck-through spans.
+  if (!lineStarts_) lineStarts_.emplace(text_);
+  return TextRendering::strikethrough(visitChildren(m), m, text_, [this](const markup::SourceLocation& location) {
+    return lineStarts_->textIndex(text_, location);
+  });
 }
 
 ViewHierarchy Renderer::visitInlineCode(const Markup& m) {
   return ViewHierarchy::text(TextRendering::inlineCode(m.literal(), configuration_, services_.typesetter));
 }
 
-ViewHierarchy Renderer::visitLink(const Markup& m) { return TextRendering::link(visitChildren(m), m, configuration_); }
+ViewHierarchy Renderer::visitLink(const Markup& m) {
+  // A link holds inline nodes only, which this renderer renders as texts
+  // every one: the link is the link attributer's text of them, and they are
+  // not rendered on their own first.
+  return ViewHierarchy::text(LinkAttributer(configuration_.inlineCodeTintColor, configuration_.fontGroup.body).visit(m));
+}
 
 ViewHierarchy Renderer::visitThematicBreak(const Markup&) { return ViewHierarchy::text(TextRendering::thematicBreak()); }
 

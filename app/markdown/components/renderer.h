@@ -24,6 +24,7 @@
 #include "app/markdown/feature_gate.h"
 #include "app/markdown/formula_typesetter.h"
 #include "app/markdown/renderer_configuration.h"
+#include "app/markdown/text_rendering.h"
 #include "platform/markdown/markup_visitor.h"
 #include "platform/ui/text/text_measurer.h"
 
@@ -77,6 +78,9 @@ class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
   ViewHierarchy renderList(const markup::Markup& list, bool ordered);
   std::optional<ViewHierarchy> tagBlock(std::u16string_view trimmedCode, int kind) const;
   double markerWidth(const std::string& marker) const;
+  // A table cell's component; a row's cells appended to `into`.
+  ViewComponent tableCell(const markup::Markup& cell);
+  void appendTableCells(ComponentList& into, const markup::Markup& row);
 
   std::string text_;
   RendererConfiguration configuration_;
@@ -84,6 +88,8 @@ class Renderer final : public markup::MarkupVisitor<ViewHierarchy> {
   std::function<void(std::string)> interactiveEditHandler_;
   // Marker widths measured so far in this render (lists repeat them).
   mutable std::unordered_map<std::string, double> markerWidths_;
+  // Where the lines of `text_` start, once a span needs them.
+  std::optional<TextRendering::LineStarts> lineStarts_;
 };
 
 }  // namespace zorb::markdown

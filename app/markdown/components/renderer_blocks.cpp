@@ -164,30 +164,52 @@ ViewHierarchy Renderer::visitBlockQuote(const Markup& m) {
   return single(component::BlockQuote{fold.flattenedComponents()});
 }
 
+ViewComponent Renderer::tableCell(const Markup& m) {
+  // A cell of inline nodes (all of them, from the parser) is one text.
+  ui::AttributedStringBuilder text;
+  if (TextRendering::appendInlines<ViewHierarchy>(text, m, nullptr, [this](const Markup& child) { return visit(child); })) {
+    ComponentList content;
+    content.push_back(ViewComponent::textComponent(std::move(text).build()));
+    return ViewComponent{component::TableCell{std::move(content)}, 0};
+  }
+  return ViewComponent{component::TableCell{foldedFromEmpty(visitChildren(m)).flattenedComponents()}, 0};
+}
+
 ViewHierarchy Renderer::visitTableCell(const Markup& m) {
-  return single(component::TableCell{foldedFromEmpty(visitChildren(m)).flattenedComponents()});
+  ComponentList cell;
+  cell.push_back(tableCell(m));
+  return ViewHierarchy::view(std::move(cell));
+}
+
+void Renderer::appendTableCells(ComponentList& into, const Markup& row) {
+  for (std::size_t i = 0; i < row.childCount(); ++i) into.push_back(tableCell(row.child(i)));
 }
 
 ViewHierarchy Renderer::visitTableRow(const Markup& m) {
-  std::vector<ViewHierarchy> cells;
-  for (const Markup& cell : m.children()) cells.push_back(visitTableCell(cell));
-  return single(component::TableRow{foldedFromEmpty(std::move(cells)).flattenedComponents()});
+  // Cells joined are their components one after another; no cells join
+  // into the empty text.
+  ComponentList cells;
+  cells.reserve(m.childCount());
+  appendTableCells(cells, m);
+  return single(component::TableRow{cells.empty() ? foldedFromEmpty({}).flattenedComponents() : std::move(cells)});
 }
 
 ViewHierarchy Renderer::visitTable(const Markup& m) {
   ComponentList headers, rows;
-  for (const Markup& part : m.children()) {
+  for (std::size_t p = 0; p < m.childCount(); ++p) {
+    const Markup part = m.child(p);
     if (part.kind() == markup::NodeKind::TableHead) {
-      std::vector<ViewHierarchy> cells;
-      for (const Markup& child : part.children()) {
+      ComponentList cells;
+      for (std::size_t c = 0; c < part.childCount(); ++c) {
+        const Markup child = part.child(c);
         // The head holds its cells directly, or one row of them.
         if (child.kind() == markup::NodeKind::TableRow) {
-          for (const Markup& cell : child.children()) cells.push_back(visitTableCell(cell));
+          appendTableCells(cells, child);
         } else {
-          cells.push_back(visitTableCell(child));
+          cells.push_back(tableCell(child));
         }
       }
-      headers = foldedFromEmpty(std::move(cells)).flattenedComponents();
+      headers = cells.empty() ? foldedFromEmpty({}).flattenedComponents() : std::move(cells);
     } else if (part.kind() == markup::NodeKind::TableBody) {
       rows = foldedFromEmpty(visitChildren(part)).flattenedComponents();
     }

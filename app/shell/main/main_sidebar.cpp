@@ -72,12 +72,11 @@ MainSidebarHost::MainSidebarHost(std::shared_ptr<MainViewModel> mainViewModel, M
     });
   }
   if (const auto& users = main_->userManager()) {
-    profile_.send(users->profile());
-    // A fetched profile (or any later one) reaches the sidebar.
-    std::weak_ptr<UserManager> weak = users;
-    profileSubscription_ = users->userProfile.dropFirst().sink([this, weak](const std::optional<models::UserProfile>&) {
-      if (auto u = weak.lock()) profile_.send(u->profile());
-    });
+    // The user manager's profile as it publishes it: none ("Guest") until
+    // one was fetched, then each later one.
+    profile_.send(users->userProfile.value());
+    profileSubscription_ = users->userProfile.dropFirst().sink(
+        [this](const std::optional<models::UserProfile>& profile) { profile_.send(profile); });
   }
 }
 

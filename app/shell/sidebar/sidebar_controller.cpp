@@ -87,6 +87,9 @@ void SidebarController::start() {
     if (shown >= 0.95) return;
     if (auto self = weak.lock()) self->searchFocused_ = false;
   }));
+  cancellables_.push_back(host_->userProfile().sink([weak](const std::optional<models::UserProfile>& profile) {
+    if (auto self = weak.lock()) self->update([&](SidebarState& s) { s.profile = profile; });
+  }));
   cancellables_.push_back(host_->keyboardPresentedByOtherKeyboard().sink([weak](bool presented) {
     if (auto self = weak.lock()) self->update([&](SidebarState& s) { s.keyboardPresented = presented; });
   }));
@@ -164,6 +167,7 @@ SidebarContent SidebarController::content(models::Date now, long utcOffsetSecond
   if (s.keyboardPresented) c.keyboardSpacer = host_->keyboardAdditionalBottomInset();
   c.tasksRowShown = host_->checkGate(kTasksGate);
   const auto profile = host_->userProfile().value();
+  c.profile = s.profile;
   c.debugButton = debugMenuAvailable(host_->customEnvironmentInUse(), host_->checkGate(kDebugMenuGate),
                                      profile && profile->email ? *profile->email : std::string());
   c.pagingFooterShown = pagingFooterShown(s.fetchState, lists.displayed.empty(), c.search.has_value());

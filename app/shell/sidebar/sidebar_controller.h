@@ -62,6 +62,8 @@ struct SidebarState {
   bool settingsPresented = false;
   // A keyboard other than the composer's is shown.
   bool keyboardPresented = false;
+  // The signed-in user's profile, once fetched: the bottom bar's name.
+  std::optional<models::UserProfile> profile;
   // The companion model's last download progress, and each tile's state.
   double companionProgress = 0;
   std::map<std::string, CompanionTileState> companionTiles;
@@ -85,6 +87,7 @@ struct SidebarContent {
   std::optional<double> keyboardSpacer;
   bool tasksRowShown = false;
   bool debugButton = false;  // a custom environment, or staff with the debug gate
+  std::optional<models::UserProfile> profile;  // none: "Guest"
   bool pagingFooterShown = false;
   bool loadingSpinnerShown = false;
   chat::ConversationsFetchState fetchState = chat::ConversationsFetchState::startedFetching();

@@ -613,6 +613,7 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
     look.deleteAlertFor = deleteFor.get();
     const SidebarContent content = controller->content(now(), utcOffsetSeconds);
     look.debugButton = content.debugButton;
+    look.profile = content.profile;
     look.companionsExpanded = content.companionsExpanded;
     look.pinnedExpanded = pinnedExpanded.get();
     look.companionMenuFor = companionMenuFor.get();

@@ -423,6 +423,25 @@ BENCHMARK(BM_StreamedUpdateAtTokenDefinition)
     ->Iterations(static_cast<benchmark::IterationCount>(kMeasuredUpdates))
     ->Unit(benchmark::kMillisecond);
 
+// A reply that is one long table, as a comparison of many rows is written:
+// every update adds to its last row.
+void BM_StreamedUpdateAtTokenLongTable(benchmark::State& state) {
+  static const std::string reply = [] {
+    std::string text = "| Package | Version | Licence | Notes |\n|:--------|--------:|---------|-------|\n";
+    for (int i = 0; text.size() < 80 * 1024; ++i) {
+      text += "| `pkg-" + std::to_string(i) + "` | " + std::to_string(i % 7) + "." + std::to_string(i % 13) +
+              " | MIT | see [the notes](https://example.com/" + std::to_string(i) + ") and *more* |\n";
+    }
+    return text;
+  }();
+  streamedUpdatesAtToken(state, reply);
+}
+BENCHMARK(BM_StreamedUpdateAtTokenLongTable)
+    ->Arg(1000)
+    ->Arg(19000)
+    ->Iterations(static_cast<benchmark::IterationCount>(kMeasuredUpdates))
+    ->Unit(benchmark::kMillisecond);
+
 // --- The corpus streamed ------------------------------------------------------------
 
 constexpr std::size_t kCorpusStep = 40;

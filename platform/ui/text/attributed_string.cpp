@@ -369,10 +369,11 @@ void AttributedString::append(AttributedString&& other) {
   const size_t offset = text_.size();
   text_.append(other.text_);
   for (Run& run : other.runs_) run.range.location += offset;
-  // One insertion: the runs grow (and move) at most once.
+  // One insertion: the runs grow (and move) at most once. No two
+  // neighbours among the other's runs are equal: only the seam is joined.
   runs_.insert(runs_.end(), std::make_move_iterator(other.runs_.begin()), std::make_move_iterator(other.runs_.end()));
   other = AttributedString();
-  coalesce(first, runs_.size());
+  coalesce(first, std::min(first + 1, runs_.size()));
 }
 
 void AttributedString::replaceCharacters(TextRange range, const AttributedString& repl) {
@@ -493,7 +494,26 @@ void AttributedString::fillAttributes(const TextAttributes& attributes, TextRang
 // --- Builder -------------------------------------------------------------------------
 
 void AttributedStringBuilder::append(std::string_view utf8, const TextAttributes& attributes) {
-  append(std::u16string_view(toUtf16(utf8)), attributes);
+  // ASCII, most of markdown text, is widened straight into the text.
+  std::u16string& text = s_.text_;
+  const size_t start = text.size();
+  text.resize(start + utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0x80) {
+      text.resize(start);
+      append(std::u16string_view(toUtf16(utf8)), attributes);
+      return;
+    }
+    text[start + i] = c;
+  }
+  if (utf8.empty()) return;
+  std::vector<AttributedString::Run>& runs = s_.runs_;
+  if (!runs.empty() && runs.back().attributes == attributes) {
+    runs.back().range.length += utf8.size();
+  } else {
+    runs.emplace_back(TextRange{start, utf8.size()}, attributes);
+  }
 }
 
 void AttributedStringBuilder::append(const AttributedString& other) {
@@ -509,8 +529,21 @@ void AttributedStringBuilder::append(AttributedString&& other) {
     other = AttributedString();
     return;
   }
+  // The runs cover the other text in order, and no two neighbours are
+  // equal: only the first can join the last run so far.
+  std::vector<AttributedString::Run>& runs = s_.runs_;
+  const size_t offset = s_.text_.size();
+  s_.text_.append(other.text_);
+  runs.reserve(runs.size() + other.runs_.size());
+  bool seam = true;
   for (AttributedString::Run& run : other.runs_) {
-    append(std::u16string_view(other.text_).substr(run.range.location, run.range.length), std::move(run.attributes));
+    if (run.range.empty()) continue;
+    if (seam && !runs.empty() && runs.back().attributes == run.attributes) {
+      runs.back().range.length += run.range.length;
+    } else {
+      runs.emplace_back(TextRange{offset + run.range.location, run.range.length}, std::move(run.attributes));
+    }
+    seam = false;
   }
   other = AttributedString();
 }

@@ -47,6 +47,9 @@ void Window::layoutSubviews() {
   View::layoutSubviews();
   if (!root_ || bounds().size == placedSize_) return;
   placedSize_ = bounds().size;
+  // The root's views first: a screen over a context takes the frame of a
+  // view that its controllers place while they lay out.
+  if (root_->view_) root_->view_->layoutIfNeeded();
   placePresented(*root_);
 }
 

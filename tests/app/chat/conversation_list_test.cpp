@@ -9,6 +9,7 @@
 
 #include "app/chat/conversations_manager.h"
 #include "app/chat/store_fixture.h"
+#include "app/models/message_changes.h"
 #include "platform/runtime/check.h"
 
 namespace zorb::chat {
@@ -68,6 +69,33 @@ TEST_F(ConversationListTest, MissingSelectionWithOnlySavedConversationsIsRepaire
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].localID, fresh.localID);
   EXPECT_EQ(store->list().selectedConversationLocalID().value(), fresh.localID);
+}
+
+// A turn sent into the fresh conversation at once (the send reads the
+// selection and adds its messages in one go) lands in it, and later reads
+// give that same conversation, not another fresh one each time.
+TEST_F(ConversationListTest, ATurnSentIntoTheRepairingFreshConversationLandsInIt) {
+  const auto now = store->context().now();
+  store->list().replaceConversations({savedConversation("s1", now)});
+  store->list().select("gone");
+  const Conversation fresh = store->list().selectedConversation();
+  EXPECT_EQ(store->list().selectedConversation().localID, fresh.localID);
+  Message user;
+  user.localID = "u";
+  Message reply;
+  reply.localID = "r";
+  reply.parentLocalID = "u";
+  reply.sender = models::Sender::zorb;
+  store->edits().addTurn(fresh.localID, user, reply);
+  EXPECT_TRUE(store->list().applyMessageChange(fresh.localID, "r", models::MessageChanges::setResponseID("resp-1")));
+  loop.runUntilIdle();
+  const auto list = *store->list().conversations().value();
+  ASSERT_EQ(list.size(), 2u) << "the fresh conversation is listed once";
+  EXPECT_EQ(list[0].localID, fresh.localID);
+  EXPECT_EQ(store->list().selectedConversationLocalID().value(), fresh.localID);
+  const Message* answer = list[0].messageTree.find("r");
+  ASSERT_NE(answer, nullptr) << "the turn is in the conversation";
+  EXPECT_EQ(answer->responseID, std::optional<std::string>("resp-1"));
 }
 
 TEST_F(ConversationListTest, SearchResultsAreSearchedForTheSelection) {

@@ -57,6 +57,36 @@ TEST(FormulaDelimitersTest, DelimitedDisplayFormulasAreTheExpressionsMatches) {
                         {u"`\\[", u"\\]`", u"`", u"\\", u"[", u"]", u"a", u"\n"}, 10, 9);
 }
 
+TEST(FormulaDelimitersTest, SingleDollarFormulasAreTheExpressionsMatches) {
+  const auto expression = RegularExpression::compile(RegexOptions::kSingleDollarPattern, {});
+  ASSERT_TRUE(expression.ok());
+  // Dollar signs, backslashes, digits (an Arabic-Indic one and one beyond
+  // the basic plane too), white space ICU knows and ones it does not, word
+  // characters of every kind \w takes (letters, a combining mark, a
+  // connector, a joiner, a letter beyond the basic plane) and others.
+  expectAsTheExpression(*expression, [](std::u16string_view text) { return FormulaDelimiters::singleDollarFormulas(text); },
+                        {u"$", u"$", u"$", u"$$", u"\\", u"1", u"2.5", u"\u0661", u"\U0001D7CE", u" ", u"\n", u"\t", u"\r",
+                         u"\v", u"\u00a0", u"\u2028", u"\u200b", u"x", u"ab", u"\u00e9", u"\u0301", u"_", u"\u203f",
+                         u"\u200d", u"\U0001D400", u".", u"-", u"\U0001F600", u"$x", u"y$", u"$ab$"},
+                        10, 21);
+}
+
+// A formula is found within a region as the expression finds it there: an
+// opening dollar sign sees a dollar sign before the region, a closing one
+// does not see a word character after it.
+TEST(FormulaDelimitersTest, SingleDollarFormulasKeepToTheirRegion) {
+  const auto expression = RegularExpression::compile(RegexOptions::kSingleDollarPattern, {});
+  ASSERT_TRUE(expression.ok());
+  const std::u16string text = u"a$$x$ $y$b $z$ $w$";
+  for (std::size_t from = 0; from <= text.size(); ++from) {
+    for (std::size_t to = from; to <= text.size(); ++to) {
+      const foundation::TextRange region{from, to - from};
+      EXPECT_EQ(ranges(FormulaDelimiters::singleDollarFormulas(text, region)), ranges(expression->matches(text, region)))
+          << from << " to " << to;
+    }
+  }
+}
+
 TEST(FormulaDelimitersTest, ABlockIsTheTextBetweenItsDollarLines) {
   const auto blocks = FormulaDelimiters::doubleDollarBlocks(u"Intro\n\n$$\nx^2\n$$\n\nAfter");
   ASSERT_EQ(blocks.size(), 1u);

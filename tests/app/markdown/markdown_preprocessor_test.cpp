@@ -41,6 +41,13 @@ TEST(MarkdownPreprocessorTest, RewritesTable) {
       {"\\begin{equation}\\begin{align}x",
        "\n```\n\\[\n\\begin{equation}\\begin{align}x\\end{align}\\end{equation}\n\\]ZORB_BLOCK_LATEX_TEMP\n```\n"},
       {"\\begin{equation}x\\end{align}", "\\begin{equation}x\\end{align}"},
+      // Text the steps look at but leave as it is comes out as it went in.
+      {"a \\n b $ c [xyz] d<br> \\begin e", "a \\n b $ c [xyz] d<br> \\begin e"},
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80 $x$ \xE2\x80\xA8", "caf\xC3\xA9 \xF0\x9F\x98\x80 `\\(x\\)` \xE2\x80\xA8"},
+      // An ill-formed sequence becomes U+FFFD, whether a step runs or not.
+      {"caf\xC3", "caf\xEF\xBF\xBD"},
+      {"a \xED\xA0\x80 b \xC0\xAF", "a \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD b \xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xFF $x$", "\xEF\xBF\xBD `\\(x\\)`"},
   };
   for (const auto& c : cases) EXPECT_EQ(pre(c.in), c.out) << c.in;
 }

@@ -5,7 +5,9 @@
 // view), in a phone and a tablet look; the composer's model
 // button opens the app's model menu and a row chooses the model; a call
 // started from the companions grid shows the call's own screen (the
-// character's layer and the call's controls), not the grid.
+// character's layer and the call's controls), not the grid; the call's
+// Capture covers it with the clip share sheet over the call's review, whose
+// Save shows the export sheet of the saved clip.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "app/companions/characters/companion_call.h"
+#include "app/companions/screens/caption_controller.h"
+#include "app/companions/screens/character_share_sheet_model.h"
+#include "app/root/companion_calls.h"
+#include "app/root/companion_share_sheet.h"
 #include "app/conversation/container/chat_view_controller.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/shell/managers/user_manager.h"
@@ -148,6 +154,66 @@ TEST_F(MainScreenPagesTest, ACallStartedFromTheGridHasItsOwnScreen) {
     return !tile || !hands_->isVisible(*tile);
   })) << "the grid gave way to the call";
   draw("companion-call-phone-light");
+}
+
+// The call's Capture ends the call and covers its screen with the clip
+// share sheet over the call's review; Save renders the clip and shows the
+// export sheet, which saves it; closing both brings the call back.
+TEST_F(MainScreenPagesTest, TheCallsCaptureOpensTheClipShareSheetAndSaveItsExportSheet) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+  ASSERT_TRUE(tapWhenShown(ui::byId("companion-mirel"), 30s));
+  AppCompanionCalls* calls = app_->companionCalls();
+  ASSERT_NE(calls, nullptr);
+  // The opening line has played: the review holds the companion's speech.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        answerPrompts();
+        voice::VoiceManager* voice = calls->voice();
+        return voice && voice->isConnected.value() && voice->playbackDone.value() && calls->call() &&
+               !calls->call()->avatarViewModel().isLoadingAllRequiredResources;
+      },
+      60s));
+  ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("characters")) != nullptr; }));
+  EXPECT_EQ(shown(ui::byId("saveClipButton")), nullptr) << "no sheet before the capture";
+
+  // The Capture control sits under the top bar's companion button, which
+  // takes its touches: the test does what the control does.
+  ASSERT_NE(hands_->find(ui::byId("control.capture")), nullptr) << "the call's Capture control";
+  calls->voice()->switchToCaptureMode();
+  ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("saveClipButton")) && shown(ui::byId("trimBar")); }, 30s))
+      << "the share sheet covers the call";
+  EXPECT_TRUE(calls->voice()->showCharacterShareSheet.value());
+  AppCompanionShareSheet* sheet = calls->shareSheet();
+  ASSERT_TRUE(sheet && sheet->model());
+  EXPECT_EQ(sheet->model()->shareState(), companions::AnimationReviewController::ShareState::review);
+  draw("companion-clip-share-phone-light");
+  // Its switches take touches once its audio is set up.
+  ASSERT_TRUE(waitUntil([&] { return sheet->model()->isAudioReady(); }));
+  const bool mic = sheet->model()->exportUserMic();
+  ASSERT_TRUE(tapWhenShown(ui::byId("microphoneSwitch")));
+  EXPECT_TRUE(waitUntil([&] { return sheet->model()->exportUserMic() != mic; })) << "the microphone switch";
+  ASSERT_TRUE(tapWhenShown(ui::byId("captionsSwitch")));
+  EXPECT_TRUE(waitUntil([&] { return sheet->captions()->areCaptionsEnabled(); })) << "the captions switch";
+
+  ASSERT_TRUE(tapWhenShown(ui::byId("saveClipButton")));
+  ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("destinations")) != nullptr; }, 120s)) << "the export sheet";
+  ASSERT_TRUE(sheet->model()->preparedVideo());
+  EXPECT_GT(std::filesystem::file_size(sheet->model()->preparedVideo()->url), 1000u) << "the rendered clip";
+  // Rendered in the app's own folder, where no other app writes its clip.
+  const std::filesystem::path clip = sheet->model()->preparedVideo()->url;
+  EXPECT_EQ(clip.parent_path(), home_->root() / "companion" / "tmp") << clip;
+  EXPECT_TRUE(waitUntil([&] { return sheet->model()->localVideoIdentifier.has_value(); }))
+      << "the export sheet saves the clip to the photo library";
+  draw("companion-clip-export-phone-light");
+
+  // The export sheet's close button lies under the top bar's window too.
+  sheet->model()->exportSheetDismissed();
+  ASSERT_TRUE(waitUntil([&] { return !shown(ui::byId("destinations")); }));
+  ASSERT_TRUE(tapWhenShown(ui::byId("closeShareSheet")));
+  EXPECT_TRUE(waitUntil([&] { return !calls->voice()->showCharacterShareSheet.value() && !shown(ui::byId("saveClipButton")); }))
+      << "closing the sheet answers the session";
+  EXPECT_TRUE(waitUntil([&] { return calls->voice()->isConnected.value(); }, 60s)) << "a new call starts";
 }
 
 }  // namespace

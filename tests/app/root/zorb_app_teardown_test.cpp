@@ -12,9 +12,11 @@
 
 #include <unistd.h>
 
+#include "app/chat/chat_view_model.h"
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/managers/user_manager.h"
+#include "app/shell/view_model.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/views/ui_thread.h"
 #include "tools/devbackend/account_registry.h"
 #include "tools/devbackend/dev_backend.h"
+#include "tests/app/root/running_app_fixture.h"
 #include "tools/zorb/app_run.h"
 
 namespace zorb::root {
@@ -99,6 +102,32 @@ TEST_F(ZorbAppTeardownTest, AnAppDestroyedWhileItsProfileRequestIsHeldBackStaysG
   loop.run();
   EXPECT_TRUE(model.expired()) << "the request ended after the app";
   run.reset();
+}
+
+// An app signed in with Google, then torn down: its screens, view models
+// and managers go with it (the Google sheet's recorded sign-in keeps no
+// hold on them), nothing of it stays subscribed to the process's window
+// model, and the next app in the process starts and runs its loop.
+class SignedInTeardownTest : public testing::RunningAppFixture {};
+
+TEST_F(SignedInTeardownTest, ASignedInAppLeavesNothingBehindAndTheNextOneStarts) {
+  ASSERT_TRUE(signInWithGoogle());
+  std::weak_ptr<shell::UserManager> users = app_->userManager()->weak_from_this();
+  std::weak_ptr<chat::ChatViewModel> chat = app_->chat()->weak_from_this();
+  shell::ViewModel& vm = shell::ViewModel::shared();
+  std::weak_ptr<ui::ViewController> root = vm.rootViewController;
+  ASSERT_FALSE(root.expired());
+  TearDown();
+  EXPECT_TRUE(users.expired()) << users.use_count() << " holds on the user manager";
+  EXPECT_TRUE(chat.expired()) << chat.use_count() << " holds on the chat view model";
+  EXPECT_TRUE(root.expired()) << root.use_count() << " holds on the root view controller";
+  EXPECT_EQ(vm.featureFlagsUpdated.receiverCount(), 0u);
+  EXPECT_EQ(vm.authenticateAndLoadConversation.receiverCount(), 0u);
+
+  SetUp();
+  // Its first screen: the sign-in screen, or the main screen where the
+  // stored session still holds.
+  EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("login.google")) || app_->chatScreen(); }, 60s)) << hands_->dump();
 }
 
 }  // namespace

@@ -337,7 +337,7 @@ TEST_F(SignInFlowsTest, GoogleSignInCancelledByTheUserEndsQuietly) {
                                           -> runtime::Task<void> { out->emplace(co_await m->signInWithGoogle()); }(
                                               model_.get(), &outcome));
   runUntil([&] { return !google_->attempts().empty(); });
-  EXPECT_EQ(google_->attempts()[0].presenting, root_);
+  EXPECT_EQ(google_->attempts()[0].presenting.lock(), root_);
   EXPECT_EQ(model_->currentLoadingAuthProvider.value(), AuthProvider::provider(OAuth2Provider::googleIos));
   google_->cancel(0);
   runUntil([&] { return outcome.has_value(); });

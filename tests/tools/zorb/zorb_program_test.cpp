@@ -370,7 +370,8 @@ TEST_F(ZorbProgramTest, ImagineOpensAPictureInTheViewerDrawsItAndSavesItsMergedV
   EXPECT_TRUE((*video)->info().hasAudio);
   EXPECT_NEAR((*video)->info().durationSeconds, 2.0, 0.2);
   EXPECT_NE(ran.out.find("probe: "), std::string::npos);
-  EXPECT_NE(ran.out.find("viewer: tablet-narrow media 162,0 700x700"), std::string::npos) << ran.out;
+  // The tablet shows the viewer's narrow content (the gate is on for the run).
+  EXPECT_NE(ran.out.find("viewer: tablet-dark media 162,0 700x700"), std::string::npos) << ran.out;
 
   Ran usage = run({"imagine", "a heron", "--out", out.string(), "--save-to-photos"});
   EXPECT_EQ(usage.status, 2);
@@ -508,7 +509,7 @@ TEST_F(ZorbProgramTest, CompanionClipExportsTheSpokenFileWithTheCharacter) {
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(ran.out.find("companion clip: " + clip.string()), std::string::npos) << ran.out;
   auto reader = media::MediaReader::open(clip);
-  ASSERT_TRUE(reader.ok());
+  ASSERT_TRUE(reader.ok()) << reader.error().describe();
   const auto& info = (*reader)->info();
   EXPECT_TRUE(info.hasVideo);
   EXPECT_TRUE(info.hasAudio);
@@ -713,7 +714,8 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
 
 // The companion screens after a real call with Mirel against the
 // development backend: every screen and state in four looks, the grid of the
-// configured companions the user may see (three, the 18+ one hidden), the
+// configured companions the user may see (all four: the person gave an
+// adult's year of birth on the way in, so the 18+ one shows too), the
 // clip share sheet over the call's review (the engine's picture behind the
 // trim bar and Save), the captions recognised from the call.
 TEST_F(ZorbProgramTest, CompanionScreensFollowARealCall) {
@@ -756,12 +758,12 @@ TEST_F(ZorbProgramTest, CompanionScreensFollowARealCall) {
   };
   auto white = [](std::array<int, 3> c) { return c[0] > 245 && c[1] > 245 && c[2] > 245; };
   auto black = [](std::array<int, 3> c) { return c[0] < 10 && c[1] < 10 && c[2] < 10; };
-  // Phone: two columns, the third companion alone in the second row.
+  // Phone: two columns, two companions in the second row.
   EXPECT_FALSE(white(pixel("companion-grid-phone-light.png", 195, 1195))) << "a tile in the second row";
-  EXPECT_TRUE(white(pixel("companion-grid-phone-light.png", 585, 1195))) << "no fourth tile";
-  // Tablet: three columns in one row.
+  EXPECT_FALSE(white(pixel("companion-grid-phone-light.png", 585, 1195))) << "the fourth tile, the 18+ one";
+  // Tablet: three columns, the fourth companion alone in the second row.
   EXPECT_FALSE(white(pixel("companion-grid-tablet-light.png", 1696, 700))) << "a third column";
-  EXPECT_TRUE(white(pixel("companion-grid-tablet-light.png", 1696, 2000))) << "one row only";
+  EXPECT_TRUE(white(pixel("companion-grid-tablet-light.png", 1696, 2000))) << "nothing beside the fourth";
   // The review: the engine's picture of Mirel fills the sheet; Save below.
   EXPECT_FALSE(black(pixel("companion-clip-share-review-phone-dark.png", 390, 844)));
   EXPECT_TRUE(white(pixel("companion-clip-share-review-phone-dark.png", 390, 1520))) << "the Save button";
@@ -1100,6 +1102,27 @@ TEST_F(ZorbProgramTest, AnAnonymousAccountTheServerRejectsIsSetAsideAndTheNextRu
   const std::string next = anonymousAccount(run({"--session", "--backend", address(backend)}).out);
   EXPECT_FALSE(next.empty());
   EXPECT_NE(next, first);
+}
+
+// The development backend the program starts keeps its accounts in the
+// home, as a server that stays up: the next run is the same user, anonymous
+// or signed in, and a signed-in user's turn (the history's first page
+// coming in around it) finishes.
+TEST_F(ZorbProgramTest, TheNextRunOnTheHomeIsTheSameUser) {
+  Ran first = run({"Tell me about foxes"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string account = anonymousAccount(first.out);
+  ASSERT_FALSE(account.empty()) << first.out;
+  Ran second = run({"And about owls"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(anonymousAccount(second.out), account + " (stored)") << second.out;
+  EXPECT_EQ(second.err.find("unknown anonymous user"), std::string::npos) << second.err;
+
+  ASSERT_EQ(run({"--session", "--sign-in-google"}, {}, "ann@example.com\n").status, 0);
+  Ran signedIn = run({"Tell me about badgers"});
+  EXPECT_EQ(signedIn.status, 0) << signedIn.err;
+  EXPECT_NE(signedIn.out.find("session: signed in with google (stored)\n"), std::string::npos) << signedIn.out;
+  EXPECT_NE(signedIn.out.find("final: Hello! You said: Tell me about badgers\n"), std::string::npos) << signedIn.out;
 }
 
 TEST_F(ZorbProgramTest, ParallelFirstRunsShareOneAnonymousAccount) {

@@ -102,6 +102,20 @@ TEST(IncrementalRendererTest, StreamedEdgeCasesRenderAsTheirWholeText) {
        "The river is long" + citation + " and old" + citation + ".\n\nA second paragraph" + citation + ".\n\nThe end.\n"},
       {"a list continued after a blank line", "Steps:\n\n1. one\n\n2. two\n\n- dash\n\n10. ten\n\nDone.\n"},
       {"headings in a row", "# Title\n\n## Part\n\nText.\n\n## Next\n\n### Sub\n\nMore.\n"},
+      {"headings after settled headings",
+       "Intro.\n\n## One\n\n## Two\n\n### Three\n\nText under three.\n\nTitle\n=====\n\nSub\n---\n\n# Last\n\n"
+       "See [d].\n\n## After a definition\n\n[d]: /d\n\n## Closing\n\n    indented code\n\n---\n\nEnd.\n"},
+      {"tables streamed row by row",
+       "Intro.\n\n| A | B |\n|:--|--:|\n| 1 | *two* |\n| `c|d` | [l](/x) |\n| only one |\n| a | b | extra |\n"
+       "lazy row\n| \\| escaped |\n| last |\n\n## T\n| H |\n|---|\n| r |\n> quote after\n\n"
+       "| X |\n|---|\n| [ref] |\n| [ref]: /not-a-definition |\n| y |\nEnd.\n\n[ref]: /ref\n"},
+      {"a table first and a table right after a paragraph",
+       "| A |\n|---|\n| 1 |\n| 2 |\n\nText\n| B | C |\n|---|---|\n| 3 | 4 |\n| 5 | 6 |\n- item\n"},
+      {"blocks closed on their own line, without a blank line after",
+       "Para\n## Heading\nText under it\n```sh\nls\n```\nAfter the fence\n***\nAfter the break\nTitle\n===\nUnder it\n"
+       "- item\n## Out of the list\n> quote\n# \n## Refs\n[a]: /x\n\"Title\"\nSee [a].\n#hashtag\n####### seven\n"
+       "    ```\n    indented\n    ```\nlazy\n---\n- a\n---\nEnd\n"},
+      {"a setext underline arriving late", "Intro.\n\nA title\nstill the title\n---\n\nText.\n\nMore\n===\n\nEnd.\n"},
       {"a link defined at the end", "See [the docs] and [x1].\n\nMore text here.\n\n[the docs]: https://example.com\n"},
       {"a display formula right before code", "$$\nx^2\n$$\n\n```sh\nls\n```\n\n$$\ny\n$$\n\n`a` and b.\n"},
       {"\"]:\" in a code block", "Check:\n\n```python\nif a[0]:\n    print(a)\n```\n\nSee [0] and [a].\n\nMore.\n"},
@@ -178,6 +192,57 @@ TEST(IncrementalRendererTest, ABulletListSettlesItemByItem) {
   }
 }
 
+TEST(IncrementalRendererTest, ATableSettlesRowByRowAndHeadingsSettle) {
+  std::string text = "## Prices\n\n| Plan | Price | Note |\n|:-----|------:|------|\n";
+  for (int i = 0; i < 150; ++i) text += "| plan " + std::to_string(i) + " | " + std::to_string(i * 5) + " | *fix* `a|b` |\n";
+  const RendererServices s = services(true);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  std::size_t settled = 0;
+  for (std::size_t end = 40; end < text.size() + 40; end += 40) {
+    const std::string version = text.substr(0, std::min(end, text.size()));
+    ASSERT_EQ(firstDifference(renderer.render(version), whole(version, s)), "") << "at " << end;
+    ASSERT_GE(renderer.settledLength(), settled) << "at " << end;
+    settled = renderer.settledLength();
+  }
+  EXPECT_EQ(renderer.settledLength(), text.rfind("| plan")) << "all but the last row settle, the heading with them";
+  const std::string after = text + "\nAfter the table.\n\nEnd";
+  EXPECT_EQ(firstDifference(renderer.render(after), whole(after, s)), "");
+  EXPECT_EQ(renderer.settledLength(), after.find("End")) << "the table closes";
+
+  // A row that uses a label defined after the table, and a row that reads
+  // as a definition: the head settles past both once the definition comes.
+  const std::string defined = "| A |\n|---|\n| [zlib] |\n| [x]: /row |\n| b |\n\nText.\n\n[zlib]: /z\n\nSee [x].\n\nEnd";
+  IncrementalRenderer again(RendererConfiguration::shared(), s);
+  for (std::size_t end = 1; end <= defined.size(); ++end) {
+    const std::string version = defined.substr(0, end);
+    ASSERT_EQ(firstDifference(again.render(version), whole(version, s)), "") << "at " << end;
+  }
+  EXPECT_EQ(again.settledLength(), defined.find("End"));
+}
+
+TEST(IncrementalRendererTest, BlocksClosedOnTheirLastLineSettleBeforeTheLineAfterThem) {
+  const struct {
+    std::string text, tail;  // the tail left unsettled
+  } cases[] = {
+      {"Intro.\n\n## License\nBy contributing you agree", "By contributing you agree"},
+      {"Intro.\n\n```cmake\nadd_subdirectory(x)\n```\nEither way, link", "Either way, link"},
+      {"Intro.\n\nTitle\n=====\nUnder the title", "Under the title"},
+      {"Intro.\n\n***\nAfter the break", "After the break"},
+      {"Intro.\n\n| A |\n|---|\n| 1 |\n| 2 |\n| 3", "| 3"},
+      {"Intro.\n\nPara\n## H\nText", "Text"},
+      {"Intro.\n\n- a\n## H\n", "- a\n## H\n"},
+  };
+  const RendererServices s = services(true);
+  for (const auto& c : cases) {
+    IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+    for (std::size_t end = 1; end <= c.text.size(); ++end) {
+      const std::string version = c.text.substr(0, end);
+      ASSERT_EQ(firstDifference(renderer.render(version), whole(version, s)), "") << c.text << " at " << end;
+    }
+    EXPECT_EQ(c.text.substr(renderer.settledLength()), c.tail) << c.text;
+  }
+}
+
 TEST(IncrementalRendererTest, ALateDefinitionReRendersTheHeadThatUsesIt) {
   const std::string head = "See [the docs].\n\nMore prose.\n\n";
   const std::string text = head + "[the docs]: https://example.com/docs\n\nAfter the definition.\n\nEnd";
@@ -220,11 +285,35 @@ TEST(IncrementalRendererTest, ALateDefinitionReRendersFromTheFirstPieceThatUsesI
   EXPECT_EQ(renderer.settledLength(), text.find("End"));
 }
 
+// A changelog whose every section defines the label it uses, after using
+// it: each definition takes the head back to the section's first piece. The
+// head's texts, shared with every version, must not grow their storage at
+// each of these (it once doubled, and ran out of memory within 40
+// sections).
+TEST(IncrementalRendererTest, ADefinitionAfterEverySectionTakesTheHeadBackEveryTime) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) {
+    const std::string n = std::to_string(i);
+    text += "## Version " + n + "\n\n- fix by [c" + n + "]\n- more text here\n\n[c" + n + "]: https://example.com/" + n + "\n\n";
+  }
+  const RendererServices s = services(true);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  for (std::size_t end = 1; end <= text.size(); ++end) {
+    const std::string version = text.substr(0, end);
+    const ComponentList components = renderer.render(version);
+    if (end % 97 == 0 || end == text.size()) {
+      ASSERT_EQ(firstDifference(components, whole(version, s)), "") << "at " << end;
+    }
+  }
+  EXPECT_GT(renderer.settledLength(), text.size() - 100);
+}
+
 // Real documents with link reference definitions (READMEs of the machine's
 // packages, kept with the benchmarks' corpus), streamed in 40-byte steps.
 TEST(IncrementalRendererTest, RealDocumentsWithDefinitionsStreamAsTheirWholeText) {
   const RendererServices s = services(true);
-  for (const char* file : {"nodejs_glossary.md", "zstd_README.md", "python3-pip_html_installation.md", "node-semver_README.md"}) {
+  for (const char* file : {"nodejs_glossary.md", "zstd_README.md", "python3-pip_html_installation.md", "node-semver_README.md",
+                           "libgrpc-dev_README.md"}) {
     std::ifstream in(std::string(ZORB_MARKDOWN_BENCH_CORPUS_DIR) + "/" + file, std::ios::binary);
     std::stringstream read;
     read << in.rdbuf();

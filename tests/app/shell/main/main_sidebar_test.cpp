@@ -164,6 +164,19 @@ TEST_F(MainSidebarTest, TheCompanionStripsFoldIsStoredInTheUsersSettings) {
   EXPECT_FALSE(defaults_->boolValue("friendsConversationsExpanded"));
 }
 
+TEST_F(MainSidebarTest, TheBottomBarNamesTheUserOnceTheProfileCame) {
+  main_->sidebarsManager->triggerDetentShown.send(SidebarLayout::left);
+  ASSERT_TRUE(settle([&] { return app_->find(ui::byText("Guest"), sidebar_->view()) != nullptr; }))
+      << app_->dump(sidebar_->view());
+  models::UserProfile profile;
+  profile.givenName = "Ann";
+  profile.familyName = "Lee";
+  users_->userProfile.send(profile);
+  EXPECT_TRUE(settle([&] { return app_->find(ui::byText("Ann Lee"), sidebar_->view()) != nullptr; }))
+      << app_->dump(sidebar_->view());
+  EXPECT_EQ(app_->find(ui::byText("Guest"), sidebar_->view()), nullptr);
+}
+
 TEST_F(MainSidebarTest, TheColumnsTextFollowsTheUsersTextSize) {
   main_->sidebarsManager->triggerDetentShown.send(SidebarLayout::left);
   // How wide the user's name draws at the bottom: it grows with the text size.

@@ -55,7 +55,7 @@ TEST(AttributedStringTest, AttributeEditsSplitAndCoalesceRuns) {
 TEST(AttributedStringTest, BuilderMatchesAppendingPieceByPiece) {
   const std::vector<std::pair<std::string, TextAttributes>> pieces = {
       {"let ", withFont(10)}, {"", withFont(30)}, {"x", withFont(10)}, {"👋", withFont(20)},
-      {" = ", withFont(20)}, {"1", withFont(10)}};
+      {" = ", withFont(20)}, {"1", withFont(10)}, {"caf\xC3\xA9", withFont(10)}, {"\xFF", withFont(10)}};
   AttributedString appended;
   AttributedStringBuilder builder;
   for (const auto& [text, attributes] : pieces) {
@@ -71,7 +71,8 @@ TEST(AttributedStringTest, BuilderMatchesAppendingPieceByPiece) {
   doubled.append(appended);
   EXPECT_EQ(std::move(twice).build(), doubled);
   using R = std::vector<std::pair<TextRange, std::optional<double>>>;
-  EXPECT_EQ(fontRuns(built), (R{{{0, 5}, 10}, {{5, 5}, 20}, {{10, 1}, 10}}));
+  EXPECT_EQ(fontRuns(built), (R{{{0, 5}, 10}, {{5, 5}, 20}, {{10, 6}, 10}}));
+  EXPECT_EQ(built.string(), "let x\xF0\x9F\x91\x8B = 1caf\xC3\xA9\xEF\xBF\xBD");
 }
 
 // Appending by move takes the other string's runs; it must give what

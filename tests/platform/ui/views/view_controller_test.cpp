@@ -176,6 +176,45 @@ TEST_F(ViewControllerTest, OverCurrentContextCoversTheContextOnlyAndLeavesThePre
   }
 }
 
+// A root view that places its page below a bar of 100 points as it lays
+// out, and its controller.
+class PagedView : public View {
+ public:
+  std::shared_ptr<View> page;
+  void layoutSubviews() override {
+    View::layoutSubviews();
+    if (page) page->setFrame({0, 100, bounds().width(), bounds().height() - 100});
+  }
+};
+class PagedController : public ViewController {
+ public:
+  void loadView() override { setView(std::make_shared<PagedView>()); }
+};
+
+TEST_F(ViewControllerTest, AScreenOverAContextFollowsTheContextWhenTheWindowIsResized) {
+  auto root = std::make_shared<PagedController>();
+  auto* rootView = static_cast<PagedView*>(root->view());
+  auto page = std::make_shared<ViewController>();
+  page->definesPresentationContext = true;
+  window->setRootViewController(root);
+  root->addChild(page);
+  rootView->page = page->viewShared();
+  rootView->addSubview(page->viewShared());
+  page->didMoveToParent(root.get());
+  window->layoutIfNeeded();
+  auto over = std::make_shared<ViewController>();
+  over->modalPresentationStyle = ModalPresentationStyle::overCurrentContext;
+  page->present(over, false);
+  ASSERT_EQ(over->view()->frame(), (Rect{0, 100, 390, 744}));
+
+  // A rotation: the page is placed anew as the root lays out, and the
+  // screen over it takes its new frame, not the old one.
+  window->setFrame({0, 0, 844, 390});
+  window->layoutIfNeeded();
+  EXPECT_EQ(page->view()->frame(), (Rect{0, 100, 844, 290}));
+  EXPECT_EQ(over->view()->frame(), page->view()->frame());
+}
+
 TEST_F(ViewControllerTest, ACameraCancelledWithoutAHandlerClosesItselfAndOneWithAHandlerLeavesItToTheOwner) {
   auto root = std::make_shared<Logged>("root", &log);
   window->setRootViewController(root);

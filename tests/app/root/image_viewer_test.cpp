@@ -1,0 +1,93 @@
+// The image tab's viewer through the assembled app against the development
+// backend, as a person uses it: a picture of the prompt tapped in the feed
+// opens the viewer, whose save button puts the picture into the device's
+// photo library and whose share button hands its file to the system's
+// share sheet.
+#include <chrono>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/conversation/container/chat_view_controller.h"
+#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "app/root/image_engine.h"
+#include "platform/foundation/url.h"
+#include "platform/photos/photo_library.h"
+#include "tests/app/root/running_app_fixture.h"
+
+namespace zorb::root {
+namespace {
+
+using namespace std::chrono_literals;
+using imagegen::LumoraLightboxViewController;
+
+class ImageViewerTest : public testing::RunningAppFixture {
+ protected:
+  // The viewer the feed presents, or null.
+  LumoraLightboxViewController* viewer() {
+    auto* chat = app_->chatScreen();
+    ui::ViewController* feed = chat ? chat->lumoraFeedViewController() : nullptr;
+    for (ui::ViewController* c = feed ? feed->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
+      if (auto* lightbox = dynamic_cast<LumoraLightboxViewController*>(c)) return lightbox;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(ImageViewerTest, APictureOpenedFromTheFeedIsSavedToPhotosAndSharedThroughTheSystemSheet) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction, on the first visit
+  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.field"))) << whatTakes(ui::byId("imageInput.field"));
+  ASSERT_TRUE(hands_->type("a heron at dawn"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.send")));
+
+  // A finished picture of the prompt, whole on screen, tapped.
+  imagegen::ImageGenerationManager& engine = app_->imageEngine().manager();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        if (engine.currentLightboxDisplayedImage.value()) return true;
+        const ui::Rect screen = app_->window().bounds();
+        for (ui::View* tile : hands_->findAll(ui::byType("LumoraImageView"))) {
+          const ui::Rect frame = hands_->frameInWindow(*tile);
+          if (hands_->isVisible(*tile) && frame.width() > 0 && screen.contains(frame)) hands_->tap(*tile);
+        }
+        return false;
+      },
+      60s))
+      << "a tap on the feed's picture opened no viewer";
+  LumoraLightboxViewController* shown = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (shown = viewer()) && shown->originalUIImage().has_value(); }))
+      << "the viewer's picture did not load";
+
+  // The app may add to the library without reading it: its files count.
+  const std::filesystem::path library = app_->imageEngine().photoLibrary().folder();
+  auto files = [&] {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(library, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      const std::string ext = it->path().extension().string();
+      n += it->is_regular_file() && (ext == ".png" || ext == ".jpg");
+    }
+    return n;
+  };
+  const std::size_t before = files();
+  hands_->tap(*shown->actionsView()->saveButton());
+  EXPECT_TRUE(waitUntil([&] { return files() == before + 1; }, 30s))
+      << "the save button put nothing into the photo library";
+
+  auto& shares = app_->window().system().shares;
+  const std::size_t sheets = shares.size();
+  hands_->tap(*shown->actionsView()->shareButton());
+  ASSERT_TRUE(waitUntil([&] { return shares.size() == sheets + 1; }, 30s)) << "the share button opened no share sheet";
+  ASSERT_EQ(shares.back().items.size(), 1u);
+  // The picture's file, as a file URL.
+  auto file = foundation::Url::parse(shares.back().items.front());
+  ASSERT_TRUE(file) << shares.back().items.front();
+  EXPECT_TRUE(std::filesystem::is_regular_file(file->path())) << file->path();
+}
+
+}  // namespace
+}  // namespace zorb::root

@@ -1,0 +1,182 @@
+// The development backend's state kept in a folder across runs: a second
+// backend on the folder knows the first one's anonymous users, signed-in
+// sessions and conversations; a state file that does not read is set aside
+// and the backend starts empty; a folder another backend keeps is left
+// alone.
+#include "tools/devbackend/state_keeper.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "anon_user/anon_user.pb.h"
+#include "auth_frontend/auth_frontend.pb.h"
+#include "platform/rpc/grpc_protocol_client.h"
+#include "tests/platform/foundation/temp_folder.h"
+#include "tools/devbackend/account_registry.h"
+#include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/dev_backend_fixture.h"
+#include "zorb_api/chat.pb.h"
+
+namespace zorb::devbackend {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::call;
+
+std::string contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class StateKeeperTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<DevBackend> startBackend() {
+    auto backend = std::make_unique<DevBackend>(DevBackend::Options{.dataDirectory = folder()});
+    EXPECT_TRUE(backend->start());
+    return backend;
+  }
+  std::unique_ptr<rpc::GrpcProtocolClient> clientOf(const DevBackend& backend) {
+    rpc::GrpcClientConfig config;
+    config.host = backend.address();
+    config.port = backend.port();
+    return std::make_unique<rpc::GrpcProtocolClient>(config);
+  }
+  // Registers the key's user; its id.
+  std::string createUser(rpc::ProtocolClient& client) {
+    auth_frontend::CreateAnonUserRequest create;
+    create.set_user_public_key(key_.publicKey());
+    auto created =
+        call<anon_user::CreateAnonUserResponse>(client, "/auth_frontend.AuthFrontend/CreateAnonUser", create);
+    EXPECT_TRUE(created.ok());
+    return created.ok() ? created.message().anon_user_id() : "";
+  }
+  // The credentials of the user `id` with a fresh challenge, or none when
+  // the backend does not know the user.
+  std::optional<rpc::Headers> credentials(rpc::ProtocolClient& client, const std::string& id) {
+    anon_user::CreateChallengeRequest ask;
+    ask.set_anon_user_id(id);
+    auto challenge =
+        call<anon_user::CreateChallengeResponse>(client, "/auth_frontend.AuthFrontend/CreateAnonUserChallenge", ask);
+    if (!challenge.ok()) return std::nullopt;
+    return rpc::Headers{{"x-anonuserid", {id}},
+                        {"x-challenge", {base64Encode(challenge.message().challenge())}},
+                        {"x-signature", {base64Encode(key_.sign(challenge.message().challenge()))}}};
+  }
+  std::vector<std::string> titles(rpc::ProtocolClient& client, const rpc::Headers& creds) {
+    auto listed = call<zorb_api::ListConversationsResponse>(client, "/zorb_api.Chat/ListConversations",
+                                                             zorb_api::ListConversationsRequest(), creds);
+    EXPECT_TRUE(listed.ok());
+    std::vector<std::string> out;
+    if (listed.ok()) {
+      for (const auto& c : listed.message().conversations()) out.push_back(c.conversation_id() + " " + c.title());
+    }
+    return out;
+  }
+  fs::path folder() const { return dir_.path() / "state"; }
+
+  foundation::testing::TempFolder dir_;
+  testing::AnonKey key_;
+};
+
+TEST_F(StateKeeperTest, ASecondBackendOnTheFolderKnowsTheFirstOnesUsersSessionsAndConversations) {
+  std::string userID;
+  std::string cookie;
+  std::string conversationID;
+  {
+    auto first = startBackend();
+    auto client = clientOf(*first);
+    userID = createUser(*client);
+    auto creds = credentials(*client, userID);
+    ASSERT_TRUE(creds);
+    auto made = call<zorb_api::Conversation>(*client, "/zorb_api.Chat/CreateConversation",
+                                             zorb_api::CreateConversationRequest(), *creds);
+    ASSERT_TRUE(made.ok());
+    conversationID = made.message().conversation_id();
+    zorb_api::UpdateConversationRequest rename;
+    rename.set_conversation_id(conversationID);
+    rename.set_title("Foxes in winter");
+    ASSERT_TRUE(call<zorb_api::Conversation>(*client, "/zorb_api.Chat/UpdateConversation", rename, *creds).ok());
+    cookie = first->accounts()
+                 .signIn({"google:ann@example.com", prod_auth::GOOGLE_OAUTH2, "ann@example.com", "Ann", ""})
+                 .cookie;
+  }
+
+  auto second = startBackend();
+  auto client = clientOf(*second);
+  auto creds = credentials(*client, userID);
+  ASSERT_TRUE(creds) << "the anonymous user is known";
+  EXPECT_EQ(titles(*client, *creds), std::vector<std::string>{conversationID + " Foxes in winter"});
+  auto session = second->accounts().session(cookie);
+  ASSERT_TRUE(session) << "the signed-in session is known";
+  EXPECT_EQ(second->accounts().user(session->userId).email(), "ann@example.com");
+
+  // New records never take the numbers of kept ones.
+  auto made = call<zorb_api::Conversation>(*client, "/zorb_api.Chat/CreateConversation",
+                                           zorb_api::CreateConversationRequest(), *creds);
+  ASSERT_TRUE(made.ok());
+  EXPECT_NE(made.message().conversation_id(), conversationID);
+  testing::AnonKey other;
+  auth_frontend::CreateAnonUserRequest create;
+  create.set_user_public_key(other.publicKey());
+  auto created = call<anon_user::CreateAnonUserResponse>(*client, "/auth_frontend.AuthFrontend/CreateAnonUser", create);
+  ASSERT_TRUE(created.ok());
+  EXPECT_NE(created.message().anon_user_id(), userID);
+}
+
+TEST_F(StateKeeperTest, AStateFileThatDoesNotReadIsSetAsideAndTheBackendStartsEmpty) {
+  std::string kept;
+  std::string userID;
+  {
+    auto first = startBackend();
+    userID = createUser(*clientOf(*first));
+  }
+  kept = contents(folder() / "state.json");
+  ASSERT_NE(kept.find(userID), std::string::npos);
+  const std::string record = R"("record":")";
+  std::string badRecord = kept;
+  badRecord.insert(badRecord.find(record) + record.size(), "!!");
+  const std::string cases[] = {
+      "not json at all",
+      R"({"version": 1})",
+      R"({"version": 99, "accounts": {}})",
+      kept.substr(0, kept.size() / 2),
+      badRecord,
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 60));
+    fs::remove(folder() / "state.json.unreadable");
+    std::ofstream(folder() / "state.json", std::ios::trunc | std::ios::binary) << text;
+    auto backend = startBackend();
+    EXPECT_FALSE(credentials(*clientOf(*backend), userID)) << "nothing of the file was taken";
+    backend.reset();
+    EXPECT_EQ(contents(folder() / "state.json.unreadable"), text) << "the file is kept aside as it was";
+  }
+}
+
+TEST_F(StateKeeperTest, AFolderAnotherBackendKeepsIsLeftAlone) {
+  auto first = startBackend();
+  const std::string firstUser = createUser(*clientOf(*first));
+  testing::AnonKey other;
+  {
+    auto second = startBackend();
+    auth_frontend::CreateAnonUserRequest create;
+    create.set_user_public_key(other.publicKey());
+    ASSERT_TRUE(call<anon_user::CreateAnonUserResponse>(*clientOf(*second),
+                                                        "/auth_frontend.AuthFrontend/CreateAnonUser", create)
+                    .ok());
+  }
+  first.reset();
+  const std::string state = contents(folder() / "state.json");
+  EXPECT_NE(state.find(firstUser), std::string::npos);
+  EXPECT_EQ(state.find(base64Encode(other.publicKey())), std::string::npos) << "the second backend wrote nothing";
+  auto third = startBackend();
+  EXPECT_TRUE(credentials(*clientOf(*third), firstUser)) << "the first backend's state stands";
+}
+
+}  // namespace
+}  // namespace zorb::devbackend

@@ -1,0 +1,81 @@
+// Keeps the development backend's accounts, anonymous users and
+// conversations in a folder across runs: `state.json` there is read at
+// start, and written again (atomically) within a quarter of a second of any
+// change and once more at the end, so a second run knows the users and
+// continues the conversations of the first.
+//
+// One backend at a time keeps a folder: a second one finds it locked and
+// runs from memory, saying so. A state file that does not read is set aside
+// as `state.json.unreadable` (the newest such file kept) and the backend
+// starts empty.
+//
+// Threading: the writes run on a thread of the keeper's own; the stores
+// guard themselves.
+//
+//   StateKeeper keeper(dir, {.users = &users, .accounts = &accounts, ...}, log);
+//   keeper.start();   // reads what the folder holds
+//   ...
+//   keeper.stop();    // the last write
+#pragma once
+
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/foundation/file_lock.h"
+
+namespace zorb::devbackend {
+
+class AnonUserRegistry;
+class AccountRegistry;
+class ChatStore;
+class HistorySeeder;
+class LongConversationSeeder;
+
+class StateKeeper {
+ public:
+  struct Stores {
+    AnonUserRegistry* users = nullptr;
+    AccountRegistry* accounts = nullptr;
+    ChatStore* store = nullptr;
+    HistorySeeder* history = nullptr;
+    LongConversationSeeder* longConversations = nullptr;
+  };
+  StateKeeper(std::filesystem::path folder, Stores stores, std::function<void(std::string_view)> log);
+  ~StateKeeper();
+  StateKeeper(const StateKeeper&) = delete;
+  StateKeeper& operator=(const StateKeeper&) = delete;
+
+  // Takes the folder (made when missing) and reads its state into the
+  // stores; false when the folder cannot be made or is kept by another
+  // backend (the stores then stay as they are and nothing is written).
+  bool start();
+  // Writes the last change and stops keeping the folder.
+  void stop();
+
+  // The stores' state as the file holds it.
+  std::string snapshot() const;
+
+ private:
+  void read();
+  void write(const std::string& text);
+  void run();
+
+  std::filesystem::path folder_;
+  Stores stores_;
+  std::function<void(std::string_view)> log_;
+  std::optional<foundation::FileLock> lock_;
+  std::string written_;
+  bool failing_ = false;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread writer_;
+};
+
+}  // namespace zorb::devbackend

@@ -1,0 +1,268 @@
+#include "tools/zorb/companion_call_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/companions/animation/rendering_engine_manager.h"
+#include "app/companions/characters/avatar_view_model.h"
+#include "app/companions/characters/companion_call.h"
+#include "app/root/companion_calls.h"
+#include "app/root/zorb_app.h"
+#include "app/shell/managers/user_manager.h"
+#include "app/shell/managers/user_settings.h"
+#include "app/voice/session/voice_manager.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/views/ui_thread.h"
+#include "platform/ui/views/text_input.h"
+#include "platform/ui/views/window.h"
+#include "platform/ui/views/window_stack.h"
+#include "tools/devbackend/realtime_voice_peer.h"
+#include "tools/zorb/app_person.h"
+
+namespace zorb::tools {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kRate = 24000;
+// The microphone's silence before the user speaks: the call is up and its
+// opening line has played by then.
+constexpr auto kMicrophoneLead = 12s;
+// The Google account the person signs in with (the companion service
+// answers signed-in callers only).
+constexpr const char* kCaller = "companion-caller@example.com";
+
+// The call's text field: the text input in the call's bar, in any shown window.
+ui::View* callTextInput(AppRun& run) {
+  for (ui::Window* window : run.app->windows().windows()) {
+    if (window->isHidden()) continue;
+    ui::WindowDriver hands(*window);
+    ui::View* field = hands.findVisible(ui::byId("voiceText.field"));
+    if (!field) continue;
+    for (ui::View* input : hands.findAll([](const ui::View& v) { return dynamic_cast<const ui::TextInput*>(&v); }, field)) {
+      if (hands.isHittable(*input)) return input;
+    }
+  }
+  return nullptr;
+}
+
+// Whether the user has begun to speak, as the voice peer heard it.
+bool userSpeaking(devbackend::RealtimeVoicePeer& peer) {
+  for (const auto& c : peer.connections()) {
+    if (std::find(c.sentTypes.begin(), c.sentTypes.end(), "input_audio_buffer.speech_started") != c.sentTypes.end()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+runtime::Task<void> runBody(runtime::MainLoop* loop,
+                            std::function<runtime::Task<Result<void>>(runtime::MainLoop&)> body,
+                            std::optional<Result<void>>* outcome) {
+  *outcome = co_await body(*loop);
+  loop->stop();
+}
+
+}  // namespace
+
+CompanionCallApp::~CompanionCallApp() {
+  run.reset();
+  defaults.reset();
+  if (home) {
+    std::error_code ignored;
+    fs::remove_all(home->root(), ignored);
+  }
+}
+
+Result<std::unique_ptr<CompanionCallApp>> startCompanionCallApp(runtime::MainLoop& loop,
+                                                                const CompanionCallOptions& options, ScreenLook look) {
+  auto program = foundation::AppHome::fromEnvironment();
+  if (!program) return program.error();
+  auto app = std::make_unique<CompanionCallApp>();
+  const fs::path root = program->temporary() / ("companion-call-" + std::to_string(::getpid()));
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  auto home = foundation::AppHome::open(root);
+  if (!home) return home.error();
+  app->home = std::make_unique<foundation::AppHome>(std::move(*home));
+  auto defaults = foundation::UserDefaults::open(app->home->documents() / "settings.json");
+  if (!defaults) return defaults.error();
+  app->defaults = std::move(*defaults);
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  if (!fonts) return fonts.error();
+  app->fonts = std::move(*fonts);
+
+  AppRunOptions run{.look = look, .fonts = app->fonts.get(), .manualTime = true};
+  if (options.userSpeech) {
+    std::vector<float> heard(static_cast<std::size_t>(kRate * std::chrono::duration<double>(kMicrophoneLead).count()), 0);
+    heard.insert(heard.end(), options.userSpeech->begin(), options.userSpeech->end());
+    run.audio.capture.kind = audio::CaptureSource::Kind::samples;
+    run.audio.capture.format = {kRate, 1};
+    run.audio.capture.samples = audio::PcmBuffer::mono(kRate, heard);
+  }
+  auto started = startAppRun(loop, *app->home, *app->defaults, std::move(run));
+  if (!started) return started.error();
+  app->run = std::move(*started);
+  app->run->launch();
+  return app;
+}
+
+ui::View* shownInApp(AppRun& run, const ui::ViewQuery& query) {
+  auto windows = run.app->windows().windows();
+  for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+    if ((*w)->isHidden()) continue;
+    ui::WindowDriver hands(**w);
+    for (ui::View* v : hands.findAll(query)) {
+      if (hands.isVisible(*v) && hands.isHittable(*v)) return v;
+    }
+  }
+  return nullptr;
+}
+
+void tapOrDo(AppRun& run, const ui::ViewQuery& query, const std::function<void()>& instead,
+             const std::function<bool()>& done) {
+  if (ui::View* control = shownInApp(run, query)) {
+    ui::WindowDriver(*control->window(), [&run](double seconds) { run.settle(seconds); }).tap(*control);
+    run.settle(0.05);
+    if (!done || done()) return;
+    std::fprintf(stderr, "zorb: %s took the tap without doing its work\n", control->accessibilityIdentifier.c_str());
+  }
+  instead();
+}
+
+runtime::Task<Result<void>> typeIntoCall(AppRun& run, std::string text) {
+  ui::View* input = nullptr;
+  if (!co_await run.waitUntil([&] { return (input = callTextInput(run)) != nullptr; }, 3s)) {
+    co_return Error("companion", "the call's text field does not show");
+  }
+  ui::WindowDriver hands(*input->window());
+  hands.tap(*input);
+  if (!hands.type(text)) co_return Error("companion", "the call's text field takes no text");
+  if (!co_await tapWhenShown(run, ui::byId("voiceText.send"), 5s)) co_return Error("companion", "the call's Send button does not show");
+  co_return Result<void>();
+}
+
+runtime::Task<Result<void>> callFromTheGrid(AppRun& run, std::string id) {
+  // The tab is titled "Companions", or after the companion last talked to.
+  ui::View* tab = nullptr;
+  auto findTab = [&] {
+    std::vector<std::string> titles{"Companions"};
+    if (shell::UserManager* users = run.app->userManager()) {
+      if (auto last = users->get(shell::settings::lastCompanion); last && last->is_object() && last->contains("name") &&
+                                                                  (*last)["name"].is_string()) {
+        titles.push_back((*last)["name"].get<std::string>());
+      }
+    }
+    for (const std::string& title : titles) {
+      if ((tab = run.hands->findVisible(ui::byText(title)))) return true;
+    }
+    return false;
+  };
+  if (!co_await run.waitUntil(findTab, 20s)) {
+    co_return Error("companion", "the top bar has no Companions tab");
+  }
+  run.hands->tap(*tab);
+
+  root::AppCompanionCalls* calls = run.app->companionCalls();
+  auto gridShown = [&] {
+    answerAppPrompts(run);
+    companions::CompanionCall* call = calls ? calls->call() : nullptr;
+    return call && call->avatarViewModel().config && !call->avatarViewModel().visibleCharacters().empty() &&
+           run.hands->findVisible(ui::byId("companionGrid"));
+  };
+  const bool shownInTime = co_await run.waitUntil(gridShown, 30s);
+  // A companion the configuration does not name has no tile to tap.
+  companions::CompanionCall* call = calls ? calls->call() : nullptr;
+  if (call && call->avatarViewModel().config && !call->avatarViewModel().config->character(id)) {
+    co_return Error("companion", "the companion " + id + " did not load");
+  }
+  if (!shownInTime) co_return Error("companion", "the companions grid did not show");
+  if (!co_await tapWhenShown(run, ui::byId("companion-" + id), 5s)) {
+    co_return Error("companion", "the companions grid shows no tile for " + id);
+  }
+  co_return Result<void>();
+}
+
+runtime::Task<Result<CompanionCallRecord>> holdCompanionCall(AppRun& run, CompanionCallOptions options) {
+  const std::string id = options.companionId;
+  Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kCaller);
+  if (!signedIn) co_return signedIn.error();
+  if (signedIn->rejected) co_return Error("companion_call", "the server rejected the new session");
+  if (auto called = co_await callFromTheGrid(run, id); !called) co_return called.error();
+  root::AppCompanionCalls& calls = *run.app->companionCalls();
+  auto loaded = [&] {
+    answerAppPrompts(run);
+    return calls.engine() && calls.engine()->characterSceneIdActive().has_value() && calls.voice();
+  };
+  if (!co_await run.waitUntil(loaded, 30s)) co_return Error("companion_call", "the companion " + id + " did not load");
+  voice::VoiceManager& voice = *calls.voice();
+  int replies = 0;
+  runtime::CancellableSet subscriptions;
+  voice.playbackDone.sink([&](bool done) {
+    if (done) ++replies;
+  }).store(subscriptions);
+  if (!co_await run.waitUntil([&] { return voice.isConnected.value(); }, 30s)) {
+    co_return Error("companion_call", "the call did not connect");
+  }
+  // The opening line plays first.
+  (void)co_await run.waitUntil([&] { return replies > 0 && voice.playbackDone.value(); }, 20s);
+  const int opened = replies;
+  devbackend::RealtimeVoicePeer& peer = *run.localVoice;
+  bool handed = !options.replySpeech;
+  if (!options.userSpeech) {
+    // No voice: the person types a greeting, answered with the given speech.
+    if (!handed) peer.speakNextReply(*options.replySpeech);
+    handed = true;
+    // The call's screen does not show its input bar yet: without the
+    // field, the text goes the way the field's Send sends it.
+    if (auto typed = co_await typeIntoCall(run, "Hello"); !typed) voice.sendTextMessage("Hello");
+  }
+  const bool answered = co_await run.waitUntil(
+      [&] {
+        if (!handed && userSpeaking(peer)) {
+          peer.speakNextReply(*options.replySpeech);
+          handed = true;
+        }
+        return replies > opened && voice.playbackDone.value();
+      },
+      90s);
+  if (!answered) co_return Error("companion_call", "the companion did not answer");
+  (void)co_await run.waitUntil([] { return false; }, options.tail);
+
+  CompanionCallRecord record;
+  for (const auto& c : peer.connections()) {
+    for (const auto& t : c.transcripts) record.heard += (record.heard.empty() ? "" : " ") + t;
+    for (const auto& r : c.replies) record.reply += (record.reply.empty() ? "" : " ") + r;
+  }
+  record.conversationId = voice.conversationId;
+  if (options.callPicture) {
+    run.settle(1);
+    if (Result<void> drawn = drawWindows(run, *options.callPicture); !drawn) co_return drawn.error();
+  }
+
+  // The person captures the moment: the call ends and its share sheet
+  // shows. The Capture control lies under the top bar's window, which
+  // takes its touches: without it, the call switches as the control does.
+  tapOrDo(run, ui::byId("control.capture"), [&voice] { voice.switchToCaptureMode(); });
+  if (!co_await run.waitUntil([&] { return shownInApp(run, ui::byId("saveClipButton")) != nullptr; }, 30s)) {
+    co_return Error("companion_call", "the call's review did not open");
+  }
+  subscriptions.clear();
+  co_return record;
+}
+
+Result<void> runOnOwnLoop(std::function<runtime::Task<Result<void>>(runtime::MainLoop&)> body) {
+  ui::UiThread::bindToCurrentThread();
+  runtime::MainLoop loop;
+  std::optional<Result<void>> outcome;
+  runtime::spawnDetached(loop, runBody(&loop, std::move(body), &outcome));
+  loop.run();
+  if (!outcome) return Error("companion_call", "the call's loop stopped early");
+  return *outcome;
+}
+
+}  // namespace zorb::tools

@@ -1,0 +1,103 @@
+// A companion call held in the assembled app as a person holds one, for the
+// program's clip and companion-screen jobs: the app (against the
+// development backend the run starts, with its realtime voice peer) in a
+// fresh home below the program's temporary folder, whose microphone hears
+// the user's voice after a lead of silence long enough for the companion's
+// opening line. The person signs in with Google, opens the top bar's
+// Companions tab, taps the companion's tile, lets the opening line play,
+// then speaks (or, without a voice, types a greeting) and hears the answer:
+// the peer's scripted reply or the given reply speech, which the peer is
+// handed once the user has begun to speak. After a quiet tail the person
+// captures the moment: the call ends and its clip share sheet shows.
+//
+// Also the steps the companion job shares: calling from the grid and typing
+// into the call.
+//
+// Runs on the app's main loop. Diagnostic lines go to standard error.
+//
+//   auto call = startCompanionCallApp(loop, {.userSpeech = samples});
+//   auto record = co_await holdCompanionCall(*(*call)->run, options);
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/result.h"
+#include "platform/runtime/task.h"
+#include "platform/ui/testing/window_driver.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/zorb/app_run.h"
+
+namespace zorb::tools {
+
+struct CompanionCallOptions {
+  std::string companionId = "mirel";
+  // Mono samples at 24 kHz: what the user says (none: the microphone is silent).
+  std::optional<std::vector<float>> userSpeech;
+  // What the companion answers (mono at 24 kHz); none: the peer's scripted reply.
+  std::optional<std::vector<float>> replySpeech;
+  // Quiet kept after the reply has played, before the capture.
+  std::chrono::milliseconds tail{4000};
+  // The call's screen drawn here just before the capture.
+  std::optional<std::string> callPicture;
+};
+
+// What the call did, as the development backend's voice peer saw it.
+struct CompanionCallRecord {
+  std::string heard;  // the user's words as the peer recognised them
+  std::string reply;  // the reply's text
+  std::optional<std::string> conversationId;
+};
+
+struct CompanionCallApp {
+  std::unique_ptr<foundation::AppHome> home;
+  std::unique_ptr<foundation::UserDefaults> defaults;
+  std::unique_ptr<ui::FreeTypeTextMeasurer> fonts;
+  std::unique_ptr<AppRun> run;
+  ~CompanionCallApp();
+};
+
+// Starts the app in a fresh home in `look`, its microphone hearing the
+// options' user speech after the lead; fails when the home, the fonts or
+// the app cannot be made.
+Result<std::unique_ptr<CompanionCallApp>> startCompanionCallApp(runtime::MainLoop& loop,
+                                                                const CompanionCallOptions& options,
+                                                                ScreenLook look = {});
+
+// Holds the call on the launched app up to its share sheet; fails with a
+// clear error when the companion does not load, nobody answers or the
+// review does not open.
+runtime::Task<Result<CompanionCallRecord>> holdCompanionCall(AppRun& run, CompanionCallOptions options);
+
+// Opens the Companions tab and taps the companion's tile, which calls it;
+// fails when the grid shows no such companion.
+runtime::Task<Result<void>> callFromTheGrid(AppRun& run, std::string id);
+
+// Taps the call's text field, types `text` and taps its Send button; fails
+// when the field does not show.
+runtime::Task<Result<void>> typeIntoCall(AppRun& run, std::string text);
+
+// The first view matching `query` a person can see and touch, in any shown
+// window from the top; null when none.
+ui::View* shownInApp(AppRun& run, const ui::ViewQuery& query);
+
+// Taps what `query` finds when a person can touch it now; else, or when
+// `done` says the tap did not do the control's work (said on standard
+// error), runs `instead` (what the control does): the call's Capture
+// control and the export sheet's close button lie under the top bar's
+// window, which takes their touches, and a switch of the share sheet
+// tapped just after its export sheet closed may miss the tap.
+void tapOrDo(AppRun& run, const ui::ViewQuery& query, const std::function<void()>& instead,
+             const std::function<bool()>& done = {});
+
+// Runs `body` on a main loop of its own until it ends, and answers its result.
+Result<void> runOnOwnLoop(std::function<runtime::Task<Result<void>>(runtime::MainLoop&)> body);
+
+}  // namespace zorb::tools
