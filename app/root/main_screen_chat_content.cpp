@@ -13,6 +13,7 @@
 #include "platform/foundation/json_text.h"
 #include "app/root/voice_mode.h"
 #include "app/root/chat_screen.h"
+#include "app/root/attachment_sources.h"
 #include "app/root/companions_page.h"
 #include "app/root/image_engine.h"
 #include "app/chat/model_selection.h"
@@ -127,7 +128,10 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     };
     p.mic = chatParts->mic;
     auto content = makeChatScreenContent(std::move(p));
-    return chatParts->voice->wrap(content, &chatParts->toolbarModel->toolbarVoiceChatInputSize);
+    auto screen = chatParts->voice->wrap(content, &chatParts->toolbarModel->toolbarVoiceChatInputSize);
+    // The add menu's pickers open over the chat screen.
+    if (chatParts->attachmentSources) chatParts->attachmentSources->presentOver(screen);
+    return screen;
   };
 }
 

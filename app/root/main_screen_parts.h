@@ -21,6 +21,7 @@
 #include "app/root/main_screen.h"
 
 namespace zorb::chat {
+class AssetsManager;
 class ChatViewModel;
 class ConversationsManager;
 struct ModelSelection;
@@ -39,14 +40,17 @@ class UserManager;
 
 namespace zorb::root {
 
+class AppAttachmentSources;
 class AppCompanionCalls;
 class AppVoiceMode;
 
 // The chat view model's host in the app program: its log lines and events
-// go where the app's own go.
+// go where the app's own go; a send's attachments are the app's attachment
+// store's (`assets`, held weakly).
 class AppChatHost final : public chat::ChatViewModelHost {
  public:
-  explicit AppChatHost(AppMainScreenParts parts) : parts_(std::move(parts)) {}
+  AppChatHost(AppMainScreenParts parts, std::weak_ptr<chat::AssetsManager> assets)
+      : parts_(std::move(parts)), assets_(std::move(assets)) {}
   void log(std::string_view line, telemetry::LogLevel level) override {
     if (parts_.log) parts_.log(line, level);
   }
@@ -55,13 +59,27 @@ class AppChatHost final : public chat::ChatViewModelHost {
   }
   bool checkGate(const std::string& gate) override { return parts_.checkGate && parts_.checkGate(gate); }
   std::optional<foundation::Json> parameter(const std::string&, const std::string&) override;
+  runtime::Task<Result<std::vector<std::string>>> fileAttachmentIDs(
+      std::vector<models::MessageAttachment> attachments) override;
+  std::optional<chat::AttachmentAsset> assetWithRemoteID(const std::string& fileID) override;
+  void addAttachments(const std::vector<models::MessageAttachment>& attachments) override;
+  void cancelLocalLoadingTasks() override;
 
  private:
   AppMainScreenParts parts_;
+  std::weak_ptr<chat::AssetsManager> assets_;
 };
 
 // What the main screen keeps alive beside its view model.
 struct ChatParts {
+  // Gives up the attachment store's process-wide place when it holds it.
+  ~ChatParts();
+
+  // The app's attachment store (the composer's chips and uploads, the sent
+  // messages' attachments), and the composer's attachment sources over the
+  // toolbar model: the add menu's rows and the document picker.
+  std::shared_ptr<chat::AssetsManager> assets;
+  std::shared_ptr<AppAttachmentSources> attachmentSources;
   std::unique_ptr<AppChatHost> host;
   std::shared_ptr<chat::ChatViewModel> chat;
   // The chat's composer and toolbar model, which the toolbar draws.

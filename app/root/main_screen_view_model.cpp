@@ -3,8 +3,10 @@
 #include "api/backend/streams/response_conversion.h"
 #include "api/backend/zorb_backend.h"
 #include "app/cards/card_parsers.h"
+#include "app/chat/assets_manager.h"
 #include "app/chat/chat_view_model.h"
 #include "app/imagegen/engine/image_generation_manager.h"
+#include "app/input/assets_manager_attachment_store.h"
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/markdown/content/markdown_content_services.h"
@@ -12,7 +14,9 @@
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/view_model.h"
+#include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
+#include "app/root/attachment_sources.h"
 #include "app/root/card_kinds.h"
 #include "app/root/companion_calls.h"
 #include "app/root/dictation.h"
@@ -21,6 +25,47 @@
 namespace zorb::root {
 
 std::optional<foundation::Json> AppChatHost::parameter(const std::string&, const std::string&) { return std::nullopt; }
+
+runtime::Task<Result<std::vector<std::string>>> AppChatHost::fileAttachmentIDs(
+    std::vector<models::MessageAttachment> attachments) {
+  auto store = assets_.lock();
+  if (!store) co_return co_await ChatViewModelHost::fileAttachmentIDs(std::move(attachments));
+  co_return co_await store->getFileAttachmentIDs(std::move(attachments));
+}
+
+std::optional<chat::AttachmentAsset> AppChatHost::assetWithRemoteID(const std::string& fileID) {
+  auto store = assets_.lock();
+  if (!store) return std::nullopt;
+  for (const models::Asset& asset : store->assets.value()) {
+    if (asset.remoteID != fileID) continue;
+    chat::AttachmentAsset found{.remoteKey = asset.remoteKey};
+    if (asset.dimensions) found.dimensions = std::pair(asset.dimensions->width, asset.dimensions->height);
+    return found;
+  }
+  return std::nullopt;
+}
+
+void AppChatHost::addAttachments(const std::vector<models::MessageAttachment>& attachments) {
+  if (auto store = assets_.lock()) input::AssetsManagerAttachmentStore(store).addAttachments(attachments);
+}
+
+void AppChatHost::cancelLocalLoadingTasks() {
+  if (auto store = assets_.lock()) store->cancelLoadingTasks();
+}
+
+ChatParts::~ChatParts() {
+  if (assets && chat::AssetsManager::shared() == assets) chat::AssetsManager::clearShared();
+}
+
+namespace {
+
+// The parameter store "composition" of the flag client: the uploads' size
+// limit and the document picker's types.
+featureflags::ParameterStore compositionParameters(const featureflags::FeatureFlagClient* flags) {
+  return flags ? flags->getParameterStore("composition") : featureflags::ParameterStore("composition");
+}
+
+}  // namespace
 
 std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenParts& parts,
                                                            const std::shared_ptr<ChatParts>& chatParts,
@@ -45,8 +90,29 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   services.companionSystemPrompt = companionCalls->systemPromptHook();
   auto store = chat::ConversationsManager::create(
       loop, [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); }, services);
-  chatParts->host = std::make_unique<AppChatHost>(parts);
-  chatParts->composer = input::CompositionManager::create({.clock = loop.clock(), .assets = nullptr});
+  // The app's one attachment store: what the composer attaches is loaded
+  // and uploaded at once, and a send waits for its file ids.
+  const featureflags::FeatureFlagClient* flags = parts.flags;
+  chatParts->assets = chat::AssetsManager::create(
+      {.loop = &loop,
+       // The session held weakly: the store may outlive the app's teardown.
+       .backend = [weak = std::weak_ptr<session::ZorbModel>(session)]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
+         auto s = weak.lock();
+         return s ? s->backend() : nullptr;
+       },
+       .log = parts.log,
+       .logEvent = [event = parts.event](const std::string& name, const telemetry::AnalyticsProperties&) {
+         if (event) event(name, foundation::Json::object());
+       },
+       .parameterInt = [flags](const std::string& store, const std::string& key, std::int64_t fallback) {
+         return store == "composition" ? compositionParameters(flags).getInt(key, fallback) : fallback;
+       },
+       .presentErrorAlert = [alert = parts.presentAlert](const std::string& message) {
+         if (alert) alert("Error", message);
+       }});
+  chatParts->host = std::make_unique<AppChatHost>(parts, chatParts->assets);
+  chatParts->composer = input::CompositionManager::create(
+      {.clock = loop.clock(), .assets = std::make_shared<input::AssetsManagerAttachmentStore>(chatParts->assets)});
   // One user manager, one sidebars manager and one window model for the
   // chat and the main screen.
   auto users = parts.makeUserManager();
@@ -86,6 +152,21 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   auto main = shell::MainViewModel::create(std::move(d));
   chatParts->users = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>();
   chatParts->toolbarModel = makeToolbarModel(parts, session, users);
+  chatParts->attachmentSources = AppAttachmentSources::create(
+      {.toolbar = chatParts->toolbarModel,
+       .composer = chatParts->composer,
+       .logEvent = [event = parts.event](const std::string& name, bool) {
+         if (event) event(name, foundation::Json::object());
+       },
+       .log = parts.log,
+       .presentErrorAlert = [alert = parts.presentAlert](const std::string& message) {
+         if (alert) alert("Error", message);
+       },
+       .allowedTypeIdentifiers = [flags]() -> std::optional<std::vector<std::string>> {
+         const auto store = compositionParameters(flags);
+         if (!store.has("upload_allowed_type_identifiers")) return std::nullopt;
+         return store.getStringArray("upload_allowed_type_identifiers", {});
+       }});
   // The app's window model is process-wide: held without ownership.
   std::shared_ptr<chat::AppViewModel> appViewModel =
       parts.viewModel ? std::shared_ptr<chat::AppViewModel>(std::shared_ptr<void>(), parts.viewModel)

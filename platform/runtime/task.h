@@ -32,6 +32,10 @@
 // awaiting a braced temporary (`co_await Awaiter{...}`; name it first), and
 // using an awaited class-type value directly as a loop condition
 // (`while (co_await next())`; bind it: `while (auto v = co_await next())`).
+// Temporaries with a destructor inside an awaited expression (a lambda
+// converted to `std::function` for a coroutine's parameter, say) can be
+// destroyed twice; name them first, or take the callable as a template
+// parameter in a function that is not itself a coroutine.
 //
 // Threading: a task runs on one executor at a time; its handle may be used
 // from any thread.

@@ -7,7 +7,9 @@
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/startup/scene_delegate.h"
+#include "platform/foundation/url.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
+#include "platform/ui/views/document_picker_view_controller.h"
 #include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/text_input.h"
@@ -229,6 +231,27 @@ runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text) {
   run.hands->tap(*field);
   if (!run.hands->type(text)) co_return Error("chat", "the composer takes no text");
   if (!co_await tapWhenShown(run, ui::byId("sendButton:send"), 5s)) co_return Error("chat", "the composer's Send button does not show");
+  co_return Result<void>();
+}
+
+runtime::Task<Result<void>> attachFilesAsAPersonWould(AppRun& run, std::vector<std::filesystem::path> paths) {
+  if (!co_await tapWhenShown(run, ui::byId("addButton"), 10s)) co_return Error("chat", "the composer has no add button");
+  if (!co_await tapWhenShown(run, ui::byId("menuRow:Files"), 5s)) co_return Error("chat", "the add menu has no Files row");
+  // The system's picker, over whatever the app's windows present.
+  ui::DocumentPickerViewController* picker = nullptr;
+  auto shown = [&] {
+    for (ui::Window* window : run.app->windows().windows()) {
+      for (ui::ViewController* vc = window->rootViewController(); vc && !picker; vc = vc->presentedViewController()) {
+        picker = dynamic_cast<ui::DocumentPickerViewController*>(vc);
+      }
+    }
+    return picker != nullptr;
+  };
+  if (!co_await run.waitUntil(shown, 5s)) co_return Error("chat", "Files opened no document picker");
+  std::vector<std::string> urls;
+  for (const auto& path : paths) urls.push_back(foundation::Url::fileUrl(std::filesystem::absolute(path)).absoluteString());
+  if (!picker->pick(urls)) co_return Error("chat", "the document picker does not take these files");
+  run.settle(1);
   co_return Result<void>();
 }
 

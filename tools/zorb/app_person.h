@@ -10,7 +10,9 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
@@ -72,6 +74,12 @@ runtime::Task<Result<void>> signOutAsAPersonWould(AppRun& run);
 // Taps the button whose title is `title` (a label inside a button takes no
 // touch of its own), once one a person can reach shows within `limit`.
 runtime::Task<bool> tapButtonTitled(AppRun& run, std::string title, std::chrono::milliseconds limit);
+
+// Attaches the files at `paths` as a person does: taps the composer's add
+// button, the menu's "Files" row, and picks them in the document picker the
+// app shows; fails when the button, the row or the picker does not show, or
+// the picker refuses the files.
+runtime::Task<Result<void>> attachFilesAsAPersonWould(AppRun& run, std::vector<std::filesystem::path> paths);
 
 // Answers what the app asks on the way as a person in a hurry does: its
 // notification prompt with "Don't Allow", the birth-year sheet with

@@ -45,7 +45,7 @@ void AppRun::settle(double seconds) {
   for (ui::Window* window : app->windows().windows()) window->layoutIfNeeded();
 }
 
-runtime::Task<bool> AppRun::waitUntil(std::function<bool()> done, std::chrono::milliseconds limit) {
+runtime::Task<bool> AppRun::waitFor(std::function<bool()> done, std::chrono::milliseconds limit) {
   const auto start = std::chrono::steady_clock::now();
   while (!done()) {
     if (std::chrono::steady_clock::now() - start > limit) co_return false;

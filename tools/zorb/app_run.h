@@ -114,9 +114,19 @@ struct AppRun {
   void settle(double seconds);
   // Whether `done` came true within `limit` of real time, asked every
   // 20 ms while the main loop runs; with manual time the views' clock
-  // moves along.
-  runtime::Task<bool> waitUntil(std::function<bool()> done, std::chrono::milliseconds limit);
+  // moves along. Not a coroutine itself: the condition is turned into the
+  // waiting coroutine's own copy here, so a caller's `co_await
+  // run.waitUntil([&] {...}, limit)` holds only the lambda as a temporary
+  // (g++ 12 mishandles temporaries of class type with a destructor in an
+  // awaited expression).
+  template <class Done>
+  runtime::Task<bool> waitUntil(Done done, std::chrono::milliseconds limit) {
+    return waitFor(std::function<bool()>(std::move(done)), limit);
+  }
   bool manualTime = false;
+
+ private:
+  runtime::Task<bool> waitFor(std::function<bool()> done, std::chrono::milliseconds limit);
 };
 
 // Draws every shown window of the app's scene, back to front, as a person

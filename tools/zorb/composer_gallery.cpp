@@ -1,21 +1,13 @@
 #include "tools/zorb/composer_gallery.h"
 
-#include "app/input/add_menu.h"
-#include "app/input/attachment_chips.h"
-#include "app/chat/model_list_refresh.h"
 #include "app/input/toolbar/follow_ups_view.h"
-#include "app/input/toolbar/model_selector.h"
 #include "app/input/toolbar/presets_view.h"
 #include "app/input/toolbar/supplementary_view.h"
 #include "app/input/toolbar/typeaheads_view.h"
 #include "app/input/toolbar/toolbar_view_model.h"
-#include "app/input/toolbar_footer_view.h"
 #include "app/input/toolbar_input_view.h"
-#include "app/ui/attachment_asset_store.h"
-#include "platform/foundation/json_document.h"
 #include "platform/foundation/json_text.h"
 #include "platform/runtime/clock.h"
-#include "platform/runtime/current_value_subject.h"
 #include "platform/ui/core/system_color.h"
 #include "tools/devbackend/toolbar_flag_values.h"
 #include "tools/zorb/gallery_records.h"
@@ -25,33 +17,6 @@ namespace zorb::tools {
 namespace {
 
 using namespace ui::nodes;
-using models::MessageAttachment;
-
-// A fixed asset list: the failures the chips show.
-class FixedAssets final : public appui::AttachmentAssetStore {
- public:
-  explicit FixedAssets(std::vector<models::Asset> assets) : list_(std::move(assets)) {}
-  runtime::Publisher<std::vector<models::Asset>> assets() const override { return list_; }
-  void addAttachments(const std::vector<MessageAttachment>&) override {}
-
- private:
-  runtime::CurrentValueSubject<std::vector<models::Asset>> list_;
-};
-
-models::Asset failed(const char* id, Error error) {
-  models::Asset a;
-  a.localID = id;
-  a.error = std::move(error);
-  return a;
-}
-
-MessageAttachment file(const char* id, const char* name) {
-  MessageAttachment a;
-  a.localID = id;
-  a.filename = name;
-  a.mimeType = models::FileMimeType(models::FileMimeType::Kind::pdf);
-  return a;
-}
 
 std::shared_ptr<input::CompositionManager> composer(std::shared_ptr<appui::AttachmentAssetStore> store) {
   static runtime::VirtualClock clock;
@@ -64,59 +29,6 @@ ui::Node atBottom(ui::Node content) {
 }
 
 }  // namespace
-
-ui::Node composerChipsScreen() {
-  auto store = std::make_shared<FixedAssets>(std::vector<models::Asset>{
-      failed("moderated", Error("backend", "Content has been moderated.")),
-      failed("storage", Error("backend", "Exceeded file upload limit.")),
-      failed("other", Error("photos", "The photo is no longer in the library."))});
-  auto c = composer(store);
-  MessageAttachment camera;
-  camera.localID = "camera";
-  camera.source = models::MessageAttachmentSource::templateTile(models::MessageAttachmentSource::TemplateKind::camera);
-  c->changeComposition([&](models::Composition& composition) {
-    composition.attachments = {file("moderated", "essay.pdf"), file("storage", "scan.pdf"),
-                               file("other", "holiday.pdf"), camera};
-    composition.properties.isEditing = true;
-  });
-  c->resizableTextFieldModel().currentText.send("Summarise these for me");
-  return atBottom(input::ToolbarInputView({.composer = c, .credentials = input::CredentialsKind::authed}));
-}
-
-ui::Node composerMenusScreen() {
-  auto toolbar = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
-  return atBottom(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12},
-                         {input::DisclaimerView([] {}, [] {}),
-                          input::AddMenu::content(false, toolbar, [] {}),
-                          input::ToolbarInputView({.composer = composer(nullptr),
-                                                   .credentials = input::CredentialsKind::authless,
-                                                   .gate = [](const std::string&) { return false; }}),
-                          input::ToolbarFooterView(input::CredentialsKind::authless, true)}));
-}
-
-ui::Node composerModelMenuScreen() {
-  auto user = std::make_shared<chat::UserManager>();
-  auto selection = std::make_shared<chat::ModelSelection>();
-  user->availableModels.send(developmentAvailableModels());
-  user->selectedModel = chat::resolveSelectedModel(*user, *selection, {.backendModelsGate = true});
-  auto toolbar = std::make_shared<input::ToolbarViewModel>(nullptr, nullptr);
-  input::ModelSelectorEnvironment env{.userManager = user,
-                                      .selection = selection,
-                                      .toolbar = toolbar,
-                                      .gate = [](const std::string& g) { return g == "ios_use_backend_models"; }};
-  auto menu = input::ModelSelectorMenuContent(env, 30, user->selectedModel.id)
-                  .padding(6)
-                  .frame(300, std::nullopt)
-                  .background(RoundedRectangle(24, true).fill(ui::Color::system(ui::SystemColor::secondarySystemBackground)))
-                  .shadow(ui::Color::black().withAlphaComponent(0.15), 16, 0, 4);
-  auto c = composer(nullptr);
-  c->resizableTextFieldModel().currentText.send("Plan a weekend in Lisbon");
-  // The menu opens above the model button, its leading edge on the bar's.
-  return atBottom(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8},
-                         {menu, input::ToolbarInputView({.composer = c,
-                                                         .credentials = input::CredentialsKind::authed,
-                                                         .modelTitle = user->selectedModel.modeTitle()})}));
-}
 
 ui::Node toolbarFollowUpsScreen() {
   const std::vector<models::FollowUpSuggestion> followUps =

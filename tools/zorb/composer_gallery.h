@@ -1,23 +1,19 @@
-// Input-bar states the render review draws without running the app: the
-// chips of a composition with every kind of upload failure, the add menu
-// over the bar, an anonymous user's bar with the terms line, and the
-// microphone sheet; the model menu open over the bar.
+// The toolbar's rows the render review draws as samples, over an input bar
+// of their own, until the toolbar's scene draws them from the app: the
+// follow-up rows, the preset row, the typeahead row and the supplementary
+// panel.
 //
 // Built on the UI thread.
 //
-//   GalleryScreen{"composer-chips", composerChipsScreen};
+//   GalleryScreen{"toolbar-presets-sample", toolbarPresetsScreen};
 #pragma once
 
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::tools {
 
-ui::Node composerChipsScreen();
-ui::Node composerMenusScreen();
-// The input bar with the model menu open over it, on the development list.
-ui::Node composerModelMenuScreen();
 // The follow-up rows above the bar: with the steering chip, chips alone,
-// the steering chip alone.
+// the steering chip alone (three rows at once, which the app never shows).
 ui::Node toolbarFollowUpsScreen();
 // The preset row of an empty chat over the bar, with the companion tile.
 ui::Node toolbarPresetsScreen();
