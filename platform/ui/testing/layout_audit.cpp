@@ -201,12 +201,11 @@ class Audit {
     const Size size = label.bounds().size;
     // Drawn centred vertically, as the renderer draws labels.
     const double top = std::max(0.0, (size.height - layout.size.height) / 2);
-    DrawnText drawn = drawnText(label, place, order, text, layout, {0, top});
+    const std::vector<Rect> lines = shownLines(layout);
+    DrawnText drawn = drawnText(label, place, order, text, lines, {0, top});
     const bool declared = label.numberOfLines() > 0 && isTruncating(label.lineBreakMode());
     bool wide = false;
-    for (const TextLine& line : layout.lines) {
-      wide = wide || line.usedRect.minX() < -kSlack || line.usedRect.maxX() > size.width + kSlack;
-    }
+    for (const Rect& line : lines) wide = wide || line.minX() < -kSlack || line.maxX() > size.width + kSlack;
     if ((layout.truncated && !declared) || wide) {
       report(LayoutFindingKind::textCut, label, place, text, drawn.extent, drawnInRoot(label, {{0, 0}, size}));
     }
@@ -217,20 +216,45 @@ class Audit {
     const std::string text = view.text();
     if (text.empty()) return;
     const TextLayout& layout = view.textLayout();
-    DrawnText drawn = drawnText(view, place, order, text, layout, view.textContainerOrigin());
+    const std::vector<Rect> lines = shownLines(layout);
+    DrawnText drawn = drawnText(view, place, order, text, lines, view.textContainerOrigin());
     const Size size = view.bounds().size;
-    if (layout.truncated || view.textContainerOrigin().y + layout.size.height > size.height + kSlack) {
+    double bottom = 0;
+    for (const Rect& line : lines) bottom = std::max(bottom, line.maxY());
+    if (layout.truncated || view.textContainerOrigin().y + bottom > size.height + kSlack) {
       report(LayoutFindingKind::textCut, view, place, text, drawn.extent, drawnInRoot(view, {{0, 0}, size}));
     }
     placeText(view, place, drawn);
   }
 
-  DrawnText drawnText(const View& v, const Place& place, std::size_t order, const std::string& text,
-                      const TextLayout& layout, Point origin) const {
-    DrawnText drawn{order, identifier(v, text), place.path, text, {}, Rect::null()};
+  // The lines' parts that draw something: runs in a colour that shows (text
+  // still fading in is drawn clear), in the container's coordinates.
+  static std::vector<Rect> shownLines(const TextLayout& layout) {
+    std::vector<Rect> shown;
     for (const TextLine& line : layout.lines) {
       if (line.usedRect.width() <= 0) continue;  // an empty line draws nothing
-      const Rect r = drawnInRoot(v, line.usedRect.offsetBy(origin.x, origin.y));
+      double left = std::numeric_limits<double>::infinity(), right = -left;
+      for (const GlyphRun& run : line.runs) {
+        const auto& color = run.attributes.foregroundColor;
+        if (run.width <= 0 || (color && color->alpha() < kInvisibleAlpha)) continue;
+        left = std::min(left, run.origin.x);
+        right = std::max(right, run.origin.x + run.width);
+      }
+      if (line.runs.empty()) left = line.usedRect.minX(), right = line.usedRect.maxX();
+      // Runs hold the line's trailing spaces, which draw nothing.
+      left = std::max(left, line.usedRect.minX());
+      right = std::min(right, line.usedRect.maxX());
+      if (right <= left) continue;
+      shown.push_back({left, line.usedRect.minY(), right - left, line.usedRect.height()});
+    }
+    return shown;
+  }
+
+  DrawnText drawnText(const View& v, const Place& place, std::size_t order, const std::string& text,
+                      const std::vector<Rect>& lines, Point origin) const {
+    DrawnText drawn{order, identifier(v, text), place.path, text, {}, Rect::null()};
+    for (const Rect& line : lines) {
+      const Rect r = drawnInRoot(v, line.offsetBy(origin.x, origin.y));
       drawn.lines.push_back(r);
       drawn.extent = drawn.extent.unionWith(r);
     }

@@ -4,6 +4,7 @@
 
 #include "platform/ui/core/image.h"
 #include "platform/ui/declarative/node_view.h"
+#include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/scroll_view.h"
@@ -64,6 +65,25 @@ TEST(LayoutAuditTest, TextCutByItsFrameIsAFindingUnlessTheViewDeclaresTruncation
       EXPECT_EQ(findings[0].path, "View/Label[0]");
       EXPECT_EQ(findings[0].limit, c.frame);
     }
+  }
+}
+
+TEST(LayoutAuditTest, TextStillFadingInIsNotDrawnSoNotCut) {
+  // A text view one line high whose text has a second line: cut, unless
+  // that line is still clear, fading in as the reply streams.
+  for (bool fading : {false, true}) {
+    auto root = makeRoot();
+    auto view = std::make_shared<AttributedTextView>(Rect{0, 0, 200, 40});
+    view->textContainerInset = {};
+    AttributedString text("Shown\nFading in");
+    TextAttributes clear;
+    clear.foregroundColor = Color::black().withAlphaComponent(fading ? 0 : 1);
+    text.fillAttributes(clear, {6, text.length() - 6});
+    view->setAttributedText(text);
+    view->setFrame({0, 0, 200, view->textLayout().lines.front().rect.height()});
+    root->addSubview(view);
+    EXPECT_EQ(kinds(layoutAudit(*root)), fading ? std::vector<std::string>{} : std::vector<std::string>{"text-cut"})
+        << (fading ? "fading" : "shown");
   }
 }
 
