@@ -25,6 +25,7 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
+#include "tools/devbackend/dev_backend.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/terminal_text.h"
 
@@ -246,9 +247,16 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   }
 
   // Reports once the app has been quiet for a while (or after the limit).
-  job->timer = loop.scheduleTimer(std::chrono::milliseconds(100), true, [job] {
+  job->timer = loop.scheduleTimer(std::chrono::milliseconds(100), true, [job, calls = std::size_t(0)]() mutable {
     // The screen's frames: layout as the platform's display refresh does.
     job->app().window().layoutIfNeeded();
+    // A call the app makes to the development backend is activity too (a
+    // link opened at start-up signs in first, which prints nothing).
+    if (job->run->localBackend) {
+      const std::size_t now = job->run->localBackend->receivedPaths().size();
+      if (now != calls) job->activity();
+      calls = now;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (job->options.keepRunning ? interrupted.load()
                                  : !job->intentRunning && (now - job->lastActivity >= kQuiet || now - job->started >= kLimit)) {
