@@ -59,6 +59,7 @@ class AppDictationRecognizer final : public input::DictationRecognizer {
     controller_->startDictation(existingText);
   }
   void finishDictation() override { controller_->finishDictation(); }
+  std::optional<std::uint64_t> capturePosition() const { return controller_->capturePosition(); }
 
  private:
   AppDictationParts parts_;
@@ -71,7 +72,7 @@ class AppDictationRecognizer final : public input::DictationRecognizer {
 
 }  // namespace
 
-std::shared_ptr<input::SpeechButtonModel> makeAppDictation(AppDictationParts parts) {
+AppDictation makeAppDictation(AppDictationParts parts) {
   if (!parts.loop || !parts.composer) {
     std::fprintf(stderr, "zorb: the composer's dictation was made without its loop or composer\n");
     std::abort();
@@ -83,12 +84,18 @@ std::shared_ptr<input::SpeechButtonModel> makeAppDictation(AppDictationParts par
   auto composer = parts.composer;
   auto gate = parts.checkGate;
   auto voicePresented = parts.voicePresented;
-  return input::SpeechButtonModel::create({.loop = loop,
-                                           .recognizer = std::make_shared<AppDictationRecognizer>(std::move(parts)),
-                                           .permissions = std::move(permissions),
-                                           .compositionManager = std::move(composer),
-                                           .voicePresented = std::move(voicePresented),
-                                           .gate = std::move(gate)});
+  auto recognizer = std::make_shared<AppDictationRecognizer>(std::move(parts));
+  std::weak_ptr<AppDictationRecognizer> weak = recognizer;
+  return {.button = input::SpeechButtonModel::create({.loop = loop,
+                                                      .recognizer = std::move(recognizer),
+                                                      .permissions = std::move(permissions),
+                                                      .compositionManager = std::move(composer),
+                                                      .voicePresented = std::move(voicePresented),
+                                                      .gate = std::move(gate)}),
+          .capturePosition = [weak]() -> std::optional<std::uint64_t> {
+            auto recognizer = weak.lock();
+            return recognizer ? recognizer->capturePosition() : std::nullopt;
+          }};
 }
 
 }  // namespace zorb::root

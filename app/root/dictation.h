@@ -9,10 +9,11 @@
 //
 // Lives on the main loop; the model holds what it was made with.
 //
-//   chatParts->mic = makeAppDictation({.loop = &loop, .composer = composer, ...});
-//   ToolbarInputView({... .mic = chatParts->mic, .enableDictation = true});
+//   AppDictation dictation = makeAppDictation({.loop = &loop, .composer = composer, ...});
+//   ToolbarInputView({... .mic = dictation.button, .enableDictation = true});
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -43,8 +44,17 @@ struct AppDictationParts {
   std::optional<runtime::Publisher<bool>> voicePresented;
 };
 
-// The microphone button's model; a missing loop or composer stops the
-// program with a clear message.
-std::shared_ptr<input::SpeechButtonModel> makeAppDictation(AppDictationParts parts);
+struct AppDictation {
+  // The microphone button's model.
+  std::shared_ptr<input::SpeechButtonModel> button;
+  // How far the running dictation's microphone is into what it hears, in
+  // frames at the microphone's rate, everything before it handed to the
+  // recognizer; none while no dictation captures. Main loop.
+  std::function<std::optional<std::uint64_t>()> capturePosition;
+};
+
+// The microphone button's model and its capture; a missing loop or
+// composer stops the program with a clear message.
+AppDictation makeAppDictation(AppDictationParts parts);
 
 }  // namespace zorb::root

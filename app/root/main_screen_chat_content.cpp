@@ -126,7 +126,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.event = [event = parts.event](const std::string& name) {
       if (event) event(name, foundation::Json::object());
     };
-    p.mic = chatParts->mic;
+    p.mic = chatParts->dictation.button;
     auto content = makeChatScreenContent(std::move(p));
     auto screen = chatParts->voice->wrap(content, &chatParts->toolbarModel->toolbarVoiceChatInputSize);
     // The add menu's pickers open over the chat screen.

@@ -18,6 +18,7 @@
 #include "app/conversation/standins/main_view_model.h"
 #include "app/conversation/standins/toolbar_sizes.h"
 #include "platform/runtime/cancellable.h"
+#include "app/root/dictation.h"
 #include "app/root/main_screen.h"
 
 namespace zorb::chat {
@@ -93,8 +94,8 @@ struct ChatParts {
   runtime::CancellableSet mirrored;
   // Voice mode: its session and its layer over the chat.
   std::shared_ptr<AppVoiceMode> voice;
-  // The composer's microphone button.
-  std::shared_ptr<input::SpeechButtonModel> mic;
+  // The composer's microphone button and its capture.
+  AppDictation dictation;
   // The companion calls, for the companions page.
   std::shared_ptr<AppCompanionCalls> companionCalls;
   // The model picker's stored choice and lists, kept in step with the

@@ -209,16 +209,16 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   // Voice mode draws and drives the app's one voice session, the one the
   // main view model starts and closes.
   chatParts->voice = makeVoiceMode(parts, session, main, store, companionCalls);
-  chatParts->mic = makeAppDictation({.loop = parts.loop,
-                                     .composer = chatParts->composer,
-                                     .audio = parts.audio,
-                                     .caches = parts.caches,
-                                     .checkGate = parts.checkGate,
-                                     .log = parts.log,
-                                     .event = [event = parts.event](const std::string& name) {
-                                       if (event) event(name, foundation::Json::object());
-                                     },
-                                     .voicePresented = runtime::Publisher<bool>(main->isVoicePresented)});
+  chatParts->dictation = makeAppDictation({.loop = parts.loop,
+                                           .composer = chatParts->composer,
+                                           .audio = parts.audio,
+                                           .caches = parts.caches,
+                                           .checkGate = parts.checkGate,
+                                           .log = parts.log,
+                                           .event = [event = parts.event](const std::string& name) {
+                                             if (event) event(name, foundation::Json::object());
+                                           },
+                                           .voicePresented = runtime::Publisher<bool>(main->isVoicePresented)});
   return main;
 }
 

@@ -337,7 +337,14 @@ shell::UserManager* ZorbApp::userManager() const {
   return chat ? parts_->main->userManager().get() : nullptr;
 }
 
-input::SpeechButtonModel* ZorbApp::microphone() const { return parts_->chat ? parts_->chat->mic.get() : nullptr; }
+input::SpeechButtonModel* ZorbApp::microphone() const {
+  return parts_->chat ? parts_->chat->dictation.button.get() : nullptr;
+}
+
+std::optional<std::uint64_t> ZorbApp::dictationCapturePosition() const {
+  if (!parts_->chat || !parts_->chat->dictation.capturePosition) return std::nullopt;
+  return parts_->chat->dictation.capturePosition();
+}
 
 AppVoiceMode* ZorbApp::voiceMode() const { return parts_->chat ? parts_->chat->voice.get() : nullptr; }
 AppCompanionCalls* ZorbApp::companionCalls() const { return parts_->chat ? parts_->chat->companionCalls.get() : nullptr; }

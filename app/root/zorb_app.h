@@ -23,6 +23,7 @@
 //   ui::Window& window = (*app)->window();
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -226,6 +227,12 @@ class ZorbApp {
   input::ToolbarViewModel* toolbar() const;
   // The composer's microphone button; null until the chat is made.
   input::SpeechButtonModel* microphone() const;
+  // How far the running dictation's microphone is into what it hears, in
+  // frames at the microphone's rate, everything before it handed to the
+  // recognizer; none while no dictation captures. A program playing a
+  // sound file into the microphone knows by it when the file has been
+  // heard, however late the device runs.
+  std::optional<std::uint64_t> dictationCapturePosition() const;
   shell::UserManager* userManager() const;
   AppVoiceMode* voiceMode() const;
   // The main screen's conversation sidebar; null until the main screen has

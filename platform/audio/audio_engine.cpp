@@ -339,6 +339,13 @@ bool AudioInputNode::hasTap() const {
   return engine_.state_->tap.has_value();
 }
 
+std::uint64_t AudioInputNode::sourcePosition() const {
+  std::lock_guard lock(engine_.state_->mutex);
+  const auto& s = *engine_.state_;
+  const std::uint64_t gathering = s.tap ? s.tap->gathered.size() : 0;
+  return s.sourcePosition - std::min(gathering, s.sourcePosition);
+}
+
 void AudioInputNode::failVoiceProcessing(std::optional<Error> error) {
   std::lock_guard lock(engine_.state_->mutex);
   engine_.state_->voiceProcessingFailure = std::move(error);

@@ -23,6 +23,7 @@
 //   loop.advance(1s);   // onBuffer ran ten times
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +60,14 @@ class AudioInputNode {
   void installTap(int bus, std::uint32_t bufferSize, AudioFormat format, TapHandler handler);
   void removeTap(int bus);
   bool hasTap() const;
+  // How far the microphone is into its source, in frames at the device's
+  // rate: what it captured since the engine started, less what still
+  // gathers toward the tap's next buffer, so everything before it has
+  // reached the tap (or, without one, gone unheard). The device steps move
+  // it on the device loop's clock, which falls behind real time when the
+  // loop is late: whoever waits for a sound file to be heard waits for this
+  // to pass the file's length, not for the file's duration.
+  std::uint64_t sourcePosition() const;
 
   // Test hook: the next `setVoiceProcessingEnabled(true)` calls fail with it.
   void failVoiceProcessing(std::optional<Error> error);

@@ -140,15 +140,9 @@ Result<ZorbSpeechRecognizer::Prepared> ZorbSpeechRecognizer::prepareAudioEngine(
       log("Error setting up voice processing: " + enabled.error().describe(), telemetry::LogLevel::error);
     }
   }
-  prepared.engine->prepare();
-  if (auto started = prepared.engine->start(); !started) {
-    log("Failed to start audio engine: " + started.error().describe(), telemetry::LogLevel::error);
-    return toError(ZorbSpeechRecognizerError::failedToStartTheEngine);
-  }
-  if (!prepared.engine->isRunning()) {
-    log("Audio engine is not running", telemetry::LogLevel::error);
-    return toError(ZorbSpeechRecognizerError::audioEngineNotRunning);
-  }
+  // The tap goes in before the engine starts: the device steps run on the
+  // main loop as soon as it does, and what they capture before a tap is
+  // never heard.
   std::weak_ptr<std::atomic<bool>> alive = alive_;
   input.installTap(0, kTapBufferSize, inputFormat, [this, alive, inputFormat](const audio::SharedPcmBuffer& buffer) {
     auto token = alive.lock();
@@ -158,7 +152,22 @@ Result<ZorbSpeechRecognizer::Prepared> ZorbSpeechRecognizer::prepareAudioEngine(
       speechRecognizer_->input().send(Input::audioData(std::move(*bytes)));
     }
   });
+  prepared.engine->prepare();
+  if (auto started = prepared.engine->start(); !started) {
+    log("Failed to start audio engine: " + started.error().describe(), telemetry::LogLevel::error);
+    return toError(ZorbSpeechRecognizerError::failedToStartTheEngine);
+  }
+  if (!prepared.engine->isRunning()) {
+    log("Audio engine is not running", telemetry::LogLevel::error);
+    return toError(ZorbSpeechRecognizerError::audioEngineNotRunning);
+  }
   return prepared;
+}
+
+std::optional<std::uint64_t> ZorbSpeechRecognizer::capturePosition() const {
+  loop_.assertCurrent();
+  if (!audioEngine_) return std::nullopt;
+  return audioEngine_->inputNode().sourcePosition();
 }
 
 std::optional<std::string> ZorbSpeechRecognizer::convertToTargetFormat(const audio::PcmBuffer& buffer,

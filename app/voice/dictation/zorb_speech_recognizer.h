@@ -85,6 +85,11 @@ class ZorbSpeechRecognizer {
   std::optional<runtime::Clock::TimePoint> dictationStartTime() const { return dictationStartTime_; }
   const std::optional<AudioSessionSettings>& prevAudioSettings() const { return prevAudioSettings_; }
   bool hasAudioEngine() const { return audioEngine_ != nullptr; }
+  // How far the running dictation's microphone is into what it hears
+  // (audio::AudioInputNode::sourcePosition): everything before it has been
+  // handed to the recognizer. None until the dictation's engine is
+  // prepared, and once it stopped.
+  std::optional<std::uint64_t> capturePosition() const;
   ZorbSpeechRecognizerType& speechRecognizer() const { return *speechRecognizer_; }
   // "deepgram", "orda" or "apple"; the analytics property "type".
   std::string recognizerTypeName() const;

@@ -216,6 +216,41 @@ TEST_F(EngineFixture, AVoiceSpokenIntoTheCaptureJoinsTheSourceOnce) {
   EXPECT_EQ(heard[4800], 0.5f);
 }
 
+TEST_F(EngineFixture, SourcePositionCountsWhatTheTapHasReceivedOfTheFile) {
+  // A quarter second of sound file, heard through a tap of 0.1 s buffers:
+  // the position moves by whole buffers and passes the file's length only
+  // once the tap holds all of it.
+  VirtualAudioDevices devices;
+  devices.capture.kind = CaptureSource::Kind::samples;
+  std::vector<float> file(12000);
+  for (std::size_t i = 0; i < file.size(); ++i) file[i] = 0.1f + static_cast<float>(i) / 20000.0f;
+  devices.capture.samples = PcmBuffer::mono(48000, file);
+  AudioEngine engine(loop, devices);
+  EXPECT_EQ(engine.inputNode().sourcePosition(), 0u);
+  std::vector<float> heard;
+  engine.inputNode().installTap(0, 4800, engine.inputNode().outputFormat(0), [&](const SharedPcmBuffer& b) {
+    heard.insert(heard.end(), b->samples(0).begin(), b->samples(0).end());
+  });
+  ASSERT_TRUE(engine.start().ok());
+  static const struct {
+    std::chrono::milliseconds advance;
+    std::uint64_t position;
+  } steps[] = {{50ms, 0}, {50ms, 4800}, {50ms, 4800}, {100ms, 9600}, {50ms, 14400}, {200ms, 24000}};
+  for (const auto& step : steps) {
+    loop.advance(step.advance);
+    EXPECT_EQ(engine.inputNode().sourcePosition(), step.position) << "after " << step.advance.count() << " ms more";
+    EXPECT_EQ(heard.size(), engine.inputNode().sourcePosition());
+  }
+  ASSERT_GE(heard.size(), file.size());
+  EXPECT_TRUE(std::equal(file.begin(), file.end(), heard.begin())) << "the whole file, from its start";
+  EXPECT_EQ(std::count(heard.begin() + 12000, heard.end(), 0.0f), 12000) << "then silence";
+
+  // Without a tap, nothing gathers: the position is what was captured.
+  engine.inputNode().removeTap(0);
+  loop.advance(30ms);
+  EXPECT_EQ(engine.inputNode().sourcePosition(), 25440u);
+}
+
 TEST_F(PlayerFixture, OutputTapSeesTheMixAndNodesTakeAnotherFormat) {
   std::vector<SharedPcmBuffer> rendered;
   engine.outputNode().installTap(2400, [&](const SharedPcmBuffer& b) { rendered.push_back(b); });

@@ -95,8 +95,11 @@ TEST_F(DictationFixture, CapturedAudioReachesTheRecognizerInBothForms) {
   dictation->startDictation("Hello");
   EXPECT_EQ(recognizer->count<Input::Start>(), 1);
   EXPECT_EQ(session.category(), "soloAmbient");  // preparation has not run yet
+  EXPECT_EQ(dictation->capturePosition(), std::nullopt);
   loop.advance(1s);
   EXPECT_TRUE(dictation->hasAudioEngine());
+  // The microphone is as far into its source as the buffers handed on.
+  EXPECT_EQ(dictation->capturePosition(), std::optional<std::uint64_t>(5 * 8196));
   EXPECT_EQ(session.category(), "playAndRecord");
   EXPECT_EQ(session.mode(), "voiceChat");
   EXPECT_EQ(session.options(), 44u);
@@ -117,6 +120,7 @@ TEST_F(DictationFixture, CapturedAudioReachesTheRecognizerInBothForms) {
   dictation->finishDictation();
   EXPECT_EQ(recognizer->count<Input::Finish>(), 1);
   EXPECT_FALSE(dictation->hasAudioEngine());
+  EXPECT_EQ(dictation->capturePosition(), std::nullopt);
   loop.runUntilIdle();
   EXPECT_EQ(session.category(), "soloAmbient");
   EXPECT_EQ(session.options(), audio::AudioSession::kMixWithOthers);
