@@ -1,8 +1,10 @@
 #include "tools/zorb/dictate_job.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "app/input/composition_manager.h"
@@ -28,7 +30,9 @@ int failDictation(const std::string& what) {
 struct DictateJob {
   std::function<void(int)> done;
   std::unique_ptr<AppRun> run;
+  // The sound file's length, in time and in frames at the microphone's rate.
   std::chrono::milliseconds speech{0};
+  std::uint64_t frames = 0;
 };
 
 runtime::Task<int> dictate(std::shared_ptr<DictateJob> job) {
@@ -42,11 +46,21 @@ runtime::Task<int> dictate(std::shared_ptr<DictateJob> job) {
   const bool tapped = co_await tapWhenShown(run, ui::byId("micButton"), 10s);
   if (!mic || !tapped) co_return failDictation("the composer has no microphone (is pocketsphinx-en-us installed?)");
   if (!co_await run.waitUntil([mic] { return mic->isTranscribing(); }, 10s)) co_return failDictation("the dictation did not start");
-  // The microphone plays the file from the dictation's start: the person
-  // speaks it, then waits a second for the last words to settle, and taps
-  // the microphone again.
-  (void)co_await run.waitUntil([] { return false; }, job->speech + 1s);
-  if (!co_await tapWhenShown(run, ui::byId("micButton"), 5s)) co_return failDictation("the microphone button went away");
+  // The microphone plays the file from the dictation's start. The person
+  // lets it be heard to its end, however late the device runs behind the
+  // file's length in time (the limit only stops a microphone that never
+  // gets there), then taps the microphone again, which recognises what was
+  // heard and ends the dictation. A dictation that ended by itself (its
+  // longest duration) is not tapped again.
+  const std::uint64_t frames = job->frames;
+  auto heard = [&app, mic, frames] {
+    const std::optional<std::uint64_t> at = app.dictationCapturePosition();
+    return (at && *at >= frames) || !mic->isTranscribing();
+  };
+  if (!co_await run.waitUntil(heard, 2 * job->speech + 60s)) co_return failDictation("the microphone did not play the file");
+  if (mic->isTranscribing() && !co_await tapWhenShown(run, ui::byId("micButton"), 5s)) {
+    co_return failDictation("the microphone button went away");
+  }
   if (!co_await run.waitUntil([mic] { return !mic->isTranscribing(); }, 20s)) co_return failDictation("the dictation did not end");
   TerminalText(stdout).print(app.composer()->currentText() + "\n");
   co_return 0;
@@ -61,6 +75,7 @@ void startDictateJob(runtime::MainLoop& loop, const foundation::AppHome& home, f
   AppRunOptions runOptions{.fonts = options.fonts};
   if (auto loaded = runOptions.audio.captureFile(options.wavPath); !loaded) return job->done(failDictation(loaded.error().describe()));
   job->speech = std::chrono::milliseconds(static_cast<long>(runOptions.audio.capture.samples->durationSeconds() * 1000));
+  job->frames = runOptions.audio.capture.samples->frameLength();
   auto run = startAppRun(loop, home, defaults, std::move(runOptions));
   if (!run) return job->done(failDictation(run.error().describe()));
   job->run = std::move(*run);
