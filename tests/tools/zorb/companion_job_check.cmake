@@ -50,10 +50,15 @@ function(expect_in_order)
   endforeach()
 endfunction()
 
-# Every call: the opening line before the first turn, the bundled music
-# found, nothing of the scene after the stop.
-expect_in_order("companion: scene: [0-9]+\n" "companion: call started\n" "companion: said for the companion: [^\n]+\n"
-                "companion: reply: Hello! You said: [^\n]+\n" "companion: you: ")
+# Every call: the opening line once the scene loaded and the call
+# connected, before the first turn; the bundled music found; nothing of the
+# scene after the stop. The call screen loads the character while the voice
+# session connects, so the scene and "call started" come in either order:
+# the opening line waits for both.
+foreach(ready "companion: scene: [0-9]+\n" "companion: call started\n")
+  expect_in_order("${ready}" "companion: said for the companion: [^\n]+\n" "companion: reply: Hello! You said: [^\n]+\n"
+                  "companion: you: ")
+endforeach()
 expect_count("Could not find music.mp3 in bundle" 0)
 string(FIND "${err}" "companion: call stopped\n" stopped)
 if(stopped LESS 0)
