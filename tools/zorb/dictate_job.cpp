@@ -50,17 +50,16 @@ runtime::Task<int> dictate(std::shared_ptr<DictateJob> job) {
   // lets it be heard to its end, however late the device runs behind the
   // file's length in time (the limit only stops a microphone that never
   // gets there), then taps the microphone again, which recognises what was
-  // heard and ends the dictation. A dictation that ended by itself (its
-  // longest duration) is not tapped again.
+  // heard and ends the dictation. A dictation that ends first (an engine
+  // that failed, or its longest duration) did not hear the whole file.
   const std::uint64_t frames = job->frames;
   auto heard = [&app, mic, frames] {
     const std::optional<std::uint64_t> at = app.dictationCapturePosition();
     return (at && *at >= frames) || !mic->isTranscribing();
   };
   if (!co_await run.waitUntil(heard, 2 * job->speech + 60s)) co_return failDictation("the microphone did not play the file");
-  if (mic->isTranscribing() && !co_await tapWhenShown(run, ui::byId("micButton"), 5s)) {
-    co_return failDictation("the microphone button went away");
-  }
+  if (!mic->isTranscribing()) co_return failDictation("the dictation ended before the whole file was heard");
+  if (!co_await tapWhenShown(run, ui::byId("micButton"), 5s)) co_return failDictation("the microphone button went away");
   if (!co_await run.waitUntil([mic] { return !mic->isTranscribing(); }, 20s)) co_return failDictation("the dictation did not end");
   TerminalText(stdout).print(app.composer()->currentText() + "\n");
   co_return 0;
