@@ -20,10 +20,6 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(conversationLongScene());
     scenes.push_back(whatsNewScene());
     scenes.push_back(conversationScene());
-    // The composer's scene signs in with Google and sends attachments: an
-    // app started after it in the same process still crashes (the main
-    // screen's objects outlive their app), so it is placed where a gallery
-    // worker runs it alone.
     scenes.push_back(composerScene());
     scenes.push_back(rootScene());
     scenes.push_back(messagesScene());
