@@ -686,7 +686,7 @@ CommandForms::CommandForms() {
   c = &command("companion-clip", "A companion call in which the character speaks FILE, captured and exported.");
   c->needed = value(*c->app, "OUT", "", "The clip written (MP4).", "--companion-clip");
   value(*c->app, "--audio", "FILE", "What the character says (the backend's own reply by default).");
-  value(*c->app, "--png", "FILE", "Draws the call's screen just before the capture.", kPngPath);
+  value(*c->app, "--png", "FILE", "Draws the call's screen just before the capture.");
 
   c = &command("clip-share", "What the clip share sheet does: a review trimmed, captioned and saved.");
   c->needed = value(*c->app, "OUT", "", "The clip written (MP4).", "--clip-share");
@@ -897,15 +897,23 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
 }
 
 std::string usagePointer(std::span<const char* const> arguments) {
+  // The command as far as the parse got.
+  std::vector<const char*> words{"zorb"};
   for (const char* argument : arguments) {
     const std::string_view word = argument ? argument : "";
-    if (word == "--") break;
-    if (word.starts_with("-")) continue;
-    if (const CommandForm* form = commandForm(word)) {
-      const std::string name = std::string("zorb ") + form->name;
-      return "usage: " + name + (*form->form ? " " : "") + form->form + "; run '" + name + " --help' for more.";
-    }
-    break;
+    if (word == "--" || word == "--help" || word == "-h") break;
+    words.push_back(argument ? argument : "");
+  }
+  CommandForms forms;
+  try {
+    forms.app.parse(static_cast<int>(words.size()), words.data());
+  } catch (const CLI::ParseError&) {
+  }
+  for (const CommandForms::Command& command : forms.commands) {
+    if (!command.app->parsed()) continue;
+    const CommandForm* form = commandForm(command.app->get_name());
+    const std::string name = std::string("zorb ") + form->name;
+    return "usage: " + name + (*form->form ? " " : "") + form->form + "; run '" + name + " --help' for more.";
   }
   return "usage: zorb [COMMAND] [OPTIONS] [PROMPT]; run 'zorb --help' for more.";
 }
@@ -932,7 +940,10 @@ std::vector<std::string> nearestNames(std::string_view name, const std::vector<s
   std::vector<std::pair<std::size_t, std::size_t>> ranked;  // distance, index
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::size_t d = distance(name, names[i]);
-    if (d * 3 <= std::max(name.size(), names[i].size())) ranked.emplace_back(d, i);
+    // Near: within a quarter of the longer word, or the start of a name.
+    if (d * 4 <= std::max(name.size(), names[i].size()) || (!name.empty() && names[i].starts_with(name))) {
+      ranked.emplace_back(d, i);
+    }
   }
   std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> nearest;

@@ -166,7 +166,8 @@ std::string usagePointer(std::span<const char* const> arguments);
 
 // Up to `most` of `names` nearest to `name` by edit distance (insertions,
 // deletions, substitutions and swaps of neighbours), nearest first, ties in
-// the order of `names`; none further than about a third of the longer word.
+// the order of `names`: those within a quarter of the longer word, and those
+// that start with `name`.
 std::vector<std::string> nearestNames(std::string_view name, const std::vector<std::string>& names,
                                       std::size_t most = 3);
 
