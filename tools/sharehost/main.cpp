@@ -18,7 +18,7 @@
 // app finds it); --no-app-group shares without one. The
 // extension opens the app through the channel of the app running with that
 // home (platform/appchannel); when none runs, by running PROGRAM (default:
-// the zorb program) with "--open-url -" and the link on its standard input.
+// the zorb program) with "open --open-url -" and the link on its standard input.
 // The app prints what it routed. sharehost itself prints no shared content: the
 // extension's diagnostic lines go nowhere. Exit 0 when the request was
 // completed, 1 when it ended with an error or was left open, 2 for a bad
@@ -126,9 +126,10 @@ void openURL(void* self, const char* url, void (*done)(void*, int), void* token)
   posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
   std::string program = h->appProgram;
+  std::string command = "open";
   std::string flag = "--open-url";
   std::string dash = "-";
-  char* argv[] = {program.data(), flag.data(), dash.data(), nullptr};
+  char* argv[] = {program.data(), command.data(), flag.data(), dash.data(), nullptr};
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);

@@ -13,8 +13,8 @@
 // printing "widget: ...", "timeline: ..." and "drawn: FILE" lines.
 // --tap draws the widget and taps the point (in points): the link drawn
 // there, else the whole widget's link, opens the app through
-// "PROGRAM --open-url LINK"; a tap outside every link opens the app with
-// none ("PROGRAM --intent open"). --intent runs the extension's perform and
+// "PROGRAM open --open-url LINK"; a tap outside every link opens the app with
+// none ("PROGRAM open --intent open"). --intent runs the extension's perform and
 // opens the app when the intent says so. --activity draws each presentation
 // of the voice-mode activity from the content state of the running
 // "SpeechActivityAttributes" activity in the app group's "LiveActivities"
@@ -23,7 +23,7 @@
 // "mute", "deafen" or "close" pressed, and --tap on the lock-screen
 // presentation runs the extension's perform of the button's intent and
 // hands the intent to the app running with the home ($ZORB_HOME, ...)
-// through its channel. "PROGRAM --open-url" itself hands a link to the
+// through its channel. "PROGRAM open --open-url" itself hands a link to the
 // running app when there is one.
 #include <dlfcn.h>
 #include <spawn.h>
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
         // opens the app with none.
         std::printf("tap: no button\n");
         std::fflush(stdout);
-        return runApp(app, {"--intent", "open"});
+        return runApp(app, {"open", "--intent", "open"});
       }
       ZorbIntentClock clock{[](void*, double seconds, void (*resume)(void*, int), void* arg) {
                               std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
     }
     std::printf("intent: %s %s\n", intent->c_str(), completed ? "completed" : "pending");
     std::fflush(stdout);
-    return opensApp ? runApp(app, {"--intent", "open"}) : 0;
+    return opensApp ? runApp(app, {"open", "--intent", "open"}) : 0;
   }
 
   if (tap) {
@@ -312,7 +312,7 @@ int main(int argc, char** argv) {
     }
     std::printf("tap: %s\n", hit.empty() ? "no link" : hit.c_str());
     std::fflush(stdout);
-    return hit.empty() ? runApp(app, {"--intent", "open"}) : runApp(app, {"--open-url", hit});
+    return hit.empty() ? runApp(app, {"open", "--intent", "open"}) : runApp(app, {"open", "--open-url", hit});
   }
 
   std::error_code ec;
