@@ -30,6 +30,9 @@ const std::string kZorb = ZORB_PROGRAM;
 const std::string kDevBackend = ZORB_DEVBACKEND_PROGRAM;
 const std::string kWidgetHost = ZORB_WIDGETHOST_PROGRAM;
 const std::string kShareHost = ZORB_SHAREHOST_PROGRAM;
+// The programs the build runs to make the app's bundled files.
+const std::vector<std::string> kBundlePrograms = {ZORB_END_CARD_PROGRAM, ZORB_DEMO_CLIPS_PROGRAM,
+                                                  ZORB_COMPANION_RESOURCES_PROGRAM};
 
 struct Ran {
   int status = -1;  // -1 when killed
@@ -124,6 +127,11 @@ TEST_F(CommandFormsTest, EveryHelpAndVersionExitsZeroOnStandardOutput) {
       {kShareHost, {"--help"}, "Usage: sharehost [OPTIONS] MANIFEST"},
       {kShareHost, {"--version"}, "sharehost 0."},
   };
+  for (const std::string& program : kBundlePrograms) {
+    const std::string name = fs::path(program).filename().string();
+    cases.push_back({program, {"--help"}, "Usage: " + name + " [OPTIONS] "});
+    cases.push_back({program, {"--version"}, name + " 0."});
+  }
   for (const char* command : {"chat", "session", "sign-out", "sign-in", "sidebar", "report", "cards", "screens",
                               "gallery", "toolbar", "dictate", "voice", "imagine", "companion", "companion-clip",
                               "clip-share", "companion-screens", "open"}) {
@@ -164,6 +172,14 @@ TEST_F(CommandFormsTest, AUsageErrorIsTheErrorAndOneLinePointingAtHelp) {
       {kWidgetHost, {"--bogus"}, "widgethost: *", "run 'widgethost --help' for more."},
       {kShareHost, {}, "sharehost: MANIFEST is required", "run 'sharehost --help' for more."},
   };
+  // A program of the build given no folder writes nothing.
+  for (const std::string& program : kBundlePrograms) {
+    const std::string name = fs::path(program).filename().string();
+    Ran ran = run(program, {});
+    EXPECT_EQ(ran.status, 2) << name;
+    EXPECT_EQ(lines(ran.err).size(), 2u) << ran.err;
+    EXPECT_TRUE(ran.err.ends_with("run '" + name + " --help' for more.\n")) << ran.err;
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program + " " + (c.arguments.empty() ? "" : c.arguments[0]));
     Ran ran = run(c.program, c.arguments);
