@@ -69,8 +69,22 @@ int usage(const std::string& problem) {
 
 // Says on standard error what the program waits for on standard input, when
 // a person types it there.
-void sayWhatIsRead(const char* what) {
-  if (::isatty(STDIN_FILENO)) std::fprintf(stderr, "zorb: reading %s from standard input\n", what);
+void sayWhatIsRead(const char* what, const char* how) {
+  if (::isatty(STDIN_FILENO)) std::fprintf(stderr, "zorb: reading %s from standard input (%s)\n", what, how);
+}
+
+// Standard input to its end; none when it is longer than `limit`. A short
+// read is its end: on a terminal, Ctrl-D ends it once, and a read after it
+// would wait for more.
+std::optional<std::string> readStandardInput(std::size_t limit) {
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, stdin);
+    if (text.size() + got > limit) return std::nullopt;
+    text.append(buffer, got);
+    if (got < sizeof buffer) return text;
+  }
 }
 
 // The Google ID token, from the environment, else the first line of
@@ -78,7 +92,7 @@ void sayWhatIsRead(const char* what) {
 // machine can read it.
 std::optional<std::string> googleIdToken() {
   if (const char* token = std::getenv("ZORB_GOOGLE_ID_TOKEN"); token && *token) return std::string(token);
-  sayWhatIsRead("the Google ID token (one line; or set ZORB_GOOGLE_ID_TOKEN)");
+  sayWhatIsRead("the Google ID token", "one line; or set ZORB_GOOGLE_ID_TOKEN");
   std::string line;
   if (!std::getline(std::cin, line)) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -147,14 +161,11 @@ int main(int argc, char** argv) {
   }
   // "-" as the prompt reads it from standard input, to its end.
   if (line.prompt && *line.prompt == "-") {
-    sayWhatIsRead("the prompt (Ctrl-D to end)");
+    sayWhatIsRead("the prompt", "Ctrl-D to end");
     constexpr std::size_t kMaxPrompt = 1024 * 1024;
-    std::string prompt;
-    char buffer[65536];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) {
-      if (prompt.size() + got > kMaxPrompt) return usage("the prompt on standard input is longer than 1 MiB");
-      prompt.append(buffer, got);
-    }
+    std::optional<std::string> read = readStandardInput(kMaxPrompt);
+    if (!read) return usage("the prompt on standard input is longer than 1 MiB");
+    std::string prompt = std::move(*read);
     while (!prompt.empty() && (prompt.back() == '\n' || prompt.back() == '\r')) prompt.pop_back();
     if (prompt.empty()) return usage("standard input held no prompt");
     if (!zorb::foundation::isValidUtf8(prompt)) return usage("the prompt on standard input is not valid UTF-8");
@@ -200,14 +211,11 @@ int main(int argc, char** argv) {
   // "--open-url -" reads the link from standard input: a share hand-off
   // carries whole pictures, longer than one program argument may be.
   if (line.openURL && *line.openURL == "-") {
-    sayWhatIsRead("the link (Ctrl-D to end)");
+    sayWhatIsRead("the link", "Ctrl-D to end");
     constexpr std::size_t kMaxOpenedLink = 64 * 1024 * 1024;
-    std::string link;
-    char buffer[65536];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) {
-      if (link.size() + got > kMaxOpenedLink) return usage("the link on standard input is longer than 64 MiB");
-      link.append(buffer, got);
-    }
+    std::optional<std::string> read = readStandardInput(kMaxOpenedLink);
+    if (!read) return usage("the link on standard input is longer than 64 MiB");
+    std::string link = std::move(*read);
     while (!link.empty() && (link.back() == '\n' || link.back() == '\r')) link.pop_back();
     if (link.empty()) return usage("--open-url - read no link from standard input");
     line.openURL = std::move(link);

@@ -4,6 +4,8 @@
 // one line naming it.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -105,6 +107,48 @@ class CommandFormsTest : public ::testing::Test {
     ran.out = fileText(out);
     ran.err = fileText(err);
     return ran;
+  }
+
+
+  // Runs the program on a terminal (standard input, output and error), and
+  // types each of `typed` once the terminal shows what goes before it; all
+  // the terminal showed.
+  std::string runOnTerminal(const std::vector<std::string>& arguments,
+                            const std::vector<std::pair<std::string, std::string>>& typed) {
+    std::vector<std::string> words = {kZorb};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment = {"ZORB_HOME=" + (folder_ / "home").string(), "PATH=/usr/bin:/bin",
+                                            "TZ=UTC", "TERM=dumb"};
+    std::vector<char*> argv, envp;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    for (auto& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+    std::string shown;
+    std::size_t next = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (next < typed.size() && shown.find(typed[next].first) != std::string::npos) {
+        (void)!::write(terminal, typed[next].second.data(), typed[next].second.size());
+        ++next;
+      }
+      pollfd waiting{terminal, POLLIN, 0};
+      if (::poll(&waiting, 1, 200) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+      if (n <= 0) break;  // the program ended: the terminal reads EIO
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(terminal);
+    return shown;
   }
 
   fs::path folder_;
@@ -247,6 +291,17 @@ TEST_F(CommandFormsTest, APromptReadFromStandardInputIsSentAndStatusLinesStayOff
   Ran empty = run(kZorb, {"chat", "-"}, "\n");
   EXPECT_EQ(empty.status, 2);
   EXPECT_NE(empty.err.find("zorb: standard input held no prompt\n"), std::string::npos) << empty.err;
+}
+
+TEST_F(CommandFormsTest, WhatIsReadFromATerminalIsNamedWhileTheProgramWaitsForIt) {
+  const std::string prompt = runOnTerminal(
+      {"chat", "-"}, {{"zorb: reading the prompt from standard input (Ctrl-D to end)", "What is a fox?\n\x04"}});
+  EXPECT_NE(prompt.find("You said: What is a fox?"), std::string::npos) << prompt;
+  const std::string token = runOnTerminal(
+      {"session", "--sign-in-google"},
+      {{"zorb: reading the Google ID token from standard input (one line; or set ZORB_GOOGLE_ID_TOKEN)",
+        "ann@example.com\n"}});
+  EXPECT_NE(token.find("session: signed in with google"), std::string::npos) << token;
 }
 
 }  // namespace
