@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -481,8 +482,7 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
 
 namespace {
 
-// The program's commands, in the order --help lists them, with the form
-// their usage line shows.
+// The program's commands, with the form each one's usage line shows.
 struct CommandForm {
   const char* name;
   const char* form;
@@ -534,7 +534,8 @@ class CommandForms {
                "prints the reply.",
                "zorb"};
   std::map<const CLI::Option*, std::string> takesAs;
-  std::vector<Command> commands;
+  // A deque: each command stays where it was made.
+  std::deque<Command> commands;
   CLI::Option* version = nullptr;
   CLI::Option* list = nullptr;
 
@@ -815,6 +816,9 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   Parse parse;
   CommandLine& line = parse.line;
   if (chosen) line.command = chosen->app->get_name();
+  // "--help=..." and the like reach the parse.
+  help = help || forms.app.get_option("--help")->count() > 0 ||
+         (chosen && chosen->app->get_option("--help")->count() > 0);
   std::vector<std::string> extras = forms.app.remaining();
   if (chosen && line.command != "imagine") {
     for (std::string& extra : chosen->app->remaining()) extras.push_back(std::move(extra));
@@ -857,7 +861,9 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   std::map<const CLI::Option*, std::size_t> taken;
   auto takeAll = [&](const CLI::App& from) -> std::optional<Error> {
     for (const CLI::Option* option : from.parse_order()) {
-      const std::string& as = forms.takesAs.at(option);
+      const auto named = forms.takesAs.find(option);
+      if (named == forms.takesAs.end()) continue;  // --help and --version, answered above
+      const std::string& as = named->second;
       const CLI::results_t& results = option->results();
       const std::size_t index = taken[option]++;
       const std::string given = option->get_expected_min() > 0 && index < results.size() ? results[index] : "";
