@@ -119,19 +119,36 @@ bool mayEndBlock(std::string_view text, std::size_t at) {
   return line.find_first_not_of(std::string_view(marks, 3)) == std::string_view::npos;
 }
 
-// Whether the lines beginning at `at` and before it both begin with a
-// letter (or a character beyond ASCII), as the lines of a paragraph's prose
-// do: no block begins so, and the line at `at` goes on with a paragraph that
-// the line before it is in, unless it ends the paragraph in a way settle()
-// sees (or render() sees later: a setext underline, a table's delimiter
-// row).
-bool continuesProse(std::string_view text, std::size_t at) {
-  auto prose = [](char c) {
+// Whether the line beginning at `at` begins as prose does, in a way no
+// block begins: with a letter (or a character beyond ASCII), a bracket, a
+// parenthesis or a quote, digits not followed by "." or ")", or "*" or "_"
+// (once or twice) right before a letter.
+bool beginsAsProse(std::string_view text, std::size_t at) {
+  auto letter = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
   };
-  if (at < 2 || at >= text.size() || text[at - 1] != '\n' || text[at - 2] == '\n' || !prose(text[at])) return false;
+  if (at >= text.size()) return false;
+  const char c = text[at];
+  if (letter(c) || c == '[' || c == '(' || c == '"' || c == '\'') return true;
+  if (c >= '0' && c <= '9') {
+    const std::size_t end = text.find_first_not_of("0123456789", at);
+    return end != std::string_view::npos && text[end] != '.' && text[end] != ')' && text[end] != '\n';
+  }
+  if (c != '*' && c != '_') return false;
+  const std::size_t next = at + 1 < text.size() && text[at + 1] == c ? at + 2 : at + 1;
+  return next < text.size() && letter(text[next]);
+}
+
+// Whether the lines beginning at `at` and before it both begin as prose
+// (see beginsAsProse): the line at `at` goes on with a paragraph that the
+// line before it is in, unless it ends the paragraph in a way settle() sees
+// (or render() sees later: a setext underline, a table's delimiter row).
+bool continuesProse(std::string_view text, std::size_t at) {
+  if (at < 2 || at >= text.size() || text[at - 1] != '\n' || text[at - 2] == '\n' || !beginsAsProse(text, at)) {
+    return false;
+  }
   const std::size_t before = text.rfind('\n', at - 2);
-  return prose(text[before == std::string_view::npos ? 0 : before + 1]);
+  return beginsAsProse(text, before == std::string_view::npos ? 0 : before + 1);
 }
 
 bool isLineBreak(const markup::Markup& node) {
@@ -515,7 +532,7 @@ bool IncrementalRenderer::rollBack(const ReferenceLabels& labels) {
   return true;
 }
 
-void IncrementalRenderer::restore(std::vector<Mark>::iterator first) {
+void IncrementalRenderer::restore(std::deque<Mark>::iterator first) {
   for (auto it = first; it != head_.marks.end(); ++it) head_.used.subtract(it->used);
   Mark& mark = *first;
   head_.text.resize(mark.textSize);

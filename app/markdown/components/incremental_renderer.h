@@ -82,6 +82,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -169,7 +170,9 @@ class IncrementalRenderer {
     ReferenceLabels used;     // labels its pieces may use, counted by piece
     ReferenceLabels defined;  // labels its pieces surely define
     std::vector<DefiningPiece> definingPieces;  // in order
-    std::vector<Mark> marks;  // one for each piece, in order
+    // One for each piece, in order; added to without moving those before (a
+    // copy of the renderer adds to marks of its own, of just their size).
+    std::deque<Mark> marks;
   };
 
   enum class Settled { yes, no, headIsStale };
@@ -188,7 +191,7 @@ class IncrementalRenderer {
   // `labels`; false when none does.
   bool rollBack(const ReferenceLabels& labels);
   // Takes the head back to before the piece of `first`.
-  void restore(std::vector<Mark>::iterator first);
+  void restore(std::deque<Mark>::iterator first);
   // `text` rendered from the head as it was before its last piece (not
   // settling anything).
   ComponentList renderBehindLastPiece(std::string_view text);

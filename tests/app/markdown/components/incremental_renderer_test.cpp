@@ -278,6 +278,10 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
       {"a paragraph after a heading", "# Title\nLine one\nline two\nline three\n## Next\nLine\nline\n"},
       {"a paragraph after a table", "| A |\n|---|\n| 1 |\nLine one\nline two\nline three\n"},
       {"non-ASCII prose", "Éléphant\nÜber alles\n日本語の文\nまだ続く\n"},
+      {"lines that begin with brackets, quotes, digits and emphasis",
+       "See the [parent](/p) at GitHub or the\n[AUTHORS](A) file for\n(the list) and \"quotes\"\n'single'\n"
+       "2 items and\n10 more\n**Bold** then\n*it* and\n_under_ and\n__strong__\n[x]: /not-a-definition\n"
+       "2. not an item\n1) nor this\n* item\n***\n"},
   };
   const RendererServices s = services(true);
   for (const auto& c : cases) {
