@@ -156,70 +156,110 @@ bool isLineBreak(const markup::Markup& node) {
 }
 
 // Whether every inline of `node` is closed where it is: text that holds no
-// character that may open (or close) an inline further on, code spans,
-// emphasis, strikethrough and links. A paragraph's lines of such inlines,
-// each line's own (none holds a break of the paragraph's lines), parse alike
-// whatever lines come after them.
-bool closedInlines(const markup::Markup& node, bool topLevel) {
+// character that may open (or close) an inline further on, breaks, code
+// spans, emphasis, strikethrough and links. Lines of such inlines parse
+// alike whatever lines come after them.
+bool closedInlines(const markup::Markup& node) {
   switch (node.kind()) {
     case markup::NodeKind::Text:
       return node.literal().find_first_of("*_~[]`<\\$") == std::string::npos;
     case markup::NodeKind::SoftBreak:
-    case markup::NodeKind::LineBreak: return topLevel;
+    case markup::NodeKind::LineBreak:
     case markup::NodeKind::InlineCode: return true;
     case markup::NodeKind::Emphasis:
     case markup::NodeKind::Strong:
     case markup::NodeKind::Strikethrough:
     case markup::NodeKind::Link:
       for (std::size_t i = 0; i < node.childCount(); ++i) {
-        if (!closedInlines(node.child(i), false)) return false;
+        if (!closedInlines(node.child(i))) return false;
       }
       return true;
     default: return false;
   }
 }
 
-// The indices of the breaks between the lines of `paragraph` among its
-// children; none when a line's break is inside another inline.
-std::optional<std::vector<std::size_t>> lineBreaks(const markup::Markup& paragraph) {
-  std::vector<std::size_t> breaks;
-  for (std::size_t i = 0; i < paragraph.childCount(); ++i) {
-    if (isLineBreak(paragraph.child(i))) breaks.push_back(i);
+// The ends of lines inside `node`: its breaks.
+std::size_t lineEndsIn(const markup::Markup& node) {
+  if (isLineBreak(node)) return 1;
+  std::size_t ends = 0;
+  for (std::size_t i = 0; i < node.childCount(); ++i) ends += lineEndsIn(node.child(i));
+  return ends;
+}
+
+// Whether every code span begun on `line` ends on it: each run of backticks
+// is closed by the next run of its length on the line (a code span over a
+// line end leaves no break to count the line by).
+bool codeSpansEndOnTheirLine(std::string_view line) {
+  if (line.find('\\') != std::string_view::npos && line.find('`') != std::string_view::npos) return false;
+  for (std::size_t at = line.find('`'); at != std::string_view::npos;) {
+    const std::size_t length = line.find_first_not_of('`', at) == std::string_view::npos
+                                   ? line.size() - at
+                                   : line.find_first_not_of('`', at) - at;
+    std::size_t close = line.find('`', at + length);
+    for (;;) {
+      if (close == std::string_view::npos) return false;
+      const std::size_t end = std::min(line.find_first_not_of('`', close), line.size());
+      if (end - close == length) break;
+      close = line.find('`', end);
+    }
+    at = line.find('`', close + length);
   }
-  const std::optional<markup::SourceRange> range = paragraph.range();
-  if (!range || static_cast<std::size_t>(range->upperBound.line - range->lowerBound.line) != breaks.size()) {
-    return std::nullopt;
-  }
-  return breaks;
+  return true;
 }
 
 constexpr std::size_t kToTheEnd = SIZE_MAX;
 
 // The text of `paragraph`'s lines [fromLine, toLine) (0 its first), as the
 // whole paragraph renders them: through the break after the last of them,
-// or to its end and its line feed (toLine kToTheEnd). The lines before
-// `fromLine` must hold only inlines closed on their own line (see
-// closedInlines); so must the lines of a part that ends before the
-// paragraph does, which is checked, and then every line of the paragraph
-// ends in a break of its own. None when that does not hold, or a child does
-// not render as text.
+// or to its end and its line feed (toLine kToTheEnd). `lines`: the
+// paragraph's source lines from its first.
+//
+// The lines before `fromLine` must hold only inlines closed before the
+// break after them, and the last of them inlines of its own (see
+// closedInlines): then that break is one of the paragraph's own children,
+// and the lines after it parse as they do after any such lines. A part that
+// ends before the paragraph does must be such lines too, which is checked.
+// None when that does not hold, or a child does not render as text.
 std::optional<ViewHierarchy> paragraphPart(const markup::Markup& paragraph, std::size_t fromLine, std::size_t toLine,
-                                           Renderer& renderer, const RendererConfiguration& configuration) {
-  std::vector<std::size_t> breaks;
-  std::size_t from = 0, to = paragraph.childCount();
-  if (toLine == kToTheEnd) {
-    for (std::size_t i = 0; i < paragraph.childCount() && breaks.size() < fromLine; ++i) {
-      if (isLineBreak(paragraph.child(i))) breaks.push_back(i);
+                                           std::string_view lines, Renderer& renderer,
+                                           const RendererConfiguration& configuration) {
+  const std::size_t count = paragraph.childCount();
+  std::size_t from = 0, to = count, ends = 0, i = 0;
+  // The child after the break that ends line `line`, which must be the
+  // paragraph's own; none when it is inside another inline.
+  auto after = [&](std::size_t line) -> std::optional<std::size_t> {
+    for (; i < count && ends < line; ++i) {
+      ends += lineEndsIn(paragraph.child(i));
+      if (ends >= line) {
+        if (ends > line || !isLineBreak(paragraph.child(i))) return std::nullopt;
+        return ++i;
+      }
     }
-    if (breaks.size() < fromLine) return std::nullopt;
-    if (fromLine > 0) from = breaks[fromLine - 1] + 1;
-  } else {
-    const std::optional<std::vector<std::size_t>> all = lineBreaks(paragraph);
-    if (!all || all->size() < toLine || toLine <= fromLine) return std::nullopt;
-    if (fromLine > 0) from = (*all)[fromLine - 1] + 1;
-    to = (*all)[toLine - 1] + 1;
-    for (std::size_t i = from; i < to; ++i) {
-      if (!closedInlines(paragraph.child(i), true)) return std::nullopt;
+    if (ends < line) return std::nullopt;
+    return i;
+  };
+  if (fromLine > 0) {
+    const std::optional<std::size_t> start = after(fromLine);
+    if (!start) return std::nullopt;
+    from = *start;
+  }
+  if (toLine != kToTheEnd) {
+    if (toLine <= fromLine) return std::nullopt;
+    // The part's last line holds inlines of its own: the line before it
+    // ends in one of the paragraph's breaks too.
+    if (toLine - 1 > fromLine && !after(toLine - 1)) return std::nullopt;
+    const std::optional<std::size_t> end = after(toLine);
+    if (!end) return std::nullopt;
+    to = *end;
+    for (std::size_t k = from; k < to; ++k) {
+      if (!closedInlines(paragraph.child(k))) return std::nullopt;
+    }
+    // No code span of the part's lines hides a line's end.
+    std::size_t start = 0;
+    for (std::size_t line = 0; line < toLine && start <= lines.size(); ++line) {
+      const std::size_t stop = std::min(lines.find('\n', start), lines.size());
+      if (line >= fromLine && !codeSpansEndOnTheirLine(lines.substr(start, stop - start))) return std::nullopt;
+      start = stop + 1;
     }
   }
   if (to <= from) return std::nullopt;
@@ -496,11 +536,17 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
       if (continues && range->lowerBound.line != firstLine) return std::nullopt;
       const std::size_t from = continues ? 1 : 0;
       const std::size_t at = splits ? static_cast<std::size_t>(split - range->lowerBound.line) : kToTheEnd;
-      std::optional<ViewHierarchy> part = paragraphPart(child, from, at, renderer, configuration_);
+      // The paragraph's source lines, from its first.
+      std::string_view lines = renderer.text();
+      for (int line = 1; line < range->lowerBound.line && !lines.empty(); ++line) {
+        const std::size_t next = lines.find('\n');
+        lines.remove_prefix(next == std::string_view::npos ? lines.size() : next + 1);
+      }
+      std::optional<ViewHierarchy> part = paragraphPart(child, from, at, lines, renderer, configuration_);
       if (!part) return std::nullopt;
       result->blocks.push_back(std::move(*part));
       if (splits) {
-        std::optional<ViewHierarchy> rest = paragraphPart(child, at, kToTheEnd, renderer, configuration_);
+        std::optional<ViewHierarchy> rest = paragraphPart(child, at, kToTheEnd, lines, renderer, configuration_);
         if (!rest) return std::nullopt;
         result->after.push_back(std::move(*rest));
         splitDone = true;

@@ -265,6 +265,10 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
       {"inlines over several lines",
        "Some *emphasis\ncontinued* here\nand `code\nspan` and [link\ntext](/x) and <b\nclass=\"c\">bold</b>\nend ~~a\nb~~ "
        "and **strong\nstrong**\nlast \\*\nline\n"},
+      {"inlines over lines, closed before the lines after them",
+       "Unfortunately, **the pip team cannot provide support for\nconflict errors**. Please _only_ open a ticket on\n"
+       "[the tracker](https://x) if you believe\nthat it is a bug.\n\nSome `code\nspan` here and\nmore ``a ` b`` text\n"
+       "and `` ` `` too\nlast\n\nA *b\nc\nd* e\nf **g** h\ni\n"},
       {"inlines over three lines",
        "Some *emphasis\nover three\nlines* here.\n\nSome `code\nover\nthree` here.\n\nA [link\nover\nthree](/x) here.\n\n"
        "And <span\nover\nthree>.\n"},
@@ -296,6 +300,12 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
       expectEveryVersionAsWhole(renderer, c.text, ends, s, std::string(c.name) + " in steps of " + std::to_string(step));
     }
   }
+
+  // Inlines over several lines settle once they close.
+  const std::string spanning = "Intro.\n\nSome **strong text\nover two lines** then\nmore text\nand the last l";
+  IncrementalRenderer spans(RendererConfiguration::shared(), s);
+  for (std::size_t end = 1; end <= spanning.size(); ++end) spans.render(spanning.substr(0, end));
+  EXPECT_EQ(spanning.substr(spans.settledLength()), "and the last l");
 
   // Prose settles up to its last line, which each version renders alone.
   const std::string prose = "Intro.\n\nFirst line of prose\nsecond line of it\nthird line\nlast line so f";
