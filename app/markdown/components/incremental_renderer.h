@@ -35,10 +35,11 @@
 // list shares.)
 //
 // A paragraph's lines of prose settle one by one: a cut before a line that
-// begins with a letter and follows a line that does too (no block begins
-// so) settles inside the paragraph when its lines before the cut hold only
-// inlines closed on their own line, so that no later line can change how
-// they parse. The head's blocks then end in the paragraph's text so far,
+// begins as prose and follows a line that does too (a letter, a bracket, a
+// quote, ...: no block begins so) settles inside the paragraph when its
+// lines before the cut hold only inlines closed before it (no code span
+// over a line's end), the last line inlines of its own, so that no later
+// line can change how they parse. The head's blocks then end in the paragraph's text so far,
 // through the break after its last settled line, and the next piece (or the
 // tail) is parsed after that line, its paragraph's text from the line after
 // on. The piece is parsed and rendered together with the rest of the text,
