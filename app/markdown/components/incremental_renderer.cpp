@@ -359,7 +359,10 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
   }
   // The tail as the last piece settled rendered it, when it did.
   std::optional<RenderedTail> kept = std::exchange(tail_, std::nullopt);
-  if (kept && (behindLastPiece_ || kept->textSize != text.size() || kept->pieces != head_.marks.size())) kept.reset();
+  if (kept && (behindLastPiece_ || kept->textSize != text.size() || kept->headSize != head_.text.size() ||
+               kept->pieces != head_.marks.size())) {
+    kept.reset();
+  }
 
   std::string prepared;
   if (kept) {
@@ -579,6 +582,7 @@ bool IncrementalRenderer::rollBack(const ReferenceLabels& labels) {
 }
 
 void IncrementalRenderer::restore(std::deque<Mark>::iterator first) {
+  tail_.reset();  // rendered after a head that is no more
   for (auto it = first; it != head_.marks.end(); ++it) head_.used.subtract(it->used);
   Mark& mark = *first;
   head_.text.resize(mark.textSize);
@@ -698,7 +702,8 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   head_.endsWithHeading = false;
   head_.triedUpTo = cut;
   head_.used.add(used);
-  tail_ = RenderedTail{text.size(), head_.marks.size(), std::move(restPrepared), std::move(rendered->after)};
+  tail_ = RenderedTail{text.size(), head_.text.size(), head_.marks.size(), std::move(restPrepared),
+                       std::move(rendered->after)};
   return true;
 }
 

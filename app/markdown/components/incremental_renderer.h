@@ -232,10 +232,11 @@ class IncrementalRenderer {
   std::optional<std::array<bool, kGates>> gates_;
   Head head_;
   // The tail of a text that a piece settled inside a paragraph with (see
-  // settleInParagraph): for that text's size and the head's number of
-  // pieces, its preprocessed text and its blocks.
+  // settleInParagraph): for that text's size, the head's size and number of
+  // pieces, its preprocessed text and its blocks. Dropped when the head goes
+  // back.
   struct RenderedTail {
-    std::size_t textSize = 0, pieces = 0;
+    std::size_t textSize = 0, headSize = 0, pieces = 0;
     std::string prepared;
     std::vector<ViewHierarchy> blocks;
   };

@@ -276,6 +276,8 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
        "Text with *emphasis*, `code` and\n[a link](/x) on a line,\n**strong** here\nand ~~struck~~ there.\n"},
       {"hard breaks", "Line with two spaces  \nnext line\\\nafter a backslash\nlast line\n"},
       {"a label defined later", "See [ref] in this\nparagraph line\nand more.\n\n[ref]: /x\n\nAgain [ref].\n"},
+      {"a label defined after prose that settles",
+       "See [x] first.\n\nProse line one\nline two here\nline three\n\nMore.\n\n[x]: /late\n\nProse again\nand [x]\nthen more\nend"},
       {"a label defined before", "[d]: /d\n\nUses [d] on\nthis line and\nthat line\nand [d] again.\n"},
       {"lazy lines of a quote and an item", "> quote line\nlazy line\nmore lazy\n\n- item\nlazy item line\nmore\n"},
       {"a final hyphen", "Some text\nmore text\n-"},
@@ -289,7 +291,7 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
   };
   const RendererServices s = services(true);
   for (const auto& c : cases) {
-    for (std::size_t step : {1, 7, 40}) {
+    for (std::size_t step : {1, 7, 40, 400}) {
       IncrementalRenderer renderer(RendererConfiguration::shared(), s);
       std::vector<std::size_t> ends;
       for (std::size_t end = step; end < c.text.size() + step; end += step) {
