@@ -156,13 +156,27 @@ bool isLineBreak(const markup::Markup& node) {
 }
 
 // Whether every inline of `node` is closed where it is: text that holds no
-// character that may open (or close) an inline further on, breaks, code
+// character that may open (or close) an inline further on (the
+// preprocessor has settled what "$" and a backslash do), breaks, code
 // spans, emphasis, strikethrough and links. Lines of such inlines parse
 // alike whatever lines come after them.
 bool closedInlines(const markup::Markup& node) {
   switch (node.kind()) {
-    case markup::NodeKind::Text:
-      return node.literal().find_first_of("*_~[]`<\\$") == std::string::npos;
+    case markup::NodeKind::Text: {
+      // An underscore between two letters or digits neither opens nor
+      // closes emphasis ("snake_case").
+      const std::string& text = node.literal();
+      auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+      for (std::size_t at = text.find_first_of("*_~[]`<"); at != std::string::npos;
+           at = text.find_first_of("*_~[]`<", at + 1)) {
+        if (text[at] != '_') return false;
+        std::size_t end = at;
+        while (end < text.size() && text[end] == '_') ++end;
+        if (at == 0 || end == text.size() || !alnum(text[at - 1]) || !alnum(text[end])) return false;
+        at = end - 1;
+      }
+      return true;
+    }
     case markup::NodeKind::SoftBreak:
     case markup::NodeKind::LineBreak:
     case markup::NodeKind::InlineCode: return true;
@@ -514,6 +528,15 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
   bool skipHeading = !before.empty() && !head_.table && !inParagraph;
   const int split = splitLine == 0 ? 0 : firstLine - 1 + splitLine;
   bool first = true, splitDone = split == 0;
+  // The piece ends inside a paragraph, found before anything renders.
+  for (std::size_t i = 0; i < document.childCount() && !splitDone; ++i) {
+    const markup::Markup child = document.child(i);
+    const std::optional<markup::SourceRange> range = child.range();
+    if (!range || range->lowerBound.line >= split) return std::nullopt;
+    if (range->upperBound.line < split) continue;
+    if (child.kind() != markup::NodeKind::Paragraph) return std::nullopt;
+    break;
+  }
   for (std::size_t i = 0; i < document.childCount(); ++i) {
     const markup::Markup child = document.child(i);
     std::optional<markup::SourceRange> range;

@@ -269,6 +269,9 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
        "Unfortunately, **the pip team cannot provide support for\nconflict errors**. Please _only_ open a ticket on\n"
        "[the tracker](https://x) if you believe\nthat it is a bug.\n\nSome `code\nspan` here and\nmore ``a ` b`` text\n"
        "and `` ` `` too\nlast\n\nA *b\nc\nd* e\nf **g** h\ni\n"},
+      {"underscores, dollars and backslashes in prose",
+       "Call snake_case_name and\nthe __init__ method or\n_private_ and a_ b\nand _c d_ e\ncosts $5 or \\ one\nand a\\\nhard break $ here\n"
+       "then a_\n_b and x\n\nfoo _bar\nmid line\nbaz_ qux\n"},
       {"inlines over three lines",
        "Some *emphasis\nover three\nlines* here.\n\nSome `code\nover\nthree` here.\n\nA [link\nover\nthree](/x) here.\n\n"
        "And <span\nover\nthree>.\n"},
