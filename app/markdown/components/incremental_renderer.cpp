@@ -765,10 +765,10 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     stale = std::move(fresh);
     return Settled::headIsStale;
   }
-  // Before a line of prose that goes on with a paragraph (no other cut
-  // settles there, see continuesProse).
-  if (!blankLine && !prepared.empty() && defined.empty() && !head_.table && cut > head_.paragraphCutsFrom &&
-      continuesProse(text, cut)) {
+  // Before a line of prose that goes on with a paragraph: no other cut
+  // settles there (see continuesProse).
+  if (!blankLine && !prepared.empty() && continuesProse(text, cut)) {
+    if (!defined.empty() || head_.table || cut <= head_.paragraphCutsFrom) return Settled::no;
     return settleInParagraph(text, cut, piece.carry, std::move(prepared), used) ? Settled::yes : Settled::no;
   }
 
