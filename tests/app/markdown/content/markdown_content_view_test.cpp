@@ -217,6 +217,10 @@ TEST(MarkdownContentViewTest, TextGrowingAlongItsLineIsLaidOutAgainWithoutAResiz
       SCOPED_TRACE(textView.text());
       EXPECT_LE(textView.sizeThatFits({textView.bounds().width(), 0}).height, textView.bounds().height() + 0.5)
           << "the text wraps below its frame";
+      const ui::Rect frame = app.frameInWindow(textView);
+      for (ui::View* box = textView.superview(); box && box != view->superview(); box = box->superview()) {
+        EXPECT_LE(frame.maxY(), app.frameInWindow(*box).maxY() + 0.5) << "the text runs out of a " << box->className();
+      }
     }
   }
 }
