@@ -435,9 +435,11 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       return usageError("--long goes with the conversation-long-* screens, not " + *line.screen);
     }
   }
-  // A prompt drawn without a screen named: the chat page once the reply
-  // has finished.
-  if (line.job == CommandLine::Job::png && !line.screen && line.prompt) line.screen = "conversation-finished";
+  // A screen drawn without a name: the app's chat page, once the reply has
+  // finished when there is a prompt, else as the app opens on it.
+  if (line.job == CommandLine::Job::png && !line.screen) {
+    line.screen = line.prompt ? "conversation-finished" : "main-anonymous";
+  }
   if (line.sidebarSearch && line.job != CommandLine::Job::sidebar) return usageError("--search goes with --sidebar");
   if (line.seedConversations && line.job != CommandLine::Job::sidebar && line.job != CommandLine::Job::session) {
     return usageError("--seed-conversations goes with --sidebar or --session");
