@@ -12,6 +12,7 @@
 #include "platform/ui/declarative/metrics.h"
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/declarative/overloaded.h"
+#include "platform/ui/declarative/text_environment.h"
 #include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/context_menu.h"
 #include "platform/ui/views/gesture_recognizer.h"
@@ -514,6 +515,12 @@ void HostPasses::configureView(Element& e) {
       l.setNumberOfLines(env.lineLimit);
       l.textAlignment = env.textAlignment;
       l.setLineBreakMode(env.lineLimit == 0 ? LineBreakMode::byWordWrapping : env.truncation);
+      {
+        auto it = env.values.find(minimumScaleFactorKey().name);
+        const double* factor = it == env.values.end() ? nullptr : std::any_cast<double>(&it->second);
+        l.setMinimumScaleFactor(factor ? *factor : 1);
+        l.setAdjustsFontSizeToFitWidth(factor && *factor < 1);
+      }
       if (!(l.attributedText() == n.text)) l.setAttributedText(n.text);
       l.accessibilityLabel = n.text.string();
       l.isAccessibilityElement = true;

@@ -333,6 +333,9 @@ class Node {
   Node font(Font font) const;
   Node fontWeight(FontWeight weight) const;
   Node lineLimit(int lines) const;
+  // Text of the content too wide for its space is drawn smaller, down to
+  // `factor` of its size, before it truncates (1: never smaller).
+  Node minimumScaleFactor(double factor) const;
   Node multilineTextAlignment(TextAlignment alignment) const;
   Node truncationMode(LineBreakMode mode) const;
   Node opacity(double opacity) const;
