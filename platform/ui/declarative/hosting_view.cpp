@@ -263,8 +263,10 @@ void HostingView::layoutSubviews() {
   };
   std::optional<Animation> transaction = passes.animation;
   passes.implicitAnimation.reset();
-  passes.inserted.clear();
-  passes.departing.clear();
+  // What came and went since the last pass stays listed: a host measured
+  // by its parent (a forced appearance's host, a hosted view) evaluates in
+  // that measuring, before its own pass, and the views leaving then must
+  // still leave here.
   if (window() && rootElement_) {
     // Changes made inside withAnimation, or in an update that changed the
     // value of an implicit animation (known once the tree is evaluated),

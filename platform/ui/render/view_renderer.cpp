@@ -19,6 +19,7 @@
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/text_field.h"
 #include "platform/ui/views/text_measuring.h"
+#include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/visual_effect_view.h"
 
 namespace zorb::ui {
@@ -362,14 +363,19 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   // through its singular transform would leave the context unusable for
   // everything drawn after it.
   if (!root && v.transform().determinant() == 0) return;
-  // A view that overrides the appearance draws its subtree's dynamic colours
-  // in that appearance.
+  // A view that overrides the appearance, or whose controller does, draws
+  // its subtree's dynamic colours in that appearance (the view's own
+  // override wins, as it does for its traits).
   std::optional<TraitCollection> outerTraits;
-  if (v.overrideUserInterfaceStyle && *v.overrideUserInterfaceStyle != UserInterfaceStyle::unspecified &&
-      ctx.traits().userInterfaceStyle != *v.overrideUserInterfaceStyle) {
+  auto forced = [](const std::optional<UserInterfaceStyle>& style) {
+    return style && *style != UserInterfaceStyle::unspecified ? style : std::nullopt;
+  };
+  std::optional<UserInterfaceStyle> style = forced(v.overrideUserInterfaceStyle);
+  if (!style && v.viewController()) style = forced(v.viewController()->overrideUserInterfaceStyle);
+  if (style && ctx.traits().userInterfaceStyle != *style) {
     outerTraits = ctx.traits();
     TraitCollection inner = *outerTraits;
-    inner.userInterfaceStyle = *v.overrideUserInterfaceStyle;
+    inner.userInterfaceStyle = *style;
     ctx.setTraits(inner);
   }
   drawTreeInTraits(v, ctx, root);

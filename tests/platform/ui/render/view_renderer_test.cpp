@@ -6,18 +6,30 @@
 #include <filesystem>
 
 #include "platform/ui/core/image_codec.h"
+#include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/attributed_text_view.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/visual_effect_view.h"
 
 namespace zorb::ui {
 namespace {
 
-// Renders `view` at scale 1 on white and reads the PNG back.
-PixelBuffer render(const View& view) {
+// The real fonts, for pictures whose text must show.
+const FreeTypeTextMeasurer* fonts() {
+  static const auto made = FreeTypeTextMeasurer::create();
+  EXPECT_TRUE(made.ok());
+  return made.ok() ? made.value().get() : nullptr;
+}
+
+// Renders `view` at scale 1 on white and reads the PNG back; text draws
+// only with `glyphs`.
+PixelBuffer render(const View& view, const FreeTypeTextMeasurer* glyphs = nullptr) {
   auto path = std::filesystem::temp_directory_path() / ("view_renderer_test_" + std::to_string(::getpid()) + ".png");
   RenderOptions options;
   options.scale = 1;
   options.background = Color::white();
+  options.fonts = glyphs;
   EXPECT_TRUE(ViewRenderer::writePng(view, path, options).ok());
   auto image = readImageFile(path);
   std::filesystem::remove(path);
@@ -95,6 +107,31 @@ TEST(ViewRendererTest, AnOverriddenAppearanceDrawsItsSubtreesColoursInIt) {
   EXPECT_EQ(px.at(10, 10)[0], 0) << "the window's light label colour";
   EXPECT_EQ(px.at(30, 10)[0], 255) << "the dark subtree's label colour";
   EXPECT_EQ(px.at(50, 10)[0], 0) << "light again inside the dark subtree";
+}
+
+// A controller's own appearance is its view's: its backgrounds and its
+// text draw in it.
+TEST(ViewRendererTest, AControllersAppearanceDrawsItsViewsColoursAndTextInIt) {
+  auto root = std::make_shared<View>(Rect{0, 0, 60, 20});
+  root->overrideUserInterfaceStyle = UserInterfaceStyle::light;
+  auto controller = std::make_shared<ViewController>();
+  controller->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  controller->view()->setFrame({0, 0, 60, 20});
+  controller->view()->backgroundColor = Color::system(SystemColor::systemBackground);
+  auto label = std::make_shared<Label>(Rect{30, 0, 30, 20});
+  label->setFont(Font::systemFont(40, FontWeight::black));
+  label->setText("W");
+  label->setClipsToBounds(true);
+  controller->view()->addSubview(label);
+  root->addSubview(controller->viewShared());
+  PixelBuffer px = render(*root, fonts());
+  ASSERT_EQ(px.width, 60);
+  EXPECT_EQ(px.at(10, 10)[0], 0) << "the dark background";
+  int lightest = 0;
+  for (int x = 30; x < 60; ++x) {
+    for (int y = 0; y < 20; ++y) lightest = std::max<int>(lightest, px.at(x, y)[0]);
+  }
+  EXPECT_GT(lightest, 200) << "the label's text in the dark label colour";
 }
 
 TEST(ViewRendererTest, ASelectedRangeShowsBehindItsTextAndNothingElseIsTinted) {
