@@ -185,8 +185,12 @@ void blurBehind(CairoContext& ctx, const Path& outline, double radius) {
   cairo_surface_destroy(blurred);
 }
 
+// A text field's one line is centred in its height; a text view's lines
+// start at its top.
+enum class Placement { centred, top };
+
 void drawString(GraphicsContext& ctx, const View& v, const std::string& s, const Font& font,
-                const Color& color, const Rect& in) {
+                const Color& color, const Rect& in, Placement placement) {
   if (s.empty()) return;
   AttributedString text(s);
   TextAttributes a;
@@ -198,7 +202,8 @@ void drawString(GraphicsContext& ctx, const View& v, const std::string& s, const
   c.defaultFont = font;
   c.lineBreakMode = LineBreakMode::byTruncatingTail;
   TextLayout layout = measurerFor(&v).layout(text, c);
-  ctx.drawText(layout, {in.minX(), in.minY() + std::max(0.0, (in.height() - layout.size.height) / 2)}, color);
+  const double y = placement == Placement::top ? 0 : std::max(0.0, (in.height() - layout.size.height) / 2);
+  ctx.drawText(layout, {in.minX(), in.minY() + y}, color);
 }
 
 }  // namespace
@@ -234,10 +239,12 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
     Rect in = b.inset(field->textInsets);
     bool empty = field->text().empty();
     drawString(ctx, v, empty ? field->placeholder : field->text(), field->font,
-               empty ? Color::system(SystemColor::placeholderText) : field->textColor, in);
+               empty ? Color::system(SystemColor::placeholderText) : field->textColor, in, Placement::centred);
   } else if (auto* tv = dynamic_cast<const TextView*>(&v)) {
     Rect in = b.inset(tv->textContainerInset).insetBy(tv->lineFragmentPadding, 0);
-    if (!in.isNull()) drawString(ctx, v, tv->text().empty() ? tv->placeholder : tv->text(), tv->font, tv->textColor, in);
+    if (!in.isNull()) {
+      drawString(ctx, v, tv->text().empty() ? tv->placeholder : tv->text(), tv->font, tv->textColor, in, Placement::top);
+    }
   } else if (auto* rich = dynamic_cast<const AttributedTextView*>(&v)) {
     // A selection shows as the tint colour, faint, behind its characters.
     if (!rich->selectedRange().empty()) {

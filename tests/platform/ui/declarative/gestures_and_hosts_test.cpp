@@ -2,8 +2,11 @@
 // avoidance of declarative hosts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ui/declarative/hosted_controller.h"
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/declarative/slider.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/context_menu.h"
 #include "platform/ui/views/window.h"
@@ -32,6 +35,30 @@ TEST_F(GesturesAndHostsTest, ASimultaneousDragLeavesTheButtonsInsideItWorking) {
   window->touchUp(1, centre(button));
   EXPECT_EQ(taps, 1);
   EXPECT_EQ(drags.size(), 2u) << "a tap is a drag of length zero: changed, then ended";
+}
+
+// The value a drag leaves is the one under the finger as it lifts, not
+// the track's start: an ended gesture reports where it ended.
+TEST_F(GesturesAndHostsTest, ASliderKeepsTheValueWhereTheDragEnds) {
+  double value = 0;
+  std::vector<double> written;
+  Binding<double> binding([&] { return value; }, [&](double v) {
+    value = v;
+    written.push_back(v);
+  });
+  // 228 wide: the thumb's centre runs from 14 to 214, 20 points a step.
+  auto h = host(Slider(binding, 0, 10, {.step = 1, .identifier = "size"}).frame(228, std::nullopt));
+  View* track = find(h.get(), "size");
+  ASSERT_NE(track, nullptr);
+  const Point origin = track->convert(Point{0, track->bounds().midY()}, nullptr);
+  window->touchDown(1, {origin.x + 14, origin.y});
+  window->touchMove(1, {origin.x + 80, origin.y});
+  window->touchMove(1, {origin.x + 154, origin.y});
+  window->touchUp(1, {origin.x + 154, origin.y});
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.back(), 7);
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(std::count(written.begin(), written.end(), 0.0), 1) << "only the touch down at the start wrote 0";
 }
 
 TEST(DeclarativeHitTestTest, OffsetContentIsTouchedWhereItIsDrawnUnlessClipped) {

@@ -9,6 +9,7 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/label.h"
+#include "platform/ui/views/text_field.h"
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/visual_effect_view.h"
 
@@ -132,6 +133,37 @@ TEST(ViewRendererTest, AControllersAppearanceDrawsItsViewsColoursAndTextInIt) {
     for (int y = 0; y < 20; ++y) lightest = std::max<int>(lightest, px.at(x, y)[0]);
   }
   EXPECT_GT(lightest, 200) << "the label's text in the dark label colour";
+}
+
+// The darkest red value in a band of rows.
+int darkestIn(const PixelBuffer& px, int fromY, int toY) {
+  int darkest = 255;
+  for (int y = fromY; y < toY; ++y) {
+    for (int x = 0; x < px.width; ++x) darkest = std::min<int>(darkest, px.at(x, y)[0]);
+  }
+  return darkest;
+}
+
+// A text view's text starts below its top inset; a text field's one line
+// sits in the middle of its height.
+TEST(ViewRendererTest, ATextViewsTextStartsAtItsTopAndATextFieldsIsCentred) {
+  auto root = std::make_shared<View>(Rect{0, 0, 60, 200});
+  auto view = std::make_shared<TextView>(Rect{0, 0, 60, 100});
+  view->font = Font::systemFont(20, FontWeight::black);
+  view->textColor = Color::black();
+  view->setText("W");
+  auto field = std::make_shared<TextField>(Rect{0, 100, 60, 100});
+  field->font = Font::systemFont(20, FontWeight::black);
+  field->textColor = Color::black();
+  field->setText("W");
+  root->addSubview(view);
+  root->addSubview(field);
+  PixelBuffer px = render(*root, fonts());
+  ASSERT_EQ(px.height, 200);
+  EXPECT_LT(darkestIn(px, 8, 34), 60) << "the text view's line, under its 8-point inset";
+  EXPECT_EQ(darkestIn(px, 40, 100), 255) << "nothing in the rest of the text view";
+  EXPECT_EQ(darkestIn(px, 100, 130), 255) << "nothing at the top of the field";
+  EXPECT_LT(darkestIn(px, 135, 165), 60) << "the field's line, in its middle";
 }
 
 TEST(ViewRendererTest, ASelectedRangeShowsBehindItsTextAndNothingElseIsTinted) {
