@@ -628,6 +628,7 @@ void HostPasses::configureView(Element& e) {
         nv.emptyPassesTouches = inner && inner->emptyPassesTouches;
       }
       std::visit(Overloaded{[&](const modifiers::Opacity& x) { v.setAlpha(x.opacity); },
+                            [&](const modifiers::ZIndex& x) { v.layer().zPosition = x.value; },
                             [&](const modifiers::Hidden&) { v.setHidden(true); },
                             [&](const modifiers::AllowsHitTesting& x) { v.isUserInteractionEnabled = x.enabled; },
                             [&](const modifiers::ContentShape& x) { nv.contentShape = x.shape; },

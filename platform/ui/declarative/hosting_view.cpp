@@ -447,8 +447,9 @@ View* NodeView::hitTest(Point p) {
   // Clipping views keep the usual rule.
   if (!clipsToBounds() && !contentShape && !bounds().contains(p)) {
     if (isHidden() || alpha() < 0.01 || !isUserInteractionEnabled) return nullptr;
-    for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
-      View* child = it->get();
+    const std::vector<View*> order = subviewsInDrawingOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      View* child = *it;
       if (View* hit = child->hitTest(child->convertFrom(p, this))) return hit;
     }
     return nullptr;

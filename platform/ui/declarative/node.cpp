@@ -113,6 +113,7 @@ Node Node::multilineTextAlignment(TextAlignment a) const {
 }
 Node Node::truncationMode(LineBreakMode mode) const { return modify(impl_, modifiers::TruncationMode{mode}); }
 Node Node::opacity(double o) const { return modify(impl_, modifiers::Opacity{o}); }
+Node Node::zIndex(double value) const { return modify(impl_, modifiers::ZIndex{value}); }
 Node Node::scaleEffect(double s, UnitPoint anchor) const { return scaleEffect(s, s, anchor); }
 Node Node::scaleEffect(double sx, double sy, UnitPoint anchor) const {
   return modify(impl_, modifiers::Transform{.transform = AffineTransform::scale(sx, sy), .anchor = anchor});

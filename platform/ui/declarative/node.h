@@ -339,6 +339,9 @@ class Node {
   Node multilineTextAlignment(TextAlignment alignment) const;
   Node truncationMode(LineBreakMode mode) const;
   Node opacity(double opacity) const;
+  // Draws this node above its siblings of lower index (0 for all others)
+  // and lets it take their touches first.
+  Node zIndex(double value) const;
   Node scaleEffect(double scale, UnitPoint anchor = UnitPoint::center()) const;
   Node scaleEffect(double sx, double sy, UnitPoint anchor = UnitPoint::center()) const;
   Node rotationEffect(double radians, UnitPoint anchor = UnitPoint::center()) const;

@@ -11,6 +11,7 @@
 #include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/drawing/path.h"
 #include "platform/ui/render/box_blur.h"
+#include "platform/ui/render/system_overlays.h"
 #include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/canvas_view.h"
@@ -75,8 +76,27 @@ BlendMode blendModeOf(const View& v) {
 }
 
 Path roundedPath(const Rect& r, const Layer& layer) {
-  if (layer.cornerRadius <= 0) return Path::rect(r);
+  if (layer.cornerRadius <= 0 || (layer.maskedCorners & Corner::all) == 0) return Path::rect(r);
   double radius = std::min(layer.cornerRadius, std::min(r.width(), r.height()) / 2);
+  if ((layer.maskedCorners & Corner::all) != Corner::all) {
+    // Only the masked corners are rounded (circular arcs); the others stay square.
+    auto rounded = [&](unsigned corner) { return (layer.maskedCorners & corner) != 0 ? radius : 0.0; };
+    const double tl = rounded(Corner::minXMinY), tr = rounded(Corner::maxXMinY);
+    const double bl = rounded(Corner::minXMaxY), br = rounded(Corner::maxXMaxY);
+    constexpr double kQuarter = 1.5707963267948966;
+    Path p;
+    p.moveTo({r.minX() + tl, r.minY()});
+    p.addLineTo({r.maxX() - tr, r.minY()});
+    if (tr > 0) p.addArc({r.maxX() - tr, r.minY() + tr}, tr, -kQuarter, 0, true);
+    p.addLineTo({r.maxX(), r.maxY() - br});
+    if (br > 0) p.addArc({r.maxX() - br, r.maxY() - br}, br, 0, kQuarter, true);
+    p.addLineTo({r.minX() + bl, r.maxY()});
+    if (bl > 0) p.addArc({r.minX() + bl, r.maxY() - bl}, bl, kQuarter, 2 * kQuarter, true);
+    p.addLineTo({r.minX(), r.minY() + tl});
+    if (tl > 0) p.addArc({r.minX() + tl, r.minY() + tl}, tl, 2 * kQuarter, 3 * kQuarter, true);
+    p.closeSubpath();
+    return p;
+  }
   return Path::roundedRect(r, radius,
                            layer.cornerCurve == CornerCurve::continuous ? CornerStyle::continuous
                                                                         : CornerStyle::circular);
@@ -105,6 +125,17 @@ double materialBlurRadius(const VisualEffect& e) {
     case BlurStyle::systemChromeMaterial: return 30;
     default: return 22;
   }
+}
+
+// A presented page sheet that asks for a grabber draws one over its content.
+constexpr Size kGrabberSize{36, 5};
+constexpr double kGrabberTop = 5;
+
+bool showsGrabber(const View& v) {
+  ViewController* vc = v.viewController();
+  return vc && vc->presentingViewController() &&
+         vc->effectivePresentationStyle() == ModalPresentationStyle::pageSheet &&
+         vc->sheetPresentationController().prefersGrabberVisible;
 }
 
 // Blurs what is already drawn under `outline` (in the context's current
@@ -449,8 +480,12 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   }
   drawContent(v, ctx);
   ctx.translate(-v.bounds().minX(), -v.bounds().minY());
-  for (const auto& sub : v.subviews()) drawTree(*sub, ctx, false);
+  for (const View* sub : v.subviewsInDrawingOrder()) drawTree(*sub, ctx, false);
   ctx.restore();
+  if (showsGrabber(v)) {
+    ctx.fill(Path::capsule({(s.width - kGrabberSize.width) / 2, kGrabberTop, kGrabberSize.width, kGrabberSize.height}),
+             Color::system(SystemColor::tertiaryLabel));
+  }
   if (layer.borderWidth > 0) {
     StrokeStyle style;
     style.lineWidth = layer.borderWidth;
@@ -480,7 +515,11 @@ Result<void> writeLayeredPng(const std::vector<const View*>& views, const std::f
   ctx.fillRect({0, 0, s.width, s.height}, options.background);
   const RenderOptions* saved = gBitmapOptions;
   gBitmapOptions = &options;
-  for (const View* view : views) ViewRenderer::draw(*view, ctx);
+  for (const View* view : views) {
+    ViewRenderer::draw(*view, ctx);
+    // What the system shows over a window goes over that window's views.
+    if (const auto* window = dynamic_cast<const Window*>(view)) drawSystemOverlays(*window, ctx);
+  }
   gBitmapOptions = saved;
   return ctx.writePng(path);
 }

@@ -61,6 +61,21 @@ TEST_F(GesturesAndHostsTest, ASliderKeepsTheValueWhereTheDragEnds) {
   EXPECT_EQ(std::count(written.begin(), written.end(), 0.0), 1) << "only the touch down at the start wrote 0";
 }
 
+// A raised child draws over the later ones and takes their touches; without
+// it the last child is on top.
+TEST_F(GesturesAndHostsTest, AHigherZIndexDrawsAboveLaterSiblingsAndTakesTheTouch) {
+  for (const double raised : {0.0, 1.0}) {
+    SCOPED_TRACE(raised);
+    std::vector<std::string> taps;
+    auto h = host(ZStack({Rectangle().frame(100, 100).onTapGesture([&] { taps.push_back("first"); }).zIndex(raised),
+                          Rectangle().frame(100, 100).onTapGesture([&] { taps.push_back("second"); })}));
+    window->touchDown(1, centre(h.get()));
+    window->touchUp(1, centre(h.get()));
+    EXPECT_EQ(taps, (std::vector<std::string>{raised > 0 ? "first" : "second"}));
+    h->removeFromSuperview();
+  }
+}
+
 TEST(DeclarativeHitTestTest, OffsetContentIsTouchedWhereItIsDrawnUnlessClipped) {
   for (bool clip : {false, true}) {
     SCOPED_TRACE(clip ? "clipped" : "not clipped");
