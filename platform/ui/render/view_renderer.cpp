@@ -138,11 +138,61 @@ bool showsGrabber(const View& v) {
          vc->sheetPresentationController().prefersGrabberVisible;
 }
 
+// Fills `outline` with `color` as strongly as `mask` (its alpha, stretched
+// over the outline's box) says.
+void fillThroughMask(CairoContext& ctx, const Path& outline, const Color& color, const PixelBuffer& mask) {
+  if (mask.width <= 0 || mask.height <= 0) return;
+  const Rect box = outline.boundingBox();
+  if (box.width() <= 0 || box.height() <= 0) return;
+  cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, mask.width, mask.height);
+  cairo_surface_flush(alpha);
+  const int stride = cairo_image_surface_get_stride(alpha);
+  unsigned char* data = cairo_image_surface_get_data(alpha);
+  for (int y = 0; y < mask.height; ++y) {
+    for (int x = 0; x < mask.width; ++x) {
+      data[static_cast<size_t>(y) * stride + x] = mask.rgba[(static_cast<size_t>(y) * mask.width + x) * 4 + 3];
+    }
+  }
+  cairo_surface_mark_dirty(alpha);
+  cairo_t* cr = ctx.native();
+  const Color c = ctx.resolve(color);
+  cairo_save(cr);
+  ctx.clip(outline);
+  cairo_set_source_rgba(cr, c.red(), c.green(), c.blue(), c.alpha());
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(alpha);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, mask.width / box.width(), mask.height / box.height());
+  cairo_matrix_translate(&m, -box.minX(), -box.minY());
+  cairo_pattern_set_matrix(pattern, &m);
+  cairo_mask(cr, pattern);
+  cairo_pattern_destroy(pattern);
+  cairo_restore(cr);
+  cairo_surface_destroy(alpha);
+}
+
+// The alpha of `mask` stretched over a box, at fractions (u, v) of its
+// width and height, 0..1 (bilinear between the mask's pixel centres).
+double maskStrength(const PixelBuffer& mask, double u, double v) {
+  if (mask.width <= 0 || mask.height <= 0) return 1;
+  const double x = std::clamp(u * mask.width - 0.5, 0.0, mask.width - 1.0);
+  const double y = std::clamp(v * mask.height - 0.5, 0.0, mask.height - 1.0);
+  const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+  const int x1 = std::min(x0 + 1, mask.width - 1), y1 = std::min(y0 + 1, mask.height - 1);
+  const double fx = x - x0, fy = y - y0;
+  auto a = [&](int px, int py) { return mask.rgba[(static_cast<size_t>(py) * mask.width + px) * 4 + 3] / 255.0; };
+  return (a(x0, y0) * (1 - fx) + a(x1, y0) * fx) * (1 - fy) + (a(x0, y1) * (1 - fx) + a(x1, y1) * fx) * fy;
+}
+
 // Blurs what is already drawn under `outline` (in the context's current
 // coordinates) in place: the pixels of its box are read back, blurred with
 // three box passes (a gaussian of about radius / 2) and painted back
-// through the outline. Premultiplied pixels blur channel by channel.
-void blurBehind(CairoContext& ctx, const Path& outline, double radius) {
+// through the outline. Premultiplied pixels blur channel by channel. With
+// a strength mask (stretched over the outline's box) each pixel goes from
+// what was there to the blurred one as far as the mask says, so the blur
+// fades out along it.
+void blurBehind(CairoContext& ctx, const Path& outline, double radius, const PixelBuffer* strength = nullptr) {
   cairo_t* cr = ctx.native();
   cairo_surface_t* target = cairo_get_target(cr);
   if (cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 &&
@@ -192,6 +242,20 @@ void blurBehind(CairoContext& ctx, const Path& outline, double radius) {
     std::memcpy(&region.rgba[static_cast<size_t>(y) * region.width * 4],
                 &padded.rgba[(static_cast<size_t>(y + pad) * padded.width + pad) * 4],
                 static_cast<size_t>(region.width) * 4);
+  }
+  if (strength && x1 > x0 && y1 > y0) {
+    for (int y = 0; y < region.height; ++y) {
+      const double v = (top + y + 0.5 - y0) / (y1 - y0);
+      const unsigned char* was = data + static_cast<size_t>(top + y) * stride + static_cast<size_t>(left) * 4;
+      std::uint8_t* out = &region.rgba[static_cast<size_t>(y) * region.width * 4];
+      for (int x = 0; x < region.width; ++x) {
+        const double s = maskStrength(*strength, (left + x + 0.5 - x0) / (x1 - x0), v);
+        for (int c = 0; c < 4; ++c) {
+          const double mixed = was[x * 4 + c] * (1 - s) + out[x * 4 + c] * s;
+          out[x * 4 + c] = static_cast<std::uint8_t>(std::lround(mixed));
+        }
+      }
+    }
   }
   cairo_surface_t* blurred = cairo_image_surface_create(cairo_image_surface_get_format(target), region.width,
                                                         region.height);
@@ -453,9 +517,15 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   if (auto* effect = dynamic_cast<const VisualEffectView*>(&v); effect && effect->effect) {
     const double fraction = std::clamp(effect->effectFraction, 0.0, 1.0);
     if (effect->effect->materialFill) fill = materialColor(*effect->effect).opacity(fraction);
+    const PixelBuffer* strength = effect->strengthMask ? &*effect->strengthMask : nullptr;
     // Bitmaps blur what lies behind the material before its tint goes on.
     if (auto* cairo = dynamic_cast<CairoContext*>(&ctx); cairo && gBitmapOptions && fraction > 0) {
-      blurBehind(*cairo, outline, materialBlurRadius(*effect->effect) * fraction);
+      blurBehind(*cairo, outline, materialBlurRadius(*effect->effect) * fraction, strength);
+    }
+    // A material that fades along a mask fades its colour with it.
+    if (strength && fill) {
+      if (auto* cairo = dynamic_cast<CairoContext*>(&ctx)) fillThroughMask(*cairo, outline, *fill, *strength);
+      fill.reset();
     }
   }
   if (layer.shadowOpacity > 0 && fill) {

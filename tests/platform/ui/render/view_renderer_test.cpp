@@ -215,6 +215,34 @@ TEST(ViewRendererTest, SiblingsDrawAndTakeTouchesByTheirZPosition) {
   EXPECT_EQ(root->hitTest({25, 5}), plain.get());
 }
 
+// A blur with a strength mask fades along it: the blurred half mixes the
+// stripes below, the clear half leaves them sharp, with no tint and no
+// edge between the two.
+TEST(ViewRendererTest, AProgressiveBlurFadesAlongItsMaskWithoutATint) {
+  auto root = std::make_shared<View>(Rect{0, 0, 40, 100});
+  for (int x = 0; x < 40; x += 2) root->addSubview(box({double(x), 0, 1, 100}, Color::black()));
+  auto blur = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::regular, false, 8, false});
+  blur->setFrame({0, 0, 40, 100});
+  PixelBuffer mask(1, 100);
+  for (int y = 0; y < 100; ++y) mask.rgba[static_cast<size_t>(y) * 4 + 3] = static_cast<std::uint8_t>(y < 50 ? 255 : 0);
+  blur->strengthMask = mask;
+  root->addSubview(blur);
+  PixelBuffer px = render(*root);
+  ASSERT_EQ(px.height, 100);
+  auto contrast = [&](int y) {
+    int low = 255, high = 0;
+    for (int x = 10; x < 30; ++x) {
+      low = std::min<int>(low, px.at(x, y)[0]);
+      high = std::max<int>(high, px.at(x, y)[0]);
+    }
+    return high - low;
+  };
+  EXPECT_LT(contrast(10), 40) << "blurred where the mask is opaque";
+  EXPECT_EQ(contrast(90), 255) << "sharp where it is clear";
+  EXPECT_NEAR(px.at(20, 10)[0], 128, 30) << "grey from the stripes, not a tint";
+  EXPECT_EQ(px.at(20, 10)[0], px.at(20, 10)[2]) << "no colour cast";
+}
+
 // An alert the window shows is drawn over it (dimmed, the alert in the
 // middle with its buttons' blue text) until it is answered; an open menu
 // is drawn below the button it came from until it closes.
