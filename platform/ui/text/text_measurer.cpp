@@ -257,6 +257,16 @@ class Engine {
     return out;
   }
 
+  // Whether the placed clusters' last one that is not white space ends
+  // past `right`.
+  bool inkOverflows(const std::vector<Placed>& placed, double right) const {
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+      if (clusters_[it->cluster].kind == Kind::space) continue;
+      return it->x + it->advance > right + kEpsilon;
+    }
+    return false;
+  }
+
   // End (exclusive) of the word that starts at cluster `a`, with the white
   // space after it: the next line break opportunity or separator.
   size_t wordEnd(size_t a, size_t pEnd) const {
@@ -580,7 +590,12 @@ class Engine {
           }
           bool overflow = !placed.empty() &&
                           placed.back().x + placed.back().advance > right + kEpsilon;
-          if (singleLine && overflow) {
+          // A number kept whole may run past the last line allowed: that
+          // line then ends as the container's line-break mode says.
+          if (!singleLine && lastAllowed && isTruncating(c_.lineBreakMode) && inkOverflows(placed, right)) {
+            truncated = true;
+            mark = truncate(placed, x0, right, c_.lineBreakMode, clusters_[a].run);
+          } else if (singleLine && overflow) {
             truncated = true;
             if (isTruncating(st.lineBreakMode)) {
               mark = truncate(placed, x0, right, st.lineBreakMode, clusters_[a].run);

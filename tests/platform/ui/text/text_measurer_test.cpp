@@ -98,6 +98,11 @@ TEST_F(TextLayoutTest, NumbersStayWholeWhereLongWordsBreak) {
     EXPECT_EQ(l.size.width, c.widest);
     EXPECT_EQ(l.wordsSplit, c.split);
   }
+  // On the last line allowed a number too wide truncates as the line would.
+  TextLayout limited = layout("25.4", 10, 1, LineBreakMode::byTruncatingTail);
+  EXPECT_EQ(texts(limited), (std::vector<std::string>{"2\u2026"}));
+  EXPECT_TRUE(limited.truncated);
+  EXPECT_FALSE(limited.wordsSplit);
   // Character wrapping breaks anywhere, numbers too, and is not a split word.
   TextLayout chars = layout("4.5", 10, 0, LineBreakMode::byCharWrapping,
                             [] {
