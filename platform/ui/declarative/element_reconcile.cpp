@@ -628,7 +628,19 @@ void HostPasses::configureView(Element& e) {
         nv.emptyPassesTouches = inner && inner->emptyPassesTouches;
       }
       std::visit(Overloaded{[&](const modifiers::Opacity& x) { v.setAlpha(x.opacity); },
-                            [&](const modifiers::ZIndex& x) { v.layer().zPosition = x.value; },
+                            [&](const modifiers::ZIndex& x) {
+                              // The index orders the node among its container's
+                              // children: the components and modifiers wrapping
+                              // it up to there take it too (a wrapper's one child
+                              // joins its children once it is configured).
+                              v.layer().zPosition = x.value;
+                              for (Element* p = e.parent; p && p->view && p->children.size() <= 1 &&
+                                                          (p->node->kind == NodeKind::modifier ||
+                                                           p->node->kind == NodeKind::component);
+                                   p = p->parent) {
+                                p->view->layer().zPosition = x.value;
+                              }
+                            },
                             [&](const modifiers::Hidden&) { v.setHidden(true); },
                             [&](const modifiers::AllowsHitTesting& x) { v.isUserInteractionEnabled = x.enabled; },
                             [&](const modifiers::ContentShape& x) { nv.contentShape = x.shape; },
@@ -670,6 +682,13 @@ void HostPasses::configureView(Element& e) {
       static_cast<NodeView&>(v).emptyPassesTouches = true;
       break;
     default: break;
+  }
+  // A component or modifier stands for its one child among its container's
+  // children, and so takes the child's z index (its children are
+  // configured before it).
+  if ((n.kind == NodeKind::component || (n.kind == NodeKind::modifier && !n.modifierAs<modifiers::ZIndex>())) &&
+      e.children.size() == 1 && e.children.front()->view) {
+    v.layer().zPosition = e.children.front()->view->layer().zPosition;
   }
 }
 

@@ -62,18 +62,30 @@ TEST_F(GesturesAndHostsTest, ASliderKeepsTheValueWhereTheDragEnds) {
 }
 
 // A raised child draws over the later ones and takes their touches; without
-// it the last child is on top.
+// it the last child is on top. The index is set inside a component wrapped
+// in a padding, and changed later by the component's state, as a view's own
+// body raises it while pressed.
 TEST_F(GesturesAndHostsTest, AHigherZIndexDrawsAboveLaterSiblingsAndTakesTheTouch) {
-  for (const double raised : {0.0, 1.0}) {
-    SCOPED_TRACE(raised);
-    std::vector<std::string> taps;
-    auto h = host(ZStack({Rectangle().frame(100, 100).onTapGesture([&] { taps.push_back("first"); }).zIndex(raised),
-                          Rectangle().frame(100, 100).onTapGesture([&] { taps.push_back("second"); })}));
+  std::vector<std::string> taps;
+  std::optional<State<double>> raised;
+  auto h = host(ZStack(
+      {Component([&taps, &raised](BuildContext& ctx) {
+         raised = ctx.state<double>(0);
+         return Rectangle().frame(100, 100).onTapGesture([&taps] { taps.push_back("first"); }).zIndex(raised->get());
+       }).padding(0),
+       Rectangle().frame(100, 100).onTapGesture([&] { taps.push_back("second"); })}));
+  auto tapMiddle = [&] {
     window->touchDown(1, centre(h.get()));
     window->touchUp(1, centre(h.get()));
-    EXPECT_EQ(taps, (std::vector<std::string>{raised > 0 ? "first" : "second"}));
-    h->removeFromSuperview();
-  }
+  };
+  tapMiddle();
+  raised->set(1);
+  clock.advance(0);
+  tapMiddle();
+  raised->set(0);
+  clock.advance(0);
+  tapMiddle();
+  EXPECT_EQ(taps, (std::vector<std::string>{"second", "first", "second"}));
 }
 
 TEST(DeclarativeHitTestTest, OffsetContentIsTouchedWhereItIsDrawnUnlessClipped) {
