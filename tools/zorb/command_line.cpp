@@ -306,6 +306,15 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       line.page = *name;
     } else if (argument == "--panel") {
       line.panel = true;
+    } else if (argument == "--conversation") {
+      Result<std::string> id = value(argument);
+      if (!id) return id.error();
+      if (id->empty() || !foundation::isValidUtf8(*id)) return usageError("--conversation takes a conversation's id");
+      line.conversationId = *id;
+    } else if (argument == "--json") {
+      line.json = true;
+    } else if (argument == "--verbose") {
+      line.verbose = true;
     } else if (argument == "--seed-conversations") {
       Result<std::string> count = value(argument);
       if (!count) return count.error();
@@ -477,6 +486,9 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   if (line.attach && line.job != CommandLine::Job::png) return usageError("--attach goes with --png");
   if (line.galleryPart && line.job != CommandLine::Job::pngGallery) return usageError("--gallery-part goes with --png-gallery");
   if (line.model && line.job != CommandLine::Job::chat) return usageError("--model goes with the chat job");
+  if ((line.conversationId || line.json) && line.job != CommandLine::Job::chat) {
+    return usageError(std::string(line.json ? "--json" : "--conversation") + " goes with the chat job");
+  }
   if (line.readAloudWav && line.job != CommandLine::Job::chat) {
     return usageError(std::string("--read-aloud cannot go with ") + jobOption(line.job));
   }

@@ -228,6 +228,11 @@ struct CommandLine {
   // --sign-in: anonymous start, or the e-mail address to sign in with.
   bool skip = false;
   std::optional<std::string> signInEmail;
+  // The chat job: the stored conversation to continue, one JSON object per
+  // event on standard output, the app's log on a terminal too.
+  std::optional<std::string> conversationId;
+  bool json = false;
+  bool verbose = false;
 };
 
 // The arguments after the program's name; a usage error says what is wrong.

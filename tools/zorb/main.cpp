@@ -25,6 +25,7 @@
 // the exit code is 0 on success, 1 on a failure, 2 on a usage error (with
 // the usage text).
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -228,9 +229,8 @@ int main(int argc, char** argv) {
   loop.async([&] {
     // The dictation prints the dictated text alone.
     if (line.job != CommandLine::Job::open && line.job != CommandLine::Job::dictate) {
-      std::printf("zorb: ready, home %s\n", home->root().c_str());
+      std::fprintf(stderr, "zorb: ready, home %s\n", home->root().c_str());
     }
-    std::fflush(stdout);  // before the log lines of the job, which go to standard error
     auto finish = [&](int s) {
       status = s;
       loop.stop();
@@ -285,9 +285,15 @@ int main(int argc, char** argv) {
         zorb::tools::ChatJobOptions chat;
         chat.fonts = fonts.get();
         chat.backend = line.backend;
-        if (line.prompt) chat.prompt = *line.prompt;
+        chat.prompt = line.prompt;
         chat.readAloudWav = line.readAloudWav;
         chat.model = line.model;
+        chat.conversationId = line.conversationId;
+        chat.json = line.json;
+        chat.verbose = line.verbose;
+        // A terminal with no prompt holds a conversation.
+        chat.interactive = !line.prompt && !line.json && !line.readAloudWav && ::isatty(STDIN_FILENO) &&
+                           ::isatty(STDOUT_FILENO);
         return zorb::tools::startChatJob(loop, *home, **defaults, std::move(chat), finish);
       }
       case CommandLine::Job::png:

@@ -353,5 +353,31 @@ TEST(CommandLineTest, TheCompanionCallTakesItsTurnsInOrder) {
   }
 }
 
+TEST(CommandLineTest, TheChatJobContinuesAConversationAndPrintsJsonOrItsLog) {
+  auto line = parse({"--conversation", "conv-7", "--json", "--verbose", "And then?"});
+  ASSERT_TRUE(line) << line.error().message();
+  EXPECT_EQ(line->job, CommandLine::Job::chat);
+  EXPECT_EQ(line->conversationId, "conv-7");
+  EXPECT_TRUE(line->json);
+  EXPECT_TRUE(line->verbose);
+  EXPECT_EQ(line->prompt, "And then?");
+  // With no prompt: the conversation held on a terminal.
+  EXPECT_EQ(parse({"--conversation", "conv-7"})->prompt, std::nullopt);
+  static const struct {
+    std::vector<const char*> arguments;
+    const char* says;
+  } cases[] = {
+      {{"--conversation"}, "--conversation needs a value"},
+      {{"--conversation", ""}, "--conversation takes a conversation's id"},
+      {{"--conversation", "conv-7", "--session"}, "--conversation goes with the chat job"},
+      {{"--json", "--sidebar"}, "--json goes with the chat job"},
+  };
+  for (const auto& c : cases) {
+    auto refused = parse(c.arguments);
+    ASSERT_FALSE(refused) << c.says;
+    EXPECT_EQ(refused.error().message(), c.says);
+  }
+}
+
 }  // namespace
 }  // namespace zorb::tools
