@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,18 @@ class TerminalSession {
   }
 
   void say(const std::string& keys) { ASSERT_EQ(::write(terminal_, keys.data(), keys.size()), ssize_t(keys.size())); }
+
+  // Whether the line editor has the terminal (out of canonical mode): keys
+  // typed before it took it are read as the terminal's own line, where
+  // Ctrl-D is lost once the editor takes over.
+  bool waitForEditor() {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    termios modes = {};
+    while (::tcgetattr(terminal_, &modes) == 0 && (modes.c_lflag & ICANON)) {
+      if (std::chrono::steady_clock::now() > deadline || !readSome()) return false;
+    }
+    return true;
+  }
 
   // Whether `text` shows on the terminal after what was already waited for
   // (a minute at most: only a hang takes that long); what came before it
@@ -208,6 +221,7 @@ TEST_F(TerminalConversationTest, ATerminalHoldsOneConversationThatCtrlCInterrupt
   ASSERT_TRUE(session.waitFor("\r\n> ", 30s));
   session.say("Hello two\r");
   ASSERT_TRUE(session.waitFor("Hello! You said: Hello two\r\n> "));
+  ASSERT_TRUE(session.waitForEditor());
   session.say("\x04");
   SessionEnd ran = session.finish();
   EXPECT_EQ(ran.status, 0) << ran.out;
@@ -273,6 +287,32 @@ TEST_F(TerminalConversationTest, StandardOutputOfTheJobsHoldsNoLogLine) {
     EXPECT_LE(occurrences(ran.out, "final: "), 1u) << ran.out;
     EXPECT_EQ(ran.out.find("reply: "), std::string::npos) << ran.out;
   }
+}
+
+// A signed-in person finds the conversation's id in the sidebar's rows and
+// continues it from there.
+TEST_F(TerminalConversationTest, TheSidebarGivesEachRowTheIdThatContinuesItsConversation) {
+  ASSERT_EQ(runPiped(home_, {"--session", "--sign-in-google", "--backend", origin_}, "ann@example.com\n").status, 0);
+  SessionEnd first = runPiped(home_, {"--backend", origin_, "Tell me about foxes"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(requestedConversations().size(), 1u);
+  const std::string id = requestedConversations()[0];
+
+  SessionEnd listed = runPiped(home_, {"--sidebar", "--backend", origin_});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("  |  " + id + "\n"), std::string::npos) << listed.out;
+
+  SessionEnd continued = runPiped(home_, {"--backend", origin_, "--conversation", id, "And owls?"});
+  EXPECT_EQ(continued.status, 0) << continued.err;
+  EXPECT_NE(continued.out.find("final: Hello! You said: And owls?\nconversation: " + id + "\n"), std::string::npos)
+      << continued.out;
+  const auto requests = backend_.receivedAddResponseRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  zorb_api::AddResponseRequest next;
+  ASSERT_TRUE(next.ParseFromString(requests[1]));
+  EXPECT_EQ(next.conversation_id(), id);
+  // It answers the first turn's reply.
+  EXPECT_FALSE(next.parent_response_id().empty());
 }
 
 TEST_F(TerminalConversationTest, JsonPrintsOneObjectALinePerEvent) {
