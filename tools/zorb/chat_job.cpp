@@ -132,7 +132,7 @@ runtime::Task<int> chat(std::shared_ptr<ChatJob> job) {
   if (job->options.readAloudWav) {
     auto failure = co_await readAloud(run);
     if (failure) co_return failChat(*failure);
-    out.print("read aloud: " + *job->options.readAloudWav + "\n");
+    if (form != ReplyForm::json) out.print("read aloud: " + *job->options.readAloudWav + "\n");
   }
   co_return 0;
 }

@@ -1,11 +1,12 @@
 // The app program's main job: starts the app, signs in as a person would
 // (the stored session, else "Skip" on the sign-in screen for a new
 // anonymous account), types the prompt into the composer and taps Send,
-// prints the reply as it streams in, then the final text and the
-// conversation id.
+// prints the reply, then the conversation id.
 //
-//   zorb                      the default prompt, against a development
-//                             backend started in-process on loopback
+//   zorb                      on a terminal: a conversation, line by line;
+//                             else the default prompt, against a
+//                             development backend started in-process on
+//                             loopback
 //   zorb "What is a fox?"     that prompt
 //   zorb --backend URL ...    that backend instead
 //
