@@ -61,7 +61,12 @@ ui::View* composerField(AppRun& run) {
   return nullptr;
 }
 
+std::FILE* messagesToPerson = stderr;
+
 }  // namespace
+
+std::FILE* personMessages() { return messagesToPerson; }
+void setPersonMessages(std::FILE* stream) { messagesToPerson = stream; }
 
 bool answerAppPrompts(AppRun& run) {
   bool answered = declineNotificationPrompt(run.app->window());
@@ -81,7 +86,7 @@ runtime::Task<bool> rejectedSession(AppRun& run) {
   if (!index) co_return false;
   const std::string reason = window.system().alerts[*index].message;
   window.system().chooseAlertAction(*index, "Log In");
-  TerminalText(stderr).print("zorb: session: the server rejected the session" +
+  TerminalText(personMessages()).print("zorb: session: the server rejected the session" +
                              (reason.empty() ? std::string() : " (" + reason + ")") +
                              "; signed out, the next run starts as a new user would\n");
   co_return true;
@@ -105,7 +110,7 @@ runtime::Task<bool> sessionEndedAfter(AppRun& run, const Error& error) {
   };
   if (!co_await run.waitUntil(ended, 30s)) co_return false;
   if (co_await rejectedSession(run)) co_return true;
-  TerminalText(stderr).print("zorb: session: the server rejected the session (" + error.message() +
+  TerminalText(personMessages()).print("zorb: session: the server rejected the session (" + error.message() +
                              "); the anonymous account is set aside, the next run starts as a new user would\n");
   co_return true;
 }
@@ -182,7 +187,7 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
   if (auto alert = logInAgainAlert(app.window())) {
     const std::string reason = app.window().system().alerts[*alert].message;
     app.window().system().chooseAlertAction(*alert, "Log In");
-    TerminalText(stderr).print("zorb: session: the server rejected the stored session" +
+    TerminalText(personMessages()).print("zorb: session: the server rejected the stored session" +
                                (reason.empty() ? std::string() : " (" + reason + ")") + "; signing in again\n");
     auto signInShown = [&] {
       answerAppPrompts(run);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -85,6 +86,12 @@ runtime::Task<bool> tapButtonTitled(AppRun& run, std::string title, std::chrono:
 // app shows; fails when the button, the row or the picker does not show, or
 // the picker refuses the files.
 runtime::Task<Result<void>> attachFilesAsAPersonWould(AppRun& run, std::vector<std::filesystem::path> paths);
+
+// Where the program's own messages to the person go: standard error, or
+// the terminal once the app's log has taken standard error over
+// (terminal_conversation.h). Set on the main loop before the app runs.
+std::FILE* personMessages();
+void setPersonMessages(std::FILE* stream);
 
 // Answers what the app asks on the way as a person in a hurry does: its
 // notification prompt with "Don't Allow", the birth-year sheet with

@@ -32,12 +32,8 @@ namespace {
 using namespace std::chrono_literals;
 using models::Message;
 
-// Where the program tells the person what went wrong: standard error, or
-// the terminal when the app's log goes to a file.
-std::FILE* personErrors = stderr;
-
 int failChat(const std::string& what) {
-  TerminalText(personErrors).print("zorb: chat: " + what + "\n");
+  TerminalText(personMessages()).print("zorb: chat: " + what + "\n");
   return 1;
 }
 
@@ -117,7 +113,7 @@ runtime::Task<int> chat(std::shared_ptr<ChatJob> job) {
     if (!opened) co_return failChat(opened.error().message());
   }
   ReplyOutput replies(form);
-  if (options.interactive) co_return co_await holdConversation(run, replies, personErrors);
+  if (options.interactive) co_return co_await holdConversation(run, replies, personMessages());
 
   Result<TurnReply> turn = co_await takeTurn(run, options.prompt.value_or(kDefaultPrompt), replies);
   if (!turn) co_return failChat(turn.error().message());
@@ -143,7 +139,7 @@ void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, foun
                   ChatJobOptions options, std::function<void(int)> done) {
   // Nothing goes to the server with a prompt that cannot be sent.
   if (options.prompt && !foundation::isValidUtf8(*options.prompt)) return done(failChat("the prompt is not valid UTF-8"));
-  personErrors = sendLogToFileOnTerminal(home, options.verbose);
+  setPersonMessages(sendLogToFileOnTerminal(home, options.verbose));
   auto job = std::make_shared<ChatJob>();
   job->options = std::move(options);
   job->done = std::move(done);

@@ -315,6 +315,20 @@ TEST_F(TerminalConversationTest, TheSidebarGivesEachRowTheIdThatContinuesItsConv
   EXPECT_FALSE(next.parent_response_id().empty());
 }
 
+// What the program tells the person reaches the terminal, not only the log
+// file that took standard error over.
+TEST_F(TerminalConversationTest, ARejectedSessionIsToldOnTheTerminal) {
+  ASSERT_EQ(runPiped(home_, {"--session", "--sign-in-google", "--backend", origin_}, "ann@example.com\n").status, 0);
+  // A new backend knows nothing of the session.
+  devbackend::DevBackend other({});
+  ASSERT_TRUE(other.start());
+  TerminalSession session(home_, {"--backend", other.address() + ":" + std::to_string(other.port()), "Hello"});
+  SessionEnd ran = session.finish();
+  EXPECT_EQ(ran.status, 1) << ran.out;
+  EXPECT_NE(ran.out.find("zorb: session: the server rejected the session"), std::string::npos) << ran.out;
+  EXPECT_FALSE(std::regex_search(ran.out, kLogLine)) << ran.out;
+}
+
 TEST_F(TerminalConversationTest, JsonPrintsOneObjectALinePerEvent) {
   SessionEnd ran = runPiped(home_, {"--backend", origin_, "--json", "table and code please"});
   ASSERT_EQ(ran.status, 0) << ran.err;
