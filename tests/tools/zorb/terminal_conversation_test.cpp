@@ -271,14 +271,14 @@ TEST_F(TerminalConversationTest, StandardOutputOfTheJobsHoldsNoLogLine) {
     const char* wanted;
   } cases[] = {
       {{"What is a fox? table"}, "final: Here is a comparison:"},
-      {{"--session"}, "session: anonymous account"},
-      {{"--sidebar", "--sign-in-google"}, "Conversations\n"},
-      {{"--png", "screen.png"}, "screen written to"},
-      {{"--report-issue", "Too short", "Hello"}, "report: sent"},
+      {{"session"}, "session: anonymous account"},
+      {{"sidebar", "--sign-in-google"}, "Conversations\n"},
+      {{"screens", "--png", "screen.png"}, "screen written to"},
+      {{"report", "Too short", "Hello"}, "report: sent"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = c.arguments;
-    if (arguments[0] == "--png") arguments[1] = (home_ / arguments[1]).string();
+    if (arguments[0] == "screens") arguments[2] = (home_ / arguments[2]).string();
     SessionEnd ran = runPiped(home_, arguments, "ann@example.com\n");
     EXPECT_EQ(ran.status, 0) << arguments[0] << ": " << ran.err;
     EXPECT_NE(ran.out.find(c.wanted), std::string::npos) << arguments[0] << ": " << ran.out;
@@ -292,13 +292,13 @@ TEST_F(TerminalConversationTest, StandardOutputOfTheJobsHoldsNoLogLine) {
 // A signed-in person finds the conversation's id in the sidebar's rows and
 // continues it from there.
 TEST_F(TerminalConversationTest, TheSidebarGivesEachRowTheIdThatContinuesItsConversation) {
-  ASSERT_EQ(runPiped(home_, {"--session", "--sign-in-google", "--backend", origin_}, "ann@example.com\n").status, 0);
+  ASSERT_EQ(runPiped(home_, {"session", "--sign-in-google", "--backend", origin_}, "ann@example.com\n").status, 0);
   SessionEnd first = runPiped(home_, {"--backend", origin_, "Tell me about foxes"});
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_EQ(requestedConversations().size(), 1u);
   const std::string id = requestedConversations()[0];
 
-  SessionEnd listed = runPiped(home_, {"--sidebar", "--backend", origin_});
+  SessionEnd listed = runPiped(home_, {"sidebar", "--backend", origin_});
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find("  |  " + id + "\n"), std::string::npos) << listed.out;
 
@@ -318,7 +318,7 @@ TEST_F(TerminalConversationTest, TheSidebarGivesEachRowTheIdThatContinuesItsConv
 // What the program tells the person reaches the terminal, not only the log
 // file that took standard error over.
 TEST_F(TerminalConversationTest, ARejectedSessionIsToldOnTheTerminal) {
-  ASSERT_EQ(runPiped(home_, {"--session", "--sign-in-google", "--backend", origin_}, "ann@example.com\n").status, 0);
+  ASSERT_EQ(runPiped(home_, {"session", "--sign-in-google", "--backend", origin_}, "ann@example.com\n").status, 0);
   // A new backend knows nothing of the session.
   devbackend::DevBackend other({});
   ASSERT_TRUE(other.start());
