@@ -554,6 +554,7 @@ class CommandForms {
   }
   Command& command(const std::string& name, const std::string& text, std::string jobOption = "") {
     CLI::App* sub = app.add_subcommand(name, text);
+    sub->group("Commands");
     sub->add_flag("-h,--help")->description("Prints this help and exits.");
     commands.push_back({sub, std::move(jobOption), nullptr});
     return commands.back();
@@ -598,6 +599,8 @@ CommandForms::CommandForms() {
   app.require_subcommand(0, 1);
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.get_formatter()->column_width(36);
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+  app.get_formatter()->label("SUBCOMMANDS", "COMMAND");
   chatOptions(app, "Chat (the job without a command)");
 
   CLI::App* on = command("chat", "Signs in (the stored session, else a new anonymous account), sends PROMPT and "
