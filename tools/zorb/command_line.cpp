@@ -678,6 +678,17 @@ CommandForms::CommandForms() {
 
   on = command("imagine", "Opens the image page, types PROMPT, generates and prints the feed's events.").app;
   on->prefix_command();
+  on->footer("The image job reads its own options:\n"
+             "  PROMPT | --speak TEXT        what is typed, or said into the microphone by espeak-ng\n"
+             "  --out DIR                    where the pictures go, each as a new file\n"
+             "  --more, --save               more pictures of the prompt; the first saved as a media post\n"
+             "  --video [--speech TEXT]      a video of the first picture, saying TEXT\n"
+             "  --edit TEXT                  the first picture edited with TEXT\n"
+             "  --png-feed DIR, --png-input DIR, --png-library DIR   the feed, input bar or library drawn\n"
+             "  --pick PICTURE..., --camera PICTURE, --photos DIR    uploads through the picker or camera\n"
+             "  --share vane|instagram|tiktok|copy|more               the first picture shared\n"
+             "  --open N --png-viewer DIR [--save-to-photos]          the N-th picture in the viewer\n"
+             "  --backend URL [--feed-url WSURL]                      another backend and its feed");
 
   c = &command("companion", "Calls companion ID (mirel, domric, tolbek) and types each TEXT once the previous "
                             "reply has played.");
