@@ -420,9 +420,11 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
       return usageError("--long goes with the conversation-long-* screens, not " + *line.screen);
     }
   }
-  // A prompt drawn without a screen named: the chat page once the reply
-  // has finished.
-  if (line.job == CommandLine::Job::png && !line.screen && line.prompt) line.screen = "conversation-finished";
+  // A screen drawn without a name: the app's chat page, once the reply has
+  // finished when there is a prompt, else as the app opens on it.
+  if (line.job == CommandLine::Job::png && !line.screen) {
+    line.screen = line.prompt ? "conversation-finished" : "main-anonymous";
+  }
   if (line.sidebarSearch && line.job != CommandLine::Job::sidebar) return usageError("--search goes with --sidebar");
   if (line.seedConversations && line.job != CommandLine::Job::sidebar && line.job != CommandLine::Job::session) {
     return usageError("--seed-conversations goes with --sidebar or --session");
@@ -640,7 +642,8 @@ CommandForms::CommandForms() {
 
   on = command("screens", "Draws one screen to a PNG file, or lists the screens' names.").app;
   value(*on, "--png", "FILE", "Where the picture goes.");
-  value(*on, "--screen", "NAME", "The screen drawn (the start screen by default; --list names them all).");
+  value(*on, "--screen", "NAME", "The screen drawn (by default the app's chat page as it opens, or once the reply "
+                                 "to PROMPT has finished; --list names them all).");
   list = flag(*on, "--list", "Prints every screen's name, one a line.", "LIST");
   look(*on);
   value(*on, "--attach", "PATH", "The file the composer-* screens attach (else a small text file).");

@@ -284,7 +284,7 @@ TEST(CommandLineTest, TheSidebarJobPrintsOrDrawsTheHistory) {
   }
 }
 
-TEST(CommandLineTest, APromptDrawnWithoutAScreenIsTheFinishedChat) {
+TEST(CommandLineTest, AScreenDrawnWithoutANameIsTheAppsChatPage) {
   auto prompt = parseCommandLine(std::vector<const char*>{"--png", "chat.png", "What is a fox?"});
   ASSERT_TRUE(prompt.ok());
   EXPECT_EQ(prompt->screen, "conversation-finished");
@@ -292,7 +292,8 @@ TEST(CommandLineTest, APromptDrawnWithoutAScreenIsTheFinishedChat) {
       std::vector<const char*>{"--png", "chat.png", "--screen", "conversation-streaming", "What is a fox?", "--dark"});
   ASSERT_TRUE(streaming.ok());
   EXPECT_EQ(streaming->screen, "conversation-streaming");
-  EXPECT_FALSE(parseCommandLine(std::vector<const char*>{"--png", "start.png"})->screen) << "no prompt: the start screen";
+  EXPECT_EQ(parseCommandLine(std::vector<const char*>{"--png", "start.png"})->screen, "main-anonymous")
+      << "no prompt: the chat page the app opens on";
 }
 
 TEST(CommandLineTest, TheLongConversationGoesWithItsScreens) {
