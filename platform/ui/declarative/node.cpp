@@ -46,10 +46,10 @@ const std::shared_ptr<const NodeImpl>* secondaryContent(const Modifier& m) {
   return nullptr;
 }
 
-Node Node::padding(double length) const { return padding(Edge::all, length); }
+Node Node::padding(std::optional<double> length) const { return padding(Edge::all, length); }
 
-Node Node::padding(EdgeSet edges, double length) const {
-  double l = length < 0 ? metrics::kPadding : length;
+Node Node::padding(EdgeSet edges, std::optional<double> length) const {
+  const double l = length.value_or(metrics::kPadding);
   EdgeInsets e{(edges & Edge::top) ? l : 0, (edges & Edge::leading) ? l : 0,
                (edges & Edge::bottom) ? l : 0, (edges & Edge::trailing) ? l : 0};
   return padding(e);

@@ -303,8 +303,9 @@ class Node {
   const std::shared_ptr<const NodeImpl>& shared() const { return impl_; }
 
   // --- Layout modifiers -----------------------------------------------------
-  Node padding(double length = -1) const;  // -1: the default padding on all edges
-  Node padding(EdgeSet edges, double length = -1) const;
+  // No length: the default padding. A negative length pulls the edges in.
+  Node padding(std::optional<double> length = std::nullopt) const;
+  Node padding(EdgeSet edges, std::optional<double> length = std::nullopt) const;
   Node padding(const EdgeInsets& insets) const;
   Node frame(std::optional<double> width, std::optional<double> height,
              Alignment alignment = Alignment::center()) const;

@@ -114,6 +114,25 @@ TEST(StackLayoutTest, DefaultPaddingFramesAndAlignment) {
   EXPECT_EQ(stack.height(), 12 + 4 + 44 + 4 + 10);
 }
 
+TEST(StackLayoutTest, PaddingOfAGivenLengthOnChosenEdges) {
+  // No length is the default 16; a negative length pulls the edges in, so
+  // the content reaches past its padded frame.
+  struct Case {
+    const char* name;
+    Node padded;
+    Size size;
+  } cases[] = {
+      {"default on the horizontal edges", text("abcd").padding(Edge::horizontal), {20 + 32, 12}},
+      {"ten on the top", text("abcd").padding(Edge::top, 10), {20, 22}},
+      {"negative on the horizontal edges", text("abcd").padding(Edge::horizontal, -5), {10, 12}},
+      {"negative on all edges", Rectangle().frame(40, 40).padding(-4), {32, 32}},
+  };
+  for (auto& c : cases) {
+    Fixture f(VStack({c.padded.accessibilityIdentifier("padded")}), {390, 400});
+    EXPECT_EQ(f.frame("padded").size, c.size) << c.name;
+  }
+}
+
 TEST(StackLayoutTest, TextWrapsToTheWidthItIsOffered) {
   Fixture f(VStack({text("aaaa bbbb cccc").accessibilityIdentifier("t")}).frame(42, std::nullopt), {200, 200});
   EXPECT_EQ(f.frame("t").size, (Size{20, 36}));
