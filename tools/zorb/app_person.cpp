@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/chat/conversations_manager.h"
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/startup/scene_delegate.h"
@@ -221,6 +222,39 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
   if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};
   if (say) saySession("session: signed in with google");
   co_return SignedIn{};
+}
+
+bool replyFinished(AppRun& run) {
+  chat::ConversationsManager& store = *run.app->conversations();
+  const std::string localID = store.list().selectedConversationLocalID().value();
+  const auto& messages = store.list().selectedConversation().messages;
+  return messages.size() >= 2 && messages.back().sender == models::Sender::zorb &&
+         !store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
+}
+
+runtime::Task<Result<models::Message>> waitForReply(AppRun& run, std::chrono::milliseconds limit) {
+  auto finished = [&] {
+    answerAppPrompts(run);
+    return replyFinished(run);
+  };
+  if (!co_await run.waitUntil(finished, limit)) co_return Error("chat", "the reply did not finish");
+  co_return run.app->conversations()->list().selectedConversation().messages.back();
+}
+
+runtime::Task<bool> tapTabAsAPersonWould(AppRun& run, std::string title) {
+  ui::View* button = nullptr;
+  auto shown = [&] {
+    answerAppPrompts(run);
+    button = nullptr;
+    for (ui::View* v : run.hands->findAll([](const ui::View& v) { return v.className() == "Button"; })) {
+      if (run.hands->find(ui::byText(title), v) && run.hands->isHittable(*v)) button = v;
+    }
+    return button != nullptr;
+  };
+  if (!co_await run.waitUntil(shown, 10s)) co_return false;
+  run.hands->tap(*button);
+  (void)co_await run.waitUntil([] { return false; }, 800ms);
+  co_return true;
 }
 
 runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/models/message.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 #include "platform/ui/testing/window_driver.h"
@@ -44,6 +45,20 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
 // Taps the composer, types `text` and taps Send; fails when the composer
 // or its Send button does not show.
 runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text);
+
+// Whether the selected conversation's last turn has finished: a reply of
+// Zorb's after the prompt, and nothing of the conversation generating.
+bool replyFinished(AppRun& run);
+
+// Waits, answering the app's prompts as it goes, until the selected
+// conversation's reply has finished (replyFinished) and answers that reply;
+// an error when it did not within `limit`.
+runtime::Task<Result<models::Message>> waitForReply(AppRun& run, std::chrono::milliseconds limit);
+
+// Taps the tab of the top bar titled `title` as a person does, once a
+// person can tap it (answering the app's prompts meanwhile), and lets the
+// page come in; false when no such tab showed.
+runtime::Task<bool> tapTabAsAPersonWould(AppRun& run, std::string title);
 
 // Taps the first (or last) view matching `query` that a person can see,
 // once one shows within `limit`; false when none did.

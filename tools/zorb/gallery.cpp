@@ -426,7 +426,8 @@ const std::vector<GalleryLook>& galleryLooks() {
 }
 
 Result<std::vector<GalleryEntry>> drawGalleryScreens(const fs::path& directory, const ui::FreeTypeTextMeasurer& fonts,
-                                                     const std::vector<GalleryScreen>& screens) {
+                                                     const std::vector<GalleryScreen>& screens,
+                                                     const std::function<void()>& drawnOne) {
   std::error_code ec;
   fs::create_directories(directory, ec);
   if (ec) return Error("gallery", "cannot make " + directory.string() + ": " + ec.message());
@@ -442,6 +443,7 @@ Result<std::vector<GalleryEntry>> drawGalleryScreens(const fs::path& directory, 
       entry.files.push_back(std::move(file));
     }
     entries.push_back(std::move(entry));
+    if (drawnOne) drawnOne();
   }
   return entries;
 }
@@ -499,8 +501,9 @@ void replaceFindings(std::vector<GalleryFinding>& findings, const std::string& l
 
 Result<std::vector<std::string>> writeGallery(const fs::path& directory, const ui::FreeTypeTextMeasurer& fonts,
                                               const std::vector<GalleryEntry>& drawn,
-                                              const std::vector<GalleryScreen>& screens) {
-  auto entries = drawGalleryScreens(directory, fonts, screens);
+                                              const std::vector<GalleryScreen>& screens,
+                                              const std::function<void()>& drawnOne) {
+  auto entries = drawGalleryScreens(directory, fonts, screens, drawnOne);
   if (!entries) return entries.error();
   std::vector<std::string> files;
   for (const GalleryEntry& entry : *entries) files.insert(files.end(), entry.files.begin(), entry.files.end());

@@ -37,18 +37,8 @@ std::string textIn(const ui::WindowDriver& hands, const ui::View& v) {
 // status to end with.
 runtime::Task<std::variant<Message, int>> replyTo(AppRun& run, std::string prompt) {
   if (auto sent = co_await sendAsAPersonWould(run, prompt); !sent) co_return failReportIssue(sent.error().message());
-  chat::ConversationsManager& store = *run.app->conversations();
-  const std::string localID = store.list().selectedConversationLocalID().value();
-  std::optional<Message> reply;
-  auto finished = [&] {
-    answerAppPrompts(run);
-    const auto conversation = store.list().conversation(localID);
-    if (!conversation || store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID)) return false;
-    const auto trail = conversation->messageTree.currentTrail();
-    if (!trail.empty() && trail.back().sender != models::Sender::user) reply = trail.back();
-    return reply.has_value();
-  };
-  if (!co_await run.waitUntil(finished, 300s)) co_return failReportIssue("the reply did not finish");
+  auto reply = co_await waitForReply(run, 300s);
+  if (!reply) co_return failReportIssue(reply.error().message());
   if (const Error* error = reply->state.error()) {
     const Error failed = *error;
     if (co_await sessionEndedAfter(run, failed)) co_return 1;
