@@ -31,8 +31,8 @@
 #include "app/voice/voice_gallery_screens.h"
 #include "app/imagegen/library/library_gallery_screens.h"
 #include "app/imagegen/viewer/viewer_gallery_screens.h"
-#include "tools/zorb/voice_mode_screens.h"
-#include "tools/zorb/voice_bar_screens.h"
+#include "app/voice/screen/voice_mode_gallery_screens.h"
+#include "app/voice/screen/voice_bar_gallery_screens.h"
 
 namespace zorb::tools {
 
@@ -208,9 +208,9 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"user-messages", conversation::message::userMessagesScreen}, {"user-attachments", conversation::message::userAttachmentsScreen}, {"select-text", conversation::message::selectTextScreen}, {"message-banners", conversation::message::messageBannersScreen},
       {"sidebar-loading", sidebar::sidebarLoadingScreen}, {"sidebar-empty", sidebar::sidebarEmptyScreen}, {"sidebar-empty-error", sidebar::sidebarEmptyErrorScreen}, {"sidebar-empty-offline", sidebar::sidebarEmptyDisconnectedScreen}, {"sidebar-list", sidebar::sidebarListScreen}, {"sidebar-search", sidebar::sidebarSearchScreen}, {"sidebar-search-bar", sidebar::sidebarSearchActiveScreen}, {"sidebar-rename", sidebar::sidebarRenameScreen}, {"sidebar-delete", sidebar::sidebarDeleteScreen}, {"sidebar-context-menu", sidebar::sidebarContextMenuScreen},
       // The companion's voice states, until a companion call is reached in the app.
-      {"voice-mode-companion-camera", voiceModeCompanionCameraScreen}, {"voice-companion-call", voiceModeCompanionCallScreen},
-      {"voice-bar-companion-text", voiceBarCompanionTextScreen}, {"voice-bar-companion-call", voiceBarCompanionCallScreen},
-      {"voice-settings-companion-sample", voiceSettingsCompanionScreen}, {"voice-settings-companion", voiceSettingsCompanionScreen},
+      {"voice-mode-companion-camera", voice::voiceModeCompanionCameraScreen}, {"voice-companion-call", voice::voiceModeCompanionCallScreen},
+      {"voice-bar-companion-text", voice::voiceBarCompanionTextScreen}, {"voice-bar-companion-call", voice::voiceBarCompanionCallScreen},
+      {"voice-settings-companion-sample", voice::voiceSettingsCompanionScreen}, {"voice-settings-companion", voice::voiceSettingsCompanionScreen},
       {"camera-permission", voice::cameraPermissionScreen}, {"camera-permission-denied", voice::cameraPermissionDeniedScreen}, {"camera-viewfinder", voice::cameraViewfinderScreen}, {"trim-bar", voice::trimBarScreen},
       {"tasks-list", shell::tasks::tasksListGalleryScreen}, {"tasks-empty", shell::tasks::tasksEmptyGalleryScreen}, {"task-editor", shell::tasks::taskEditorGalleryScreen}, {"task-editor-limit", shell::tasks::taskEditorLimitGalleryScreen},
       {"image-input-new", imagegen::imageInputNewScreen}, {"image-input-placeholders", imagegen::imageInputPlaceholdersScreen}, {"image-input-counter", imagegen::imageInputCounterScreen}, {"image-input-video", imagegen::imageInputVideoScreen}, {"image-input-uploaded", imagegen::imageInputUploadedScreen}, {"image-input-listening", imagegen::imageInputListeningScreen}, {"image-input-transcript", imagegen::imageInputTranscriptScreen}, {"image-input-speak-tip", imagegen::imageInputSpeakTipScreen}, {"image-camera-popover", imagegen::imageCameraPopoverScreen}, {"image-tab-intro", imagegen::imageTabIntroScreen},
