@@ -23,7 +23,6 @@
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "app/cards/card_gallery_screens.h"
-#include "tools/zorb/composer_gallery.h"
 #include "tools/zorb/companion_screens.h"
 #include "tools/zorb/scene_rendering.h"
 #include "app/companions/custom/custom_companion_gallery.h"
@@ -202,9 +201,6 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"reply-images-streaming", [] { return conversation::reply::replyStateScreen("images-streaming"); }},
       {"reply-images-veiled", [] { return conversation::reply::replyStateScreen("images-veiled"); }},
       {"reply-image-finished", [] { return conversation::reply::replyStateScreen("image-finished"); }},
-      {"toolbar-follow-ups-sample", toolbarFollowUpsScreen},
-      {"toolbar-presets-sample", toolbarPresetsScreen}, {"toolbar-typeaheads-sample", toolbarTypeaheadsScreen},
-      {"toolbar-supplementary-sample", toolbarSupplementaryScreen},
       {"user-messages", conversation::message::userMessagesScreen}, {"user-attachments", conversation::message::userAttachmentsScreen}, {"select-text", conversation::message::selectTextScreen}, {"message-banners", conversation::message::messageBannersScreen},
       {"sidebar-loading", sidebar::sidebarLoadingScreen}, {"sidebar-empty", sidebar::sidebarEmptyScreen}, {"sidebar-empty-error", sidebar::sidebarEmptyErrorScreen}, {"sidebar-empty-offline", sidebar::sidebarEmptyDisconnectedScreen}, {"sidebar-list", sidebar::sidebarListScreen}, {"sidebar-search", sidebar::sidebarSearchScreen}, {"sidebar-search-bar", sidebar::sidebarSearchActiveScreen}, {"sidebar-rename", sidebar::sidebarRenameScreen}, {"sidebar-delete", sidebar::sidebarDeleteScreen}, {"sidebar-context-menu", sidebar::sidebarContextMenuScreen},
       // The companion's voice states, until a companion call is reached in the app.

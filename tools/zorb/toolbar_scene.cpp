@@ -286,6 +286,21 @@ runtime::Task<Result<void>> drawToolbar(AppRun& run, const SceneRun& scene) {
   co_return Result<void>();
 }
 
+// `run` with the render review's names for its states: each state the
+// scene reaches is wanted and drawn as STATE-sample.
+SceneRun underSampleNames(SceneRun run) {
+  auto sample = [](const std::string& state) { return state + "-sample"; };
+  run.wants = [wants = std::move(run.wants), sample](const std::string& state) { return wants(sample(state)); };
+  run.draw = [draw = std::move(run.draw), sample](const std::string& state, std::size_t look, const ui::View& view) {
+    return draw(sample(state), look, view);
+  };
+  run.drawLayers = [draw = std::move(run.drawLayers), sample](const std::string& state, std::size_t look,
+                                                              const std::vector<const ui::View*>& views) {
+    return draw(sample(state), look, views);
+  };
+  return run;
+}
+
 }  // namespace
 }  // namespace toolbar_steps
 
@@ -296,6 +311,16 @@ ScreenScene toolbarScene() {
            "toolbar-read-aloud-paused", "toolbar-read-aloud-failed"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
             runAppScene(loop, std::move(run), std::move(done), "toolbar", {}, toolbar_steps::drawToolbar);
+          }};
+}
+
+ScreenScene toolbarSamplesScene() {
+  return {"toolbar-samples",
+          {"toolbar-follow-ups-sample", "toolbar-presets-sample", "toolbar-typeaheads-sample",
+           "toolbar-supplementary-sample"},
+          [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
+            runAppScene(loop, toolbar_steps::underSampleNames(std::move(run)), std::move(done), "toolbar-samples", {},
+                        toolbar_steps::drawToolbar);
           }};
 }
 
