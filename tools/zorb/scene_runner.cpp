@@ -79,13 +79,8 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
     // reaches them in.
     auto drawn = std::make_shared<std::map<std::string, GalleryEntry>>();
     SceneRun run;
+    static_cast<SceneInput&>(run) = request;
     for (const GalleryLook& look : galleryLooks()) run.looks.push_back(look.look);
-    run.prompt = request.prompt;
-    run.attach = request.attach;
-    run.backend = request.backend;
-    run.longTurns = request.longTurns;
-    run.home = request.home;
-    run.fonts = request.fonts;
     std::set<std::string> states(scene.states.begin(), scene.states.end());
     run.wants = [states](const std::string& state) { return states.count(state) > 0; };
     run.drawLayers = [states, drawn, dir = directory, fonts = request.fonts](
@@ -243,13 +238,8 @@ void drawScreen(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes,
     if (std::find(scene.states.begin(), scene.states.end(), request.name) == scene.states.end()) continue;
     auto written = std::make_shared<bool>(false);
     SceneRun run;
+    static_cast<SceneInput&>(run) = request;
     run.looks = {request.look};
-    run.prompt = request.prompt;
-    run.attach = request.attach;
-    run.backend = request.backend;
-    run.longTurns = request.longTurns;
-    run.home = request.home;
-    run.fonts = request.fonts;
     run.wants = [name = request.name](const std::string& state) { return state == name; };
     run.drawLayers = [name = request.name, file, written, fonts = request.fonts](
                          const std::string& state, std::size_t, const std::vector<const ui::View*>& views) -> Result<void> {

@@ -17,15 +17,11 @@
 
 namespace zorb::tools {
 
-struct ScreenRequest {
+// The screen asked for (--screen NAME, --dark, --size) and what the
+// command line gives its scene.
+struct ScreenRequest : SceneInput {
   std::string name = "start";
   ScreenLook look;
-  std::string prompt;
-  std::optional<std::string> attach;
-  std::optional<BackendOrigin> backend;
-  int longTurns = 0;
-  const foundation::AppHome* home = nullptr;
-  const ui::FreeTypeTextMeasurer* fonts = nullptr;
 };
 
 // Writes screen `request.name` to `file`; an unknown name is a usage error
