@@ -62,6 +62,23 @@ ui::View* composerField(AppRun& run) {
 
 }  // namespace
 
+bool onSignInScreen(AppRun& run) {
+  const auto state = run.app->session().zorbState.value();
+  if (!state || state->kind != session::ZorbState::Kind::login) return false;
+  ui::View* skip = run.hands->find(ui::byId("onboarding.skip"));
+  return skip && run.hands->isHittable(*skip);
+}
+
+bool onMainScreen(AppRun& run, bool signedIn) {
+  session::ZorbModel& session = run.app->session();
+  const auto state = session.zorbState.value();
+  const auto credentials = session.credentials.value();
+  return state && state->kind != session::ZorbState::Kind::login && credentials &&
+         (!signedIn || credentials->isAuthed()) && composerField(run);
+}
+
+bool logInAgainShown(AppRun& run) { return logInAgainAlert(run.app->window()).has_value(); }
+
 bool answerAppPrompts(AppRun& run) {
   bool answered = declineNotificationPrompt(run.app->window());
   for (ui::Window* window : run.app->windows().windows()) {
@@ -110,36 +127,24 @@ runtime::Task<bool> sessionEndedAfter(AppRun& run, const Error& error) {
 }
 
 runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run) {
-  root::ZorbApp& app = *run.app;
-  session::ZorbModel& session = app.session();
-  auto state = [&] { return session.zorbState.value(); };
-  auto onSignIn = [&] {
-    auto s = state();
-    ui::View* skip = s && s->kind == session::ZorbState::Kind::login ? run.hands->find(ui::byId("onboarding.skip")) : nullptr;
-    return skip && run.hands->isHittable(*skip);
-  };
-  auto onMain = [&] {
-    auto s = state();
-    return s && s->kind != session::ZorbState::Kind::login && session.credentials.value() && composerField(run);
-  };
-  auto rejected = [&] { return logInAgainAlert(app.window()).has_value(); };
+  session::ZorbModel& session = run.app->session();
   auto ready = [&] {
     answerAppPrompts(run);
-    return onSignIn() || onMain() || rejected();
+    return onSignInScreen(run) || onMainScreen(run) || logInAgainShown(run);
   };
   if (!co_await run.waitUntil(ready, 60s)) {
     co_return Error("session", "neither the sign-in screen nor the main screen came");
   }
   // A stored session is used only once the server has had its say.
-  if (onMain()) co_await session.storedSessionChecked();
+  if (onMainScreen(run)) co_await session.storedSessionChecked();
   if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};
   bool tappedSkip = false;
-  if (onSignIn()) {
+  if (onSignInScreen(run)) {
     run.hands->tap(*run.hands->find(ui::byId("onboarding.skip")));
     tappedSkip = true;
     auto made = [&] {
       answerAppPrompts(run);
-      return onMain();
+      return onMainScreen(run);
     };
     if (!co_await run.waitUntil(made, 60s)) {
       co_return Error("session", "the anonymous account was not made");
@@ -163,18 +168,12 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
     ui::View* button = run.hands->find(ui::byId("login.google"));
     return button && run.hands->isHittable(*button) ? button : nullptr;
   };
-  auto onMain = [&](bool signedIn) {
-    auto s = session.zorbState.value();
-    const auto credentials = session.credentials.value();
-    return s && s->kind != session::ZorbState::Kind::login && credentials && (!signedIn || credentials->isAuthed()) &&
-           composerField(run);
-  };
   auto ready = [&] {
     answerAppPrompts(run);
-    return googleButton() || onMain(false) || logInAgainAlert(app.window()).has_value();
+    return googleButton() || onMainScreen(run) || logInAgainShown(run);
   };
   if (!co_await run.waitUntil(ready, 60s)) co_return Error("session", "neither the sign-in screen nor the main screen came");
-  if (onMain(false)) co_await session.storedSessionChecked();
+  if (onMainScreen(run)) co_await session.storedSessionChecked();
   // A stored session the server no longer knows: "Log In" on the app's
   // alert, and the person signs in again.
   if (auto alert = logInAgainAlert(app.window())) {
@@ -188,7 +187,7 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
     };
     if (!co_await run.waitUntil(signInShown, 20s)) co_return Error("session", "the sign-in screen did not come");
   }
-  if (onMain(true)) {
+  if (onMainScreen(run, true)) {
     const auto* signedIn = session.credentials.value()->authedCredentials();
     if (say) saySession("session: signed in with " + signedIn->signInMethod.value_or("unknown") + " (stored)");
     co_return SignedIn{};
@@ -216,7 +215,7 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
   run.google->finish(asked, {.userID = account, .idToken = account, .email = account, .description = account});
   auto signedIn = [&] {
     answerAppPrompts(run);
-    return onMain(true) || logInAgainAlert(app.window()).has_value();
+    return onMainScreen(run, true) || logInAgainShown(run);
   };
   if (!co_await run.waitUntil(signedIn, 60s)) co_return Error("session", "the Google sign-in did not reach the main screen");
   if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};

@@ -29,6 +29,14 @@ struct SignedIn {
   bool rejected = false;
 };
 
+// Whether the app shows its sign-in screen with its Skip button in reach.
+bool onSignInScreen(AppRun& run);
+// Whether the app shows the main screen of a session (`signedIn`: of a
+// signed-in one), its composer shown.
+bool onMainScreen(AppRun& run, bool signedIn = false);
+// Whether the app's "Please log in again" alert is up.
+bool logInAgainShown(AppRun& run);
+
 // Waits for the first screen: with a stored session the main screen, else
 // the sign-in screen, where it taps "Skip"; then for the chat's composer.
 // Prints "session: ..." as the session job does.

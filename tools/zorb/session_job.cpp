@@ -20,28 +20,6 @@ int failSession(const std::string& what) { return failJob("session", what); }
 
 void saySession(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
 
-bool onSignInScreen(AppRun& run) {
-  const auto state = run.app->session().zorbState.value();
-  if (!state || state->kind != session::ZorbState::Kind::login) return false;
-  ui::View* skip = run.hands->find(ui::byId("onboarding.skip"));
-  return skip && run.hands->isHittable(*skip);
-}
-
-// The main screen of a session, its composer shown.
-bool onMainScreen(AppRun& run) {
-  session::ZorbModel& session = run.app->session();
-  const auto state = session.zorbState.value();
-  return state && state->kind != session::ZorbState::Kind::login && session.credentials.value() &&
-         run.hands->findVisible(ui::byId("textField"));
-}
-
-bool logInAgainShown(AppRun& run) {
-  for (const auto& alert : run.app->window().system().alerts) {
-    if (alert.title == "Please log in again" && !alert.dismissed) return true;
-  }
-  return false;
-}
-
 // The message of an alert the app put up after the first `before` ones, or none.
 std::optional<std::string> newAlert(AppRun& run, std::size_t before) {
   const auto& alerts = run.app->window().system().alerts;

@@ -109,13 +109,7 @@ runtime::Task<int> showSidebar(AppRun& run, const SidebarJobOptions& options) {
                                  [](const auto& a, const auto& b) { return a.localID == b.localID; });
     return same || now - *pageCame > 1500ms;
   };
-  auto logInAgain = [&] {
-    for (const auto& alert : app.window().system().alerts) {
-      if (alert.title == "Please log in again" && !alert.dismissed) return true;
-    }
-    return false;
-  };
-  auto loadedOrRejected = [&] { return loaded() || logInAgain(); };
+  auto loadedOrRejected = [&] { return loaded() || logInAgainShown(run); };
   if (!co_await run.waitUntil(loadedOrRejected, 30s)) co_return failSidebar("the history did not load in time");
   if (co_await rejectedSession(run)) co_return 1;
   // A copy of the state: the error is read from it while it lives.
