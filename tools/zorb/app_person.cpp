@@ -51,6 +51,15 @@ bool declineNotificationPrompt(ui::Window& window) {
   return false;
 }
 
+// The message of an alert the app put up after the first `before` ones, or none.
+std::optional<std::string> newAlert(AppRun& run, std::size_t before) {
+  const auto& alerts = run.app->window().system().alerts;
+  for (std::size_t i = before; i < alerts.size(); ++i) {
+    if (!alerts[i].dismissed) return alerts[i].message.empty() ? alerts[i].title : alerts[i].message;
+  }
+  return std::nullopt;
+}
+
 ui::View* composerField(AppRun& run) {
   ui::View* field = run.hands->findVisible(ui::byId("textField"));
   if (!field) return nullptr;
@@ -212,13 +221,19 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
     if (ui::View* button = googleButton()) run.hands->tap(*button);
     (void)co_await run.waitUntil(sheetOpened, 1s);
   }
+  // An alert the app puts up meanwhile (but for the one asking to log in
+  // again) says why the sign-in failed.
+  const std::size_t alerts = app.window().system().alerts.size();
   run.google->finish(asked, {.userID = account, .idToken = account, .email = account, .description = account});
+  std::optional<std::string> refused;
   auto signedIn = [&] {
     answerAppPrompts(run);
-    return onMainScreen(run, true) || logInAgainShown(run);
+    if (!logInAgainShown(run)) refused = newAlert(run, alerts);
+    return onMainScreen(run, true) || logInAgainShown(run) || refused;
   };
   if (!co_await run.waitUntil(signedIn, 60s)) co_return Error("session", "the Google sign-in did not reach the main screen");
   if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};
+  if (refused) co_return Error("session", "the Google sign-in failed: " + *refused);
   if (say) saySession("session: signed in with google");
   co_return SignedIn{};
 }

@@ -4,7 +4,6 @@
 
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
-#include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/ui/views/window.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
@@ -20,15 +19,6 @@ int failSession(const std::string& what) { return failJob("session", what); }
 
 void saySession(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
 
-// The message of an alert the app put up after the first `before` ones, or none.
-std::optional<std::string> newAlert(AppRun& run, std::size_t before) {
-  const auto& alerts = run.app->window().system().alerts;
-  for (std::size_t i = before; i < alerts.size(); ++i) {
-    if (!alerts[i].dismissed) return alerts[i].message.empty() ? alerts[i].title : alerts[i].message;
-  }
-  return std::nullopt;
-}
-
 // Waits for the first screen the app shows, answering its prompts; with a
 // stored session, until the server has had its say about it. False when
 // no screen came.
@@ -40,39 +30,6 @@ runtime::Task<bool> firstScreen(AppRun& run) {
   if (!co_await run.waitUntil(ready, 60s)) co_return false;
   if (onMainScreen(run)) co_await run.app->session().storedSessionChecked();
   co_return true;
-}
-
-// "Continue with Google" on the sign-in screen (reached through the top
-// bar's "Sign in" from an anonymous session); the system's Google sheet
-// answers with the account of `token`.
-runtime::Task<int> signInWithGoogle(AppRun& run, std::string token) {
-  if (!onSignInScreen(run)) {
-    if (!co_await tapWhenShown(run, ui::byAccessibilityLabel("Sign in"), 10s)) {
-      co_return failSession("the top bar has no Sign in button");
-    }
-    if (!co_await run.waitUntil([&] { return onSignInScreen(run); }, 30s)) {
-      co_return failSession("the sign-in screen did not come");
-    }
-  }
-  googlesignin::FakeGoogleSignIn& sheet = run.app->googleSignIn();
-  const std::size_t attempt = sheet.attempts().size();
-  const std::size_t alerts = run.app->window().system().alerts.size();
-  if (!co_await tapWhenShown(run, ui::byId("login.google"), 10s)) co_return failSession("no Continue with Google button");
-  if (!co_await run.waitUntil([&] { return sheet.attempts().size() > attempt; }, 10s)) {
-    co_return failSession("the Google sheet did not open");
-  }
-  sheet.finish(attempt, {.userID = token, .idToken = token, .description = token});
-  std::optional<std::string> refused;
-  auto finished = [&] {
-    answerAppPrompts(run);
-    const auto credentials = run.app->session().credentials.value();
-    refused = newAlert(run, alerts);
-    return refused || (credentials && credentials->isAuthed() && onMainScreen(run));
-  };
-  if (!co_await run.waitUntil(finished, 60s)) co_return failSession("the Google sign-in did not finish");
-  if (refused) co_return failSession("the Google sign-in failed: " + *refused);
-  saySession("session: signed in with google");
-  co_return 0;
 }
 
 runtime::Task<int> signOutOfApp(AppRun& run) {
@@ -111,7 +68,11 @@ runtime::Task<int> signInToApp(AppRun& run, std::optional<std::string> googleIdT
     saySession("session: signed in with " + signedIn->signInMethod.value_or("unknown") + " (stored)");
     co_return 0;
   }
-  if (googleIdToken) co_return co_await signInWithGoogle(run, *googleIdToken);
+  if (googleIdToken) {
+    auto signedIn = co_await signInWithGoogleAsAPersonWould(run, *googleIdToken);
+    if (!signedIn) co_return failSession(signedIn.error().message());
+    co_return signedIn->rejected ? 1 : 0;
+  }
   if (!stored) {
     if (!co_await tapWhenShown(run, ui::byId("onboarding.skip"), 30s)) co_return failSession("no Skip button");
     auto made = [&] {
