@@ -13,6 +13,7 @@
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/session_job.h"
+#include "tools/zorb/terminal_conversation.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -33,18 +34,18 @@ std::string textIn(const ui::WindowDriver& hands, const ui::View& v) {
   return "";
 }
 
-// Sends the prompt and waits for its reply to finish; the reply, or the
-// status to end with.
+// Sends the prompt and waits for its reply to finish (in whichever
+// conversation the app put it); the reply, or the status to end with.
 runtime::Task<std::variant<Message, int>> replyTo(AppRun& run, std::string prompt) {
-  if (auto sent = co_await sendAsAPersonWould(run, prompt); !sent) co_return failReportIssue(sent.error().message());
-  auto reply = co_await waitForReply(run, 300s);
-  if (!reply) co_return failReportIssue(reply.error().message());
-  if (const Error* error = reply->state.error()) {
+  ReplyOutput quiet(ReplyForm::final);
+  Result<TurnReply> turn = co_await takeTurn(run, std::move(prompt), quiet);
+  if (!turn) co_return failReportIssue(turn.error().message());
+  if (const Error* error = turn->message.state.error()) {
     const Error failed = *error;
     if (co_await sessionEndedAfter(run, failed)) co_return 1;
     co_return failReportIssue(failed.describe());
   }
-  co_return *reply;
+  co_return turn->message;
 }
 
 runtime::Task<int> reportIssue(AppRun& run, const ReportIssueJobOptions& options) {
