@@ -52,6 +52,15 @@ bool declineNotificationPrompt(ui::Window& window) {
   return false;
 }
 
+// The message of an alert the app put up after the first `before` ones, or none.
+std::optional<std::string> newAlert(AppRun& run, std::size_t before) {
+  const auto& alerts = run.app->window().system().alerts;
+  for (std::size_t i = before; i < alerts.size(); ++i) {
+    if (!alerts[i].dismissed) return alerts[i].message.empty() ? alerts[i].title : alerts[i].message;
+  }
+  return std::nullopt;
+}
+
 ui::View* composerField(AppRun& run) {
   ui::View* field = run.hands->findVisible(ui::byId("textField"));
   if (!field) return nullptr;
@@ -64,6 +73,23 @@ ui::View* composerField(AppRun& run) {
 std::FILE* messagesToPerson = stderr;
 
 }  // namespace
+
+bool onSignInScreen(AppRun& run) {
+  const auto state = run.app->session().zorbState.value();
+  if (!state || state->kind != session::ZorbState::Kind::login) return false;
+  ui::View* skip = run.hands->find(ui::byId("onboarding.skip"));
+  return skip && run.hands->isHittable(*skip);
+}
+
+bool onMainScreen(AppRun& run, bool signedIn) {
+  session::ZorbModel& session = run.app->session();
+  const auto state = session.zorbState.value();
+  const auto credentials = session.credentials.value();
+  return state && state->kind != session::ZorbState::Kind::login && credentials &&
+         (!signedIn || credentials->isAuthed()) && composerField(run);
+}
+
+bool logInAgainShown(AppRun& run) { return logInAgainAlert(run.app->window()).has_value(); }
 
 std::FILE* personMessages() { return messagesToPerson; }
 void setPersonMessages(std::FILE* stream) { messagesToPerson = stream; }
@@ -116,36 +142,24 @@ runtime::Task<bool> sessionEndedAfter(AppRun& run, const Error& error) {
 }
 
 runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run, bool say) {
-  root::ZorbApp& app = *run.app;
-  session::ZorbModel& session = app.session();
-  auto state = [&] { return session.zorbState.value(); };
-  auto onSignIn = [&] {
-    auto s = state();
-    ui::View* skip = s && s->kind == session::ZorbState::Kind::login ? run.hands->find(ui::byId("onboarding.skip")) : nullptr;
-    return skip && run.hands->isHittable(*skip);
-  };
-  auto onMain = [&] {
-    auto s = state();
-    return s && s->kind != session::ZorbState::Kind::login && session.credentials.value() && composerField(run);
-  };
-  auto rejected = [&] { return logInAgainAlert(app.window()).has_value(); };
+  session::ZorbModel& session = run.app->session();
   auto ready = [&] {
     answerAppPrompts(run);
-    return onSignIn() || onMain() || rejected();
+    return onSignInScreen(run) || onMainScreen(run) || logInAgainShown(run);
   };
   if (!co_await run.waitUntil(ready, 60s)) {
     co_return Error("session", "neither the sign-in screen nor the main screen came");
   }
   // A stored session is used only once the server has had its say.
-  if (onMain()) co_await session.storedSessionChecked();
+  if (onMainScreen(run)) co_await session.storedSessionChecked();
   if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};
   bool tappedSkip = false;
-  if (onSignIn()) {
+  if (onSignInScreen(run)) {
     run.hands->tap(*run.hands->find(ui::byId("onboarding.skip")));
     tappedSkip = true;
     auto made = [&] {
       answerAppPrompts(run);
-      return onMain();
+      return onMainScreen(run);
     };
     if (!co_await run.waitUntil(made, 60s)) {
       // Another backend that takes connections and answers no call ends here.
@@ -172,18 +186,12 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
     ui::View* button = run.hands->find(ui::byId("login.google"));
     return button && run.hands->isHittable(*button) ? button : nullptr;
   };
-  auto onMain = [&](bool signedIn) {
-    auto s = session.zorbState.value();
-    const auto credentials = session.credentials.value();
-    return s && s->kind != session::ZorbState::Kind::login && credentials && (!signedIn || credentials->isAuthed()) &&
-           composerField(run);
-  };
   auto ready = [&] {
     answerAppPrompts(run);
-    return googleButton() || onMain(false) || logInAgainAlert(app.window()).has_value();
+    return googleButton() || onMainScreen(run) || logInAgainShown(run);
   };
   if (!co_await run.waitUntil(ready, 60s)) co_return Error("session", "neither the sign-in screen nor the main screen came");
-  if (onMain(false)) co_await session.storedSessionChecked();
+  if (onMainScreen(run)) co_await session.storedSessionChecked();
   // A stored session the server no longer knows: "Log In" on the app's
   // alert, and the person signs in again.
   if (auto alert = logInAgainAlert(app.window())) {
@@ -197,7 +205,7 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
     };
     if (!co_await run.waitUntil(signInShown, 20s)) co_return Error("session", "the sign-in screen did not come");
   }
-  if (onMain(true)) {
+  if (onMainScreen(run, true)) {
     const auto* signedIn = session.credentials.value()->authedCredentials();
     if (say) saySession("session: signed in with " + signedIn->signInMethod.value_or("unknown") + " (stored)");
     co_return SignedIn{};
@@ -222,15 +230,54 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
     if (ui::View* button = googleButton()) run.hands->tap(*button);
     (void)co_await run.waitUntil(sheetOpened, 1s);
   }
+  // An alert the app puts up meanwhile (but for the one asking to log in
+  // again) says why the sign-in failed.
+  const std::size_t alerts = app.window().system().alerts.size();
   run.google->finish(asked, {.userID = account, .idToken = account, .email = account, .description = account});
+  std::optional<std::string> refused;
   auto signedIn = [&] {
     answerAppPrompts(run);
-    return onMain(true) || logInAgainAlert(app.window()).has_value();
+    if (!logInAgainShown(run)) refused = newAlert(run, alerts);
+    return onMainScreen(run, true) || logInAgainShown(run) || refused;
   };
   if (!co_await run.waitUntil(signedIn, 60s)) co_return Error("session", "the Google sign-in did not reach the main screen");
   if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};
+  if (refused) co_return Error("session", "the Google sign-in failed: " + *refused);
   if (say) saySession("session: signed in with google");
   co_return SignedIn{};
+}
+
+bool replyFinished(AppRun& run) {
+  chat::ConversationsManager& store = *run.app->conversations();
+  const std::string localID = store.list().selectedConversationLocalID().value();
+  const auto& messages = store.list().selectedConversation().messages;
+  return messages.size() >= 2 && messages.back().sender == models::Sender::zorb &&
+         !store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
+}
+
+runtime::Task<Result<models::Message>> waitForReply(AppRun& run, std::chrono::milliseconds limit) {
+  auto finished = [&] {
+    answerAppPrompts(run);
+    return replyFinished(run);
+  };
+  if (!co_await run.waitUntil(finished, limit)) co_return Error("chat", "the reply did not finish");
+  co_return run.app->conversations()->list().selectedConversation().messages.back();
+}
+
+runtime::Task<bool> tapTabAsAPersonWould(AppRun& run, std::string title) {
+  ui::View* button = nullptr;
+  auto shown = [&] {
+    answerAppPrompts(run);
+    button = nullptr;
+    for (ui::View* v : run.hands->findAll([](const ui::View& v) { return v.className() == "Button"; })) {
+      if (run.hands->find(ui::byText(title), v) && run.hands->isHittable(*v)) button = v;
+    }
+    return button != nullptr;
+  };
+  if (!co_await run.waitUntil(shown, 10s)) co_return false;
+  run.hands->tap(*button);
+  (void)co_await run.waitUntil([] { return false; }, 800ms);
+  co_return true;
 }
 
 runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text) {

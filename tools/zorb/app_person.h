@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/models/message.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 #include "platform/ui/testing/window_driver.h"
@@ -28,6 +29,14 @@ struct SignedIn {
   // standard error), and the next run starts as a new user.
   bool rejected = false;
 };
+
+// Whether the app shows its sign-in screen with its Skip button in reach.
+bool onSignInScreen(AppRun& run);
+// Whether the app shows the main screen of a session (`signedIn`: of a
+// signed-in one), its composer shown.
+bool onMainScreen(AppRun& run, bool signedIn = false);
+// Whether the app's "Please log in again" alert is up.
+bool logInAgainShown(AppRun& run);
 
 // Waits for the first screen: with a stored session the main screen, else
 // the sign-in screen, where it taps "Skip"; then for the chat's composer.
@@ -45,6 +54,20 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
 // Taps the composer, types `text` and taps Send; fails when the composer
 // or its Send button does not show.
 runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text);
+
+// Whether the selected conversation's last turn has finished: a reply of
+// Zorb's after the prompt, and nothing of the conversation generating.
+bool replyFinished(AppRun& run);
+
+// Waits, answering the app's prompts as it goes, until the selected
+// conversation's reply has finished (replyFinished) and answers that reply;
+// an error when it did not within `limit`.
+runtime::Task<Result<models::Message>> waitForReply(AppRun& run, std::chrono::milliseconds limit);
+
+// Taps the tab of the top bar titled `title` as a person does, once a
+// person can tap it (answering the app's prompts meanwhile), and lets the
+// page come in; false when no such tab showed.
+runtime::Task<bool> tapTabAsAPersonWould(AppRun& run, std::string title);
 
 // Opens the stored conversation whose server id is `conversationID` as a
 // link to it does (the app's own way to a conversation, which anonymous

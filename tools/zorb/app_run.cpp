@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/foundation/json_text.h"
+#include "platform/runtime/task_handle.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
@@ -23,6 +24,7 @@
 #include "platform/googlesignin/fake_google_sign_in.h"
 #include "tools/devbackend/companion_dialogue_routes.h"
 #include "tools/devbackend/companion_media_routes.h"
+#include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
@@ -215,6 +217,28 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   // The app's own Google sheet, which the drivers answer.
   run->google = std::shared_ptr<googlesignin::FakeGoogleSignIn>(std::shared_ptr<void>(), &run->app->googleSignIn());
   return run;
+}
+
+int failJob(const std::string& job, const std::string& what) {
+  TerminalText(stderr).print("zorb: " + job + ": " + what + "\n");
+  return 1;
+}
+
+void runAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+               std::string job, AppRunOptions options, AppJobWork work, std::function<void(int status)> done) {
+  auto run = startAppRun(loop, home, defaults, std::move(options));
+  if (!run) return done(failJob(job, run.error().describe()));
+  runtime::spawnDetached(loop, [](std::unique_ptr<AppRun> run, AppJobWork work,
+                                  std::function<void(int)> done) -> runtime::Task<void> {
+    // Named first: g++ 12 mishandles temporaries in an awaited expression.
+    runtime::Task<int> ran = work(*run);
+    const int status = co_await std::move(ran);
+    std::fflush(stdout);
+    // The app goes before the job's work (and what it holds) does.
+    run.reset();
+    work = nullptr;
+    done(status);
+  }(std::move(*run), std::move(work), std::move(done)));
 }
 
 }  // namespace zorb::tools

@@ -147,4 +147,16 @@ Result<void> drawInEveryLook(AppRun& run, const SceneRun& scene, const std::stri
 Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const foundation::AppHome& home,
                                             foundation::UserDefaults& defaults, AppRunOptions options);
 
+// Says `what` on standard error as the failure of the job `job` ("zorb:
+// JOB: WHAT") and answers its exit status, 1.
+int failJob(const std::string& job, const std::string& what);
+
+// One of the program's jobs on the app: starts the app (startAppRun), runs
+// `work` on it in a task of the loop, and once the app is gone calls
+// `done` with the exit status `work` answered (standard output flushed
+// first). An app that does not start fails the job `job` (failJob).
+using AppJobWork = std::function<runtime::Task<int>(AppRun& run)>;
+void runAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
+               std::string job, AppRunOptions options, AppJobWork work, std::function<void(int status)> done);
+
 }  // namespace zorb::tools

@@ -36,8 +36,12 @@ Result<std::unique_ptr<SceneApp>> makeSceneHome(const SceneRun& scene, const std
   return app;
 }
 
+namespace {
+
+// The app of the scene `name`, launched and signed in as runAppScene says.
 runtime::Task<Result<std::unique_ptr<SceneApp>>> startSceneApp(runtime::MainLoop& loop, const SceneRun& scene,
-                                                                std::string name, AppRunOptions options) {
+                                                                std::string name, AppRunOptions options,
+                                                                bool signIn) {
   auto made = makeSceneHome(scene, name);
   if (!made) co_return made.error();
   std::unique_ptr<SceneApp> app = std::move(*made);
@@ -49,11 +53,14 @@ runtime::Task<Result<std::unique_ptr<SceneApp>>> startSceneApp(runtime::MainLoop
   if (!run) co_return run.error();
   app->run = std::move(*run);
   app->run->launch();
+  if (!signIn) co_return app;
   auto signedIn = co_await signInAsAPersonWould(*app->run);
   if (!signedIn) co_return signedIn.error();
   if (signedIn->rejected) co_return Error("zorb", "the server rejected the new session");
   co_return app;
 }
+
+}  // namespace
 
 runtime::Task<void> showLook(AppRun& run, ScreenLook look) {
   root::ZorbAppOptions options;
@@ -77,12 +84,12 @@ runtime::Task<Result<void>> drawLooks(AppRun& run, const SceneRun& scene, std::s
 }
 
 void runAppScene(runtime::MainLoop& loop, SceneRun scene, SceneDone done, std::string name, AppRunOptions options,
-                 SceneStates states) {
+                 SceneStates states, bool signIn) {
   runtime::spawnDetached(loop, [](runtime::MainLoop& loop, SceneRun scene, SceneDone done, std::string name,
-                                  AppRunOptions options, SceneStates states) -> runtime::Task<void> {
+                                  AppRunOptions options, SceneStates states, bool signIn) -> runtime::Task<void> {
     Result<void> result;
     {
-      auto app = co_await startSceneApp(loop, scene, name, std::move(options));
+      auto app = co_await startSceneApp(loop, scene, name, std::move(options), signIn);
       if (app) {
         result = co_await states(*(*app)->run, scene);
       } else {
@@ -91,7 +98,7 @@ void runAppScene(runtime::MainLoop& loop, SceneRun scene, SceneDone done, std::s
     }
     if (!result) result = Error("zorb", "the " + name + " scene failed: " + result.error().describe());
     done(std::move(result));
-  }(loop, std::move(scene), std::move(done), std::move(name), std::move(options), std::move(states)));
+  }(loop, std::move(scene), std::move(done), std::move(name), std::move(options), std::move(states), signIn));
 }
 
 }  // namespace zorb::tools

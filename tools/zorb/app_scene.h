@@ -40,13 +40,6 @@ struct SceneApp {
 // would whatever the program's home holds.
 Result<std::unique_ptr<SceneApp>> makeSceneHome(const SceneRun& scene, const std::string& name);
 
-// Starts the app for the scene `name` in the first look of `scene` (a fresh
-// home below the program's temporary folder), launches it and signs in
-// (taps "Skip" on the sign-in screen). `options` gives the backend's seeds
-// and pace; its look, fonts, backend and time are the scene's.
-runtime::Task<Result<std::unique_ptr<SceneApp>>> startSceneApp(runtime::MainLoop& loop, const SceneRun& scene,
-                                                                std::string name, AppRunOptions options);
-
 // Gives the app `look` and lets its views settle there: the loop runs for
 // a moment (throttled changes, their layout) and the views' clock moves on
 // past their animations.
@@ -56,11 +49,15 @@ runtime::Task<void> showLook(AppRun& run, ScreenLook look);
 // goes back to the first look.
 runtime::Task<Result<void>> drawLooks(AppRun& run, const SceneRun& scene, std::string state);
 
-// Runs a scene's states: starts its app (startSceneApp), runs `states` on
-// it, ends the app and calls `done` with the outcome ("the NAME scene
-// failed: ..." on an error).
+// Runs a scene's states: starts the app for the scene `name` in the first
+// look of `scene` (a fresh home below the program's temporary folder),
+// launches it and, unless `signIn` is false, signs in (taps "Skip" on the
+// sign-in screen); runs `states` on it, ends the app and calls `done` with
+// the outcome ("the NAME scene failed: ..." on an error). `options` gives
+// the backend's seeds, pace and flag values; its look, fonts, backend and
+// time are the scene's.
 using SceneStates = std::function<runtime::Task<Result<void>>(AppRun& run, const SceneRun& scene)>;
 void runAppScene(runtime::MainLoop& loop, SceneRun scene, SceneDone done, std::string name, AppRunOptions options,
-                 SceneStates states);
+                 SceneStates states, bool signIn = true);
 
 }  // namespace zorb::tools

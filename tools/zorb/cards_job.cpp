@@ -20,7 +20,6 @@
 #include "app/chat/conversations_manager.h"
 #include "app/models/zorb_card.h"
 #include "platform/foundation/percent_encoding.h"
-#include "platform/runtime/task_handle.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/window.h"
@@ -36,10 +35,7 @@ namespace {
 using namespace std::chrono_literals;
 using models::Message;
 
-int failCards(const std::string& what) {
-  TerminalText(stderr).print("zorb: cards: " + what + "\n");
-  return 1;
-}
+int failCards(const std::string& what) { return failJob("cards", what); }
 
 // A card id made safe for a file name: letters, digits, '-' and '_' stay,
 // anything else becomes '_'.
@@ -165,14 +161,14 @@ std::string reasonOf(const std::string& logged) {
 struct CardsJob {
   CardsJobOptions options;
   foundation::UserDefaults* defaults = nullptr;
-  std::function<void(int)> done;
-  std::unique_ptr<AppRun> run;
+  AppRun* run = nullptr;
   std::filesystem::path logPath;
-  std::FILE* log = nullptr;
+  // Closed once the job is gone, after the app that logs into it.
+  std::shared_ptr<std::FILE> log;
 
   // The app's log lines so far that tell of a card it could not read.
   std::vector<std::string> droppedCards() const {
-    std::fflush(log);
+    std::fflush(log.get());
     std::vector<std::string> dropped;
     std::ifstream in(logPath);
     static constexpr std::string_view kDropped = "Failed to create card from ";
@@ -270,16 +266,9 @@ runtime::Task<int> showCards(std::shared_ptr<CardsJob> job) {
   if (signedIn->rejected) co_return 1;
   if (auto sent = co_await sendAsAPersonWould(run, job->options.prompt); !sent) co_return failCards(sent.error().message());
 
-  chat::ConversationsManager& store = *run.app->conversations();
-  const std::string localID = store.list().selectedConversationLocalID().value();
-  auto finished = [&] {
-    answerAppPrompts(run);
-    const auto messages = store.list().selectedConversation().messages;
-    return !store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID) && messages.size() >= 2 &&
-           messages.back().sender == models::Sender::zorb;
-  };
-  if (!co_await run.waitUntil(finished, 300s)) co_return failCards("the reply did not finish");
-  const Message answer = store.list().selectedConversation().messages.back();
+  auto reply = co_await waitForReply(run, 300s);
+  if (!reply) co_return failCards(reply.error().message());
+  const Message answer = *reply;
   if (const Error* error = answer.state.error()) {
     const Error failed = *error;
     if (co_await sessionEndedAfter(run, failed)) co_return 1;
@@ -314,30 +303,23 @@ void startCardsJob(runtime::MainLoop& loop, const foundation::AppHome& home, fou
   auto job = std::make_shared<CardsJob>();
   job->options = std::move(options);
   job->defaults = &defaults;
-  job->done = std::move(done);
   // In the home's root: the app empties its temporary folder as it starts.
   job->logPath = home.root() / "cards-app.log";
-  job->log = std::fopen(job->logPath.c_str(), "w+");
-  if (!job->log) return job->done(failCards("cannot write " + job->logPath.string()));
-  auto run = startAppRun(loop, home, defaults,
-                         {.backend = job->options.backend,
-                          .look = galleryLooks().front().look,
-                          .fonts = job->options.fonts,
-                          .manualTime = true,
-                          .logFile = job->log});
-  if (!run) {
-    std::fclose(job->log);
-    return job->done(failCards(run.error().describe()));
-  }
-  job->run = std::move(*run);
-  runtime::spawnDetached(loop, [](std::shared_ptr<CardsJob> job) -> runtime::Task<void> {
-    const int status = co_await showCards(job);
-    std::fflush(stdout);
-    auto done = std::move(job->done);
-    job->run.reset();
-    std::fclose(job->log);
-    done(status);
-  }(job));
+  job->log = std::shared_ptr<std::FILE>(std::fopen(job->logPath.c_str(), "w+"), [](std::FILE* f) {
+    if (f) std::fclose(f);
+  });
+  if (!job->log) return done(failCards("cannot write " + job->logPath.string()));
+  AppRunOptions runOptions{.backend = job->options.backend,
+                           .look = galleryLooks().front().look,
+                           .fonts = job->options.fonts,
+                           .manualTime = true,
+                           .logFile = job->log.get()};
+  runAppJob(loop, home, defaults, "cards", std::move(runOptions),
+            [job](AppRun& run) {
+              job->run = &run;
+              return showCards(job);
+            },
+            std::move(done));
 }
 
 }  // namespace zorb::tools

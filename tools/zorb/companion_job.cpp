@@ -14,7 +14,6 @@
 #include "app/root/zorb_app.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/voice/session/voice_manager.h"
-#include "platform/runtime/task_handle.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
@@ -32,22 +31,11 @@ constexpr const char* kCaller = "companion-caller@example.com";
 
 void reportCompanion(const std::string& line) { TerminalText(stderr).print("companion: " + line + "\n"); }
 
-int failCompanion(const std::string& what) {
-  TerminalText(stderr).print("zorb: companion: " + what + "\n");
-  return 1;
-}
+int failCompanion(const std::string& what) { return failJob("companion", what); }
 
-struct CompanionJob {
-  CompanionJobOptions options;
-  std::function<void(int)> done;
-  std::unique_ptr<ui::FreeTypeTextMeasurer> fonts;
-  std::unique_ptr<AppRun> run;
-};
-
-runtime::Task<int> converse(std::shared_ptr<CompanionJob> job) {
-  AppRun& run = *job->run;
+runtime::Task<int> converse(AppRun& run, const CompanionJobOptions& options) {
   root::ZorbApp& app = *run.app;
-  const std::string id = job->options.companionId;
+  const std::string id = options.companionId;
   run.launch();
   Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kCaller);
   if (!signedIn) co_return failCompanion(signedIn.error().message());
@@ -97,7 +85,7 @@ runtime::Task<int> converse(std::shared_ptr<CompanionJob> job) {
   if (!failure && !co_await run.waitUntil([&] { return replies > 0 && voice.playbackDone.value(); }, 30s)) {
     reportCompanion("no opening line");
   }
-  for (const std::string& text : job->options.say) {
+  for (const std::string& text : options.say) {
     if (failure) break;
     const int before = replies;
     reportCompanion("you: " + text);
@@ -110,7 +98,7 @@ runtime::Task<int> converse(std::shared_ptr<CompanionJob> job) {
     }
   }
   if (!failure) (void)co_await run.waitUntil([] { return false; }, 3s);  // the last turn's detection and update
-  if (!failure && job->options.awaitFollowUp) {
+  if (!failure && options.awaitFollowUp) {
     // Nobody speaks: the companion picks the talk up again on its own.
     const int before = replies;
     reportCompanion("silence");
@@ -121,12 +109,12 @@ runtime::Task<int> converse(std::shared_ptr<CompanionJob> job) {
   if (avatar.userManager() && (id == "mirel" || id == "domric")) {
     reportCompanion("relationship experience: " + std::to_string(avatar.userManager()->currentRelationshipExp()));
   }
-  if (!failure && job->options.png) {
+  if (!failure && options.png) {
     run.settle(1);
-    if (Result<void> drawn = drawWindows(run, *job->options.png); !drawn) {
+    if (Result<void> drawn = drawWindows(run, *options.png); !drawn) {
       failure = "the companion screen was not drawn: " + drawn.error().describe();
     } else {
-      std::printf("%s\n", job->options.png->c_str());
+      std::printf("%s\n", options.png->c_str());
       std::fflush(stdout);
     }
   }
@@ -155,25 +143,15 @@ runtime::Task<int> converse(std::shared_ptr<CompanionJob> job) {
 
 void startCompanionJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
                        CompanionJobOptions options, std::function<void(int status)> done) {
-  auto job = std::make_shared<CompanionJob>();
-  job->options = std::move(options);
-  job->done = std::move(done);
-  auto fonts = ui::FreeTypeTextMeasurer::create();
-  if (!fonts) return job->done(failCompanion(fonts.error().describe()));
-  job->fonts = std::move(*fonts);
+  auto made = ui::FreeTypeTextMeasurer::create();
+  if (!made) return done(failCompanion(made.error().describe()));
+  // Kept by the job's work, which outlives the app that measures with it.
+  std::shared_ptr<ui::FreeTypeTextMeasurer> fonts = std::move(*made);
   ScreenLook look;
-  look.dark = job->options.dark;
-  if (job->options.size) look.size = {job->options.size->first, job->options.size->second};
-  auto run = startAppRun(loop, home, defaults, {.look = look, .fonts = job->fonts.get(), .manualTime = true});
-  if (!run) return job->done(failCompanion(run.error().describe()));
-  job->run = std::move(*run);
-  runtime::spawnDetached(loop, [](std::shared_ptr<CompanionJob> job) -> runtime::Task<void> {
-    const int status = co_await converse(job);
-    std::fflush(stdout);
-    auto done = std::move(job->done);
-    job->run.reset();
-    done(status);
-  }(job));
+  look.dark = options.dark;
+  if (options.size) look.size = {options.size->first, options.size->second};
+  runAppJob(loop, home, defaults, "companion", {.look = look, .fonts = fonts.get(), .manualTime = true},
+            [options, fonts](AppRun& run) { return converse(run, options); }, std::move(done));
 }
 
 }  // namespace zorb::tools

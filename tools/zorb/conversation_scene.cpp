@@ -46,11 +46,7 @@ runtime::Task<Result<void>> drawConversation(AppRun& run, const SceneRun& scene)
   if (scene.wants("conversation-streaming") && co_await run.waitUntil(streaming, 20s) && generating()) {
     if (auto written = co_await drawLooks(run, scene, "conversation-streaming"); !written) co_return written;
   }
-  auto finished = [&] {
-    answerAppPrompts(run);
-    return !generating() && store.list().selectedConversation().messages.size() >= 2;
-  };
-  if (!co_await run.waitUntil(finished, 60s)) co_return Error("zorb", "the reply did not finish");
+  if (auto reply = co_await waitForReply(run, 60s); !reply) co_return reply.error();
   if (auto written = co_await drawLooks(run, scene, "conversation-finished"); !written) co_return written;
   if (scene.wants("conversation-scrolled-up")) {
     pullDown(run, 2000);

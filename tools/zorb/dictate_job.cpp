@@ -10,7 +10,6 @@
 #include "app/input/composition_manager.h"
 #include "app/input/speech_button_model.h"
 #include "app/root/zorb_app.h"
-#include "platform/runtime/task_handle.h"
 #include "platform/ui/testing/window_driver.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
@@ -22,21 +21,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int failDictation(const std::string& what) {
-  TerminalText(stderr).print("zorb: dictation: " + what + "\n");
-  return 1;
-}
+int failDictation(const std::string& what) { return failJob("dictation", what); }
 
-struct DictateJob {
-  std::function<void(int)> done;
-  std::unique_ptr<AppRun> run;
-  // The sound file's length, in time and in frames at the microphone's rate.
+// The sound file's length, in time and in frames at the microphone's rate.
+struct SoundLength {
   std::chrono::milliseconds speech{0};
   std::uint64_t frames = 0;
 };
 
-runtime::Task<int> dictate(std::shared_ptr<DictateJob> job) {
-  AppRun& run = *job->run;
+runtime::Task<int> dictate(AppRun& run, SoundLength sound) {
   root::ZorbApp& app = *run.app;
   run.launch();
   Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kDictationAccount, /*say=*/false);
@@ -52,12 +45,12 @@ runtime::Task<int> dictate(std::shared_ptr<DictateJob> job) {
   // gets there), then taps the microphone again, which recognises what was
   // heard and ends the dictation. A dictation that ends first (an engine
   // that failed, or its longest duration) did not hear the whole file.
-  const std::uint64_t frames = job->frames;
+  const std::uint64_t frames = sound.frames;
   auto heard = [&app, mic, frames] {
     const std::optional<std::uint64_t> at = app.dictationCapturePosition();
     return (at && *at >= frames) || !mic->isTranscribing();
   };
-  if (!co_await run.waitUntil(heard, 2 * job->speech + 60s)) co_return failDictation("the microphone did not play the file");
+  if (!co_await run.waitUntil(heard, 2 * sound.speech + 60s)) co_return failDictation("the microphone did not play the file");
   if (!mic->isTranscribing()) co_return failDictation("the dictation ended before the whole file was heard");
   if (!co_await tapWhenShown(run, ui::byId("micButton"), 5s)) co_return failDictation("the microphone button went away");
   if (!co_await run.waitUntil([mic] { return !mic->isTranscribing(); }, 20s)) co_return failDictation("the dictation did not end");
@@ -69,22 +62,13 @@ runtime::Task<int> dictate(std::shared_ptr<DictateJob> job) {
 
 void startDictateJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
                      DictateJobOptions options, std::function<void(int status)> done) {
-  auto job = std::make_shared<DictateJob>();
-  job->done = std::move(done);
   AppRunOptions runOptions{.fonts = options.fonts};
-  if (auto loaded = runOptions.audio.captureFile(options.wavPath); !loaded) return job->done(failDictation(loaded.error().describe()));
-  job->speech = std::chrono::milliseconds(static_cast<long>(runOptions.audio.capture.samples->durationSeconds() * 1000));
-  job->frames = runOptions.audio.capture.samples->frameLength();
-  auto run = startAppRun(loop, home, defaults, std::move(runOptions));
-  if (!run) return job->done(failDictation(run.error().describe()));
-  job->run = std::move(*run);
-  runtime::spawnDetached(loop, [](std::shared_ptr<DictateJob> job) -> runtime::Task<void> {
-    const int status = co_await dictate(job);
-    std::fflush(stdout);
-    auto done = std::move(job->done);
-    job->run.reset();
-    done(status);
-  }(job));
+  if (auto loaded = runOptions.audio.captureFile(options.wavPath); !loaded) return done(failDictation(loaded.error().describe()));
+  const audio::PcmBuffer& samples = *runOptions.audio.capture.samples;
+  const SoundLength sound{std::chrono::milliseconds(static_cast<long>(samples.durationSeconds() * 1000)),
+                          samples.frameLength()};
+  runAppJob(loop, home, defaults, "dictation", std::move(runOptions),
+            [sound](AppRun& run) { return dictate(run, sound); }, std::move(done));
 }
 
 }  // namespace zorb::tools

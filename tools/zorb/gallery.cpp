@@ -15,36 +15,23 @@
 #include "app/shell/sidebar/sidebar_screens.h"
 #include "app/shell/tasks/tasks_screen_gallery.h"
 #include "app/shell/settings/settings_gallery.h"
-#include "app/ui/attachment_composer.h"
-#include "app/ui/button_view.h"
-#include "app/ui/card_view.h"
-#include "app/ui/color_palette.h"
-#include "app/ui/control_menu_button.h"
-#include "app/ui/main_animated_gradient_background.h"
-#include "app/ui/resizable_text_field_model.h"
-#include "app/ui/show_after_delay.h"
-#include "app/ui/small_shared_views.h"
-#include "app/ui/stroke_border.h"
-#include "app/ui/template_attachment_views.h"
+#include "app/ui/ui_gallery_screens.h"
 #include "platform/runtime/clock.h"
-#include "platform/ui/drawing/asset_placeholders.h"
-#include "platform/ui/drawing/symbol_catalog.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/layout_audit.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
-#include "tools/zorb/card_screens.h"
-#include "tools/zorb/composer_gallery.h"
+#include "app/cards/card_gallery_screens.h"
 #include "tools/zorb/companion_screens.h"
 #include "tools/zorb/scene_rendering.h"
 #include "app/companions/custom/custom_companion_gallery.h"
 #include "app/companions/screens/companion_container_gallery.h"
-#include "tools/zorb/voice_screens.h"
+#include "app/voice/voice_gallery_screens.h"
 #include "app/imagegen/library/library_gallery_screens.h"
 #include "app/imagegen/viewer/viewer_gallery_screens.h"
-#include "tools/zorb/voice_mode_screens.h"
-#include "tools/zorb/voice_bar_screens.h"
+#include "app/voice/screen/voice_mode_gallery_screens.h"
+#include "app/voice/screen/voice_bar_gallery_screens.h"
 
 namespace zorb::tools {
 
@@ -53,161 +40,8 @@ namespace {
 using namespace ui::nodes;
 namespace fs = std::filesystem;
 
-ui::Node titled(const std::string& title, ui::Node content) {
-  return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12},
-                {Text(title).font(ui::Font::preferred(ui::TextStyle::headline)), std::move(content)});
-}
-
-ui::Node galleryPage(std::vector<ui::Node> sections) {
-  return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 24}, std::move(sections))
-                        .padding()
-                        .maxWidth(1e300, ui::Alignment::topLeading()));
-}
-
 ui::Node startScreen() {
   return Text("Zorb").font(ui::Font::preferred(ui::TextStyle::largeTitle));
-}
-
-ui::Node swatch(const ui::Color& c) { return RoundedRectangle(8).fill(c).frame(36, 36); }
-
-ui::Node controlsScreen() {
-  using namespace appui;
-  ui::ShapeSpec card{ui::ShapeKind::roundedRectangle, 16, true};
-  return galleryPage({
-      titled("Palette", HStack({.spacing = 8}, {swatch(ColorPalette::contrastFill()), swatch(ColorPalette::linkBlue()),
-                                                swatch(ColorPalette::amber()), swatch(ColorPalette::accentOrange()),
-                                                swatch(ColorPalette::slateText()),
-                                                swatch(ColorPalette::chipBackground())})),
-      titled("Cards", VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12},
-                             {CardView(16, false, ColorPalette::chipBackground(), Text("Card with a hairline border").padding())
-                                  .overlay(StrokeBorder::standard(card)),
-                              CardView(16, true, ColorPalette::chipBackground(), Text("Translucent card").padding())})),
-      titled("Buttons", VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12},
-                               {StyledButton(Text("Continue").padding(), [] {}, 14),
-                                ButtonView([] {}, [](bool pressed) {
-                                  return pressedEffect(HStack({ImageNode(ui::Image::systemNamed("square.on.square")),
-                                                               Text("Copy")}),
-                                                       pressed);
-                                }),
-                                HStack({.spacing = 24}, {loadingOverlay(Text("Copy"), true, false),
-                                                         ProgressViewShowAfterDelay(0)})})),
-  });
-}
-
-ui::Node menuScreen() {
-  using namespace appui;
-  return galleryPage({titled(
-      "Control menu",
-      ControlMenuSection({ControlMenuButton(ui::Image::systemNamed("camera"), "Camera", std::nullopt, std::nullopt, [] {}),
-                          ControlMenuButton(ui::Image::systemNamed("photo"), "Photos", "Recent pictures", std::nullopt,
-                                            [] {}),
-                          ControlMenuButton(ui::Image::systemNamed("doc.text"), "Files", std::nullopt, std::nullopt,
-                                            [] {}),
-                          ControlMenuDivider(),
-                          ControlMenuButton(ui::Image::systemNamed("trash"), "Delete", "Removes it everywhere",
-                                            ButtonRole::destructive, [] {})}))});
-}
-
-// The composer the attachment tiles read: an empty composition.
-class GalleryComposer : public appui::AttachmentComposer {
- public:
-  const models::Composition& composition() const override { return composition_; }
-  void setComposition(models::Composition c) override { composition_ = std::move(c); }
-  appui::ResizableTextFieldModel& resizableTextFieldModel() override { return textField_; }
-
- private:
-  models::Composition composition_;
-  runtime::VirtualClock clock_;
-  appui::TypingTime typing_;
-  appui::ResizableTextFieldModel textField_{clock_, typing_};
-};
-
-ui::Node attachmentsScreen() {
-  using models::MessageAttachmentSource;
-  auto tile = [](const char* id, MessageAttachmentSource::TemplateKind kind, bool expanded) {
-    models::MessageAttachment a;
-    a.localID = id;
-    a.source = MessageAttachmentSource::templateTile(kind);
-    a.isExpandedHorizontally = expanded;
-    return appui::TemplateAttachmentView(a)
-        .frame(expanded ? 160.0 : 80.0, 80)
-        .clipShape({ui::ShapeKind::roundedRectangle, 20, true});
-  };
-  static auto composer = std::make_shared<GalleryComposer>();
-  return galleryPage({titled("Template tiles",
-                      HStack({.spacing = 8}, {tile("camera", MessageAttachmentSource::TemplateKind::camera, false),
-                                              tile("photos", MessageAttachmentSource::TemplateKind::photos, false),
-                                              tile("files", MessageAttachmentSource::TemplateKind::files, true)}))})
-      .environmentObject<appui::AttachmentComposer>(composer);
-}
-
-ui::Node backgroundScreen() { return appui::MainAnimatedGradientBackground({}); }
-
-ui::Node bannersScreen() {
-  return galleryPage({titled("No connection", appui::NoInternetConnectionView([] {}))});
-}
-
-// Cells of a grid, `columns` to a row.
-ui::Node grid(std::vector<ui::Node> cells, int columns) {
-  std::vector<ui::Node> rows;
-  for (std::size_t i = 0; i < cells.size(); i += static_cast<std::size_t>(columns)) {
-    std::vector<ui::Node> row;
-    for (std::size_t j = i; j < std::min(cells.size(), i + static_cast<std::size_t>(columns)); ++j) row.push_back(cells[j]);
-    rows.push_back(HStack({.alignment = ui::VerticalAlignment::top, .spacing = 8}, std::move(row)));
-  }
-  return VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10}, std::move(rows));
-}
-
-ui::Node labelled(ui::Image image, const std::string& name) {
-  return VStack({.spacing = 4}, {ImageNode(std::move(image)).foregroundColor(ui::Color::system(ui::SystemColor::label)),
-                                 Text(name).font(ui::Font::systemFont(8)).lineLimit(2)})
-      .frame(84, 58);
-}
-
-ui::Node symbolsScreen() {
-  std::vector<ui::Node> cells;
-  for (const ui::SymbolOutline& s : ui::SymbolCatalog::entries()) cells.push_back(labelled(ui::Image::systemNamed(s.name, 22), s.name));
-  return galleryPage({titled("Symbols", grid(std::move(cells), 4))});
-}
-
-ui::Node assetsScreen() {
-  std::vector<ui::Node> cells;
-  for (const ui::AssetPlaceholder& a : ui::AssetPlaceholders::entries()) {
-    ui::Image image = ui::Image::named(a.name, {28, 28});
-    if (a.kind == ui::AssetPlaceholder::Kind::icon) image = image.withRenderingMode(ui::ImageRenderingMode::alwaysTemplate);
-    cells.push_back(labelled(image, a.name));
-  }
-  return galleryPage({titled("Asset placeholders", grid(std::move(cells), 4))});
-}
-
-ui::Node textScreen() {
-  ui::ParagraphStyle justified;
-  justified.alignment = ui::TextAlignment::justified;
-  ui::TextAttributes a;
-  a.font = ui::Font::preferred(ui::TextStyle::body);
-  a.paragraphStyle = justified;
-  ui::AttributedString paragraph(
-      "Justified: the spaces of every line but the last widen so that the text meets both edges of the column, "
-      "as a printed page does.",
-      a);
-  return galleryPage({
-      titled("Scripts", VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 6},
-                               {Text("Latin, \xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC, "
-                                     "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"),
-                                Text("\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\xA8\xE0\xA5\x8D\xE0\xA4\xA6\xE0\xA5\x80 "
-                                     "\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2 "
-                                     "\xE0\xA6\xAC\xE0\xA6\xBE\xE0\xA6\x82\xE0\xA6\xB2\xE0\xA6\xBE"),
-                                Text("Emoji \xF0\x9F\x98\x80 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD "
-                                     "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB")})),
-      titled("Right to left",
-             VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 6},
-                    {Text("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D 123")
-                         .maxWidth(1e300, {ui::HorizontalAlignment::trailing, ui::VerticalAlignment::center}),
-                     Text("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85")
-                         .maxWidth(1e300, {ui::HorizontalAlignment::trailing, ui::VerticalAlignment::center}),
-                     Text("Mixed: \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D and Zorb")})),
-      titled("Alignment", Text(paragraph)),
-  });
 }
 
 // Reply cells in the states they take without a conversation store:
@@ -249,14 +83,14 @@ ui::Node replyCellsScreen() {
   models::Message voice = reply("voice", State::finished());
   voice.finishedDueToSwitchToVoice = true;
   voice.generatedImages = {{.id = "a", .url = "https://img.example/a.png", .progress = 1}};
-  return galleryPage({
-      titled("Loading", cell(reply("loading", State::loading()), 1)),
-      titled("Thinking", cell(thinking, 1)),
-      titled("Failed", cell(reply("failed", State::failed(Error("rpc", "Internal hiccup", 13))), 1)),
-      titled("Rate limit", cell(reply("limited", State::failed(Error("rpc", "Too many messages", 8))), 1)),
-      titled("Moderated", cell(reply("moderated", State::failed(Error("rpc", "Content Moderated", 3))), 1)),
-      titled("Images", cell(images, 1)),
-      titled("Ended by voice mode", cell(voice, 1)),
+  return appui::reviewPage({
+      appui::reviewSection("Loading", cell(reply("loading", State::loading()), 1)),
+      appui::reviewSection("Thinking", cell(thinking, 1)),
+      appui::reviewSection("Failed", cell(reply("failed", State::failed(Error("rpc", "Internal hiccup", 13))), 1)),
+      appui::reviewSection("Rate limit", cell(reply("limited", State::failed(Error("rpc", "Too many messages", 8))), 1)),
+      appui::reviewSection("Moderated", cell(reply("moderated", State::failed(Error("rpc", "Content Moderated", 3))), 1)),
+      appui::reviewSection("Images", cell(images, 1)),
+      appui::reviewSection("Ended by voice mode", cell(voice, 1)),
   });
 }
 
@@ -321,18 +155,18 @@ std::string figure(const std::string& file) {
 
 const std::vector<GalleryScreen>& galleryScreens() {
   static const std::vector<GalleryScreen> kScreens = {
-      {"start", startScreen},   {"controls", controlsScreen}, {"control-menu", menuScreen},
-      {"attachments", attachmentsScreen}, {"background", backgroundScreen},
-      {"banners", bannersScreen}, {"symbols", symbolsScreen}, {"assets", assetsScreen},
-      {"text", textScreen},
-      {"cards-chrome", cardChromeScreen}, {"cards-controls", cardControlsScreen}, {"cards-table", cardTableScreen},
+      {"start", startScreen},   {"controls", appui::controlsScreen}, {"control-menu", appui::menuScreen},
+      {"attachments", appui::attachmentsScreen}, {"background", appui::backgroundScreen},
+      {"banners", appui::bannersScreen}, {"symbols", appui::symbolsScreen}, {"assets", appui::assetsScreen},
+      {"text", appui::textScreen},
+      {"cards-chrome", cards::cardChromeScreen}, {"cards-controls", cards::cardControlsScreen}, {"cards-table", cards::cardTableScreen},
       {"sports-boxscores", cards::sportsBoxscoresScreen},
       {"sports-player", cards::sportsPlayerScreen},
       {"sports-team", cards::sportsTeamScreen},
       {"sports-lists", cards::sportsListsScreen},
       {"weather-cards", weather::weatherCardsScreen},
-      {"cards-stock-headers", stockHeaderScreen},
-      {"map", mapScreen},
+      {"cards-stock-headers", cards::stockHeaderScreen},
+      {"map", cards::mapScreen},
       {"weather-cards-celsius", weather::weatherCardsCelsiusScreen},
       {"weather-scenes", weather::weatherScenesScreen},
       {"reply-cells", replyCellsScreen},
@@ -367,16 +201,13 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"reply-images-streaming", [] { return conversation::reply::replyStateScreen("images-streaming"); }},
       {"reply-images-veiled", [] { return conversation::reply::replyStateScreen("images-veiled"); }},
       {"reply-image-finished", [] { return conversation::reply::replyStateScreen("image-finished"); }},
-      {"toolbar-follow-ups-sample", toolbarFollowUpsScreen},
-      {"toolbar-presets-sample", toolbarPresetsScreen}, {"toolbar-typeaheads-sample", toolbarTypeaheadsScreen},
-      {"toolbar-supplementary-sample", toolbarSupplementaryScreen},
       {"user-messages", conversation::message::userMessagesScreen}, {"user-attachments", conversation::message::userAttachmentsScreen}, {"select-text", conversation::message::selectTextScreen}, {"message-banners", conversation::message::messageBannersScreen},
       {"sidebar-loading", sidebar::sidebarLoadingScreen}, {"sidebar-empty", sidebar::sidebarEmptyScreen}, {"sidebar-empty-error", sidebar::sidebarEmptyErrorScreen}, {"sidebar-empty-offline", sidebar::sidebarEmptyDisconnectedScreen}, {"sidebar-list", sidebar::sidebarListScreen}, {"sidebar-search", sidebar::sidebarSearchScreen}, {"sidebar-search-bar", sidebar::sidebarSearchActiveScreen}, {"sidebar-rename", sidebar::sidebarRenameScreen}, {"sidebar-delete", sidebar::sidebarDeleteScreen}, {"sidebar-context-menu", sidebar::sidebarContextMenuScreen},
       // The companion's voice states, until a companion call is reached in the app.
-      {"voice-mode-companion-camera", voiceModeCompanionCameraScreen}, {"voice-companion-call", voiceModeCompanionCallScreen},
-      {"voice-bar-companion-text", voiceBarCompanionTextScreen}, {"voice-bar-companion-call", voiceBarCompanionCallScreen},
-      {"voice-settings-companion-sample", voiceSettingsCompanionScreen}, {"voice-settings-companion", voiceSettingsCompanionScreen},
-      {"camera-permission", cameraPermissionScreen}, {"camera-permission-denied", cameraPermissionDeniedScreen}, {"camera-viewfinder", cameraViewfinderScreen}, {"trim-bar", trimBarScreen},
+      {"voice-mode-companion-camera", voice::voiceModeCompanionCameraScreen}, {"voice-companion-call", voice::voiceModeCompanionCallScreen},
+      {"voice-bar-companion-text", voice::voiceBarCompanionTextScreen}, {"voice-bar-companion-call", voice::voiceBarCompanionCallScreen},
+      {"voice-settings-companion-sample", voice::voiceSettingsCompanionScreen}, {"voice-settings-companion", voice::voiceSettingsCompanionScreen},
+      {"camera-permission", voice::cameraPermissionScreen}, {"camera-permission-denied", voice::cameraPermissionDeniedScreen}, {"camera-viewfinder", voice::cameraViewfinderScreen}, {"trim-bar", voice::trimBarScreen},
       {"tasks-list", shell::tasks::tasksListGalleryScreen}, {"tasks-empty", shell::tasks::tasksEmptyGalleryScreen}, {"task-editor", shell::tasks::taskEditorGalleryScreen}, {"task-editor-limit", shell::tasks::taskEditorLimitGalleryScreen},
       {"image-input-new", imagegen::imageInputNewScreen}, {"image-input-placeholders", imagegen::imageInputPlaceholdersScreen}, {"image-input-counter", imagegen::imageInputCounterScreen}, {"image-input-video", imagegen::imageInputVideoScreen}, {"image-input-uploaded", imagegen::imageInputUploadedScreen}, {"image-input-listening", imagegen::imageInputListeningScreen}, {"image-input-transcript", imagegen::imageInputTranscriptScreen}, {"image-input-speak-tip", imagegen::imageInputSpeakTipScreen}, {"image-camera-popover", imagegen::imageCameraPopoverScreen}, {"image-tab-intro", imagegen::imageTabIntroScreen},
       {"feed-loading", imagegen::feedLoadingScreen},
@@ -426,7 +257,8 @@ const std::vector<GalleryLook>& galleryLooks() {
 }
 
 Result<std::vector<GalleryEntry>> drawGalleryScreens(const fs::path& directory, const ui::FreeTypeTextMeasurer& fonts,
-                                                     const std::vector<GalleryScreen>& screens) {
+                                                     const std::vector<GalleryScreen>& screens,
+                                                     const std::function<void()>& drawnOne) {
   std::error_code ec;
   fs::create_directories(directory, ec);
   if (ec) return Error("gallery", "cannot make " + directory.string() + ": " + ec.message());
@@ -442,6 +274,7 @@ Result<std::vector<GalleryEntry>> drawGalleryScreens(const fs::path& directory, 
       entry.files.push_back(std::move(file));
     }
     entries.push_back(std::move(entry));
+    if (drawnOne) drawnOne();
   }
   return entries;
 }
@@ -499,8 +332,9 @@ void replaceFindings(std::vector<GalleryFinding>& findings, const std::string& l
 
 Result<std::vector<std::string>> writeGallery(const fs::path& directory, const ui::FreeTypeTextMeasurer& fonts,
                                               const std::vector<GalleryEntry>& drawn,
-                                              const std::vector<GalleryScreen>& screens) {
-  auto entries = drawGalleryScreens(directory, fonts, screens);
+                                              const std::vector<GalleryScreen>& screens,
+                                              const std::function<void()>& drawnOne) {
+  auto entries = drawGalleryScreens(directory, fonts, screens, drawnOne);
   if (!entries) return entries.error();
   std::vector<std::string> files;
   for (const GalleryEntry& entry : *entries) files.insert(files.end(), entry.files.begin(), entry.files.end());

@@ -94,9 +94,11 @@ const std::vector<GalleryLook>& galleryLooks();
 
 // Draws `screens` in both looks at both sizes into `directory` (made when
 // missing); answers an entry per screen, its files in the looks' order.
+// `drawnOne` (when set) is called after each screen.
 Result<std::vector<GalleryEntry>> drawGalleryScreens(const std::filesystem::path& directory,
                                                      const ui::FreeTypeTextMeasurer& fonts,
-                                                     const std::vector<GalleryScreen>& screens);
+                                                     const std::vector<GalleryScreen>& screens,
+                                                     const std::function<void()>& drawnOne = {});
 
 // Writes `directory`/index.html listing `entries` in their order, each
 // with its findings, and `directory`/layout-audit.tsv.
@@ -104,10 +106,12 @@ Result<void> writeGalleryIndex(const std::filesystem::path& directory, const std
 
 // Draws `screens` (every screen unless told) in both looks at both sizes
 // into `directory` (made when missing) with index.html, which also lists
-// `drawn` after them; answers the PNG file names written.
+// `drawn` after them; answers the PNG file names written. `drawnOne` as
+// drawGalleryScreens takes it.
 Result<std::vector<std::string>> writeGallery(const std::filesystem::path& directory,
                                               const ui::FreeTypeTextMeasurer& fonts,
                                               const std::vector<GalleryEntry>& drawn = {},
-                                              const std::vector<GalleryScreen>& screens = galleryScreens());
+                                              const std::vector<GalleryScreen>& screens = galleryScreens(),
+                                              const std::function<void()>& drawnOne = {});
 
 }  // namespace zorb::tools

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "tools/zorb/gallery.h"
+#include "tools/zorb/gallery_progress.h"
 #include "tools/zorb/scene_runner.h"
+#include "tools/zorb/scenes.h"
 
 extern char** environ;
 
@@ -64,9 +66,13 @@ std::vector<Listed> readListing(const fs::path& file) {
   return listed;
 }
 
+// The descriptor a worker finds its progress pipe at.
+constexpr int kWorkerProgressFd = 3;
+
 // Starts worker `part` with its standard output discarded; its standard
-// error is this program's. Answers its process id or the failure.
-Result<pid_t> startWorker(const GalleryWorkers& workers, GalleryPart part) {
+// error is this program's; with `progress` (a pipe's end) the worker
+// counts its screens on that. Answers its process id or the failure.
+Result<pid_t> startWorker(const GalleryWorkers& workers, GalleryPart part, int progress) {
   const fs::path home = workers.homes / ("part-" + std::to_string(part.index));
   std::vector<std::string> arguments = {workers.program.string(), "--png-gallery", workers.directory.string(),
                                         "--gallery-part",
@@ -80,6 +86,7 @@ Result<pid_t> startWorker(const GalleryWorkers& workers, GalleryPart part) {
     if (std::strncmp(*e, "ZORB_HOME=", 10) != 0) environment.emplace_back(*e);
   }
   environment.push_back("ZORB_HOME=" + home.string());
+  if (progress >= 0) environment.push_back(std::string(kGalleryProgressFd) + "=" + std::to_string(kWorkerProgressFd));
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -90,6 +97,7 @@ Result<pid_t> startWorker(const GalleryWorkers& workers, GalleryPart part) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (progress >= 0) posix_spawn_file_actions_adddup2(&actions, progress, kWorkerProgressFd);
   pid_t pid = 0;
   const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -121,16 +129,38 @@ Result<std::size_t> drawGalleryWithWorkers(const GalleryWorkers& workers) {
     fs::remove(listings.back(), ec);  // a stale one from a run that stopped
   }
 
+  // On a terminal, the workers count their screens on a pipe, read here
+  // until the last of them has ended. Its ends are this process's alone,
+  // above the descriptor each worker is handed its end at.
+  GalleryProgress progress(stderr, screenNames(screenScenes()).size());
+  int pipe[2] = {-1, -1};
+  if (::isatty(STDERR_FILENO) == 1 && ::pipe2(pipe, O_CLOEXEC) == 0) {
+    for (int& end : pipe) {
+      const int moved = ::fcntl(end, F_DUPFD_CLOEXEC, kWorkerProgressFd + 1);
+      ::close(end);
+      end = moved;
+    }
+  }
   std::optional<Error> failure;
   std::vector<std::pair<int, pid_t>> running;
   for (int k = 0; k < workers.count; ++k) {
-    auto pid = startWorker(workers, {k, workers.count});
+    auto pid = startWorker(workers, {k, workers.count}, pipe[0] >= 0 ? pipe[1] : -1);
     if (!pid) {
       failure = pid.error();
       break;
     }
     running.emplace_back(k, *pid);
   }
+  if (pipe[1] >= 0) ::close(pipe[1]);
+  if (pipe[0] >= 0) {
+    char bytes[256];
+    for (ssize_t got; (got = ::read(pipe[0], bytes, sizeof bytes)) != 0;) {
+      if (got > 0) progress.advance(static_cast<std::size_t>(got));
+      if (got < 0 && errno != EINTR) break;
+    }
+    ::close(pipe[0]);
+  }
+  progress.finish();
   for (auto [k, pid] : running) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -25,7 +25,6 @@
 #include "platform/foundation/url.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/completion.h"
-#include "platform/runtime/task_handle.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -68,10 +67,7 @@ constexpr const char* kAccount = "imagine@example.com";
 // The microphone's rate for a spoken prompt.
 constexpr int kSpeechRate = 24000;
 
-int failImagine(const std::string& what) {
-  TerminalText(stderr).print("zorb: imagine: " + what + "\n");
-  return 1;
-}
+int failImagine(const std::string& what) { return failJob("imagine", what); }
 
 bool isFailure(const LumoraToastMessage& toast) {
   return !toast.kind || (*toast.kind != LumoraToastMessage::Kind::success &&
@@ -80,9 +76,9 @@ bool isFailure(const LumoraToastMessage& toast) {
 
 struct Imagine {
   ImagineJobOptions options;
-  std::function<void(int)> done;
+  // Kept past the app, which measures with it.
   std::unique_ptr<ui::FreeTypeTextMeasurer> fonts;
-  std::unique_ptr<AppRun> run;
+  AppRun* run = nullptr;
   std::vector<chat::VideoStreamed> videos;
   std::vector<runtime::Cancellable> subscriptions;
   std::optional<std::string> failedToast;
@@ -414,6 +410,21 @@ runtime::Task<int> imagine(Imagine* job) {
   co_return job->failedToast ? 1 : 0;
 }
 
+// The job on the launched app; the subscriptions go before the app they read.
+runtime::Task<int> imagineOnApp(std::shared_ptr<Imagine> job) {
+  if (auto* backend = job->run->localBackend.get()) {
+    // Public posts for the feed's initial pages.
+    std::vector<devbackend::SeededMediaPost> seeded;
+    for (int n = 1; n <= kSeededPublicPosts; ++n) {
+      seeded.push_back({.isVideo = false, .url = devbackend::LumoraFeedPeer::publicPictureURL(*job->run->localWeb, n)});
+    }
+    backend->seedPublicMediaPosts(seeded);
+  }
+  const int status = co_await imagine(job.get());
+  job->subscriptions.clear();
+  co_return status;
+}
+
 }  // namespace
 
 Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> arguments) {
@@ -490,9 +501,8 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, f
   if (auto made = foundation::createFolder(options.outDirectory); !made) return done(failImagine(made.error().message()));
   auto job = std::make_shared<Imagine>();
   job->options = std::move(options);
-  job->done = std::move(done);
   auto fonts = ui::FreeTypeTextMeasurer::create();
-  if (!fonts) return job->done(failImagine(fonts.error().describe()));
+  if (!fonts) return done(failImagine(fonts.error().describe()));
   job->fonts = std::move(*fonts);
   AppRunOptions runOptions{.backend = job->options.backend,
                            .look = {true, kPhoneSize},
@@ -519,7 +529,7 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, f
     // The microphone hears espeak-ng say the text after half a second of
     // silence; the app may use it.
     auto speech = devbackend::synthesizeSpeech(*job->options.speak, kSpeechRate, 130);
-    if (!speech) return job->done(failImagine("cannot speak the text: " + speech.error().message()));
+    if (!speech) return done(failImagine("cannot speak the text: " + speech.error().message()));
     std::vector<float> samples(kSpeechRate / 2, 0.0f);
     samples.insert(samples.end(), speech->samples.begin(), speech->samples.end());
     runOptions.audio.capture = audio::CaptureSource{.kind = audio::CaptureSource::Kind::samples,
@@ -528,26 +538,12 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, f
     runOptions.transcribingFeed = true;
     ::setenv("ZORB_PERMISSION_MICROPHONE", "granted", 1);
   }
-  auto run = startAppRun(loop, home, defaults, std::move(runOptions));
-  if (!run) return job->done(failImagine(run.error().describe()));
-  job->run = std::move(*run);
-  if (auto* backend = job->run->localBackend.get()) {
-    // Public posts for the feed's initial pages.
-    std::vector<devbackend::SeededMediaPost> seeded;
-    for (int n = 1; n <= kSeededPublicPosts; ++n) {
-      seeded.push_back({.isVideo = false, .url = devbackend::LumoraFeedPeer::publicPictureURL(*job->run->localWeb, n)});
-    }
-    backend->seedPublicMediaPosts(seeded);
-  }
-  runtime::spawnDetached(loop, [](std::shared_ptr<Imagine> job) -> runtime::Task<void> {
-    const int status = co_await imagine(job.get());
-    std::fflush(stdout);
-    auto done = std::move(job->done);
-    // The screens and subscriptions go before the app they read.
-    job->subscriptions.clear();
-    job->run.reset();
-    done(status);
-  }(job));
+  runAppJob(loop, home, defaults, "imagine", std::move(runOptions),
+            [job](AppRun& run) {
+              job->run = &run;
+              return imagineOnApp(job);
+            },
+            std::move(done));
 }
 
 int runImagineCommand(std::span<const char* const> arguments) {

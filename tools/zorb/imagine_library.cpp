@@ -66,17 +66,7 @@ runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& fini
     co_return fail("the library did not close");
   }
   // The person scrolls the feed down to the saved picture's tile.
-  auto tileShown = [&] {
-    const ui::Rect screen = run.app->window().bounds();
-    for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"))) {
-      auto* tile = static_cast<imagegen::LumoraImageView*>(view);
-      if (tile->image() && tile->image()->imageURL == finished.front().imageURL && run.hands->isVisible(*view) &&
-          screen.contains(run.hands->frameInWindow(*view))) {
-        return true;
-      }
-    }
-    return false;
-  };
+  auto tileShown = [&] { return wholeTile(run, &finished.front()) != nullptr; };
   for (int drag = 0; drag < 12 && !tileShown(); ++drag) {
     const ui::Rect screen = run.app->window().bounds();
     run.hands->drag({screen.midX(), screen.midY() + 150}, {0, -300});

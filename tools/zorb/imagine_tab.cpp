@@ -10,6 +10,7 @@
 #include "app/conversation/container/chat_view_controller.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/feed/image_picker_container_view_controller.h"
+#include "app/imagegen/library/lumora_image_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/image_engine.h"
 #include "app/root/zorb_app.h"
@@ -53,22 +54,10 @@ int failImagineTab(const std::string& what) {
 
 void say(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
 
-// The first picture tile a person sees whole, or null.
-ui::View* tappableTile(AppRun& run) {
-  const ui::Rect screen = run.app->window().bounds();
-  for (ui::View* tile : run.hands->findAll(ui::byType("LumoraImageView"))) {
-    const ui::Rect frame = run.hands->frameInWindow(*tile);
-    if (run.hands->isVisible(*tile) && frame.width() > 0 && screen.contains(frame)) return tile;
-  }
-  return nullptr;
-}
-
 // The first screen of type T the feed presents, or null.
 template <class T>
-T* presentedByFeed(AppRun& run) {
-  auto* chat = run.app->chatScreen();
-  ui::ViewController* feed = chat ? chat->lumoraFeedViewController() : nullptr;
-  for (ui::ViewController* c = feed ? feed->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
+T* presented(AppRun& run) {
+  for (ui::ViewController* c : presentedByFeed(run)) {
     if (auto* found = dynamic_cast<T*>(c)) return found;
   }
   return nullptr;
@@ -131,7 +120,7 @@ runtime::Task<int> pickPictures(AppRun& run, const std::vector<std::string>& pat
     co_return failImagineTab("the popover has no photo library");
   }
   imagegen::ImagePickerContainerViewController* picker = nullptr;
-  if (!co_await run.waitUntil([&] { return (picker = presentedByFeed<imagegen::ImagePickerContainerViewController>(run)); }, 5s) ||
+  if (!co_await run.waitUntil([&] { return (picker = presented<imagegen::ImagePickerContainerViewController>(run)); }, 5s) ||
       !picker->picker()) {
     co_return failImagineTab("no photo picker opened");
   }
@@ -159,7 +148,7 @@ runtime::Task<int> takePicture(AppRun& run, std::string path) {
     co_return failImagineTab("the popover has no camera");
   }
   ui::ImagePickerController* camera = nullptr;
-  if (!co_await run.waitUntil([&] { return (camera = presentedByFeed<ui::ImagePickerController>(run)); }, 5s)) {
+  if (!co_await run.waitUntil([&] { return (camera = presented<ui::ImagePickerController>(run)); }, 5s)) {
     co_return failImagineTab("no camera opened");
   }
   camera->takePicture(*picture);
@@ -170,7 +159,7 @@ runtime::Task<int> takePicture(AppRun& run, std::string path) {
   std::string item;
   co_await run.waitUntil(
       [&] {
-        auto* viewer = presentedByFeed<LumoraLightboxViewController>(run);
+        auto* viewer = presented<LumoraLightboxViewController>(run);
         const auto& url = viewer ? viewer->image().imageURL : std::nullopt;
         if (url && url->starts_with("http")) item = *url;
         return !item.empty() || run.hands->findVisible(ui::byText("Image upload failed"));
@@ -185,6 +174,27 @@ runtime::Task<int> drawTab(AppRun& run, std::string folder, std::string state) {
 }
 
 }  // namespace
+
+ui::View* wholeTile(AppRun& run, const imagegen::LumoraImage* item) {
+  const ui::Rect screen = run.app->window().bounds();
+  for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"))) {
+    const auto& shown = static_cast<imagegen::LumoraImageView*>(view)->image();
+    if (item && (!shown || shown->imageURL != item->imageURL)) continue;
+    const ui::Rect frame = run.hands->frameInWindow(*view);
+    if (run.hands->isVisible(*view) && frame.width() > 0 && screen.contains(frame)) return view;
+  }
+  return nullptr;
+}
+
+std::vector<ui::ViewController*> presentedByFeed(AppRun& run) {
+  auto* chat = run.app->chatScreen();
+  ui::ViewController* feed = chat ? chat->lumoraFeedViewController() : nullptr;
+  std::vector<ui::ViewController*> shown;
+  for (ui::ViewController* c = feed ? feed->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
+    shown.push_back(c);
+  }
+  return shown;
+}
 
 Result<bool> parseImagineTabOption(std::span<const char* const> arguments, std::size_t& i, ImagineTabOptions& options) {
   const std::string_view argument = arguments[i];
@@ -246,7 +256,7 @@ runtime::Task<int> drawImagineLooks(AppRun& run, std::string folder, std::functi
 runtime::Task<int> drawImagineTabStart(AppRun& run, ImagineTabOptions options) {
   if (!options.pngFeed) co_return 0;
   // The feed's initial page is in once its tiles show.
-  if (!co_await run.waitUntil([&run] { return tappableTile(run) != nullptr; }, kInitialFeedWait)) {
+  if (!co_await run.waitUntil([&run] { return wholeTile(run) != nullptr; }, kInitialFeedWait)) {
     co_return failImagineTab("the initial feed did not load");
   }
   co_return co_await drawTab(run, *options.pngFeed, "feed-initial");
@@ -262,7 +272,7 @@ runtime::Task<int> finishImagineTab(AppRun& run, ImagineTabOptions options) {
     // The prompt's first picture opened in the viewer, as a tap on its
     // tile opens it, then the way back to the feed.
     ui::View* tile = nullptr;
-    if (!co_await run.waitUntil([&] { return (tile = tappableTile(run)) != nullptr; }, 5s)) {
+    if (!co_await run.waitUntil([&] { return (tile = wholeTile(run)) != nullptr; }, 5s)) {
       co_return failImagineTab("the feed shows no picture to open");
     }
     // A tap beside the popover closes it; the next opens the tile.

@@ -29,13 +29,29 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/task.h"
 #include "tools/zorb/imagine_options.h"
 
+namespace zorb::imagegen {
+struct LumoraImage;
+}
+namespace zorb::ui {
+class View;
+class ViewController;
+}
+
 namespace zorb::tools {
 
 struct AppRun;
+
+// The first picture tile of the feed a person sees whole (the tile of
+// `item`, when given), or null.
+ui::View* wholeTile(AppRun& run, const imagegen::LumoraImage* item = nullptr);
+
+// The screens the feed presents, the first presented first.
+std::vector<ui::ViewController*> presentedByFeed(AppRun& run);
 
 // Draws the feed's first state once its initial page is in (before the
 // prompt goes); 0, or 1 with the reason on standard error.

@@ -98,27 +98,11 @@ std::string frameText(const ui::Rect& r) {
 
 // The viewer the feed presents over everything else, or null.
 LumoraLightboxViewController* shownViewer(AppRun& run) {
-  auto* chat = run.app->chatScreen();
-  ui::ViewController* feed = chat ? chat->lumoraFeedViewController() : nullptr;
   LumoraLightboxViewController* top = nullptr;
-  for (ui::ViewController* c = feed ? feed->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
+  for (ui::ViewController* c : presentedByFeed(run)) {
     if (auto* viewer = dynamic_cast<LumoraLightboxViewController*>(c)) top = viewer;
   }
   return top;
-}
-
-// The feed's tile of `item` that a person sees whole, or null.
-ui::View* tileOf(AppRun& run, const LumoraImage& item) {
-  const ui::Rect screen = run.app->window().bounds();
-  for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"))) {
-    auto* tile = static_cast<imagegen::LumoraImageView*>(view);
-    const ui::Rect frame = run.hands->frameInWindow(*tile);
-    if (tile->image() && tile->image()->imageURL == item.imageURL && run.hands->isVisible(*tile) && frame.width() > 0 &&
-        screen.contains(frame)) {
-      return tile;
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -151,7 +135,7 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
   // The picture's tile in the feed, tapped as a person does.
   manager.dismissToFeed.send({});
   ui::View* tile = nullptr;
-  if (!co_await run.waitUntil([&] { return (tile = tileOf(run, item)) != nullptr; }, 10s)) {
+  if (!co_await run.waitUntil([&] { return (tile = wholeTile(run, &item)) != nullptr; }, 10s)) {
     co_return fail("the feed shows no tile of picture " + std::to_string(index + 1));
   }
   LumoraLightboxViewController* viewer = nullptr;

@@ -1,22 +1,15 @@
 #include "tools/zorb/main_scene.h"
 
-
 #include <chrono>
-#include <cstdio>
-#include <memory>
 #include <string>
 
-#include "app/chat/conversations_manager.h"
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/input/composition_manager.h"
 #include "app/root/companion_calls.h"
 #include "app/root/zorb_app.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_controller.h"
-#include "app/shell/main/main_view_model.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/runtime/task_handle.h"
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/views/window_stack.h"
@@ -53,25 +46,6 @@ Result<void> drawState(AppRun& app, const SceneRun& run, const std::string& stat
   return {};
 }
 
-// The tab of the top bar titled `title`, once a person can tap it.
-runtime::Task<bool> tapTab(AppRun& app, std::string title) {
-  ui::View* button = nullptr;
-  const bool shown = co_await app.waitUntil(
-      [&] {
-        answerAppPrompts(app);
-        button = nullptr;
-        for (ui::View* v : app.hands->findAll([](const ui::View& v) { return v.className() == "Button"; })) {
-          if (app.hands->find(ui::byText(title), v) && app.hands->isHittable(*v)) button = v;
-        }
-        return button != nullptr;
-      },
-      10s);
-  if (!shown) co_return false;
-  app.hands->tap(*button);
-  (void)co_await app.waitUntil([] { return false; }, 800ms);
-  co_return true;
-}
-
 // The system the device runs: 26 shows the glass tabs the run's gate allows.
 void setSystem26(AppRun& app, bool on) {
   auto main = app.app->mainScreen().mainViewController();
@@ -95,30 +69,17 @@ runtime::Task<Result<void>> drawMidSwipe(AppRun& app, const SceneRun& run, std::
     app.settle(0.05);
     if (auto drawn = run.drawLayers(state, look, app.app->windows().visibleWindows()); !drawn) co_return drawn.error();
     app.settle(1);
-    if (!co_await tapTab(app, "Ask")) app.hands->drag({bounds.width() * 0.2, bounds.height() * 0.04}, {bounds.width() / 2, 0}, 0.3);
+    if (!co_await tapTabAsAPersonWould(app, "Ask")) app.hands->drag({bounds.width() * 0.2, bounds.height() * 0.04}, {bounds.width() / 2, 0}, 0.3);
     app.settle(1);
   }
   co_return Result<void>();
 }
 
-runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<SceneRun> run) {
-  // A home of the scene's own: the program's may hold an earlier session.
-  auto made = makeSceneHome(*run, "main");
-  if (!made) co_return made.error();
-  SceneApp& scene = **made;
-  auto started = startAppRun(loop, *scene.home, *scene.defaults,
-                             {.backend = run->backend, .look = run->looks.front(), .fonts = run->fonts, .manualTime = true,
-                              .flagValues = kMainFlagValues});
-  if (!started) co_return started.error();
-  scene.run = std::move(*started);
-  AppRun& app = *scene.run;
-  app.launch();
-
-  // An anonymous person first: "Skip" on the sign-in screen.
-  auto anonymous = co_await signInAsAPersonWould(app);
-  if (!anonymous) co_return anonymous.error();
+runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
+  // An anonymous person first ("Skip" on the sign-in screen, as the scene
+  // starts).
   app.settle(1);
-  if (auto drawn = drawState(app, *run, "main-anonymous"); !drawn) co_return drawn.error();
+  if (auto drawn = drawState(app, scene, "main-anonymous"); !drawn) co_return drawn.error();
 
   // Then signed in with Google from the top bar's "Sign in".
   auto signedIn = co_await signInWithGoogleAsAPersonWould(app, "ann@example.com", false);
@@ -128,12 +89,12 @@ runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<Sc
   // of an anonymous account has no such button (new conversation and
   // "Sign in" only), so the temporary chat is the one the app offers: a
   // signed-in person's.
-  if (run->wants("main-anonymous-temporary")) {
+  if (scene.wants("main-anonymous-temporary")) {
     if (!co_await tapWhenShown(app, ui::byAccessibilityLabel("New temporary conversation"), 10s)) {
       co_return Error("zorb", "the top bar has no temporary-chat button");
     }
     app.settle(1);
-    if (auto drawn = drawState(app, *run, "main-anonymous-temporary"); !drawn) co_return drawn.error();
+    if (auto drawn = drawState(app, scene, "main-anonymous-temporary"); !drawn) co_return drawn.error();
     if (!co_await tapWhenShown(app, ui::byAccessibilityLabel("New temporary conversation"), 10s)) {
       co_return Error("zorb", "the temporary chat does not end");
     }
@@ -152,8 +113,8 @@ runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<Sc
     co_return Error("zorb", "the composer does not show");
   }
   app.hands->tap(*field);
-  const std::string start = run->prompt.empty() ? kTypedStart : run->prompt.substr(0, run->prompt.size() / 2);
-  const std::string rest = run->prompt.empty() ? kTypedRest : run->prompt.substr(run->prompt.size() / 2);
+  const std::string start = scene.prompt.empty() ? kTypedStart : scene.prompt.substr(0, scene.prompt.size() / 2);
+  const std::string rest = scene.prompt.empty() ? kTypedRest : scene.prompt.substr(scene.prompt.size() / 2);
   if (!app.hands->type(start)) co_return Error("zorb", "the composer takes no text");
   input::CompositionManager* composer = app.app->composer();
   if (!co_await app.waitUntil(
@@ -165,34 +126,23 @@ runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<Sc
     co_return Error("zorb", "no typeahead suggestions came for \"" + start + "\"");
   }
   app.settle(1);
-  if (auto drawn = drawState(app, *run, "main-typeaheads"); !drawn) co_return drawn.error();
+  if (auto drawn = drawState(app, scene, "main-typeaheads"); !drawn) co_return drawn.error();
 
   // The rest typed and sent; the reply read aloud from its speech button.
   if (!app.hands->type(rest)) co_return Error("zorb", "the composer takes no text");
   if (!co_await tapWhenShown(app, ui::byId("sendButton:send"), 5s)) co_return Error("zorb", "the composer's Send button does not show");
-  chat::ConversationsManager* store = app.app->conversations();
-  if (!co_await app.waitUntil(
-          [&] {
-            answerAppPrompts(app);
-            auto& list = store->list();
-            const std::string id = list.selectedConversationLocalID().value();
-            return !list.selectedConversation().messages.empty() &&
-                   !store->tasks().conversationLocalIDToGeneratingTask().value().contains(id);
-          },
-          60s)) {
-    co_return Error("zorb", "the reply did not finish");
-  }
+  if (auto reply = co_await waitForReply(app, 60s); !reply) co_return reply.error();
   if (!co_await tapWhenShown(app, ui::byAccessibilityLabel("Speech"), 10s, true)) {
     co_return Error("zorb", "the reply has no speech button");
   }
   (void)co_await app.waitUntil([] { return false; }, 1500ms);
-  if (auto drawn = drawState(app, *run, "main-read-aloud"); !drawn) co_return drawn.error();
+  if (auto drawn = drawState(app, scene, "main-read-aloud"); !drawn) co_return drawn.error();
 
   // The toolbar's panel from its model button, closed again with it.
-  if (run->wants("main-panel")) {
+  if (scene.wants("main-panel")) {
     if (!co_await tapWhenShown(app, ui::byId("modelButton"), 10s)) co_return Error("zorb", "the toolbar has no model button");
     (void)co_await app.waitUntil([] { return false; }, 800ms);
-    if (auto drawn = drawState(app, *run, "main-panel"); !drawn) co_return drawn.error();
+    if (auto drawn = drawState(app, scene, "main-panel"); !drawn) co_return drawn.error();
     app.hands->tap(ui::Point{app.app->window().bounds().width() / 2, 120});
     app.settle(1);
   }
@@ -200,32 +150,32 @@ runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<Sc
   // Voice mode from the composer's Speak button. Its bar has no model
   // button, so the toolbar's panel cannot be opened over it: the picture is
   // voice mode as it opens. Voice mode is stopped after.
-  if (run->wants("main-panel-voice")) {
+  if (scene.wants("main-panel-voice")) {
     if (!co_await tapWhenShown(app, ui::byAccessibilityLabel("Speak"), 10s)) co_return Error("zorb", "the composer has no Speak button");
     (void)co_await app.waitUntil([] { return false; }, 1500ms);
-    if (auto drawn = drawState(app, *run, "main-panel-voice"); !drawn) co_return drawn.error();
+    if (auto drawn = drawState(app, scene, "main-panel-voice"); !drawn) co_return drawn.error();
     (void)co_await tapWhenShown(app, ui::byAccessibilityLabel("Stop"), 5s);
     app.settle(1);
   }
 
   // A swipe between the conversation and the Lumora page, in its middle.
-  if (auto drawn = co_await drawMidSwipe(app, *run, "main-swipe"); !drawn) co_return drawn.error();
+  if (auto drawn = co_await drawMidSwipe(app, scene, "main-swipe"); !drawn) co_return drawn.error();
 
   // The glass tabs at rest and mid-swipe, on system 26.
-  if (run->wants("main-glass") || run->wants("main-glass-swipe")) {
+  if (scene.wants("main-glass") || scene.wants("main-glass-swipe")) {
     setSystem26(app, true);
     app.settle(1);
-    if (auto drawn = drawState(app, *run, "main-glass"); !drawn) co_return drawn.error();
-    if (auto drawn = co_await drawMidSwipe(app, *run, "main-glass-swipe"); !drawn) co_return drawn.error();
+    if (auto drawn = drawState(app, scene, "main-glass"); !drawn) co_return drawn.error();
+    if (auto drawn = co_await drawMidSwipe(app, scene, "main-glass-swipe"); !drawn) co_return drawn.error();
     setSystem26(app, false);
     app.settle(1);
   }
 
   // The conversation sidebar from the top bar's button, closed with a swipe.
-  if (run->wants("main-sidebar")) {
+  if (scene.wants("main-sidebar")) {
     if (auto opened = co_await openSidebarAsAPersonWould(app); !opened) co_return opened.error();
     (void)co_await app.waitUntil([] { return false; }, 1500ms);
-    if (auto drawn = drawState(app, *run, "main-sidebar"); !drawn) co_return drawn.error();
+    if (auto drawn = drawState(app, scene, "main-sidebar"); !drawn) co_return drawn.error();
     const ui::Rect bounds = app.app->window().bounds();
     app.hands->drag({bounds.width() - 20, bounds.height() / 2}, {-bounds.width() * 0.8, 0}, 0.2);
     app.settle(1);
@@ -233,7 +183,7 @@ runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<Sc
 
   // The companions tab: its grid, a companion picked from it, and a tap on
   // the character for the full screen.
-  if (!co_await tapTab(app, "Companions")) co_return Error("zorb", "the top bar has no Companions tab");
+  if (!co_await tapTabAsAPersonWould(app, "Companions")) co_return Error("zorb", "the top bar has no Companions tab");
   if (!co_await app.waitUntil(
           [&] {
             answerAppPrompts(app);
@@ -243,7 +193,7 @@ runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<Sc
     co_return Error("zorb", "the companions grid did not show");
   }
   app.settle(1);
-  if (auto drawn = drawState(app, *run, "main-companions-grid"); !drawn) co_return drawn.error();
+  if (auto drawn = drawState(app, scene, "main-companions-grid"); !drawn) co_return drawn.error();
   // A companion's chat from its tile's chat button.
   ui::View* tile = nullptr;
   if (!co_await app.waitUntil(
@@ -264,12 +214,12 @@ runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<Sc
   };
   if (!co_await tileButton("chat")) co_return Error("zorb", "the companion's tile has no chat button");
   (void)co_await app.waitUntil([] { return false; }, 2000ms);
-  if (auto drawn = drawState(app, *run, "main-companion-chat"); !drawn) co_return drawn.error();
+  if (auto drawn = drawState(app, scene, "main-companion-chat"); !drawn) co_return drawn.error();
 
   // A call from the tile's call button, the grid opened again with the top
   // bar's companions button.
   root::AppCompanionCalls* calls = app.app->companionCalls();
-  if (run->wants("main-companion-call") || run->wants("main-fullscreen")) {
+  if (scene.wants("main-companion-call") || scene.wants("main-fullscreen")) {
     const bool gridAgain = co_await app.waitUntil(
         [&] {
           answerAppPrompts(app);
@@ -295,16 +245,16 @@ runtime::Task<Result<void>> drawMain(runtime::MainLoop& loop, std::shared_ptr<Sc
       co_return Error("zorb", "the companion's character did not load");
     }
     (void)co_await app.waitUntil([] { return false; }, 2000ms);
-    if (auto drawn = drawState(app, *run, "main-companion-call"); !drawn) co_return drawn.error();
+    if (auto drawn = drawState(app, scene, "main-companion-call"); !drawn) co_return drawn.error();
   }
   // A person's tap where the character stands: the full screen.
-  if (run->wants("main-fullscreen")) {
+  if (scene.wants("main-fullscreen")) {
     if (ui::View* character = app.hands->find(ui::byId("companionCharacter"))) {
       const ui::Rect frame = app.hands->frameInWindow(*character);
       app.hands->tap(ui::Point{frame.midX(), frame.midY()});
     }
     (void)co_await app.waitUntil([] { return false; }, 1000ms);
-    if (auto drawn = drawState(app, *run, "main-fullscreen"); !drawn) co_return drawn.error();
+    if (auto drawn = drawState(app, scene, "main-fullscreen"); !drawn) co_return drawn.error();
   }
 
   co_return Result<void>();
@@ -318,10 +268,7 @@ ScreenScene mainScene() {
            "main-companions-grid", "main-companion-chat", "main-companion-call",
            "main-fullscreen", "main-anonymous", "main-anonymous-temporary"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            auto shared = std::make_shared<SceneRun>(std::move(run));
-            runtime::spawnDetached(loop, [](runtime::MainLoop& l, std::shared_ptr<SceneRun> r, SceneDone d) -> runtime::Task<void> {
-              d(co_await drawMain(l, r));
-            }(loop, shared, std::move(done)));
+            runAppScene(loop, std::move(run), std::move(done), "main", {.flagValues = kMainFlagValues}, drawMain);
           }};
 }
 

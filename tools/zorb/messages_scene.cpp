@@ -56,14 +56,8 @@ ui::ViewQuery promptText() {
 runtime::Task<Result<void>> drawMessages(AppRun& run, const SceneRun& scene) {
   const std::string prompt = scene.prompt.empty() ? std::string(kDefaultPrompt) : scene.prompt;
   chat::ConversationsManager& store = *run.app->conversations();
-  auto idle = [&] {
-    answerAppPrompts(run);
-    const auto localID = store.list().selectedConversationLocalID().value();
-    return !store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID) &&
-           store.list().selectedConversation().messages.size() >= 2;
-  };
   if (auto sent = co_await sendAsAPersonWould(run, prompt); !sent) co_return sent.error();
-  if (!co_await run.waitUntil(idle, 60s)) co_return Error("zorb", "the turn did not finish");
+  if (auto reply = co_await waitForReply(run, 60s); !reply) co_return reply.error();
   const std::string first = store.list().selectedConversation().messages.front().localID;
 
   // The edit: "Edit" from the bubble's menu (pressed in its padding, off
@@ -71,7 +65,10 @@ runtime::Task<Result<void>> drawMessages(AppRun& run, const SceneRun& scene) {
   // adds to it and sends it again.
   if (auto chosen = co_await pressAndChoose(run, promptBubble(), "Edit", 6); !chosen) co_return chosen.error();
   if (auto sent = co_await sendAsAPersonWould(run, " Answer in one sentence."); !sent) co_return sent.error();
-  auto edited = [&] { return idle() && store.list().selectedConversation().messages.front().localID != first; };
+  auto edited = [&] {
+    answerAppPrompts(run);
+    return replyFinished(run) && store.list().selectedConversation().messages.front().localID != first;
+  };
   if (!co_await run.waitUntil(edited, 60s)) co_return Error("zorb", "the edit did not finish");
   run.settle(1);
   if (auto written = co_await drawLooks(run, scene, "messages-edited"); !written) co_return written;

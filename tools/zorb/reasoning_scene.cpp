@@ -39,12 +39,9 @@ runtime::Task<Result<void>> drawReasoning(AppRun& run, const SceneRun& scene) {
     if (!co_await run.waitUntil(tracing, 30s)) co_return Error("zorb", "the reply streamed no research trace");
     if (auto written = co_await drawLooks(run, scene, "reasoning-turn-section"); !written) co_return written;
   }
-  auto finished = [&] {
-    answerAppPrompts(run);
-    return reply() && !generating();
-  };
-  if (!co_await run.waitUntil(finished, 60s)) co_return Error("zorb", "the turn did not finish");
-  if (reply()->plumbexItems.empty()) co_return Error("zorb", "the reply has no research trace");
+  auto finished = co_await waitForReply(run, 60s);
+  if (!finished) co_return finished.error();
+  if (finished->plumbexItems.empty()) co_return Error("zorb", "the reply has no research trace");
   // Once it has finished: the thinking display over the answer.
   if (auto written = co_await drawLooks(run, scene, "reasoning-turn-thinking"); !written) co_return written;
   if (scene.wants("reasoning-turn-trace")) {

@@ -8,7 +8,6 @@
 #include "app/models/message_tree.h"
 #include "app/root/zorb_app.h"
 #include "platform/foundation/percent_encoding.h"
-#include "platform/runtime/task_handle.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/views/window.h"
 #include "tools/zorb/app_person.h"
@@ -24,16 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using models::Message;
 
-int failReportIssue(const std::string& what) {
-  TerminalText(stderr).print("zorb: report-issue: " + what + "\n");
-  return 1;
-}
-
-struct ReportIssueJob {
-  ReportIssueJobOptions options;
-  std::function<void(int)> done;
-  std::unique_ptr<AppRun> run;
-};
+int failReportIssue(const std::string& what) { return failJob("report-issue", what); }
 
 // The text `v` shows, or the first text shown inside it.
 std::string textIn(const ui::WindowDriver& hands, const ui::View& v) {
@@ -58,11 +48,10 @@ runtime::Task<std::variant<Message, int>> replyTo(AppRun& run, std::string promp
   co_return turn->message;
 }
 
-runtime::Task<int> reportIssue(std::shared_ptr<ReportIssueJob> job) {
-  AppRun& run = *job->run;
+runtime::Task<int> reportIssue(AppRun& run, const ReportIssueJobOptions& options) {
   run.launch();
   if (int failed = co_await signInToApp(run, std::nullopt)) co_return failed;
-  auto replied = co_await replyTo(run, job->options.prompt);
+  auto replied = co_await replyTo(run, options.prompt);
   if (const int* status = std::get_if<int>(&replied)) co_return *status;
   const TerminalText out(stdout);
   out.print("final: " + std::get<Message>(replied).message + "\n");
@@ -75,7 +64,7 @@ runtime::Task<int> reportIssue(std::shared_ptr<ReportIssueJob> job) {
   if (!co_await run.waitUntil([&] { return system.menuOpen; }, 5s) || !system.chooseMenuAction("Report Issue")) {
     co_return failReportIssue("the reply's menu has no Report Issue");
   }
-  if (!co_await typeIntoWhenShown(run, ui::byId("reportIssue.text"), job->options.text, 10s)) {
+  if (!co_await typeIntoWhenShown(run, ui::byId("reportIssue.text"), options.text, 10s)) {
     co_return failReportIssue("the report sheet did not open, or took no text");
   }
   if (!co_await tapWhenShown(run, ui::byId("reportIssue.submit"), 5s)) co_return failReportIssue("the sheet has no Submit button");
@@ -104,19 +93,8 @@ void startReportIssueJob(runtime::MainLoop& loop, const foundation::AppHome& hom
                          ReportIssueJobOptions options, std::function<void(int)> done) {
   if (!foundation::isValidUtf8(options.prompt)) return done(failReportIssue("the prompt is not valid UTF-8"));
   if (!foundation::isValidUtf8(options.text)) return done(failReportIssue("the report is not valid UTF-8"));
-  auto job = std::make_shared<ReportIssueJob>();
-  job->options = std::move(options);
-  job->done = std::move(done);
-  auto run = startAppRun(loop, home, defaults, {.backend = job->options.backend, .fonts = job->options.fonts});
-  if (!run) return job->done(failReportIssue(run.error().describe()));
-  job->run = std::move(*run);
-  runtime::spawnDetached(loop, [](std::shared_ptr<ReportIssueJob> job) -> runtime::Task<void> {
-    const int status = co_await reportIssue(job);
-    std::fflush(stdout);
-    auto done = std::move(job->done);
-    job->run.reset();
-    done(status);
-  }(job));
+  runAppJob(loop, home, defaults, "report-issue", {.backend = options.backend, .fonts = options.fonts},
+            [options](AppRun& run) { return reportIssue(run, options); }, std::move(done));
 }
 
 }  // namespace zorb::tools

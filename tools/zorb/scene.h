@@ -56,10 +56,8 @@ inline constexpr ui::Size kTabletSize{1024, 1366};
 // area, measuring text with `fonts`.
 ui::TestAppOptions testAppOptions(const ScreenLook& look, const ui::FreeTypeTextMeasurer& fonts);
 
-struct SceneRun {
-  // The looks to draw, each state once per look (one for --png, four for the
-  // gallery).
-  std::vector<ScreenLook> looks;
+// What the command line gives every scene.
+struct SceneInput {
   // PROMPT from the command line; empty: the scene's own.
   std::string prompt;
   // --attach: the file the composer screens attach; none: the scene's own.
@@ -71,6 +69,12 @@ struct SceneRun {
   int longTurns = 0;
   const foundation::AppHome* home = nullptr;
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
+};
+
+struct SceneRun : SceneInput {
+  // The looks to draw, each state once per look (one for --png, four for the
+  // gallery).
+  std::vector<ScreenLook> looks;
   // Whether screen `state` is to be drawn at all: a scene may skip the work
   // of reaching states nobody asked for.
   std::function<bool(const std::string& state)> wants;

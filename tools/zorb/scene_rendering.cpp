@@ -6,7 +6,6 @@
 
 #include "app/cards/zorb_card_view.h"
 #include "app/markdown/content/reply_rendering.h"
-#include "tools/devbackend/flag_values.h"
 
 namespace zorb::tools {
 
@@ -25,13 +24,6 @@ const std::shared_ptr<const markdown::MarkdownContentServices>& sceneMarkdown(ru
     rendering = created->release();
   }
   return rendering->services();
-}
-
-bool developmentGate(const std::string& gate) {
-  // The gates do not depend on the web server's address.
-  static const nlohmann::json gates = devbackend::developmentFlagValues("")["feature_gates"];
-  const auto found = gates.find(gate);
-  return found != gates.end() && found->is_boolean() && found->get<bool>();
 }
 
 }  // namespace zorb::tools

@@ -4,17 +4,12 @@
 // views), made once for each loop that asks and kept until the process
 // exits.
 //
-// `developmentGate` answers a feature gate as the development backend's
-// flag values set it (answer cards on, for one), for the scenes whose hosts
-// stand in for the app's flag client.
-//
-// Main loop only (`developmentGate`: any thread).
+// Main loop only.
 //
 //   auto chat = chat::ChatViewModel::create({..., .rendering = sceneMarkdown(loop)->renderer, ...});
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "app/markdown/content/markdown_content_services.h"
 #include "platform/runtime/main_loop.h"
@@ -22,7 +17,5 @@
 namespace zorb::tools {
 
 const std::shared_ptr<const markdown::MarkdownContentServices>& sceneMarkdown(runtime::MainLoop& loop);
-
-bool developmentGate(const std::string& gate);
 
 }  // namespace zorb::tools

@@ -7,11 +7,17 @@
 #include <memory>
 #include <set>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/zorb/gallery.h"
+#include "tools/zorb/gallery_progress.h"
 
 namespace zorb::tools {
 
@@ -45,6 +51,20 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
   std::optional<GalleryPart> part;
   // Each entry's place in the whole gallery, for the part's listing.
   std::vector<std::size_t> entryOrder;
+  // Where screens done are told: the progress line of a whole gallery, or
+  // (for a part) the pipe of the process that started the worker, a byte a
+  // screen.
+  std::unique_ptr<GalleryProgress> progress;
+  int progressPipe = -1;
+
+  void screensDone(std::size_t count) {
+    if (progress) progress->advance(count);
+    if (progressPipe >= 0 && count > 0) {
+      const std::string bytes(count, '.');
+      // A pipe nobody reads any more tells nothing: the pictures go on.
+      (void)!::write(progressPipe, bytes.data(), bytes.size());
+    }
+  }
 
   bool inPart(std::size_t index) const {
     return !part || static_cast<int>(index % static_cast<std::size_t>(part->count)) == part->index;
@@ -59,13 +79,8 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
     // reaches them in.
     auto drawn = std::make_shared<std::map<std::string, GalleryEntry>>();
     SceneRun run;
+    static_cast<SceneInput&>(run) = request;
     for (const GalleryLook& look : galleryLooks()) run.looks.push_back(look.look);
-    run.prompt = request.prompt;
-    run.attach = request.attach;
-    run.backend = request.backend;
-    run.longTurns = request.longTurns;
-    run.home = request.home;
-    run.fonts = request.fonts;
     std::set<std::string> states(scene.states.begin(), scene.states.end());
     run.wants = [states](const std::string& state) { return states.count(state) > 0; };
     run.drawLayers = [states, drawn, dir = directory, fonts = request.fonts](
@@ -93,6 +108,7 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
                   self->entries.push_back({order[position], it->second.files, it->second.findings});
                   self->entryOrder.push_back(galleryScreens().size() + sceneIndex * kStatesPerScene + position);
                 }
+                self->screensDone(order.size());
                 self->loop->async([self] { self->runNext(); });
               });
   }
@@ -100,7 +116,9 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
   void finish() {
     if (part) return finishPart();
     if (!withScreens) return finishScenesOnly();
-    auto written = writeGallery(directory, *request.fonts, entries);
+    auto written = writeGallery(directory, *request.fonts, entries, galleryScreens(), [this] { screensDone(1); });
+    // The line ends before the answer is printed.
+    progress.reset();
     if (!written) return done(written.error());
     if (firstError) return done(*firstError);
     std::size_t count = written->size();
@@ -119,7 +137,7 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
       screens.push_back(galleryScreens()[i]);
       screenOrder.push_back(i);
     }
-    auto drawnScreens = drawGalleryScreens(directory, *request.fonts, screens);
+    auto drawnScreens = drawGalleryScreens(directory, *request.fonts, screens, [this] { screensDone(1); });
     if (!drawnScreens) return done(drawnScreens.error());
     std::string listing;
     std::size_t count = 0;
@@ -154,12 +172,16 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
 // Starts a run of `scenes` into `directory` (made when missing), the
 // gallery's own screens as `withScreens` says, one worker's share when
 // `part` is set.
-void startGalleryRun(runtime::MainLoop& loop, std::vector<ScreenScene> scenes, ScreenRequest request,
-                     fs::path directory, bool withScreens, std::optional<GalleryPart> part,
-                     std::function<void(Result<std::size_t>)> done) {
+std::shared_ptr<GalleryRun> startGalleryRun(runtime::MainLoop& loop, std::vector<ScreenScene> scenes,
+                                            ScreenRequest request, fs::path directory, bool withScreens,
+                                            std::optional<GalleryPart> part,
+                                            std::function<void(Result<std::size_t>)> done) {
   std::error_code ec;
   fs::create_directories(directory, ec);
-  if (ec) return done(Error("gallery", "cannot make " + directory.string() + ": " + ec.message()));
+  if (ec) {
+    done(Error("gallery", "cannot make " + directory.string() + ": " + ec.message()));
+    return nullptr;
+  }
   auto run = std::make_shared<GalleryRun>();
   run->loop = &loop;
   run->scenes = std::move(scenes);
@@ -168,14 +190,15 @@ void startGalleryRun(runtime::MainLoop& loop, std::vector<ScreenScene> scenes, S
   run->done = std::move(done);
   run->withScreens = withScreens;
   run->part = part;
-  run->runNext();
+  return run;
 }
 
 }  // namespace
 
 void drawSceneGallery(runtime::MainLoop& loop, const ScreenScene& scene, ScreenRequest request,
                       fs::path directory, std::function<void(Result<std::size_t>)> done) {
-  startGalleryRun(loop, {scene}, std::move(request), std::move(directory), false, std::nullopt, std::move(done));
+  auto run = startGalleryRun(loop, {scene}, std::move(request), std::move(directory), false, std::nullopt, std::move(done));
+  if (run) run->runNext();
 }
 
 std::string galleryPartListingName(GalleryPart part) {
@@ -187,7 +210,16 @@ void drawGalleryPart(runtime::MainLoop& loop, const std::vector<ScreenScene>& sc
   if (part.count < 1 || part.index < 0 || part.index >= part.count) {
     return done(Error("usage", "a gallery part is K/N with 0 <= K < N"));
   }
-  startGalleryRun(loop, scenes, std::move(request), std::move(directory), true, part, std::move(done));
+  auto run = startGalleryRun(loop, scenes, std::move(request), std::move(directory), true, part, std::move(done));
+  if (!run) return;
+  // Started by drawGalleryWithWorkers for a terminal: it counts the
+  // screens done on the pipe it handed over. The pipe is this process's
+  // alone, not its children's.
+  if (const char* fd = std::getenv(kGalleryProgressFd); fd && *fd) {
+    run->progressPipe = std::atoi(fd);
+    if (::fcntl(run->progressPipe, F_SETFD, FD_CLOEXEC) != 0) run->progressPipe = -1;
+  }
+  run->runNext();
 }
 
 std::vector<std::string> screenNames(const std::vector<ScreenScene>& scenes) {
@@ -206,13 +238,8 @@ void drawScreen(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes,
     if (std::find(scene.states.begin(), scene.states.end(), request.name) == scene.states.end()) continue;
     auto written = std::make_shared<bool>(false);
     SceneRun run;
+    static_cast<SceneInput&>(run) = request;
     run.looks = {request.look};
-    run.prompt = request.prompt;
-    run.attach = request.attach;
-    run.backend = request.backend;
-    run.longTurns = request.longTurns;
-    run.home = request.home;
-    run.fonts = request.fonts;
     run.wants = [name = request.name](const std::string& state) { return state == name; };
     run.drawLayers = [name = request.name, file, written, fonts = request.fonts](
                          const std::string& state, std::size_t, const std::vector<const ui::View*>& views) -> Result<void> {
@@ -237,7 +264,10 @@ void drawScreen(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes,
 
 void drawGallery(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes, ScreenRequest request,
                  fs::path directory, std::function<void(Result<std::size_t>)> done) {
-  startGalleryRun(loop, scenes, std::move(request), std::move(directory), true, std::nullopt, std::move(done));
+  auto run = startGalleryRun(loop, scenes, std::move(request), std::move(directory), true, std::nullopt, std::move(done));
+  if (!run) return;
+  run->progress = std::make_unique<GalleryProgress>(stderr, screenNames(scenes).size());
+  run->runNext();
 }
 
 }  // namespace zorb::tools

@@ -17,15 +17,11 @@
 
 namespace zorb::tools {
 
-struct ScreenRequest {
+// The screen asked for (--screen NAME, --dark, --size) and what the
+// command line gives its scene.
+struct ScreenRequest : SceneInput {
   std::string name = "start";
   ScreenLook look;
-  std::string prompt;
-  std::optional<std::string> attach;
-  std::optional<BackendOrigin> backend;
-  int longTurns = 0;
-  const foundation::AppHome* home = nullptr;
-  const ui::FreeTypeTextMeasurer* fonts = nullptr;
 };
 
 // Writes screen `request.name` to `file`; an unknown name is a usage error
@@ -34,7 +30,8 @@ void drawScreen(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes,
                 std::filesystem::path file, std::function<void(Result<void>)> done);
 
 // Draws every gallery screen and every scene's states, in the four looks,
-// into `directory` with index.html. A scene that fails is reported on
+// into `directory` with index.html, showing how far it has got on standard
+// error when that is a terminal (GalleryProgress). A scene that fails is reported on
 // standard error and the others still run; the answer is then that error,
 // after the index is written. Answers the number of pictures written.
 void drawGallery(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes, ScreenRequest request,
@@ -57,6 +54,11 @@ void drawGalleryPart(runtime::MainLoop& loop, const std::vector<ScreenScene>& sc
 
 // The listing's file name inside the gallery's folder.
 std::string galleryPartListingName(GalleryPart part);
+
+// The environment variable naming the pipe a part writes a byte to for
+// each screen it has done (drawGalleryWithWorkers sets it when its
+// progress shows on a terminal).
+inline constexpr const char* kGalleryProgressFd = "ZORB_GALLERY_PROGRESS_FD";
 
 // The first field of a listing's line that holds a finding of the entry
 // above it; then its look, kind, view and detail (GalleryFinding).

@@ -27,6 +27,7 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(mainPagesScene());
     scenes.push_back(reasoningScene());
     scenes.push_back(toolbarScene());
+    scenes.push_back(toolbarSamplesScene());
     scenes.push_back(voiceScene());
     return scenes;
   }();

@@ -24,20 +24,13 @@
 // a new user. The job then says so on standard error and fails (--sign-out
 // says so and succeeds: the session is gone).
 //
-// `startSessionJob` with `afterSignIn` is the older form for jobs that run
-// their own work over a session model it makes; it makes no app.
-//
 // Runs on the program's main loop; `done` receives the exit status.
 #pragma once
 
-#include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "api/backend/backend_error.h"
-#include "app/session/zorb_model.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
@@ -52,34 +45,14 @@ namespace zorb::tools {
 
 struct AppRun;
 
-// What the work after a sign-in ended with: its exit status, or the failure
-// of a call the server refused as unauthenticated (the session is rejected).
-struct AfterSignIn {
-  int status = 0;
-  std::optional<backend::BackendError> rejectedBy;
-};
-
 struct SessionJobOptions {
   std::optional<BackendOrigin> backend;
   std::optional<std::string> googleIdToken;
   bool signOut = false;
-  // The development backend the job starts seeds each new account's history
-  // with this many conversations.
-  int seedConversations = 0;
-  // ... and one conversation of this many turns.
-  int longConversationTurns = 0;
-  // The pause between the streamed chunks of its replies (its default when unset).
-  std::optional<std::chrono::milliseconds> tokenInterval;
-  // Runs after a successful sign-in with the session model.
-  std::function<runtime::Task<AfterSignIn>(std::shared_ptr<session::ZorbModel> model)> afterSignIn;
   // The measurer of the app window's text (required by the app's job).
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
 };
 
-void startSessionJob(runtime::MainLoop& loop, const foundation::AppHome& home, SessionJobOptions options,
-                     std::function<void(int status)> done);
-
-// The session job on the app.
 void startSessionJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
                      SessionJobOptions options, std::function<void(int status)> done);
 
@@ -87,8 +60,5 @@ void startSessionJob(runtime::MainLoop& loop, const foundation::AppHome& home, f
 // stored session, else Google with `googleIdToken`, else "Skip") and prints
 // its "session: ..." line; 0, or 1 after saying why on standard error.
 runtime::Task<int> signInToApp(AppRun& run, std::optional<std::string> googleIdToken);
-
-// Whether a call failed because the server does not accept the session.
-bool isSessionRejection(const backend::BackendError& error);
 
 }  // namespace zorb::tools

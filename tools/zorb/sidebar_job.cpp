@@ -8,11 +8,7 @@
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/sidebar/sidebar_controller.h"
-#include "platform/runtime/task_handle.h"
-#include "platform/ui/render/layered_png.h"
-#include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/window.h"
-#include "platform/ui/views/window_stack.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/session_job.h"
@@ -25,10 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using chat::ConversationsFetchState;
 
-int failSidebar(const std::string& what) {
-  TerminalText(stderr).print("zorb: sidebar: " + what + "\n");
-  return 1;
-}
+int failSidebar(const std::string& what) { return failJob("sidebar", what); }
 
 // A title on one line: line breaks shown as spaces.
 std::string oneLine(std::string text) {
@@ -68,12 +61,6 @@ void printContent(const sidebar::SidebarContent& content) {
   if (content.pagingFooterShown) out.print("  ... more on the next page\n");
 }
 
-struct SidebarJob {
-  SidebarJobOptions options;
-  std::function<void(int)> done;
-  std::unique_ptr<AppRun> run;
-};
-
 sidebar::SidebarContent shownContent(AppRun& run) {
   return run.app->sidebar()->content(models::Date::now(run.app->loop().clock()), 0);
 }
@@ -94,11 +81,10 @@ runtime::Task<Result<void>> search(AppRun& run, std::string text) {
   co_return Result<void>();
 }
 
-runtime::Task<int> showSidebar(std::shared_ptr<SidebarJob> job) {
-  AppRun& run = *job->run;
+runtime::Task<int> showSidebar(AppRun& run, const SidebarJobOptions& options) {
   root::ZorbApp& app = *run.app;
   run.launch();
-  if (int failed = co_await signInToApp(run, job->options.googleIdToken)) co_return failed;
+  if (int failed = co_await signInToApp(run, options.googleIdToken)) co_return failed;
   const auto credentials = app.session().credentials.value();
   if (!credentials || !credentials->isAuthed()) {
     TerminalText(stdout).print("sidebar: empty (an anonymous session has no history column)\n");
@@ -125,13 +111,7 @@ runtime::Task<int> showSidebar(std::shared_ptr<SidebarJob> job) {
                                  [](const auto& a, const auto& b) { return a.localID == b.localID; });
     return same || now - *pageCame > 1500ms;
   };
-  auto logInAgain = [&] {
-    for (const auto& alert : app.window().system().alerts) {
-      if (alert.title == "Please log in again" && !alert.dismissed) return true;
-    }
-    return false;
-  };
-  auto loadedOrRejected = [&] { return loaded() || logInAgain(); };
+  auto loadedOrRejected = [&] { return loaded() || logInAgainShown(run); };
   if (!co_await run.waitUntil(loadedOrRejected, 30s)) co_return failSidebar("the history did not load in time");
   if (co_await rejectedSession(run)) co_return 1;
   // A copy of the state: the error is read from it while it lives.
@@ -141,20 +121,17 @@ runtime::Task<int> showSidebar(std::shared_ptr<SidebarJob> job) {
     if (co_await sessionEndedAfter(run, failed)) co_return 1;
     co_return failSidebar("the history did not load: " + failed.message());
   }
-  if (job->options.search) {
-    if (auto searched = co_await search(run, *job->options.search); !searched) {
+  if (options.search) {
+    if (auto searched = co_await search(run, *options.search); !searched) {
       co_return failSidebar(searched.error().message());
     }
   }
-  if (job->options.pngPath) {
+  if (options.pngPath) {
     run.settle(1);
-    ui::RenderOptions render;
-    render.scale = 2;
-    render.fonts = job->options.fonts;
-    if (auto written = ui::writeLayeredPng(app.windows().visibleWindows(), *job->options.pngPath, render); !written) {
+    if (auto written = drawWindows(run, *options.pngPath); !written) {
       co_return failSidebar(written.error().describe());
     }
-    TerminalText(stdout).print("sidebar: drawn to " + *job->options.pngPath + "\n");
+    TerminalText(stdout).print("sidebar: drawn to " + *options.pngPath + "\n");
   } else {
     printContent(shownContent(run));
   }
@@ -165,24 +142,13 @@ runtime::Task<int> showSidebar(std::shared_ptr<SidebarJob> job) {
 
 void startSidebarJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
                      SidebarJobOptions options, std::function<void(int)> done) {
-  auto job = std::make_shared<SidebarJob>();
-  job->options = std::move(options);
-  job->done = std::move(done);
-  auto run = startAppRun(loop, home, defaults,
-                         {.backend = job->options.backend,
-                          .look = {.dark = job->options.dark, .size = {job->options.size.first, job->options.size.second}},
-                          .fonts = job->options.fonts,
-                          .seedConversations = job->options.seedConversations,
-                          .manualTime = job->options.pngPath.has_value()});
-  if (!run) return job->done(failSidebar(run.error().describe()));
-  job->run = std::move(*run);
-  runtime::spawnDetached(loop, [](std::shared_ptr<SidebarJob> job) -> runtime::Task<void> {
-    const int status = co_await showSidebar(job);
-    std::fflush(stdout);
-    auto done = std::move(job->done);
-    job->run.reset();
-    done(status);
-  }(job));
+  AppRunOptions runOptions{.backend = options.backend,
+                           .look = {.dark = options.dark, .size = {options.size.first, options.size.second}},
+                           .fonts = options.fonts,
+                           .seedConversations = options.seedConversations,
+                           .manualTime = options.pngPath.has_value()};
+  runAppJob(loop, home, defaults, "sidebar", std::move(runOptions),
+            [options](AppRun& run) { return showSidebar(run, options); }, std::move(done));
 }
 
 }  // namespace zorb::tools

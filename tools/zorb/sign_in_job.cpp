@@ -2,25 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 #include "app/root/zorb_app.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/window.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
+#include "tools/zorb/app_scene.h"
 #include "tools/zorb/sign_in_run.h"
-#include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
 namespace {
-
-struct SignInJob {
-  SignInJobOptions options;
-  std::function<void(int)> done;
-  std::unique_ptr<AppRun> run;
-};
 
 // The development flag values without the sign-in screen's traffic banner.
 constexpr const char* kSignInWithoutBanner = R"({"dynamic_configs": {"traffic_banner_ios_config": {"banners": []}}})";
@@ -71,31 +64,27 @@ runtime::Task<Result<void>> answerFirstLaunch(runtime::MainLoop& loop, const fou
 // Runs the wanted flows one after another, each on an app of its own in a
 // fresh home, drawing each wanted state in every look.
 runtime::Task<Result<void>> drawFlows(runtime::MainLoop& loop, SceneRun run) {
-  const std::filesystem::path base = run.home->temporary() / "sign-in-flows";
-  std::error_code ec;
   for (const ScreenFlow& flow : flows()) {
     if (std::none_of(flow.states.begin(), flow.states.end(), run.wants)) continue;
-    std::filesystem::remove_all(base, ec);
-    auto home = foundation::AppHome::open(base);
-    if (!home) co_return home.error();
-    auto defaults = foundation::UserDefaults::open(home->documents() / "settings.json");
-    if (!defaults) co_return defaults.error();
+    auto made = makeSceneHome(run, "sign-in");
+    if (!made) co_return made.error();
+    SceneApp& scene = **made;
     SignInJobOptions options{.email = flow.address, .trafficBanner = flow.trafficBanner, .fonts = run.fonts};
     AppRunOptions runOptions = signInRunOptions(options, true);
     runOptions.look = run.looks.front();
     if (run.wants("sign-in-start")) {
-      if (auto answered = co_await answerFirstLaunch(loop, *home, **defaults, runOptions); !answered) {
+      if (auto answered = co_await answerFirstLaunch(loop, *scene.home, *scene.defaults, runOptions); !answered) {
         co_return answered.error();
       }
     }
-    auto app = startAppRun(loop, *home, **defaults, std::move(runOptions));
+    auto app = startAppRun(loop, *scene.home, *scene.defaults, std::move(runOptions));
     if (!app) co_return app.error();
-    AppRun& shown = **app;
+    scene.run = std::move(*app);
+    AppRun& shown = *scene.run;
     shown.launch();
     auto pictures = [&](const std::string& state) { return drawInEveryLook(shown, run, state); };
     const int status = co_await signInOnOnboarding(shown, options, pictures);
-    app->reset();
-    std::filesystem::remove_all(base, ec);
+    made->reset();
     if (status != 0) co_return Error("zorb", std::string("the sign-in of ") + flow.address + " failed");
   }
   co_return Result<void>();
@@ -105,22 +94,12 @@ runtime::Task<Result<void>> drawFlows(runtime::MainLoop& loop, SceneRun run) {
 
 void startSignInJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
                     SignInJobOptions options, std::function<void(int)> done) {
-  auto job = std::make_shared<SignInJob>();
-  job->options = std::move(options);
-  job->done = std::move(done);
-  auto run = startAppRun(loop, home, defaults, signInRunOptions(job->options, false));
-  if (!run) {
-    TerminalText(stderr).print("zorb: sign-in: " + run.error().describe() + "\n");
-    return job->done(1);
-  }
-  job->run = std::move(*run);
-  runtime::spawnDetached(loop, [](std::shared_ptr<SignInJob> job) -> runtime::Task<void> {
-    job->run->launch();
-    const int status = co_await signInOnOnboarding(*job->run, job->options, nullptr);
-    auto done = std::move(job->done);
-    job->run.reset();
-    done(status);
-  }(job));
+  runAppJob(loop, home, defaults, "sign-in", signInRunOptions(options, false),
+            [options](AppRun& run) {
+              run.launch();
+              return signInOnOnboarding(run, options, nullptr);
+            },
+            std::move(done));
 }
 
 ScreenScene signInScene() {

@@ -14,7 +14,6 @@
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/root/zorb_app.h"
-#include "platform/runtime/task_handle.h"
 #include "platform/ui/views/text_input.h"
 #include "platform/ui/views/window.h"
 #include "tools/zorb/app_person.h"
@@ -42,16 +41,6 @@ constexpr const char* kControlMenuGate = "ios_enable_chat_control_menu";
 
 Error failed(const std::string& what) { return Error("zorb", what); }
 
-// Whether the selected conversation has `count` messages and no answer is
-// being written.
-bool turnsDone(AppRun& run, std::size_t count) {
-  answerAppPrompts(run);
-  chat::ConversationsManager& store = *run.app->conversations();
-  const std::string id = store.list().selectedConversationLocalID().value();
-  return store.list().selectedConversation().messages.size() >= count &&
-         !store.tasks().conversationLocalIDToGeneratingTask().value().contains(id);
-}
-
 // Whether a view matching `query` shows within `limit`, the app's prompts
 // answered on the way.
 //
@@ -71,7 +60,10 @@ runtime::Task<bool> shows(AppRun& run, ui::ViewQuery query, std::chrono::millise
 runtime::Task<Result<void>> sendTurn(AppRun& run, std::string prompt) {
   const std::size_t before = run.app->conversations()->list().selectedConversation().messages.size();
   if (auto sent = co_await sendAsAPersonWould(run, prompt); !sent) co_return sent.error();
-  std::function<bool()> done = [&] { return turnsDone(run, before + 2); };
+  std::function<bool()> done = [&] {
+    answerAppPrompts(run);
+    return replyFinished(run) && run.app->conversations()->list().selectedConversation().messages.size() >= before + 2;
+  };
   if (!co_await run.waitUntil(std::move(done), 60s)) {
     co_return failed("the reply to \"" + prompt + "\" did not finish");
   }
@@ -252,8 +244,8 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
 // Turns the chat control menu's gate off in the development flag values
 // the app reads (as the flag service hands a person new values); the app
 // takes them at its next flag load, a new anonymous session's.
-Result<void> turnControlMenuOff(const SceneApp& app) {
-  const std::filesystem::path file = app.home->root() / "development-flags.json";
+Result<void> turnControlMenuOff(AppRun& run) {
+  const std::filesystem::path file = run.app->home().root() / "development-flags.json";
   std::ifstream in(file);
   nlohmann::json values = nlohmann::json::parse(in, nullptr, false);
   if (values.is_discarded() || !values.is_object()) return failed("the development flag values are not JSON");
@@ -269,22 +261,9 @@ bool wantsAny(const SceneRun& scene, std::initializer_list<const char*> states) 
   return false;
 }
 
-runtime::Task<Result<void>> drawToolbar(runtime::MainLoop& loop, const SceneRun& scene) {
-  auto made = makeSceneHome(scene, "toolbar");
-  if (!made) co_return made.error();
-  std::unique_ptr<SceneApp> app = std::move(*made);
-  AppRunOptions options;
-  options.backend = scene.backend;
-  options.look = scene.looks.front();
-  options.fonts = scene.fonts;
-  options.manualTime = true;
-  auto started = startAppRun(loop, *app->home, *app->defaults, std::move(options));
-  if (!started) co_return started.error();
-  app->run = std::move(*started);
-  AppRun& run = *app->run;
-  run.launch();
-  // Presets are for signed-in people: the person signs in with Google on
-  // the sign-in screen.
+runtime::Task<Result<void>> drawToolbar(AppRun& run, const SceneRun& scene) {
+  // Presets are for signed-in people: the person signs in with Google from
+  // the top bar.
   auto signedIn = co_await signInWithGoogleAsAPersonWould(run, "ann@example.com", false);
   if (!signedIn) co_return signedIn.error();
   if (signedIn->rejected) co_return failed("the server rejected the new session");
@@ -294,7 +273,7 @@ runtime::Task<Result<void>> drawToolbar(runtime::MainLoop& loop, const SceneRun&
   // Then, with the control menu's gate off, signed out and back as an
   // anonymous person (whose session loads the flag values again).
   if (wantsAny(scene, {"toolbar-model-popover", "toolbar-supplementary"})) {
-    if (auto off = turnControlMenuOff(*app); !off) co_return off;
+    if (auto off = turnControlMenuOff(run); !off) co_return off;
     if (auto out = co_await signOutAsAPersonWould(run); !out) co_return out;
     auto anonymous = co_await signInAsAPersonWould(run);
     if (!anonymous) co_return anonymous.error();
@@ -307,6 +286,21 @@ runtime::Task<Result<void>> drawToolbar(runtime::MainLoop& loop, const SceneRun&
   co_return Result<void>();
 }
 
+// `run` with the render review's names for its states: each state the
+// scene reaches is wanted and drawn as STATE-sample.
+SceneRun underSampleNames(SceneRun run) {
+  auto sample = [](const std::string& state) { return state + "-sample"; };
+  run.wants = [wants = std::move(run.wants), sample](const std::string& state) { return wants(sample(state)); };
+  run.draw = [draw = std::move(run.draw), sample](const std::string& state, std::size_t look, const ui::View& view) {
+    return draw(sample(state), look, view);
+  };
+  run.drawLayers = [draw = std::move(run.drawLayers), sample](const std::string& state, std::size_t look,
+                                                              const std::vector<const ui::View*>& views) {
+    return draw(sample(state), look, views);
+  };
+  return run;
+}
+
 }  // namespace
 }  // namespace toolbar_steps
 
@@ -316,11 +310,17 @@ ScreenScene toolbarScene() {
            "toolbar-supplementary", "toolbar-read-aloud-loading", "toolbar-read-aloud-playing",
            "toolbar-read-aloud-paused", "toolbar-read-aloud-failed"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            runtime::spawnDetached(loop, [](runtime::MainLoop& loop, SceneRun scene, SceneDone done) -> runtime::Task<void> {
-              Result<void> result = co_await toolbar_steps::drawToolbar(loop, scene);
-              if (!result) result = Error("zorb", "the toolbar scene failed: " + result.error().describe());
-              done(std::move(result));
-            }(loop, std::move(run), std::move(done)));
+            runAppScene(loop, std::move(run), std::move(done), "toolbar", {}, toolbar_steps::drawToolbar);
+          }};
+}
+
+ScreenScene toolbarSamplesScene() {
+  return {"toolbar-samples",
+          {"toolbar-follow-ups-sample", "toolbar-presets-sample", "toolbar-typeaheads-sample",
+           "toolbar-supplementary-sample"},
+          [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
+            runAppScene(loop, toolbar_steps::underSampleNames(std::move(run)), std::move(done), "toolbar-samples", {},
+                        toolbar_steps::drawToolbar);
           }};
 }
 

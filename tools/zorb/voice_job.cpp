@@ -10,7 +10,6 @@
 #include "app/voice/camera/camera_model.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/camera/capture_session.h"
-#include "platform/runtime/task_handle.h"
 #include "platform/ui/testing/window_driver.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
@@ -24,16 +23,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kReplyTimeout = 60s;
 
-int failVoice(const std::string& what) {
-  TerminalText(stderr).print("zorb: voice: " + what + "\n");
-  return 1;
-}
-
-struct VoiceJob {
-  VoiceJobOptions options;
-  std::function<void(int)> done;
-  std::unique_ptr<AppRun> run;
-};
+int failVoice(const std::string& what) { return failJob("voice", what); }
 
 // What the voice session heard and answered, as the screen shows it.
 struct Turn {
@@ -50,10 +40,8 @@ std::optional<std::string> failure(const voice::VoiceManager& voice) {
   return std::nullopt;
 }
 
-runtime::Task<int> converse(std::shared_ptr<VoiceJob> job) {
-  AppRun& run = *job->run;
+runtime::Task<int> converse(AppRun& run, const VoiceJobOptions& options) {
   root::ZorbApp& app = *run.app;
-  const VoiceJobOptions& options = job->options;
   run.launch();
   Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kVoiceAccount);
   if (!signedIn) co_return failVoice(signedIn.error().message());
@@ -139,32 +127,21 @@ runtime::Task<int> converse(std::shared_ptr<VoiceJob> job) {
 
 void startVoiceJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
                    VoiceJobOptions options, std::function<void(int status)> done) {
-  auto job = std::make_shared<VoiceJob>();
-  job->options = std::move(options);
-  job->done = std::move(done);
-  AppRunOptions runOptions{.backend = job->options.backend, .fonts = job->options.fonts};
-  runOptions.audio.playbackWavPath = job->options.outputWav;
-  if (job->options.inputWav) {
-    if (auto loaded = runOptions.audio.captureFile(*job->options.inputWav); !loaded) {
-      return job->done(failVoice(loaded.error().describe()));
+  AppRunOptions runOptions{.backend = options.backend, .fonts = options.fonts};
+  runOptions.audio.playbackWavPath = options.outputWav;
+  if (options.inputWav) {
+    if (auto loaded = runOptions.audio.captureFile(*options.inputWav); !loaded) {
+      return done(failVoice(loaded.error().describe()));
     }
   }
-  if (job->options.camera) {
-    auto feed = camera::FrameFeed::parse(*job->options.camera);
-    if (!feed) return job->done(failVoice(feed.error().message()));
+  if (options.camera) {
+    auto feed = camera::FrameFeed::parse(*options.camera);
+    if (!feed) return done(failVoice(feed.error().message()));
     runOptions.cameraFeed = std::make_shared<const camera::FrameFeed>(std::move(*feed));
   }
-  runOptions.voiceUrl = job->options.voiceUrl;
-  auto run = startAppRun(loop, home, defaults, std::move(runOptions));
-  if (!run) return job->done(failVoice(run.error().describe()));
-  job->run = std::move(*run);
-  runtime::spawnDetached(loop, [](std::shared_ptr<VoiceJob> job) -> runtime::Task<void> {
-    const int status = co_await converse(job);
-    std::fflush(stdout);
-    auto done = std::move(job->done);
-    job->run.reset();
-    done(status);
-  }(job));
+  runOptions.voiceUrl = options.voiceUrl;
+  runAppJob(loop, home, defaults, "voice", std::move(runOptions),
+            [options](AppRun& run) { return converse(run, options); }, std::move(done));
 }
 
 }  // namespace zorb::tools

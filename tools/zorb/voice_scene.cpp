@@ -10,9 +10,7 @@
 #include "app/shell/managers/user_manager.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/app_home.h"
-#include "platform/foundation/user_defaults.h"
 #include "platform/permissions/permission_store.h"
-#include "platform/runtime/task_handle.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -22,6 +20,7 @@
 #include "tools/devbackend/realtime_voice_peer.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
+#include "tools/zorb/app_scene.h"
 #include "tools/zorb/gallery.h"
 #include "tools/zorb/terminal_text.h"
 
@@ -51,15 +50,8 @@ constexpr const char* kAccount = "voice.scene@example.com";
 Result<void> failed(const std::string& what) { return Error("voice scene", what); }
 
 struct VoiceScene {
-  SceneRun run;
-  std::optional<foundation::AppHome> home;
-  std::unique_ptr<foundation::UserDefaults> defaults;
-  std::unique_ptr<AppRun> app;
-
-  ~VoiceScene() {
-    app.reset();
-    defaults.reset();
-  }
+  const SceneRun& run;
+  AppRun* app;
 
   root::ZorbApp& zorb() { return *app->app; }
   voice::VoiceManager& voice() { return zorb().voiceMode()->voice(); }
@@ -138,9 +130,9 @@ ui::ViewController* presentedController(ui::ViewController* controller) {
   return nullptr;
 }
 
-runtime::Task<Result<void>> play(std::shared_ptr<VoiceScene> s) {
-  AppRun& run = *s->app;
-  run.launch();
+runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
+  VoiceScene state{scene, &run};
+  VoiceScene* s = &state;
   Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kAccount, /*say=*/false);
   if (!signedIn) co_return signedIn.error();
   if (signedIn->rejected || !s->zorb().voiceMode()) co_return failed("the app has no voice mode");
@@ -279,27 +271,7 @@ runtime::Task<Result<void>> play(std::shared_ptr<VoiceScene> s) {
 }
 
 void runScene(runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-  auto s = std::make_shared<VoiceScene>();
-  s->run = std::move(run);
-  // A home of its own, so that each run starts signed out.
-  const std::filesystem::path folder = s->run.home->temporary() / "voice-scene";
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
-  auto home = foundation::AppHome::open(folder);
-  if (!home) return done(home.error());
-  s->home = std::move(*home);
-  auto defaults = foundation::UserDefaults::open(s->home->documents() / "settings.json");
-  if (!defaults) return done(defaults.error());
-  s->defaults = std::move(*defaults);
-  auto app = startAppRun(loop, *s->home, *s->defaults,
-                         {.look = s->run.looks.front(), .fonts = s->run.fonts, .manualTime = true});
-  if (!app) return done(app.error());
-  s->app = std::move(*app);
-  runtime::spawnDetached(loop, [](std::shared_ptr<VoiceScene> s, SceneDone done) -> runtime::Task<void> {
-    Result<void> result = co_await play(s);
-    s->app.reset();
-    done(std::move(result));
-  }(s, std::move(done)));
+  runAppScene(loop, std::move(run), std::move(done), "voice", {}, play);
 }
 
 }  // namespace

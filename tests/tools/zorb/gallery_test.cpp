@@ -146,6 +146,8 @@ TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder)
   // a worker's failure may be far from its end.
   ASSERT_EQ(status, 0) << out << fileText(home / "log");
   EXPECT_NE(out.find("listed in index.html"), std::string::npos) << out;
+  // Its standard error is a file, not a terminal: no progress line in it.
+  EXPECT_EQ(fileText(home / "log").find("zorb: gallery: "), std::string::npos);
   // Its scratch files stayed in its home, and the rigs of its screens took
   // theirs away with them, in the workers' homes too.
   for (const auto& entry : fs::directory_iterator(systemTemporary)) ADD_FAILURE() << entry.path() << " was left";

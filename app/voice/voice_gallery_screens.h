@@ -1,4 +1,5 @@
-// The voice conversation's camera and clip screens for the render review:
+// Review screens of the voice conversation's camera and clip for the app
+// program's gallery:
 // the camera permission sheet (asking, and after access was denied), the
 // viewfinder filming the test pattern, and the clip trim bar in its states
 // (loaded, trimmed with the playhead inside, playing, disabled).
@@ -9,11 +10,11 @@
 
 #include "platform/ui/declarative/node.h"
 
-namespace zorb::tools {
+namespace zorb::voice {
 
 ui::Node cameraPermissionScreen();
 ui::Node cameraPermissionDeniedScreen();
 ui::Node cameraViewfinderScreen();
 ui::Node trimBarScreen();
 
-}  // namespace zorb::tools
+}  // namespace zorb::voice

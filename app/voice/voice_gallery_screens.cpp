@@ -1,4 +1,4 @@
-#include "tools/zorb/voice_screens.h"
+#include "app/voice/voice_gallery_screens.h"
 
 #include <cmath>
 #include <map>
@@ -9,7 +9,7 @@
 #include "platform/foundation/json_document.h"
 #include "platform/ui/declarative/node_impl.h"
 
-namespace zorb::tools {
+namespace zorb::voice {
 
 using namespace ui::nodes;
 
@@ -83,4 +83,4 @@ ui::Node trimBarScreen() {
       .padding(16);
 }
 
-}  // namespace zorb::tools
+}  // namespace zorb::voice

@@ -1,4 +1,4 @@
-#include "tools/zorb/card_screens.h"
+#include "app/cards/card_gallery_screens.h"
 
 #include <string>
 #include <vector>
@@ -10,10 +10,9 @@
 #include "app/cards/parsed_table_view.h"
 #include "app/cards/zorb_card_chrome.h"
 
-namespace zorb::tools {
+namespace zorb::cards {
 
 using namespace ui::nodes;
-using namespace cards;
 
 namespace {
 
@@ -119,4 +118,4 @@ ui::Node mapScreen() {
                    .frame(std::nullopt, 400)});
 }
 
-}  // namespace zorb::tools
+}  // namespace zorb::cards

@@ -1,4 +1,4 @@
-// The voice-mode screen over its camera canvas in the render review, in a
+// The voice-mode screen over its camera canvas in the app program's gallery, in a
 // call with a companion, and with the camera beside it. It runs on a voice session of its own with
 // scripted sockets and virtual audio, kept for the program's life. (The
 // assistant's voice mode is drawn by the voice scene from the app.)
@@ -8,9 +8,9 @@
 
 #include "platform/ui/declarative/node.h"
 
-namespace zorb::tools {
+namespace zorb::voice {
 
 ui::Node voiceModeCompanionCallScreen();
 ui::Node voiceModeCompanionCameraScreen();
 
-}  // namespace zorb::tools
+}  // namespace zorb::voice

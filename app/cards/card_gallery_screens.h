@@ -1,4 +1,4 @@
-// The answer-card screens of the render review: the shared card views
+// Review screens of the answer cards for the app program's gallery: the shared card views
 // (chrome, segmented control, expandable rows collapsed and expanded, a
 // table with ranks, images and a highlight) on sample data.
 //
@@ -7,7 +7,7 @@
 
 #include "platform/ui/declarative/node.h"
 
-namespace zorb::tools {
+namespace zorb::cards {
 
 ui::Node cardChromeScreen();
 ui::Node cardControlsScreen();
@@ -17,4 +17,4 @@ ui::Node stockHeaderScreen();
 // The map stand-in with two pins.
 ui::Node mapScreen();
 
-}  // namespace zorb::tools
+}  // namespace zorb::cards

@@ -1,4 +1,4 @@
-#include "tools/zorb/voice_mode_screens.h"
+#include "app/voice/screen/voice_mode_gallery_screens.h"
 
 #include <functional>
 #include <memory>
@@ -16,7 +16,7 @@
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/websocket/scripted_web_socket.h"
 
-namespace zorb::tools {
+namespace zorb::voice {
 
 using namespace ui::nodes;
 
@@ -120,4 +120,4 @@ ui::Node voiceModeCompanionCameraScreen() {
       });
 }
 
-}  // namespace zorb::tools
+}  // namespace zorb::voice

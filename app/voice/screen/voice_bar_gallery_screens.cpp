@@ -1,4 +1,4 @@
-#include "tools/zorb/voice_bar_screens.h"
+#include "app/voice/screen/voice_bar_gallery_screens.h"
 
 #include <filesystem>
 #include <map>
@@ -20,7 +20,7 @@
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/websocket/scripted_web_socket.h"
 
-namespace zorb::tools {
+namespace zorb::voice {
 
 using namespace ui::nodes;
 using input::CredentialsKind;
@@ -165,4 +165,4 @@ ui::Node voiceSettingsCompanionScreen() {
   return onBackground(voice::VoiceSettingsView(rig.env, std::make_shared<voice::VoiceSettingsViewModel>(nullptr)), rig);
 }
 
-}  // namespace zorb::tools
+}  // namespace zorb::voice
