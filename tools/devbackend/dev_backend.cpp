@@ -159,6 +159,11 @@ int DevBackend::port() const { return impl_->port; }
 
 void DevBackend::stallNextConversationCreation() { impl_->stallNextCreation.store(true); }
 
+void DevBackend::decideEffortOfNextTurns(zorb_api::UiLayout::Effort effort, int count) {
+  std::lock_guard lock(impl_->plannedEffortsMutex);
+  for (int i = 0; i < count; ++i) impl_->plannedEfforts.push_back(effort);
+}
+
 void DevBackend::seedPublicMediaPosts(const std::vector<SeededMediaPost>& posts) { impl_->seedMediaPosts(posts); }
 void DevBackend::failNextCalls(const std::string& procedure, int count, rpc::Code code) {
   failNextCalls(procedure, count, code, "planned failure of " + procedure);

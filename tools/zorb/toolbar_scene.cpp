@@ -17,6 +17,7 @@
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/text_input.h"
 #include "platform/ui/views/window.h"
+#include "tools/devbackend/dev_backend.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
 
@@ -28,8 +29,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The turn whose reply brings the follow-ups and the steering chip.
-constexpr const char* kTurnPrompt = "Plan a weekend in Lisbon and suggest more [effort:low]";
+// The turn whose reply brings the follow-ups and the steering chip (the
+// development backend decides on a low effort for it).
+constexpr const char* kTurnPrompt = "Plan a weekend in Lisbon and suggest more";
 constexpr const char* kTypedText = "weather in lis";
 // Replies the development backend reads aloud no further than their start:
 // it holds the speech back (the bar keeps loading), or fails after a moment.
@@ -166,6 +168,7 @@ runtime::Task<Result<void>> drawMenus(AppRun& run, const SceneRun& scene) {
 
   // A real turn: the follow-up row led by the steering chip.
   const std::string prompt = scene.prompt.empty() ? std::string(kTurnPrompt) : scene.prompt;
+  if (run.localBackend) run.localBackend->decideEffortOfNextTurns(zorb_api::UiLayout::LOW);
   if (auto sent = co_await sendTurn(run, prompt); !sent) co_return sent;
   if (!co_await shows(run, ui::byText("Tell me more"), 10s)) co_return failed("the reply brought no follow-ups");
   run.settle(1);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -112,6 +114,45 @@ TEST_P(DevBackendTest, ChatTurnStreamsTheAnswerAndStoresIt) {
                                                       load, creds);
   ASSERT_TRUE(loaded.ok());
   ASSERT_EQ(loaded.message().responses_size(), 1);
+}
+
+// A planned effort decision reaches the next prompt's reply as a marker's
+// would, with neither the marker nor the closing line on what arrived in
+// the texts; the prompt after it gets none.
+TEST_P(DevBackendTest, APlannedEffortDecisionSteersTheNextReplyWithoutAMarker) {
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  auto conversation = newConversation(creds);
+  backend->decideEffortOfNextTurns(zorb_api::UiLayout::LOW);
+  std::string parent;
+  for (const bool planned : {true, false}) {
+    zorb_api::AddResponseRequest req;
+    req.set_conversation_id(conversation.conversation_id());
+    req.set_message("Plan a weekend in Lisbon");
+    req.set_parent_response_id(parent);
+    Collected<zorb_api::AddResponseResponse> got;
+    auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+        *client, "/zorb_api.Chat/AddResponse", creds, got.handler());
+    ASSERT_FALSE(stream.send(req));
+    auto results = got.wait();
+    ASSERT_TRUE(results.back().completion());
+    std::optional<zorb_api::UiLayout> layout;
+    std::string tokens, user;
+    for (auto& r : results) {
+      if (!r.message()) continue;
+      if (r.message()->has_ui_layout()) layout = r.message()->ui_layout();
+      if (r.message()->has_token()) tokens += r.message()->token();
+      if (r.message()->has_user_response()) user = r.message()->user_response().message();
+      if (r.message()->has_model_response()) parent = r.message()->model_response().response_id();
+    }
+    ASSERT_EQ(layout.has_value(), planned);
+    if (planned) {
+      EXPECT_EQ(layout->effort(), zorb_api::UiLayout::LOW);
+      EXPECT_EQ(layout->steer_model_id(), "zorb-4-expert");
+    }
+    EXPECT_EQ(user, "Plan a weekend in Lisbon");
+    EXPECT_EQ(tokens.find("Arrived"), std::string::npos) << tokens;
+  }
 }
 
 TEST_P(DevBackendTest, CreateConversationAndRespondSendsConversationAnswerThenTitle) {
