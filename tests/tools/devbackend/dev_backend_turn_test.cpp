@@ -155,6 +155,49 @@ TEST_P(DevBackendTest, APlannedEffortDecisionSteersTheNextReplyWithoutAMarker) {
   }
 }
 
+// A planned fault makes the next call of a procedure go wrong as the fault
+// header would, after its handler's first messages; the call after it runs
+// through.
+TEST_P(DevBackendTest, APlannedFaultBreaksTheNextCallOfItsProcedureOnly) {
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  auto conversation = newConversation(creds);
+  zorb_api::AddResponseRequest turn;
+  turn.set_conversation_id(conversation.conversation_id());
+  turn.set_message("Read this one with a cold");
+  Collected<zorb_api::AddResponseResponse> answer;
+  auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+      *client, "/zorb_api.Chat/AddResponse", creds, answer.handler());
+  ASSERT_FALSE(stream.send(turn));
+  std::string reply;
+  for (auto& r : answer.wait()) {
+    if (r.message() && r.message()->has_model_response()) reply = r.message()->model_response().response_id();
+  }
+  ASSERT_FALSE(reply.empty());
+
+  EXPECT_FALSE(backend->faultNextCalls("ReadResponse", 1, "no such fault"));
+  ASSERT_TRUE(backend->faultNextCalls("ReadResponse", 1, "status:13:the voice failed@3"));
+  for (const bool faulted : {true, false}) {
+    zorb_api::ReadResponseRequest read;
+    read.set_response_id(reply);
+    Collected<zorb_api::ReadResponseResponse> speech;
+    auto reading = rpc::serverStream<zorb_api::ReadResponseRequest, zorb_api::ReadResponseResponse>(
+        *client, "/zorb_api.Chat/ReadResponse", creds, speech.handler());
+    ASSERT_FALSE(reading.send(read));
+    auto results = speech.wait();
+    ASSERT_TRUE(results.back().completion());
+    std::size_t chunks = 0;
+    for (auto& r : results) chunks += r.message() && !r.message()->audio_chunk().empty();
+    if (faulted) {
+      EXPECT_EQ(results.back().completion()->code, Code::internal);
+      EXPECT_EQ(chunks, 3u);
+    } else {
+      EXPECT_EQ(results.back().completion()->code, Code::ok);
+      EXPECT_GT(chunks, 3u);
+    }
+  }
+}
+
 TEST_P(DevBackendTest, CreateConversationAndRespondSendsConversationAnswerThenTitle) {
   AnonUser user;
   Headers creds = user.signIn(*client);
