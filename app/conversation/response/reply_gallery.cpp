@@ -93,7 +93,8 @@ std::vector<ReplySample> replyStateSamples() {
   research.plumbexAssistantString = "Comparing the main passes";
   out.push_back({"content-with-research", mounted(research, services)});
 
-  out.push_back({"rate-limited", mounted(reply("rate", State::failed(rpcError(rpc::Code::resourceExhausted, "User exceeds their storage"))), services)});
+  // A message limit, not the storage quota (which is also an upload's failure).
+  out.push_back({"rate-limited", mounted(reply("rate", State::failed(rpcError(rpc::Code::resourceExhausted, "User exceeds their message limit"))), services)});
   out.push_back({"timed-out", mounted(reply("timeout", State::failed(rpcError(rpc::Code::deadlineExceeded, ""))), services)});
   out.push_back({"moderated", mounted(reply("moderated", State::failed(rpcError(rpc::Code::internal, "Content Moderated"))), services)});
   out.push_back({"offline", mounted(reply("offline", State::failed(rpcError(rpc::Code::unavailable, "no route")), "Half an answer"), services)});
