@@ -413,7 +413,8 @@ void CairoContext::drawAssetPlaceholder(const Image& image, const Rect& rect, co
       drawSymbol(Image::systemNamed(p->symbol, side).withSymbolWeight(image.symbolWeight()), square, ink);
       break;
     case AssetPlaceholder::Kind::monogram: {
-      const Color accent = image.tintColor().value_or(Color::system(SystemColor::systemIndigo));
+      // A template logo takes the colour it is drawn in, as a symbol does.
+      const Color accent = image.isTemplate() ? ink : image.tintColor().value_or(Color::system(SystemColor::systemIndigo));
       fill(Path::ellipse(square), accent.opacity(0.18));
       StrokeStyle ring;
       ring.lineWidth = std::max(1.0, side / 24);
