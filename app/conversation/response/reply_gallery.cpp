@@ -76,10 +76,38 @@ models::PlumbexItem researchItem() {
   return item;
 }
 
+// A picture for a sample's generated image: a soft diagonal gradient, drawn
+// here because the samples' image addresses name no server.
+ui::Image samplePicture(const std::string& url) {
+  const int width = 320, height = 240;
+  ui::PixelBuffer px(width, height);
+  const bool second = url.find("b.png") != std::string::npos;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double t = (x + y) / static_cast<double>(width + height);
+      px.set(x, y, {static_cast<std::uint8_t>(second ? 240 - 90 * t : 90 + 120 * t), static_cast<std::uint8_t>(140 + 60 * t),
+                    static_cast<std::uint8_t>(second ? 120 + 80 * t : 230 - 70 * t), 255});
+    }
+  }
+  return ui::Image::fromPixels(std::move(px), 1, url);
+}
+
+// Reply services whose image loader answers every image address with its
+// sample picture at once.
+std::shared_ptr<ReplyServices> sampleImageServices() {
+  auto services = std::make_shared<ReplyServices>();
+  services->imageRequest = [](const std::string& url) { return std::optional(image::ImageRequest{.url = url}); };
+  services->loadImage = [](image::ImageRequest request, std::function<void(Result<ui::Image>)> done) {
+    done(samplePicture(request.url));
+  };
+  return services;
+}
+
 }  // namespace
 
 std::vector<ReplySample> replyStateSamples() {
   auto services = std::make_shared<ReplyServices>();
+  auto pictures = sampleImageServices();
   std::vector<ReplySample> out;
   models::Message placeholder = reply("placeholder", State::loading());
   placeholder.isHydrated = false;
@@ -109,11 +137,11 @@ std::vector<ReplySample> replyStateSamples() {
   veiled.localID = "veiled-images";
   veiled.state = State::finished();
   veiled.generatedImages.push_back({.id = "c", .url = "https://images.example/c.png", .moderated = true});
-  out.push_back({"images-veiled", mounted(veiled, services)});
+  out.push_back({"images-veiled", mounted(veiled, pictures)});
   models::Message finished = reply("one-image", State::finished());
   finished.generatedImages = {{.id = "a", .url = "https://images.example/a.png"}};
   finished.imageGenerationTargetAspectRatio = 1.0;
-  out.push_back({"image-finished", mounted(finished, services)});
+  out.push_back({"image-finished", mounted(finished, pictures)});
   return out;
 }
 
