@@ -205,34 +205,43 @@ ui::Node ResizableTextField(std::shared_ptr<ResizableTextFieldModel> model, Resi
           view->setTintColor(ui::Color::system(ui::SystemColor::systemBlue));
           view->setSelectedRange(selection);
 
+          // The field's model outlives its views: the receivers hold it and
+          // the view's own state weakly, so that a view gone from the screen
+          // lets go of both (its state's cancellables end the subscriptions).
           std::weak_ptr<ResizableTextView> weak = view;
-          model->updateText.sink([weak, model, internal](const std::string& text) {
+          std::weak_ptr<ResizableTextFieldModel> weakModel = model;
+          std::weak_ptr<ResizableTextViewInternalModel> weakInternal = internal;
+          model->updateText.sink([weak, weakModel, weakInternal](const std::string& text) {
             auto v = weak.lock();
-            if (!v) return;
+            auto m = weakModel.lock();
+            if (!v || !m) return;
             v->setText(text);
-            model->currentText.send(text);
-            internal->updateHeight(*v);
+            m->currentText.send(text);
+            if (auto i = weakInternal.lock()) i->updateHeight(*v);
           }).store(internal->cancellables);
           const bool observing = options.isObservingBecomeFirstResponder;
-          model->becomeFirstResponder.sink([weak, model, observing](bool become) {
+          model->becomeFirstResponder.sink([weak, weakModel, observing](bool become) {
             auto v = weak.lock();
-            if (!v) return;
+            auto m = weakModel.lock();
+            if (!v || !m) return;
             if (become && !observing) return;
-            model->isFirstResponder = become;
+            m->isFirstResponder = become;
             if (become) {
               v->becomeFirstResponder();
             } else {
               v->resignFirstResponder();
             }
           }).store(internal->cancellables);
-          model->createNewline.sink([weak, internal](int) {
+          model->createNewline.sink([weak, weakInternal](int) {
             auto v = weak.lock();
             if (!v) return;
             insertNewline(*v);
-            internal->updateHeight(*v);
+            if (auto i = weakInternal.lock()) i->updateHeight(*v);
           }).store(internal->cancellables);
-          model->updateTextViewHeight.sink([weak, internal](int) {
-            if (auto v = weak.lock()) internal->updateHeight(*v);
+          model->updateTextViewHeight.sink([weak, weakInternal](int) {
+            auto v = weak.lock();
+            auto i = weakInternal.lock();
+            if (v && i) i->updateHeight(*v);
           }).store(internal->cancellables);
           if (services.didChangeAutocorrect) {
             services.didChangeAutocorrect->sink([weak](bool on) {

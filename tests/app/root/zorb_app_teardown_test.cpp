@@ -114,6 +114,7 @@ TEST_F(SignedInTeardownTest, ASignedInAppLeavesNothingBehindAndTheNextOneStarts)
   ASSERT_TRUE(signInWithGoogle());
   std::weak_ptr<shell::UserManager> users = app_->userManager()->weak_from_this();
   std::weak_ptr<chat::ChatViewModel> chat = app_->chat()->weak_from_this();
+  std::weak_ptr<chat::CompositionManager> composer = app_->chat()->compositionManager;
   shell::ViewModel& vm = shell::ViewModel::shared();
   std::weak_ptr<ui::ViewController> root = vm.rootViewController;
   ASSERT_FALSE(root.expired());
@@ -121,6 +122,7 @@ TEST_F(SignedInTeardownTest, ASignedInAppLeavesNothingBehindAndTheNextOneStarts)
   EXPECT_TRUE(users.expired()) << users.use_count() << " holds on the user manager";
   EXPECT_TRUE(chat.expired()) << chat.use_count() << " holds on the chat view model";
   EXPECT_TRUE(root.expired()) << root.use_count() << " holds on the root view controller";
+  EXPECT_TRUE(composer.expired()) << composer.use_count() << " hold on the composer";
   EXPECT_EQ(vm.featureFlagsUpdated.receiverCount(), 0u);
   EXPECT_EQ(vm.authenticateAndLoadConversation.receiverCount(), 0u);
 
