@@ -348,9 +348,12 @@ std::vector<ReplySample> replyBodySamples() {
 ui::Node replyBodyScreen() {
   std::vector<ui::Node> rows;
   for (auto& sample : replyBodySamples()) {
+    // Each sample clipped to its row: the sheets' backgrounds reach past
+    // their frames to the window's edges and would cover the others.
     rows.push_back(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4},
                           {Text(sample.name).font(ui::Font::preferred(ui::TextStyle::caption1)).opacity(0.5).padding(ui::Edge::horizontal, 16),
-                           sample.node}));
+                           sample.node})
+                       .clipped());
   }
   return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12}, std::move(rows)));
 }
