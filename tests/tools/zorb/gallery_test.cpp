@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -134,11 +135,24 @@ struct AllowedSamePicture {
   }
 };
 
+// Whether every pixel of `px` has one colour: a screen that draws nothing.
+bool isOneColour(const ui::PixelBuffer& px) {
+  for (std::size_t i = 4; i + 4 <= px.rgba.size(); i += 4) {
+    if (!std::equal(px.rgba.begin() + static_cast<std::ptrdiff_t>(i), px.rgba.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                    px.rgba.begin())) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // A picture's pixels, hashed with its size; nothing when it cannot be read.
-std::optional<std::size_t> pictureHash(const fs::path& file) {
+// `blank` is set when the picture is of one colour.
+std::optional<std::size_t> pictureHash(const fs::path& file, bool& blank) {
   auto image = ui::readImageFile(file);
   if (!image.ok() || !image->pixels()) return std::nullopt;
   const ui::PixelBuffer& px = *image->pixels();
+  blank = isOneColour(px);
   const std::string_view bytes(reinterpret_cast<const char*>(px.rgba.data()), px.rgba.size());
   return std::hash<std::string_view>()(bytes) ^ (static_cast<std::size_t>(px.width) << 1) ^
          (static_cast<std::size_t>(px.height) << 33);
@@ -146,7 +160,8 @@ std::optional<std::size_t> pictureHash(const fs::path& file) {
 
 // No two screens of the gallery named for different states draw the same
 // picture in a look, unless the allow list holds the pair with its reason;
-// pixels are compared where their hashes agree.
+// pixels are compared where their hashes agree. Nor does a screen draw a
+// picture of one colour, unless the list holds it with "blank".
 void expectEachStateItsOwnPicture(const fs::path& gallery, const std::vector<std::string>& screens) {
   std::vector<AllowedSamePicture> allowed;
   std::stringstream list(fileText(ZORB_SAME_PICTURES_ALLOWED));
@@ -164,7 +179,18 @@ void expectEachStateItsOwnPicture(const fs::path& gallery, const std::vector<std
     std::map<std::size_t, std::vector<std::string>> byHash;
     for (const std::string& screen : screens) {
       const fs::path file = gallery / (screen + "-" + look + ".png");
-      if (auto hash = pictureHash(file)) byHash[*hash].push_back(screen);
+      bool blank = false;
+      auto hash = pictureHash(file, blank);
+      if (!hash) continue;
+      byHash[*hash].push_back(screen);
+      if (!blank) continue;
+      bool listed = false;
+      for (std::size_t k = 0; k < allowed.size(); ++k) {
+        if (allowed[k].matches(screen, "blank")) listed = used[k] = true;
+      }
+      EXPECT_TRUE(listed) << screen << " draws nothing but one colour in " << look
+                          << ": show its state, or allow it in " << ZORB_SAME_PICTURES_ALLOWED << " with a reason:\n"
+                          << screen << "\tblank\t<reason>";
     }
     for (const auto& [hash, alike] : byHash) {
       for (std::size_t i = 0; i < alike.size(); ++i) {
