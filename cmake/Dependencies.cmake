@@ -29,6 +29,8 @@ target_link_libraries(cmark_gfm_extensions INTERFACE ${CMARK_GFM_EXTENSIONS_LIB}
 
 find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
+# CLI11 (header-only) parses the programs' command lines.
+find_package(CLI11 2 REQUIRED CONFIG)
 find_package(Boost 1.81 REQUIRED CONFIG)
 find_package(Protobuf REQUIRED)
 find_package(gRPC CONFIG REQUIRED)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,6 +99,13 @@ struct TextRendering {
   // joined as paragraph() joins them.
   template <class H, class Visit>
   static H inlineParagraph(const markup::Markup& paragraph, const RendererConfiguration& configuration, Visit visit);
+  // What inlineParagraph writes for the children [from, to) of `paragraph`
+  // when each of them renders as a text leaf, ending in the paragraph's line
+  // feed when `closes`; none otherwise. The parts of a paragraph cut between
+  // its children join into the text inlineParagraph gives for all of them.
+  template <class H, class Visit>
+  static std::optional<H> inlineParagraphPart(const markup::Markup& paragraph, std::size_t from, std::size_t to,
+                                              bool closes, const RendererConfiguration& configuration, Visit visit);
   // Appends to `into` the texts that `visit(child)` renders the children of
   // `m` into, as merged() joins them, each child's runs filled in with
   // `fill` when given: text, soft and hard breaks are written straight in.
@@ -105,7 +113,7 @@ struct TextRendering {
   // text leaf.
   template <class H, class Visit>
   static bool appendInlines(ui::AttributedStringBuilder& into, const markup::Markup& m, const ui::TextAttributes* fill,
-                            Visit visit);
+                            Visit visit, std::size_t from = 0, std::size_t to = SIZE_MAX);
   // The children in the level's font, a line feed after them, and the
   // level's line height and spacing (none before a heading that follows
   // another) over the leading text.
@@ -211,11 +219,11 @@ H TextRendering::paragraph(std::vector<H> children, const RendererConfiguration&
 
 template <class H, class Visit>
 bool TextRendering::appendInlines(ui::AttributedStringBuilder& into, const markup::Markup& m,
-                                  const ui::TextAttributes* fill, Visit visit) {
+                                  const ui::TextAttributes* fill, Visit visit, std::size_t from, std::size_t to) {
   static const ui::TextAttributes none;
   const ui::TextAttributes& plain = fill ? *fill : none;
-  const std::size_t count = m.childCount();
-  for (std::size_t i = 0; i < count; ++i) {
+  const std::size_t count = std::min(m.childCount(), to);
+  for (std::size_t i = from; i < count; ++i) {
     const markup::Markup child = m.child(i);
     switch (child.kind()) {
       case markup::NodeKind::Text: into.append(std::string_view(child.literal()), plain); break;
@@ -235,20 +243,27 @@ bool TextRendering::appendInlines(ui::AttributedStringBuilder& into, const marku
 
 template <class H, class Visit>
 H TextRendering::inlineParagraph(const markup::Markup& m, const RendererConfiguration& configuration, Visit visit) {
+  const std::size_t count = m.childCount();
+  if (std::optional<H> text = inlineParagraphPart<H>(m, 0, count, true, configuration, visit)) return std::move(*text);
+  std::vector<H> children;
+  children.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) children.push_back(visit(m.child(k)));
+  return paragraph(std::move(children), configuration);
+}
+
+template <class H, class Visit>
+std::optional<H> TextRendering::inlineParagraphPart(const markup::Markup& m, std::size_t from, std::size_t to,
+                                                    bool closes, const RendererConfiguration& configuration,
+                                                    Visit visit) {
   static const ui::Color label = ui::Color::system(ui::SystemColor::label);
   const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
-  const std::size_t count = m.childCount();
+  to = std::min(to, m.childCount());
   std::size_t length = 1;
-  for (std::size_t i = 0; i < count; ++i) length += m.child(i).kind() == markup::NodeKind::Text ? m.child(i).literal().size() : 1;
+  for (std::size_t i = from; i < to; ++i) length += m.child(i).kind() == markup::NodeKind::Text ? m.child(i).literal().size() : 1;
   ui::AttributedStringBuilder joined;
-  joined.reserve(length, count + 1);
-  if (!appendInlines<H>(joined, m, &edge, visit)) {
-    std::vector<H> children;
-    children.reserve(count);
-    for (std::size_t k = 0; k < count; ++k) children.push_back(visit(m.child(k)));
-    return paragraph(std::move(children), configuration);
-  }
-  joined.append(std::u16string_view(u"\n"), ui::TextAttributes{.font = configuration.fontGroup.body});
+  joined.reserve(length, to - std::min(from, to) + 1);
+  if (!appendInlines<H>(joined, m, &edge, visit, from, to)) return std::nullopt;
+  if (closes) joined.append(std::u16string_view(u"\n"), ui::TextAttributes{.font = configuration.fontGroup.body});
   return H::text(std::move(joined).build());
 }
 

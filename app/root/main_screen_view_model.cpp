@@ -6,7 +6,7 @@
 #include "app/chat/assets_manager.h"
 #include "app/chat/chat_view_model.h"
 #include "app/imagegen/engine/image_generation_manager.h"
-#include "app/input/assets_manager_attachment_store.h"
+#include "app/chat/assets_manager_attachment_store.h"
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/markdown/content/markdown_content_services.h"
@@ -46,7 +46,7 @@ std::optional<chat::AttachmentAsset> AppChatHost::assetWithRemoteID(const std::s
 }
 
 void AppChatHost::addAttachments(const std::vector<models::MessageAttachment>& attachments) {
-  if (auto store = assets_.lock()) input::AssetsManagerAttachmentStore(store).addAttachments(attachments);
+  if (auto store = assets_.lock()) chat::AssetsManagerAttachmentStore(store).addAttachments(attachments);
 }
 
 void AppChatHost::cancelLocalLoadingTasks() {
@@ -112,7 +112,7 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
        }});
   chatParts->host = std::make_unique<AppChatHost>(parts, chatParts->assets);
   chatParts->composer = input::CompositionManager::create(
-      {.clock = loop.clock(), .assets = std::make_shared<input::AssetsManagerAttachmentStore>(chatParts->assets)});
+      {.clock = loop.clock(), .assets = std::make_shared<chat::AssetsManagerAttachmentStore>(chatParts->assets)});
   // One user manager, one sidebars manager and one window model for the
   // chat and the main screen.
   auto users = parts.makeUserManager();

@@ -8,6 +8,7 @@
 //   "<imageName>.png", a square of the same scene.
 //
 //   zorb_companion_resources OUT_DIR CONFIG.json ENGINE_PLUGIN RESOURCES_DIR
+#include <CLI/CLI.hpp>
 #include <sndfile.h>
 
 #include <chrono>
@@ -149,14 +150,33 @@ bool drawPortraits(const fs::path& out, const nlohmann::json& characters, const 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: zorb_companion_resources OUT_DIR CONFIG.json ENGINE_PLUGIN RESOURCES_DIR\n");
+  CLI::App cli{"Makes the companions' bundled sounds and grid portraits (run by the build).", "zorb_companion_resources"};
+  cli.set_help_flag("-h,--help", "Prints this help and exits.");
+  cli.set_version_flag("--version", std::string("zorb_companion_resources ") + ZORB_VERSION, "Prints the version and exits.");
+  std::string outDirectory;
+  std::string configPath;
+  std::string enginePlugin;
+  std::string resourcesDirectory;
+  cli.add_option("OUT_DIR", outDirectory, "Where the sounds and portraits go.")->required();
+  cli.add_option("CONFIG", configPath, "The companion configuration (JSON).")->required();
+  cli.add_option("ENGINE_PLUGIN", enginePlugin, "The companion engine plug-in that draws the portraits.")->required();
+  cli.add_option("RESOURCES_DIR", resourcesDirectory, "The characters' resources.")->required();
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(cli.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::printf("%s\n", version.what());
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::fprintf(stderr, "zorb_companion_resources: %s\nusage: zorb_companion_resources OUT_DIR CONFIG.json ENGINE_PLUGIN RESOURCES_DIR; run 'zorb_companion_resources --help' for more.\n", error.what());
     return 2;
   }
-  const fs::path out = argv[1];
+  const fs::path out = outDirectory;
   std::error_code error;
   fs::create_directories(out, error);
-  std::ifstream in(argv[2]);
+  std::ifstream in(configPath);
   const nlohmann::json values = nlohmann::json::parse(in, nullptr, false);
   const nlohmann::json* config = nullptr;
   if (values.is_object() && values.contains("dynamic_configs") && values["dynamic_configs"].is_object() &&
@@ -164,7 +184,7 @@ int main(int argc, char** argv) {
     config = &values["dynamic_configs"]["avatar_config_domric"];
   }
   if (error || !config || !config->is_object()) {
-    std::fprintf(stderr, "zorb_companion_resources: no companion configuration in %s\n", argv[2]);
+    std::fprintf(stderr, "zorb_companion_resources: no companion configuration in %s\n", configPath.c_str());
     return 1;
   }
   if (!writeMp3(out / "finger_snap.mp3", fingerSnap())) return 1;
@@ -178,6 +198,6 @@ int main(int argc, char** argv) {
       if (!writeMp3(out / name, musicTrack(name))) return 1;
     }
   }
-  if (!drawPortraits(out, config->value("characters", nlohmann::json::array()), argv[3], argv[4])) return 1;
+  if (!drawPortraits(out, config->value("characters", nlohmann::json::array()), enginePlugin, resourcesDirectory)) return 1;
   return 0;
 }

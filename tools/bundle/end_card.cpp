@@ -4,6 +4,7 @@
 // file as "ZorbEndCard.mp4".
 //
 //   zorb_end_card OUT.mp4
+#include <CLI/CLI.hpp>
 #include <cairo.h>
 
 #include <cmath>
@@ -46,12 +47,25 @@ void drawFrame(cairo_t* cr, double appear) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: zorb_end_card OUT.mp4\n");
+  CLI::App cli{"Makes the end card appended to shared videos (run by the build).", "zorb_end_card"};
+  cli.set_help_flag("-h,--help", "Prints this help and exits.");
+  cli.set_version_flag("--version", std::string("zorb_end_card ") + ZORB_VERSION, "Prints the version and exits.");
+  std::string out;
+  cli.add_option("OUT", out, "The clip written (MP4).")->required();
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(cli.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::printf("%s\n", version.what());
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::fprintf(stderr, "zorb_end_card: %s\nusage: zorb_end_card OUT.mp4; run 'zorb_end_card --help' for more.\n", error.what());
     return 2;
   }
   auto writer = zorb::media::Mp4Writer::create(
-      {.path = argv[1], .width = kWidth, .height = kHeight, .frameRate = kFrameRate, .audioSampleRate = kSampleRate});
+      {.path = out, .width = kWidth, .height = kHeight, .frameRate = kFrameRate, .audioSampleRate = kSampleRate});
   if (!writer) {
     std::fprintf(stderr, "zorb_end_card: %s\n", writer.error().message().c_str());
     return 1;

@@ -4,6 +4,7 @@
 // build; the app ships the files under the names the wall looks up.
 //
 //   lumora_demo_clips OUTDIR
+#include <CLI/CLI.hpp>
 #include <cairo.h>
 
 #include <cmath>
@@ -84,11 +85,24 @@ int writeClip(const std::filesystem::path& path, int clip) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: lumora_demo_clips OUTDIR\n");
+  CLI::App cli{"Makes the image page's nine demo clips in OUTDIR (run by the build).", "lumora_demo_clips"};
+  cli.set_help_flag("-h,--help", "Prints this help and exits.");
+  cli.set_version_flag("--version", std::string("lumora_demo_clips ") + ZORB_VERSION, "Prints the version and exits.");
+  std::string outDirectory;
+  cli.add_option("OUTDIR", outDirectory, "Where the clips go.")->required();
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(cli.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::printf("%s\n", version.what());
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::fprintf(stderr, "lumora_demo_clips: %s\nusage: lumora_demo_clips OUTDIR; run 'lumora_demo_clips --help' for more.\n", error.what());
     return 2;
   }
-  const std::filesystem::path folder = argv[1];
+  const std::filesystem::path folder = outDirectory;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   for (int clip = 0; clip < static_cast<int>(zorb::imagegen::kDemoVideoNames.size()); ++clip) {

@@ -19,8 +19,9 @@
 // (without it they live in memory only).
 //
 // Ports are 0 (any free port) to 65535, times 0 to 600000 ms, written as
-// plain decimal numbers; anything else, like an unknown flag, prints the
-// usage and exits with 2.
+// plain decimal numbers; anything else, like an unknown flag, prints what is
+// wrong and one line pointing at --help, and exits with 2. --help and
+// --version print on standard output and exit with 0.
 
 #include <csignal>
 #include <cstdio>
@@ -35,6 +36,8 @@
 #include <string>
 
 #include <unistd.h>
+
+#include <CLI/CLI.hpp>
 
 #include "tools/devbackend/artifact_pages.h"
 #include "tools/devbackend/chart_page.h"
@@ -68,72 +71,95 @@ int main(int argc, char** argv) {
   int webPort = 0;
   std::vector<std::pair<std::string, int>> failNext;
   bool webTls = false;
-  const char* usage =
-      "usage: devbackend [--port N] [--tls] [--token-interval-ms N] [--web-port N] [--web-tls]\n"
-      "                  [--voice-frame-interval-ms N] [--voice-fault rate-limit|unavailable|close-1008|drop|slow:MS]\n"
-      "                  [--fail-next PROCEDURE[:N]]... [--data DIR]\n";
+  CLI::App app{"Serves the app's procedures on 127.0.0.1 for local development and tests, the web app's plain "
+               "HTTP addresses, the realtime voice peer, speech to text and the image feed beside them, until "
+               "interrupted.",
+               "devbackend"};
+  app.set_help_flag("-h,--help", "Prints this help and exits.");
+  app.set_version_flag("--version", std::string("devbackend ") + ZORB_VERSION, "Prints the version and exits.");
+  std::string port, tokenInterval, webPortText, voiceFrameInterval, data;
+  std::vector<std::string> voiceFaults, failNextSpecs;
+  app.add_option("--port", port, "The procedures' port (0, the default: any free one).")->type_name("N");
+  app.add_flag("--tls", options.tls, "Serves the procedures over TLS and prints the certificate to trust.");
+  app.add_option("--token-interval-ms", tokenInterval, "The pause between a reply's tokens (0 to 600000).")
+      ->type_name("MS");
+  app.add_option("--web-port", webPortText, "The web addresses' port (0, the default: any free one).")->type_name("N");
+  app.add_flag("--web-tls", webTls, "Serves the web addresses over TLS with a fresh self-signed certificate.");
+  app.add_option("--voice-frame-interval-ms", voiceFrameInterval, "The pause between the voice peer's frames.")
+      ->type_name("MS");
+  app.add_option("--voice-fault", voiceFaults,
+                 "A fault of the voice peer, each flag one: rate-limit, unavailable, close-1008, drop or slow:MS.")
+      ->type_name("FAULT");
+  app.add_option("--fail-next", failNextSpecs,
+                 "The next N (1) calls of the procedure end with status unavailable.")
+      ->type_name("PROCEDURE[:N]");
+  app.add_option("--data", data, "Keeps the accounts, anonymous users and conversations in DIR from run to run.")
+      ->type_name("DIR");
+  const char* pointer = "usage: devbackend [OPTIONS]; run 'devbackend --help' for more.";
   auto bad = [&](const std::string& what) {
-    std::cerr << "devbackend: " << what << "\n" << usage;
+    std::cerr << "devbackend: " << what << "\n" << pointer << "\n";
     return 2;
   };
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::cout << version.what() << "\n";
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    return bad(error.what());
+  }
   constexpr int kMaxMilliseconds = 600000;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--port" && hasValue) {
-      auto port = number(argv[++i], 0, 65535);
-      if (!port) return bad("--port takes a port from 0 to 65535, not \"" + std::string(argv[i]) + "\"");
-      options.port = *port;
-    } else if (arg == "--tls") {
-      options.tls = true;
-    } else if (arg == "--token-interval-ms" && hasValue) {
-      auto ms = number(argv[++i], 0, kMaxMilliseconds);
-      if (!ms) return bad("--token-interval-ms takes 0 to 600000, not \"" + std::string(argv[i]) + "\"");
-      options.tokenInterval = std::chrono::milliseconds(*ms);
-    } else if (arg == "--web-port" && hasValue) {
-      auto port = number(argv[++i], 0, 65535);
-      if (!port) return bad("--web-port takes a port from 0 to 65535, not \"" + std::string(argv[i]) + "\"");
-      webPort = *port;
-    } else if (arg == "--web-tls") {
-      webTls = true;
-    } else if (arg == "--voice-frame-interval-ms" && hasValue) {
-      auto ms = number(argv[++i], 0, kMaxMilliseconds);
-      if (!ms) return bad("--voice-frame-interval-ms takes 0 to 600000, not \"" + std::string(argv[i]) + "\"");
-      voice.frameInterval = std::chrono::milliseconds(*ms);
-    } else if (arg == "--voice-fault" && hasValue) {
-      const std::string fault = argv[++i];
-      if (fault == "rate-limit") {
-        voice.faults.refuseRateLimited = true;
-      } else if (fault == "unavailable") {
-        voice.faults.refuseUnavailable = true;
-      } else if (fault == "close-1008") {
-        voice.faults.closePolicyAfterConnect = true;
-      } else if (fault == "drop") {
-        voice.faults.dropMidReply = true;
-      } else if (auto ms = fault.rfind("slow:", 0) == 0 ? number(fault.substr(5), 0, kMaxMilliseconds)
-                                                         : std::nullopt) {
-        voice.faults.slowFrames = std::chrono::milliseconds(*ms);
-      } else {
-        return bad("unknown voice fault \"" + fault + "\"");
-      }
-    } else if (arg == "--fail-next" && hasValue) {
-      // The next N (1) calls of the procedure fail as unavailable.
-      std::string text = argv[++i];
-      int count = 1;
-      if (auto colon = text.rfind(':'); colon != std::string::npos) {
-        auto n = number(text.substr(colon + 1), 1, 1000000);
-        if (!n) return bad("--fail-next takes PROCEDURE or PROCEDURE:N with N from 1, not \"" + text + "\"");
-        count = *n;
-        text.resize(colon);
-      }
-      if (text.empty()) return bad("--fail-next needs a procedure name");
-      failNext.emplace_back(text, count);
-    } else if (arg == "--data" && hasValue) {
-      options.dataDirectory = std::filesystem::path(argv[++i]);
+  if (!port.empty()) {
+    auto n = number(port, 0, 65535);
+    if (!n) return bad("--port takes a port from 0 to 65535, not \"" + port + "\"");
+    options.port = *n;
+  }
+  if (!tokenInterval.empty()) {
+    auto ms = number(tokenInterval, 0, kMaxMilliseconds);
+    if (!ms) return bad("--token-interval-ms takes 0 to 600000, not \"" + tokenInterval + "\"");
+    options.tokenInterval = std::chrono::milliseconds(*ms);
+  }
+  if (!webPortText.empty()) {
+    auto n = number(webPortText, 0, 65535);
+    if (!n) return bad("--web-port takes a port from 0 to 65535, not \"" + webPortText + "\"");
+    webPort = *n;
+  }
+  if (!voiceFrameInterval.empty()) {
+    auto ms = number(voiceFrameInterval, 0, kMaxMilliseconds);
+    if (!ms) return bad("--voice-frame-interval-ms takes 0 to 600000, not \"" + voiceFrameInterval + "\"");
+    voice.frameInterval = std::chrono::milliseconds(*ms);
+  }
+  for (const std::string& fault : voiceFaults) {
+    if (fault == "rate-limit") {
+      voice.faults.refuseRateLimited = true;
+    } else if (fault == "unavailable") {
+      voice.faults.refuseUnavailable = true;
+    } else if (fault == "close-1008") {
+      voice.faults.closePolicyAfterConnect = true;
+    } else if (fault == "drop") {
+      voice.faults.dropMidReply = true;
+    } else if (auto ms = fault.rfind("slow:", 0) == 0 ? number(fault.substr(5), 0, kMaxMilliseconds) : std::nullopt) {
+      voice.faults.slowFrames = std::chrono::milliseconds(*ms);
     } else {
-      return bad("unknown argument \"" + arg + "\"");
+      return bad("unknown voice fault \"" + fault + "\"");
     }
   }
+  for (std::string text : failNextSpecs) {
+    // The next N (1) calls of the procedure fail as unavailable.
+    int count = 1;
+    if (auto colon = text.rfind(':'); colon != std::string::npos) {
+      auto n = number(text.substr(colon + 1), 1, 1000000);
+      if (!n) return bad("--fail-next takes PROCEDURE or PROCEDURE:N with N from 1, not \"" + text + "\"");
+      count = *n;
+      text.resize(colon);
+    }
+    if (text.empty()) return bad("--fail-next needs a procedure name");
+    failNext.emplace_back(text, count);
+  }
+  if (!data.empty()) options.dataDirectory = std::filesystem::path(data);
   zorb::devbackend::DevBackend backend(options);
   for (const auto& [procedure, count] : failNext) backend.failNextCalls(procedure, count);
   if (!backend.start()) {

@@ -18,7 +18,7 @@
 // app finds it); --no-app-group shares without one. The
 // extension opens the app through the channel of the app running with that
 // home (platform/appchannel); when none runs, by running PROGRAM (default:
-// the zorb program) with "--open-url -" and the link on its standard input.
+// the zorb program) with "open --open-url -" and the link on its standard input.
 // The app prints what it routed. sharehost itself prints no shared content: the
 // extension's diagnostic lines go nowhere. Exit 0 when the request was
 // completed, 1 when it ended with an error or was left open, 2 for a bad
@@ -39,6 +39,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "extensions/handoff/app_group.h"
 #include "extensions/handoff/share_handoff.h"
@@ -124,9 +126,10 @@ void openURL(void* self, const char* url, void (*done)(void*, int), void* token)
   posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
   std::string program = h->appProgram;
+  std::string command = "open";
   std::string flag = "--open-url";
   std::string dash = "-";
-  char* argv[] = {program.data(), flag.data(), dash.data(), nullptr};
+  char* argv[] = {program.data(), command.data(), flag.data(), dash.data(), nullptr};
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -155,29 +158,38 @@ int main(int argc, char** argv) {
   std::string appProgram = ZORB_APP_PROGRAM;
   bool noApp = false;
   bool noAppGroup = false;
-  std::optional<std::string> manifestPath;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--plugin" && i + 1 < argc) {
-      plugin = argv[++i];
-    } else if (arg == "--app" && i + 1 < argc) {
-      appProgram = argv[++i];
-    } else if (arg == "--no-app") {
-      noApp = true;
-    } else if (arg == "--no-app-group") {
-      noAppGroup = true;
-    } else if (!arg.starts_with("--") && !manifestPath) {
-      manifestPath = arg;
-    } else {
-      manifestError("usage: sharehost [--plugin FILE] [--app PROGRAM | --no-app] [--no-app-group] MANIFEST");
-    }
+  std::string manifestPath;
+  CLI::App cli{"Plays the system's share sheet for the share extension plug-in on a JSON manifest of shared items, "
+               "and opens the app with its hand-off.",
+               "sharehost"};
+  cli.set_help_flag("-h,--help", "Prints this help and exits.");
+  cli.set_version_flag("--version", std::string("sharehost ") + ZORB_VERSION, "Prints the version and exits.");
+  cli.add_option("--plugin", plugin, "The share extension plug-in.")->type_name("FILE");
+  CLI::Option* app = cli.add_option("--app", appProgram, "The app program run when no app is running (the zorb "
+                                                          "program by default).")
+                         ->type_name("PROGRAM");
+  cli.add_flag("--no-app", noApp, "Runs no app program.")->excludes(app);
+  cli.add_flag("--no-app-group", noAppGroup, "Shares without an app group.");
+  cli.add_option("MANIFEST", manifestPath, "The shared items (JSON: {\"items\": [{\"attachments\": [...]}]}).")
+      ->required();
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(cli.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::printf("%s\n", version.what());
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    manifestError(std::string(error.what()) +
+                  "\nusage: sharehost [--plugin FILE] [--app PROGRAM | --no-app] [--no-app-group] MANIFEST; run "
+                  "'sharehost --help' for more.");
   }
-  if (!manifestPath) manifestError("usage: sharehost [--plugin FILE] [--app PROGRAM | --no-app] [--no-app-group] MANIFEST");
 
-  zorb::Result<std::string> text = zorb::sharehost::readManifestFile(*manifestPath, "the manifest");
+  zorb::Result<std::string> text = zorb::sharehost::readManifestFile(manifestPath, "the manifest");
   if (!text) manifestError(text.error().message());
   zorb::Result<std::vector<zorb::sharehost::ManifestItem>> manifest =
-      zorb::sharehost::readShareManifest(*text, fs::path(*manifestPath).parent_path(), zorb::sharehost::readManifestFile);
+      zorb::sharehost::readShareManifest(*text, fs::path(manifestPath).parent_path(), zorb::sharehost::readManifestFile);
   if (!manifest) manifestError(manifest.error().message());
 
   Host host;

@@ -13,8 +13,8 @@
 // printing "widget: ...", "timeline: ..." and "drawn: FILE" lines.
 // --tap draws the widget and taps the point (in points): the link drawn
 // there, else the whole widget's link, opens the app through
-// "PROGRAM --open-url LINK"; a tap outside every link opens the app with
-// none ("PROGRAM --intent open"). --intent runs the extension's perform and
+// "PROGRAM open --open-url LINK"; a tap outside every link opens the app with
+// none ("PROGRAM open --intent open"). --intent runs the extension's perform and
 // opens the app when the intent says so. --activity draws each presentation
 // of the voice-mode activity from the content state of the running
 // "SpeechActivityAttributes" activity in the app group's "LiveActivities"
@@ -23,7 +23,7 @@
 // "mute", "deafen" or "close" pressed, and --tap on the lock-screen
 // presentation runs the extension's perform of the button's intent and
 // hands the intent to the app running with the home ($ZORB_HOME, ...)
-// through its channel. "PROGRAM --open-url" itself hands a link to the
+// through its channel. "PROGRAM open --open-url" itself hands a link to the
 // running app when there is one.
 #include <dlfcn.h>
 #include <spawn.h>
@@ -40,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "extensions/handoff/app_group.h"
@@ -146,33 +147,45 @@ int main(int argc, char** argv) {
   bool activity = false;
   std::optional<std::string> state, pressed;
   double textScale = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) usage(arg + " needs a value");
-      return argv[++i];
-    };
-    if (arg == "--plugin") plugin = value();
-    else if (arg == "--app") app = value();
-    else if (arg == "--system-version") systemVersion = std::atoi(value().c_str());
-    else if (arg == "--accented") accented = true;
-    else if (arg == "--dark") dark = true;
-    else if (arg == "--out") out = value();
-    else if (arg == "--kind") kind = value();
-    else if (arg == "--family") family = value();
-    else if (arg == "--tap") tap = value();
-    else if (arg == "--intent") intent = value();
-    else if (arg == "--activity") activity = true;
-    else if (arg == "--state") state = value();
-    else if (arg == "--pressed") pressed = value();
-    else if (arg == "--text-size") textScale = std::atof(value().c_str());
-    else if (arg == "--size") {
-      const auto parts = split(value(), 'x');
-      if (parts.size() != 2) usage("--size takes WxH");
-      size = Size{std::atof(parts[0].c_str()), std::atof(parts[1].c_str())};
-    } else {
-      usage("unknown option " + arg);
-    }
+  std::optional<std::string> sizeText;
+  CLI::App cli{"Plays the home screen, lock screen and Control Center for the widget extension plug-in: lists, "
+               "draws and taps its widgets, runs its intents and draws the voice-mode activity.",
+               "widgethost"};
+  cli.set_help_flag("-h,--help", "Prints this help and exits.");
+  cli.set_version_flag("--version", std::string("widgethost ") + ZORB_VERSION, "Prints the version and exits.");
+  cli.add_option("--plugin", plugin, "The widget extension plug-in.")->type_name("FILE");
+  cli.add_option("--app", app, "The app program a tap opens.")->type_name("PROGRAM");
+  cli.add_option("--system-version", systemVersion, "The system version played (18 by default).")->type_name("N");
+  cli.add_flag("--accented", accented, "Draws the accented rendering.");
+  cli.add_flag("--dark", dark, "Draws the dark look.");
+  cli.add_option("--out", out, "Where the drawings go (\".\" by default).")->type_name("DIR");
+  cli.add_option("--kind", kind, "The widget tapped.")->type_name("KIND");
+  cli.add_option("--family", family, "The tapped widget's family.")->type_name("FAMILY");
+  cli.add_option("--size", sizeText, "The tapped widget's size in points.")->type_name("WxH");
+  cli.add_option("--tap", tap, "Taps the point (in points) and opens the app with the link drawn there.")
+      ->type_name("X,Y");
+  cli.add_option("--intent", intent, "Runs the extension's perform of the intent.")->type_name("NAME");
+  cli.add_flag("--activity", activity, "Draws each presentation of the voice-mode activity.");
+  cli.add_option("--state", state, "The activity's content state (else the running activity's).")->type_name("JSON");
+  cli.add_option("--text-size", textScale, "Scales the activity's buttons (1 by default).")->type_name("SCALE");
+  cli.add_option("--pressed", pressed, "Draws mute, deafen or close pressed.")->type_name("ROLE");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(cli.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::printf("%s\n", version.what());
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::fprintf(stderr, "widgethost: %s\nusage: widgethost [OPTIONS]; run 'widgethost --help' for more.\n",
+                 error.what());
+    return 2;
+  }
+  if (sizeText) {
+    const auto parts = split(*sizeText, 'x');
+    if (parts.size() != 2) usage("--size takes WxH");
+    size = Size{std::atof(parts[0].c_str()), std::atof(parts[1].c_str())};
   }
 
   void* library = dlopen(plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -227,7 +240,7 @@ int main(int argc, char** argv) {
         // opens the app with none.
         std::printf("tap: no button\n");
         std::fflush(stdout);
-        return runApp(app, {"--intent", "open"});
+        return runApp(app, {"open", "--intent", "open"});
       }
       ZorbIntentClock clock{[](void*, double seconds, void (*resume)(void*, int), void* arg) {
                               std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -263,7 +276,7 @@ int main(int argc, char** argv) {
     }
     std::printf("intent: %s %s\n", intent->c_str(), completed ? "completed" : "pending");
     std::fflush(stdout);
-    return opensApp ? runApp(app, {"--intent", "open"}) : 0;
+    return opensApp ? runApp(app, {"open", "--intent", "open"}) : 0;
   }
 
   if (tap) {
@@ -299,7 +312,7 @@ int main(int argc, char** argv) {
     }
     std::printf("tap: %s\n", hit.empty() ? "no link" : hit.c_str());
     std::fflush(stdout);
-    return hit.empty() ? runApp(app, {"--intent", "open"}) : runApp(app, {"--open-url", hit});
+    return hit.empty() ? runApp(app, {"open", "--intent", "open"}) : runApp(app, {"open", "--open-url", hit});
   }
 
   std::error_code ec;

@@ -7,6 +7,11 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url_components.h"
@@ -37,6 +42,9 @@ const char* jobOption(CommandLine::Job job) {
     case CommandLine::Job::cardsPng: return "--cards-png";
     case CommandLine::Job::sidebar: return "--sidebar";
     case CommandLine::Job::reportIssue: return "--report-issue";
+    case CommandLine::Job::version: return "--version";
+    case CommandLine::Job::imagine: return "imagine";
+    case CommandLine::Job::voiceScreens: return "voice --png";
     case CommandLine::Job::chat: break;
   }
   return "a prompt";
@@ -86,268 +94,245 @@ Result<BackendOrigin> parseBackendOrigin(std::string_view url) {
   const std::optional<int> port = parsed->port();
   if (port && (*port < 1 || *port > 65535)) return refuse("the port is not between 1 and 65535");
   origin.port = port.value_or(origin.scheme == "https" ? 443 : 80);
+  origin.given = std::string(url);
   return origin;
 }
 
-Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
+namespace {
+
+// The state of a parse in the older forms' terms: the job chosen by the
+// options naming one, in the order given.
+struct Parse {
   CommandLine line;
   std::optional<CommandLine::Job> job;
-  auto chooseJob = [&](CommandLine::Job chosen) -> std::optional<Error> {
+  std::optional<Error> chooseJob(CommandLine::Job chosen) {
     if (job && *job != chosen) {
       return usageError(std::string(jobOption(chosen)) + " cannot go with " + jobOption(*job));
     }
     job = chosen;
     return std::nullopt;
-  };
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i] ? arguments[i] : "";
-    auto value = [&](std::string_view option) -> Result<std::string> {
-      if (i + 1 >= arguments.size() || !arguments[i + 1]) {
-        return usageError(std::string(option) + " needs a value");
-      }
-      return std::string(arguments[++i]);
-    };
-    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-      if (line.prompt) return usageError("one prompt only; quote a prompt of several words");
-      line.prompt = std::string(argument);
-      continue;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-    } else if (argument == "--help" || argument == "-h") {
-      line.job = CommandLine::Job::help;
-      return line;
-    } else if (argument == "--session") {
-      if (auto e = chooseJob(CommandLine::Job::session)) return *e;
-    } else if (argument == "--sign-out") {
-      if (auto e = chooseJob(CommandLine::Job::signOut)) return *e;
-    } else if (argument == "--png") {
-      if (auto e = chooseJob(CommandLine::Job::png)) return *e;
-      Result<std::string> path = value(argument);
-      if (!path) return path.error();
-      line.pngPath = *path;
-    } else if (argument == "--png-gallery") {
-      if (auto e = chooseJob(CommandLine::Job::pngGallery)) return *e;
-      Result<std::string> dir = value(argument);
-      if (!dir) return dir.error();
-      line.galleryDirectory = *dir;
-    } else if (argument == "--gallery-part") {
-      Result<std::string> text = value(argument);
-      if (!text) return text.error();
-      const std::size_t slash = text->find('/');
-      int k = -1;
-      int n = 0;
-      const char* end = text->data() + text->size();
-      bool parsed = slash != std::string::npos;
-      if (parsed) {
-        auto [kEnd, kError] = std::from_chars(text->data(), text->data() + slash, k);
-        auto [nEnd, nError] = std::from_chars(text->data() + slash + 1, end, n);
-        parsed = kError == std::errc() && kEnd == text->data() + slash && nError == std::errc() && nEnd == end;
-      }
-      if (!parsed || n < 1 || n > 64 || k < 0 || k >= n) {
-        return usageError("--gallery-part takes K/N with 0 <= K < N <= 64, not " + *text);
-      }
-      line.galleryPart = std::pair{k, n};
-    } else if (argument == "--png-toolbar") {
-      if (auto e = chooseJob(CommandLine::Job::pngToolbar)) return *e;
-      Result<std::string> dir = value(argument);
-      if (!dir) return dir.error();
-      line.galleryDirectory = *dir;
-    } else if (argument == "--cards-png") {
-      if (auto e = chooseJob(CommandLine::Job::cardsPng)) return *e;
-      Result<std::string> dir = value(argument);
-      if (!dir) return dir.error();
-      line.cardsDirectory = *dir;
-    } else if (argument == "--report-issue") {
-      if (auto e = chooseJob(CommandLine::Job::reportIssue)) return *e;
-      Result<std::string> text = value(argument);
-      if (!text) return text.error();
-      line.reportText = *text;
-    } else if (argument == "--read-aloud") {
-      Result<std::string> wav = value(argument);
-      if (!wav) return wav.error();
-      line.readAloudWav = *wav;
-    } else if (argument == "--companion-clip") {
-      Result<std::string> path = value(argument);
-      if (!path) return path.error();
-      line.companionClipPath = *path;
-    } else if (argument == "--clip-share") {
-      Result<std::string> path = value(argument);
-      if (!path) return path.error();
-      line.clipSharePath = *path;
-    } else if (argument == "--user-audio") {
-      Result<std::string> path = value(argument);
-      if (!path) return path.error();
-      line.clipUserAudio = *path;
-    } else if (argument == "--uncaptioned") {
-      Result<std::string> path = value(argument);
-      if (!path) return path.error();
-      line.clipUncaptioned = *path;
-    } else if (argument == "--trim") {
-      Result<std::string> range = value(argument);
-      if (!range) return range.error();
-      auto trim = parseTrim(*range);
-      if (!trim) {
-        return usageError("--trim takes FROM:TO, seconds with FROM below TO, both from the review's start or both "
-                          "negative, from its end");
-      }
-      line.clipTrim = *trim;
-    } else if (argument == "--companion-screens") {
-      Result<std::string> dir = value(argument);
-      if (!dir) return dir.error();
-      line.companionScreensDir = *dir;
-    } else if (argument == "--audio") {
-      Result<std::string> path = value(argument);
-      if (!path) return path.error();
-      line.companionClipAudio = *path;
-    } else if (argument == "--companion") {
-      Result<std::string> id = value(argument);
-      if (!id) return id.error();
-      line.companionId = *id;
-    } else if (argument == "--say") {
-      Result<std::string> text = value(argument);
-      if (!text) return text.error();
-      if (!foundation::isValidUtf8(*text)) return usageError("the text is not valid UTF-8");
-      line.companionSay.push_back(*text);
-    } else if (argument == "--silence") {
-      line.companionSilence = true;
-    } else if (argument == "--dictate") {
-      if (auto e = chooseJob(CommandLine::Job::dictate)) return *e;
-      Result<std::string> wav = value(argument);
-      if (!wav) return wav.error();
-      line.dictationWav = *wav;
-    } else if (argument == "--voice") {
-      if (auto e = chooseJob(CommandLine::Job::voice)) return *e;
-    } else if (argument == "--voice-url") {
-      Result<std::string> url = value(argument);
-      if (!url) return url.error();
-      if (url->rfind("ws://", 0) != 0 && url->rfind("wss://", 0) != 0) {
-        return usageError("--voice-url takes a ws:// or wss:// address, not " + *url);
-      }
-      line.voiceUrl = *url;
-    } else if (argument == "--camera") {
-      Result<std::string> source = value(argument);
-      if (!source) return source.error();
-      line.voiceCamera = *source;
-    } else if (argument == "--input" || argument == "--output" || argument == "--text") {
-      Result<std::string> v = value(argument);
-      if (!v) return v.error();
-      (argument == "--input" ? line.voiceInputWav : argument == "--output" ? line.voiceOutputWav : line.voiceText) = *v;
-    } else if (argument == "--screen") {
-      Result<std::string> name = value(argument);
-      if (!name) return name.error();
-      line.screen = *name;
-    } else if (argument == "--model") {
-      Result<std::string> mode = value(argument);
-      if (!mode) return mode.error();
-      std::string lower = *mode;
-      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (lower != "auto" && lower != "fast" && lower != "expert" && lower != "brontal") {
-        return usageError("--model takes auto, fast, expert or brontal, not " + *mode);
-      }
-      line.model = *mode;
-    } else if (argument == "--attach") {
-      Result<std::string> path = value(argument);
-      if (!path) return path.error();
-      line.attach = *path;
-    } else if (argument == "--dark") {
-      line.dark = true;
-    } else if (argument == "--keep-running") {
-      line.keepRunning = true;
-    } else if (argument == "--size") {
-      Result<std::string> size = value(argument);
-      if (!size) return size.error();
-      // Both numbers whole, nothing after them.
-      auto number = [](std::string_view text, double& out) {
-        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-        return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
-      };
-      const std::string_view text = *size;
-      const auto x = text.find('x');
-      double w = 0, h = 0;
-      if (x == std::string_view::npos || !number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) {
-        w = h = 0;
-      }
-      if (!(w >= 1 && h >= 1 && w <= 10000 && h <= 10000)) {
-        return usageError("--size takes WIDTHxHEIGHT in points, each from 1 to 10000, not " + *size);
-      }
-      line.size = std::pair{w, h};
-    } else if (argument == "--backend") {
-      Result<std::string> url = value(argument);
-      if (!url) return url.error();
-      Result<BackendOrigin> origin = parseBackendOrigin(*url);
-      if (!origin) return origin.error();
-      line.backend = *origin;
-    } else if (argument == "--sign-in") {
-      if (auto e = chooseJob(CommandLine::Job::signIn)) return *e;
-    } else if (argument == "--skip") {
-      line.skip = true;
-    } else if (argument == "--sign-in-email") {
-      Result<std::string> address = value(argument);
-      if (!address) return address.error();
-      if (address->find('@') == std::string::npos) return usageError("--sign-in-email takes an e-mail address, not " + *address);
-      line.signInEmail = *address;
-    } else if (argument == "--sign-in-google") {
-      line.signInWithGoogle = true;
-    } else if (argument == "--sidebar") {
-      if (auto e = chooseJob(CommandLine::Job::sidebar)) return *e;
-    } else if (argument == "--search") {
-      Result<std::string> text = value(argument);
-      if (!text) return text.error();
-      if (!foundation::isValidUtf8(*text)) return usageError("--search takes text in UTF-8");
-      line.sidebarSearch = *text;
-    } else if (argument == "--page") {
-      Result<std::string> name = value(argument);
-      if (!name) return name.error();
-      if (*name != "sidebar" && *name != "ask" && *name != "lumora" && *name != "companions") {
-        return usageError("--page takes sidebar, ask, lumora or companions, not " + *name);
-      }
-      line.page = *name;
-    } else if (argument == "--panel") {
-      line.panel = true;
-    } else if (argument == "--seed-conversations") {
-      Result<std::string> count = value(argument);
-      if (!count) return count.error();
-      int n = -1;
-      auto [ptr, ec] = std::from_chars(count->data(), count->data() + count->size(), n);
-      if (ec != std::errc() || ptr != count->data() + count->size() || n < 0 || n > 100000) {
-        return usageError("--seed-conversations takes a count from 0 to 100000, not " + *count);
-      }
-      line.seedConversations = n;
-    } else if (argument == "--long") {
-      Result<std::string> count = value(argument);
-      if (!count) return count.error();
-      int n = -1;
-      auto [ptr, ec] = std::from_chars(count->data(), count->data() + count->size(), n);
-      if (ec != std::errc() || ptr != count->data() + count->size() || n < 1 || n > 5000) {
-        return usageError("--long takes a count of turns from 1 to 5000, not " + *count);
-      }
-      line.longTurns = n;
-    } else if (argument == "--intent") {
-      Result<std::string> name = value(argument);
-      if (!name) return name.error();
-      if (*name != "ask" && *name != "open" && *name != "open-nolu" && *name != "mute" && *name != "deafen" &&
-          *name != "close") {
-        return usageError("--intent takes ask, open, open-nolu, mute, deafen or close, not " + *name);
-      }
-      if (line.intent) return usageError("--intent is given once");
-      line.intent = *name;
-    } else if (argument == "--open-url" || argument == "--universal-link" || argument == "--notification") {
-      Result<std::string> v = value(argument);
-      if (!v) return v.error();
-      auto& slot = argument == "--open-url" ? line.openURL
-                   : argument == "--universal-link" ? line.universalLink
-                                                    : line.notificationFile;
-      if (slot) return usageError(std::string(argument) + " is given once");
-      if (argument != "--notification" && !foundation::isValidUtf8(*v)) {
-        return usageError(std::string(argument) + " takes a link in UTF-8");
-      }
-      slot = *v;
-    } else {
-      return usageError("unknown option " + std::string(argument));
-    }
   }
+};
+
+// Takes one option (`argument`, with `given` its value when it takes one)
+// or, as "PROMPT", the prompt: an error when the value is wrong.
+std::optional<Error> takeArgument(Parse& parse, std::string_view argument, const std::string& given) {
+  CommandLine& line = parse.line;
+  auto chooseJob = [&](CommandLine::Job chosen) { return parse.chooseJob(chosen); };
+  if (argument == "PROMPT") {
+    if (line.prompt) return usageError("one prompt only; quote a prompt of several words");
+    line.prompt = given;
+  } else if (argument == "--session") {
+    if (auto e = chooseJob(CommandLine::Job::session)) return *e;
+  } else if (argument == "--sign-out") {
+    if (auto e = chooseJob(CommandLine::Job::signOut)) return *e;
+  } else if (argument == "--png") {
+    if (auto e = chooseJob(CommandLine::Job::png)) return *e;
+    const std::string* path = &given;
+    line.pngPath = *path;
+  } else if (argument == "--png-gallery") {
+    if (auto e = chooseJob(CommandLine::Job::pngGallery)) return *e;
+    const std::string* dir = &given;
+    line.galleryDirectory = *dir;
+  } else if (argument == "--gallery-part") {
+    const std::string* text = &given;
+    const std::size_t slash = text->find('/');
+    int k = -1;
+    int n = 0;
+    const char* end = text->data() + text->size();
+    bool parsed = slash != std::string::npos;
+    if (parsed) {
+      auto [kEnd, kError] = std::from_chars(text->data(), text->data() + slash, k);
+      auto [nEnd, nError] = std::from_chars(text->data() + slash + 1, end, n);
+      parsed = kError == std::errc() && kEnd == text->data() + slash && nError == std::errc() && nEnd == end;
+    }
+    if (!parsed || n < 1 || n > 64 || k < 0 || k >= n) {
+      return usageError("--gallery-part takes K/N with 0 <= K < N <= 64, not " + *text);
+    }
+    line.galleryPart = std::pair{k, n};
+  } else if (argument == "--png-toolbar") {
+    if (auto e = chooseJob(CommandLine::Job::pngToolbar)) return *e;
+    const std::string* dir = &given;
+    line.galleryDirectory = *dir;
+  } else if (argument == "--cards-png") {
+    if (auto e = chooseJob(CommandLine::Job::cardsPng)) return *e;
+    const std::string* dir = &given;
+    line.cardsDirectory = *dir;
+  } else if (argument == "--report-issue") {
+    if (auto e = chooseJob(CommandLine::Job::reportIssue)) return *e;
+    const std::string* text = &given;
+    line.reportText = *text;
+  } else if (argument == "--read-aloud") {
+    const std::string* wav = &given;
+    line.readAloudWav = *wav;
+  } else if (argument == "--companion-clip") {
+    const std::string* path = &given;
+    line.companionClipPath = *path;
+  } else if (argument == "--clip-share") {
+    const std::string* path = &given;
+    line.clipSharePath = *path;
+  } else if (argument == "--user-audio") {
+    const std::string* path = &given;
+    line.clipUserAudio = *path;
+  } else if (argument == "--uncaptioned") {
+    const std::string* path = &given;
+    line.clipUncaptioned = *path;
+  } else if (argument == "--trim") {
+    const std::string* range = &given;
+    auto trim = parseTrim(*range);
+    if (!trim) {
+      return usageError("--trim takes FROM:TO, seconds with FROM below TO, both from the review's start or both "
+                        "negative, from its end");
+    }
+    line.clipTrim = *trim;
+  } else if (argument == "--companion-screens") {
+    const std::string* dir = &given;
+    line.companionScreensDir = *dir;
+  } else if (argument == "--audio") {
+    const std::string* path = &given;
+    line.companionClipAudio = *path;
+  } else if (argument == "--companion") {
+    const std::string* id = &given;
+    line.companionId = *id;
+  } else if (argument == "--say") {
+    const std::string* text = &given;
+    if (!foundation::isValidUtf8(*text)) return usageError("the text is not valid UTF-8");
+    line.companionSay.push_back(*text);
+  } else if (argument == "--silence") {
+    line.companionSilence = true;
+  } else if (argument == "--dictate") {
+    if (auto e = chooseJob(CommandLine::Job::dictate)) return *e;
+    const std::string* wav = &given;
+    line.dictationWav = *wav;
+  } else if (argument == "--voice") {
+    if (auto e = chooseJob(CommandLine::Job::voice)) return *e;
+  } else if (argument == "--voice-url") {
+    const std::string* url = &given;
+    if (url->rfind("ws://", 0) != 0 && url->rfind("wss://", 0) != 0) {
+      return usageError("--voice-url takes a ws:// or wss:// address, not " + *url);
+    }
+    line.voiceUrl = *url;
+  } else if (argument == "--camera") {
+    const std::string* source = &given;
+    line.voiceCamera = *source;
+  } else if (argument == "--input" || argument == "--output" || argument == "--text") {
+    const std::string* v = &given;
+    (argument == "--input" ? line.voiceInputWav : argument == "--output" ? line.voiceOutputWav : line.voiceText) = *v;
+  } else if (argument == "--screen") {
+    const std::string* name = &given;
+    line.screen = *name;
+  } else if (argument == "--model") {
+    const std::string* mode = &given;
+    std::string lower = *mode;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower != "auto" && lower != "fast" && lower != "expert" && lower != "brontal") {
+      return usageError("--model takes auto, fast, expert or brontal, not " + *mode);
+    }
+    line.model = *mode;
+  } else if (argument == "--attach") {
+    const std::string* path = &given;
+    line.attach = *path;
+  } else if (argument == "--dark") {
+    line.dark = true;
+  } else if (argument == "--keep-running") {
+    line.keepRunning = true;
+  } else if (argument == "--size") {
+    const std::string* size = &given;
+    // Both numbers whole, nothing after them.
+    auto number = [](std::string_view text, double& out) {
+      auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+      return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
+    };
+    const std::string_view text = *size;
+    const auto x = text.find('x');
+    double w = 0, h = 0;
+    if (x == std::string_view::npos || !number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) {
+      w = h = 0;
+    }
+    if (!(w >= 1 && h >= 1 && w <= 10000 && h <= 10000)) {
+      return usageError("--size takes WIDTHxHEIGHT in points, each from 1 to 10000, not " + *size);
+    }
+    line.size = std::pair{w, h};
+  } else if (argument == "--backend") {
+    const std::string* url = &given;
+    Result<BackendOrigin> origin = parseBackendOrigin(*url);
+    if (!origin) return origin.error();
+    line.backend = *origin;
+  } else if (argument == "--sign-in") {
+    if (auto e = chooseJob(CommandLine::Job::signIn)) return *e;
+  } else if (argument == "--skip") {
+    line.skip = true;
+  } else if (argument == "--sign-in-email") {
+    const std::string* address = &given;
+    if (address->find('@') == std::string::npos) return usageError("--sign-in-email takes an e-mail address, not " + *address);
+    line.signInEmail = *address;
+  } else if (argument == "--sign-in-google") {
+    line.signInWithGoogle = true;
+  } else if (argument == "--sidebar") {
+    if (auto e = chooseJob(CommandLine::Job::sidebar)) return *e;
+  } else if (argument == "--search") {
+    const std::string* text = &given;
+    if (!foundation::isValidUtf8(*text)) return usageError("--search takes text in UTF-8");
+    line.sidebarSearch = *text;
+  } else if (argument == "--page") {
+    const std::string* name = &given;
+    if (*name != "sidebar" && *name != "ask" && *name != "lumora" && *name != "companions") {
+      return usageError("--page takes sidebar, ask, lumora or companions, not " + *name);
+    }
+    line.page = *name;
+  } else if (argument == "--panel") {
+    line.panel = true;
+  } else if (argument == "--seed-conversations") {
+    const std::string* count = &given;
+    int n = -1;
+    auto [ptr, ec] = std::from_chars(count->data(), count->data() + count->size(), n);
+    if (ec != std::errc() || ptr != count->data() + count->size() || n < 0 || n > 100000) {
+      return usageError("--seed-conversations takes a count from 0 to 100000, not " + *count);
+    }
+    line.seedConversations = n;
+  } else if (argument == "--long") {
+    const std::string* count = &given;
+    int n = -1;
+    auto [ptr, ec] = std::from_chars(count->data(), count->data() + count->size(), n);
+    if (ec != std::errc() || ptr != count->data() + count->size() || n < 1 || n > 5000) {
+      return usageError("--long takes a count of turns from 1 to 5000, not " + *count);
+    }
+    line.longTurns = n;
+  } else if (argument == "--intent") {
+    const std::string* name = &given;
+    if (*name != "ask" && *name != "open" && *name != "open-nolu" && *name != "mute" && *name != "deafen" &&
+        *name != "close") {
+      return usageError("--intent takes ask, open, open-nolu, mute, deafen or close, not " + *name);
+    }
+    if (line.intent) return usageError("--intent is given once");
+    line.intent = *name;
+  } else if (argument == "--open-url" || argument == "--universal-link" || argument == "--notification") {
+    const std::string* v = &given;
+    auto& slot = argument == "--open-url" ? line.openURL
+                 : argument == "--universal-link" ? line.universalLink
+                                                  : line.notificationFile;
+    if (slot) return usageError(std::string(argument) + " is given once");
+    if (argument != "--notification" && !foundation::isValidUtf8(*v)) {
+      return usageError(std::string(argument) + " takes a link in UTF-8");
+    }
+    slot = *v;
+  } else if (argument == "--conversation") {
+    if (given.empty() || !foundation::isValidUtf8(given)) return usageError("--conversation takes a conversation's id");
+    line.conversationId = given;
+  } else if (argument == "--json") {
+    line.json = true;
+  } else if (argument == "--verbose") {
+    line.verbose = true;
+  } else {
+    return usageError("unknown option " + std::string(argument));
+  }
+  return std::nullopt;
+}
+
+// The checks of the options taken together, once all are taken.
+Result<CommandLine> checkCommandLine(Parse& parse) {
+  CommandLine& line = parse.line;
+  std::optional<CommandLine::Job>& job = parse.job;
   // A way into the app runs the app's start-up; with --png the window is
   // drawn after.
   if (line.openURL || line.universalLink || line.notificationFile || line.intent) {
@@ -370,7 +355,7 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       return usageError(line.clipSharePath ? "--clip-share takes only --audio, --user-audio, --trim and --uncaptioned"
                                            : "--companion-screens takes nothing else");
     }
-    return line;
+    return std::move(line);
   }
   if (line.companionClipAudio && !line.companionClipPath) return usageError("--audio goes with --companion-clip");
   if (line.companionClipPath) {
@@ -396,7 +381,7 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       return usageError("--companion takes only --say, --silence and --png");
     }
   }
-  if (line.companionId && line.pngPath) return line;
+  if (line.companionId && line.pngPath) return std::move(line);
   line.job = job.value_or(CommandLine::Job::chat);
   if (line.keepRunning && line.job != CommandLine::Job::open) {
     return usageError(std::string("--keep-running goes with ") + jobOption(CommandLine::Job::open));
@@ -435,9 +420,11 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       return usageError("--long goes with the conversation-long-* screens, not " + *line.screen);
     }
   }
-  // A prompt drawn without a screen named: the chat page once the reply
-  // has finished.
-  if (line.job == CommandLine::Job::png && !line.screen && line.prompt) line.screen = "conversation-finished";
+  // A screen drawn without a name: the app's chat page, once the reply has
+  // finished when there is a prompt, else as the app opens on it.
+  if (line.job == CommandLine::Job::png && !line.screen) {
+    line.screen = line.prompt ? "conversation-finished" : "main-anonymous";
+  }
   if (line.sidebarSearch && line.job != CommandLine::Job::sidebar) return usageError("--search goes with --sidebar");
   if (line.seedConversations && line.job != CommandLine::Job::sidebar && line.job != CommandLine::Job::session) {
     return usageError("--seed-conversations goes with --sidebar or --session");
@@ -487,7 +474,492 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
       line.job != CommandLine::Job::reportIssue) {
     return usageError(std::string("--backend cannot go with ") + jobOption(line.job));
   }
-  return line;
+  if ((line.conversationId || line.json) && line.job != CommandLine::Job::chat) {
+    return usageError(std::string(line.conversationId ? "--conversation" : "--json") + " goes with the chat job");
+  }
+  return std::move(line);
 }
+
+}  // namespace
+
+namespace {
+
+// The program's commands, with the form each one's usage line shows.
+struct CommandForm {
+  const char* name;
+  const char* form;
+};
+constexpr CommandForm kCommandForms[] = {
+    {"chat", "[--backend URL] [--model MODE] [--read-aloud FILE] [--conversation ID] [--json] [--verbose] [PROMPT]"},
+    {"session", "[--sign-in-google] [--seed-conversations N] [--backend URL]"},
+    {"sign-out", ""},
+    {"sign-in", "[--skip | --sign-in-email ADDRESS]"},
+    {"sidebar", "[--search TEXT] [--sign-in-google] [--seed-conversations N] [--backend URL] [--png FILE]"},
+    {"report", "TEXT [--backend URL] [PROMPT]"},
+    {"cards", "DIR [--backend URL] [PROMPT]"},
+    {"screens", "(--png FILE [--screen NAME] [--dark] [--size WxH] [OPTIONS] [PROMPT] | --list)"},
+    {"gallery", "DIR [--gallery-part K/N] [--backend URL]"},
+    {"toolbar", "DIR [--backend URL]"},
+    {"dictate", "WAV"},
+    {"voice", "(--input WAV | --text TEXT) --output WAV [OPTIONS] | --png DIR"},
+    {"imagine", "PROMPT|--speak TEXT --out DIR [OPTIONS]"},
+    {"companion", "ID [--say TEXT]... [--silence] [--png FILE [--dark] [--size WxH]]"},
+    {"companion-clip", "OUT.mp4 [--audio FILE] [--png FILE]"},
+    {"clip-share", "OUT.mp4 [--audio FILE] [--user-audio FILE] [--trim FROM:TO] [--uncaptioned FILE]"},
+    {"companion-screens", "DIR"},
+    {"open", "(--open-url URL | --universal-link URL | --notification FILE | --intent NAME)... [OPTIONS]"},
+};
+
+// Option names of the parse that the older forms have no option for.
+constexpr const char* kPngPath = "PNG-FILE";          // a picture's path, with no job of its own
+constexpr const char* kVoiceScreens = "VOICE-SCREENS";  // `zorb voice --png DIR`
+
+// The command line as CLI11 reads it: the program, its older forms' options
+// and its commands, each option known by the older forms' name it takes as
+// (takeArgument), so both forms share one set of checks.
+class CommandForms {
+ public:
+  struct Command {
+    CLI::App* app = nullptr;
+    // The older forms' job option a command without a value of its own
+    // stands for ("--session"); empty when its positional names the job.
+    std::string jobOption;
+    // The positional the command needs (its DIR, WAV, ...).
+    CLI::Option* needed = nullptr;
+  };
+
+  CommandForms();
+
+  CLI::App app{"Runs the Zorb app headless, as a person would use it: it signs in, types, taps and listens, "
+               "against a development backend it starts in the program (or --backend URL), and prints what the "
+               "app shows.\nWithout a command it runs the chat job: it sends PROMPT (by default a greeting) and "
+               "prints the reply.",
+               "zorb"};
+  std::map<const CLI::Option*, std::string> takesAs;
+  // A deque: each command stays where it was made.
+  std::deque<Command> commands;
+  CLI::Option* version = nullptr;
+  CLI::Option* list = nullptr;
+
+ private:
+  CLI::Option* value(CLI::App& app, const std::string& names, const std::string& valueName, const std::string& text,
+                     std::string as = "") {
+    CLI::Option* option = app.add_option(names, text);
+    if (!valueName.empty()) option->type_name(valueName);
+    takesAs[option] = as.empty() ? option->get_name() : std::move(as);
+    return option;
+  }
+  CLI::Option* flag(CLI::App& app, const std::string& names, const std::string& text, std::string as = "") {
+    CLI::Option* option = app.add_flag(names)->description(text);
+    takesAs[option] = as.empty() ? option->get_name() : std::move(as);
+    return option;
+  }
+  Command& command(const std::string& name, const std::string& text, std::string jobOption = "") {
+    CLI::App* sub = app.add_subcommand(name, text);
+    sub->add_flag("-h,--help")->description("Prints this help and exits.");
+    commands.push_back({sub, std::move(jobOption), nullptr});
+    return commands.back();
+  }
+  void backend(CLI::App& on) {
+    value(on, "--backend", "URL",
+          "The backend: an http or https origin (http://127.0.0.1:8080). Without it a development backend runs "
+          "in the program.");
+  }
+  void look(CLI::App& on) {
+    flag(on, "--dark", "Draws the dark look.");
+    value(on, "--size", "WxH", "Draws at this size in points (1024x1366 for the tablet); the phone's by default.");
+  }
+  void prompt(CLI::App& on, const std::string& text) { value(on, "PROMPT", "", text); }
+  void seeded(CLI::App& on) {
+    flag(on, "--sign-in-google", "Signs in with Google: the ID token is read from $ZORB_GOOGLE_ID_TOKEN, else "
+                                 "from the first line of standard input.");
+    value(on, "--seed-conversations", "N", "Gives a new account of the development backend N generated conversations.");
+  }
+  void chatOptions(CLI::App& on, const std::string& group);
+  void olderForms();
+};
+
+void CommandForms::chatOptions(CLI::App& on, const std::string& group) {
+  auto grouped = [&](CLI::Option* option) { option->group(group); };
+  prompt(on, "What is typed into the composer and sent (by default \"Hello Zorb! What can you do?\").");
+  backend(on);
+  grouped(on.get_option("--backend"));
+  grouped(value(on, "--model", "MODE", "Picks the first model of this mode in the model menu first: auto, fast, "
+                                        "expert or brontal."));
+  grouped(value(on, "--read-aloud", "FILE", "Has the reply read aloud and writes what played to FILE (WAV)."));
+  grouped(value(on, "--conversation", "ID", "Continues the stored conversation ID."));
+  grouped(flag(on, "--json", "Prints one JSON object per event instead of text."));
+  grouped(flag(on, "--verbose", "Writes the app's log to standard error."));
+}
+
+CommandForms::CommandForms() {
+  app.set_help_flag();
+  app.add_flag("-h,--help")->description("Prints this help and exits.");
+  version = app.add_flag("--version")->description("Prints the program's version and exits.");
+  app.allow_extras();
+  app.require_subcommand(0, 1);
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.get_formatter()->column_width(36);
+  chatOptions(app, "Chat (the job without a command)");
+
+  CLI::App* on = command("chat", "Signs in (the stored session, else a new anonymous account), sends PROMPT and "
+                                 "prints the reply as it streams in, then the conversation's id.").app;
+  chatOptions(*on, "Options");
+
+  on = command("session", "Signs in as the chat job does, or with Google, and prints the session.", "--session").app;
+  seeded(*on);
+  backend(*on);
+
+  command("sign-out", "Signs out through the settings, reached from the sidebar.", "--sign-out");
+
+  on = command("sign-in", "Drives the onboarding screen against the development backend and its accounts site.",
+               "--sign-in").app;
+  flag(*on, "--skip", "Continues anonymously.");
+  value(*on, "--sign-in-email", "ADDRESS", "Signs in with e-mail in the web sheet (+mfa, +unconfirmed or +deleted "
+                                           "addresses go through that recovery).");
+
+  on = command("sidebar", "Opens the conversation sidebar and prints its rows, or draws it with --png.",
+               "--sidebar").app;
+  value(*on, "--search", "TEXT", "Types TEXT into the sidebar's search field first.");
+  seeded(*on);
+  backend(*on);
+  value(*on, "--png", "FILE", "Draws the window with the sidebar open to FILE instead.", kPngPath);
+  look(*on);
+
+  Command* c = &command("report", "Sends PROMPT, then reports TEXT on the reply through its Report Issue sheet.");
+  c->needed = value(*c->app, "TEXT", "", "The report.", "--report-issue");
+  prompt(*c->app, "What is sent before the report.");
+  backend(*c->app);
+
+  c = &command("cards", "Sends PROMPT (by default one asking for every kind of answer card), prints each card and "
+                        "draws it into DIR.");
+  c->needed = value(*c->app, "DIR", "", "Where the card pictures go.", "--cards-png");
+  prompt(*c->app, "What is sent.");
+  backend(*c->app);
+
+  on = command("screens", "Draws one screen to a PNG file, or lists the screens' names.").app;
+  value(*on, "--png", "FILE", "Where the picture goes.");
+  value(*on, "--screen", "NAME", "The screen drawn (by default the app's chat page as it opens, or once the reply "
+                                 "to PROMPT has finished; --list names them all).");
+  list = flag(*on, "--list", "Prints every screen's name, one a line.", "LIST");
+  look(*on);
+  value(*on, "--attach", "PATH", "The file the composer-* screens attach (else a small text file).");
+  value(*on, "--long", "N", "Draws a conversation of N turns (1 to 5000): its top, or its end with --screen "
+                            "conversation-long-bottom.");
+  value(*on, "--page", "PAGE", "Draws the main screen's page after a chat turn: sidebar, ask, lumora or companions.");
+  flag(*on, "--panel", "With --page ask: its drop-down panel open.");
+  value(*on, "--search", "TEXT", "With --page sidebar: types TEXT into its search field.");
+  seeded(*on);
+  backend(*on);
+  prompt(*on, "What the screens that send a turn send.");
+
+  c = &command("gallery", "Draws every screen in the four looks into DIR, with an index.html listing them.");
+  c->needed = value(*c->app, "DIR", "", "Where the pictures go.", "--png-gallery");
+  value(*c->app, "--gallery-part", "K/N", "Draws only the K-th of N shares (what one worker process draws).");
+  backend(*c->app);
+
+  c = &command("toolbar", "Sends a turn and draws the toolbar's rows and panels in the four looks into DIR.");
+  c->needed = value(*c->app, "DIR", "", "Where the pictures go.", "--png-toolbar");
+  backend(*c->app);
+
+  c = &command("dictate", "Taps the composer's microphone, plays WAV into it and prints the dictated text.");
+  c->needed = value(*c->app, "WAV", "", "The sound the microphone hears.", "--dictate");
+
+  on = command("voice", "One turn of a realtime voice conversation, or with --png the voice-mode screens.",
+               "--voice").app;
+  value(*on, "--input", "WAV", "Plays WAV into the microphone.");
+  value(*on, "--text", "TEXT", "Types TEXT into the voice bar instead.");
+  value(*on, "--output", "WAV", "Where what played is written.");
+  value(*on, "--camera", "SOURCE", "Films \"pattern\" (a test pattern) or the images of a folder while the reply comes.");
+  backend(*on);
+  value(*on, "--voice-url", "WSURL", "With --backend: the realtime socket (ws:// or wss://).");
+  value(*on, "--png", "DIR", "Draws the voice-mode screen's states in the four looks into DIR instead.",
+        kVoiceScreens);
+
+  on = command("imagine", "Opens the image page, types PROMPT, generates and prints the feed's events.").app;
+  on->prefix_command();
+
+  c = &command("companion", "Calls companion ID (mirel, domric, tolbek) and types each TEXT once the previous "
+                            "reply has played.");
+  c->needed = value(*c->app, "ID", "", "The companion called.", "--companion");
+  value(*c->app, "--say", "TEXT", "What is typed to the companion, in order.");
+  flag(*c->app, "--silence", "After the turns, waits for the companion's follow-up to the silence.");
+  value(*c->app, "--png", "FILE", "Draws the call's screen as it ends to FILE.", kPngPath);
+  look(*c->app);
+
+  c = &command("companion-clip", "A companion call in which the character speaks FILE, captured and exported.");
+  c->needed = value(*c->app, "OUT", "", "The clip written (MP4).", "--companion-clip");
+  value(*c->app, "--audio", "FILE", "What the character says (the backend's own reply by default).");
+  value(*c->app, "--png", "FILE", "Draws the call's screen just before the capture.");
+
+  c = &command("clip-share", "What the clip share sheet does: a review trimmed, captioned and saved.");
+  c->needed = value(*c->app, "OUT", "", "The clip written (MP4).", "--clip-share");
+  value(*c->app, "--audio", "FILE", "The reply's speech.");
+  value(*c->app, "--user-audio", "FILE", "The user's voice heard before the reply.");
+  value(*c->app, "--trim", "FROM:TO", "The review trimmed to FROM:TO seconds (both negative: from its end).");
+  value(*c->app, "--uncaptioned", "FILE", "Also writes the clip without captions.");
+
+  c = &command("companion-screens", "Draws every companion screen and state in the four looks into DIR.");
+  c->needed = value(*c->app, "DIR", "", "Where the pictures go.", "--companion-screens");
+
+  on = command("open", "Starts the app as the system would with a link, a notification or an intent, and prints "
+                       "what it opened.").app;
+  value(*on, "--open-url", "URL", "Opens URL (\"-\": read from standard input).");
+  value(*on, "--universal-link", "URL", "Opens the universal link URL.");
+  value(*on, "--notification", "FILE", "Launches with the notification whose user info FILE holds (JSON).");
+  value(*on, "--intent", "NAME", "Runs an intent: ask, open, open-nolu, mute, deafen or close.");
+  flag(*on, "--keep-running", "Keeps running for the links and intents handed to it until interrupted.");
+  backend(*on);
+  value(*on, "--png", "FILE", "Draws the window after.", kPngPath);
+  look(*on);
+
+  olderForms();
+  app.footer("Run 'zorb COMMAND --help' for a command's options. `--` ends the options: what follows is the "
+             "prompt. The app keeps its files under $ZORB_HOME (by default $XDG_DATA_HOME/zorb, else "
+             "~/.local/share/zorb).");
+}
+
+// The older forms: a job named by an option of its own, each marked with the
+// command that replaces it.
+void CommandForms::olderForms() {
+  const std::string group = "Older forms (deprecated: use the commands)";
+  auto old = [&](CLI::Option* option) { option->group(group); };
+  old(flag(app, "--session", "deprecated: use `zorb session`"));
+  old(flag(app, "--sign-out", "deprecated: use `zorb sign-out`"));
+  old(flag(app, "--sign-in", "deprecated: use `zorb sign-in`"));
+  old(flag(app, "--skip", "deprecated: use `zorb sign-in --skip`"));
+  old(value(app, "--sign-in-email", "ADDRESS", "deprecated: use `zorb sign-in --sign-in-email`"));
+  old(flag(app, "--sign-in-google", "deprecated: use `zorb session --sign-in-google`"));
+  old(value(app, "--seed-conversations", "N", "deprecated: use `zorb session --seed-conversations`"));
+  old(flag(app, "--sidebar", "deprecated: use `zorb sidebar`"));
+  old(value(app, "--search", "TEXT", "deprecated: use `zorb sidebar --search`"));
+  old(value(app, "--report-issue", "TEXT", "deprecated: use `zorb report TEXT`"));
+  old(value(app, "--cards-png", "DIR", "deprecated: use `zorb cards DIR`"));
+  old(value(app, "--png", "FILE", "deprecated: use `zorb screens --png FILE`"));
+  old(value(app, "--screen", "NAME", "deprecated: use `zorb screens --screen`"));
+  old(flag(app, "--dark", "deprecated: use `zorb screens --dark`"));
+  old(value(app, "--size", "WxH", "deprecated: use `zorb screens --size`"));
+  old(value(app, "--attach", "PATH", "deprecated: use `zorb screens --attach`"));
+  old(value(app, "--long", "N", "deprecated: use `zorb screens --long`"));
+  old(value(app, "--page", "PAGE", "deprecated: use `zorb screens --page`"));
+  old(flag(app, "--panel", "deprecated: use `zorb screens --panel`"));
+  old(value(app, "--png-gallery", "DIR", "deprecated: use `zorb gallery DIR`"));
+  old(value(app, "--gallery-part", "K/N", "deprecated: use `zorb gallery --gallery-part`"));
+  old(value(app, "--png-toolbar", "DIR", "deprecated: use `zorb toolbar DIR`"));
+  old(value(app, "--dictate", "WAV", "deprecated: use `zorb dictate WAV`"));
+  old(flag(app, "--voice", "deprecated: use `zorb voice`"));
+  old(value(app, "--input", "WAV", "deprecated: use `zorb voice --input`"));
+  old(value(app, "--text", "TEXT", "deprecated: use `zorb voice --text`"));
+  old(value(app, "--output", "WAV", "deprecated: use `zorb voice --output`"));
+  old(value(app, "--camera", "SOURCE", "deprecated: use `zorb voice --camera`"));
+  old(value(app, "--voice-url", "WSURL", "deprecated: use `zorb voice --voice-url`"));
+  old(value(app, "--companion", "ID", "deprecated: use `zorb companion ID`"));
+  old(value(app, "--say", "TEXT", "deprecated: use `zorb companion --say`"));
+  old(flag(app, "--silence", "deprecated: use `zorb companion --silence`"));
+  old(value(app, "--companion-clip", "OUT", "deprecated: use `zorb companion-clip OUT`"));
+  old(value(app, "--audio", "FILE", "deprecated: use `zorb companion-clip --audio`"));
+  old(value(app, "--clip-share", "OUT", "deprecated: use `zorb clip-share OUT`"));
+  old(value(app, "--user-audio", "FILE", "deprecated: use `zorb clip-share --user-audio`"));
+  old(value(app, "--trim", "FROM:TO", "deprecated: use `zorb clip-share --trim`"));
+  old(value(app, "--uncaptioned", "FILE", "deprecated: use `zorb clip-share --uncaptioned`"));
+  old(value(app, "--companion-screens", "DIR", "deprecated: use `zorb companion-screens DIR`"));
+  old(value(app, "--open-url", "URL", "deprecated: use `zorb open --open-url`"));
+  old(value(app, "--universal-link", "URL", "deprecated: use `zorb open --universal-link`"));
+  old(value(app, "--notification", "FILE", "deprecated: use `zorb open --notification`"));
+  old(value(app, "--intent", "NAME", "deprecated: use `zorb open --intent`"));
+  old(flag(app, "--keep-running", "deprecated: use `zorb open --keep-running`"));
+}
+
+// "--backend: 1 required URL missing" as the older forms said it.
+std::string describeParseError(const CLI::ParseError& error) {
+  const std::string what = error.what();
+  const auto colon = what.find(": ");
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && colon != std::string::npos &&
+      what.find(" required ", colon) != std::string::npos && what.ends_with(" missing")) {
+    return what.substr(0, colon) + " needs a value";
+  }
+  return what;
+}
+
+const CommandForm* commandForm(std::string_view name) {
+  for (const CommandForm& form : kCommandForms) {
+    if (name == form.name) return &form;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
+  // --help ends the command line: what follows is not read.
+  std::vector<const char*> words{"zorb"};
+  bool help = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i] ? arguments[i] : "";
+    if (argument == "--") {
+      for (; i < arguments.size(); ++i) words.push_back(arguments[i] ? arguments[i] : "");
+      break;
+    }
+    if (argument == "--help" || argument == "-h") {
+      help = true;
+      break;
+    }
+    words.push_back(arguments[i] ? arguments[i] : "");
+  }
+  CommandForms forms;
+  try {
+    forms.app.parse(static_cast<int>(words.size()), words.data());
+  } catch (const CLI::ParseError& error) {
+    return usageError(describeParseError(error));
+  }
+  const CommandForms::Command* chosen = nullptr;
+  for (const CommandForms::Command& command : forms.commands) {
+    if (command.app->parsed()) chosen = &command;
+  }
+  Parse parse;
+  CommandLine& line = parse.line;
+  if (chosen) line.command = chosen->app->get_name();
+  // "--help=..." and the like reach the parse.
+  help = help || forms.app.get_option("--help")->count() > 0 ||
+         (chosen && chosen->app->get_option("--help")->count() > 0);
+  std::vector<std::string> extras = forms.app.remaining();
+  if (chosen && line.command != "imagine") {
+    for (std::string& extra : chosen->app->remaining()) extras.push_back(std::move(extra));
+  }
+  // CLI11 hands "--" on with the extras: what follows it is no option.
+  const bool ended = !extras.empty() && extras.front() == "--";
+  if (ended) extras.erase(extras.begin());
+  if (!extras.empty()) {
+    const std::string& extra = extras.front();
+    if (!ended && extra.size() > 1 && extra[0] == '-') return usageError("unknown option " + extra);
+    return usageError(chosen && !chosen->app->get_option_no_throw("PROMPT")
+                          ? line.command + " takes no " + (chosen->needed ? "further " : "") +
+                                "argument like " + extra
+                          : "one prompt only; quote a prompt of several words");
+  }
+  if (help) {
+    line.job = CommandLine::Job::help;
+    line.helpText = chosen ? chosen->app->help("zorb") : forms.app.help();
+    return line;
+  }
+  if (line.command == "imagine") {
+    line.job = CommandLine::Job::imagine;
+    line.imagineArguments = chosen->app->remaining();
+    return line;
+  }
+  if (forms.version->count() > 0) {
+    line.job = CommandLine::Job::version;
+    line.helpText = versionLine("zorb");
+    return line;
+  }
+  if (chosen && chosen->needed && chosen->needed->count() == 0) {
+    return usageError(line.command + " needs " + chosen->needed->get_name());
+  }
+  if (chosen && !chosen->jobOption.empty() &&
+      !(line.command == "voice" && chosen->app->get_option("--png")->count() > 0)) {
+    if (auto error = takeArgument(parse, chosen->jobOption, "")) return *error;
+  }
+  // Each option as given, in the order given, so that the first problem is
+  // the one reported.
+  std::map<const CLI::Option*, std::size_t> taken;
+  auto takeAll = [&](const CLI::App& from) -> std::optional<Error> {
+    for (const CLI::Option* option : from.parse_order()) {
+      const auto named = forms.takesAs.find(option);
+      if (named == forms.takesAs.end()) continue;  // --help and --version, answered above
+      const std::string& as = named->second;
+      const CLI::results_t& results = option->results();
+      const std::size_t index = taken[option]++;
+      const std::string given = option->get_expected_min() > 0 && index < results.size() ? results[index] : "";
+      if (as == "LIST") {
+        line.listScreens = true;
+      } else if (as == kPngPath) {
+        line.pngPath = given;
+      } else if (as == kVoiceScreens) {
+        line.voiceScreensDir = given;
+      } else if (auto error = takeArgument(parse, as, given)) {
+        return error;
+      }
+    }
+    return std::nullopt;
+  };
+  if (auto error = takeAll(forms.app)) return *error;
+  if (chosen) {
+    if (auto error = takeAll(*chosen->app)) return *error;
+  }
+  if (line.command == "voice" && line.voiceScreensDir) {
+    if (chosen->app->parse_order().size() > 1) return usageError("voice --png DIR takes nothing else");
+    line.job = CommandLine::Job::voiceScreens;
+    return line;
+  }
+  if (line.command == "screens") {
+    if (line.listScreens) {
+      if (chosen->app->parse_order().size() > 1) return usageError("screens --list takes nothing else");
+      line.job = CommandLine::Job::png;
+      return line;
+    }
+    if (!line.pngPath) return usageError("screens needs --png FILE (or --list)");
+  }
+  if (line.command == "open" && !line.openURL && !line.universalLink && !line.notificationFile && !line.intent) {
+    return usageError("open needs --open-url, --universal-link, --notification or --intent");
+  }
+  return checkCommandLine(parse);
+}
+
+std::string usagePointer(std::span<const char* const> arguments) {
+  // The command as far as the parse got.
+  std::vector<const char*> words{"zorb"};
+  for (const char* argument : arguments) {
+    const std::string_view word = argument ? argument : "";
+    if (word == "--" || word == "--help" || word == "-h") break;
+    words.push_back(argument ? argument : "");
+  }
+  CommandForms forms;
+  try {
+    forms.app.parse(static_cast<int>(words.size()), words.data());
+  } catch (const CLI::ParseError&) {
+  }
+  for (const CommandForms::Command& command : forms.commands) {
+    if (!command.app->parsed()) continue;
+    const CommandForm* form = commandForm(command.app->get_name());
+    const std::string name = std::string("zorb ") + form->name;
+    return "usage: " + name + (*form->form ? " " : "") + form->form + "; run '" + name + " --help' for more.";
+  }
+  return "usage: zorb [COMMAND] [OPTIONS] [PROMPT]; run 'zorb --help' for more.";
+}
+
+std::vector<std::string> nearestNames(std::string_view name, const std::vector<std::string>& names, std::size_t most) {
+  // The optimal string alignment distance, one row at a time.
+  auto distance = [](std::string_view a, std::string_view b) {
+    std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+      current[0] = i;
+      for (std::size_t j = 1; j <= b.size(); ++j) {
+        const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+        current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
+        if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+          current[j] = std::min(current[j], before[j - 2] + 1);
+        }
+      }
+      before.swap(previous);
+      previous.swap(current);
+    }
+    return previous[b.size()];
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> ranked;  // distance, index
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::size_t d = distance(name, names[i]);
+    // Near: within a quarter of the longer word, or the start of a name.
+    if (d * 4 <= std::max(name.size(), names[i].size()) || (!name.empty() && names[i].starts_with(name))) {
+      ranked.emplace_back(d, i);
+    }
+  }
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> nearest;
+  for (std::size_t k = 0; k < ranked.size() && k < most; ++k) nearest.push_back(names[ranked[k].second]);
+  return nearest;
+}
+
+std::string versionLine(std::string_view program) { return std::string(program) + " " + ZORB_VERSION + "\n"; }
 
 }  // namespace zorb::tools

@@ -1,38 +1,34 @@
 // The app program's command line: which job runs and with what.
 //
-//   zorb [--backend URL] [--read-aloud FILE] [--] [PROMPT]     the chat job (the default)
-//   zorb --session [--sign-in-google] [--backend URL]
-//   zorb --sign-out
-//   zorb --sign-in [--skip | --sign-in-email ADDRESS]
-//   zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [--attach PATH] [PROMPT]
-//   zorb --png-gallery DIR [--backend URL]
-//   zorb --png-toolbar DIR [--backend URL]
-//   zorb --cards-png DIR [--backend URL] [PROMPT]
-//   zorb --report-issue TEXT [--backend URL] [PROMPT]
-//   zorb --dictate WAV
-//   zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]
-//   zorb --companion ID [--say TEXT ...] [--silence]
-//        [--camera pattern|DIR]
-//   zorb --help
+// Each job is a command with options of its own and its own --help:
+//   zorb chat [--backend URL] [--model MODE] [--read-aloud FILE] [--conversation ID] [--json] [--verbose] [PROMPT]
+//   zorb session | sign-out | sign-in | sidebar | report TEXT [PROMPT] | cards DIR [PROMPT]
+//   zorb screens (--png FILE [--screen NAME] ... | --list) | gallery DIR | toolbar DIR
+//   zorb dictate WAV | voice ... | imagine ... | companion ID ... | companion-clip OUT.mp4 ...
+//   zorb clip-share OUT.mp4 ... | companion-screens DIR | open ...
+//   zorb --help | --version
+// Without a command the chat job runs, and the older forms, where a job is
+// an option of its own (`zorb --session`, `zorb --png FILE`, `zorb --voice
+// ...`), are still read; --help marks them as deprecated.
 //
-// `--model MODE` goes with the chat job.
-// `--screen`, `--dark`, `--size` (points, both at least 1) and `--attach`
-// go with `--png` only; the gallery draws every screen in both looks and both sizes.
 // `--` ends the options: what follows is the prompt even when it starts
-// with "-". `--backend` takes an http or https origin only (scheme, host and
-// an optional port; no user, path, query or fragment). `--sign-in-google`
-// takes no value: the ID token is read from $ZORB_GOOGLE_ID_TOKEN, else from
-// the first line of standard input, so it never shows in the process list.
-// Anything else (an unknown option, a missing value, a second prompt,
-// options of two jobs) is a usage error: the program prints what is wrong
-// and the usage text and exits with 2.
+// with "-" (or is a command's name). `--help` ends the command line: what
+// follows it is not read. `--backend` takes an http or https origin only
+// (scheme, host and an optional port; no user, path, query or fragment).
+// `--sign-in-google` takes no value: the ID token is read from
+// $ZORB_GOOGLE_ID_TOKEN, else from the first line of standard input, so it
+// never shows in the process list. Anything else (an unknown option, a
+// missing value, a second prompt, options of two jobs) is a usage error
+// saying what is wrong; usagePointer() is the one line the program prints
+// after it.
 //
 // Pure functions; any thread.
 //
 //   Result<CommandLine> line = parseCommandLine({argv + 1, argv + argc});
-//   if (!line) { usage(line.error()); return 2; }
+//   if (!line) { print(line.error().message(), usagePointer(arguments)); return 2; }
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -44,104 +40,14 @@
 
 namespace zorb::tools {
 
-inline constexpr const char* kUsage =
-    "usage: zorb [--backend URL] [--read-aloud FILE] [--] [PROMPT]\n"
-    "       zorb --session [--sign-in-google] [--backend URL]\n"
-    "       zorb --sign-out\n"
-    "       zorb --sign-in [--skip | --sign-in-email ADDRESS]\n"
-    "       zorb --png FILE [--screen NAME] [--dark] [--size WxH] [--backend URL] [--attach PATH] [PROMPT]\n"
-    "       zorb --png FILE --long N [--screen conversation-long-bottom|conversation-long-paged] [--dark] [--size WxH]\n"
-    "       zorb --png-gallery DIR [--backend URL]\n"
-    "       zorb --png-toolbar DIR [--backend URL]\n"
-    "       zorb --cards-png DIR [--backend URL] [PROMPT]\n"
-    "       zorb --report-issue TEXT [--backend URL] [PROMPT]\n"
-    "       zorb --dictate WAV\n"
-    "       zorb imagine PROMPT --out DIR [--more] [--save] [--backend URL [--feed-url WSURL]]\n"
-    "       zorb --companion-clip OUT.mp4 [--audio FILE] [--png FILE]\n"
-    "       zorb --clip-share OUT.mp4 [--audio FILE] [--user-audio FILE] [--trim FROM:TO] [--uncaptioned FILE]\n"
-    "       zorb --companion-screens DIR\n"
-    "       zorb --voice (--input WAV | --text TEXT) --output WAV [--backend URL [--voice-url WSURL]]\n"
-    "       zorb voice --png DIR\n"
-    "       zorb --companion ID [--say TEXT ...] [--silence] [--png FILE [--dark] [--size WxH]]\n"
-    "       zorb (--open-url URL | --universal-link URL | --notification FILE | --intent NAME)...\n"
-    "            [--backend URL]\n"
-    "            [--png FILE [--dark] [--size WxH]] [--keep-running]\n"
-    "       zorb --sidebar [--search TEXT] [--sign-in-google] [--seed-conversations N] [--backend URL]\n"
-    "       zorb --png FILE --page sidebar [--dark] [--size WxH] [--search TEXT] [--sign-in-google]\n"
-    "       zorb --png FILE --page ask|lumora|companions [--panel] [--sign-in-google] [--dark] [--size WxH] [PROMPT]\n"
-    "            [--seed-conversations N]\n"
-    "       zorb --help\n"
-    "Runs the app headless. Without a job option it signs in (stored credentials,\n"
-    "else an anonymous account), sends PROMPT and prints the reply. --session signs\n"
-    "in and prints the account; --sign-in-google signs in with Google, reading the ID\n"
-    "token from $ZORB_GOOGLE_ID_TOKEN or the first line of standard input.\n"
-    "--png draws one screen (the start screen unless --screen names another) to a\n"
-    "PNG file, light or --dark, at the phone's size unless --size gives one. Some\n"
-    "screens run part of the app against a development backend started in the\n"
-    "program (or --backend): the composer-* screens type PROMPT and send it, with\n"
-    "the file --attach names (else a small text file) attached and uploaded.\n"
-    "--cards-png sends PROMPT (by default one asking for every kind of card) with the\n"
-    "answer cards turned on, prints each card's id and type or why it was dropped,\n"
-    "and draws each card the app can draw into DIR, light and dark, phone and tablet.\n"
-    "--report-issue sends PROMPT, then reports TEXT on the reply through the issue\n"
-    "report sheet and prints whether the report was sent.\n"
-    "--png-gallery draws every screen, light and dark, phone and tablet, into DIR\n"
-    "with an index.html listing them, in worker processes side by side (one per\n"
-    "processor, at most eight; --gallery-part K/N is the part a worker draws).\n"
-    "--sign-out forgets the signed-in session.\n"
-    "--png-toolbar runs a turn against the backend and draws the toolbar's rows and\n"
-    "panels (presets, typeaheads, follow-ups with the steering chip, the model menu\n"
-    "and popover, the supplementary panel, the read-aloud bar's states) the same way.\n"
-    "--read-aloud reads the reply aloud after it and writes what played to FILE (WAV).\n"
-    "--model MODE (auto, fast, expert or brontal) picks the backend's model of that\n"
-    "mode before the prompt is sent; the chat job takes it.\n"
-    "imagine sends PROMPT to the image feed, prints its events and writes each\n"
-    "finished picture into DIR; --more asks for more, --save saves the first.\n"
-    "--dictate plays WAV into the (virtual) microphone of a dictation, recognised on\n"
-    "the device (English), and prints the dictated text.\n"
-    "--companion-clip calls a companion on the development backend, which answers\n"
-    "speaking FILE (a sound file; by default its own reply) over the realtime socket,\n"
-    "reviews the call and exports it to OUT.mp4; --png draws the character after it.\n"
-    "--clip-share does the same as the clip share sheet does: the user's voice\n"
-    "(--user-audio) answered by the reply, the review trimmed to FROM:TO seconds (both\n"
-    "negative: counted back from the review's end), the speech\n"
-    "recognised and burned in as captions (speech recognition as ZORB_PERMISSION_SPEECH\n"
-    "allows, in the language of LANG); it prints the clip's length and its captions.\n"
-    "--uncaptioned also writes the same clip saved before captions were switched on.\n"
-    "--companion-screens draws every companion screen and state, light and dark,\n"
-    "phone and tablet, into DIR.\n"
-    "--voice talks to the realtime voice server: WAV plays into the (virtual)\n"
-    "microphone (or TEXT is typed), and the heard text, the reply and the conversation\n"
-    "are printed once the reply has played; what played is written to --output.\n"
-    "With --backend, --voice-url names its realtime socket (ws:// or wss://).\n"
-    "voice --png draws the voice-mode screen, its bar and settings sheet through a real\n"
-    "voice conversation with the development backend's voice peer (connecting, ready,\n"
-    "a reply, follow-ups, camera, boxes, busy, rate-limited, ...) into DIR.\n"
-    "--camera pattern|DIR turns the camera on while the reply comes: it films a test\n"
-    "pattern or the images of DIR, sent to the server as the camera's frames.\n"
-    "--sign-in drives the onboarding screen against the development backend: --skip\n"
-    "continues anonymously, --sign-in-email signs in through the accounts site (and\n"
-    "through the recovery its address asks for); the sign-in-* screens show it.\n"
-    "--open-url, --universal-link and --notification start the app as the system\n"
-    "would with that link or the notification whose user info FILE holds (JSON),\n"
-    "print what was routed and what it opened, and with --png draw the window after.\n"
-    "A link or the open and open-nolu intents go to the app already running with the\n"
-    "same home when there is one (\"forwarded: ...\"); otherwise the app starts, and\n"
-    "while it runs it takes the links and intents handed to it the same way.\n"
-    "--keep-running keeps it running for them until it is interrupted.\n"
-    "--intent runs one of the app's intents: ask (Ask Zorb: each line of standard\n"
-    "input answers one spoken question, until it ends), open, open-nolu, or the\n"
-    "voice activity's mute, deafen and close (acting on the running voice mode).\n"
-    "--backend takes an http or https origin (http://127.0.0.1:8080); without it a\n"
-    "development backend runs in the program. The app keeps its files under\n"
-    "$ZORB_HOME (default: $XDG_DATA_HOME/zorb, else ~/.local/share/zorb).\n";
-
 // A backend's origin: "http" or "https", a host and a port (80 or 443 when
 // the URL names none).
 struct BackendOrigin {
   std::string scheme;
   std::string host;
   int port = 0;
+  // The URL as it was given, to name it in messages.
+  std::string given;
 
   // "<scheme>://<host>", the host bracketed when it is an IPv6 address.
   std::string base() const;
@@ -151,8 +57,28 @@ struct BackendOrigin {
 Result<BackendOrigin> parseBackendOrigin(std::string_view url);
 
 struct CommandLine {
-  enum class Job { chat, session, signOut, signIn, png, pngGallery, pngToolbar, dictate, voice, open, help, cardsPng, sidebar, reportIssue };
+  enum class Job {
+    chat, session, signOut, signIn, png, pngGallery, pngToolbar, dictate, voice, open, help, cardsPng, sidebar,
+    reportIssue, version, imagine, voiceScreens
+  };
   Job job = Job::chat;
+  // The command named ("chat", "screens", ...); empty for the chat job
+  // without one and for the older forms.
+  std::string command;
+  // Job::help: the help of the command (or of the program), for standard
+  // output. Job::version: the line to print.
+  std::string helpText;
+  // The chat job: the stored conversation to continue, one JSON object per
+  // event on standard output, and the app's log on standard error.
+  std::optional<std::string> conversationId;
+  bool json = false;
+  bool verbose = false;
+  // `zorb screens --list`: print every screen's name.
+  bool listScreens = false;
+  // `zorb imagine ...`: the image job's own arguments (imagine_job.h).
+  std::vector<std::string> imagineArguments;
+  // `zorb voice --png DIR`: where the voice-mode screens are drawn.
+  std::optional<std::string> voiceScreensDir;
   std::optional<std::string> prompt;
   std::optional<BackendOrigin> backend;
   std::optional<std::string> pngPath;
@@ -232,5 +158,20 @@ struct CommandLine {
 
 // The arguments after the program's name; a usage error says what is wrong.
 Result<CommandLine> parseCommandLine(std::span<const char* const> arguments);
+
+// The one line printed after a usage error in `arguments`: the command's
+// form and where its help is ("usage: zorb chat [OPTIONS] [PROMPT]; run
+// 'zorb chat --help' for more.").
+std::string usagePointer(std::span<const char* const> arguments);
+
+// Up to `most` of `names` nearest to `name` by edit distance (insertions,
+// deletions, substitutions and swaps of neighbours), nearest first, ties in
+// the order of `names`: those within a quarter of the longer word, and those
+// that start with `name`.
+std::vector<std::string> nearestNames(std::string_view name, const std::vector<std::string>& names,
+                                      std::size_t most = 3);
+
+// The program's version line, "zorb 0.1.0\n".
+std::string versionLine(std::string_view program);
 
 }  // namespace zorb::tools

@@ -36,6 +36,7 @@
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/speech_engines.h"
 #include "app/shell/startup/scene_delegate.h"
+#include "tools/zorb/backend_reach.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/imagine_library.h"
@@ -552,8 +553,13 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, f
 int runImagineCommand(std::span<const char* const> arguments) {
   auto options = parseImagineCommand(arguments);
   if (!options) {
-    TerminalText(stderr).print("zorb: " + options.error().message() + "\n" + kImagineUsage);
+    const char* command[] = {"imagine"};
+    TerminalText(stderr).print("zorb: " + options.error().message() + "\n" + usagePointer(command) + "\n");
     return 2;
+  }
+  // A backend that cannot be reached is one line naming it.
+  if (options->backend) {
+    if (auto reached = reachBackend(*options->backend); !reached) return failImagine(reached.error().message());
   }
   auto home = foundation::AppHome::fromEnvironment();
   if (!home) return failImagine(home.error().describe());

@@ -1,39 +1,31 @@
 // zorb: the app, run headless.
 //
 // Starts the runtime (the main loop on real time), opens the app's home and
-// its settings store, and runs one job (command_line.h):
-//   zorb [PROMPT]        the main job: signs in, sends the prompt (a default
-//                        one without) and prints the reply as it streams
-//                        (see chat_job.h); `--backend URL` picks the backend
-//   zorb --png FILE      draws the app's start screen (390 x 844 points,
-//                        safe area 47 / 34) to a PNG file instead, or with
-//                        --screen NAME [--dark] [--size WxH] [PROMPT] another
-//                        screen, some of them reached by running part of the
-//                        app (scene.h)
-//   zorb --png-gallery DIR  draws every screen, light and dark, phone and
-//                        tablet, into DIR with an index.html (gallery.h),
-//                        in worker processes side by side (gallery_workers.h)
-//   zorb --session       the session job (see session_job.h)
-//   zorb --open-url URL | --universal-link URL | --notification FILE
-//                        starts the app as the system would with that way
-//                        in and prints what it opened (app_job.h); a link
-//                        or intent goes to the app already running with the
-//                        same home instead, when there is one
-//   zorb --sign-out      forgets the signed-in session
-//   zorb --help          usage
-// It prints what it does on standard output and errors on standard error;
-// the exit code is 0 on success, 1 on a failure, 2 on a usage error (with
-// the usage text).
+// its settings store, and runs one job, each a command of its own
+// (command_line.h): `zorb chat [PROMPT]` (the default: signs in, sends the
+// prompt and prints the reply as it streams, chat_job.h), `zorb screens`
+// (one screen to PNG, scene_runner.h), `zorb gallery DIR` (every screen,
+// gallery.h, in worker processes, gallery_workers.h), `zorb session`,
+// `zorb open` (the app started with a way in, app_job.h), `zorb imagine`,
+// `zorb voice`, ... `zorb --help` lists them, `zorb COMMAND --help` gives a
+// command's options, `zorb --version` the version.
+// Standard output holds what the job was asked for; the status lines, the
+// log and errors go to standard error. The exit code is 0 on success, 1 on a
+// failure, 2 on a usage error (the error and one line pointing at --help).
 #include <malloc.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -42,6 +34,7 @@
 #include "platform/webkit/webkit_engine_host.h"
 #include "app/root/card_kinds.h"
 #include "tools/zorb/app_job.h"
+#include "tools/zorb/backend_reach.h"
 #include "app/root/card_kinds.h"
 #include "tools/zorb/cards_job.h"
 #include "tools/zorb/report_issue_job.h"
@@ -66,9 +59,32 @@
 
 namespace {
 
+// The line after a usage error: the command's form and where its help is.
+std::string usageLine;
+
 int usage(const std::string& problem) {
-  std::fprintf(stderr, "zorb: %s\n%s", problem.c_str(), zorb::tools::kUsage);
+  std::fprintf(stderr, "zorb: %s\n%s\n", problem.c_str(), usageLine.c_str());
   return 2;
+}
+
+// Says on standard error what the program waits for on standard input, when
+// a person types it there.
+void sayWhatIsRead(const char* what, const char* how) {
+  if (::isatty(STDIN_FILENO)) std::fprintf(stderr, "zorb: reading %s from standard input (%s)\n", what, how);
+}
+
+// Standard input to its end; none when it is longer than `limit`. A short
+// read is its end: on a terminal, Ctrl-D ends it once, and a read after it
+// would wait for more.
+std::optional<std::string> readStandardInput(std::size_t limit) {
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, stdin);
+    if (text.size() + got > limit) return std::nullopt;
+    text.append(buffer, got);
+    if (got < sizeof buffer) return text;
+  }
 }
 
 // The Google ID token, from the environment, else the first line of
@@ -76,6 +92,7 @@ int usage(const std::string& problem) {
 // machine can read it.
 std::optional<std::string> googleIdToken() {
   if (const char* token = std::getenv("ZORB_GOOGLE_ID_TOKEN"); token && *token) return std::string(token);
+  sayWhatIsRead("the Google ID token", "one line; or set ZORB_GOOGLE_ID_TOKEN");
   std::string line;
   if (!std::getline(std::cin, line)) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -101,25 +118,58 @@ int main(int argc, char** argv) {
   // here, and up to 256 MB of freed heap is kept for the next frame.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
-  // `zorb imagine PROMPT --out DIR ...`: the image job, with arguments of its own.
-  if (argc > 1 && std::string_view(argv[1]) == "imagine") {
-    return zorb::tools::runImagineCommand(std::span<const char* const>(argv + 2, argv + argc));
-  }
-  // `zorb voice --png DIR`: the voice scene's states, with arguments of its own.
-  if (argc > 1 && std::string_view(argv[1]) == "voice") {
-    zorb::root::registerCardKinds();
-    zorb::tools::useBundledCompanionPictures();
-    return zorb::tools::runVoiceCommand(std::span<const char* const>(argv + 2, argv + argc));
-  }
-  zorb::Result<CommandLine> parsed =
-      zorb::tools::parseCommandLine(std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  const std::span<const char* const> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  usageLine = zorb::tools::usagePointer(arguments);
+  zorb::Result<CommandLine> parsed = zorb::tools::parseCommandLine(arguments);
   if (!parsed) return usage(parsed.error().message());
   CommandLine line = *parsed;
+  if (line.job == CommandLine::Job::help || line.job == CommandLine::Job::version) {
+    std::fputs(line.helpText.c_str(), stdout);
+    // The image job's own options, which it reads itself.
+    if (line.command == "imagine") std::fputs(zorb::tools::kImagineUsage, stdout);
+    return 0;
+  }
+  // `zorb imagine PROMPT --out DIR ...`: the image job, with arguments of its own.
+  if (line.job == CommandLine::Job::imagine) {
+    std::vector<const char*> words;
+    for (const std::string& word : line.imagineArguments) words.push_back(word.c_str());
+    return zorb::tools::runImagineCommand(words);
+  }
   zorb::root::registerCardKinds();
   zorb::tools::useBundledCompanionPictures();
-  if (line.job == CommandLine::Job::help) {
-    std::fputs(zorb::tools::kUsage, stdout);
+  // `zorb voice --png DIR`: the voice scene's states.
+  if (line.job == CommandLine::Job::voiceScreens) {
+    const char* words[] = {"--png", line.voiceScreensDir->c_str()};
+    return zorb::tools::runVoiceCommand(words);
+  }
+  if (line.listScreens) {
+    for (const std::string& name : zorb::tools::screenNames(zorb::tools::screenScenes())) {
+      std::printf("%s\n", name.c_str());
+    }
     return 0;
+  }
+  // A screen is named right before anything starts.
+  if (line.job == CommandLine::Job::png && line.screen) {
+    const std::vector<std::string> names = zorb::tools::screenNames(zorb::tools::screenScenes());
+    if (std::find(names.begin(), names.end(), *line.screen) == names.end()) {
+      const std::vector<std::string> nearest = zorb::tools::nearestNames(*line.screen, names);
+      std::string near;
+      for (const std::string& name : nearest) near += (near.empty() ? "" : ", ") + name;
+      return usage("no screen called " + *line.screen +
+                   (nearest.empty() ? "; 'zorb screens --list' names them all" : "; did you mean " + near + "?"));
+    }
+  }
+  // "-" as the prompt reads it from standard input, to its end.
+  if (line.prompt && *line.prompt == "-") {
+    sayWhatIsRead("the prompt", "Ctrl-D to end");
+    constexpr std::size_t kMaxPrompt = 1024 * 1024;
+    std::optional<std::string> read = readStandardInput(kMaxPrompt);
+    if (!read) return usage("the prompt on standard input is longer than 1 MiB");
+    std::string prompt = std::move(*read);
+    while (!prompt.empty() && (prompt.back() == '\n' || prompt.back() == '\r')) prompt.pop_back();
+    if (prompt.empty()) return usage("standard input held no prompt");
+    if (!zorb::foundation::isValidUtf8(prompt)) return usage("the prompt on standard input is not valid UTF-8");
+    line.prompt = std::move(prompt);
   }
   if (line.clipSharePath) {
     auto clip = zorb::tools::runCompanionClip(
@@ -161,13 +211,11 @@ int main(int argc, char** argv) {
   // "--open-url -" reads the link from standard input: a share hand-off
   // carries whole pictures, longer than one program argument may be.
   if (line.openURL && *line.openURL == "-") {
+    sayWhatIsRead("the link", "Ctrl-D to end");
     constexpr std::size_t kMaxOpenedLink = 64 * 1024 * 1024;
-    std::string link;
-    char buffer[65536];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) {
-      if (link.size() + got > kMaxOpenedLink) return usage("the link on standard input is longer than 64 MiB");
-      link.append(buffer, got);
-    }
+    std::optional<std::string> read = readStandardInput(kMaxOpenedLink);
+    if (!read) return usage("the link on standard input is longer than 64 MiB");
+    std::string link = std::move(*read);
     while (!link.empty() && (link.back() == '\n' || link.back() == '\r')) link.pop_back();
     if (link.empty()) return usage("--open-url - read no link from standard input");
     line.openURL = std::move(link);
@@ -208,6 +256,15 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A backend that cannot be reached is one line naming it, before the app
+  // starts and retries.
+  if (line.backend) {
+    if (auto reached = zorb::tools::reachBackend(*line.backend); !reached) {
+      std::fprintf(stderr, "zorb: %s\n", reached.error().message().c_str());
+      return 1;
+    }
+  }
+
   zorb::foundation::UserDefaultsOptions options;
   options.onError = [](const zorb::Error& error) {
     std::fprintf(stderr, "zorb: settings: %s\n", error.describe().c_str());
@@ -226,11 +283,10 @@ int main(int argc, char** argv) {
   int status = 0;
   std::unique_ptr<zorb::ui::FreeTypeTextMeasurer> fonts;
   loop.async([&] {
-    // The dictation prints the dictated text alone.
+    // A status line: on standard error, with the log.
     if (line.job != CommandLine::Job::open && line.job != CommandLine::Job::dictate) {
-      std::printf("zorb: ready, home %s\n", home->root().c_str());
+      std::fprintf(stderr, "zorb: ready, home %s\n", home->root().c_str());
     }
-    std::fflush(stdout);  // before the log lines of the job, which go to standard error
     auto finish = [&](int s) {
       status = s;
       loop.stop();
@@ -428,6 +484,9 @@ int main(int argc, char** argv) {
         return zorb::tools::startDictateJob(loop, *home, **defaults, {*line.dictationWav, fonts.get()}, finish);
       }
       case CommandLine::Job::help:
+      case CommandLine::Job::version:
+      case CommandLine::Job::imagine:
+      case CommandLine::Job::voiceScreens:
         break;
     }
     loop.stop();

@@ -59,9 +59,18 @@ models::MessageAttachment attachment(std::string id, std::optional<models::FileM
   return a;
 }
 
+// A loaded file of the sample store: its id, its type and its text.
+struct SampleFile {
+  std::string id;
+  models::FileMimeType type;
+  std::string text;
+};
+
 // An attachment store holding one failed asset per given id, so the tiles
-// show their error states.
-std::shared_ptr<chat::AssetsManager> failingStore(const std::vector<std::pair<std::string, Error>>& failures) {
+// show their error states, and the given files loaded, so theirs show the
+// files; any other attachment stays loading.
+std::shared_ptr<chat::AssetsManager> sampleStore(const std::vector<std::pair<std::string, Error>>& failures,
+                                                 const std::vector<SampleFile>& files) {
   static runtime::MainLoop loop;
   auto store = chat::AssetsManager::create(
       {.loop = &loop, .backend = []() -> std::shared_ptr<backend::ZorbBackendProtocol> { return nullptr; }});
@@ -71,6 +80,14 @@ std::shared_ptr<chat::AssetsManager> failingStore(const std::vector<std::pair<st
     asset.localID = id;
     asset.mimeType = models::FileMimeType(models::FileMimeType::Kind::pdf);
     asset.error = error;
+    assets.push_back(asset);
+  }
+  for (const SampleFile& file : files) {
+    models::Asset asset;
+    asset.localID = file.id;
+    asset.mimeType = file.type;
+    asset.filename = file.id + "." + file.type.fileExtension();
+    asset.data = std::vector<std::uint8_t>(file.text.begin(), file.text.end());
     assets.push_back(asset);
   }
   store->assets.send(assets);
@@ -99,8 +116,19 @@ ui::Node userMessagesScreen() {
 ui::Node userAttachmentsScreen() {
   using Kind = models::FileMimeType::Kind;
   auto services = std::make_shared<MessageServices>();
-  services->assets = failingStore({{"broken", Error("net", "The file could not be loaded.")},
-                                   {"signed-out", chat::AssetsManagerError::notAuthenticated().error()}});
+  using models::FileMimeType;
+  const std::vector<SampleFile> files = {
+      {"b1", FileMimeType::text("md"), "# Packing list\n\n- Walking shoes\n- A rain jacket\n"},
+      {"b2", FileMimeType(Kind::csv), "day,city\n1,Lisbon\n2,Sintra\n3,Cascais\n"},
+      {"b3", FileMimeType(Kind::json), "{\"trip\": \"Lisbon\", \"days\": 3}\n"},
+      {"c1", FileMimeType::text("txt"), "Notes from the first day.\n"},
+      {"c2", FileMimeType(Kind::yaml), "trip: Lisbon\ndays: 3\n"},
+      {"c3", FileMimeType(Kind::xml), "<trip city=\"Lisbon\" days=\"3\"/>\n"},
+      {"c4", FileMimeType(Kind::toml), "trip = \"Lisbon\"\ndays = 3\n"},
+  };
+  services->assets = sampleStore({{"broken", Error("net", "The file could not be loaded.")},
+                                  {"signed-out", chat::AssetsManagerError::notAuthenticated().error()}},
+                                 files);
   auto withAttachments = [](std::string id, std::vector<models::MessageAttachment> attachments, std::string text) {
     models::Message m = userMessage(std::move(id), std::move(text));
     m.messageAttachments = std::move(attachments);

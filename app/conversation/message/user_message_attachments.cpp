@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/chat/assets_manager.h"
+#include "app/chat/assets_manager_attachment_store.h"
 #include "app/chat/assets_manager_error.h"
 #include "app/conversation/message/message_services.h"
 #include "app/ui/context_menu_item.h"
@@ -194,6 +195,11 @@ ui::Node AttachmentView(models::Conversation conversation, models::Message messa
     Node tile = AttachmentViewContainer(content, std::move(extra), 16);
     auto store = services ? services->assets : nullptr;
     if (!store) return tile;
+    // The image and file tiles read their data from the attachment store
+    // of the environment; without one given, this tile's store is theirs.
+    if (!ctx.environmentObject<appui::AttachmentAssetStore>()) {
+      tile = tile.environmentObject<appui::AttachmentAssetStore>(std::make_shared<chat::AssetsManagerAttachmentStore>(store));
+    }
     const std::string localID = attachment.localID;
     return tile
         .onAppear([services, store, attachment, mimeType] {

@@ -44,11 +44,15 @@ struct GalleryBar {
   }
 };
 
+// The bars at the bottom of the image page, which always draws dark.
 ui::Node atBottom(std::vector<ui::Node> bars, double spacing = 24) {
-  return VStack({.alignment = ui::HorizontalAlignment::center, .spacing = spacing},
-                {Spacer(), VStack({.alignment = ui::HorizontalAlignment::center, .spacing = spacing}, std::move(bars))})
-      .padding(ui::Edge::bottom, 34)
-      .background(ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea());
+  return ColorSchemeOverride(
+      ui::UserInterfaceStyle::dark,
+      VStack({.alignment = ui::HorizontalAlignment::center, .spacing = spacing},
+             {Spacer(), VStack({.alignment = ui::HorizontalAlignment::center, .spacing = spacing}, std::move(bars))})
+          .padding(ui::Edge::bottom, 34)
+          .background(ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea()))
+      .ignoresSafeArea();
 }
 
 ui::Node bar(const std::function<void(GalleryBar&)>& setUp,

@@ -119,6 +119,168 @@ bool mayEndBlock(std::string_view text, std::size_t at) {
   return line.find_first_not_of(std::string_view(marks, 3)) == std::string_view::npos;
 }
 
+// Whether the line beginning at `at` begins as prose does, in a way no
+// block begins: with a letter (or a character beyond ASCII), a bracket, a
+// parenthesis or a quote, digits not followed by "." or ")", or "*" or "_"
+// (once or twice) right before a letter.
+bool beginsAsProse(std::string_view text, std::size_t at) {
+  auto letter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+  };
+  if (at >= text.size()) return false;
+  const char c = text[at];
+  if (letter(c) || c == '[' || c == '(' || c == '"' || c == '\'') return true;
+  if (c >= '0' && c <= '9') {
+    const std::size_t end = text.find_first_not_of("0123456789", at);
+    return end != std::string_view::npos && text[end] != '.' && text[end] != ')' && text[end] != '\n';
+  }
+  if (c != '*' && c != '_') return false;
+  const std::size_t next = at + 1 < text.size() && text[at + 1] == c ? at + 2 : at + 1;
+  return next < text.size() && letter(text[next]);
+}
+
+// Whether the lines beginning at `at` and before it both begin as prose
+// (see beginsAsProse): the line at `at` goes on with a paragraph that the
+// line before it is in, unless it ends the paragraph in a way settle() sees
+// (or render() sees later: a setext underline, a table's delimiter row).
+bool continuesProse(std::string_view text, std::size_t at) {
+  if (at < 2 || at >= text.size() || text[at - 1] != '\n' || text[at - 2] == '\n' || !beginsAsProse(text, at)) {
+    return false;
+  }
+  const std::size_t before = text.rfind('\n', at - 2);
+  return beginsAsProse(text, before == std::string_view::npos ? 0 : before + 1);
+}
+
+bool isLineBreak(const markup::Markup& node) {
+  return node.kind() == markup::NodeKind::SoftBreak || node.kind() == markup::NodeKind::LineBreak;
+}
+
+// Whether every inline of `node` is closed where it is: text that holds no
+// character that may open (or close) an inline further on (the
+// preprocessor has settled what "$" and a backslash do), breaks, code
+// spans, emphasis, strikethrough and links. Lines of such inlines parse
+// alike whatever lines come after them.
+bool closedInlines(const markup::Markup& node) {
+  switch (node.kind()) {
+    case markup::NodeKind::Text: {
+      // An underscore between two letters or digits neither opens nor
+      // closes emphasis ("snake_case").
+      const std::string& text = node.literal();
+      auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+      for (std::size_t at = text.find_first_of("*_~[]`<"); at != std::string::npos;
+           at = text.find_first_of("*_~[]`<", at + 1)) {
+        if (text[at] != '_') return false;
+        std::size_t end = at;
+        while (end < text.size() && text[end] == '_') ++end;
+        if (at == 0 || end == text.size() || !alnum(text[at - 1]) || !alnum(text[end])) return false;
+        at = end - 1;
+      }
+      return true;
+    }
+    case markup::NodeKind::SoftBreak:
+    case markup::NodeKind::LineBreak:
+    case markup::NodeKind::InlineCode: return true;
+    case markup::NodeKind::Emphasis:
+    case markup::NodeKind::Strong:
+    case markup::NodeKind::Strikethrough:
+    case markup::NodeKind::Link:
+      for (std::size_t i = 0; i < node.childCount(); ++i) {
+        if (!closedInlines(node.child(i))) return false;
+      }
+      return true;
+    default: return false;
+  }
+}
+
+// The ends of lines inside `node`: its breaks.
+std::size_t lineEndsIn(const markup::Markup& node) {
+  if (isLineBreak(node)) return 1;
+  std::size_t ends = 0;
+  for (std::size_t i = 0; i < node.childCount(); ++i) ends += lineEndsIn(node.child(i));
+  return ends;
+}
+
+// Whether every code span begun on `line` ends on it: each run of backticks
+// is closed by the next run of its length on the line (a code span over a
+// line end leaves no break to count the line by).
+bool codeSpansEndOnTheirLine(std::string_view line) {
+  if (line.find('\\') != std::string_view::npos && line.find('`') != std::string_view::npos) return false;
+  for (std::size_t at = line.find('`'); at != std::string_view::npos;) {
+    const std::size_t length = line.find_first_not_of('`', at) == std::string_view::npos
+                                   ? line.size() - at
+                                   : line.find_first_not_of('`', at) - at;
+    std::size_t close = line.find('`', at + length);
+    for (;;) {
+      if (close == std::string_view::npos) return false;
+      const std::size_t end = std::min(line.find_first_not_of('`', close), line.size());
+      if (end - close == length) break;
+      close = line.find('`', end);
+    }
+    at = line.find('`', close + length);
+  }
+  return true;
+}
+
+constexpr std::size_t kToTheEnd = SIZE_MAX;
+
+// The text of `paragraph`'s lines [fromLine, toLine) (0 its first), as the
+// whole paragraph renders them: through the break after the last of them,
+// or to its end and its line feed (toLine kToTheEnd). `lines`: the
+// paragraph's source lines from its first.
+//
+// The lines before `fromLine` must hold only inlines closed before the
+// break after them, and the last of them inlines of its own (see
+// closedInlines): then that break is one of the paragraph's own children,
+// and the lines after it parse as they do after any such lines. A part that
+// ends before the paragraph does must be such lines too, which is checked.
+// None when that does not hold, or a child does not render as text.
+std::optional<ViewHierarchy> paragraphPart(const markup::Markup& paragraph, std::size_t fromLine, std::size_t toLine,
+                                           std::string_view lines, Renderer& renderer,
+                                           const RendererConfiguration& configuration) {
+  const std::size_t count = paragraph.childCount();
+  std::size_t from = 0, to = count, ends = 0, i = 0;
+  // The child after the break that ends line `line`, which must be the
+  // paragraph's own; none when it is inside another inline.
+  auto after = [&](std::size_t line) -> std::optional<std::size_t> {
+    for (; i < count && ends < line; ++i) {
+      ends += lineEndsIn(paragraph.child(i));
+      if (ends >= line) {
+        if (ends > line || !isLineBreak(paragraph.child(i))) return std::nullopt;
+        return ++i;
+      }
+    }
+    if (ends < line) return std::nullopt;
+    return i;
+  };
+  if (fromLine > 0) {
+    const std::optional<std::size_t> start = after(fromLine);
+    if (!start) return std::nullopt;
+    from = *start;
+  }
+  if (toLine != kToTheEnd) {
+    if (toLine <= fromLine) return std::nullopt;
+    // The part's last line holds inlines of its own: the line before it
+    // ends in one of the paragraph's breaks too.
+    if (toLine - 1 > fromLine && !after(toLine - 1)) return std::nullopt;
+    const std::optional<std::size_t> end = after(toLine);
+    if (!end) return std::nullopt;
+    to = *end;
+    for (std::size_t k = from; k < to; ++k) {
+      if (!closedInlines(paragraph.child(k))) return std::nullopt;
+    }
+    // No code span of the part's lines hides a line's end.
+    std::size_t start = 0;
+    for (std::size_t line = 0; line < toLine && start <= lines.size(); ++line) {
+      const std::size_t stop = std::min(lines.find('\n', start), lines.size());
+      if (line >= fromLine && !codeSpansEndOnTheirLine(lines.substr(start, stop - start))) return std::nullopt;
+      start = stop + 1;
+    }
+  }
+  if (to <= from) return std::nullopt;
+  return TextRendering::inlineParagraphPart<ViewHierarchy>(paragraph, from, to, toLine == kToTheEnd, configuration,
+                                                           [&](const markup::Markup& child) { return renderer.visit(child); });
+}
+
 // Closes off a settled piece parsed before another one: an HTML block of its
 // own, which ends every block before it (the piece ends in a blank line and
 // leaves nothing open) and renders nothing of the other piece.
@@ -204,25 +366,37 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     head_ = Head{};
     gates_ = gates;
   }
+  tail_.reset();
   if (!behindLastPiece_ && !advance(text)) {
     head_ = Head{};
     return renderWhole(text);
   }
-
-  const std::string_view tail = text.substr(head_.text.size());
-  MarkdownPreprocessor::Piece piece =
-      MarkdownPreprocessor::preprocessPiece(tail, *regex, services_.gate, head_.carry, false);
-  if (!piece.consistent) {
-    head_ = Head{};
-    return renderWhole(text);
+  // The tail as the last piece settled rendered it, when it did.
+  std::optional<RenderedTail> kept = std::exchange(tail_, std::nullopt);
+  if (kept && (behindLastPiece_ || kept->textSize != text.size() || kept->headSize != head_.text.size() ||
+               kept->pieces != head_.marks.size())) {
+    kept.reset();
   }
-  std::string prepared = std::move(piece.text);
+
+  std::string prepared;
+  if (kept) {
+    prepared = std::move(kept->prepared);
+  } else {
+    const std::string_view tail = text.substr(head_.text.size());
+    MarkdownPreprocessor::Piece piece =
+        MarkdownPreprocessor::preprocessPiece(tail, *regex, services_.gate, head_.carry, false);
+    if (!piece.consistent) {
+      head_ = Head{};
+      return renderWhole(text);
+    }
+    prepared = std::move(piece.text);
+  }
   if (!head_.hasText) trimStart(prepared);
   trimEnd(prepared);
   // A final "\n-" loses its hyphen, also when the line feed ends the head.
   const bool hyphenAlone = head_.hasText && prepared == "-";
   if (prepared.ends_with("\n-") || hyphenAlone) prepared.pop_back();
-  if (head_.hasText && !hyphenAlone && !head_.table) {
+  if (head_.hasText && !hyphenAlone && !head_.table && !head_.paragraphLine) {
     // The tail's first line must close the head's last block as it does in
     // the whole text.
     const std::size_t start = prepared.find_first_not_of('\n');
@@ -251,8 +425,23 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
 
   // The labels the tail uses matter only to put the pieces that define
   // them before it.
-  const ReferenceLabels used = head_.definingPieces.empty() ? ReferenceLabels() : ReferenceLabels::used(prepared);
-  std::vector<ViewHierarchy> blocks = renderPiece(std::move(prepared), used, nullptr);
+  std::optional<PieceBlocks> rendered;
+  if (kept) {
+    rendered = PieceBlocks{std::move(kept->blocks), {}};
+  } else {
+    const ReferenceLabels used = head_.definingPieces.empty() ? ReferenceLabels() : ReferenceLabels::used(prepared);
+    rendered = renderPiece(std::move(prepared), used, nullptr);
+  }
+  if (!rendered) {
+    // The head's paragraph does not go on as its pieces assumed (a setext
+    // underline or a table's delimiter row came, or the line after them
+    // began another block): the head goes back to before that paragraph.
+    if (behindLastPiece_ || !head_.paragraphLine) return renderWhole(text);
+    restore(head_.marks.begin() + static_cast<std::ptrdiff_t>(head_.paragraphStart));
+    head_.paragraphCutsFrom = text.size();
+    return render(text, 0, restarted);
+  }
+  std::vector<ViewHierarchy> blocks = std::move(rendered->blocks);
   // The open table goes on with the rows the tail begins with.
   if (head_.table) {
     const ComponentList* leaf = blocks.empty() ? nullptr : blocks.front().viewLeaf();
@@ -280,6 +469,7 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
     std::swap(head_.endsWithList, mark.endsWithList);
     std::swap(head_.endsWithHeading, mark.endsWithHeading);
     std::swap(head_.table, mark.table);
+    std::swap(head_.paragraphLine, mark.paragraphLine);
   };
   const std::string lastPiece = head_.text.substr(mark.textSize);
   head_.text.resize(mark.textSize);
@@ -294,6 +484,7 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
 
 std::string_view IncrementalRenderer::lead() const {
   if (head_.table) return head_.table->lead;
+  if (head_.paragraphLine) return *head_.paragraphLine;
   // A heading right after a heading has no spacing before it.
   if (head_.endsWithHeading) return kHeadingBefore;
   return {};
@@ -310,8 +501,10 @@ ViewHierarchy IncrementalRenderer::tableBlock(const ViewHierarchy& more) const {
   return ViewHierarchy::single(component::Table{head_.table->headers, std::move(rows)});
 }
 
-std::vector<ViewHierarchy> IncrementalRenderer::renderPiece(std::string prepared, const ReferenceLabels& used,
-                                                             const markup::Markup* parsedAlone) const {
+std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece(std::string prepared,
+                                                                             const ReferenceLabels& used,
+                                                                             const markup::Markup* parsedAlone,
+                                                                             int splitLine) const {
   // The first definition of a label is the one that counts: for each label
   // used, the first piece that defines it.
   std::string source;
@@ -330,19 +523,63 @@ std::vector<ViewHierarchy> IncrementalRenderer::renderPiece(std::string prepared
   source.append(before).append(prepared);
   const markup::Markup document = parsedAlone && !usesDefinitions ? *parsedAlone : markup::parseDocument(source);
   Renderer renderer(std::move(source), configuration_, services_, [](std::string) {});
-  std::vector<ViewHierarchy> blocks;
-  bool skipHeading = !before.empty() && !head_.table;
+  std::optional<PieceBlocks> result(std::in_place);
+  const bool inParagraph = head_.paragraphLine.has_value();
+  bool skipHeading = !before.empty() && !head_.table && !inParagraph;
+  const int split = splitLine == 0 ? 0 : firstLine - 1 + splitLine;
+  bool first = true, splitDone = split == 0;
+  // The piece ends inside a paragraph, found before anything renders.
+  for (std::size_t i = 0; i < document.childCount() && !splitDone; ++i) {
+    const markup::Markup child = document.child(i);
+    const std::optional<markup::SourceRange> range = child.range();
+    if (!range || range->lowerBound.line >= split) return std::nullopt;
+    if (range->upperBound.line < split) continue;
+    if (child.kind() != markup::NodeKind::Paragraph) return std::nullopt;
+    break;
+  }
   for (std::size_t i = 0; i < document.childCount(); ++i) {
     const markup::Markup child = document.child(i);
-    if (usesDefinitions) {
-      const std::optional<markup::SourceRange> range = child.range();
-      if (!range || range->lowerBound.line < firstLine) continue;
+    std::optional<markup::SourceRange> range;
+    if (usesDefinitions || split != 0 || (inParagraph && first)) {
+      range = child.range();
+      if (!range) return std::nullopt;
     }
+    if (usesDefinitions && range->lowerBound.line < firstLine) continue;
     if (skipHeading) {
       skipHeading = false;
+      first = false;
       continue;
     }
-    if (blocks.empty() && head_.table && child.kind() == markup::NodeKind::Table) {
+    const bool continues = inParagraph && std::exchange(first, false);
+    const bool afterSplit = split != 0 && range->lowerBound.line >= split;
+    if (afterSplit && !splitDone) return std::nullopt;  // the piece does not end inside a paragraph
+    const bool splits = !splitDone && range->upperBound.line >= split;
+    std::vector<ViewHierarchy>& into = afterSplit ? result->after : result->blocks;
+    if (continues || splits) {
+      // The head's paragraph going on (its first line, the head's last,
+      // left out), or the paragraph the piece ends inside.
+      if (child.kind() != markup::NodeKind::Paragraph) return std::nullopt;
+      if (continues && range->lowerBound.line != firstLine) return std::nullopt;
+      const std::size_t from = continues ? 1 : 0;
+      const std::size_t at = splits ? static_cast<std::size_t>(split - range->lowerBound.line) : kToTheEnd;
+      // The paragraph's source lines, from its first.
+      std::string_view lines = renderer.text();
+      for (int line = 1; line < range->lowerBound.line && !lines.empty(); ++line) {
+        const std::size_t next = lines.find('\n');
+        lines.remove_prefix(next == std::string_view::npos ? lines.size() : next + 1);
+      }
+      std::optional<ViewHierarchy> part = paragraphPart(child, from, at, lines, renderer, configuration_);
+      if (!part) return std::nullopt;
+      result->blocks.push_back(std::move(*part));
+      if (splits) {
+        std::optional<ViewHierarchy> rest = paragraphPart(child, at, kToTheEnd, lines, renderer, configuration_);
+        if (!rest) return std::nullopt;
+        result->after.push_back(std::move(*rest));
+        splitDone = true;
+      }
+      continue;
+    }
+    if (result->blocks.empty() && head_.table && child.kind() == markup::NodeKind::Table) {
       // The open table's rows only (its header is the head's): see
       // tableBlock.
       ComponentList rows;
@@ -350,12 +587,13 @@ std::vector<ViewHierarchy> IncrementalRenderer::renderPiece(std::string prepared
         if (part.kind() != markup::NodeKind::TableBody) continue;
         for (const markup::Markup& row : part.children()) rows.append(renderer.visit(row).flattenedComponents());
       }
-      blocks.push_back(ViewHierarchy::single(component::Table{ComponentList(), std::move(rows)}));
+      result->blocks.push_back(ViewHierarchy::single(component::Table{ComponentList(), std::move(rows)}));
       continue;
     }
-    blocks.push_back(renderer.visit(child));
+    into.push_back(renderer.visit(child));
   }
-  return blocks;
+  if (!splitDone) return std::nullopt;
+  return result;
 }
 
 bool IncrementalRenderer::rollBack(const ReferenceLabels& labels) {
@@ -366,7 +604,8 @@ bool IncrementalRenderer::rollBack(const ReferenceLabels& labels) {
   return true;
 }
 
-void IncrementalRenderer::restore(std::vector<Mark>::iterator first) {
+void IncrementalRenderer::restore(std::deque<Mark>::iterator first) {
+  tail_.reset();  // rendered after a head that is no more
   for (auto it = first; it != head_.marks.end(); ++it) head_.used.subtract(it->used);
   Mark& mark = *first;
   head_.text.resize(mark.textSize);
@@ -377,6 +616,8 @@ void IncrementalRenderer::restore(std::vector<Mark>::iterator first) {
   head_.endsWithList = mark.endsWithList;
   head_.endsWithHeading = mark.endsWithHeading;
   head_.table = std::move(mark.table);
+  head_.paragraphLine = std::move(mark.paragraphLine);
+  head_.paragraphStart = mark.paragraphStart;
   head_.definingPieces.resize(mark.definingPieces);
   head_.defined = ReferenceLabels();
   for (const DefiningPiece& piece : head_.definingPieces) head_.defined.add(piece.defines);
@@ -404,7 +645,8 @@ bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {
         lineStart >= 2 && text[lineStart - 1] == '\n' &&
         ((text[lineStart - 2] == '\n' && mayFollowCut(text[lineStart])) || opensBulletItem(text, lineStart) ||
          continuesTable(text, lineStart) ||
-         ((fenceClosed || mayEndBlock(text, lineStart)) && mayFollowCut(text[lineStart])))) {
+         ((fenceClosed || mayEndBlock(text, lineStart)) && mayFollowCut(text[lineStart])) ||
+         (lineStart > head_.paragraphCutsFrom && continuesProse(text, lineStart)))) {
       auto after = std::lower_bound(later.begin(), later.end(), lineStart,
                                     [](const auto& definition, std::size_t at) { return definition.first < at; });
       ReferenceLabels stale;
@@ -434,6 +676,57 @@ bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {
     }
     lineStart = lineEnd + 1;
   }
+  return true;
+}
+
+bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t cut,
+                                            const MarkdownPreprocessor::Carry& carry, std::string prepared,
+                                            const ReferenceLabels& used) {
+  if (prepared.size() < 2) return false;
+  // The piece and the rest of the text are parsed and rendered together,
+  // once: the piece's blocks end in the part of the paragraph on its lines,
+  // and the rest's begin with the paragraph's part on the lines after, which
+  // this version's render takes as they are.
+  MarkdownPreprocessor::Piece rest = MarkdownPreprocessor::preprocessPiece(
+      text.substr(cut), *MarkdownOptions::shared().regexOptions, services_.gate, carry, false);
+  if (!rest.consistent) return false;
+  std::string restPrepared = std::move(rest.text);
+  trimEnd(restPrepared);
+  if (restPrepared.ends_with("\n-")) restPrepared.pop_back();
+  ReferenceLabels all = used;
+  if (!head_.definingPieces.empty()) all.add(ReferenceLabels::used(restPrepared));
+  const std::string_view before = lead();
+  const std::size_t lastLine = prepared.rfind('\n', prepared.size() - 2);
+  std::string paragraphLine = prepared.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
+  const int splitLine = static_cast<int>(std::count(before.begin(), before.end(), '\n') +
+                                         std::count(prepared.begin(), prepared.end(), '\n')) +
+                        1;
+  std::string source = std::move(prepared);
+  source.append(restPrepared);
+  std::optional<PieceBlocks> rendered = renderPiece(std::move(source), all, nullptr, splitLine);
+  if (!rendered) return false;
+
+  head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
+                             head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
+                             used, head_.paragraphLine, head_.paragraphStart});
+  if (!head_.paragraphLine) head_.paragraphStart = head_.marks.size() - 1;
+  head_.paragraphLine = std::move(paragraphLine);
+  head_.hasText = true;
+  for (ViewHierarchy& block : rendered->blocks) {
+    head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(block)) : std::move(block);
+  }
+  if (head_.blocks) {
+    head_.components.appendShared(head_.blocks->takeComponents());
+    head_.blocks->shareTexts();
+  }
+  head_.text.append(text.substr(head_.text.size(), cut - head_.text.size()));
+  head_.carry = carry;
+  head_.endsWithList = false;
+  head_.endsWithHeading = false;
+  head_.triedUpTo = cut;
+  head_.used.add(used);
+  tail_ = RenderedTail{text.size(), head_.text.size(), head_.marks.size(), std::move(restPrepared),
+                       std::move(rendered->after)};
   return true;
 }
 
@@ -471,6 +764,12 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   if (ReferenceLabels fresh = defined.without(head_.defined); head_.used.intersects(fresh)) {
     stale = std::move(fresh);
     return Settled::headIsStale;
+  }
+  // Before a line of prose that goes on with a paragraph: no other cut
+  // settles there (see continuesProse).
+  if (!blankLine && !prepared.empty() && continuesProse(text, cut)) {
+    if (!defined.empty() || head_.table || cut <= head_.paragraphCutsFrom) return Settled::no;
+    return settleInParagraph(text, cut, piece.carry, std::move(prepared), used) ? Settled::yes : Settled::no;
   }
 
   const std::string_view before = lead();
@@ -536,7 +835,9 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     }
   }
   const bool hasText = !prepared.empty();
-  std::vector<ViewHierarchy> blocks = renderPiece(std::move(prepared), used, &document);
+  std::optional<PieceBlocks> rendered = renderPiece(std::move(prepared), used, &document);
+  if (!rendered) return Settled::no;
+  std::vector<ViewHierarchy>& blocks = rendered->blocks;
   auto tableOf = [](const ViewHierarchy& block) -> const component::Table* {
     const ComponentList* leaf = block.viewLeaf();
     return leaf && leaf->size() == 1 ? std::get_if<component::Table>(&leaf->front().content) : nullptr;
@@ -550,7 +851,8 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
-                             used});
+                             used, head_.paragraphLine, head_.paragraphStart});
+  head_.paragraphLine.reset();
   head_.hasText = head_.hasText || hasText;
   if (defines) head_.defined.add(*defines);
   std::optional<OpenTable> table;

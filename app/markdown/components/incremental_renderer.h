@@ -34,6 +34,20 @@
 // components are kept apart, in a part of the list that every version's
 // list shares.)
 //
+// A paragraph's lines of prose settle one by one: a cut before a line that
+// begins as prose and follows a line that does too (a letter, a bracket, a
+// quote, ...: no block begins so) settles inside the paragraph when its
+// lines before the cut hold only inlines closed before it (no code span
+// over a line's end), the last line inlines of its own, so that no later
+// line can change how they parse. The head's blocks then end in the paragraph's text so far,
+// through the break after its last settled line, and the next piece (or the
+// tail) is parsed after that line, its paragraph's text from the line after
+// on. The piece is parsed and rendered together with the rest of the text,
+// whose blocks the version then takes as they are. A paragraph that turns
+// out otherwise (a setext underline or a table's delimiter row comes, or a
+// block begins on the line after) takes the head back to before it, and it
+// settles no more inside the paragraph.
+//
 // A tail whose first line cannot yet join the head (it may still continue
 // the head's last list item) renders with the head's last piece, from the
 // head as it was before that piece.
@@ -69,6 +83,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -125,6 +140,8 @@ class IncrementalRenderer {
     std::optional<OpenTable> table;
     std::size_t definingPieces = 0;
     ReferenceLabels used;
+    std::optional<std::string> paragraphLine;
+    std::size_t paragraphStart = 0;
   };
   struct Head {
     std::string text;  // the settled text, as it came
@@ -138,6 +155,15 @@ class IncrementalRenderer {
     bool endsWithList = false;
     bool endsWithHeading = false;  // its last block is a heading
     std::optional<OpenTable> table;
+    // When the head ends inside a paragraph (after one of its lines, before
+    // a line that goes on with it): that line as preprocessed, which the
+    // next piece is parsed after; its blocks then end in the paragraph's
+    // text so far, through the break after that line.
+    std::optional<std::string> paragraphLine;
+    std::size_t paragraphStart = 0;  // the mark of the piece that began that paragraph
+    // Cuts inside a paragraph up to here are not tried: the paragraph
+    // turned out not to go on as they assumed.
+    std::size_t paragraphCutsFrom = 0;
     std::size_t triedUpTo = 0;  // cuts up to here were tried from this head and did not settle
     // Cuts up to here cannot settle: the piece from the head on uses a
     // label that the text defines there.
@@ -145,7 +171,9 @@ class IncrementalRenderer {
     ReferenceLabels used;     // labels its pieces may use, counted by piece
     ReferenceLabels defined;  // labels its pieces surely define
     std::vector<DefiningPiece> definingPieces;  // in order
-    std::vector<Mark> marks;  // one for each piece, in order
+    // One for each piece, in order; added to without moving those before (a
+    // copy of the renderer adds to marks of its own, of just their size).
+    std::deque<Mark> marks;
   };
 
   enum class Settled { yes, no, headIsStale };
@@ -164,7 +192,7 @@ class IncrementalRenderer {
   // `labels`; false when none does.
   bool rollBack(const ReferenceLabels& labels);
   // Takes the head back to before the piece of `first`.
-  void restore(std::vector<Mark>::iterator first);
+  void restore(std::deque<Mark>::iterator first);
   // `text` rendered from the head as it was before its last piece (not
   // settling anything).
   ComponentList renderBehindLastPiece(std::string_view text);
@@ -175,8 +203,26 @@ class IncrementalRenderer {
   // uses, and after lead(); its own blocks rendered (after an open table,
   // the first is that table with the piece's rows only).
   // `parsedAlone`, when given, is lead() and `prepared` parsed on their own.
-  std::vector<ViewHierarchy> renderPiece(std::string prepared, const ReferenceLabels& used,
-                                         const markup::Markup* parsedAlone) const;
+  // After a head that ends inside a paragraph, the first block is the rest
+  // of that paragraph. With a `splitLine` (of lead() and `prepared`, 1 the
+  // first), the blocks before it go to `blocks` and those after to `after`,
+  // and the paragraph it is in is cut there: its lines before it (through
+  // the break after them) end `blocks`, its lines from it on begin `after`.
+  // None when the blocks do not render so (the head's paragraph does not go
+  // on, no paragraph goes on over the split, a line before it holds an
+  // inline that later lines may change, or a child of the paragraph does
+  // not render as text).
+  struct PieceBlocks {
+    std::vector<ViewHierarchy> blocks, after;
+  };
+  std::optional<PieceBlocks> renderPiece(std::string prepared, const ReferenceLabels& used,
+                                         const markup::Markup* parsedAlone, int splitLine = 0) const;
+  // Settles the piece from the head to `cut` (preprocessed into `prepared`,
+  // leaving `carry`), which ends inside a paragraph that the line at `cut`
+  // goes on with; false when it cannot (see renderPiece). The rest of the
+  // text is rendered with it and kept for this version (tail_).
+  bool settleInParagraph(std::string_view text, std::size_t cut, const MarkdownPreprocessor::Carry& carry,
+                         std::string prepared, const ReferenceLabels& used);
   // The open table's block with `more` rows after its own.
   ViewHierarchy tableBlock(const ViewHierarchy& more) const;
   ComponentList renderWhole(std::string_view text) const;
@@ -185,6 +231,16 @@ class IncrementalRenderer {
   RendererServices services_;
   std::optional<std::array<bool, kGates>> gates_;
   Head head_;
+  // The tail of a text that a piece settled inside a paragraph with (see
+  // settleInParagraph): for that text's size, the head's size and number of
+  // pieces, its preprocessed text and its blocks. Dropped when the head goes
+  // back.
+  struct RenderedTail {
+    std::size_t textSize = 0, headSize = 0, pieces = 0;
+    std::string prepared;
+    std::vector<ViewHierarchy> blocks;
+  };
+  std::optional<RenderedTail> tail_;
   bool behindLastPiece_ = false;  // within renderBehindLastPiece
 };
 

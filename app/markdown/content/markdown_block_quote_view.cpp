@@ -31,6 +31,9 @@ void MarkdownBlockQuoteView::update(const ViewComponent& component, bool animate
   // list reaches the nested view, whose own diff finds what changed.
   if (contentEquals(component.content, component_.content)) return;
   contentView_->update(quote->content.list(), animated);
+  // The nested blocks' frame follows their width, which may change while
+  // the quote keeps its size.
+  setNeedsLayout();
 }
 
 ui::Size MarkdownBlockQuoteView::sizeThatFits(ui::Size size) const {

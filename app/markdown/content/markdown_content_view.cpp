@@ -141,6 +141,9 @@ void MarkdownContentView::update(const ComponentList& now, bool animated) {
   }
   componentViews_.resize(now.size());
   contents_.resize(now.size());
+  // A changed block may want another frame even when this view keeps its
+  // size (a short reply growing along its one line): lay the blocks out again.
+  setNeedsLayout();
 }
 
 std::shared_ptr<ui::View> MarkdownContentView::makeComponentView(const ViewComponent& component) {

@@ -49,6 +49,7 @@ void NewMarkdownTableCellView::update(const ViewComponent& component, bool anima
   if (!now || !held || sameChildren(now->content, held->content)) return;
   component_ = component;
   contentView_->update(now->content.list(), false);
+  setNeedsLayout();  // the content's frame follows its width
 }
 
 ui::Size NewMarkdownTableCellView::sizeThatFits(ui::Size size) const {
@@ -222,6 +223,8 @@ void NewMarkdownTableView::update(const ViewComponent& component, bool animated)
     }
     ++r;
   }
+  // Grown cells may widen their columns while the table keeps its size.
+  setNeedsLayout();
 }
 
 void NewMarkdownTableView::didTapSortButton(const ui::Button& button) {

@@ -122,6 +122,11 @@ void ScrollingLinesAnimationView::layoutSubviews() {
   ui::Rect frame = bounds();
   frame.origin.y = bounds().height() - kLineHeight * static_cast<double>(contentView_->subviews().size()) - kBottomPadding;
   contentView_->setFrame(frame);
+  // Lines added before the view had its width (or at another one) span it.
+  for (const auto& line : contentView_->subviews()) {
+    const ui::Rect f = line->frame();
+    if (f.width() != frame.width()) line->setFrame({f.origin.x, f.origin.y, frame.width(), f.height()});
+  }
   if (showsGradientMask && gradientMask_) gradientMask_->setFrame(bounds());
 }
 

@@ -181,7 +181,10 @@ ui::Node SettingsView(std::shared_ptr<const SettingsContext> context) {
     auto dismiss = ctx.environment(appui::PresentationEnvironment::dismiss());
     const SettingsContext& c = *context;
     std::function<void()> changed = [revision] { revision.set(revision.get() + 1); };
-    std::function<void(SettingsDestination)> push = [path](SettingsDestination d) { path.set(path.get().appending(d)); };
+    // A row whose page this list was not given stays where it is when tapped.
+    std::function<void(SettingsDestination)> push = [path, context](SettingsDestination d) {
+      if (hasSettingsPage(*context, d)) path.set(path.get().appending(d));
+    };
 
     std::vector<ui::Node> form;
     if (profile.get()) {
@@ -197,7 +200,6 @@ ui::Node SettingsView(std::shared_ptr<const SettingsContext> context) {
       std::vector<ui::Node> rows;
       if (!section.title.empty()) rows.push_back(SettingsHeaderView(section.title));
       for (const SettingsRow& row : section.rows) {
-        if (row.destination && !hasSettingsPage(c, *row.destination)) continue;  // no page to open
         rows.push_back(rowView(context, row, changed, push, issueReport.binding(), dismiss));
       }
       if (section.title.empty()) rows.push_back(SettingsBuildVersionView(c.shortVersion, c.build).padding(ui::Edge::top, 16));

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/assets_manager.h"
-#include "app/input/assets_manager_attachment_store.h"
+#include "app/chat/assets_manager_attachment_store.h"
 #include "platform/runtime/main_loop.h"
 
 namespace zorb::input {
@@ -18,7 +18,7 @@ class AttachmentSourceActionsTest : public ::testing::Test {
                                            .backend = [] { return std::shared_ptr<backend::ZorbBackendProtocol>(); },
                                            .log = [](std::string_view, telemetry::LogLevel) {}});
     composer_ = CompositionManager::create(
-        {.clock = clock_, .assets = std::make_shared<AssetsManagerAttachmentStore>(assets_)});
+        {.clock = clock_, .assets = std::make_shared<chat::AssetsManagerAttachmentStore>(assets_)});
     actions_ = AttachmentSourceActions::create(
         {.toolbar = toolbar_,
          .composer = composer_,

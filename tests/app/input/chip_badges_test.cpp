@@ -7,7 +7,7 @@
 
 #include "app/chat/assets_manager_error.h"
 #include "app/chat/chat_backend_fixture.h"
-#include "app/input/assets_manager_attachment_store.h"
+#include "app/chat/assets_manager_attachment_store.h"
 #include "app/input/attachment_chips.h"
 #include "app/input/composition_manager.h"
 #include "platform/foundation/app_home.h"
@@ -50,7 +50,7 @@ class ChipBadgesEndToEndTest : public chat::testing::ChatBackendFixture {
                                           .backend = [this] { return model_->backend(); },
                                           .log = [](std::string_view, telemetry::LogLevel) {}});
     composer_ = CompositionManager::create(
-        {.clock = runtime::RealClock::shared(), .assets = std::make_shared<AssetsManagerAttachmentStore>(store_)});
+        {.clock = runtime::RealClock::shared(), .assets = std::make_shared<chat::AssetsManagerAttachmentStore>(store_)});
   }
   void TearDown() override {
     composer_.reset();

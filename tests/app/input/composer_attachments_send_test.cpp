@@ -7,7 +7,7 @@
 
 #include "app/chat/chat_test_host.h"
 #include "app/chat/chat_view_model_fixture.h"
-#include "app/input/assets_manager_attachment_store.h"
+#include "app/chat/assets_manager_attachment_store.h"
 #include "app/input/input_bar_sending.h"
 #include "app/input/photo_asset_services.h"
 #include "app/input/toolbar/supplementary_view.h"
@@ -51,7 +51,7 @@ class ComposerAttachmentsSendTest : public chat::testing::ChatViewModelFixture {
     assets_ = chat::AssetsManager::create(std::move(services));
     host_.store = assets_;
     composer_ = CompositionManager::create(
-        {.clock = runtime::RealClock::shared(), .assets = std::make_shared<AssetsManagerAttachmentStore>(assets_)});
+        {.clock = runtime::RealClock::shared(), .assets = std::make_shared<chat::AssetsManagerAttachmentStore>(assets_)});
     chat_ = chat::ChatViewModel::create({.loop = loop_,
                                          .host = host_,
                                          .sidebarsManager = std::make_shared<chat::SidebarsManager>(),

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/assets_manager.h"
-#include "app/input/assets_manager_attachment_store.h"
+#include "app/chat/assets_manager_attachment_store.h"
 #include "app/models/wire_fields.h"
 #include "platform/runtime/main_loop.h"
 
@@ -22,7 +22,7 @@ class CompositionManagerTest : public ::testing::Test {
     assets_ = chat::AssetsManager::create({.loop = &loop_,
                                            .backend = [] { return std::shared_ptr<backend::ZorbBackendProtocol>(); },
                                            .log = [](std::string_view, telemetry::LogLevel) {}});
-    store_ = std::make_shared<AssetsManagerAttachmentStore>(assets_);
+    store_ = std::make_shared<chat::AssetsManagerAttachmentStore>(assets_);
     manager_ = CompositionManager::create({.clock = clock_, .assets = store_, .keyboardPresented = keyboard_});
   }
   void TearDown() override {
@@ -46,7 +46,7 @@ class CompositionManagerTest : public ::testing::Test {
   runtime::MainLoop loop_{clock_};
   runtime::PassthroughSubject<bool> keyboard_;
   std::shared_ptr<chat::AssetsManager> assets_;
-  std::shared_ptr<AssetsManagerAttachmentStore> store_;
+  std::shared_ptr<chat::AssetsManagerAttachmentStore> store_;
   std::shared_ptr<CompositionManager> manager_;
 };
 

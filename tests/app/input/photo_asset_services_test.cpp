@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/chat/chat_backend_fixture.h"
-#include "app/input/assets_manager_attachment_store.h"
+#include "app/chat/assets_manager_attachment_store.h"
 #include "app/input/composition_manager.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/core/image_codec.h"
@@ -31,7 +31,7 @@ class PhotoAssetServicesTest : public chat::testing::ChatBackendFixture {
     PhotoAssetServices::fill(services, library_, pool_);
     store_ = chat::AssetsManager::create(std::move(services));
     composer_ = CompositionManager::create(
-        {.clock = runtime::RealClock::shared(), .assets = std::make_shared<AssetsManagerAttachmentStore>(store_)});
+        {.clock = runtime::RealClock::shared(), .assets = std::make_shared<chat::AssetsManagerAttachmentStore>(store_)});
   }
   void TearDown() override {
     composer_.reset();

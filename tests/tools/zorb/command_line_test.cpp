@@ -284,7 +284,7 @@ TEST(CommandLineTest, TheSidebarJobPrintsOrDrawsTheHistory) {
   }
 }
 
-TEST(CommandLineTest, APromptDrawnWithoutAScreenIsTheFinishedChat) {
+TEST(CommandLineTest, AScreenDrawnWithoutANameIsTheAppsChatPage) {
   auto prompt = parseCommandLine(std::vector<const char*>{"--png", "chat.png", "What is a fox?"});
   ASSERT_TRUE(prompt.ok());
   EXPECT_EQ(prompt->screen, "conversation-finished");
@@ -292,7 +292,8 @@ TEST(CommandLineTest, APromptDrawnWithoutAScreenIsTheFinishedChat) {
       std::vector<const char*>{"--png", "chat.png", "--screen", "conversation-streaming", "What is a fox?", "--dark"});
   ASSERT_TRUE(streaming.ok());
   EXPECT_EQ(streaming->screen, "conversation-streaming");
-  EXPECT_FALSE(parseCommandLine(std::vector<const char*>{"--png", "start.png"})->screen) << "no prompt: the start screen";
+  EXPECT_EQ(parseCommandLine(std::vector<const char*>{"--png", "start.png"})->screen, "main-anonymous")
+      << "no prompt: the chat page the app opens on";
 }
 
 TEST(CommandLineTest, TheLongConversationGoesWithItsScreens) {
@@ -351,6 +352,172 @@ TEST(CommandLineTest, TheCompanionCallTakesItsTurnsInOrder) {
     ASSERT_FALSE(refused) << c.says;
     EXPECT_EQ(refused.error().message(), c.says);
   }
+}
+
+}  // namespace
+}  // namespace zorb::tools
+
+namespace zorb::tools {
+namespace {
+
+// Each command reads as the older form it replaces.
+TEST(CommandLineTest, EachCommandReadsAsItsOlderForm) {
+  static const struct {
+    std::vector<const char*> command;
+    std::vector<const char*> older;
+  } cases[] = {
+      {{"chat", "hi", "--backend", "http://127.0.0.1:8080", "--model", "fast"},
+       {"--backend", "http://127.0.0.1:8080", "--model", "fast", "hi"}},
+      {{"chat", "--", "-not-an-option"}, {"--", "-not-an-option"}},
+      {{"session", "--sign-in-google", "--seed-conversations", "3"}, {"--session", "--sign-in-google", "--seed-conversations", "3"}},
+      {{"sign-out"}, {"--sign-out"}},
+      {{"sign-in", "--sign-in-email", "ann@example.com"}, {"--sign-in", "--sign-in-email", "ann@example.com"}},
+      {{"sidebar", "--search", "trip", "--png", "s.png", "--dark"}, {"--png", "s.png", "--page", "sidebar", "--search", "trip", "--dark"}},
+      {{"report", "Too long", "hi"}, {"--report-issue", "Too long", "hi"}},
+      {{"cards", "dir", "weathercard"}, {"--cards-png", "dir", "weathercard"}},
+      {{"screens", "--png", "a.png", "--screen", "symbols", "--size", "820x1180"},
+       {"--png", "a.png", "--screen", "symbols", "--size", "820x1180"}},
+      {{"screens", "--png", "l.png", "--long", "10"}, {"--png", "l.png", "--long", "10"}},
+      {{"screens", "--png", "m.png", "--page", "ask", "--sign-in-google", "--panel"},
+       {"--png", "m.png", "--page", "ask", "--sign-in-google", "--panel"}},
+      {{"gallery", "dir", "--gallery-part", "1/4"}, {"--png-gallery", "dir", "--gallery-part", "1/4"}},
+      {{"toolbar", "dir"}, {"--png-toolbar", "dir"}},
+      {{"dictate", "a.wav"}, {"--dictate", "a.wav"}},
+      {{"voice", "--text", "hi", "--output", "r.wav", "--camera", "pattern"},
+       {"--voice", "--text", "hi", "--output", "r.wav", "--camera", "pattern"}},
+      {{"companion", "mirel", "--say", "a", "--say", "b", "--png", "c.png"},
+       {"--companion", "mirel", "--say", "a", "--say", "b", "--png", "c.png"}},
+      {{"companion-clip", "c.mp4", "--audio", "r.wav", "--png", "p.png"},
+       {"--companion-clip", "c.mp4", "--audio", "r.wav", "--png", "p.png"}},
+      {{"clip-share", "c.mp4", "--trim", "-6.5:-3"}, {"--clip-share", "c.mp4", "--trim", "-6.5:-3"}},
+      {{"companion-screens", "dir"}, {"--companion-screens", "dir"}},
+      {{"open", "--universal-link", "https://zorb.example/c/1", "--png", "w.png"},
+       {"--universal-link", "https://zorb.example/c/1", "--png", "w.png"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command[0]);
+    auto command = parse(c.command);
+    auto older = parse(c.older);
+    ASSERT_TRUE(command) << command.error().message();
+    ASSERT_TRUE(older) << older.error().message();
+    EXPECT_EQ(command->command, c.command[0]);
+    EXPECT_EQ(command->job, older->job);
+    EXPECT_EQ(command->prompt, older->prompt);
+    EXPECT_EQ(command->pngPath, older->pngPath);
+    EXPECT_EQ(command->screen, older->screen);
+    EXPECT_EQ(command->size, older->size);
+    EXPECT_EQ(command->dark, older->dark);
+    EXPECT_EQ(command->galleryDirectory, older->galleryDirectory);
+    EXPECT_EQ(command->galleryPart, older->galleryPart);
+    EXPECT_EQ(command->cardsDirectory, older->cardsDirectory);
+    EXPECT_EQ(command->reportText, older->reportText);
+    EXPECT_EQ(command->companionId, older->companionId);
+    EXPECT_EQ(command->companionSay, older->companionSay);
+    EXPECT_EQ(command->companionClipPath, older->companionClipPath);
+    EXPECT_EQ(command->companionClipAudio, older->companionClipAudio);
+    EXPECT_EQ(command->clipTrim, older->clipTrim);
+    EXPECT_EQ(command->voiceText, older->voiceText);
+    EXPECT_EQ(command->voiceCamera, older->voiceCamera);
+    EXPECT_EQ(command->signInWithGoogle, older->signInWithGoogle);
+    EXPECT_EQ(command->seedConversations, older->seedConversations);
+    EXPECT_EQ(command->sidebarSearch, older->sidebarSearch);
+    EXPECT_EQ(command->longTurns, older->longTurns);
+    EXPECT_EQ(command->universalLink, older->universalLink);
+    EXPECT_EQ(command->model, older->model);
+    EXPECT_EQ(command->backend.has_value(), older->backend.has_value());
+  }
+}
+
+TEST(CommandLineTest, TheCommandsOwnJobsAndOptions) {
+  auto chat = parse({"chat", "--conversation", "conv-7", "--json", "--verbose", "hi"});
+  ASSERT_TRUE(chat) << chat.error().message();
+  EXPECT_EQ(chat->conversationId, "conv-7");
+  EXPECT_TRUE(chat->json);
+  EXPECT_TRUE(chat->verbose);
+  auto older = parse({"--conversation", "conv-7", "--json", "hi"});
+  ASSERT_TRUE(older) << older.error().message();
+  EXPECT_EQ(older->conversationId, "conv-7");
+  auto listed = parse({"screens", "--list"});
+  ASSERT_TRUE(listed) << listed.error().message();
+  EXPECT_TRUE(listed->listScreens);
+  auto drawn = parse({"voice", "--png", "dir"});
+  ASSERT_TRUE(drawn) << drawn.error().message();
+  EXPECT_EQ(drawn->job, CommandLine::Job::voiceScreens);
+  EXPECT_EQ(drawn->voiceScreensDir, "dir");
+  // The image job reads its own arguments, whatever they are.
+  auto imagine = parse({"imagine", "a fox", "--out", "dir", "--more"});
+  ASSERT_TRUE(imagine) << imagine.error().message();
+  EXPECT_EQ(imagine->job, CommandLine::Job::imagine);
+  EXPECT_EQ(imagine->imagineArguments, (std::vector<std::string>{"a fox", "--out", "dir", "--more"}));
+  // --help ends the command line, and is the help of the command before it.
+  for (std::vector<const char*> asked : {std::vector<const char*>{"gallery", "--help"},
+                                         {"gallery", "-h", "--bogus"},
+                                         {"voice", "--text", "hi", "--help"}}) {
+    auto help = parse(asked);
+    ASSERT_TRUE(help) << asked[0] << ": " << help.error().message();
+    EXPECT_EQ(help->job, CommandLine::Job::help);
+    EXPECT_NE(help->helpText.find(std::string("Usage: zorb ") + asked[0]), std::string::npos) << help->helpText;
+  }
+  EXPECT_NE(parse({"--help"})->helpText.find("deprecated: use `zorb session`"), std::string::npos);
+  EXPECT_EQ(parse({"--version"})->job, CommandLine::Job::version);
+
+  static const struct {
+    std::vector<const char*> arguments;
+    const char* says;
+  } refused[] = {
+      {{"chat", "--png", "a.png"}, "unknown option --png"},
+      {{"chat", "one", "two"}, "one prompt only; quote a prompt of several words"},
+      {{"session", "hi"}, "session takes no argument like hi"},
+      {{"gallery"}, "gallery needs DIR"},
+      {{"gallery", "a", "b"}, "gallery takes no further argument like b"},
+      {{"screens"}, "screens needs --png FILE (or --list)"},
+      {{"screens", "--list", "--dark"}, "screens --list takes nothing else"},
+      {{"voice", "--png", "d", "--text", "hi"}, "voice --png DIR takes nothing else"},
+      {{"voice", "--text", "hi"}, "--voice needs --output WAV"},
+      {{"open"}, "open needs --open-url, --universal-link, --notification or --intent"},
+      {{"screens", "--png"}, "--png needs a value"},
+      {{"--png", "a.png", "--json"}, "--json goes with the chat job"},
+      {{"--session", "--conversation", "c"}, "--conversation goes with the chat job"},
+  };
+  for (const auto& c : refused) {
+    auto line = parse(c.arguments);
+    ASSERT_FALSE(line) << c.says;
+    EXPECT_EQ(line.error().message(), c.says);
+  }
+}
+
+TEST(CommandLineTest, TheUsageLinePointsAtTheCommandsHelp) {
+  static const struct {
+    std::vector<const char*> arguments;
+    const char* line;
+  } cases[] = {
+      {{"--bogus"}, "usage: zorb [COMMAND] [OPTIONS] [PROMPT]; run 'zorb --help' for more."},
+      {{"gallery"}, "usage: zorb gallery DIR [--gallery-part K/N] [--backend URL]; run 'zorb gallery --help' for more."},
+      {{"--backend", "x", "dictate", "--bogus"}, "usage: zorb dictate WAV; run 'zorb dictate --help' for more."},
+      {{"--", "gallery"}, "usage: zorb [COMMAND] [OPTIONS] [PROMPT]; run 'zorb --help' for more."},
+      {{"What is a fox?"}, "usage: zorb [COMMAND] [OPTIONS] [PROMPT]; run 'zorb --help' for more."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(usagePointer(c.arguments), c.line) << c.arguments[0];
+}
+
+TEST(CommandLineTest, TheNearestNamesAreFewAndNear) {
+  const std::vector<std::string> names = {"start", "conversation-finished", "conversation-streaming",
+                                          "conversation-long-paged", "composer-typed", "main-chat", "main-panel"};
+  static const struct {
+    const char* name;
+    std::vector<std::string> nearest;
+  } cases[] = {
+      {"strat", {"start"}},                                         // two letters swapped
+      {"conversation-finshed", {"conversation-finished"}},         // one left out
+      {"main-chta", {"main-chat"}},
+      {"conversation", {"conversation-finished", "conversation-streaming", "conversation-long-paged"}},  // a start
+      {"no-such-screen", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nearestNames(c.name, names), c.nearest) << c.name;
+  std::vector<std::string> many;
+  for (char c = 'a'; c <= 'f'; ++c) many.push_back(std::string("scree") + c);
+  EXPECT_EQ(nearestNames("screen", many).size(), 3u) << "three at most";
 }
 
 }  // namespace

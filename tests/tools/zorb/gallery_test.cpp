@@ -229,15 +229,13 @@ TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder)
   const std::string program = quoted(ZORB_PROGRAM);
   const std::string env = "env ZORB_HOME=" + quoted(home) + " TMPDIR=" + quoted(systemTemporary) + " ";
 
-  // The names there are, from the answer to an unknown one.
-  auto [usageStatus, usage] = runShell(env + program + " --png " + quoted(dir / "x.png") +
-                                       " --screen no-such-screen 2>&1");
-  const std::string marker = "the screens are ";
-  const std::size_t at = usage.find(marker);
-  ASSERT_NE(at, std::string::npos) << usage;
+  // The names there are, one a line.
+  auto [listStatus, names] = runShell(env + program + " screens --list");
+  ASSERT_EQ(listStatus, 0) << names;
   std::vector<std::string> expected;
-  std::stringstream list(usage.substr(at + marker.size(), usage.find('\n', at) - at - marker.size()));
-  for (std::string name; std::getline(list, name, ',');) expected.push_back(name.substr(name.front() == ' ' ? 1 : 0));
+  std::stringstream list(names);
+  for (std::string name; std::getline(list, name);) expected.push_back(name);
+  ASSERT_FALSE(expected.empty());
 
   auto [status, out] = runShell(env + program + " --png-gallery " + quoted(gallery) + " 2>" + quoted(home / "log"));
   // The log goes into the message whole: the workers write into it too, so

@@ -135,6 +135,9 @@ ui::Node ScoreItemCompactView(ScoreItem item, double horizontalSpacing, double v
                           .frame(appui::scaledMetric(ctx, minWidth), std::nullopt, std::nullopt, std::nullopt,
                                  std::nullopt, std::nullopt, ui::Alignment::trailing())
                           .padding(ui::Edge::leading, hSpacing)
+                          // The column is as wide as its text whatever the
+                          // row offers it: the team names give way instead.
+                          .fixedSize(true, false)
                           .accessibilityIdentifier("compact.resultColumn")
                           .overlay(divider.frame(0.25, std::nullopt, 0.25, std::nullopt, std::nullopt, kInfinity), ui::Alignment::leading());
     return HStack({.alignment = ui::VerticalAlignment::center, .spacing = hSpacing},

@@ -101,16 +101,17 @@ class AttachmentMenuTest : public ::testing::Test {
     services_->assets = store_;
     services_->logLine = [this](std::string_view line, telemetry::LogLevel) { lines_.emplace_back(line); };
   }
-  void mount(const models::Conversation& c, models::MessageAttachment a) {
+  // `withTileStore`: the image and file tiles get a store of their own in
+  // the environment; without it they read the message's.
+  void mount(const models::Conversation& c, models::MessageAttachment a, bool withTileStore = true) {
     models::Message m;
     m.localID = "m";
     m.message = "see file";
     m.messageAttachments = {a};
-    app_.setRoot(AttachmentsView(c, m, m.messageAttachments, 120)
-                     .environmentObject(services_)
-                     .environmentObject(std::static_pointer_cast<appui::AttachmentAssetStore>(tiles_))
-                     .environment(appui::attachmentTemporaryFolderKey(), previews_.path()));
-    app_.advance(1.0);
+    ui::Node view = AttachmentsView(c, m, m.messageAttachments, 120).environmentObject(services_);
+    if (withTileStore) view = view.environmentObject(std::static_pointer_cast<appui::AttachmentAssetStore>(tiles_));
+    app_.setRoot(view.environment(appui::attachmentTemporaryFolderKey(), previews_.path()));
+    app_.advance(2.0);
   }
   std::vector<std::string> menu() {
     app_.longPress(*app_.find(ui::byId("attachment.tile")));
@@ -145,6 +146,16 @@ TEST_F(AttachmentMenuTest, AFileTileOffersItsCopyThenEditAndCopiesTheFile) {
   const auto items = app_.window().system().pasteboard.items();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].begin()->second, "a,b");
+}
+
+// As the transcript shows them: the message's store alone in the
+// environment, and the file tile still loads its file from it.
+TEST_F(AttachmentMenuTest, AFileTileLoadsFromTheMessagesStoreWhenNoneElseIsGiven) {
+  const models::Conversation c({.createTime = models::Date{}}, {}, models::Date{});
+  mount(c, table(), false);
+  ASSERT_NE(app_.find(ui::byId("attachment.file")), nullptr);
+  EXPECT_NE(app_.find(ui::byId("badge")), nullptr) << "the file's tile, not its spinner";
+  EXPECT_EQ(menu(), (std::vector<std::string>{"Copy", "Edit"})) << "its data is there to copy";
 }
 
 TEST_F(AttachmentMenuTest, ASharedConversationOffersTheCopyEntryOnly) {

@@ -243,6 +243,85 @@ TEST(IncrementalRendererTest, BlocksClosedOnTheirLastLineSettleBeforeTheLineAfte
   }
 }
 
+// A paragraph of prose settles line by line: the head ends inside it, and
+// each version renders only its last lines. What comes later may still
+// change what those lines were: the head then goes back to before the
+// paragraph.
+TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsOutOtherwise) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"wrapped prose",
+       "Intro.\n\nThe dev branch is where all contributions are merged before\nreaching release. If you plan "
+       "to propose a patch,\nplease commit into the dev branch.\nFor more, read [the guide](/guide).\n\nAfter.\n"},
+      {"a setext underline after several lines", "Intro.\n\nA title that\ngoes on over\nthree lines\n===\n\nText.\n"},
+      {"a setext underline of hyphens", "Intro.\n\nSome text\nmore text\n---\nAfter\n"},
+      {"a table whose header is a line of prose",
+       "Intro.\n\nLine one\nName | Value\n--- | ---\nx | y\n\nA | B\nmore\n|---|---|\n"},
+      {"blocks that end a paragraph",
+       "Line one\nline two\n# Heading\nText\nmore\n- item\nText\nagain\n> quote\nText\nthen\n```\ncode\n```\n"
+       "Text\nand\n1. one\nText\nwith\n2 items\nand\n***\nEnd\n"},
+      {"inlines over several lines",
+       "Some *emphasis\ncontinued* here\nand `code\nspan` and [link\ntext](/x) and <b\nclass=\"c\">bold</b>\nend ~~a\nb~~ "
+       "and **strong\nstrong**\nlast \\*\nline\n"},
+      {"inlines over lines, closed before the lines after them",
+       "Unfortunately, **the pip team cannot provide support for\nconflict errors**. Please _only_ open a ticket on\n"
+       "[the tracker](https://x) if you believe\nthat it is a bug.\n\nSome `code\nspan` here and\nmore ``a ` b`` text\n"
+       "and `` ` `` too\nlast\n\nA *b\nc\nd* e\nf **g** h\ni\n"},
+      {"underscores, dollars and backslashes in prose",
+       "Call snake_case_name and\nthe __init__ method or\n_private_ and a_ b\nand _c d_ e\ncosts $5 or \\ one\nand a\\\nhard break $ here\n"
+       "then a_\n_b and x\n\nfoo _bar\nmid line\nbaz_ qux\n"},
+      {"inlines over three lines",
+       "Some *emphasis\nover three\nlines* here.\n\nSome `code\nover\nthree` here.\n\nA [link\nover\nthree](/x) here.\n\n"
+       "And <span\nover\nthree>.\n"},
+      {"closed inlines on each line",
+       "Text with *emphasis*, `code` and\n[a link](/x) on a line,\n**strong** here\nand ~~struck~~ there.\n"},
+      {"hard breaks", "Line with two spaces  \nnext line\\\nafter a backslash\nlast line\n"},
+      {"a label defined later", "See [ref] in this\nparagraph line\nand more.\n\n[ref]: /x\n\nAgain [ref].\n"},
+      {"a label defined after prose that settles",
+       "See [x] first.\n\nProse line one\nline two here\nline three\n\nMore.\n\n[x]: /late\n\nProse again\nand [x]\nthen more\nend"},
+      {"a label defined before", "[d]: /d\n\nUses [d] on\nthis line and\nthat line\nand [d] again.\n"},
+      {"lazy lines of a quote and an item", "> quote line\nlazy line\nmore lazy\n\n- item\nlazy item line\nmore\n"},
+      {"a final hyphen", "Some text\nmore text\n-"},
+      {"a paragraph after a heading", "# Title\nLine one\nline two\nline three\n## Next\nLine\nline\n"},
+      {"a paragraph after a table", "| A |\n|---|\n| 1 |\nLine one\nline two\nline three\n"},
+      {"non-ASCII prose", "Éléphant\nÜber alles\n日本語の文\nまだ続く\n"},
+      {"lines that begin with brackets, quotes, digits and emphasis",
+       "See the [parent](/p) at GitHub or the\n[AUTHORS](A) file for\n(the list) and \"quotes\"\n'single'\n"
+       "2 items and\n10 more\n**Bold** then\n*it* and\n_under_ and\n__strong__\n[x]: /not-a-definition\n"
+       "2. not an item\n1) nor this\n* item\n***\n"},
+  };
+  const RendererServices s = services(true);
+  for (const auto& c : cases) {
+    for (std::size_t step : {1, 7, 40, 400}) {
+      IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+      std::vector<std::size_t> ends;
+      for (std::size_t end = step; end < c.text.size() + step; end += step) {
+        std::size_t at = std::min(end, c.text.size());
+        while (!startsCharacter(c.text, at)) ++at;
+        ends.push_back(at);
+      }
+      expectEveryVersionAsWhole(renderer, c.text, ends, s, std::string(c.name) + " in steps of " + std::to_string(step));
+    }
+  }
+
+  // Inlines over several lines settle once they close.
+  const std::string spanning = "Intro.\n\nSome **strong text\nover two lines** then\nmore text\nand the last l";
+  IncrementalRenderer spans(RendererConfiguration::shared(), s);
+  for (std::size_t end = 1; end <= spanning.size(); ++end) spans.render(spanning.substr(0, end));
+  EXPECT_EQ(spanning.substr(spans.settledLength()), "and the last l");
+
+  // Prose settles up to its last line, which each version renders alone.
+  const std::string prose = "Intro.\n\nFirst line of prose\nsecond line of it\nthird line\nlast line so f";
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  for (std::size_t end = 1; end <= prose.size(); ++end) renderer.render(prose.substr(0, end));
+  EXPECT_EQ(prose.substr(renderer.settledLength()), "last line so f");
+  const std::string underlined = prose + "ar\n===\n\nAfter";
+  EXPECT_EQ(firstDifference(renderer.render(underlined), whole(underlined, s)), "");
+  EXPECT_EQ(underlined.substr(renderer.settledLength()), "After") << "the heading settles as one block";
+}
+
 TEST(IncrementalRendererTest, ALateDefinitionReRendersTheHeadThatUsesIt) {
   const std::string head = "See [the docs].\n\nMore prose.\n\n";
   const std::string text = head + "[the docs]: https://example.com/docs\n\nAfter the definition.\n\nEnd";

@@ -98,6 +98,20 @@ TEST(ScrollingLinesAnimationViewTest, ShowsTheNewestLineAtMostEveryFifteenHundre
   EXPECT_EQ(ticker->shownLines().back(), "l39");
 }
 
+// Lines that arrive before the ticker has its size (its host lays it out
+// later) take the ticker's width once it has one, and follow it after.
+TEST(ScrollingLinesAnimationViewTest, LinesTakeTheTickersWidthWheneverItIsLaidOut) {
+  ui::TestApp app;
+  auto ticker = ScrollingLinesAnimationView::make();
+  app.window().addSubview(ticker);
+  ticker->update("Two sources disagree.\nThe museum keeps its own record.");
+  for (double width : {240.0, 180.0}) {
+    ticker->setFrame({0, 0, width, 60});
+    app.layout();
+    for (const auto& line : ticker->contentView().subviews()) EXPECT_EQ(line->frame().width(), width);
+  }
+}
+
 TEST(CircularProgressViewTest, TurnsAQuarterArcOnceEverySixTenthsOfASecond) {
   ui::TestApp app;
   auto ring = CircularProgressView::make({0, 0, 26, 26});

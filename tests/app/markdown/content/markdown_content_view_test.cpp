@@ -183,6 +183,48 @@ TEST(MarkdownContentViewTest, StacksViewsEighteenPointsApartAtTheirIndents) {
   EXPECT_EQ(view->sizeThatFits({300, 0}), (ui::Size{0, 0}));
 }
 
+// A block whose text grows without changing the reply's height (a short
+// reply streaming in along its one line, in a quote or a table cell too) is
+// laid out again: every text's frame follows it, where it would otherwise
+// wrap inside the width of its first words.
+TEST(MarkdownContentViewTest, TextGrowingAlongItsLineIsLaidOutAgainWithoutAResize) {
+  const struct {
+    const char* name;
+    ComponentList before, after;
+  } cases[] = {
+      {"text", {text("Hello!")}, {text("Hello! You said: Hello there")}},
+      {"quote", {text("As it says:"), quote({text("Measure")})},
+       {text("As it says:"), quote({text("Measure twice, cut once.")})}},
+      {"table cell", {table({"Name"}, {{"Ann"}})}, {table({"Name"}, {{"Annabel"}})}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::TestApp app;
+    Recorded recorded;
+    auto view = std::make_shared<MarkdownContentView>(recorded.viewModel());
+    app.window().addSubview(view);
+    view->update(c.before, false);
+    view->setFrame({0, 0, 358, view->sizeThatFits({358, 0}).height});
+    app.layout();
+
+    view->update(c.after, true);
+    ASSERT_EQ(view->sizeThatFits({358, 0}).height, view->frame().height()) << "the reply keeps its height";
+    app.advance(1);
+    const std::vector<ui::View*> texts = app.findAll(ui::byType("CustomUITextView"), view.get());
+    ASSERT_FALSE(texts.empty());
+    for (ui::View* shown : texts) {
+      auto& textView = dynamic_cast<CustomUITextView&>(*shown);
+      SCOPED_TRACE(textView.text());
+      EXPECT_LE(textView.sizeThatFits({textView.bounds().width(), 0}).height, textView.bounds().height() + 0.5)
+          << "the text wraps below its frame";
+      const ui::Rect frame = app.frameInWindow(textView);
+      for (ui::View* box = textView.superview(); box && box != view->superview(); box = box->superview()) {
+        EXPECT_LE(frame.maxY(), app.frameInWindow(*box).maxY() + 0.5) << "the text runs out of a " << box->className();
+      }
+    }
+  }
+}
+
 TEST(MarkdownContentViewTest, TaskProposalsShowOnlyWithTheirGateAndLaterViewsKeepTheirPlaces) {
   ZorbTaskMessageCard card{.name = "Walk", .cadence = TaskCadence::onceDaily, .timeOfDay = "09:00"};
   for (bool gate : {false, true}) {

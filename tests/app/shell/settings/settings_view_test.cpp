@@ -131,8 +131,14 @@ TEST_F(SettingsViewTest, RowsOpenTheirPagesAndSignOutClosesBeforeLeaving) {
   app.advance(1);
   EXPECT_EQ(app.find(ui::byId("settings.toggle:Enable NSFW")), nullptr) << "no known age";
   EXPECT_NE(app.find(ui::byText("VERSION 1.2.3 (BUILD 45)")), nullptr);
-  // Rows whose pages are not part of the sheet are left out.
-  EXPECT_EQ(app.find(ui::byId("settings.row:Kids Mode")), nullptr);
+  // A row whose page is not part of the sheet still shows, and stays on the
+  // list when tapped.
+  ASSERT_NE(app.find(ui::byId("settings.row:Kids Mode")), nullptr);
+  ASSERT_TRUE(app.tap(*app.find(ui::byId("settings.row:Kids Mode"))));
+  app.advance(1);
+  ui::View* kidsMode = app.find(ui::byId("settings.row:Kids Mode"));
+  ASSERT_NE(kidsMode, nullptr) << "still the list";
+  EXPECT_TRUE(app.isVisible(*kidsMode)) << "no page over it";
 
   ASSERT_NE(app.find(ui::byId("settings.row:Advanced")), nullptr);
   ASSERT_TRUE(app.tap(*app.find(ui::byId("settings.row:Advanced"))));

@@ -174,6 +174,23 @@ TEST(SportsViewsTest, CompactRowKeepsItsResultColumnWideAndItsDividerPastIt) {
   EXPECT_NEAR(app.frameInWindow(*app.find(ui::byId("compact.teamA.logo"))).width(), 20, 0.5);
 }
 
+// A long result (a date the server writes out in words) keeps its natural
+// width behind the divider: the team names give way, not the result.
+TEST(SportsViewsTest, CompactRowGivesALongResultItsWholeWidthBehindTheDivider) {
+  Screen s(ScoreItemCompactView({std::nullopt, "New York Knicks", std::nullopt, "Play-in, to be decided", std::nullopt,
+                                 "Boston Celtics", std::nullopt}),
+           {330, 400});
+  ui::TestApp& app = *s.app;
+  const ui::Rect divider = app.frameInWindow(*app.find(ui::byId("compact.divider")));
+  const ui::Rect result = app.frameInWindow(*app.find(ui::byId("compact.result")));
+  const ui::Rect column = app.frameInWindow(*app.find(ui::byId("compact.resultColumn")));
+  const ui::Rect teamA = app.frameInWindow(*app.find(ui::byId("compact.teamA.name")));
+  EXPECT_GE(result.minX(), divider.maxX() + 14 - 0.5) << "the result starts past the divider and its padding";
+  EXPECT_LE(result.maxX(), column.maxX() + 0.5);
+  EXPECT_LE(column.maxX(), 330 + 0.5) << "the row stays inside the window";
+  EXPECT_LE(teamA.maxX(), divider.minX() + 0.5) << "the names end before the divider";
+}
+
 TEST(SportsViewsTest, BoxScoresShowStatusAndDayWithTheirSportsSection) {
   BoxscoreItem game;
   game.date = "2025-03-14";

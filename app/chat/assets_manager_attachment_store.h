@@ -15,11 +15,11 @@
 #include "app/chat/assets_manager.h"
 #include "app/ui/attachment_asset_store.h"
 
-namespace zorb::input {
+namespace zorb::chat {
 
 class AssetsManagerAttachmentStore final : public appui::AttachmentAssetStore {
  public:
-  explicit AssetsManagerAttachmentStore(std::shared_ptr<chat::AssetsManager> manager) : manager_(std::move(manager)) {}
+  explicit AssetsManagerAttachmentStore(std::shared_ptr<AssetsManager> manager) : manager_(std::move(manager)) {}
 
   runtime::Publisher<std::vector<models::Asset>> assets() const override { return manager_->assets; }
   void addAttachments(const std::vector<models::MessageAttachment>& attachments) override {
@@ -30,10 +30,10 @@ class AssetsManagerAttachmentStore final : public appui::AttachmentAssetStore {
     if (!loadable.empty()) manager_->addAttachments(loadable);
   }
 
-  const std::shared_ptr<chat::AssetsManager>& manager() const { return manager_; }
+  const std::shared_ptr<AssetsManager>& manager() const { return manager_; }
 
  private:
-  std::shared_ptr<chat::AssetsManager> manager_;
+  std::shared_ptr<AssetsManager> manager_;
 };
 
-}  // namespace zorb::input
+}  // namespace zorb::chat

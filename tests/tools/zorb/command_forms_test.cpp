@@ -1,0 +1,308 @@
+// The command forms of the program and its tools, run as real processes:
+// every help and version on standard output, each usage error as the error
+// and one line pointing at --help, and a backend that cannot be reached as
+// one line naming it.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zorb::tools::command_forms {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kZorb = ZORB_PROGRAM;
+const std::string kDevBackend = ZORB_DEVBACKEND_PROGRAM;
+const std::string kWidgetHost = ZORB_WIDGETHOST_PROGRAM;
+const std::string kShareHost = ZORB_SHAREHOST_PROGRAM;
+// The programs the build runs to make the app's bundled files.
+const std::vector<std::string> kBundlePrograms = {ZORB_END_CARD_PROGRAM, ZORB_DEMO_CLIPS_PROGRAM,
+                                                  ZORB_COMPANION_RESOURCES_PROGRAM};
+
+struct Ran {
+  int status = -1;  // -1 when killed
+  std::string out;
+  std::string err;
+};
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+class CommandFormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("zorb-command-forms-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // Runs `program` with `input` on standard input, its output and errors
+  // into files; a run that outlives the bound is killed.
+  Ran run(const std::string& program, const std::vector<std::string>& arguments, const std::string& input = "") {
+    const fs::path in = folder_ / "in", out = folder_ / "out", err = folder_ / "err";
+    std::ofstream(in, std::ios::binary) << input;
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment = {"ZORB_HOME=" + (folder_ / "home").string(), "PATH=/usr/bin:/bin",
+                                            "TZ=UTC"};
+    std::vector<char*> argv, envp;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    for (auto& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Ran ran;
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << program;
+      return ran;
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ran.out = fileText(out);
+    ran.err = fileText(err);
+    return ran;
+  }
+
+
+  // Runs the program on a terminal (standard input, output and error), and
+  // types each of `typed` once the terminal shows what goes before it; all
+  // the terminal showed.
+  std::string runOnTerminal(const std::vector<std::string>& arguments,
+                            const std::vector<std::pair<std::string, std::string>>& typed) {
+    std::vector<std::string> words = {kZorb};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment = {"ZORB_HOME=" + (folder_ / "home").string(), "PATH=/usr/bin:/bin",
+                                            "TZ=UTC", "TERM=dumb"};
+    std::vector<char*> argv, envp;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    for (auto& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+    std::string shown;
+    std::size_t next = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (next < typed.size() && shown.find(typed[next].first) != std::string::npos) {
+        (void)!::write(terminal, typed[next].second.data(), typed[next].second.size());
+        ++next;
+      }
+      pollfd waiting{terminal, POLLIN, 0};
+      if (::poll(&waiting, 1, 200) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+      if (n <= 0) break;  // the program ended: the terminal reads EIO
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(terminal);
+    return shown;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(CommandFormsTest, EveryHelpAndVersionExitsZeroOnStandardOutput) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string says;
+  };
+  std::vector<Case> cases = {
+      {kZorb, {"--help"}, "Usage: zorb [OPTIONS] [PROMPT] [SUBCOMMAND]"},
+      {kZorb, {"-h"}, "Older forms (deprecated: use the commands)"},
+      {kZorb, {"--version"}, "zorb 0."},
+      {kDevBackend, {"--help"}, "Usage: devbackend [OPTIONS]"},
+      {kDevBackend, {"--version"}, "devbackend 0."},
+      {kWidgetHost, {"--help"}, "Usage: widgethost [OPTIONS]"},
+      {kWidgetHost, {"--version"}, "widgethost 0."},
+      {kShareHost, {"--help"}, "Usage: sharehost [OPTIONS] MANIFEST"},
+      {kShareHost, {"--version"}, "sharehost 0."},
+  };
+  for (const std::string& program : kBundlePrograms) {
+    const std::string name = fs::path(program).filename().string();
+    cases.push_back({program, {"--help"}, "Usage: " + name + " [OPTIONS] "});
+    cases.push_back({program, {"--version"}, name + " 0."});
+  }
+  for (const char* command : {"chat", "session", "sign-out", "sign-in", "sidebar", "report", "cards", "screens",
+                              "gallery", "toolbar", "dictate", "voice", "imagine", "companion", "companion-clip",
+                              "clip-share", "companion-screens", "open"}) {
+    cases.push_back({kZorb, {command, "--help"}, std::string("Usage: zorb ") + command});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.arguments[0]);
+    Ran ran = run(c.program, c.arguments);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.out.find(c.says), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.err, "");
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "home")) << "help starts nothing";
+}
+
+TEST_F(CommandFormsTest, AUsageErrorIsTheErrorAndOneLinePointingAtHelp) {
+  const std::string top = "usage: zorb [COMMAND] [OPTIONS] [PROMPT]; run 'zorb --help' for more.";
+  const struct {
+    std::string program;
+    std::vector<std::string> arguments;
+    const char* error;  // the first line, whole; only its start with a trailing "*"
+    const char* help;   // how the second line ends
+  } cases[] = {
+      {kZorb, {"--bogus"}, "zorb: unknown option --bogus", "run 'zorb --help' for more."},
+      {kZorb, {"chat", "--png", "a.png"}, "zorb: unknown option --png", "run 'zorb chat --help' for more."},
+      {kZorb, {"gallery"}, "zorb: gallery needs DIR", "run 'zorb gallery --help' for more."},
+      {kZorb, {"voice", "--png"}, "zorb: --png needs a value", "run 'zorb voice --help' for more."},
+      {kZorb, {"session", "--sign-in-google", "--backend", "ftp://127.0.0.1:21"},
+       "zorb: --backend ftp://127.0.0.1:21: only http and https are served", "run 'zorb session --help' for more."},
+      {kZorb, {"screens", "--png", "a.png", "--screen", "convresation-finished"},
+       "zorb: no screen called convresation-finished; did you mean conversation-finished?",
+       "run 'zorb screens --help' for more."},
+      {kZorb, {"--png", "a.png", "--screen", "no-such-screen"},
+       "zorb: no screen called no-such-screen; 'zorb screens --list' names them all", "run 'zorb --help' for more."},
+      {kZorb, {"imagine", "a fox"}, "zorb: *", "run 'zorb imagine --help' for more."},
+      {kDevBackend, {"--port", "99999"}, "devbackend: --port takes a port from 0 to 65535, not \"99999\"",
+       "run 'devbackend --help' for more."},
+      {kWidgetHost, {"--bogus"}, "widgethost: *", "run 'widgethost --help' for more."},
+      {kShareHost, {}, "sharehost: MANIFEST is required", "run 'sharehost --help' for more."},
+  };
+  // A program of the build given no folder writes nothing.
+  for (const std::string& program : kBundlePrograms) {
+    const std::string name = fs::path(program).filename().string();
+    Ran ran = run(program, {});
+    EXPECT_EQ(ran.status, 2) << name;
+    EXPECT_EQ(lines(ran.err).size(), 2u) << ran.err;
+    EXPECT_TRUE(ran.err.ends_with("run '" + name + " --help' for more.\n")) << ran.err;
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program + " " + (c.arguments.empty() ? "" : c.arguments[0]));
+    Ran ran = run(c.program, c.arguments);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    const std::vector<std::string> said = lines(ran.err);
+    ASSERT_EQ(said.size(), 2u) << ran.err;
+    const std::string error = c.error;
+    if (error.ends_with("*")) {
+      EXPECT_TRUE(said[0].starts_with(error.substr(0, error.size() - 1))) << said[0];
+    } else {
+      EXPECT_EQ(said[0], error);
+    }
+    EXPECT_TRUE(said[1].starts_with("usage: ")) << said[1];
+    EXPECT_TRUE(said[1].ends_with(c.help)) << said[1];
+  }
+  EXPECT_EQ(lines(run(kZorb, {"--bogus"}).err).back(), top);
+  EXPECT_FALSE(fs::exists(folder_ / "home" / "Keychain")) << "nothing started";
+}
+
+TEST_F(CommandFormsTest, ABackendThatCannotBeReachedIsOneLineNamingIt) {
+  // A socket bound and not listening: a connection to it is refused.
+  const int bound = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(bound, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::getsockname(bound, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  const std::string pictures = (folder_ / "pictures").string();
+  static const struct {
+    std::vector<std::string> arguments;
+    const char* says;
+  } cases[] = {
+      {{"--backend", "URL", "hi"}, "zorb: cannot reach the backend URL: Connection refused"},
+      {{"chat", "--backend", "URL"}, "zorb: cannot reach the backend URL: Connection refused"},
+      {{"--session", "--backend", "URL"}, "zorb: cannot reach the backend URL: Connection refused"},
+      {{"imagine", "a fox", "--out", "DIR", "--backend", "URL"},
+       "zorb: imagine: cannot reach the backend URL: Connection refused"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments;
+    for (const std::string& word : c.arguments) arguments.push_back(word == "URL" ? url : word == "DIR" ? pictures : word);
+    SCOPED_TRACE(arguments[0]);
+    Ran ran = run(kZorb, arguments);
+    std::string says = c.says;
+    says.replace(says.find("URL"), 3, url);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, says + "\n");
+  }
+  ::close(bound);
+}
+
+TEST_F(CommandFormsTest, APromptReadFromStandardInputIsSentAndStatusLinesStayOffStandardOutput) {
+  Ran ran = run(kZorb, {"chat", "-"}, "What is a fox?\n");
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("You said: What is a fox?"), std::string::npos) << ran.out;
+  EXPECT_EQ(ran.out.find("zorb: ready"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.err.find("zorb: ready, home "), std::string::npos) << ran.err;
+  // Not typed on a terminal: nothing says it is read.
+  EXPECT_EQ(ran.err.find("reading the prompt"), std::string::npos) << ran.err;
+  Ran empty = run(kZorb, {"chat", "-"}, "\n");
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_NE(empty.err.find("zorb: standard input held no prompt\n"), std::string::npos) << empty.err;
+}
+
+TEST_F(CommandFormsTest, WhatIsReadFromATerminalIsNamedWhileTheProgramWaitsForIt) {
+  const std::string prompt = runOnTerminal(
+      {"chat", "-"}, {{"zorb: reading the prompt from standard input (Ctrl-D to end)", "What is a fox?\n\x04"}});
+  EXPECT_NE(prompt.find("You said: What is a fox?"), std::string::npos) << prompt;
+  const std::string token = runOnTerminal(
+      {"session", "--sign-in-google"},
+      {{"zorb: reading the Google ID token from standard input (one line; or set ZORB_GOOGLE_ID_TOKEN)",
+        "ann@example.com\n"}});
+  EXPECT_NE(token.find("session: signed in with google"), std::string::npos) << token;
+}
+
+}  // namespace
+}  // namespace zorb::tools::command_forms
