@@ -18,7 +18,7 @@ packages=(
   libcairo2-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   libpng-dev libjpeg-dev fonts-dejavu-extra fonts-noto-core fonts-noto-color-emoji
   libpoppler-glib-dev
-  libxml2-dev
+  libxml2-dev libedit-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   node-llhttp
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us libespeak-ng-dev espeak-ng-data

@@ -7,7 +7,7 @@
 #include <map>
 #include <numbers>
 
-#include "app/markdown/svg_path.h"
+#include "platform/ui/drawing/svg_path.h"
 #include "platform/foundation/regular_expression.h"
 #include "platform/foundation/unicode_text.h"
 #include "platform/ui/drawing/cairo_context.h"
@@ -81,13 +81,13 @@ Result<double> parseLength(std::string_view text) {
 Path outline(std::string_view data, double viewBoxScale) {
   Path path;
   path.moveTo({0, 0});
-  for (const SVGCommand& command : SVGPath(data).commands()) {
+  for (const ui::SVGCommand& command : ui::SVGPath(data).commands()) {
     switch (command.type) {
-      case SVGCommand::Kind::move: path.moveTo(command.point); break;
-      case SVGCommand::Kind::line: path.addLineTo(command.point); break;
-      case SVGCommand::Kind::cubeCurve: path.addCurveTo(command.point, command.control1, command.control2); break;
-      case SVGCommand::Kind::quadCurve: path.addQuadCurveTo(command.point, command.control1); break;
-      case SVGCommand::Kind::close: path.closeSubpath(); break;
+      case ui::SVGCommand::Kind::move: path.moveTo(command.point); break;
+      case ui::SVGCommand::Kind::line: path.addLineTo(command.point); break;
+      case ui::SVGCommand::Kind::cubeCurve: path.addCurveTo(command.point, command.control1, command.control2); break;
+      case ui::SVGCommand::Kind::quadCurve: path.addQuadCurveTo(command.point, command.control1); break;
+      case ui::SVGCommand::Kind::close: path.closeSubpath(); break;
     }
   }
   return path.applying(AffineTransform::scale(viewBoxScale, viewBoxScale));

@@ -90,6 +90,10 @@ void VariableBlurUIView::updateBlur() {
   variableBlur_->inputRadius = maxBlurRadius;
   variableBlur_->inputMaskImage = maskImage(direction, startOffset);
   variableBlur_->inputNormalizeEdges = true;
+  // The filter replaces the material: the backdrop blurred up to the
+  // radius where the mask is opaque, fading to clear with it, no tint.
+  effect = ui::VisualEffect{ui::BlurStyle::regular, false, maxBlurRadius, false};
+  strengthMask = variableBlur_->inputMaskImage;
 }
 
 void VariableBlurUIView::didMoveToWindow() {

@@ -92,7 +92,9 @@ ui::Node glassEffect(ui::Node content, GlassOptions options) {
                           // Brightness: white light over content and plate.
                           .overlay(ShapeNode(s).fill(ui::Color::white().opacity(look.brightness)).allowsHitTesting(false))
                           .scaleEffect(look.scaleX, look.scaleY)
-                          .animation(spring);
+                          .animation(spring)
+                          // Pressed, the surface draws above its siblings.
+                          .zIndex(look.zIndex);
     if (!options.isInteractive || !version.isAtLeast(18)) return glazed;
     const ui::Animation pressSpring = ui::Animation::spring(0.3, 0.6);
     return glazed.simultaneousGesture(ui::Gesture::drag(

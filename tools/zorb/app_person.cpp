@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/chat/conversations_manager.h"
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/startup/scene_delegate.h"
+#include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/ui/views/document_picker_view_controller.h"
@@ -59,7 +61,12 @@ ui::View* composerField(AppRun& run) {
   return nullptr;
 }
 
+std::FILE* messagesToPerson = stderr;
+
 }  // namespace
+
+std::FILE* personMessages() { return messagesToPerson; }
+void setPersonMessages(std::FILE* stream) { messagesToPerson = stream; }
 
 bool answerAppPrompts(AppRun& run) {
   bool answered = declineNotificationPrompt(run.app->window());
@@ -79,7 +86,7 @@ runtime::Task<bool> rejectedSession(AppRun& run) {
   if (!index) co_return false;
   const std::string reason = window.system().alerts[*index].message;
   window.system().chooseAlertAction(*index, "Log In");
-  TerminalText(stderr).print("zorb: session: the server rejected the session" +
+  TerminalText(personMessages()).print("zorb: session: the server rejected the session" +
                              (reason.empty() ? std::string() : " (" + reason + ")") +
                              "; signed out, the next run starts as a new user would\n");
   co_return true;
@@ -103,12 +110,12 @@ runtime::Task<bool> sessionEndedAfter(AppRun& run, const Error& error) {
   };
   if (!co_await run.waitUntil(ended, 30s)) co_return false;
   if (co_await rejectedSession(run)) co_return true;
-  TerminalText(stderr).print("zorb: session: the server rejected the session (" + error.message() +
+  TerminalText(personMessages()).print("zorb: session: the server rejected the session (" + error.message() +
                              "); the anonymous account is set aside, the next run starts as a new user would\n");
   co_return true;
 }
 
-runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run) {
+runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run, bool say) {
   root::ZorbApp& app = *run.app;
   session::ZorbModel& session = app.session();
   auto state = [&] { return session.zorbState.value(); };
@@ -145,7 +152,8 @@ runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run) {
     }
   }
   const auto credentials = session.credentials.value();
-  if (const auto* signedIn = credentials ? credentials->authedCredentials() : nullptr) {
+  if (!say) {
+  } else if (const auto* signedIn = credentials ? credentials->authedCredentials() : nullptr) {
     saySession("session: signed in with " + signedIn->signInMethod.value_or("unknown") + (tappedSkip ? "" : " (stored)"));
   } else if (const auto* anonymous = credentials ? credentials->authlessCredentials() : nullptr) {
     saySession("session: anonymous account " + anonymous->anonUserID + (tappedSkip ? "" : " (stored)"));
@@ -179,7 +187,7 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
   if (auto alert = logInAgainAlert(app.window())) {
     const std::string reason = app.window().system().alerts[*alert].message;
     app.window().system().chooseAlertAction(*alert, "Log In");
-    TerminalText(stderr).print("zorb: session: the server rejected the stored session" +
+    TerminalText(personMessages()).print("zorb: session: the server rejected the stored session" +
                                (reason.empty() ? std::string() : " (" + reason + ")") + "; signing in again\n");
     auto signInShown = [&] {
       answerAppPrompts(run);
@@ -231,6 +239,34 @@ runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text) {
   run.hands->tap(*field);
   if (!run.hands->type(text)) co_return Error("chat", "the composer takes no text");
   if (!co_await tapWhenShown(run, ui::byId("sendButton:send"), 5s)) co_return Error("chat", "the composer's Send button does not show");
+  co_return Result<void>();
+}
+
+runtime::Task<Result<void>> openConversationAsAPersonWould(AppRun& run, std::string conversationID) {
+  chat::ConversationsManager& store = *run.app->conversations();
+  const std::string link = "https://" + root::ZorbAppSettings::fromEnvironment().webHost + "/chat/" +
+                           foundation::percentEncode(conversationID, foundation::UrlCharacterSet::pathAllowed());
+  ui::SystemRecorder& system = run.app->window().system();
+  const std::size_t alertsBefore = system.alerts.size();
+  run.app->scene().openURLContexts({{link}});
+  // The app opens it, or says why not in an alert, which the person reads
+  // and closes.
+  std::optional<std::size_t> refused;
+  auto answered = [&] {
+    answerAppPrompts(run);
+    for (std::size_t i = alertsBefore; i < system.alerts.size(); ++i) {
+      if (!system.alerts[i].dismissed) refused = i;
+    }
+    return refused || store.list().selectedConversation().conversationID == conversationID;
+  };
+  if (!co_await run.waitUntil(answered, 30s) || refused) {
+    std::string why;
+    if (refused) {
+      why = ": " + system.alerts[*refused].title + " (" + system.alerts[*refused].message + ")";
+      system.chooseAlertAction(*refused, "OK");
+    }
+    co_return Error("chat", "the app did not open conversation " + conversationID + why);
+  }
   co_return Result<void>();
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,8 +31,8 @@ struct SignedIn {
 
 // Waits for the first screen: with a stored session the main screen, else
 // the sign-in screen, where it taps "Skip"; then for the chat's composer.
-// Prints "session: ..." as the session job does.
-runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run);
+// Prints "session: ..." as the session job does, unless `say` is false.
+runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run, bool say = true);
 
 // Signs in with Google as a person would: a stored signed-in session is
 // used as it is; else, on the sign-in screen (reached with the top bar's
@@ -44,6 +45,11 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
 // Taps the composer, types `text` and taps Send; fails when the composer
 // or its Send button does not show.
 runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text);
+
+// Opens the stored conversation whose server id is `conversationID` as a
+// link to it does (the app's own way to a conversation, which anonymous
+// accounts without a sidebar have too); fails unless the app selects it.
+runtime::Task<Result<void>> openConversationAsAPersonWould(AppRun& run, std::string conversationID);
 
 // Taps the first (or last) view matching `query` that a person can see,
 // once one shows within `limit`; false when none did.
@@ -80,6 +86,12 @@ runtime::Task<bool> tapButtonTitled(AppRun& run, std::string title, std::chrono:
 // app shows; fails when the button, the row or the picker does not show, or
 // the picker refuses the files.
 runtime::Task<Result<void>> attachFilesAsAPersonWould(AppRun& run, std::vector<std::filesystem::path> paths);
+
+// Where the program's own messages to the person go: standard error, or
+// the terminal once the app's log has taken standard error over
+// (terminal_conversation.h). Set on the main loop before the app runs.
+std::FILE* personMessages();
+void setPersonMessages(std::FILE* stream);
 
 // Answers what the app asks on the way as a person in a hurry does: its
 // notification prompt with "Don't Allow", the birth-year sheet with

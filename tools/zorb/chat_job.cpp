@@ -1,5 +1,7 @@
 #include "tools/zorb/chat_job.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -20,6 +22,7 @@
 #include "platform/ui/views/window.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
+#include "tools/zorb/terminal_conversation.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -30,30 +33,9 @@ using namespace std::chrono_literals;
 using models::Message;
 
 int failChat(const std::string& what) {
-  TerminalText(stderr).print("zorb: chat: " + what + "\n");
+  TerminalText(personMessages()).print("zorb: chat: " + what + "\n");
   return 1;
 }
-
-// Prints the part of the reply's text not printed yet, escaped for a
-// terminal; a character the text so far cuts short waits for its end.
-class ReplyPrinter {
- public:
-  void show(const std::string& text, bool complete = false) {
-    const std::size_t upTo = complete ? text.size() : completeUtf8Prefix(text);
-    if (upTo <= printed_ || text.compare(0, printed_, shownText_, 0, printed_) != 0) return;
-    if (printed_ == 0) out_.print("reply: ");
-    out_.print(std::string_view(text).substr(printed_, upTo - printed_));
-    std::fflush(stdout);
-    shownText_ = text.substr(0, upTo);
-    printed_ = upTo;
-  }
-  bool printedAny() const { return printed_ > 0; }
-
- private:
-  TerminalText out_{stdout};
-  std::string shownText_;
-  std::size_t printed_ = 0;
-};
 
 struct ChatJob {
   ChatJobOptions options;
@@ -114,56 +96,39 @@ runtime::Task<std::optional<std::string>> readAloud(AppRun& run) {
 
 runtime::Task<int> chat(std::shared_ptr<ChatJob> job) {
   AppRun& run = *job->run;
-  root::ZorbApp& app = *run.app;
   run.launch();
-  Result<SignedIn> signedIn = co_await signInAsAPersonWould(run);
+  const ChatJobOptions& options = job->options;
+  const ReplyForm form = options.json ? ReplyForm::json : ::isatty(STDOUT_FILENO) ? ReplyForm::streamed : ReplyForm::final;
+  Result<SignedIn> signedIn = co_await signInAsAPersonWould(run, form != ReplyForm::json);
   if (!signedIn) co_return failChat(signedIn.error().message());
   if (signedIn->rejected) co_return 1;
-  if (job->options.model) {
-    auto chosen = co_await chooseModel(run, *job->options.model);
+  const TerminalText out(stdout);
+  if (options.model) {
+    auto chosen = co_await chooseModel(run, *options.model);
     if (!chosen) co_return failChat(chosen.error().describe());
-    TerminalText(stdout).print("model: " + *chosen + "\n");
+    if (form != ReplyForm::json) out.print("model: " + *chosen + "\n");
   }
+  if (options.conversationId) {
+    auto opened = co_await openConversationAsAPersonWould(run, *options.conversationId);
+    if (!opened) co_return failChat(opened.error().message());
+  }
+  ReplyOutput replies(form);
+  if (options.interactive) co_return co_await holdConversation(run, replies, personMessages());
 
-  // The reply follows its message in the store as it streams in.
-  chat::ConversationsManager& store = *app.conversations();
-  ReplyPrinter printer;
-  std::optional<std::string> replyID;
-  auto printing = store.list().messageChanged().sink([&](const Message& m) {
-    if (m.sender == models::Sender::user) return;
-    if (!replyID) replyID = m.localID;
-    if (m.localID == *replyID) printer.show(m.message);
-  });
-  if (auto sent = co_await sendAsAPersonWould(run, job->options.prompt); !sent) co_return failChat(sent.error().message());
-  // The conversation the reply went into (the selected one, or a fresh one
-  // the app put in place of a selection a history page took away).
-  std::string localID = store.list().selectedConversationLocalID().value();
-  auto finished = [&] {
-    answerAppPrompts(run);
-    if (!replyID) return false;
-    for (const auto& c : *store.list().conversations().value()) {
-      if (c.messageTree.find(*replyID)) localID = c.localID;
-    }
-    return !store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
-  };
-  if (!co_await run.waitUntil(finished, 300s)) co_return failChat("the reply did not finish");
-  const auto conversation = store.list().conversation(localID);
-  const Message* answer = conversation ? conversation->messageTree.find(*replyID) : nullptr;
-  if (!answer) co_return failChat("the reply is not in the conversation");
-  printer.show(answer->message, true);
-  if (printer.printedAny()) std::fputs("\n", stdout);
-  if (const Error* error = answer->state.error()) {
+  Result<TurnReply> turn = co_await takeTurn(run, options.prompt.value_or(kDefaultPrompt), replies);
+  if (!turn) co_return failChat(turn.error().message());
+  if (const Error* error = turn->message.state.error()) {
     const Error failed = *error;
+    replies.abandon();
     if (co_await sessionEndedAfter(run, failed)) co_return 1;
     co_return failChat(failed.describe());
   }
-  const TerminalText out(stdout);
-  out.print("final: " + answer->message + "\n");
-  out.print("conversation: " + conversation->conversationID.value_or("") + "\n");
+  replies.finish(turn->message.message, turn->conversationID);
+  if (form != ReplyForm::json) out.print("conversation: " + turn->conversationID + "\n");
   if (job->options.readAloudWav) {
     auto failure = co_await readAloud(run);
     if (failure) co_return failChat(*failure);
-    out.print("read aloud: " + *job->options.readAloudWav + "\n");
+    if (form != ReplyForm::json) out.print("read aloud: " + *job->options.readAloudWav + "\n");
   }
   co_return 0;
 }
@@ -173,7 +138,8 @@ runtime::Task<int> chat(std::shared_ptr<ChatJob> job) {
 void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
                   ChatJobOptions options, std::function<void(int)> done) {
   // Nothing goes to the server with a prompt that cannot be sent.
-  if (!foundation::isValidUtf8(options.prompt)) return done(failChat("the prompt is not valid UTF-8"));
+  if (options.prompt && !foundation::isValidUtf8(*options.prompt)) return done(failChat("the prompt is not valid UTF-8"));
+  setPersonMessages(sendLogToFileOnTerminal(home, options.verbose));
   auto job = std::make_shared<ChatJob>();
   job->options = std::move(options);
   job->done = std::move(done);

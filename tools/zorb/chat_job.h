@@ -1,16 +1,22 @@
 // The app program's main job: starts the app, signs in as a person would
 // (the stored session, else "Skip" on the sign-in screen for a new
 // anonymous account), types the prompt into the composer and taps Send,
-// prints the reply as it streams in, then the final text and the
-// conversation id.
+// prints the reply, then the conversation id.
 //
-//   zorb                      the default prompt, against a development
-//                             backend started in-process on loopback
+//   zorb                      on a terminal: a conversation, line by line;
+//                             else the default prompt, against a
+//                             development backend started in-process on
+//                             loopback
 //   zorb "What is a fox?"     that prompt
 //   zorb --backend URL ...    that backend instead
 //
-// Prints "reply: " followed by the streamed text as it arrives, then
-// "final: <text>" and "conversation: <id>"; with `readAloudWav`, the reply is
+// Prints the reply once: on a terminal the text as it streams in, else
+// "final: <text>", then "conversation: <id>"; with `json` one JSON object a
+// line per event instead (terminal_conversation.h). On a terminal with no
+// prompt, `interactive` holds a conversation instead. With `conversationId`
+// the turns continue that stored conversation, opened as a link to it
+// opens it. When standard error is a terminal, the app's log goes to a file
+// in the home unless `verbose`. With `readAloudWav`, the reply is
 // then read aloud through the virtual loudspeaker, which writes what played
 // to that file, and "read aloud: <file>" is printed; on a terminal, control
 // characters of what the server sent are shown escaped (terminal_text.h).
@@ -40,8 +46,18 @@ inline constexpr const char* kDefaultPrompt = "Hello Zorb! What can you do?";
 
 struct ChatJobOptions {
   std::optional<BackendOrigin> backend;
-  // Must be UTF-8: the job fails before any remote call otherwise.
-  std::string prompt = kDefaultPrompt;
+  // Must be UTF-8: the job fails before any remote call otherwise; none:
+  // the default prompt.
+  std::optional<std::string> prompt;
+  // Holds a conversation on the terminal (terminal_conversation.h) instead
+  // of sending one prompt.
+  bool interactive = false;
+  // The stored conversation (its server id) the turns go into; none: a new one.
+  std::optional<std::string> conversationId;
+  // One JSON object a line per event on standard output.
+  bool json = false;
+  // The app's log stays on standard error when that is a terminal.
+  bool verbose = false;
   std::optional<std::string> readAloudWav;
   // The answering mode to pick (through the model picker's choice) from the
   // backend's model list before the turn; none: the server's default.

@@ -341,9 +341,15 @@ int main(int argc, char** argv) {
         zorb::tools::ChatJobOptions chat;
         chat.fonts = fonts.get();
         chat.backend = line.backend;
-        if (line.prompt) chat.prompt = *line.prompt;
+        chat.prompt = line.prompt;
         chat.readAloudWav = line.readAloudWav;
         chat.model = line.model;
+        chat.conversationId = line.conversationId;
+        chat.json = line.json;
+        chat.verbose = line.verbose;
+        // A terminal with no prompt holds a conversation.
+        chat.interactive = !line.prompt && !line.json && !line.readAloudWav && ::isatty(STDIN_FILENO) &&
+                           ::isatty(STDOUT_FILENO);
         return zorb::tools::startChatJob(loop, *home, **defaults, std::move(chat), finish);
       }
       case CommandLine::Job::png:

@@ -14,6 +14,7 @@
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/session_job.h"
+#include "tools/zorb/terminal_conversation.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -43,28 +44,18 @@ std::string textIn(const ui::WindowDriver& hands, const ui::View& v) {
   return "";
 }
 
-// Sends the prompt and waits for its reply to finish; the reply, or the
-// status to end with.
+// Sends the prompt and waits for its reply to finish (in whichever
+// conversation the app put it); the reply, or the status to end with.
 runtime::Task<std::variant<Message, int>> replyTo(AppRun& run, std::string prompt) {
-  if (auto sent = co_await sendAsAPersonWould(run, prompt); !sent) co_return failReportIssue(sent.error().message());
-  chat::ConversationsManager& store = *run.app->conversations();
-  const std::string localID = store.list().selectedConversationLocalID().value();
-  std::optional<Message> reply;
-  auto finished = [&] {
-    answerAppPrompts(run);
-    const auto conversation = store.list().conversation(localID);
-    if (!conversation || store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID)) return false;
-    const auto trail = conversation->messageTree.currentTrail();
-    if (!trail.empty() && trail.back().sender != models::Sender::user) reply = trail.back();
-    return reply.has_value();
-  };
-  if (!co_await run.waitUntil(finished, 300s)) co_return failReportIssue("the reply did not finish");
-  if (const Error* error = reply->state.error()) {
+  ReplyOutput quiet(ReplyForm::final);
+  Result<TurnReply> turn = co_await takeTurn(run, std::move(prompt), quiet);
+  if (!turn) co_return failReportIssue(turn.error().message());
+  if (const Error* error = turn->message.state.error()) {
     const Error failed = *error;
     if (co_await sessionEndedAfter(run, failed)) co_return 1;
     co_return failReportIssue(failed.describe());
   }
-  co_return *reply;
+  co_return turn->message;
 }
 
 runtime::Task<int> reportIssue(std::shared_ptr<ReportIssueJob> job) {

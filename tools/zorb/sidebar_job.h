@@ -1,7 +1,8 @@
 // The app program's sidebar job: starts the app and signs in as the
 // session job does, opens the conversation sidebar with the top bar's
 // button, types the search text into its search field, and prints the rows
-// the sidebar shows: the sections, each row's title, date line, audio and
+// the sidebar shows: the sections, each row's title, date line, conversation id
+// (what `--conversation ID` continues), audio and
 // pin marks. With a PNG path it draws the app's window with the sidebar
 // open to that file instead.
 //

@@ -210,6 +210,8 @@ void CapsuleButton::setupButton() {
   titleLabel().setFont(ui::Font::preferred(ui::TextStyle::body).withWeight(ui::FontWeight::medium));
   titleLabel().setNumberOfLines(1);
   titleLabel().setLineBreakMode(ui::LineBreakMode::byTruncatingTail);
+  titleLabel().setAdjustsFontSizeToFitWidth(true);
+  titleLabel().setMinimumScaleFactor(0.8);
   backgroundColor = ui::Color::clear();
   addSubview(border_.view());
 }

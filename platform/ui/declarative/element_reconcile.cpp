@@ -12,6 +12,7 @@
 #include "platform/ui/declarative/metrics.h"
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/declarative/overloaded.h"
+#include "platform/ui/declarative/text_environment.h"
 #include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/context_menu.h"
 #include "platform/ui/views/gesture_recognizer.h"
@@ -514,6 +515,12 @@ void HostPasses::configureView(Element& e) {
       l.setNumberOfLines(env.lineLimit);
       l.textAlignment = env.textAlignment;
       l.setLineBreakMode(env.lineLimit == 0 ? LineBreakMode::byWordWrapping : env.truncation);
+      {
+        auto it = env.values.find(minimumScaleFactorKey().name);
+        const double* factor = it == env.values.end() ? nullptr : std::any_cast<double>(&it->second);
+        l.setMinimumScaleFactor(factor ? *factor : 1);
+        l.setAdjustsFontSizeToFitWidth(factor && *factor < 1);
+      }
       if (!(l.attributedText() == n.text)) l.setAttributedText(n.text);
       l.accessibilityLabel = n.text.string();
       l.isAccessibilityElement = true;
@@ -621,6 +628,19 @@ void HostPasses::configureView(Element& e) {
         nv.emptyPassesTouches = inner && inner->emptyPassesTouches;
       }
       std::visit(Overloaded{[&](const modifiers::Opacity& x) { v.setAlpha(x.opacity); },
+                            [&](const modifiers::ZIndex& x) {
+                              // The index orders the node among its container's
+                              // children: the components and modifiers wrapping
+                              // it up to there take it too (a wrapper's one child
+                              // joins its children once it is configured).
+                              v.layer().zPosition = x.value;
+                              for (Element* p = e.parent; p && p->view && p->children.size() <= 1 &&
+                                                          (p->node->kind == NodeKind::modifier ||
+                                                           p->node->kind == NodeKind::component);
+                                   p = p->parent) {
+                                p->view->layer().zPosition = x.value;
+                              }
+                            },
                             [&](const modifiers::Hidden&) { v.setHidden(true); },
                             [&](const modifiers::AllowsHitTesting& x) { v.isUserInteractionEnabled = x.enabled; },
                             [&](const modifiers::ContentShape& x) { nv.contentShape = x.shape; },
@@ -662,6 +682,13 @@ void HostPasses::configureView(Element& e) {
       static_cast<NodeView&>(v).emptyPassesTouches = true;
       break;
     default: break;
+  }
+  // A component or modifier stands for its one child among its container's
+  // children, and so takes the child's z index (its children are
+  // configured before it).
+  if ((n.kind == NodeKind::component || (n.kind == NodeKind::modifier && !n.modifierAs<modifiers::ZIndex>())) &&
+      e.children.size() == 1 && e.children.front()->view) {
+    v.layer().zPosition = e.children.front()->view->layer().zPosition;
   }
 }
 

@@ -263,8 +263,10 @@ void HostingView::layoutSubviews() {
   };
   std::optional<Animation> transaction = passes.animation;
   passes.implicitAnimation.reset();
-  passes.inserted.clear();
-  passes.departing.clear();
+  // What came and went since the last pass stays listed: a host measured
+  // by its parent (a forced appearance's host, a hosted view) evaluates in
+  // that measuring, before its own pass, and the views leaving then must
+  // still leave here.
   if (window() && rootElement_) {
     // Changes made inside withAnimation, or in an update that changed the
     // value of an implicit animation (known once the tree is evaluated),
@@ -445,8 +447,9 @@ View* NodeView::hitTest(Point p) {
   // Clipping views keep the usual rule.
   if (!clipsToBounds() && !contentShape && !bounds().contains(p)) {
     if (isHidden() || alpha() < 0.01 || !isUserInteractionEnabled) return nullptr;
-    for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
-      View* child = it->get();
+    const std::vector<View*> order = subviewsInDrawingOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      View* child = *it;
       if (View* hit = child->hitTest(child->convertFrom(p, this))) return hit;
     }
     return nullptr;

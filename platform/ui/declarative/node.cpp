@@ -1,7 +1,10 @@
 #include "platform/ui/declarative/node.h"
 
+#include <algorithm>
+
 #include "platform/ui/declarative/metrics.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/declarative/text_environment.h"
 
 namespace zorb::ui {
 
@@ -102,11 +105,15 @@ Node Node::stroke(Color color, const StrokeStyle& style) const {
 Node Node::font(Font f) const { return modify(impl_, modifiers::Font{std::move(f)}); }
 Node Node::fontWeight(FontWeight w) const { return modify(impl_, modifiers::FontWeight{w}); }
 Node Node::lineLimit(int lines) const { return modify(impl_, modifiers::LineLimit{lines}); }
+Node Node::minimumScaleFactor(double factor) const {
+  return environment(minimumScaleFactorKey(), std::clamp(factor, 0.0, 1.0));
+}
 Node Node::multilineTextAlignment(TextAlignment a) const {
   return modify(impl_, modifiers::MultilineTextAlignment{a});
 }
 Node Node::truncationMode(LineBreakMode mode) const { return modify(impl_, modifiers::TruncationMode{mode}); }
 Node Node::opacity(double o) const { return modify(impl_, modifiers::Opacity{o}); }
+Node Node::zIndex(double value) const { return modify(impl_, modifiers::ZIndex{value}); }
 Node Node::scaleEffect(double s, UnitPoint anchor) const { return scaleEffect(s, s, anchor); }
 Node Node::scaleEffect(double sx, double sy, UnitPoint anchor) const {
   return modify(impl_, modifiers::Transform{.transform = AffineTransform::scale(sx, sy), .anchor = anchor});

@@ -333,9 +333,15 @@ class Node {
   Node font(Font font) const;
   Node fontWeight(FontWeight weight) const;
   Node lineLimit(int lines) const;
+  // Text of the content too wide for its space is drawn smaller, down to
+  // `factor` of its size, before it truncates (1: never smaller).
+  Node minimumScaleFactor(double factor) const;
   Node multilineTextAlignment(TextAlignment alignment) const;
   Node truncationMode(LineBreakMode mode) const;
   Node opacity(double opacity) const;
+  // Draws this node above its siblings of lower index (0 for all others)
+  // and lets it take their touches first.
+  Node zIndex(double value) const;
   Node scaleEffect(double scale, UnitPoint anchor = UnitPoint::center()) const;
   Node scaleEffect(double sx, double sy, UnitPoint anchor = UnitPoint::center()) const;
   Node rotationEffect(double radians, UnitPoint anchor = UnitPoint::center()) const;

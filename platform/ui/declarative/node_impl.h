@@ -241,6 +241,11 @@ struct Tint {
 struct BlendMode {
   ui::BlendMode mode = ui::BlendMode::normal;
 };
+// The drawing order among siblings: higher draws above (and takes touches
+// first); equal values keep the order of the children.
+struct ZIndex {
+  double value = 0;
+};
 
 // --- Events
 struct ContentShape {
@@ -358,7 +363,7 @@ using Modifier = std::variant<
     modifiers::ContextMenu, modifiers::OnAppear, modifiers::OnDisappear, modifiers::OnChange, modifiers::OnReceive,
     modifiers::Task, modifiers::Presentation, modifiers::Alert, modifiers::Environment, modifiers::Preference,
     modifiers::OnPreferenceChange, modifiers::CoordinateSpace, modifiers::Transition, modifiers::Animation,
-    modifiers::Id, modifiers::Accessibility, modifiers::HueRotation, modifiers::DrawingGroup>;
+    modifiers::Id, modifiers::Accessibility, modifiers::HueRotation, modifiers::DrawingGroup, modifiers::ZIndex>;
 
 // The node drawn beside a modifier's child (background, overlay, mask or
 // inset content); null for other modifiers.

@@ -1,6 +1,7 @@
-// Text settings of the declarative environment that have no modifier of
-// their own: the extra space between lines of text (0 unless a view sets
-// it for its subtree).
+// Text settings of the declarative environment that are plain values: the
+// extra space between lines of text (0 unless a view sets it for its
+// subtree) and the smallest scale text may shrink to to fit (1: none; set
+// by `Node::minimumScaleFactor`).
 //
 // Keys are built once; read on the main loop through a build context.
 //
@@ -14,6 +15,11 @@ namespace zorb::ui {
 
 inline const EnvironmentKey<double>& lineSpacingKey() {
   static const EnvironmentKey<double> key{"lineSpacing", 0};
+  return key;
+}
+
+inline const EnvironmentKey<double>& minimumScaleFactorKey() {
+  static const EnvironmentKey<double> key{"minimumScaleFactor", 1};
   return key;
 }
 

@@ -53,11 +53,9 @@ class Path {
   static Path ellipse(const Rect& r);
   // A rounded rectangle whose radius is half its shorter side.
   static Path capsule(const Rect& r);
-  // Reads SVG path data (the text of a `d` attribute): moves, lines with
-  // their horizontal and vertical forms, quadratic and cubic curves with
-  // their smooth forms, and close, absolute or relative; an elliptical arc
-  // becomes a line to its end point. Reading never fails; it stops at the
-  // first character that is neither a command nor a number.
+  // Reads SVG path data (the text of a `d` attribute) as SVGPath does
+  // (svg_path.h): every command, elliptical arcs drawn as curves on their
+  // ellipse. Reading never fails.
   static Path fromSvgData(std::string_view data);
 
   void moveTo(Point p);

@@ -1,7 +1,8 @@
 // writeLayeredPng: several views of one size drawn over each other into one
 // PNG, the first at the back: the shown windows of a scene, as a person
 // sees them. Draws as ViewRenderer does; a material in a front view blurs
-// what the views behind it drew.
+// what the views behind it drew, and over a window go the alerts and the
+// open menu the system shows on it (system_overlays.h).
 //
 // Lives on the main loop (it reads views).
 //

@@ -11,6 +11,7 @@
 #include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/drawing/path.h"
 #include "platform/ui/render/box_blur.h"
+#include "platform/ui/render/system_overlays.h"
 #include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/canvas_view.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/text_field.h"
 #include "platform/ui/views/text_measuring.h"
+#include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/visual_effect_view.h"
 
 namespace zorb::ui {
@@ -74,8 +76,27 @@ BlendMode blendModeOf(const View& v) {
 }
 
 Path roundedPath(const Rect& r, const Layer& layer) {
-  if (layer.cornerRadius <= 0) return Path::rect(r);
+  if (layer.cornerRadius <= 0 || (layer.maskedCorners & Corner::all) == 0) return Path::rect(r);
   double radius = std::min(layer.cornerRadius, std::min(r.width(), r.height()) / 2);
+  if ((layer.maskedCorners & Corner::all) != Corner::all) {
+    // Only the masked corners are rounded (circular arcs); the others stay square.
+    auto rounded = [&](unsigned corner) { return (layer.maskedCorners & corner) != 0 ? radius : 0.0; };
+    const double tl = rounded(Corner::minXMinY), tr = rounded(Corner::maxXMinY);
+    const double bl = rounded(Corner::minXMaxY), br = rounded(Corner::maxXMaxY);
+    constexpr double kQuarter = 1.5707963267948966;
+    Path p;
+    p.moveTo({r.minX() + tl, r.minY()});
+    p.addLineTo({r.maxX() - tr, r.minY()});
+    if (tr > 0) p.addArc({r.maxX() - tr, r.minY() + tr}, tr, -kQuarter, 0, true);
+    p.addLineTo({r.maxX(), r.maxY() - br});
+    if (br > 0) p.addArc({r.maxX() - br, r.maxY() - br}, br, 0, kQuarter, true);
+    p.addLineTo({r.minX() + bl, r.maxY()});
+    if (bl > 0) p.addArc({r.minX() + bl, r.maxY() - bl}, bl, kQuarter, 2 * kQuarter, true);
+    p.addLineTo({r.minX(), r.minY() + tl});
+    if (tl > 0) p.addArc({r.minX() + tl, r.minY() + tl}, tl, 2 * kQuarter, 3 * kQuarter, true);
+    p.closeSubpath();
+    return p;
+  }
   return Path::roundedRect(r, radius,
                            layer.cornerCurve == CornerCurve::continuous ? CornerStyle::continuous
                                                                         : CornerStyle::circular);
@@ -106,11 +127,72 @@ double materialBlurRadius(const VisualEffect& e) {
   }
 }
 
+// A presented page sheet that asks for a grabber draws one over its content.
+constexpr Size kGrabberSize{36, 5};
+constexpr double kGrabberTop = 5;
+
+bool showsGrabber(const View& v) {
+  ViewController* vc = v.viewController();
+  return vc && vc->presentingViewController() &&
+         vc->effectivePresentationStyle() == ModalPresentationStyle::pageSheet &&
+         vc->sheetPresentationController().prefersGrabberVisible;
+}
+
+// Fills `outline` with `color` as strongly as `mask` (its alpha, stretched
+// over the outline's box) says.
+void fillThroughMask(CairoContext& ctx, const Path& outline, const Color& color, const PixelBuffer& mask) {
+  if (mask.width <= 0 || mask.height <= 0) return;
+  const Rect box = outline.boundingBox();
+  if (box.width() <= 0 || box.height() <= 0) return;
+  cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, mask.width, mask.height);
+  cairo_surface_flush(alpha);
+  const int stride = cairo_image_surface_get_stride(alpha);
+  unsigned char* data = cairo_image_surface_get_data(alpha);
+  for (int y = 0; y < mask.height; ++y) {
+    for (int x = 0; x < mask.width; ++x) {
+      data[static_cast<size_t>(y) * stride + x] = mask.rgba[(static_cast<size_t>(y) * mask.width + x) * 4 + 3];
+    }
+  }
+  cairo_surface_mark_dirty(alpha);
+  cairo_t* cr = ctx.native();
+  const Color c = ctx.resolve(color);
+  cairo_save(cr);
+  ctx.clip(outline);
+  cairo_set_source_rgba(cr, c.red(), c.green(), c.blue(), c.alpha());
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(alpha);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, mask.width / box.width(), mask.height / box.height());
+  cairo_matrix_translate(&m, -box.minX(), -box.minY());
+  cairo_pattern_set_matrix(pattern, &m);
+  cairo_mask(cr, pattern);
+  cairo_pattern_destroy(pattern);
+  cairo_restore(cr);
+  cairo_surface_destroy(alpha);
+}
+
+// The alpha of `mask` stretched over a box, at fractions (u, v) of its
+// width and height, 0..1 (bilinear between the mask's pixel centres).
+double maskStrength(const PixelBuffer& mask, double u, double v) {
+  if (mask.width <= 0 || mask.height <= 0) return 1;
+  const double x = std::clamp(u * mask.width - 0.5, 0.0, mask.width - 1.0);
+  const double y = std::clamp(v * mask.height - 0.5, 0.0, mask.height - 1.0);
+  const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+  const int x1 = std::min(x0 + 1, mask.width - 1), y1 = std::min(y0 + 1, mask.height - 1);
+  const double fx = x - x0, fy = y - y0;
+  auto a = [&](int px, int py) { return mask.rgba[(static_cast<size_t>(py) * mask.width + px) * 4 + 3] / 255.0; };
+  return (a(x0, y0) * (1 - fx) + a(x1, y0) * fx) * (1 - fy) + (a(x0, y1) * (1 - fx) + a(x1, y1) * fx) * fy;
+}
+
 // Blurs what is already drawn under `outline` (in the context's current
 // coordinates) in place: the pixels of its box are read back, blurred with
 // three box passes (a gaussian of about radius / 2) and painted back
-// through the outline. Premultiplied pixels blur channel by channel.
-void blurBehind(CairoContext& ctx, const Path& outline, double radius) {
+// through the outline. Premultiplied pixels blur channel by channel. With
+// a strength mask (stretched over the outline's box) each pixel goes from
+// what was there to the blurred one as far as the mask says, so the blur
+// fades out along it.
+void blurBehind(CairoContext& ctx, const Path& outline, double radius, const PixelBuffer* strength = nullptr) {
   cairo_t* cr = ctx.native();
   cairo_surface_t* target = cairo_get_target(cr);
   if (cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 &&
@@ -161,6 +243,20 @@ void blurBehind(CairoContext& ctx, const Path& outline, double radius) {
                 &padded.rgba[(static_cast<size_t>(y + pad) * padded.width + pad) * 4],
                 static_cast<size_t>(region.width) * 4);
   }
+  if (strength && x1 > x0 && y1 > y0) {
+    for (int y = 0; y < region.height; ++y) {
+      const double v = (top + y + 0.5 - y0) / (y1 - y0);
+      const unsigned char* was = data + static_cast<size_t>(top + y) * stride + static_cast<size_t>(left) * 4;
+      std::uint8_t* out = &region.rgba[static_cast<size_t>(y) * region.width * 4];
+      for (int x = 0; x < region.width; ++x) {
+        const double s = maskStrength(*strength, (left + x + 0.5 - x0) / (x1 - x0), v);
+        for (int c = 0; c < 4; ++c) {
+          const double mixed = was[x * 4 + c] * (1 - s) + out[x * 4 + c] * s;
+          out[x * 4 + c] = static_cast<std::uint8_t>(std::lround(mixed));
+        }
+      }
+    }
+  }
   cairo_surface_t* blurred = cairo_image_surface_create(cairo_image_surface_get_format(target), region.width,
                                                         region.height);
   cairo_surface_flush(blurred);
@@ -184,8 +280,12 @@ void blurBehind(CairoContext& ctx, const Path& outline, double radius) {
   cairo_surface_destroy(blurred);
 }
 
+// A text field's one line is centred in its height; a text view's lines
+// start at its top.
+enum class Placement { centred, top };
+
 void drawString(GraphicsContext& ctx, const View& v, const std::string& s, const Font& font,
-                const Color& color, const Rect& in) {
+                const Color& color, const Rect& in, Placement placement) {
   if (s.empty()) return;
   AttributedString text(s);
   TextAttributes a;
@@ -197,7 +297,8 @@ void drawString(GraphicsContext& ctx, const View& v, const std::string& s, const
   c.defaultFont = font;
   c.lineBreakMode = LineBreakMode::byTruncatingTail;
   TextLayout layout = measurerFor(&v).layout(text, c);
-  ctx.drawText(layout, {in.minX(), in.minY() + std::max(0.0, (in.height() - layout.size.height) / 2)}, color);
+  const double y = placement == Placement::top ? 0 : std::max(0.0, (in.height() - layout.size.height) / 2);
+  ctx.drawText(layout, {in.minX(), in.minY() + y}, color);
 }
 
 }  // namespace
@@ -233,10 +334,12 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
     Rect in = b.inset(field->textInsets);
     bool empty = field->text().empty();
     drawString(ctx, v, empty ? field->placeholder : field->text(), field->font,
-               empty ? Color::system(SystemColor::placeholderText) : field->textColor, in);
+               empty ? Color::system(SystemColor::placeholderText) : field->textColor, in, Placement::centred);
   } else if (auto* tv = dynamic_cast<const TextView*>(&v)) {
     Rect in = b.inset(tv->textContainerInset).insetBy(tv->lineFragmentPadding, 0);
-    if (!in.isNull()) drawString(ctx, v, tv->text().empty() ? tv->placeholder : tv->text(), tv->font, tv->textColor, in);
+    if (!in.isNull()) {
+      drawString(ctx, v, tv->text().empty() ? tv->placeholder : tv->text(), tv->font, tv->textColor, in, Placement::top);
+    }
   } else if (auto* rich = dynamic_cast<const AttributedTextView*>(&v)) {
     // A selection shows as the tint colour, faint, behind its characters.
     if (!rich->selectedRange().empty()) {
@@ -362,14 +465,19 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   // through its singular transform would leave the context unusable for
   // everything drawn after it.
   if (!root && v.transform().determinant() == 0) return;
-  // A view that overrides the appearance draws its subtree's dynamic colours
-  // in that appearance.
+  // A view that overrides the appearance, or whose controller does, draws
+  // its subtree's dynamic colours in that appearance (the view's own
+  // override wins, as it does for its traits).
   std::optional<TraitCollection> outerTraits;
-  if (v.overrideUserInterfaceStyle && *v.overrideUserInterfaceStyle != UserInterfaceStyle::unspecified &&
-      ctx.traits().userInterfaceStyle != *v.overrideUserInterfaceStyle) {
+  auto forced = [](const std::optional<UserInterfaceStyle>& style) {
+    return style && *style != UserInterfaceStyle::unspecified ? style : std::nullopt;
+  };
+  std::optional<UserInterfaceStyle> style = forced(v.overrideUserInterfaceStyle);
+  if (!style && v.viewController()) style = forced(v.viewController()->overrideUserInterfaceStyle);
+  if (style && ctx.traits().userInterfaceStyle != *style) {
     outerTraits = ctx.traits();
     TraitCollection inner = *outerTraits;
-    inner.userInterfaceStyle = *v.overrideUserInterfaceStyle;
+    inner.userInterfaceStyle = *style;
     ctx.setTraits(inner);
   }
   drawTreeInTraits(v, ctx, root);
@@ -409,9 +517,15 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   if (auto* effect = dynamic_cast<const VisualEffectView*>(&v); effect && effect->effect) {
     const double fraction = std::clamp(effect->effectFraction, 0.0, 1.0);
     if (effect->effect->materialFill) fill = materialColor(*effect->effect).opacity(fraction);
+    const PixelBuffer* strength = effect->strengthMask ? &*effect->strengthMask : nullptr;
     // Bitmaps blur what lies behind the material before its tint goes on.
     if (auto* cairo = dynamic_cast<CairoContext*>(&ctx); cairo && gBitmapOptions && fraction > 0) {
-      blurBehind(*cairo, outline, materialBlurRadius(*effect->effect) * fraction);
+      blurBehind(*cairo, outline, materialBlurRadius(*effect->effect) * fraction, strength);
+    }
+    // A material that fades along a mask fades its colour with it.
+    if (strength && fill) {
+      if (auto* cairo = dynamic_cast<CairoContext*>(&ctx)) fillThroughMask(*cairo, outline, *fill, *strength);
+      fill.reset();
     }
   }
   if (layer.shadowOpacity > 0 && fill) {
@@ -436,8 +550,12 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   }
   drawContent(v, ctx);
   ctx.translate(-v.bounds().minX(), -v.bounds().minY());
-  for (const auto& sub : v.subviews()) drawTree(*sub, ctx, false);
+  for (const View* sub : v.subviewsInDrawingOrder()) drawTree(*sub, ctx, false);
   ctx.restore();
+  if (showsGrabber(v)) {
+    ctx.fill(Path::capsule({(s.width - kGrabberSize.width) / 2, kGrabberTop, kGrabberSize.width, kGrabberSize.height}),
+             Color::system(SystemColor::tertiaryLabel));
+  }
   if (layer.borderWidth > 0) {
     StrokeStyle style;
     style.lineWidth = layer.borderWidth;
@@ -467,7 +585,11 @@ Result<void> writeLayeredPng(const std::vector<const View*>& views, const std::f
   ctx.fillRect({0, 0, s.width, s.height}, options.background);
   const RenderOptions* saved = gBitmapOptions;
   gBitmapOptions = &options;
-  for (const View* view : views) ViewRenderer::draw(*view, ctx);
+  for (const View* view : views) {
+    ViewRenderer::draw(*view, ctx);
+    // What the system shows over a window goes over that window's views.
+    if (const auto* window = dynamic_cast<const Window*>(view)) drawSystemOverlays(*window, ctx);
+  }
   gBitmapOptions = saved;
   return ctx.writePng(path);
 }

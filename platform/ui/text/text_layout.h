@@ -103,6 +103,9 @@ struct TextLayout {
   // True when some characters are not shown (line limit, height limit,
   // truncation or clipping).
   bool truncated = false;
+  // True when a word wider than its line was broken between its letters
+  // (word wrapping only; a number is never broken).
+  bool wordsSplit = false;
 
   // The character under `point`: the nearest line vertically, then the
   // cluster containing x (the line's first or last character when outside).

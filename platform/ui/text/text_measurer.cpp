@@ -257,9 +257,46 @@ class Engine {
     return out;
   }
 
-  // End (exclusive) of the line that starts at cluster `a`.
+  // Whether the placed clusters' last one that is not white space ends
+  // past `right`.
+  bool inkOverflows(const std::vector<Placed>& placed, double right) const {
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+      if (clusters_[it->cluster].kind == Kind::space) continue;
+      return it->x + it->advance > right + kEpsilon;
+    }
+    return false;
+  }
+
+  // End (exclusive) of the word that starts at cluster `a`, with the white
+  // space after it: the next line break opportunity or separator.
+  size_t wordEnd(size_t a, size_t pEnd) const {
+    size_t i = a + 1;
+    while (i < pEnd && !clusters_[i].breakBefore && !isBreak(clusters_[i].kind)) ++i;
+    return i;
+  }
+
+  // A number with its inner punctuation ("4.5", "1,024", "12:30", "50%"):
+  // digits, and between or after them only the marks numbers are written with.
+  bool isNumber(size_t a, size_t b) const {
+    bool digit = false;
+    for (size_t i = a; i < b; ++i) {
+      if (clusters_[i].kind == Kind::space) continue;
+      const char16_t ch = text_[clusters_[i].start];
+      if (u_isdigit(ch)) {
+        digit = true;
+      } else if (!(ch == u'.' || ch == u',' || ch == u':' || ch == u'\'' || ch == u'/' || ch == u'%' ||
+                   ch == u'\u00B7' || ch == u'\u2009' || ch == u'\u202F')) {
+        return false;
+      }
+    }
+    return digit;
+  }
+
+  // End (exclusive) of the line that starts at cluster `a`. A word wider
+  // than the whole line breaks between its letters, except a number, which
+  // stays whole and runs past the line's end.
   size_t breakLine(size_t a, size_t pEnd, double x0, double right, const ParagraphStyle& st,
-                   bool charWrap) const {
+                   bool charWrap) {
     double x = x0;
     size_t lastBreak = a;
     for (size_t i = a; i < pEnd; ++i) {
@@ -268,7 +305,13 @@ class Engine {
       if (i > a && (charWrap || cl.breakBefore)) lastBreak = i;
       double adv = cl.kind == Kind::tab ? tabAdvance(x, st, cl.advance) : cl.advance;
       if (cl.kind != Kind::space && i > a && x + adv > right + kEpsilon) {
-        return lastBreak > a ? lastBreak : i;
+        if (lastBreak > a) return lastBreak;
+        if (!charWrap) {
+          const size_t end = wordEnd(a, pEnd);
+          if (isNumber(a, end)) return end;
+          wordsSplit_ = true;
+        }
+        return i;
       }
       x += adv;
     }
@@ -496,6 +539,7 @@ class Engine {
 
   void layoutAll(TextLayout& out, int maxLines) {
     widest_ = 0;
+    wordsSplit_ = false;
     pending_.clear();
     const double width = limit(c_.size.width);
     const double pad = std::max(0.0, c_.lineFragmentPadding);
@@ -546,7 +590,12 @@ class Engine {
           }
           bool overflow = !placed.empty() &&
                           placed.back().x + placed.back().advance > right + kEpsilon;
-          if (singleLine && overflow) {
+          // A number kept whole may run past the last line allowed: that
+          // line then ends as the container's line-break mode says.
+          if (!singleLine && lastAllowed && isTruncating(c_.lineBreakMode) && inkOverflows(placed, right)) {
+            truncated = true;
+            mark = truncate(placed, x0, right, c_.lineBreakMode, clusters_[a].run);
+          } else if (singleLine && overflow) {
             truncated = true;
             if (isTruncating(st.lineBreakMode)) {
               mark = truncate(placed, x0, right, st.lineBreakMode, clusters_[a].run);
@@ -602,6 +651,7 @@ class Engine {
       line.rect.size.width = boxWidth;
     }
     out.size = {widest_, out.lines.empty() ? 0 : out.lines.back().rect.maxY()};
+    out.wordsSplit = wordsSplit_;
   }
 
   const TextMeasurer& m_;
@@ -612,6 +662,7 @@ class Engine {
   std::vector<Font> fonts_;
   std::vector<FontLineMetrics> metrics_;
   double widest_ = 0;
+  bool wordsSplit_ = false;
   std::vector<PendingAlign> pending_;
 };
 

@@ -14,8 +14,10 @@
 //   empty last line. An empty text has no lines and a zero size.
 // - Each paragraph takes its style from its first character. Words wrap at
 //   line-break opportunities (ICU); a word wider than the line wraps between
-//   grapheme clusters. Trailing white space hangs past the line end.
-//   Paragraphs whose own line-break mode clips or truncates are one line.
+//   grapheme clusters, except a number ("4.5", "1,024"), which stays whole
+//   on its line and runs past its end. Trailing white space hangs past the
+//   line end. Paragraphs whose own line-break mode clips or truncates are
+//   one line.
 // - A line's height is the largest ascent + descent + leading of its runs
 //   (raised or lowered by baseline offsets; attachments count with their
 //   bounds), times the line height multiple when set, then raised to the

@@ -177,6 +177,12 @@ Size AttributedTextView::sizeThatFits(Size size) const {
   return {size.width > 0 ? size.width : text.width + insetWidth, text.height + insetHeight};
 }
 
+void AttributedTextView::didMoveToWindow() {
+  // Entering a window is a change from the default text size, which the
+  // view's fonts were made at; its traits record no change of their own.
+  if (window()) traitCollectionDidChange(TraitCollection{});
+}
+
 void AttributedTextView::traitCollectionDidChange(const TraitCollection& previous) {
   const ContentSizeCategory now = traitCollection().preferredContentSizeCategory;
   if (!adjustsFontForContentSizeCategory || now == previous.preferredContentSizeCategory) return;

@@ -84,7 +84,9 @@ class AttributedTextView : public View {
   bool isEditable = true;
   bool isSelectable = true;
   bool isScrollEnabled = true;
-  // Rescales text-style fonts of the text when the text size changes.
+  // Rescales text-style fonts of the text when the text size changes, and
+  // when the view enters a window whose text size is not the default one
+  // (the size text-style fonts are made at).
   bool adjustsFontForContentSizeCategory = false;
   // Runs without a font or colour are drawn with these.
   Font font = Font::preferred(TextStyle::body);
@@ -124,6 +126,7 @@ class AttributedTextView : public View {
   // given, or the text's own.
   Size sizeThatFits(Size size) const override;
   void traitCollectionDidChange(const TraitCollection& previous) override;
+  void didMoveToWindow() override;
 
  private:
   TextContainer container(double width) const;

@@ -116,9 +116,12 @@ bool Button::presentMenu() {
   if (!w || !menu) return false;
   menuWillDisplay();
   std::weak_ptr<View> weak = sharedSelf();
-  w->system().showMenu(menu, [weak] {
-    if (auto self = std::static_pointer_cast<Button>(weak.lock())) self->menuWillEnd();
-  });
+  w->system().showMenu(
+      menu,
+      [weak] {
+        if (auto self = std::static_pointer_cast<Button>(weak.lock())) self->menuWillEnd();
+      },
+      convert(bounds(), nullptr));
   return true;
 }
 

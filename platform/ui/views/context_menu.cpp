@@ -28,7 +28,7 @@ bool show(View& view, ContextMenuPress& press) {
   auto menu = press.provider ? press.provider() : nullptr;
   if (!w || !menu) return false;
   if (press.willDisplay) press.willDisplay();
-  w->system().showMenu(menu, press.willEnd);
+  w->system().showMenu(menu, press.willEnd, view.convert(view.bounds(), nullptr));
   return true;
 }
 

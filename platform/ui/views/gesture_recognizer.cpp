@@ -125,7 +125,7 @@ void GestureRecognizer::preventedBy(GestureRecognizer&) {
 }
 
 Point GestureRecognizer::location(const View* in) const {
-  if (touches_.empty()) return {};
+  if (touches_.empty()) return in ? in->convertFrom(liftedAt_, nullptr) : liftedAt_;
   Point sum;
   for (auto* t : touches_) sum = sum + t->location(in);
   double n = static_cast<double>(touches_.size());
@@ -138,6 +138,7 @@ void GestureRecognizer::touchesBegan(const std::vector<Touch*>& ts) {
 }
 void GestureRecognizer::touchesMoved(const std::vector<Touch*>&) {}
 void GestureRecognizer::touchesEnded(const std::vector<Touch*>& ts) {
+  if (!touches_.empty()) liftedAt_ = location(nullptr);
   for (auto* t : ts) touches_.erase(std::remove(touches_.begin(), touches_.end(), t), touches_.end());
 }
 void GestureRecognizer::touchesCancelled(const std::vector<Touch*>& ts) {
@@ -153,6 +154,7 @@ void GestureRecognizer::reset() {
   state_ = GestureState::possible;
   pending_.reset();
   touches_.clear();
+  liftedAt_ = {};
   engaged_ = false;
 }
 

@@ -55,7 +55,9 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   std::function<bool(GestureRecognizer& other)> shouldRecognizeSimultaneously;
   std::function<bool()> shouldBegin;
 
-  // Location of the touches' centroid in `view` (the window when null).
+  // Location of the touches' centroid in `view` (the window when null);
+  // once the last touch has lifted, where the touches were when it did, so
+  // an ended gesture reports where it ended.
   Point location(const View* in) const;
   std::size_t numberOfTouches() const { return touches_.size(); }
 
@@ -81,6 +83,7 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   void setState(GestureState s);
   Timeline* timeline() const;
   std::vector<Touch*> touches_;
+  Point liftedAt_;  // the centroid, in window coordinates, as the last touch lifted
 
  private:
   friend class View;

@@ -13,6 +13,21 @@ namespace zorb::ui {
 namespace {
 const TextMeasurer* gDefault = nullptr;
 double ceilToPoint(double v) { return std::ceil(v - 1e-9); }
+
+// The smallest scale a label without a minimum shrinks its text to.
+constexpr double kSmallestScale = 0.05;
+
+bool fitsWidth(const TextLayout& layout, double width) {
+  return !layout.truncated && !layout.wordsSplit &&
+         (!(width > 0) || !std::isfinite(width) || layout.size.width <= width + 1e-6);
+}
+
+AttributedString scaledText(AttributedString s, double scale) {
+  s.modifyAttributes({0, s.length()}, [&](TextAttributes& a) {
+    if (a.font) a.font = a.font->withSize(a.font->pointSize() * scale);
+  });
+  return s;
+}
 }  // namespace
 
 const TextMeasurer& defaultTextMeasurer() {
@@ -42,6 +57,9 @@ void Label::setAttributedText(AttributedString s) {
 }
 
 void Label::setFont(Font f) {
+  if (adjustsFontForContentSizeCategory && window()) {
+    f = f.forCategory(traitCollection().preferredContentSizeCategory);
+  }
   if (f == font_) return;
   font_ = std::move(f);
   invalidateMeasurements();
@@ -58,6 +76,20 @@ void Label::setNumberOfLines(int n) {
 void Label::setLineBreakMode(LineBreakMode m) {
   if (m == lineBreakMode_) return;
   lineBreakMode_ = m;
+  invalidateMeasurements();
+  invalidateIntrinsicContentSize();
+}
+
+void Label::setAdjustsFontSizeToFitWidth(bool adjusts) {
+  if (adjusts == adjustsFontSizeToFitWidth_) return;
+  adjustsFontSizeToFitWidth_ = adjusts;
+  invalidateMeasurements();
+  invalidateIntrinsicContentSize();
+}
+
+void Label::setMinimumScaleFactor(double factor) {
+  if (factor == minimumScaleFactor_) return;
+  minimumScaleFactor_ = factor;
   invalidateMeasurements();
   invalidateIntrinsicContentSize();
 }
@@ -101,7 +133,11 @@ Size Label::sizeThatFits(Size size) const {
   if (hit != cache_.end()) {
     s = hit->size;
   } else {
-    TextLayout layout = measurer->layout(resolvedText(), container({width, std::numeric_limits<double>::infinity()}));
+    // Several lines shrink to fit the width offered; one line asks for its
+    // full width and is cut to the width offered below.
+    const Size box{width, std::numeric_limits<double>::infinity()};
+    TextLayout layout = numberOfLines_ != 1 && std::isfinite(width) ? fittedLayout(*measurer, box)
+                                                                    : measurer->layout(resolvedText(), container(box));
     s = {ceilToPoint(layout.size.width), ceilToPoint(layout.size.height)};
     if (cache_.size() >= 4) cache_.erase(cache_.begin());
     cache_.push_back({measurer, width, s});
@@ -116,9 +152,35 @@ Size Label::intrinsicContentSize() const {
   return sizeThatFits({width, 0});
 }
 
-TextLayout Label::textLayout() const {
-  return measurerFor(this).layout(resolvedText(), container(bounds().size));
+TextLayout Label::fittedLayout(const TextMeasurer& measurer, Size size) const {
+  const AttributedString text = resolvedText();
+  TextContainer c = container(size);
+  TextLayout full = measurer.layout(text, c);
+  if (!shrinks() || fitsWidth(full, size.width)) return full;
+  const Font font = c.defaultFont;
+  auto at = [&](double scale) {
+    c.defaultFont = font.withSize(font.pointSize() * scale);
+    return measurer.layout(scaledText(text, scale), c);
+  };
+  double low = std::max(minimumScaleFactor_, kSmallestScale);
+  TextLayout best = at(low);
+  if (!fitsWidth(best, size.width)) return best;
+  // The largest scale that fits, to a hundredth of the font's size.
+  double high = 1;
+  while (high - low > 0.01) {
+    const double mid = (low + high) / 2;
+    TextLayout layout = at(mid);
+    if (fitsWidth(layout, size.width)) {
+      low = mid;
+      best = std::move(layout);
+    } else {
+      high = mid;
+    }
+  }
+  return best;
 }
+
+TextLayout Label::textLayout() const { return fittedLayout(measurerFor(this), bounds().size); }
 
 void Label::traitCollectionDidChange(const TraitCollection& previous) {
   TraitCollection now = traitCollection();
@@ -126,6 +188,10 @@ void Label::traitCollectionDidChange(const TraitCollection& previous) {
       now.preferredContentSizeCategory != previous.preferredContentSizeCategory) {
     setFont(font_.forCategory(now.preferredContentSizeCategory));
   }
+}
+
+void Label::didMoveToWindow() {
+  if (adjustsFontForContentSizeCategory && window()) setFont(font_);
 }
 
 }  // namespace zorb::ui

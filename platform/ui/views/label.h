@@ -47,8 +47,18 @@ class Label : public View {
   void setLineBreakMode(LineBreakMode m);
   // Width at which a multi-line label wraps when sizing itself.
   double preferredMaxLayoutWidth = 0;
-  // Rescales a text-style font when the content size category changes.
+  // Sets a text-style font at the size of the window's content size
+  // category, when the label enters a window, when the font is set and when
+  // the category changes.
   bool adjustsFontForContentSizeCategory = false;
+  // Text that does not fit the label's width (or its lines) is drawn
+  // smaller, down to `minimumScaleFactor` of its size (0: as small as it
+  // takes), before it truncates; at the size chosen no word is broken
+  // between its letters. The label still asks for its text's full size.
+  bool adjustsFontSizeToFitWidth() const { return adjustsFontSizeToFitWidth_; }
+  void setAdjustsFontSizeToFitWidth(bool adjusts);
+  double minimumScaleFactor() const { return minimumScaleFactor_; }
+  void setMinimumScaleFactor(double factor);
 
   Size sizeThatFits(Size size) const override;
   Size intrinsicContentSize() const override;
@@ -58,9 +68,14 @@ class Label : public View {
   AttributedString resolvedText() const;
 
   void traitCollectionDidChange(const TraitCollection& previous) override;
+  void didMoveToWindow() override;
 
  private:
   TextContainer container(Size size) const;
+  bool shrinks() const { return adjustsFontSizeToFitWidth_ && minimumScaleFactor_ < 1; }
+  // The text laid out in `size`, at the largest scale down to the minimum
+  // at which it fits when the label shrinks text.
+  TextLayout fittedLayout(const TextMeasurer& measurer, Size size) const;
   void invalidateMeasurements() const { cache_.clear(); }
   // Recent measurements: (measurer, offered width) -> size.
   struct Measured {
@@ -73,6 +88,8 @@ class Label : public View {
   Font font_ = Font::systemFont(17);
   int numberOfLines_ = 1;
   LineBreakMode lineBreakMode_ = LineBreakMode::byTruncatingTail;
+  bool adjustsFontSizeToFitWidth_ = false;
+  double minimumScaleFactor_ = 0;
 };
 
 }  // namespace zorb::ui

@@ -80,10 +80,11 @@ bool SystemRecorder::typeInAlert(std::size_t index, std::size_t field, const std
   return true;
 }
 
-void SystemRecorder::showMenu(std::shared_ptr<Menu> menu, std::function<void()> willEnd) {
+void SystemRecorder::showMenu(std::shared_ptr<Menu> menu, std::function<void()> willEnd, std::optional<Rect> source) {
   if (menuOpen) dismissMenu();
   menus.push_back(std::move(menu));
   menuOpen = true;
+  menuSource = source;
   menuWillEnd = std::move(willEnd);
 }
 

@@ -103,6 +103,9 @@ class SystemRecorder {
   // Menus shown (context menus and button menus), the open one last.
   std::vector<std::shared_ptr<Menu>> menus;
   bool menuOpen = false;
+  // Where the open menu came from, in window coordinates: it is drawn
+  // next to it.
+  std::optional<Rect> menuSource;
   std::function<void()> menuWillEnd;
   // Whether opening a URL succeeds (the app can handle it); every URL does
   // until a test says otherwise.
@@ -120,7 +123,8 @@ class SystemRecorder {
   // action runs. False when no menu is open or the action is missing or
   // disabled.
   bool chooseMenuAction(const std::string& title);
-  void showMenu(std::shared_ptr<Menu> menu, std::function<void()> willEnd = {});
+  void showMenu(std::shared_ptr<Menu> menu, std::function<void()> willEnd = {},
+                std::optional<Rect> source = std::nullopt);
   // Ends share sheet number `index` as the user did: `completed` with the
   // chosen `activityType`, or cancelled. Both completions run once. False
   // when there is no such sheet or it has already ended.

@@ -554,11 +554,21 @@ void View::propagateTraitsChange() {
 
 bool View::pointInside(Point p) const { return bounds_.contains(p); }
 
+std::vector<View*> View::subviewsInDrawingOrder() const {
+  std::vector<View*> out;
+  out.reserve(subviews_.size());
+  for (const auto& s : subviews_) out.push_back(s.get());
+  std::stable_sort(out.begin(), out.end(),
+                   [](const View* a, const View* b) { return a->layer_.zPosition < b->layer_.zPosition; });
+  return out;
+}
+
 View* View::hitTest(Point p) {
   if (hidden_ || alpha_ < 0.01 || !isUserInteractionEnabled) return nullptr;
   if (!pointInside(p)) return nullptr;
-  for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
-    View* child = it->get();
+  const std::vector<View*> order = subviewsInDrawingOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    View* child = *it;
     Point q = child->convertFrom(p, this);
     if (View* hit = child->hitTest(q)) return hit;
   }

@@ -89,6 +89,10 @@ class View : public LayoutItem {
   // --- Hierarchy -------------------------------------------------------------
   View* superview() const { return superview_; }
   const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+  // The subviews in the order they are drawn, back to front: by their
+  // layers' z position, equal ones in subview order. Touches try them front
+  // to back.
+  std::vector<View*> subviewsInDrawingOrder() const;
   // The window at the root of this view's tree, if any.
   Window* window() const;
   // Adding a view that already has a superview moves it; adding a view to

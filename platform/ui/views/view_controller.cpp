@@ -209,10 +209,11 @@ void ViewController::present(std::shared_ptr<ViewController> vc, bool animated,
   vc->animatedTransition_ = animated;
   auto view = vc->viewShared();
   view->setFrame(vc->presentedFrame(*w));
-  // A page sheet is a card of the system's background with its top corners
-  // rounded, unless its content paints a background of its own.
-  if (vc->effectivePresentationStyle() == ModalPresentationStyle::pageSheet && !view->backgroundColor) {
-    view->backgroundColor = Color::system(SystemColor::systemBackground);
+  // A page sheet is a card with its top corners rounded, which clip its
+  // content; it is of the system's background unless its content paints a
+  // background of its own.
+  if (vc->effectivePresentationStyle() == ModalPresentationStyle::pageSheet) {
+    if (!view->backgroundColor) view->backgroundColor = Color::system(SystemColor::systemBackground);
     view->layer().cornerRadius = vc->sheet_.preferredCornerRadius;
     view->layer().maskedCorners = Corner::minXMinY | Corner::maxXMinY;
     view->setClipsToBounds(true);

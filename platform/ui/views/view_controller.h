@@ -57,6 +57,8 @@ struct SheetDetent {
 struct SheetPresentation {
   std::vector<SheetDetent> detents{SheetDetent::large()};
   std::string selectedDetentIdentifier;  // empty: the smallest detent
+  // A grabber (a short capsule centred near the sheet's top edge, drawn
+  // over the content) shows the sheet can be dragged.
   bool prefersGrabberVisible = false;
   double preferredCornerRadius = 10;
   bool prefersScrollingExpandsWhenScrolledToEdge = true;

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "platform/ui/core/pixel_buffer.h"
 #include "platform/ui/views/view.h"
 
 namespace zorb::ui {
@@ -53,6 +54,11 @@ class VisualEffectView : public View {
   // How much of the effect shows, 0..1: what a paused animation from no
   // effect to `effect` leaves at its fraction.
   double effectFraction = 1;
+  // How strongly the effect shows across the view: the alpha of an image
+  // stretched over its bounds (0: none of it, 255: all of it), so a
+  // progressive blur fades along its mask, its colour with it. None: the
+  // same strength everywhere.
+  std::optional<PixelBuffer> strengthMask;
   View& contentView() { return *content_; }
 
   void layoutSubviews() override {

@@ -1169,7 +1169,8 @@ TEST_F(ZorbProgramTest, EscapeSequencesInAReplyReachATerminalAsText) {
   const std::string prompt = "title\x1b]0;owned\x07 clear\x1b[2J clip\x1b]52;c;eA==\x1b\\ done";
   Ran terminal = run({"--backend", address(backend), prompt}, {}, "", true);
   EXPECT_EQ(terminal.status, 0) << terminal.err;
-  EXPECT_NE(terminal.out.find("final: Hello! You said: title\\x1b]0;owned\\x07 clear\\x1b[2J"), std::string::npos)
+  // The reply streams onto the terminal, once.
+  EXPECT_NE(terminal.out.find("Hello! You said: title\\x1b]0;owned\\x07 clear\\x1b[2J"), std::string::npos)
       << terminal.out;
   EXPECT_EQ(terminal.out.find('\x1b'), std::string::npos);
   EXPECT_EQ(terminal.out.find('\x07'), std::string::npos);

@@ -2,8 +2,11 @@
 // avoidance of declarative hosts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ui/declarative/hosted_controller.h"
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/declarative/slider.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/context_menu.h"
 #include "platform/ui/views/window.h"
@@ -32,6 +35,57 @@ TEST_F(GesturesAndHostsTest, ASimultaneousDragLeavesTheButtonsInsideItWorking) {
   window->touchUp(1, centre(button));
   EXPECT_EQ(taps, 1);
   EXPECT_EQ(drags.size(), 2u) << "a tap is a drag of length zero: changed, then ended";
+}
+
+// The value a drag leaves is the one under the finger as it lifts, not
+// the track's start: an ended gesture reports where it ended.
+TEST_F(GesturesAndHostsTest, ASliderKeepsTheValueWhereTheDragEnds) {
+  double value = 0;
+  std::vector<double> written;
+  Binding<double> binding([&] { return value; }, [&](double v) {
+    value = v;
+    written.push_back(v);
+  });
+  // 228 wide: the thumb's centre runs from 14 to 214, 20 points a step.
+  auto h = host(Slider(binding, 0, 10, {.step = 1, .identifier = "size"}).frame(228, std::nullopt));
+  View* track = find(h.get(), "size");
+  ASSERT_NE(track, nullptr);
+  const Point origin = track->convert(Point{0, track->bounds().midY()}, nullptr);
+  window->touchDown(1, {origin.x + 14, origin.y});
+  window->touchMove(1, {origin.x + 80, origin.y});
+  window->touchMove(1, {origin.x + 154, origin.y});
+  window->touchUp(1, {origin.x + 154, origin.y});
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.back(), 7);
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(std::count(written.begin(), written.end(), 0.0), 1) << "only the touch down at the start wrote 0";
+}
+
+// A raised child draws over the later ones and takes their touches; without
+// it the last child is on top. The index is set inside a component wrapped
+// in a padding, and changed later by the component's state, as a view's own
+// body raises it while pressed.
+TEST_F(GesturesAndHostsTest, AHigherZIndexDrawsAboveLaterSiblingsAndTakesTheTouch) {
+  std::vector<std::string> taps;
+  std::optional<State<double>> raised;
+  auto h = host(ZStack(
+      {Component([&taps, &raised](BuildContext& ctx) {
+         raised = ctx.state<double>(0);
+         return Rectangle().frame(100, 100).onTapGesture([&taps] { taps.push_back("first"); }).zIndex(raised->get());
+       }).padding(0),
+       Rectangle().frame(100, 100).onTapGesture([&] { taps.push_back("second"); })}));
+  auto tapMiddle = [&] {
+    window->touchDown(1, centre(h.get()));
+    window->touchUp(1, centre(h.get()));
+  };
+  tapMiddle();
+  raised->set(1);
+  clock.advance(0);
+  tapMiddle();
+  raised->set(0);
+  clock.advance(0);
+  tapMiddle();
+  EXPECT_EQ(taps, (std::vector<std::string>{"second", "first", "second"}));
 }
 
 TEST(DeclarativeHitTestTest, OffsetContentIsTouchedWhereItIsDrawnUnlessClipped) {

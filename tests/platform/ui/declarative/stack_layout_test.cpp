@@ -119,6 +119,35 @@ TEST(StackLayoutTest, TextWrapsToTheWidthItIsOffered) {
   EXPECT_EQ(f.frame("t").size, (Size{20, 36}));
 }
 
+const Label* firstLabel(const View* v) {
+  if (const auto* l = dynamic_cast<const Label*>(v)) return l;
+  for (auto& s : v->subviews()) {
+    if (const Label* l = firstLabel(s.get())) return l;
+  }
+  return nullptr;
+}
+
+// Text with a minimum scale factor takes the width it is offered and draws
+// smaller to fit it; without one, one line truncates.
+TEST(StackLayoutTest, TextShrinksToTheWidthItIsOfferedDownToItsMinimumScale) {
+  auto row = [](double factor) {
+    return HStack({.spacing = 0}, {text("aaaa bbbb").accessibilityIdentifier("t").lineLimit(1).minimumScaleFactor(factor)})
+        .frame(36, std::nullopt);
+  };
+  Fixture shrinking(row(0.5), {200, 200});
+  EXPECT_EQ(shrinking.frame("t").size, (Size{36, 12}));
+  const auto* label = firstLabel(shrinking.host.get());
+  ASSERT_NE(label, nullptr);
+  TextLayout drawn = label->textLayout();
+  EXPECT_FALSE(drawn.truncated);
+  EXPECT_NEAR(drawn.lines.at(0).runs.at(0).font.pointSize(), 8, 0.1);
+
+  Fixture fixed(row(1), {200, 200});
+  const auto* plain = firstLabel(fixed.host.get());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(plain->textLayout().truncated);
+}
+
 TEST(StackLayoutTest, SafeAreaIsRespectedUnlessIgnored) {
   ManualTimeline clock;
   auto window = Window::make({390, 844}, {47, 0, 34, 0}, clock);

@@ -29,9 +29,10 @@ TEST(PathSvgDataTest, ReadsLinesInEveryForm) {
       // Numbers run together as the grammar allows: a sign or a second dot starts a new one.
       {"M378-246 154-470l43-43", lines({{378, -246}, {154, -470}, {197, -513}}, false)},
       {"M.5.5L1e1,2", lines({{0.5, 0.5}, {10, 2}}, false)},
-      // Bad data: reading stops where the text stops making sense, keeping what came before.
+      // Bad data: numbers that fill no whole command are dropped, other
+      // characters skipped.
       {"M0 0 L5 5 L7", lines({{0, 0}, {5, 5}}, false)},
-      {"M0 0 L5 5 #L9 9", lines({{0, 0}, {5, 5}}, false)},
+      {"M0 0 L5 5 #L9 9", lines({{0, 0}, {5, 5}, {9, 9}}, false)},
       {"", Path()},
   };
   for (const auto& c : cases) EXPECT_EQ(Path::fromSvgData(c.data), c.expected) << c.data;
@@ -59,6 +60,27 @@ TEST(PathSvgDataTest, SmoothCurvesReflectThePreviousControlPoint) {
   l.moveTo({5, 5});
   l.addQuadCurveTo({15, 5}, {5, 5});
   EXPECT_EQ(lone, l);
+}
+
+// An arc is drawn on its ellipse: a half circle of radius 10 bulges 10
+// points from its chord, absolute or relative, either sweep.
+TEST(PathSvgDataTest, EllipticalArcsAreDrawnAsArcs) {
+  static const struct {
+    const char* data;
+    double bulge;  // the extreme y the half circle reaches
+  } cases[] = {
+      {"M0 0 A10 10 0 0 1 20 0", -10},
+      {"M0 0 a10 10 0 0 0 20 0", 10},
+      {"M0 0 A5 5 0 0 1 20 0", -10},  // radii too small grow to reach the end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    const Rect box = Path::fromSvgData(c.data).pathBoundingBox();
+    EXPECT_NEAR(box.minX(), 0, 1e-6);
+    EXPECT_NEAR(box.maxX(), 20, 1e-6);
+    EXPECT_NEAR(c.bulge < 0 ? box.minY() : box.maxY(), c.bulge, 0.05);
+    EXPECT_NEAR(c.bulge < 0 ? box.maxY() : box.minY(), 0, 1e-6);
+  }
 }
 
 }  // namespace

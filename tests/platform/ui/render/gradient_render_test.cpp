@@ -10,7 +10,7 @@
 #include "platform/ui/testing/test_app.h"
 #include "tests/platform/foundation/temp_folder.h"
 
-namespace zorb::ui {
+namespace zorb::ui::gradient_render_tests {
 namespace {
 
 using namespace nodes;
@@ -149,4 +149,4 @@ TEST(GradientRenderTest, HueRotationTurnsTheGroupsColoursAndADrawingGroupAloneCh
 }
 
 }  // namespace
-}  // namespace zorb::ui
+}  // namespace zorb::ui::gradient_render_tests

@@ -13,7 +13,7 @@
 #include "tests/platform/foundation/temp_folder.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 
-namespace zorb::ui {
+namespace zorb::ui::sample_screen_tests {
 namespace {
 
 using namespace nodes;
@@ -121,4 +121,4 @@ TEST(SampleScreenTest, BuildsLaysOutAnswersQueriesTakesInputAndRenders) {
 }
 
 }  // namespace
-}  // namespace zorb::ui
+}  // namespace zorb::ui::sample_screen_tests

@@ -6,18 +6,35 @@
 #include <filesystem>
 
 #include "platform/ui/core/image_codec.h"
+#include "platform/ui/render/system_overlays.h"
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/alert_controller.h"
 #include "platform/ui/views/attributed_text_view.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/text_field.h"
+#include "platform/ui/views/view_controller.h"
+#include "platform/ui/views/window.h"
 #include "platform/ui/views/visual_effect_view.h"
 
 namespace zorb::ui {
 namespace {
 
-// Renders `view` at scale 1 on white and reads the PNG back.
-PixelBuffer render(const View& view) {
+// The real fonts, for pictures whose text must show.
+const FreeTypeTextMeasurer* fonts() {
+  static const auto made = FreeTypeTextMeasurer::create();
+  EXPECT_TRUE(made.ok());
+  return made.ok() ? made.value().get() : nullptr;
+}
+
+// Renders `view` at scale 1 on white and reads the PNG back; text draws
+// only with `glyphs`.
+PixelBuffer render(const View& view, const FreeTypeTextMeasurer* glyphs = nullptr) {
   auto path = std::filesystem::temp_directory_path() / ("view_renderer_test_" + std::to_string(::getpid()) + ".png");
   RenderOptions options;
   options.scale = 1;
   options.background = Color::white();
+  options.fonts = glyphs;
   EXPECT_TRUE(ViewRenderer::writePng(view, path, options).ok());
   auto image = readImageFile(path);
   std::filesystem::remove(path);
@@ -95,6 +112,182 @@ TEST(ViewRendererTest, AnOverriddenAppearanceDrawsItsSubtreesColoursInIt) {
   EXPECT_EQ(px.at(10, 10)[0], 0) << "the window's light label colour";
   EXPECT_EQ(px.at(30, 10)[0], 255) << "the dark subtree's label colour";
   EXPECT_EQ(px.at(50, 10)[0], 0) << "light again inside the dark subtree";
+}
+
+// A controller's own appearance is its view's: its backgrounds and its
+// text draw in it.
+TEST(ViewRendererTest, AControllersAppearanceDrawsItsViewsColoursAndTextInIt) {
+  auto root = std::make_shared<View>(Rect{0, 0, 60, 20});
+  root->overrideUserInterfaceStyle = UserInterfaceStyle::light;
+  auto controller = std::make_shared<ViewController>();
+  controller->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  controller->view()->setFrame({0, 0, 60, 20});
+  controller->view()->backgroundColor = Color::system(SystemColor::systemBackground);
+  auto label = std::make_shared<Label>(Rect{30, 0, 30, 20});
+  label->setFont(Font::systemFont(40, FontWeight::black));
+  label->setText("W");
+  label->setClipsToBounds(true);
+  controller->view()->addSubview(label);
+  root->addSubview(controller->viewShared());
+  PixelBuffer px = render(*root, fonts());
+  ASSERT_EQ(px.width, 60);
+  EXPECT_EQ(px.at(10, 10)[0], 0) << "the dark background";
+  int lightest = 0;
+  for (int x = 30; x < 60; ++x) {
+    for (int y = 0; y < 20; ++y) lightest = std::max<int>(lightest, px.at(x, y)[0]);
+  }
+  EXPECT_GT(lightest, 200) << "the label's text in the dark label colour";
+}
+
+// The darkest red value in a band of rows.
+int darkestIn(const PixelBuffer& px, int fromY, int toY) {
+  int darkest = 255;
+  for (int y = fromY; y < toY; ++y) {
+    for (int x = 0; x < px.width; ++x) darkest = std::min<int>(darkest, px.at(x, y)[0]);
+  }
+  return darkest;
+}
+
+// A text view's text starts below its top inset; a text field's one line
+// sits in the middle of its height.
+TEST(ViewRendererTest, ATextViewsTextStartsAtItsTopAndATextFieldsIsCentred) {
+  auto root = std::make_shared<View>(Rect{0, 0, 60, 200});
+  auto view = std::make_shared<TextView>(Rect{0, 0, 60, 100});
+  view->font = Font::systemFont(20, FontWeight::black);
+  view->textColor = Color::black();
+  view->setText("W");
+  auto field = std::make_shared<TextField>(Rect{0, 100, 60, 100});
+  field->font = Font::systemFont(20, FontWeight::black);
+  field->textColor = Color::black();
+  field->setText("W");
+  root->addSubview(view);
+  root->addSubview(field);
+  PixelBuffer px = render(*root, fonts());
+  ASSERT_EQ(px.height, 200);
+  EXPECT_LT(darkestIn(px, 8, 34), 60) << "the text view's line, under its 8-point inset";
+  EXPECT_EQ(darkestIn(px, 40, 100), 255) << "nothing in the rest of the text view";
+  EXPECT_EQ(darkestIn(px, 100, 130), 255) << "nothing at the top of the field";
+  EXPECT_LT(darkestIn(px, 135, 165), 60) << "the field's line, in its middle";
+}
+
+// A sheet with a background of its own still has its top corners rounded
+// and clipped, and a grabber drawn over its content when it asks for one.
+TEST(ViewRendererTest, ASheetRoundsItsTopCornersOverItsOwnBackgroundAndDrawsItsGrabber) {
+  for (const bool grabber : {false, true}) {
+    SCOPED_TRACE(grabber ? "with a grabber" : "without");
+    ManualTimeline clock;
+    auto window = Window::make({200, 400}, {}, clock);
+    window->backgroundColor = Color::white();
+    auto root = std::make_shared<ViewController>();
+    window->setRootViewController(root);
+    auto sheet = std::make_shared<ViewController>();
+    sheet->view()->backgroundColor = *Color::fromHex("#FF0000");
+    sheet->sheetPresentationController().preferredCornerRadius = 20;
+    sheet->sheetPresentationController().prefersGrabberVisible = grabber;
+    root->present(sheet, false);
+    const int top = static_cast<int>(sheet->view()->frame().minY());
+    PixelBuffer px = render(*window);
+    ASSERT_EQ(px.width, 200);
+    auto red = [&](int x, int y) { return px.at(x, y)[0] > 200 && px.at(x, y)[1] < 60; };
+    EXPECT_FALSE(red(1, top + 1)) << "the rounded top-left corner";
+    EXPECT_FALSE(red(198, top + 1)) << "the rounded top-right corner";
+    EXPECT_TRUE(red(1, px.height - 2)) << "square bottom corners";
+    EXPECT_TRUE(red(100, top + 20));
+    EXPECT_EQ(red(100, top + 7), !grabber) << "the grabber near the top, centred";
+    EXPECT_TRUE(red(60, top + 7)) << "the grabber is short";
+  }
+}
+
+// Siblings draw by their layers' z position, equal ones in order, and the
+// one drawn on top takes the touch.
+TEST(ViewRendererTest, SiblingsDrawAndTakeTouchesByTheirZPosition) {
+  auto root = std::make_shared<View>(Rect{0, 0, 30, 10});
+  auto raised = box({0, 0, 20, 10}, *Color::fromHex("#FF0000"));
+  raised->layer().zPosition = 1;
+  auto plain = box({10, 0, 20, 10}, *Color::fromHex("#0000FF"));
+  root->addSubview(raised);
+  root->addSubview(plain);
+  PixelBuffer px = render(*root);
+  ASSERT_EQ(px.width, 30);
+  EXPECT_EQ(px.at(15, 5)[0], 255) << "the raised view over the later one";
+  EXPECT_EQ(px.at(25, 5)[2], 255);
+  EXPECT_EQ(root->hitTest({15, 5}), raised.get());
+  EXPECT_EQ(root->hitTest({25, 5}), plain.get());
+}
+
+// A blur with a strength mask fades along it: the blurred half mixes the
+// stripes below, the clear half leaves them sharp, with no tint and no
+// edge between the two.
+TEST(ViewRendererTest, AProgressiveBlurFadesAlongItsMaskWithoutATint) {
+  auto root = std::make_shared<View>(Rect{0, 0, 40, 100});
+  for (int x = 0; x < 40; x += 2) root->addSubview(box({double(x), 0, 1, 100}, Color::black()));
+  auto blur = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::regular, false, 8, false});
+  blur->setFrame({0, 0, 40, 100});
+  PixelBuffer mask(1, 100);
+  for (int y = 0; y < 100; ++y) mask.rgba[static_cast<size_t>(y) * 4 + 3] = static_cast<std::uint8_t>(y < 50 ? 255 : 0);
+  blur->strengthMask = mask;
+  root->addSubview(blur);
+  PixelBuffer px = render(*root);
+  ASSERT_EQ(px.height, 100);
+  auto contrast = [&](int y) {
+    int low = 255, high = 0;
+    for (int x = 10; x < 30; ++x) {
+      low = std::min<int>(low, px.at(x, y)[0]);
+      high = std::max<int>(high, px.at(x, y)[0]);
+    }
+    return high - low;
+  };
+  EXPECT_LT(contrast(10), 40) << "blurred where the mask is opaque";
+  EXPECT_EQ(contrast(90), 255) << "sharp where it is clear";
+  EXPECT_NEAR(px.at(20, 10)[0], 128, 30) << "grey from the stripes, not a tint";
+  EXPECT_EQ(px.at(20, 10)[0], px.at(20, 10)[2]) << "no colour cast";
+}
+
+// An alert the window shows is drawn over it (dimmed, the alert in the
+// middle with its buttons' blue text) until it is answered; an open menu
+// is drawn below the button it came from until it closes.
+TEST(ViewRendererTest, AlertsAndTheOpenMenuAreDrawnOverTheirWindowUntilTheyEnd) {
+  ManualTimeline clock;
+  auto window = Window::make({300, 600}, {}, clock);
+  window->backgroundColor = Color::white();
+  auto root = std::make_shared<ViewController>();
+  window->setRootViewController(root);
+  auto button = std::make_shared<Button>(Rect{20, 100, 80, 40});
+  button->menu = Menu::make("", {MenuAction::make("Copy", [] {}), MenuAction::make("Share", [] {})});
+  root->view()->addSubview(button);
+  auto blueIn = [](const PixelBuffer& px, Rect r) {
+    for (int y = static_cast<int>(r.minY()); y < static_cast<int>(r.maxY()); ++y) {
+      for (int x = static_cast<int>(r.minX()); x < static_cast<int>(r.maxX()); ++x) {
+        if (px.at(x, y)[2] > 150 && px.at(x, y)[0] < 100) return true;
+      }
+    }
+    return false;
+  };
+
+  auto alert = AlertController::make("Delete chat?", "This cannot be undone.");
+  alert->addAction({"Cancel", AlertActionStyle::cancel, {}});
+  alert->addAction({"Keep", AlertActionStyle::defaultStyle, {}});
+  root->present(alert, false);
+  PixelBuffer shown = render(*window, fonts());
+  ASSERT_EQ(shown.width, 300);
+  EXPECT_LT(shown.at(5, 5)[0], 230) << "the window is dimmed";
+  EXPECT_GT(shown.at(150, 300)[0], shown.at(5, 5)[0]) << "the alert is lighter than the dimmed window";
+  EXPECT_TRUE(blueIn(shown, {15, 250, 270, 120})) << "its buttons' titles";
+  ASSERT_TRUE(window->system().chooseAlertAction(0, "Keep"));
+  PixelBuffer answered = render(*window);
+  EXPECT_EQ(answered.at(5, 5)[0], 255);
+  EXPECT_EQ(answered.at(150, 300)[0], 255);
+
+  ASSERT_TRUE(button->presentMenu());
+  const std::optional<Rect> menu = openMenuFrame(*window);
+  ASSERT_TRUE(menu);
+  EXPECT_NEAR(menu->minY(), 148, 1e-9) << "below the button";
+  EXPECT_EQ(menu->height(), 88) << "two rows";
+  PixelBuffer open = render(*window);
+  EXPECT_LT(open.at(static_cast<int>(menu->midX()), static_cast<int>(menu->minY()) + 2)[2], 255) << "the menu's card";
+  ASSERT_TRUE(window->system().chooseMenuAction("Copy"));
+  EXPECT_FALSE(openMenuFrame(*window));
+  EXPECT_EQ(render(*window).at(static_cast<int>(menu->midX()), static_cast<int>(menu->minY()) + 2)[2], 255);
 }
 
 TEST(ViewRendererTest, ASelectedRangeShowsBehindItsTextAndNothingElseIsTinted) {

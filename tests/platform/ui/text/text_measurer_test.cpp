@@ -75,6 +75,45 @@ TEST_F(TextLayoutTest, WrapsAtWordsAndInsideLongWords) {
   }
 }
 
+// A word wider than the line breaks between its letters, and says so; a
+// number never does: it keeps its line whole and runs past it.
+TEST_F(TextLayoutTest, NumbersStayWholeWhereLongWordsBreak) {
+  static const struct {
+    const char* text;
+    double width;
+    std::vector<std::string> lines;
+    double widest;
+    bool split;
+  } cases[] = {
+      {"4.5", 10, {"4.5"}, 15, false},
+      {"abc", 10, {"ab", "c"}, 10, true},
+      {"rated 4.5 (12)", 15, {"rat", "ed ", "4.5 ", "(12", ")"}, 15, true},
+      {"ok 1,024 50%", 20, {"ok ", "1,024 ", "50%"}, 25, false},
+      {"12:30", 0, {"12:30"}, 25, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextLayout l = layout(c.text, c.width);
+    EXPECT_EQ(texts(l), c.lines);
+    EXPECT_EQ(l.size.width, c.widest);
+    EXPECT_EQ(l.wordsSplit, c.split);
+  }
+  // On the last line allowed a number too wide truncates as the line would.
+  TextLayout limited = layout("25.4", 10, 1, LineBreakMode::byTruncatingTail);
+  EXPECT_EQ(texts(limited), (std::vector<std::string>{"2\u2026"}));
+  EXPECT_TRUE(limited.truncated);
+  EXPECT_FALSE(limited.wordsSplit);
+  // Character wrapping breaks anywhere, numbers too, and is not a split word.
+  TextLayout chars = layout("4.5", 10, 0, LineBreakMode::byCharWrapping,
+                            [] {
+                              ParagraphStyle p;
+                              p.lineBreakMode = LineBreakMode::byCharWrapping;
+                              return p;
+                            }());
+  EXPECT_EQ(texts(chars), (std::vector<std::string>{"4.", "5"}));
+  EXPECT_FALSE(chars.wordsSplit);
+}
+
 TEST_F(TextLayoutTest, LinesCarryRangesRectsAndBaselines) {
   TextLayout l = layout("hello world\nfoo", 40);
   ASSERT_EQ(l.lines.size(), 3u);

@@ -20,6 +20,29 @@ TEST(AttributedTextViewTest, SizesToItsWrappedTextWithInsets) {
   EXPECT_EQ(view->sizeThatFits({1000, 0}).height, wide.height - 16) << "the default insets add 8 above and below";
 }
 
+// Text-style fonts take the window's text size as the view enters it, and
+// follow it when it changes; a view that does not adjust keeps its own.
+TEST(AttributedTextViewTest, TextStyleFontsFollowTheWindowsTextSizeFromTheStart) {
+  ManualTimeline clock;
+  TraitCollection huge = TraitCollection::phone();
+  huge.preferredContentSizeCategory = ContentSizeCategory::extraExtraExtraLarge;
+  auto window = Window::make({390, 844}, {}, clock, huge);
+  const Font body = Font::preferred(TextStyle::body);
+  TextAttributes a;
+  a.font = body;
+  for (const bool adjusts : {true, false}) {
+    SCOPED_TRACE(adjusts);
+    auto view = std::make_shared<AttributedTextView>();
+    view->adjustsFontForContentSizeCategory = adjusts;
+    view->setAttributedText(AttributedString("Hello", a));
+    window->addSubview(view);
+    const double shown = view->attributedText().runs().front().attributes.font->pointSize();
+    EXPECT_DOUBLE_EQ(shown, adjusts ? Font::preferred(TextStyle::body, huge.preferredContentSizeCategory).pointSize()
+                                    : body.pointSize());
+    view->removeFromSuperview();
+  }
+}
+
 TEST(AttributedTextViewTest, SegmentsOfARangeFollowItsLines) {
   auto view = std::make_shared<AttributedTextView>();
   view->setAttributedText(AttributedString("first line\nsecond line\nthird"));

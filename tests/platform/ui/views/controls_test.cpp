@@ -29,6 +29,79 @@ TEST(LabelTest, MeasuresWithLineLimitAndBreakMode) {
   EXPECT_EQ(label->intrinsicContentSize().height, 24);
 }
 
+double drawnSize(const TextLayout& layout) { return layout.lines.at(0).runs.at(0).font.pointSize(); }
+
+// Shrinking: "aaaa bbbb" is 45 wide at 10 points; in 36 points it fits at
+// 8 points, and not at all with a minimum of 0.9, where it truncates.
+TEST(LabelTest, ShrinksTextToFitDownToItsMinimumScaleThenTruncates) {
+  auto label = std::make_shared<Label>(Rect{0, 0, 36, 12});
+  label->setFont(Font::systemFont(10));
+  label->setText("aaaa bbbb");
+  EXPECT_TRUE(label->textLayout().truncated);  // no shrinking by default
+  label->setAdjustsFontSizeToFitWidth(true);
+  label->setMinimumScaleFactor(0.5);
+  TextLayout fitted = label->textLayout();
+  EXPECT_FALSE(fitted.truncated);
+  EXPECT_NEAR(drawnSize(fitted), 8, 0.1);
+  EXPECT_LE(fitted.size.width, 36);
+  EXPECT_EQ(label->sizeThatFits({0, 0}), (Size{45, 12}));  // it still asks for its full size
+  label->setMinimumScaleFactor(0.9);
+  TextLayout cut = label->textLayout();
+  EXPECT_TRUE(cut.truncated);
+  EXPECT_DOUBLE_EQ(drawnSize(cut), 9);
+  label->setFrame({0, 0, 100, 12});  // room enough: full size
+  EXPECT_DOUBLE_EQ(drawnSize(label->textLayout()), 10);
+}
+
+// Lines shrink rather than break a word between its letters; a number
+// that cannot shrink enough stays whole rather than breaking.
+TEST(LabelTest, SeveralLinesShrinkBeforeBreakingAWord) {
+  auto label = std::make_shared<Label>();
+  label->setFont(Font::systemFont(10));
+  label->setNumberOfLines(2);
+  label->setText("abcdefgh");  // 40 wide
+  label->setFrame({0, 0, 30, 24});
+  EXPECT_TRUE(label->textLayout().wordsSplit);
+  label->setAdjustsFontSizeToFitWidth(true);
+  label->setMinimumScaleFactor(0.5);
+  TextLayout fitted = label->textLayout();
+  EXPECT_EQ(fitted.lines.size(), 1u);
+  EXPECT_FALSE(fitted.wordsSplit);
+  EXPECT_NEAR(drawnSize(fitted), 7.5, 0.1);
+  EXPECT_EQ(label->sizeThatFits({30, 0}), (Size{30, 9}));
+
+  label->setText("4.5");
+  label->setAdjustsFontSizeToFitWidth(false);
+  label->setFrame({0, 0, 10, 24});
+  TextLayout number = label->textLayout();
+  ASSERT_EQ(number.lines.size(), 1u);
+  EXPECT_EQ(number.lines[0].range.length, 3u);
+}
+
+// A text-style font takes the window's text size as the label enters the
+// window, when it is set there, and when the size changes.
+TEST(LabelTest, TextStyleFontFollowsTheWindowsContentSizeCategory) {
+  ManualTimeline clock;
+  TraitCollection large = TraitCollection::phone();
+  large.preferredContentSizeCategory = ContentSizeCategory::extraExtraExtraLarge;
+  auto window = Window::make({390, 844}, {}, clock, large);
+  auto label = std::make_shared<Label>();
+  label->adjustsFontForContentSizeCategory = true;
+  label->setFont(Font::preferred(TextStyle::body));
+  const double bodyLarge = Font::preferred(TextStyle::body).pointSize();
+  EXPECT_DOUBLE_EQ(label->font().pointSize(), bodyLarge);
+  window->addSubview(label);
+  const double bodyHuge = Font::preferred(TextStyle::body, ContentSizeCategory::extraExtraExtraLarge).pointSize();
+  ASSERT_GT(bodyHuge, bodyLarge);
+  EXPECT_DOUBLE_EQ(label->font().pointSize(), bodyHuge);
+  label->setFont(Font::preferred(TextStyle::body));
+  EXPECT_DOUBLE_EQ(label->font().pointSize(), bodyHuge);
+  TraitCollection small = large;
+  small.preferredContentSizeCategory = ContentSizeCategory::small;
+  window->setWindowTraits(small);
+  EXPECT_DOUBLE_EQ(label->font().pointSize(), Font::preferred(TextStyle::body, ContentSizeCategory::small).pointSize());
+}
+
 // Counts the shaping calls a measurement makes.
 class CountingMeasurer final : public TextMeasurer {
  public:

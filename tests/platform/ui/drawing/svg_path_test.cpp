@@ -1,14 +1,13 @@
-#include "app/markdown/svg_path.h"
+#include "platform/ui/drawing/svg_path.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace zorb::markdown {
+namespace zorb::ui {
 namespace {
 
 using Kind = SVGCommand::Kind;
-using ui::Point;
 
 SVGCommand cmd(Kind kind, Point point, Point c1, Point c2) { return {point, c1, c2, kind}; }
 SVGCommand move(double x, double y) { return cmd(Kind::move, {x, y}, {x, y}, {x, y}); }
@@ -101,4 +100,4 @@ TEST(SVGPathTest, DegenerateArcs) {
 }
 
 }  // namespace
-}  // namespace zorb::markdown
+}  // namespace zorb::ui

@@ -1,15 +1,15 @@
-#include "app/markdown/svg_path.h"
+#include "platform/ui/drawing/svg_path.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-namespace zorb::markdown {
+#include "platform/ui/drawing/path.h"
+
+namespace zorb::ui {
 
 namespace {
-
-using ui::Point;
 
 Point reflect(Point control, Point about) { return {2 * about.x - control.x, 2 * about.y - control.y}; }
 
@@ -260,4 +260,18 @@ void SVGPath::appendArc(const double* n) {
   }
 }
 
-}  // namespace zorb::markdown
+Path Path::fromSvgData(std::string_view data) {
+  Path path;
+  for (const SVGCommand& command : SVGPath(data).commands()) {
+    switch (command.type) {
+      case SVGCommand::Kind::move: path.moveTo(command.point); break;
+      case SVGCommand::Kind::line: path.addLineTo(command.point); break;
+      case SVGCommand::Kind::cubeCurve: path.addCurveTo(command.point, command.control1, command.control2); break;
+      case SVGCommand::Kind::quadCurve: path.addQuadCurveTo(command.point, command.control1); break;
+      case SVGCommand::Kind::close: path.closeSubpath(); break;
+    }
+  }
+  return path;
+}
+
+}  // namespace zorb::ui

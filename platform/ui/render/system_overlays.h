@@ -1,0 +1,26 @@
+// drawSystemOverlays: what the system shows over a window on its own, drawn
+// over the window's views: the alert it shows (dimming the window, an
+// alert centred, an action sheet at the bottom) and its open menu (a card
+// of rows next to the view it came from). The window's recorder keeps them
+// (system_recorder.h); this draws them as a person sees them.
+//
+// Lives on the main loop (it reads the window).
+//
+//   ViewRenderer::draw(window, ctx);
+//   drawSystemOverlays(window, ctx);
+#pragma once
+
+#include "platform/ui/drawing/graphics_context.h"
+#include "platform/ui/views/window.h"
+
+namespace zorb::ui {
+
+// The frame the open menu of `window` is drawn in, in window coordinates;
+// none when no menu is open.
+std::optional<Rect> openMenuFrame(const Window& window);
+
+// Draws the newest alert not yet answered (one shows at a time), then the
+// open menu, in the window's coordinates.
+void drawSystemOverlays(const Window& window, GraphicsContext& ctx);
+
+}  // namespace zorb::ui

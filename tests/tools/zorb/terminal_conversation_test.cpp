@@ -1,0 +1,356 @@
+// The chat job as a person uses it on a terminal and in a pipeline: a
+// conversation held on a pseudo-terminal (two prompts into one
+// conversation, Ctrl-C stopping a reply mid-stream, Ctrl-D ending), a later
+// run continuing it by its id, standard output holding the replies once and
+// no log line, and JSON events that parse.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/json_coding.h"
+#include "tools/devbackend/dev_backend.h"
+#include "zorb_api/chat_turns.pb.h"
+
+namespace zorb::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A line of the app's log ("[12/29, 9:05:01.042 AM UTC ℹ️] - ...", the
+// markdown renderer's "[MarkdownView ...").
+const std::regex kLogLine(R"(\[\d\d/\d\d, \d+:\d\d:\d\d\.\d{3} [AP]M |\[MarkdownView )");
+
+struct SessionEnd {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The program with its standard input, output and error on one
+// pseudo-terminal, as a person's shell starts it; `say` types on it.
+class TerminalSession {
+ public:
+  TerminalSession(const fs::path& home, std::vector<std::string> arguments) {
+    std::vector<std::string> args = {ZORB_PROGRAM};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> env = {"ZORB_HOME=" + home.string(), "PATH=/usr/bin:/bin", "TZ=UTC", "TERM=dumb"};
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_ = ::forkpty(&terminal_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+  }
+  ~TerminalSession() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (terminal_ >= 0) ::close(terminal_);
+  }
+
+  void say(const std::string& keys) { ASSERT_EQ(::write(terminal_, keys.data(), keys.size()), ssize_t(keys.size())); }
+
+  // Whether the line editor has the terminal (out of canonical mode): keys
+  // typed before it took it are read as the terminal's own line, where
+  // Ctrl-D is lost once the editor takes over.
+  bool waitForEditor() {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    termios modes = {};
+    while (::tcgetattr(terminal_, &modes) == 0 && (modes.c_lflag & ICANON)) {
+      if (std::chrono::steady_clock::now() > deadline || !readSome()) return false;
+    }
+    return true;
+  }
+
+  // Whether `text` shows on the terminal after what was already waited for
+  // (a minute at most: only a hang takes that long); what came before it
+  // is passed over by the next wait.
+  bool waitFor(const std::string& text, std::chrono::seconds bound = 60s) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (true) {
+      if (auto at = shown_.find(text, seen_); at != std::string::npos) {
+        seen_ = at + text.size();
+        return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline || !readSome()) return false;
+    }
+  }
+
+  // Everything shown until the program ended, and its exit status.
+  SessionEnd finish() {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline && readSome()) {
+    }
+    int status = 0;
+    if (std::chrono::steady_clock::now() >= deadline) ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown_, ""};
+  }
+
+ private:
+  // False once the terminal has closed (EIO when the program is gone).
+  bool readSome() {
+    pollfd fd = {terminal_, POLLIN, 0};
+    if (::poll(&fd, 1, 200) <= 0) return true;
+    char buffer[4096];
+    const ssize_t n = ::read(terminal_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    shown_.append(buffer, std::size_t(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int terminal_ = -1;
+  std::string shown_;
+  std::size_t seen_ = 0;
+};
+
+// The program on pipes: standard output and error apart.
+SessionEnd runPiped(const fs::path& home, std::vector<std::string> arguments, const std::string& input = "") {
+  std::vector<std::string> args = {ZORB_PROGRAM};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> env = {"ZORB_HOME=" + home.string(), "PATH=/usr/bin:/bin", "TZ=UTC"};
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  (void)!::write(in[1], input.data(), input.size());
+  ::close(in[1]);
+  SessionEnd ran;
+  bool open[2] = {true, true};
+  const auto deadline = std::chrono::steady_clock::now() + 300s;
+  while ((open[0] || open[1]) && std::chrono::steady_clock::now() < deadline) {
+    pollfd fds[2] = {{open[0] ? out[0] : -1, POLLIN, 0}, {open[1] ? err[0] : -1, POLLIN, 0}};
+    if (::poll(fds, 2, 200) <= 0) continue;
+    char buffer[4096];
+    for (int i = 0; i < 2; ++i) {
+      if (!fds[i].revents) continue;
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (i == 0 ? ran.out : ran.err).append(buffer, std::size_t(n));
+      } else {
+        open[i] = false;
+      }
+    }
+  }
+  if (open[0] || open[1]) ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(out[0]);
+  ::close(err[0]);
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ran;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+class TerminalConversationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::temp_directory_path() / ("zorb-conversation-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home_);
+    ASSERT_TRUE(backend_.start());
+    origin_ = backend_.address() + ":" + std::to_string(backend_.port());
+  }
+  void TearDown() override { fs::remove_all(home_); }
+
+  // The conversation id of each AddResponse request the backend received.
+  std::vector<std::string> requestedConversations() const {
+    std::vector<std::string> ids;
+    for (const auto& bytes : backend_.receivedAddResponseRequests()) {
+      zorb_api::AddResponseRequest request;
+      ids.push_back(request.ParseFromString(bytes) ? request.conversation_id() : "unreadable");
+    }
+    return ids;
+  }
+
+  fs::path home_;
+  devbackend::DevBackend backend_{{}};
+  std::string origin_;
+};
+
+TEST_F(TerminalConversationTest, ATerminalHoldsOneConversationThatCtrlCInterruptsAndALaterRunContinues) {
+  TerminalSession session(home_, {"--backend", origin_});
+  ASSERT_TRUE(session.waitFor("> "));
+  session.say("Hello one\r");
+  ASSERT_TRUE(session.waitFor("Hello! You said: Hello one\r\n> "));
+  // "long" streams some 3,000 words; Ctrl-C once the first have come.
+  session.say("Tell a long story\r");
+  ASSERT_TRUE(session.waitFor("Paragraph 2 "));
+  session.say("\x03");
+  ASSERT_TRUE(session.waitFor("\r\n> ", 30s));
+  session.say("Hello two\r");
+  ASSERT_TRUE(session.waitFor("Hello! You said: Hello two\r\n> "));
+  ASSERT_TRUE(session.waitForEditor());
+  session.say("\x04");
+  SessionEnd ran = session.finish();
+  EXPECT_EQ(ran.status, 0) << ran.out;
+
+  const std::vector<std::string> conversations = requestedConversations();
+  ASSERT_EQ(conversations.size(), 3u) << ran.out;
+  const std::string id = conversations[0];
+  EXPECT_FALSE(id.empty());
+  EXPECT_EQ(conversations[1], id);
+  EXPECT_EQ(conversations[2], id);
+  EXPECT_NE(ran.out.find("conversation: " + id + "\r\n"), std::string::npos) << ran.out;
+  // The long reply stopped where Ctrl-C found it, and the server was told.
+  EXPECT_EQ(ran.out.find("Paragraph 200 "), std::string::npos) << ran.out;
+  bool stopAsked = false;
+  for (const auto& path : backend_.receivedPaths()) stopAsked = stopAsked || path.find("Stop") != std::string::npos;
+  EXPECT_TRUE(stopAsked);
+  // The app's log went to a file in the home, not onto the conversation.
+  EXPECT_FALSE(std::regex_search(ran.out, kLogLine)) << ran.out;
+  const fs::path logFile = home_ / "zorb.log";
+  EXPECT_EQ(occurrences(ran.out, "log goes to " + logFile.string()), 1u) << ran.out;
+  std::ifstream log(logFile);
+  std::stringstream logged;
+  logged << log.rdbuf();
+  EXPECT_TRUE(std::regex_search(logged.str(), kLogLine));
+
+  // A later run, in a pipeline, continues the conversation by its id.
+  SessionEnd later = runPiped(home_, {"--backend", origin_, "--conversation", id, "And again"});
+  EXPECT_EQ(later.status, 0) << later.err;
+  EXPECT_EQ(later.out.find("final: Hello! You said: And again\nconversation: " + id + "\n"), later.out.find("final: "))
+      << later.out;
+  ASSERT_EQ(requestedConversations().size(), 4u);
+  EXPECT_EQ(requestedConversations()[3], id);
+
+  // An id the server does not know is said, and nothing is sent.
+  SessionEnd unknown = runPiped(home_, {"--backend", origin_, "--conversation", "conv-none", "Hello?"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("zorb: chat: the app did not open conversation conv-none"), std::string::npos)
+      << unknown.err;
+  EXPECT_EQ(requestedConversations().size(), 4u);
+}
+
+// Standard output holds what the job was asked for, each reply once, and
+// none of the log lines that go to standard error.
+TEST_F(TerminalConversationTest, StandardOutputOfTheJobsHoldsNoLogLine) {
+  static const struct {
+    std::vector<std::string> arguments;
+    const char* wanted;
+  } cases[] = {
+      {{"What is a fox? table"}, "final: Here is a comparison:"},
+      {{"session"}, "session: anonymous account"},
+      {{"sidebar", "--sign-in-google"}, "Conversations\n"},
+      {{"screens", "--png", "screen.png"}, "screen written to"},
+      {{"report", "Too short", "Hello"}, "report: sent"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    if (arguments[0] == "screens") arguments[2] = (home_ / arguments[2]).string();
+    SessionEnd ran = runPiped(home_, arguments, "ann@example.com\n");
+    EXPECT_EQ(ran.status, 0) << arguments[0] << ": " << ran.err;
+    EXPECT_NE(ran.out.find(c.wanted), std::string::npos) << arguments[0] << ": " << ran.out;
+    EXPECT_FALSE(std::regex_search(ran.out, kLogLine)) << arguments[0] << ": " << ran.out;
+    EXPECT_EQ(ran.out.find("zorb: ready"), std::string::npos) << arguments[0] << ": " << ran.out;
+    EXPECT_LE(occurrences(ran.out, "final: "), 1u) << ran.out;
+    EXPECT_EQ(ran.out.find("reply: "), std::string::npos) << ran.out;
+  }
+}
+
+// A signed-in person finds the conversation's id in the sidebar's rows and
+// continues it from there.
+TEST_F(TerminalConversationTest, TheSidebarGivesEachRowTheIdThatContinuesItsConversation) {
+  ASSERT_EQ(runPiped(home_, {"session", "--sign-in-google", "--backend", origin_}, "ann@example.com\n").status, 0);
+  SessionEnd first = runPiped(home_, {"--backend", origin_, "Tell me about foxes"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(requestedConversations().size(), 1u);
+  const std::string id = requestedConversations()[0];
+
+  SessionEnd listed = runPiped(home_, {"sidebar", "--backend", origin_});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("  |  " + id + "\n"), std::string::npos) << listed.out;
+
+  SessionEnd continued = runPiped(home_, {"--backend", origin_, "--conversation", id, "And owls?"});
+  EXPECT_EQ(continued.status, 0) << continued.err;
+  EXPECT_NE(continued.out.find("final: Hello! You said: And owls?\nconversation: " + id + "\n"), std::string::npos)
+      << continued.out;
+  const auto requests = backend_.receivedAddResponseRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  zorb_api::AddResponseRequest next;
+  ASSERT_TRUE(next.ParseFromString(requests[1]));
+  EXPECT_EQ(next.conversation_id(), id);
+  // It answers the first turn's reply.
+  EXPECT_FALSE(next.parent_response_id().empty());
+}
+
+// What the program tells the person reaches the terminal, not only the log
+// file that took standard error over.
+TEST_F(TerminalConversationTest, ARejectedSessionIsToldOnTheTerminal) {
+  ASSERT_EQ(runPiped(home_, {"session", "--sign-in-google", "--backend", origin_}, "ann@example.com\n").status, 0);
+  // A new backend knows nothing of the session.
+  devbackend::DevBackend other({});
+  ASSERT_TRUE(other.start());
+  TerminalSession session(home_, {"--backend", other.address() + ":" + std::to_string(other.port()), "Hello"});
+  SessionEnd ran = session.finish();
+  EXPECT_EQ(ran.status, 1) << ran.out;
+  EXPECT_NE(ran.out.find("zorb: session: the server rejected the session"), std::string::npos) << ran.out;
+  EXPECT_FALSE(std::regex_search(ran.out, kLogLine)) << ran.out;
+}
+
+TEST_F(TerminalConversationTest, JsonPrintsOneObjectALinePerEvent) {
+  SessionEnd ran = runPiped(home_, {"--backend", origin_, "--json", "table and code please"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  std::istringstream lines(ran.out);
+  std::string line, streamed;
+  std::vector<foundation::Json> events;
+  while (std::getline(lines, line)) {
+    foundation::Json event = foundation::Json::parse(line, nullptr, false);
+    ASSERT_FALSE(event.is_discarded()) << line;
+    ASSERT_TRUE(event.contains("event")) << line;
+    if (event["event"] == "delta") streamed += event["text"].get<std::string>();
+    events.push_back(event);
+  }
+  ASSERT_GE(events.size(), 3u) << ran.out;
+  const foundation::Json& final = events.back();
+  EXPECT_EQ(final["event"], "final");
+  // The deltas add up to the final text, which holds the table.
+  EXPECT_EQ(streamed, final["text"].get<std::string>());
+  EXPECT_NE(streamed.find("| Language |"), std::string::npos) << streamed;
+  ASSERT_EQ(requestedConversations().size(), 1u);
+  EXPECT_EQ(final["conversation"], requestedConversations()[0]);
+}
+
+}  // namespace
+}  // namespace zorb::tools

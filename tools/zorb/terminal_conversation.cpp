@@ -1,0 +1,221 @@
+#include "tools/zorb/terminal_conversation.h"
+
+#include <editline/readline.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+#include <unordered_set>
+
+#include "app/chat/conversations_manager.h"
+#include "app/root/zorb_app.h"
+#include "platform/foundation/json_coding.h"
+#include "platform/foundation/percent_encoding.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_run.h"
+#include "tools/zorb/terminal_text.h"
+
+namespace zorb::tools {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Set by Ctrl-C (SIGINT) while a conversation is held.
+volatile std::sig_atomic_t interruptRequested = 0;
+
+void noteCtrlC(int) { interruptRequested = 1; }
+
+void printJsonEvent(const foundation::Json& event) {
+  const std::string line = event.dump(-1, ' ', false, foundation::Json::error_handler_t::replace) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+// One line typed on the terminal, read on a thread of its own so that the
+// app goes on meanwhile; none at Ctrl-D. Ctrl-C does not reach the reader.
+runtime::Task<std::optional<std::string>> readTypedLine(AppRun& run) {
+  std::optional<std::string> line;
+  std::atomic<bool> read = false;
+  std::thread reader([&] {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    if (char* got = ::readline("> ")) {
+      line = got;
+      std::free(got);
+    }
+    read = true;
+  });
+  while (!co_await run.waitUntil([&] { return read.load(); }, 1h)) {
+  }
+  reader.join();
+  co_return line;
+}
+
+}  // namespace
+
+void ReplyOutput::begin() { shown_.clear(); }
+
+void ReplyOutput::show(const std::string& text) {
+  if (form_ == ReplyForm::final) return;
+  const std::size_t upTo = completeUtf8Prefix(text);
+  if (upTo <= shown_.size() || text.compare(0, shown_.size(), shown_) != 0) return;
+  const std::string delta = text.substr(shown_.size(), upTo - shown_.size());
+  if (form_ == ReplyForm::json) {
+    printJsonEvent({{"event", "delta"}, {"text", delta}});
+  } else {
+    TerminalText(stdout).print(delta);
+    std::fflush(stdout);
+  }
+  shown_ = text.substr(0, upTo);
+}
+
+void ReplyOutput::finish(const std::string& text, const std::string& conversationID) {
+  // The end of a reply whose text went on past what was shown (or took
+  // another turn than it did, shown whole after the part already shown).
+  const bool goesOn = text.compare(0, shown_.size(), shown_) == 0;
+  const std::string rest = goesOn ? text.substr(shown_.size()) : shown_.empty() ? text : "\n" + text;
+  switch (form_) {
+    case ReplyForm::streamed:
+      TerminalText(stdout).print(rest + "\n");
+      break;
+    case ReplyForm::final:
+      TerminalText(stdout).print("final: " + text + "\n");
+      break;
+    case ReplyForm::json:
+      if (goesOn && !rest.empty()) printJsonEvent({{"event", "delta"}, {"text", rest}});
+      printJsonEvent({{"event", "final"}, {"text", text}, {"conversation", conversationID}});
+      break;
+  }
+  std::fflush(stdout);
+  shown_ = text;
+}
+
+void ReplyOutput::abandon() {
+  if (form_ == ReplyForm::streamed && !shown_.empty()) std::fputs("\n", stdout);
+  std::fflush(stdout);
+  shown_.clear();
+}
+
+runtime::Task<Result<TurnReply>> takeTurn(AppRun& run, std::string text, ReplyOutput& out, bool stoppable) {
+  chat::ConversationsManager& store = *run.app->conversations();
+  // The reply is the first message of the app's that was not there before.
+  std::unordered_set<std::string> earlier;
+  for (const auto& conversation : *store.list().conversations().value()) {
+    for (const auto& message : conversation.messageTree.allMessages()) earlier.insert(message.localID);
+  }
+  out.begin();
+  std::optional<std::string> replyID;
+  auto showing = store.list().messageChanged().sink([&](const models::Message& m) {
+    if (m.sender == models::Sender::user || earlier.contains(m.localID)) return;
+    if (!replyID) replyID = m.localID;
+    if (m.localID == *replyID) out.show(m.message);
+  });
+  interruptRequested = 0;
+  if (auto sent = co_await sendAsAPersonWould(run, text); !sent) co_return sent.error();
+  // The conversation the reply went into (the selected one, or a fresh one
+  // the app put in place of a selection a history page took away).
+  std::string localID = store.list().selectedConversationLocalID().value();
+  auto generating = [&] {
+    for (const auto& c : *store.list().conversations().value()) {
+      if (replyID && c.messageTree.find(*replyID)) localID = c.localID;
+    }
+    return store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
+  };
+  bool stopping = false;
+  auto ended = [&] {
+    answerAppPrompts(run);
+    if (stoppable && interruptRequested && !stopping) return true;
+    return (replyID || stopping) && !generating();
+  };
+  for (;;) {
+    if (!co_await run.waitUntil(ended, 300s)) co_return Error("chat", "the reply did not finish");
+    if (stopping || !interruptRequested || !stoppable) break;
+    // Ctrl-C: the composer's Stop button, as a person taps it (none shows
+    // once the reply has ended meanwhile).
+    stopping = true;
+    (void)co_await tapWhenShown(run, ui::byId("sendButton:stop"), 2s);
+  }
+  const auto conversation = store.list().conversation(localID);
+  const models::Message* answer = conversation && replyID ? conversation->messageTree.find(*replyID) : nullptr;
+  if (!answer) co_return Error("chat", stopping ? "the reply was stopped before it began" : "the reply is not in the conversation");
+  co_return TurnReply{*answer, conversation->conversationID.value_or("")};
+}
+
+runtime::Task<int> holdConversation(AppRun& run, ReplyOutput& out, std::FILE* errors) {
+  struct sigaction action = {};
+  action.sa_handler = noteCtrlC;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  struct sigaction before = {};
+  ::sigaction(SIGINT, &action, &before);
+  // The line editor leaves Ctrl-C to the conversation.
+  rl_catch_signals = 0;
+  ::using_history();
+  const TerminalText say(errors);
+  std::string conversationID;
+  int status = 0;
+  while (std::optional<std::string> line = co_await readTypedLine(run)) {
+    if (line->find_first_not_of(" \t") == std::string::npos) continue;
+    ::add_history(line->c_str());
+    if (!foundation::isValidUtf8(*line)) {
+      say.print("zorb: chat: the line is not valid UTF-8; not sent\n");
+      continue;
+    }
+    Result<TurnReply> turn = co_await takeTurn(run, *line, out, true);
+    if (!turn) {
+      say.print("zorb: chat: " + turn.error().message() + "\n");
+      status = 1;
+      break;
+    }
+    if (const Error* error = turn->message.state.error()) {
+      const Error failed = *error;
+      out.abandon();
+      say.print("zorb: chat: " + failed.describe() + "\n");
+      if (co_await sessionEndedAfter(run, failed)) {
+        status = 1;
+        break;
+      }
+      continue;
+    }
+    out.finish(turn->message.message, turn->conversationID);
+    conversationID = turn->conversationID;
+  }
+  ::sigaction(SIGINT, &before, nullptr);
+  // Ctrl-D leaves the cursor after the prompt.
+  if (status == 0) std::fputs("\n", stdout);
+  if (!conversationID.empty()) TerminalText(stdout).print("conversation: " + conversationID + "\n");
+  std::fflush(stdout);
+  co_return status;
+}
+
+std::FILE* sendLogToFileOnTerminal(const foundation::AppHome& home, bool verbose) {
+  if (verbose || !::isatty(STDERR_FILENO)) return stderr;
+  const std::filesystem::path path = home.root() / "zorb.log";
+  const int log = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int terminal = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  std::FILE* person = terminal >= 0 && log >= 0 ? ::fdopen(terminal, "w") : nullptr;
+  if (!person) {
+    if (log >= 0) ::close(log);
+    if (terminal >= 0) ::close(terminal);
+    std::fprintf(stderr, "zorb: the app's log stays here: %s cannot be written\n", path.c_str());
+    return stderr;
+  }
+  std::setvbuf(person, nullptr, _IONBF, 0);
+  std::fprintf(person, "zorb: the app's log goes to %s (--verbose shows it here)\n", path.c_str());
+  std::fflush(stderr);
+  ::dup2(log, STDERR_FILENO);
+  ::close(log);
+  return person;
+}
+
+}  // namespace zorb::tools
