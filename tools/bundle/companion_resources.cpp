@@ -8,7 +8,6 @@
 //   "<imageName>.png", a square of the same scene.
 //
 //   zorb_companion_resources OUT_DIR CONFIG.json ENGINE_PLUGIN RESOURCES_DIR
-#include <CLI/CLI.hpp>
 #include <sndfile.h>
 
 #include <chrono>
@@ -25,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/cli/program_options.h"
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/animation/video_recorder.h"
 #include "platform/runtime/clock.h"
@@ -150,29 +150,18 @@ bool drawPortraits(const fs::path& out, const nlohmann::json& characters, const 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App cli{"Makes the companions' bundled sounds and grid portraits (run by the build).", "zorb_companion_resources"};
-  cli.set_help_flag("-h,--help", "Prints this help and exits.");
-  cli.set_version_flag("--version", std::string("zorb_companion_resources ") + ZORB_VERSION, "Prints the version and exits.");
+  zorb::cli::ProgramOptions cli("zorb_companion_resources",
+                                "Makes the companions' bundled sounds and grid portraits (run by the build).",
+                                "zorb_companion_resources OUT_DIR CONFIG.json ENGINE_PLUGIN RESOURCES_DIR");
   std::string outDirectory;
   std::string configPath;
   std::string enginePlugin;
   std::string resourcesDirectory;
-  cli.add_option("OUT_DIR", outDirectory, "Where the sounds and portraits go.")->required();
-  cli.add_option("CONFIG", configPath, "The companion configuration (JSON).")->required();
-  cli.add_option("ENGINE_PLUGIN", enginePlugin, "The companion engine plug-in that draws the portraits.")->required();
-  cli.add_option("RESOURCES_DIR", resourcesDirectory, "The characters' resources.")->required();
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::fputs(cli.help().c_str(), stdout);
-    return 0;
-  } catch (const CLI::CallForVersion& version) {
-    std::printf("%s\n", version.what());
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    std::fprintf(stderr, "zorb_companion_resources: %s\nusage: zorb_companion_resources OUT_DIR CONFIG.json ENGINE_PLUGIN RESOURCES_DIR; run 'zorb_companion_resources --help' for more.\n", error.what());
-    return 2;
-  }
+  cli.positional("OUT_DIR", outDirectory, "Where the sounds and portraits go.", true);
+  cli.positional("CONFIG", configPath, "The companion configuration (JSON).", true);
+  cli.positional("ENGINE_PLUGIN", enginePlugin, "The companion engine plug-in that draws the portraits.", true);
+  cli.positional("RESOURCES_DIR", resourcesDirectory, "The characters' resources.", true);
+  if (auto status = cli.parse(argc, argv)) return *status;
   const fs::path out = outDirectory;
   std::error_code error;
   fs::create_directories(out, error);

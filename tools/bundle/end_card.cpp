@@ -4,7 +4,6 @@
 // file as "ZorbEndCard.mp4".
 //
 //   zorb_end_card OUT.mp4
-#include <CLI/CLI.hpp>
 #include <cairo.h>
 
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <numbers>
 #include <vector>
 
+#include "tools/cli/program_options.h"
 #include "platform/media/mp4_writer.h"
 
 namespace {
@@ -47,23 +47,12 @@ void drawFrame(cairo_t* cr, double appear) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App cli{"Makes the end card appended to shared videos (run by the build).", "zorb_end_card"};
-  cli.set_help_flag("-h,--help", "Prints this help and exits.");
-  cli.set_version_flag("--version", std::string("zorb_end_card ") + ZORB_VERSION, "Prints the version and exits.");
+  zorb::cli::ProgramOptions cli("zorb_end_card",
+                                "Makes the end card appended to shared videos (run by the build).",
+                                "zorb_end_card OUT.mp4");
   std::string out;
-  cli.add_option("OUT", out, "The clip written (MP4).")->required();
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::fputs(cli.help().c_str(), stdout);
-    return 0;
-  } catch (const CLI::CallForVersion& version) {
-    std::printf("%s\n", version.what());
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    std::fprintf(stderr, "zorb_end_card: %s\nusage: zorb_end_card OUT.mp4; run 'zorb_end_card --help' for more.\n", error.what());
-    return 2;
-  }
+  cli.positional("OUT", out, "The clip written (MP4).", true);
+  if (auto status = cli.parse(argc, argv)) return *status;
   auto writer = zorb::media::Mp4Writer::create(
       {.path = out, .width = kWidth, .height = kHeight, .frameRate = kFrameRate, .audioSampleRate = kSampleRate});
   if (!writer) {

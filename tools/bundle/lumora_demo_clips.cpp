@@ -4,7 +4,6 @@
 // build; the app ships the files under the names the wall looks up.
 //
 //   lumora_demo_clips OUTDIR
-#include <CLI/CLI.hpp>
 #include <cairo.h>
 
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <filesystem>
 #include <numbers>
 
+#include "tools/cli/program_options.h"
 #include "app/imagegen/feed/demo_video_wall.h"
 #include "platform/media/mp4_writer.h"
 
@@ -85,23 +85,12 @@ int writeClip(const std::filesystem::path& path, int clip) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App cli{"Makes the image page's nine demo clips in OUTDIR (run by the build).", "lumora_demo_clips"};
-  cli.set_help_flag("-h,--help", "Prints this help and exits.");
-  cli.set_version_flag("--version", std::string("lumora_demo_clips ") + ZORB_VERSION, "Prints the version and exits.");
+  zorb::cli::ProgramOptions cli("lumora_demo_clips",
+                                "Makes the image page's nine demo clips in OUTDIR (run by the build).",
+                                "lumora_demo_clips OUTDIR");
   std::string outDirectory;
-  cli.add_option("OUTDIR", outDirectory, "Where the clips go.")->required();
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::fputs(cli.help().c_str(), stdout);
-    return 0;
-  } catch (const CLI::CallForVersion& version) {
-    std::printf("%s\n", version.what());
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    std::fprintf(stderr, "lumora_demo_clips: %s\nusage: lumora_demo_clips OUTDIR; run 'lumora_demo_clips --help' for more.\n", error.what());
-    return 2;
-  }
+  cli.positional("OUTDIR", outDirectory, "Where the clips go.", true);
+  if (auto status = cli.parse(argc, argv)) return *status;
   const std::filesystem::path folder = outDirectory;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

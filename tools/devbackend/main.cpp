@@ -37,8 +37,7 @@
 
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
-
+#include "tools/cli/program_options.h"
 #include "tools/devbackend/artifact_pages.h"
 #include "tools/devbackend/chart_page.h"
 #include "tools/devbackend/dev_backend.h"
@@ -71,46 +70,26 @@ int main(int argc, char** argv) {
   int webPort = 0;
   std::vector<std::pair<std::string, int>> failNext;
   bool webTls = false;
-  CLI::App app{"Serves the app's procedures on 127.0.0.1 for local development and tests, the web app's plain "
-               "HTTP addresses, the realtime voice peer, speech to text and the image feed beside them, until "
-               "interrupted.",
-               "devbackend"};
-  app.set_help_flag("-h,--help", "Prints this help and exits.");
-  app.set_version_flag("--version", std::string("devbackend ") + ZORB_VERSION, "Prints the version and exits.");
+  zorb::cli::ProgramOptions cli(
+      "devbackend",
+      "Serves the app's procedures on 127.0.0.1 for local development and tests, the web app's plain HTTP "
+      "addresses, the realtime voice peer, speech to text and the image feed beside them, until interrupted.",
+      "devbackend [OPTIONS]");
   std::string port, tokenInterval, webPortText, voiceFrameInterval, data;
   std::vector<std::string> voiceFaults, failNextSpecs;
-  app.add_option("--port", port, "The procedures' port (0, the default: any free one).")->type_name("N");
-  app.add_flag("--tls", options.tls, "Serves the procedures over TLS and prints the certificate to trust.");
-  app.add_option("--token-interval-ms", tokenInterval, "The pause between a reply's tokens (0 to 600000).")
-      ->type_name("MS");
-  app.add_option("--web-port", webPortText, "The web addresses' port (0, the default: any free one).")->type_name("N");
-  app.add_flag("--web-tls", webTls, "Serves the web addresses over TLS with a fresh self-signed certificate.");
-  app.add_option("--voice-frame-interval-ms", voiceFrameInterval, "The pause between the voice peer's frames.")
-      ->type_name("MS");
-  app.add_option("--voice-fault", voiceFaults,
-                 "A fault of the voice peer, each flag one: rate-limit, unavailable, close-1008, drop or slow:MS.")
-      ->type_name("FAULT");
-  app.add_option("--fail-next", failNextSpecs,
-                 "The next N (1) calls of the procedure end with status unavailable.")
-      ->type_name("PROCEDURE[:N]");
-  app.add_option("--data", data, "Keeps the accounts, anonymous users and conversations in DIR from run to run.")
-      ->type_name("DIR");
-  const char* pointer = "usage: devbackend [OPTIONS]; run 'devbackend --help' for more.";
-  auto bad = [&](const std::string& what) {
-    std::cerr << "devbackend: " << what << "\n" << pointer << "\n";
-    return 2;
-  };
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return 0;
-  } catch (const CLI::CallForVersion& version) {
-    std::cout << version.what() << "\n";
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    return bad(error.what());
-  }
+  cli.value("--port", port, "N", "The procedures' port (0, the default: any free one).");
+  cli.flag("--tls", options.tls, "Serves the procedures over TLS and prints the certificate to trust.");
+  cli.value("--token-interval-ms", tokenInterval, "MS", "The pause between a reply's tokens (0 to 600000).");
+  cli.value("--web-port", webPortText, "N", "The web addresses' port (0, the default: any free one).");
+  cli.flag("--web-tls", webTls, "Serves the web addresses over TLS with a fresh self-signed certificate.");
+  cli.value("--voice-frame-interval-ms", voiceFrameInterval, "MS", "The pause between the voice peer's frames.");
+  cli.values("--voice-fault", voiceFaults, "FAULT",
+             "A fault of the voice peer, each flag one: rate-limit, unavailable, close-1008, drop or slow:MS.");
+  cli.values("--fail-next", failNextSpecs, "PROCEDURE[:N]",
+             "The next N (1) calls of the procedure end with status unavailable.");
+  cli.value("--data", data, "DIR", "Keeps the accounts, anonymous users and conversations in DIR from run to run.");
+  if (auto status = cli.parse(argc, argv)) return *status;
+  auto bad = [&](const std::string& what) { return cli.usageError(what); };
   constexpr int kMaxMilliseconds = 600000;
   if (!port.empty()) {
     auto n = number(port, 0, 65535);

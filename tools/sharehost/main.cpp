@@ -40,13 +40,12 @@
 #include <thread>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "extensions/handoff/app_group.h"
 #include "extensions/handoff/share_handoff.h"
 #include "extensions/share/share_extension_abi.h"
 #include "platform/appchannel/app_channel.h"
 #include "platform/foundation/app_home.h"
+#include "tools/cli/program_options.h"
 #include "tools/sharehost/share_manifest.h"
 
 extern char** environ;
@@ -159,32 +158,19 @@ int main(int argc, char** argv) {
   bool noApp = false;
   bool noAppGroup = false;
   std::string manifestPath;
-  CLI::App cli{"Plays the system's share sheet for the share extension plug-in on a JSON manifest of shared items, "
-               "and opens the app with its hand-off.",
-               "sharehost"};
-  cli.set_help_flag("-h,--help", "Prints this help and exits.");
-  cli.set_version_flag("--version", std::string("sharehost ") + ZORB_VERSION, "Prints the version and exits.");
-  cli.add_option("--plugin", plugin, "The share extension plug-in.")->type_name("FILE");
-  CLI::Option* app = cli.add_option("--app", appProgram, "The app program run when no app is running (the zorb "
-                                                          "program by default).")
-                         ->type_name("PROGRAM");
-  cli.add_flag("--no-app", noApp, "Runs no app program.")->excludes(app);
-  cli.add_flag("--no-app-group", noAppGroup, "Shares without an app group.");
-  cli.add_option("MANIFEST", manifestPath, "The shared items (JSON: {\"items\": [{\"attachments\": [...]}]}).")
-      ->required();
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::fputs(cli.help().c_str(), stdout);
-    return 0;
-  } catch (const CLI::CallForVersion& version) {
-    std::printf("%s\n", version.what());
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    manifestError(std::string(error.what()) +
-                  "\nusage: sharehost [--plugin FILE] [--app PROGRAM | --no-app] [--no-app-group] MANIFEST; run "
-                  "'sharehost --help' for more.");
-  }
+  std::optional<std::string> appGiven;
+  zorb::cli::ProgramOptions cli("sharehost",
+                                "Plays the system's share sheet for the share extension plug-in on a JSON manifest "
+                                "of shared items, and opens the app with its hand-off.",
+                                "sharehost [--plugin FILE] [--app PROGRAM | --no-app] [--no-app-group] MANIFEST");
+  cli.value("--plugin", plugin, "FILE", "The share extension plug-in.");
+  cli.value("--app", appGiven, "PROGRAM", "The app program run when no app is running (the zorb program by default).");
+  cli.flag("--no-app", noApp, "Runs no app program.");
+  cli.flag("--no-app-group", noAppGroup, "Shares without an app group.");
+  cli.positional("MANIFEST", manifestPath, "The shared items (JSON: {\"items\": [{\"attachments\": [...]}]}).", true);
+  if (auto status = cli.parse(argc, argv)) return *status;
+  if (appGiven && noApp) return cli.usageError("--app cannot go with --no-app");
+  if (appGiven) appProgram = *appGiven;
 
   zorb::Result<std::string> text = zorb::sharehost::readManifestFile(manifestPath, "the manifest");
   if (!text) manifestError(text.error().message());

@@ -40,10 +40,10 @@
 #include <thread>
 #include <vector>
 
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "extensions/handoff/app_group.h"
+#include "tools/cli/program_options.h"
 #include "platform/appchannel/app_channel.h"
 #include "platform/foundation/app_home.h"
 #include "extensions/widget/widget_extension_abi.h"
@@ -147,41 +147,31 @@ int main(int argc, char** argv) {
   bool activity = false;
   std::optional<std::string> state, pressed;
   double textScale = 1;
-  std::optional<std::string> sizeText;
-  CLI::App cli{"Plays the home screen, lock screen and Control Center for the widget extension plug-in: lists, "
-               "draws and taps its widgets, runs its intents and draws the voice-mode activity.",
-               "widgethost"};
-  cli.set_help_flag("-h,--help", "Prints this help and exits.");
-  cli.set_version_flag("--version", std::string("widgethost ") + ZORB_VERSION, "Prints the version and exits.");
-  cli.add_option("--plugin", plugin, "The widget extension plug-in.")->type_name("FILE");
-  cli.add_option("--app", app, "The app program a tap opens.")->type_name("PROGRAM");
-  cli.add_option("--system-version", systemVersion, "The system version played (18 by default).")->type_name("N");
-  cli.add_flag("--accented", accented, "Draws the accented rendering.");
-  cli.add_flag("--dark", dark, "Draws the dark look.");
-  cli.add_option("--out", out, "Where the drawings go (\".\" by default).")->type_name("DIR");
-  cli.add_option("--kind", kind, "The widget tapped.")->type_name("KIND");
-  cli.add_option("--family", family, "The tapped widget's family.")->type_name("FAMILY");
-  cli.add_option("--size", sizeText, "The tapped widget's size in points.")->type_name("WxH");
-  cli.add_option("--tap", tap, "Taps the point (in points) and opens the app with the link drawn there.")
-      ->type_name("X,Y");
-  cli.add_option("--intent", intent, "Runs the extension's perform of the intent.")->type_name("NAME");
-  cli.add_flag("--activity", activity, "Draws each presentation of the voice-mode activity.");
-  cli.add_option("--state", state, "The activity's content state (else the running activity's).")->type_name("JSON");
-  cli.add_option("--text-size", textScale, "Scales the activity's buttons (1 by default).")->type_name("SCALE");
-  cli.add_option("--pressed", pressed, "Draws mute, deafen or close pressed.")->type_name("ROLE");
-  try {
-    cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::fputs(cli.help().c_str(), stdout);
-    return 0;
-  } catch (const CLI::CallForVersion& version) {
-    std::printf("%s\n", version.what());
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    std::fprintf(stderr, "widgethost: %s\nusage: widgethost [OPTIONS]; run 'widgethost --help' for more.\n",
-                 error.what());
-    return 2;
-  }
+  std::optional<std::string> sizeText, systemVersionText, textScaleText, outText;
+  zorb::cli::ProgramOptions cli("widgethost",
+                                "Plays the home screen, lock screen and Control Center for the widget extension "
+                                "plug-in: lists, draws and taps its widgets, runs its intents and draws the "
+                                "voice-mode activity.",
+                                "widgethost [OPTIONS]");
+  cli.value("--plugin", plugin, "FILE", "The widget extension plug-in.");
+  cli.value("--app", app, "PROGRAM", "The app program a tap opens.");
+  cli.value("--system-version", systemVersionText, "N", "The system version played (18 by default).");
+  cli.flag("--accented", accented, "Draws the accented rendering.");
+  cli.flag("--dark", dark, "Draws the dark look.");
+  cli.value("--out", outText, "DIR", "Where the drawings go (\".\" by default).");
+  cli.value("--kind", kind, "KIND", "The widget tapped.");
+  cli.value("--family", family, "FAMILY", "The tapped widget's family.");
+  cli.value("--size", sizeText, "WxH", "The tapped widget's size in points.");
+  cli.value("--tap", tap, "X,Y", "Taps the point (in points) and opens the app with the link drawn there.");
+  cli.value("--intent", intent, "NAME", "Runs the extension's perform of the intent.");
+  cli.flag("--activity", activity, "Draws each presentation of the voice-mode activity.");
+  cli.value("--state", state, "JSON", "The activity's content state (else the running activity's).");
+  cli.value("--text-size", textScaleText, "SCALE", "Scales the activity's buttons (1 by default).");
+  cli.value("--pressed", pressed, "ROLE", "Draws mute, deafen or close pressed.");
+  if (auto status = cli.parse(argc, argv)) return *status;
+  if (systemVersionText) systemVersion = std::atoi(systemVersionText->c_str());
+  if (textScaleText) textScale = std::atof(textScaleText->c_str());
+  if (outText) out = *outText;
   if (sizeText) {
     const auto parts = split(*sizeText, 'x');
     if (parts.size() != 2) usage("--size takes WxH");

@@ -148,7 +148,9 @@ runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run, bool say) {
       return onMain();
     };
     if (!co_await run.waitUntil(made, 60s)) {
-      co_return Error("session", "the anonymous account was not made");
+      // Another backend that takes connections and answers no call ends here.
+      co_return Error("session", run.backend ? "the backend " + run.backend->given + " made no anonymous account in 60 s"
+                                             : "the anonymous account was not made");
     }
   }
   const auto credentials = session.credentials.value();

@@ -118,6 +118,7 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   run->localWeb = std::make_unique<devbackend::DevWebServer>();
   devbackend::serveAnnouncementPictures(*run->localWeb);
   if (options.backend) {
+    run->backend = options.backend;
     app.backend = root::ZorbAppOptions::Origin{options.backend->base(), std::to_string(options.backend->port)};
     voiceUrl = options.voiceUrl.value_or((options.backend->scheme == "https" ? "wss://" : "ws://") + options.backend->host +
                                          ":" + std::to_string(options.backend->port) + "/realtime");

@@ -99,6 +99,8 @@ struct AppRun {
   // account (not the one in use when the options give a sheet of their own).
   std::shared_ptr<googlesignin::FakeGoogleSignIn> google;
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
+  // The backend the options named, when not the development one.
+  std::optional<BackendOrigin> backend;
   // The clock of the window's views with manual time.
   ui::ManualTimeline clock;
   std::unique_ptr<root::ZorbApp> app;

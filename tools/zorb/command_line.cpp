@@ -556,6 +556,7 @@ class CommandForms {
   }
   Command& command(const std::string& name, const std::string& text, std::string jobOption = "") {
     CLI::App* sub = app.add_subcommand(name, text);
+    sub->group("Commands");
     sub->add_flag("-h,--help")->description("Prints this help and exits.");
     commands.push_back({sub, std::move(jobOption), nullptr});
     return commands.back();
@@ -600,6 +601,8 @@ CommandForms::CommandForms() {
   app.require_subcommand(0, 1);
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.get_formatter()->column_width(36);
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+  app.get_formatter()->label("SUBCOMMANDS", "COMMAND");
   chatOptions(app, "Chat (the job without a command)");
 
   CLI::App* on = command("chat", "Signs in (the stored session, else a new anonymous account), sends PROMPT and "
@@ -678,6 +681,17 @@ CommandForms::CommandForms() {
 
   on = command("imagine", "Opens the image page, types PROMPT, generates and prints the feed's events.").app;
   on->prefix_command();
+  on->footer("The image job reads its own options:\n"
+             "  PROMPT | --speak TEXT        what is typed, or said into the microphone by espeak-ng\n"
+             "  --out DIR                    where the pictures go, each as a new file\n"
+             "  --more, --save               more pictures of the prompt; the first saved as a media post\n"
+             "  --video [--speech TEXT]      a video of the first picture, saying TEXT\n"
+             "  --edit TEXT                  the first picture edited with TEXT\n"
+             "  --png-feed DIR, --png-input DIR, --png-library DIR   the feed, input bar or library drawn\n"
+             "  --pick PICTURE..., --camera PICTURE, --photos DIR    uploads through the picker or camera\n"
+             "  --share vane|instagram|tiktok|copy|more               the first picture shared\n"
+             "  --open N --png-viewer DIR [--save-to-photos]          the N-th picture in the viewer\n"
+             "  --backend URL [--feed-url WSURL]                      another backend and its feed");
 
   c = &command("companion", "Calls companion ID (mirel, domric, tolbek) and types each TEXT once the previous "
                             "reply has played.");

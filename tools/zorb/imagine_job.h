@@ -47,10 +47,6 @@
 
 namespace zorb::tools {
 
-inline constexpr const char* kImagineUsage =
-    "usage: zorb imagine PROMPT|--speak TEXT --out DIR [--more] [--video [--speech TEXT]] [--edit TEXT] [--save]\n"
-    "                    [--open N --png-viewer DIR [--save-to-photos]] [--backend URL [--feed-url WSURL]]\n";
-
 struct ImagineJobOptions {
   std::string prompt;
   std::string outDirectory;
@@ -72,7 +68,8 @@ struct ImagineJobOptions {
 Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> arguments);
 
 // The whole command: parses, runs the job on a main loop of its own and
-// answers the exit status (2 for a usage error, with the usage text).
+// answers the exit status (2 for a usage error, with one line pointing at
+// `zorb imagine --help`).
 int runImagineCommand(std::span<const char* const> arguments);
 
 void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,

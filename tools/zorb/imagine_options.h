@@ -25,9 +25,6 @@ struct ImagineTabOptions {
   bool any() const { return pngFeed || pngInput || !pick.empty() || camera; }
 };
 
-inline constexpr const char* kImagineTabUsage =
-    "       [--png-feed DIR] [--png-input DIR] [--pick PICTURE...] [--camera PICTURE] [--photos DIR]\n";
-
 // Takes arguments[i] (and its value) when it is one of the tab's options:
 // true when taken, false when not the tab's, an error for a bad value.
 Result<bool> parseImagineTabOption(std::span<const char* const> arguments, std::size_t& i, ImagineTabOptions& options);

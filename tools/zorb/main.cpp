@@ -125,8 +125,6 @@ int main(int argc, char** argv) {
   CommandLine line = *parsed;
   if (line.job == CommandLine::Job::help || line.job == CommandLine::Job::version) {
     std::fputs(line.helpText.c_str(), stdout);
-    // The image job's own options, which it reads itself.
-    if (line.command == "imagine") std::fputs(zorb::tools::kImagineUsage, stdout);
     return 0;
   }
   // `zorb imagine PROMPT --out DIR ...`: the image job, with arguments of its own.

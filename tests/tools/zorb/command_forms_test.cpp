@@ -161,7 +161,7 @@ TEST_F(CommandFormsTest, EveryHelpAndVersionExitsZeroOnStandardOutput) {
     std::string says;
   };
   std::vector<Case> cases = {
-      {kZorb, {"--help"}, "Usage: zorb [OPTIONS] [PROMPT] [SUBCOMMAND]"},
+      {kZorb, {"--help"}, "Usage: zorb [OPTIONS] [PROMPT] [COMMAND]"},
       {kZorb, {"-h"}, "Older forms (deprecated: use the commands)"},
       {kZorb, {"--version"}, "zorb 0."},
       {kDevBackend, {"--help"}, "Usage: devbackend [OPTIONS]"},
