@@ -90,8 +90,14 @@ Node composeWidgetView(WidgetFamily family, const WidgetLook& look) {
 
 Node lockScreenWidgetView(const WidgetLook& look) {
   (void)look;
-  // Primary hierarchical style: the lock screen tints it; white here.
-  return widgetLogoSymbol(Color::white()).frame(64, 64);
+  // The logo symbol in the primary hierarchical style: the lock screen tints
+  // it; white here.
+  return ImageNode(Image::named("zorb_logo_symbol", {64, 64}).withRenderingMode(ImageRenderingMode::alwaysTemplate))
+      .resizable()
+      .aspectRatio(std::nullopt)
+      .foregroundColor(Color::white())
+      .frame(64, 64)
+      .accessibilityIdentifier("lockScreenLogo");
 }
 
 Node voiceLockScreenWidgetView(const WidgetLook& look) {

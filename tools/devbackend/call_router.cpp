@@ -200,6 +200,7 @@ CallRouter::~CallRouter() = default;
 grpc::CallbackGenericService& CallRouter::service() { return *service_; }
 
 CallPlan CallRouter::plan(const std::string& request, const CallInfo& info) const {
+  std::optional<Fault> fault;
   {
     std::lock_guard lock(pathsMutex_);
     paths_.push_back(info.method);
@@ -208,7 +209,10 @@ CallPlan CallRouter::plan(const std::string& request, const CallInfo& info) cons
   {
     std::lock_guard lock(pathsMutex_);
     auto failure = failures_.find(info.method);
-    if (failure != failures_.end() && failure->second.remaining > 0) {
+    if (failure != failures_.end() && failure->second.remaining > 0 && failure->second.fault) {
+      fault = failure->second.fault;
+      if (--failure->second.remaining == 0) failures_.erase(failure);
+    } else if (failure != failures_.end() && failure->second.remaining > 0) {
       CallPlan planned = CallPlan::failure(failure->second.code, failure->second.message);
       if (failure->second.stall) {
         planned = CallPlan{};
@@ -224,20 +228,25 @@ CallPlan CallRouter::plan(const std::string& request, const CallInfo& info) cons
                                           "no such procedure: " + info.method)
                       : it->second(request, info);
   if (const std::string* text = rpc::firstHeaderValue(info.headers, "x-devbackend-fault")) {
-    if (auto fault = parseFault(*text)) plan.fault = std::move(fault);
+    if (auto headerFault = parseFault(*text)) plan.fault = std::move(headerFault);
   }
+  if (fault) plan.fault = std::move(fault);
   return plan;
 }
 
 void CallRouter::failNextCalls(std::string path, int count, grpc::StatusCode code, std::string message) {
-  planNextCalls(std::move(path), count, code, std::move(message), false);
+  planNextCalls(std::move(path), count, PlannedFailure{count, code, std::move(message), false, std::nullopt});
 }
 
 void CallRouter::stallNextCalls(std::string path, int count) {
-  planNextCalls(std::move(path), count, grpc::StatusCode::OK, {}, true);
+  planNextCalls(std::move(path), count, PlannedFailure{count, grpc::StatusCode::OK, {}, true, std::nullopt});
 }
 
-void CallRouter::planNextCalls(std::string path, int count, grpc::StatusCode code, std::string message, bool stall) {
+void CallRouter::faultNextCalls(std::string path, int count, Fault fault) {
+  planNextCalls(std::move(path), count, PlannedFailure{count, grpc::StatusCode::OK, {}, false, std::move(fault)});
+}
+
+void CallRouter::planNextCalls(std::string path, int count, PlannedFailure planned) {
   // A bare procedure name stands for every service's procedure of that name.
   std::vector<std::string> paths;
   if (!path.empty() && path.front() == '/') {
@@ -255,7 +264,7 @@ void CallRouter::planNextCalls(std::string path, int count, grpc::StatusCode cod
     if (count <= 0) {
       failures_.erase(p);
     } else {
-      failures_[p] = PlannedFailure{count, code, message, stall};
+      failures_[p] = planned;
     }
   }
 }

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,15 +81,21 @@ class CallRouter {
   // ... are never answered instead (a stall: headers, then nothing until
   // the caller gives up or the server stops).
   void stallNextCalls(std::string path, int count);
+  // ... run their handler and go wrong as `fault` says (as a fault header
+  // would make them).
+  void faultNextCalls(std::string path, int count, Fault fault);
 
  private:
-  void planNextCalls(std::string path, int count, grpc::StatusCode code, std::string message, bool stall);
+  struct PlannedFailure;
+  void planNextCalls(std::string path, int count, PlannedFailure planned);
   class Service;
   struct PlannedFailure {
     int remaining = 0;
     grpc::StatusCode code = grpc::StatusCode::UNAVAILABLE;
     std::string message;
     bool stall = false;
+    // Set: the handler runs, and its plan takes this fault.
+    std::optional<Fault> fault;
   };
   mutable std::map<std::string, PlannedFailure> failures_;
   std::map<std::string, Handler> routes_;

@@ -2,6 +2,7 @@
 #include "tools/devbackend/long_conversation.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_backend_impl.h"
+#include "tools/devbackend/call_plan.h"
 
 #include <atomic>
 #include <cstdio>
@@ -158,6 +159,18 @@ void DevBackend::stop() {
 int DevBackend::port() const { return impl_->port; }
 
 void DevBackend::stallNextConversationCreation() { impl_->stallNextCreation.store(true); }
+
+bool DevBackend::faultNextCalls(const std::string& procedure, int count, std::string_view fault) {
+  auto parsed = parseFault(fault);
+  if (!parsed) return false;
+  impl_->router.faultNextCalls(procedure, count, std::move(*parsed));
+  return true;
+}
+
+void DevBackend::decideEffortOfNextTurns(zorb_api::UiLayout::Effort effort, int count) {
+  std::lock_guard lock(impl_->plannedEffortsMutex);
+  for (int i = 0; i < count; ++i) impl_->plannedEfforts.push_back(effort);
+}
 
 void DevBackend::seedPublicMediaPosts(const std::vector<SeededMediaPost>& posts) { impl_->seedMediaPosts(posts); }
 void DevBackend::failNextCalls(const std::string& procedure, int count, rpc::Code code) {

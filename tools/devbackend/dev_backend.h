@@ -23,11 +23,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rpc/code.h"
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/realtime_voice_peer.h"
+#include "zorb_api/chat.pb.h"
 #include "tools/devbackend/received_issue_report.h"
 #include "tools/devbackend/seeded_media_post.h"
 #include "tools/devbackend/speech_to_text_peer.h"
@@ -95,6 +97,16 @@ class DevBackend {
   // The next `count` calls of a procedure (named as above) are never
   // answered: they end only when the caller gives up or this backend stops.
   void stallNextCalls(const std::string& procedure, int count);
+  // The next `count` calls of a procedure (named as above) go wrong as the
+  // fault text `fault` says (call_plan.h: "stall@0", "status:13:no voice@3"),
+  // as the fault header would make them; false, planning nothing, for a text
+  // that names no fault.
+  bool faultNextCalls(const std::string& procedure, int count, std::string_view fault);
+  // The replies to the next `count` prompts (turns with a text) bring the
+  // server's effort decision `effort` (LOW or HIGH, steering_script.h), as
+  // a marker in the prompt would, without the marker in the user's text and
+  // without the reply's closing line on what arrived.
+  void decideEffortOfNextTurns(zorb_api::UiLayout::Effort effort, int count = 1);
   // The video, sound and picture-edit turns (generation_turns.h), served by
   // `serveReplyMedia`.
   const GenerationTurns& generationTurns() const;

@@ -181,6 +181,13 @@ void DevBackend::Impl::addChatRoutes() {
                                     req.parent_response_id(), req.model_name(), std::move(attached));
         if (!turn) return notFound();
         turn->requestNote = requestNote(req);
+        if (!req.message().empty()) {
+          std::lock_guard lock(plannedEffortsMutex);
+          if (!plannedEfforts.empty()) {
+            turn->effort = effortDecision(plannedEfforts.front());
+            plannedEfforts.pop_front();
+          }
+        }
         turn->mediaBaseURL = mediaBase();
         if (auto kind = GenerationTurns::kindOf(req)) {
           auto fileBytes = [this, who](const std::string& id) -> std::optional<std::string> {

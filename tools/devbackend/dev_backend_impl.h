@@ -63,6 +63,9 @@ struct DevBackend::Impl {
   std::shared_ptr<GenerationTurns> generation = std::make_shared<GenerationTurns>();
   // The next CreateConversation call never answers (a slow creation).
   std::atomic<bool> stallNextCreation{false};
+  // Effort decisions for the next prompts (decideEffortOfNextTurns), first first.
+  std::mutex plannedEffortsMutex;
+  std::deque<zorb_api::UiLayout::Effort> plannedEfforts;
   // Where replies' pictures are served (serveReplyMedia); set from another thread.
   mutable std::mutex mediaMutex;
   std::string mediaBaseURL;

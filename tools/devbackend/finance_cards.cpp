@@ -44,6 +44,15 @@ Json priceSeries(double base, double drift) {
   return series;
 }
 
+// A coin's price series: it trades round the clock, so its "1D" runs from
+// midnight to the card's time in UTC, half-hourly, and holds no session's
+// close (no after-hours points); the longer ones as a stock's.
+Json coinPriceSeries(double base, double drift) {
+  Json series = priceSeries(base, drift);
+  series["1D"] = path(base, drift / 20, 24, [](int i) { return at(1, i / 2, (i % 2) * 30, "+00:00"); });
+  return series;
+}
+
 Json percentSeries(double drift) {
   Json series;
   for (const char* label : {"1D", "5D", "1M", "1Y"}) {
@@ -105,7 +114,7 @@ std::vector<std::string> financeCardsFor(const std::string& prompt) {
                     {"description", "The first decentralised digital currency."},
                     {"last_updated", "2024-05-01T11:58:00.000000"},
                     {"timeZone", "UTC"}};
-  coin["chartData"] = {{"price_data", priceSeries(62000, 90)}};
+  coin["chartData"] = {{"price_data", coinPriceSeries(62000, 90)}};
   cards.push_back(coin.dump());
 
   Json comparison = financeCard("finance-comparison", "COMPARISON");

@@ -30,12 +30,13 @@ zorb_api::GetModelsResponse developmentModelList() {
       {"zorb-4-auto", "Zorb 4 Auto", "Chooses the mode for each question", model_config::MODEL_MODE_AUTO, nullptr},
       {"zorb-4-fast", "Zorb 4 Fast", "Answers at once", model_config::MODEL_MODE_FAST, nullptr},
       {"zorb-4-expert", "Zorb 4 Expert", "Thinks before it answers", model_config::MODEL_MODE_EXPERT, "think"},
-      {"zorb-4-brontal", "Zorb 4 Brontal", "A team of experts", model_config::MODEL_MODE_BRONTAL, nullptr},
+      // One model a mode: the pickers show a model by its mode's title.
       {"zorb-5-brontal-preview", "Zorb 5 Brontal", "The next team, in preview", model_config::MODEL_MODE_BRONTAL,
        "beta"},
   };
   static const ModelRow kUnavailable[] = {
       {"zorb-4-heavy", "Zorb 4 Heavy", "For subscribers", model_config::MODEL_MODE_BRONTAL, nullptr},
+      {"zorb-4-brontal", "Zorb 4 Brontal", "A team of experts", model_config::MODEL_MODE_BRONTAL, nullptr},
       {"zorb-3-classic", "Zorb 3", "Retired", model_config::MODEL_MODE_FAST, nullptr},
   };
   zorb_api::GetModelsResponse r;

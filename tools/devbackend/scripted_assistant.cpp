@@ -253,7 +253,9 @@ std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn) {
     return out.back();
   };
   *chunk(turn.userResponseId).mutable_user_response() = userResponseOf(turn);
-  if (auto layout = effortDecision(turn.prompt)) *chunk(turn.modelResponseId).mutable_ui_layout() = *layout;
+  if (auto layout = turn.effort ? turn.effort : effortDecision(turn.prompt)) {
+    *chunk(turn.modelResponseId).mutable_ui_layout() = *layout;
+  }
   if (mentionsAny(turn.prompt, {"think"})) {
     for (auto& t : tokens(kThinking)) {
       auto& c = chunk(turn.modelResponseId);

@@ -40,6 +40,9 @@ struct Turn {
   std::vector<zorb_api::FileMetadata> files;
   // A closing line on what the request asked for; empty: none.
   std::string requestNote;
+  // The server's effort decision planned for the turn; none: the one its
+  // prompt's marker asks for, if any (steering_script.h).
+  std::optional<zorb_api::UiLayout> effort;
   // The web server that serves the reply's pictures (reply_media.h); empty:
   // addresses relative to it.
   std::string mediaBaseURL;

@@ -2,18 +2,17 @@
 
 namespace zorb::devbackend {
 
-std::optional<zorb_api::UiLayout> effortDecision(const std::string& prompt) {
+std::optional<zorb_api::UiLayout> effortDecision(zorb_api::UiLayout::Effort effort) {
+  if (effort != zorb_api::UiLayout::LOW && effort != zorb_api::UiLayout::HIGH) return std::nullopt;
   zorb_api::UiLayout layout;
-  if (prompt.find("[effort:low]") != std::string::npos) {
-    layout.set_effort(zorb_api::UiLayout::LOW);
-    layout.set_steer_model_id("zorb-4-expert");
-    return layout;
-  }
-  if (prompt.find("[effort:high]") != std::string::npos) {
-    layout.set_effort(zorb_api::UiLayout::HIGH);
-    layout.set_steer_model_id("zorb-4-fast");
-    return layout;
-  }
+  layout.set_effort(effort);
+  layout.set_steer_model_id(effort == zorb_api::UiLayout::LOW ? "zorb-4-expert" : "zorb-4-fast");
+  return layout;
+}
+
+std::optional<zorb_api::UiLayout> effortDecision(const std::string& prompt) {
+  if (prompt.find("[effort:low]") != std::string::npos) return effortDecision(zorb_api::UiLayout::LOW);
+  if (prompt.find("[effort:high]") != std::string::npos) return effortDecision(zorb_api::UiLayout::HIGH);
   return std::nullopt;
 }
 

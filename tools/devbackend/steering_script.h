@@ -6,7 +6,9 @@
 // for (model, reasoning, research preset); so does the reply to a
 // regeneration (no text, a parent turn), so that a steering regeneration or
 // a re-ask shows what arrived. Suggestions gain one re-ask of each kind
-// ("THINK_HARDER", "PLUMBEX").
+// ("THINK_HARDER", "PLUMBEX"). A decision planned on the backend
+// (DevBackend::decideEffortOfNextTurns) comes without a marker in the
+// prompt and without the closing line.
 //
 // Pure; any thread.
 //
@@ -22,6 +24,9 @@ namespace zorb::devbackend {
 
 // The effort decision a prompt asks for; none without a marker.
 std::optional<zorb_api::UiLayout> effortDecision(const std::string& prompt);
+// The decision of effort `effort` (LOW or HIGH; none for another), as a
+// marker asks for it.
+std::optional<zorb_api::UiLayout> effortDecision(zorb_api::UiLayout::Effort effort);
 
 // The closing line of a reply to `request`; empty unless its message holds
 // an effort marker or it regenerates a turn.

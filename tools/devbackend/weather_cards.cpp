@@ -59,7 +59,7 @@ SampleWeather sampleOf(const Look& look, Date now) {
   const double local = now.timeIntervalSince1970() + offset;
   const Date midnight = Date::fromUnixSeconds(std::floor(local / 86400) * 86400 - offset);
   s.days = weather::dailySeries(midnight, look.days, look.condition, look.low, look.high);
-  s.hours = weather::hourlySeries(midnight, 24 * std::max(look.days, 2), look.condition, look.current - 1);
+  s.hours = weather::hourlySeriesThrough(midnight, 24 * std::max(look.days, 2), look.condition, now, look.current);
   return s;
 }
 

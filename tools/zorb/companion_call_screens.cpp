@@ -60,7 +60,7 @@ std::vector<GalleryScreen> configurationScreens(companions::AvatarViewModel& ava
                                    std::tuple{"companion-editor-hair", Tab::hair, false},
                                    std::tuple{"companion-editor-stage", Tab::stage, false},
                                    std::tuple{"companion-editor-busy", Tab::outfit, true}}) {
-      out.push_back({name, [=] { return companions::appearanceEditorScreen(catalogue, current, tab, busy); }});
+      out.push_back({name, [=] { return companions::appearanceEditorScreen(catalogue, current, tab, busy, companion.imageName); }});
     }
   }
   return out;

@@ -16,6 +16,7 @@
 #include "app/root/zorb_app.h"
 #include "platform/ui/views/text_input.h"
 #include "platform/ui/views/window.h"
+#include "tools/devbackend/dev_backend.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
 
@@ -27,13 +28,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The turn whose reply brings the follow-ups and the steering chip.
-constexpr const char* kTurnPrompt = "Plan a weekend in Lisbon and suggest more [effort:low]";
+// The turn whose reply brings the follow-ups and the steering chip (the
+// development backend decides on a low effort for it).
+constexpr const char* kTurnPrompt = "Plan a weekend in Lisbon and suggest more";
 constexpr const char* kTypedText = "weather in lis";
 // Replies the development backend reads aloud no further than their start:
-// it holds the speech back (the bar keeps loading), or fails after a moment.
-constexpr const char* kStalledSpeechPrompt = "Read this one slowly [read-aloud:stall@0]";
-constexpr const char* kFailingSpeechPrompt = "Read this one with a cold [read-aloud:status:13:the voice failed@3]";
+// it holds the speech back (the bar keeps loading), or fails after a moment
+// (the reading's fault planned on the local backend, else a marker in the
+// prompt for another one).
+constexpr const char* kStalledSpeechPrompt = "Read this one slowly";
+constexpr const char* kStalledSpeech = "stall@0";
+constexpr const char* kFailingSpeechPrompt = "Read this one with a cold";
+constexpr const char* kFailingSpeech = "status:13:the voice failed@3";
+
+// `prompt`, its reply's reading planned to go wrong as `fault` says.
+std::string withSpeechFault(AppRun& run, const std::string& prompt, const std::string& fault) {
+  if (run.localBackend && run.localBackend->faultNextCalls("ReadResponse", 1, fault)) return prompt;
+  return prompt + " [read-aloud:" + fault + "]";
+}
 
 // The older model popover and the add button's panel show only while the
 // chat control menu's gate is off; the model menu only while it is on.
@@ -158,6 +170,7 @@ runtime::Task<Result<void>> drawMenus(AppRun& run, const SceneRun& scene) {
 
   // A real turn: the follow-up row led by the steering chip.
   const std::string prompt = scene.prompt.empty() ? std::string(kTurnPrompt) : scene.prompt;
+  if (run.localBackend) run.localBackend->decideEffortOfNextTurns(zorb_api::UiLayout::LOW);
   if (auto sent = co_await sendTurn(run, prompt); !sent) co_return sent;
   if (!co_await shows(run, ui::byText("Tell me more"), 10s)) co_return failed("the reply brought no follow-ups");
   run.settle(1);
@@ -192,7 +205,7 @@ runtime::Task<Result<void>> drawReadAloud(AppRun& run, const SceneRun& scene) {
   }
   // A reply whose speech the backend holds back: the bar keeps loading.
   if (scene.wants("toolbar-read-aloud-loading")) {
-    if (auto sent = co_await sendInNewChat(run, kStalledSpeechPrompt); !sent) co_return sent;
+    if (auto sent = co_await sendInNewChat(run, withSpeechFault(run, kStalledSpeechPrompt, kStalledSpeech)); !sent) co_return sent;
     if (auto opened = co_await readLastReplyAloud(run); !opened) co_return opened;
     run.settle(3);
     if (!co_await shows(run, ui::byId("ttsLoading"), 5s)) co_return failed("the read-aloud bar does not load");
@@ -200,7 +213,7 @@ runtime::Task<Result<void>> drawReadAloud(AppRun& run, const SceneRun& scene) {
   }
   // A reply whose speech fails after its start: the bar's warning.
   if (scene.wants("toolbar-read-aloud-failed")) {
-    if (auto sent = co_await sendInNewChat(run, kFailingSpeechPrompt); !sent) co_return sent;
+    if (auto sent = co_await sendInNewChat(run, withSpeechFault(run, kFailingSpeechPrompt, kFailingSpeech)); !sent) co_return sent;
     if (auto opened = co_await readLastReplyAloud(run); !opened) co_return opened;
     if (!co_await shows(run, ui::byId("ttsError"), 10s)) co_return failed("the failed reading shows no warning");
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-failed"); !drawn) co_return drawn;

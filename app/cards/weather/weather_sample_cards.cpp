@@ -1,5 +1,6 @@
 #include "app/cards/weather/weather_sample_cards.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "app/models/answer_card_payloads.h"
@@ -118,6 +119,15 @@ std::vector<SampleHour> hourlySeries(Date start, int count, const std::string& c
     out.push_back({start.addingTimeInterval(3600.0 * i), condition, temperature + (i % 6) * 0.5});
   }
   return out;
+}
+
+std::vector<SampleHour> hourlySeriesThrough(Date start, int count, const std::string& condition, Date now,
+                                            double current) {
+  // The series rises half a degree an hour in steps of six hours: start it
+  // so that the step of the hour holding `now` is `current`.
+  const auto hour = static_cast<long long>(std::floor((now.timeIntervalSince1970() - start.timeIntervalSince1970()) / 3600));
+  const long long step = ((hour % 6) + 6) % 6;
+  return hourlySeries(start, count, condition, current - static_cast<double>(step) * 0.5);
 }
 
 Json sampleWeatherCardTree(const SampleWeather& s) {

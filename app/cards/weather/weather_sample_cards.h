@@ -50,6 +50,10 @@ std::vector<SampleDay> dailySeries(foundation::Date start, int count, const std:
 // `count` hours from `start`, an hour apart.
 std::vector<SampleHour> hourlySeries(foundation::Date start, int count, const std::string& condition,
                                      double temperature);
+// ... whose temperature is `current` in the hour holding `now`, so that the
+// card's "Now" hour reads as its current temperature.
+std::vector<SampleHour> hourlySeriesThrough(foundation::Date start, int count, const std::string& condition,
+                                            foundation::Date now, double current);
 
 // The card as a JSON tree and as text.
 foundation::Json sampleWeatherCardTree(const SampleWeather& sample);

@@ -51,7 +51,7 @@ SampleWeather sampleOf(const CardLook& look) {
   const Date midnight = Date::fromUnixSeconds(1714521600);
   s.days = dailySeries(midnight, look.days, look.condition, look.low, look.high);
   if (!s.days.empty()) s.days.back().conditionCode = "PartlyCloudy";
-  s.hours = hourlySeries(midnight, 24 * std::max(look.days, 2), look.condition, look.current - 2);
+  s.hours = hourlySeriesThrough(midnight, 24 * std::max(look.days, 2), look.condition, kNow, look.current);
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include "app/companions/screens/caption_renderer.h"
 #include "app/companions/screens/character_share_sheet.h"
 #include "app/companions/screens/clip_export_sheet.h"
+#include "app/companions/screens/companion_pictures.h"
 #include "app/companions/screens/companion_tile.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/main_loop.h"
@@ -212,16 +213,21 @@ AvatarAppearanceMockupCollection sampleCatalogue() {
 }  // namespace
 
 ui::Node appearanceEditorScreen(const AvatarAppearanceMockupCollection& catalogue, AvatarAppearance current,
-                                OutfitTab tab, bool busy) {
+                                OutfitTab tab, bool busy, const std::string& characterImageName) {
   OutfitPickerState state;
   state.catalogue = catalogue;
   state.tabs = AvatarOutfitPickerViewModel::availableTabs(state.catalogue);
   state.selectedTab = tab;
   state.isLoading = busy;
   state.current = std::move(current);
-  // The companion above the sheet, then the sheet at its regular height.
+  // The companion standing above the sheet (its grid portrait, which the
+  // engine draws of the same scene), then the sheet at its regular height.
+  ui::Node character = ImageNode(companionPicture(characterImageName + "_bg", {390, 693}))
+                           .resizable()
+                           .aspectRatio(std::nullopt, true)
+                           .accessibilityIdentifier("editorCharacter");
   return VStack({.spacing = 0},
-                {ColorNode(ui::Color::fromRGB24(0x2A2440)).ignoresSafeArea(),
+                {ColorNode(ui::Color::fromRGB24(0x2A2440)).overlay(std::move(character), ui::Alignment::top()).clipped().ignoresSafeArea(),
                  AvatarOutfitPickerContent(state, {})
                      .frame(std::nullopt, outfitPickerDetentHeight(false))
                      .background(ColorNode(ui::Color::fromRGB24(0x161616)).ignoresSafeArea())});
@@ -236,7 +242,7 @@ ui::Node editorSheet(OutfitTab tab, bool busy) {
                                                  .hairStyle = AvatarAppearance::HairStyle{.id = "bob"},
                                                  .hairColor = catalogue.hairColors[3],
                                                  .background = AvatarAppearance::Background::asset("default")},
-                                tab, busy);
+                                tab, busy, "mirel");
 }
 
 }  // namespace

@@ -61,6 +61,6 @@ ui::Node companionTileDownloadingScreen(CompanionTileValues tile, double progres
 ui::Node clipExportSheetScreen(ui::Image preview, std::filesystem::path clip, std::optional<std::string> identifier,
                                std::string message, bool playing);
 ui::Node appearanceEditorScreen(const AvatarAppearanceMockupCollection& catalogue, AvatarAppearance current,
-                                OutfitTab tab, bool busy);
+                                OutfitTab tab, bool busy, const std::string& characterImageName);
 
 }  // namespace zorb::companions

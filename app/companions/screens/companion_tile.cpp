@@ -5,6 +5,7 @@
 #include "app/companions/screens/companion_pictures.h"
 #include "app/ui/avatar_and_effect_views.h"
 #include "app/ui/button_view.h"
+#include "app/ui/localized_strings.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/declarative/gradients.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -82,11 +83,11 @@ ui::Node tileCard(const CompanionTileValues& values, const CompanionTileActions&
                                     .frame(std::nullopt, 128),
                                 ui::Alignment::bottom())
                        .clipShape({ui::ShapeKind::roundedRectangle, 32, true});
-               std::vector<ui::Node> texts = {Text(values.name)
+               std::vector<ui::Node> texts = {Text(appui::localized(values.name))
                                                   .font(ui::Font::systemFont(20, ui::FontWeight::semibold))
                                                   .foregroundColor(ui::Color::system(ui::SystemColor::label))};
                if (values.description) {
-                 texts.push_back(Text(*values.description)
+                 texts.push_back(Text(appui::localized(*values.description))
                                      .font(ui::Font::preferred(ui::TextStyle::footnote))
                                      .foregroundColor(ui::Color::system(ui::SystemColor::secondaryLabel))
                                      .multilineTextAlignment(ui::TextAlignment::center));

@@ -27,6 +27,8 @@ namespace zorb::companions {
 struct CompanionTileValues {
   std::string id;
   std::string imageName;  // the portrait is imageName + "_bg"
+  // Keys of the app's string table (the character's name and its "about");
+  // a key without an entry shows as itself.
   std::string name;
   std::optional<std::string> description;
   bool show18Plus = false;

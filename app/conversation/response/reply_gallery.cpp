@@ -76,10 +76,38 @@ models::PlumbexItem researchItem() {
   return item;
 }
 
+// A picture for a sample's generated image: a soft diagonal gradient, drawn
+// here because the samples' image addresses name no server.
+ui::Image samplePicture(const std::string& url) {
+  const int width = 320, height = 240;
+  ui::PixelBuffer px(width, height);
+  const bool second = url.find("b.png") != std::string::npos;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double t = (x + y) / static_cast<double>(width + height);
+      px.set(x, y, {static_cast<std::uint8_t>(second ? 240 - 90 * t : 90 + 120 * t), static_cast<std::uint8_t>(140 + 60 * t),
+                    static_cast<std::uint8_t>(second ? 120 + 80 * t : 230 - 70 * t), 255});
+    }
+  }
+  return ui::Image::fromPixels(std::move(px), 1, url);
+}
+
+// Reply services whose image loader answers every image address with its
+// sample picture at once.
+std::shared_ptr<ReplyServices> sampleImageServices() {
+  auto services = std::make_shared<ReplyServices>();
+  services->imageRequest = [](const std::string& url) { return std::optional(image::ImageRequest{.url = url}); };
+  services->loadImage = [](image::ImageRequest request, std::function<void(Result<ui::Image>)> done) {
+    done(samplePicture(request.url));
+  };
+  return services;
+}
+
 }  // namespace
 
 std::vector<ReplySample> replyStateSamples() {
   auto services = std::make_shared<ReplyServices>();
+  auto pictures = sampleImageServices();
   std::vector<ReplySample> out;
   models::Message placeholder = reply("placeholder", State::loading());
   placeholder.isHydrated = false;
@@ -93,7 +121,8 @@ std::vector<ReplySample> replyStateSamples() {
   research.plumbexAssistantString = "Comparing the main passes";
   out.push_back({"content-with-research", mounted(research, services)});
 
-  out.push_back({"rate-limited", mounted(reply("rate", State::failed(rpcError(rpc::Code::resourceExhausted, "User exceeds their storage"))), services)});
+  // A message limit, not the storage quota (which is also an upload's failure).
+  out.push_back({"rate-limited", mounted(reply("rate", State::failed(rpcError(rpc::Code::resourceExhausted, "User exceeds their message limit"))), services)});
   out.push_back({"timed-out", mounted(reply("timeout", State::failed(rpcError(rpc::Code::deadlineExceeded, ""))), services)});
   out.push_back({"moderated", mounted(reply("moderated", State::failed(rpcError(rpc::Code::internal, "Content Moderated"))), services)});
   out.push_back({"offline", mounted(reply("offline", State::failed(rpcError(rpc::Code::unavailable, "no route")), "Half an answer"), services)});
@@ -108,11 +137,11 @@ std::vector<ReplySample> replyStateSamples() {
   veiled.localID = "veiled-images";
   veiled.state = State::finished();
   veiled.generatedImages.push_back({.id = "c", .url = "https://images.example/c.png", .moderated = true});
-  out.push_back({"images-veiled", mounted(veiled, services)});
+  out.push_back({"images-veiled", mounted(veiled, pictures)});
   models::Message finished = reply("one-image", State::finished());
   finished.generatedImages = {{.id = "a", .url = "https://images.example/a.png"}};
   finished.imageGenerationTargetAspectRatio = 1.0;
-  out.push_back({"image-finished", mounted(finished, services)});
+  out.push_back({"image-finished", mounted(finished, pictures)});
   return out;
 }
 
@@ -319,9 +348,12 @@ std::vector<ReplySample> replyBodySamples() {
 ui::Node replyBodyScreen() {
   std::vector<ui::Node> rows;
   for (auto& sample : replyBodySamples()) {
+    // Each sample clipped to its row: the sheets' backgrounds reach past
+    // their frames to the window's edges and would cover the others.
     rows.push_back(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 4},
                           {Text(sample.name).font(ui::Font::preferred(ui::TextStyle::caption1)).opacity(0.5).padding(ui::Edge::horizontal, 16),
-                           sample.node}));
+                           sample.node})
+                       .clipped());
   }
   return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12}, std::move(rows)));
 }

@@ -60,6 +60,9 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"voice-wave", K::icon, "waveform"},
       {"loupe", K::icon, "magnifyingglass"},
       {"xmark", K::icon, "xmark"},
+      {"comp-24", K::icon, "person.wave.2.fill"},
+      {"captions-on", K::icon, "captions.bubble"},
+      {"mic-slash", K::icon, "mic.slash"},
       // Logos and character images.
       {"zorb-logo", K::monogram, "Z"},
       {"zorb_logo_symbol", K::monogram, "Z"},
@@ -76,6 +79,25 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"Zorb", K::monogram, "Z"},
       {"ImageTabPreview", K::monogram, "L"},
       {"VoicePreview", K::monogram, "V"},
+      // Companion portraits, each in the character's own colour.
+      {"companion-ani", K::portrait, "", 0xE0679A},
+      {"companion-mirel", K::portrait, "", 0x3AA7A3},
+      {"companion-rudi", K::portrait, "", 0xE08A3C},
+      {"mirel", K::portrait, "", 0x3AA7A3},
+      // Hair styles of the appearance editor, in the hair's colour.
+      {"hair_long", K::portrait, "", 0x8A5A3B},
+      {"hair_bob", K::portrait, "", 0x2F2A28},
+      {"hair_braid", K::portrait, "", 0xC99A4B},
+      // Outfits of the appearance editor.
+      {"outfit_casual", K::garment, "tshirt", 0x4A7BD0},
+      {"outfit_dress", K::garment, "tshirt", 0xC2477A},
+      {"outfit_sport", K::garment, "tshirt", 0x3E9E5A},
+      {"outfit_winter", K::garment, "tshirt", 0x5B6F8A},
+      {"outfit_party", K::garment, "tshirt", 0x8C4FC9},
+      // Stages behind a character: sky, then floor.
+      {"stage_none", K::stage, "", 0xD9DCE1, 0xB8BDC6},
+      {"stage_beach", K::stage, "", 0x7CC6F2, 0xEED9A4},
+      {"stage_night", K::stage, "", 0x1B2350, 0x3A2E5C},
       // Overlays.
       {"EasingTopGradient", K::gradient, ""},
       // Substitute pictures of moderated media, shown under a blur.
@@ -85,6 +107,21 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"AdvancedListening", K::gradient, ""},
   };
   return kEntries;
+}
+
+Path AssetPlaceholders::silhouette(const Rect& square) {
+  const double s = std::min(square.width(), square.height());
+  const double x = square.midX(), top = square.midY() - s / 2;
+  Path figure;
+  // The head, a circle in the upper middle.
+  figure.addEllipse({x - s * 0.17, top + s * 0.2, s * 0.34, s * 0.34});
+  // The shoulders, a rounded mound standing on the bottom edge.
+  const double base = top + s, shoulder = top + s * 0.62;
+  figure.moveTo({x - s * 0.36, base});
+  figure.addCurveTo({x, shoulder}, {x - s * 0.36, shoulder + s * 0.12}, {x - s * 0.2, shoulder});
+  figure.addCurveTo({x + s * 0.36, base}, {x + s * 0.2, shoulder}, {x + s * 0.36, shoulder + s * 0.12});
+  figure.closeSubpath();
+  return figure;
 }
 
 const AssetPlaceholder* AssetPlaceholders::find(std::string_view name) {

@@ -356,7 +356,8 @@ bool CairoContext::drawsMissingArtwork(const Image& image) {
   if (image.isSymbol()) return SymbolCatalog::outline(image.name()) == nullptr;
   const AssetPlaceholder* p = AssetPlaceholders::find(image.name());
   if (!p) return true;
-  return p->kind == AssetPlaceholder::Kind::icon && SymbolCatalog::outline(p->symbol) == nullptr;
+  const bool drawsSymbol = p->kind == AssetPlaceholder::Kind::icon || p->kind == AssetPlaceholder::Kind::garment;
+  return drawsSymbol && SymbolCatalog::outline(p->symbol) == nullptr;
 }
 
 void CairoContext::drawSymbol(const Image& image, const Rect& rect, const Color& tint) {
@@ -412,7 +413,8 @@ void CairoContext::drawAssetPlaceholder(const Image& image, const Rect& rect, co
       drawSymbol(Image::systemNamed(p->symbol, side).withSymbolWeight(image.symbolWeight()), square, ink);
       break;
     case AssetPlaceholder::Kind::monogram: {
-      const Color accent = image.tintColor().value_or(Color::system(SystemColor::systemIndigo));
+      // A template logo takes the colour it is drawn in, as a symbol does.
+      const Color accent = image.isTemplate() ? ink : image.tintColor().value_or(Color::system(SystemColor::systemIndigo));
       fill(Path::ellipse(square), accent.opacity(0.18));
       StrokeStyle ring;
       ring.lineWidth = std::max(1.0, side / 24);
@@ -425,6 +427,23 @@ void CairoContext::drawAssetPlaceholder(const Image& image, const Rect& rect, co
       }
       break;
     }
+    case AssetPlaceholder::Kind::portrait: {
+      const Color colour = Color::fromRGB24(p->colour);
+      fill(Path::rect(rect), colour.opacity(0.3));
+      fill(AssetPlaceholders::silhouette(square), colour);
+      break;
+    }
+    case AssetPlaceholder::Kind::garment: {
+      const Color colour = Color::fromRGB24(p->colour);
+      fill(Path::roundedRect(square, side * 0.2), colour.opacity(0.18));
+      drawSymbol(Image::systemNamed(p->symbol, side), square.insetBy(side * 0.15, side * 0.15), colour);
+      break;
+    }
+    case AssetPlaceholder::Kind::stage:
+      fillLinearGradient(Path::rect(rect),
+                         Gradient{{{0, Color::fromRGB24(p->colour)}, {1, Color::fromRGB24(p->floorColour)}}},
+                         {rect.midX(), rect.minY()}, {rect.midX(), rect.maxY()});
+      break;
     case AssetPlaceholder::Kind::gradient:
       fillLinearGradient(Path::rect(rect),
                          Gradient{{{0, Color::system(SystemColor::systemBackground)},

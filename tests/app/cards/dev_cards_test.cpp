@@ -86,6 +86,12 @@ TEST(DevCardsTest, FinanceCardsDecodeCompleteAndEachMalformedOneIsDroppedWithIts
   ASSERT_TRUE(single->chartData.oneDayData);
   EXPECT_FALSE(single->chartData.oneDayData->preMarket.empty());
   EXPECT_FALSE(single->chartData.oneDayData->afterHours.empty());
+  // A coin trades round the clock: its day has no after-hours part.
+  const auto* coin = std::get_if<SingleStockCard>(&parsed.cards.at(1).payloadAs<FinanceCard>()->value);
+  ASSERT_NE(coin, nullptr);
+  ASSERT_TRUE(coin->chartData.oneDayData);
+  EXPECT_FALSE(coin->chartData.oneDayData->today.empty());
+  EXPECT_TRUE(coin->chartData.oneDayData->afterHours.empty());
   EXPECT_EQ(single->chartData.priceData.back().durationLabel, "MAX");
   EXPECT_TRUE(single->chartData.priceData.back().dataPoints.empty());
   const auto* comparison = std::get_if<ComparisonStockCard>(&parsed.cards.at(2).payloadAs<FinanceCard>()->value);

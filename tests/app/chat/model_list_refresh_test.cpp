@@ -115,9 +115,12 @@ TEST_F(ModelListRefreshTest, TheBackendListIsPublishedAndTheSelectionFollowsIt) 
   EXPECT_TRUE(run(refreshModelList(*backend_, user, selection, {.backendModelsGate = true, .signedIn = true, .log = log.sink()})));
   const auto available = user.availableModels.value();
   std::set<ZorbLanguageModelMode> modes;
+  std::set<std::string> titles;
   bool beta = false;
   for (const auto& m : available.models) {
     modes.insert(m.modelMode);
+    // The pickers show a model by its mode's title: each row its own.
+    EXPECT_TRUE(titles.insert(m.modeTitle()).second) << "two models show as " << m.modeTitle();
     beta = beta || std::find(m.tags.begin(), m.tags.end(), "beta") != m.tags.end();
   }
   EXPECT_EQ(modes, (std::set<ZorbLanguageModelMode>{ZorbLanguageModelMode::auto_, ZorbLanguageModelMode::fast,

@@ -13,6 +13,7 @@
 
 #include "extensions/widget/widget_extension_abi.h"
 #include "platform/foundation/scratch_folder.h"
+#include "platform/ui/core/image_codec.h"
 
 namespace zorb::widget {
 namespace {
@@ -140,6 +141,20 @@ TEST_F(WidgetDrawingTest, LockScreenWidgetsOpenTheirLinkFromTheWholeWidget) {
   Drawn chat = draw("ZorbNewLockScreen", "accessoryCircular", 72, 72);
   ASSERT_EQ(chat.status, 0) << chat.error;
   EXPECT_EQ(chat.whole, "widget/lockscreen");
+  // The logo symbol in white, its mark in the middle: neither an empty
+  // ring nor a plain disc.
+  auto picture = ui::readImageFile(folder_ / "ZorbNewLockScreen.png");
+  ASSERT_TRUE(picture.ok());
+  int white = 0, dark = 0;
+  for (int y = 54; y < 90; ++y) {
+    for (int x = 54; x < 90; ++x) {
+      const auto p = picture->pixels()->at(x, y);
+      white += p[0] > 200 && p[1] > 200 && p[2] > 200 && p[3] > 200;
+      dark += p[0] < 100 || p[3] < 100;
+    }
+  }
+  EXPECT_GT(white, 60) << "the logo's mark in the middle";
+  EXPECT_GT(dark, 60) << "with the lock screen showing around its strokes";
   Drawn voice = draw("ZorbVoiceLockScreen", "accessoryCircular", 72, 72);
   EXPECT_EQ(voice.whole, "widget/voice-mode");
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -112,6 +114,88 @@ TEST_P(DevBackendTest, ChatTurnStreamsTheAnswerAndStoresIt) {
                                                       load, creds);
   ASSERT_TRUE(loaded.ok());
   ASSERT_EQ(loaded.message().responses_size(), 1);
+}
+
+// A planned effort decision reaches the next prompt's reply as a marker's
+// would, with neither the marker nor the closing line on what arrived in
+// the texts; the prompt after it gets none.
+TEST_P(DevBackendTest, APlannedEffortDecisionSteersTheNextReplyWithoutAMarker) {
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  auto conversation = newConversation(creds);
+  backend->decideEffortOfNextTurns(zorb_api::UiLayout::LOW);
+  std::string parent;
+  for (const bool planned : {true, false}) {
+    zorb_api::AddResponseRequest req;
+    req.set_conversation_id(conversation.conversation_id());
+    req.set_message("Plan a weekend in Lisbon");
+    req.set_parent_response_id(parent);
+    Collected<zorb_api::AddResponseResponse> got;
+    auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+        *client, "/zorb_api.Chat/AddResponse", creds, got.handler());
+    ASSERT_FALSE(stream.send(req));
+    auto results = got.wait();
+    ASSERT_TRUE(results.back().completion());
+    std::optional<zorb_api::UiLayout> layout;
+    std::string tokens, user;
+    for (auto& r : results) {
+      if (!r.message()) continue;
+      if (r.message()->has_ui_layout()) layout = r.message()->ui_layout();
+      if (r.message()->has_token()) tokens += r.message()->token();
+      if (r.message()->has_user_response()) user = r.message()->user_response().message();
+      if (r.message()->has_model_response()) parent = r.message()->model_response().response_id();
+    }
+    ASSERT_EQ(layout.has_value(), planned);
+    if (planned) {
+      EXPECT_EQ(layout->effort(), zorb_api::UiLayout::LOW);
+      EXPECT_EQ(layout->steer_model_id(), "zorb-4-expert");
+    }
+    EXPECT_EQ(user, "Plan a weekend in Lisbon");
+    EXPECT_EQ(tokens.find("Arrived"), std::string::npos) << tokens;
+  }
+}
+
+// A planned fault makes the next call of a procedure go wrong as the fault
+// header would, after its handler's first messages; the call after it runs
+// through.
+TEST_P(DevBackendTest, APlannedFaultBreaksTheNextCallOfItsProcedureOnly) {
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  auto conversation = newConversation(creds);
+  zorb_api::AddResponseRequest turn;
+  turn.set_conversation_id(conversation.conversation_id());
+  turn.set_message("Read this one with a cold");
+  Collected<zorb_api::AddResponseResponse> answer;
+  auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+      *client, "/zorb_api.Chat/AddResponse", creds, answer.handler());
+  ASSERT_FALSE(stream.send(turn));
+  std::string reply;
+  for (auto& r : answer.wait()) {
+    if (r.message() && r.message()->has_model_response()) reply = r.message()->model_response().response_id();
+  }
+  ASSERT_FALSE(reply.empty());
+
+  EXPECT_FALSE(backend->faultNextCalls("ReadResponse", 1, "no such fault"));
+  ASSERT_TRUE(backend->faultNextCalls("ReadResponse", 1, "status:13:the voice failed@3"));
+  for (const bool faulted : {true, false}) {
+    zorb_api::ReadResponseRequest read;
+    read.set_response_id(reply);
+    Collected<zorb_api::ReadResponseResponse> speech;
+    auto reading = rpc::serverStream<zorb_api::ReadResponseRequest, zorb_api::ReadResponseResponse>(
+        *client, "/zorb_api.Chat/ReadResponse", creds, speech.handler());
+    ASSERT_FALSE(reading.send(read));
+    auto results = speech.wait();
+    ASSERT_TRUE(results.back().completion());
+    std::size_t chunks = 0;
+    for (auto& r : results) chunks += r.message() && !r.message()->audio_chunk().empty();
+    if (faulted) {
+      EXPECT_EQ(results.back().completion()->code, Code::internal);
+      EXPECT_EQ(chunks, 3u);
+    } else {
+      EXPECT_EQ(results.back().completion()->code, Code::ok);
+      EXPECT_GT(chunks, 3u);
+    }
+  }
 }
 
 TEST_P(DevBackendTest, CreateConversationAndRespondSendsConversationAnswerThenTitle) {

@@ -4,11 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -119,6 +124,97 @@ void expectOnlyAllowedFindings(const fs::path& gallery) {
   EXPECT_EQ(lists, screensWithFindings.size());
 }
 
+// The looks every screen is drawn in, as its files' names end.
+constexpr const char* kLooks[] = {"phone-light", "phone-dark", "tablet-light", "tablet-dark"};
+
+// Two screens that may draw the same picture, and why.
+struct AllowedSamePicture {
+  std::string first, second, reason;
+  bool matches(const std::string& a, const std::string& b) const {
+    return (a == first && b == second) || (a == second && b == first);
+  }
+};
+
+// Whether every pixel of `px` has one colour: a screen that draws nothing.
+bool isOneColour(const ui::PixelBuffer& px) {
+  for (std::size_t i = 4; i + 4 <= px.rgba.size(); i += 4) {
+    if (!std::equal(px.rgba.begin() + static_cast<std::ptrdiff_t>(i), px.rgba.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                    px.rgba.begin())) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A picture's pixels, hashed with its size; nothing when it cannot be read.
+// `blank` is set when the picture is of one colour.
+std::optional<std::size_t> pictureHash(const fs::path& file, bool& blank) {
+  auto image = ui::readImageFile(file);
+  if (!image.ok() || !image->pixels()) return std::nullopt;
+  const ui::PixelBuffer& px = *image->pixels();
+  blank = isOneColour(px);
+  const std::string_view bytes(reinterpret_cast<const char*>(px.rgba.data()), px.rgba.size());
+  return std::hash<std::string_view>()(bytes) ^ (static_cast<std::size_t>(px.width) << 1) ^
+         (static_cast<std::size_t>(px.height) << 33);
+}
+
+// No two screens of the gallery named for different states draw the same
+// picture in a look, unless the allow list holds the pair with its reason;
+// pixels are compared where their hashes agree. Nor does a screen draw a
+// picture of one colour, unless the list holds it with "blank".
+void expectEachStateItsOwnPicture(const fs::path& gallery, const std::vector<std::string>& screens) {
+  std::vector<AllowedSamePicture> allowed;
+  std::stringstream list(fileText(ZORB_SAME_PICTURES_ALLOWED));
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty() || line.front() == '#') continue;
+    const auto fields = tabFields(line);
+    if (fields.size() != 3 || fields[2].empty()) {
+      ADD_FAILURE() << "an allowed pair is two screens and a reason, separated by tabs: " << line;
+      continue;
+    }
+    allowed.push_back({fields[0], fields[1], fields[2]});
+  }
+  std::vector<bool> used(allowed.size(), false);
+  for (const char* look : kLooks) {
+    std::map<std::size_t, std::vector<std::string>> byHash;
+    for (const std::string& screen : screens) {
+      const fs::path file = gallery / (screen + "-" + look + ".png");
+      bool blank = false;
+      auto hash = pictureHash(file, blank);
+      if (!hash) continue;
+      byHash[*hash].push_back(screen);
+      if (!blank) continue;
+      bool listed = false;
+      for (std::size_t k = 0; k < allowed.size(); ++k) {
+        if (allowed[k].matches(screen, "blank")) listed = used[k] = true;
+      }
+      EXPECT_TRUE(listed) << screen << " draws nothing but one colour in " << look
+                          << ": show its state, or allow it in " << ZORB_SAME_PICTURES_ALLOWED << " with a reason:\n"
+                          << screen << "\tblank\t<reason>";
+    }
+    for (const auto& [hash, alike] : byHash) {
+      for (std::size_t i = 0; i < alike.size(); ++i) {
+        for (std::size_t j = i + 1; j < alike.size(); ++j) {
+          auto a = ui::readImageFile(gallery / (alike[i] + "-" + look + ".png"));
+          auto b = ui::readImageFile(gallery / (alike[j] + "-" + look + ".png"));
+          if (!a.ok() || !b.ok() || !(*a->pixels() == *b->pixels())) continue;
+          bool listed = false;
+          for (std::size_t k = 0; k < allowed.size(); ++k) {
+            if (allowed[k].matches(alike[i], alike[j])) listed = used[k] = true;
+          }
+          EXPECT_TRUE(listed) << alike[i] << " and " << alike[j] << " draw the same picture in " << look
+                              << ": show each its state, or allow the pair in " << ZORB_SAME_PICTURES_ALLOWED
+                              << " with a reason:\n"
+                              << alike[i] << "\t" << alike[j] << "\t<reason>";
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < allowed.size(); ++i) {
+    if (!used[i]) std::printf("allowed alike but drawn apart: %s %s\n", allowed[i].first.c_str(), allowed[i].second.c_str());
+  }
+}
+
 // The program's own gallery, as `zorb --png-gallery DIR` draws it with its
 // worker processes, left in the build folder for people to look at: every
 // screen the program can draw is listed once, in the program's order, each
@@ -177,6 +273,8 @@ TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder)
 
   // Its layout audit found nothing but what the allow list accepts.
   expectOnlyAllowedFindings(gallery);
+  // Each state its own picture.
+  expectEachStateItsOwnPicture(gallery, listed);
 
   // Light and dark differ.
   auto light = ui::readImageFile(gallery / "start-phone-light.png");

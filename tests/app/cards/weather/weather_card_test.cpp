@@ -25,6 +25,19 @@ SampleWeather sample() {
   return s;
 }
 
+// A sample's hour holding "now" has the current temperature, so the card's
+// "Now" hour never disagrees with its header, wherever now falls.
+TEST(WeatherSampleTest, TheHourHoldingNowHasTheCurrentTemperature) {
+  const Date start = Date::fromUnixSeconds(1714514400);
+  for (const double hours : {0.0, 0.5, 7.25, 23.9, 40.0}) {
+    const Date now = start.addingTimeInterval(hours * 3600);
+    const auto series = hourlySeriesThrough(start, 48, "Clear", now, 21.5);
+    ASSERT_EQ(series.size(), 48u);
+    EXPECT_DOUBLE_EQ(series[static_cast<std::size_t>(hours)].temperature, 21.5) << hours;
+    EXPECT_NE(series[0].temperature, series[1].temperature) << "the hours still vary";
+  }
+}
+
 // Decodes the card; the error's kind, path and description when it fails.
 struct Outcome {
   std::optional<models::ZorbCard> card;

@@ -54,6 +54,17 @@ TEST(CompanionGridTest, TilesAreNineBySixteenAndTheirButtonsStartSessions) {
   EXPECT_EQ(started, (std::vector<std::string>{"chat mirel", "call mirel"}));
 }
 
+// The character's name and "about" are keys of the app's string table: a
+// key with an entry shows its text, never the key; one without shows as itself.
+TEST(CompanionGridTest, TheTileShowsTheTextsOfItsNameAndDescriptionKeys) {
+  ui::TestApp app;
+  app.setRoot(CompanionChatTile({"mirel", "mirel", "Mirel", "companion.mirel.about", false, 179}, {}));
+  app.layout();
+  EXPECT_NE(app.find(ui::byText("Warm, curious and always up for a chat")), nullptr);
+  EXPECT_EQ(app.find(ui::byText("companion.mirel.about")), nullptr);
+  EXPECT_NE(app.find(ui::byText("Mirel")), nullptr);
+}
+
 TEST(CompanionGridTest, ADownloadShowsTheBarInPlaceOfTheButtons) {
   ui::TestApp app;
   CompanionTileValues v{"mirel", "mirel", "Mirel", std::nullopt, false, 179, true, 0.5};

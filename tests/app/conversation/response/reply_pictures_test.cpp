@@ -15,6 +15,7 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/image_view.h"
 
 namespace zorb::conversation::reply {
 namespace {
@@ -104,6 +105,13 @@ TEST_F(ReplyPicturesTest, EveryStateDrawsWithItsSectionsInPlace) {
         auto tiles = frames(*app, ui::byId("GeneratedImageTile"));
         ASSERT_EQ(tiles.size(), 1u);
         EXPECT_NEAR(tiles[0].width(), tiles[0].height(), 0.01) << "the reply's target ratio";
+        // The finished image shows its loaded picture, not an empty tile.
+        auto shown = app->findAll([](const ui::View& v) {
+          const auto* image = dynamic_cast<const ui::ImageView*>(&v);
+          return image && image->image() && image->image()->hasPixels() &&
+                 image->image()->name() == "https://images.example/a.png";
+        });
+        EXPECT_FALSE(shown.empty());
       }
       write(*app, sample.name, look);
     }

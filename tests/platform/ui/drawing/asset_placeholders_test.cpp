@@ -14,7 +14,7 @@ namespace {
 
 TEST(AssetPlaceholdersTest, EveryIconStandInIsASymbolWithAnIcon) {
   for (const AssetPlaceholder& p : AssetPlaceholders::entries()) {
-    if (p.kind == AssetPlaceholder::Kind::icon) {
+    if (p.kind == AssetPlaceholder::Kind::icon || p.kind == AssetPlaceholder::Kind::garment) {
       EXPECT_NE(SymbolCatalog::find(p.symbol), nullptr) << p.name << " stands in with " << p.symbol;
     }
   }
@@ -70,6 +70,36 @@ TEST(AssetPlaceholdersTest, PlaceholdersDrawTheirKindNotABox) {
   int inked = 0;
   for (std::size_t i = 3; i < unknown.rgba.size(); i += 4) inked += unknown.rgba[i] > 127;
   EXPECT_GT(inked, 40);
+}
+
+// The colour of the pixel at (x, y), as 0xRRGGBB, of an opaque picture.
+std::uint32_t rgbAt(const PixelBuffer& px, int x, int y) {
+  const PixelBuffer::Pixel p = px.at(x, y);
+  return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+}
+
+TEST(AssetPlaceholdersTest, CharacterArtworkDrawsItsOwnKindInItsOwnColours) {
+  // A portrait: the figure in the character's colour, its head in the
+  // upper middle and its shoulders on the bottom edge, on a wash of it.
+  PixelBuffer portrait = drawPlaceholder(Image::named("companion-mirel", {48, 48}));
+  EXPECT_EQ(portrait.at(24, 17)[3], 255) << "the head";
+  EXPECT_EQ(portrait.at(24, 46)[3], 255) << "the shoulders";
+  EXPECT_NEAR(portrait.at(2, 2)[3], 0.3 * 255, 1) << "the wash in the corner";
+  EXPECT_EQ(portrait.at(2, 40)[3], portrait.at(2, 2)[3]) << "beside the shoulders";
+  EXPECT_NE(drawPlaceholder(Image::named("companion-ani", {48, 48})), portrait) << "each character its colour";
+
+  // A garment: its outline drawn in its colour, neither a box nor the plain symbol.
+  PixelBuffer outfit = drawPlaceholder(Image::named("outfit_dress", {48, 48}));
+  EXPECT_NE(outfit, drawPlaceholder(Image::named("outfit_sport", {48, 48})));
+  EXPECT_FALSE(CairoContext::drawsMissingArtwork(Image::named("outfit_dress", {48, 48})));
+
+  // A stage: sky at the top, floor at the bottom, all of it covered.
+  PixelBuffer beach = drawPlaceholder(Image::named("stage_beach", {48, 48}));
+  EXPECT_EQ(beach.at(24, 0)[3], 255);
+  EXPECT_EQ(beach.at(24, 47)[3], 255);
+  EXPECT_NEAR(beach.at(24, 0)[2], 0xF2, 4) << "the sky is blue";
+  EXPECT_NEAR(beach.at(24, 47)[0], 0xEE, 4) << "the sand is pale";
+  EXPECT_NE(rgbAt(beach, 24, 0), rgbAt(beach, 24, 47));
 }
 
 }  // namespace
