@@ -73,9 +73,9 @@ ui::Node closeButton(const std::string& id, double scale, std::function<void()> 
                              if (remove) remove();
                            })
                         .buttonStyle(appui::PlainButtonStyle())
-                        .padding(-kExtraHitPadding)
                         .accessibilityLabel("Remove")
-                        .accessibilityIdentifier("chipClose:" + id);
+                        .accessibilityIdentifier("chipClose:" + id)
+                        .padding(-kExtraHitPadding);
   // The visible button keeps its place; the touch area reaches past it.
   const double side = length + 2 * 6 * scale;
   return ColorNode(ui::Color::clear()).frame(side, side).overlay(button);

@@ -82,9 +82,11 @@ ui::Node addButton(double length, double extraPadding, bool enabled, const std::
                              if (action) action();
                            })
                         .buttonStyle(appui::PlainButtonStyle())
-                        .padding(-extraPadding)
+                        // The button, touch area included, is the element a
+                        // person finds; the padding only keeps its place.
                         .accessibilityLabel("Attach")
-                        .accessibilityIdentifier("addButton");
+                        .accessibilityIdentifier("addButton")
+                        .padding(-extraPadding);
   return ColorNode(ui::Color::clear()).frame(length, length).overlay(button).opacity(enabled ? 1 : 0.3);
 }
 
@@ -190,9 +192,9 @@ ui::Node SendButton(SendButtonMode mode, double length, double extraPadding, std
                            })
                         .buttonStyle(appui::PlainButtonStyle())
                         .scaleEffect(0.96)
-                        .padding(-extraPadding)
                         .accessibilityLabel(label)
-                        .accessibilityIdentifier(std::string("sendButton:") + std::string(rawValue(mode)));
+                        .accessibilityIdentifier(std::string("sendButton:") + std::string(rawValue(mode)))
+                        .padding(-extraPadding);
   if (mode == SendButtonMode::empty || mode == SendButtonMode::transcribing) button = button.accessibilityHidden();
   return ColorNode(ui::Color::clear()).frame(length, length).overlay(button);
 }
