@@ -69,6 +69,13 @@ AppCompanionCalls::~AppCompanionCalls() {
   state_->voice.reset();
 }
 
+void AppCompanionCalls::close() {
+  State& s = *state_;
+  if (s.closed) return;
+  if (s.voice) s.voice->endSession();
+  s.closed = true;
+}
+
 void AppCompanionCalls::make(AppCompanionParts parts) {
   if (state_->made) return;
   state_->made = true;
@@ -77,7 +84,7 @@ void AppCompanionCalls::make(AppCompanionParts parts) {
 
 void AppCompanionCalls::build() {
   State& s = *state_;
-  if (!s.made || s.built) return;
+  if (!s.made || s.built || s.closed) return;
   s.built = true;
   runtime::MainLoop* loop = s.parts.loop;
   Result<fs::path> home = foundation::AppHome::rootFromEnvironment();
@@ -130,10 +137,14 @@ void AppCompanionCalls::build() {
   }
   voice::VoiceManager::Services services;
   services.log = s.parts.log;
-  const featureflags::FeatureFlagClient* flags = s.parts.flags;
-  services.checkGate = [flags](std::string_view gate) { return flags->checkGate(std::string(gate)); };
-  services.voiceModeConfig = [flags]() -> std::optional<foundation::Json> {
-    return foundation::orderedJson(flags->getDynamicConfig("voice_mode_config").value);
+  // Once closed, the flags may be gone: the session reads no gate and no
+  // configuration then.
+  services.checkGate = [self](std::string_view gate) {
+    return !self->closed && self->parts.flags->checkGate(std::string(gate));
+  };
+  services.voiceModeConfig = [self]() -> std::optional<foundation::Json> {
+    if (self->closed) return std::nullopt;
+    return foundation::orderedJson(self->parts.flags->getDynamicConfig("voice_mode_config").value);
   };
   std::weak_ptr<session::ZorbModel> session = s.parts.session;
   services.credentials = [session]() -> std::optional<session::Credentials> {
@@ -249,7 +260,7 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
 runtime::Task<bool> AppCompanionCalls::start(std::string companionID) {
   build();
   State& s = *state_;
-  if (!s.call || !s.parts.store) co_return false;
+  if (!s.call || !s.parts.store || s.closed) co_return false;
   runtime::MainLoop* loop = s.parts.loop;
   // The shipped resource set stands in for the store's download.
   if (!fs::exists(s.root / "store" / "Models")) {

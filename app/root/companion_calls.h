@@ -12,7 +12,7 @@
 // address comes from the "voice_mode_config" flag as for every voice call.
 //
 // Runs on the main loop. Made once with the main screen's model; borrows
-// the flags, which must outlive it.
+// the flags, which must outlive it or its `close()`.
 //
 //   auto calls = std::make_shared<AppCompanionCalls>();
 //   services.companionSystemPrompt = calls->systemPromptHook();
@@ -94,6 +94,11 @@ class AppCompanionCalls : public std::enable_shared_from_this<AppCompanionCalls>
   // engine. A second call does nothing. Without flags, a user manager or a
   // home folder the calls stay unavailable (logged at the first call).
   void make(AppCompanionParts parts);
+  // Ends the call while the flags are still there; from then on no call
+  // starts and the voice session reads no flag. The app does this as it
+  // goes, since a call start still in flight keeps these calls (through the
+  // main view model) past the app and its flags.
+  void close();
 
   // Selects the companion, makes its resources ready, loads it and starts
   // the voice session; false when companions are unavailable or the

@@ -79,6 +79,7 @@ struct AppCompanionCalls::State {
   companions::CompanionCall* call = nullptr;
   bool made = false;
   bool built = false;
+  bool closed = false;
   std::unique_ptr<AppMainCompanions> mainCompanions;
   std::vector<runtime::TaskHandle<void>> tasks;
 

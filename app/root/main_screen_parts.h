@@ -92,12 +92,13 @@ struct ChatParts {
   runtime::Cancellable barHeight;
   // The main screen's values the chat screen's own model mirrors.
   runtime::CancellableSet mirrored;
+  // The companion calls, for the companions page; voice mode may talk
+  // through their voice session, so they go after it.
+  std::shared_ptr<AppCompanionCalls> companionCalls;
   // Voice mode: its session and its layer over the chat.
   std::shared_ptr<AppVoiceMode> voice;
   // The composer's microphone button and its capture.
   AppDictation dictation;
-  // The companion calls, for the companions page.
-  std::shared_ptr<AppCompanionCalls> companionCalls;
   // The model picker's stored choice and lists, kept in step with the
   // user's settings.
   std::shared_ptr<chat::ModelSelection> modelSelection;

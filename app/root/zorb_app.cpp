@@ -9,6 +9,7 @@
 #include "app/markdown/content/reply_rendering.h"
 #include "app/root/artifact_services.h"
 #include "app/root/card_kinds.h"
+#include "app/root/companion_calls.h"
 #include "app/root/image_engine.h"
 #include "app/root/main_screen_parts.h"
 #include "app/root/zorb_app_parts.h"
@@ -145,6 +146,10 @@ ZorbApp::~ZorbApp() {
   // The app-wide artifact services reach into this app's image loader:
   // they go with it, so no view drawn later calls into a gone app.
   conversation::artifacts::setAppArtifactServices(nullptr);
+  // A call start still in flight holds the main view model, and through it
+  // the companion calls, until its task is freed with the loop: the call
+  // ends now, while the flags its voice session reads are still here.
+  if (AppCompanionCalls* calls = companionCalls()) calls->close();
   // Calls still in flight keep the session model, the backend and the hooks
   // they reach the app through past this point: from here on the hooks no
   // longer reach the flag client, view model and notifications going with

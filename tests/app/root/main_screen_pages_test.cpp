@@ -7,7 +7,8 @@
 // started from the companions grid shows the call's own screen (the
 // character's layer and the call's controls), not the grid; the call's
 // Capture covers it with the clip share sheet over the call's review, whose
-// Save shows the export sheet of the saved clip.
+// Save shows the export sheet of the saved clip; the app may go while such
+// a call is still starting.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -154,6 +155,21 @@ TEST_F(MainScreenPagesTest, ACallStartedFromTheGridHasItsOwnScreen) {
     return !tile || !hands_->isVisible(*tile);
   })) << "the grid gave way to the call";
   draw("companion-call-phone-light");
+}
+
+// The app goes while a call started from the grid is still starting (the
+// birth-year sheet unanswered): the start's task, which holds the main view
+// model, is freed with the loop after the app, and ending the call then
+// reaches nothing of the app that is gone.
+TEST_F(MainScreenPagesTest, TheAppGoesWhileACallFromTheGridIsStarting) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+  ASSERT_TRUE(tapWhenShown(ui::byId("companion-mirel"), 30s));
+  shell::MainViewModel& main = *app_->mainScreen().mainViewModel();
+  ASSERT_TRUE(waitUntil([&] { return main.avatarBeingLoaded.value() && shown(ui::byId("age.continue")); }))
+      << "the start waits on the birth-year sheet";
+  hands_.reset();
+  app_.reset();
 }
 
 // The call's Capture ends the call and covers its screen with the clip
