@@ -1,5 +1,8 @@
 #include "platform/rpc/grpc_unary_call.h"
 
+#include <grpcpp/impl/rpc_method.h>
+#include <grpcpp/support/client_callback.h>
+
 #include <optional>
 #include <utility>
 
@@ -26,9 +29,12 @@ class PlainUnaryCall final : public GrpcUnaryCall {
   }
 };
 
-// A unary call run as a stream, its reply read as it arrives.
+// A unary call run as gRPC's server-streaming call, its reply read as it
+// arrives. The request, its headers and the end of the request go out in one
+// batch, as in gRPC's unary call; the reply's headers, each reply message and
+// the status come back on their own.
 class ReadingUnaryCall final : public GrpcUnaryCall,
-                               public grpc::ClientBidiReactor<grpc::ByteBuffer, grpc::ByteBuffer> {
+                               public grpc::ClientReadReactor<grpc::ByteBuffer> {
  public:
   ReadingUnaryCall(std::shared_ptr<GrpcProtocolClient::Channel> channel, std::string path,
                    ProtocolClient::ReplyCheck check, ProtocolClient::UnaryCompletion completion)
@@ -79,8 +85,10 @@ class ReadingUnaryCall final : public GrpcUnaryCall,
 
  private:
   void transmit() override {
-    channel_->stub.PrepareBidiStreamingCall(&context_, path_, grpc::StubOptions(), this);
-    StartWriteLast(&request_, grpc::WriteOptions());
+    // What a generated stub's server-streaming method does, on serialized bytes.
+    const grpc::internal::RpcMethod method(path_.c_str(), grpc::internal::RpcMethod::SERVER_STREAMING);
+    grpc::internal::ClientCallbackReaderFactory<grpc::ByteBuffer>::Create(
+        channel_->channel.get(), method, &context_, &request_, this);
     StartRead(&response_);
     StartCall();
   }

@@ -6,11 +6,12 @@
 //   once the server has ended the call. It is for callers that need only the
 //   reply. A server that answers with more than one message (or holds the call
 //   open) leaves such a call to its deadline.
-// - a reading call runs as a stream so that the reply is read as it arrives:
-//   gRPC only finishes a call once every message has been read, so a reply
-//   that cannot be used (one the check rejects, or a second message) would
-//   otherwise leave the call waiting for the server to end it or for the
-//   deadline. Such a reply completes the call with internal at once and
+// - a reading call runs as gRPC's server-streaming call so that the reply is
+//   read as it arrives (the request still goes out in one batch with its
+//   headers): gRPC only finishes a call once every message has been read, so
+//   a reply that cannot be used (one the check rejects, or a second message)
+//   would otherwise leave the call waiting for the server to end it or for
+//   the deadline. Such a reply completes the call with internal at once and
 //   cancels it.
 //
 // Both kinds run the call's interceptors, add the headers and the deadline,

@@ -256,6 +256,34 @@ void BM_UnaryEchoPaired_RelayedGrpcStubOverGrpcStub(benchmark::State& state) {
 }
 BENCHMARK(BM_UnaryEchoPaired_RelayedGrpcStubOverGrpcStub);
 
+// A checked call over the generated stub's call through a message limit
+// relay of its own: both sides pass a relay, so the ratio is the share of the
+// checked call's reading alone.
+void BM_UnaryEchoPaired_CheckedLayerOverRelayedGrpcStub(benchmark::State& state) {
+  auto& f = fixture();
+  auto relay = rpc::MessageLimitRelay::start({.host = "127.0.0.1", .port = f.backend.port(), .tls = false},
+                                             4 * 1024 * 1024);
+  if (!relay.ok()) {
+    state.SkipWithError("no relay");
+    return;
+  }
+  auto relayed = grpc::CreateChannel("127.0.0.1:" + std::to_string((*relay)->port()),
+                                     grpc::InsecureChannelCredentials());
+  const grpc::internal::RpcMethod viaRelay("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
+                                            relayed);
+  const auto req = echoRequest();
+  const std::string bytes = req.SerializeAsString();
+  auto checked = [&] {
+    std::promise<bool> done;
+    f.client->unaryChecked("/echo.Echo/Echo", rpc::Idempotency::IDEMPOTENCY_UNKNOWN, bytes, f.creds,
+                           &rpc::checkDecodes<echo::EchoResponse>,
+                           [&](rpc::RawUnaryResult r) { done.set_value(r.ok()); });
+    return done.get_future().get();
+  };
+  runPaired(state, checked, [&] { return stubEcho(*relayed, viaRelay, f.creds, req); });
+}
+BENCHMARK(BM_UnaryEchoPaired_CheckedLayerOverRelayedGrpcStub);
+
 void BM_StreamedMessages_Layer(benchmark::State& state) {
   auto& f = fixture();
   const auto req = f.turn();
