@@ -444,6 +444,27 @@ void HostPasses::placeScrollTargets(Element& e, ScrollView& view) {
   (*coordinator)->update(view, *e.node->scrollOptions, e.node->axis == ScrollAxis::horizontal, std::move(targets));
 }
 
+void HostPasses::shareUnsafeOverlap(View& v) {
+  // The parents sit inside the safe area and so report none: the view's
+  // own overlap with the host's unsafe edges comes as added insets, which
+  // its subviews (hosted views among them) then see as theirs.
+  const Rect inHost = v.convert(v.bounds(), &host_);
+  const Rect safe = host_.bounds().inset(host_.safeAreaInsets());
+  const double h = inHost.height(), w = inHost.width();
+  const EdgeInsets overlap{std::clamp(safe.minY() - inHost.minY(), 0.0, h),
+                           std::clamp(safe.minX() - inHost.minX(), 0.0, w),
+                           std::clamp(inHost.maxY() - safe.maxY(), 0.0, h),
+                           std::clamp(inHost.maxX() - safe.maxX(), 0.0, w)};
+  const EdgeInsets added = v.additionalSafeAreaInsets();
+  const EdgeInsets now = v.safeAreaInsets();
+  const EdgeInsets inherited{now.top - added.top, now.left - added.left, now.bottom - added.bottom,
+                             now.right - added.right};
+  v.setAdditionalSafeAreaInsets({std::max(0.0, overlap.top - inherited.top),
+                                 std::max(0.0, overlap.left - inherited.left),
+                                 std::max(0.0, overlap.bottom - inherited.bottom),
+                                 std::max(0.0, overlap.right - inherited.right)});
+}
+
 void HostPasses::place(Element& e, const Rect& f) {
   View& v = *e.view;
   Rect old = v.frame();
@@ -477,6 +498,7 @@ void HostPasses::place(Element& e, const Rect& f) {
     }
   }
   if (e.node->kind != NodeKind::hosted || v.frame() != frame) v.setFrame(frame);
+  if (ignoresSafeArea && v.superview()) shareUnsafeOverlap(v);
   if (animation && old != frame && !old.isEmpty()) {
     host_.animationRecords().push_back({e.path, old, frame, *animation});
   }
