@@ -444,6 +444,37 @@ void HostPasses::placeScrollTargets(Element& e, ScrollView& view) {
   (*coordinator)->update(view, *e.node->scrollOptions, e.node->axis == ScrollAxis::horizontal, std::move(targets));
 }
 
+bool HostPasses::insideScroll(const Element& e) {
+  for (const Element* p = e.parent; p; p = p->parent) {
+    if (p->node && p->node->kind == NodeKind::scroll) return true;
+  }
+  return false;
+}
+
+Rect HostPasses::growIntoUnsafeEdges(View& v, const Rect& f, EdgeSet edges) {
+  // Grow into the unsafe edges the frame touches, in the host's space.
+  Rect frame = f;
+  EdgeInsets safe = host_.safeAreaInsets();
+  Rect hostBounds = host_.bounds();
+  Rect inHost = v.superview()->convert(f, &host_);
+  const double eps = 0.5;
+  if ((edges & Edge::top) && inHost.minY() <= hostBounds.minY() + safe.top + eps) {
+    frame.origin.y -= inHost.minY() - hostBounds.minY();
+    frame.size.height += inHost.minY() - hostBounds.minY();
+  }
+  if ((edges & Edge::bottom) && inHost.maxY() >= hostBounds.maxY() - safe.bottom - eps) {
+    frame.size.height += hostBounds.maxY() - inHost.maxY();
+  }
+  if ((edges & Edge::leading) && inHost.minX() <= hostBounds.minX() + safe.left + eps) {
+    frame.origin.x -= inHost.minX() - hostBounds.minX();
+    frame.size.width += inHost.minX() - hostBounds.minX();
+  }
+  if ((edges & Edge::trailing) && inHost.maxX() >= hostBounds.maxX() - safe.right - eps) {
+    frame.size.width += hostBounds.maxX() - inHost.maxX();
+  }
+  return frame;
+}
+
 void HostPasses::shareUnsafeOverlap(View& v) {
   // The parents sit inside the safe area and so report none: the view's
   // own overlap with the host's unsafe edges comes as added insets, which
@@ -475,30 +506,21 @@ void HostPasses::place(Element& e, const Rect& f) {
   }
   Rect frame = f;
   const auto* ignoresSafeArea = e.node->modifierAs<modifiers::IgnoresSafeArea>();
-  if (ignoresSafeArea && v.superview()) {
-    // Grow into the unsafe edges the frame touches, in the host's space.
-    EdgeInsets safe = host_.safeAreaInsets();
-    Rect hostBounds = host_.bounds();
-    Rect inHost = v.superview()->convert(f, &host_);
-    EdgeSet edges = ignoresSafeArea->edges;
-    const double eps = 0.5;
-    if ((edges & Edge::top) && inHost.minY() <= hostBounds.minY() + safe.top + eps) {
-      frame.origin.y -= inHost.minY() - hostBounds.minY();
-      frame.size.height += inHost.minY() - hostBounds.minY();
-    }
-    if ((edges & Edge::bottom) && inHost.maxY() >= hostBounds.maxY() - safe.bottom - eps) {
-      frame.size.height += hostBounds.maxY() - inHost.maxY();
-    }
-    if ((edges & Edge::leading) && inHost.minX() <= hostBounds.minX() + safe.left + eps) {
-      frame.origin.x -= inHost.minX() - hostBounds.minX();
-      frame.size.width += inHost.minX() - hostBounds.minX();
-    }
-    if ((edges & Edge::trailing) && inHost.maxX() >= hostBounds.maxX() - safe.right - eps) {
-      frame.size.width += hostBounds.maxX() - inHost.maxX();
-    }
+  if (ignoresSafeArea && v.superview()) frame = growIntoUnsafeEdges(v, f, ignoresSafeArea->edges);
+  // A scroll view reaching an unsafe edge along its axis extends through
+  // it and insets its content by as much, so the content can scroll fully
+  // into view past the status bar or the home indicator. One inside
+  // another scroll view's content only meets the edge as it is scrolled.
+  const bool scrollMeetsEdges = e.node->kind == NodeKind::scroll && host_.respectsSafeArea && v.superview() &&
+                                !insideScroll(e);
+  bool scrollAtStart = false;
+  if (scrollMeetsEdges) {
+    auto& sv = static_cast<ScrollView&>(v);
+    scrollAtStart = sv.contentOffset() == sv.minimumContentOffset();
+    frame = growIntoUnsafeEdges(v, f, e.node->axis == ScrollAxis::vertical ? Edge::vertical : Edge::horizontal);
   }
   if (e.node->kind != NodeKind::hosted || v.frame() != frame) v.setFrame(frame);
-  if (ignoresSafeArea && v.superview()) shareUnsafeOverlap(v);
+  if ((ignoresSafeArea && v.superview()) || scrollMeetsEdges) shareUnsafeOverlap(v);
   if (animation && old != frame && !old.isEmpty()) {
     host_.animationRecords().push_back({e.path, old, frame, *animation});
   }
@@ -558,6 +580,11 @@ void HostPasses::place(Element& e, const Rect& f) {
       sv.showsHorizontalScrollIndicator = n.showsIndicators;
       place(*e.children[0], {0, 0, content.width, content.height});
       sv.setContentSize(content);
+      if (scrollMeetsEdges) {
+        // A view resting at its start stays there as the edges' insets come.
+        sv.updateAdjustedContentInset();
+        if (scrollAtStart) sv.setContentOffset(sv.minimumContentOffset());
+      }
       if (n.scrollOptions) placeScrollTargets(e, sv);
       break;
     }
