@@ -309,11 +309,19 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
       for (std::size_t k = j; k < count; ++k) reserved += minimum[order[k]];
       for (std::size_t k = firstSpacer; k < j; ++k) spacersMinimum += minimum[order[k]];
       double available = remaining - reserved;
+      // The minimum lengths of the group's children after each one.
+      std::vector<double> laterMinimum(j - i + 1, 0.0);
+      for (std::size_t k = j; k-- > i;) laterMinimum[k - i] = laterMinimum[k - i + 1] + minimum[order[k]];
       for (std::size_t k = i; k < j; ++k) {
         std::size_t c = order[k];
         double held = k < firstSpacer ? spacersMinimum : 0;
         std::size_t sharers = (k < firstSpacer ? firstSpacer : j) - k;
-        double share = std::max(0.0, (available - held) / static_cast<double>(sharers));
+        // An equal share, but never so much that the later children could
+        // not keep their minimum lengths: a child that cannot shrink to its
+        // share (a fixed text) then takes its length from flexible earlier
+        // ones instead of pushing the row past its width.
+        double share = std::max(0.0, std::min((available - held) / static_cast<double>(sharers),
+                                              available - laterMinimum[k - i + 1]));
         sizes[c] = measure(*e.children[c], proposal(share));
         available -= alongOf(sizes[c]);
         remaining -= alongOf(sizes[c]);
