@@ -68,6 +68,9 @@ struct ChatScreenParts {
   std::shared_ptr<chat::UserManager> users;
   std::shared_ptr<session::ZorbModel> session;
   std::shared_ptr<conversation::MainViewModel> main;
+  // The name of the visible companion of an id, for the companion bar's
+  // "Chat with NAME"; none, or no such companion: "Ask Anything".
+  std::function<std::optional<std::string>(const std::string& companionID)> companionName;
   // What of the main screen the toolbar follows besides `main`'s voice mode
   // and pager position: the page shown, the companions grid, the companion
   // call, a character loading, full-screen mode. The companion bar shows on

@@ -17,6 +17,7 @@
 #include "app/input/toolbar_input_view.h"
 #include "app/root/voice_mode.h"
 #include "app/session/zorb_model.h"
+#include "app/voice/screen/follow_publisher.h"
 #include "app/voice/screen/voice_chat_input_view.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
@@ -36,7 +37,8 @@ input::CredentialsKind credentialsKind(const std::optional<session::Credentials>
 // The chat's input bar, main or companion, with the model picker and the
 // add menu over the chat's toolbar.
 ui::Node composer(const ChatScreenParts& parts, const std::shared_ptr<input::InputBarSending>& sending,
-                  input::CredentialsKind credentials, bool companion) {
+                  input::CredentialsKind credentials, bool companion,
+                  std::optional<std::string> companionName = std::nullopt) {
   input::ToolbarInputViewConfig c{.composer = parts.composer,
                                   .sending = sending,
                                   .mic = parts.mic,
@@ -46,6 +48,7 @@ ui::Node composer(const ChatScreenParts& parts, const std::shared_ptr<input::Inp
                                   .enableDictation = parts.mic != nullptr,
                                   .voiceModeEntryEnabled = true,
                                   .isTemporaryChat = parts.chat->chatConversationManager.isTemporaryChat.value(),
+                                  .companionName = std::move(companionName),
                                   .toolbar = parts.toolbar};
   c.modelSelector = modelSelectorEnvironment(parts);
   return input::ToolbarInputView(std::move(c));
@@ -177,8 +180,19 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
   e.chatComposer = [parts, sending](input::CredentialsKind credentials) {
     return composer(parts, sending, credentials, false);
   };
+  // The companion bar names the selected companion in its placeholder and
+  // follows the selection itself: a chat opened on the companions page
+  // changes nothing else the bar around it follows.
   e.companionComposer = [parts, sending](input::CredentialsKind credentials) {
-    return composer(parts, sending, credentials, true);
+    const auto& list = parts.chat->conversationsManager->list();
+    runtime::Publisher<std::optional<std::string>> selected(list.selectedCompanionID());
+    return Component([parts, sending, credentials, selected, now = list.selectedCompanionID().value()](ui::BuildContext& ctx) {
+      auto companionID = ctx.state<std::optional<std::string>>(now);
+      std::optional<std::string> name;
+      if (companionID.get() && parts.companionName) name = parts.companionName(*companionID.get());
+      return composer(parts, sending, credentials, true, std::move(name))
+          .onReceive(voice::mirrorInto<std::optional<std::string>>(selected, companionID));
+    });
   };
   auto config = parts.dynamicConfig;
   e.presetsView = [parts, config] {

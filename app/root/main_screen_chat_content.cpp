@@ -3,6 +3,7 @@
 #include "app/chat/chat_view_model.h"
 #include "app/conversation/conversation_view_controller.h"
 #include "app/session/zorb_model.h"
+#include "app/shell/main/main_companions.h"
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/text_size_override.h"
 #include "app/shell/managers/user_settings.h"
@@ -74,6 +75,15 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.mainScreen.isLoadingAvatar = [weakMain] {
       auto m = weakMain.lock();
       return m && m->isLoadingAvatar.value();
+    };
+    p.companionName = [weakMain](const std::string& id) -> std::optional<std::string> {
+      auto m = weakMain.lock();
+      shell::MainCompanions* companions = m ? m->companions() : nullptr;
+      if (!companions) return std::nullopt;
+      for (const auto& c : companions->visibleCharacters()) {
+        if (c.id == id) return c.name;
+      }
+      return std::nullopt;
     };
     p.sidebarLayout = [weakMain] {
       auto m = weakMain.lock();

@@ -204,7 +204,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"user-messages", conversation::message::userMessagesScreen}, {"user-attachments", conversation::message::userAttachmentsScreen}, {"select-text", conversation::message::selectTextScreen}, {"message-banners", conversation::message::messageBannersScreen},
       {"sidebar-loading", sidebar::sidebarLoadingScreen}, {"sidebar-empty", sidebar::sidebarEmptyScreen}, {"sidebar-empty-error", sidebar::sidebarEmptyErrorScreen}, {"sidebar-empty-offline", sidebar::sidebarEmptyDisconnectedScreen}, {"sidebar-list", sidebar::sidebarListScreen}, {"sidebar-search", sidebar::sidebarSearchScreen}, {"sidebar-search-bar", sidebar::sidebarSearchActiveScreen}, {"sidebar-rename", sidebar::sidebarRenameScreen}, {"sidebar-delete", sidebar::sidebarDeleteScreen}, {"sidebar-context-menu", sidebar::sidebarContextMenuScreen},
       // The companion's voice states, until a companion call is reached in the app.
-      {"voice-mode-companion-camera", voice::voiceModeCompanionCameraScreen}, {"voice-companion-call", voice::voiceModeCompanionCallScreen},
+      {"voice-mode-companion-camera", voice::voiceModeCompanionCameraScreen},
       {"voice-bar-companion-text", voice::voiceBarCompanionTextScreen}, {"voice-bar-companion-call", voice::voiceBarCompanionCallScreen},
       {"voice-settings-companion-sample", voice::voiceSettingsCompanionScreen}, {"voice-settings-companion", voice::voiceSettingsCompanionScreen},
       {"camera-permission", voice::cameraPermissionScreen}, {"camera-permission-denied", voice::cameraPermissionDeniedScreen}, {"camera-viewfinder", voice::cameraViewfinderScreen}, {"trim-bar", voice::trimBarScreen},

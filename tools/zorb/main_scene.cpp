@@ -1,6 +1,7 @@
 #include "tools/zorb/main_scene.h"
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
 
 #include "app/companions/animation/rendering_engine_manager.h"
@@ -33,18 +34,26 @@ constexpr const char* kMainFlagValues =
 constexpr const char* kTypedStart = "weather in lis";
 constexpr const char* kTypedRest = "bon today?";
 
-// Draws every shown window of the app as `state` in each look of the run.
-Result<void> drawState(AppRun& app, const SceneRun& run, const std::string& state) {
-  if (!run.wants(state)) return {};
+// Draws every shown window of the app as each of `states` (one state under
+// the names the render review knows it by) in each look of the run.
+Result<void> drawState(AppRun& app, const SceneRun& run, std::initializer_list<std::string> states) {
+  bool wanted = false;
+  for (const std::string& state : states) wanted = wanted || run.wants(state);
+  if (!wanted) return {};
   for (std::size_t look = 0; look < run.looks.size(); ++look) {
     root::ZorbAppOptions sized;
     applyLook(run.looks[look], sized);
     app.app->setLook(sized.screen, sized.safeArea, sized.traits);
     app.settle(0.6);
-    if (auto drawn = run.drawLayers(state, look, app.app->windows().visibleWindows()); !drawn) return drawn.error();
+    for (const std::string& state : states) {
+      if (!run.wants(state)) continue;
+      if (auto drawn = run.drawLayers(state, look, app.app->windows().visibleWindows()); !drawn) return drawn.error();
+    }
   }
   return {};
 }
+
+Result<void> drawState(AppRun& app, const SceneRun& run, const std::string& state) { return drawState(app, run, {state}); }
 
 // The system the device runs: 26 shows the glass tabs the run's gate allows.
 void setSystem26(AppRun& app, bool on) {
@@ -219,7 +228,7 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
   // A call from the tile's call button, the grid opened again with the top
   // bar's companions button.
   root::AppCompanionCalls* calls = app.app->companionCalls();
-  if (scene.wants("main-companion-call") || scene.wants("main-fullscreen")) {
+  if (scene.wants("main-companion-call") || scene.wants("voice-companion-call") || scene.wants("main-fullscreen")) {
     const bool gridAgain = co_await app.waitUntil(
         [&] {
           answerAppPrompts(app);
@@ -245,7 +254,9 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
       co_return Error("zorb", "the companion's character did not load");
     }
     (void)co_await app.waitUntil([] { return false; }, 2000ms);
-    if (auto drawn = drawState(app, scene, "main-companion-call"); !drawn) co_return drawn.error();
+    // Voice mode's companion call is this page: the character with the
+    // call's controls over it.
+    if (auto drawn = drawState(app, scene, {"main-companion-call", "voice-companion-call"}); !drawn) co_return drawn.error();
   }
   // A person's tap where the character stands: the full screen.
   if (scene.wants("main-fullscreen")) {
@@ -265,7 +276,7 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
 ScreenScene mainScene() {
   return {"main",
           {"main-typeaheads", "main-read-aloud", "main-panel", "main-panel-voice", "main-swipe", "main-glass", "main-glass-swipe", "main-sidebar",
-           "main-companions-grid", "main-companion-chat", "main-companion-call",
+           "main-companions-grid", "main-companion-chat", "main-companion-call", "voice-companion-call",
            "main-fullscreen", "main-anonymous", "main-anonymous-temporary"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
             runAppScene(loop, std::move(run), std::move(done), "main", {.flagValues = kMainFlagValues}, drawMain);

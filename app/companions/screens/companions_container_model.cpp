@@ -60,9 +60,14 @@ void CompanionsContainerModel::appear() {
           .sink([this](const std::optional<std::string>&) { syncSelectedCompanion(); })
           .store(subscriptions_);
     }
+    // The grid's flag is handled on the loop's next turn, after its sender
+    // has gone on: a tile's call closes the grid before its start marks the
+    // companion being opened, and handled at once the close would restore
+    // the last companion (reopening its chat) over the call being started.
     if (services_.isCharactersGridPresented) {
-      services_.isCharactersGridPresented->sink([this](bool presented) { handleCharactersGridPresented(presented); })
-          .store(subscriptions_);
+      runtime::Publisher<bool> grid(*services_.isCharactersGridPresented);
+      if (services_.loop) grid = grid.receiveOn(*services_.loop);
+      grid.sink([this](bool presented) { handleCharactersGridPresented(presented); }).store(subscriptions_);
     }
     if (services_.sidebars) {
       services_.sidebars->isSidebarShown.sink([this](SidebarLayout layout) { handleSidebarLayout(layout); })

@@ -97,14 +97,6 @@ ui::Node voiceMode(bool messagesEmpty, std::function<void(VoiceModeRig&)> prepar
 
 }  // namespace
 
-ui::Node voiceModeCompanionCallScreen() {
-  return voiceMode(false, [](VoiceModeRig& rig) {
-    rig.companion = "ara";
-    rig.companionsPage.send(true);
-    rig.voice->isConnected.send(true);
-  });
-}
-
 ui::Node voiceModeCompanionCameraScreen() {
   return voiceMode(
       false,

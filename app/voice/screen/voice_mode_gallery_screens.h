@@ -1,5 +1,5 @@
 // The voice-mode screen over its camera canvas in the app program's gallery, in a
-// call with a companion, and with the camera beside it. It runs on a voice session of its own with
+// call with a companion with the camera beside it. It runs on a voice session of its own with
 // scripted sockets and virtual audio, kept for the program's life. (The
 // assistant's voice mode is drawn by the voice scene from the app.)
 //
@@ -10,7 +10,6 @@
 
 namespace zorb::voice {
 
-ui::Node voiceModeCompanionCallScreen();
 ui::Node voiceModeCompanionCameraScreen();
 
 }  // namespace zorb::voice

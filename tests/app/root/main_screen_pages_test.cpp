@@ -157,6 +157,68 @@ TEST_F(MainScreenPagesTest, ACallStartedFromTheGridHasItsOwnScreen) {
   draw("companion-call-phone-light");
 }
 
+// A tile's chat button opens the companion's text chat: its conversation
+// and the companion bar naming the companion, no call. The grid opened
+// again from the top bar, the tile's call button then starts the call,
+// which the chat before it does not come back over.
+TEST_F(MainScreenPagesTest, ATilesChatButtonOpensTheTextChatAndItsCallButtonThenTheCall) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+  shell::MainViewModel& main = *app_->mainScreen().mainViewModel();
+  shell::UserManager& users = *app_->userManager();
+  voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
+  ASSERT_NE(voice, nullptr);
+  auto tileButton = [&](const char* id) {
+    ui::View* tile = shown(ui::byId("companion-mirel"));
+    ui::View* button = tile ? hands_->find(ui::byId(id), tile) : nullptr;
+    if (!button || !hands_->isHittable(*button)) return false;
+    hands_->tap(*button);
+    return true;
+  };
+  ASSERT_TRUE(waitUntil([&] { return tileButton("chat"); }, 30s)) << whatTakes(ui::byId("companion-mirel"));
+  ASSERT_TRUE(waitUntil([&] {
+    answerPrompts();
+    ui::View* placeholder = hands_->find(ui::byText("Chat with Mirel"));
+    return users.get(shell::settings::lastCompanionState) == models::AppScreenState::companionChat && placeholder &&
+           hands_->isVisible(*placeholder);
+  })) << "the companion bar names the companion; " << whatTakes(ui::byId("companionCallInput"));
+  settle(1);
+  ui::View* conversation = hands_->find(ui::byId("companionConversation"));
+  ASSERT_NE(conversation, nullptr);
+  EXPECT_TRUE(hands_->isVisible(*conversation)) << "the chat shows the companion's conversation";
+  EXPECT_FALSE(main.isCharacterPresented.value()) << "a chat is no call";
+  EXPECT_FALSE(voice->isActiveSession());
+  EXPECT_EQ(shown(ui::byId("callControls.mic")), nullptr);
+  draw("companion-chat-phone-light");
+
+  // The top bar's companions button at its trailing end opens the grid.
+  ASSERT_TRUE(waitUntil([&] {
+    if (main.isCharactersGridPresented.value()) return true;
+    const double width = app_->window().bounds().width();
+    for (ui::View* v : hands_->findAll([](const ui::View& v) { return v.className() == "Button"; })) {
+      const ui::Rect f = hands_->frameInWindow(*v);
+      if (f.maxY() < 140 && f.minX() > width - 80 && hands_->isHittable(*v)) {
+        hands_->tap(*v);
+        break;
+      }
+    }
+    return false;
+  })) << "the top bar's companions button opens the grid";
+  ASSERT_TRUE(waitUntil([&] { return tileButton("call"); })) << whatTakes(ui::byId("companion-mirel"));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        answerPrompts();
+        return main.isCharacterPresented.value() && voice->isConnected.value();
+      },
+      60s))
+      << "the call connects";
+  settle(1);
+  EXPECT_EQ(users.get(shell::settings::lastCompanionState), models::AppScreenState::companionCall);
+  EXPECT_TRUE(main.isCharacterPresented.value()) << "the last chat came back over the call";
+  EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("callControls.mic")) != nullptr; })) << "the call's controls";
+  EXPECT_FALSE(hands_->isVisible(*conversation)) << "the call hides the chat's conversation";
+}
+
 // The app goes while a call started from the grid is still starting (the
 // birth-year sheet unanswered): the start's task, which holds the main view
 // model, is freed with the loop after the app, and ending the call then

@@ -90,7 +90,7 @@ TEST_F(CompanionsContainerTest, ThePageShowsTheGridOrRestoresTheLastCompanion) {
     bool chat, fails;
     std::vector<std::string> expected;
   } cases[] = {
-      {"no last companion", std::nullopt, false, false, {"grid on"}},
+      {"no last companion", std::nullopt, false, false, {"grid on", "haptic", "close voice", "unload"}},
       {"last companion called again", "Domric", false, false, {"grid off", "call domric companionsTab"}},
       {"last chat reopened", "Domric", true, false, {"grid off", "chat domric sidebar"}},
       {"failed call brings the grid back", "Domric", false, true, {"grid off", "call domric companionsTab", "grid on", "haptic", "close voice", "unload"}},
@@ -106,6 +106,7 @@ TEST_F(CompanionsContainerTest, ThePageShowsTheGridOrRestoresTheLastCompanion) {
     gridShown.send(false);  // each page starts where the last case's grid left it otherwise
     CompanionsContainerModel page(services());
     page.appear();
+    loop.runUntilIdle();
     log.clear();
     show(SidebarLayout::companions);
     std::erase(log, "resign");
@@ -142,10 +143,12 @@ TEST_F(CompanionsContainerTest, LeavingThePageTearsDownAndTheGridForgetsTheLastC
   show(SidebarLayout::companions);
   log.clear();
   gridShown.send(true);
+  loop.runUntilIdle();
   EXPECT_FALSE(last);
   EXPECT_EQ(log, (std::vector<std::string>{"grid on", "haptic", "close voice", "unload", "exit"}));
   log.clear();
   gridShown.send(true);
+  loop.runUntilIdle();
   EXPECT_EQ(log, std::vector<std::string>{"grid on"}) << "the same value again changes nothing";
 
   // With an override detent pending, leaving changes nothing.
@@ -154,6 +157,28 @@ TEST_F(CompanionsContainerTest, LeavingThePageTearsDownAndTheGridForgetsTheLastC
   show(SidebarLayout::left);
   EXPECT_TRUE(log.empty());
   EXPECT_TRUE(page.isActive());
+}
+
+// A tile's call closes the grid before its start marks the companion being
+// opened: the page takes the closed grid on the loop's next turn, when the
+// start is under way, and restores no last chat over the call.
+TEST_F(CompanionsContainerTest, ACallFromTheGridIsNotReplacedByTheLastChat) {
+  last = character("mirel", "Mirel");
+  lastWasChat = true;
+  CompanionsContainerModel page(services());
+  page.appear();
+  show(SidebarLayout::companions);
+  gridShown.send(true);
+  loop.runUntilIdle();
+  log.clear();
+
+  // What the tile's call does: the grid closes, then the start begins.
+  last = character("mirel", "Mirel");
+  gridShown.send(false);
+  loading = character("mirel", "Mirel");
+  loop.advance(1s);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "chat mirel sidebar"), 0) << "the last chat came back over the call";
+  EXPECT_EQ(std::count(log.begin(), log.end(), "call mirel companionsTab"), 0) << "the call being opened was started again";
 }
 
 TEST_F(CompanionsContainerTest, TheFirstSessionCallsMirelOnceAndSkipsTheGrid) {
@@ -208,6 +233,7 @@ TEST_F(CompanionsContainerTest, LayersShowByGridDownloadCallAndKeyboard) {
   selected = character("mirel", "Mirel");
   for (const auto& c : cases) {
     gridShown.send(c.grid);
+    loop.runUntilIdle();
     characterShown.send(c.call);
     page.syncSelectedCompanion();
     layers.isLoadingAssetBundles = c.downloading;
