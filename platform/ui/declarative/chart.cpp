@@ -71,6 +71,30 @@ std::vector<double> axisValues(const ChartAxis& axis, const std::pair<double, do
 // A view placed with its top-leading corner at (x, y) in a top-leading ZStack.
 Node at(Node content, double x, double y) { return content.offset(x, y); }
 
+// The x axis labels: each centred on its mark, but pulled inward where that
+// would run past the chart's leading or trailing edge, so the first and
+// last labels show whole.
+class AxisLabelRow final : public CustomLayout {
+ public:
+  AxisLabelRow(std::vector<double> centres, double height) : centres_(std::move(centres)), height_(height) {}
+  Size sizeThatFits(const ProposedSize& proposal, std::vector<LayoutSubview>&, std::any&) override {
+    return {proposal.width.value_or(0), height_};
+  }
+  void placeSubviews(const Rect& bounds, const ProposedSize&, std::vector<LayoutSubview>& subviews,
+                     std::any&) override {
+    for (std::size_t i = 0; i < subviews.size() && i < centres_.size(); ++i) {
+      const Size s = subviews[i].sizeThatFits({std::nullopt, std::nullopt});
+      const double x = std::max(bounds.minX(), std::min(bounds.minX() + centres_[i] - s.width / 2, bounds.maxX() - s.width));
+      subviews[i].place({x, bounds.minY() + (height_ - s.height) / 2}, UnitPoint::topLeading(),
+                        {std::nullopt, std::nullopt});
+    }
+  }
+
+ private:
+  std::vector<double> centres_;
+  double height_;
+};
+
 }  // namespace
 
 Node Chart(ChartSpec spec) {
@@ -97,18 +121,20 @@ Node Chart(ChartSpec spec) {
                             0, y - 7));
       }
     }
-    // X labels.
+    // X labels, in a row across the whole chart.
+    std::vector<double> centres;
+    std::vector<Node> labels;
     for (double v : axisValues(spec.xAxis, spec.xDomain)) {
       const std::string text = spec.xAxis.label ? spec.xAxis.label(v) : std::string();
       if (text.empty()) continue;
-      const double x = plot.minX() + proxy.positionForX(v);
-      layers.push_back(at(Text(text)
-                              .font(spec.xAxis.font)
-                              .foregroundColor(spec.xAxis.labelColor)
-                              .lineLimit(1)
-                              .fixedSize()
-                              .frame(80, 14),
-                          x - 40, plot.maxY() + 3));
+      centres.push_back(plot.minX() + proxy.positionForX(v));
+      labels.push_back(Text(text).font(spec.xAxis.font).foregroundColor(spec.xAxis.labelColor).lineLimit(1).fixedSize());
+    }
+    if (!labels.empty()) {
+      constexpr double kLabelHeight = 14;
+      layers.push_back(at(LayoutNode(std::make_shared<AxisLabelRow>(std::move(centres), kLabelHeight), std::move(labels))
+                              .frame(geometry.size.width, kLabelHeight),
+                          0, plot.maxY() + 3));
     }
     // Line marks.
     for (const ChartLineMark& line : spec.lines) {

@@ -309,11 +309,19 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
       for (std::size_t k = j; k < count; ++k) reserved += minimum[order[k]];
       for (std::size_t k = firstSpacer; k < j; ++k) spacersMinimum += minimum[order[k]];
       double available = remaining - reserved;
+      // The minimum lengths of the group's children after each one.
+      std::vector<double> laterMinimum(j - i + 1, 0.0);
+      for (std::size_t k = j; k-- > i;) laterMinimum[k - i] = laterMinimum[k - i + 1] + minimum[order[k]];
       for (std::size_t k = i; k < j; ++k) {
         std::size_t c = order[k];
         double held = k < firstSpacer ? spacersMinimum : 0;
         std::size_t sharers = (k < firstSpacer ? firstSpacer : j) - k;
-        double share = std::max(0.0, (available - held) / static_cast<double>(sharers));
+        // An equal share, but never so much that the later children could
+        // not keep their minimum lengths: a child that cannot shrink to its
+        // share (a fixed text) then takes its length from flexible earlier
+        // ones instead of pushing the row past its width.
+        double share = std::max(0.0, std::min((available - held) / static_cast<double>(sharers),
+                                              available - laterMinimum[k - i + 1]));
         sizes[c] = measure(*e.children[c], proposal(share));
         available -= alongOf(sizes[c]);
         remaining -= alongOf(sizes[c]);
@@ -444,6 +452,58 @@ void HostPasses::placeScrollTargets(Element& e, ScrollView& view) {
   (*coordinator)->update(view, *e.node->scrollOptions, e.node->axis == ScrollAxis::horizontal, std::move(targets));
 }
 
+bool HostPasses::insideScroll(const Element& e) {
+  for (const Element* p = e.parent; p; p = p->parent) {
+    if (p->node && p->node->kind == NodeKind::scroll) return true;
+  }
+  return false;
+}
+
+Rect HostPasses::growIntoUnsafeEdges(View& v, const Rect& f, EdgeSet edges) {
+  // Grow into the unsafe edges the frame touches, in the host's space.
+  Rect frame = f;
+  EdgeInsets safe = host_.safeAreaInsets();
+  Rect hostBounds = host_.bounds();
+  Rect inHost = v.superview()->convert(f, &host_);
+  const double eps = 0.5;
+  if ((edges & Edge::top) && inHost.minY() <= hostBounds.minY() + safe.top + eps) {
+    frame.origin.y -= inHost.minY() - hostBounds.minY();
+    frame.size.height += inHost.minY() - hostBounds.minY();
+  }
+  if ((edges & Edge::bottom) && inHost.maxY() >= hostBounds.maxY() - safe.bottom - eps) {
+    frame.size.height += hostBounds.maxY() - inHost.maxY();
+  }
+  if ((edges & Edge::leading) && inHost.minX() <= hostBounds.minX() + safe.left + eps) {
+    frame.origin.x -= inHost.minX() - hostBounds.minX();
+    frame.size.width += inHost.minX() - hostBounds.minX();
+  }
+  if ((edges & Edge::trailing) && inHost.maxX() >= hostBounds.maxX() - safe.right - eps) {
+    frame.size.width += hostBounds.maxX() - inHost.maxX();
+  }
+  return frame;
+}
+
+void HostPasses::shareUnsafeOverlap(View& v) {
+  // The parents sit inside the safe area and so report none: the view's
+  // own overlap with the host's unsafe edges comes as added insets, which
+  // its subviews (hosted views among them) then see as theirs.
+  const Rect inHost = v.convert(v.bounds(), &host_);
+  const Rect safe = host_.bounds().inset(host_.safeAreaInsets());
+  const double h = inHost.height(), w = inHost.width();
+  const EdgeInsets overlap{std::clamp(safe.minY() - inHost.minY(), 0.0, h),
+                           std::clamp(safe.minX() - inHost.minX(), 0.0, w),
+                           std::clamp(inHost.maxY() - safe.maxY(), 0.0, h),
+                           std::clamp(inHost.maxX() - safe.maxX(), 0.0, w)};
+  const EdgeInsets added = v.additionalSafeAreaInsets();
+  const EdgeInsets now = v.safeAreaInsets();
+  const EdgeInsets inherited{now.top - added.top, now.left - added.left, now.bottom - added.bottom,
+                             now.right - added.right};
+  v.setAdditionalSafeAreaInsets({std::max(0.0, overlap.top - inherited.top),
+                                 std::max(0.0, overlap.left - inherited.left),
+                                 std::max(0.0, overlap.bottom - inherited.bottom),
+                                 std::max(0.0, overlap.right - inherited.right)});
+}
+
 void HostPasses::place(Element& e, const Rect& f) {
   View& v = *e.view;
   Rect old = v.frame();
@@ -454,29 +514,21 @@ void HostPasses::place(Element& e, const Rect& f) {
   }
   Rect frame = f;
   const auto* ignoresSafeArea = e.node->modifierAs<modifiers::IgnoresSafeArea>();
-  if (ignoresSafeArea && v.superview()) {
-    // Grow into the unsafe edges the frame touches, in the host's space.
-    EdgeInsets safe = host_.safeAreaInsets();
-    Rect hostBounds = host_.bounds();
-    Rect inHost = v.superview()->convert(f, &host_);
-    EdgeSet edges = ignoresSafeArea->edges;
-    const double eps = 0.5;
-    if ((edges & Edge::top) && inHost.minY() <= hostBounds.minY() + safe.top + eps) {
-      frame.origin.y -= inHost.minY() - hostBounds.minY();
-      frame.size.height += inHost.minY() - hostBounds.minY();
-    }
-    if ((edges & Edge::bottom) && inHost.maxY() >= hostBounds.maxY() - safe.bottom - eps) {
-      frame.size.height += hostBounds.maxY() - inHost.maxY();
-    }
-    if ((edges & Edge::leading) && inHost.minX() <= hostBounds.minX() + safe.left + eps) {
-      frame.origin.x -= inHost.minX() - hostBounds.minX();
-      frame.size.width += inHost.minX() - hostBounds.minX();
-    }
-    if ((edges & Edge::trailing) && inHost.maxX() >= hostBounds.maxX() - safe.right - eps) {
-      frame.size.width += hostBounds.maxX() - inHost.maxX();
-    }
+  if (ignoresSafeArea && v.superview()) frame = growIntoUnsafeEdges(v, f, ignoresSafeArea->edges);
+  // A scroll view reaching an unsafe edge along its axis extends through
+  // it and insets its content by as much, so the content can scroll fully
+  // into view past the status bar or the home indicator. One inside
+  // another scroll view's content only meets the edge as it is scrolled.
+  const bool scrollMeetsEdges = e.node->kind == NodeKind::scroll && host_.respectsSafeArea && v.superview() &&
+                                !insideScroll(e);
+  bool scrollAtStart = false;
+  if (scrollMeetsEdges) {
+    auto& sv = static_cast<ScrollView&>(v);
+    scrollAtStart = sv.contentOffset() == sv.minimumContentOffset();
+    frame = growIntoUnsafeEdges(v, f, e.node->axis == ScrollAxis::vertical ? Edge::vertical : Edge::horizontal);
   }
   if (e.node->kind != NodeKind::hosted || v.frame() != frame) v.setFrame(frame);
+  if ((ignoresSafeArea && v.superview()) || scrollMeetsEdges) shareUnsafeOverlap(v);
   if (animation && old != frame && !old.isEmpty()) {
     host_.animationRecords().push_back({e.path, old, frame, *animation});
   }
@@ -536,6 +588,11 @@ void HostPasses::place(Element& e, const Rect& f) {
       sv.showsHorizontalScrollIndicator = n.showsIndicators;
       place(*e.children[0], {0, 0, content.width, content.height});
       sv.setContentSize(content);
+      if (scrollMeetsEdges) {
+        // A view resting at its start stays there as the edges' insets come.
+        sv.updateAdjustedContentInset();
+        if (scrollAtStart) sv.setContentOffset(sv.minimumContentOffset());
+      }
       if (n.scrollOptions) placeScrollTargets(e, sv);
       break;
     }

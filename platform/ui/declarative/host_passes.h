@@ -104,6 +104,13 @@ class HostPasses {
   // Hands a scroll view with options its targets: the children, by explicit
   // id, of the first stack inside its content.
   void placeScrollTargets(Element& e, ScrollView& view);
+  // `f` grown into the host's unsafe edges among `edges` that it touches.
+  Rect growIntoUnsafeEdges(View& v, const Rect& f, EdgeSet edges);
+  // Whether the element lies inside a scroll view's content.
+  static bool insideScroll(const Element& e);
+  // Gives a view placed past the safe area its overlap with the host's
+  // unsafe edges as its safe-area insets, whatever its parents report.
+  void shareUnsafeOverlap(View& v);
   void placeChild(Element& child, const Rect& r) { place(child, r); }
   Rect align(Size child, const Rect& in, Alignment a) const;
 

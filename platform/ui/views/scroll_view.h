@@ -120,12 +120,15 @@ class ScrollView : public View {
   const std::shared_ptr<LayoutGuide>& contentLayoutGuide();
   const std::shared_ptr<LayoutGuide>& frameLayoutGuide();
 
+  // Brings the adjusted inset in line with the content inset, the safe
+  // area and the content size now (layout does it too).
+  void updateAdjustedContentInset();
+
   void layoutSubviews() override;
   void safeAreaInsetsDidChange() override;
   bool allowsAncestorGesture(const GestureRecognizer& g) const override;
 
  protected:
-  void updateAdjustedContentInset();
   Point clampedOffset(Point p) const;
 
  private:
