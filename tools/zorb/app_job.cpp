@@ -135,7 +135,7 @@ void finish(const std::shared_ptr<AppJob>& job) {
     ui::RenderOptions render;
     render.fonts = job->options.fonts;
     if (auto written = ui::writeLayeredPng(windows.visibleWindows(), *job->options.pngPath, render); !written) {
-      TerminalText(stderr).print("zorb: " + written.error().describe() + "\n");
+      TerminalText(personMessages()).print("zorb: " + written.error().describe() + "\n");
       status = 1;
     } else {
       say("window drawn to " + *job->options.pngPath);
@@ -197,7 +197,7 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   auto run = startAppRun(loop, home, defaults,
                          {.backend = job->options.backend, .look = job->options.look, .fonts = job->options.fonts});
   if (!run) {
-    TerminalText(stderr).print("zorb: " + run.error().describe() + "\n");
+    TerminalText(personMessages()).print("zorb: " + run.error().describe() + "\n");
     return job->done(1);
   }
   job->run = std::move(*run);
@@ -239,7 +239,7 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   if (channel) {
     job->channel = std::move(*channel);
   } else {
-    TerminalText(stderr).print("zorb: links are not taken while running: " + channel.error().describe() + "\n");
+    TerminalText(personMessages()).print("zorb: links are not taken while running: " + channel.error().describe() + "\n");
   }
   if (job->options.keepRunning) {
     std::signal(SIGINT, onInterrupt);

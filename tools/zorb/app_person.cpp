@@ -70,8 +70,6 @@ ui::View* composerField(AppRun& run) {
   return nullptr;
 }
 
-std::FILE* messagesToPerson = stderr;
-
 }  // namespace
 
 bool onSignInScreen(AppRun& run) {
@@ -91,8 +89,6 @@ bool onMainScreen(AppRun& run, bool signedIn) {
 
 bool logInAgainShown(AppRun& run) { return logInAgainAlert(run.app->window()).has_value(); }
 
-std::FILE* personMessages() { return messagesToPerson; }
-void setPersonMessages(std::FILE* stream) { messagesToPerson = stream; }
 
 bool answerAppPrompts(AppRun& run) {
   bool answered = declineNotificationPrompt(run.app->window());

@@ -19,6 +19,7 @@
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 #include "platform/ui/testing/window_driver.h"
+#include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
@@ -110,11 +111,6 @@ runtime::Task<bool> tapButtonTitled(AppRun& run, std::string title, std::chrono:
 // the picker refuses the files.
 runtime::Task<Result<void>> attachFilesAsAPersonWould(AppRun& run, std::vector<std::filesystem::path> paths);
 
-// Where the program's own messages to the person go: standard error, or
-// the terminal once the app's log has taken standard error over
-// (terminal_conversation.h). Set on the main loop before the app runs.
-std::FILE* personMessages();
-void setPersonMessages(std::FILE* stream);
 
 // Answers what the app asks on the way as a person in a hurry does: its
 // notification prompt with "Don't Allow", the birth-year sheet with

@@ -220,7 +220,7 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
 }
 
 int failJob(const std::string& job, const std::string& what) {
-  TerminalText(stderr).print("zorb: " + job + ": " + what + "\n");
+  TerminalText(personMessages()).print("zorb: " + job + ": " + what + "\n");
   return 1;
 }
 

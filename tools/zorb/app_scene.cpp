@@ -8,6 +8,7 @@
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
 #include "tools/zorb/app_person.h"
+#include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
@@ -29,7 +30,7 @@ Result<std::unique_ptr<SceneApp>> makeSceneHome(const SceneRun& scene, const std
   if (!home) return home.error();
   app->home = std::make_unique<foundation::AppHome>(std::move(*home));
   foundation::UserDefaultsOptions settings;
-  settings.onError = [](const Error& error) { std::fprintf(stderr, "zorb: settings: %s\n", error.describe().c_str()); };
+  settings.onError = [](const Error& error) { std::fprintf(personMessages(), "zorb: settings: %s\n", error.describe().c_str()); };
   auto defaults = foundation::UserDefaults::open(app->home->documents() / "settings.json", settings);
   if (!defaults) return defaults.error();
   app->defaults = std::move(*defaults);

@@ -139,7 +139,6 @@ void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, foun
                   ChatJobOptions options, std::function<void(int)> done) {
   // Nothing goes to the server with a prompt that cannot be sent.
   if (options.prompt && !foundation::isValidUtf8(*options.prompt)) return done(failChat("the prompt is not valid UTF-8"));
-  setPersonMessages(sendLogToFileOnTerminal(home, options.verbose));
   auto job = std::make_shared<ChatJob>();
   job->options = std::move(options);
   job->done = std::move(done);

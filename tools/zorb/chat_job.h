@@ -15,8 +15,8 @@
 // line per event instead (terminal_conversation.h). On a terminal with no
 // prompt, `interactive` holds a conversation instead. With `conversationId`
 // the turns continue that stored conversation, opened as a link to it
-// opens it. When standard error is a terminal, the app's log goes to a file
-// in the home unless `verbose`. With `readAloudWav`, the reply is
+// opens it. Messages to the person go to personMessages() (terminal_text.h).
+// With `readAloudWav`, the reply is
 // then read aloud through the virtual loudspeaker, which writes what played
 // to that file, and "read aloud: <file>" is printed; on a terminal, control
 // characters of what the server sent are shown escaped (terminal_text.h).
@@ -56,8 +56,6 @@ struct ChatJobOptions {
   std::optional<std::string> conversationId;
   // One JSON object a line per event on standard output.
   bool json = false;
-  // The app's log stays on standard error when that is a terminal.
-  bool verbose = false;
   std::optional<std::string> readAloudWav;
   // The answering mode to pick (through the model picker's choice) from the
   // backend's model list before the turn; none: the server's default.

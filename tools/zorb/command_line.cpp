@@ -558,6 +558,8 @@ class CommandForms {
     CLI::App* sub = app.add_subcommand(name, text);
     sub->group("Commands");
     sub->add_flag("-h,--help")->description("Prints this help and exits.");
+    // Every job follows the log rule; chat lists it with its own options.
+    if (name != "chat") verbose(*sub);
     commands.push_back({sub, std::move(jobOption), nullptr});
     return commands.back();
   }
@@ -569,6 +571,10 @@ class CommandForms {
   void look(CLI::App& on) {
     flag(on, "--dark", "Draws the dark look.");
     value(on, "--size", "WxH", "Draws at this size in points (1024x1366 for the tablet); the phone's by default.");
+  }
+  CLI::Option* verbose(CLI::App& on) {
+    return flag(on, "--verbose", "Writes the app's log to standard error even on a terminal (else to zorb.log in "
+                                 "the home).");
   }
   void prompt(CLI::App& on, const std::string& text) { value(on, "PROMPT", "", text); }
   void seeded(CLI::App& on) {
@@ -590,7 +596,7 @@ void CommandForms::chatOptions(CLI::App& on, const std::string& group) {
   grouped(value(on, "--read-aloud", "FILE", "Has the reply read aloud and writes what played to FILE (WAV)."));
   grouped(value(on, "--conversation", "ID", "Continues the stored conversation ID."));
   grouped(flag(on, "--json", "Prints one JSON object per event instead of text."));
-  grouped(flag(on, "--verbose", "Writes the app's log to standard error."));
+  grouped(verbose(on));
 }
 
 CommandForms::CommandForms() {
@@ -795,6 +801,15 @@ std::string describeParseError(const CLI::ParseError& error) {
   return what;
 }
 
+// How many options were given to `command`, --verbose (which goes with
+// everything) not counted.
+std::size_t givenOptions(const CLI::App& command) {
+  const auto given = command.parse_order();
+  return static_cast<std::size_t>(std::count_if(given.begin(), given.end(), [](const CLI::Option* option) {
+    return option->get_name() != "--verbose";
+  }));
+}
+
 const CommandForm* commandForm(std::string_view name) {
   for (const CommandForm& form : kCommandForms) {
     if (name == form.name) return &form;
@@ -859,6 +874,9 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   if (line.command == "imagine") {
     line.job = CommandLine::Job::imagine;
     line.imagineArguments = chosen->app->remaining();
+    line.verbose = chosen->app->get_option("--verbose")->count() > 0 ||
+                   std::find(line.imagineArguments.begin(), line.imagineArguments.end(), "--verbose") !=
+                       line.imagineArguments.end();
     return line;
   }
   if (forms.version->count() > 0) {
@@ -901,13 +919,13 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     if (auto error = takeAll(*chosen->app)) return *error;
   }
   if (line.command == "voice" && line.voiceScreensDir) {
-    if (chosen->app->parse_order().size() > 1) return usageError("voice --png DIR takes nothing else");
+    if (givenOptions(*chosen->app) > 1) return usageError("voice --png DIR takes nothing else");
     line.job = CommandLine::Job::voiceScreens;
     return line;
   }
   if (line.command == "screens") {
     if (line.listScreens) {
-      if (chosen->app->parse_order().size() > 1) return usageError("screens --list takes nothing else");
+      if (givenOptions(*chosen->app) > 1) return usageError("screens --list takes nothing else");
       line.job = CommandLine::Job::png;
       return line;
     }

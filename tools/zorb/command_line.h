@@ -7,6 +7,8 @@
 //   zorb dictate WAV | voice ... | imagine ... | companion ID ... | companion-clip OUT.mp4 ...
 //   zorb clip-share OUT.mp4 ... | companion-screens DIR | open ...
 //   zorb --help | --version
+// Every command takes --verbose: the app's log stays on standard error even
+// when that is a terminal.
 // Without a command the chat job runs, and the older forms, where a job is
 // an option of its own (`zorb --session`, `zorb --png FILE`, `zorb --voice
 // ...`), are still read; --help marks them as deprecated.

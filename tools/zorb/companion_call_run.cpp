@@ -20,6 +20,7 @@
 #include "platform/ui/views/window_stack.h"
 #include "tools/devbackend/realtime_voice_peer.h"
 #include "tools/zorb/app_person.h"
+#include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
@@ -129,7 +130,7 @@ void tapOrDo(AppRun& run, const ui::ViewQuery& query, const std::function<void()
     ui::WindowDriver(*control->window(), [&run](double seconds) { run.settle(seconds); }).tap(*control);
     run.settle(0.05);
     if (!done || done()) return;
-    std::fprintf(stderr, "zorb: %s took the tap without doing its work\n", control->accessibilityIdentifier.c_str());
+    std::fprintf(personMessages(), "zorb: %s took the tap without doing its work\n", control->accessibilityIdentifier.c_str());
   }
   instead();
 }

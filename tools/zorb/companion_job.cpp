@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 // The Google account the job signs in with.
 constexpr const char* kCaller = "companion-caller@example.com";
 
-void reportCompanion(const std::string& line) { TerminalText(stderr).print("companion: " + line + "\n"); }
+void reportCompanion(const std::string& line) { TerminalText(personMessages()).print("companion: " + line + "\n"); }
 
 int failCompanion(const std::string& what) { return failJob("companion", what); }
 

@@ -14,6 +14,7 @@
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
 #include "tools/zorb/chat_job.h"
+#include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
@@ -66,7 +67,7 @@ void sayFailedUploads() {
   if (!store) return;
   for (const models::Asset& asset : store->assets.value()) {
     if (asset.error) {
-      std::fprintf(stderr, "zorb: %s: %s\n", asset.filename.value_or(asset.localID).c_str(), asset.error->describe().c_str());
+      std::fprintf(personMessages(), "zorb: %s: %s\n", asset.filename.value_or(asset.localID).c_str(), asset.error->describe().c_str());
     }
   }
 }
@@ -163,7 +164,7 @@ runtime::Task<Result<void>> drawComposer(AppRun& run, const SceneRun& scene) {
   std::vector<fs::path> picked = {*file};
   auto attaching = attachFilesAsAPersonWould(run, std::move(picked));
   if (auto attached = co_await std::move(attaching); !attached) co_return attached;
-  if (!co_await run.waitUntil([&] { return uploadsEnded(run); }, 30s)) std::fprintf(stderr, "zorb: the upload did not finish\n");
+  if (!co_await run.waitUntil([&] { return uploadsEnded(run); }, 30s)) std::fprintf(personMessages(), "zorb: the upload did not finish\n");
   sayFailedUploads();
   run.settle(1);
   if (auto drawn = co_await drawLooks(run, scene, "composer-attached"); !drawn) co_return drawn;

@@ -19,6 +19,7 @@
 #include "tools/zorb/gallery_progress.h"
 #include "tools/zorb/scene_runner.h"
 #include "tools/zorb/scenes.h"
+#include "tools/zorb/terminal_text.h"
 
 extern char** environ;
 
@@ -81,6 +82,7 @@ Result<pid_t> startWorker(const GalleryWorkers& workers, GalleryPart part, int p
     arguments.push_back("--backend");
     arguments.push_back(workers.backend->base() + ":" + std::to_string(workers.backend->port));
   }
+  if (workers.verbose) arguments.push_back("--verbose");
   std::vector<std::string> environment;
   for (char** e = environ; e && *e; ++e) {
     if (std::strncmp(*e, "ZORB_HOME=", 10) != 0) environment.emplace_back(*e);
@@ -132,9 +134,9 @@ Result<std::size_t> drawGalleryWithWorkers(const GalleryWorkers& workers) {
   // On a terminal, the workers count their screens on a pipe, read here
   // until the last of them has ended. Its ends are this process's alone,
   // above the descriptor each worker is handed its end at.
-  GalleryProgress progress(stderr, screenNames(screenScenes()).size());
+  GalleryProgress progress(personMessages(), screenNames(screenScenes()).size());
   int pipe[2] = {-1, -1};
-  if (::isatty(STDERR_FILENO) == 1 && ::pipe2(pipe, O_CLOEXEC) == 0) {
+  if (::isatty(::fileno(personMessages())) == 1 && ::pipe2(pipe, O_CLOEXEC) == 0) {
     for (int& end : pipe) {
       const int moved = ::fcntl(end, F_DUPFD_CLOEXEC, kWorkerProgressFd + 1);
       ::close(end);

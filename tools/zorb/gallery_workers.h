@@ -24,11 +24,13 @@ struct GalleryWorkers {
   std::filesystem::path homes;      // worker K's home is homes/part-K
   int count = 1;
   std::optional<BackendOrigin> backend;
+  // The workers' logs on standard error even when it is a terminal.
+  bool verbose = false;
 };
 
 // Starts the workers and waits for all of them. Answers the pictures
 // written; when a worker fails, the index still lists what the others drew
-// and the answer is that failure (the worker says why on standard error).
+// and the answer is that failure (the worker says why on its standard error, this program's).
 Result<std::size_t> drawGalleryWithWorkers(const GalleryWorkers& workers);
 
 // Workers for this machine: one per processor, at most eight.

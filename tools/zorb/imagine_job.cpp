@@ -35,9 +35,9 @@
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/speech_engines.h"
 #include "app/shell/startup/scene_delegate.h"
-#include "tools/zorb/backend_reach.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
+#include "tools/zorb/backend_reach.h"
 #include "tools/zorb/imagine_library.h"
 #include "tools/zorb/imagine_tab.h"
 #include "tools/zorb/imagine_viewer.h"
@@ -451,6 +451,8 @@ Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> argum
       if (!options.feedURL || !(options.feedURL->starts_with("ws://") || options.feedURL->starts_with("wss://"))) {
         return Error("usage", "--feed-url needs a ws:// or wss:// URL");
       }
+    } else if (argument == "--verbose") {
+      // The log rule, applied by the program before the job starts.
     } else if (argument == "--more") {
       options.more = true;
     } else if (argument == "--save") {
@@ -550,7 +552,7 @@ int runImagineCommand(std::span<const char* const> arguments) {
   auto options = parseImagineCommand(arguments);
   if (!options) {
     const char* command[] = {"imagine"};
-    TerminalText(stderr).print("zorb: " + options.error().message() + "\n" + usagePointer(command) + "\n");
+    TerminalText(personMessages()).print("zorb: " + options.error().message() + "\n" + usagePointer(command) + "\n");
     return 2;
   }
   // A backend that cannot be reached is one line naming it.
@@ -560,7 +562,7 @@ int runImagineCommand(std::span<const char* const> arguments) {
   auto home = foundation::AppHome::fromEnvironment();
   if (!home) return failImagine(home.error().describe());
   foundation::UserDefaultsOptions settings;
-  settings.onError = [](const Error& error) { TerminalText(stderr).print("zorb: settings: " + error.describe() + "\n"); };
+  settings.onError = [](const Error& error) { TerminalText(personMessages()).print("zorb: settings: " + error.describe() + "\n"); };
   auto defaults = foundation::UserDefaults::open(home->documents() / "settings.json", settings);
   if (!defaults) return failImagine(defaults.error().describe());
   runtime::MainLoop loop;

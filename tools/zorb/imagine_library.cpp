@@ -48,7 +48,7 @@ constexpr auto kShareSettle = 300ms;
 // every look.
 runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& finished, std::string dir) {
   auto fail = [](const std::string& what) {
-    TerminalText(stderr).print("zorb: imagine: " + what + "\n");
+    TerminalText(personMessages()).print("zorb: imagine: " + what + "\n");
     return 1;
   };
   run.app->imageEngine().manager().dismissToFeed.send({});
@@ -103,7 +103,7 @@ runtime::Task<int> share(runtime::MainLoop* loop, ImageGenerationManager* manage
                          std::string destination, fs::path work) {
   const TerminalText out(stdout);
   auto fail = [](const std::string& what) {
-    TerminalText(stderr).print("zorb: imagine: " + what + "\n");
+    TerminalText(personMessages()).print("zorb: imagine: " + what + "\n");
     return 1;
   };
   const std::optional<ui::Image> picture = item.imageURL ? manager->urlToImage().find(*item.imageURL) : std::nullopt;

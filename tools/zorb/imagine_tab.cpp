@@ -48,7 +48,7 @@ constexpr const char* kTypedPrompt =
     "strokes, warm and cold colours side by side, in the style of a nineteenth-century seascape";
 
 int failImagineTab(const std::string& what) {
-  TerminalText(stderr).print("zorb: imagine: " + what + "\n");
+  TerminalText(personMessages()).print("zorb: imagine: " + what + "\n");
   return 1;
 }
 

@@ -111,7 +111,7 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
                                     ImagineViewerOptions options) {
   TerminalText out(stdout);
   auto fail = [](const std::string& message) {
-    TerminalText(stderr).print("zorb: " + message + "\n");
+    TerminalText(personMessages()).print("zorb: " + message + "\n");
     return 1;
   };
   const std::size_t index = static_cast<std::size_t>(options.open.value_or(1)) - 1;

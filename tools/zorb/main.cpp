@@ -10,7 +10,9 @@
 // `zorb voice`, ... `zorb --help` lists them, `zorb COMMAND --help` gives a
 // command's options, `zorb --version` the version.
 // Standard output holds what the job was asked for; the status lines, the
-// log and errors go to standard error. The exit code is 0 on success, 1 on a
+// log and errors go to standard error. On a terminal, every job's app log
+// goes to zorb.log in the home instead unless --verbose, and the person
+// sees only the job's own messages there (personMessages()). The exit code is 0 on success, 1 on a
 // failure, 2 on a usage error (the error and one line pointing at --help).
 #include <malloc.h>
 #include <unistd.h>
@@ -54,6 +56,8 @@
 #include "tools/zorb/scenes.h"
 #include "tools/zorb/sidebar_job.h"
 #include "tools/zorb/session_job.h"
+#include "tools/zorb/terminal_conversation.h"
+#include "tools/zorb/terminal_text.h"
 #include "tools/zorb/toolbar_scene.h"
 #include "tools/zorb/sign_in_job.h"
 
@@ -63,14 +67,14 @@ namespace {
 std::string usageLine;
 
 int usage(const std::string& problem) {
-  std::fprintf(stderr, "zorb: %s\n%s\n", problem.c_str(), usageLine.c_str());
+  std::fprintf(zorb::tools::personMessages(), "zorb: %s\n%s\n", problem.c_str(), usageLine.c_str());
   return 2;
 }
 
 // Says on standard error what the program waits for on standard input, when
 // a person types it there.
 void sayWhatIsRead(const char* what, const char* how) {
-  if (::isatty(STDIN_FILENO)) std::fprintf(stderr, "zorb: reading %s from standard input (%s)\n", what, how);
+  if (::isatty(STDIN_FILENO)) std::fprintf(zorb::tools::personMessages(), "zorb: reading %s from standard input (%s)\n", what, how);
 }
 
 // Standard input to its end; none when it is longer than `limit`. A short
@@ -101,7 +105,7 @@ std::optional<std::string> googleIdToken() {
 }
 
 int fail(const zorb::Error& error) {
-  std::fprintf(stderr, "zorb: %s\n", error.describe().c_str());
+  std::fprintf(zorb::tools::personMessages(), "zorb: %s\n", error.describe().c_str());
   return 1;
 }
 
@@ -126,19 +130,6 @@ int main(int argc, char** argv) {
   if (line.job == CommandLine::Job::help || line.job == CommandLine::Job::version) {
     std::fputs(line.helpText.c_str(), stdout);
     return 0;
-  }
-  // `zorb imagine PROMPT --out DIR ...`: the image job, with arguments of its own.
-  if (line.job == CommandLine::Job::imagine) {
-    std::vector<const char*> words;
-    for (const std::string& word : line.imagineArguments) words.push_back(word.c_str());
-    return zorb::tools::runImagineCommand(words);
-  }
-  zorb::root::registerCardKinds();
-  zorb::tools::useBundledCompanionPictures();
-  // `zorb voice --png DIR`: the voice scene's states.
-  if (line.job == CommandLine::Job::voiceScreens) {
-    const char* words[] = {"--png", line.voiceScreensDir->c_str()};
-    return zorb::tools::runVoiceCommand(words);
   }
   if (line.listScreens) {
     for (const std::string& name : zorb::tools::screenNames(zorb::tools::screenScenes())) {
@@ -168,6 +159,30 @@ int main(int argc, char** argv) {
     if (prompt.empty()) return usage("standard input held no prompt");
     if (!zorb::foundation::isValidUtf8(prompt)) return usage("the prompt on standard input is not valid UTF-8");
     line.prompt = std::move(prompt);
+  }
+  auto home = zorb::foundation::AppHome::fromEnvironment();
+  if (!home) return fail(home.error());
+  // The app's scratch files go into its home, as a phone gives each app a
+  // temporary folder of its own: everything that asks for the system's
+  // temporary folder (attachment previews, sound files on their way to the
+  // player, the worker processes) is given the home's. Set before the
+  // program starts a thread.
+  ::setenv("TMPDIR", home->temporary().c_str(), 1);
+  // On a terminal the app's log goes to a file in the home unless
+  // --verbose: the person sees only what the job itself says.
+  zorb::tools::setPersonMessages(zorb::tools::sendLogToFileOnTerminal(*home, line.verbose));
+  // `zorb imagine PROMPT --out DIR ...`: the image job, with arguments of its own.
+  if (line.job == CommandLine::Job::imagine) {
+    std::vector<const char*> words;
+    for (const std::string& word : line.imagineArguments) words.push_back(word.c_str());
+    return zorb::tools::runImagineCommand(words);
+  }
+  zorb::root::registerCardKinds();
+  zorb::tools::useBundledCompanionPictures();
+  // `zorb voice --png DIR`: the voice scene's states.
+  if (line.job == CommandLine::Job::voiceScreens) {
+    const char* words[] = {"--png", line.voiceScreensDir->c_str()};
+    return zorb::tools::runVoiceCommand(words);
   }
   if (line.clipSharePath) {
     auto clip = zorb::tools::runCompanionClip(
@@ -227,14 +242,6 @@ int main(int argc, char** argv) {
     notification = std::move(*read);
   }
 
-  auto home = zorb::foundation::AppHome::fromEnvironment();
-  if (!home) return fail(home.error());
-  // The app's scratch files go into its home, as a phone gives each app a
-  // temporary folder of its own: everything that asks for the system's
-  // temporary folder (attachment previews, sound files on their way to the
-  // player, the worker processes) is given the home's. Set before the
-  // program starts a thread.
-  ::setenv("TMPDIR", home->temporary().c_str(), 1);
 
   // A link, or an intent that asks nothing, goes to the app already running
   // with this home when there is one.
@@ -258,14 +265,14 @@ int main(int argc, char** argv) {
   // starts and retries.
   if (line.backend) {
     if (auto reached = zorb::tools::reachBackend(*line.backend); !reached) {
-      std::fprintf(stderr, "zorb: %s\n", reached.error().message().c_str());
+      std::fprintf(zorb::tools::personMessages(), "zorb: %s\n", reached.error().message().c_str());
       return 1;
     }
   }
 
   zorb::foundation::UserDefaultsOptions options;
   options.onError = [](const zorb::Error& error) {
-    std::fprintf(stderr, "zorb: settings: %s\n", error.describe().c_str());
+    std::fprintf(zorb::tools::personMessages(), "zorb: settings: %s\n", error.describe().c_str());
   };
   auto defaults = zorb::foundation::UserDefaults::open(home->documents() / "settings.json", options);
   if (!defaults) return fail(defaults.error());
@@ -276,14 +283,14 @@ int main(int argc, char** argv) {
   // set) only once a web view is made.
   zorb::ui::WebView::setEngineFactory(zorb::webkit::WebKitEngineHost::lazyEngineFactory(
       loop, [](const zorb::Error& error) {
-        std::fprintf(stderr, "zorb: web pages are not drawn: %s\n", error.describe().c_str());
+        std::fprintf(zorb::tools::personMessages(), "zorb: web pages are not drawn: %s\n", error.describe().c_str());
       }));
   int status = 0;
   std::unique_ptr<zorb::ui::FreeTypeTextMeasurer> fonts;
   loop.async([&] {
-    // A status line: on standard error, with the log.
+    // A status line for the person.
     if (line.job != CommandLine::Job::open && line.job != CommandLine::Job::dictate) {
-      std::fprintf(stderr, "zorb: ready, home %s\n", home->root().c_str());
+      std::fprintf(zorb::tools::personMessages(), "zorb: ready, home %s\n", home->root().c_str());
     }
     auto finish = [&](int s) {
       status = s;
@@ -344,7 +351,6 @@ int main(int argc, char** argv) {
         chat.model = line.model;
         chat.conversationId = line.conversationId;
         chat.json = line.json;
-        chat.verbose = line.verbose;
         // A terminal with no prompt holds a conversation.
         chat.interactive = !line.prompt && !line.json && !line.readAloudWav && ::isatty(STDIN_FILENO) &&
                            ::isatty(STDOUT_FILENO);
@@ -403,7 +409,8 @@ int main(int argc, char** argv) {
                                           .directory = *line.galleryDirectory,
                                           .homes = home->temporary() / "gallery-workers",
                                           .count = workers,
-                                          .backend = line.backend};
+                                          .backend = line.backend,
+                                          .verbose = line.verbose};
           if (noProgram) {
             status = fail(zorb::Error("gallery", "cannot find this program: " + noProgram.message()));
             break;

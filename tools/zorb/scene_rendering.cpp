@@ -6,6 +6,7 @@
 
 #include "app/cards/zorb_card_view.h"
 #include "app/markdown/content/reply_rendering.h"
+#include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
@@ -18,7 +19,7 @@ const std::shared_ptr<const markdown::MarkdownContentServices>& sceneMarkdown(ru
     auto created = markdown::ReplyRendering::create(
         {.loop = &loop, .cardView = [](const models::ZorbCard& card) { return cards::ZorbCardView(card); }});
     if (!created) {
-      std::fprintf(stderr, "zorb: %s\n", created.error().describe().c_str());
+      std::fprintf(personMessages(), "zorb: %s\n", created.error().describe().c_str());
       std::exit(1);
     }
     rendering = created->release();

@@ -18,6 +18,7 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/zorb/gallery.h"
 #include "tools/zorb/gallery_progress.h"
+#include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
@@ -99,7 +100,7 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
     scene.run(*loop, std::move(run),
               [self = shared_from_this(), drawn, sceneIndex, name = scene.name, order = scene.states](Result<void> result) {
                 if (!result) {
-                  std::fprintf(stderr, "zorb: scene %s: %s\n", name.c_str(), result.error().describe().c_str());
+                  std::fprintf(personMessages(), "zorb: scene %s: %s\n", name.c_str(), result.error().describe().c_str());
                   if (!self->firstError) self->firstError = result.error();
                 }
                 for (std::size_t position = 0; position < order.size(); ++position) {
@@ -266,7 +267,7 @@ void drawGallery(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes
                  fs::path directory, std::function<void(Result<std::size_t>)> done) {
   auto run = startGalleryRun(loop, scenes, std::move(request), std::move(directory), true, std::nullopt, std::move(done));
   if (!run) return;
-  run->progress = std::make_unique<GalleryProgress>(stderr, screenNames(scenes).size());
+  run->progress = std::make_unique<GalleryProgress>(personMessages(), screenNames(scenes).size());
   run->runNext();
 }
 

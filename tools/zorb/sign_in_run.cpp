@@ -29,7 +29,7 @@ using session::RecoverableAuthStatus;
 using session::ZorbState;
 
 int failSignIn(const std::string& what) {
-  TerminalText(stderr).print("zorb: sign-in: " + what + "\n");
+  TerminalText(personMessages()).print("zorb: sign-in: " + what + "\n");
   return 1;
 }
 

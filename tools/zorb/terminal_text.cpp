@@ -98,4 +98,11 @@ void TerminalText::print(std::string_view text) const {
   std::fwrite(out.data(), 1, out.size(), stream_);
 }
 
+namespace {
+std::FILE* messagesToPerson = stderr;
+}  // namespace
+
+std::FILE* personMessages() { return messagesToPerson; }
+void setPersonMessages(std::FILE* stream) { messagesToPerson = stream; }
+
 }  // namespace zorb::tools

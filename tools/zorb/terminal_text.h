@@ -44,4 +44,11 @@ class TerminalText {
   bool escape_;
 };
 
+// Where the program's own messages to the person go (its errors, progress
+// and status lines): standard error, or the terminal once the app's log has
+// taken standard error over (terminal_conversation.h). Set on the main
+// thread before the job starts.
+std::FILE* personMessages();
+void setPersonMessages(std::FILE* stream);
+
 }  // namespace zorb::tools

@@ -283,7 +283,7 @@ void startVoicePngJob(runtime::MainLoop& loop, const foundation::AppHome& home, 
   std::error_code ec;
   std::filesystem::create_directories(directory, ec);
   if (ec) {
-    TerminalText(stderr).print("zorb: voice: cannot make " + directory.string() + ": " + ec.message() + "\n");
+    TerminalText(personMessages()).print("zorb: voice: cannot make " + directory.string() + ": " + ec.message() + "\n");
     return done(1);
   }
   SceneRun run;
@@ -303,7 +303,7 @@ void startVoicePngJob(runtime::MainLoop& loop, const foundation::AppHome& home, 
   };
   runScene(loop, std::move(run), [done](Result<void> result) {
     if (!result) {
-      TerminalText(stderr).print("zorb: " + result.error().describe() + "\n");
+      TerminalText(personMessages()).print("zorb: " + result.error().describe() + "\n");
       return done(1);
     }
     done(0);
@@ -318,21 +318,21 @@ int runVoiceCommand(std::span<const char* const> arguments) {
       directory = arguments[++i];
       continue;
     }
-    TerminalText(stderr).print("zorb: voice: unexpected " + std::string(argument) + "\n" + kVoiceUsage);
+    TerminalText(personMessages()).print("zorb: voice: unexpected " + std::string(argument) + "\n" + kVoiceUsage);
     return 2;
   }
   if (!directory || directory->empty()) {
-    TerminalText(stderr).print(std::string("zorb: voice: --png DIR is needed\n") + kVoiceUsage);
+    TerminalText(personMessages()).print(std::string("zorb: voice: --png DIR is needed\n") + kVoiceUsage);
     return 2;
   }
   auto home = foundation::AppHome::fromEnvironment();
   if (!home) {
-    TerminalText(stderr).print("zorb: " + home.error().describe() + "\n");
+    TerminalText(personMessages()).print("zorb: " + home.error().describe() + "\n");
     return 1;
   }
   auto fonts = ui::FreeTypeTextMeasurer::create();
   if (!fonts) {
-    TerminalText(stderr).print("zorb: " + fonts.error().describe() + "\n");
+    TerminalText(personMessages()).print("zorb: " + fonts.error().describe() + "\n");
     return 1;
   }
   runtime::MainLoop loop;

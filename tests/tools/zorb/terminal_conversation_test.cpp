@@ -1,8 +1,9 @@
 // The chat job as a person uses it on a terminal and in a pipeline: a
 // conversation held on a pseudo-terminal (two prompts into one
 // conversation, Ctrl-C stopping a reply mid-stream, Ctrl-D ending), a later
-// run continuing it by its id, standard output holding the replies once and
-// no log line, and JSON events that parse.
+// run continuing it by its id, standard output of every quick job holding
+// its answer once and no log line, the log of any job kept off the terminal,
+// and JSON events that parse.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -16,13 +17,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_file.h"
 #include "platform/foundation/json_coding.h"
 #include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/speech_engines.h"
 #include "zorb_api/chat_turns.pb.h"
 
 namespace zorb::tools {
@@ -275,17 +279,34 @@ TEST_F(TerminalConversationTest, StandardOutputOfTheJobsHoldsNoLogLine) {
       {{"sidebar", "--sign-in-google"}, "Conversations\n"},
       {{"screens", "--png", "screen.png"}, "screen written to"},
       {{"report", "Too short", "Hello"}, "report: sent"},
+      {{"sign-in", "--skip"}, "sign-in: anonymous account"},
+      {{"sign-out"}, "session: signed out"},
+      {{"cards", "HOME/cards", "citations"}, "cards: "},
+      {{"dictate", "HOME/speech.wav"}, "\n"},
+      {{"voice", "--text", "hello there", "--output", "HOME/reply.wav"}, "audio: "},
+      {{"open", "--open-url", "https://zorb.example/?q=fox"}, "opened: composer text \"fox\""},
   };
+  auto speech = devbackend::synthesizeSpeech("tell me a story", 24000, 130);
+  ASSERT_TRUE(speech.ok());
+  fs::create_directories(home_);
+  ASSERT_TRUE(audio::AudioFile::write((home_ / "speech.wav").string(), *audio::PcmBuffer::mono(24000, speech->samples)).ok());
   for (const auto& c : cases) {
+    // Each job in a home of its own: none finds what another stored.
+    const fs::path home = home_ / c.arguments[0];
     std::vector<std::string> arguments = c.arguments;
     if (arguments[0] == "screens") arguments[2] = (home_ / arguments[2]).string();
-    SessionEnd ran = runPiped(home_, arguments, "ann@example.com\n");
+    for (std::string& argument : arguments) {
+      if (argument.starts_with("HOME/")) argument = (home_ / argument.substr(5)).string();
+    }
+    SessionEnd ran = runPiped(home, arguments, "ann@example.com\n");
     EXPECT_EQ(ran.status, 0) << arguments[0] << ": " << ran.err;
     EXPECT_NE(ran.out.find(c.wanted), std::string::npos) << arguments[0] << ": " << ran.out;
     EXPECT_FALSE(std::regex_search(ran.out, kLogLine)) << arguments[0] << ": " << ran.out;
     EXPECT_EQ(ran.out.find("zorb: ready"), std::string::npos) << arguments[0] << ": " << ran.out;
     EXPECT_LE(occurrences(ran.out, "final: "), 1u) << ran.out;
-    EXPECT_EQ(ran.out.find("reply: "), std::string::npos) << ran.out;
+    if (arguments[0] != "voice") {
+      EXPECT_EQ(ran.out.find("reply: "), std::string::npos) << ran.out;
+    }
   }
 }
 
@@ -327,6 +348,30 @@ TEST_F(TerminalConversationTest, ARejectedSessionIsToldOnTheTerminal) {
   EXPECT_EQ(ran.status, 1) << ran.out;
   EXPECT_NE(ran.out.find("zorb: session: the server rejected the session"), std::string::npos) << ran.out;
   EXPECT_FALSE(std::regex_search(ran.out, kLogLine)) << ran.out;
+}
+
+// Every job keeps the app's log off the terminal: a job other than chat
+// logs to the home's file, and its own error still reaches the person.
+TEST_F(TerminalConversationTest, AJobsLogGoesToTheFileAndItsErrorToTheTerminal) {
+  ASSERT_EQ(runPiped(home_, {"session", "--sign-in-google", "--backend", origin_}, "ann@example.com\n").status, 0);
+  devbackend::DevBackend other({});
+  ASSERT_TRUE(other.start());
+  TerminalSession session(home_, {"sidebar", "--backend", other.address() + ":" + std::to_string(other.port())});
+  SessionEnd ran = session.finish();
+  EXPECT_NE(ran.status, 0) << ran.out;
+  EXPECT_NE(ran.out.find("zorb: the app's log goes to " + (home_ / "zorb.log").string()), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("zorb: session: the server rejected the session"), std::string::npos) << ran.out;
+  EXPECT_FALSE(std::regex_search(ran.out, kLogLine)) << ran.out;
+  std::ifstream file(home_ / "zorb.log");
+  const std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(std::regex_search(log, kLogLine)) << log;
+
+  // --verbose keeps the log on the terminal.
+  TerminalSession verbose(home_, {"sign-out", "--verbose"});
+  SessionEnd told = verbose.finish();
+  EXPECT_EQ(told.status, 0) << told.out;
+  EXPECT_EQ(told.out.find("zorb: the app's log goes to"), std::string::npos) << told.out;
+  EXPECT_TRUE(std::regex_search(told.out, kLogLine)) << told.out;
 }
 
 TEST_F(TerminalConversationTest, JsonPrintsOneObjectALinePerEvent) {
