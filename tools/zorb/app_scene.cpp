@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/window.h"
@@ -23,7 +26,9 @@ SceneApp::~SceneApp() {
 
 Result<std::unique_ptr<SceneApp>> makeSceneHome(const SceneRun& scene, const std::string& name) {
   auto app = std::make_unique<SceneApp>();
-  const std::filesystem::path root = scene.home->temporary() / "scenes" / name;
+  // One folder a process: two programs drawing the same scene on one home
+  // keep out of each other's files.
+  const std::filesystem::path root = scene.home->temporary() / "scenes" / (name + "-" + std::to_string(::getpid()));
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
   auto home = foundation::AppHome::open(root);
