@@ -331,6 +331,18 @@ TEST(SportsViewsTest, PlayerHeaderTeamAndTilesComeFromTheFirstTables) {
   EXPECT_FALSE(playerRecentStats(player));
 }
 
+// Four tiles share a phone's row: a value such as "25.4" shrinks in its
+// tile instead of being cut to "2…".
+TEST(SportsViewsTest, HeadlineTilesShrinkTheirValuesRatherThanCutThem) {
+  const models::ZorbCard card = sportsSampleCard(playerSample());
+  Screen s(SportsCardView(card, sportsPayload(card)));
+  for (const char* id : {"stat.PTS", "stat.REB", "stat.AST", "stat.FG%"}) {
+    const ui::Label* value = labelOf(*s.app, id);
+    ASSERT_NE(value, nullptr) << id;
+    EXPECT_FALSE(value->textLayout().truncated) << id << ": " << value->text();
+  }
+}
+
 TEST(SportsViewsTest, PlayerCardKeepsBothTabChoicesAcrossSwitches) {
   const models::ZorbCard card = sportsSampleCard(playerSample());
   Screen s(SportsCardView(card, sportsPayload(card)));
