@@ -418,7 +418,7 @@ TEST_F(ZorbProgramTest, ImagineDrawsTheImagePageAndRunsItsPickerAndCameraUploads
 
   Ran usage = run({"imagine", "a fox", "--out", out.string(), "--png-feed"});
   EXPECT_EQ(usage.status, 2);
-  EXPECT_NE(usage.err.find("--png-feed needs a folder"), std::string::npos) << usage.err;
+  EXPECT_NE(usage.err.find("--png-feed needs a value"), std::string::npos) << usage.err;
   Ran noPictures = run({"imagine", "a fox", "--out", out.string(), "--pick", "--save"});
   EXPECT_EQ(noPictures.status, 2);
   EXPECT_NE(noPictures.err.find("--pick needs at least one picture"), std::string::npos) << noPictures.err;
