@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,16 +27,13 @@
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/speech_engines.h"
 #include "zorb_api/chat_turns.pb.h"
+#include "standard_output.h"
 
 namespace zorb::tools {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A line of the app's log ("[12/29, 9:05:01.042 AM UTC ℹ️] - ...", the
-// markdown renderer's "[MarkdownView ...").
-const std::regex kLogLine(R"(\[\d\d/\d\d, \d+:\d\d:\d\d\.\d{3} [AP]M |\[MarkdownView )");
 
 struct SessionEnd {
   int status = -1;
@@ -243,13 +239,13 @@ TEST_F(TerminalConversationTest, ATerminalHoldsOneConversationThatCtrlCInterrupt
   for (const auto& path : backend_.receivedPaths()) stopAsked = stopAsked || path.find("Stop") != std::string::npos;
   EXPECT_TRUE(stopAsked);
   // The app's log went to a file in the home, not onto the conversation.
-  EXPECT_FALSE(std::regex_search(ran.out, kLogLine)) << ran.out;
+  EXPECT_TRUE(testing::holdsNoLogLine(ran.out)) << ran.out;
   const fs::path logFile = home_ / "zorb.log";
   EXPECT_EQ(occurrences(ran.out, "log goes to " + logFile.string()), 1u) << ran.out;
   std::ifstream log(logFile);
   std::stringstream logged;
   logged << log.rdbuf();
-  EXPECT_TRUE(std::regex_search(logged.str(), kLogLine));
+  EXPECT_FALSE(testing::holdsNoLogLine(logged.str()));
 
   // A later run, in a pipeline, continues the conversation by its id.
   SessionEnd later = runPiped(home_, {"--backend", origin_, "--conversation", id, "And again"});
@@ -301,7 +297,7 @@ TEST_F(TerminalConversationTest, StandardOutputOfTheJobsHoldsNoLogLine) {
     SessionEnd ran = runPiped(home, arguments, "ann@example.com\n");
     EXPECT_EQ(ran.status, 0) << arguments[0] << ": " << ran.err;
     EXPECT_NE(ran.out.find(c.wanted), std::string::npos) << arguments[0] << ": " << ran.out;
-    EXPECT_FALSE(std::regex_search(ran.out, kLogLine)) << arguments[0] << ": " << ran.out;
+    EXPECT_TRUE(testing::holdsNoLogLine(ran.out)) << arguments[0] << ": " << ran.out;
     EXPECT_EQ(ran.out.find("zorb: ready"), std::string::npos) << arguments[0] << ": " << ran.out;
     EXPECT_LE(occurrences(ran.out, "final: "), 1u) << ran.out;
     if (arguments[0] != "voice") {
@@ -347,7 +343,7 @@ TEST_F(TerminalConversationTest, ARejectedSessionIsToldOnTheTerminal) {
   SessionEnd ran = session.finish();
   EXPECT_EQ(ran.status, 1) << ran.out;
   EXPECT_NE(ran.out.find("zorb: session: the server rejected the session"), std::string::npos) << ran.out;
-  EXPECT_FALSE(std::regex_search(ran.out, kLogLine)) << ran.out;
+  EXPECT_TRUE(testing::holdsNoLogLine(ran.out)) << ran.out;
 }
 
 // Every job keeps the app's log off the terminal: a job other than chat
@@ -361,17 +357,17 @@ TEST_F(TerminalConversationTest, AJobsLogGoesToTheFileAndItsErrorToTheTerminal) 
   EXPECT_NE(ran.status, 0) << ran.out;
   EXPECT_NE(ran.out.find("zorb: the app's log goes to " + (home_ / "zorb.log").string()), std::string::npos) << ran.out;
   EXPECT_NE(ran.out.find("zorb: session: the server rejected the session"), std::string::npos) << ran.out;
-  EXPECT_FALSE(std::regex_search(ran.out, kLogLine)) << ran.out;
+  EXPECT_TRUE(testing::holdsNoLogLine(ran.out)) << ran.out;
   std::ifstream file(home_ / "zorb.log");
   const std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  EXPECT_TRUE(std::regex_search(log, kLogLine)) << log;
+  EXPECT_FALSE(testing::holdsNoLogLine(log)) << log;
 
   // --verbose keeps the log on the terminal.
   TerminalSession verbose(home_, {"sign-out", "--verbose"});
   SessionEnd told = verbose.finish();
   EXPECT_EQ(told.status, 0) << told.out;
   EXPECT_EQ(told.out.find("zorb: the app's log goes to"), std::string::npos) << told.out;
-  EXPECT_TRUE(std::regex_search(told.out, kLogLine)) << told.out;
+  EXPECT_FALSE(testing::holdsNoLogLine(told.out)) << told.out;
 }
 
 TEST_F(TerminalConversationTest, JsonPrintsOneObjectALinePerEvent) {
