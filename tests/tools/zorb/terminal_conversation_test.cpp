@@ -221,6 +221,13 @@ TEST_F(TerminalConversationTest, ATerminalHoldsOneConversationThatCtrlCInterrupt
   ASSERT_TRUE(session.waitFor("\r\n> ", 30s));
   session.say("Hello two\r");
   ASSERT_TRUE(session.waitFor("Hello! You said: Hello two\r\n> "));
+  // Ctrl-C at a half-typed line, no reply in flight: the line is dropped
+  // and a fresh prompt shows, as a shell does.
+  ASSERT_TRUE(session.waitForEditor());
+  session.say("half typ");
+  ASSERT_TRUE(session.waitFor("half typ"));
+  session.say("\x03");
+  ASSERT_TRUE(session.waitFor("^C\r\n> "));
   ASSERT_TRUE(session.waitForEditor());
   session.say("\x04");
   SessionEnd ran = session.finish();
@@ -261,6 +268,32 @@ TEST_F(TerminalConversationTest, ATerminalHoldsOneConversationThatCtrlCInterrupt
   EXPECT_NE(unknown.err.find("zorb: chat: the app did not open conversation conv-none"), std::string::npos)
       << unknown.err;
   EXPECT_EQ(requestedConversations().size(), 4u);
+
+  // The lines typed are kept in the home for the owner alone, the dropped
+  // one not among them; the next conversation on a terminal has them back
+  // with the Up key.
+  const fs::path history = home_ / "chat_history";
+  const fs::perms mode = fs::status(history).permissions();
+  EXPECT_EQ(mode & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  std::ifstream kept(history);
+  const std::string keptLines{std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()};
+  EXPECT_NE(keptLines.find("Hello"), std::string::npos) << keptLines;
+  EXPECT_EQ(keptLines.find("half"), std::string::npos) << keptLines;
+  TerminalSession next(home_, {"--backend", origin_});
+  ASSERT_TRUE(next.waitFor("> "));
+  ASSERT_TRUE(next.waitForEditor());
+  next.say("\x1b[A");
+  ASSERT_TRUE(next.waitFor("Hello two"));
+  next.say("\r");
+  ASSERT_TRUE(next.waitFor("Hello! You said: Hello two\r\n> "));
+  // Letters beyond ASCII are typed and sent whole.
+  ASSERT_TRUE(next.waitForEditor());
+  next.say("Grüße für 5 €\r");
+  ASSERT_TRUE(next.waitFor("Hello! You said: Grüße für 5 €\r\n> "));
+  ASSERT_TRUE(next.waitForEditor());
+  next.say("\x04");
+  EXPECT_EQ(next.finish().status, 0);
+  ASSERT_EQ(requestedConversations().size(), 6u);
 }
 
 // Standard output holds what the job was asked for, each reply once, and
