@@ -45,7 +45,8 @@ const char* jobOption(CommandLine::Job job) {
 }
 
 // "FROM:TO" in seconds, FROM < TO: both from the review's start (0 <= FROM),
-// or both counted back from its end (TO < 0, "-6.5:-3").
+// or, FROM negative, both from the end of the review's last words ("-6.5:-3",
+// "-2:0.5").
 std::optional<std::pair<double, double>> parseTrim(std::string_view text) {
   const auto colon = text.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
@@ -58,7 +59,7 @@ std::optional<std::pair<double, double>> parseTrim(std::string_view text) {
   };
   auto from = number(text.substr(0, colon));
   auto to = number(text.substr(colon + 1));
-  if (!from || !to || *to <= *from || (*from < 0 && *to >= 0)) return std::nullopt;
+  if (!from || !to || *to <= *from) return std::nullopt;
   return std::pair{*from, *to};
 }
 
@@ -147,8 +148,8 @@ std::optional<Error> takeArgument(Parse& parse, std::string_view argument, const
     const std::string* range = &given;
     auto trim = parseTrim(*range);
     if (!trim) {
-      return usageError("--trim takes FROM:TO, seconds with FROM below TO, both from the review's start or both "
-                        "negative, from its end");
+      return usageError("--trim takes FROM:TO, seconds with FROM below TO, both from the review's start or, FROM "
+                        "negative, both from the end of its last words");
     }
     line.clipTrim = *trim;
   } else if (argument == "--companion-screens") {
@@ -712,7 +713,7 @@ CommandForms::CommandForms() {
   c->needed = value(*c->app, "OUT", "", "The clip written (MP4).", "--clip-share");
   value(*c->app, "--audio", "FILE", "The reply's speech.");
   value(*c->app, "--user-audio", "FILE", "The user's voice heard before the reply.");
-  value(*c->app, "--trim", "FROM:TO", "The review trimmed to FROM:TO seconds (both negative: from its end).");
+  value(*c->app, "--trim", "FROM:TO", "The review trimmed to FROM:TO seconds (FROM negative: both from the end of its last words).");
   value(*c->app, "--uncaptioned", "FILE", "Also writes the clip without captions.");
 
   c = &command("companion-screens", "Draws every companion screen and state in the four looks into DIR.");

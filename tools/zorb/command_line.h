@@ -97,7 +97,7 @@ struct CommandLine {
   std::optional<std::string> companionClipAudio;
   // --clip-share: the captioned clip's path (with --audio as above), the
   // user's voice heard before the reply, and the trim in seconds of the review
-  // (both negative: from its end).
+  // (FROM negative: both from the end of its last words).
   std::optional<std::string> clipSharePath;
   std::optional<std::string> clipUserAudio;
   std::optional<std::pair<double, double>> clipTrim;

@@ -93,11 +93,11 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_EQ(trimmed->clipUncaptioned, "p.mp4");
   EXPECT_EQ(trimmed->clipTrim, (std::pair<double, double>{1.5, 4}));
   EXPECT_EQ(parse({"--clip-share", "a.mp4", "--trim", "-6.5:-3"})->clipTrim, (std::pair<double, double>{-6.5, -3}));
+  // Around the end of the review's last words.
+  EXPECT_EQ(parse({"--clip-share", "a.mp4", "--trim", "-1:2"})->clipTrim, (std::pair<double, double>{-1, 2}));
   EXPECT_EQ(parse({"--companion-screens", "dir"})->companionScreensDir, "dir");
   for (std::vector<const char*> refused : {std::vector<const char*>{"--clip-share"},
                                            {"--clip-share", "a.mp4", "--trim", "4:1.5"},
-                                           {"--clip-share", "a.mp4", "--trim", "-1:2"},
-                                           {"--clip-share", "a.mp4", "--trim", "-1:0"},
                                            {"--clip-share", "a.mp4", "--trim", "-1:-2"},
                                            {"--clip-share", "a.mp4", "--trim", "1:2:3"},
                                            {"--clip-share", "a.mp4", "--trim", "1:nan"},

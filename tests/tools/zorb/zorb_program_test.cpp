@@ -623,10 +623,9 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
     return Running(home, std::move(arguments), std::move(env), "", false);
   };
 
-  // The trim starts inside the reply, which ends 4 s before the review does:
-  // counted back from the review's end, as each run's call has a length of
-  // its own.
-  const double from = -4 - 0.6 * replySeconds, to = -3.6;
+  // The trim starts inside the reply and ends just after it: around the end
+  // of the review's last words, wherever each run's call put them.
+  const double from = -0.6 * replySeconds, to = 0.4;
   char trim[64];
   std::snprintf(trim, sizeof trim, "%.3f:%.3f", from, to);
   const fs::path french = home_ / "french.mp4", captioned = home_ / "captioned.mp4", denied = home_ / "denied.mp4",
@@ -639,7 +638,11 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   // No speech model for French: the whole review, without captions.
   Running foreignSharing = startShare(french, {}, {{"LANG", "fr_FR.UTF-8"}});
   Running sharing = startShare(captioned, {"--trim", trim, "--uncaptioned", plain.string()});
-  Running refusing = startShare(denied, {"--trim", trim}, {{"ZORB_PERMISSION_SPEECH", "denied"}});
+  // Without recognition there are no last words to trim around: the same
+  // length from the review's start.
+  char fromStart[64];
+  std::snprintf(fromStart, sizeof fromStart, "1:%.3f", 1 + to - from);
+  Running refusing = startShare(denied, {"--trim", fromStart}, {{"ZORB_PERMISSION_SPEECH", "denied"}});
   Running trimmingLate = startShare(earlier, {"--trim", "500:510"});
   Ran foreign = foreignSharing.finish();
   Ran shared = sharing.finish();
