@@ -187,11 +187,9 @@ void drawPuppet(cairo_t* cr, int w, int h, const PuppetLook& look, const PuppetP
     cairo_move_to(cr, w * 0.05, h * 0.95);
     cairo_show_text(cr, text.c_str());
   }
-  if (!look.name.empty()) {
-    setColor(cr, 0x202030, 0.8);
-    cairo_move_to(cr, w * 0.05, h * 0.06 + 4 * unit);
-    cairo_show_text(cr, look.name.c_str());
-  }
+  // No name is drawn: the app names the companion in its own views, and a
+  // label in the picture's corner would lie under the app's top bar and
+  // badges.
 }
 
 }  // namespace zorb::companion_engine
