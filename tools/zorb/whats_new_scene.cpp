@@ -38,11 +38,7 @@ runtime::Task<Result<void>> drawSheet(runtime::MainLoop& loop, const SceneRun& s
     if (!signedIn) co_return signedIn.error();
   }
   AppRun& run = *home.run;
-  auto shown = [&] {
-    answerAppPrompts(run);
-    return run.hands->findVisible(ui::byId("whatsNew.content")) != nullptr;
-  };
-  if (!co_await run.waitUntil(shown, 30s)) co_return Error("zorb", "the second open shows no what's-new sheet");
+  if (!co_await showsWithin(run, ui::byId("whatsNew.content"), 30s)) co_return Error("zorb", "the second open shows no what's-new sheet");
   co_return co_await drawLooks(run, scene, "whats-new");
 }
 
