@@ -11,7 +11,7 @@
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/app_home.h"
 #include "platform/permissions/permission_store.h"
-#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/render/layered_png.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/ui_thread.h"
@@ -60,18 +60,13 @@ struct VoiceScene {
   // Draws the app's windows in every look as each of `names` (one state the
   // render review knows under several names), then goes back to the first
   // look. The loop does not run meanwhile, so every look shows one moment.
-  Result<void> draw(std::initializer_list<const char*> names) {
+  Result<void> draw(std::initializer_list<std::string> names) {
     bool wanted = false;
-    for (const char* name : names) wanted = wanted || run.wants(name);
+    for (const std::string& name : names) wanted = wanted || run.wants(name);
     if (!wanted) return {};
-    for (std::size_t i = 0; i < run.looks.size(); ++i) {
-      look(run.looks[i]);
-      for (const char* name : names) {
-        if (auto written = run.draw(name, i, zorb().window()); !written) return written;
-      }
-    }
+    auto drawn = drawMoment(*app, run, names, 2);
     look(run.looks.front());
-    return {};
+    return drawn;
   }
 
   void look(const ScreenLook& look) {
@@ -280,15 +275,20 @@ void startVoicePngJob(runtime::MainLoop& loop, const foundation::AppHome& home, 
   run.home = &home;
   run.fonts = &fonts;
   run.wants = [](const std::string&) { return true; };
-  run.draw = [directory, fonts = &fonts](const std::string& state, std::size_t look, const ui::View& view) -> Result<void> {
+  run.drawLayers = [directory, fonts = &fonts](const std::string& state, std::size_t look,
+                                               const std::vector<const ui::View*>& views) -> Result<void> {
     const std::filesystem::path file = directory / (state + "-" + galleryLooks()[look].suffix + ".png");
     ui::RenderOptions options;
     options.scale = 2;
     options.fonts = fonts;
-    if (auto written = ui::ViewRenderer::writePng(view, file, options); !written) return written.error();
+    if (auto written = ui::writeLayeredPng(views, file, options); !written) return written.error();
     TerminalText(stdout).print(file.string() + "\n");
     std::fflush(stdout);
     return {};
+  };
+  // The object box is drawn from the app's window alone, as it fades.
+  run.draw = [layers = run.drawLayers](const std::string& state, std::size_t look, const ui::View& view) {
+    return layers(state, look, {&view});
   };
   runScene(loop, std::move(run), [done](Result<void> result) {
     if (!result) {
