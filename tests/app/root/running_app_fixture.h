@@ -67,6 +67,9 @@ class RunningAppFixture : public ::testing::Test {
   // The development backend's options: replies at once, unless a test
   // wants more (seeded histories).
   virtual devbackend::DevBackend::Options backendOptions() const { return {.tokenInterval = std::chrono::milliseconds(0)}; }
+  // What a test gives the app beyond the fixture's options and settings,
+  // before the app is made.
+  virtual void prepareApp(ZorbAppOptions&, foundation::UserDefaults&) {}
 
   void SetUp() override {
     auto home = foundation::AppHome::open(dir_.path() / "home");
@@ -82,6 +85,7 @@ class RunningAppFixture : public ::testing::Test {
     feed_->serveOn(*web_);
     voicePeer_ = backend_->makeRealtimeVoicePeer({});
     voicePeer_->serveOn(*web_);
+    devbackend::serveAnnouncementPictures(*web_);
     ASSERT_TRUE(web_->start());
     backend_->serveReplyMedia(*web_);
     backend_->serveFiles(*web_);
@@ -120,6 +124,7 @@ class RunningAppFixture : public ::testing::Test {
     options.googleSignIn = google_;
     options.logFile = std::fopen("/dev/null", "w");
     log_ = options.logFile;
+    prepareApp(options, *defaults_);
     auto app = ZorbApp::create(std::move(options));
     ASSERT_TRUE(app) << app.error().describe();
     app_ = std::move(*app);
