@@ -288,6 +288,13 @@ constexpr std::string_view kPieceCloser = "<!-- -->\n\n";
 // Stands before a piece for the heading that the head ends with: an empty
 // heading, which no line after it continues.
 constexpr std::string_view kHeadingBefore = "#\n\n";
+// Stands before a piece that goes on with the paragraph the head ends in: a
+// line of that paragraph. The head's lines hold only inlines closed on them
+// (see paragraphPart), and the piece's first line begins as prose (see
+// continuesProse), so it cannot be a table's delimiter row or a setext
+// underline under them: the piece parses after any such line as after the
+// head's own last line, and that line need not be parsed again.
+constexpr std::string_view kParagraphBefore = "a\n";
 
 // What `markdown` defines as the parser reads it: each label it may define
 // (see ReferenceLabels::definitionLabels), by the parser's key, with the
@@ -396,7 +403,7 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
   // A final "\n-" loses its hyphen, also when the line feed ends the head.
   const bool hyphenAlone = head_.hasText && prepared == "-";
   if (prepared.ends_with("\n-") || hyphenAlone) prepared.pop_back();
-  if (head_.hasText && !hyphenAlone && !head_.table && !head_.paragraphLine) {
+  if (head_.hasText && !hyphenAlone && !head_.table && !head_.inParagraph) {
     // The tail's first line must close the head's last block as it does in
     // the whole text.
     const std::size_t start = prepared.find_first_not_of('\n');
@@ -436,7 +443,7 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     // The head's paragraph does not go on as its pieces assumed (a setext
     // underline or a table's delimiter row came, or the line after them
     // began another block): the head goes back to before that paragraph.
-    if (behindLastPiece_ || !head_.paragraphLine) return renderWhole(text);
+    if (behindLastPiece_ || !head_.inParagraph) return renderWhole(text);
     restore(head_.marks.begin() + static_cast<std::ptrdiff_t>(head_.paragraphStart));
     head_.paragraphCutsFrom = text.size();
     return render(text, 0, restarted);
@@ -469,7 +476,7 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
     std::swap(head_.endsWithList, mark.endsWithList);
     std::swap(head_.endsWithHeading, mark.endsWithHeading);
     std::swap(head_.table, mark.table);
-    std::swap(head_.paragraphLine, mark.paragraphLine);
+    std::swap(head_.inParagraph, mark.inParagraph);
   };
   const std::string lastPiece = head_.text.substr(mark.textSize);
   head_.text.resize(mark.textSize);
@@ -484,7 +491,7 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
 
 std::string_view IncrementalRenderer::lead() const {
   if (head_.table) return head_.table->lead;
-  if (head_.paragraphLine) return *head_.paragraphLine;
+  if (head_.inParagraph) return kParagraphBefore;
   // A heading right after a heading has no spacing before it.
   if (head_.endsWithHeading) return kHeadingBefore;
   return {};
@@ -524,7 +531,7 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
   const markup::Markup document = parsedAlone && !usesDefinitions ? *parsedAlone : markup::parseDocument(source);
   Renderer renderer(std::move(source), configuration_, services_, [](std::string) {});
   std::optional<PieceBlocks> result(std::in_place);
-  const bool inParagraph = head_.paragraphLine.has_value();
+  const bool inParagraph = head_.inParagraph;
   bool skipHeading = !before.empty() && !head_.table && !inParagraph;
   const int split = splitLine == 0 ? 0 : firstLine - 1 + splitLine;
   bool first = true, splitDone = split == 0;
@@ -616,7 +623,7 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first) {
   head_.endsWithList = mark.endsWithList;
   head_.endsWithHeading = mark.endsWithHeading;
   head_.table = std::move(mark.table);
-  head_.paragraphLine = std::move(mark.paragraphLine);
+  head_.inParagraph = mark.inParagraph;
   head_.paragraphStart = mark.paragraphStart;
   head_.definingPieces.resize(mark.definingPieces);
   head_.defined = ReferenceLabels();
@@ -696,8 +703,6 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   ReferenceLabels all = used;
   if (!head_.definingPieces.empty()) all.add(ReferenceLabels::used(restPrepared));
   const std::string_view before = lead();
-  const std::size_t lastLine = prepared.rfind('\n', prepared.size() - 2);
-  std::string paragraphLine = prepared.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
   const int splitLine = static_cast<int>(std::count(before.begin(), before.end(), '\n') +
                                          std::count(prepared.begin(), prepared.end(), '\n')) +
                         1;
@@ -708,9 +713,9 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
-                             used, head_.paragraphLine, head_.paragraphStart});
-  if (!head_.paragraphLine) head_.paragraphStart = head_.marks.size() - 1;
-  head_.paragraphLine = std::move(paragraphLine);
+                             used, head_.inParagraph, head_.paragraphStart});
+  if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
+  head_.inParagraph = true;
   head_.hasText = true;
   for (ViewHierarchy& block : rendered->blocks) {
     head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(block)) : std::move(block);
@@ -851,8 +856,8 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
-                             used, head_.paragraphLine, head_.paragraphStart});
-  head_.paragraphLine.reset();
+                             used, head_.inParagraph, head_.paragraphStart});
+  head_.inParagraph = false;
   head_.hasText = head_.hasText || hasText;
   if (defines) head_.defined.add(*defines);
   std::optional<OpenTable> table;

@@ -39,10 +39,11 @@
 // quote, ...: no block begins so) settles inside the paragraph when its
 // lines before the cut hold only inlines closed before it (no code span
 // over a line's end), the last line inlines of its own, so that no later
-// line can change how they parse. The head's blocks then end in the paragraph's text so far,
-// through the break after its last settled line, and the next piece (or the
-// tail) is parsed after that line, its paragraph's text from the line after
-// on. The piece is parsed and rendered together with the rest of the text,
+// line can change how they parse. The head's blocks then end in the
+// paragraph's text so far, through the break after its last settled line,
+// and the next piece (or the tail) is parsed after a line of prose standing
+// for that line (no line after it parses otherwise after the one or the
+// other), its paragraph's text from the line after on. The piece is parsed and rendered together with the rest of the text,
 // whose blocks the version then takes as they are. A paragraph that turns
 // out otherwise (a setext underline or a table's delimiter row comes, or a
 // block begins on the line after) takes the head back to before it, and it
@@ -140,7 +141,7 @@ class IncrementalRenderer {
     std::optional<OpenTable> table;
     std::size_t definingPieces = 0;
     ReferenceLabels used;
-    std::optional<std::string> paragraphLine;
+    bool inParagraph = false;
     std::size_t paragraphStart = 0;
   };
   struct Head {
@@ -155,11 +156,11 @@ class IncrementalRenderer {
     bool endsWithList = false;
     bool endsWithHeading = false;  // its last block is a heading
     std::optional<OpenTable> table;
-    // When the head ends inside a paragraph (after one of its lines, before
-    // a line that goes on with it): that line as preprocessed, which the
-    // next piece is parsed after; its blocks then end in the paragraph's
-    // text so far, through the break after that line.
-    std::optional<std::string> paragraphLine;
+    // Whether the head ends inside a paragraph (after one of its lines,
+    // before a line that goes on with it): the next piece is then parsed
+    // after a line of prose (see lead), and the head's blocks end in the
+    // paragraph's text so far, through the break after its last line.
+    bool inParagraph = false;
     std::size_t paragraphStart = 0;  // the mark of the piece that began that paragraph
     // Cuts inside a paragraph up to here are not tried: the paragraph
     // turned out not to go on as they assumed.
@@ -197,7 +198,8 @@ class IncrementalRenderer {
   // settling anything).
   ComponentList renderBehindLastPiece(std::string_view text);
   // What a piece after the head is parsed after, as the head ends: the
-  // open table's lead, an empty heading after a heading, or nothing.
+  // open table's lead, an empty heading after a heading, a line of prose
+  // inside a paragraph, or nothing.
   std::string_view lead() const;
   // `prepared` parsed after the head's pieces that may define a label it
   // uses, and after lead(); its own blocks rendered (after an open table,
