@@ -511,7 +511,7 @@ ViewHierarchy IncrementalRenderer::tableBlock(const ViewHierarchy& more) const {
 std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece(std::string prepared,
                                                                              const ReferenceLabels& used,
                                                                              const markup::Markup* parsedAlone,
-                                                                             int splitLine) const {
+                                                                             int splitLine, bool atBlock) const {
   // The first definition of a label is the one that counts: for each label
   // used, the first piece that defines it.
   std::string source;
@@ -534,7 +534,7 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
   const bool inParagraph = head_.inParagraph;
   bool skipHeading = !before.empty() && !head_.table && !inParagraph;
   const int split = splitLine == 0 ? 0 : firstLine - 1 + splitLine;
-  bool first = true, splitDone = split == 0;
+  bool first = true, splitDone = split == 0 || atBlock;
   // The piece ends inside a paragraph, found before anything renders.
   for (std::size_t i = 0; i < document.childCount() && !splitDone; ++i) {
     const markup::Markup child = document.child(i);
@@ -552,6 +552,7 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
       if (!range) return std::nullopt;
     }
     if (usesDefinitions && range->lowerBound.line < firstLine) continue;
+    if (atBlock && range->lowerBound.line < split && range->upperBound.line >= split) return std::nullopt;
     if (skipHeading) {
       skipHeading = false;
       first = false;
@@ -686,6 +687,31 @@ bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {
   return true;
 }
 
+std::optional<std::string> IncrementalRenderer::restAfterBlankLine(std::string_view text, std::size_t cut,
+                                                                  const MarkdownPreprocessor::Carry& carry) const {
+  // Only a last line still being written: a later cut of the text would
+  // settle again and leave the rest rendered for nothing. A line that may
+  // continue a list is left to the tail, which renders it on its own.
+  const std::string_view after = text.substr(cut);
+  if (head_.table || after.empty() || after.find('\n') != std::string_view::npos || mayStartListItem(after[0])) {
+    return std::nullopt;
+  }
+  MarkdownPreprocessor::Piece rest =
+      MarkdownPreprocessor::preprocessPiece(after, *MarkdownOptions::shared().regexOptions, services_.gate, carry, false);
+  if (!rest.consistent) return std::nullopt;
+  // As render() makes the tail of it (the head then has text).
+  trimEnd(rest.text);
+  if (rest.text.ends_with("\n-")) rest.text.pop_back();
+  // A tail that render() takes from before the head's last piece, or that
+  // may define a label, is rendered there.
+  const std::size_t start = rest.text.find_first_not_of('\n');
+  if (start == std::string::npos || rest.text == "-" || rest.text[start] == ' ' || rest.text[start] == '\t' ||
+      !ReferenceLabels::defined(rest.text).empty()) {
+    return std::nullopt;
+  }
+  return std::move(rest.text);
+}
+
 bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t cut,
                                             const MarkdownPreprocessor::Carry& carry, std::string prepared,
                                             const ReferenceLabels& used) {
@@ -778,13 +804,37 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   }
 
   const std::string_view before = lead();
-  const std::string parsed = std::string(before).append(prepared);
-  const markup::Markup document = markup::parseDocument(parsed);
-  const std::size_t count = document.childCount();
+  std::string parsed = std::string(before).append(prepared);
+  // The rest of the text, when this version's tail is parsed and rendered
+  // with the piece (see restAfterBlankLine).
+  std::optional<std::string> rest =
+      blankLine && defined.empty() ? restAfterBlankLine(text, cut, piece.carry) : std::nullopt;
+  const int splitLine = static_cast<int>(std::count(parsed.begin(), parsed.end(), '\n')) + 1;
+  markup::Markup document = markup::parseDocument(rest ? parsed + *rest : parsed);
+  std::size_t count = document.childCount();
+  if (rest) {
+    // The piece's blocks are those that begin before the rest; none may go
+    // on into it (a fence or raw HTML block still open would take it in,
+    // a list an item).
+    count = 0;
+    for (const markup::Markup& child : document.children()) {
+      const std::optional<markup::SourceRange> range = child.range();
+      if (!range || range->lowerBound.line >= splitLine) break;
+      if (range->upperBound.line >= splitLine) {
+        rest.reset();
+        break;
+      }
+      ++count;
+    }
+    if (!rest) {
+      document = markup::parseDocument(parsed);
+      count = document.childCount();
+    }
+  }
   bool endsWithList = head_.endsWithList, endsWithHeading = head_.endsWithHeading, opensTable = false;
   if (count > 0) {
     const markup::Markup last = document.child(count - 1);
-    if (last.kind() == markup::NodeKind::CodeBlock || last.kind() == markup::NodeKind::HTMLBlock) {
+    if (!rest && (last.kind() == markup::NodeKind::CodeBlock || last.kind() == markup::NodeKind::HTMLBlock)) {
       // A fence or raw HTML block still open would take in the next line.
       const markup::Markup probe = markup::parseDocument(parsed + "x\n");
       if (probe.childCount() != count + 1 || probe.child(count).kind() != markup::NodeKind::Paragraph) {
@@ -840,7 +890,14 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     }
   }
   const bool hasText = !prepared.empty();
-  std::optional<PieceBlocks> rendered = renderPiece(std::move(prepared), used, &document);
+  std::optional<PieceBlocks> rendered;
+  if (rest) {
+    ReferenceLabels all = used;
+    if (!head_.definingPieces.empty()) all.add(ReferenceLabels::used(*rest));
+    rendered = renderPiece(prepared + *rest, all, &document, splitLine, true);
+  } else {
+    rendered = renderPiece(std::move(prepared), used, &document);
+  }
   if (!rendered) return Settled::no;
   std::vector<ViewHierarchy>& blocks = rendered->blocks;
   auto tableOf = [](const ViewHierarchy& block) -> const component::Table* {
@@ -889,6 +946,10 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.triedUpTo = cut;
   head_.used.add(used);
   if (definingPiece) head_.definingPieces.push_back(std::move(*definingPiece));
+  if (rest) {
+    tail_ = RenderedTail{text.size(), head_.text.size(), head_.marks.size(), std::move(*rest),
+                         std::move(rendered->after)};
+  }
   return Settled::yes;
 }
 

@@ -213,12 +213,21 @@ class IncrementalRenderer {
   // None when the blocks do not render so (the head's paragraph does not go
   // on, no paragraph goes on over the split, a line before it holds an
   // inline that later lines may change, or a child of the paragraph does
-  // not render as text).
+  // not render as text). With `atBlock`, the split falls between blocks
+  // instead, and none when a block goes on over it.
   struct PieceBlocks {
     std::vector<ViewHierarchy> blocks, after;
   };
   std::optional<PieceBlocks> renderPiece(std::string prepared, const ReferenceLabels& used,
-                                         const markup::Markup* parsedAlone, int splitLine = 0) const;
+                                         const markup::Markup* parsedAlone, int splitLine = 0,
+                                         bool atBlock = false) const;
+  // The text after `cut`, a cut after a blank line, preprocessed (after
+  // `carry`) as render() makes the tail when the head ends at `cut`, for the
+  // piece that settles there to be parsed and rendered with it (see
+  // RenderedTail); none when the rest may hold another cut, may go on with
+  // a list, or would not render as the tail after that head.
+  std::optional<std::string> restAfterBlankLine(std::string_view text, std::size_t cut,
+                                                const MarkdownPreprocessor::Carry& carry) const;
   // Settles the piece from the head to `cut` (preprocessed into `prepared`,
   // leaving `carry`), which ends inside a paragraph that the line at `cut`
   // goes on with; false when it cannot (see renderPiece). The rest of the
