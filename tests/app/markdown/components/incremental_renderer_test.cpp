@@ -322,6 +322,43 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
   EXPECT_EQ(underlined.substr(renderer.settledLength()), "After") << "the heading settles as one block";
 }
 
+// A piece settling after a blank line is rendered with the line after it
+// while that is the last line, still being written; whatever that line
+// turns out to be, each version renders as its whole text.
+TEST(IncrementalRendererTest, APieceAndTheLastLineAfterItRenderAsTheirWholeText) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"paragraphs", "Copyright (c) 1998 The Project\n\nCopyright (c) 1995 Someone Else\n\nAll rights reserved."},
+      {"a paragraph settled line by line, then a blank line",
+       "Intro.\n\nFirst line of prose\nsecond line of it\nthird line\n\nAfter it, the last line"},
+      {"a heading and then a heading", "Intro.\n\n## One\n\n## Two"},
+      {"a heading and then text", "# Title\n\nText under the title that goes on"},
+      {"blocks still open at the blank line",
+       "Intro.\n\n~~~\ncode\n\nstill code\n~~~\n\n<pre>\n\ninside pre\n</pre>\n\n<div>\n\nafter the div"},
+      {"a list, then text", "Intro.\n\n- one\n- two\n\nText after the list\n\n1. first\n\n2. second\n\nEnd"},
+      {"a last line that defines or uses a label",
+       "See [a] and [b].\n\n[a]: /a\n\nUse [a] here\n\n[b]: /b \"B\"\n\n[c]: /c\n\nText [c]"},
+      {"a last line that becomes another block",
+       "Intro.\n\nA title\n===\n\n| A | B |\n|---|---|\n\n    indented\n\n> quote\n\nA line then\n---\n\n-"},
+      {"a last line with spaces and a hyphen", "Intro.\n\nText  \n\n-\n\nMore   "},
+  };
+  const RendererServices s = services(true);
+  for (const auto& c : cases) {
+    for (std::size_t step : {1, 3, 7, 40}) {
+      IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+      std::vector<std::size_t> ends;
+      for (std::size_t end = step; end < c.text.size() + step; end += step) {
+        std::size_t at = std::min(end, c.text.size());
+        while (!startsCharacter(c.text, at)) ++at;
+        ends.push_back(at);
+      }
+      expectEveryVersionAsWhole(renderer, c.text, ends, s, std::string(c.name) + " in steps of " + std::to_string(step));
+    }
+  }
+}
+
 TEST(IncrementalRendererTest, ALateDefinitionReRendersTheHeadThatUsesIt) {
   const std::string head = "See [the docs].\n\nMore prose.\n\n";
   const std::string text = head + "[the docs]: https://example.com/docs\n\nAfter the definition.\n\nEnd";
