@@ -35,15 +35,28 @@ bool mayFollowCut(char c) { return !isSpaceOrNewline(c) && c != '$' && c != '<' 
 // list before it).
 bool mayStartListItem(char c) { return c == '-' || c == '+' || c == '*' || (c >= '0' && c <= '9'); }
 
+// The spaces, up to three, that begin the line at `at`: those a list
+// marker may follow.
+std::size_t markerIndent(std::string_view text, std::size_t at) {
+  std::size_t n = 0;
+  while (n < 3 && at + n < text.size() && text[at + n] == ' ') ++n;
+  return n;
+}
+
 // Whether the line beginning at `at` opens a bullet list item with text on
-// the line: "-", "+" or "*", white space, then a character that may follow
-// a cut. Such a line after a list begins an item of its own, of that list or
-// of a new one, whatever the list's last item holds (also when the
-// preprocessor lifts a formula of the line onto lines of its own: the item
-// then starts empty); and an unordered list's items render alike whichever
-// list they are in (see TextRendering::list), so the items before it can
-// settle.
+// the line: up to three spaces, "-", "+" or "*", white space, then a
+// character that may follow a cut. Such a line after a list begins an item
+// of its own, of that list or of a new one, unless it is indented as far as
+// the content of the list's last item (see itemContentColumn), whatever that
+// item holds (also when the preprocessor lifts a formula of the line onto
+// lines of its own: the item then starts empty); and an unordered list's
+// items render alike whichever list they are in (see TextRendering::list),
+// so the items before it can settle. (The spaces before the marker are none
+// of what the preprocessor's steps look for at a line's start, so a piece
+// before such a line is rewritten as before any line beginning with a
+// character that may follow a cut.)
 bool opensBulletItem(std::string_view text, std::size_t at) {
+  at += markerIndent(text, at);
   if (at + 2 >= text.size() || (text[at] != '-' && text[at] != '+' && text[at] != '*')) return false;
   std::size_t i = at + 1;
   if (text[i] != ' ' && text[i] != '\t') return false;
@@ -61,6 +74,7 @@ bool opensBulletItem(std::string_view text, std::size_t at) {
 // their own, not indented, which the item then does not hold.
 bool opensBulletItemOnceRewritten(std::string_view text, std::size_t at) {
   if (opensBulletItem(text, at)) return true;
+  at += markerIndent(text, at);
   if (at + 2 >= text.size() || (text[at] != '-' && text[at] != '+' && text[at] != '*')) return false;
   std::size_t i = at + 1;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -69,6 +83,44 @@ bool opensBulletItemOnceRewritten(std::string_view text, std::size_t at) {
   // code): a backtick is no marker, so the line is an item too.
   if (text[i] == '`') return true;
   return i + 1 < text.size() && text[i] == '\n' && mayFollowCut(text[i + 1]);
+}
+
+// Where the content of the list item whose first line is `line` begins, in
+// bytes from the line's start: after its indentation, its marker ("-", "+",
+// "*", or digits and "." or ")") and the one to four spaces after it (one
+// when none or more follow). A line indented that far or further goes on
+// with the item. 0 when that is not known (a tab, or no marker).
+std::size_t itemContentColumn(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  const std::size_t digits = std::min(line.find_first_not_of("0123456789", i), line.size());
+  const std::size_t marker = digits + 1;
+  if (marker > line.size()) return 0;
+  if (digits == i ? std::string_view("-+*").find(line[i]) == std::string_view::npos
+                  : line[digits] != '.' && line[digits] != ')') {
+    return 0;
+  }
+  std::size_t spaces = 0;
+  while (marker + spaces < line.size() && line[marker + spaces] == ' ') ++spaces;
+  if (line.substr(0, marker + spaces + 1).find('\t') != std::string_view::npos) return 0;
+  if (marker + spaces == line.size() || spaces == 0 || spaces > 4) return marker + 1;
+  return marker + spaces;
+}
+
+// itemContentColumn of the last item of `list`, a block of `parsed`; 0 when
+// not known.
+std::size_t lastItemContentColumn(const markup::Markup& list, std::string_view parsed) {
+  if (list.childCount() == 0) return 0;
+  const std::optional<markup::SourceRange> range = list.child(list.childCount() - 1).range();
+  if (!range || range->lowerBound.line < 1) return 0;
+  std::size_t at = 0;
+  for (int line = 1; line < range->lowerBound.line; ++line) {
+    at = parsed.find('\n', at);
+    if (at == std::string_view::npos) return 0;
+    ++at;
+  }
+  const std::string_view line = parsed.substr(at, parsed.find('\n', at) - at);
+  return itemContentColumn(line);
 }
 
 // Whether the line beginning at `at` and the line before it begin with
@@ -407,7 +459,16 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     // The tail's first line must close the head's last block as it does in
     // the whole text.
     const std::size_t start = prepared.find_first_not_of('\n');
-    if (start == std::string::npos || prepared[start] == ' ' || prepared[start] == '\t' ||
+    bool joins = start == std::string::npos;
+    if (!joins && (prepared[start] == ' ' || prepared[start] == '\t')) {
+      // An indented line goes on with the head's last block, but for a
+      // bullet item indented less than the content of the head's list's
+      // last item (or after a block that is no list).
+      const std::size_t indent = markerIndent(prepared, start);
+      joins = indent == 0 || !opensBulletItemOnceRewritten(prepared, start) ||
+              (head_.endsWithList && indent >= head_.listContent);
+    }
+    if (joins ||
         (head_.endsWithList && mayStartListItem(prepared[start]) && !opensBulletItemOnceRewritten(prepared, start))) {
       // The head does not depend on the text after it, which a later
       // version carries on, but the tail cannot yet join it: this version
@@ -474,6 +535,7 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
     std::swap(head_.components, mark.components);
     std::swap(head_.hasText, mark.hasText);
     std::swap(head_.endsWithList, mark.endsWithList);
+    std::swap(head_.listContent, mark.listContent);
     std::swap(head_.endsWithHeading, mark.endsWithHeading);
     std::swap(head_.table, mark.table);
     std::swap(head_.inParagraph, mark.inParagraph);
@@ -622,6 +684,7 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first) {
   head_.components = std::move(mark.components);
   head_.hasText = mark.hasText;
   head_.endsWithList = mark.endsWithList;
+  head_.listContent = mark.listContent;
   head_.endsWithHeading = mark.endsWithHeading;
   head_.table = std::move(mark.table);
   head_.inParagraph = mark.inParagraph;
@@ -739,7 +802,7 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
-                             used, head_.inParagraph, head_.paragraphStart});
+                             used, head_.inParagraph, head_.paragraphStart, head_.listContent});
   if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
   head_.inParagraph = true;
   head_.hasText = true;
@@ -753,6 +816,7 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   head_.text.append(text.substr(head_.text.size(), cut - head_.text.size()));
   head_.carry = carry;
   head_.endsWithList = false;
+  head_.listContent = 0;
   head_.endsWithHeading = false;
   head_.triedUpTo = cut;
   head_.used.add(used);
@@ -832,6 +896,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     }
   }
   bool endsWithList = head_.endsWithList, endsWithHeading = head_.endsWithHeading, opensTable = false;
+  std::size_t listContent = head_.listContent;
   if (count > 0) {
     const markup::Markup last = document.child(count - 1);
     if (!rest && (last.kind() == markup::NodeKind::CodeBlock || last.kind() == markup::NodeKind::HTMLBlock)) {
@@ -842,6 +907,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
       }
     }
     endsWithList = last.isList();
+    listContent = endsWithList ? lastItemContentColumn(last, parsed) : 0;
     endsWithHeading = last.kind() == markup::NodeKind::Heading;
     opensTable = beforeRow && !blankLine && last.kind() == markup::NodeKind::Table;
   }
@@ -862,6 +928,11 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     if (!ends) return Settled::no;
   }
   if (endsWithList && mayStartListItem(text[cut]) && !beforeItem) return Settled::no;
+  // An item indented as far as the content of the list's last item is in
+  // that item.
+  if (endsWithList && beforeItem && markerIndent(text, cut) > 0 && markerIndent(text, cut) >= listContent) {
+    return Settled::no;
+  }
   // The lead of a table left open: its header and delimiter lines.
   std::string tableLead;
   if (opensTable && !(count == 1 && head_.table)) {
@@ -913,7 +984,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
-                             used, head_.inParagraph, head_.paragraphStart});
+                             used, head_.inParagraph, head_.paragraphStart, head_.listContent});
   head_.inParagraph = false;
   head_.hasText = head_.hasText || hasText;
   if (defines) head_.defined.add(*defines);
@@ -942,6 +1013,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.text.append(chunk);
   head_.carry = piece.carry;
   head_.endsWithList = endsWithList;
+  head_.listContent = listContent;
   head_.endsWithHeading = endsWithHeading;
   head_.triedUpTo = cut;
   head_.used.add(used);

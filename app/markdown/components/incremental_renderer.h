@@ -143,6 +143,7 @@ class IncrementalRenderer {
     ReferenceLabels used;
     bool inParagraph = false;
     std::size_t paragraphStart = 0;
+    std::size_t listContent = 0;
   };
   struct Head {
     std::string text;  // the settled text, as it came
@@ -154,6 +155,9 @@ class IncrementalRenderer {
     ComponentList components;
     bool hasText = false;                 // its text is not empty once preprocessed and trimmed
     bool endsWithList = false;
+    // When it ends with a list: where the content of the list's last item
+    // begins on its first line (see itemContentColumn; 0 when not known).
+    std::size_t listContent = 0;
     bool endsWithHeading = false;  // its last block is a heading
     std::optional<OpenTable> table;
     // Whether the head ends inside a paragraph (after one of its lines,

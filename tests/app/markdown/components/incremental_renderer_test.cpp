@@ -359,6 +359,47 @@ TEST(IncrementalRendererTest, APieceAndTheLastLineAfterItRenderAsTheirWholeText)
   }
 }
 
+// Bullet items indented by one to three spaces settle item by item, and an
+// item indented as far as the content of the item before it stays in that
+// item.
+TEST(IncrementalRendererTest, IndentedBulletItemsSettleUnlessTheyAreInTheItemBefore) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"indented lists under headings",
+       "### Changes [1 Jan 1999]\n\n  * One change\n  * Another change\n  * A third\n\n### Older\n\n"
+       "  * Four\n   - five\n + six\n"},
+      {"nested and sibling items",
+       "* a\n  * nested\n  * nested too\n * sibling\n* top\n- a\n   - nested at three\n-    wide\n  * in it\n"
+       "  *  not in it\n"},
+      {"items of an ordered list", "1. one\n   * nested\n  * a list of its own\n10. ten\n   * nested\n    * deeper\n"},
+      {"tabs", "*\tone\n  * two\n* three\n\t* four\n  * five\n"},
+      {"wrapped items", "  * A long item\n    wrapped here\n  * next item\n  lazy line\n  * last\n"},
+      {"indented items after other blocks",
+       "Para\n  * item\n  * item two\n## H\n  * a\n  * b\n> * q\n  * after the quote\n\n    * code\n\n"
+       "```\nx\n```\n  * after a fence\n\n| A |\n|---|\n| 1 |\n  * after a table\n"},
+  };
+  const RendererServices s = services(true);
+  for (const auto& c : cases) {
+    for (std::size_t step : {1, 3, 7, 40}) {
+      IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+      std::vector<std::size_t> ends;
+      for (std::size_t end = step; end < c.text.size() + step; end += step) {
+        std::size_t at = std::min(end, c.text.size());
+        while (!startsCharacter(c.text, at)) ++at;
+        ends.push_back(at);
+      }
+      expectEveryVersionAsWhole(renderer, c.text, ends, s, std::string(c.name) + " in steps of " + std::to_string(step));
+    }
+  }
+
+  const std::string changes = std::string(cases[0].text);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  for (std::size_t end = 1; end <= changes.size(); ++end) renderer.render(changes.substr(0, end));
+  EXPECT_EQ(changes.substr(renderer.settledLength()), " + six\n");
+}
+
 TEST(IncrementalRendererTest, ALateDefinitionReRendersTheHeadThatUsesIt) {
   const std::string head = "See [the docs].\n\nMore prose.\n\n";
   const std::string text = head + "[the docs]: https://example.com/docs\n\nAfter the definition.\n\nEnd";
