@@ -15,11 +15,13 @@
 //     or raw HTML block still open, no list that the next line (a marker)
 //     could continue; a list may go on with a bullet item, which starts
 //     an item of its own (the items of an unordered list render alike in
-//     one list or in two, and an ordered list ends before it); without a
+//     one list or in two, and an ordered list ends before it) when it is
+//     indented by fewer spaces (up to three) than the content of the
+//     list's last item; without a
 //     blank line, only a block closed on the piece's last line, or a table
 //     that the next row continues;
 //   - the line after it starts with a character that is not white space,
-//     "$" or "<".
+//     "$" or "<", or is such a bullet item.
 // A heading's spacing depends on whether the block before it is a heading:
 // a piece after a head that ends with one is parsed after an empty heading.
 // A table's rows render each on its own, after the header that gives their
@@ -43,11 +45,13 @@
 // paragraph's text so far, through the break after its last settled line,
 // and the next piece (or the tail) is parsed after a line of prose standing
 // for that line (no line after it parses otherwise after the one or the
-// other), its paragraph's text from the line after on. The piece is parsed and rendered together with the rest of the text,
-// whose blocks the version then takes as they are. A paragraph that turns
-// out otherwise (a setext underline or a table's delimiter row comes, or a
-// block begins on the line after) takes the head back to before it, and it
-// settles no more inside the paragraph.
+// other), its paragraph's text from the line after on. The piece is parsed
+// and rendered together with the rest of the text, whose blocks the version
+// then takes as they are; so is a piece that settles after a blank line
+// before the text's last line, which is still being written. A paragraph
+// that turns out otherwise (a setext underline or a table's delimiter row
+// comes, or a block begins on the line after) takes the head back to before
+// it, and it settles no more inside the paragraph.
 //
 // A tail whose first line cannot yet join the head (it may still continue
 // the head's last list item) renders with the head's last piece, from the
@@ -246,8 +250,9 @@ class IncrementalRenderer {
   RendererServices services_;
   std::optional<std::array<bool, kGates>> gates_;
   Head head_;
-  // The tail of a text that a piece settled inside a paragraph with (see
-  // settleInParagraph): for that text's size, the head's size and number of
+  // The tail of a text that a piece settled with, inside a paragraph (see
+  // settleInParagraph) or after a blank line (see restAfterBlankLine): for
+  // that text's size, the head's size and number of
   // pieces, its preprocessed text and its blocks. Dropped when the head goes
   // back.
   struct RenderedTail {
