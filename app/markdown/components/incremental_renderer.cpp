@@ -337,6 +337,13 @@ std::optional<ViewHierarchy> paragraphPart(const markup::Markup& paragraph, std:
 // own, which ends every block before it (the piece ends in a blank line and
 // leaves nothing open) and renders nothing of the other piece.
 constexpr std::string_view kPieceCloser = "<!-- -->\n\n";
+// Whether `block` is kPieceCloser on line `line`. (The parser may end an
+// HTML block closed on its first line before that line.)
+bool isPieceCloser(const markup::Markup& block, int line) {
+  const std::optional<markup::SourceRange> range = block.range();
+  return range && range->lowerBound.line == line && block.kind() == markup::NodeKind::HTMLBlock &&
+         block.literal() == kPieceCloser.substr(0, kPieceCloser.size() - 1);
+}
 // Stands before a piece for the heading that the head ends with: an empty
 // heading, which no line after it continues.
 constexpr std::string_view kHeadingBefore = "#\n\n";
@@ -615,6 +622,7 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
     }
     if (usesDefinitions && range->lowerBound.line < firstLine) continue;
     if (atBlock && range->lowerBound.line < split && range->upperBound.line >= split) return std::nullopt;
+    if (atBlock && isPieceCloser(child, split)) continue;  // the closer before the rest
     if (skipHeading) {
       skipHeading = false;
       first = false;
@@ -750,13 +758,15 @@ bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {
   return true;
 }
 
-std::optional<std::string> IncrementalRenderer::restAfterBlankLine(std::string_view text, std::size_t cut,
-                                                                  const MarkdownPreprocessor::Carry& carry) const {
-  // Only a last line still being written: a later cut of the text would
-  // settle again and leave the rest rendered for nothing. A line that may
-  // continue a list is left to the tail, which renders it on its own.
+std::optional<std::string> IncrementalRenderer::restOfText(std::string_view text, std::size_t cut,
+                                                          const MarkdownPreprocessor::Carry& carry) const {
+  // Only a last line still being written (and blank lines after it): a
+  // later cut of the text would settle again and leave the rest rendered
+  // for nothing. The rows of a table are left to the tail.
   const std::string_view after = text.substr(cut);
-  if (head_.table || after.empty() || after.find('\n') != std::string_view::npos || mayStartListItem(after[0])) {
+  const std::size_t lineEnd = after.find('\n');
+  if (head_.table || after.empty() || continuesTable(text, cut) ||
+      (lineEnd != std::string_view::npos && after.find_first_not_of('\n', lineEnd) != std::string_view::npos)) {
     return std::nullopt;
   }
   MarkdownPreprocessor::Piece rest =
@@ -870,25 +880,30 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   const std::string_view before = lead();
   std::string parsed = std::string(before).append(prepared);
   // The rest of the text, when this version's tail is parsed and rendered
-  // with the piece (see restAfterBlankLine).
+  // with the piece, on the lines from `splitLine` on: after kPieceCloser
+  // unless a blank line ends the piece and the rest cannot go on with a
+  // list (see restOfText).
   std::optional<std::string> rest =
-      blankLine && defined.empty() ? restAfterBlankLine(text, cut, piece.carry) : std::nullopt;
+      defined.empty() && !prepared.empty() ? restOfText(text, cut, piece.carry) : std::nullopt;
+  const bool closed = rest && (!blankLine || mayStartListItem(text[cut]));
   const int splitLine = static_cast<int>(std::count(parsed.begin(), parsed.end(), '\n')) + 1;
-  markup::Markup document = markup::parseDocument(rest ? parsed + *rest : parsed);
+  markup::Markup document = markup::parseDocument(
+      rest ? std::string(parsed).append(closed ? kPieceCloser : std::string_view()).append(*rest) : parsed);
   std::size_t count = document.childCount();
   if (rest) {
-    // The piece's blocks are those that begin before the rest; none may go
-    // on into it (a fence or raw HTML block still open would take it in,
-    // a list an item).
+    // The piece's blocks are those that begin before the rest or its
+    // closer, which must be a block of its own: no block of the piece may
+    // take in what follows it (a fence or raw HTML block still open, a list
+    // an item).
     count = 0;
     for (const markup::Markup& child : document.children()) {
       const std::optional<markup::SourceRange> range = child.range();
-      if (!range || range->lowerBound.line >= splitLine) break;
-      if (range->upperBound.line >= splitLine) {
-        rest.reset();
-        break;
+      if (range && range->lowerBound.line < splitLine && range->upperBound.line < splitLine) {
+        ++count;
+        continue;
       }
-      ++count;
+      if (!range || range->lowerBound.line < splitLine || (closed && !isPieceCloser(child, splitLine))) rest.reset();
+      break;
     }
     if (!rest) {
       document = markup::parseDocument(parsed);
@@ -928,6 +943,16 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     if (!ends) return Settled::no;
   }
   if (endsWithList && mayStartListItem(text[cut]) && !beforeItem) return Settled::no;
+  // The rest is kept for the tail only where render() takes it as it is
+  // rendered here: not when it begins with an indented line (see render), and
+  // not with a heading after a heading (whose spacing follows the block
+  // before it).
+  bool keepRest = rest.has_value();
+  if (rest) {
+    const std::size_t next = closed ? count + 1 : count;  // the rest's first block
+    keepRest = text[cut] != ' ' && !(endsWithHeading && next < document.childCount() &&
+                                     document.child(next).kind() == markup::NodeKind::Heading);
+  }
   // An item indented as far as the content of the list's last item is in
   // that item.
   if (endsWithList && beforeItem && markerIndent(text, cut) > 0 && markerIndent(text, cut) >= listContent) {
@@ -965,7 +990,8 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   if (rest) {
     ReferenceLabels all = used;
     if (!head_.definingPieces.empty()) all.add(ReferenceLabels::used(*rest));
-    rendered = renderPiece(prepared + *rest, all, &document, splitLine, true);
+    rendered = renderPiece(std::string(prepared).append(closed ? kPieceCloser : std::string_view()).append(*rest), all,
+                           &document, splitLine, true);
   } else {
     rendered = renderPiece(std::move(prepared), used, &document);
   }
@@ -1018,7 +1044,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.triedUpTo = cut;
   head_.used.add(used);
   if (definingPiece) head_.definingPieces.push_back(std::move(*definingPiece));
-  if (rest) {
+  if (keepRest) {
     tail_ = RenderedTail{text.size(), head_.text.size(), head_.marks.size(), std::move(*rest),
                          std::move(rendered->after)};
   }

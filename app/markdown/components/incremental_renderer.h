@@ -47,8 +47,8 @@
 // for that line (no line after it parses otherwise after the one or the
 // other), its paragraph's text from the line after on. The piece is parsed
 // and rendered together with the rest of the text, whose blocks the version
-// then takes as they are; so is a piece that settles after a blank line
-// before the text's last line, which is still being written. A paragraph
+// then takes as they are; so is a piece that settles between blocks before
+// the text's last line, which is still being written. A paragraph
 // that turns out otherwise (a setext underline or a table's delimiter row
 // comes, or a block begins on the line after) takes the head back to before
 // it, and it settles no more inside the paragraph.
@@ -222,20 +222,21 @@ class IncrementalRenderer {
   // on, no paragraph goes on over the split, a line before it holds an
   // inline that later lines may change, or a child of the paragraph does
   // not render as text). With `atBlock`, the split falls between blocks
-  // instead, and none when a block goes on over it.
+  // instead, at a block of its own on the line `splitLine` that is not
+  // rendered (kPieceCloser), and none when a block goes on over it.
   struct PieceBlocks {
     std::vector<ViewHierarchy> blocks, after;
   };
   std::optional<PieceBlocks> renderPiece(std::string prepared, const ReferenceLabels& used,
                                          const markup::Markup* parsedAlone, int splitLine = 0,
                                          bool atBlock = false) const;
-  // The text after `cut`, a cut after a blank line, preprocessed (after
-  // `carry`) as render() makes the tail when the head ends at `cut`, for the
-  // piece that settles there to be parsed and rendered with it (see
-  // RenderedTail); none when the rest may hold another cut, may go on with
-  // a list, or would not render as the tail after that head.
-  std::optional<std::string> restAfterBlankLine(std::string_view text, std::size_t cut,
-                                                const MarkdownPreprocessor::Carry& carry) const;
+  // The text after `cut` preprocessed (after `carry`) as render() makes the
+  // tail when the head ends at `cut`, for the piece that settles there to
+  // be parsed and rendered with it, after kPieceCloser (see RenderedTail);
+  // none when the rest may hold another cut, goes on with a table, or would
+  // not render as the tail after that head.
+  std::optional<std::string> restOfText(std::string_view text, std::size_t cut,
+                                        const MarkdownPreprocessor::Carry& carry) const;
   // Settles the piece from the head to `cut` (preprocessed into `prepared`,
   // leaving `carry`), which ends inside a paragraph that the line at `cut`
   // goes on with; false when it cannot (see renderPiece). The rest of the
@@ -251,7 +252,7 @@ class IncrementalRenderer {
   std::optional<std::array<bool, kGates>> gates_;
   Head head_;
   // The tail of a text that a piece settled with, inside a paragraph (see
-  // settleInParagraph) or after a blank line (see restAfterBlankLine): for
+  // settleInParagraph) or between blocks (see restOfText): for
   // that text's size, the head's size and number of
   // pieces, its preprocessed text and its blocks. Dropped when the head goes
   // back.

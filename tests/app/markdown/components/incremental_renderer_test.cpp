@@ -322,9 +322,9 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
   EXPECT_EQ(underlined.substr(renderer.settledLength()), "After") << "the heading settles as one block";
 }
 
-// A piece settling after a blank line is rendered with the line after it
-// while that is the last line, still being written; whatever that line
-// turns out to be, each version renders as its whole text.
+// A piece settling between blocks is rendered with the line after it while
+// that is the last line, still being written; whatever that line turns out
+// to be, each version renders as its whole text.
 TEST(IncrementalRendererTest, APieceAndTheLastLineAfterItRenderAsTheirWholeText) {
   const struct {
     const char* name;
@@ -343,6 +343,12 @@ TEST(IncrementalRendererTest, APieceAndTheLastLineAfterItRenderAsTheirWholeText)
       {"a last line that becomes another block",
        "Intro.\n\nA title\n===\n\n| A | B |\n|---|---|\n\n    indented\n\n> quote\n\nA line then\n---\n\n-"},
       {"a last line with spaces and a hyphen", "Intro.\n\nText  \n\n-\n\nMore   "},
+      {"bullet items", "Authors:\n\n- Aleksey Sanin\n- Nick Wellnhofer\n  - nested\n- last one\n\n- loose\n\n"},
+      {"blocks closed on their last line",
+       "## Heading\nText under it\n\n## One\n## Two\n```sh\nls\n```\nAfter the fence\n***\nAfter the break\n"},
+      {"blocks that take in the line after them",
+       "<div>\n- in the html\n\n<!-- a comment\n- still in it -->\n- after\n\n~~~\n- in the fence\n~~~\nEnd"},
+      {"a closer in the text", "- item\n<!-- -->\n\nText\n\n<!-- -->\n- last"},
   };
   const RendererServices s = services(true);
   for (const auto& c : cases) {
