@@ -337,8 +337,7 @@ std::optional<ViewHierarchy> paragraphPart(const markup::Markup& paragraph, std:
 // own, which ends every block before it (the piece ends in a blank line and
 // leaves nothing open) and renders nothing of the other piece.
 constexpr std::string_view kPieceCloser = "<!-- -->\n\n";
-// Whether `block` is kPieceCloser on line `line`. (The parser may end an
-// HTML block closed on its first line before that line.)
+// Whether `block` is kPieceCloser on line `line`.
 bool isPieceCloser(const markup::Markup& block, int line) {
   const std::optional<markup::SourceRange> range = block.range();
   return range && range->lowerBound.line == line && block.kind() == markup::NodeKind::HTMLBlock &&
@@ -892,19 +891,23 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   std::size_t count = document.childCount();
   if (rest) {
     // The piece's blocks are those that begin before the rest or its
-    // closer, which must be a block of its own: no block of the piece may
-    // take in what follows it (a fence or raw HTML block still open, a list
-    // an item).
+    // closer, which must begin a block of its own on its first line: no
+    // block of the piece may take in what follows it (a fence or raw HTML
+    // block still open, a list an item). (The parser may end an HTML block
+    // before the line that closes it, so the block after the piece's is what
+    // tells.)
     count = 0;
+    bool apart = false;
     for (const markup::Markup& child : document.children()) {
       const std::optional<markup::SourceRange> range = child.range();
       if (range && range->lowerBound.line < splitLine && range->upperBound.line < splitLine) {
         ++count;
         continue;
       }
-      if (!range || range->lowerBound.line < splitLine || (closed && !isPieceCloser(child, splitLine))) rest.reset();
+      apart = range && range->lowerBound.line == splitLine && (!closed || isPieceCloser(child, splitLine));
       break;
     }
+    if (!apart) rest.reset();
     if (!rest) {
       document = markup::parseDocument(parsed);
       count = document.childCount();

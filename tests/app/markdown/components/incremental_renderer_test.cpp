@@ -349,6 +349,9 @@ TEST(IncrementalRendererTest, APieceAndTheLastLineAfterItRenderAsTheirWholeText)
       {"blocks that take in the line after them",
        "<div>\n- in the html\n\n<!-- a comment\n- still in it -->\n- after\n\n~~~\n- in the fence\n~~~\nEnd"},
       {"a closer in the text", "- item\n<!-- -->\n\nText\n\n<!-- -->\n- last"},
+      {"raw HTML closed on the last line",
+       "Intro.\n\n<!-- a comment\n\nthat ends here -->\n\n<pre>\n\ntext </pre> after\n\n<?php\n\necho 1; ?>\n\n"
+       "<script>\n\nx </script>\n\n<![CDATA[\n\ny ]]>\n\nEnd"},
   };
   const RendererServices s = services(true);
   for (const auto& c : cases) {
