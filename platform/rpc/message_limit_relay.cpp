@@ -604,6 +604,8 @@ class Connection {
           }
           serverFrames_.add(buffer, got);
           fromServer();
+          // A short read has taken what there was; poll tells of more.
+          if (!ssl_ && got < sizeof buffer) break;
         }
       }
       while (toServerSent_ < toServer_.size()) {
