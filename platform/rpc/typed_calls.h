@@ -41,11 +41,14 @@ using UnaryTask = runtime::Task<UnaryResult<Resp>>;
 namespace detail {
 
 // The response as the reply's check decoded it, so that a reply is decoded
-// once: the check may run on another thread than the completion.
+// once. It is used only for the very bytes the call completes with (an
+// interceptor may have changed them); the check may run on another thread
+// than the completion.
 template <class Resp>
 struct DecodedReply {
   std::mutex mutex;
   std::optional<Resp> message;  // guarded by mutex
+  std::string bytes;            // what `message` was decoded from; guarded by mutex
 
   // The check of a typed call: the reply decodes, and is kept.
   static ProtocolClient::ReplyCheck checkFor(std::shared_ptr<DecodedReply> decoded) {
@@ -54,18 +57,19 @@ struct DecodedReply {
       if (!message.ParseFromString(bytes)) return decodeError<Resp>(bytes.size());
       std::lock_guard lock(decoded->mutex);
       decoded->message = std::move(message);
+      decoded->bytes = bytes;
       return std::nullopt;
     };
   }
 
-  // The typed result: the kept response when the check decoded it, else the
-  // reply decoded now (a client that does not run checks).
+  // The typed result: the kept response when the check decoded these bytes,
+  // else the reply decoded now (say, from a client that does not run checks).
   UnaryResult<Resp> result(RawUnaryResult raw) {
     if (raw.ok()) {
       std::optional<Resp> kept;
       {
         std::lock_guard lock(mutex);
-        kept = std::exchange(message, std::nullopt);
+        if (message && bytes == raw.message()) kept = std::exchange(message, std::nullopt);
       }
       if (kept) {
         return UnaryResult<Resp>::success(std::move(*kept), std::move(raw.headers), std::move(raw.trailers));
