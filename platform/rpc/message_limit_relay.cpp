@@ -50,6 +50,8 @@ constexpr std::size_t kMessagePrefixSize = 5;
 // Reads stop while this much waits to be written the other way.
 constexpr std::size_t kBufferLimit = 1 << 20;
 constexpr auto kConnectTimeout = std::chrono::seconds(20);
+// The largest header table the channel's request headers may use.
+constexpr std::size_t kLargestHeaderTable = 1 << 24;
 
 struct FrameHeader {
   std::uint32_t length = 0;
@@ -319,7 +321,14 @@ class Connection {
  public:
   Connection(std::shared_ptr<MessageLimitRelay::State> state, int client)
       : state_(std::move(state)), client_(client) {
-    if (nghttp2_hd_inflate_new(&inflater_) != 0) inflater_ = nullptr;
+    if (nghttp2_hd_inflate_new(&inflater_) != 0) {
+      inflater_ = nullptr;
+    } else {
+      // The channel's encoder may grow its table to whatever the server
+      // allows; the decoder takes that (its table is only as large as the
+      // encoder makes it).
+      nghttp2_hd_inflate_change_table_size(inflater_, kLargestHeaderTable);
+    }
   }
   ~Connection() {
     if (inflater_) nghttp2_hd_inflate_del(inflater_);

@@ -292,7 +292,8 @@ struct RawRequest {
 
 TEST_F(GrpcProtocolClientTest, TypedCallsInFlightTogetherEachGetTheirOwnReplyChecked) {
   // Every third reply does not decode; some replies come compressed (the
-  // relay leaves those to their calls), some span many frames.
+  // relay leaves those to their calls), some span many frames, some are
+  // empty messages.
   const std::string truncated("\x0a\x0a" "a", 3);
   constexpr int kCalls = 24;
   GrpcProtocolClient client(config());
@@ -302,7 +303,9 @@ TEST_F(GrpcProtocolClientTest, TypedCallsInFlightTogetherEachGetTheirOwnReplyChe
   std::vector<std::string> sent(kCalls);
   for (int i = 0; i < kCalls; ++i) {
     google::protobuf::StringValue value;
-    value.set_value(i % 4 == 2 ? std::string(300000, 'v') : "reply " + std::to_string(i));
+    value.set_value(i % 4 == 2   ? std::string(300000, 'v')
+                    : i % 4 == 3 ? std::string()
+                                 : "reply " + std::to_string(i));
     sent[i] = value.value();
     const bool usable = i % 3 != 0;
     unary<google::protobuf::StringValue>(
