@@ -66,6 +66,12 @@ struct ImageTabPageParts {
   std::function<bool(std::string_view gate)> checkGate;
   std::function<bool()> mainViewModelExists;
   std::shared_ptr<imagegen::LightboxPhotoSaving> photoSaving;
+  // The app's bars as the screens over the feed want them (a viewer hides
+  // the top bar and keeps the input bar); none: the bars stay.
+  std::function<void(bool showUpload, bool disablePaging, bool showNavigationBar)> setBars;
+  // What the viewers' video modes menu knows of the gates and the user
+  // (none: the menu lists nothing).
+  std::function<std::optional<imagegen::VideoModeFacts>()> videoModeFacts;
 };
 
 // The feed screen (filling the chat screen, under what it shows) and the
