@@ -18,14 +18,6 @@ runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadImageTabPictur
                                      std::move(jpeg), false, true);
 }
 
-runtime::Task<backend::CallOutcome<std::string>> uploadImageFile(std::shared_ptr<backend::ZorbBackendProtocol> api,
-                                                                 std::string fileName, std::string mimeType,
-                                                                 std::string bytes) {
-  auto uploaded = co_await api->uploadFile(std::move(fileName), std::move(mimeType), std::move(bytes), false, true);
-  if (!uploaded.ok()) co_return uploaded.error();
-  co_return uploaded.value().file_metadata_id();
-}
-
 namespace {
 
 std::shared_ptr<imagegen::LumoraFeedScreen> feedScreen(ImageTabPageParts& parts, ui::ViewController* host,

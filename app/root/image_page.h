@@ -96,10 +96,4 @@ std::shared_ptr<imagegen::LumoraFeedScreen> makeImageFeedScreen(ImageTabPagePart
 runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadImageTabPicture(
     std::shared_ptr<backend::ZorbBackendProtocol> backend, std::string jpeg);
 
-// An image feature's upload of `bytes` under `fileName`, not public: the
-// stored file's id. Here so that callers need not parse the wire messages.
-runtime::Task<backend::CallOutcome<std::string>> uploadImageFile(std::shared_ptr<backend::ZorbBackendProtocol> backend,
-                                                           std::string fileName, std::string mimeType,
-                                                           std::string bytes);
-
 }  // namespace zorb::root
