@@ -209,12 +209,7 @@ runtime::Task<int> makeVideo(Imagine* job) {
   out.print("video: " + video.videoURL + "\n");
   for (const auto& track : video.audioURLs) out.print("track: " + track + "\n");
 
-  // The person goes back and opens the picture again: its viewer plays the
-  // video once it has loaded, with its tracks.
-  if (!co_await closeViewers(run)) co_return failImagine("the viewer does not close");
-  std::vector<LumoraImage> again{job->finished.front()};
-  viewer = co_await openViewerOf(run, std::move(again));
-  if (!viewer) co_return 1;
+  // The viewer plays the video once it has loaded, with its tracks.
   auto& model = *viewer->videoViewModel();
   if (!co_await run.waitUntil([&] { return viewer->playerLayer() != nullptr; }, kFirstPictureWait)) {
     co_return failImagine("the viewer's video did not load");
@@ -238,6 +233,13 @@ runtime::Task<int> makeVideo(Imagine* job) {
     if (!keep(job, tracks[i], "track-" + std::to_string(i + 1) + localFile(tracks[i]).extension().string())) {
       co_return failImagine("cannot write a track");
     }
+  }
+  // The input bar's field scrolled the viewer: the person scrolls back up
+  // to the video's controls.
+  for (int drag = 0; drag < 8 && !run.hands->findVisible(ui::byId("SpeakerOnButton")); ++drag) {
+    const ui::Rect screen = run.app->window().bounds();
+    run.hands->drag({screen.midX(), screen.midY() - 150}, {0, 300});
+    co_await run.waitUntil([&] { return run.hands->findVisible(ui::byId("SpeakerOnButton")) != nullptr; }, 300ms);
   }
   // The speaker off shares the video alone; on, merged with its track.
   if (!co_await tapWhenShown(run, ui::byId("SpeakerOnButton"), 5s) ||
