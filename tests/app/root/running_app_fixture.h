@@ -68,6 +68,9 @@ class RunningAppFixture : public ::testing::Test {
   // wants more (seeded histories).
   virtual devbackend::DevBackend::Options backendOptions() const { return {.tokenInterval = std::chrono::milliseconds(0)}; }
 
+  // A test's own flag values, over the development ones.
+  virtual void addFlagValues(nlohmann::json&) {}
+
   void SetUp() override {
     auto home = foundation::AppHome::open(dir_.path() / "home");
     ASSERT_TRUE(home) << home.error().describe();
@@ -103,6 +106,7 @@ class RunningAppFixture : public ::testing::Test {
                                                       {"personalities", nlohmann::json::array()},
                                                       {"voiceUrl", web_->webSocketURL("/realtime")},
                                                       {"reconnectWithConversationId", true}};
+    addFlagValues(values);
     flags_ = home_->root() / "development-flags.json";
     ASSERT_TRUE(static_cast<bool>(std::ofstream(flags_) << values.dump()));
 
