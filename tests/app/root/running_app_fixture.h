@@ -71,6 +71,9 @@ class RunningAppFixture : public ::testing::Test {
   // before the app is made.
   virtual void prepareApp(ZorbAppOptions&, foundation::UserDefaults&) {}
 
+  // A test's own flag values, over the development ones.
+  virtual void addFlagValues(nlohmann::json&) {}
+
   void SetUp() override {
     auto home = foundation::AppHome::open(dir_.path() / "home");
     ASSERT_TRUE(home) << home.error().describe();
@@ -107,6 +110,7 @@ class RunningAppFixture : public ::testing::Test {
                                                       {"personalities", nlohmann::json::array()},
                                                       {"voiceUrl", web_->webSocketURL("/realtime")},
                                                       {"reconnectWithConversationId", true}};
+    addFlagValues(values);
     flags_ = home_->root() / "development-flags.json";
     ASSERT_TRUE(static_cast<bool>(std::ofstream(flags_) << values.dump()));
 
