@@ -82,6 +82,9 @@ struct ChatScreenParts {
   // The app's markdown renderer services, which the transcript's replies
   // and its sheets are drawn with.
   std::shared_ptr<const markdown::MarkdownContentServices> markdown;
+  // The what's-new sheet of an announcement the main screen chose; none: a
+  // placeholder sheet with its title.
+  std::function<ui::Node(const conversation::WhatsNewSheet&)> whatsNew;
   // The flag service's dynamic configs (the presets row's); none: empty.
   std::function<foundation::Json(const std::string&)> dynamicConfig;
   // The page of the main screen covering the chat (Return sends only on
@@ -121,6 +124,8 @@ struct ChatScreenParts {
   std::function<bool()> enableImproveModel;
   std::optional<runtime::Publisher<std::monostate>> sceneDidBecomeActive;
   std::optional<runtime::Publisher<std::monostate>> sceneWillResignActive;
+  // Whether the scene is active now; none: the panels wait for the signals.
+  std::function<bool()> sceneIsActive;
   std::function<void(std::string_view, telemetry::LogLevel)> log;
   std::function<void(const std::string&)> event;
   // The composer's microphone button; none: no dictation.

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/imagegen/library/lumora_image_view.h"
+#include "app/imagegen/library/lumora_library_view.h"
 #include "app/root/image_engine.h"
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
@@ -31,11 +32,6 @@ using imagegen::ImageGenerationManager;
 using imagegen::LumoraImage;
 namespace fs = std::filesystem;
 
-const std::set<std::string>& destinations() {
-  static const std::set<std::string> names = {"vane", "instagram", "tiktok", "copy", "more"};
-  return names;
-}
-
 // The application identifier the Instagram hand-off is made with here.
 constexpr const char* kInstagramApplicationID = "1234567890123456";
 // How long a share may take, and the quiet after it that lets late steps land.
@@ -51,7 +47,7 @@ runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& fini
     TerminalText(personMessages()).print("zorb: imagine: " + what + "\n");
     return 1;
   };
-  run.app->imageEngine().manager().dismissToFeed.send({});
+  if (!co_await closeViewers(run)) co_return fail("the viewer does not close");
   if (!co_await tapWhenShown(run, ui::byId("imageInput.library"), 10s)) co_return fail("the input bar has no library button");
   if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byType("LumoraLibraryView")) != nullptr; }, 10s)) {
     co_return fail("the library did not open");
@@ -61,7 +57,10 @@ runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& fini
           2) != 0) {
     co_return 1;
   }
-  run.app->imageEngine().manager().dismissToFeed.send({});
+  // The library's close button.
+  if (auto* library = static_cast<imagegen::LumoraLibraryView*>(run.hands->findVisible(ui::byType("LumoraLibraryView")))) {
+    run.hands->tap(*library->closeButton());
+  }
   if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byType("LumoraLibraryView")) == nullptr; }, 10s)) {
     co_return fail("the library did not close");
   }
@@ -194,23 +193,6 @@ runtime::Task<int> share(runtime::MainLoop* loop, ImageGenerationManager* manage
 }
 
 }  // namespace
-
-Result<bool> takeImagineLibraryArgument(std::span<const char* const> arguments, std::size_t& i,
-                                        ImagineLibraryOptions& options) {
-  const std::string_view argument = arguments[i];
-  if (argument != "--png-library" && argument != "--share") return false;
-  if (i + 1 >= arguments.size() || std::string_view(arguments[i + 1]).empty()) {
-    return Error("usage", std::string(argument) + (argument == "--share" ? " needs a destination" : " needs a folder"));
-  }
-  std::string value = arguments[++i];
-  if (argument == "--png-library") {
-    options.pngDirectory = std::move(value);
-    return true;
-  }
-  if (!destinations().contains(value)) return Error("usage", "--share takes vane, instagram, tiktok, copy or more");
-  options.shareDestination = std::move(value);
-  return true;
-}
 
 runtime::Task<int> runImagineLibrary(AppRun& run, std::vector<LumoraImage> finished, ImagineLibraryOptions options,
                                      std::string workDirectory) {

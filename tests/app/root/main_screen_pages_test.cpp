@@ -283,6 +283,7 @@ TEST_F(MainScreenPagesTest, TheCallsCaptureOpensTheClipShareSheetAndSaveItsExpor
   EXPECT_EQ(clip.parent_path(), home_->root() / "companion" / "tmp") << clip;
   EXPECT_TRUE(waitUntil([&] { return sheet->model()->localVideoIdentifier.has_value(); }))
       << "the export sheet saves the clip to the photo library";
+  EXPECT_NE(hands_->find(ui::byId("clip-video")), nullptr) << "the export sheet plays the saved clip";
   draw("companion-clip-export-phone-light");
 
   // The export sheet's close button lies under the top bar's window too.
@@ -292,6 +293,28 @@ TEST_F(MainScreenPagesTest, TheCallsCaptureOpensTheClipShareSheetAndSaveItsExpor
   EXPECT_TRUE(waitUntil([&] { return !calls->voice()->showCharacterShareSheet.value() && !shown(ui::byId("saveClipButton")); }))
       << "closing the sheet answers the session";
   EXPECT_TRUE(waitUntil([&] { return calls->voice()->isConnected.value(); }, 60s)) << "a new call starts";
+}
+
+TEST_F(MainScreenPagesTest, VoiceModesStatusStaysAboveItsControlsInEveryLook) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byId("voiceToggle"))) << whatTakes(ui::byId("voiceToggle"));
+  voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
+  ASSERT_NE(voice, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return voice->isConnected.value(); }, 30s));
+  // A change of look lays out every bar of the toolbar again, the companion
+  // bar the pager does not show among them.
+  for (const Look& look : {testing::phoneLook(true), testing::tabletLook(), testing::phoneLook()}) {
+    SCOPED_TRACE(look.name);
+    setLook(look);
+    ui::View* status = nullptr;
+    ui::View* mic = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+      status = shown(ui::byId("voice.status"));
+      mic = shown(ui::byId("voiceControls.mic"));
+      return status && mic && hands_->frameInWindow(*status).maxY() <= hands_->frameInWindow(*mic).minY();
+    })) << "the status pill ends at " << (status ? hands_->frameInWindow(*status).maxY() : -1)
+        << ", the controls start at " << (mic ? hands_->frameInWindow(*mic).minY() : -1);
+  }
 }
 
 }  // namespace
