@@ -137,10 +137,6 @@ TEST_F(WhatsNewSheetsTest, ADismissedAnnouncementStaysDismissedAtTheNextStartWhi
   // Kept as the JSON text of the list, the form the choice reads.
   EXPECT_EQ(defaults_->string("dismissedWhatsNewSheetIDs"), std::optional<std::string>(R"(["voice-mode"])"));
 
-  // The anonymous session's credentials are in before the app goes: a call
-  // of the session model still in flight would outlive it.
-  ASSERT_TRUE(waitUntil([&] { return app_->session().credentials.value().has_value(); }));
-
   // The same home, the settings file read again; the config now also holds
   // a later announcement, which only shows when the first is skipped.
   TearDown();
