@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "app/conversation/standins/main_view_model.h"
 #include "app/conversation/screen/content_view.h"
+#include "app/conversation/standins/main_view_model.h"
 #include "app/markdown/content/markdown_content_services.h"
 #include "app/session/screens/whats_new_config.h"
 #include "app/session/screens/whats_new_content.h"
