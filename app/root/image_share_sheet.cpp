@@ -69,6 +69,17 @@ struct SheetState {
   }
 };
 
+// The copy row's attempt: the actions' copy, then the sheet redrawn with
+// the row's outcome (the row takes it in as the attempt returns).
+runtime::Task<Result<void>> copyAndRedraw(std::weak_ptr<SheetState> weak) {
+  std::shared_ptr<imagegen::MediaShareActions> actions;
+  if (auto s = weak.lock()) actions = s->actions;
+  if (!actions) co_return Error("share", "the sheet is gone");
+  Result<void> copied = co_await actions->copyPostLink();
+  if (auto s = weak.lock()) SheetState::refresh(s);
+  co_return copied;
+}
+
 // The engine names its file by a file URL; the sheet's media names the
 // file by its path (the photo library and the hand-offs read paths).
 imagegen::ShareableMedia shareableMedia(const imagegen::MediaShareRequest& request) {
@@ -120,15 +131,10 @@ std::shared_ptr<ui::ViewController> makeImageShareSheet(const ImageShareSheetPar
                 if (auto c = weakController.lock()) c->dismiss(true);
               }},
       shareableMedia(request), request.prompt, request.item);
-  std::weak_ptr<imagegen::MediaShareActions> weakActions = state->actions;
   auto hapticsEnabled = parts.hapticsEnabled;
+  std::weak_ptr<SheetState> weakState = state;
   state->copyRow = std::make_shared<imagegen::CopyLinkRow>(
-      *parts.loop, window.timeline(),
-      [weakActions]() -> runtime::Task<Result<void>> {
-        auto actions = weakActions.lock();
-        if (!actions) return [](Error e) -> runtime::Task<Result<void>> { co_return e; }(Error("share", "the sheet is gone"));
-        return actions->copyPostLink();
-      },
+      *parts.loop, window.timeline(), [weakState] { return copyAndRedraw(weakState); },
       imagegen::CopyLinkRow::Haptics{.enabled = [hapticsEnabled] { return !hapticsEnabled || hapticsEnabled(); },
                                      .play = [system](ui::HapticKind kind) { system->haptics.push_back(kind); }});
   auto gate = parts.isGateOn;

@@ -102,6 +102,8 @@ TEST_F(ImageShareSheetTest, TheViewersShareButtonPresentsTheMediaShareSheetWhose
   ASSERT_TRUE(waitUntil([&] { return copiedLink().has_value(); }, 30s)) << "nothing was copied";
   const std::string link = *copiedLink();
   EXPECT_TRUE(link.starts_with("http")) << link;
+  EXPECT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byId("copy-checkmark")) != nullptr; }, 5s))
+      << "the copy row does not show the copied link";
   EXPECT_TRUE(waitUntil([&] { return !sheetShown(); }, 10s)) << "the sheet stayed open after the copy";
 
   // Share on Vane: the picture saved to the photo library, the composer
