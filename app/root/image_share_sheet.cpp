@@ -25,7 +25,7 @@ constexpr double kSheetCornerRadius = 44;
 
 // What one presented sheet keeps; its tree's handlers hold it.
 struct SheetState {
-  std::unique_ptr<imagegen::InstagramHandOff> instagram;
+  std::shared_ptr<imagegen::InstagramHandOff> instagram;
   std::shared_ptr<imagegen::MediaShareActions> actions;
   std::shared_ptr<imagegen::CopyLinkRow> copyRow;
   imagegen::ShareSheetEntries entries;
@@ -100,7 +100,7 @@ std::shared_ptr<ui::ViewController> makeImageShareSheet(const ImageShareSheetPar
   auto info = [log](const std::string& line) {
     if (log) log(line, foundation::LogLevel::info);
   };
-  state->instagram = std::make_unique<imagegen::InstagramHandOff>(window.system(), parts.instagramApplicationID, info);
+  state->instagram = std::make_shared<imagegen::InstagramHandOff>(window.system(), parts.instagramApplicationID, info);
   auto controller = std::make_shared<ui::HostingController>();
   std::weak_ptr<ui::HostingController> weakController = controller;
   state->controller = weakController;
@@ -126,8 +126,10 @@ std::shared_ptr<ui::ViewController> makeImageShareSheet(const ImageShareSheetPar
               },
           .console = info,
           .log = info,
+          // Also keeps the hand-off for as long as the actions: a flow
+          // may outlive the sheet.
           .dismiss =
-              [weakController] {
+              [weakController, instagram = state->instagram] {
                 if (auto c = weakController.lock()) c->dismiss(true);
               }},
       shareableMedia(request), request.prompt, request.item);
