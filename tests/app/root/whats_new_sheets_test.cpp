@@ -1,7 +1,9 @@
 // The main screen's what's-new sheet in the assembled app, against the
 // development backend and its flag values: an app opened before shows the
 // announcement for its version with the picture read from the development
-// web server, and the sheet's button closes it and follows its link.
+// web server, and the sheet's button closes it and follows its link; a
+// person who signs in with Google straight from the sign-in screen gets it
+// as well, once the flag values of the signed-in account have come.
 #include "app/root/whats_new_sheets.h"
 
 #include <string>
@@ -68,6 +70,15 @@ TEST_F(WhatsNewSheetsTest, TheSecondOpenShowsTheAnnouncementWhoseButtonClosesItA
   // sign in.
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("login.google")) != nullptr; }))
       << "the button's link did not reach the app's links";
+}
+
+TEST_F(WhatsNewSheetsTest, SigningInWithGoogleFromTheSignInScreenShowsTheAnnouncement) {
+  ASSERT_TRUE(signInWithGoogle());
+  EXPECT_TRUE(waitUntil([&] {
+    answerPrompts();
+    return visible(ui::byId("whatsNew.content"));
+  })) << "the main screen never read the remote configuration";
+  EXPECT_TRUE(visible(ui::byText("New in 1.52")));
 }
 
 }  // namespace
