@@ -30,39 +30,43 @@ namespace zorb::root {
 // flag values then fetched for that user are announced as fresh values, so
 // the main screen reads its remote configuration for the signed-in account,
 // also when the person signed in straight from the sign-in screen. A
-// profile describing the same user as the last one asks for nothing again.
+// profile describing the same user as the last one named asks for nothing
+// again.
 void ZorbApp::identifySignedInUser(const std::shared_ptr<shell::UserManager>& users) {
   Parts& p = *parts_;
   std::weak_ptr<shell::UserManager> weak = users;
   auto last = std::make_shared<std::optional<featureflags::FeatureFlagUser>>();
-  p.subscriptions.push_back(users->userProfile.sink([this, weak, last](const std::optional<models::UserProfile>& profile) {
-    Parts& p = *parts_;
-    auto users = weak.lock();
-    const auto credentials = p.credentials ? p.credentials() : std::nullopt;
-    if (!users || !profile || profile->userID.empty() || !credentials || !credentials->isAuthed()) return;
+  auto identify = [this, weak, last](const std::optional<models::UserProfile>& profile) {
+    Parts& parts = *parts_;
+    auto manager = weak.lock();
+    // A sign-out clears the profile: the next sign-in names its user again.
+    if (!profile) last->reset();
+    const auto credentials = parts.credentials ? parts.credentials() : std::nullopt;
+    if (!manager || !profile || profile->userID.empty() || !credentials || !credentials->isAuthed()) return;
     const models::ProfileUserProperties properties = profile->userProperties(
-        false, users->get(shell::settings::domricWaitlisted), users->get(shell::settings::lumoraWaitlisted));
+        false, manager->get(shell::settings::domricWaitlisted), manager->get(shell::settings::lumoraWaitlisted));
     const auto now = options_.loop->clock().wallNow();
     telemetry::UserManagerSettings settings;
-    settings.enableNSFWVoice = users->get(shell::settings::enableNSFWVoice);
-    settings.enableKidsMode = users->get(shell::settings::enableKidsMode);
-    settings.birthYear = users->knownBirthYear();
+    settings.enableNSFWVoice = manager->get(shell::settings::enableNSFWVoice);
+    settings.enableKidsMode = manager->get(shell::settings::enableKidsMode);
+    settings.birthYear = manager->knownBirthYear();
     settings.currentYear =
         static_cast<int>(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(now)).year());
     const std::string locale = foundation::FormatLocale::current().localeId;
     auto user = telemetry::featureFlagUser(profile->userID, locale, properties, settings);
     if (*last && (*last)->userID == user.userID && (*last)->custom == user.custom) return;
     *last = user;
-    telemetry::setCrashReporterUser(p.crashReporter, profile->userID, properties);
-    telemetry::setMessagingUserAttributes(p.messaging, profile->userID, properties);
+    telemetry::setCrashReporterUser(parts.crashReporter, profile->userID, properties);
+    telemetry::setMessagingUserAttributes(parts.messaging, profile->userID, properties);
     telemetry::AnalyticsClients clients;
-    clients.featureFlags = &p.flags;
+    clients.featureFlags = &parts.flags;
     shell::ViewModel* vm = &shell::ViewModel::shared();
     telemetry::identifyUser(clients, profile->userID, properties, locale, settings, [vm] {
       vm->featureFlagsUpdated.send({});
       vm->didLoadFeatureFlags.send(true);
     });
-  }));
+  };
+  p.subscriptions.push_back(users->userProfile.sink(std::move(identify)));
 }
 
 void ZorbApp::buildMainScreen() {
