@@ -268,6 +268,7 @@ class ZorbApp {
   Result<void> build();
   Result<void> buildRendering();
   void buildMainScreen();
+  void identifySignedInUser(const std::shared_ptr<shell::UserManager>& users);
   void buildLinks();
   void buildScene();
   void finishSceneConnection();

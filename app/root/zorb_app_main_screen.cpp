@@ -1,6 +1,8 @@
 #include "app/root/zorb_app.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include "api/backend/zorb_backend.h"
 #include "app/markdown/content/reply_rendering.h"
@@ -11,15 +13,61 @@
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/managers/deeplink_manager.h"
 #include "app/shell/managers/user_manager.h"
+#include "app/shell/managers/user_settings.h"
 #include "app/shell/startup/app_hooks.h"
 #include "app/shell/startup/scene_delegate.h"
 #include "app/shell/view_model.h"
+#include "app/telemetry/analytics_identity.h"
 #include "app/chat/conversations_manager.h"
 #include "app/ui/alert_presenter.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/locale_formatting.h"
 
 namespace zorb::root {
+
+// Each signed-in profile the user manager applies names its user to the
+// feature-flag client, the crash reporter and the customer messaging. The
+// flag values then fetched for that user are announced as fresh values, so
+// the main screen reads its remote configuration for the signed-in account,
+// also when the person signed in straight from the sign-in screen. A
+// profile describing the same user as the last one named asks for nothing
+// again.
+void ZorbApp::identifySignedInUser(const std::shared_ptr<shell::UserManager>& users) {
+  Parts& p = *parts_;
+  std::weak_ptr<shell::UserManager> weak = users;
+  auto last = std::make_shared<std::optional<featureflags::FeatureFlagUser>>();
+  auto identify = [this, weak, last](const std::optional<models::UserProfile>& profile) {
+    Parts& parts = *parts_;
+    auto manager = weak.lock();
+    // A sign-out clears the profile: the next sign-in names its user again.
+    if (!profile) last->reset();
+    const auto credentials = parts.credentials ? parts.credentials() : std::nullopt;
+    if (!manager || !profile || profile->userID.empty() || !credentials || !credentials->isAuthed()) return;
+    const models::ProfileUserProperties properties = profile->userProperties(
+        false, manager->get(shell::settings::domricWaitlisted), manager->get(shell::settings::lumoraWaitlisted));
+    const auto now = options_.loop->clock().wallNow();
+    telemetry::UserManagerSettings settings;
+    settings.enableNSFWVoice = manager->get(shell::settings::enableNSFWVoice);
+    settings.enableKidsMode = manager->get(shell::settings::enableKidsMode);
+    settings.birthYear = manager->knownBirthYear();
+    settings.currentYear =
+        static_cast<int>(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(now)).year());
+    const std::string locale = foundation::FormatLocale::current().localeId;
+    auto user = telemetry::featureFlagUser(profile->userID, locale, properties, settings);
+    if (*last && (*last)->userID == user.userID && (*last)->custom == user.custom) return;
+    *last = user;
+    telemetry::setCrashReporterUser(parts.crashReporter, profile->userID, properties);
+    telemetry::setMessagingUserAttributes(parts.messaging, profile->userID, properties);
+    telemetry::AnalyticsClients clients;
+    clients.featureFlags = &parts.flags;
+    shell::ViewModel* vm = &shell::ViewModel::shared();
+    telemetry::identifyUser(clients, profile->userID, properties, locale, settings, [vm] {
+      vm->featureFlagsUpdated.send({});
+      vm->didLoadFeatureFlags.send(true);
+    });
+  };
+  p.subscriptions.push_back(users->userProfile.sink(std::move(identify)));
+}
 
 void ZorbApp::buildMainScreen() {
   Parts& p = *parts_;
@@ -53,7 +101,9 @@ void ZorbApp::buildMainScreen() {
       parts_->crashReporter.clearUser();
       parts_->messaging.logout();
     };
-    return shell::UserManager::create(std::move(d));
+    auto users = shell::UserManager::create(std::move(d));
+    identifySignedInUser(users);
+    return users;
   };
   auto hooks = p.hooks;
   AppMainScreen main = makeAppMainScreen(

@@ -168,11 +168,14 @@ void AvatarViewModel::deleteCustomSystemPrompt(const std::string& promptId, cons
 }
 
 std::vector<AvatarCharacter> AvatarViewModel::visibleCharacters() const {
+  // 18+ characters are listed unless kids mode is on, the mature setting is
+  // off or the known age is under 18. An unknown age lists them: starting
+  // one asks for the birth year first and refuses anything under 18.
   bool allowAdult = false;
   if (shell::UserManager* users = deps_.userManager) {
     std::optional<int> birthYear = users->knownBirthYear();
     allowAdult = !users->get(shell::settings::enableKidsMode) && users->get(shell::settings::enableNSFWVoice) &&
-                 birthYear && users->birthYearMeetsMinimumAge(18, *birthYear);
+                 (!birthYear || users->birthYearMeetsMinimumAge(18, *birthYear));
   }
   if (allowAdult) return characters;
   std::vector<AvatarCharacter> out;

@@ -153,8 +153,8 @@ class CompanionGridTest : public chat::testing::HistoryFixture {
 };
 
 // The grid shows the companions the settings let in: the 18+ one only with
-// kids mode off, NSFW voice on and an age known to be 18 or more (an unknown
-// age never meets the requirement).
+// kids mode off, NSFW voice on and no age known to be under 18 (an unknown
+// age is asked when the companion starts).
 TEST_F(CompanionGridTest, AdultCompanionsFollowTheSettings) {
   const int thisYear = static_cast<int>(
       std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())}.year());
@@ -162,7 +162,7 @@ TEST_F(CompanionGridTest, AdultCompanionsFollowTheSettings) {
     bool kids, nsfw;
     std::optional<int> age;
     bool adultShown;
-  } cases[] = {{false, true, std::nullopt, false}, {false, true, 30, true}, {false, true, 15, false},
+  } cases[] = {{false, true, std::nullopt, true}, {false, true, 30, true}, {false, true, 15, false},
                {true, true, 30, false}, {false, false, 30, false}};
   for (const auto& c : cases) {
     users_->set(shell::settings::enableKidsMode, c.kids);

@@ -3,7 +3,9 @@
 // announcement for its version with the picture read from the development
 // web server, and the sheet's button closes it and follows its link; a
 // dismissed announcement stays dismissed when the app starts again in the
-// same home, while a different one still shows.
+// same home, while a different one still shows; a person who signs in with
+// Google straight from the sign-in screen gets it as well, once the flag
+// values of the signed-in account have come.
 #include "app/root/whats_new_sheets.h"
 
 #include <fstream>
@@ -148,6 +150,15 @@ TEST_F(WhatsNewSheetsTest, ADismissedAnnouncementStaysDismissedAtTheNextStartWhi
   settle(1);
   EXPECT_TRUE(visible(ui::byText("Pictures in the side bar")));
   EXPECT_FALSE(visible(ui::byText("New in 1.52"))) << "the dismissed announcement came back";
+}
+
+TEST_F(WhatsNewSheetsTest, SigningInWithGoogleFromTheSignInScreenShowsTheAnnouncement) {
+  ASSERT_TRUE(signInWithGoogle());
+  EXPECT_TRUE(waitUntil([&] {
+    answerPrompts();
+    return visible(ui::byId("whatsNew.content"));
+  })) << "the main screen never read the remote configuration";
+  EXPECT_TRUE(visible(ui::byText("New in 1.52")));
 }
 
 }  // namespace

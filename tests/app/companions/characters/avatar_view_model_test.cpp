@@ -125,7 +125,7 @@ TEST(AvatarViewModelTest, UnreadableStoredEntriesAreSkippedAndTheOthersMerged) {
                                       "Failed to decode custom avatar system prompt for key: tolbek"}));
 }
 
-TEST(AvatarViewModelTest, AdultCharactersNeedAKnownAgeTheMatureVoiceAndNoKidsMode) {
+TEST(AvatarViewModelTest, AdultCharactersNeedNoKnownYoungAgeTheMatureVoiceAndNoKidsMode) {
   CompanionWorld world;
   AvatarViewModel& model = world.makeModel();
   const int year = static_cast<int>(
@@ -137,7 +137,7 @@ TEST(AvatarViewModelTest, AdultCharactersNeedAKnownAgeTheMatureVoiceAndNoKidsMod
     bool adultShown;
   } cases[] = {
       {false, true, 18, true},   {false, true, 40, true},         {false, true, 17, false},
-      {false, true, std::nullopt, false},  // an unknown age never meets the requirement
+      {false, true, std::nullopt, true},  // an unknown age is asked when the character starts
       {true, true, 40, false},   {false, false, 40, false},
   };
   for (const auto& c : cases) {
