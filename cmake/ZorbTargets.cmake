@@ -16,7 +16,10 @@ set(ZORB_UNITY_BATCH_SIZE 8 CACHE STRING "Largest number of sources compiled as 
 # in every C++ unit of the project: a unit spends about a second parsing them,
 # and most units include most of them. Only the standard library: the
 # project's own headers and other libraries' change or are used by fewer
-# units, and a larger precompiled header costs every unit more to load.
+# units, and a larger precompiled header costs every unit more to load. The
+# test programs' also holds GoogleTest's header, which nearly every one of
+# their units includes: loading it precompiled takes a unit some 0.15 s,
+# parsing it some 0.35 s.
 option(ZORB_PCH "Precompile the standard library's headers for every C++ unit" ON)
 set(_ZORB_PCH_HEADERS
   <algorithm> <any> <array> <atomic> <charconv> <chrono> <cmath> <condition_variable>
@@ -195,9 +198,9 @@ function(zorb_test name)
   zorb_warnings(${name})
   if(ZORB_TESTS_OPTIMIZATION)
     target_compile_options(${name} PRIVATE $<$<CONFIG:Check>:${ZORB_TESTS_OPTIMIZATION}>)
-    # Their precompiled header is compiled at the same level.
-    set_property(TARGET ${name} PROPERTY ZORB_PCH_HOST zorb_pch_test)
   endif()
+  # Their precompiled header is compiled at the same level, with GoogleTest.
+  set_property(TARGET ${name} PROPERTY ZORB_PCH_HOST zorb_pch_test)
   # A sanitized build may run a chosen set of test programs only.
   if(ZORB_SANITIZE AND ZORB_SANITIZED_TESTS AND NOT name IN_LIST ZORB_SANITIZED_TESTS)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
@@ -636,6 +639,11 @@ function(zorb_form_batches)
       zorb_warnings(${host})
       target_precompile_headers(${host} PRIVATE ${_ZORB_PCH_HEADERS})
     endforeach()
+    # With GoogleTest's definitions, which the test programs are compiled with.
+    if(TARGET GTest::gtest)
+      target_link_libraries(zorb_pch_test PRIVATE GTest::gtest)
+      target_precompile_headers(zorb_pch_test PRIVATE <gtest/gtest.h>)
+    endif()
   endif()
   foreach(target IN LISTS targets)
     # Only targets of this project that compile sources of their own.
