@@ -253,6 +253,17 @@ function(zorb_add_subdirs)
   endforeach()
 endfunction()
 
+# zorb_batch_size(<target> <size>): the sources of `target` compile up to
+# `size` in a batch (or ZORB_UNITY_BATCH_SIZE where that is larger). For the
+# targets whose every source parses much of the app's headers, where that
+# parsing takes the larger part of a batch: two batches of theirs compiled
+# as one take a fifth less CPU. A batch's memory grows with its size (some
+# 2 GB for 15 sources of app/root), and a change of one source compiles its
+# whole batch again, so the default stays small.
+function(zorb_batch_size target size)
+  set_property(TARGET ${target} PROPERTY ZORB_BATCH_SIZE ${size})
+endfunction()
+
 # zorb_separate_sources(<source>...): compiles these sources of the current
 # folder on their own, outside any batch. Give each a one-line reason where
 # it is called.
@@ -309,6 +320,12 @@ function(_zorb_batch_target target)
   # then ignores.
   get_target_property(places ${target} ZORB_PLACES_HEADER)
   set(batch_size ${ZORB_UNITY_BATCH_SIZE})
+  # A target whose sources each parse much of the app's headers may take
+  # larger batches (zorb_batch_size).
+  get_target_property(own_size ${target} ZORB_BATCH_SIZE)
+  if(own_size AND own_size GREATER batch_size)
+    set(batch_size ${own_size})
+  endif()
   if(NOT ZORB_UNITY)
     set(batch_size 1)
   endif()
