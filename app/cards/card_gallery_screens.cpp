@@ -98,6 +98,8 @@ ui::Node stockHeaderScreen() {
   single.cardDate = models::Date::fromUnixSeconds(1714579200);
   cards::StockCardHeader coin = header("BTC", "Bitcoin", "64012.55", "USD");
   coin.stockColor = ui::Color::fromRGB24(0xB04500, 1, ui::ColorSpace::displayP3);
+  // A coin trades around the clock: it has no after-hours session, so its header shows no movement line.
+  coin.afterHoursStockMovementData.reset();
   cards::StockCardHeader yen = header("7203", "Toyota", "3488", "JPY");
   yen.afterHoursStockMovementData.reset();
   return cardPage({cards::StockCardHeaderView(single), cards::StockCardHeaderView(coin), cards::StockCardHeaderView(yen)});

@@ -76,6 +76,7 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
     panel.textSize = parts.textSize;
     panel.sceneDidBecomeActive = parts.sceneDidBecomeActive;
     panel.sceneWillResignActive = parts.sceneWillResignActive;
+    panel.sceneIsActive = parts.sceneIsActive;
     screen.makeToolbarSupplementaryWindow = [panel](ui::Window& beside) -> std::shared_ptr<ui::Window> {
       return input::ToolbarSupplementaryWindow::createBeside(beside, panel);
     };

@@ -121,6 +121,8 @@ struct ChatScreenParts {
   std::function<bool()> enableImproveModel;
   std::optional<runtime::Publisher<std::monostate>> sceneDidBecomeActive;
   std::optional<runtime::Publisher<std::monostate>> sceneWillResignActive;
+  // Whether the scene is active now; none: the panels wait for the signals.
+  std::function<bool()> sceneIsActive;
   std::function<void(std::string_view, telemetry::LogLevel)> log;
   std::function<void(const std::string&)> event;
   // The composer's microphone button; none: no dictation.

@@ -212,10 +212,13 @@ ui::Node chatInputBar(const std::shared_ptr<ToolbarVoiceBars>& bars, bool keyboa
       {.isKeyboardPresented = keyboard, .showPresets = presets, .showTypeaheads = typeaheads, .hitTestTag = ""}, bars->env);
 }
 
-ui::Node companionInputBar(const std::shared_ptr<ToolbarVoiceBars>& bars, bool keyboard, bool typeaheads) {
-  return voice::CompanionCallInputView(
-      {.isKeyboardPresented = keyboard, .showPresets = false, .showTypeaheads = typeaheads, .hitTestTag = "Companion"},
-      bars->env);
+ui::Node companionInputBar(const std::shared_ptr<ToolbarVoiceBars>& bars, bool keyboard, bool typeaheads, bool visible) {
+  return voice::CompanionCallInputView({.isKeyboardPresented = keyboard,
+                                        .showPresets = false,
+                                        .showTypeaheads = typeaheads,
+                                        .hitTestTag = "Companion",
+                                        .reportsSize = visible},
+                                       bars->env);
 }
 
 }  // namespace zorb::root

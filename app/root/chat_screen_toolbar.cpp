@@ -97,8 +97,8 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
          return chatInputBar(bars, keyboard->presented.value(), presets, typeaheads);
        },
        .makeImageControls = [makeImageControls, toolbar] { return makeImageControls(toolbar); },
-       .makeCompanionBar = [bars, keyboard](bool typeaheads) {
-         return companionInputBar(bars, keyboard->presented.value(), typeaheads);
+       .makeCompanionBar = [bars, keyboard](bool typeaheads, bool visible) {
+         return companionInputBar(bars, keyboard->presented.value(), typeaheads, visible);
        },
        .makeJumpDownButton = [jump] { return conversation::JumpDownWrapper(jump); },
        .scroll = transcript ? transcript->scrollModel() : std::shared_ptr<appui::ZorbScrollViewModel>(),

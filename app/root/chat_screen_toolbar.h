@@ -53,7 +53,7 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
 // The chat bar, told whether the keyboard is up and whether presets and
 // typeaheads may show, and the companion bar.
 ui::Node chatInputBar(const std::shared_ptr<ToolbarVoiceBars>& bars, bool keyboard, bool presets, bool typeaheads);
-ui::Node companionInputBar(const std::shared_ptr<ToolbarVoiceBars>& bars, bool keyboard, bool typeaheads);
+ui::Node companionInputBar(const std::shared_ptr<ToolbarVoiceBars>& bars, bool keyboard, bool typeaheads, bool visible);
 
 // The toolbar's controller over the chat view model's toolbar model and
 // composer, following the transcript's bottom.

@@ -131,6 +131,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       p.featureFlagsUpdated = runtime::Publisher<std::monostate>(parts.viewModel->featureFlagsUpdated);
       p.sceneDidBecomeActive = runtime::Publisher<std::monostate>(parts.viewModel->sceneDidBecomeActive);
       p.sceneWillResignActive = runtime::Publisher<std::monostate>(parts.viewModel->sceneWillResignActive);
+      p.sceneIsActive = [vm = parts.viewModel] { return vm->sceneIsActive.value(); };
     }
     p.log = parts.log;
     p.event = [event = parts.event](const std::string& name) {

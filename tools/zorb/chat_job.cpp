@@ -42,6 +42,8 @@ struct ChatJob {
   std::function<void(int)> done;
   runtime::MainLoop* loop = nullptr;
   std::unique_ptr<AppRun> run;
+  // The terminal conversation's history.
+  std::filesystem::path historyFile;
 };
 
 // Picks the first model of `mode` in the toolbar's model menu, as a person
@@ -113,7 +115,7 @@ runtime::Task<int> chat(std::shared_ptr<ChatJob> job) {
     if (!opened) co_return failChat(opened.error().message());
   }
   ReplyOutput replies(form);
-  if (options.interactive) co_return co_await holdConversation(run, replies, personMessages());
+  if (options.interactive) co_return co_await holdConversation(run, replies, personMessages(), job->historyFile);
 
   Result<TurnReply> turn = co_await takeTurn(run, options.prompt.value_or(kDefaultPrompt), replies);
   if (!turn) co_return failChat(turn.error().message());
@@ -143,6 +145,7 @@ void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, foun
   job->options = std::move(options);
   job->done = std::move(done);
   job->loop = &loop;
+  job->historyFile = home.root() / "chat_history";
   AppRunOptions runOptions{.backend = job->options.backend, .fonts = job->options.fonts};
   if (job->options.readAloudWav) runOptions.audio.playbackWavPath = *job->options.readAloudWav;
   auto run = startAppRun(loop, home, defaults, std::move(runOptions));

@@ -14,18 +14,12 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/foundation/percent_encoding.h"
-#include "platform/foundation/url_components.h"
 
 namespace zorb::tools {
 
 namespace {
 
 Error usageError(std::string message) { return Error("usage", std::move(message)); }
-
-std::string lowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 const char* jobOption(CommandLine::Job job) {
   switch (job) {
@@ -51,7 +45,8 @@ const char* jobOption(CommandLine::Job job) {
 }
 
 // "FROM:TO" in seconds, FROM < TO: both from the review's start (0 <= FROM),
-// or both counted back from its end (TO < 0, "-6.5:-3").
+// or, FROM negative, both from the end of the review's last words ("-6.5:-3",
+// "-2:0.5").
 std::optional<std::pair<double, double>> parseTrim(std::string_view text) {
   const auto colon = text.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
@@ -64,39 +59,11 @@ std::optional<std::pair<double, double>> parseTrim(std::string_view text) {
   };
   auto from = number(text.substr(0, colon));
   auto to = number(text.substr(colon + 1));
-  if (!from || !to || *to <= *from || (*from < 0 && *to >= 0)) return std::nullopt;
+  if (!from || !to || *to <= *from) return std::nullopt;
   return std::pair{*from, *to};
 }
 
 }  // namespace
-
-std::string BackendOrigin::base() const {
-  const bool bare6 = host.find(':') != std::string::npos && !host.starts_with("[");
-  return scheme + "://" + (bare6 ? "[" + host + "]" : host);
-}
-
-Result<BackendOrigin> parseBackendOrigin(std::string_view url) {
-  auto refuse = [&](const std::string& why) {
-    return usageError("--backend " + std::string(url) + ": " + why);
-  };
-  Result<foundation::UrlComponents> parsed = foundation::UrlComponents::parse(url);
-  if (!parsed) return refuse("not a URL");
-  BackendOrigin origin;
-  origin.scheme = lowercased(parsed->scheme().value_or(""));
-  if (origin.scheme != "http" && origin.scheme != "https") return refuse("only http and https are served");
-  origin.host = parsed->host().value_or("");
-  if (origin.host.empty()) return refuse("names no host");
-  if (parsed->user() || parsed->password()) return refuse("an origin has no user or password");
-  const std::string path = parsed->percentEncodedPath();
-  if (!path.empty() && path != "/") return refuse("an origin has no path");
-  if (parsed->percentEncodedQuery()) return refuse("an origin has no query");
-  if (parsed->percentEncodedFragment()) return refuse("an origin has no fragment");
-  const std::optional<int> port = parsed->port();
-  if (port && (*port < 1 || *port > 65535)) return refuse("the port is not between 1 and 65535");
-  origin.port = port.value_or(origin.scheme == "https" ? 443 : 80);
-  origin.given = std::string(url);
-  return origin;
-}
 
 namespace {
 
@@ -181,8 +148,8 @@ std::optional<Error> takeArgument(Parse& parse, std::string_view argument, const
     const std::string* range = &given;
     auto trim = parseTrim(*range);
     if (!trim) {
-      return usageError("--trim takes FROM:TO, seconds with FROM below TO, both from the review's start or both "
-                        "negative, from its end");
+      return usageError("--trim takes FROM:TO, seconds with FROM below TO, both from the review's start or, FROM "
+                        "negative, both from the end of its last words");
     }
     line.clipTrim = *trim;
   } else if (argument == "--companion-screens") {
@@ -540,6 +507,11 @@ class CommandForms {
   std::deque<Command> commands;
   CLI::Option* version = nullptr;
   CLI::Option* list = nullptr;
+  // `zorb imagine`'s options, read into its own options (readImagine).
+  struct Imagine {
+    CLI::Option *prompt, *speak, *out, *more, *save, *video, *speech, *edit, *pngFeed, *pngInput, *pick, *camera,
+        *photos, *pngLibrary, *share, *open, *pngViewer, *saveToPhotos, *backend, *feedURL;
+  } imagine{};
 
  private:
   CLI::Option* value(CLI::App& app, const std::string& names, const std::string& valueName, const std::string& text,
@@ -583,8 +555,45 @@ class CommandForms {
     value(on, "--seed-conversations", "N", "Gives a new account of the development backend N generated conversations.");
   }
   void chatOptions(CLI::App& on, const std::string& group);
+  void imagineOptions(CLI::App& on);
   void olderForms();
 };
+
+void CommandForms::imagineOptions(CLI::App& on) {
+  auto option = [&](const std::string& names, const std::string& valueName, const std::string& text) {
+    CLI::Option* made = on.add_option(names, text);
+    if (!valueName.empty()) made->type_name(valueName);
+    return made;
+  };
+  auto flag = [&](const std::string& names, const std::string& text) { return on.add_flag(names)->description(text); };
+  Imagine& i = imagine;
+  i.prompt = option("PROMPT", "", "What is typed into the image page's input bar.");
+  i.speak = option("--speak", "TEXT", "Has espeak-ng say TEXT into the microphone, in place of PROMPT.");
+  i.out = option("--out", "DIR", "Where the pictures go, each as a new file (required).");
+  i.more = flag("--more", "Asks for more pictures of the prompt once the first are in.");
+  i.save = flag("--save", "Saves the first picture as a media post.");
+  i.video = flag("--video", "Makes a video of the first picture.");
+  i.speech = option("--speech", "TEXT", "With --video: the video says TEXT.");
+  i.edit = option("--edit", "TEXT", "Uploads the first picture and edits it with TEXT.");
+  i.pngFeed = option("--png-feed", "DIR", "Draws the feed into DIR: its first page, the prompt's pictures, the "
+                                          "camera popover, the first picture open.");
+  i.pngInput = option("--png-input", "DIR", "Draws the input bar into DIR: connected, focused, with a typed prompt.");
+  i.pngLibrary = option("--png-library", "DIR", "Draws the saved-media library, then the feed scrolled to the "
+                                                "prompt's tiles, into DIR.");
+  i.pick = option("--pick", "PICTURE", "Uploads the pictures through the photo picker.")
+               ->expected(1, CLI::detail::expected_max_vector_size)
+               ->allow_extra_args();
+  i.camera = option("--camera", "PICTURE", "Uploads PICTURE through the camera (access granted).");
+  i.photos = option("--photos", "DIR", "The photo library's folder the pictures are put into.");
+  i.share = option("--share", "DEST", "Shares the first picture: vane, instagram, tiktok, copy or more.");
+  i.open = option("--open", "N", "Opens the N-th picture in the full-screen viewer (with --png-viewer).");
+  i.pngViewer = option("--png-viewer", "DIR", "Draws the viewer's states into DIR (with --open).");
+  i.saveToPhotos = flag("--save-to-photos", "With --open: saves the shown media to the photo library.");
+  backend(on);
+  i.backend = on.get_option("--backend");
+  i.feedURL = option("--feed-url", "WSURL", "With --backend: the image feed's socket (ws:// or wss://; by default "
+                                            "/ws/lumora/listen on the backend's origin).");
+}
 
 void CommandForms::chatOptions(CLI::App& on, const std::string& group) {
   auto grouped = [&](CLI::Option* option) { option->group(group); };
@@ -685,19 +694,7 @@ CommandForms::CommandForms() {
   value(*on, "--png", "DIR", "Draws the voice-mode screen's states in the four looks into DIR instead.",
         kVoiceScreens);
 
-  on = command("imagine", "Opens the image page, types PROMPT, generates and prints the feed's events.").app;
-  on->prefix_command();
-  on->footer("The image job reads its own options:\n"
-             "  PROMPT | --speak TEXT        what is typed, or said into the microphone by espeak-ng\n"
-             "  --out DIR                    where the pictures go, each as a new file\n"
-             "  --more, --save               more pictures of the prompt; the first saved as a media post\n"
-             "  --video [--speech TEXT]      a video of the first picture, saying TEXT\n"
-             "  --edit TEXT                  the first picture edited with TEXT\n"
-             "  --png-feed DIR, --png-input DIR, --png-library DIR   the feed, input bar or library drawn\n"
-             "  --pick PICTURE..., --camera PICTURE, --photos DIR    uploads through the picker or camera\n"
-             "  --share vane|instagram|tiktok|copy|more               the first picture shared\n"
-             "  --open N --png-viewer DIR [--save-to-photos]          the N-th picture in the viewer\n"
-             "  --backend URL [--feed-url WSURL]                      another backend and its feed");
+  imagineOptions(*command("imagine", "Opens the image page, types PROMPT, generates and prints the feed's events.").app);
 
   c = &command("companion", "Calls companion ID (mirel, domric, tolbek) and types each TEXT once the previous "
                             "reply has played.");
@@ -716,7 +713,7 @@ CommandForms::CommandForms() {
   c->needed = value(*c->app, "OUT", "", "The clip written (MP4).", "--clip-share");
   value(*c->app, "--audio", "FILE", "The reply's speech.");
   value(*c->app, "--user-audio", "FILE", "The user's voice heard before the reply.");
-  value(*c->app, "--trim", "FROM:TO", "The review trimmed to FROM:TO seconds (both negative: from its end).");
+  value(*c->app, "--trim", "FROM:TO", "The review trimmed to FROM:TO seconds (FROM negative: both from the end of its last words).");
   value(*c->app, "--uncaptioned", "FILE", "Also writes the clip without captions.");
 
   c = &command("companion-screens", "Draws every companion screen and state in the four looks into DIR.");
@@ -810,6 +807,91 @@ std::size_t givenOptions(const CLI::App& command) {
   }));
 }
 
+// `zorb imagine`'s options as parsed: each checked (the first problem in a
+// fixed order is the one reported), then taken together.
+Result<ImagineJobOptions> readImagine(const CommandForms::Imagine& given) {
+  // An option given more than once: its last value.
+  auto last = [](const CLI::Option* option) -> std::optional<std::string> {
+    if (option->results().empty()) return std::nullopt;
+    return option->results().back();
+  };
+  // A path the tab's options take: no option in its place.
+  auto path = [&](const CLI::Option* option, const char* what,
+                  std::optional<std::string>& into) -> std::optional<Error> {
+    into = last(option);
+    if (into && (into->empty() || into->starts_with("--"))) return usageError(option->get_name() + " needs " + what);
+    return std::nullopt;
+  };
+  auto text = [&](const CLI::Option* option, std::optional<std::string>& into) -> std::optional<Error> {
+    into = last(option);
+    if (into && into->empty()) return usageError(option->get_name() + " needs a text");
+    if (into && !foundation::isValidUtf8(*into)) return usageError("the text is not valid UTF-8");
+    return std::nullopt;
+  };
+  ImagineJobOptions options;
+  std::optional<std::string> out;
+  if (auto error = path(given.out, "a folder", out)) return *error;
+  if (auto url = last(given.backend)) {
+    Result<BackendOrigin> origin = parseBackendOrigin(*url);
+    if (!origin) return origin.error();
+    options.backend = *origin;
+  }
+  options.feedURL = last(given.feedURL);
+  if (options.feedURL && !(options.feedURL->starts_with("ws://") || options.feedURL->starts_with("wss://"))) {
+    return usageError("--feed-url needs a ws:// or wss:// URL");
+  }
+  options.more = given.more->count() > 0;
+  options.save = given.save->count() > 0;
+  options.video = given.video->count() > 0;
+  if (auto error = text(given.speech, options.speech)) return *error;
+  if (auto error = text(given.speak, options.speak)) return *error;
+  if (auto error = text(given.edit, options.edit)) return *error;
+  ImagineTabOptions& tab = options.tab;
+  if (auto error = path(given.pngFeed, "a folder", tab.pngFeed)) return *error;
+  if (auto error = path(given.pngInput, "a folder", tab.pngInput)) return *error;
+  if (auto error = path(given.camera, "a picture", tab.camera)) return *error;
+  if (auto error = path(given.photos, "a folder", tab.photos)) return *error;
+  for (const std::string& picture : given.pick->results()) {
+    if (picture.empty() || picture.starts_with("--")) return usageError("--pick needs at least one picture");
+    tab.pick.push_back(picture);
+  }
+  ImagineLibraryOptions& library = options.library;
+  library.pngDirectory = last(given.pngLibrary);
+  if (library.pngDirectory && library.pngDirectory->empty()) return usageError("--png-library needs a folder");
+  library.shareDestination = last(given.share);
+  if (const auto& to = library.shareDestination;
+      to && *to != "vane" && *to != "instagram" && *to != "tiktok" && *to != "copy" && *to != "more") {
+    return usageError("--share takes vane, instagram, tiktok, copy or more");
+  }
+  ImagineViewerOptions& viewer = options.viewer;
+  viewer.pngDirectory = last(given.pngViewer);
+  if (viewer.pngDirectory && viewer.pngDirectory->empty()) return usageError("--png-viewer needs a folder");
+  if (auto number = last(given.open)) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(number->data(), number->data() + number->size(), n);
+    if (ec != std::errc() || end != number->data() + number->size() || n < 1) {
+      return usageError("--open needs a picture number from 1");
+    }
+    viewer.open = n;
+  }
+  viewer.saveToPhotos = given.saveToPhotos->count() > 0;
+  // Taken together.
+  std::optional<std::string> prompt = last(given.prompt);
+  if (options.speak && prompt) return usageError("imagine takes a prompt or --speak, not both");
+  if (!options.speak && (!prompt || prompt->empty())) return usageError("imagine needs a prompt");
+  if (!out) return usageError("imagine needs --out DIR");
+  if (options.feedURL && !options.backend) return usageError("--feed-url goes with --backend");
+  if (options.speech && !options.video) return usageError("--speech goes with --video");
+  if (viewer.open.has_value() != viewer.pngDirectory.has_value()) {
+    return usageError("--open and --png-viewer go together");
+  }
+  if (viewer.saveToPhotos && !viewer.open) return usageError("--save-to-photos goes with --open");
+  if (prompt && !foundation::isValidUtf8(*prompt)) return usageError("the prompt is not valid UTF-8");
+  options.prompt = prompt.value_or("");
+  options.outDirectory = std::move(*out);
+  return options;
+}
+
 const CommandForm* commandForm(std::string_view name) {
   for (const CommandForm& form : kCommandForms) {
     if (name == form.name) return &form;
@@ -852,7 +934,7 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   help = help || forms.app.get_option("--help")->count() > 0 ||
          (chosen && chosen->app->get_option("--help")->count() > 0);
   std::vector<std::string> extras = forms.app.remaining();
-  if (chosen && line.command != "imagine") {
+  if (chosen) {
     for (std::string& extra : chosen->app->remaining()) extras.push_back(std::move(extra));
   }
   // CLI11 hands "--" on with the extras: what follows it is no option.
@@ -871,17 +953,21 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     line.helpText = chosen ? chosen->app->help("zorb") : forms.app.help();
     return line;
   }
-  if (line.command == "imagine") {
-    line.job = CommandLine::Job::imagine;
-    line.imagineArguments = chosen->app->remaining();
-    line.verbose = chosen->app->get_option("--verbose")->count() > 0 ||
-                   std::find(line.imagineArguments.begin(), line.imagineArguments.end(), "--verbose") !=
-                       line.imagineArguments.end();
-    return line;
-  }
   if (forms.version->count() > 0) {
     line.job = CommandLine::Job::version;
     line.helpText = versionLine("zorb");
+    return line;
+  }
+  if (line.command == "imagine") {
+    // Its options follow its name; --verbose goes anywhere.
+    for (const CLI::Option* option : forms.app.parse_order()) {
+      if (option->get_name() != "--verbose") return usageError(option->get_name() + " cannot go with imagine");
+    }
+    Result<ImagineJobOptions> imagine = readImagine(forms.imagine);
+    if (!imagine) return imagine.error();
+    line.job = CommandLine::Job::imagine;
+    line.imagine = std::move(*imagine);
+    line.verbose = forms.app.get_option("--verbose")->count() > 0 || chosen->app->get_option("--verbose")->count() > 0;
     return line;
   }
   if (chosen && chosen->needed && chosen->needed->count() == 0) {

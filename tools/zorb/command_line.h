@@ -39,24 +39,10 @@
 #include <string_view>
 
 #include "platform/runtime/result.h"
+#include "tools/zorb/backend_origin.h"
+#include "tools/zorb/imagine_options.h"
 
 namespace zorb::tools {
-
-// A backend's origin: "http" or "https", a host and a port (80 or 443 when
-// the URL names none).
-struct BackendOrigin {
-  std::string scheme;
-  std::string host;
-  int port = 0;
-  // The URL as it was given, to name it in messages.
-  std::string given;
-
-  // "<scheme>://<host>", the host bracketed when it is an IPv6 address.
-  std::string base() const;
-};
-
-// The origin of `url`, or a usage error saying why it is not one.
-Result<BackendOrigin> parseBackendOrigin(std::string_view url);
 
 struct CommandLine {
   enum class Job {
@@ -77,8 +63,8 @@ struct CommandLine {
   bool verbose = false;
   // `zorb screens --list`: print every screen's name.
   bool listScreens = false;
-  // `zorb imagine ...`: the image job's own arguments (imagine_job.h).
-  std::vector<std::string> imagineArguments;
+  // `zorb imagine ...`: the image job's options.
+  ImagineJobOptions imagine;
   // `zorb voice --png DIR`: where the voice-mode screens are drawn.
   std::optional<std::string> voiceScreensDir;
   std::optional<std::string> prompt;
@@ -111,7 +97,7 @@ struct CommandLine {
   std::optional<std::string> companionClipAudio;
   // --clip-share: the captioned clip's path (with --audio as above), the
   // user's voice heard before the reply, and the trim in seconds of the review
-  // (both negative: from its end).
+  // (FROM negative: both from the end of its last words).
   std::optional<std::string> clipSharePath;
   std::optional<std::string> clipUserAudio;
   std::optional<std::pair<double, double>> clipTrim;

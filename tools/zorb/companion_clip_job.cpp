@@ -1,5 +1,6 @@
 #include "tools/zorb/companion_clip_job.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -112,21 +113,44 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
         review.characterAudioBuffer() ? static_cast<double>(review.characterAudioBuffer()->frameLength()) / kClipRate : 0;
     if (reviewSeconds <= 0) co_return Error("companion_clip", "the review holds no speech");
     made.reviewSeconds = reviewSeconds;
-    // The trim in seconds from the review's start, kept within the review.
+    // A trim from the review's start, or one around the end of its last
+    // words (FROM negative), which lie where the call put them.
     std::optional<std::pair<double, double>> trim = options.trim;
-    if (trim && trim->second < 0) {
-      trim = std::pair{std::max(0.0, reviewSeconds + trim->first), reviewSeconds + trim->second};
-      if (trim->second <= 0) {
-        co_return Error("companion_clip",
-                        "the trim ends before the review's start (" + std::to_string(reviewSeconds) + " s)");
-      }
-    }
-    if (trim && trim->first >= reviewSeconds) {
+    const bool aroundLastWords = options.captions && trim && trim->first < 0;
+    if (trim && !aroundLastWords && trim->first >= reviewSeconds) {
       co_return Error("companion_clip", "the trim starts after the review's end (" + std::to_string(reviewSeconds) + " s)");
     }
     // The sheet's switches and trim bar take touches once its audio is set up.
     if (!co_await run.waitUntil([&] { return sheet.isAudioReady(); }, 10s)) {
       co_return Error("companion_clip", "the share sheet's audio did not start");
+    }
+    // Captions on (the speech recognised on the device when allowed), as
+    // the switch does; they stay made while the switch is off.
+    auto switchCaptions = [&](bool on) {
+      if (captions.areCaptionsEnabled() == on) return;
+      tapOrDo(run, ui::byId("captionsSwitch"), [&sheet] { sheet.captionsToggled(); }, [&captions, on] {
+        return captions.areCaptionsEnabled() == on || (on && captions.isCaptionsAlertVisible());
+      });
+    };
+    auto recognised = [&]() -> runtime::Task<bool> {
+      co_return co_await run.waitUntil([&] { return !captions.isWaitingForPermission() && !captions.isGenerating(); },
+                                       120s);
+    };
+    if (aroundLastWords) {
+      // Where the last words end: the end of the last caption recognised
+      // (the review's end when nothing was).
+      switchCaptions(true);
+      if (!co_await recognised()) co_return Error("companion_clip", "speech recognition did not finish");
+      double lastWords = reviewSeconds;
+      if (const auto& map = captions.captions(); captions.areCaptionsEnabled() && map && !map->captions().empty()) {
+        lastWords = 0;
+        for (const companions::Caption& caption : map->captions()) lastWords = std::max(lastWords, caption.time.upper);
+      }
+      trim = std::pair{std::max(0.0, lastWords + trim->first), std::min(reviewSeconds, lastWords + trim->second)};
+      if (trim->second <= trim->first) {
+        co_return Error("companion_clip", "the trim lies outside the review (" + std::to_string(reviewSeconds) +
+                                              " s, its last words ending at " + std::to_string(lastWords) + " s)");
+      }
     }
     // The trim bar's handles, dragged to the trim (the speech's range when
     // none; the whole review for a plain clip).
@@ -144,6 +168,7 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
                 [&sheet] { return sheet.exportUserMic(); });
       }
       if (options.uncaptionedPath) {
+        switchCaptions(false);
         auto plain = co_await saveClip(run, sheet);
         if (!plain) co_return plain.error();
         std::error_code copied;
@@ -158,13 +183,10 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
         // The sheet's controls come back with a fade.
         (void)co_await run.waitUntil([] { return false; }, 1s);
       }
-      // Captions on (the speech recognised on the device when allowed),
-      // then Save, which burns them in from the trim start.
-      tapOrDo(run, ui::byId("captionsSwitch"), [&sheet] { sheet.captionsToggled(); },
-              [&captions] { return captions.areCaptionsEnabled() || captions.isCaptionsAlertVisible(); });
-      if (!co_await run.waitUntil([&] { return !captions.isWaitingForPermission() && !captions.isGenerating(); }, 120s)) {
-        co_return Error("companion_clip", "speech recognition did not finish");
-      }
+      // Captions on, then Save, which burns them in from the trim start (a
+      // refused permission was asked once already).
+      if (!aroundLastWords || options.uncaptionedPath) switchCaptions(true);
+      if (!co_await recognised()) co_return Error("companion_clip", "speech recognition did not finish");
     }
     auto saved = co_await saveClip(run, sheet);
     if (!saved) co_return saved.error();

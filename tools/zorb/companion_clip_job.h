@@ -39,8 +39,10 @@ struct CompanionClipOptions {
   bool captions = false;
   // The user's voice (a sound file) heard before the reply.
   std::optional<std::string> userAudioPath;
-  // The part of the review kept, in seconds from its start, or both negative,
-  // counted back from its end; the speech's range when none.
+  // The part of the review kept, in seconds from its start, or, the first
+  // negative, both from the end of the review's last words (the end of the
+  // last caption recognised in it; the review's end when none is), where
+  // the call put the reply; the speech's range when none.
   std::optional<std::pair<double, double>> trim;
   // With captions: the same clip is first saved before captions are
   // switched on, and that copy written here (the same review, so the same

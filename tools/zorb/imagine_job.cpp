@@ -427,77 +427,6 @@ runtime::Task<int> imagineOnApp(std::shared_ptr<Imagine> job) {
 
 }  // namespace
 
-Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> arguments) {
-  ImagineJobOptions options;
-  std::optional<std::string> prompt;
-  std::optional<std::string> out;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= arguments.size()) return std::nullopt;
-      return std::string(arguments[++i]);
-    };
-    if (argument == "--out") {
-      out = value();
-      if (!out || out->empty()) return Error("usage", "--out needs a folder");
-    } else if (argument == "--backend") {
-      auto url = value();
-      if (!url) return Error("usage", "--backend needs a URL");
-      auto origin = parseBackendOrigin(*url);
-      if (!origin) return origin.error();
-      options.backend = *origin;
-    } else if (argument == "--feed-url") {
-      options.feedURL = value();
-      if (!options.feedURL || !(options.feedURL->starts_with("ws://") || options.feedURL->starts_with("wss://"))) {
-        return Error("usage", "--feed-url needs a ws:// or wss:// URL");
-      }
-    } else if (argument == "--verbose") {
-      // The log rule, applied by the program before the job starts.
-    } else if (argument == "--more") {
-      options.more = true;
-    } else if (argument == "--save") {
-      options.save = true;
-    } else if (argument == "--video") {
-      options.video = true;
-    } else if (argument == "--speech") {
-      options.speech = value();
-      if (!options.speech || options.speech->empty()) return Error("usage", "--speech needs a text");
-    } else if (argument == "--speak") {
-      options.speak = value();
-      if (!options.speak || options.speak->empty()) return Error("usage", "--speak needs a text");
-    } else if (argument == "--edit") {
-      options.edit = value();
-      if (!options.edit || options.edit->empty()) return Error("usage", "--edit needs a text");
-    } else if (auto tab = parseImagineTabOption(arguments, i, options.tab); !tab || *tab) {
-      if (!tab) return tab.error();
-    } else if (auto library = takeImagineLibraryArgument(arguments, i, options.library); !library || *library) {
-      if (!library) return library.error();
-    } else if (auto viewer = takeImagineViewerArgument(arguments, i, options.viewer); !viewer || *viewer) {
-      if (!viewer) return viewer.error();
-    } else if (argument.starts_with("--")) {
-      return Error("usage", "imagine does not take " + std::string(argument));
-    } else if (prompt) {
-      return Error("usage", "imagine takes one prompt");
-    } else {
-      prompt = std::string(argument);
-    }
-  }
-  if (options.speak && prompt) return Error("usage", "imagine takes a prompt or --speak, not both");
-  if (options.speak) prompt = "";
-  if (!prompt || (prompt->empty() && !options.speak)) return Error("usage", "imagine needs a prompt");
-  if (!out) return Error("usage", "imagine needs --out DIR");
-  if (options.feedURL && !options.backend) return Error("usage", "--feed-url goes with --backend");
-  if (options.speech && !options.video) return Error("usage", "--speech goes with --video");
-  if (auto viewer = checkImagineViewerOptions(options.viewer); !viewer) return viewer.error();
-  for (const auto* text : {&options.speech, &options.edit, &options.speak}) {
-    if (*text && !foundation::isValidUtf8(**text)) return Error("usage", "the text is not valid UTF-8");
-  }
-  if (!foundation::isValidUtf8(*prompt)) return Error("usage", "the prompt is not valid UTF-8");
-  options.prompt = std::move(*prompt);
-  options.outDirectory = std::move(*out);
-  return options;
-}
-
 void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
                      ImagineJobOptions options, std::function<void(int)> done) {
   if (auto made = foundation::createFolder(options.outDirectory); !made) return done(failImagine(made.error().message()));
@@ -546,35 +475,6 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, f
               return imagineOnApp(job);
             },
             std::move(done));
-}
-
-int runImagineCommand(std::span<const char* const> arguments) {
-  auto options = parseImagineCommand(arguments);
-  if (!options) {
-    const char* command[] = {"imagine"};
-    TerminalText(personMessages()).print("zorb: " + options.error().message() + "\n" + usagePointer(command) + "\n");
-    return 2;
-  }
-  // A backend that cannot be reached is one line naming it.
-  if (options->backend) {
-    if (auto reached = reachBackend(*options->backend); !reached) return failImagine(reached.error().message());
-  }
-  auto home = foundation::AppHome::fromEnvironment();
-  if (!home) return failImagine(home.error().describe());
-  foundation::UserDefaultsOptions settings;
-  settings.onError = [](const Error& error) { TerminalText(personMessages()).print("zorb: settings: " + error.describe() + "\n"); };
-  auto defaults = foundation::UserDefaults::open(home->documents() / "settings.json", settings);
-  if (!defaults) return failImagine(defaults.error().describe());
-  runtime::MainLoop loop;
-  int status = 0;
-  loop.async([&] {
-    startImagineJob(loop, *home, **defaults, *options, [&](int s) {
-      status = s;
-      loop.stop();
-    });
-  });
-  loop.run();
-  return status;
 }
 
 }  // namespace zorb::tools

@@ -47,31 +47,6 @@
 
 namespace zorb::tools {
 
-struct ImagineJobOptions {
-  std::string prompt;
-  std::string outDirectory;
-  std::optional<BackendOrigin> backend;
-  std::optional<std::string> feedURL;
-  bool more = false;
-  bool save = false;
-  bool video = false;
-  std::optional<std::string> speech;
-  std::optional<std::string> edit;
-  // Said by espeak-ng into the microphone in place of a typed prompt.
-  std::optional<std::string> speak;
-  ImagineTabOptions tab;
-  ImagineLibraryOptions library;
-  ImagineViewerOptions viewer;
-};
-
-// The arguments after "imagine"; a usage error says what is wrong.
-Result<ImagineJobOptions> parseImagineCommand(std::span<const char* const> arguments);
-
-// The whole command: parses, runs the job on a main loop of its own and
-// answers the exit status (2 for a usage error, with one line pointing at
-// `zorb imagine --help`).
-int runImagineCommand(std::span<const char* const> arguments);
-
 void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
                      ImagineJobOptions options, std::function<void(int status)> done);
 

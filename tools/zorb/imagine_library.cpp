@@ -31,11 +31,6 @@ using imagegen::ImageGenerationManager;
 using imagegen::LumoraImage;
 namespace fs = std::filesystem;
 
-const std::set<std::string>& destinations() {
-  static const std::set<std::string> names = {"vane", "instagram", "tiktok", "copy", "more"};
-  return names;
-}
-
 // The application identifier the Instagram hand-off is made with here.
 constexpr const char* kInstagramApplicationID = "1234567890123456";
 // How long a share may take, and the quiet after it that lets late steps land.
@@ -194,23 +189,6 @@ runtime::Task<int> share(runtime::MainLoop* loop, ImageGenerationManager* manage
 }
 
 }  // namespace
-
-Result<bool> takeImagineLibraryArgument(std::span<const char* const> arguments, std::size_t& i,
-                                        ImagineLibraryOptions& options) {
-  const std::string_view argument = arguments[i];
-  if (argument != "--png-library" && argument != "--share") return false;
-  if (i + 1 >= arguments.size() || std::string_view(arguments[i + 1]).empty()) {
-    return Error("usage", std::string(argument) + (argument == "--share" ? " needs a destination" : " needs a folder"));
-  }
-  std::string value = arguments[++i];
-  if (argument == "--png-library") {
-    options.pngDirectory = std::move(value);
-    return true;
-  }
-  if (!destinations().contains(value)) return Error("usage", "--share takes vane, instagram, tiktok, copy or more");
-  options.shareDestination = std::move(value);
-  return true;
-}
 
 runtime::Task<int> runImagineLibrary(AppRun& run, std::vector<LumoraImage> finished, ImagineLibraryOptions options,
                                      std::string workDirectory) {

@@ -1,15 +1,14 @@
-// The image job's command-line options of its tab, library and viewer
-// parts, apart from the parts themselves so that the command's parser needs
-// none of their screens.
+// The image job's options (`zorb imagine PROMPT --out DIR ...`), as the
+// command line reads them (command_line.h) and the job and its tab,
+// library and viewer parts use them; apart from the job so that the
+// command's parser needs none of its screens.
 #pragma once
 
-#include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "platform/runtime/result.h"
+#include "tools/zorb/backend_origin.h"
 
 namespace zorb::tools {
 
@@ -25,35 +24,40 @@ struct ImagineTabOptions {
   bool any() const { return pngFeed || pngInput || !pick.empty() || camera; }
 };
 
-// Takes arguments[i] (and its value) when it is one of the tab's options:
-// true when taken, false when not the tab's, an error for a bad value.
-Result<bool> parseImagineTabOption(std::span<const char* const> arguments, std::size_t& i, ImagineTabOptions& options);
-
 struct ImagineLibraryOptions {
   std::optional<std::string> pngDirectory;
+  // vane, instagram, tiktok, copy or more.
   std::optional<std::string> shareDestination;
   bool any() const { return pngDirectory || shareDestination; }
 };
 
-// Takes the library argument at `arguments[i]` with its value (moving `i`
-// onto the value): false when the argument is not one of the library's; a
-// usage error when its value is missing or wrong.
-Result<bool> takeImagineLibraryArgument(std::span<const char* const> arguments, std::size_t& i,
-                                        ImagineLibraryOptions& options);
-
 struct ImagineViewerOptions {
+  // The picture opened, from 1; it goes with pngDirectory.
   std::optional<int> open;
   std::optional<std::string> pngDirectory;
+  // Goes with open.
   bool saveToPhotos = false;
   bool any() const { return open || pngDirectory || saveToPhotos; }
 };
 
-// Takes the viewer argument at `arguments[i]` with its value (moving `i`
-// onto the value): false when the argument is not one of the viewer's; a
-// usage error when its value is missing or wrong.
-Result<bool> takeImagineViewerArgument(std::span<const char* const> arguments, std::size_t& i,
-                                       ImagineViewerOptions& options);
-// A usage error when the two options do not come together.
-Result<void> checkImagineViewerOptions(const ImagineViewerOptions& options);
+struct ImagineJobOptions {
+  // Empty when speak is set.
+  std::string prompt;
+  std::string outDirectory;
+  std::optional<BackendOrigin> backend;
+  // Goes with backend.
+  std::optional<std::string> feedURL;
+  bool more = false;
+  bool save = false;
+  bool video = false;
+  // Goes with video.
+  std::optional<std::string> speech;
+  std::optional<std::string> edit;
+  // Said by espeak-ng into the microphone in place of a typed prompt.
+  std::optional<std::string> speak;
+  ImagineTabOptions tab;
+  ImagineLibraryOptions library;
+  ImagineViewerOptions viewer;
+};
 
 }  // namespace zorb::tools

@@ -196,30 +196,6 @@ std::vector<ui::ViewController*> presentedByFeed(AppRun& run) {
   return shown;
 }
 
-Result<bool> parseImagineTabOption(std::span<const char* const> arguments, std::size_t& i, ImagineTabOptions& options) {
-  const std::string_view argument = arguments[i];
-  std::optional<std::string>* slot = nullptr;
-  if (argument == "--png-feed") slot = &options.pngFeed;
-  if (argument == "--png-input") slot = &options.pngInput;
-  if (argument == "--camera") slot = &options.camera;
-  if (argument == "--photos") slot = &options.photos;
-  if (argument == "--pick") {
-    // The pictures up to the next option.
-    while (i + 1 < arguments.size() && !std::string_view(arguments[i + 1]).starts_with("--")) {
-      options.pick.emplace_back(arguments[++i]);
-    }
-    if (options.pick.empty()) return Error("usage", "--pick needs at least one picture");
-    return true;
-  }
-  if (!slot) return false;
-  if (i + 1 >= arguments.size() || std::string_view(arguments[i + 1]).empty() ||
-      std::string_view(arguments[i + 1]).starts_with("--")) {
-    return Error("usage", std::string(argument) + (argument == "--camera" ? " needs a picture" : " needs a folder"));
-  }
-  *slot = std::string(arguments[++i]);
-  return true;
-}
-
 runtime::Task<int> drawImagineLooks(AppRun& run, std::string folder, std::function<std::string(std::string look)> name,
                                     double tabletScale, std::function<void(const std::string& look)> prepare) {
   if (auto made = foundation::createFolder(folder); !made) co_return failImagineTab(made.error().message());

@@ -29,38 +29,6 @@ using imagegen::LumoraImage;
 using imagegen::LumoraLightboxViewController;
 using namespace std::chrono_literals;
 
-Result<bool> takeImagineViewerArgument(std::span<const char* const> arguments, std::size_t& i,
-                                       ImagineViewerOptions& options) {
-  const std::string_view argument = arguments[i];
-  if (argument == "--save-to-photos") {
-    options.saveToPhotos = true;
-    return true;
-  }
-  if (argument != "--open" && argument != "--png-viewer") return false;
-  if (i + 1 >= arguments.size()) return Error("usage", std::string(argument) + " needs a value");
-  const std::string_view value = arguments[++i];
-  if (argument == "--png-viewer") {
-    if (value.empty()) return Error("usage", "--png-viewer needs a folder");
-    options.pngDirectory = std::string(value);
-    return true;
-  }
-  int n = 0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-  if (ec != std::errc() || end != value.data() + value.size() || n < 1) {
-    return Error("usage", "--open needs a picture number from 1");
-  }
-  options.open = n;
-  return true;
-}
-
-Result<void> checkImagineViewerOptions(const ImagineViewerOptions& options) {
-  if (options.open.has_value() != options.pngDirectory.has_value()) {
-    return Error("usage", "--open and --png-viewer go together");
-  }
-  if (options.saveToPhotos && !options.open) return Error("usage", "--save-to-photos goes with --open");
-  return {};
-}
-
 namespace {
 
 // The files under the photo library folder (pictures and videos).

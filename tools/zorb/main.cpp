@@ -36,6 +36,7 @@
 #include "platform/webkit/webkit_engine_host.h"
 #include "app/root/card_kinds.h"
 #include "tools/zorb/app_job.h"
+#include "tools/zorb/app_run.h"
 #include "tools/zorb/backend_reach.h"
 #include "app/root/card_kinds.h"
 #include "tools/zorb/cards_job.h"
@@ -109,6 +110,33 @@ int fail(const zorb::Error& error) {
   return 1;
 }
 
+// The image job: its failures are named as its own.
+int runImagine(const zorb::foundation::AppHome& home, const zorb::tools::ImagineJobOptions& options) {
+  auto failImagine = [](const std::string& what) { return zorb::tools::failJob("imagine", what); };
+  // A backend that cannot be reached is one line naming it.
+  if (options.backend) {
+    if (auto reached = zorb::tools::reachBackend(*options.backend); !reached) {
+      return failImagine(reached.error().message());
+    }
+  }
+  zorb::foundation::UserDefaultsOptions settings;
+  settings.onError = [](const zorb::Error& error) {
+    std::fprintf(zorb::tools::personMessages(), "zorb: settings: %s\n", error.describe().c_str());
+  };
+  auto defaults = zorb::foundation::UserDefaults::open(home.documents() / "settings.json", settings);
+  if (!defaults) return failImagine(defaults.error().describe());
+  zorb::runtime::MainLoop loop;
+  int status = 0;
+  loop.async([&] {
+    zorb::tools::startImagineJob(loop, home, **defaults, options, [&](int s) {
+      status = s;
+      loop.stop();
+    });
+  });
+  loop.run();
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,12 +199,8 @@ int main(int argc, char** argv) {
   // On a terminal the app's log goes to a file in the home unless
   // --verbose: the person sees only what the job itself says.
   zorb::tools::setPersonMessages(zorb::tools::sendLogToFileOnTerminal(*home, line.verbose));
-  // `zorb imagine PROMPT --out DIR ...`: the image job, with arguments of its own.
-  if (line.job == CommandLine::Job::imagine) {
-    std::vector<const char*> words;
-    for (const std::string& word : line.imagineArguments) words.push_back(word.c_str());
-    return zorb::tools::runImagineCommand(words);
-  }
+  // `zorb imagine PROMPT --out DIR ...`: the image job on a main loop of its own.
+  if (line.job == CommandLine::Job::imagine) return runImagine(*home, line.imagine);
   zorb::root::registerCardKinds();
   zorb::tools::useBundledCompanionPictures();
   // `zorb voice --png DIR`: the voice scene's states.

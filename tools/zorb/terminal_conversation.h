@@ -1,8 +1,9 @@
 // The chat job's turns as a person holds them: one prompt typed into the
 // composer and sent, its reply shown on standard output as the person asked
 // for it; or, on a terminal with no prompt, a conversation: each line read
-// (with line editing and history) is sent into the same conversation, Ctrl-C
-// stops the reply in flight with the composer's Stop button, Ctrl-D ends.
+// (with line editing and a history kept in the home) is sent into the same
+// conversation, Ctrl-C stops the reply in flight with the composer's Stop
+// button (at the prompt it abandons the line typed), Ctrl-D ends.
 //
 // Standard output holds each reply once: streamed as it arrives (escaped for
 // a terminal), the final text alone ("final: TEXT"), or one JSON object a
@@ -14,10 +15,11 @@
 //
 //   ReplyOutput out(ReplyForm::streamed);
 //   auto reply = co_await takeTurn(run, "What is a fox?", out);
-//   co_await holdConversation(run, out, errors);
+//   co_await holdConversation(run, out, errors, home.root() / "chat_history");
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/models/message_tree.h"
@@ -64,7 +66,11 @@ runtime::Task<Result<TurnReply>> takeTurn(AppRun& run, std::string text, ReplyOu
 
 // Reads lines on the terminal and sends each as a turn until Ctrl-D, then
 // prints the conversation's id; problems go to `errors`. The exit status.
-runtime::Task<int> holdConversation(AppRun& run, ReplyOutput& out, std::FILE* errors);
+// Ctrl-C at the prompt abandons the line typed and shows a fresh prompt.
+// The lines typed are kept in `historyFile` (the owner's alone), read back
+// by the next conversation's line editor.
+runtime::Task<int> holdConversation(AppRun& run, ReplyOutput& out, std::FILE* errors,
+                                    std::filesystem::path historyFile);
 
 // When standard error is a terminal and not `verbose`, the app's log goes to
 // a file in the home instead (said on the terminal, once). The stream for

@@ -205,13 +205,17 @@ ui::Node reasoningAgentsScreen() {
   running.agents = {{"a", "Researcher", 0.1}, {"b", std::nullopt, 0.45}, {"c", std::nullopt, 0.8}, {"d", std::nullopt, 0}};
   running.estimatedCompletionDate = models::Date::fromReferenceSeconds(
       models::Date::now(runtime::RealClock::shared()).timeIntervalSinceReferenceDate() + 7.5 * 60);
+  // A finished run has every agent at the end and no completion estimate left to show.
+  ZorbBrontalAgentsState finished = running;
+  finished.estimatedCompletionDate.reset();
+  for (auto& agent : finished.agents) agent.progress = 1;
   auto ids = std::make_shared<std::set<std::string>>();
   ui::Binding<std::set<std::string>> binding([ids] { return *ids; }, [ids](std::set<std::string> s) { *ids = std::move(s); });
   return traceScreen({caption("Running"),
                       ZorbBrontalAgentsView(binding, running, false, models::Message::State::inProgress())
                           .accessibilityIdentifier("agents-running"),
                       caption("Finished"),
-                      ZorbBrontalAgentsView(binding, running, true, models::Message::State::finished())
+                      ZorbBrontalAgentsView(binding, finished, true, models::Message::State::finished())
                           .accessibilityIdentifier("agents-finished"),
                       caption("Failed"),
                       ZorbBrontalAgentsView(binding, {}, true, models::Message::State::failed(Error("chat", "gone")))});

@@ -6,6 +6,9 @@
 #include "api/backend/zorb_backend.h"
 #include "app/conversation/response/reply_services.h"
 #include "app/markdown/markdown_environment.h"
+#include "app/markdown/view_contents/legacy_declarative_markdown_view.h"
+#include "app/markdown/view_contents/old_markdown_font_group.h"
+#include "app/markdown/view_contents/old_renderer.h"
 #include "app/session/zorb_model.h"
 #include "app/ui/button_view.h"
 #include "app/ui/error_alert.h"
@@ -133,20 +136,31 @@ namespace {
 
 // The summary as markdown in `style` (body and table text; table headers
 // bold; code blocks monospaced at that size, semibold in the detail). Without
-// the app's markdown views the plain text shows.
+// the app's markdown views it is drawn by the oldest renderer, as a reply's
+// text is, so its emphasis still shows rather than its asterisks.
 ui::Node summaryText(const std::string& summary, ui::TextStyle style) {
   return Component([summary, style](ui::BuildContext& ctx) -> Node {
     auto services = ctx.environmentObject<ReplyServices>();
     const ui::Font base = ui::Font::preferred(style);
-    if (!services || !services->markdown || !services->markdown->makeContentLoader) {
-      return Text(summary).font(base).maxWidth(1e300, ui::Alignment::leading());
-    }
     markdown::MarkdownFontGroup fonts = ctx.environment(markdown::markdownFontGroupKey());
     fonts.body = base;
     fonts.tableBody = base;
     fonts.tableHeader = base.withWeight(ui::FontWeight::bold);
     fonts.codeBlock = ui::Font::monospacedSystemFont(base.pointSize());
     if (style != ui::TextStyle::footnote) fonts.codeBlock = fonts.codeBlock.withWeight(ui::FontWeight::semibold);
+    if (!services || !services->markdown || !services->markdown->makeContentLoader) {
+      markdown::OldMarkdownFontGroup old = ctx.environment(markdown::oldMarkdownFontGroupKey());
+      old.body = fonts.body;
+      old.tableBody = fonts.tableBody;
+      old.tableHeader = fonts.tableHeader;
+      old.codeBlock = fonts.codeBlock;
+      return markdown::LegacyDeclarativeMarkdownView<markdown::OldRenderer>{
+          std::make_shared<markdown::MarkdownViewModel>(), summary, markdown::MarkdownOptions{}, {}, {}}
+          .body()
+          .environment(markdown::oldMarkdownFontGroupKey(), old)
+          .maxWidth(1e300, ui::Alignment::leading())
+          .accessibilityIdentifier("MemorySummaryMarkdown");
+    }
     return markdown::RawMarkdownView(*services->markdown, summary, markdown::MarkdownOptions{})
         .environment(markdown::markdownFontGroupKey(), fonts)
         .maxWidth(1e300, ui::Alignment::leading())

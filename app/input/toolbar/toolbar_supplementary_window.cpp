@@ -36,8 +36,14 @@ void ToolbarSupplementaryViewController::loadView() {
 
   auto toolbar = d_.panel.toolbar;
   if (!toolbar || !d_.sceneDidBecomeActive || !d_.sceneWillResignActive) return;
-  auto active = runtime::merge(d_.sceneDidBecomeActive->map([](std::monostate) { return true; }),
-                               d_.sceneWillResignActive->map([](std::monostate) { return false; }));
+  runtime::Publisher<bool> active = runtime::merge(d_.sceneDidBecomeActive->map([](std::monostate) { return true; }),
+                                                   d_.sceneWillResignActive->map([](std::monostate) { return false; }));
+  if (d_.sceneIsActive) {
+    // The scene's state now, then each of its changes.
+    sceneActive_ = std::make_shared<runtime::CurrentValueSubject<bool>>(d_.sceneIsActive());
+    cancellables_.push_back(active.sink([subject = sceneActive_](const bool& v) { subject->send(v); }));
+    active = runtime::Publisher<bool>(*sceneActive_);
+  }
   runtime::Publisher<bool> presenting = toolbar->isPresentingSupplementaryPublisher();
   std::weak_ptr<bool> alive = alive_;
   cancellables_.push_back(runtime::combineLatest(presenting, active).sink([this, alive](const std::tuple<bool, bool>& v) {

@@ -32,6 +32,7 @@
 #include "app/ui/animatable_visual_effect_view.h"
 #include "app/ui/zorb_dynamic_type_size_modifier.h"
 #include "platform/runtime/cancellable.h"
+#include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/publisher.h"
 #include "platform/ui/animation/view_animator.h"
 #include "platform/ui/declarative/hosting_view.h"
@@ -53,6 +54,12 @@ struct ToolbarSupplementaryWindowDependencies {
   // The app's scene signals; none: never reported.
   std::optional<runtime::Publisher<std::monostate>> sceneDidBecomeActive;
   std::optional<runtime::Publisher<std::monostate>> sceneWillResignActive;
+  // Whether the scene is active now. The scene becomes active once, at
+  // launch, often before the panel's view loads: with this the panel starts
+  // from the scene's state instead of waiting for its next change, which
+  // would leave the blur under the panel off until the app went to the
+  // background and back. None: the panel waits for the signals.
+  std::function<bool()> sceneIsActive;
 };
 
 class ToolbarSupplementaryViewController final : public ui::ViewController {
@@ -83,6 +90,8 @@ class ToolbarSupplementaryViewController final : public ui::ViewController {
   std::shared_ptr<ui::HostingController> hosting_;
   std::shared_ptr<ui::ViewAnimator> blurFade_;
   std::shared_ptr<ui::ViewAnimator> viewFade_;
+  // The scene's activity, seeded from `sceneIsActive` when given.
+  std::shared_ptr<runtime::CurrentValueSubject<bool>> sceneActive_;
   int screenChanged_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   runtime::CancellableSet cancellables_;

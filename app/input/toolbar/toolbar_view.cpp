@@ -94,7 +94,7 @@ ui::Node inputBars(const ToolbarViewConfig& config, const ToolbarContentModel& c
   image = ColorSchemeOverrideSizedToContent(ui::UserInterfaceStyle::dark, image).offset(w - r * w, 0);
   ui::Node chatBar = (config.makeInputBar ? config.makeInputBar(presets, typeaheads) : EmptyNode()).offset(-r * w, 0);
   const bool companionVisible = content.companionBarVisible();
-  ui::Node companion = (config.makeCompanionBar ? config.makeCompanionBar(typeaheads) : EmptyNode())
+  ui::Node companion = (config.makeCompanionBar ? config.makeCompanionBar(typeaheads, companionVisible) : EmptyNode())
                            .opacity(companionVisible ? 1 : 0)
                            .disabled(!companionVisible)
                            .animation(ui::Animation::easeInOut(), companionVisible)

@@ -51,9 +51,10 @@ struct ToolbarViewConfig {
   // The chat input bar, told whether presets and typeaheads may show.
   std::function<ui::Node(bool showPresets, bool showTypeaheads)> makeInputBar;
   // The image page's controls and the companion bar (told whether
-  // typeaheads may show); none: nothing in their place.
+  // typeaheads may show and whether the pager shows it); none: nothing in
+  // their place.
   std::function<ui::Node()> makeImageControls;
-  std::function<ui::Node(bool showTypeaheads)> makeCompanionBar;
+  std::function<ui::Node(bool showTypeaheads, bool visible)> makeCompanionBar;
   // The jump-to-bottom button; none: no button.
   std::function<ui::Node()> makeJumpDownButton;
   // The transcript's scroll state, which the follow-up row scrolls; none:

@@ -43,11 +43,23 @@ ui::Node darkRow(ui::Node row, ui::State<double> height) {
   return ColorSchemeOverride(ui::UserInterfaceStyle::dark, measured).frame(std::nullopt, height.get());
 }
 
-ui::Node reportSize(ui::Node bar, const std::shared_ptr<VoiceScreenEnvironment>& env) {
+// Sends the bar's size to the toolbar while `reports`; a bar that starts
+// reporting again sends the size it measured meanwhile.
+ui::Node reportSize(ui::BuildContext& ctx, ui::Node bar, const std::shared_ptr<VoiceScreenEnvironment>& env,
+                    bool reports) {
   std::weak_ptr<VoiceScreenEnvironment> weak = env;
-  return appui::readContentSize(bar, [weak](ui::Size size) {
+  auto measured = ctx.state<std::shared_ptr<std::optional<ui::Size>>>(std::make_shared<std::optional<ui::Size>>()).get();
+  auto send = [weak](ui::Size size) {
     if (auto e = weak.lock(); e && e->toolbarVoiceChatInputSizeSink) e->toolbarVoiceChatInputSizeSink->send(size);
-  });
+  };
+  return appui::readContentSize(bar,
+                                [measured, send, reports](ui::Size size) {
+                                  *measured = size;
+                                  if (reports) send(size);
+                                })
+      .onChange<bool>(reports, [measured, send](const bool&, const bool& now) {
+        if (now && *measured) send(**measured);
+      });
 }
 
 ui::Node footer(const VoiceInputBarState& s, const std::string& tag, const std::shared_ptr<VoiceScreenEnvironment>& env) {
@@ -176,7 +188,7 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
     bar = voiceModeBackdrop(bar, s, *env)
               .animation(ui::Animation::spring(0.3, 1), s.isVoicePresented)
               .animation(ui::Animation::spring(0.3, 1), ttsOpen.get());
-    bar = reportSize(bar, env).accessibilityIdentifier("voiceChatInput");
+    bar = reportSize(ctx, bar, env, options.reportsSize).accessibilityIdentifier("voiceChatInput");
     bar = followBarSources(bar, VoiceBarKind::voiceChat, states, env, ctx.window());
     if (env->textToSpeechIsOpen) bar = bar.onReceive(mirrorInto<bool>(*env->textToSpeechIsOpen, ttsOpen));
     auto blurEnabled = states.isTypeaheadsBlurEnabled;
@@ -271,7 +283,7 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
                           {accessory, row, footer(s, tag, env)})
                        .padding(ui::Edge::bottom, toolbarBottomPadding(ctx));
     bar = voiceModeBackdrop(bar, s, *env).animation(ui::Animation::spring(0.3, 1), s.isVoicePresented);
-    bar = reportSize(bar, env).accessibilityIdentifier("companionCallInput");
+    bar = reportSize(ctx, bar, env, options.reportsSize).accessibilityIdentifier("companionCallInput");
     return followBarSources(bar, VoiceBarKind::companionCall, states, env, ctx.window());
   });
 }

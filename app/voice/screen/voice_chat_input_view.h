@@ -33,6 +33,11 @@ struct VoiceInputBarOptions {
   std::string hitTestTag;
   double opticalPadding = 1;
   double inputRadius = 28;
+  // Whether the bar sends its measured size to the toolbar's voice-chat
+  // input size. The toolbar holds the chat bar and the companion bar side by
+  // side; a companion bar the pager does not show leaves the size to the chat
+  // bar, so that voice mode keeps clear of the bar a person sees.
+  bool reportsSize = true;
 };
 
 ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceScreenEnvironment> env);

@@ -294,5 +294,27 @@ TEST_F(MainScreenPagesTest, TheCallsCaptureOpensTheClipShareSheetAndSaveItsExpor
   EXPECT_TRUE(waitUntil([&] { return calls->voice()->isConnected.value(); }, 60s)) << "a new call starts";
 }
 
+TEST_F(MainScreenPagesTest, VoiceModesStatusStaysAboveItsControlsInEveryLook) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byId("voiceToggle"))) << whatTakes(ui::byId("voiceToggle"));
+  voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
+  ASSERT_NE(voice, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return voice->isConnected.value(); }, 30s));
+  // A change of look lays out every bar of the toolbar again, the companion
+  // bar the pager does not show among them.
+  for (const Look& look : {testing::phoneLook(true), testing::tabletLook(), testing::phoneLook()}) {
+    SCOPED_TRACE(look.name);
+    setLook(look);
+    ui::View* status = nullptr;
+    ui::View* mic = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+      status = shown(ui::byId("voice.status"));
+      mic = shown(ui::byId("voiceControls.mic"));
+      return status && mic && hands_->frameInWindow(*status).maxY() <= hands_->frameInWindow(*mic).minY();
+    })) << "the status pill ends at " << (status ? hands_->frameInWindow(*status).maxY() : -1)
+        << ", the controls start at " << (mic ? hands_->frameInWindow(*mic).minY() : -1);
+  }
+}
+
 }  // namespace
 }  // namespace zorb::root

@@ -93,11 +93,11 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
   EXPECT_EQ(trimmed->clipUncaptioned, "p.mp4");
   EXPECT_EQ(trimmed->clipTrim, (std::pair<double, double>{1.5, 4}));
   EXPECT_EQ(parse({"--clip-share", "a.mp4", "--trim", "-6.5:-3"})->clipTrim, (std::pair<double, double>{-6.5, -3}));
+  // Around the end of the review's last words.
+  EXPECT_EQ(parse({"--clip-share", "a.mp4", "--trim", "-1:2"})->clipTrim, (std::pair<double, double>{-1, 2}));
   EXPECT_EQ(parse({"--companion-screens", "dir"})->companionScreensDir, "dir");
   for (std::vector<const char*> refused : {std::vector<const char*>{"--clip-share"},
                                            {"--clip-share", "a.mp4", "--trim", "4:1.5"},
-                                           {"--clip-share", "a.mp4", "--trim", "-1:2"},
-                                           {"--clip-share", "a.mp4", "--trim", "-1:0"},
                                            {"--clip-share", "a.mp4", "--trim", "-1:-2"},
                                            {"--clip-share", "a.mp4", "--trim", "1:2:3"},
                                            {"--clip-share", "a.mp4", "--trim", "1:nan"},
@@ -444,11 +444,6 @@ TEST(CommandLineTest, TheCommandsOwnJobsAndOptions) {
   ASSERT_TRUE(drawn) << drawn.error().message();
   EXPECT_EQ(drawn->job, CommandLine::Job::voiceScreens);
   EXPECT_EQ(drawn->voiceScreensDir, "dir");
-  // The image job reads its own arguments, whatever they are.
-  auto imagine = parse({"imagine", "a fox", "--out", "dir", "--more"});
-  ASSERT_TRUE(imagine) << imagine.error().message();
-  EXPECT_EQ(imagine->job, CommandLine::Job::imagine);
-  EXPECT_EQ(imagine->imagineArguments, (std::vector<std::string>{"a fox", "--out", "dir", "--more"}));
   // --help ends the command line, and is the help of the command before it.
   for (std::vector<const char*> asked : {std::vector<const char*>{"gallery", "--help"},
                                          {"gallery", "-h", "--bogus"},
@@ -483,6 +478,82 @@ TEST(CommandLineTest, TheCommandsOwnJobsAndOptions) {
     auto line = parse(c.arguments);
     ASSERT_FALSE(line) << c.says;
     EXPECT_EQ(line.error().message(), c.says);
+  }
+}
+
+TEST(CommandLineTest, TheImageCommandReadsEachOfItsOptions) {
+  auto all = parse({"imagine", "--out", "dir", "a fox", "--more", "--save", "--video", "--speech", "hi there",
+                    "--edit", "make it snow", "--png-feed", "feed", "--png-input", "bar", "--pick", "a.png", "b.png",
+                    "--camera", "c.png", "--photos", "lib", "--png-library", "tiles", "--share", "tiktok", "--open",
+                    "2", "--png-viewer", "viewer", "--save-to-photos", "--backend", "http://127.0.0.1:9000",
+                    "--feed-url", "ws://127.0.0.1:9001/feed", "--verbose"});
+  ASSERT_TRUE(all) << all.error().message();
+  EXPECT_EQ(all->job, CommandLine::Job::imagine);
+  EXPECT_TRUE(all->verbose);
+  const ImagineJobOptions& o = all->imagine;
+  EXPECT_EQ(o.prompt, "a fox");
+  EXPECT_EQ(o.outDirectory, "dir");
+  EXPECT_TRUE(o.more && o.save && o.video);
+  EXPECT_EQ(o.speech, "hi there");
+  EXPECT_EQ(o.edit, "make it snow");
+  EXPECT_EQ(o.speak, std::nullopt);
+  EXPECT_EQ(o.tab.pngFeed, "feed");
+  EXPECT_EQ(o.tab.pngInput, "bar");
+  EXPECT_EQ(o.tab.pick, (std::vector<std::string>{"a.png", "b.png"}));
+  EXPECT_EQ(o.tab.camera, "c.png");
+  EXPECT_EQ(o.tab.photos, "lib");
+  EXPECT_EQ(o.library.pngDirectory, "tiles");
+  EXPECT_EQ(o.library.shareDestination, "tiktok");
+  EXPECT_EQ(o.viewer.open, 2);
+  EXPECT_EQ(o.viewer.pngDirectory, "viewer");
+  EXPECT_TRUE(o.viewer.saveToPhotos);
+  ASSERT_TRUE(o.backend);
+  EXPECT_EQ(o.backend->port, 9000);
+  EXPECT_EQ(o.feedURL, "ws://127.0.0.1:9001/feed");
+  // A spoken prompt in place of a typed one; nothing else asked for.
+  auto spoken = parse({"imagine", "--speak", "a purple octopus", "--out", "dir"});
+  ASSERT_TRUE(spoken) << spoken.error().message();
+  EXPECT_EQ(spoken->imagine.speak, "a purple octopus");
+  EXPECT_EQ(spoken->imagine.prompt, "");
+  EXPECT_FALSE(spoken->imagine.tab.any() || spoken->imagine.library.any() || spoken->imagine.viewer.any());
+  EXPECT_FALSE(spoken->verbose);
+
+  static const struct {
+    std::vector<const char*> arguments;
+    const char* says;
+  } refused[] = {
+      {{"imagine", "a fox"}, "imagine needs --out DIR"},
+      {{"imagine", "--out", "dir"}, "imagine needs a prompt"},
+      {{"imagine", "a fox", "two", "--out", "dir"}, "one prompt only; quote a prompt of several words"},
+      {{"imagine", "a fox", "--speak", "a fox", "--out", "dir"}, "imagine takes a prompt or --speak, not both"},
+      {{"imagine", "a fox", "--out", "dir", "--bogus"}, "unknown option --bogus"},
+      {{"imagine", "a fox", "--out"}, "--out needs a value"},
+      {{"imagine", "a fox", "--out", "dir", "--png-feed", "--save"}, "--png-feed needs a folder"},
+      {{"imagine", "a fox", "--out", "dir", "--pick", "--save"}, "--pick needs at least one picture"},
+      {{"imagine", "a fox", "--out", "dir", "--edit", ""}, "--edit needs a text"},
+      {{"imagine", "a fox", "--out", "dir", "--speech", "hi"}, "--speech goes with --video"},
+      {{"imagine", "a fox", "--out", "dir", "--share", "nowhere"}, "--share takes vane, instagram, tiktok, copy or more"},
+      {{"imagine", "a fox", "--out", "dir", "--open", "0", "--png-viewer", "v"}, "--open needs a picture number from 1"},
+      {{"imagine", "a fox", "--out", "dir", "--open", "1"}, "--open and --png-viewer go together"},
+      {{"imagine", "a fox", "--out", "dir", "--save-to-photos"}, "--save-to-photos goes with --open"},
+      {{"imagine", "a fox", "--out", "dir", "--feed-url", "ws://h/f"}, "--feed-url goes with --backend"},
+      {{"imagine", "a fox", "--out", "dir", "--backend", "http://h", "--feed-url", "http://h/f"},
+       "--feed-url needs a ws:// or wss:// URL"},
+      {{"imagine", "a fox", "--out", "dir", "--backend", "ftp://h"}, "--backend ftp://h: only http and https are served"},
+      {{"imagine", "\xff", "--out", "dir"}, "the prompt is not valid UTF-8"},
+      {{"--dark", "imagine", "a fox", "--out", "dir"}, "--dark cannot go with imagine"},
+  };
+  for (const auto& c : refused) {
+    auto line = parse(c.arguments);
+    ASSERT_FALSE(line) << c.says;
+    EXPECT_EQ(line.error().message(), c.says);
+  }
+  // Every option is in the command's help.
+  const std::string help = parse({"imagine", "--help"})->helpText;
+  for (const char* option : {"--speak", "--out", "--more", "--save", "--video", "--speech", "--edit", "--png-feed",
+                             "--png-input", "--png-library", "--pick", "--camera", "--photos", "--share", "--open",
+                             "--png-viewer", "--save-to-photos", "--backend", "--feed-url", "--verbose"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "picture_size.h"
+#include "standard_output.h"
 
 namespace zorb::tools {
 namespace {
@@ -242,6 +243,7 @@ TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder)
   // a worker's failure may be far from its end.
   ASSERT_EQ(status, 0) << out << fileText(home / "log");
   EXPECT_NE(out.find("listed in index.html"), std::string::npos) << out;
+  EXPECT_TRUE(testing::holdsNoLogLine(out));
   // Its standard error is a file, not a terminal: no progress line in it.
   EXPECT_EQ(fileText(home / "log").find("zorb: gallery: "), std::string::npos);
   // Its scratch files stayed in its home, and the rigs of its screens took

@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,16 +27,13 @@
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/speech_engines.h"
 #include "zorb_api/chat_turns.pb.h"
+#include "standard_output.h"
 
 namespace zorb::tools {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A line of the app's log ("[12/29, 9:05:01.042 AM UTC ℹ️] - ...", the
-// markdown renderer's "[MarkdownView ...").
-const std::regex kLogLine(R"(\[\d\d/\d\d, \d+:\d\d:\d\d\.\d{3} [AP]M |\[MarkdownView )");
 
 struct SessionEnd {
   int status = -1;
@@ -225,6 +221,13 @@ TEST_F(TerminalConversationTest, ATerminalHoldsOneConversationThatCtrlCInterrupt
   ASSERT_TRUE(session.waitFor("\r\n> ", 30s));
   session.say("Hello two\r");
   ASSERT_TRUE(session.waitFor("Hello! You said: Hello two\r\n> "));
+  // Ctrl-C at a half-typed line, no reply in flight: the line is dropped
+  // and a fresh prompt shows, as a shell does.
+  ASSERT_TRUE(session.waitForEditor());
+  session.say("half typ");
+  ASSERT_TRUE(session.waitFor("half typ"));
+  session.say("\x03");
+  ASSERT_TRUE(session.waitFor("^C\r\n> "));
   ASSERT_TRUE(session.waitForEditor());
   session.say("\x04");
   SessionEnd ran = session.finish();
@@ -243,13 +246,13 @@ TEST_F(TerminalConversationTest, ATerminalHoldsOneConversationThatCtrlCInterrupt
   for (const auto& path : backend_.receivedPaths()) stopAsked = stopAsked || path.find("Stop") != std::string::npos;
   EXPECT_TRUE(stopAsked);
   // The app's log went to a file in the home, not onto the conversation.
-  EXPECT_FALSE(std::regex_search(ran.out, kLogLine)) << ran.out;
+  EXPECT_TRUE(testing::holdsNoLogLine(ran.out)) << ran.out;
   const fs::path logFile = home_ / "zorb.log";
   EXPECT_EQ(occurrences(ran.out, "log goes to " + logFile.string()), 1u) << ran.out;
   std::ifstream log(logFile);
   std::stringstream logged;
   logged << log.rdbuf();
-  EXPECT_TRUE(std::regex_search(logged.str(), kLogLine));
+  EXPECT_FALSE(testing::holdsNoLogLine(logged.str()));
 
   // A later run, in a pipeline, continues the conversation by its id.
   SessionEnd later = runPiped(home_, {"--backend", origin_, "--conversation", id, "And again"});
@@ -265,6 +268,32 @@ TEST_F(TerminalConversationTest, ATerminalHoldsOneConversationThatCtrlCInterrupt
   EXPECT_NE(unknown.err.find("zorb: chat: the app did not open conversation conv-none"), std::string::npos)
       << unknown.err;
   EXPECT_EQ(requestedConversations().size(), 4u);
+
+  // The lines typed are kept in the home for the owner alone, the dropped
+  // one not among them; the next conversation on a terminal has them back
+  // with the Up key.
+  const fs::path history = home_ / "chat_history";
+  const fs::perms mode = fs::status(history).permissions();
+  EXPECT_EQ(mode & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  std::ifstream kept(history);
+  const std::string keptLines{std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()};
+  EXPECT_NE(keptLines.find("Hello"), std::string::npos) << keptLines;
+  EXPECT_EQ(keptLines.find("half"), std::string::npos) << keptLines;
+  TerminalSession next(home_, {"--backend", origin_});
+  ASSERT_TRUE(next.waitFor("> "));
+  ASSERT_TRUE(next.waitForEditor());
+  next.say("\x1b[A");
+  ASSERT_TRUE(next.waitFor("Hello two"));
+  next.say("\r");
+  ASSERT_TRUE(next.waitFor("Hello! You said: Hello two\r\n> "));
+  // Letters beyond ASCII are typed and sent whole.
+  ASSERT_TRUE(next.waitForEditor());
+  next.say("Grüße für 5 €\r");
+  ASSERT_TRUE(next.waitFor("Hello! You said: Grüße für 5 €\r\n> "));
+  ASSERT_TRUE(next.waitForEditor());
+  next.say("\x04");
+  EXPECT_EQ(next.finish().status, 0);
+  ASSERT_EQ(requestedConversations().size(), 6u);
 }
 
 // Standard output holds what the job was asked for, each reply once, and
@@ -301,7 +330,7 @@ TEST_F(TerminalConversationTest, StandardOutputOfTheJobsHoldsNoLogLine) {
     SessionEnd ran = runPiped(home, arguments, "ann@example.com\n");
     EXPECT_EQ(ran.status, 0) << arguments[0] << ": " << ran.err;
     EXPECT_NE(ran.out.find(c.wanted), std::string::npos) << arguments[0] << ": " << ran.out;
-    EXPECT_FALSE(std::regex_search(ran.out, kLogLine)) << arguments[0] << ": " << ran.out;
+    EXPECT_TRUE(testing::holdsNoLogLine(ran.out)) << arguments[0] << ": " << ran.out;
     EXPECT_EQ(ran.out.find("zorb: ready"), std::string::npos) << arguments[0] << ": " << ran.out;
     EXPECT_LE(occurrences(ran.out, "final: "), 1u) << ran.out;
     if (arguments[0] != "voice") {
@@ -347,7 +376,7 @@ TEST_F(TerminalConversationTest, ARejectedSessionIsToldOnTheTerminal) {
   SessionEnd ran = session.finish();
   EXPECT_EQ(ran.status, 1) << ran.out;
   EXPECT_NE(ran.out.find("zorb: session: the server rejected the session"), std::string::npos) << ran.out;
-  EXPECT_FALSE(std::regex_search(ran.out, kLogLine)) << ran.out;
+  EXPECT_TRUE(testing::holdsNoLogLine(ran.out)) << ran.out;
 }
 
 // Every job keeps the app's log off the terminal: a job other than chat
@@ -361,17 +390,17 @@ TEST_F(TerminalConversationTest, AJobsLogGoesToTheFileAndItsErrorToTheTerminal) 
   EXPECT_NE(ran.status, 0) << ran.out;
   EXPECT_NE(ran.out.find("zorb: the app's log goes to " + (home_ / "zorb.log").string()), std::string::npos) << ran.out;
   EXPECT_NE(ran.out.find("zorb: session: the server rejected the session"), std::string::npos) << ran.out;
-  EXPECT_FALSE(std::regex_search(ran.out, kLogLine)) << ran.out;
+  EXPECT_TRUE(testing::holdsNoLogLine(ran.out)) << ran.out;
   std::ifstream file(home_ / "zorb.log");
   const std::string log{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  EXPECT_TRUE(std::regex_search(log, kLogLine)) << log;
+  EXPECT_FALSE(testing::holdsNoLogLine(log)) << log;
 
   // --verbose keeps the log on the terminal.
   TerminalSession verbose(home_, {"sign-out", "--verbose"});
   SessionEnd told = verbose.finish();
   EXPECT_EQ(told.status, 0) << told.out;
   EXPECT_EQ(told.out.find("zorb: the app's log goes to"), std::string::npos) << told.out;
-  EXPECT_TRUE(std::regex_search(told.out, kLogLine)) << told.out;
+  EXPECT_FALSE(testing::holdsNoLogLine(told.out)) << told.out;
 }
 
 TEST_F(TerminalConversationTest, JsonPrintsOneObjectALinePerEvent) {

@@ -54,6 +54,7 @@
 #include "tools/devbackend/speech_engines.h"
 #include "empty_server.h"
 #include "picture_size.h"
+#include "standard_output.h"
 
 namespace zorb::tools {
 namespace {
@@ -215,6 +216,7 @@ TEST_F(ZorbProgramTest, ImagineWritesTheFeedsPicturesAndAFailureToastExitsOne) {
   EXPECT_NE(ran.out.find("prompt: a red fox in the snow (request "), std::string::npos) << ran.out;
   EXPECT_NE(ran.out.find("100% http://127.0.0.1:"), std::string::npos) << ran.out;
   EXPECT_NE(ran.out.find("saved: "), std::string::npos) << ran.out;
+  EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
   int pictures = 0;
   for (const auto& entry : fs::directory_iterator(out)) {
     if (entry.path().extension() != ".png") continue;
@@ -258,6 +260,8 @@ TEST_F(ZorbProgramTest, ImagineWritesNewFilesNeverThroughALinkNorOverAnotherRuns
   const Ran a = first.finish(), b = second.finish();
   ASSERT_EQ(a.status, 0) << a.err;
   ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_TRUE(testing::holdsNoLogLine(a.out));
+  EXPECT_TRUE(testing::holdsNoLogLine(b.out));
   std::ifstream target(elsewhere / "target");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "theirs");
   EXPECT_TRUE(fs::is_symlink(out / "picture-1.png"));
@@ -288,6 +292,7 @@ TEST_F(ZorbProgramTest, ImagineTakesASpokenPromptThatTheFeedTranscribes) {
   const fs::path out = home_ / "spoken";
   Ran ran = run({"imagine", "--speak", "a story about the ocean", "--out", out.string()});
   ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
   const auto at = ran.out.find("transcript: ");
   ASSERT_NE(at, std::string::npos) << ran.out;
   const std::string heard = ran.out.substr(at + 12, ran.out.find('\n', at) - at - 12);
@@ -311,6 +316,7 @@ TEST_F(ZorbProgramTest, ImagineMakesAVideoWithItsTracksAndEditsAPicture) {
   // The store's progress lines of the turns are log lines, not output.
   EXPECT_EQ(ran.out.find("video streamed"), std::string::npos) << ran.out;
   EXPECT_EQ(ran.out.find("video progress"), std::string::npos) << ran.out;
+  EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
   auto video = media::MediaReader::open(out / "video.mp4");
   ASSERT_TRUE(video.ok());
   EXPECT_TRUE((*video)->info().hasVideo);
@@ -353,6 +359,7 @@ TEST_F(ZorbProgramTest, ImagineOpensAPictureInTheViewerDrawsItAndSavesItsMergedV
   Ran ran = run({"imagine", "a heron at dawn", "--out", out.string(), "--video", "--edit", "make it snow", "--open", "1",
                  "--png-viewer", png.string(), "--save-to-photos"});
   ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
   for (const char* state : {"picture", "zoomed", "uploading", "error", "video", "speech", "nested", "unfavorite",
                             "share-sheet", "edit-conversation"}) {
     const fs::path file = png / (std::string("viewer-") + state + "-phone-dark.png");
@@ -386,6 +393,7 @@ TEST_F(ZorbProgramTest, ImagineDrawsTheImagePageAndRunsItsPickerAndCameraUploads
   for (const auto& [option, folder, states] : expected) {
     Ran ran = run({"imagine", "a blue heron", "--out", out.string(), option, folder.string()});
     ASSERT_EQ(ran.status, 0) << option << ran.err;
+    EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
     for (const auto& state : states) {
       for (const auto& [look, width] : std::vector<std::pair<std::string, int>>{
                {"phone-light", 780}, {"phone-dark", 780}, {"tablet-light", 1024}, {"tablet-dark", 1024}}) {
@@ -404,6 +412,7 @@ TEST_F(ZorbProgramTest, ImagineDrawsTheImagePageAndRunsItsPickerAndCameraUploads
   Ran picked = run({"imagine", "a red fox", "--out", (home_ / "more").string(), "--pick", first, second, "--camera",
                     (out / "picture-3.png").string()});
   ASSERT_EQ(picked.status, 0) << picked.err;
+  EXPECT_TRUE(testing::holdsNoLogLine(picked.out));
   EXPECT_NE(picked.out.find("picked: 2\n"), std::string::npos) << picked.out;
   auto count = [&](const std::string& text) {
     int n = 0;
@@ -418,7 +427,7 @@ TEST_F(ZorbProgramTest, ImagineDrawsTheImagePageAndRunsItsPickerAndCameraUploads
 
   Ran usage = run({"imagine", "a fox", "--out", out.string(), "--png-feed"});
   EXPECT_EQ(usage.status, 2);
-  EXPECT_NE(usage.err.find("--png-feed needs a folder"), std::string::npos) << usage.err;
+  EXPECT_NE(usage.err.find("--png-feed needs a value"), std::string::npos) << usage.err;
   Ran noPictures = run({"imagine", "a fox", "--out", out.string(), "--pick", "--save"});
   EXPECT_EQ(noPictures.status, 2);
   EXPECT_NE(noPictures.err.find("--pick needs at least one picture"), std::string::npos) << noPictures.err;
@@ -458,6 +467,7 @@ TEST_F(ZorbProgramTest, ImagineDrawsTheLibraryAndSharesToTheSocialApp) {
   Ran ran = run({"imagine", "a fox & a hare = friends", "--out", out.string(), "--save", "--png-library", png.string(),
                  "--share", "vane"});
   ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
   for (const char* name : {"library-phone.png", "library-tablet.png", "tiles-phone-light.png", "tiles-tablet-dark.png"}) {
     EXPECT_NE(ran.out.find("wrote: " + (png / name).string()), std::string::npos) << ran.out;
     auto reader = media::MediaReader::open(png / name);
@@ -508,6 +518,7 @@ TEST_F(ZorbProgramTest, CompanionClipExportsTheSpokenFileWithTheCharacter) {
   Ran ran = run({"--companion-clip", clip.string(), "--audio", wav.string(), "--png", png.string()});
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(ran.out.find("companion clip: " + clip.string()), std::string::npos) << ran.out;
+  EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
   auto reader = media::MediaReader::open(clip);
   ASSERT_TRUE(reader.ok()) << reader.error().describe();
   const auto& info = (*reader)->info();
@@ -612,10 +623,9 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
     return Running(home, std::move(arguments), std::move(env), "", false);
   };
 
-  // The trim starts inside the reply, which ends 4 s before the review does:
-  // counted back from the review's end, as each run's call has a length of
-  // its own.
-  const double from = -4 - 0.6 * replySeconds, to = -3.6;
+  // The trim starts inside the reply and ends just after it: around the end
+  // of the review's last words, wherever each run's call put them.
+  const double from = -0.6 * replySeconds, to = 0.4;
   char trim[64];
   std::snprintf(trim, sizeof trim, "%.3f:%.3f", from, to);
   const fs::path french = home_ / "french.mp4", captioned = home_ / "captioned.mp4", denied = home_ / "denied.mp4",
@@ -628,7 +638,11 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   // No speech model for French: the whole review, without captions.
   Running foreignSharing = startShare(french, {}, {{"LANG", "fr_FR.UTF-8"}});
   Running sharing = startShare(captioned, {"--trim", trim, "--uncaptioned", plain.string()});
-  Running refusing = startShare(denied, {"--trim", trim}, {{"ZORB_PERMISSION_SPEECH", "denied"}});
+  // Without recognition there are no last words to trim around: the same
+  // length from the review's start.
+  char fromStart[64];
+  std::snprintf(fromStart, sizeof fromStart, "1:%.3f", 1 + to - from);
+  Running refusing = startShare(denied, {"--trim", fromStart}, {{"ZORB_PERMISSION_SPEECH", "denied"}});
   Running trimmingLate = startShare(earlier, {"--trim", "500:510"});
   Ran foreign = foreignSharing.finish();
   Ran shared = sharing.finish();
@@ -636,6 +650,7 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   Ran late = trimmingLate.finish();
 
   ASSERT_EQ(foreign.status, 0) << foreign.err;
+  EXPECT_TRUE(testing::holdsNoLogLine(foreign.out));
   SharedClip untrimmed = readSharedClip(foreign.out);
   EXPECT_FALSE(untrimmed.captioned) << foreign.out;
   EXPECT_NE(foreign.err.find("no captions: nothing recognised in fr_FR"), std::string::npos) << foreign.err;
@@ -645,6 +660,8 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   EXPECT_EQ(fs::file_size(earlier), earlierSize);
   ASSERT_EQ(shared.status, 0) << shared.err;
   ASSERT_EQ(refused.status, 0) << refused.err;
+  EXPECT_TRUE(testing::holdsNoLogLine(shared.out));
+  EXPECT_TRUE(testing::holdsNoLogLine(refused.out));
   EXPECT_NE(refused.err.find("no captions: speech recognition is not allowed"), std::string::npos) << refused.err;
 
   const SharedClip clip = readSharedClip(shared.out);
@@ -724,6 +741,7 @@ TEST_F(ZorbProgramTest, CompanionScreensFollowARealCall) {
   // A call, speech recognition, an export and a hundred pictures.
   Ran ran = start({"--companion-screens", dir.string()}).finish(std::chrono::seconds(400));
   ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
   EXPECT_NE(ran.err.find("companion call: heard \""), std::string::npos) << ran.err;
   int recognised = 0;
   const auto at = ran.err.find("companion screens: ");
@@ -963,6 +981,7 @@ TEST_F(ZorbProgramTest, TheToolbarPicturesComeAfterARealTurnInEveryLook) {
   Ran ran = run({"--png-toolbar", dir.string(), "--backend", address(backend)});
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(ran.out.find("40 toolbar pictures written"), std::string::npos) << ran.out;
+  EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
   for (const char* state : {"presets", "typeaheads", "follow-ups", "model-menu", "model-popover", "supplementary",
                             "read-aloud-loading", "read-aloud-playing", "read-aloud-paused", "read-aloud-failed"}) {
     for (const char* look : {"phone-light", "phone-dark", "tablet-light", "tablet-dark"}) {
@@ -1191,6 +1210,7 @@ TEST_F(ZorbProgramTest, ASettingsFileThatIsNotAFileIsAClearErrorNotAHang) {
 TEST_F(ZorbProgramTest, ACompanionCallOpensWithItsLineAndUpdatesTheSessionEachTurn) {
   Ran ran = run({"--companion", "domric", "--say", "Let's go to the beach"});
   EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
   EXPECT_NE(ran.err.find("companion: scene: 2"), std::string::npos) << ran.err;
   EXPECT_NE(ran.err.find("companion: said for the companion: How may I help?"), std::string::npos) << ran.err;
   EXPECT_NE(ran.err.find("companion: session update: voice "), std::string::npos) << ran.err;

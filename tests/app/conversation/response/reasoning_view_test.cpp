@@ -264,6 +264,18 @@ TEST(MemorySummaryTest, TheDetailRendersItsSummaryAsMarkdown) {
   EXPECT_FALSE(shows("**")) << "the emphasis marks are markup, not text";
 }
 
+TEST(MemorySummaryTest, WithoutTheAppsMarkdownViewsTheSummaryStillShowsItsEmphasisNotItsMarks) {
+  MemoryReference reference{{"c1", "You planned **three days** in Lisbon."}, std::nullopt};
+  ui::TestApp app;
+  app.setRoot(MemoryReferenceDetailView(reference, [] {}, [] {}, [] {}));
+  app.layout();
+  auto shows = [&](const std::string& part) {
+    return app.find([&](const ui::View& v) { return ui::shownText(v).find(part) != std::string::npos; }) != nullptr;
+  };
+  EXPECT_TRUE(shows("You planned three days in Lisbon.")) << app.dump();
+  EXPECT_FALSE(shows("**"));
+}
+
 }  // namespace
 }  // namespace zorb::conversation::reply
 

@@ -35,6 +35,7 @@ class ToolbarSupplementaryWindowTest : public ::testing::Test {
     d.isCompanionConversation = [this] { return companion; };
     d.sceneDidBecomeActive = becameActive;
     d.sceneWillResignActive = resignsActive;
+    if (sceneActiveNow) d.sceneIsActive = [this] { return *sceneActiveNow; };
     d.textSize = {.stored = [this] { return storedTextSize; }, .changes = textSizeChosen};
     window = ToolbarSupplementaryWindow::createBeside(app->window(), std::move(d));
     stack.add(std::shared_ptr<ui::Window>(&app->window(), [](ui::Window*) {}));
@@ -53,6 +54,9 @@ class ToolbarSupplementaryWindowTest : public ::testing::Test {
   std::shared_ptr<ToolbarSupplementaryWindow> window;
   ui::WindowStack stack;
   bool companion = false;
+  // The scene's state as the app knows it when the panel loads; none: the
+  // panel is not told and waits for the signals.
+  std::optional<bool> sceneActiveNow;
   int mainTaps = 0;
   runtime::PassthroughSubject<std::monostate> becameActive, resignsActive;
   std::optional<models::ZorbDynamicTypeSize> storedTextSize;
@@ -140,6 +144,21 @@ TEST_F(ToolbarSupplementaryWindowTest, TheBlurFollowsThePanelAndTheSceneOnceTheS
   EXPECT_NEAR(blur.fraction(), 0, 0.01);
   EXPECT_EQ(blur.alpha(), 0);
   EXPECT_EQ(controller().view()->alpha(), 1);
+}
+
+TEST_F(ToolbarSupplementaryWindowTest, ASceneActiveBeforeThePanelLoadedBlursTheFirstOpen) {
+  // The scene became active at launch, before the chat screen made the
+  // panel's window; it sends no signal again until the app leaves and returns.
+  sceneActiveNow = true;
+  open();
+  auto& blur = controller().blurEffectView();
+  toolbar->setPresentingSupplementary(true);
+  settle();
+  EXPECT_EQ(blur.alpha(), 1);
+  EXPECT_NEAR(blur.fraction(), 0.3, 0.01);
+  resignsActive.send({});
+  settle();
+  EXPECT_EQ(blur.alpha(), 0) << "the signals still move it afterwards";
 }
 
 TEST_F(ToolbarSupplementaryWindowTest, TouchesOnThePanelCloseItAndTheEscapeAnnouncesTheChange) {

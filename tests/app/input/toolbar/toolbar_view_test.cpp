@@ -63,7 +63,7 @@ class ToolbarViewTest : public chat::testing::ChatViewModelFixture {
                                                       });
                                                     },
                                                 .makeImageControls = [] { return bar("imageBar"); },
-                                                .makeCompanionBar = [](bool) { return bar("companionBar"); },
+                                                .makeCompanionBar = [](bool, bool) { return bar("companionBar"); },
                                                 .makeJumpDownButton =
                                                     [] {
                                                       return Circle().frame(40, 40).accessibilityIdentifier("jumpDown");
