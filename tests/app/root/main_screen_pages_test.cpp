@@ -283,6 +283,7 @@ TEST_F(MainScreenPagesTest, TheCallsCaptureOpensTheClipShareSheetAndSaveItsExpor
   EXPECT_EQ(clip.parent_path(), home_->root() / "companion" / "tmp") << clip;
   EXPECT_TRUE(waitUntil([&] { return sheet->model()->localVideoIdentifier.has_value(); }))
       << "the export sheet saves the clip to the photo library";
+  EXPECT_NE(hands_->find(ui::byId("clip-video")), nullptr) << "the export sheet plays the saved clip";
   draw("companion-clip-export-phone-light");
 
   // The export sheet's close button lies under the top bar's window too.
