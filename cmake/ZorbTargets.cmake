@@ -16,7 +16,10 @@ set(ZORB_UNITY_BATCH_SIZE 8 CACHE STRING "Largest number of sources compiled as 
 # in every C++ unit of the project: a unit spends about a second parsing them,
 # and most units include most of them. Only the standard library: the
 # project's own headers and other libraries' change or are used by fewer
-# units, and a larger precompiled header costs every unit more to load.
+# units, and a larger precompiled header costs every unit more to load. The
+# test programs' also holds GoogleTest's header, which nearly every one of
+# their units includes: loading it precompiled takes a unit some 0.15 s,
+# parsing it some 0.35 s.
 option(ZORB_PCH "Precompile the standard library's headers for every C++ unit" ON)
 set(_ZORB_PCH_HEADERS
   <algorithm> <any> <array> <atomic> <charconv> <chrono> <cmath> <condition_variable>
@@ -195,9 +198,9 @@ function(zorb_test name)
   zorb_warnings(${name})
   if(ZORB_TESTS_OPTIMIZATION)
     target_compile_options(${name} PRIVATE $<$<CONFIG:Check>:${ZORB_TESTS_OPTIMIZATION}>)
-    # Their precompiled header is compiled at the same level.
-    set_property(TARGET ${name} PROPERTY ZORB_PCH_HOST zorb_pch_test)
   endif()
+  # Their precompiled header is compiled at the same level, with GoogleTest.
+  set_property(TARGET ${name} PROPERTY ZORB_PCH_HOST zorb_pch_test)
   # A sanitized build may run a chosen set of test programs only.
   if(ZORB_SANITIZE AND ZORB_SANITIZED_TESTS AND NOT name IN_LIST ZORB_SANITIZED_TESTS)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
@@ -250,6 +253,17 @@ function(zorb_add_subdirs)
   endforeach()
 endfunction()
 
+# zorb_batch_size(<target> <size>): the sources of `target` compile up to
+# `size` in a batch (or ZORB_UNITY_BATCH_SIZE where that is larger). For the
+# targets whose every source parses much of the app's headers, where that
+# parsing takes the larger part of a batch: two batches of theirs compiled
+# as one take a fifth less CPU. A batch's memory grows with its size (some
+# 2 GB for 15 sources of app/root), and a change of one source compiles its
+# whole batch again, so the default stays small.
+function(zorb_batch_size target size)
+  set_property(TARGET ${target} PROPERTY ZORB_BATCH_SIZE ${size})
+endfunction()
+
 # zorb_separate_sources(<source>...): compiles these sources of the current
 # folder on their own, outside any batch. Give each a one-line reason where
 # it is called.
@@ -272,6 +286,25 @@ endfunction()
 # batch only with sources whose properties are the same, and the batch gets them.
 set(_ZORB_BATCH_PROPERTIES COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES OBJECT_DEPENDS)
 
+# Splits a source's definitions into the places among them (NAME=constant,
+# see _zorb_paths_target) and the others. A source's places do not keep it
+# from sharing a batch with the folder's other sources: the batch defines
+# them around that source only (a header that reads one sees the definition
+# of the first source of the batch that includes it).
+function(_zorb_split_place_definitions definitions out_others out_places)
+  set(others "")
+  set(places "")
+  foreach(definition IN LISTS definitions)
+    if(definition MATCHES "^[A-Za-z_][A-Za-z0-9_]*=zorb_place_[A-Za-z0-9_]+$")
+      list(APPEND places "${definition}")
+    else()
+      list(APPEND others "${definition}")
+    endif()
+  endforeach()
+  set(${out_others} "${others}" PARENT_SCOPE)
+  set(${out_places} "${places}" PARENT_SCOPE)
+endfunction()
+
 # Replaces the sources of one target with its batches (with ZORB_UNITY), and
 # adds the target's folders and their sources to the manifest.
 function(_zorb_batch_target target)
@@ -287,6 +320,12 @@ function(_zorb_batch_target target)
   # then ignores.
   get_target_property(places ${target} ZORB_PLACES_HEADER)
   set(batch_size ${ZORB_UNITY_BATCH_SIZE})
+  # A target whose sources each parse much of the app's headers may take
+  # larger batches (zorb_batch_size).
+  get_target_property(own_size ${target} ZORB_BATCH_SIZE)
+  if(own_size AND own_size GREATER batch_size)
+    set(batch_size ${own_size})
+  endif()
   if(NOT ZORB_UNITY)
     set(batch_size 1)
   endif()
@@ -319,6 +358,9 @@ function(_zorb_batch_target target)
     set(signature "${folder}")
     foreach(prop IN LISTS _ZORB_BATCH_PROPERTIES)
       get_source_file_property(value ${abs} DIRECTORY ${src_dir} ${prop})
+      if(prop STREQUAL "COMPILE_DEFINITIONS")
+        _zorb_split_place_definitions("${value}" value places_of_source)
+      endif()
       if(value)
         string(APPEND signature "|${prop}=${value}")
       endif()
@@ -338,6 +380,8 @@ function(_zorb_batch_target target)
     endif()
     cmake_path(RELATIVE_PATH abs BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rel)
     list(APPEND group_${key}_sources ${rel})
+    string(SHA1 member_key "${rel}")
+    set(member_${member_key}_places "${places_of_source}")
   endforeach()
 
   set(batches "")
@@ -385,7 +429,19 @@ function(_zorb_batch_target target)
         string(APPEND text "#include \"../${target}.places/places.h\"\n")
       endif()
       foreach(member IN LISTS chunk)
+        # A source's own places are defined around it alone.
+        string(SHA1 member_key "${member}")
+        set(names "")
+        foreach(definition IN LISTS member_${member_key}_places)
+          string(REGEX MATCH "^[^=]+" place_name "${definition}")
+          string(REGEX REPLACE "^[^=]+=" "" constant "${definition}")
+          string(APPEND text "#define ${place_name} ${constant}\n")
+          list(APPEND names ${place_name})
+        endforeach()
         string(APPEND text "#include \"${member}\"\n")
+        foreach(place_name IN LISTS names)
+          string(APPEND text "#undef ${place_name}\n")
+        endforeach()
       endforeach()
       set(batch ${bin_dir}/${target}.batches/${name}.${part}.cpp)
       file(CONFIGURE OUTPUT ${batch} CONTENT "${text}" @ONLY)
@@ -398,6 +454,9 @@ function(_zorb_batch_target target)
         get_source_file_property(value ${group_${key}_first_abs} DIRECTORY ${src_dir} ${prop})
         if(NOT value)
           set(value "")
+        endif()
+        if(prop STREQUAL "COMPILE_DEFINITIONS")
+          _zorb_split_place_definitions("${value}" value unused)
         endif()
         if(prop STREQUAL "COMPILE_OPTIONS")
           list(APPEND value "$<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>")
@@ -636,6 +695,11 @@ function(zorb_form_batches)
       zorb_warnings(${host})
       target_precompile_headers(${host} PRIVATE ${_ZORB_PCH_HEADERS})
     endforeach()
+    # With GoogleTest's definitions, which the test programs are compiled with.
+    if(TARGET GTest::gtest)
+      target_link_libraries(zorb_pch_test PRIVATE GTest::gtest)
+      target_precompile_headers(zorb_pch_test PRIVATE <gtest/gtest.h>)
+    endif()
   endif()
   foreach(target IN LISTS targets)
     # Only targets of this project that compile sources of their own.

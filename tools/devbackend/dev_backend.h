@@ -29,11 +29,18 @@
 #include "platform/rpc/code.h"
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/realtime_voice_peer.h"
-#include "zorb_api/chat.pb.h"
 #include "tools/devbackend/received_issue_report.h"
 #include "tools/devbackend/seeded_media_post.h"
 #include "tools/devbackend/speech_to_text_peer.h"
 #include "tools/devbackend/upload_faults.h"
+
+// The server's effort decision of a reply (UiLayout.Effort of the wire
+// schema), declared without the generated messages: this header is included
+// by many tests that never touch them, and they are slow to parse. Callers
+// pass zorb_api::UiLayout::LOW or HIGH, which need the messages' header.
+namespace zorb_api {
+enum UiLayout_Effort : int;
+}  // namespace zorb_api
 
 namespace zorb::devbackend {
 
@@ -106,7 +113,7 @@ class DevBackend {
   // server's effort decision `effort` (LOW or HIGH, steering_script.h), as
   // a marker in the prompt would, without the marker in the user's text and
   // without the reply's closing line on what arrived.
-  void decideEffortOfNextTurns(zorb_api::UiLayout::Effort effort, int count = 1);
+  void decideEffortOfNextTurns(zorb_api::UiLayout_Effort effort, int count = 1);
   // The video, sound and picture-edit turns (generation_turns.h), served by
   // `serveReplyMedia`.
   const GenerationTurns& generationTurns() const;

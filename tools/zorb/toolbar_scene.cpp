@@ -19,6 +19,7 @@
 #include "tools/devbackend/dev_backend.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
+#include "zorb_api/chat_responses.pb.h"
 
 namespace zorb::tools {
 

@@ -36,7 +36,7 @@ ui::Node middlePath(const std::string& text) {
 }
 
 // The words of the text the window shows, joined.
-std::string shownText(ui::TestApp& app) {
+std::string corpusShownText(ui::TestApp& app) {
   std::string out;
   for (ui::View* v : app.findAll([](const ui::View& v) { return !ui::shownText(v).empty(); })) {
     out += ui::shownText(*v) + "\n";
@@ -62,7 +62,7 @@ TEST(LegacyCorpusTest, RepliesShowTheirTextThroughBothOlderRenderers) {
       ui::TestApp app;
       app.setRoot(ui::nodes::ScrollView(path(text)));
       app.advance(0.1);
-      EXPECT_NE(shownText(app).find(c.shown), std::string::npos) << c.file << "\n" << app.dump();
+      EXPECT_NE(corpusShownText(app).find(c.shown), std::string::npos) << c.file << "\n" << app.dump();
     }
   }
 }

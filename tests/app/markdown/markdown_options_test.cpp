@@ -9,7 +9,7 @@ namespace {
 
 using foundation::substring;
 
-const RegexOptions& regex() {
+const RegexOptions& optionRegexes() {
   static const RegexOptions r = *RegexOptions::make();
   return r;
 }
@@ -23,15 +23,15 @@ std::vector<std::string> all(const foundation::RegularExpression& re, std::strin
 TEST(RegexOptionsTest, CompleteTagsWrapAndTheStreamingOneOpens) {
   const std::string text =
       "a <ordaArtifact title=\"t\">one</ordaArtifact> b <ordaArtifact title=\"u\">two\nstill";
-  EXPECT_EQ(all(regex().artifactWrappingRegex, text),
+  EXPECT_EQ(all(optionRegexes().artifactWrappingRegex, text),
             std::vector<std::string>{"<ordaArtifact title=\"t\">one</ordaArtifact>"});
-  EXPECT_EQ(all(regex().artifactOpeningRegex, text),
+  EXPECT_EQ(all(optionRegexes().artifactOpeningRegex, text),
             std::vector<std::string>{"<ordaArtifact title=\"u\">two\nstill"});
   // A closing tag alone matches neither form.
-  EXPECT_TRUE(all(regex().artifactWrappingRegex, "x </ordaArtifact>").empty());
-  EXPECT_TRUE(all(regex().artifactOpeningRegex, "x </ordaArtifact>").empty());
+  EXPECT_TRUE(all(optionRegexes().artifactWrappingRegex, "x </ordaArtifact>").empty());
+  EXPECT_TRUE(all(optionRegexes().artifactOpeningRegex, "x </ordaArtifact>").empty());
   // An opening tag across lines still wraps.
-  EXPECT_EQ(all(regex().inlineRenderCardWrappingRegex, "<zorb:render card_id=\"1\"\n card_type=\"x\">b</zorb:render>").size(), 1u);
+  EXPECT_EQ(all(optionRegexes().inlineRenderCardWrappingRegex, "<zorb:render card_id=\"1\"\n card_type=\"x\">b</zorb:render>").size(), 1u);
 }
 
 TEST(RegexOptionsTest, MathematicsExpressions) {
@@ -46,17 +46,17 @@ TEST(RegexOptionsTest, MathematicsExpressions) {
       {"$$x$$", {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(all(regex().regexSingleDollar, c.text, 1), c.singleDollarContents) << c.text;
+    EXPECT_EQ(all(optionRegexes().regexSingleDollar, c.text, 1), c.singleDollarContents) << c.text;
   }
-  EXPECT_EQ(all(regex().regexDoubleDollar, "before\n$$\nE=mc^2\n$$\nafter", 1),
+  EXPECT_EQ(all(optionRegexes().regexDoubleDollar, "before\n$$\nE=mc^2\n$$\nafter", 1),
             std::vector<std::string>{"\nE=mc^2\n"});
-  EXPECT_EQ(all(regex().soloDoubleDollarRegex, "text $$\n\n").size(), 1u);
-  EXPECT_TRUE(all(regex().soloDoubleDollarRegex, "$$ x $$").empty());
-  EXPECT_EQ(all(regex().envRegex, "\\begin{align}x\\end{align}").size(), 1u);
-  EXPECT_TRUE(all(regex().envRegex, "\\begin{align}x\\end{aligned}").empty());
-  EXPECT_TRUE(all(regex().listOfLinksRegex, "").empty());
-  EXPECT_TRUE(all(regex().extractLinkRegex, "a^ anything\na").empty());
-  EXPECT_EQ(all(regex().inlineCodeRegex, "a `one` and ``two`` `x\ny`"),
+  EXPECT_EQ(all(optionRegexes().soloDoubleDollarRegex, "text $$\n\n").size(), 1u);
+  EXPECT_TRUE(all(optionRegexes().soloDoubleDollarRegex, "$$ x $$").empty());
+  EXPECT_EQ(all(optionRegexes().envRegex, "\\begin{align}x\\end{align}").size(), 1u);
+  EXPECT_TRUE(all(optionRegexes().envRegex, "\\begin{align}x\\end{aligned}").empty());
+  EXPECT_TRUE(all(optionRegexes().listOfLinksRegex, "").empty());
+  EXPECT_TRUE(all(optionRegexes().extractLinkRegex, "a^ anything\na").empty());
+  EXPECT_EQ(all(optionRegexes().inlineCodeRegex, "a `one` and ``two`` `x\ny`"),
             (std::vector<std::string>{"`one`", "`x\ny`"}));
 }
 

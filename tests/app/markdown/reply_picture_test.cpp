@@ -23,9 +23,9 @@ namespace {
 using namespace ui::nodes;
 
 // Runs its jobs on the app's timeline.
-class TimelineQueue final : public runtime::Executor {
+class PictureTimelineQueue final : public runtime::Executor {
  public:
-  explicit TimelineQueue(ui::Timeline& timeline) : timeline_(timeline) {}
+  explicit PictureTimelineQueue(ui::Timeline& timeline) : timeline_(timeline) {}
   void post(Job job) override { postAfter({}, std::move(job)); }
   void postAfter(runtime::Clock::Duration delay, Job job) override {
     auto shared = std::make_shared<Job>(std::move(job));
@@ -39,7 +39,7 @@ class TimelineQueue final : public runtime::Executor {
   mutable runtime::VirtualClock clock_;
 };
 
-markup::Markup firstTable(const std::string& source) {
+markup::Markup firstPictureTable(const std::string& source) {
   for (const markup::Markup& child : markup::parseDocument(source).children()) {
     if (child.kind() == markup::NodeKind::Table) return child;
   }
@@ -55,7 +55,7 @@ TEST(ReplyPictureTest, DrawsAReplyWithMathematicsCodeAndATable) {
   auto fonts = ui::FreeTypeTextMeasurer::create();
   ASSERT_TRUE(fonts.ok());
   ui::TestApp app({.screen = {390, 760}, .measurer = fonts->get()});
-  TimelineQueue queue(app.clock());
+  PictureTimelineQueue queue(app.clock());
 
   LaTeXRenderer latex;
   FormulaTypesetter typesetter = FormulaTypesetter::using_(latex);
@@ -70,7 +70,7 @@ TEST(ReplyPictureTest, DrawsAReplyWithMathematicsCodeAndATable) {
   const std::string code = "def area(r):\n    \"\"\"Area of a circle.\"\"\"\n    return 3.14159 * r ** 2  # πr²\n";
 
   auto table = MarkdownTableView::make(
-      firstTable("| Shape | Area | Perimeter |\n|---|---|---|\n| circle | πr² | 2πr |\n| square | a² | 4a |\n"
+      firstPictureTable("| Shape | Area | Perimeter |\n|---|---|---|\n| circle | πr² | 2πr |\n| square | a² | 4a |\n"
                  "| triangle | ½bh | a+b+c |\n| hexagon | 2.6a² | 6a |\n"),
       RendererConfiguration::shared());
 

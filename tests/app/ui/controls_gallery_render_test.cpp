@@ -36,7 +36,7 @@ using namespace ui::nodes;
 using models::FileMimeType;
 using models::MessageAttachmentSource;
 
-class Composer : public AttachmentComposer {
+class GalleryComposer : public AttachmentComposer {
  public:
   const models::Composition& composition() const override { return composition_; }
   void setComposition(models::Composition c) override { composition_ = std::move(c); }
@@ -49,7 +49,7 @@ class Composer : public AttachmentComposer {
   ResizableTextFieldModel textField_{clock_, typing_};
 };
 
-class Store : public AttachmentAssetStore {
+class GalleryStore : public AttachmentAssetStore {
  public:
   runtime::Publisher<std::vector<models::Asset>> assets() const override { return list; }
   void addAttachments(const std::vector<models::MessageAttachment>&) override {}
@@ -144,8 +144,8 @@ void renderGallery(bool dark) {
   traits.userInterfaceStyle = dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
   ui::TestApp app({.traits = traits, .measurer = options.fonts, .loop = &loop});
   ui::ThumbnailGenerator::shared() = std::make_shared<ui::ThumbnailGenerator>(loop, options.fonts);
-  auto store = std::make_shared<Store>();
-  auto composer = std::make_shared<Composer>();
+  auto store = std::make_shared<GalleryStore>();
+  auto composer = std::make_shared<GalleryComposer>();
   app.setRoot(gallery()
                   .environmentObject<AttachmentAssetStore>(store)
                   .environmentObject<AttachmentComposer>(composer)

@@ -12,7 +12,7 @@ namespace {
 using appui::HorizontalPagerDetentID;
 using appui::SidebarLayout;
 
-class NavigationBarTest : public testing::MainScreenFixture {
+class NavigationBarTest : public shell::testing::MainScreenFixture {
  protected:
   void SetUp() override {
     model = makeModel();
