@@ -106,6 +106,7 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     content.checkGate = parts.checkGate;
     content.textSize = parts.textSize;
     content.presentations.whatsNew = parts.whatsNew;
+    content.whatsNewDismissals = parts.whatsNewDismissals;
     // The header's older model picker (the control menu's gate off): the
     // toolbar's popover flag, and the popover over the picker's neighbours.
     content.completeHeader = [parts](conversation::screen::WordmarkModel& header) {

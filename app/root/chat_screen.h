@@ -55,6 +55,10 @@ namespace zorb::markdown {
 struct MarkdownContentServices;
 }
 
+namespace zorb::conversation::screen {
+class WhatsNewDismissals;
+}
+
 namespace zorb::root {
 
 class AppVoiceMode;
@@ -85,6 +89,8 @@ struct ChatScreenParts {
   // The what's-new sheet of an announcement the main screen chose; none: a
   // placeholder sheet with its title.
   std::function<ui::Node(const conversation::WhatsNewSheet&)> whatsNew;
+  // Where dismissed announcements are kept; none: in memory only.
+  std::shared_ptr<conversation::screen::WhatsNewDismissals> whatsNewDismissals;
   // The flag service's dynamic configs (the presets row's); none: empty.
   std::function<foundation::Json(const std::string&)> dynamicConfig;
   // The page of the main screen covering the chat (Return sends only on

@@ -29,6 +29,11 @@
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/websocket/web_socket_client.h"
 #include "app/root/image_page.h"
+#include "app/root/image_share_sheet.h"
+#include "app/shell/managers/user_settings.h"
+#include "platform/featureflags/feature_flag_client.h"
+#include "platform/photos/photo_media_saver.h"
+#include "platform/shortvideo/short_video_share_sdk.h"
 
 namespace zorb::root {
 
@@ -143,6 +148,34 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
       top->present(std::make_shared<ui::ActivityViewController>(std::move(items)), true);
     }
   };
+  // A share the engine routes to the feature's sheet: the media share
+  // sheet over the feed's screens, on the window's system.
+  d.presentMediaShareSheet = [this, links](const imagegen::MediaShareRequest& request) {
+    auto l = links.lock();
+    ui::ViewController* top = l ? l->presenter() : nullptr;
+    if (!top) return;
+    const featureflags::FeatureFlagClient* flags = parts_.flags;
+    foundation::UserDefaults* settings = parts_.settings;
+    auto backend = parts_.backend;
+    ImageShareSheetParts sheet{
+        .loop = parts_.loop,
+        .backend = [backend]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return backend ? backend() : nullptr; },
+        .isGateOn = parts_.isGateOn,
+        .lumoraParameters =
+            [flags] { return flags ? flags->getParameterStore("lumora") : featureflags::ParameterStore("lumora"); },
+        .photos = mediaSaver_.get(),
+        .identifiers = &savedMediaIdentifiers_,
+        .shortVideo = shortVideo_.get(),
+        .instagramApplicationID = parts_.instagramApplicationID,
+        .hapticsEnabled =
+            [settings] {
+              const auto& key = shell::settings::hapticFeedbackGeneral.key;
+              return !settings || !settings->contains(key) || settings->boolValue(key);
+            },
+        .log = parts_.log,
+    };
+    top->present(makeImageShareSheet(sheet, request, *top->view()->window()), true);
+  };
   // Spoken prompts: the device's microphone, under the app's permission.
   audioSession_ = std::make_unique<audio::AudioSession>();
   d.audioSession = audioSession_.get();
@@ -155,6 +188,8 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
   imagegen::linkImageInputEngine(*input_, *manager_);
   pool_ = std::make_unique<runtime::ThreadPool>(1, *parts_.loop);
   library_ = std::make_unique<photos::PhotoLibrary>(photos::PhotoLibrary::defaultFolder(parts_.home));
+  mediaSaver_ = std::make_unique<photos::PhotoMediaSaver>(*library_);
+  shortVideo_ = std::make_unique<shortvideo::ShortVideoShareSdk>();
   cameraRoll_ = std::make_unique<imagegen::LumoraCameraRollViewModel>(*parts_.loop, *pool_, *library_,
                                                                       imagegen::LumoraCameraRollViewModel::Services{});
   permissions_ = std::make_unique<permissions::PermissionStore>(permissions::PermissionStore::fromEnvironment());

@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,6 +65,11 @@ class ToolbarViewModel;
 
 namespace zorb::photos {
 class PhotoLibrary;
+class PhotoMediaSaver;
+}
+
+namespace zorb::shortvideo {
+class ShortVideoShareSdk;
 }
 
 namespace zorb::permissions {
@@ -114,6 +120,9 @@ struct AppImageEngineParts {
   // The signed-in user as the viewers' video modes menu weighs it (birth
   // year, kids mode), read at each use; none, or no user: no modes menu.
   std::function<std::optional<imagegen::VideoModeFacts::User>()> videoUser;
+  // The app's identifier with the photo-sharing service, which the media
+  // share sheet's Instagram hand-off names.
+  std::string instagramApplicationID = "1234567890123456";
 };
 
 class AppImageEngine {
@@ -148,6 +157,9 @@ class AppImageEngine {
   // home's), which the camera-roll strip and the picker show and the
   // viewers save to.
   photos::PhotoLibrary& photoLibrary() { return *library_; }
+  // The short-video app's kit the media share sheet's TikTok entry sends
+  // its requests to (the app answers through it).
+  shortvideo::ShortVideoShareSdk& shortVideo() { return *shortVideo_; }
   // The assets server's base address (ending in a slash), empty when unknown.
   std::string assetsServer() const { return parts_.uploadAssetsServer ? parts_.uploadAssetsServer() : std::string(); }
 
@@ -164,6 +176,11 @@ class AppImageEngine {
   std::unique_ptr<runtime::ThreadPool> pool_;
   std::unique_ptr<photos::PhotoLibrary> library_;
   std::unique_ptr<imagegen::LumoraCameraRollViewModel> cameraRoll_;
+  // The media share sheet's saves into that library, the files it saved
+  // (local file to library identifier) and the short-video kit.
+  std::unique_ptr<photos::PhotoMediaSaver> mediaSaver_;
+  std::map<std::string, std::string> savedMediaIdentifiers_;
+  std::unique_ptr<shortvideo::ShortVideoShareSdk> shortVideo_;
   // The viewers' save into that library.
   std::shared_ptr<imagegen::LightboxPhotoSaving> photoSaving_;
   // The camera's permission (ZORB_PERMISSION_CAMERA...) for the image page.

@@ -66,6 +66,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.whatsNew = [sheets = chatParts->whatsNew](const conversation::WhatsNewSheet& sheet) {
       return sheets->sheet(sheet);
     };
+    p.whatsNewDismissals = chatParts->whatsNew;
     p.dynamicConfig = [flags = parts.flags](const std::string& name) {
       return flags ? foundation::orderedJson(flags->getDynamicConfig(name).value) : foundation::Json::object();
     };

@@ -152,7 +152,11 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   d.event = parts.event;
   auto main = shell::MainViewModel::create(std::move(d));
   chatParts->whatsNew = AppWhatsNewSheets::create(
-      {.loop = parts.loop, .markdown = parts.markdown, .appVersion = parts.shortVersion, .openLink = parts.openLink});
+      {.loop = parts.loop,
+       .markdown = parts.markdown,
+       .users = users,
+       .appVersion = parts.shortVersion,
+       .openLink = parts.openLink});
   chatParts->whatsNew->follow(main->showWhatsNew, chatParts->conversationMain);
   chatParts->users = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>();
   chatParts->toolbarModel = makeToolbarModel(parts, session, users);

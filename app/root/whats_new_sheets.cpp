@@ -6,6 +6,8 @@
 
 #include "app/markdown/markdown_view_wrapper.h"
 #include "app/session/screens/whats_new_sheet_view.h"
+#include "app/shell/managers/user_manager.h"
+#include "app/shell/managers/user_settings.h"
 
 namespace zorb::root {
 
@@ -18,8 +20,9 @@ conversation::WhatsNewSheet forChatScreen(const session::screens::WhatsNewSheet&
 }  // namespace
 
 std::shared_ptr<AppWhatsNewSheets> AppWhatsNewSheets::create(Parts parts) {
-  if (!parts.loop || !parts.markdown || !parts.markdown->views) {
-    std::fprintf(stderr, "zorb: the what's-new sheets were made without their loop or markdown services\n");
+  if (!parts.loop || !parts.markdown || !parts.markdown->views || parts.users.expired()) {
+    std::fprintf(stderr,
+                 "zorb: the what's-new sheets were made without their loop, markdown services or user manager\n");
     std::abort();
   }
   return std::shared_ptr<AppWhatsNewSheets>(new AppWhatsNewSheets(std::move(parts)));
@@ -61,6 +64,15 @@ ui::Node AppWhatsNewSheets::sheet(const conversation::WhatsNewSheet& sheet) cons
   services.appVersion = parts_.appVersion;
   services.handleDeeplink = parts_.openLink;
   return session::screens::WhatsNewSheetView({std::move(content), std::nullopt}, std::move(services));
+}
+
+std::vector<std::string> AppWhatsNewSheets::dismissedWhatsNewIDs() const {
+  auto users = parts_.users.lock();
+  return users ? users->get(shell::settings::dismissedWhatsNewSheetIDs) : std::vector<std::string>{};
+}
+
+void AppWhatsNewSheets::setDismissedWhatsNewIDs(const std::vector<std::string>& ids) {
+  if (auto users = parts_.users.lock()) users->set(shell::settings::dismissedWhatsNewSheetIDs, ids);
 }
 
 }  // namespace zorb::root

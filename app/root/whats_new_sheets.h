@@ -3,21 +3,28 @@
 // has its picture read on a thread of its own and is then handed to the
 // chat screen's root, which presents it as the sheet `sheet` draws: the
 // picture, the title and markdown description with the app's version, and
-// the action button whose link goes to the app's link handling.
+// the action button whose link goes to the app's link handling. The ids of
+// dismissed announcements are the user manager's stored list, the one the
+// main view model reads when it chooses, so a dismissed announcement stays
+// dismissed across starts.
 //
 // Lives on the main loop; owns its reading thread and the announcements it
 // has loaded. Its going cancels a read in flight.
 //
-//   auto sheets = AppWhatsNewSheets::create({.loop = &loop, .markdown = services, .appVersion = "1.52"});
-//   sheets->follow(mainModel->showWhatsNew, *chatMainModel);
+//   auto sheets = AppWhatsNewSheets::create(
+//       {.loop = &loop, .markdown = services, .users = users, .appVersion = "1.52"});
+//   sheets->follow(mainModel->showWhatsNew, chatMainModel);
 //   content.presentations.whatsNew = [sheets](const auto& sheet) { return sheets->sheet(sheet); };
+//   content.whatsNewDismissals = sheets;
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/conversation/screen/content_view.h"
 #include "app/conversation/standins/main_view_model.h"
 #include "app/markdown/content/markdown_content_services.h"
 #include "app/session/screens/whats_new_config.h"
@@ -29,24 +36,32 @@
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/declarative/node.h"
 
+namespace zorb::shell {
+class UserManager;
+}
+
 namespace zorb::root {
 
-class AppWhatsNewSheets : public std::enable_shared_from_this<AppWhatsNewSheets> {
+class AppWhatsNewSheets : public conversation::screen::WhatsNewDismissals,
+                          public std::enable_shared_from_this<AppWhatsNewSheets> {
  public:
   struct Parts {
     runtime::MainLoop* loop = nullptr;
     // The app's markdown services (the description's views); required.
     std::shared_ptr<const markdown::MarkdownContentServices> markdown;
+    // The user manager whose stored list holds the dismissed ids; required.
+    // Held without ownership: once it has gone, nothing is dismissed.
+    std::weak_ptr<shell::UserManager> users;
     // Stands for "$(CURRENT_APP_VERSION)" in titles and descriptions.
     std::string appVersion;
     // The action button's link, handed over after the sheet went.
     std::function<void(const std::string& url)> openLink;
   };
 
-  // A missing loop or markdown services stop the program with a clear
-  // message.
+  // A missing loop, markdown services or user manager stop the program with
+  // a clear message.
   static std::shared_ptr<AppWhatsNewSheets> create(Parts parts);
-  ~AppWhatsNewSheets();
+  ~AppWhatsNewSheets() override;
 
   // Hands each announcement `chosen` sends to `chat`'s showWhatsNew once its
   // picture is read (an announcement whose picture fails shows without it);
@@ -57,6 +72,10 @@ class AppWhatsNewSheets : public std::enable_shared_from_this<AppWhatsNewSheets>
   // The sheet of `sheet` as loaded; a sheet never loaded here shows its
   // fields without a picture.
   ui::Node sheet(const conversation::WhatsNewSheet& sheet) const;
+
+  // The user manager's "dismissedWhatsNewSheetIDs", stored at once.
+  std::vector<std::string> dismissedWhatsNewIDs() const override;
+  void setDismissedWhatsNewIDs(const std::vector<std::string>& ids) override;
 
  private:
   explicit AppWhatsNewSheets(Parts parts);

@@ -200,14 +200,7 @@ void ContentRoot::whatsNewPublished(const WhatsNewSheet& sheet) {
 }
 
 std::vector<std::string> ContentRoot::dismissedWhatsNewIDs() const {
-  if (!parts_.settings) return dismissedInMemory_;
-  std::vector<std::string> ids;
-  if (auto stored = parts_.settings->array(kDismissedWhatsNewKey)) {
-    for (const auto& value : *stored) {
-      if (auto id = value.asString()) ids.push_back(*id);
-    }
-  }
-  return ids;
+  return parts_.whatsNewDismissals ? parts_.whatsNewDismissals->dismissedWhatsNewIDs() : dismissedInMemory_;
 }
 
 void ContentRoot::whatsNewDismissed() {
@@ -217,13 +210,11 @@ void ContentRoot::whatsNewDismissed() {
   auto ids = dismissedWhatsNewIDs();
   if (std::find(ids.begin(), ids.end(), *whatsNewSheetID) != ids.end()) return;
   ids.push_back(*whatsNewSheetID);
-  if (!parts_.settings) {
-    dismissedInMemory_ = ids;
-    return;
+  if (parts_.whatsNewDismissals) {
+    parts_.whatsNewDismissals->setDismissedWhatsNewIDs(ids);
+  } else {
+    dismissedInMemory_ = std::move(ids);
   }
-  foundation::DefaultsArray stored;
-  for (const auto& id : ids) stored.emplace_back(id);
-  parts_.settings->set(kDismissedWhatsNewKey, std::move(stored));
 }
 
 void ContentRoot::handOff(std::vector<models::ShareContentRepresentation> items) {

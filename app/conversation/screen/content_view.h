@@ -58,7 +58,16 @@ class ZorbModel;
 namespace zorb::conversation::screen {
 
 inline constexpr const char* kUIKitChatGate = "uikit_chat_enabled";
-inline constexpr const char* kDismissedWhatsNewKey = "dismissedWhatsNewSheetIDs";
+
+// Where the ids of the dismissed what's-new announcements are kept, so that
+// a dismissed announcement is not chosen again; read and written on the
+// main loop.
+class WhatsNewDismissals {
+ public:
+  virtual ~WhatsNewDismissals() = default;
+  virtual std::vector<std::string> dismissedWhatsNewIDs() const = 0;
+  virtual void setDismissedWhatsNewIDs(const std::vector<std::string>& ids) = 0;
+};
 
 // The screens the root presents whose folders lie above this one; a
 // missing one shows a placeholder sheet with its title.
@@ -100,9 +109,11 @@ struct ContentViewParts {
   std::optional<runtime::Publisher<bool>> sceneIsActive;
   std::function<void(const std::vector<models::MessageAttachment>&)> addAttachments;
   std::function<void(const std::string& title, const std::string& message)> alert;
-  // The user's stored settings (the dismissed what's-new ids, the intro's
-  // flag, the app's openings); none: in memory only.
+  // The user's stored settings (the intro's flag, the app's openings);
+  // none: in memory only.
   std::shared_ptr<foundation::UserDefaults> settings;
+  // The dismissed what's-new ids; none: in memory only.
+  std::shared_ptr<WhatsNewDismissals> whatsNewDismissals;
   // The intro's remote parameter and the push prompt's alert; none: the
   // default and no alert.
   std::function<std::optional<int>()> lumoraOpeningsParameter;

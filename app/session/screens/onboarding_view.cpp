@@ -200,7 +200,11 @@ ui::Node skipButton(std::function<void()> action) {
 
 void skipTapped(const std::shared_ptr<ZorbModel>& model) {
   model->zorbState.send(ZorbState::authless({.shownFromShareLink = false, .loadShareContent = false}));
-  runtime::spawnDetached(model->loop(), model->showAuthless());
+  // The task holds the model: the anonymous account's calls may end after
+  // the screens, and the app, went.
+  runtime::spawnDetached(model->loop(), [](std::shared_ptr<ZorbModel> m) -> runtime::Task<void> {
+    co_await m->showAuthless();
+  }(model));
   model->host().logEvent("auth_skip_tapped", foundation::Json::object());
 }
 

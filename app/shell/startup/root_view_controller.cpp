@@ -29,6 +29,12 @@ void coverWhole(ui::View& parent, ui::ViewController& child) {
   parent.addSubview(std::move(view));
 }
 
+// The session model's anonymous sign-in, holding the model: its calls may
+// end after the screens, and the app, went.
+runtime::Task<void> showAuthlessHoldingModel(std::shared_ptr<session::ZorbModel> model) {
+  co_await model->showAuthless();
+}
+
 }  // namespace
 
 RootViewController::RootViewController(RootDependencies dependencies) : deps_(std::move(dependencies)) {}
@@ -219,7 +225,7 @@ runtime::Task<void> RootViewController::authlessThen(std::string what, session::
   auto state = session->zorbState.value();
   if (state && state->kind == session::ZorbState::Kind::login) {
     session->zorbState.send(session::ZorbState::authless(context));
-    runtime::spawnDetached(session->loop(), session->showAuthless());
+    runtime::spawnDetached(session->loop(), showAuthlessHoldingModel(session));
   }
   then();
 }
@@ -389,7 +395,7 @@ void RootViewController::launchNewConversation() {
   }
   if (!deps_.checkGate || !deps_.checkGate("allow_authless")) return;
   deps_.session->zorbState.send(session::ZorbState::authless());
-  runtime::spawnDetached(*deps_.loop, deps_.session->showAuthless());
+  runtime::spawnDetached(*deps_.loop, showAuthlessHoldingModel(deps_.session));
 }
 
 }  // namespace zorb::shell

@@ -100,11 +100,13 @@ const std::vector<AssetPlaceholder>& AssetPlaceholders::entries() {
       {"stage_night", K::stage, "", 0x1B2350, 0x3A2E5C},
       // Overlays.
       {"EasingTopGradient", K::gradient, ""},
-      // Substitute pictures of moderated media, shown under a blur.
-      {"Mesh0", K::gradient, ""},
-      {"Mesh1", K::gradient, ""},
-      {"Mesh2", K::gradient, ""},
-      {"AdvancedListening", K::gradient, ""},
+      // Substitute pictures of moderated media, shown under a blur: soft
+      // colour washes, so the veil reads as a picture and not as a blank tile.
+      {"Mesh0", K::stage, "", 0x7FA7E8, 0xC9B8E8},
+      {"Mesh1", K::stage, "", 0xE8A28F, 0x9FD3C7},
+      {"Mesh2", K::stage, "", 0x8FB8E8, 0xD8CFA8},
+      // The picture behind the listening card's white title and subtitle.
+      {"AdvancedListening", K::stage, "", 0x2B3A8C, 0x6B3FA0},
   };
   return kEntries;
 }

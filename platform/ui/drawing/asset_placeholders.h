@@ -11,7 +11,8 @@
 // - garment: a garment's outline in its colour on a soft wash of it
 //   (outfits);
 // - stage: a gradient from the stage's sky colour to its floor colour
-//   (backgrounds behind a character).
+//   (backgrounds behind a character, and pictures behind a card's text or
+//   under a blur).
 // A name missing from the table draws a dashed outline with a slash and is
 // reported once, as a symbol without an icon is.
 //

@@ -1,15 +1,21 @@
 // The main screen's what's-new sheet in the assembled app, against the
 // development backend and its flag values: an app opened before shows the
 // announcement for its version with the picture read from the development
-// web server, and the sheet's button closes it and follows its link.
+// web server, and the sheet's button closes it and follows its link; a
+// dismissed announcement stays dismissed when the app starts again in the
+// same home, while a different one still shows.
 #include "app/root/whats_new_sheets.h"
 
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/session/screens/whats_new_config.h"
+#include "app/shell/managers/user_manager.h"
+#include "app/shell/managers/user_settings.h"
 #include "platform/ui/views/image_view.h"
 #include "tests/app/root/running_app_fixture.h"
 
@@ -25,6 +31,16 @@ class WhatsNewSheetsTest : public testing::RunningAppFixture {
   void prepareApp(ZorbAppOptions& options, foundation::UserDefaults& defaults) override {
     options.settings.shortVersion = "1.52";
     defaults.set("appOpenCount", std::int64_t{1});
+    if (laterAnnouncement_) {
+      // A second announcement for the same version, after the first in the
+      // config's order.
+      std::ifstream in(flags_);
+      auto values = nlohmann::json::parse(in);
+      values["dynamic_configs"]["ios_whats_new_sheet"]["sheets"].push_back(
+          {{"id", "image-tab"}, {"shownRangeStart", "1.0"}, {"shownRangeEnd", "99.0"},
+           {"title", "Pictures in the side bar"}, {"description", "Find every picture you made."}});
+      std::ofstream(flags_) << values.dump();
+    }
   }
   // Whether a person sees a view matching `query` in any window.
   bool visible(const ui::ViewQuery& query) {
@@ -33,6 +49,41 @@ class WhatsNewSheetsTest : public testing::RunningAppFixture {
     }
     return false;
   }
+  // Passes the sign-in screen (a stored session skips it) and waits for the
+  // what's-new sheet.
+  ::testing::AssertionResult sheetShown() {
+    bool skipped = false;
+    if (waitUntil(
+            [&] {
+              answerPrompts();
+              if (!skipped) {
+                if (ui::View* skip = shown(ui::byId("onboarding.skip"))) {
+                  ui::WindowDriver(*skip->window()).tap(*skip);
+                  skipped = true;
+                }
+              }
+              return visible(ui::byId("whatsNew.content"));
+            },
+            60s)) {
+      return ::testing::AssertionSuccess();
+    }
+    auto failure = ::testing::AssertionFailure() << "no what's-new sheet\n";
+    for (ui::Window* window : app_->windows().windows()) failure << ui::WindowDriver(*window).dump();
+    return failure;
+  }
+
+  // The presented controller, among `c`'s children and presentations,
+  // whose view holds `view`.
+  static ui::ViewController* presentationHolding(ui::ViewController* c, const ui::View& view) {
+    if (!c) return nullptr;
+    for (const auto& child : c->children()) {
+      if (auto* found = presentationHolding(child.get(), view)) return found;
+    }
+    if (auto* found = presentationHolding(c->presentedViewController(), view)) return found;
+    return c->presentingViewController() && view.isDescendant(c->view()) ? c : nullptr;
+  }
+
+  bool laterAnnouncement_ = false;
 };
 
 TEST_F(WhatsNewSheetsTest, TheSecondOpenShowsTheAnnouncementWhoseButtonClosesItAndFollowsItsLink) {
@@ -68,6 +119,35 @@ TEST_F(WhatsNewSheetsTest, TheSecondOpenShowsTheAnnouncementWhoseButtonClosesItA
   // sign in.
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("login.google")) != nullptr; }))
       << "the button's link did not reach the app's links";
+}
+
+TEST_F(WhatsNewSheetsTest, ADismissedAnnouncementStaysDismissedAtTheNextStartWhileAnotherStillShows) {
+  ASSERT_TRUE(sheetShown());
+  settle(1);
+  ASSERT_TRUE(visible(ui::byText("New in 1.52")));
+  // Swiped down: the presentation holding the sheet goes.
+  ui::ViewController* sheet = nullptr;
+  for (ui::Window* window : app_->windows().windows()) {
+    if (ui::View* content = ui::WindowDriver(*window).find(ui::byId("whatsNew.content"))) {
+      sheet = presentationHolding(window->rootViewController(), *content);
+    }
+  }
+  ASSERT_TRUE(sheet && sheet->interactiveDismiss()) << "no sheet to swipe down";
+  ASSERT_TRUE(waitUntil([&] { return !visible(ui::byId("whatsNew.content")); })) << "the sheet stays";
+  // Kept as the JSON text of the list, the form the choice reads.
+  EXPECT_EQ(defaults_->string("dismissedWhatsNewSheetIDs"), std::optional<std::string>(R"(["voice-mode"])"));
+
+  // The same home, the settings file read again; the config now also holds
+  // a later announcement, which only shows when the first is skipped.
+  TearDown();
+  laterAnnouncement_ = true;
+  SetUp();
+  EXPECT_EQ(app_->userManager()->get(shell::settings::dismissedWhatsNewSheetIDs),
+            std::vector<std::string>{"voice-mode"});
+  ASSERT_TRUE(sheetShown());
+  settle(1);
+  EXPECT_TRUE(visible(ui::byText("Pictures in the side bar")));
+  EXPECT_FALSE(visible(ui::byText("New in 1.52"))) << "the dismissed announcement came back";
 }
 
 }  // namespace

@@ -132,5 +132,35 @@ TEST_F(SignedInTeardownTest, ASignedInAppLeavesNothingBehindAndTheNextOneStarts)
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("login.google")) || app_->chatScreen(); }, 60s)) << hands_->dump();
 }
 
+// An anonymous app torn down while the challenge its "Skip" asked for is
+// held back: the call in flight keeps the session model until it ends, so
+// its end (here: the backend stopping) reaches a model that is still there.
+class AnonymousTeardownTest : public testing::RunningAppFixture {};
+
+TEST_F(AnonymousTeardownTest, AnAppTornDownWhileItsSkipIsAnsweredKeepsTheSessionModelUntilTheCallEnds) {
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        answerPrompts();
+        return shown(ui::byId("onboarding.skip")) != nullptr;
+      },
+      60s));
+  backend_->stallNextCalls("CreateAnonUserChallenge", 1);
+  ASSERT_TRUE(tapWhenShown(ui::byId("onboarding.skip")));
+  ASSERT_TRUE(waitUntil([&] { return received(*backend_, "CreateAnonUserChallenge"); }));
+
+  std::weak_ptr<session::ZorbModel> model = session::ZorbModel::shared();
+  ASSERT_FALSE(model.expired());
+  hands_.reset();
+  app_.reset();
+  ASSERT_FALSE(model.expired()) << "the call in flight holds the session model";
+  backend_->stop();
+  const auto limit = std::chrono::steady_clock::now() + 30s;
+  auto poll = loop_.scheduleTimer(10ms, true, [&] {
+    if (model.expired() || std::chrono::steady_clock::now() > limit) loop_.stop();
+  });
+  loop_.run();
+  EXPECT_TRUE(model.expired()) << "the call ended after the app";
+}
+
 }  // namespace
 }  // namespace zorb::root

@@ -5,12 +5,15 @@
 // the root.
 #include "app/conversation/screen/content_view.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "app/chat/chat_view_model_fixture.h"
 #include "app/conversation/screen/content_view_controller.h"
 #include "app/session/zorb_model.h"
-#include "platform/foundation/user_defaults.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/declarative/hosted_controller.h"
 #include "platform/ui/declarative/hosting_view.h"
@@ -104,14 +107,23 @@ TEST_F(ContentViewTest, TheWebPageTakesTheKeyboardFromTheComposerAndTheGalleryFo
   EXPECT_EQ(focus, std::vector<bool>{false});
 }
 
+// The app's list of dismissed announcements, as the root reads and writes
+// it.
+struct StoredDismissals : WhatsNewDismissals {
+  std::vector<std::string> ids;
+  int writes = 0;
+  std::vector<std::string> dismissedWhatsNewIDs() const override { return ids; }
+  void setDismissedWhatsNewIDs(const std::vector<std::string>& list) override {
+    ids = list;
+    ++writes;
+  }
+};
+
 TEST_F(ContentViewTest, WhatsNewIsPreparedOncePerSheetAndADismissedIdIsStoredOnce) {
-  const std::filesystem::path folder = session::testing::SessionFixture::root_;
-  std::filesystem::create_directories(folder);
-  auto defaults = foundation::UserDefaults::open(folder / "settings.json");
-  ASSERT_TRUE(defaults);
-  std::shared_ptr<foundation::UserDefaults> settings = std::move(*defaults);
+  auto dismissals = std::make_shared<StoredDismissals>();
+  dismissals->ids = {"earlier"};
   auto p = parts();
-  p.settings = settings;
+  p.whatsNewDismissals = dismissals;
   auto& root = make(std::move(p));
   WhatsNewSheet sheet{.id = "w1", .title = "New voices"};
   main_->showWhatsNew.send(sheet);
@@ -125,10 +137,8 @@ TEST_F(ContentViewTest, WhatsNewIsPreparedOncePerSheetAndADismissedIdIsStoredOnc
   main_->showWhatsNew.send(sheet);
   EXPECT_TRUE(root.whatsNewContent) << "published again after dismissal, it shows again";
   root.whatsNewDismissed();
-  auto stored = settings->array(kDismissedWhatsNewKey);
-  ASSERT_TRUE(stored);
-  ASSERT_EQ(stored->size(), 1u);
-  EXPECT_EQ((*stored)[0].asString(), "w1");
+  EXPECT_EQ(dismissals->ids, (std::vector<std::string>{"earlier", "w1"})) << "appended once, after the stored ids";
+  EXPECT_EQ(dismissals->writes, 1);
 }
 
 TEST_F(ContentViewTest, ThePushPromptGivesWayToTheTasksAndTheIntro) {

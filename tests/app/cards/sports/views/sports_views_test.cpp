@@ -248,10 +248,9 @@ TEST(SportsViewsTest, BoxScoresShowStatusAndDayWithTheirSportsSection) {
     EXPECT_FALSE(s.app->find(ui::byText("Rodri 40'")));
     // A two-line result beside two full names keeps the row inside the
     // phone's width, both names whole.
-    // (To a pixel: wrapped labels round their width up to one.)
     const ui::Rect card = s.app->frameInWindow(*s.app->find(ui::byId("sports.boxscore")));
-    EXPECT_GE(card.minX(), -0.34);
-    EXPECT_LE(card.maxX(), 390.34);
+    EXPECT_GE(card.minX(), 0);
+    EXPECT_LE(card.maxX(), 390);
     EXPECT_TRUE(shows(*s.app, "Arsenal"));
   }
   // The same game under other sport keys: the score row alone.

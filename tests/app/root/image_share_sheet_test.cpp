@@ -1,0 +1,125 @@
+// The image viewer's share button through the assembled app against the
+// development backend, when the social apps are installed and the custom
+// share is on: it presents the media share sheet (not the system's), whose
+// destinations do what they say: the copy row puts the post's link on the
+// pasteboard and closes the sheet, "Share on Vane" saves the picture to the
+// photo library and opens the social network's composer with it.
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/conversation/container/chat_view_controller.h"
+#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "app/root/image_engine.h"
+#include "platform/photos/photo_library.h"
+#include "tests/app/root/running_app_fixture.h"
+
+namespace zorb::root {
+namespace {
+
+using namespace std::chrono_literals;
+using imagegen::LumoraLightboxViewController;
+
+class ImageShareSheetTest : public testing::RunningAppFixture {
+ protected:
+  void addFlagValues(nlohmann::json& values) override {
+    values["feature_gates"]["ios_lumora_tab_new_image_share_enabled"] = true;
+    values["feature_gates"]["ios_instagram_sharing_enabled"] = true;
+  }
+  LumoraLightboxViewController* viewer() {
+    auto* chat = app_->chatScreen();
+    ui::ViewController* feed = chat ? chat->lumoraFeedViewController() : nullptr;
+    for (ui::ViewController* c = feed ? feed->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
+      if (auto* lightbox = dynamic_cast<LumoraLightboxViewController*>(c)) return lightbox;
+    }
+    return nullptr;
+  }
+  // A finished picture of a prompt sent from the image tab, opened in the
+  // viewer.
+  LumoraLightboxViewController* openPicture() {
+    if (!signInWithGoogle() || !tapWhenShown(ui::byText("Lumora"))) return nullptr;
+    tapWhenShown(ui::byText("Continue"), 3s);
+    if (!tapWhenShown(ui::byId("imageInput.field")) || !hands_->type("a heron at dawn") ||
+        !tapWhenShown(ui::byId("imageInput.send"))) {
+      return nullptr;
+    }
+    imagegen::ImageGenerationManager& engine = app_->imageEngine().manager();
+    const bool opened = waitUntil(
+        [&] {
+          if (engine.currentLightboxDisplayedImage.value()) return true;
+          const ui::Rect screen = app_->window().bounds();
+          for (ui::View* tile : hands_->findAll(ui::byType("LumoraImageView"))) {
+            const ui::Rect frame = hands_->frameInWindow(*tile);
+            if (hands_->isVisible(*tile) && frame.width() > 0 && screen.contains(frame)) hands_->tap(*tile);
+          }
+          return false;
+        },
+        60s);
+    LumoraLightboxViewController* shown = nullptr;
+    if (!opened || !waitUntil([&] { return (shown = viewer()) && shown->originalUIImage().has_value(); })) return nullptr;
+    return shown;
+  }
+  bool sheetShown() { return shown(ui::byId("share-sheet")) != nullptr; }
+  std::size_t libraryFiles() {
+    std::size_t n = 0;
+    std::error_code ec;
+    const std::filesystem::path library = app_->imageEngine().photoLibrary().folder();
+    for (auto it = std::filesystem::recursive_directory_iterator(library, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      n += it->is_regular_file() && it->path().extension() == ".png";
+    }
+    return n;
+  }
+};
+
+TEST_F(ImageShareSheetTest, TheViewersShareButtonPresentsTheMediaShareSheetWhoseDestinationsShare) {
+  ui::SystemRecorder& system = app_->window().system();
+  system.canOpenURL = [](const std::string& url) { return url.starts_with("quillet://") || url.starts_with("instagram"); };
+  LumoraLightboxViewController* lightbox = openPicture();
+  ASSERT_NE(lightbox, nullptr) << "no picture opened in the viewer";
+
+  const std::size_t systemSheets = system.shares.size();
+  hands_->tap(*lightbox->actionsView()->shareButton());
+  ASSERT_TRUE(waitUntil([&] { return sheetShown(); }, 30s)) << "the share button presented no media share sheet";
+  EXPECT_EQ(system.shares.size(), systemSheets) << "the system's share sheet opened instead";
+  // A picture: the social network, Instagram and More; TikTok takes videos only.
+  EXPECT_NE(shown(ui::byId("share-vane")), nullptr);
+  EXPECT_NE(shown(ui::byId("share-instagram")), nullptr);
+  EXPECT_NE(shown(ui::byId("share-more")), nullptr);
+  EXPECT_EQ(hands_->findVisible(ui::byId("share-tiktok")), nullptr);
+
+  // Copy link: the post's link from the backend, then the sheet closes.
+  ASSERT_TRUE(tapWhenShown(ui::byId("share-copy-link")));
+  auto copiedLink = [&]() -> std::optional<std::string> {
+    const auto& items = system.pasteboard.items();
+    if (items.size() != 1 || !items.front().contains("public.url")) return std::nullopt;
+    return items.front().at("public.url");
+  };
+  ASSERT_TRUE(waitUntil([&] { return copiedLink().has_value(); }, 30s)) << "nothing was copied";
+  const std::string link = *copiedLink();
+  EXPECT_TRUE(link.starts_with("http")) << link;
+  EXPECT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byId("copy-checkmark")) != nullptr; }, 5s))
+      << "the copy row does not show the copied link";
+  EXPECT_TRUE(waitUntil([&] { return !sheetShown(); }, 10s)) << "the sheet stayed open after the copy";
+
+  // Share on Vane: the picture saved to the photo library, the composer
+  // opened by its deep link naming that picture and carrying the link.
+  const std::size_t before = libraryFiles();
+  const std::size_t opened = system.openedURLs.size();
+  hands_->tap(*lightbox->actionsView()->shareButton());
+  ASSERT_TRUE(waitUntil([&] { return sheetShown(); }, 30s)) << "the second share presented no sheet";
+  ASSERT_TRUE(tapWhenShown(ui::byId("share-vane")));
+  ASSERT_TRUE(waitUntil([&] { return system.openedURLs.size() > opened; }, 30s)) << "the composer was not opened";
+  const std::string deepLink = system.openedURLs.back();
+  EXPECT_TRUE(deepLink.starts_with("quillet://")) << deepLink;
+  EXPECT_NE(deepLink.find("asset_id="), std::string::npos) << "the deep link names no saved picture: " << deepLink;
+  EXPECT_EQ(libraryFiles(), before + 1) << "the picture was not saved to the photo library";
+  EXPECT_TRUE(waitUntil([&] { return !sheetShown(); }, 10s)) << "the sheet stayed open over the composer";
+}
+
+}  // namespace
+}  // namespace zorb::root
