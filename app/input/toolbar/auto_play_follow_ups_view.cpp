@@ -140,7 +140,10 @@ ui::Node AutoPlayFollowUpView(std::shared_ptr<AutoPlayFollowUpsEnvironment> env,
                           switchedOn ? std::optional<double>(fill) : std::nullopt, 0.2, pressed || autoPressed);
         },
         chipButtonOptions());
+    // A chip keeps its own width whatever the row offers it: the row
+    // scrolls sideways instead of wrapping a label onto a second line.
     return HStack({button})
+        .fixedSize(true, false)
         .accessibilityLabel(label)
         .accessibilityIdentifier(std::string(autoplayTimer ? "autoplayChip.armed:" : "autoplayChip:") + label)
         .onAppear([countdown, autoplayTimer] { countdown.start(autoplayTimer); })
@@ -162,7 +165,10 @@ ui::Node CharacterFollowUpView(const CharacterFollowUp& followUp, std::function<
                           vertical, horizontal, std::nullopt, 0, pressed);
         },
         chipButtonOptions());
-    return HStack({button}).accessibilityLabel(label).accessibilityIdentifier("characterFollowUp:" + label);
+    return HStack({button})
+        .fixedSize(true, false)
+        .accessibilityLabel(label)
+        .accessibilityIdentifier("characterFollowUp:" + label);
   });
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/label.h"
 
 namespace zorb::input {
 namespace {
@@ -128,10 +129,10 @@ TEST_F(AutoPlayFollowUpsTest, TheFirstChipCountsDownThenSendsItselfOnceAndLogsIt
   EXPECT_EQ(sent_.size(), 1u);
 
   // Taps send at once and log nothing here.
-  app->tap(*app->find(ui::byId("autoplayChip:Why?")));
+  app->tap(*app->find(ui::byId("autoplayChip:Give an example")));
   app->advance(0.01);
   ASSERT_EQ(sent_.size(), 2u);
-  EXPECT_EQ(sent_[1].label, "Why?");
+  EXPECT_EQ(sent_[1].label, "Give an example");
   EXPECT_EQ(events_.size(), 1u);
 }
 
@@ -190,6 +191,46 @@ TEST_F(AutoPlayFollowUpsTest, CompanionChipsComeFirstNeverCountDownAndHandOverTh
   ASSERT_EQ(characterSent_.size(), 1u);
   EXPECT_EQ(characterSent_[0].prompt, "What secret are you keeping?");
   EXPECT_TRUE(events_.empty());
+}
+
+// A row wider than the screen, with the armed chip the least flexible one:
+// the row's stack is laid out at its measured width and shares it out chip
+// by chip, which must not take width from any chip and wrap its label.
+TEST_F(AutoPlayFollowUpsTest, EveryChipHoldsItsLabelOnOneLineInAnOverfullRow) {
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  if (!fonts) GTEST_SKIP() << "no fonts";
+  inputs_->followUps = {{"Tell me more", "autoplay"}, {"Give an example", "autoplay"}, {"Summarise it", "autoplay"}};
+  inputs_->characterFollowUps = {{"Tell me a secret", "What secret?"}};
+  for (const auto& look : testing::reviewLooks()) {
+    SCOPED_TRACE(look.name);
+    auto app = show(look.size, look.traits, fonts.value().get());
+    app->advance(0.5);  // the row has measured itself and laid out again
+    for (const std::string id : {"autoplayChip.armed:Tell me more", "autoplayChip:Give an example",
+                                 "autoplayChip:Summarise it", "characterFollowUp:Tell me a secret"}) {
+      SCOPED_TRACE(id);
+      const ui::View* chip = app->find(ui::byId(id));
+      ASSERT_NE(chip, nullptr);
+      auto* text = static_cast<const ui::Label*>(app->find(ui::byType("Label"), chip));
+      ASSERT_NE(text, nullptr);
+      const ui::Size oneLine = text->sizeThatFits({0, 0});
+      const ui::Rect frame = app->frameInWindow(*text);
+      EXPECT_GE(frame.width(), oneLine.width - 0.5);
+      EXPECT_LE(frame.height(), oneLine.height + 0.5);
+      // The capsule holds the label with its padding on both sides.
+      const ui::Rect chipFrame = app->frameInWindow(*chip);
+      EXPECT_GE(frame.minX() - chipFrame.minX(), 11.5);
+      EXPECT_GE(chipFrame.maxX() - frame.maxX(), 11.5);
+    }
+    // An overfull row starts at its leading edge, its padding in; one that
+    // fits sits centred.
+    const ui::Rect off = app->frameInWindow(*app->find(ui::byId("autoplayOff")));
+    const ui::Rect last = app->frameInWindow(*app->find(ui::byId("autoplayChip:Summarise it")));
+    if (last.maxX() + 13 > look.size.width) {
+      EXPECT_NEAR(off.minX(), 13, 1);
+    } else {
+      EXPECT_NEAR(off.minX(), look.size.width - last.maxX(), 1);
+    }
+  }
 }
 
 TEST_F(AutoPlayFollowUpsTest, AnEmptyRowHoldsTheSwitchCentredAndTheRowIsDrawnInEachLook) {
