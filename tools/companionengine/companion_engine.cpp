@@ -370,9 +370,10 @@ void fInterrupt() {
   ZCE_LOG("interrupt");
   clearSpeech();
 }
+// A command (a greeting's spin, a game's move) plays over the speech: the
+// speech's audio, which the speaker goes on playing, goes on into the review.
 void fInterruptAndPlay(int32_t command, bool) {
   ZCE_LOG("interruptAndPlay");
-  clearSpeech();
   g->pose.command = command;
   g->pose.commandAge = 0;
 }

@@ -157,12 +157,16 @@ TEST(UnityRenderingEngineTest, NotificationsBecomeEvents) {
 
 // A reply's next chunk may reach the engine after the audio queued before
 // it has played out, while its animation still runs or after the character
-// came to rest: the chunk still plays, and goes into the review, whole.
+// came to rest: the chunk still plays, and goes into the review, whole. A
+// command played over the speech (the greeting's spin) cuts none of it.
 TEST(UnityRenderingEngineTest, AudioArrivingAfterTheQueuedAudioRanOutIsRecordedWhole) {
   static const struct {
     const char* when;
     int animationFrames;  // at 30 a second, for the first half second of audio
-  } cases[] = {{"while the animation runs on", 60}, {"after the character came to rest", 15}};
+    bool commandMidway;
+  } cases[] = {{"while the animation runs on", 60, false},
+               {"after the character came to rest", 15, false},
+               {"with a command played over the speech", 15, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);
     EngineHarness h;
@@ -172,6 +176,10 @@ TEST(UnityRenderingEngineTest, AudioArrivingAfterTheQueuedAudioRanOutIsRecordedW
     for (std::size_t b = 0; b < 71 * n; ++b) rotations[b * 4] = 1;
     h.bridge().playCharacterSpeech("s", std::vector<float>(12000, 0.25f), 24000, positions, rotations,
                                    c.animationFrames, faces, c.animationFrames, {}, {}, 0);
+    if (c.commandMidway) {
+      h.advance(std::chrono::milliseconds(250));
+      h.bridge().interruptAndPlay(1, true);
+    }
     h.advance(std::chrono::milliseconds(1500));
     h.bridge().appendAudio(std::vector<float>(12000, 0.5f));
     h.advance(std::chrono::seconds(2));
