@@ -112,6 +112,7 @@ Result<std::unique_ptr<CompanionCallApp>> startCompanionCallApp(runtime::MainLoo
   app->fonts = std::move(*fonts);
 
   AppRunOptions run{.look = look, .fonts = app->fonts.get(), .manualTime = true};
+  run.flagValues = options.flagValues;
   if (options.userSpeech) {
     std::vector<float> heard(static_cast<std::size_t>(kRate * std::chrono::duration<double>(kMicrophoneLead).count()), 0);
     heard.insert(heard.end(), options.userSpeech->begin(), options.userSpeech->end());

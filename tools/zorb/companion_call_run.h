@@ -49,6 +49,8 @@ struct CompanionCallOptions {
   std::chrono::milliseconds tail{4000};
   // The call's screen drawn here just before the capture.
   std::optional<std::string> callPicture;
+  // Merged over the development flag values (a JSON merge patch, as text).
+  std::string flagValues;
 };
 
 // What the call did, as the development backend's voice peer saw it.

@@ -8,6 +8,8 @@
 #include <iostream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "app/companions/animation/animation_review_controller.h"
 #include "app/companions/screens/caption_controller.h"
 #include "app/companions/screens/character_share_sheet_model.h"
@@ -17,6 +19,7 @@
 #include "platform/audio/audio_converter.h"
 #include "platform/audio/audio_file.h"
 #include "platform/foundation/locale_formatting.h"
+#include "tools/devbackend/companion_flag_values.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/companion_call_run.h"
 
@@ -45,6 +48,29 @@ Result<std::vector<float>> speechSamples(const std::string& audioPath) {
   if (!converted) return converted.error();
   const auto s = (*converted)->samples(0);
   return std::vector<float>(s.begin(), s.end());
+}
+
+// A merge patch of the companions' configuration that keeps the first of
+// each list of opening lines: the call opens with the same words every run,
+// so the review the captions are recognised from holds the same speech.
+std::string firstOpeningLines() {
+  nlohmann::json patch = nlohmann::json::object();
+  const nlohmann::json values = devbackend::companionFlagValues();
+  for (const auto& [name, config] : values["dynamic_configs"].items()) {
+    if (!config.is_object() || !config.contains("prompts") || !config["prompts"].is_array()) continue;
+    nlohmann::json prompts = config["prompts"];
+    bool cut = false;
+    for (nlohmann::json& prompt : prompts) {
+      if (!prompt.is_object() || !prompt.contains("starters")) continue;
+      nlohmann::json& starters = prompt["starters"];
+      if (!starters.is_array() || starters.size() < 2) continue;
+      starters = nlohmann::json::array({starters[0]});
+      cut = true;
+    }
+    // A merge patch replaces an array whole.
+    if (cut) patch["dynamic_configs"][name]["prompts"] = std::move(prompts);
+  }
+  return patch.dump();
 }
 
 // Taps the sheet's Save and waits for the rendered clip; its file.
@@ -93,6 +119,7 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
   callOptions.userSpeech = userSamples;
   callOptions.replySpeech = samples;
   callOptions.callPicture = options.pngPath;
+  callOptions.flagValues = firstOpeningLines();
   CompanionClip made;
   made.speechSeconds = samples ? static_cast<double>(samples->size()) / kClipRate : 0;
   Result<void> ran = runOnOwnLoop([&](runtime::MainLoop& loop) -> runtime::Task<Result<void>> {
