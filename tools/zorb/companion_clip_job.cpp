@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <span>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,22 @@ Result<std::vector<float>> speechSamples(const std::string& audioPath) {
   if (!converted) return converted.error();
   const auto s = (*converted)->samples(0);
   return std::vector<float>(s.begin(), s.end());
+}
+
+// Whether `review` holds `speech` whole: from its first loud sample to its
+// end, sample by sample, within the rounding of the 16-bit samples the
+// reply crossed the socket as.
+bool holdsWhole(std::span<const float> review, std::span<const float> speech) {
+  constexpr float kRounding = 4.0f / 32768;
+  const auto loud = std::find_if(speech.begin(), speech.end(), [](float v) { return std::abs(v) > 0.01f; });
+  if (loud == speech.end()) return false;
+  const std::span<const float> sound(loud, speech.end());
+  for (std::size_t at = 0; at + sound.size() <= review.size(); ++at) {
+    std::size_t same = 0;
+    while (same < sound.size() && std::abs(review[at + same] - sound[same]) <= kRounding) ++same;
+    if (same == sound.size()) return true;
+  }
+  return false;
 }
 
 // A merge patch of the companions' configuration that keeps the first of
@@ -140,6 +157,10 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
         review.characterAudioBuffer() ? static_cast<double>(review.characterAudioBuffer()->frameLength()) / kClipRate : 0;
     if (reviewSeconds <= 0) co_return Error("companion_clip", "the review holds no speech");
     made.reviewSeconds = reviewSeconds;
+    if (samples) {
+      const bool whole = holdsWhole(review.characterAudioBuffer()->samples(0), *samples);
+      std::cerr << "review: " << (whole ? "holds the reply whole" : "lacks some of the reply") << "\n";
+    }
     // A trim from the review's start, or one around the end of its last
     // words (FROM negative), which lie where the call put them.
     std::optional<std::pair<double, double>> trim = options.trim;
