@@ -132,7 +132,9 @@ ui::Node ParsedTableView(ParsedTable table, ParsedTableViewOptions o) {
         rows.push_back(std::move(line));
       }
       ui::Node grid = Grid({.horizontalSpacing = 0, .verticalSpacing = 0}, std::move(rows));
-      if (o.isScrollable) return ScrollView(ui::ScrollAxis::horizontal, grid, false);
+      // The sideways scroll is as tall as its grid: it never takes more of
+      // the card's height than its rows, nor less.
+      if (o.isScrollable) return ScrollView(ui::ScrollAxis::horizontal, grid, false).fixedSize(false, true);
       return grid;
     });
   };

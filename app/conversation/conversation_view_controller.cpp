@@ -421,8 +421,15 @@ void ConversationViewController::setFollowUpsHeight(double height) {
 }
 
 void ConversationViewController::setNavigationBarHeight(double height) {
+  const bool changed = height != navigationBarHeight_;
   navigationBarHeight_ = height;
   updateContentPadding();
+  // Rows laid out below the old bar move to the new top margin at once
+  // (their sizes stay): a bar that grows after a change of size must not
+  // cover the first row.
+  if (!changed || !isViewLoaded()) return;
+  layoutLoadedItems({}, std::nullopt, false);
+  updateVisibleCells(nullptr, false);
 }
 
 void ConversationViewController::setTextToSpeechBarHeight(double height) {

@@ -105,6 +105,7 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     conversation::screen::ContentViewParts content{.loop = *parts.loop, .session = parts.session};
     content.checkGate = parts.checkGate;
     content.textSize = parts.textSize;
+    content.presentations.whatsNew = parts.whatsNew;
     // The header's older model picker (the control menu's gate off): the
     // toolbar's popover flag, and the popover over the picker's neighbours.
     content.completeHeader = [parts](conversation::screen::WordmarkModel& header) {

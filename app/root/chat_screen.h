@@ -82,6 +82,9 @@ struct ChatScreenParts {
   // The app's markdown renderer services, which the transcript's replies
   // and its sheets are drawn with.
   std::shared_ptr<const markdown::MarkdownContentServices> markdown;
+  // The what's-new sheet of an announcement the main screen chose; none: a
+  // placeholder sheet with its title.
+  std::function<ui::Node(const conversation::WhatsNewSheet&)> whatsNew;
   // The flag service's dynamic configs (the presets row's); none: empty.
   std::function<foundation::Json(const std::string&)> dynamicConfig;
   // The page of the main screen covering the chat (Return sends only on

@@ -17,6 +17,7 @@
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/view_model.h"
+#include "platform/ui/views/window.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "app/ui/odr_manager.h"
@@ -191,6 +192,10 @@ void AppCompanionCalls::build() {
     if (event) event(name, eventProperties(properties));
   };
   share.logError = [self](const std::string& line) { self->log(line, telemetry::LogLevel::error); };
+  share.timeline = [viewModel = s.parts.viewModel]() -> ui::Timeline* {
+    auto window = viewModel ? std::dynamic_pointer_cast<ui::Window>(viewModel->window.lock()) : nullptr;
+    return window ? &window->timeline() : nullptr;
+  };
   if (auto made = AppCompanionShareSheet::create(std::move(share))) {
     s.shareSheet = std::move(*made);
   } else {

@@ -12,6 +12,7 @@
 #include "app/companions/screens/clip_library.h"
 #include "app/companions/screens/clip_share_destinations.h"
 #include "app/companions/animation/animation_review_controller.h"
+#include "app/root/clip_video_players.h"
 #include "app/voice/playback/playback_controls_view_model.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/locale_formatting.h"
@@ -40,8 +41,9 @@ struct AppCompanionShareSheet::State {
 };
 
 Result<std::unique_ptr<AppCompanionShareSheet>> AppCompanionShareSheet::create(AppCompanionShareSheetParts parts) {
-  if (!parts.loop || !parts.review || !parts.engine || !parts.audioSession || !parts.voice || parts.photoLibrary.empty()) {
-    return Error("companion_share", "the clip share sheet was made without its review, engine, audio or call");
+  if (!parts.loop || !parts.review || !parts.engine || !parts.audioSession || !parts.voice || parts.photoLibrary.empty() ||
+      !parts.timeline) {
+    return Error("companion_share", "the clip share sheet was made without its review, engine, audio, call or timeline");
   }
   auto fonts = ui::FreeTypeTextMeasurer::create();
   if (!fonts) return fonts.error();
@@ -114,7 +116,10 @@ ui::Node AppCompanionShareSheet::sheet(std::function<ui::Node()> engineView, int
     environment.selectedCompanionID = state->parts.companionId;
     auto destinations =
         std::make_shared<companions::ClipShareDestinations>(environment, prepared.url, model->localVideoIdentifier);
-    return companions::CharacterShareExportSheet(exportModel, destinations, prepared.preview, std::move(close));
+    ui::Timeline* timeline = state->parts.timeline ? state->parts.timeline() : nullptr;
+    return companions::CharacterShareExportSheet(
+        exportModel, destinations, prepared.preview, std::move(close),
+        timeline ? decodedClipPlayers(*timeline, state->parts.logError) : companions::ClipVideoPlayerFactory());
   };
   return companions::CharacterShareSheet(std::move(parts));
 }

@@ -5,7 +5,8 @@
 // player, captions recognised on a background thread (as the environment's
 // permission store allows, in the language of the environment's locale),
 // and Save's export sheet, which saves the clip into the photo library
-// folder of the app home and offers the share destinations. Close ends the
+// folder of the app home, plays it (looped, silent until unmuted) and
+// offers the share destinations. Close ends the
 // review and starts a new call.
 //
 // Each sheet made gets a model, captions and player of its own; the last
@@ -41,6 +42,9 @@ class RenderingEngineManager;
 namespace zorb::runtime {
 class MainLoop;
 }
+namespace zorb::ui {
+class Timeline;
+}
 namespace zorb::voice {
 class VoiceManager;
 }
@@ -59,6 +63,10 @@ struct AppCompanionShareSheetParts {
   std::function<std::optional<std::string>()> companionId;
   std::function<void(const std::string& name, const telemetry::AnalyticsProperties&)> analytics;
   std::function<void(const std::string& line)> logError;
+  // Required: the timeline the export sheet plays the saved clip on (the
+  // app window's); while it answers none (no window yet) the sheet shows
+  // the clip's preview alone.
+  std::function<ui::Timeline*()> timeline;
 };
 
 class AppCompanionShareSheet {

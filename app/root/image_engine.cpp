@@ -17,6 +17,7 @@
 #include "app/imagegen/viewer/lightbox_photo_saving.h"
 #include "app/input/toolbar/toolbar_image_controls.h"
 #include "app/input/toolbar/toolbar_view_model.h"
+#include "app/voice/permissions/zorb_speech_permission_status.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_session.h"
 #include "platform/http/url_session.h"
@@ -158,6 +159,9 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
                                                                       imagegen::LumoraCameraRollViewModel::Services{});
   permissions_ = std::make_unique<permissions::PermissionStore>(permissions::PermissionStore::fromEnvironment());
   permissions::PermissionStore* store = permissions_.get();
+  // The input bar's speak button listens under the app's microphone
+  // permission (without it, it asks for the permission instead).
+  input_->micPermissionStatus = [store] { return voice::microphoneStatus(store->status(permissions::Permission::microphone)); };
   photoSaving_ = std::make_shared<imagegen::LightboxPhotoSaving>(imagegen::LightboxPhotoSavingServices{
       .library = library_.get(),
       .pool = pool_.get(),
@@ -244,6 +248,23 @@ std::shared_ptr<ui::ViewController> AppImageEngine::makeFeedPage() {
     return l && !l->chat.expired();
   };
   page.photoSaving = photoSaving_;
+  // A viewer over the feed hides the chat's top bar (its back button lies
+  // there) and keeps the input bar, through which its picture is edited or
+  // given a video prompt.
+  if (auto user = parts_.videoUser) {
+    page.videoModeFacts = [user, gate = parts_.isGateOn]() -> std::optional<imagegen::VideoModeFacts> {
+      imagegen::VideoModeFacts facts;
+      facts.checkGate = [gate](std::string_view name) { return gate && gate(name); };
+      facts.user = user();
+      return facts;
+    };
+  }
+  page.setBars = [links](bool, bool, bool showNavigationBar) {
+    auto l = links.lock();
+    auto viewModel = l ? l->chat.lock() : nullptr;
+    auto* shown = viewModel ? &viewModel->navigationBarViewModel.showNavigationBar : nullptr;
+    if (shown && shown->value() != showNavigationBar) shown->send(showNavigationBar);
+  };
   if (auto* settings = parts_.settings) {
     page.appOpenCount = [settings] { return static_cast<int>(settings->integer("appOpenCount")); };
   }

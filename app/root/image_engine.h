@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "api/backend/zorb_backend.h"
+#include "app/imagegen/library/video_mode_menu.h"
 #include "app/ui/sidebar_layout.h"
 #include "platform/audio/virtual_audio_devices.h"
 #include "platform/foundation/log_level.h"
@@ -110,6 +111,9 @@ struct AppImageEngineParts {
   // The app's scene: active, and coming back to the foreground.
   runtime::CurrentValueSubject<bool>* sceneIsActive = nullptr;
   const runtime::Publisher<std::monostate>* sceneDidBecomeActive = nullptr;
+  // The signed-in user as the viewers' video modes menu weighs it (birth
+  // year, kids mode), read at each use; none, or no user: no modes menu.
+  std::function<std::optional<imagegen::VideoModeFacts::User>()> videoUser;
 };
 
 class AppImageEngine {

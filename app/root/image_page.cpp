@@ -18,14 +18,6 @@ runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadImageTabPictur
                                      std::move(jpeg), false, true);
 }
 
-runtime::Task<backend::CallOutcome<std::string>> uploadImageFile(std::shared_ptr<backend::ZorbBackendProtocol> api,
-                                                                 std::string fileName, std::string mimeType,
-                                                                 std::string bytes) {
-  auto uploaded = co_await api->uploadFile(std::move(fileName), std::move(mimeType), std::move(bytes), false, true);
-  if (!uploaded.ok()) co_return uploaded.error();
-  co_return uploaded.value().file_metadata_id();
-}
-
 namespace {
 
 std::shared_ptr<imagegen::LumoraFeedScreen> feedScreen(ImageTabPageParts& parts, ui::ViewController* host,
@@ -40,8 +32,11 @@ std::shared_ptr<imagegen::LumoraFeedScreen> feedScreen(ImageTabPageParts& parts,
        .cancelVideoConversation = parts.cancelVideoConversation,
        .checkGate = parts.checkGate,
        .mainViewModelExists = parts.mainViewModelExists,
-       .photoSaving = parts.photoSaving},
+       .photoSaving = parts.photoSaving,
+       .videoModeFacts = parts.videoModeFacts},
       keep);
+  imagegen::LumoraFeedViewController::Services services;
+  services.setBars = parts.setBars;
   return imagegen::LumoraFeedScreen::create({.loop = parts.loop,
                                                    .manager = parts.manager,
                                                    .page = parts.page,
@@ -59,6 +54,7 @@ std::shared_ptr<imagegen::LumoraFeedScreen> feedScreen(ImageTabPageParts& parts,
                                                    .demoVideos = imagegen::demoVideoURLs(ZORB_RESOURCES_DIR),
                                                    .gate = parts.checkGate,
                                                    .print = parts.print,
+                                                   .services = std::move(services),
                                                    .picking = std::move(parts.picking),
                                                    .upload = std::move(parts.upload),
                                                    .stacked = std::move(stacked),

@@ -66,6 +66,12 @@ struct ImageTabPageParts {
   std::function<bool(std::string_view gate)> checkGate;
   std::function<bool()> mainViewModelExists;
   std::shared_ptr<imagegen::LightboxPhotoSaving> photoSaving;
+  // The app's bars as the screens over the feed want them (a viewer hides
+  // the top bar and keeps the input bar); none: the bars stay.
+  std::function<void(bool showUpload, bool disablePaging, bool showNavigationBar)> setBars;
+  // What the viewers' video modes menu knows of the gates and the user
+  // (none: the menu lists nothing).
+  std::function<std::optional<imagegen::VideoModeFacts>()> videoModeFacts;
 };
 
 // The feed screen (filling the chat screen, under what it shows) and the
@@ -89,11 +95,5 @@ std::shared_ptr<imagegen::LumoraFeedScreen> makeImageFeedScreen(ImageTabPagePart
 // JPEG, not public; unavailable while signed out (`backend` null).
 runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadImageTabPicture(
     std::shared_ptr<backend::ZorbBackendProtocol> backend, std::string jpeg);
-
-// An image feature's upload of `bytes` under `fileName`, not public: the
-// stored file's id. Here so that callers need not parse the wire messages.
-runtime::Task<backend::CallOutcome<std::string>> uploadImageFile(std::shared_ptr<backend::ZorbBackendProtocol> backend,
-                                                           std::string fileName, std::string mimeType,
-                                                           std::string bytes);
 
 }  // namespace zorb::root

@@ -129,6 +129,7 @@ struct StackedState {
     }
     if (parts.mainViewModelExists) made.mainViewModelExists = parts.mainViewModelExists;
     made.photoSaving = parts.photoSaving;
+    if (parts.videoModeFacts) made.actions.video.facts = parts.videoModeFacts;
     return made;
   }
   bool tilesSet = false;

@@ -22,6 +22,7 @@
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/feed/feed_prompt_section.h"
 #include "app/imagegen/feed/feed_stacked_screens.h"
+#include "app/imagegen/library/video_mode_menu.h"
 #include "app/imagegen/viewer/lightbox_photo_saving.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task.h"
@@ -63,6 +64,9 @@ struct FeedStackedParts {
   // The viewers' save to the device's photo library (none: the save button
   // does nothing).
   std::shared_ptr<imagegen::LightboxPhotoSaving> photoSaving;
+  // What the viewers' video modes menu knows of the gates and the user,
+  // read as it is built and chosen from (none: the menu lists nothing).
+  std::function<std::optional<imagegen::VideoModeFacts>()> videoModeFacts;
 };
 
 // `keep` receives what must live as long as the screens may be made.

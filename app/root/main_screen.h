@@ -90,6 +90,9 @@ struct AppMainScreenParts {
   // renders on.
   std::shared_ptr<const markdown::MarkdownContentServices> markdown;
   runtime::Executor* renderQueue = nullptr;
+  // The app's handling of a link followed inside it (the what's-new
+  // sheet's button); none: such links go nowhere.
+  std::function<void(const std::string& url)> openLink;
 };
 
 struct ChatParts;

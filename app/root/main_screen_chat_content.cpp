@@ -17,6 +17,7 @@
 #include "app/root/attachment_sources.h"
 #include "app/root/companions_page.h"
 #include "app/root/image_engine.h"
+#include "app/root/whats_new_sheets.h"
 #include "app/chat/model_selection.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 
@@ -62,6 +63,9 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.sizes = chatParts->toolbar;
     p.checkGate = parts.checkGate;
     p.markdown = parts.markdown;
+    p.whatsNew = [sheets = chatParts->whatsNew](const conversation::WhatsNewSheet& sheet) {
+      return sheets->sheet(sheet);
+    };
     p.dynamicConfig = [flags = parts.flags](const std::string& name) {
       return flags ? foundation::orderedJson(flags->getDynamicConfig(name).value) : foundation::Json::object();
     };

@@ -44,6 +44,7 @@ namespace zorb::root {
 class AppAttachmentSources;
 class AppCompanionCalls;
 class AppVoiceMode;
+class AppWhatsNewSheets;
 
 // The chat view model's host in the app program: its log lines and events
 // go where the app's own go; a send's attachments are the app's attachment
@@ -102,6 +103,8 @@ struct ChatParts {
   // The model picker's stored choice and lists, kept in step with the
   // user's settings.
   std::shared_ptr<chat::ModelSelection> modelSelection;
+  // The announcements the main view model chooses, read and presented.
+  std::shared_ptr<AppWhatsNewSheets> whatsNew;
 };
 
 // The main view model over a conversation store of the session, with the

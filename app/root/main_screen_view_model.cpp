@@ -21,6 +21,7 @@
 #include "app/root/companion_calls.h"
 #include "app/root/dictation.h"
 #include "app/root/image_engine.h"
+#include "app/root/whats_new_sheets.h"
 
 namespace zorb::root {
 
@@ -150,6 +151,9 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   d.log = parts.log;
   d.event = parts.event;
   auto main = shell::MainViewModel::create(std::move(d));
+  chatParts->whatsNew = AppWhatsNewSheets::create(
+      {.loop = parts.loop, .markdown = parts.markdown, .appVersion = parts.shortVersion, .openLink = parts.openLink});
+  chatParts->whatsNew->follow(main->showWhatsNew, chatParts->conversationMain);
   chatParts->users = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>();
   chatParts->toolbarModel = makeToolbarModel(parts, session, users);
   chatParts->attachmentSources = AppAttachmentSources::create(

@@ -16,6 +16,8 @@
 #include "app/session/screens/app_shell_hooks.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
+#include "app/shell/managers/user_manager.h"
+#include "app/shell/managers/user_settings.h"
 #include "app/shell/main/main_sidebar.h"
 #include "app/shell/main/main_view_controller.h"
 #include "app/shell/main/main_view_model.h"
@@ -110,7 +112,16 @@ std::shared_ptr<AppImageEngine> makeImageEngine(const ZorbAppOptions& options, Z
       .flags = &parts.flags,
       .audio = options.audio,
       .sceneIsActive = &viewModel.sceneIsActive,
-      .sceneDidBecomeActive = &viewModel.sceneDidBecomeActive});
+      .sceneDidBecomeActive = &viewModel.sceneDidBecomeActive,
+      // The main screen, and so the user manager, comes after the engine.
+      .videoUser = [&parts]() -> std::optional<imagegen::VideoModeFacts::User> {
+        shell::UserManager* users = parts.main ? parts.main->userManager().get() : nullptr;
+        if (!users) return std::nullopt;
+        // Mature modes stay out: the app keeps no switch for NSFW content.
+        return imagegen::VideoModeFacts::User{.birthYear = users->knownBirthYear(),
+                                              .enableKidsMode = users->get(shell::settings::enableKidsMode),
+                                              .enableNSFW = false};
+      }});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/root/zorb_app_parts.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
+#include "app/shell/managers/deeplink_manager.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/startup/app_hooks.h"
 #include "app/shell/startup/scene_delegate.h"
@@ -92,7 +93,11 @@ void ZorbApp::buildMainScreen() {
        .cameraFeed = options_.cameraFeed,
        .caches = options_.home->caches(),
        .markdown = p.rendering->services(),
-       .renderQueue = &p.rendering->renderQueue()});
+       .renderQueue = &p.rendering->renderQueue(),
+       .openLink =
+           [this](const std::string& url) {
+             if (parts_->links) parts_->links->handleURL(url, false);
+           }});
   p.main = main.controller;
   p.chat = main.chat;
 }

@@ -5,8 +5,13 @@
 #include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/grpcpp.h>
 
+#include <grpcpp/impl/rpc_method.h>
+
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "platform/rpc/grpc_protocol_client.h"
 #include "platform/rpc/grpc_status_mapping.h"
@@ -24,6 +29,14 @@ struct GrpcProtocolClient::Channel {
   std::unique_ptr<MessageLimitRelay> relay;
   std::shared_ptr<grpc::Channel> channel;
   grpc::GenericStub stub;
+  static constexpr std::size_t kMaxMethods = 512;
+  std::mutex methodsMutex;
+  std::unordered_map<std::string, std::unique_ptr<grpc::internal::RpcMethod>> methods;  // guarded by methodsMutex
+
+  // The unary method of `path`, registered with the channel (which then
+  // keeps the path's wire form for every call); none past a bound on the
+  // number of paths, whose calls go as the generic stub's.
+  const grpc::internal::RpcMethod* unaryMethod(const std::string& path);
 
   bool connected() const {
     return channel->GetState(false) == GRPC_CHANNEL_READY && (!relay || relay->connected());

@@ -115,6 +115,17 @@ GrpcProtocolClient::Channel::Channel(GrpcClientConfig c)
       channel(makeChannel(config, relay.get())),
       stub(channel) {}
 
+const grpc::internal::RpcMethod* GrpcProtocolClient::Channel::unaryMethod(const std::string& path) {
+  std::lock_guard lock(methodsMutex);
+  if (auto it = methods.find(path); it != methods.end()) return it->second.get();
+  if (methods.size() >= kMaxMethods) return nullptr;
+  auto it = methods.emplace(path, nullptr).first;
+  // The map's keys stay where they are, so the method may point at its own.
+  it->second = std::make_unique<grpc::internal::RpcMethod>(it->first.c_str(),
+                                                           grpc::internal::RpcMethod::NORMAL_RPC, channel);
+  return it->second.get();
+}
+
 std::optional<RpcError> prepareContext(grpc::ClientContext& context, const Headers& headers,
                                        const GrpcClientConfig& config) {
   for (const auto& [name, values] : headers) {
@@ -161,14 +172,14 @@ const GrpcClientConfig& GrpcProtocolClient::config() const { return channel_->co
 Cancelable GrpcProtocolClient::unary(std::string_view path, Idempotency, std::string requestBytes,
                                      Headers headers, UnaryCompletion completion) {
   return GrpcUnaryCall::start(channel_, std::string(path), std::move(requestBytes), std::move(headers),
-                              /*readAsItArrives=*/false, nullptr, std::move(completion));
+                              /*checked=*/false, nullptr, std::move(completion));
 }
 
 Cancelable GrpcProtocolClient::unaryChecked(std::string_view path, Idempotency,
                                             std::string requestBytes, Headers headers,
                                             ReplyCheck check, UnaryCompletion completion) {
   return GrpcUnaryCall::start(channel_, std::string(path), std::move(requestBytes), std::move(headers),
-                              /*readAsItArrives=*/true, std::move(check), std::move(completion));
+                              /*checked=*/true, std::move(check), std::move(completion));
 }
 
 std::shared_ptr<RawServerStream> GrpcProtocolClient::serverStream(std::string_view path,

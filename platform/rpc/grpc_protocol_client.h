@@ -6,9 +6,9 @@
 // with invalid-argument before anything is sent. `unary` makes gRPC's own
 // unary call, whose reply is taken once the server has ended the call (a
 // server that answers with more than one message leaves it to its deadline).
-// `unaryChecked` reads the reply as it arrives: a second reply message, or
-// one its check rejects, fails the call with internal at once and cancels it
-// (grpc_unary_call.h). A message whose length prefix
+// `unaryChecked` makes the same call, its reply checked on its way by the
+// channel's relay: a second reply message, or one its check rejects, fails
+// the call with internal at once and cancels it (grpc_unary_call.h). A message whose length prefix
 // announces more than `maxReceiveMessageSize` fails its call with
 // resource-exhausted as soon as the prefix arrives, and the call is
 // cancelled (message_limit_relay.h). Every failure (transport, status,

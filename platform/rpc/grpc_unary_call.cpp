@@ -10,23 +10,56 @@ namespace zorb::rpc {
 
 namespace {
 
-// gRPC's unary call: one batch, one callback when the call has ended.
+// gRPC's unary call: one batch, one callback when the call has ended. A
+// checked call's reply is checked by the relay on its way.
 class PlainUnaryCall final : public GrpcUnaryCall {
  public:
   PlainUnaryCall(std::shared_ptr<GrpcProtocolClient::Channel> channel, std::string path,
+                 std::shared_ptr<MessageLimitRelay::CheckedReply> watched,
                  ProtocolClient::UnaryCompletion completion)
-      : GrpcUnaryCall(std::move(channel), std::move(path), std::move(completion)) {}
+      : GrpcUnaryCall(std::move(channel), std::move(path), std::move(completion)),
+        watched_(std::move(watched)) {}
 
  private:
   void transmit() override {
-    channel_->stub.UnaryCall(&context_, path_, grpc::StubOptions(), &request_, &response_,
-                             [this](grpc::Status status) {
-                               // The response headers are complete once the call has ended.
-                               Headers headers = headersFromMetadata(context_.GetServerInitialMetadata());
-                               std::string reply = status.ok() ? fromByteBuffer(response_) : std::string();
-                               end(status, std::move(headers), std::move(reply));
-                             });
+    if (watched_) {
+      watchId_ = channel_->relay->watch(watched_);
+      context_.AddMetadata(std::string(MessageLimitRelay::kCheckHeader), watchId_);
+    }
+    auto done = [this](grpc::Status status) {
+      // The response headers are complete once the call has ended.
+      Headers headers = headersFromMetadata(context_.GetServerInitialMetadata());
+      std::string reply = status.ok() ? fromByteBuffer(response_) : std::string();
+      std::optional<RpcError> refused;
+      if (watched_) refused = verdict(status, reply);
+      end(status, std::move(headers), std::move(reply), std::move(refused));
+    };
+    if (const grpc::internal::RpcMethod* method = channel_->unaryMethod(path_)) {
+      grpc::internal::CallbackUnaryCall<grpc::ByteBuffer, grpc::ByteBuffer>(
+          channel_->channel.get(), *method, &context_, &request_, &response_, std::move(done));
+    } else {
+      channel_->stub.UnaryCall(&context_, path_, grpc::StubOptions(), &request_, &response_,
+                               std::move(done));
+    }
   }
+
+  // The relay's error for a reply it refused; for a reply it did not check,
+  // the check's.
+  std::optional<RpcError> verdict(const grpc::Status& status, const std::string& reply) {
+    channel_->relay->forget(watchId_);
+    bool checked;
+    std::optional<RpcError> failure;
+    {
+      std::lock_guard lock(watched_->mutex);
+      failure = std::move(watched_->failure);
+      checked = watched_->checked;
+    }
+    if (!failure && status.ok() && !checked && watched_->check) failure = watched_->check(reply);
+    return failure;
+  }
+
+  std::shared_ptr<MessageLimitRelay::CheckedReply> watched_;
+  std::string watchId_;
 };
 
 // A unary call run as gRPC's server-streaming call, its reply read as it
@@ -114,15 +147,18 @@ class ReadingUnaryCall final : public GrpcUnaryCall,
 }  // namespace
 
 Cancelable GrpcUnaryCall::start(std::shared_ptr<GrpcProtocolClient::Channel> channel, std::string path,
-                                std::string requestBytes, Headers headers, bool readAsItArrives,
+                                std::string requestBytes, Headers headers, bool checked,
                                 ProtocolClient::ReplyCheck check,
                                 ProtocolClient::UnaryCompletion completion) {
   std::shared_ptr<GrpcUnaryCall> call;
-  if (readAsItArrives) {
+  if (checked && !channel->relay) {
     call = std::make_shared<ReadingUnaryCall>(std::move(channel), std::move(path), std::move(check),
                                               std::move(completion));
   } else {
-    call = std::make_shared<PlainUnaryCall>(std::move(channel), std::move(path), std::move(completion));
+    std::shared_ptr<MessageLimitRelay::CheckedReply> watched;
+    if (checked) watched = std::make_shared<MessageLimitRelay::CheckedReply>(std::move(check));
+    call = std::make_shared<PlainUnaryCall>(std::move(channel), std::move(path), std::move(watched),
+                                            std::move(completion));
   }
   std::weak_ptr<GrpcUnaryCall> weak = call;
   call->begin(std::move(requestBytes), std::move(headers));
@@ -204,7 +240,8 @@ void GrpcUnaryCall::cancel() {
   }
 }
 
-void GrpcUnaryCall::end(const grpc::Status& status, Headers headers, std::string reply) {
+void GrpcUnaryCall::end(const grpc::Status& status, Headers headers, std::string reply,
+                        std::optional<RpcError> refused) {
   auto self = std::move(self_);
   if (finished_.load()) return;
   FailureContext fc;
@@ -212,7 +249,14 @@ void GrpcUnaryCall::end(const grpc::Status& status, Headers headers, std::string
   fc.trailers = headersFromMetadata(context_.GetServerTrailingMetadata());
   fc.receivedHeaders = !fc.headers.empty();
   RawUnaryResult result;
-  if (status.ok()) {
+  if (refused) {
+    refused->metadata = fc.headers;
+    for (const auto& [k, v] : fc.trailers) {
+      auto& target = refused->metadata[k];
+      target.insert(target.end(), v.begin(), v.end());
+    }
+    result = RawUnaryResult::failure(std::move(*refused), fc.headers, fc.trailers);
+  } else if (status.ok()) {
     result = RawUnaryResult::success(std::move(reply), fc.headers, fc.trailers);
   } else {
     fc.channelConnected = channel_->connected();

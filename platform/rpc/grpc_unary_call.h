@@ -1,35 +1,41 @@
 // The unary calls of a gRPC channel. Internal to this library.
 //
-// A call comes in one of two kinds, chosen when it starts:
-// - a plain call is gRPC's own unary call: the request, the response headers,
-//   the reply and the status travel in one batch, and the reply is looked at
-//   once the server has ended the call. It is for callers that need only the
-//   reply. A server that answers with more than one message (or holds the call
-//   open) leaves such a call to its deadline.
-// - a reading call runs as gRPC's server-streaming call so that the reply is
-//   read as it arrives (the request still goes out in one batch with its
-//   headers): gRPC only finishes a call once every message has been read, so
-//   a reply that cannot be used (one the check rejects, or a second message)
-//   would otherwise leave the call waiting for the server to end it or for
-//   the deadline. Such a reply completes the call with internal at once and
-//   cancels it.
+// A call goes as gRPC's own unary call: the request, the response headers,
+// the reply and the status travel in one batch, and the reply is taken once
+// the server has ended the call. That is all a plain call (no reply check)
+// needs; a server that answers it with more than one message (or holds it
+// open) leaves it to its deadline.
 //
-// Both kinds run the call's interceptors, add the headers and the deadline,
-// map failures the same way, complete exactly once (also when cancelled) and
-// keep themselves alive until gRPC is done with them.
+// A checked call must fail as soon as its reply cannot be used (one the
+// check rejects, or a second message), also while the server still holds
+// the call: gRPC only finishes a call once every message has been read. The
+// channel's message-limit relay, which sees every reply message, does that
+// for it (message_limit_relay.h): the call names its reply to the relay,
+// which runs the check on the reply's message as it passes and resets the
+// call at once when it refuses it; the call then ends with the relay's
+// error. The check runs once, in the relay, unless the relay could not look
+// at the message (compressed): the call then runs it on the reply once it
+// has ended. Without a relay a checked call runs as gRPC's server-streaming
+// call so that the reply is read, and checked, as it arrives; a reply that
+// cannot be used completes the call with internal at once and cancels it.
+//
+// Every call runs the call's interceptors, adds the headers and the deadline,
+// maps failures the same way, completes exactly once (also when cancelled)
+// and keeps itself alive until gRPC is done with it.
 //
 // Threading: `start` and the returned handle may be used from any thread;
 // completions run on gRPC's callback threads (or on the starting thread when
 // the call fails before it is sent).
 //
 //   Cancelable c = GrpcUnaryCall::start(channel, path, bytes, headers,
-//                                       /*readAsItArrives=*/false, nullptr, done);
+//                                       /*checked=*/false, nullptr, done);
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/rpc/grpc_channel.h"
@@ -39,10 +45,10 @@ namespace zorb::rpc {
 
 class GrpcUnaryCall : public std::enable_shared_from_this<GrpcUnaryCall> {
  public:
-  // Starts one call of the kind `readAsItArrives` asks for; `check` is used by
-  // reading calls only.
+  // Starts a plain call, or a checked one (`check` may be null: a checked
+  // call fails at a second reply message also without one).
   static Cancelable start(std::shared_ptr<GrpcProtocolClient::Channel> channel, std::string path,
-                          std::string requestBytes, Headers headers, bool readAsItArrives,
+                          std::string requestBytes, Headers headers, bool checked,
                           ProtocolClient::ReplyCheck check, ProtocolClient::UnaryCompletion completion);
 
   virtual ~GrpcUnaryCall() = default;
@@ -62,9 +68,11 @@ class GrpcUnaryCall : public std::enable_shared_from_this<GrpcUnaryCall> {
   // `request_` the message; `self_` holds the call until gRPC ends it.
   virtual void transmit() = 0;
 
-  // Turns gRPC's end of the call into its result and hands it through the
-  // interceptors to the completion. Releases `self_`.
-  void end(const grpc::Status& status, Headers headers, std::string reply);
+  // Turns gRPC's end of the call into its result (`refused` when the reply
+  // could not be used) and hands it through the interceptors to the
+  // completion. Releases `self_`.
+  void end(const grpc::Status& status, Headers headers, std::string reply,
+           std::optional<RpcError> refused = std::nullopt);
   // Runs the completion once; later results are dropped.
   void finish(RawUnaryResult result);
 

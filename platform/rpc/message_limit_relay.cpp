@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <nghttp2/nghttp2.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -34,8 +35,12 @@ constexpr std::uint8_t kDataFrame = 0x0;
 constexpr std::uint8_t kHeadersFrame = 0x1;
 constexpr std::uint8_t kResetFrame = 0x3;
 constexpr std::uint8_t kWindowUpdateFrame = 0x8;
+constexpr std::uint8_t kContinuationFrame = 0x9;
 constexpr std::uint8_t kEndStream = 0x1;
+constexpr std::uint8_t kEndHeaders = 0x4;
 constexpr std::uint8_t kPadded = 0x8;
+constexpr std::uint8_t kPriority = 0x20;
+constexpr std::uint32_t kInternalError = 0x2;
 constexpr std::uint32_t kCancel = 0x8;
 constexpr std::uint32_t kEnhanceYourCalm = 0xb;
 constexpr std::string_view kClientPreface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
@@ -45,6 +50,8 @@ constexpr std::size_t kMessagePrefixSize = 5;
 // Reads stop while this much waits to be written the other way.
 constexpr std::size_t kBufferLimit = 1 << 20;
 constexpr auto kConnectTimeout = std::chrono::seconds(20);
+// The largest header table the channel's request headers may use.
+constexpr std::size_t kLargestHeaderTable = 1 << 24;
 
 struct FrameHeader {
   std::uint32_t length = 0;
@@ -116,7 +123,26 @@ struct MessageState {
   std::size_t prefixHave = 0;
   std::uint64_t bodyLeft = 0;
   bool reset = false;
+  // The reply of a checked unary call: its messages so far, and the body of
+  // the one being read while it is to be checked.
+  std::shared_ptr<MessageLimitRelay::CheckedReply> checked;
+  int messages = 0;
+  bool collecting = false;
+  std::string body;
 };
+
+// What a server's data frame means for its stream.
+enum class Verdict { pass, tooLarge, refused };
+
+// The frame header of `type` with `flags` for a payload of `length` bytes.
+std::string frameHeaderOf(std::uint32_t length, std::uint8_t type, std::uint8_t flags, std::uint32_t stream) {
+  std::string f(kFrameHeaderSize, '\0');
+  for (int i = 0; i < 3; ++i) f[i] = static_cast<char>(length >> (16 - 8 * i));
+  f[3] = static_cast<char>(type);
+  f[4] = static_cast<char>(flags);
+  for (int i = 0; i < 4; ++i) f[5 + i] = static_cast<char>(stream >> (24 - 8 * i));
+  return f;
+}
 
 }  // namespace
 
@@ -152,6 +178,24 @@ struct MessageLimitRelay::State {
   int listener = -1;
   int wake[2] = {-1, -1};  // readable once the relay stops
   std::atomic<int> upstreamConnections{0};
+  // Checked replies whose requests have not come through yet, by id.
+  std::mutex watchedMutex;
+  std::unordered_map<std::uint64_t, std::shared_ptr<CheckedReply>> watched;  // guarded by watchedMutex
+  std::uint64_t nextWatch = 1;                                               // guarded by watchedMutex
+
+  std::shared_ptr<CheckedReply> take(std::string_view id) {
+    std::uint64_t key = 0;
+    for (char c : id) {
+      if (c < '0' || c > '9') return nullptr;
+      key = key * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    std::lock_guard lock(watchedMutex);
+    auto it = watched.find(key);
+    if (it == watched.end()) return nullptr;
+    auto reply = std::move(it->second);
+    watched.erase(it);
+    return reply;
+  }
 
   ~State() {
     if (tls) SSL_CTX_free(tls);
@@ -276,8 +320,18 @@ SSL* startTls(const MessageLimitRelay::State& state, int fd) {
 class Connection {
  public:
   Connection(std::shared_ptr<MessageLimitRelay::State> state, int client)
-      : state_(std::move(state)), client_(client) {}
+      : state_(std::move(state)), client_(client) {
+    if (nghttp2_hd_inflate_new(&inflater_) != 0) {
+      inflater_ = nullptr;
+    } else {
+      // The channel's encoder may grow its table to whatever the server
+      // allows; the decoder takes that (its table is only as large as the
+      // encoder makes it).
+      nghttp2_hd_inflate_change_table_size(inflater_, kLargestHeaderTable);
+    }
+  }
   ~Connection() {
+    if (inflater_) nghttp2_hd_inflate_del(inflater_);
     if (ssl_) SSL_free(ssl_);
     if (server_ >= 0) {
       ::close(server_);
@@ -339,13 +393,95 @@ class Connection {
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Io::wait : Io::failed;
   }
 
-  // Frames from the channel go on unchanged; a stream it resets is forgotten.
+  // Frames from the channel go on unchanged, but for the header naming a
+  // checked call; a stream it resets is forgotten.
   void fromClient() {
     FrameHeader header;
     while (auto frame = clientFrames_.next(header)) {
       if (header.type == kResetFrame) streams_.erase(header.stream);
+      if (header.type == kHeadersFrame || header.type == kContinuationFrame) {
+        if (auto changed = requestHeaders(*frame, header)) {
+          toServer_.append(*changed);
+          continue;
+        }
+      }
       toServer_.append(*frame);
     }
+  }
+
+  // Follows the header compression of the channel's requests (every header
+  // block has to be read to keep its state) and binds a stream whose request
+  // names a watched reply to it. The frame without the naming header when it
+  // could be taken out (a header block in one frame, the header a literal
+  // the server's table does not keep); none when the frame goes on as it is.
+  std::optional<std::string> requestHeaders(std::string_view frame, const FrameHeader& header) {
+    if (!inflater_) return std::nullopt;
+    std::string_view fragment = frame.substr(kFrameHeaderSize);
+    std::size_t priority = 0;
+    if (header.type == kHeadersFrame) {
+      if (header.flags & kPadded) {
+        const std::size_t padding = fragment.empty() ? 0 : static_cast<std::uint8_t>(fragment[0]);
+        fragment = fragment.size() >= 1 + padding ? fragment.substr(1, fragment.size() - 1 - padding) : "";
+      }
+      if (header.flags & kPriority) {
+        priority = std::min<std::size_t>(5, fragment.size());
+        fragment.remove_prefix(priority);
+      }
+      blockStream_ = header.stream;
+      block_.clear();
+    } else if (header.stream != blockStream_) {
+      return std::nullopt;
+    }
+    const bool whole = header.type == kHeadersFrame && (header.flags & kEndHeaders);
+    block_.append(fragment);
+    if (!(header.flags & kEndHeaders)) return std::nullopt;
+
+    std::string_view in(block_);
+    std::size_t fieldStart = 0, markerStart = 0, markerEnd = 0;
+    std::shared_ptr<MessageLimitRelay::CheckedReply> reply;
+    for (;;) {
+      nghttp2_nv nv;
+      int flags = 0;
+      const auto used = nghttp2_hd_inflate_hd2(inflater_, &nv, &flags,
+                                               reinterpret_cast<std::uint8_t*>(const_cast<char*>(in.data())),
+                                               in.size(), 1);
+      if (used < 0) {
+        // The state is lost: no later request can be read, nor its header taken out.
+        nghttp2_hd_inflate_del(inflater_);
+        inflater_ = nullptr;
+        return std::nullopt;
+      }
+      in.remove_prefix(static_cast<std::size_t>(used));
+      const std::size_t fieldEnd = block_.size() - in.size();
+      if (flags & NGHTTP2_HD_INFLATE_EMIT) {
+        const std::string_view name(reinterpret_cast<const char*>(nv.name), nv.namelen);
+        if (name == MessageLimitRelay::kCheckHeader && !reply) {
+          reply = state_->take(std::string_view(reinterpret_cast<const char*>(nv.value), nv.valuelen));
+          if (reply && static_cast<std::uint8_t>(block_[fieldStart]) < 0x20) {
+            markerStart = fieldStart;
+            markerEnd = fieldEnd;
+          }
+        }
+        fieldStart = fieldEnd;
+      }
+      if (flags & NGHTTP2_HD_INFLATE_FINAL) {
+        nghttp2_hd_inflate_end_headers(inflater_);
+        break;
+      }
+      if (!(flags & NGHTTP2_HD_INFLATE_EMIT) && in.empty()) break;
+    }
+    if (!reply) return std::nullopt;
+    streams_[blockStream_].checked = std::move(reply);
+    if (!whole || markerEnd == 0) return std::nullopt;
+    // A literal without indexing leaves the decoder's table as it is, so the
+    // block without it decodes the same at the server but for that header.
+    std::string rest = block_.substr(0, markerStart) + block_.substr(markerEnd);
+    const std::string_view head = frame.substr(kFrameHeaderSize + ((header.flags & kPadded) ? 1 : 0), priority);
+    std::string out = frameHeaderOf(static_cast<std::uint32_t>(head.size() + rest.size()), kHeadersFrame,
+                                    static_cast<std::uint8_t>(header.flags & ~kPadded), header.stream);
+    out.append(head);
+    out.append(rest);
+    return out;
   }
 
   // Frames from the server go on, but for the data of a stream whose next
@@ -356,10 +492,12 @@ class Connection {
       const bool ends = (header.flags & kEndStream) != 0;
       if (header.type == kDataFrame && header.stream != 0) {
         MessageState& stream = streams_[header.stream];
-        if (stream.reset || tooLarge(stream, *frame, header)) {
+        const Verdict verdict = stream.reset ? Verdict::pass : follow(stream, *frame, header);
+        if (stream.reset || verdict != Verdict::pass) {
           if (!stream.reset) {
             stream.reset = true;
-            toClient_.append(frameOf(kResetFrame, header.stream, kEnhanceYourCalm));
+            toClient_.append(frameOf(kResetFrame, header.stream,
+                                     verdict == Verdict::tooLarge ? kEnhanceYourCalm : kInternalError));
             toServer_.append(frameOf(kResetFrame, header.stream, kCancel));
           }
           // The window these bytes took is given back: the channel never sees them.
@@ -377,32 +515,65 @@ class Connection {
     }
   }
 
-  // Follows the stream's message framing through the frame's data; true at a
-  // message announced larger than the limit.
-  bool tooLarge(MessageState& stream, std::string_view frame, const FrameHeader& header) {
+  // Follows the stream's message framing through the frame's data: tooLarge
+  // at a message announced larger than the limit, refused at a checked
+  // reply's message the check refuses or at its second message (the reason
+  // noted in its `CheckedReply`).
+  Verdict follow(MessageState& stream, std::string_view frame, const FrameHeader& header) {
     std::string_view data = frame.substr(kFrameHeaderSize);
     if (header.flags & kPadded) {
-      if (data.empty()) return false;
+      if (data.empty()) return Verdict::pass;
       const std::size_t padding = static_cast<std::uint8_t>(data[0]);
       data = data.substr(1, data.size() - 1 >= padding ? data.size() - 1 - padding : 0);
     }
     while (!data.empty()) {
       if (stream.bodyLeft > 0) {
-        const std::size_t skip = static_cast<std::size_t>(std::min<std::uint64_t>(stream.bodyLeft, data.size()));
-        stream.bodyLeft -= skip;
-        data.remove_prefix(skip);
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(stream.bodyLeft, data.size()));
+        if (stream.collecting) stream.body.append(data.substr(0, take));
+        stream.bodyLeft -= take;
+        data.remove_prefix(take);
+        if (stream.bodyLeft == 0 && stream.collecting && !check(stream)) return Verdict::refused;
         continue;
       }
       stream.prefix[stream.prefixHave++] = static_cast<std::uint8_t>(data[0]);
       data.remove_prefix(1);
+      if (stream.checked && stream.messages > 0) {
+        return refuse(stream, RpcError(Code::internal, "the reply to a unary call carried more than one message"));
+      }
       if (stream.prefixHave < kMessagePrefixSize) continue;
       stream.prefixHave = 0;
       const std::uint64_t length = std::uint64_t{stream.prefix[1]} << 24 | std::uint64_t{stream.prefix[2]} << 16 |
                                    std::uint64_t{stream.prefix[3]} << 8 | stream.prefix[4];
-      if (length > state_->maxMessageSize) return true;
+      if (length > state_->maxMessageSize) return Verdict::tooLarge;
       stream.bodyLeft = length;
+      if (!stream.checked) continue;
+      ++stream.messages;
+      // A compressed message is left to its call.
+      stream.collecting = (stream.prefix[0] & 1) == 0;
+      if (stream.collecting && length == 0 && !check(stream)) return Verdict::refused;
     }
-    return false;
+    return Verdict::pass;
+  }
+
+  // Runs the reply's check on the message just read; false when it refuses it.
+  bool check(MessageState& stream) {
+    stream.collecting = false;
+    std::string body = std::move(stream.body);
+    stream.body.clear();
+    auto error = stream.checked->check ? stream.checked->check(body) : std::nullopt;
+    if (error) {
+      refuse(stream, std::move(*error));
+      return false;
+    }
+    std::lock_guard lock(stream.checked->mutex);
+    stream.checked->checked = true;
+    return true;
+  }
+
+  Verdict refuse(MessageState& stream, RpcError error) {
+    std::lock_guard lock(stream.checked->mutex);
+    stream.checked->failure = std::move(error);
+    return Verdict::refused;
   }
 
   void pump() {
@@ -442,6 +613,8 @@ class Connection {
           }
           serverFrames_.add(buffer, got);
           fromServer();
+          // A short read has taken what there was; poll tells of more.
+          if (!ssl_ && got < sizeof buffer) break;
         }
       }
       while (toServerSent_ < toServer_.size()) {
@@ -475,6 +648,10 @@ class Connection {
   FrameReader clientFrames_{true};
   FrameReader serverFrames_{false};
   std::unordered_map<std::uint32_t, MessageState> streams_;
+  // The decoder of the channel's request headers; none once it failed.
+  nghttp2_hd_inflater* inflater_ = nullptr;
+  std::string block_;  // the request header block being read
+  std::uint32_t blockStream_ = 0;
   std::string toServer_, toClient_;
   std::size_t toServerSent_ = 0, toClientSent_ = 0;
 };
@@ -561,5 +738,14 @@ int MessageLimitRelay::port() const {
 }
 
 bool MessageLimitRelay::connected() const { return state_->upstreamConnections.load() > 0; }
+
+std::string MessageLimitRelay::watch(std::shared_ptr<CheckedReply> reply) {
+  std::lock_guard lock(state_->watchedMutex);
+  const std::uint64_t id = state_->nextWatch++;
+  state_->watched.emplace(id, std::move(reply));
+  return std::to_string(id);
+}
+
+void MessageLimitRelay::forget(const std::string& id) { state_->take(id); }
 
 }  // namespace zorb::rpc

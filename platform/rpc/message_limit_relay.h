@@ -11,7 +11,20 @@
 // stream's data, tells the client the stream was reset with
 // ENHANCE_YOUR_CALM (which gRPC reports as resource-exhausted), tells the
 // server the stream is cancelled, and gives the server back the flow-control
-// window of the dropped bytes. Everything else passes through unchanged.
+// window of the dropped bytes.
+//
+// The relay also checks the replies of the unary calls that ask for it, so
+// that such a call can go as gRPC's own unary call (one batch, looked at once
+// it has ended) and still fail while the server holds it: a call `watch`es a
+// `CheckedReply` and names it in its request with the header `kCheckHeader`
+// (which the relay takes out before the request goes on). When the reply's
+// first message is whole the relay runs the reply's check on it; when the
+// check refuses it, or a second message begins, the relay notes the error in
+// the `CheckedReply`, resets the stream towards the client with
+// INTERNAL_ERROR (which gRPC reports as internal), and cancels it at the
+// server as above. A compressed message is not checked (`checked` stays
+// false): its call checks it itself once it has ended. Everything else passes
+// through unchanged.
 //
 // The channel speaks plaintext HTTP/2 to the relay; the relay speaks to the
 // server in plaintext or with TLS (the system's trusted roots plus an extra
@@ -31,10 +44,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/rpc/rpc_error.h"
 #include "platform/runtime/result.h"
 
 namespace zorb::rpc {
@@ -49,6 +67,23 @@ class MessageLimitRelay {
     std::optional<std::string> extraRootCertificatePem;
   };
 
+  // The reply of one unary call, as the call and the relay share it. The
+  // check runs on the relay's thread.
+  struct CheckedReply {
+    explicit CheckedReply(std::function<std::optional<RpcError>(const std::string&)> c)
+        : check(std::move(c)) {}
+    const std::function<std::optional<RpcError>(const std::string&)> check;
+    std::mutex mutex;
+    // Why the relay ended the call, set before the reset goes to the client.
+    std::optional<RpcError> failure;  // guarded by mutex
+    // Whether the check has passed the reply's message.
+    bool checked = false;  // guarded by mutex
+  };
+
+  // Names a checked unary call to the relay: the value of this header in the
+  // call's request is what `watch` returned.
+  static constexpr std::string_view kCheckHeader = "zorb-relay-check";
+
   static Result<std::unique_ptr<MessageLimitRelay>> start(Upstream upstream, std::size_t maxMessageSize);
   ~MessageLimitRelay();
   MessageLimitRelay(const MessageLimitRelay&) = delete;
@@ -58,6 +93,13 @@ class MessageLimitRelay {
   int port() const;
   // Whether a connection to the server is up now.
   bool connected() const;
+
+  // Holds `reply` for the request that names it with the returned value of
+  // `kCheckHeader`; the relay lets go of it when that call's stream ends.
+  std::string watch(std::shared_ptr<CheckedReply> reply);
+  // Lets go of a reply whose request the relay has not seen (a call that
+  // never reached it); does nothing for one it has.
+  void forget(const std::string& id);
 
   struct State;
 

@@ -1,9 +1,10 @@
 // Typed calls on any protocol-buffer message type, over a `ProtocolClient`.
 //
 // These are the only calls the generated service clients make. Requests are
-// encoded here and responses decoded here; a response that does not decode
-// completes the call with an `RpcError` of code internal, as soon as it is
-// read, and cancels the call.
+// encoded here and responses decoded here, once: the reply's check decodes
+// it and keeps the response. A response that does not decode completes the
+// call with an `RpcError` of code internal, as soon as it is read, and
+// cancels the call.
 //
 //   rpc::unary<Conversation>(*client, "/zorb_api.Chat/GetConversation",
 //       rpc::Idempotency::IDEMPOTENCY_UNKNOWN, request, headers,
@@ -19,8 +20,11 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/rpc/message_codec.h"
 #include "platform/rpc/protocol_client.h"
@@ -35,11 +39,52 @@ template <class Resp>
 using UnaryTask = runtime::Task<UnaryResult<Resp>>;
 
 namespace detail {
+
+// The response as the reply's check decoded it, so that a reply is decoded
+// once. It is used only for the very bytes the call completes with (an
+// interceptor may have changed them); the check may run on another thread
+// than the completion.
 template <class Resp>
-UnaryTask<Resp> awaitCall(UnaryCall call) {
+struct DecodedReply {
+  std::mutex mutex;
+  std::optional<Resp> message;  // guarded by mutex
+  std::string bytes;            // what `message` was decoded from; guarded by mutex
+
+  // The check of a typed call: the reply decodes, and is kept.
+  static ProtocolClient::ReplyCheck checkFor(std::shared_ptr<DecodedReply> decoded) {
+    return [decoded = std::move(decoded)](const std::string& bytes) -> std::optional<RpcError> {
+      Resp message;
+      if (!message.ParseFromString(bytes)) return decodeError<Resp>(bytes.size());
+      std::lock_guard lock(decoded->mutex);
+      decoded->message = std::move(message);
+      decoded->bytes = bytes;
+      return std::nullopt;
+    };
+  }
+
+  // The typed result: the kept response when the check decoded these bytes,
+  // else the reply decoded now (say, from a client that does not run checks).
+  UnaryResult<Resp> result(RawUnaryResult raw) {
+    if (raw.ok()) {
+      std::optional<Resp> kept;
+      {
+        std::lock_guard lock(mutex);
+        if (message && bytes == raw.message()) kept = std::exchange(message, std::nullopt);
+      }
+      if (kept) {
+        return UnaryResult<Resp>::success(std::move(*kept), std::move(raw.headers), std::move(raw.trailers));
+      }
+    }
+    return decodeUnaryResult<Resp>(std::move(raw));
+  }
+};
+
+template <class Resp>
+UnaryTask<Resp> awaitCall(UnaryCall call, std::shared_ptr<DecodedReply<Resp>> decoded) {
   RawUnaryResult raw = co_await call;
-  co_return decodeUnaryResult<Resp>(std::move(raw));
+  co_return decoded ? decoded->result(std::move(raw)) : decodeUnaryResult<Resp>(std::move(raw));
 }
+
 }  // namespace detail
 
 template <class Resp, class Req>
@@ -51,10 +96,11 @@ Cancelable unary(ProtocolClient& client, std::string_view path, Idempotency idem
     completion(UnaryResult<Resp>::failure(encodeError<Req>()));
     return Cancelable();
   }
-  return client.unaryChecked(path, idempotency, std::move(bytes), std::move(headers),
-                             &checkDecodes<Resp>,
-                             [completion = std::move(completion)](RawUnaryResult raw) {
-                               completion(decodeUnaryResult<Resp>(std::move(raw)));
+  auto decoded = std::make_shared<detail::DecodedReply<Resp>>();
+  auto check = detail::DecodedReply<Resp>::checkFor(decoded);
+  return client.unaryChecked(path, idempotency, std::move(bytes), std::move(headers), std::move(check),
+                             [decoded = std::move(decoded), completion = std::move(completion)](RawUnaryResult raw) {
+                               completion(decoded->result(std::move(raw)));
                              });
 }
 
@@ -65,10 +111,13 @@ UnaryTask<Resp> unaryAsync(ProtocolClient& client, std::string_view path, Idempo
                            const Req& request, Headers headers) {
   std::string bytes;
   if (!encodeMessage(request, bytes)) {
-    return detail::awaitCall<Resp>(UnaryCall::failed(encodeError<Req>()));
+    return detail::awaitCall<Resp>(UnaryCall::failed(encodeError<Req>()), nullptr);
   }
-  return detail::awaitCall<Resp>(UnaryCall::start(client, path, idempotency, std::move(bytes),
-                                                  std::move(headers), &checkDecodes<Resp>));
+  auto decoded = std::make_shared<detail::DecodedReply<Resp>>();
+  auto check = detail::DecodedReply<Resp>::checkFor(decoded);
+  return detail::awaitCall<Resp>(
+      UnaryCall::start(client, path, idempotency, std::move(bytes), std::move(headers), std::move(check)),
+      std::move(decoded));
 }
 
 template <class Req, class Resp>

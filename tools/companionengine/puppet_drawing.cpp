@@ -93,7 +93,12 @@ void drawPuppet(cairo_t* cr, int w, int h, const PuppetLook& look, const PuppetP
 
   cairo_save(cr);
   cairo_translate(cr, cx, headY);
-  cairo_rotate(cr, pose.nod * 0.6);
+  // A playing command is a gesture: the head rocks for two seconds, dying away.
+  double rock = 0;
+  if (pose.command >= 0 && pose.commandAge < 2.0) {
+    rock = 0.12 * std::sin(pose.commandAge * 2 * std::numbers::pi) * (1 - pose.commandAge / 2.0);
+  }
+  cairo_rotate(cr, pose.nod * 0.6 + rock);
   // Long hair behind the head.
   if (look.longHair) {
     setColor(cr, mix(hair, 0x000000, 0.15));
@@ -178,20 +183,9 @@ void drawPuppet(cairo_t* cr, int w, int h, const PuppetLook& look, const PuppetP
     cairo_line_to(cr, x + 2.2 * unit, y + 0.4 * unit);
     cairo_fill(cr);
   }
-  // The playing command, named at the bottom for two seconds.
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-  cairo_set_font_size(cr, 4 * unit);
-  if (pose.command >= 0 && pose.commandAge < 2.0) {
-    const std::string text = "command " + std::to_string(pose.command);
-    setColor(cr, 0xffffff, 0.9);
-    cairo_move_to(cr, w * 0.05, h * 0.95);
-    cairo_show_text(cr, text.c_str());
-  }
-  if (!look.name.empty()) {
-    setColor(cr, 0x202030, 0.8);
-    cairo_move_to(cr, w * 0.05, h * 0.06 + 4 * unit);
-    cairo_show_text(cr, look.name.c_str());
-  }
+  // No name is drawn: the app names the companion in its own views, and a
+  // label in the picture's corner would lie under the app's top bar and
+  // badges.
 }
 
 }  // namespace zorb::companion_engine

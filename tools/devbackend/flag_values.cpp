@@ -28,7 +28,7 @@ nlohmann::json developmentFlagValues(const std::string& webBaseURL) {
         "\n\n- Pick a voice in Settings\n- Tap the waveform to start"},
        {"image", webBaseURL + kAnnouncementPicturePath},
        {"buttonTitle", "Try voice"},
-       {"buttonDeeplink", "orda-zorb://voice"}},
+       {"buttonDeeplink", "orda-zorb://voice-mode"}},
   });
   return json{
       // Replies show the answer cards the development assistant sends, its

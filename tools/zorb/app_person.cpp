@@ -336,6 +336,15 @@ runtime::Task<Result<void>> attachFilesAsAPersonWould(AppRun& run, std::vector<s
   co_return Result<void>();
 }
 
+runtime::Task<bool> showsWithin(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool shown) {
+  std::function<bool()> done = [&run, query = std::move(query), shown] {
+    answerAppPrompts(run);
+    return (run.hands->findVisible(query) != nullptr) == shown;
+  };
+  const bool came = co_await run.waitUntil(std::move(done), limit);
+  co_return came;
+}
+
 runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool last) {
   // The windows from the top: a panel's window lies over the app's.
   ui::View* shown = nullptr;

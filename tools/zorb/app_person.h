@@ -75,6 +75,11 @@ runtime::Task<bool> tapTabAsAPersonWould(AppRun& run, std::string title);
 // accounts without a sidebar have too); fails unless the app selects it.
 runtime::Task<Result<void>> openConversationAsAPersonWould(AppRun& run, std::string conversationID);
 
+// Whether a view matching `query` shows in the app's window within `limit`
+// (with `shown` false: whether none shows any more), the app's prompts
+// answered on the way.
+runtime::Task<bool> showsWithin(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool shown = true);
+
 // Taps the first (or last) view matching `query` that a person can see,
 // once one shows within `limit`; false when none did.
 runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool last = false);

@@ -115,6 +115,7 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   std::string voiceUrl;
   if (options.manualTime) app.timeline = &run->clock;
   applyLook(options.look, app);
+  if (options.shortVersion) app.settings.shortVersion = *options.shortVersion;
   // The development web server: the sign-in screen's announcement
   // pictures, and with the development backend its image feed and media.
   run->localWeb = std::make_unique<devbackend::DevWebServer>();

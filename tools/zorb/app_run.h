@@ -86,6 +86,9 @@ struct AppRunOptions {
   // The development image feed transcribes what the microphone heard
   // (PocketSphinx): words heard are accepted, nothing heard is rejected.
   bool transcribingFeed = false;
+  // The version the app's bundle gives (the settings' footer, the
+  // announcements shown for it); none: the app's own.
+  std::optional<std::string> shortVersion;
 };
 
 struct AppRun {

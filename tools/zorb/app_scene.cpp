@@ -89,6 +89,24 @@ runtime::Task<Result<void>> drawLooks(AppRun& run, const SceneRun& scene, std::s
   co_return written;
 }
 
+Result<void> drawMoment(AppRun& run, const SceneRun& scene, std::initializer_list<std::string> states,
+                        double settle) {
+  bool wanted = false;
+  for (const std::string& state : states) wanted = wanted || scene.wants(state);
+  if (!wanted) return {};
+  for (std::size_t look = 0; look < scene.looks.size(); ++look) {
+    root::ZorbAppOptions sized;
+    applyLook(scene.looks[look], sized);
+    run.app->setLook(sized.screen, sized.safeArea, sized.traits);
+    run.settle(settle);
+    for (const std::string& state : states) {
+      if (!scene.wants(state)) continue;
+      if (auto drawn = scene.drawLayers(state, look, run.app->windows().visibleWindows()); !drawn) return drawn.error();
+    }
+  }
+  return {};
+}
+
 void runAppScene(runtime::MainLoop& loop, SceneRun scene, SceneDone done, std::string name, AppRunOptions options,
                  SceneStates states, bool signIn) {
   runtime::spawnDetached(loop, [](runtime::MainLoop& loop, SceneRun scene, SceneDone done, std::string name,

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,14 @@ runtime::Task<void> showLook(AppRun& run, ScreenLook look);
 // Draws state `state` (when wanted) in each of the scene's looks, then
 // goes back to the first look.
 runtime::Task<Result<void>> drawLooks(AppRun& run, const SceneRun& scene, std::string state);
+
+// Draws the app's shown windows as each of `states` (one state the render
+// review knows under several names) in each look of the scene, the views'
+// clock moved `settle` seconds after each change of look while the loop
+// stands still, so that every look shows the same moment; nothing when
+// none of `states` is wanted. The app stays in the scene's last look.
+Result<void> drawMoment(AppRun& run, const SceneRun& scene, std::initializer_list<std::string> states,
+                        double settle);
 
 // Runs a scene's states: starts the app for the scene `name` in the first
 // look of `scene` (a fresh home below the program's temporary folder),

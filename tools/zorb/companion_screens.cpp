@@ -7,7 +7,6 @@
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/animation/video_recorder.h"
 #include "app/companions/screens/companion_pictures.h"
-#include "app/imagegen/library/tile_video_player.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/image.h"
@@ -104,58 +103,6 @@ ui::Node companionPuppetScreen() {
   return ScrollView(VStack({.spacing = 16}, {HStack({.spacing = 12}, {columns[0], columns[1]}),
                                              HStack({.spacing = 12}, {columns[2], columns[3]})})
                         .padding());
-}
-
-namespace {
-
-class DecodedClipPlayer final : public companions::ClipVideoPlayer,
-                                public std::enable_shared_from_this<DecodedClipPlayer> {
- public:
-  explicit DecodedClipPlayer(std::shared_ptr<imagegen::DecodedVideoPlayer> player) : player_(std::move(player)) {
-    player_->setVolume(0);
-  }
-  // Loops: at the end, back to the first frame and on, unless paused meanwhile.
-  void loop() {
-    std::weak_ptr<DecodedClipPlayer> weak = weak_from_this();
-    player_->setPlayedToEnd([weak] {
-      auto self = weak.lock();
-      if (!self || !self->wanted_) return;
-      self->player_->seekToZero([weak] {
-        if (auto again = weak.lock(); again && again->wanted_) again->player_->play();
-      });
-    });
-  }
-  void play() override {
-    wanted_ = true;
-    if (!player_->isPlaying()) player_->play();
-  }
-  void pause() override {
-    wanted_ = false;
-    player_->pause();
-  }
-  bool isPlaying() const override { return player_->isPlaying(); }
-  void setMuted(bool muted) override { player_->setVolume(muted ? 0 : 1); }
-  bool isMuted() const override { return player_->volume() == 0; }
-  std::shared_ptr<ui::View> view() const override { return player_->layerView(); }
-
- private:
-  std::shared_ptr<imagegen::DecodedVideoPlayer> player_;
-  bool wanted_ = false;
-};
-
-}  // namespace
-
-companions::ClipVideoPlayerFactory clipVideoPlayers(ui::Timeline& timeline) {
-  return [&timeline](const std::filesystem::path& url) -> std::shared_ptr<companions::ClipVideoPlayer> {
-    auto decoded = imagegen::DecodedVideoPlayer::open(url, timeline);
-    if (!decoded) {
-      std::fprintf(stderr, "clip player: %s\n", decoded.error().message().c_str());
-      return nullptr;
-    }
-    auto player = std::make_shared<DecodedClipPlayer>(*decoded);
-    player->loop();
-    return player;
-  };
 }
 
 }  // namespace zorb::tools

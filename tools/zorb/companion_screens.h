@@ -13,14 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/companions/screens/clip_video_view.h"
 #include "platform/runtime/result.h"
 #include "platform/ui/core/pixel_buffer.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::ui {
 class FreeTypeTextMeasurer;
-class Timeline;
 }
 
 namespace zorb::tools {
@@ -38,10 +36,5 @@ void useBundledCompanionPictures();
 Result<std::vector<PuppetPicture>> drawPuppetStates(int width, int height);
 
 ui::Node companionPuppetScreen();
-
-// The export sheet's clip players: the media layer's decoded player on
-// `timeline`, muted by its volume and looped by going back to the start at
-// each end. None for a file that cannot be played.
-companions::ClipVideoPlayerFactory clipVideoPlayers(ui::Timeline& timeline);
 
 }  // namespace zorb::tools

@@ -108,9 +108,9 @@ ScreenScene conversationScene() {
   return {"conversation",
           {"conversation-streaming", "conversation-finished", "conversation-scrolled-up"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            // Slower than the default, so the streaming picture is drawn
-            // before the reply ends also on a busy machine.
-            runAppScene(loop, std::move(run), std::move(done), "conversation", {.tokenInterval = 60ms}, drawConversation);
+            // Slower than the default, so the streaming picture is drawn in
+            // all four looks before the reply ends, also on a busy machine.
+            runAppScene(loop, std::move(run), std::move(done), "conversation", {.tokenInterval = 250ms}, drawConversation);
           }};
 }
 

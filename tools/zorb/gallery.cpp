@@ -7,7 +7,7 @@
 #include "app/imagegen/feed/feed_screens.h"
 #include "app/cards/sports/views/sports_screens.h"
 #include "app/cards/weather/weather_screens.h"
-#include "app/conversation/cells/zorb_message_cell.h"
+#include "app/conversation/cells/reply_cells_screen.h"
 #include "app/conversation/reasoning/reasoning_screens.h"
 #include "app/conversation/response/reply_gallery.h"
 #include "app/conversation/message/message_gallery.h"
@@ -24,7 +24,6 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "app/cards/card_gallery_screens.h"
 #include "tools/zorb/companion_screens.h"
-#include "tools/zorb/scene_rendering.h"
 #include "app/companions/custom/custom_companion_gallery.h"
 #include "app/companions/screens/companion_container_gallery.h"
 #include "app/voice/voice_gallery_screens.h"
@@ -42,56 +41,6 @@ namespace fs = std::filesystem;
 
 ui::Node startScreen() {
   return Text("Zorb").font(ui::Font::preferred(ui::TextStyle::largeTitle));
-}
-
-// Reply cells in the states they take without a conversation store:
-// loading, thinking, failed, rate limited, moderated, images and the
-// voice-mode notice.
-ui::Node replyCellsScreen() {
-  using State = models::Message::State;
-  static ui::ManualTimeline timeline;
-  // The states drawn show no reply text: nothing is highlighted or loaded,
-  // so the loop the services answer on never needs to run.
-  static runtime::MainLoop loop;
-  auto cell = [](models::Message m, int siblings) {
-    return Hosted(
-        [m, siblings]() -> std::shared_ptr<ui::View> {
-          auto c = conversation::ZorbMessageCell::make(
-              timeline, {.markdown = sceneMarkdown(loop), .print = [](const std::string&) {}});
-          c->configure(conversation::ZorbMessageCellViewModel(m, siblings));
-          return c;
-        },
-        {},
-        [](const ui::ProposedSize& proposal, ui::View& v) -> std::optional<ui::Size> {
-          double w = proposal.width.value_or(358);
-          if (w > 4000) w = 358;
-          return v.sizeThatFits({w, 0});
-        });
-  };
-  auto reply = [](std::string id, State state) {
-    models::Message m;
-    m.localID = std::move(id);
-    m.sender = models::Sender::zorb;
-    m.state = std::move(state);
-    return m;
-  };
-  models::Message thinking = reply("thinking", State::inProgress());
-  thinking.thinkingMessage = "Comparing the three passes. The north one is steeper but shorter.";
-  models::Message images = reply("images", State::inProgress());
-  images.imageGenerationTargetAspectRatio = 1.0;
-  images.generatedImages = {{.id = "a", .progress = 0.4}, {.id = "b", .progress = 0.7}, {.id = "c", .progress = 0.1}};
-  models::Message voice = reply("voice", State::finished());
-  voice.finishedDueToSwitchToVoice = true;
-  voice.generatedImages = {{.id = "a", .url = "https://img.example/a.png", .progress = 1}};
-  return appui::reviewPage({
-      appui::reviewSection("Loading", cell(reply("loading", State::loading()), 1)),
-      appui::reviewSection("Thinking", cell(thinking, 1)),
-      appui::reviewSection("Failed", cell(reply("failed", State::failed(Error("rpc", "Internal hiccup", 13))), 1)),
-      appui::reviewSection("Rate limit", cell(reply("limited", State::failed(Error("rpc", "Too many messages", 8))), 1)),
-      appui::reviewSection("Moderated", cell(reply("moderated", State::failed(Error("rpc", "Content Moderated", 3))), 1)),
-      appui::reviewSection("Images", cell(images, 1)),
-      appui::reviewSection("Ended by voice mode", cell(voice, 1)),
-  });
 }
 
 }  // namespace
@@ -169,7 +118,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"map", cards::mapScreen},
       {"weather-cards-celsius", weather::weatherCardsCelsiusScreen},
       {"weather-scenes", weather::weatherScenesScreen},
-      {"reply-cells", replyCellsScreen},
+      {"reply-cells", conversation::replyCellsScreen},
       {"companion-puppet", companionPuppetScreen},
       {"companion-clip-captions", companions::clipCaptionsGalleryScreen},
       {"companion-clip-share-review", companions::clipShareReviewGalleryScreen}, {"companion-clip-share-exporting", companions::clipShareExportingGalleryScreen},

@@ -1,5 +1,6 @@
 #include "tools/zorb/imagine_job.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,14 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/backend/backend_error.h"
-#include "api/backend/zorb_backend.h"
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/image_engine.h"
-#include "app/root/image_page.h"
 #include "app/root/zorb_app.h"
-#include "app/session/zorb_model.h"
 #include "platform/foundation/file_utils.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
@@ -34,7 +32,6 @@
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/speech_engines.h"
-#include "app/shell/startup/scene_delegate.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/backend_reach.h"
@@ -160,47 +157,131 @@ bool keep(Imagine* job, const std::string& from, const std::string& name) {
   return bytes && writeIntoOut(job, name, *bytes);
 }
 
-// The video of the first picture, its tracks and the merged file.
+// The shown media of the viewer handed to the system's share sheet by its
+// share button (the video merged with the selected track while the
+// speaker is on), copied into DIR under `name`.
+runtime::Task<bool> keepShared(Imagine* job, imagegen::LumoraLightboxViewController* viewer, std::string name) {
+  AppRun& run = *job->run;
+  auto& shares = run.app->window().system().shares;
+  const std::size_t before = shares.size();
+  run.hands->tap(*viewer->actionsView()->shareButton());
+  if (!co_await run.waitUntil([&] { return shares.size() > before; }, kFirstPictureWait) || shares.back().items.empty()) {
+    failImagine("the share button opened no sheet");
+    co_return false;
+  }
+  const std::string file = shares.back().items.front();
+  run.app->window().system().finishShare(shares.size() - 1, false);
+  if (!keep(job, file, name)) {
+    failImagine("cannot keep " + file);
+    co_return false;
+  }
+  co_return true;
+}
+
+// The make-video button of the first picture's viewer (with --speech, its
+// modes menu's "Speech", the text typed into the input bar and sent); then
+// the video as the viewer plays it, its tracks, and the video merged with
+// the selected track, as the viewer shares them.
 runtime::Task<int> makeVideo(Imagine* job) {
   const TerminalText out(stdout);
-  ImageGenerationManager& manager = engineOf(job);
-  manager.makeVideo(job->finished.front(), "", std::nullopt, "feed", job->options.speech);
-  const bool came = co_await job->run->waitUntil([job] { return job->failedToast || !job->videos.empty(); },
-                                                 kFirstPictureWait);
+  AppRun& run = *job->run;
+  std::vector<LumoraImage> first{job->finished.front()};
+  imagegen::LumoraLightboxViewController* viewer = co_await openViewerOf(run, std::move(first));
+  if (!viewer) co_return 1;
+  const auto& control = viewer->actionsView()->customizeVideoButton();
+  if (job->options.speech) {
+    auto& menus = run.app->window().system().menus;
+    const std::size_t before = menus.size();
+    run.hands->tap(*control->animateWithMenuButton());
+    if (!co_await run.waitUntil([&] { return menus.size() > before; }, 5s)) co_return failImagine("the video button has no modes menu");
+    if (!run.app->window().system().chooseMenuAction("Speech")) co_return failImagine("the modes menu has no Speech");
+    if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 5s) || !run.hands->type(*job->options.speech) ||
+        !co_await tapWhenShown(run, ui::byId("imageInput.send"), 5s)) {
+      co_return failImagine("the input bar takes no speech");
+    }
+  } else {
+    run.hands->tap(*control->animateButton());
+  }
+  const bool came = co_await run.waitUntil([job] { return job->failedToast || !job->videos.empty(); }, kFirstPictureWait);
   if (job->failedToast) co_return 1;
   if (!came) co_return failImagine("no video came");
   const chat::VideoStreamed video = job->videos.front();
   out.print("video: " + video.videoURL + "\n");
   for (const auto& track : video.audioURLs) out.print("track: " + track + "\n");
-  LumoraImage item = job->finished.front();
-  item.videoURL = video.videoURL;
-  item.audioRemoteURLs = video.audioURLs;
-  auto file = co_await manager.loadVideoAsync(item);
-  if (!file || !keep(job, *file, "video.mp4")) co_return failImagine("cannot load " + video.videoURL);
-  const auto tracks = co_await manager.loadAudiosAsync(item);
-  if (tracks.size() != video.audioURLs.size()) co_return failImagine("cannot load the video's tracks");
+
+  // The viewer plays the video once it has loaded, with its tracks.
+  auto& model = *viewer->videoViewModel();
+  if (!co_await run.waitUntil([&] { return viewer->playerLayer() != nullptr; }, kFirstPictureWait)) {
+    co_return failImagine("the viewer's video did not load");
+  }
+  if (!model.isShowingVideo.value() && !co_await tapWhenShown(run, ui::byId("video"), 5s)) {
+    co_return failImagine("the viewer has no video side");
+  }
+  // The track slots whose files came, one for each of the video's tracks.
+  auto loaded = [&] {
+    std::vector<std::string> files;
+    for (const imagegen::LocalAudio& track : model.localAudioURLs.value()) {
+      if (track.localAudioURL) files.push_back(*track.localAudioURL);
+    }
+    return files;
+  };
+  if (!co_await run.waitUntil([&] { return loaded().size() >= video.audioURLs.size(); }, kFirstPictureWait)) {
+    co_return failImagine("the video's tracks did not load");
+  }
+  const std::vector<std::string> tracks = loaded();
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     if (!keep(job, tracks[i], "track-" + std::to_string(i + 1) + localFile(tracks[i]).extension().string())) {
       co_return failImagine("cannot write a track");
     }
   }
-  auto merged = co_await manager.mergedVideo(*file, tracks);
-  if (!merged || !keep(job, *merged, "video-merged.mp4")) co_return failImagine("cannot merge the video with its tracks");
-  co_return 0;
+  // The input bar's field scrolled the viewer: the person scrolls back up
+  // to the video's controls.
+  for (int drag = 0; drag < 8 && !run.hands->findVisible(ui::byId("SpeakerOnButton")); ++drag) {
+    const ui::Rect screen = run.app->window().bounds();
+    run.hands->drag({screen.midX(), screen.midY() - 150}, {0, 300});
+    co_await run.waitUntil([&] { return run.hands->findVisible(ui::byId("SpeakerOnButton")) != nullptr; }, 300ms);
+  }
+  // The speaker off shares the video alone; on, merged with its track.
+  if (!co_await tapWhenShown(run, ui::byId("SpeakerOnButton"), 5s) ||
+      !co_await run.waitUntil([&] { return !model.speakerOn.value(); }, 5s)) {
+    co_return failImagine("the viewer's speaker does not turn off");
+  }
+  if (!co_await keepShared(job, viewer, "video.mp4")) co_return 1;
+  if (!co_await tapWhenShown(run, ui::byId("SpeakerOnButton"), 5s) ||
+      !co_await run.waitUntil([&] { return model.speakerOn.value(); }, 5s)) {
+    co_return failImagine("the viewer's speaker does not turn on");
+  }
+  if (!co_await keepShared(job, viewer, "video-merged.mp4")) co_return 1;
+  co_return co_await closeViewers(run) ? 0 : failImagine("the viewer does not close");
 }
 
-// Uploads the first picture written and edits it with the instruction.
+// The first picture written, put into the device's photo library and
+// picked through the input bar's camera popover (the single upload opens
+// it in a viewer), then the instruction typed into the input bar and sent,
+// which edits the uploaded picture.
 runtime::Task<int> editPicture(Imagine* job, fs::path firstPicture) {
   const TerminalText out(stdout);
+  AppRun& run = *job->run;
   ImageGenerationManager& manager = engineOf(job);
-  auto bytes = foundation::readRegularFile(firstPicture, kLargestKeptFile);
-  if (!bytes) co_return failImagine(bytes.error().message());
-  auto uploaded = co_await root::uploadImageFile(job->run->app->session().backend(), firstPicture.filename().string(),
-                                                 "image/png", std::move(*bytes));
-  if (!uploaded.ok()) co_return failImagine("cannot upload the picture: " + backend::diagnosticDescription(uploaded.error()));
-  const std::string asset = uploaded.value();
+  if (!co_await closeViewers(run)) co_return failImagine("the viewer does not close");
+  std::vector<std::string> picked{firstPicture.string()};
+  if (int status = co_await pickPicturesAsAPersonWould(run, std::move(picked)); status != 0) co_return status;
+  std::string asset;
+  const bool uploaded = co_await run.waitUntil(
+      [&] {
+        auto* viewer = shownViewer(run);
+        if (viewer && viewer->image().assetId && !viewer->image().assetId->empty()) asset = *viewer->image().assetId;
+        return !asset.empty() || job->failedToast;
+      },
+      kFirstPictureWait);
+  if (job->failedToast) co_return 1;
+  if (!uploaded) co_return failImagine("the picture did not upload");
   out.print("uploaded: " + asset + "\n");
-  manager.editUploadedImage(asset, *job->options.edit);
+  // The input bar under the viewer edits the picture it shows.
+  if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 10s) || !run.hands->type(*job->options.edit) ||
+      !co_await tapWhenShown(run, ui::byId("imageInput.send"), 5s)) {
+    co_return failImagine("the input bar takes no edit");
+  }
   std::optional<std::string> url;
   co_await job->run->waitUntil(
       [&] {
@@ -236,9 +317,16 @@ runtime::Task<std::optional<imagegen::LumoraPrompt>> speakPrompt(Imagine* job) {
     heard = u.first;
     rejected = true;
   });
-  manager.micOn();
+  // A tap on the input bar's speak button listens until the next tap.
+  if (!co_await tapWhenShown(*job->run, ui::byId("imageInput.speak"), 10s)) {
+    failImagine("the input bar has no speak button");
+    co_return std::nullopt;
+  }
   co_await job->run->waitUntil([&] { return heard.has_value() || job->failedToast.has_value(); }, kFirstPictureWait);
-  manager.micOff();
+  // Still listening: the person taps stop.
+  if (job->run->hands->findVisible(ui::byId("imageInput.speak.stop"))) {
+    co_await tapWhenShown(*job->run, ui::byId("imageInput.speak"), 5s);
+  }
   if (job->failedToast) co_return std::nullopt;
   if (!heard) {
     failImagine("the feed heard nothing");
@@ -289,6 +377,53 @@ runtime::Task<std::optional<imagegen::LumoraPrompt>> typePrompt(Imagine* job) {
   }
   TerminalText(stdout).print("prompt: " + job->options.prompt + " (request " + sent->first + ")\n");
   co_return sent->second;
+}
+
+// The person scrolls the feed down past the prompt's last tiles, which
+// asks the feed for more pictures of it; whether it asked.
+runtime::Task<bool> scrollForMore(Imagine* job, imagegen::LumoraPrompt prompt) {
+  AppRun& run = *job->run;
+  ImageGenerationManager& manager = engineOf(job);
+  const auto before = manager.feed().requestIDToPrompt();
+  auto asked = [&] {
+    for (const auto& [id, sent] : manager.feed().requestIDToPrompt()) {
+      if (!before.contains(id) && sent.localID == prompt.localID) return true;
+    }
+    return false;
+  };
+  for (int drag = 0; drag < 24 && !asked() && !job->failedToast; ++drag) {
+    const ui::Rect screen = run.app->window().bounds();
+    run.hands->drag({screen.midX(), screen.midY() + 150}, {0, -300});
+    co_await run.waitUntil(asked, 300ms);
+  }
+  co_return asked();
+}
+
+// The like button of the first picture's viewer saves it as a media post:
+// "saved: <post id>" once the backend has it.
+runtime::Task<int> savePicture(Imagine* job) {
+  AppRun& run = *job->run;
+  ImageGenerationManager& manager = engineOf(job);
+  // The first picture the feed shows (after more pictures came, the
+  // prompt's first row is drawn collapsed).
+  imagegen::LumoraLightboxViewController* viewer = co_await openViewerOf(run, job->finished);
+  if (!viewer) co_return 1;
+  run.hands->tap(*viewer->actionsView()->claimButton());
+  const auto item = viewer->image();
+  const imagegen::LumoraPost* saved = nullptr;
+  co_await run.waitUntil(
+      [&] {
+        saved = nullptr;
+        for (const auto& post : manager.posts().savedPosts()) {
+          if (post.image.imageURL == item.imageURL && post.post) saved = &post;
+        }
+        return job->failedToast || saved;
+      },
+      kConnectWait);
+  if (job->failedToast) co_return 1;
+  if (!saved) co_return failImagine("the picture was not saved");
+  TerminalText(stdout).print("saved: " + savedPostID(*saved) + "\n");
+  co_return co_await closeViewers(run) ? 0 : failImagine("the viewer does not close");
 }
 
 // Prints the engine's toasts, connection and pictures, and keeps the
@@ -372,7 +507,7 @@ runtime::Task<int> imagine(Imagine* job) {
   if (job->options.more) {
     const std::size_t before = job->finished.size();
     out.print("more: " + prompt->prompt + "\n");
-    manager.feed().loadMoreImages(*prompt);
+    if (!co_await scrollForMore(job, *prompt)) co_return job->failedToast ? 1 : failImagine("the feed asked for no more pictures");
     if (!co_await waitForBatch(job, before)) co_return job->failedToast ? 1 : failImagine("no more pictures came");
     if (int status = co_await writePictures(job, before); status != 0) co_return status;
   }
@@ -383,18 +518,7 @@ runtime::Task<int> imagine(Imagine* job) {
     if (int status = co_await editPicture(job, firstPicture); status != 0) co_return status;
   }
   if (job->options.save) {
-    manager.posts().saveImage(job->finished.front(), false);
-    const bool saved = co_await run.waitUntil(
-        [&] {
-          const auto& posts = manager.posts().savedPosts();
-          // The entry shows at once; a failed save takes it out again.
-          return job->failedToast || posts.empty() || posts.front().post;
-        },
-        kConnectWait);
-    if (!saved || job->failedToast || manager.posts().savedPosts().empty()) {
-      co_return job->failedToast ? 1 : failImagine("the picture was not saved");
-    }
-    out.print("saved: " + savedPostID(manager.posts().savedPosts().front()) + "\n");
+    if (int status = co_await savePicture(job); status != 0) co_return status;
   }
   const std::string work = (fs::path(job->options.outDirectory) / ".imagine").string();
   if (job->options.library.any()) {
@@ -455,6 +579,11 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, f
   nlohmann::json gates = nlohmann::json::object();
   if (job->options.tab.pick.size() > 1) gates["ios_lumora_allow_multi_upload"] = true;
   if (job->options.viewer.pngDirectory) gates["ios_lumora_ipad_narrow_content_enabled"] = true;
+  // The viewer's make-video button, and its modes menu's "Speech".
+  if (job->options.video) gates["ios_show_delvar_button"] = true;
+  if (job->options.speech) gates["ios_enable_video_speech"] = true;
+  // The input bar edits an uploaded picture its viewer shows.
+  if (job->options.edit) gates["ios_lumora_user_uploaded_image_custom_options_enabled"] = true;
   if (!gates.empty()) runOptions.flagValues = nlohmann::json{{"feature_gates", gates}}.dump();
   if (job->options.speak) {
     // The microphone hears espeak-ng say the text after half a second of

@@ -14,17 +14,22 @@
 // Each finished picture is written as a PNG file in DIR, as every file the
 // job writes there: a new file, never through a symbolic link or over a
 // file that is there (another run's among them), "picture-1-2.png" and so
-// on when the name is taken. --more asks for
-// more pictures of the prompt once the first ones are in; --video makes a
-// video of the first picture (saying TEXT with --speech TEXT) and writes the
-// video, its sound tracks and the video merged with them:
+// on when the name is taken. --more scrolls the feed past the prompt's
+// tiles, which asks for more pictures of it; --video taps the make-video
+// button of the first picture's viewer (with --speech TEXT, its modes
+// menu's "Speech", TEXT typed into the input bar) and writes the video, its
+// sound tracks and the video merged with them, as the viewer plays and
+// shares them:
 //   video: http://127.0.0.1:.../lumora/generated/.../generated_video.mp4
 //   track: http://127.0.0.1:.../audio-1.flac
 //   wrote: DIR/video.mp4, DIR/track-1.flac, DIR/video-merged.mp4
-// --edit TEXT uploads the first picture and edits it with TEXT ("edit:
-// <URL>", then DIR/edit-1.png); --save saves the first picture as a media
-// post and prints "saved: <post id>". --speak TEXT (in place of PROMPT)
-// has the microphone hear espeak-ng say TEXT and the feed transcribe it:
+// --edit TEXT picks the first picture from the device's photo library
+// through the camera popover (its upload opens in a viewer: "uploaded:
+// <asset>") and types TEXT into the input bar ("edit: <URL>", then
+// DIR/edit-1.png); --save taps the like button of the first picture's
+// viewer, which saves it as a media post, and prints "saved: <post id>".
+// --speak TEXT (in place of PROMPT) taps the input bar's speak button while
+// the microphone hears espeak-ng say TEXT and the feed transcribes it:
 //   transcript: a purple octopus
 //   prompt: a purple octopus (spoken)
 // A failure toast ("toast: <text>"), a rejected utterance or no result

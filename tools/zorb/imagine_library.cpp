@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/imagegen/library/lumora_image_view.h"
+#include "app/imagegen/library/lumora_library_view.h"
 #include "app/root/image_engine.h"
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
@@ -46,7 +47,7 @@ runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& fini
     TerminalText(personMessages()).print("zorb: imagine: " + what + "\n");
     return 1;
   };
-  run.app->imageEngine().manager().dismissToFeed.send({});
+  if (!co_await closeViewers(run)) co_return fail("the viewer does not close");
   if (!co_await tapWhenShown(run, ui::byId("imageInput.library"), 10s)) co_return fail("the input bar has no library button");
   if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byType("LumoraLibraryView")) != nullptr; }, 10s)) {
     co_return fail("the library did not open");
@@ -56,7 +57,10 @@ runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& fini
           2) != 0) {
     co_return 1;
   }
-  run.app->imageEngine().manager().dismissToFeed.send({});
+  // The library's close button.
+  if (auto* library = static_cast<imagegen::LumoraLibraryView*>(run.hands->findVisible(ui::byType("LumoraLibraryView")))) {
+    run.hands->tap(*library->closeButton());
+  }
   if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byType("LumoraLibraryView")) == nullptr; }, 10s)) {
     co_return fail("the library did not close");
   }

@@ -101,9 +101,9 @@ std::optional<std::string> readPictureFile(const std::string& path) {
   return std::move(*bytes);
 }
 
-// The person's photos, put into the device's library (full access
-// granted), picked in the photo picker the popover opens.
-runtime::Task<int> pickPictures(AppRun& run, const std::vector<std::string>& paths) {
+}  // namespace
+
+runtime::Task<int> pickPicturesAsAPersonWould(AppRun& run, std::vector<std::string> paths) {
   photos::PhotoLibrary& library = run.app->imageEngine().photoLibrary();
   library.setAuthorizationStatus(photos::PhotoAccessLevel::readWrite, photos::PhotoAuthorizationStatus::authorized);
   std::vector<std::string> ids;
@@ -132,9 +132,10 @@ runtime::Task<int> pickPictures(AppRun& run, const std::vector<std::string>& pat
     run.hands->tap(*picker->selectOverlayButton());
   }
   picker->picker()->pick(ids);
-  say("picked: " + std::to_string(ids.size()));
   co_return 0;
 }
+
+namespace {
 
 // The camera the popover opens takes the picture at `path`; the upload's
 // viewer shows its overlay, then the uploaded item.
@@ -194,6 +195,63 @@ std::vector<ui::ViewController*> presentedByFeed(AppRun& run) {
     shown.push_back(c);
   }
   return shown;
+}
+
+imagegen::LumoraLightboxViewController* shownViewer(AppRun& run) {
+  imagegen::LumoraLightboxViewController* top = nullptr;
+  for (ui::ViewController* c : presentedByFeed(run)) {
+    if (auto* viewer = dynamic_cast<imagegen::LumoraLightboxViewController*>(c)) top = viewer;
+  }
+  return top;
+}
+
+runtime::Task<imagegen::LumoraLightboxViewController*> openViewerOf(AppRun& run,
+                                                                  std::vector<imagegen::LumoraImage> items) {
+  if (!co_await closeViewers(run)) {
+    failImagineTab("the viewer does not close");
+    co_return nullptr;
+  }
+  // The tile of the first item the feed shows whole.
+  auto firstShown = [&]() -> ui::View* {
+    for (const auto& item : items) {
+      if (ui::View* tile = wholeTile(run, &item)) return tile;
+    }
+    return nullptr;
+  };
+  // The person scrolls towards the top of the feed first, then down.
+  ui::View* tile = nullptr;
+  for (int drag = 0; drag < 24; ++drag) {
+    if (co_await run.waitUntil([&] { return (tile = firstShown()) != nullptr; }, drag == 0 ? 2s : 300ms)) break;
+    const ui::Rect screen = run.app->window().bounds();
+    run.hands->drag({screen.midX(), screen.midY()}, {0, drag < 8 ? 300.0 : -300.0});
+  }
+  if (!tile) {
+    failImagineTab("the feed shows no tile of " + (items.empty() ? std::string("a picture") : items.front().imageURL.value_or("the picture")));
+    co_return nullptr;
+  }
+  // A tap the feed takes for the end of its scroll opens nothing: the
+  // person taps again.
+  imagegen::LumoraLightboxViewController* viewer = nullptr;
+  for (int tap = 0; tap < 3 && !viewer; ++tap) {
+    if ((tile = firstShown())) run.hands->tap(*tile);
+    co_await run.waitUntil([&] { return (viewer = shownViewer(run)) != nullptr; }, 2s);
+  }
+  if (!viewer || !co_await run.waitUntil([&] { return viewer->originalUIImage().has_value(); }, 10s)) {
+    failImagineTab("the viewer's picture did not load");
+    co_return nullptr;
+  }
+  co_return viewer;
+}
+
+runtime::Task<bool> closeViewers(AppRun& run) {
+  for (int open = 0; open < 8; ++open) {
+    imagegen::LumoraLightboxViewController* viewer = shownViewer(run);
+    if (!viewer) co_return true;
+    if (viewer->presentedViewController()) viewer->dismiss(false);
+    run.hands->tap(*viewer->backButton());
+    co_await run.waitUntil([&] { return shownViewer(run) != viewer; }, 5s);
+  }
+  co_return shownViewer(run) == nullptr;
 }
 
 runtime::Task<int> drawImagineLooks(AppRun& run, std::string folder, std::function<std::string(std::string look)> name,
@@ -263,8 +321,7 @@ runtime::Task<int> finishImagineTab(AppRun& run, ImagineTabOptions options) {
     // The viewer loads its picture.
     co_await run.waitUntil([] { return false; }, 1s);
     if (int drawn = co_await drawTab(run, *folder, "feed-lightbox"); drawn != 0) co_return drawn;
-    manager.dismissToFeed.send({});
-    co_await run.waitUntil([] { return false; }, kSettle);
+    if (!co_await closeViewers(run)) co_return failImagineTab("the viewer does not close");
   }
   if (const auto& folder = options.pngInput) {
     if (int status = co_await drawTab(run, *folder, "input-connected"); status != 0) co_return status;
@@ -289,7 +346,8 @@ runtime::Task<int> finishImagineTab(AppRun& run, ImagineTabOptions options) {
   };
   std::size_t expected = printed;
   if (!options.pick.empty()) {
-    if (int status = co_await pickPictures(run, options.pick); status != 0) co_return status;
+    if (int status = co_await pickPicturesAsAPersonWould(run, options.pick); status != 0) co_return status;
+    say("picked: " + std::to_string(options.pick.size()));
     expected += options.pick.size();
     if (!co_await started(expected)) co_return failImagineTab("not every upload started its video");
   }

@@ -36,6 +36,7 @@
 
 namespace zorb::imagegen {
 struct LumoraImage;
+class LumoraLightboxViewController;
 }
 namespace zorb::ui {
 class View;
@@ -52,6 +53,24 @@ ui::View* wholeTile(AppRun& run, const imagegen::LumoraImage* item = nullptr);
 
 // The screens the feed presents, the first presented first.
 std::vector<ui::ViewController*> presentedByFeed(AppRun& run);
+
+// The viewer the feed presents over everything else, or null.
+imagegen::LumoraLightboxViewController* shownViewer(AppRun& run);
+
+// Scrolls the feed until the tile of one of `items` shows whole and taps
+// it (the first of them shown), as a person opens a picture; the viewer
+// once its picture has loaded, or null (the reason on standard error).
+runtime::Task<imagegen::LumoraLightboxViewController*> openViewerOf(AppRun& run, std::vector<imagegen::LumoraImage> items);
+
+// Taps the back button of every open viewer, top first, until the feed
+// shows alone; whether it does.
+runtime::Task<bool> closeViewers(AppRun& run);
+
+// The pictures at `paths`, put into the device's photo library (full
+// access granted) and picked in the photo picker that the input bar's
+// camera popover opens: one is the single upload in its viewer, more the
+// bulk upload. 0, or 1 with the reason on standard error.
+runtime::Task<int> pickPicturesAsAPersonWould(AppRun& run, std::vector<std::string> paths);
 
 // Draws the feed's first state once its initial page is in (before the
 // prompt goes); 0, or 1 with the reason on standard error.

@@ -64,15 +64,6 @@ std::string frameText(const ui::Rect& r) {
   return n(r.minX()) + "," + n(r.minY()) + " " + n(r.width()) + "x" + n(r.height());
 }
 
-// The viewer the feed presents over everything else, or null.
-LumoraLightboxViewController* shownViewer(AppRun& run) {
-  LumoraLightboxViewController* top = nullptr;
-  for (ui::ViewController* c : presentedByFeed(run)) {
-    if (auto* viewer = dynamic_cast<LumoraLightboxViewController*>(c)) top = viewer;
-  }
-  return top;
-}
-
 }  // namespace
 
 runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finished, std::vector<chat::VideoStreamed> videos,
@@ -101,19 +92,9 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
   };
 
   // The picture's tile in the feed, tapped as a person does.
-  manager.dismissToFeed.send({});
-  ui::View* tile = nullptr;
-  if (!co_await run.waitUntil([&] { return (tile = wholeTile(run, &item)) != nullptr; }, 10s)) {
-    co_return fail("the feed shows no tile of picture " + std::to_string(index + 1));
-  }
-  LumoraLightboxViewController* viewer = nullptr;
-  for (int tap = 0; tap < 3 && !viewer; ++tap) {
-    run.hands->tap(*tile);
-    co_await run.waitUntil([&] { return (viewer = shownViewer(run)) != nullptr; }, 2s);
-  }
-  if (!viewer || !co_await run.waitUntil([&] { return viewer->originalUIImage().has_value(); }, 10s)) {
-    co_return fail("the viewer's picture did not load");
-  }
+  std::vector<LumoraImage> opened{item};
+  LumoraLightboxViewController* viewer = co_await openViewerOf(run, std::move(opened));
+  if (!viewer) co_return 1;
   // A picture with a video opens on the video once it has loaded: the
   // toggle's picture side shows the still.
   if (video) co_await run.waitUntil([&] { return viewer->playerLayer() != nullptr; }, 30s);
@@ -189,12 +170,44 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
     }
   }
 
-  // Another picture of the prompt, opened over the viewer as its tile is.
+  // Another picture of the prompt: the person scrolls the viewer to the
+  // prompt's tiles under the picture and taps one, which opens its viewer
+  // over this one, then goes back.
   if (finished.size() > 1) {
-    if (auto nested = viewer->openNestedLightbox(finished[index == 0 ? 1 : 0])) {
-      co_await run.waitUntil([&] { return nested->originalUIImage().has_value(); }, 10s);
-      if (co_await draw("nested") != 0) co_return 1;
-      viewer->dismiss(false);
+    auto otherTile = [&]() -> ui::View* {
+      const ui::Rect screen = run.app->window().bounds();
+      for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"), viewer->view())) {
+        const auto& shown = static_cast<imagegen::LumoraImageView*>(view)->image();
+        const ui::Rect frame = run.hands->frameInWindow(*view);
+        if (shown && shown->imageURL != item.imageURL && run.hands->isHittable(*view) && frame.width() > 0 &&
+            screen.contains(frame)) {
+          return view;
+        }
+      }
+      return nullptr;
+    };
+    ui::View* tile = nullptr;
+    for (int drag = 0; drag < 6 && !(tile = otherTile()); ++drag) {
+      const ui::Rect screen = run.app->window().bounds();
+      run.hands->drag({screen.midX(), screen.midY() + 100}, {0, -250});
+      co_await run.waitUntil([&] { return otherTile() != nullptr; }, 500ms);
+    }
+    LumoraLightboxViewController* nested = nullptr;
+    for (int tap = 0; tap < 3 && tile && !nested; ++tap) {
+      run.hands->tap(*tile);
+      co_await run.waitUntil([&] { return shownViewer(run) != viewer && (nested = shownViewer(run)); }, 2s);
+      tile = otherTile();
+    }
+    if (!nested) co_return fail("the viewer's tiles open no viewer");
+    co_await run.waitUntil([&] { return nested->originalUIImage().has_value(); }, 10s);
+    if (co_await draw("nested") != 0) co_return 1;
+    run.hands->tap(*nested->backButton());
+    if (!co_await run.waitUntil([&] { return shownViewer(run) == viewer; }, 5s)) co_return fail("the nested viewer does not close");
+    // Back up to the picture.
+    for (int drag = 0; drag < 6 && viewer->scrollView()->contentOffset().y > 0; ++drag) {
+      const ui::Rect screen = run.app->window().bounds();
+      run.hands->drag({screen.midX(), screen.midY() - 100}, {0, 250});
+      co_await run.waitUntil([] { return false; }, 300ms);
     }
   }
   viewer->presentUnfavoriteConfirmation(viewer->image());
@@ -228,9 +241,7 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
     }
     viewer->dismiss(false);
   }
-  viewer->teardownPlayer();
-  manager.dismissToFeed.send({});
-  co_return 0;
+  co_return co_await closeViewers(run) ? 0 : fail("the viewer does not close");
 }
 
 }  // namespace zorb::tools

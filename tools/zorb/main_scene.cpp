@@ -34,23 +34,9 @@ constexpr const char* kMainFlagValues =
 constexpr const char* kTypedStart = "weather in lis";
 constexpr const char* kTypedRest = "bon today?";
 
-// Draws every shown window of the app as each of `states` (one state under
-// the names the render review knows it by) in each look of the run.
+// Every shown window of the app as each of `states`, in each look.
 Result<void> drawState(AppRun& app, const SceneRun& run, std::initializer_list<std::string> states) {
-  bool wanted = false;
-  for (const std::string& state : states) wanted = wanted || run.wants(state);
-  if (!wanted) return {};
-  for (std::size_t look = 0; look < run.looks.size(); ++look) {
-    root::ZorbAppOptions sized;
-    applyLook(run.looks[look], sized);
-    app.app->setLook(sized.screen, sized.safeArea, sized.traits);
-    app.settle(0.6);
-    for (const std::string& state : states) {
-      if (!run.wants(state)) continue;
-      if (auto drawn = run.drawLayers(state, look, app.app->windows().visibleWindows()); !drawn) return drawn.error();
-    }
-  }
-  return {};
+  return drawMoment(app, run, states, 0.6);
 }
 
 Result<void> drawState(AppRun& app, const SceneRun& run, const std::string& state) { return drawState(app, run, {state}); }

@@ -21,11 +21,7 @@ constexpr const char* kRootWithoutBanner = R"({"dynamic_configs": {"traffic_bann
 runtime::Task<Result<void>> drawRoot(AppRun& run, const SceneRun& scene) {
   // A new user: the sign-in screen, once the notification prompt over it
   // is answered and its tagline typed out.
-  auto signInShown = [&] {
-    answerAppPrompts(run);
-    return run.hands->findVisible(ui::byText("Fathom the Cosmos")) != nullptr;
-  };
-  if (!co_await run.waitUntil(signInShown, 60s)) co_return Error("zorb", "the sign-in screen did not come");
+  if (!co_await showsWithin(run, ui::byText("Fathom the Cosmos"), 60s)) co_return Error("zorb", "the sign-in screen did not come");
   if (auto drawn = co_await drawLooks(run, scene, "root-sign-in"); !drawn) co_return drawn;
 
   // Continue with Google; the Google sheet answers with an account.
@@ -38,7 +34,7 @@ runtime::Task<Result<void>> drawRoot(AppRun& run, const SceneRun& scene) {
   run.localBackend->failNextCalls("GetAuthStatus", 1, rpc::Code::permissionDenied, "account:unconfirmed-email");
   run.app->scene().sceneWillResignActive();
   run.app->scene().sceneDidBecomeActive();
-  if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byId("unconfirmedEmail")) != nullptr; }, 30s)) {
+  if (!co_await showsWithin(run, ui::byId("unconfirmedEmail"), 30s)) {
     co_return Error("zorb", "the recoverable-account screen did not come");
   }
   co_return co_await drawLooks(run, scene, "root-recoverable");

@@ -53,21 +53,6 @@ constexpr const char* kControlMenuGate = "ios_enable_chat_control_menu";
 
 Error failed(const std::string& what) { return Error("zorb", what); }
 
-// Whether a view matching `query` shows within `limit`, the app's prompts
-// answered on the way.
-//
-// Here conditions and queries are named before they are awaited with: g++ 12
-// miscompiles some awaited calls given such temporaries (the call never
-// starts, or finds its condition gone when it wakes up).
-runtime::Task<bool> shows(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit) {
-  std::function<bool()> shown = [&] {
-    answerAppPrompts(run);
-    return run.hands->findVisible(query) != nullptr;
-  };
-  const bool came = co_await run.waitUntil(std::move(shown), limit);
-  co_return came;
-}
-
 // Sends `prompt` as the next turn and waits for its reply to end.
 runtime::Task<Result<void>> sendTurn(AppRun& run, std::string prompt) {
   const std::size_t before = run.app->conversations()->list().selectedConversation().messages.size();
@@ -88,10 +73,7 @@ runtime::Task<Result<void>> closeReadAloud(AppRun& run) {
   ui::View* shown = run.hands->findVisible(close);
   if (!shown) co_return Result<void>();
   run.hands->tap(*shown);
-  std::function<bool()> done = [&] { return run.hands->findVisible(close) == nullptr; };
-  if (!co_await run.waitUntil(std::move(done), 5s)) {
-    co_return failed("the read-aloud bar does not close");
-  }
+  if (!co_await showsWithin(run, close, 5s, /*shown=*/false)) co_return failed("the read-aloud bar does not close");
   run.settle(1);
   co_return Result<void>();
 }
@@ -131,7 +113,7 @@ runtime::Task<Result<void>> readLastReplyAloud(AppRun& run) {
   const bool shown = co_await run.waitUntil(std::move(shownNow), 10s);
   if (!shown) co_return failed("the reply has no speech button");
   run.hands->tap(*button);
-  if (!co_await shows(run, ui::byId("textToSpeechBar"), 10s)) co_return failed("the read-aloud bar did not open");
+  if (!co_await showsWithin(run, ui::byId("textToSpeechBar"), 10s)) co_return failed("the read-aloud bar did not open");
   co_return Result<void>();
 }
 
@@ -139,7 +121,7 @@ runtime::Task<Result<void>> readLastReplyAloud(AppRun& run) {
 // follow-ups of a real turn, the model menu and the read-aloud bar.
 runtime::Task<Result<void>> drawMenus(AppRun& run, const SceneRun& scene) {
   // A new chat: the presets over the bar.
-  if (!co_await shows(run, ui::byText("Talk to Nolu"), 10s)) co_return failed("the new chat shows no presets");
+  if (!co_await showsWithin(run, ui::byText("Talk to Nolu"), 10s)) co_return failed("the new chat shows no presets");
   run.settle(1);
   if (auto drawn = co_await drawLooks(run, scene, "toolbar-presets"); !drawn) co_return drawn;
 
@@ -172,7 +154,7 @@ runtime::Task<Result<void>> drawMenus(AppRun& run, const SceneRun& scene) {
   const std::string prompt = scene.prompt.empty() ? std::string(kTurnPrompt) : scene.prompt;
   if (run.localBackend) run.localBackend->decideEffortOfNextTurns(zorb_api::UiLayout::LOW);
   if (auto sent = co_await sendTurn(run, prompt); !sent) co_return sent;
-  if (!co_await shows(run, ui::byText("Tell me more"), 10s)) co_return failed("the reply brought no follow-ups");
+  if (!co_await showsWithin(run, ui::byText("Tell me more"), 10s)) co_return failed("the reply brought no follow-ups");
   run.settle(1);
   if (auto drawn = co_await drawLooks(run, scene, "toolbar-follow-ups"); !drawn) co_return drawn;
 
@@ -180,7 +162,7 @@ runtime::Task<Result<void>> drawMenus(AppRun& run, const SceneRun& scene) {
   // beside it.
   if (scene.wants("toolbar-model-menu")) {
     if (!co_await tapWhenShown(run, ui::byId("modelButton"), 10s)) co_return failed("the toolbar has no model button");
-    if (!co_await shows(run, ui::byText("Chooses best mode"), 5s)) co_return failed("the model menu did not open");
+    if (!co_await showsWithin(run, ui::byText("Chooses best mode"), 5s)) co_return failed("the model menu did not open");
     run.settle(1);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-model-menu"); !drawn) co_return drawn;
     run.hands->tap(ui::Point{run.app->window().bounds().width() / 2, 120});
@@ -195,12 +177,12 @@ runtime::Task<Result<void>> drawMenus(AppRun& run, const SceneRun& scene) {
 runtime::Task<Result<void>> drawReadAloud(AppRun& run, const SceneRun& scene) {
   if (scene.wants("toolbar-read-aloud-playing") || scene.wants("toolbar-read-aloud-paused")) {
     if (auto opened = co_await readLastReplyAloud(run); !opened) co_return opened;
-    if (!co_await shows(run, ui::byId("ttsPause"), 10s)) co_return failed("the reply is not read aloud");
+    if (!co_await showsWithin(run, ui::byId("ttsPause"), 10s)) co_return failed("the reply is not read aloud");
     std::function<bool()> never = [] { return false; };
     (void)co_await run.waitUntil(std::move(never), 1500ms);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-playing"); !drawn) co_return drawn;
     if (!co_await tapWhenShown(run, ui::byId("ttsPause"), 5s)) co_return failed("the read-aloud bar has no pause button");
-    if (!co_await shows(run, ui::byId("ttsPlay"), 5s)) co_return failed("the reading did not pause");
+    if (!co_await showsWithin(run, ui::byId("ttsPlay"), 5s)) co_return failed("the reading did not pause");
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-paused"); !drawn) co_return drawn;
   }
   // A reply whose speech the backend holds back: the bar keeps loading.
@@ -208,14 +190,14 @@ runtime::Task<Result<void>> drawReadAloud(AppRun& run, const SceneRun& scene) {
     if (auto sent = co_await sendInNewChat(run, withSpeechFault(run, kStalledSpeechPrompt, kStalledSpeech)); !sent) co_return sent;
     if (auto opened = co_await readLastReplyAloud(run); !opened) co_return opened;
     run.settle(3);
-    if (!co_await shows(run, ui::byId("ttsLoading"), 5s)) co_return failed("the read-aloud bar does not load");
+    if (!co_await showsWithin(run, ui::byId("ttsLoading"), 5s)) co_return failed("the read-aloud bar does not load");
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-loading"); !drawn) co_return drawn;
   }
   // A reply whose speech fails after its start: the bar's warning.
   if (scene.wants("toolbar-read-aloud-failed")) {
     if (auto sent = co_await sendInNewChat(run, withSpeechFault(run, kFailingSpeechPrompt, kFailingSpeech)); !sent) co_return sent;
     if (auto opened = co_await readLastReplyAloud(run); !opened) co_return opened;
-    if (!co_await shows(run, ui::byId("ttsError"), 10s)) co_return failed("the failed reading shows no warning");
+    if (!co_await showsWithin(run, ui::byId("ttsError"), 10s)) co_return failed("the failed reading shows no warning");
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-failed"); !drawn) co_return drawn;
   }
   co_return Result<void>();

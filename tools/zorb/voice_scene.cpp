@@ -11,7 +11,7 @@
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/app_home.h"
 #include "platform/permissions/permission_store.h"
-#include "platform/ui/render/view_renderer.h"
+#include "platform/ui/render/layered_png.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/ui_thread.h"
@@ -60,18 +60,13 @@ struct VoiceScene {
   // Draws the app's windows in every look as each of `names` (one state the
   // render review knows under several names), then goes back to the first
   // look. The loop does not run meanwhile, so every look shows one moment.
-  Result<void> draw(std::initializer_list<const char*> names) {
+  Result<void> draw(std::initializer_list<std::string> names) {
     bool wanted = false;
-    for (const char* name : names) wanted = wanted || run.wants(name);
+    for (const std::string& name : names) wanted = wanted || run.wants(name);
     if (!wanted) return {};
-    for (std::size_t i = 0; i < run.looks.size(); ++i) {
-      look(run.looks[i]);
-      for (const char* name : names) {
-        if (auto written = run.draw(name, i, zorb().window()); !written) return written;
-      }
-    }
+    auto drawn = drawMoment(*app, run, names, 2);
     look(run.looks.front());
-    return {};
+    return drawn;
   }
 
   void look(const ScreenLook& look) {
@@ -141,8 +136,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   auto until = [&](std::function<bool()> done, std::chrono::milliseconds limit) { return run.waitUntil(std::move(done), limit); };
 
   // Text chat: the composer with voice mode's toggle.
-  const bool composed = co_await until([&] { return run.hands->findVisible(ui::byId("voiceToggle")) != nullptr; }, 20s);
-  if (!composed) co_return failed("the composer has no voice toggle");
+  if (!co_await showsWithin(run, ui::byId("voiceToggle"), 20s)) co_return failed("the composer has no voice toggle");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-bar-text-chat"}); !r) co_return r;
 
@@ -178,8 +172,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   presentedController(s->zorb().window().rootViewController())->interactiveDismiss();
   const bool closed = co_await until([&] { return presentedController(s->zorb().window().rootViewController()) == nullptr; }, 10s);
   if (!closed) co_return failed("the settings sheet did not close");
-  const bool presets = co_await until([&] { return run.hands->findVisible(ui::byId("voicePresets")) != nullptr; }, 10s);
-  if (!presets) co_return failed("the calm personality shows no presets");
+  if (!co_await showsWithin(run, ui::byId("voicePresets"), 10s)) co_return failed("the calm personality shows no presets");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-presets", "voice-mode-presets"}); !r) co_return r;
 
@@ -192,16 +185,13 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   if (!co_await until(playing, 30s)) co_return failed("no reply came");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-reply-playing"}); !r) co_return r;
-  auto followUps = [&] { return run.hands->findVisible(ui::byId("voiceFollowUps")) != nullptr; };
-  if (!co_await until(followUps, 60s)) co_return failed("the reply did not end with follow-ups");
+  if (!co_await showsWithin(run, ui::byId("voiceFollowUps"), 60s)) co_return failed("the reply did not end with follow-ups");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-follow-ups", "voice-bar-follow-ups"}); !r) co_return r;
 
   // A ping the peer sent late: the connection is poor until the next one.
   s->peer().sendStalePing(5s);
-  if (!co_await until([&] { return run.hands->findVisible(ui::byId("voice.poorConnection")) != nullptr; }, 10s)) {
-    co_return failed("no poor connection shown");
-  }
+  if (!co_await showsWithin(run, ui::byId("voice.poorConnection"), 10s)) co_return failed("no poor connection shown");
   co_await s->catchUp(/*poorConnection=*/true);
   if (auto r = s->draw({"voice-poor-connection", "voice-mode-poor-connection"}); !r) co_return r;
   (void)co_await until([&v] { return !v.isPoorConnection.value(); }, 12s);
@@ -216,9 +206,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   // The first frames reach the canvas.
   (void)co_await until([] { return false; }, 1500ms);
   if (auto r = co_await s->type("What do you see?", nullptr); !r) co_return r;
-  if (!co_await until([&] { return run.hands->findVisible(ui::byId("voice.bubble")) != nullptr; }, 10s)) {
-    co_return failed("the camera shows no bubble");
-  }
+  if (!co_await showsWithin(run, ui::byId("voice.bubble"), 10s)) co_return failed("the camera shows no bubble");
   if (auto r = s->draw({"voice-camera-bubble", "voice-mode-camera"}); !r) co_return r;
   // The peer's box around the pattern, which the highlighting switch asked
   // for; it fades after two seconds, so each look gets a box of its own.
@@ -226,12 +214,10 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
     for (std::size_t i = 0; i < s->run.looks.size(); ++i) {
       s->look(s->run.looks[i]);
       s->peer().sendBoundingBox("BBoxFunctionCall(entity=pattern, bounding_box=[20, 30, 70, 60])");
-      if (!co_await until([&] { return run.hands->findVisible(ui::byId("detectedObject.box")) != nullptr; }, 10s)) {
-        co_return failed("the box did not come");
-      }
+      if (!co_await showsWithin(run, ui::byId("detectedObject.box"), 10s)) co_return failed("the box did not come");
       run.settle(0.5);
       if (auto r = s->run.draw("voice-object-box", i, s->zorb().window()); !r) co_return r;
-      (void)co_await until([&] { return run.hands->findVisible(ui::byId("detectedObject.box")) == nullptr; }, 5s);
+      (void)co_await showsWithin(run, ui::byId("detectedObject.box"), 5s, /*shown=*/false);
     }
     s->look(s->run.looks.front());
   }
@@ -260,9 +246,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   // Too many sessions: the peer refuses the upgrade with 429.
   if (!co_await s->restart({.refuseRateLimited = true})) co_return failed("voice mode did not start again");
   if (!co_await until([&v] { return v.rateLimitedSubject.value(); }, 20s)) co_return failed("never rate-limited");
-  if (!co_await until([&] { return run.hands->findVisible(ui::byId("voiceStatus.limit")) != nullptr; }, 10s)) {
-    co_return failed("the limit is not shown");
-  }
+  if (!co_await showsWithin(run, ui::byId("voiceStatus.limit"), 10s)) co_return failed("the limit is not shown");
   run.settle(1.5);
   co_await s->catchUp();
   if (auto r = s->draw({"voice-rate-limited", "voice-mode-rate-limited"}); !r) co_return r;
@@ -291,15 +275,20 @@ void startVoicePngJob(runtime::MainLoop& loop, const foundation::AppHome& home, 
   run.home = &home;
   run.fonts = &fonts;
   run.wants = [](const std::string&) { return true; };
-  run.draw = [directory, fonts = &fonts](const std::string& state, std::size_t look, const ui::View& view) -> Result<void> {
+  run.drawLayers = [directory, fonts = &fonts](const std::string& state, std::size_t look,
+                                               const std::vector<const ui::View*>& views) -> Result<void> {
     const std::filesystem::path file = directory / (state + "-" + galleryLooks()[look].suffix + ".png");
     ui::RenderOptions options;
     options.scale = 2;
     options.fonts = fonts;
-    if (auto written = ui::ViewRenderer::writePng(view, file, options); !written) return written.error();
+    if (auto written = ui::writeLayeredPng(views, file, options); !written) return written.error();
     TerminalText(stdout).print(file.string() + "\n");
     std::fflush(stdout);
     return {};
+  };
+  // The object box is drawn from the app's window alone, as it fades.
+  run.draw = [layers = run.drawLayers](const std::string& state, std::size_t look, const ui::View& view) {
+    return layers(state, look, {&view});
   };
   runScene(loop, std::move(run), [done](Result<void> result) {
     if (!result) {

@@ -1,59 +1,45 @@
 #include "tools/zorb/whats_new_scene.h"
 
+#include <chrono>
 #include <cstdio>
 
-#include "app/markdown/markdown_view_wrapper.h"
 #include "app/session/screens/atmospheric_renderer.h"
-#include "app/session/screens/whats_new_config.h"
-#include "app/session/screens/whats_new_content.h"
-#include "app/session/screens/whats_new_sheet_view.h"
-#include "platform/foundation/json_document.h"
-#include "platform/foundation/json_text.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/testing/test_app.h"
-#include "tools/devbackend/dev_web_server.h"
-#include "tools/devbackend/flag_values.h"
-#include "tools/zorb/scene_rendering.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_scene.h"
 
 namespace zorb::tools {
 
 namespace {
 
+using namespace std::chrono_literals;
 using namespace ui::nodes;
-using session::screens::WhatsNewContent;
 
-// The announcement the development flag values carry, chosen as the app
-// would on its second open, its picture read from the development web
-// server, drawn in each look.
-runtime::Task<Result<void>> drawSheet(runtime::MainLoop& loop, const SceneRun& run) {
-  devbackend::DevWebServer web;
-  devbackend::serveAnnouncementPictures(web);
-  if (!web.start()) co_return Error("zorb", "the development web server did not start");
-  const auto values = devbackend::developmentFlagValues(web.baseURL());
-  const auto config = foundation::orderedJson(values["dynamic_configs"][session::screens::kWhatsNewConfigName]);
-  auto sheets = session::screens::WhatsNewConfig::decodeSheets(
-      config, [](int, std::string_view line) { std::fprintf(stderr, "zorb: %.*s\n", static_cast<int>(line.size()), line.data()); });
-  const std::string appVersion = "1.52";
-  auto chosen = session::screens::chooseWhatsNewSheet(sheets.value_or(std::vector<session::screens::WhatsNewSheet>{}),
-                                                      appVersion, {}, 2);
-  if (!chosen) co_return Error("zorb", "the development flags offer no announcement");
-  runtime::ThreadPool pool(1, loop);
-  WhatsNewContent content = co_await session::screens::loadWhatsNewContent(*chosen, pool);
-  if (!content.image) co_return Error("zorb", "the announcement's picture was not loaded");
-
-  session::screens::WhatsNewServices services;
-  services.loop = &loop;
-  services.markdown = *sceneMarkdown(loop)->views;
-  services.appVersion = appVersion;
-  for (std::size_t i = 0; i < run.looks.size(); ++i) {
-    ui::TestApp app(testAppOptions(run.looks[i], *run.fonts));
-    app.setRoot(session::screens::WhatsNewSheetView({content, std::nullopt}, services));
-    app.advance(1);
-    if (auto written = run.draw("whats-new", i, app.window()); !written) co_return written;
+// The app opened a second time in the scene's home, as a person comes back
+// to it: the announcement of the development flag values shows over the
+// main screen, its picture read from the development web server.
+runtime::Task<Result<void>> drawSheet(runtime::MainLoop& loop, const SceneRun& scene) {
+  auto made = makeSceneHome(scene, "whats-new");
+  if (!made) co_return made.error();
+  SceneApp& home = **made;
+  // A released version, which the development announcement is for.
+  AppRunOptions options{.backend = scene.backend, .look = scene.looks.front(), .fonts = scene.fonts, .manualTime = true};
+  options.shortVersion = "1.52";
+  for (int open = 1; open <= 2; ++open) {
+    home.run.reset();
+    auto run = startAppRun(loop, *home.home, *home.defaults, options);
+    if (!run) co_return run.error();
+    home.run = std::move(*run);
+    home.run->launch();
+    auto signedIn = co_await signInAsAPersonWould(*home.run, /*say=*/false);
+    if (!signedIn) co_return signedIn.error();
   }
-  co_return Result<void>();
+  AppRun& run = *home.run;
+  if (!co_await showsWithin(run, ui::byId("whatsNew.content"), 30s)) co_return Error("zorb", "the second open shows no what's-new sheet");
+  co_return co_await drawLooks(run, scene, "whats-new");
 }
 
 Result<void> drawSky(runtime::MainLoop& loop, const SceneRun& run) {
@@ -83,7 +69,9 @@ Result<void> drawSky(runtime::MainLoop& loop, const SceneRun& run) {
 
 runtime::Task<void> drawWhatsNewStates(runtime::MainLoop& loop, SceneRun run, SceneDone done) {
   if (run.wants("whats-new")) {
-    if (auto drawn = co_await drawSheet(loop, run); !drawn) co_return done(drawn);
+    if (auto drawn = co_await drawSheet(loop, run); !drawn) {
+      co_return done(Error("zorb", "the whats-new scene failed: " + drawn.error().describe()));
+    }
   }
   if (run.wants("atmospheric")) {
     if (auto drawn = drawSky(loop, run); !drawn) co_return done(drawn);

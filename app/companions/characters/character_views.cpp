@@ -28,15 +28,22 @@ ui::Color selectedIcon(bool dark) { return scheme(0xFFFFFF, 0xFF4400, dark); }
 ui::Color primary(bool dark) { return scheme(0x000000, 0xFFFFFF, dark); }
 const ui::Color kBadge{1.0, 99.0 / 255, 8.0 / 255};
 
-// The controls' icons, drawn with the system symbols that stand for them.
+// The size of the app's control icons in the asset catalogue (as the voice
+// buttons draw the same assets).
+constexpr double kAssetIconSide = 24;
+
+// The controls' icons, drawn with the system symbols that stand for them,
+// or the named asset at its own size, as a template in the foreground
+// colour, centred in the `side` square.
 ui::Node icon(const std::string& name, double side) {
   static const std::map<std::string, std::string> symbols{
       {"capture", "camera"},         {"outfit", "sparkles"}, {"speaker", "speaker.wave.2"},
       {"speaker-muted", "speaker.slash"}, {"settings", "gearshape"}, {"open", "ellipsis"},
       {"close", "xmark"}};
   auto it = symbols.find(name);
-  ui::Image image = it == symbols.end() ? ui::Image::named(name, {side, side}) : ui::Image::systemNamed(it->second, side * 0.45);
-  return ImageNode(image).frame(side, side);
+  ui::Image image = it == symbols.end() ? ui::Image::named(name, {kAssetIconSide, kAssetIconSide})
+                                        : ui::Image::systemNamed(it->second, side * 0.45);
+  return ImageNode(image.withRenderingMode(ui::ImageRenderingMode::alwaysTemplate)).frame(side, side);
 }
 
 }  // namespace

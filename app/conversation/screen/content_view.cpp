@@ -12,6 +12,7 @@
 #include "app/session/zorb_model.h"
 #include "app/ui/generated_images_view_model.h"
 #include "app/ui/image_lightbox_view.h"
+#include "app/ui/view_utilities.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/color_scheme_override.h"
@@ -296,12 +297,14 @@ Node itemSheet(Node content, const std::shared_ptr<ContentRoot>& root, std::opti
         ((*self).*item).reset();
         self->changed();
       });
+  // The sheet's own close and action buttons dismiss it as a swipe does.
+  std::function<void()> dismiss = [shown] { shown.set(false); };
   return content.sheet(
       shown,
-      [weak, item, body] {
+      [weak, item, body, dismiss] {
         auto self = weak.lock();
         if (!self || !((*self).*item)) return EmptyNode();
-        return body(*((*self).*item));
+        return body(*((*self).*item)).environment(appui::PresentationEnvironment::dismiss(), dismiss);
       },
       std::move(detents));
 }

@@ -99,6 +99,9 @@ LumoraImage LumoraImageUpload::uploadedItem(const UploadedFile& file, const std:
   item.aspectRatio = aspectRatio;
   item.imageURL = imageURL;
   item.assetId = file.fileMetadataID;
+  // The app uploaded it: the person's own picture, whatever host serves it
+  // (the edit and video options of an uploaded picture follow from this).
+  item.overrideIsUserUploaded = true;
   return item;
 }
 

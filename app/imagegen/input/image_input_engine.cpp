@@ -39,6 +39,15 @@ void linkImageInputEngine(ImageInputEngine& input, ImageGenerationManager& engin
   engine.currentLightboxDisplayedImage
       .sink([&input](const std::optional<LumoraImage>& image) { input.currentLightboxDisplayedImage.send(image); })
       .store(links);
+  // A viewer's video prompt ("Custom", "Speech") turns the bar into its
+  // field; none turns it back.
+  engine.showVideoPrompt
+      .sink([&input](const std::optional<std::tuple<LumoraPrompt, LumoraImage, bool>>& request) {
+        if (!request) return input.showVideoPrompt.send(std::nullopt);
+        input.showVideoPrompt.send(
+            VideoPromptRequest{std::get<0>(*request), std::get<1>(*request), std::get<2>(*request)});
+      })
+      .store(links);
   engine.posts().savedPostsUpdated
       .sink([&input](const std::vector<LumoraPost>& posts) { input.savedPostsUpdated.send(posts); })
       .store(links);
@@ -68,6 +77,13 @@ void linkImageInputEngine(ImageInputEngine& input, ImageGenerationManager& engin
   input.saveImage = [&engine](const LumoraImage& image, bool isVideo) { engine.saveImage(image, isVideo); };
   input.editUploadedImage = [&engine](const std::string& assetID, const std::string& text) {
     engine.editUploadedImage(assetID, text);
+  };
+  // The speak button's listening is the engine's microphone.
+  input.startCapture = [&engine] { engine.micOn(); };
+  input.stopCapture = [&engine] {
+    const bool running = engine.microphone().isMicOn.value();
+    engine.micOff();
+    return running;
   };
 }
 

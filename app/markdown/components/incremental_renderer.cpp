@@ -35,15 +35,28 @@ bool mayFollowCut(char c) { return !isSpaceOrNewline(c) && c != '$' && c != '<' 
 // list before it).
 bool mayStartListItem(char c) { return c == '-' || c == '+' || c == '*' || (c >= '0' && c <= '9'); }
 
+// The spaces, up to three, that begin the line at `at`: those a list
+// marker may follow.
+std::size_t markerIndent(std::string_view text, std::size_t at) {
+  std::size_t n = 0;
+  while (n < 3 && at + n < text.size() && text[at + n] == ' ') ++n;
+  return n;
+}
+
 // Whether the line beginning at `at` opens a bullet list item with text on
-// the line: "-", "+" or "*", white space, then a character that may follow
-// a cut. Such a line after a list begins an item of its own, of that list or
-// of a new one, whatever the list's last item holds (also when the
-// preprocessor lifts a formula of the line onto lines of its own: the item
-// then starts empty); and an unordered list's items render alike whichever
-// list they are in (see TextRendering::list), so the items before it can
-// settle.
+// the line: up to three spaces, "-", "+" or "*", white space, then a
+// character that may follow a cut. Such a line after a list begins an item
+// of its own, of that list or of a new one, unless it is indented as far as
+// the content of the list's last item (see itemContentColumn), whatever that
+// item holds (also when the preprocessor lifts a formula of the line onto
+// lines of its own: the item then starts empty); and an unordered list's
+// items render alike whichever list they are in (see TextRendering::list),
+// so the items before it can settle. (The spaces before the marker are none
+// of what the preprocessor's steps look for at a line's start, so a piece
+// before such a line is rewritten as before any line beginning with a
+// character that may follow a cut.)
 bool opensBulletItem(std::string_view text, std::size_t at) {
+  at += markerIndent(text, at);
   if (at + 2 >= text.size() || (text[at] != '-' && text[at] != '+' && text[at] != '*')) return false;
   std::size_t i = at + 1;
   if (text[i] != ' ' && text[i] != '\t') return false;
@@ -61,6 +74,7 @@ bool opensBulletItem(std::string_view text, std::size_t at) {
 // their own, not indented, which the item then does not hold.
 bool opensBulletItemOnceRewritten(std::string_view text, std::size_t at) {
   if (opensBulletItem(text, at)) return true;
+  at += markerIndent(text, at);
   if (at + 2 >= text.size() || (text[at] != '-' && text[at] != '+' && text[at] != '*')) return false;
   std::size_t i = at + 1;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -69,6 +83,44 @@ bool opensBulletItemOnceRewritten(std::string_view text, std::size_t at) {
   // code): a backtick is no marker, so the line is an item too.
   if (text[i] == '`') return true;
   return i + 1 < text.size() && text[i] == '\n' && mayFollowCut(text[i + 1]);
+}
+
+// Where the content of the list item whose first line is `line` begins, in
+// bytes from the line's start: after its indentation, its marker ("-", "+",
+// "*", or digits and "." or ")") and the one to four spaces after it (one
+// when none or more follow). A line indented that far or further goes on
+// with the item. 0 when that is not known (a tab, or no marker).
+std::size_t itemContentColumn(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  const std::size_t digits = std::min(line.find_first_not_of("0123456789", i), line.size());
+  const std::size_t marker = digits + 1;
+  if (marker > line.size()) return 0;
+  if (digits == i ? std::string_view("-+*").find(line[i]) == std::string_view::npos
+                  : line[digits] != '.' && line[digits] != ')') {
+    return 0;
+  }
+  std::size_t spaces = 0;
+  while (marker + spaces < line.size() && line[marker + spaces] == ' ') ++spaces;
+  if (line.substr(0, marker + spaces + 1).find('\t') != std::string_view::npos) return 0;
+  if (marker + spaces == line.size() || spaces == 0 || spaces > 4) return marker + 1;
+  return marker + spaces;
+}
+
+// itemContentColumn of the last item of `list`, a block of `parsed`; 0 when
+// not known.
+std::size_t lastItemContentColumn(const markup::Markup& list, std::string_view parsed) {
+  if (list.childCount() == 0) return 0;
+  const std::optional<markup::SourceRange> range = list.child(list.childCount() - 1).range();
+  if (!range || range->lowerBound.line < 1) return 0;
+  std::size_t at = 0;
+  for (int line = 1; line < range->lowerBound.line; ++line) {
+    at = parsed.find('\n', at);
+    if (at == std::string_view::npos) return 0;
+    ++at;
+  }
+  const std::string_view line = parsed.substr(at, parsed.find('\n', at) - at);
+  return itemContentColumn(line);
 }
 
 // Whether the line beginning at `at` and the line before it begin with
@@ -285,9 +337,22 @@ std::optional<ViewHierarchy> paragraphPart(const markup::Markup& paragraph, std:
 // own, which ends every block before it (the piece ends in a blank line and
 // leaves nothing open) and renders nothing of the other piece.
 constexpr std::string_view kPieceCloser = "<!-- -->\n\n";
+// Whether `block` is kPieceCloser on line `line`.
+bool isPieceCloser(const markup::Markup& block, int line) {
+  const std::optional<markup::SourceRange> range = block.range();
+  return range && range->lowerBound.line == line && block.kind() == markup::NodeKind::HTMLBlock &&
+         block.literal() == kPieceCloser.substr(0, kPieceCloser.size() - 1);
+}
 // Stands before a piece for the heading that the head ends with: an empty
 // heading, which no line after it continues.
 constexpr std::string_view kHeadingBefore = "#\n\n";
+// Stands before a piece that goes on with the paragraph the head ends in: a
+// line of that paragraph. The head's lines hold only inlines closed on them
+// (see paragraphPart), and the piece's first line begins as prose (see
+// continuesProse), so it cannot be a table's delimiter row or a setext
+// underline under them: the piece parses after any such line as after the
+// head's own last line, and that line need not be parsed again.
+constexpr std::string_view kParagraphBefore = "a\n";
 
 // What `markdown` defines as the parser reads it: each label it may define
 // (see ReferenceLabels::definitionLabels), by the parser's key, with the
@@ -396,11 +461,20 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
   // A final "\n-" loses its hyphen, also when the line feed ends the head.
   const bool hyphenAlone = head_.hasText && prepared == "-";
   if (prepared.ends_with("\n-") || hyphenAlone) prepared.pop_back();
-  if (head_.hasText && !hyphenAlone && !head_.table && !head_.paragraphLine) {
+  if (head_.hasText && !hyphenAlone && !head_.table && !head_.inParagraph) {
     // The tail's first line must close the head's last block as it does in
     // the whole text.
     const std::size_t start = prepared.find_first_not_of('\n');
-    if (start == std::string::npos || prepared[start] == ' ' || prepared[start] == '\t' ||
+    bool joins = start == std::string::npos;
+    if (!joins && (prepared[start] == ' ' || prepared[start] == '\t')) {
+      // An indented line goes on with the head's last block, but for a
+      // bullet item indented less than the content of the head's list's
+      // last item (or after a block that is no list).
+      const std::size_t indent = markerIndent(prepared, start);
+      joins = indent == 0 || !opensBulletItemOnceRewritten(prepared, start) ||
+              (head_.endsWithList && indent >= head_.listContent);
+    }
+    if (joins ||
         (head_.endsWithList && mayStartListItem(prepared[start]) && !opensBulletItemOnceRewritten(prepared, start))) {
       // The head does not depend on the text after it, which a later
       // version carries on, but the tail cannot yet join it: this version
@@ -436,7 +510,7 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     // The head's paragraph does not go on as its pieces assumed (a setext
     // underline or a table's delimiter row came, or the line after them
     // began another block): the head goes back to before that paragraph.
-    if (behindLastPiece_ || !head_.paragraphLine) return renderWhole(text);
+    if (behindLastPiece_ || !head_.inParagraph) return renderWhole(text);
     restore(head_.marks.begin() + static_cast<std::ptrdiff_t>(head_.paragraphStart));
     head_.paragraphCutsFrom = text.size();
     return render(text, 0, restarted);
@@ -467,9 +541,10 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
     std::swap(head_.components, mark.components);
     std::swap(head_.hasText, mark.hasText);
     std::swap(head_.endsWithList, mark.endsWithList);
+    std::swap(head_.listContent, mark.listContent);
     std::swap(head_.endsWithHeading, mark.endsWithHeading);
     std::swap(head_.table, mark.table);
-    std::swap(head_.paragraphLine, mark.paragraphLine);
+    std::swap(head_.inParagraph, mark.inParagraph);
   };
   const std::string lastPiece = head_.text.substr(mark.textSize);
   head_.text.resize(mark.textSize);
@@ -484,7 +559,7 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
 
 std::string_view IncrementalRenderer::lead() const {
   if (head_.table) return head_.table->lead;
-  if (head_.paragraphLine) return *head_.paragraphLine;
+  if (head_.inParagraph) return kParagraphBefore;
   // A heading right after a heading has no spacing before it.
   if (head_.endsWithHeading) return kHeadingBefore;
   return {};
@@ -504,7 +579,7 @@ ViewHierarchy IncrementalRenderer::tableBlock(const ViewHierarchy& more) const {
 std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece(std::string prepared,
                                                                              const ReferenceLabels& used,
                                                                              const markup::Markup* parsedAlone,
-                                                                             int splitLine) const {
+                                                                             int splitLine, bool atBlock) const {
   // The first definition of a label is the one that counts: for each label
   // used, the first piece that defines it.
   std::string source;
@@ -524,10 +599,10 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
   const markup::Markup document = parsedAlone && !usesDefinitions ? *parsedAlone : markup::parseDocument(source);
   Renderer renderer(std::move(source), configuration_, services_, [](std::string) {});
   std::optional<PieceBlocks> result(std::in_place);
-  const bool inParagraph = head_.paragraphLine.has_value();
+  const bool inParagraph = head_.inParagraph;
   bool skipHeading = !before.empty() && !head_.table && !inParagraph;
   const int split = splitLine == 0 ? 0 : firstLine - 1 + splitLine;
-  bool first = true, splitDone = split == 0;
+  bool first = true, splitDone = split == 0 || atBlock;
   // The piece ends inside a paragraph, found before anything renders.
   for (std::size_t i = 0; i < document.childCount() && !splitDone; ++i) {
     const markup::Markup child = document.child(i);
@@ -545,6 +620,8 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
       if (!range) return std::nullopt;
     }
     if (usesDefinitions && range->lowerBound.line < firstLine) continue;
+    if (atBlock && range->lowerBound.line < split && range->upperBound.line >= split) return std::nullopt;
+    if (atBlock && isPieceCloser(child, split)) continue;  // the closer before the rest
     if (skipHeading) {
       skipHeading = false;
       first = false;
@@ -614,9 +691,10 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first) {
   head_.components = std::move(mark.components);
   head_.hasText = mark.hasText;
   head_.endsWithList = mark.endsWithList;
+  head_.listContent = mark.listContent;
   head_.endsWithHeading = mark.endsWithHeading;
   head_.table = std::move(mark.table);
-  head_.paragraphLine = std::move(mark.paragraphLine);
+  head_.inParagraph = mark.inParagraph;
   head_.paragraphStart = mark.paragraphStart;
   head_.definingPieces.resize(mark.definingPieces);
   head_.defined = ReferenceLabels();
@@ -679,6 +757,33 @@ bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {
   return true;
 }
 
+std::optional<std::string> IncrementalRenderer::restOfText(std::string_view text, std::size_t cut,
+                                                          const MarkdownPreprocessor::Carry& carry) const {
+  // Only a last line still being written (and blank lines after it): a
+  // later cut of the text would settle again and leave the rest rendered
+  // for nothing. The rows of a table are left to the tail.
+  const std::string_view after = text.substr(cut);
+  const std::size_t lineEnd = after.find('\n');
+  if (head_.table || after.empty() || continuesTable(text, cut) ||
+      (lineEnd != std::string_view::npos && after.find_first_not_of('\n', lineEnd) != std::string_view::npos)) {
+    return std::nullopt;
+  }
+  MarkdownPreprocessor::Piece rest =
+      MarkdownPreprocessor::preprocessPiece(after, *MarkdownOptions::shared().regexOptions, services_.gate, carry, false);
+  if (!rest.consistent) return std::nullopt;
+  // As render() makes the tail of it (the head then has text).
+  trimEnd(rest.text);
+  if (rest.text.ends_with("\n-")) rest.text.pop_back();
+  // A tail that render() takes from before the head's last piece, or that
+  // may define a label, is rendered there.
+  const std::size_t start = rest.text.find_first_not_of('\n');
+  if (start == std::string::npos || rest.text == "-" || rest.text[start] == ' ' || rest.text[start] == '\t' ||
+      !ReferenceLabels::defined(rest.text).empty()) {
+    return std::nullopt;
+  }
+  return std::move(rest.text);
+}
+
 bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t cut,
                                             const MarkdownPreprocessor::Carry& carry, std::string prepared,
                                             const ReferenceLabels& used) {
@@ -696,8 +801,6 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   ReferenceLabels all = used;
   if (!head_.definingPieces.empty()) all.add(ReferenceLabels::used(restPrepared));
   const std::string_view before = lead();
-  const std::size_t lastLine = prepared.rfind('\n', prepared.size() - 2);
-  std::string paragraphLine = prepared.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
   const int splitLine = static_cast<int>(std::count(before.begin(), before.end(), '\n') +
                                          std::count(prepared.begin(), prepared.end(), '\n')) +
                         1;
@@ -708,9 +811,9 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
-                             used, head_.paragraphLine, head_.paragraphStart});
-  if (!head_.paragraphLine) head_.paragraphStart = head_.marks.size() - 1;
-  head_.paragraphLine = std::move(paragraphLine);
+                             used, head_.inParagraph, head_.paragraphStart, head_.listContent});
+  if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
+  head_.inParagraph = true;
   head_.hasText = true;
   for (ViewHierarchy& block : rendered->blocks) {
     head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(block)) : std::move(block);
@@ -722,6 +825,7 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   head_.text.append(text.substr(head_.text.size(), cut - head_.text.size()));
   head_.carry = carry;
   head_.endsWithList = false;
+  head_.listContent = 0;
   head_.endsWithHeading = false;
   head_.triedUpTo = cut;
   head_.used.add(used);
@@ -773,13 +877,47 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   }
 
   const std::string_view before = lead();
-  const std::string parsed = std::string(before).append(prepared);
-  const markup::Markup document = markup::parseDocument(parsed);
-  const std::size_t count = document.childCount();
+  std::string parsed = std::string(before).append(prepared);
+  // The rest of the text, when this version's tail is parsed and rendered
+  // with the piece, on the lines from `splitLine` on: after kPieceCloser
+  // unless a blank line ends the piece and the rest cannot go on with a
+  // list (see restOfText).
+  std::optional<std::string> rest =
+      defined.empty() && !prepared.empty() ? restOfText(text, cut, piece.carry) : std::nullopt;
+  const bool closed = rest && (!blankLine || mayStartListItem(text[cut]));
+  const int splitLine = static_cast<int>(std::count(parsed.begin(), parsed.end(), '\n')) + 1;
+  markup::Markup document = markup::parseDocument(
+      rest ? std::string(parsed).append(closed ? kPieceCloser : std::string_view()).append(*rest) : parsed);
+  std::size_t count = document.childCount();
+  if (rest) {
+    // The piece's blocks are those that begin before the rest or its
+    // closer, which must begin a block of its own on its first line: no
+    // block of the piece may take in what follows it (a fence or raw HTML
+    // block still open, a list an item). (The parser may end an HTML block
+    // before the line that closes it, so the block after the piece's is what
+    // tells.)
+    count = 0;
+    bool apart = false;
+    for (const markup::Markup& child : document.children()) {
+      const std::optional<markup::SourceRange> range = child.range();
+      if (range && range->lowerBound.line < splitLine && range->upperBound.line < splitLine) {
+        ++count;
+        continue;
+      }
+      apart = range && range->lowerBound.line == splitLine && (!closed || isPieceCloser(child, splitLine));
+      break;
+    }
+    if (!apart) rest.reset();
+    if (!rest) {
+      document = markup::parseDocument(parsed);
+      count = document.childCount();
+    }
+  }
   bool endsWithList = head_.endsWithList, endsWithHeading = head_.endsWithHeading, opensTable = false;
+  std::size_t listContent = head_.listContent;
   if (count > 0) {
     const markup::Markup last = document.child(count - 1);
-    if (last.kind() == markup::NodeKind::CodeBlock || last.kind() == markup::NodeKind::HTMLBlock) {
+    if (!rest && (last.kind() == markup::NodeKind::CodeBlock || last.kind() == markup::NodeKind::HTMLBlock)) {
       // A fence or raw HTML block still open would take in the next line.
       const markup::Markup probe = markup::parseDocument(parsed + "x\n");
       if (probe.childCount() != count + 1 || probe.child(count).kind() != markup::NodeKind::Paragraph) {
@@ -787,6 +925,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
       }
     }
     endsWithList = last.isList();
+    listContent = endsWithList ? lastItemContentColumn(last, parsed) : 0;
     endsWithHeading = last.kind() == markup::NodeKind::Heading;
     opensTable = beforeRow && !blankLine && last.kind() == markup::NodeKind::Table;
   }
@@ -807,6 +946,21 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     if (!ends) return Settled::no;
   }
   if (endsWithList && mayStartListItem(text[cut]) && !beforeItem) return Settled::no;
+  // The rest is kept for the tail only where render() takes it as it is
+  // rendered here: not when it begins with an indented line (see render), and
+  // not with a heading after a heading (whose spacing follows the block
+  // before it).
+  bool keepRest = rest.has_value();
+  if (rest) {
+    const std::size_t next = closed ? count + 1 : count;  // the rest's first block
+    keepRest = text[cut] != ' ' && !(endsWithHeading && next < document.childCount() &&
+                                     document.child(next).kind() == markup::NodeKind::Heading);
+  }
+  // An item indented as far as the content of the list's last item is in
+  // that item.
+  if (endsWithList && beforeItem && markerIndent(text, cut) > 0 && markerIndent(text, cut) >= listContent) {
+    return Settled::no;
+  }
   // The lead of a table left open: its header and delimiter lines.
   std::string tableLead;
   if (opensTable && !(count == 1 && head_.table)) {
@@ -835,7 +989,15 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     }
   }
   const bool hasText = !prepared.empty();
-  std::optional<PieceBlocks> rendered = renderPiece(std::move(prepared), used, &document);
+  std::optional<PieceBlocks> rendered;
+  if (rest) {
+    ReferenceLabels all = used;
+    if (!head_.definingPieces.empty()) all.add(ReferenceLabels::used(*rest));
+    rendered = renderPiece(std::string(prepared).append(closed ? kPieceCloser : std::string_view()).append(*rest), all,
+                           &document, splitLine, true);
+  } else {
+    rendered = renderPiece(std::move(prepared), used, &document);
+  }
   if (!rendered) return Settled::no;
   std::vector<ViewHierarchy>& blocks = rendered->blocks;
   auto tableOf = [](const ViewHierarchy& block) -> const component::Table* {
@@ -851,8 +1013,8 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
-                             used, head_.paragraphLine, head_.paragraphStart});
-  head_.paragraphLine.reset();
+                             used, head_.inParagraph, head_.paragraphStart, head_.listContent});
+  head_.inParagraph = false;
   head_.hasText = head_.hasText || hasText;
   if (defines) head_.defined.add(*defines);
   std::optional<OpenTable> table;
@@ -880,10 +1042,15 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.text.append(chunk);
   head_.carry = piece.carry;
   head_.endsWithList = endsWithList;
+  head_.listContent = listContent;
   head_.endsWithHeading = endsWithHeading;
   head_.triedUpTo = cut;
   head_.used.add(used);
   if (definingPiece) head_.definingPieces.push_back(std::move(*definingPiece));
+  if (keepRest) {
+    tail_ = RenderedTail{text.size(), head_.text.size(), head_.marks.size(), std::move(*rest),
+                         std::move(rendered->after)};
+  }
   return Settled::yes;
 }
 

@@ -15,11 +15,13 @@
 //     or raw HTML block still open, no list that the next line (a marker)
 //     could continue; a list may go on with a bullet item, which starts
 //     an item of its own (the items of an unordered list render alike in
-//     one list or in two, and an ordered list ends before it); without a
+//     one list or in two, and an ordered list ends before it) when it is
+//     indented by fewer spaces (up to three) than the content of the
+//     list's last item; without a
 //     blank line, only a block closed on the piece's last line, or a table
 //     that the next row continues;
 //   - the line after it starts with a character that is not white space,
-//     "$" or "<".
+//     "$" or "<", or is such a bullet item.
 // A heading's spacing depends on whether the block before it is a heading:
 // a piece after a head that ends with one is parsed after an empty heading.
 // A table's rows render each on its own, after the header that gives their
@@ -39,14 +41,17 @@
 // quote, ...: no block begins so) settles inside the paragraph when its
 // lines before the cut hold only inlines closed before it (no code span
 // over a line's end), the last line inlines of its own, so that no later
-// line can change how they parse. The head's blocks then end in the paragraph's text so far,
-// through the break after its last settled line, and the next piece (or the
-// tail) is parsed after that line, its paragraph's text from the line after
-// on. The piece is parsed and rendered together with the rest of the text,
-// whose blocks the version then takes as they are. A paragraph that turns
-// out otherwise (a setext underline or a table's delimiter row comes, or a
-// block begins on the line after) takes the head back to before it, and it
-// settles no more inside the paragraph.
+// line can change how they parse. The head's blocks then end in the
+// paragraph's text so far, through the break after its last settled line,
+// and the next piece (or the tail) is parsed after a line of prose standing
+// for that line (no line after it parses otherwise after the one or the
+// other), its paragraph's text from the line after on. The piece is parsed
+// and rendered together with the rest of the text, whose blocks the version
+// then takes as they are; so is a piece that settles between blocks before
+// the text's last line, which is still being written. A paragraph
+// that turns out otherwise (a setext underline or a table's delimiter row
+// comes, or a block begins on the line after) takes the head back to before
+// it, and it settles no more inside the paragraph.
 //
 // A tail whose first line cannot yet join the head (it may still continue
 // the head's last list item) renders with the head's last piece, from the
@@ -140,8 +145,9 @@ class IncrementalRenderer {
     std::optional<OpenTable> table;
     std::size_t definingPieces = 0;
     ReferenceLabels used;
-    std::optional<std::string> paragraphLine;
+    bool inParagraph = false;
     std::size_t paragraphStart = 0;
+    std::size_t listContent = 0;
   };
   struct Head {
     std::string text;  // the settled text, as it came
@@ -153,13 +159,16 @@ class IncrementalRenderer {
     ComponentList components;
     bool hasText = false;                 // its text is not empty once preprocessed and trimmed
     bool endsWithList = false;
+    // When it ends with a list: where the content of the list's last item
+    // begins on its first line (see itemContentColumn; 0 when not known).
+    std::size_t listContent = 0;
     bool endsWithHeading = false;  // its last block is a heading
     std::optional<OpenTable> table;
-    // When the head ends inside a paragraph (after one of its lines, before
-    // a line that goes on with it): that line as preprocessed, which the
-    // next piece is parsed after; its blocks then end in the paragraph's
-    // text so far, through the break after that line.
-    std::optional<std::string> paragraphLine;
+    // Whether the head ends inside a paragraph (after one of its lines,
+    // before a line that goes on with it): the next piece is then parsed
+    // after a line of prose (see lead), and the head's blocks end in the
+    // paragraph's text so far, through the break after its last line.
+    bool inParagraph = false;
     std::size_t paragraphStart = 0;  // the mark of the piece that began that paragraph
     // Cuts inside a paragraph up to here are not tried: the paragraph
     // turned out not to go on as they assumed.
@@ -197,7 +206,8 @@ class IncrementalRenderer {
   // settling anything).
   ComponentList renderBehindLastPiece(std::string_view text);
   // What a piece after the head is parsed after, as the head ends: the
-  // open table's lead, an empty heading after a heading, or nothing.
+  // open table's lead, an empty heading after a heading, a line of prose
+  // inside a paragraph, or nothing.
   std::string_view lead() const;
   // `prepared` parsed after the head's pieces that may define a label it
   // uses, and after lead(); its own blocks rendered (after an open table,
@@ -211,12 +221,22 @@ class IncrementalRenderer {
   // None when the blocks do not render so (the head's paragraph does not go
   // on, no paragraph goes on over the split, a line before it holds an
   // inline that later lines may change, or a child of the paragraph does
-  // not render as text).
+  // not render as text). With `atBlock`, the split falls between blocks
+  // instead, at a block of its own on the line `splitLine` that is not
+  // rendered (kPieceCloser), and none when a block goes on over it.
   struct PieceBlocks {
     std::vector<ViewHierarchy> blocks, after;
   };
   std::optional<PieceBlocks> renderPiece(std::string prepared, const ReferenceLabels& used,
-                                         const markup::Markup* parsedAlone, int splitLine = 0) const;
+                                         const markup::Markup* parsedAlone, int splitLine = 0,
+                                         bool atBlock = false) const;
+  // The text after `cut` preprocessed (after `carry`) as render() makes the
+  // tail when the head ends at `cut`, for the piece that settles there to
+  // be parsed and rendered with it, after kPieceCloser (see RenderedTail);
+  // none when the rest may hold another cut, goes on with a table, or would
+  // not render as the tail after that head.
+  std::optional<std::string> restOfText(std::string_view text, std::size_t cut,
+                                        const MarkdownPreprocessor::Carry& carry) const;
   // Settles the piece from the head to `cut` (preprocessed into `prepared`,
   // leaving `carry`), which ends inside a paragraph that the line at `cut`
   // goes on with; false when it cannot (see renderPiece). The rest of the
@@ -231,8 +251,9 @@ class IncrementalRenderer {
   RendererServices services_;
   std::optional<std::array<bool, kGates>> gates_;
   Head head_;
-  // The tail of a text that a piece settled inside a paragraph with (see
-  // settleInParagraph): for that text's size, the head's size and number of
+  // The tail of a text that a piece settled with, inside a paragraph (see
+  // settleInParagraph) or between blocks (see restOfText): for
+  // that text's size, the head's size and number of
   // pieces, its preprocessed text and its blocks. Dropped when the head goes
   // back.
   struct RenderedTail {

@@ -76,6 +76,12 @@ void NavigationBarViewController::subscribe() {
     self.snapshot_.gridPresented = v;
     self.refreshCompanionTitle();
   })));
+  // A screen that hides the bar (the image tab's viewer) takes it away,
+  // touches too, until it shows it again.
+  cancellables_.push_back(bar.showNavigationBar.sink([weak](bool shown) {
+    auto self = weak.lock();
+    if (self && self->isViewLoaded()) self->view()->setAlpha(shown ? 1 : 0);
+  }));
   cancellables_.push_back(main.isVoicePresented.sink(
       update([](NavigationBarViewController& self, bool v) { self.snapshot_.voicePresented = v; })));
   cancellables_.push_back(main.isCharacterPresented.sink(
@@ -169,6 +175,7 @@ void NavigationBarViewController::subscribe() {
 
 void NavigationBarViewController::loadView() {
   auto root = std::make_shared<NavigationBarPassthroughView>(deps_.navigationBarViewModel);
+  root->setAlpha(deps_.navigationBarViewModel->showNavigationBar.value() ? 1 : 0);
   setView(root);
   host_ = std::make_shared<ui::HostingController>();
   addChild(host_);

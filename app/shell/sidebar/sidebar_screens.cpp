@@ -28,10 +28,11 @@ models::Conversation sample(int i) {
   return models::Conversation(f, {}, *f.createTime);
 }
 
+// Teasers are one emoji, as the tile's bubble (34 by 40 points) holds.
 std::vector<SidebarCompanion> sampleCompanions() {
-  return {{"ani", "Ani", "companion-ani", std::string("Miss me?"), std::nullopt},
+  return {{"ani", "Ani", "companion-ani", std::string("\U0001F44B"), std::nullopt},
           {"mirel", "Mirel", "companion-mirel", std::nullopt, true},
-          {"rudi", "Rudi", "companion-rudi", std::string("Story time!"), std::nullopt}};
+          {"rudi", "Rudi", "companion-rudi", std::string("\U0001F4D6"), std::nullopt}};
 }
 
 std::vector<models::FriendConversation> sampleFriends() {

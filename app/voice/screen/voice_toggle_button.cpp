@@ -72,19 +72,25 @@ ui::Node VoiceToggleButton(VoiceToggleKind kind, bool on, std::shared_ptr<VoiceS
     const double onHeight = appui::scaledMetric(ctx, lengths.inputVoiceButtonLength) + 2 * lengths.inputVoiceAllEdgesPadding;
     const bool chatty = isCompanionConversation.get() && env->gate("ios_text_companions");
 
+    // The icons take the label's colour (the background colour on the
+    // primary-coloured capsule), as the symbol does.
+    auto asset = [](const char* name) {
+      return ImageNode(ui::Image::named(name, ui::Size{20, 20}).withRenderingMode(ui::ImageRenderingMode::alwaysTemplate));
+    };
     ui::Node icon;
     const char* text;
     bool medium = true;
     if (on) {
-      icon = chatty ? ImageNode(ui::Image::named("zorb-chat", ui::Size{20, 20})) : ImageNode(ui::Image::systemNamed("stop.fill"));
+      icon = chatty ? asset("zorb-chat") : ImageNode(ui::Image::systemNamed("stop.fill"));
       icon = icon.scaleEffect(0.95).transition(ui::AnyTransition::opacity().combined(ui::AnyTransition::scale(1.2)));
       text = chatty ? "Chat" : "Stop";
       medium = chatty;
     } else {
-      icon = ImageNode(ui::Image::named("zorb-waveform", ui::Size{20, 20}))
+      icon = asset("zorb-waveform")
                  .transition(ui::AnyTransition::opacity().combined(ui::AnyTransition::scale(0.8)));
       text = chatty ? "Talk" : "Speak";
     }
+    icon = icon.accessibilityIdentifier("voiceToggle.icon");
     ui::Node label = Text(text).fixedSize();
     if (medium) label = label.fontWeight(ui::FontWeight::medium);
 

@@ -284,6 +284,28 @@ void BM_UnaryEchoPaired_CheckedLayerOverRelayedGrpcStub(benchmark::State& state)
 }
 BENCHMARK(BM_UnaryEchoPaired_CheckedLayerOverRelayedGrpcStub);
 
+// The app's typed call over the generated stub's call through a message
+// limit relay of its own: the typed layer's cost beyond the relay's.
+void BM_UnaryEchoPaired_LayerOverRelayedGrpcStub(benchmark::State& state) {
+  auto& f = fixture();
+  auto relay = rpc::MessageLimitRelay::start({.host = "127.0.0.1", .port = f.backend.port(), .tls = false},
+                                             4 * 1024 * 1024);
+  if (!relay.ok()) {
+    state.SkipWithError("no relay");
+    return;
+  }
+  auto relayed = grpc::CreateChannel("127.0.0.1:" + std::to_string((*relay)->port()),
+                                     grpc::InsecureChannelCredentials());
+  const grpc::internal::RpcMethod viaRelay("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
+                                            relayed);
+  const auto req = echoRequest();
+  runPaired(
+      state,
+      [&] { return callSync<echo::EchoResponse>(*f.client, "/echo.Echo/Echo", req, f.creds).ok(); },
+      [&] { return stubEcho(*relayed, viaRelay, f.creds, req); });
+}
+BENCHMARK(BM_UnaryEchoPaired_LayerOverRelayedGrpcStub);
+
 void BM_StreamedMessages_Layer(benchmark::State& state) {
   auto& f = fixture();
   const auto req = f.turn();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
+
+#include "platform/ui/views/view_change_journal.h"
 
 namespace zorb::ui {
 
@@ -31,10 +34,114 @@ double AnimationParameters::effectiveDuration() const {
   return duration;
 }
 
+ViewAnimator::Snapshot ViewAnimator::snapshot(View& v) {
+  return {v.sharedSelf(), v.bounds(), v.center(), v.alpha(), v.transform(), v.backgroundColor};
+}
+
 void ViewAnimator::capture(View& v, std::vector<Snapshot>& out) const {
-  out.push_back({v.sharedSelf(), v.bounds(), v.center(), v.alpha(), v.transform(), v.backgroundColor});
+  out.push_back(snapshot(v));
   for (auto& s : v.subviews()) capture(*s, out);
 }
+
+// What a block of changes touched: the views that were under the root
+// when first touched, with their values then (what a walk of the whole
+// tree before the block would have found for them), and the views that
+// joined a tree during the block. Untouched views keep their values, so
+// they need no visit. An entry whose view died is stale: another view may
+// have been made at its address.
+class ViewAnimator::Journal : public ViewChangeJournal {
+ public:
+  explicit Journal(View& root) : root_(root) {}
+
+  void willChange(View& v) override {
+    // A view outside the root (one being made, say) can come under it only
+    // by joining, which lists it then.
+    if (fresh(v) || !under(v)) return;
+    Entry& made = entries_[&v];
+    made = Entry{};
+    made.self = v.weak_from_this();
+    made.existed = true;
+    made.before = snapshot(v);
+    order_.push_back(&v);
+  }
+
+  // The views below keep their values as they leave with it, but are no
+  // longer found under the root by their ancestors: they are kept now.
+  void willLeave(View& v) override {
+    willChange(v);
+    Entry* e = fresh(v);
+    if (!e || !e->existed) return;
+    for (const auto& s : v.subviews()) keepBelow(*s);
+  }
+
+  void didJoin(View& v) override {
+    Entry* e = fresh(v);
+    if (e && (e->existed || e->listed)) return;
+    join(v);
+  }
+
+  // The views that were under the root before and still are, with their
+  // values before and now (in the same order), then the views new under
+  // the root with their values now.
+  void collect(std::vector<Snapshot>& before, std::vector<Snapshot>& after) {
+    for (const View* p : order_) {
+      const Entry& e = entries_[p];
+      auto v = e.before.view.lock();
+      if (!v || v.get() != p || !under(*v)) continue;
+      before.push_back(e.before);
+      after.push_back(snapshot(*v));
+    }
+    for (const auto& weak : arrivals_) {
+      auto v = weak.lock();
+      if (v && under(*v)) after.push_back(snapshot(*v));
+    }
+  }
+
+ private:
+  struct Entry {
+    std::weak_ptr<LayoutItem> self;
+    bool existed = false;  // under the root when first touched
+    bool listed = false;   // among the arrivals
+    Snapshot before{};
+  };
+
+  // The entry of `v` itself, not of a dead view that had its address.
+  Entry* fresh(View& v) {
+    auto it = entries_.find(&v);
+    if (it == entries_.end()) return nullptr;
+    auto self = it->second.self.lock();
+    return self && self.get() == static_cast<LayoutItem*>(&v) ? &it->second : nullptr;
+  }
+
+  void keepBelow(View& v) {
+    willChange(v);
+    for (const auto& s : v.subviews()) keepBelow(*s);
+  }
+
+  bool under(const View& v) const { return &v == &root_ || v.isDescendant(&root_); }
+
+  // A view joined a tree: it and every view below it that was not under
+  // the root before are new there.
+  void join(View& v) {
+    Entry* e = fresh(v);
+    if (e && e->existed) return;
+    if (!e) {
+      e = &entries_[&v];
+      *e = Entry{};
+      e->self = v.weak_from_this();
+    }
+    if (!e->listed) {
+      e->listed = true;
+      arrivals_.push_back(v.sharedSelf());
+    }
+    for (const auto& s : v.subviews()) join(*s);
+  }
+
+  View& root_;
+  std::unordered_map<const View*, Entry> entries_;
+  std::vector<const View*> order_;
+  std::vector<std::weak_ptr<View>> arrivals_;
+};
 
 namespace {
 double mix(double a, double b, double k) { return a + (b - a) * k; }
@@ -77,12 +184,21 @@ std::optional<std::size_t> ViewAnimator::animateAfter(
     const std::function<void()>& changes, const std::function<std::optional<AnimationParameters>()>& parameters,
     const std::function<std::optional<Appearance>(View&)>& insertedFrom, std::function<void(bool)> completion) {
   auto root = root_.lock();
-  std::vector<Snapshot> before, after;
-  if (root) capture(*root, before);
-  changes();
+  if (!root) {
+    changes();
+    std::optional<AnimationParameters> p = parameters();
+    if (!p) return std::nullopt;
+    return begin(*p, {}, {}, insertedFrom, std::move(completion));
+  }
+  Journal journal(*root);
+  {
+    ViewChangeJournal::Scope scope(journal);
+    changes();
+  }
   std::optional<AnimationParameters> p = parameters();
   if (!p) return std::nullopt;
-  if (root) capture(*root, after);
+  std::vector<Snapshot> before, after;
+  journal.collect(before, after);
   return begin(*p, before, after, insertedFrom, std::move(completion));
 }
 

@@ -74,7 +74,9 @@ class ViewAnimator : public std::enable_shared_from_this<ViewAnimator> {
   // Runs `changes`, then asks `parameters` how to animate what they
   // changed: with nothing, the changes stand as made and no record is
   // added (answers nothing). Views made by `changes` animate only when
-  // `insertedFrom` gives the appearance they start from.
+  // `insertedFrom` gives the appearance they start from. Only the views
+  // the changes touch are visited, so its cost follows what changed, not
+  // the size of the tree.
   std::optional<std::size_t> animateAfter(const std::function<void()>& changes,
                                           const std::function<std::optional<AnimationParameters>()>& parameters,
                                           const std::function<std::optional<Appearance>(View&)>& insertedFrom = {},
@@ -111,8 +113,10 @@ class ViewAnimator : public std::enable_shared_from_this<ViewAnimator> {
     std::function<void(bool)> completion;
     TimerHandle timer;
   };
+  class Journal;
   ViewAnimator(Timeline& timeline, View& root, AnimationMode mode)
       : timeline_(timeline), root_(root.sharedSelf()), mode_(mode) {}
+  static Snapshot snapshot(View& v);
   void capture(View& v, std::vector<Snapshot>& out) const;
   std::size_t begin(const AnimationParameters& p, const std::vector<Snapshot>& before,
                     const std::vector<Snapshot>& after,

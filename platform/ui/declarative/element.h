@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,12 @@ struct Environment {
 using EnvironmentRef = std::shared_ptr<const Environment>;
 
 struct Element {
+  Element() = default;
+  Element(const Element&) = delete;
+  Element& operator=(const Element&) = delete;
+  ~Element() {
+    if (sizedLeaves) sizedLeaves->erase(this);
+  }
   std::shared_ptr<const NodeImpl> node;
   Element* parent = nullptr;
   std::string key;
@@ -66,20 +73,18 @@ struct Element {
   // a component below is dirty, so the next evaluation must reach it.
   bool dirtyBelow = false;
   // The subtree holds what every evaluation visits even when unchanged:
-  // views updated on each evaluation (hosted views, toggles and text
-  // fields read their bindings), presenters and preferences.
+  // views updated on each evaluation (hosted views with an update, toggles
+  // and text fields read their bindings) and preferences.
   bool liveBelow = false;
-  // The subtree's sizes depend on views the host does not drive (text
-  // fields, custom layouts, hosted views without a sizing of their own):
-  // its measurements last one pass.
-  bool sizesPerPass = false;
-  // The subtree holds hosted views that size themselves: its measurements
-  // hold while each of them keeps the bounds its last measuring left and
-  // asks for no layout.
-  bool sizedByHosted = false;
   // The subtree may set or read preferences: it holds a preference modifier
   // or a geometry reader (whose content is evaluated where it is placed).
   bool preferencesBelow = false;
+  // The subtree's placement depends on more than the frame it is given and
+  // its own measurements: where it lies in the host (safe-area edges,
+  // scroll views), content made where it is placed (geometry readers,
+  // custom layouts) or views the host does not drive (hosted views, text
+  // fields). Such a subtree is placed again on every pass.
+  bool placedByMore = false;
 
   // Layout. Measurements are kept from pass to pass until the element is
   // evaluated anew (or, per the flags above, what they depend on changed).
@@ -89,8 +94,10 @@ struct Element {
   std::size_t cacheNext = 0;  // the entry a full cache replaces next
   std::optional<StackKind> cacheStack;  // the enclosing stack the entries were measured in
   Rect hostedBounds;  // hosted views: the bounds their last measuring left
-  int checkedPass = -1;  // the pass whose check of the measurements `checkedHold` answers
-  bool checkedHold = false;
+  int failedPass = -1;  // the last pass that found a view below sizing itself otherwise
+  // Views that size themselves (hosted views, text fields, custom layouts)
+  // are listed with their host, which asks them again at each pass.
+  std::unordered_set<Element*>* sizedLeaves = nullptr;
   // Children's sizes from the last stack measurement of this pass, and the
   // size that measurement answered: placement at that size reuses them.
   int stackPass = -1;
@@ -98,6 +105,12 @@ struct Element {
   std::vector<Size> stackSizes;
   std::optional<StackKind> enclosingStack;
   std::any layoutCache;
+  // The frame the subtree was last placed at; `placed` holds while nothing
+  // in the subtree was evaluated anew or measured again since. Placing it
+  // at the same frame again, with none of its views moved meanwhile,
+  // changes nothing, so it is skipped.
+  bool placed = false;
+  Rect placedAt;
 
   // Events.
   bool appeared = false;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ui/declarative/host_passes.h"
 #include "platform/ui/declarative/hosting_view.h"
@@ -79,27 +80,35 @@ Size frameResult(const modifiers::FlexFrame& f, const ProposedSize& p, Size chil
 // --- Measuring ---------------------------------------------------------------
 
 void HostPasses::clearMeasurements(Element& e) {
+  e.placed = false;
   e.cacheCount = 0;
   e.cacheNext = 0;
   e.stackPass = -1;
-  e.checkedPass = -1;
 }
 
-bool HostPasses::measurementsHold(Element& e) {
-  if (e.sizesPerPass) return false;
-  if (!e.sizedByHosted) return true;
-  if (e.checkedPass == pass) return e.checkedHold;
-  bool hold = true;
-  if (e.node->kind == NodeKind::hosted) {
-    hold = e.view->bounds() == e.hostedBounds && !e.view->needsLayout();
-  } else {
-    // Every child is checked, so the whole subtree answers for this pass.
-    for (auto& c : e.children) hold = measurementsHold(*c) && hold;
-    if (e.secondary) hold = measurementsHold(*e.secondary) && hold;
+bool HostPasses::measurementsHold(Element& e) { return e.failedPass != pass; }
+
+bool HostPasses::leafHolds(Element& e) {
+  // A hosted view that answers for its own size keeps its measurements
+  // while it keeps the bounds its last measuring left and asks for no
+  // layout; the others (text fields, custom layouts, hosted views sized by
+  // their own measures) measure again at every pass.
+  const NodeImpl& n = *e.node;
+  if (n.kind == NodeKind::hosted && n.sizeThatFits && !std::isnan(e.hostedBounds.width())) {
+    return e.view->bounds() == e.hostedBounds && !e.view->needsLayout();
   }
-  e.checkedPass = pass;
-  e.checkedHold = hold;
-  return hold;
+  return false;
+}
+
+void HostPasses::beginPass() {
+  ++pass;
+  for (Element* leaf : sizedLeaves_) {
+    if (leafHolds(*leaf)) continue;
+    for (Element* p = leaf; p && p->failedPass != pass; p = p->parent) {
+      if (p != leaf && p->node && p->node->kind == NodeKind::geometry) break;
+      p->failedPass = pass;
+    }
+  }
 }
 
 Size HostPasses::measure(Element& e, const ProposedSize& p) {
@@ -507,6 +516,12 @@ void HostPasses::shareUnsafeOverlap(View& v) {
 void HostPasses::place(Element& e, const Rect& f) {
   View& v = *e.view;
   Rect old = v.frame();
+  // The same frame for a subtree unchanged since it was placed there, none
+  // of whose views moved since: its measurements hold, so every frame
+  // below comes out as it is.
+  if (e.placed && e.placedAt == f && !v.geometryChangedSinceMark() && !e.placedByMore && measurementsHold(e)) {
+    return;
+  }
   const auto* transform = e.node->modifierAs<modifiers::Transform>();
   if (transform) {
     v.setTransform(AffineTransform::identity());
@@ -642,6 +657,9 @@ void HostPasses::place(Element& e, const Rect& f) {
     v.layer().cornerRadius = r;
     v.layer().cornerCurve = clip->shape.continuous ? CornerCurve::continuous : CornerCurve::circular;
   }
+  e.placed = true;
+  e.placedAt = f;
+  v.clearGeometryMark();
 }
 
 void HostPasses::placeModifier(Element& e, Size size) {

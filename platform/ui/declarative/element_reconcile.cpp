@@ -131,12 +131,12 @@ bool sameEnvironmentEffect(const Modifier& was, const Modifier& next) {
 // What an element must visit on every evaluation, and how long its sizes hold.
 bool isLive(const NodeImpl& n) {
   switch (n.kind) {
-    case NodeKind::hosted:
+    case NodeKind::hosted: return static_cast<bool>(n.update);
     case NodeKind::toggle:
     case NodeKind::textField: return true;
+    // Presenters stay listed with the host while their elements live.
     case NodeKind::modifier:
-      return n.modifierAs<modifiers::Presentation>() || n.modifierAs<modifiers::Alert>() ||
-             n.modifierAs<modifiers::Preference>() || n.modifierAs<modifiers::OnPreferenceChange>();
+      return n.modifierAs<modifiers::Preference>() || n.modifierAs<modifiers::OnPreferenceChange>();
     default: return false;
   }
 }
@@ -144,19 +144,17 @@ bool isLive(const NodeImpl& n) {
 void updateSubtreeFlags(Element& e) {
   const NodeImpl& n = *e.node;
   e.liveBelow = isLive(n);
-  e.sizesPerPass = n.kind == NodeKind::textField || n.kind == NodeKind::customLayout ||
-                   (n.kind == NodeKind::hosted && !n.sizeThatFits);
-  e.sizedByHosted = n.kind == NodeKind::hosted && n.sizeThatFits;
   e.preferencesBelow = n.kind == NodeKind::geometry ||
                        (n.kind == NodeKind::modifier &&
                         (n.modifierAs<modifiers::Preference>() || n.modifierAs<modifiers::OnPreferenceChange>()));
+  e.placedByMore = n.kind == NodeKind::geometry || n.kind == NodeKind::customLayout || n.kind == NodeKind::scroll ||
+                   n.modifierAs<modifiers::IgnoresSafeArea>() != nullptr;
   // A geometry reader's content is evaluated where it is placed, and its
   // size depends on the proposal alone.
   if (n.kind == NodeKind::geometry) return;
   auto add = [&](const Element& c) {
+    e.placedByMore = e.placedByMore || c.placedByMore;
     e.liveBelow = e.liveBelow || c.liveBelow;
-    e.sizesPerPass = e.sizesPerPass || c.sizesPerPass;
-    e.sizedByHosted = e.sizedByHosted || c.sizedByHosted;
     e.preferencesBelow = e.preferencesBelow || c.preferencesBelow;
   };
   for (const auto& c : e.children) add(*c);
@@ -331,6 +329,11 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   configureView(e);
   syncSubviews(e);
   updateSubtreeFlags(e);
+  if (!e.sizedLeaves && (n.kind == NodeKind::hosted || n.kind == NodeKind::textField ||
+                         n.kind == NodeKind::customLayout)) {
+    e.sizedLeaves = &sizedLeaves_;
+    sizedLeaves_.insert(&e);
+  }
   if (n.kind == NodeKind::modifier) {
     applyModifierEvents(e, created, changed);
     if (n.modifierAs<modifiers::Preference>() || n.modifierAs<modifiers::OnPreferenceChange>()) {
@@ -357,9 +360,6 @@ void HostPasses::refresh(Element& e) {
     case NodeKind::modifier:
       if (n.modifierAs<modifiers::Preference>() || n.modifierAs<modifiers::OnPreferenceChange>()) {
         usesPreferences = true;
-      }
-      if (n.modifierAs<modifiers::Presentation>() || n.modifierAs<modifiers::Alert>()) {
-        if (std::find(presenters.begin(), presenters.end(), &e) == presenters.end()) presenters.push_back(&e);
       }
       break;
     default: break;
@@ -456,7 +456,9 @@ void HostPasses::destroy(Element& e) {
   if (e.gesture && e.view) e.view->removeGestureRecognizer(e.gesture.get());
   if (auto* control = dynamic_cast<NodeControl*>(e.view.get())) control->onPressingChanged = nullptr;
   if (e.view && !keepViews_) e.view->removeFromSuperview();
-  presenters.erase(std::remove(presenters.begin(), presenters.end(), &e), presenters.end());
+  if (e.node && (e.node->modifierAs<modifiers::Presentation>() || e.node->modifierAs<modifiers::Alert>())) {
+    presenters.erase(std::remove(presenters.begin(), presenters.end(), &e), presenters.end());
+  }
 }
 
 void HostPasses::ensureView(Element& e) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ui/declarative/element.h"
@@ -60,6 +61,11 @@ class HostPasses {
   std::vector<TransitionChange> departing;
   // Numbers layout passes.
   int pass = 0;
+  // Starts a layout pass: asks each view that sizes itself whether its
+  // measurements still stand, and where one does not, drops the kept
+  // measurements of the elements above it (up to a geometry reader, whose
+  // size depends on its proposal alone).
+  void beginPass();
   // The environment at the root for `traits`, starting from the values of
   // `window` (outside a window, those of the last one it was in): the same
   // one while the text size and those values stay, so unchanged subtrees
@@ -69,7 +75,8 @@ class HostPasses {
   // or in another window; never outside a window.
   bool rootEnvironmentStale(const Window* window) const;
   // Filled by the last evaluation: whether any node sets or reads
-  // preferences, and the elements that present sheets, popovers or alerts.
+  // preferences. The elements that present sheets, popovers or alerts,
+  // listed while they live.
   bool usesPreferences = false;
   std::vector<Element*> presenters;
   // The traits (or the window's environment values) differ from those of
@@ -79,10 +86,12 @@ class HostPasses {
 
  private:
   // Visits an unchanged subtree where it holds views updated on every
-  // evaluation, presenters or preferences.
+  // evaluation or preferences.
   void refresh(Element& e);
   // Whether an element's measurements from earlier passes still hold.
   bool measurementsHold(Element& e);
+  // Whether a view that sizes itself keeps its measurements this pass.
+  bool leafHolds(Element& e);
   static void clearMeasurements(Element& e);
   void reconcileChildren(Element& e, const std::vector<std::shared_ptr<const NodeImpl>>& nodes,
                          const EnvironmentRef& env);
@@ -116,6 +125,7 @@ class HostPasses {
 
   HostingView& host_;
   bool keepViews_ = false;
+  std::unordered_set<Element*> sizedLeaves_;
   EnvironmentRef rootEnvironment_;
   // The window and revision of its values that the root environment holds;
   // the window only compared, never reached through.

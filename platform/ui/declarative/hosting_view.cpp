@@ -80,6 +80,41 @@ ViewAnimator::Appearance transitionEnd(const View& v, const std::vector<Transiti
   return a;
 }
 
+// Whether a presenter's binding asks for a change: a presentation to make
+// or to end (or one ended from inside), an alert to show or to take away.
+bool presenterActs(const Element& e, bool inWindow) {
+  if (const auto* presentation = e.node->modifierAs<modifiers::Presentation>()) {
+    const bool want = presentation->isPresented.get();
+    if (e.presented && !e.presented->presentingViewController()) return true;
+    if (want != static_cast<bool>(e.presented)) return true;
+  }
+  if (const auto* alert = e.node->modifierAs<modifiers::Alert>()) {
+    const bool want = alert->isPresented.get();
+    if ((inWindow && want && !e.alertIndex) || (!want && e.alertIndex)) return true;
+  }
+  return false;
+}
+
+// Whether evaluation visits `a` before `b`: the content of an element
+// before it, children in their order, then its secondary content.
+bool visitedBefore(const Element* a, const Element* b) {
+  std::vector<const Element*> pa, pb;
+  for (const Element* p = a; p; p = p->parent) pa.push_back(p);
+  for (const Element* p = b; p; p = p->parent) pb.push_back(p);
+  auto ia = pa.rbegin(), ib = pb.rbegin();
+  while (ia != pa.rend() && ib != pb.rend() && *ia == *ib) ++ia, ++ib;
+  if (ia == pa.rend()) return false;  // `a` holds `b`, or is it
+  if (ib == pb.rend()) return true;   // `b` holds `a`
+  const Element& parent = *(*ia)->parent;
+  auto rank = [&](const Element* c) {
+    for (std::size_t i = 0; i < parent.children.size(); ++i) {
+      if (parent.children[i].get() == c) return i;
+    }
+    return parent.children.size();  // the secondary content
+  };
+  return rank(*ia) < rank(*ib);
+}
+
 std::unique_ptr<Element> newElement(Element* parent, const std::string& key) {
   auto e = std::make_unique<Element>();
   e->parent = parent;
@@ -230,7 +265,6 @@ void HostingView::evaluate() {
   if (!rootElement_) rootElement_ = newElement(nullptr, "root");
   EnvironmentRef env = passes.rootEnvironment(traits_, window());
   passes.usesPreferences = false;
-  passes.presenters.clear();
   // Cleared first: state set while the tree is evaluated (a subscription
   // that hands over its current value at once) evaluates again next turn.
   dirty_ = false;
@@ -249,7 +283,7 @@ void HostingView::layoutSubviews() {
   // placement their frames; under a transaction both animate.
   auto layOut = [&] {
     if (needsEvaluation) evaluate();
-    ++passes.pass;
+    passes.beginPass();
     Rect area = respectsSafeArea ? bounds().inset(safeAreaInsets()) : bounds();
     if (Window* w = window(); w && avoidsKeyboard_ && w->isKeyboardVisible()) {
       // The part of this host the keyboard covers comes off the bottom.
@@ -318,8 +352,14 @@ void HostingView::layoutSubviews() {
     passes.collectPreferences(*rootElement_, prefs);
   }
   passes.animation.reset();
-  // Sheets, alerts and popovers follow their bindings once frames are known.
-  for (Element* e : std::vector<Element*>(passes.presenters)) {
+  // Sheets, alerts and popovers follow their bindings once frames are known,
+  // those with something to do in the order evaluation visits them.
+  std::vector<Element*> acting;
+  for (Element* e : passes.presenters) {
+    if (presenterActs(*e, window() != nullptr)) acting.push_back(e);
+  }
+  if (acting.size() > 1) std::sort(acting.begin(), acting.end(), visitedBefore);
+  for (Element* e : acting) {
     if (const auto* presentation = e->node->modifierAs<modifiers::Presentation>()) {
       bool want = presentation->isPresented.get();
       if (e->presented && !e->presented->presentingViewController()) {
@@ -417,7 +457,7 @@ void HostingView::layoutSubviews() {
 Size HostingView::sizeThatFits(Size size) const {
   auto* self = const_cast<HostingView*>(this);
   if (self->dirty_ || !rootElement_) self->evaluate();
-  ++self->passes().pass;
+  self->passes().beginPass();
   std::optional<double> w = size.width > 0 ? std::optional<double>(size.width) : std::nullopt;
   std::optional<double> h = size.height > 0 ? std::optional<double>(size.height) : std::nullopt;
   return self->passes().measure(*rootElement_, {w, h});

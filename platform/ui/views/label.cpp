@@ -139,6 +139,10 @@ Size Label::sizeThatFits(Size size) const {
     TextLayout layout = numberOfLines_ != 1 && std::isfinite(width) ? fittedLayout(*measurer, box)
                                                                     : measurer->layout(resolvedText(), container(box));
     s = {ceilToPoint(layout.size.width), ceilToPoint(layout.size.height)};
+    // Lines wrapped or shrunk to the width offered fit it; rounding up to the
+    // pixel must not make them ask for more (a row of such labels would
+    // overrun its parent by a pixel each).
+    if (std::isfinite(width) && layout.size.width <= width && s.width > width) s.width = width;
     if (cache_.size() >= 4) cache_.erase(cache_.begin());
     cache_.push_back({measurer, width, s});
   }

@@ -63,6 +63,8 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
   view->superview_ = this;
   subviews_.insert(subviews_.begin() + static_cast<long>(std::min(index, subviews_.size())), view);
   view->setNeedsLayout();
+  view->noteGeometryChange();
+  if (ViewChangeJournal::listening()) ViewChangeJournal::noteJoin(*view);
   didAddSubview(view.get());
   view->didMoveToSuperview();
   if (oldWindow != newWindow) view->notifyWindowChange(oldWindow, newWindow);
@@ -84,6 +86,7 @@ void View::insertSubviewBelow(std::shared_ptr<View> view, const View* sibling) {
 }
 
 void View::detachFromSuperview() {
+  if (ViewChangeJournal::listening()) ViewChangeJournal::noteLeave(*this);
   View* parent = superview_;
   parent->willRemoveSubview(this);
   auto& siblings = parent->subviews_;
@@ -181,9 +184,11 @@ void View::setFrame(const Rect& f) {
 void View::setBounds(const Rect& b) {
   ZORB_ASSERT_UI_THREAD();
   if (b == bounds_) return;
+  if (ViewChangeJournal::listening()) ViewChangeJournal::noteChange(*this);
   Size oldSize = bounds_.size;
   bounds_ = b;
   noteSubtreeChange();
+  noteGeometryChange();
   if (oldSize != b.size) {
     setNeedsLayout();
     if (autoresizesSubviews) {
@@ -196,21 +201,32 @@ void View::setBounds(const Rect& b) {
 void View::setCenter(Point c) {
   ZORB_ASSERT_UI_THREAD();
   const bool changed = !(c == center_);
+  if (changed && ViewChangeJournal::listening()) ViewChangeJournal::noteChange(*this);
   center_ = c;
-  if (changed) noteSubtreeChange();
+  if (changed) {
+    noteSubtreeChange();
+    noteGeometryChange();
+  }
 }
 
 void View::setTransform(const AffineTransform& t) {
   ZORB_ASSERT_UI_THREAD();
   const bool changed = !(t == transform_);
+  if (changed && ViewChangeJournal::listening()) ViewChangeJournal::noteChange(*this);
   transform_ = t;
-  if (changed) noteSubtreeChange();
+  if (changed) {
+    noteSubtreeChange();
+    noteGeometryChange();
+  }
 }
 
 void View::setAnchorPoint(UnitPoint p) {
   const bool changed = !(p == layer_.anchorPoint);
   layer_.anchorPoint = p;
-  if (changed) noteSubtreeChange();
+  if (changed) {
+    noteSubtreeChange();
+    noteGeometryChange();
+  }
 }
 
 // Autoresizing distributes the change of the superview's size among the
@@ -291,7 +307,9 @@ Rect View::convertFrom(const Rect& r, const View* from) const {
 
 void View::setAlpha(double a) {
   ZORB_ASSERT_UI_THREAD();
-  alpha_ = std::clamp(a, 0.0, 1.0);
+  const double next = std::clamp(a, 0.0, 1.0);
+  if (next != alpha_ && ViewChangeJournal::listening()) ViewChangeJournal::noteChange(*this);
+  alpha_ = next;
 }
 
 void View::setHidden(bool h) {
@@ -313,6 +331,11 @@ void View::setTintColor(std::optional<Color> c) { tintColor_ = std::move(c); }
 void View::setNeedsLayout() {
   needsLayout_ = true;
   noteSubtreeChange();
+}
+
+void View::noteGeometryChange() {
+  geometryMark_ = true;
+  for (View* v = superview_; v && !v->geometryMark_; v = v->superview_) v->geometryMark_ = true;
 }
 
 void View::noteSubtreeChange() {

@@ -33,6 +33,7 @@
 #include "platform/ui/views/key_command.h"
 #include "platform/ui/views/layer.h"
 #include "platform/ui/views/touch.h"
+#include "platform/ui/views/view_background.h"
 
 namespace zorb::ui {
 
@@ -136,7 +137,7 @@ class View : public LayoutItem {
   Rect drawnExtent() const;
 
   // --- Appearance -------------------------------------------------------------
-  std::optional<Color> backgroundColor;
+  ViewBackground backgroundColor{*this};
   double alpha() const { return alpha_; }
   void setAlpha(double a);
   bool isHidden() const { return hidden_; }
@@ -170,6 +171,13 @@ class View : public LayoutItem {
   // Size the view would like within `size`; the base answers its current size.
   virtual Size sizeThatFits(Size size) const;
   void sizeToFit();
+  // Whether this view or one below it changed its bounds, centre,
+  // transform or anchor point (or joined a superview) since the mark was
+  // last cleared on it. A layout that places a subtree clears the mark on
+  // every view it placed and may skip a subtree whose mark is clear: its
+  // views are where it left them.
+  bool geometryChangedSinceMark() const { return geometryMark_; }
+  void clearGeometryMark() { geometryMark_ = false; }
   // The natural size of the content, kNoIntrinsicMetric per axis when none.
   virtual Size intrinsicContentSize() const { return {kNoIntrinsicMetric, kNoIntrinsicMetric}; }
   void invalidateIntrinsicContentSize();
@@ -309,6 +317,9 @@ class View : public LayoutItem {
   // its place in the tree) since the last layout pass reached it. The
   // mark reaches every ancestor, so a pass walks only marked subtrees.
   bool changedBelow_ = true;
+  // See geometryChangedSinceMark(); set on the ancestors with it.
+  bool geometryMark_ = true;
+  void noteGeometryChange();
   EdgeInsets layoutMargins_{8, 8, 8, 8};
   EdgeInsets additionalSafeAreaInsets_;
   EdgeInsets lastSafeArea_;

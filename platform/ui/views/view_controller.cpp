@@ -175,13 +175,42 @@ Rect ViewController::presentedFrame(const Window& w) const {
   }
 }
 
+namespace {
+
+// The view a screen presented over a context in `w` goes right above, so
+// that what lies above the context (a bar over a page) stays above the
+// screen too, and a screen it presents in turn goes right above it; null:
+// the window's top, as for every other style.
+View* presentationAnchor(const ViewController& presented, const Window& w) {
+  const ViewController* presenter = presented.presentingViewController();
+  if (presented.effectivePresentationStyle() != ModalPresentationStyle::overCurrentContext || !presenter) return nullptr;
+  auto inside = [&w](const ViewController& c) {
+    return c.isViewLoaded() && const_cast<ViewController&>(c).view()->window() == &w &&
+           const_cast<ViewController&>(c).view()->superview() != &w;
+  };
+  if (presenter->presentingViewController() &&
+      presenter->effectivePresentationStyle() == ModalPresentationStyle::overCurrentContext && inside(*presenter)) {
+    return const_cast<ViewController*>(presenter)->view();
+  }
+  for (const ViewController* c = presenter; c; c = c->parent()) {
+    if (c->definesPresentationContext && c->isViewLoaded() && const_cast<ViewController*>(c)->view()->window() == &w) {
+      return inside(*c) ? const_cast<ViewController*>(c)->view() : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void ViewController::placePresented() {
   // The window this view lies in; a presenter under a full-screen cover is
   // out of it.
   Window* w = view_ ? view_->window() : nullptr;
   if (!w && presenting_) w = presenting_->window();
   if (!w || !view_) return;
-  view_->setFrame(presentedFrame(*w));
+  const Rect frame = presentedFrame(*w);
+  View* parent = view_->superview();
+  view_->setFrame(parent && parent != w ? parent->convertFrom(frame, nullptr) : frame);
 }
 
 void ViewController::selectDetent(const std::string& identifier) {
@@ -208,7 +237,9 @@ void ViewController::present(std::shared_ptr<ViewController> vc, bool animated,
   vc->beingPresented_ = true;
   vc->animatedTransition_ = animated;
   auto view = vc->viewShared();
-  view->setFrame(vc->presentedFrame(*w));
+  View* anchor = presentationAnchor(*vc, *w);
+  const Rect frame = vc->presentedFrame(*w);
+  view->setFrame(anchor ? anchor->superview()->convertFrom(frame, nullptr) : frame);
   // A page sheet is a card with its top corners rounded, which clip its
   // content; it is of the system's background unless its content paints a
   // background of its own.
@@ -218,7 +249,11 @@ void ViewController::present(std::shared_ptr<ViewController> vc, bool animated,
     view->layer().maskedCorners = Corner::minXMinY | Corner::maxXMinY;
     view->setClipsToBounds(true);
   }
-  w->addSubview(view);
+  if (anchor) {
+    anchor->superview()->insertSubviewAbove(view, anchor);
+  } else {
+    w->addSubview(view);
+  }
   if (vc->effectivePresentationStyle() == ModalPresentationStyle::fullScreen &&
       target->view_ && target->view_->superview() == w) {
     target->animatedTransition_ = animated;

@@ -200,6 +200,26 @@ appui::ImagePipeline badges() {
   };
 }
 
+// A table that scrolls sideways is as tall as its rows, with room or
+// without: it neither takes the space left over nor cuts its last row.
+TEST(CardViewsTest, ASidewaysScrollingTableIsAsTallAsItsRows) {
+  const ParsedTable table = ParsedTable::fromMarkdown(
+      "Season|GP|MIN|PTS|REB|AST|STL|BLK|FG%\n-|-|-|-|-|-|-|-|-\n2024-25|60|35.1|25.4|7.9|8.8|1.1|0.6|51.3");
+  for (const bool beside : {false, true}) {
+    SCOPED_TRACE(beside ? "beside a flexible neighbour" : "alone over a spacer");
+    ui::TestApp app({.measurer = &fonts()});
+    ui::Node neighbour = beside ? Rectangle().frame(std::nullopt, std::nullopt, 0, std::nullopt, std::nullopt, 1e300)
+                                : Spacer();
+    app.setRoot(VStack({.spacing = 0}, {ParsedTableView(table, {}).accessibilityIdentifier("table"), neighbour}));
+    app.advance(1);
+    const ui::Rect frame = app.frameInWindow(*app.find(ui::byId("table")));
+    const ui::Rect row = app.frameInWindow(*app.find(ui::byText("2024-25")));
+    const ui::Rect header = app.frameInWindow(*app.find(ui::byText("Season")));
+    EXPECT_NEAR(frame.maxY() - row.maxY(), header.minY() - frame.minY(), 0.5) << "the row's padding below it";
+    EXPECT_LT(frame.height(), 4 * header.height() + 4 * 10) << "two rows tall, not the space left";
+  }
+}
+
 TEST(CardViewsTest, TableMovesTheRankToTheLeadingColumnAndHighlightsAbsoluteRows) {
   ui::TestApp app({.measurer = &fonts()});
   app.setRoot(ParsedTableView(standings(), {.highlightedRow = 5, .isScrollable = false}));

@@ -197,6 +197,22 @@ TEST_F(ConversationViewControllerTest, StacksRowsTwentyFourApartWithinTheMargins
   EXPECT_FALSE(c.isInitialLoad());
 }
 
+// The bar's height arrives after the rows were laid out (a change of look
+// relays the rows first): the rows move below the new bar.
+TEST_F(ConversationViewControllerTest, RowsFollowTheTopBarWhoseHeightChangesAfterTheirLayout) {
+  auto& c = mount();
+  c.setNavigationBarHeight(74);
+  show(conversationOf({"100", "50"}));
+  EXPECT_DOUBLE_EQ(frameOf("m0").minY(), 74 + 24);
+  c.setNavigationBarHeight(97);
+  EXPECT_EQ(frameOf("m0"), (ui::Rect{16, 97 + 24, 358, 100}));
+  EXPECT_EQ(frameOf("m1"), (ui::Rect{16, 97 + 24 + 100 + 24, 358, 50}));
+  EXPECT_DOUBLE_EQ(c.contentTotalHeight(), 97 + 230);
+  app_->layout();
+  ASSERT_NE(cellOf("m0"), nullptr);
+  EXPECT_EQ(cellOf("m0")->frame(), frameOf("m0"));
+}
+
 TEST_F(ConversationViewControllerTest, AStreamedReplyIsRenderedAndMeasuredAloneWhileTheOtherRowsKeepTheirCells) {
   auto& c = mount();
   controller_->scrollModel()->stickToBottom.send(true);

@@ -2,7 +2,9 @@
 // backend, as a person uses it: a picture of the prompt tapped in the feed
 // opens the viewer, whose save button puts the picture into the device's
 // photo library and whose share button hands its file to the system's
-// share sheet.
+// share sheet, and whose make-video menu's "Speech" turns the input bar
+// into the video's speech field; the input bar stays in reach over it and
+// the top bar gives way to its back button.
 #include <chrono>
 #include <filesystem>
 
@@ -24,6 +26,11 @@ using imagegen::LumoraLightboxViewController;
 
 class ImageViewerTest : public testing::RunningAppFixture {
  protected:
+  // The viewer's make-video button and its modes menu's "Speech".
+  void addFlagValues(nlohmann::json& values) override {
+    values["feature_gates"]["ios_show_delvar_button"] = true;
+    values["feature_gates"]["ios_enable_video_speech"] = true;
+  }
   // The viewer the feed presents, or null.
   LumoraLightboxViewController* viewer() {
     auto* chat = app_->chatScreen();
@@ -61,6 +68,12 @@ TEST_F(ImageViewerTest, APictureOpenedFromTheFeedIsSavedToPhotosAndSharedThrough
   ASSERT_TRUE(waitUntil([&] { return (shown = viewer()) && shown->originalUIImage().has_value(); }))
       << "the viewer's picture did not load";
 
+  // Over the viewer the input bar stays in reach (an uploaded picture is
+  // edited there) and the top bar gives way to the viewer's back button.
+  EXPECT_TRUE(hands_->isHittable(*shown->backButton())) << whatTakes(ui::byId("imageInput.field"));
+  ui::View* field = hands_->findVisible(ui::byId("imageInput.field"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(hands_->isHittable(*field)) << whatTakes(ui::byId("imageInput.field"));
   // The app may add to the library without reading it: its files count.
   const std::filesystem::path library = app_->imageEngine().photoLibrary().folder();
   auto files = [&] {
@@ -87,6 +100,22 @@ TEST_F(ImageViewerTest, APictureOpenedFromTheFeedIsSavedToPhotosAndSharedThrough
   auto file = foundation::Url::parse(shares.back().items.front());
   ASSERT_TRUE(file) << shares.back().items.front();
   EXPECT_TRUE(std::filesystem::is_regular_file(file->path())) << file->path();
+  app_->window().system().finishShare(shares.size() - 1, false);
+
+  // The make-video button's modes menu lists "Speech", which turns the
+  // input bar into the field of the video's speech.
+  auto& menus = app_->window().system().menus;
+  const std::size_t menusBefore = menus.size();
+  hands_->tap(*shown->actionsView()->customizeVideoButton()->animateWithMenuButton());
+  ASSERT_TRUE(waitUntil([&] { return menus.size() > menusBefore; }, 5s)) << "the make-video button has no modes menu";
+  ASSERT_TRUE(app_->window().system().chooseMenuAction("Speech"));
+  EXPECT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byText("Say something")) != nullptr; }, 5s))
+      << whatTakes(ui::byId("imageInput.placeholder"));
+
+  // Back on the feed, the top bar takes touches again.
+  hands_->tap(*shown->backButton());
+  EXPECT_TRUE(waitUntil([&] { return viewer() == nullptr; })) << "the back button closed no viewer";
+  EXPECT_TRUE(tapWhenShown(ui::byText("Ask"), 5s)) << whatTakes(ui::byText("Ask"));
 }
 
 }  // namespace

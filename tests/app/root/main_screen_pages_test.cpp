@@ -46,6 +46,15 @@ class MainScreenPagesTest : public testing::RunningAppFixture {
     auto* chat = app_->chatScreen();
     return chat && hands_->isVisible(*chat->conversationViewController()->view());
   }
+  // Whether the companions page shows the companion's conversation: the
+  // transcript it hosts, found afresh at each look (the page's rebuilds
+  // replace the views around it). The identified view wraps the layer's own
+  // fade, so the hosted view inside it is the one that tells.
+  bool companionConversationShows() {
+    ui::View* layer = hands_->find(ui::byId("companionConversation"));
+    ui::View* hosted = layer ? hands_->find(ui::byType("ControllerContainerView"), layer) : nullptr;
+    return hosted && hands_->isVisible(*hosted);
+  }
   // Which page's root view a touch in the middle of the window reaches:
   // "chat", "feed", "companions", or "" for none of them.
   std::string pageTouched() {
@@ -182,10 +191,9 @@ TEST_F(MainScreenPagesTest, ATilesChatButtonOpensTheTextChatAndItsCallButtonThen
     return users.get(shell::settings::lastCompanionState) == models::AppScreenState::companionChat && placeholder &&
            hands_->isVisible(*placeholder);
   })) << "the companion bar names the companion; " << whatTakes(ui::byId("companionCallInput"));
-  settle(1);
-  ui::View* conversation = hands_->find(ui::byId("companionConversation"));
-  ASSERT_NE(conversation, nullptr);
-  EXPECT_TRUE(hands_->isVisible(*conversation)) << "the chat shows the companion's conversation";
+  // The page follows the grid's close on a later turn of the loop.
+  EXPECT_TRUE(waitUntil([&] { return companionConversationShows(); }))
+      << "the chat shows the companion's conversation; " << whatTakes(ui::byId("companionConversation"));
   EXPECT_FALSE(main.isCharacterPresented.value()) << "a chat is no call";
   EXPECT_FALSE(voice->isActiveSession());
   EXPECT_EQ(shown(ui::byId("callControls.mic")), nullptr);
@@ -216,7 +224,7 @@ TEST_F(MainScreenPagesTest, ATilesChatButtonOpensTheTextChatAndItsCallButtonThen
   EXPECT_EQ(users.get(shell::settings::lastCompanionState), models::AppScreenState::companionCall);
   EXPECT_TRUE(main.isCharacterPresented.value()) << "the last chat came back over the call";
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("callControls.mic")) != nullptr; })) << "the call's controls";
-  EXPECT_FALSE(hands_->isVisible(*conversation)) << "the call hides the chat's conversation";
+  EXPECT_FALSE(companionConversationShows()) << "the call hides the chat's conversation";
 }
 
 // The app goes while a call started from the grid is still starting (the
@@ -283,6 +291,7 @@ TEST_F(MainScreenPagesTest, TheCallsCaptureOpensTheClipShareSheetAndSaveItsExpor
   EXPECT_EQ(clip.parent_path(), home_->root() / "companion" / "tmp") << clip;
   EXPECT_TRUE(waitUntil([&] { return sheet->model()->localVideoIdentifier.has_value(); }))
       << "the export sheet saves the clip to the photo library";
+  EXPECT_NE(hands_->find(ui::byId("clip-video")), nullptr) << "the export sheet plays the saved clip";
   draw("companion-clip-export-phone-light");
 
   // The export sheet's close button lies under the top bar's window too.

@@ -67,6 +67,12 @@ class RunningAppFixture : public ::testing::Test {
   // The development backend's options: replies at once, unless a test
   // wants more (seeded histories).
   virtual devbackend::DevBackend::Options backendOptions() const { return {.tokenInterval = std::chrono::milliseconds(0)}; }
+  // What a test gives the app beyond the fixture's options and settings,
+  // before the app is made.
+  virtual void prepareApp(ZorbAppOptions&, foundation::UserDefaults&) {}
+
+  // A test's own flag values, over the development ones.
+  virtual void addFlagValues(nlohmann::json&) {}
 
   void SetUp() override {
     auto home = foundation::AppHome::open(dir_.path() / "home");
@@ -82,6 +88,7 @@ class RunningAppFixture : public ::testing::Test {
     feed_->serveOn(*web_);
     voicePeer_ = backend_->makeRealtimeVoicePeer({});
     voicePeer_->serveOn(*web_);
+    devbackend::serveAnnouncementPictures(*web_);
     ASSERT_TRUE(web_->start());
     backend_->serveReplyMedia(*web_);
     backend_->serveFiles(*web_);
@@ -103,6 +110,7 @@ class RunningAppFixture : public ::testing::Test {
                                                       {"personalities", nlohmann::json::array()},
                                                       {"voiceUrl", web_->webSocketURL("/realtime")},
                                                       {"reconnectWithConversationId", true}};
+    addFlagValues(values);
     flags_ = home_->root() / "development-flags.json";
     ASSERT_TRUE(static_cast<bool>(std::ofstream(flags_) << values.dump()));
 
@@ -120,6 +128,7 @@ class RunningAppFixture : public ::testing::Test {
     options.googleSignIn = google_;
     options.logFile = std::fopen("/dev/null", "w");
     log_ = options.logFile;
+    prepareApp(options, *defaults_);
     auto app = ZorbApp::create(std::move(options));
     ASSERT_TRUE(app) << app.error().describe();
     app_ = std::move(*app);

@@ -4,10 +4,12 @@
 
 #include <google/protobuf/wrappers.pb.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/rpc/typed_calls.h"
 #include "platform/runtime/main_loop.h"
@@ -276,6 +278,65 @@ TEST_F(GrpcProtocolClientTest, UnusableUnaryReplyFailsAtOnceAndCancelsTheCall) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(server.cancelledCalls.load(), cancelled);
+  }
+}
+
+// A request of any bytes, for replies that do not decode.
+struct RawRequest {
+  std::string bytes;
+  bool SerializeToString(std::string* out) const {
+    *out = bytes;
+    return true;
+  }
+};
+
+TEST_F(GrpcProtocolClientTest, TypedCallsInFlightTogetherEachGetTheirOwnReplyChecked) {
+  // Every third reply does not decode; some replies come compressed (the
+  // relay leaves those to their calls), some span many frames, some are
+  // empty messages.
+  const std::string truncated("\x0a\x0a" "a", 3);
+  constexpr int kCalls = 24;
+  GrpcProtocolClient client(config());
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::vector<std::optional<UnaryResult<google::protobuf::StringValue>>> got(kCalls);
+  std::vector<std::string> sent(kCalls);
+  for (int i = 0; i < kCalls; ++i) {
+    google::protobuf::StringValue value;
+    value.set_value(i % 4 == 2   ? std::string(300000, 'v')
+                    : i % 4 == 3 ? std::string()
+                                 : "reply " + std::to_string(i));
+    sent[i] = value.value();
+    const bool usable = i % 3 != 0;
+    unary<google::protobuf::StringValue>(
+        client, i % 4 == 1 ? "/test.T/Gzip" : "/test.T/Echo", kUnknown,
+        RawRequest{usable ? value.SerializeAsString() : truncated}, {{"x-call", {std::to_string(i)}}},
+        [&, i](UnaryResult<google::protobuf::StringValue> r) {
+          std::lock_guard lock(mutex);
+          got[i] = std::move(r);
+          cv.notify_all();
+        });
+  }
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(cv.wait_for(lock, testing::kWaitLimit, [&] {
+      return std::all_of(got.begin(), got.end(), [](const auto& r) { return r.has_value(); });
+    }));
+  }
+  for (int i = 0; i < kCalls; ++i) {
+    SCOPED_TRACE(i);
+    const auto& r = *got[i];
+    if (i % 3 == 0) {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.code, Code::internal);
+      EXPECT_NE(r.error().message->find("google.protobuf.StringValue"), std::string::npos);
+      continue;
+    }
+    ASSERT_TRUE(r.ok()) << r.error().description();
+    EXPECT_EQ(r.message().value(), sent[i]);
+    EXPECT_EQ(r.headers.at("echo-x-call"), std::vector<std::string>{std::to_string(i)});
+    // The header naming the call to the relay does not reach the server.
+    for (const auto& [name, values] : r.headers) EXPECT_FALSE(name.starts_with("echo-zorb-relay")) << name;
   }
 }
 

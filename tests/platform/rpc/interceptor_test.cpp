@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <google/protobuf/wrappers.pb.h>
+
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #include "generic_test_server.h"
 #include "platform/rpc/grpc_protocol_client.h"
+#include "platform/rpc/typed_calls.h"
 #include "rpc_test_util.h"
 
 namespace zorb::rpc {
@@ -123,6 +128,35 @@ TEST_F(InterceptorTest, UnaryEventsRunOutgoingInOrderAndIncomingInReverse) {
             (std::vector<std::string>{"a:request " + url, "b:request " + url, "a:rawRequest 7",
                                       "b:rawRequest 7", "b:rawResponse 7", "a:rawResponse 7",
                                       "b:response", "a:response"}));
+}
+
+// Sets a StringValue reply's value to "changed" by appending the field anew.
+class ReplyChanger : public Interceptor {
+ public:
+  bool interceptsStreams() const override { return false; }
+  void unaryResponse(RawUnaryResult r, Next<RawUnaryResult> next) override {
+    if (r.ok()) r.message() += std::string("\x0a\x07" "changed");
+    next(std::move(r));
+  }
+};
+
+TEST_F(InterceptorTest, TypedCallDecodesTheReplyAsTheInterceptorsLeftIt) {
+  GrpcProtocolClient client(config({[] { return std::make_shared<ReplyChanger>(); }}));
+  google::protobuf::StringValue request;
+  request.set_value("sent");
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::optional<UnaryResult<google::protobuf::StringValue>> got;
+  unary<google::protobuf::StringValue>(client, "/test.T/Echo", Idempotency::IDEMPOTENCY_UNKNOWN, request, {},
+                                       [&](UnaryResult<google::protobuf::StringValue> r) {
+                                         std::lock_guard lock(mutex);
+                                         got = std::move(r);
+                                         cv.notify_all();
+                                       });
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(cv.wait_for(lock, testing::kWaitLimit, [&] { return got.has_value(); }));
+  ASSERT_TRUE(got->ok()) << got->error().description();
+  EXPECT_EQ(got->message().value(), "changed");
 }
 
 TEST_F(InterceptorTest, StreamEventsSeeFramesMessagesAndOneCompletion) {

@@ -37,6 +37,8 @@ ui::Node statView(const std::string& label, const std::string& value, const ui::
                        .fontWeight(ui::FontWeight::bold)
                        .lineLimit(1),
                    Text(label).lineLimit(1)})
+        // Both texts shrink to a fifth of their size before they are cut.
+        .minimumScaleFactor(0.2)
         .padding(ui::Edge::horizontal, appui::scaledMetric(ctx, 16))
         .padding(ui::Edge::vertical, appui::scaledMetric(ctx, 16))
         .maxWidth()

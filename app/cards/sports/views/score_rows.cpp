@@ -25,6 +25,7 @@ ui::Node fullTeamView(std::optional<std::string> logo, const std::string& name, 
                    Text(lines.text)
                        .fontWeight(ui::FontWeight::medium)
                        .lineLimit(lines.lineLimit)
+                       .minimumScaleFactor(lines.minimumScaleFactor)
                        .multilineTextAlignment(ui::TextAlignment::center)
                        .accessibilityIdentifier(std::string(id) + ".name")});
   });
@@ -44,6 +45,7 @@ ui::Node bigScore(std::int64_t score, double offset, const char* id) {
       .font(ui::Font::preferred(ui::TextStyle::title1))
       .fontWeight(ui::FontWeight::bold)
       .lineLimit(1)
+      .minimumScaleFactor(0.5)
       .fixedSize(true, false)  // scores are never cut short
       .accessibilityIdentifier(id)
       .maxWidth(kInfinity)
@@ -72,9 +74,10 @@ TeamNameLines teamNameLines(std::string_view name) {
       if (i > 1) text += ' ';
       text += words[i];
     }
-    return {std::move(text), 2};
+    return {std::move(text), 2, 0.3};
   }
-  return {std::string(name), foundation::graphemeCount(name) < 12 ? 1 : 2};
+  if (foundation::graphemeCount(name) < 12) return {std::string(name), 1, 0.3};
+  return {std::string(name), 2, 0.5};
 }
 
 ui::Node ScoreItemView(ScoreItem item, double horizontalSpacing, double offset) {
@@ -93,7 +96,10 @@ ui::Node ScoreItemView(ScoreItem item, double horizontalSpacing, double offset) 
                         .offset(0, shift));
     if (item.teamBScore) parts.push_back(bigScore(*item.teamBScore, shift, "score.teamB.score"));
     parts.push_back(fullTeamView(item.teamBLogo, item.teamBName, "score.teamB").maxWidth(kInfinity));
+    // Texts without a shrink limit of their own (the result) may shrink to
+    // 0.8 of their size.
     return HStack({.alignment = ui::VerticalAlignment::center, .spacing = spacing}, std::move(parts))
+        .minimumScaleFactor(0.8)
         .accessibilityIdentifier("score.row");
   });
 }

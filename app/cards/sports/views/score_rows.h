@@ -33,11 +33,14 @@ struct ScoreItem {
 };
 
 // How the full row writes a team name: two or more space-separated words
-// put the first word on its own line (up to 2 lines); one word of fewer
-// than 12 characters takes 1 line, a longer one up to 2.
+// put the first word on its own line (up to 2 lines, shrinking to 0.3); one
+// word of fewer than 12 characters takes 1 line (shrinking to 0.3), a
+// longer one up to 2 (shrinking to 0.5). Shrinking comes before truncation,
+// so a name in a narrow column keeps its words whole.
 struct TeamNameLines {
   std::string text;
   int lineLimit = 1;
+  double minimumScaleFactor = 0.3;
 };
 TeamNameLines teamNameLines(std::string_view name);
 

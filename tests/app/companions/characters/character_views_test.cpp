@@ -175,6 +175,29 @@ TEST(CharacterViewsTest, AButtonsStates) {
   }
 }
 
+// The call bar's microphone and camera are asset icons: each keeps its own
+// size inside the 48-point circle instead of filling it to the edge.
+TEST(CharacterViewsTest, AnAssetIconSitsInsideItsCircle) {
+  for (const char* name : {"zorb-mic", "zorb-mic-muted", "zorb-video-camera"}) {
+    SCOPED_TRACE(name);
+    ui::TestApp app;
+    CharacterVoiceControl control{name, "", std::nullopt, false, false, 48};
+    app.setRoot(CharacterVoiceControlButton(control));
+    app.layout();
+    ui::View* circle = app.find(ui::byId(std::string("control.") + name + ".icon"));
+    ASSERT_NE(circle, nullptr);
+    ui::View* glyph = app.find(ui::byType("ImageView"), circle);
+    ASSERT_NE(glyph, nullptr);
+    const ui::Rect outer = app.frameInWindow(*circle);
+    const ui::Rect inner = app.frameInWindow(*glyph);
+    EXPECT_NEAR(outer.width(), 48, 0.01);
+    EXPECT_NEAR(inner.width(), 24, 0.01);
+    EXPECT_NEAR(inner.height(), 24, 0.01);
+    EXPECT_NEAR(inner.midX(), outer.midX(), 0.01);
+    EXPECT_NEAR(inner.midY(), outer.midY(), 0.01);
+  }
+}
+
 TEST(CharacterViewsTest, PicturesInLightAndDarkOnPhoneAndTablet) {
   auto fonts = ui::FreeTypeTextMeasurer::create();
   ui::RenderOptions options;

@@ -282,6 +282,8 @@ TEST_F(LumoraSingleUploadTest, APickedPhotoUploadsUnderItsOverlayAndStartsItsVid
                                                         "overlay Generating video..."}));
   ASSERT_EQ(displayed_.size(), 2u);
   EXPECT_EQ(displayed_[1].imageURL, "https://assets.zorb.dev/files/f1");
+  // The uploaded item is the person's own picture, on any assets host.
+  EXPECT_TRUE(displayed_[1].isUserUploaded());
   EXPECT_EQ(uploaded_.at("asset-1").assetId, "f1");
   EXPECT_EQ(events_, (std::vector<std::string>{"image_feed_image_uploaded"}));
   loop_.advance(2s);

@@ -104,6 +104,20 @@ TEST_F(ImageInputEngineTest, TheBarsSaveReachesTheEnginesSavedPosts) {
   EXPECT_EQ(published.back().front().image.imageURL, image.imageURL);
 }
 
+TEST_F(ImageInputEngineTest, AViewersSpeechPromptTurnsTheBarIntoItsFieldAndNoneTurnsItBack) {
+  LumoraImage image;
+  image.imageURL = "https://assets.zorb.dev/p1.png";
+  image.originalPrompt = "a heron";
+  manager_->showVideoPrompt.send(std::make_tuple(LumoraPrompt{}, image, true));
+  EXPECT_EQ(model_->placeholder().first, "Say something");
+  ASSERT_TRUE(model_->videoPromptSourceImage);
+  EXPECT_EQ(model_->videoPromptSourceImage->imageURL, image.imageURL);
+  EXPECT_TRUE(model_->hasFocus());
+  manager_->showVideoPrompt.send(std::nullopt);
+  EXPECT_FALSE(model_->videoPrompt);
+  EXPECT_NE(model_->placeholder().first, "Say something");
+}
+
 TEST_F(ImageInputEngineTest, SpokenPromptsReachTheTranscriptAndResetClearsIt) {
   model_->setFocus(true);
   sockets_.latest()->deliver(WebSocketEvent::Connected{});

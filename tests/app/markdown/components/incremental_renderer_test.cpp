@@ -322,6 +322,93 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
   EXPECT_EQ(underlined.substr(renderer.settledLength()), "After") << "the heading settles as one block";
 }
 
+// A piece settling between blocks is rendered with the line after it while
+// that is the last line, still being written; whatever that line turns out
+// to be, each version renders as its whole text.
+TEST(IncrementalRendererTest, APieceAndTheLastLineAfterItRenderAsTheirWholeText) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"paragraphs", "Copyright (c) 1998 The Project\n\nCopyright (c) 1995 Someone Else\n\nAll rights reserved."},
+      {"a paragraph settled line by line, then a blank line",
+       "Intro.\n\nFirst line of prose\nsecond line of it\nthird line\n\nAfter it, the last line"},
+      {"a heading and then a heading", "Intro.\n\n## One\n\n## Two"},
+      {"a heading and then text", "# Title\n\nText under the title that goes on"},
+      {"blocks still open at the blank line",
+       "Intro.\n\n~~~\ncode\n\nstill code\n~~~\n\n<pre>\n\ninside pre\n</pre>\n\n<div>\n\nafter the div"},
+      {"a list, then text", "Intro.\n\n- one\n- two\n\nText after the list\n\n1. first\n\n2. second\n\nEnd"},
+      {"a last line that defines or uses a label",
+       "See [a] and [b].\n\n[a]: /a\n\nUse [a] here\n\n[b]: /b \"B\"\n\n[c]: /c\n\nText [c]"},
+      {"a last line that becomes another block",
+       "Intro.\n\nA title\n===\n\n| A | B |\n|---|---|\n\n    indented\n\n> quote\n\nA line then\n---\n\n-"},
+      {"a last line with spaces and a hyphen", "Intro.\n\nText  \n\n-\n\nMore   "},
+      {"bullet items", "Authors:\n\n- Aleksey Sanin\n- Nick Wellnhofer\n  - nested\n- last one\n\n- loose\n\n"},
+      {"blocks closed on their last line",
+       "## Heading\nText under it\n\n## One\n## Two\n```sh\nls\n```\nAfter the fence\n***\nAfter the break\n"},
+      {"blocks that take in the line after them",
+       "<div>\n- in the html\n\n<!-- a comment\n- still in it -->\n- after\n\n~~~\n- in the fence\n~~~\nEnd"},
+      {"a closer in the text", "- item\n<!-- -->\n\nText\n\n<!-- -->\n- last"},
+      {"raw HTML closed on the last line",
+       "Intro.\n\n<!-- a comment\n\nthat ends here -->\n\n<pre>\n\ntext </pre> after\n\n<?php\n\necho 1; ?>\n\n"
+       "<script>\n\nx </script>\n\n<![CDATA[\n\ny ]]>\n\nEnd"},
+  };
+  const RendererServices s = services(true);
+  for (const auto& c : cases) {
+    for (std::size_t step : {1, 3, 7, 40}) {
+      IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+      std::vector<std::size_t> ends;
+      for (std::size_t end = step; end < c.text.size() + step; end += step) {
+        std::size_t at = std::min(end, c.text.size());
+        while (!startsCharacter(c.text, at)) ++at;
+        ends.push_back(at);
+      }
+      expectEveryVersionAsWhole(renderer, c.text, ends, s, std::string(c.name) + " in steps of " + std::to_string(step));
+    }
+  }
+}
+
+// Bullet items indented by one to three spaces settle item by item, and an
+// item indented as far as the content of the item before it stays in that
+// item.
+TEST(IncrementalRendererTest, IndentedBulletItemsSettleUnlessTheyAreInTheItemBefore) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"indented lists under headings",
+       "### Changes [1 Jan 1999]\n\n  * One change\n  * Another change\n  * A third\n\n### Older\n\n"
+       "  * Four\n   - five\n + six\n"},
+      {"nested and sibling items",
+       "* a\n  * nested\n  * nested too\n * sibling\n* top\n- a\n   - nested at three\n-    wide\n  * in it\n"
+       "  *  not in it\n"},
+      {"items of an ordered list", "1. one\n   * nested\n  * a list of its own\n10. ten\n   * nested\n    * deeper\n"},
+      {"tabs", "*\tone\n  * two\n* three\n\t* four\n  * five\n"},
+      {"wrapped items", "  * A long item\n    wrapped here\n  * next item\n  lazy line\n  * last\n"},
+      {"indented items after other blocks",
+       "Para\n  * item\n  * item two\n## H\n  * a\n  * b\n> * q\n  * after the quote\n\n    * code\n\n"
+       "```\nx\n```\n  * after a fence\n\n| A |\n|---|\n| 1 |\n  * after a table\n"},
+  };
+  const RendererServices s = services(true);
+  for (const auto& c : cases) {
+    for (std::size_t step : {1, 3, 7, 40}) {
+      IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+      std::vector<std::size_t> ends;
+      for (std::size_t end = step; end < c.text.size() + step; end += step) {
+        std::size_t at = std::min(end, c.text.size());
+        while (!startsCharacter(c.text, at)) ++at;
+        ends.push_back(at);
+      }
+      expectEveryVersionAsWhole(renderer, c.text, ends, s, std::string(c.name) + " in steps of " + std::to_string(step));
+    }
+  }
+
+  const std::string changes = std::string(cases[0].text);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  for (std::size_t end = 1; end <= changes.size(); ++end) renderer.render(changes.substr(0, end));
+  EXPECT_EQ(changes.substr(renderer.settledLength()), " + six\n");
+}
+
 TEST(IncrementalRendererTest, ALateDefinitionReRendersTheHeadThatUsesIt) {
   const std::string head = "See [the docs].\n\nMore prose.\n\n";
   const std::string text = head + "[the docs]: https://example.com/docs\n\nAfter the definition.\n\nEnd";

@@ -8,6 +8,8 @@
 
 #include "app/voice/permissions/zorb_speech_permission_view_model.h"
 #include "platform/permissions/permission_store.h"
+#include "platform/ui/drawing/cairo_context.h"
+#include "platform/ui/render/view_renderer.h"
 #include "tests/app/voice/screen/voice_screen_fixture.h"
 
 namespace zorb::voice {
@@ -15,6 +17,12 @@ namespace {
 
 using namespace ui::nodes;
 using testing::shows;
+
+ui::TraitCollection traitsOf(bool dark) {
+  ui::TraitCollection traits = ui::TraitCollection::phone();
+  traits.userInterfaceStyle = dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
+  return traits;
+}
 
 struct ToggleHost {
   testing::VoiceScreenRig rig;
@@ -24,10 +32,11 @@ struct ToggleHost {
   std::vector<bool> closed;
   std::vector<std::string> companionStarts;
   int resigned = 0, activitiesEnded = 0;
-  ui::TestApp app{{.loop = &rig.loop}};
+  ui::TestApp app;
 
   ToggleHost(VoiceToggleKind kind, bool on, permissions::PermissionStatus mic,
-             std::function<void(testing::VoiceScreenRig&)> prepare = {}) {
+             std::function<void(testing::VoiceScreenRig&)> prepare = {}, bool dark = false)
+      : app(ui::TestAppOptions{.traits = traitsOf(dark), .loop = &rig.loop}) {
     store.setStatus(permissions::Permission::microphone, mic);
     rig.env->closeAudioMode = [this](bool companion) { closed.push_back(companion); };
     rig.env->startCompanionSessionFromButton = [this](const VoiceCompanionCharacter& c) { companionStarts.push_back(c.id); };
@@ -117,6 +126,40 @@ TEST(VoiceToggleButtonTest, WithoutPermissionTheSheetAsksAndItsCloseStartsOnlyWh
     host.flow->presentPermissionSheet.send(false);
     host.app.advance(0.5);
     EXPECT_EQ(host.rig.voiceStarts.size(), grant ? 1U : 0U);
+  }
+}
+
+// The icon beside the text is drawn in the text's colour, so it shows on
+// the capsule (black in the light look, white in the dark one).
+TEST(VoiceToggleButtonTest, TheIconShowsOnItsCapsuleInBothLooks) {
+  static const struct {
+    bool on, companion, dark;
+  } cases[] = {{false, false, false}, {false, false, true}, {true, true, false}, {true, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "on " << c.on << " dark " << c.dark);
+    ToggleHost host(
+        VoiceToggleKind::advanced, c.on, permissions::PermissionStatus::granted,
+        [&](testing::VoiceScreenRig& rig) {
+          if (c.companion) rig.companionID = "ara";
+          rig.gates.insert("ios_text_companions");
+        },
+        c.dark);
+    ui::View* icon = host.app.find(ui::byId("voiceToggle.icon"));
+    ASSERT_NE(icon, nullptr);
+    const ui::Rect frame = host.app.frameInWindow(*icon);
+    ui::CairoContext ctx(390, 844, 2);
+    ctx.fillRect({0, 0, 390, 844}, c.dark ? ui::Color::black() : ui::Color::white());
+    ui::ViewRenderer::draw(host.app.window(), ctx);
+    const ui::PixelBuffer pixels = ctx.pixels();
+    // The capsule is the label colour; the icon's strokes are the other.
+    int strokes = 0;
+    for (int y = static_cast<int>(frame.minY() * 2); y < static_cast<int>(frame.maxY() * 2); ++y) {
+      for (int x = static_cast<int>(frame.minX() * 2); x < static_cast<int>(frame.maxX() * 2); ++x) {
+        const int red = pixels.at(x, y)[0];
+        if (c.dark ? red < 96 : red > 160) ++strokes;
+      }
+    }
+    EXPECT_GT(strokes, 20) << "icon drawn over " << frame.width() << "x" << frame.height();
   }
 }
 

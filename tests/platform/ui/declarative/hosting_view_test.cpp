@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/views/attributed_text_view.h"
@@ -173,6 +174,27 @@ TEST_F(HostingTest, SheetAndAlertFollowTheirBindings) {
   EXPECT_TRUE(window->system().chooseAlertAction(0, "Delete"));
   EXPECT_EQ(deleted, 1);
   EXPECT_FALSE(alert);
+}
+
+// Presenters asking at once act in the order of the tree, whatever order
+// they came in: a row inserted above another one alerts first.
+TEST_F(HostingTest, PresentersAskingAtOnceActInTheOrderOfTheTree) {
+  std::map<std::string, bool> wanted;
+  auto row = [&](const std::string& name) {
+    return Text(name)
+        .alert(name, Binding<bool>([&wanted, name] { return wanted[name]; }, [&wanted, name](bool v) { wanted[name] = v; }),
+               {})
+        .id(name);
+  };
+  auto h = host(VStack({row("b")}));
+  h->setRoot(VStack({row("a"), VStack({row("inner")}), row("b")}));
+  h->update();
+  wanted = {{"a", true}, {"inner", true}, {"b", true}};
+  h->setNeedsLayout();
+  h->update();
+  std::vector<std::string> titles;
+  for (const auto& alert : window->system().alerts) titles.push_back(alert.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"a", "inner", "b"}));
 }
 
 TEST_F(HostingTest, ChangesInsideWithAnimationMoveFrameByFrame) {

@@ -244,5 +244,42 @@ TEST(EnvironmentValueTest, ValuesCompareWhereTheirTypeCanAndNeverOtherwise) {
   EXPECT_FALSE(detail::anyEquality<std::function<void()>>());
 }
 
+// A view that sizes itself (a hosted view with no sizing of its own) may
+// answer otherwise from one pass to the next without telling the host: the
+// next pass asks it again, and what follows it moves, in kept rows too.
+TEST_F(UnchangedSubtreeTest, AViewSizingItselfOtherwiseMovesWhatFollowsAtTheNextPass) {
+  class Growing : public View {
+   public:
+    double height = 20;
+    Size intrinsicContentSize() const override { return {100, height}; }
+  };
+  auto growing = std::make_shared<Growing>();
+  std::vector<Node> rows;
+  for (int i = 0; i < 6; ++i) {
+    Node content = i == 2 ? Hosted([growing] { return growing; }) : Text("row " + std::to_string(i));
+    rows.push_back(content.accessibilityIdentifier("row" + std::to_string(i)).id(std::to_string(i)));
+  }
+  const Node kept = VStack({.spacing = 0}, std::move(rows));
+  shown->setRoot(kept);
+  runPending();
+  // Where a row lies below the first one.
+  auto below = [&](const std::string& id) {
+    View* row = find(shown.get(), id);
+    View* top = find(shown.get(), "row0");
+    return row->convert(row->bounds(), shown.get()).minY() - top->convert(top->bounds(), shown.get()).minY();
+  };
+  const double before = below("row5"), second = below("row1");
+  growing->height = 70;
+  shown->setNeedsLayout();
+  runPending();
+  EXPECT_EQ(below("row5"), before + 50);
+  EXPECT_EQ(below("row1"), second) << "rows above keep their places";
+  EXPECT_EQ(growing->frame().height(), 70);
+  // Asked again and answering as before, it leaves every row where it is.
+  shown->setNeedsLayout();
+  runPending();
+  EXPECT_EQ(below("row5"), before + 50);
+}
+
 }  // namespace
 }  // namespace zorb::ui::declarative_tests

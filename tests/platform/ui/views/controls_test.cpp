@@ -78,6 +78,31 @@ TEST(LabelTest, SeveralLinesShrinkBeforeBreakingAWord) {
   EXPECT_EQ(number.lines[0].range.length, 3u);
 }
 
+// Wrapped and shrunk lines ask for no more than the width offered, also
+// where that width lies between two pixels.
+TEST(LabelTest, SeveralLinesAskForNoMoreThanTheWidthOffered) {
+  static const struct {
+    const char* text;
+    bool shrinks;
+    double width;
+  } cases[] = {
+      {"abcdefgh", true, 30.1},        // shrunk to fit
+      {"abcdefgh", true, 29.95},
+      {"aaaa bbbb cccc", false, 47.3},  // wrapped: "aaaa bbbb " is 45 and some
+      {"aaaa bbbb cccc", true, 44.9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.text << " in " << c.width);
+    auto label = std::make_shared<Label>();
+    label->setFont(Font::systemFont(10));
+    label->setNumberOfLines(2);
+    label->setAdjustsFontSizeToFitWidth(c.shrinks);
+    label->setMinimumScaleFactor(0.5);
+    label->setText(c.text);
+    EXPECT_LE(label->sizeThatFits({c.width, 0}).width, c.width);
+  }
+}
+
 // A text-style font takes the window's text size as the label enters the
 // window, when it is set there, and when the size changes.
 TEST(LabelTest, TextStyleFontFollowsTheWindowsContentSizeCategory) {

@@ -176,6 +176,40 @@ TEST_F(ViewControllerTest, OverCurrentContextCoversTheContextOnlyAndLeavesThePre
   }
 }
 
+TEST_F(ViewControllerTest, AScreenOverAContextStaysUnderWhatLiesAboveTheContextAndItsOwnScreenGoesAboveIt) {
+  auto root = std::make_shared<ViewController>();
+  auto page = std::make_shared<ViewController>();
+  page->definesPresentationContext = true;
+  window->setRootViewController(root);
+  root->addChild(page);
+  page->view()->setFrame(window->bounds());
+  root->view()->addSubview(page->viewShared());
+  page->didMoveToParent(root.get());
+  // A bar over the page, at the bottom of the screen.
+  auto bar = std::make_shared<View>(Rect{0, 744, 390, 100});
+  root->view()->addSubview(bar);
+  window->layoutIfNeeded();
+
+  auto over = std::make_shared<ViewController>();
+  over->modalPresentationStyle = ModalPresentationStyle::overCurrentContext;
+  page->present(over, false);
+  EXPECT_EQ(over->view()->frame(), page->view()->frame());
+  EXPECT_EQ(window->hitTest({195, 800}), bar.get());
+  EXPECT_TRUE(window->hitTest({195, 300})->isDescendant(over->view()));
+  // A screen the first one presents over the same context goes above it,
+  // still under the bar.
+  auto nested = std::make_shared<ViewController>();
+  nested->modalPresentationStyle = ModalPresentationStyle::overCurrentContext;
+  over->present(nested, false);
+  EXPECT_TRUE(window->hitTest({195, 300})->isDescendant(nested->view()));
+  EXPECT_EQ(window->hitTest({195, 800}), bar.get());
+  nested->dismiss(false);
+  over->dismiss(false);
+  EXPECT_EQ(page->presentedViewController(), nullptr);
+  EXPECT_EQ(over->view()->superview(), nullptr);
+  EXPECT_TRUE(window->hitTest({195, 300})->isDescendant(page->view()));
+}
+
 // A root view that places its page below a bar of 100 points as it lays
 // out, and its controller.
 class PagedView : public View {

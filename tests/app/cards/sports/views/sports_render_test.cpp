@@ -12,9 +12,17 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/views/label.h"
 
 namespace zorb::cards {
 namespace {
+
+// The lines the first label in `view` draws at its size.
+std::size_t drawnLines(ui::TestApp& app, ui::View* view) {
+  const auto* label = dynamic_cast<const ui::Label*>(
+      app.find([](const ui::View& v) { return dynamic_cast<const ui::Label*>(&v) != nullptr; }, view));
+  return label ? label->textLayout().lines.size() : 0;
+}
 
 struct Look {
   const char* suffix;
@@ -70,9 +78,8 @@ TEST(SportsRenderTest, ScreensRenderWithTheirFramesInEveryLook) {
         EXPECT_TRUE(app.find(ui::byText("Show less")));
       }
       if (std::string(name) == "sports-boxscores") {
-        const ui::Rect a = app.frameInWindow(*app.findAll(ui::byId("score.teamB.name"))[0]);  // Manchester City
-        const ui::Rect b = app.frameInWindow(*app.findAll(ui::byId("score.teamA.name"))[0]);  // Arsenal
-        EXPECT_GT(a.height(), 1.5 * b.height());
+        EXPECT_EQ(drawnLines(app, app.findAll(ui::byId("score.teamB.name"))[0]), 2u);  // Manchester City
+        EXPECT_EQ(drawnLines(app, app.findAll(ui::byId("score.teamA.name"))[0]), 1u);  // Arsenal
       }
       const auto file = dir / (std::string(name) + "-" + look.suffix + ".png");
       options.background = look.dark ? ui::Color::black() : ui::Color::white();

@@ -23,6 +23,7 @@
 #include "app/ui/app_environment.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/views/label.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 
 namespace zorb::cards {
@@ -61,6 +62,14 @@ std::vector<std::string> shownTexts(ui::TestApp& app) {
     if (app.isVisible(*v)) out.push_back(ui::shownText(*v));
   }
   return out;
+}
+
+// The label that draws the view with identifier `id`.
+const ui::Label* labelOf(ui::TestApp& app, const char* id) {
+  ui::View* view = app.find(ui::byId(id));
+  if (!view) return nullptr;
+  return dynamic_cast<const ui::Label*>(
+      app.find([](const ui::View& v) { return dynamic_cast<const ui::Label*>(&v) != nullptr; }, view));
 }
 
 bool shows(ui::TestApp& app, const std::string& text) {
@@ -147,12 +156,36 @@ TEST(SportsViewsTest, FullRowNamesBreakAfterTheFirstWordOrByLength) {
   }
   Screen s(ScoreItemView({std::nullopt, "Golden State Warriors", 102, "Final\nToday", std::nullopt, "Nuggets", 99}));
   ui::TestApp& app = *s.app;
-  const ui::Rect a = app.frameInWindow(*app.find(ui::byId("score.teamA.name")));
-  const ui::Rect b = app.frameInWindow(*app.find(ui::byId("score.teamB.name")));
-  EXPECT_NEAR(a.height(), 2 * b.height(), 2) << "two lines against one";
+  ASSERT_TRUE(labelOf(app, "score.teamA.name") && labelOf(app, "score.teamB.name"));
+  EXPECT_EQ(labelOf(app, "score.teamA.name")->textLayout().lines.size(), 2u) << "two lines against one";
+  EXPECT_EQ(labelOf(app, "score.teamB.name")->textLayout().lines.size(), 1u);
   EXPECT_NEAR(app.frameInWindow(*app.find(ui::byId("score.teamA.logo"))).width(), 42, 0.5);
   EXPECT_TRUE(app.find(ui::byId("score.teamA.score")) && app.find(ui::byId("score.teamB.score")));
   EXPECT_TRUE(shows(app, "102") && shows(app, "99"));
+}
+
+// In a phone-wide card the big scores leave the names narrow columns: the
+// names shrink, down to their limit, before a word breaks or truncates.
+TEST(SportsViewsTest, FullRowNamesShrinkInsteadOfBreakingWords) {
+  static const struct {
+    const char* teamA;
+    const char* teamB;
+  } cases[] = {
+      {"Los Angeles Lakers", "Boston Celtics"},           // words under the 0.3 limit
+      {"Arsenal", "Manchester City"},
+      {"Wolverhampton", "Borussia Mönchengladbach"},  // one long word: 2 lines at 0.5
+  };
+  for (const auto& c : cases) {
+    Screen s(ScoreItemView({std::nullopt, c.teamA, 112, "Final\nYesterday", std::nullopt, c.teamB, 104}));
+    for (const char* id : {"score.teamA.name", "score.teamB.name"}) {
+      const ui::Label* label = labelOf(*s.app, id);
+      ASSERT_NE(label, nullptr) << id;
+      const ui::TextLayout layout = label->textLayout();
+      EXPECT_FALSE(layout.truncated) << c.teamA << " / " << c.teamB << ": " << id;
+      EXPECT_FALSE(layout.wordsSplit) << c.teamA << " / " << c.teamB << ": " << id;
+      EXPECT_LE(s.app->frameInWindow(*label).maxX(), 390 + 0.5) << id;
+    }
+  }
 }
 
 TEST(SportsViewsTest, CompactRowKeepsItsResultColumnWideAndItsDividerPastIt) {
@@ -295,6 +328,18 @@ TEST(SportsViewsTest, PlayerHeaderTeamAndTilesComeFromTheFirstTables) {
   EXPECT_FALSE(playerHeaderTeam(player, fixtureTeams())) << "a first row of one cell";
   player.visuals.player.stats.front().table = "|PTS|\n|-|";
   EXPECT_FALSE(playerRecentStats(player));
+}
+
+// Four tiles share a phone's row: a value such as "25.4" shrinks in its
+// tile instead of being cut to "2…".
+TEST(SportsViewsTest, HeadlineTilesShrinkTheirValuesRatherThanCutThem) {
+  const models::ZorbCard card = sportsSampleCard(playerSample());
+  Screen s(SportsCardView(card, sportsPayload(card)));
+  for (const char* id : {"stat.PTS", "stat.REB", "stat.AST", "stat.FG%"}) {
+    const ui::Label* value = labelOf(*s.app, id);
+    ASSERT_NE(value, nullptr) << id;
+    EXPECT_FALSE(value->textLayout().truncated) << id << ": " << value->text();
+  }
 }
 
 TEST(SportsViewsTest, PlayerCardKeepsBothTabChoicesAcrossSwitches) {
