@@ -140,7 +140,10 @@ struct ZceEngine {
   // Speech.
   std::vector<float> audio;
   int audioRate = 24000;
-  double playTime = 0;
+  double playTime = 0;  // seconds into the speech's animation
+  // Seconds of `audio` played: the audio plays as a streaming source does,
+  // waiting at its end for more rather than running ahead of it.
+  double audioTime = 0;
   std::vector<float> positions, rotations, blend;  // module units
   std::int64_t frames = 0, blendFrames = 0;
   bool speaking = false, audioDone = true, animationDone = true;
@@ -251,6 +254,7 @@ void clearSpeech() {
   g->blend.clear();
   g->frames = g->blendFrames = 0;
   g->playTime = 0;
+  g->audioTime = 0;
   g->speaking = false;
   g->audioDone = g->animationDone = true;
   std::fill(g->currentFace.begin(), g->currentFace.end(), 0.0f);
@@ -366,9 +370,10 @@ void fInterrupt() {
   ZCE_LOG("interrupt");
   clearSpeech();
 }
+// A command (a greeting's spin, a game's move) plays over the speech: the
+// speech's audio, which the speaker goes on playing, goes on into the review.
 void fInterruptAndPlay(int32_t command, bool) {
   ZCE_LOG("interruptAndPlay");
-  clearSpeech();
   g->pose.command = command;
   g->pose.commandAge = 0;
 }
@@ -582,15 +587,23 @@ ZceAnyFn functionFor(int id) {
 // --- Ticking. ---
 
 void advanceSpeech(double dt) {
-  const auto before = static_cast<std::int64_t>(g->playTime * g->audioRate);
-  if (g->speaking) g->playTime += dt;
-  const auto after = static_cast<std::int64_t>(g->playTime * g->audioRate);
-  // The review keeps what was heard (silence between speeches) at its own rate.
+  // The audio plays on from where it stopped: samples appended after the
+  // queued ones ran out play whole once they arrive, however long the
+  // animation went on meanwhile.
+  const double audioEnd = static_cast<double>(g->audio.size()) / g->audioRate;
+  const double heardFrom = g->audioTime;
+  if (g->speaking) {
+    g->playTime += dt;
+    g->audioTime = std::max(g->audioTime, std::min(g->audioTime + dt, audioEnd));
+  }
+  // The review keeps what was heard (silence between speeches and while
+  // the audio waits for more) at its own rate.
   const auto reviewSamples = static_cast<std::int64_t>(std::llround(dt * kReviewRate));
   for (std::int64_t i = 0; i < reviewSamples; ++i) {
     float sample = 0;
-    if (g->speaking) {
-      const auto at = before + (after - before) * i / std::max<std::int64_t>(reviewSamples, 1);
+    const double t = heardFrom + dt * static_cast<double>(i) / static_cast<double>(reviewSamples);
+    if (g->speaking && t < g->audioTime) {
+      const auto at = static_cast<std::int64_t>(t * g->audioRate);
       if (at >= 0 && at < static_cast<std::int64_t>(g->audio.size())) sample = g->audio[at];
     }
     g->reviewAudio.push_back(sample);
@@ -603,7 +616,7 @@ void advanceSpeech(double dt) {
   }
   const auto index = static_cast<std::int64_t>(g->playTime * 30.0);
   takeFrame(std::min(index, std::max<std::int64_t>(g->frames, g->blendFrames) - 1));
-  if (!g->audioDone && after >= static_cast<std::int64_t>(g->audio.size())) {
+  if (!g->audioDone && g->audioTime >= audioEnd) {
     g->audioDone = true;
     g->calls.on_audio_is_complete(g->calls.context);
   }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/companions/animation/rendering_engine_manager.h"
@@ -30,6 +31,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kRate = 24000;
+// Below this a sample of the character's recording is quiet (-60 dB).
+constexpr float kQuietLevel = 1e-3f;
 // The microphone's silence before the user speaks: the call is up and its
 // opening line has played by then.
 constexpr auto kMicrophoneLead = 12s;
@@ -59,6 +62,17 @@ bool userSpeaking(devbackend::RealtimeVoicePeer& peer) {
     }
   }
   return false;
+}
+
+// Whether the character's recording ends in `tail` of quiet: what the
+// engine was handed has played out into it, and the quiet after it lasted.
+bool recordingEndsQuiet(companions::RenderingEngineManager& engine, std::chrono::milliseconds tail) {
+  if (!engine.isSceneUsable()) return false;
+  const std::vector<float> heard = engine.renderingImplementation().getReviewAudioSamples();
+  const auto quiet = static_cast<std::size_t>(kRate * std::chrono::duration<double>(tail).count());
+  if (heard.size() < quiet) return false;
+  return std::all_of(heard.end() - static_cast<std::ptrdiff_t>(quiet), heard.end(),
+                     [](float s) { return std::abs(s) < kQuietLevel; });
 }
 
 runtime::Task<void> runBody(runtime::MainLoop* loop,
@@ -98,6 +112,7 @@ Result<std::unique_ptr<CompanionCallApp>> startCompanionCallApp(runtime::MainLoo
   app->fonts = std::move(*fonts);
 
   AppRunOptions run{.look = look, .fonts = app->fonts.get(), .manualTime = true};
+  run.flagValues = options.flagValues;
   if (options.userSpeech) {
     std::vector<float> heard(static_cast<std::size_t>(kRate * std::chrono::duration<double>(kMicrophoneLead).count()), 0);
     heard.insert(heard.end(), options.userSpeech->begin(), options.userSpeech->end());
@@ -232,7 +247,21 @@ runtime::Task<Result<CompanionCallRecord>> holdCompanionCall(AppRun& run, Compan
       },
       90s);
   if (!answered) co_return Error("companion_call", "the companion did not answer");
-  (void)co_await run.waitUntil([] { return false; }, options.tail);
+  // The character plays the reply into the call's recording at the
+  // engine's own pace, which falls behind the speaker's when the machine is
+  // busy: the person waits until the recording has played the reply out
+  // and kept the tail's quiet after it (looking now and then: each look
+  // copies the recording).
+  auto lastLook = std::chrono::steady_clock::time_point{};
+  auto playedOut = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastLook < 200ms) return false;
+    lastLook = now;
+    return recordingEndsQuiet(*calls.engine(), options.tail);
+  };
+  if (!co_await run.waitUntil(playedOut, options.tail + 60s)) {
+    co_return Error("companion_call", "the companion's reply did not play out into the call's recording");
+  }
 
   CompanionCallRecord record;
   for (const auto& c : peer.connections()) {

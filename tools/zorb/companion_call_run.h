@@ -7,8 +7,9 @@
 // Companions tab, taps the companion's tile, lets the opening line play,
 // then speaks (or, without a voice, types a greeting) and hears the answer:
 // the peer's scripted reply or the given reply speech, which the peer is
-// handed once the user has begun to speak. After a quiet tail the person
-// captures the moment: the call ends and its clip share sheet shows.
+// handed once the user has begun to speak. Once the character's recording
+// holds the whole reply and a quiet tail after it, the person captures the
+// moment: the call ends and its clip share sheet shows.
 //
 // Also the steps the companion job shares: calling from the grid and typing
 // into the call.
@@ -43,10 +44,13 @@ struct CompanionCallOptions {
   std::optional<std::vector<float>> userSpeech;
   // What the companion answers (mono at 24 kHz); none: the peer's scripted reply.
   std::optional<std::vector<float>> replySpeech;
-  // Quiet kept after the reply has played, before the capture.
+  // Quiet the call's recording keeps after the reply has played out into
+  // it, before the capture.
   std::chrono::milliseconds tail{4000};
   // The call's screen drawn here just before the capture.
   std::optional<std::string> callPicture;
+  // Merged over the development flag values (a JSON merge patch, as text).
+  std::string flagValues;
 };
 
 // What the call did, as the development backend's voice peer saw it.

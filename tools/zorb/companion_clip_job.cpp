@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <span>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "app/companions/animation/animation_review_controller.h"
 #include "app/companions/screens/caption_controller.h"
@@ -17,6 +20,7 @@
 #include "platform/audio/audio_converter.h"
 #include "platform/audio/audio_file.h"
 #include "platform/foundation/locale_formatting.h"
+#include "tools/devbackend/companion_flag_values.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/companion_call_run.h"
 
@@ -45,6 +49,45 @@ Result<std::vector<float>> speechSamples(const std::string& audioPath) {
   if (!converted) return converted.error();
   const auto s = (*converted)->samples(0);
   return std::vector<float>(s.begin(), s.end());
+}
+
+// Whether `review` holds `speech` whole: from its first loud sample to its
+// end, sample by sample, within the rounding of the 16-bit samples the
+// reply crossed the socket as.
+bool holdsWhole(std::span<const float> review, std::span<const float> speech) {
+  constexpr float kRounding = 4.0f / 32768;
+  const auto loud = std::find_if(speech.begin(), speech.end(), [](float v) { return std::abs(v) > 0.01f; });
+  if (loud == speech.end()) return false;
+  const std::span<const float> sound(loud, speech.end());
+  for (std::size_t at = 0; at + sound.size() <= review.size(); ++at) {
+    std::size_t same = 0;
+    while (same < sound.size() && std::abs(review[at + same] - sound[same]) <= kRounding) ++same;
+    if (same == sound.size()) return true;
+  }
+  return false;
+}
+
+// A merge patch of the companions' configuration that keeps the first of
+// each list of opening lines: the call opens with the same words every run,
+// so the review the captions are recognised from holds the same speech.
+std::string firstOpeningLines() {
+  nlohmann::json patch = nlohmann::json::object();
+  const nlohmann::json values = devbackend::companionFlagValues();
+  for (const auto& [name, config] : values["dynamic_configs"].items()) {
+    if (!config.is_object() || !config.contains("prompts") || !config["prompts"].is_array()) continue;
+    nlohmann::json prompts = config["prompts"];
+    bool cut = false;
+    for (nlohmann::json& prompt : prompts) {
+      if (!prompt.is_object() || !prompt.contains("starters")) continue;
+      nlohmann::json& starters = prompt["starters"];
+      if (!starters.is_array() || starters.size() < 2) continue;
+      starters = nlohmann::json::array({starters[0]});
+      cut = true;
+    }
+    // A merge patch replaces an array whole.
+    if (cut) patch["dynamic_configs"][name]["prompts"] = std::move(prompts);
+  }
+  return patch.dump();
 }
 
 // Taps the sheet's Save and waits for the rendered clip; its file.
@@ -93,6 +136,7 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
   callOptions.userSpeech = userSamples;
   callOptions.replySpeech = samples;
   callOptions.callPicture = options.pngPath;
+  callOptions.flagValues = firstOpeningLines();
   CompanionClip made;
   made.speechSeconds = samples ? static_cast<double>(samples->size()) / kClipRate : 0;
   Result<void> ran = runOnOwnLoop([&](runtime::MainLoop& loop) -> runtime::Task<Result<void>> {
@@ -113,6 +157,10 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
         review.characterAudioBuffer() ? static_cast<double>(review.characterAudioBuffer()->frameLength()) / kClipRate : 0;
     if (reviewSeconds <= 0) co_return Error("companion_clip", "the review holds no speech");
     made.reviewSeconds = reviewSeconds;
+    if (samples) {
+      const bool whole = holdsWhole(review.characterAudioBuffer()->samples(0), *samples);
+      std::cerr << "review: " << (whole ? "holds the reply whole" : "lacks some of the reply") << "\n";
+    }
     // A trim from the review's start, or one around the end of its last
     // words (FROM negative), which lie where the call put them.
     std::optional<std::pair<double, double>> trim = options.trim;

@@ -669,10 +669,13 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   EXPECT_NEAR(clip.clipSeconds, to - from, 1.0 / 30) << shared.out;
   EXPECT_FALSE(readSharedClip(refused.out).captioned);
   // The words spoken, the user's and the companion's, are heard: PocketSphinx
-  // hears this synthetic voice roughly, a quarter of the words or more. What
-  // it makes of the last phrase depends on where the call's recording cuts
-  // the audio ("what is that where i" or "what's it like"), so a run hears
-  // 4 to 6 of the 16 words.
+  // hears this synthetic voice roughly, a quarter of the words or more. Each
+  // run's review holds the same speech (the companion's first opening line,
+  // the user's words, the whole reply: checked below), but where the call's
+  // real time put it in the recording still moves what PocketSphinx makes of
+  // it ("what is that where i" or "what is the weather like"; "go for a walk
+  // in the car" or "go there and walk in the park"): a run hears 9 to 14 of
+  // the 16 words.
   // A caption keeps its last two words together with a no-break space.
   std::string heardWords = clip.heard;
   for (std::size_t at = heardWords.find("\u00A0"); at != std::string::npos; at = heardWords.find("\u00A0", at)) {
@@ -686,8 +689,12 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   for (const std::string& word : spoken) known += heard.count(word) ? 1 : 0;
   EXPECT_GE(known * 4, static_cast<int>(spoken.size())) << clip.heard;
 
-  // The reply came from the peer over the realtime socket.
+  // The reply came from the peer over the realtime socket, and each call's
+  // review holds all of it.
   EXPECT_NE(shared.err.find("companion call: heard \""), std::string::npos) << shared.err;
+  for (const Ran* call : {&shared, &refused, &foreign}) {
+    EXPECT_NE(call->err.find("review: holds the reply whole"), std::string::npos) << call->err;
+  }
 
   auto sharedReader = media::MediaReader::open(captioned);
   auto plainReader = media::MediaReader::open(plain);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine_harness.h"
@@ -152,6 +153,41 @@ TEST(UnityRenderingEngineTest, NotificationsBecomeEvents) {
   EXPECT_EQ(events.only<engine_event::OutfitLoadingFailed>()[0].outfitType, 99);
   EXPECT_EQ(events.only<engine_event::FpsTracking>().size(), 1u);
   ASSERT_EQ(events.only<engine_event::CharacterSceneUnloaded>().size(), 1u);
+}
+
+// A reply's next chunk may reach the engine after the audio queued before
+// it has played out, while its animation still runs or after the character
+// came to rest: the chunk still plays, and goes into the review, whole. A
+// command played over the speech (the greeting's spin) cuts none of it.
+TEST(UnityRenderingEngineTest, AudioArrivingAfterTheQueuedAudioRanOutIsRecordedWhole) {
+  static const struct {
+    const char* when;
+    int animationFrames;  // at 30 a second, for the first half second of audio
+    bool commandMidway;
+  } cases[] = {{"while the animation runs on", 60, false},
+               {"after the character came to rest", 15, false},
+               {"with a command played over the speech", 15, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    EngineHarness h;
+    h.show();
+    const auto n = static_cast<std::size_t>(c.animationFrames);
+    std::vector<float> positions(213 * n, 0.0f), rotations(284 * n, 0.0f), faces(52 * n, 0.0f);
+    for (std::size_t b = 0; b < 71 * n; ++b) rotations[b * 4] = 1;
+    h.bridge().playCharacterSpeech("s", std::vector<float>(12000, 0.25f), 24000, positions, rotations,
+                                   c.animationFrames, faces, c.animationFrames, {}, {}, 0);
+    if (c.commandMidway) {
+      h.advance(std::chrono::milliseconds(250));
+      h.bridge().interruptAndPlay(1, true);
+    }
+    h.advance(std::chrono::milliseconds(1500));
+    h.bridge().appendAudio(std::vector<float>(12000, 0.5f));
+    h.advance(std::chrono::seconds(2));
+    h.bridge().startReview();
+    const std::vector<float> review = h.bridge().getReviewAudioSamples();
+    EXPECT_NEAR(std::count(review.begin(), review.end(), 0.25f), 12000, 2);
+    EXPECT_NEAR(std::count(review.begin(), review.end(), 0.5f), 12000, 2) << "the late chunk plays whole";
+  }
 }
 
 TEST(UnityRenderingEngineTest, PosesComeBackInAppUnits) {
