@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <boost/unordered/unordered_flat_set.hpp>
+
 #include "api/backend/backend_error_kind.h"
 #include "app/ui/relative_date_text.h"
 
@@ -108,17 +110,18 @@ SidebarRowLists sidebarRowLists(const std::vector<models::Conversation>& storeLi
                                 const std::vector<models::FriendConversation>& friends, bool pinnedChatsEnabled,
                                 const std::optional<std::string>& selectedLocalID, models::Date now,
                                 long utcOffsetSeconds) {
-  std::unordered_set<std::string> companionIDs;
+  // Open-addressing sets of views: the ids are neither copied nor held in
+  // one node each, so a look-up costs the same in a long history as in a
+  // short one.
+  boost::unordered_flat_set<std::string_view> companionIDs;
   for (const auto& f : friends) companionIDs.insert(f.conversationID);
   SidebarRowLists out;
   DateLines dates(now, utcOffsetSeconds);
   out.rows.reserve(storeList.size());
-  // Views of the list's own ids, sized for the whole list up front: no
-  // copy of an id and no growing of the set as long histories are read.
-  std::unordered_set<std::string_view> seen;
+  boost::unordered_flat_set<std::string_view> seen;
   seen.reserve(storeList.size());
   for (const auto& c : storeList) {
-    if (c.conversationID && companionIDs.count(*c.conversationID)) continue;
+    if (c.conversationID && companionIDs.contains(*c.conversationID)) continue;
     if (c.conversationID && !seen.insert(*c.conversationID).second) continue;
     const bool pinned = pinnedChatsEnabled && c.starred;
     if (!pinned) out.displayedEmpty = false;
