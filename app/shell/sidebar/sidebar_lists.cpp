@@ -71,8 +71,12 @@ class DateLines {
   const std::string& line(models::Date date) {
     const long long day = dayOf(date);
     const long long key = day >= today_ ? minuteOf(date) * 2 : day * 2 + 1;
+    // Neighbouring rows mostly share a day: the last line is reused as is.
+    if (last_ && key == lastKey_) return *last_;
     auto it = cache_.find(key);
     if (it == cache_.end()) it = cache_.emplace(key, appui::relativeDisplayString(date, now_, offset_)).first;
+    lastKey_ = key;
+    last_ = &it->second;
     return it->second;
   }
 
@@ -87,12 +91,13 @@ class DateLines {
   models::Date now_;
   long offset_;
   long long today_ = 0;
-  std::unordered_map<long long, std::string> cache_;
+  std::unordered_map<long long, std::string> cache_;  // nodes stay put as it grows
+  long long lastKey_ = 0;
+  const std::string* last_ = nullptr;
 };
 
-ConversationRow makeRow(const models::Conversation& c, const std::optional<std::string>& selectedLocalID,
-                        DateLines& dates, bool identityWithPinState) {
-  ConversationRow row;
+void fillRow(ConversationRow& row, const models::Conversation& c, const std::optional<std::string>& selectedLocalID,
+             DateLines& dates, bool identityWithPinState) {
   row.localID = c.localID;
   row.conversationID = *c.conversationID;
   row.title = rowTitle(c);
@@ -101,7 +106,14 @@ ConversationRow makeRow(const models::Conversation& c, const std::optional<std::
   row.hasAudio = std::find(c.mediaTypes.begin(), c.mediaTypes.end(), "audio") != c.mediaTypes.end();
   row.selected = selectedLocalID.has_value() && *selectedLocalID == c.localID;
   row.pinned = c.starred;
-  row.identity = identityWithPinState ? c.localID + (c.starred ? "true" : "false") : c.localID;
+  row.identity = c.localID;
+  if (identityWithPinState) row.identity += c.starred ? "true" : "false";
+}
+
+ConversationRow makeRow(const models::Conversation& c, const std::optional<std::string>& selectedLocalID,
+                        DateLines& dates, bool identityWithPinState) {
+  ConversationRow row;
+  fillRow(row, c, selectedLocalID, dates, identityWithPinState);
   return row;
 }
 }  // namespace
@@ -127,10 +139,11 @@ SidebarRowLists sidebarRowLists(const std::vector<models::Conversation>& storeLi
     if (!pinned) out.displayedEmpty = false;
     if (!takesRow(c)) continue;
     out.hasConversations = true;
+    // Each row is filled where it stays, with no move of a finished row.
     if (pinned) {
-      out.pinned.push_back(makeRow(c, selectedLocalID, dates, false));
+      fillRow(out.pinned.emplace_back(), c, selectedLocalID, dates, false);
     } else {
-      out.rows.push_back(makeRow(c, selectedLocalID, dates, true));
+      fillRow(out.rows.emplace_back(), c, selectedLocalID, dates, true);
     }
   }
   return out;
