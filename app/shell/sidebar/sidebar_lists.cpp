@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <boost/unordered/unordered_flat_set.hpp>
+
 #include "api/backend/backend_error_kind.h"
 #include "app/ui/relative_date_text.h"
 
@@ -69,8 +71,12 @@ class DateLines {
   const std::string& line(models::Date date) {
     const long long day = dayOf(date);
     const long long key = day >= today_ ? minuteOf(date) * 2 : day * 2 + 1;
+    // Neighbouring rows mostly share a day: the last line is reused as is.
+    if (last_ && key == lastKey_) return *last_;
     auto it = cache_.find(key);
     if (it == cache_.end()) it = cache_.emplace(key, appui::relativeDisplayString(date, now_, offset_)).first;
+    lastKey_ = key;
+    last_ = &it->second;
     return it->second;
   }
 
@@ -85,12 +91,13 @@ class DateLines {
   models::Date now_;
   long offset_;
   long long today_ = 0;
-  std::unordered_map<long long, std::string> cache_;
+  std::unordered_map<long long, std::string> cache_;  // nodes stay put as it grows
+  long long lastKey_ = 0;
+  const std::string* last_ = nullptr;
 };
 
-ConversationRow makeRow(const models::Conversation& c, const std::optional<std::string>& selectedLocalID,
-                        DateLines& dates, bool identityWithPinState) {
-  ConversationRow row;
+void fillRow(ConversationRow& row, const models::Conversation& c, const std::optional<std::string>& selectedLocalID,
+             DateLines& dates, bool identityWithPinState) {
   row.localID = c.localID;
   row.conversationID = *c.conversationID;
   row.title = rowTitle(c);
@@ -99,7 +106,14 @@ ConversationRow makeRow(const models::Conversation& c, const std::optional<std::
   row.hasAudio = std::find(c.mediaTypes.begin(), c.mediaTypes.end(), "audio") != c.mediaTypes.end();
   row.selected = selectedLocalID.has_value() && *selectedLocalID == c.localID;
   row.pinned = c.starred;
-  row.identity = identityWithPinState ? c.localID + (c.starred ? "true" : "false") : c.localID;
+  row.identity = c.localID;
+  if (identityWithPinState) row.identity += c.starred ? "true" : "false";
+}
+
+ConversationRow makeRow(const models::Conversation& c, const std::optional<std::string>& selectedLocalID,
+                        DateLines& dates, bool identityWithPinState) {
+  ConversationRow row;
+  fillRow(row, c, selectedLocalID, dates, identityWithPinState);
   return row;
 }
 }  // namespace
@@ -108,26 +122,28 @@ SidebarRowLists sidebarRowLists(const std::vector<models::Conversation>& storeLi
                                 const std::vector<models::FriendConversation>& friends, bool pinnedChatsEnabled,
                                 const std::optional<std::string>& selectedLocalID, models::Date now,
                                 long utcOffsetSeconds) {
-  std::unordered_set<std::string> companionIDs;
+  // Open-addressing sets of views: the ids are neither copied nor held in
+  // one node each, so a look-up costs the same in a long history as in a
+  // short one.
+  boost::unordered_flat_set<std::string_view> companionIDs;
   for (const auto& f : friends) companionIDs.insert(f.conversationID);
   SidebarRowLists out;
   DateLines dates(now, utcOffsetSeconds);
   out.rows.reserve(storeList.size());
-  // Views of the list's own ids, sized for the whole list up front: no
-  // copy of an id and no growing of the set as long histories are read.
-  std::unordered_set<std::string_view> seen;
+  boost::unordered_flat_set<std::string_view> seen;
   seen.reserve(storeList.size());
   for (const auto& c : storeList) {
-    if (c.conversationID && companionIDs.count(*c.conversationID)) continue;
+    if (c.conversationID && companionIDs.contains(*c.conversationID)) continue;
     if (c.conversationID && !seen.insert(*c.conversationID).second) continue;
     const bool pinned = pinnedChatsEnabled && c.starred;
     if (!pinned) out.displayedEmpty = false;
     if (!takesRow(c)) continue;
     out.hasConversations = true;
+    // Each row is filled where it stays, with no move of a finished row.
     if (pinned) {
-      out.pinned.push_back(makeRow(c, selectedLocalID, dates, false));
+      fillRow(out.pinned.emplace_back(), c, selectedLocalID, dates, false);
     } else {
-      out.rows.push_back(makeRow(c, selectedLocalID, dates, true));
+      fillRow(out.rows.emplace_back(), c, selectedLocalID, dates, true);
     }
   }
   return out;

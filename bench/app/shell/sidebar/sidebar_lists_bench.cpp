@@ -3,14 +3,17 @@
 //  - "lists_ratio": turning the store's list into the sidebar's lists
 //    (companion conversations left out, temporary and unsent ones dropped,
 //    pinned split, titles and date lines) with ten times the conversations
-//    over the base (the goal: at most 12);
+//    over the base, as medians of interleaved repetitions (the goal: at
+//    most 10);
 //  - "first_screen_ratio": applying a search result that matches every
 //    conversation and laying out the column's first screen, ten times over
 //    the base (the goal: at most 1.5, as only rows near the visible area
 //    are built).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "app/shell/sidebar/sidebar_screens.h"
 #include "app/shell/sidebar/sidebar_view.h"
@@ -82,15 +85,27 @@ double firstScreen(const std::vector<models::Conversation>& list, int rounds) {
   return total / rounds;
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 void BM_SidebarLists(benchmark::State& state) {
   const auto base = history(1000);
   const auto ten = history(10000);
   double baseLists = 0, tenLists = 0, baseScreen = 0, tenScreen = 0;
   for (auto _ : state) {
+    // Repetitions of both sizes in turn, each size's median kept, so that
+    // a moment of load on the machine moves neither figure.
     convert(base, 2);
-    baseLists = convert(base, 20);
     convert(ten, 1);
-    tenLists = convert(ten, 4);
+    std::vector<double> baseTimes, tenTimes;
+    for (int r = 0; r < 15; ++r) {
+      baseTimes.push_back(convert(base, 10));
+      tenTimes.push_back(convert(ten, 1));
+    }
+    baseLists = median(baseTimes);
+    tenLists = median(tenTimes);
     firstScreen(base, 1);
     baseScreen = firstScreen(base, 5);
     tenScreen = firstScreen(ten, 5);

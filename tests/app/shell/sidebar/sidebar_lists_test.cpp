@@ -49,6 +49,24 @@ TEST(SidebarListsTest, ARepeatedConversationIsListedOnceWhereItFirstCame) {
   EXPECT_EQ(rows.rows[1].conversationID, "b");
 }
 
+// The one-pass row lists agree with the step-by-step lists: companion
+// conversations and repeats left out, the pinned split, rows in order.
+TEST(SidebarListsTest, RowListsMatchTheStepByStepLists) {
+  std::vector<Conversation> list = {conv("a"),           conv("friend-1"),     conv("s1", "T", true),
+                                    conv(std::nullopt),  conv("a", "again"),   conv("t", "x", false, true),
+                                    conv("friend-2", "T", true), conv("s1", "again", true), conv("b")};
+  const std::vector<models::FriendConversation> friends = {{"mirel", "friend-1"}, {"ani", "friend-2"}};
+  for (const bool pinnedOn : {true, false}) {
+    SCOPED_TRACE(pinnedOn);
+    const auto lists = sidebarLists(withoutCompanionConversations(list, friends), pinnedOn);
+    const auto rows = sidebarRowLists(list, friends, pinnedOn, std::string("local-b"), kNow, 0);
+    EXPECT_EQ(rows.rows, conversationRows(lists.displayed, std::string("local-b"), kNow, 0));
+    EXPECT_EQ(rows.pinned, conversationRows(lists.pinned, std::string("local-b"), kNow, 0, false));
+    EXPECT_EQ(rows.hasConversations, lists.hasConversations);
+    EXPECT_EQ(rows.displayedEmpty, lists.displayed.empty());
+  }
+}
+
 TEST(SidebarListsTest, PinnedSplitFollowsTheGate) {
   std::vector<Conversation> list = {conv("a"), conv("s1", "T", true), conv("b"), conv("s2", "T", true)};
   auto on = sidebarLists(list, true);
