@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
 #include "platform/foundation/base64.h"
@@ -93,6 +94,7 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
   int nextId = 1;
   int nextConversation = 1;
   Faults faults;
+  bool pingsHeld = false;
   std::optional<std::string> nextTranscript;
   std::optional<std::pair<std::string, std::string>> nextSearch;
   std::optional<std::string> nextCard;
@@ -224,13 +226,17 @@ struct RealtimeVoicePeer::State : std::enable_shared_from_this<State> {
 
   void schedulePing(const std::shared_ptr<Conn>& c) {
     schedule(false, options.pingInterval, [this, c] {
+      bool held = false;
       {
         std::lock_guard lock(mutex);
         if (!c->record.open) return;
+        held = pingsHeld;
       }
-      Json ping = event("ping");
-      ping["timestamp"] = nowMs();
-      send(*c, ping);
+      if (!held) {
+        Json ping = event("ping");
+        ping["timestamp"] = nowMs();
+        send(*c, ping);
+      }
       schedulePing(c);
     });
   }
@@ -684,6 +690,20 @@ void RealtimeVoicePeer::sendError(std::string code, std::string message) {
   frame["code"] = std::move(code);
   frame["message"] = std::move(message);
   state_->broadcast(frame);
+}
+
+void RealtimeVoicePeer::holdPings(bool held) {
+  std::shared_ptr<std::promise<void>> passed;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->pingsHeld = held;
+    if (!held || state_->closed) return;
+    // Regular pings run on the timer's thread one job at a time: once a job
+    // scheduled now has run, a ping that began before the hold has been sent.
+    passed = std::make_shared<std::promise<void>>();
+    state_->timer->schedule(milliseconds(0), [passed] { passed->set_value(); });
+  }
+  passed->get_future().wait();
 }
 
 void RealtimeVoicePeer::sendStalePing(milliseconds age) {

@@ -28,7 +28,7 @@
 //
 // Hooks add what the scripted assistant never says (search results, a card,
 // a "bbox" call, function-call arguments, server errors, "error" events,
-// stale pings) and faults (refused upgrades, 1008 after connecting, a drop,
+// stale pings, held regular pings) and faults (refused upgrades, 1008 after connecting, a drop,
 // a close or a frame that is not UTF-8 halfway through a reply, session
 // updates left unanswered, slow frames).
 //
@@ -130,6 +130,10 @@ class RealtimeVoicePeer {
   void sendServerError(std::int64_t code, std::string text);
   void sendError(std::string code, std::string message);
   void sendStalePing(std::chrono::milliseconds age);
+  // While held, the regular pings are skipped, so a stale ping's verdict
+  // stands until they resume. Holding returns once no regular ping is being
+  // sent; it must not be called from the peer's own jobs.
+  void holdPings(bool held);
   void sendRawFrame(std::string text);
   void dropConnections();
 

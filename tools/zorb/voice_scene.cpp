@@ -190,10 +190,15 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   if (auto r = s->draw({"voice-follow-ups", "voice-bar-follow-ups"}); !r) co_return r;
 
   // A ping the peer sent late: the connection is poor until the next one.
+  // The regular pings wait meanwhile, so no fresh one clears the verdict
+  // before the screen shows it, however slowly the loop runs.
+  s->peer().holdPings(true);
   s->peer().sendStalePing(5s);
+  if (!co_await until([&v] { return v.isPoorConnection.value(); }, 10s)) co_return failed("the stale ping left the connection good");
   if (!co_await showsWithin(run, ui::byId("voice.poorConnection"), 10s)) co_return failed("no poor connection shown");
   co_await s->catchUp(/*poorConnection=*/true);
   if (auto r = s->draw({"voice-poor-connection", "voice-mode-poor-connection"}); !r) co_return r;
+  s->peer().holdPings(false);
   (void)co_await until([&v] { return !v.isPoorConnection.value(); }, 12s);
 
   // The camera films the test pattern; the sentence sent shows in the

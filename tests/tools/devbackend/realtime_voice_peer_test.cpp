@@ -250,6 +250,30 @@ TEST_F(RealtimeVoicePeerTest, ThePeerPingsAndRecordsPongs) {
   EXPECT_EQ(peer->connections().at(0).pongs.at(0), (*ping)["timestamp"].get<std::int64_t>());
 }
 
+TEST_F(RealtimeVoicePeerTest, HeldPingsLeaveAStalePingStandingUntilTheyResume) {
+  start({.pingInterval = 5ms});
+  VoicePeerClient client(url());
+  startSession(client);
+  ASSERT_TRUE(client.waitFor("ping", 2));
+  peer->holdPings(true);
+  peer->sendStalePing(30s);
+  // A whole typed turn spans many ping intervals.
+  client.send(typed("hello there"));
+  client.send({{"type", "response.create"}});
+  ASSERT_TRUE(client.waitFor("response.done"));
+  const auto nowMs = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  const auto pings = client.ofType("ping");
+  ASSERT_GE(pings.size(), 3u);
+  EXPECT_GT(nowMs() - (*pings.back())["timestamp"].get<std::int64_t>(), 25000) << "a regular ping followed the stale one";
+
+  peer->holdPings(false);
+  const Json* fresh = client.waitFor("ping", pings.size() + 1);
+  ASSERT_TRUE(fresh);
+  EXPECT_LT(nowMs() - (*fresh)["timestamp"].get<std::int64_t>(), 5000);
+}
+
 TEST_F(RealtimeVoicePeerTest, RefusedUpgradesAnswerWithTheirStatus) {
   peer->setFaults({.refuseRateLimited = true});
   VoicePeerClient limited(url());

@@ -108,10 +108,13 @@ TEST_F(VoiceScreenLoopbackTest, TheScreenFollowsTheSessionToReadyAndDrawsThePeer
   app_.advance(3);
   EXPECT_FALSE(shows(ui::byId("voice.status")));
 
-  // A stale ping marks the connection poor.
+  // A stale ping marks the connection poor; held, the regular pings do not
+  // clear it before the screen is looked at.
+  peer_->holdPings(true);
   peer_->sendStalePing(5s);
   ASSERT_TRUE(runUntil([&] { return voice_->isPoorConnection.value(); }));
   EXPECT_TRUE(shows(ui::byText("Poor connection")));
+  peer_->holdPings(false);
 
   // The box the assistant points at, from the peer's box hook.
   voice_->objectHighlightingEnabled.send(true);
