@@ -25,7 +25,7 @@ void CompositionManager::subscribe(std::optional<runtime::Publisher<bool>> keybo
       .sink([weak](const std::string& text) {
         auto self = weak.lock();
         if (!self || self->composition_.text == text) return;
-        self->changeComposition([&](models::Composition& c) { c.text = text; });
+        self->takeFieldText(text);
       })
       .store(cancellables_);
   // 2. The composer is focused while its own keyboard is presented.
@@ -63,20 +63,32 @@ bool CompositionManager::exceedsMaxInputLength(std::string_view text) {
 bool CompositionManager::textExceedsMaxInputLength() const {
   const std::string& text = composition_.text;
   if (text.size() <= kMaxInputLength) return false;
-  if (text.starts_with(countedText_)) {
-    const std::string_view tail = std::string_view(text).substr(countedText_.size());
-    countedCodePoints_ += codePointCount(tail);
-    countedText_.append(tail);
-  } else {
-    countedText_ = text;
-    countedCodePoints_ = codePointCount(text);
-  }
-  if (countedCodePoints_ <= kMaxInputLength) return false;
+  if (!codePoints_) codePoints_ = codePointCount(text);
+  if (*codePoints_ <= kMaxInputLength) return false;
   return foundation::graphemeCount(text) > kMaxInputLength;
+}
+
+void CompositionManager::takeFieldText(const std::string& text) {
+  std::string& current = composition_.text;
+  std::optional<std::size_t> codePoints = codePoints_;
+  if (text.size() > current.size() && text.starts_with(current)) {
+    const std::string_view added = std::string_view(text).substr(current.size());
+    if (codePoints) *codePoints += codePointCount(added);
+    current.append(added);
+  } else if (text.size() < current.size() && current.starts_with(text)) {
+    if (codePoints) *codePoints -= codePointCount(std::string_view(current).substr(text.size()));
+    current.resize(text.size());
+  } else {
+    current = text;
+    codePoints.reset();
+  }
+  codePoints_ = codePoints;
+  objectWillChange();
 }
 
 void CompositionManager::setComposition(models::Composition composition) {
   composition_ = std::move(composition);
+  codePoints_.reset();
   objectWillChange();
 }
 

@@ -49,8 +49,9 @@ class CompositionManager final : public chat::CompositionManager,
   // characters); only a text with more code points than the limit is
   // segmented into characters.
   static bool exceedsMaxInputLength(std::string_view text);
-  // The same for the composition's text, counting only what typing added
-  // since the last call (the code points of a text that grew at its end).
+  // The same for the composition's text. Its code points are counted in full
+  // once, the first time it is past the limit in bytes; after that typing at
+  // its end (adding or deleting) only adds or takes away the edited part's.
   bool textExceedsMaxInputLength() const;
 
   struct Dependencies {
@@ -72,6 +73,7 @@ class CompositionManager final : public chat::CompositionManager,
   template <class F>
   void changeComposition(F&& change) {
     change(composition_);
+    codePoints_.reset();
     objectWillChange();
   }
 
@@ -124,6 +126,10 @@ class CompositionManager final : public chat::CompositionManager,
   explicit CompositionManager(Dependencies dependencies);
   void subscribe(std::optional<runtime::Publisher<bool>> keyboardPresented);
   void markFailedAssets(const std::vector<models::Asset>& assets);
+  // Makes `text` the composition's text as one update. A text that grew or
+  // shrank at its end changes only that end (no copy of the rest), and keeps
+  // the code point count current.
+  void takeFieldText(const std::string& text);
 
   models::Composition composition_;
   runtime::CurrentValueSubject<bool> isFocused_{true};
@@ -133,9 +139,9 @@ class CompositionManager final : public chat::CompositionManager,
   appui::ResizableTextFieldModel textField_;
   std::shared_ptr<appui::AttachmentAssetStore> assets_;
   runtime::CancellableSet cancellables_;
-  // The text whose code points were counted last, and their number.
-  mutable std::string countedText_;
-  mutable std::size_t countedCodePoints_ = 0;
+  // The number of code points of the composition's text; none until it is
+  // needed, and after any change other than the text field's typing.
+  mutable std::optional<std::size_t> codePoints_;
 };
 
 }  // namespace zorb::input

@@ -56,14 +56,15 @@ class CurrentValueSubject : public CurrentValuePublisher<T> {
   CurrentValueSubject(const CurrentValueSubject&) = delete;
   CurrentValueSubject& operator=(const CurrentValueSubject&) = delete;
 
-  // Stores `value`, then delivers it to every current receiver.
+  // Stores `value`, then delivers it to every current receiver. The stored
+  // value is assigned in place (reusing its storage) and receivers get this
+  // call's own copy, so a large value is copied once per send, not twice.
   void send(T value) const {
-    T copy = value;
     {
       std::lock_guard lock(this->receivers_.valueMutex());
-      this->receivers_.currentValue() = std::move(value);
+      this->receivers_.currentValue() = value;
     }
-    this->receivers_.send(copy);
+    this->receivers_.send(value);
   }
 };
 

@@ -181,6 +181,44 @@ TEST(CompositionLengthTest, TheLimitCountsUserPerceivedCharacters) {
   for (const auto& c : cases) EXPECT_EQ(CompositionManager::exceedsMaxInputLength(c.text), c.exceeds) << c.name;
 }
 
+// Typing at the end, deleting there, an edit in the middle and a change of
+// the composition from elsewhere: after each, the composer's answer is that
+// of a full count of its text.
+TEST_F(CompositionManagerTest, TheLimitFollowsEveryEditOfTheText) {
+  const std::string fox = "\u72d0";
+  std::string base;
+  for (std::size_t i = 0; i + 1 < CompositionManager::kMaxInputLength; ++i) base += fox;
+  auto& field = manager_->resizableTextFieldModel().currentText;
+  const struct {
+    const char* name;
+    std::string text;
+    bool fromField;
+    bool exceeds;
+  } steps[] = {
+      {"one below the limit", base, true, false},
+      {"typed up to the limit", base + "a", true, false},
+      {"typed past it", base + "ab", true, true},
+      {"a three-byte character deleted at the end", base + "a" + fox, true, true},
+      {"deleted back to the limit", base + "a", true, false},
+      {"inserted in the middle", "x" + base + "a", true, true},
+      {"replaced in the middle", fox + base.substr(6) + "ab", true, false},
+      {"lengthened by the composer", base + "abc", false, true},
+      {"deleted from there", base + "a", true, false},
+      {"shortened by the composer", base.substr(3), false, false},
+      {"typed on from there", base.substr(3) + "abc", true, true},
+  };
+  for (const auto& step : steps) {
+    if (step.fromField) {
+      field.send(step.text);
+    } else {
+      manager_->changeComposition([&](models::Composition& c) { c.text = step.text; });
+    }
+    ASSERT_EQ(manager_->composition().text, step.text) << step.name;
+    EXPECT_EQ(CompositionManager::exceedsMaxInputLength(step.text), step.exceeds) << step.name;
+    EXPECT_EQ(manager_->textExceedsMaxInputLength(), step.exceeds) << step.name;
+  }
+}
+
 TEST_F(CompositionManagerTest, ClosingTheBannerEndsTheModeItNames) {
   auto image = std::make_shared<const models::PlatformImage>();
   // Editing an image: the image stays, the tool overrides go.
