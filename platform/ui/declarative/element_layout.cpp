@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/declarative/host_passes.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/metrics.h"
@@ -471,7 +472,7 @@ bool HostPasses::insideScroll(const Element& e) {
 Rect HostPasses::growIntoUnsafeEdges(View& v, const Rect& f, EdgeSet edges) {
   // Grow into the unsafe edges the frame touches, in the host's space.
   Rect frame = f;
-  EdgeInsets safe = host_.safeAreaInsets();
+  EdgeInsets safe = host_.unsafeInsets();
   Rect hostBounds = host_.bounds();
   Rect inHost = v.superview()->convert(f, &host_);
   const double eps = 0.5;
@@ -497,7 +498,7 @@ void HostPasses::shareUnsafeOverlap(View& v) {
   // own overlap with the host's unsafe edges comes as added insets, which
   // its subviews (hosted views among them) then see as theirs.
   const Rect inHost = v.convert(v.bounds(), &host_);
-  const Rect safe = host_.bounds().inset(host_.safeAreaInsets());
+  const Rect safe = host_.bounds().inset(host_.unsafeInsets());
   const double h = inHost.height(), w = inHost.width();
   const EdgeInsets overlap{std::clamp(safe.minY() - inHost.minY(), 0.0, h),
                            std::clamp(safe.minX() - inHost.minX(), 0.0, w),
@@ -534,13 +535,31 @@ void HostPasses::place(Element& e, const Rect& f) {
   // it and insets its content by as much, so the content can scroll fully
   // into view past the status bar or the home indicator. One inside
   // another scroll view's content only meets the edge as it is scrolled.
-  const bool scrollMeetsEdges = e.node->kind == NodeKind::scroll && host_.respectsSafeArea && v.superview() &&
+  const bool scrollMeetsEdges = e.node->kind == NodeKind::scroll && host_.meetsUnsafeEdges() && v.superview() &&
                                 !insideScroll(e);
   bool scrollAtStart = false;
   if (scrollMeetsEdges) {
     auto& sv = static_cast<ScrollView&>(v);
     scrollAtStart = sv.contentOffset() == sv.minimumContentOffset();
     frame = growIntoUnsafeEdges(v, f, e.node->axis == ScrollAxis::vertical ? Edge::vertical : Edge::horizontal);
+  }
+  // A forced colour scheme's host is no boundary for the safe area: it
+  // reaches through the unsafe edges it meets and lays its content out in
+  // the frame it was given, so that its scroll views and backgrounds reach
+  // the edges as they would without it. Its insets are how far it grew,
+  // worked out here from this host's safe area rather than from where the
+  // window puts it, so they hold for a host off screen as well. One inside
+  // scroll content or inside a host that ignores the safe area keeps the
+  // frame it is given.
+  auto* schemeHost = e.node->kind == NodeKind::hosted ? dynamic_cast<ColorSchemeHostingView*>(&v) : nullptr;
+  if (schemeHost) {
+    std::optional<EdgeInsets> reached;
+    if (host_.meetsUnsafeEdges() && v.superview() && !insideScroll(e)) {
+      frame = growIntoUnsafeEdges(v, f, Edge::all);
+      reached = EdgeInsets{f.minY() - frame.minY(), f.minX() - frame.minX(), frame.maxY() - f.maxY(),
+                           frame.maxX() - f.maxX()};
+    }
+    schemeHost->setContainerInsets(reached);
   }
   if (e.node->kind != NodeKind::hosted || v.frame() != frame) v.setFrame(frame);
   if ((ignoresSafeArea && v.superview()) || scrollMeetsEdges) shareUnsafeOverlap(v);

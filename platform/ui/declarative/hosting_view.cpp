@@ -273,6 +273,12 @@ void HostingView::evaluate() {
   if (rootElement_->view->superview() != this) addSubview(rootElement_->view);
 }
 
+void HostingView::setContainerInsets(std::optional<EdgeInsets> insets) {
+  if (insets == containerInsets_) return;
+  containerInsets_ = insets;
+  setNeedsLayout();
+}
+
 void HostingView::layoutSubviews() {
   View::layoutSubviews();
   ZORB_ASSERT_UI_THREAD();
@@ -284,7 +290,9 @@ void HostingView::layoutSubviews() {
   auto layOut = [&] {
     if (needsEvaluation) evaluate();
     passes.beginPass();
-    Rect area = respectsSafeArea ? bounds().inset(safeAreaInsets()) : bounds();
+    Rect area = containerInsets_ ? bounds().inset(*containerInsets_)
+                : respectsSafeArea   ? bounds().inset(safeAreaInsets())
+                                     : bounds();
     if (Window* w = window(); w && avoidsKeyboard_ && w->isKeyboardVisible()) {
       // The part of this host the keyboard covers comes off the bottom.
       Rect keyboard = convertFrom(w->keyboardFrame(), nullptr);

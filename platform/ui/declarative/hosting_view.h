@@ -51,6 +51,18 @@ class HostingView : public View {
   const Node& root() const { return root_; }
   // Lays the root out inside the safe area (true by default).
   bool respectsSafeArea = true;
+  // The unsafe edges a host nested in another one reaches through, as its
+  // containing host worked them out from its own safe area; the root is
+  // laid out inside them and they stand for this host's safe area in its
+  // passes. Unlike the view's own safe area they hold off screen too, where
+  // the window's safe area says nothing of the host's place. None: the
+  // host's own safe area (when it respects it).
+  void setContainerInsets(std::optional<EdgeInsets> insets);
+  const std::optional<EdgeInsets>& containerInsets() const { return containerInsets_; }
+  // Whether the passes let content reach through unsafe edges.
+  bool meetsUnsafeEdges() const { return respectsSafeArea || containerInsets_.has_value(); }
+  // The unsafe edges the passes lay content out against.
+  EdgeInsets unsafeInsets() const { return containerInsets_ ? *containerInsets_ : safeAreaInsets(); }
   // Lays the root out above the window's keyboard where the keyboard covers
   // the host, following it as it shows, moves and hides. Off by default: a
   // host whose content must keep its geometry under the keyboard leaves it
@@ -99,6 +111,7 @@ class HostingView : public View {
   TraitCollection traits_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool avoidsKeyboard_ = false;
+  std::optional<EdgeInsets> containerInsets_;
   ObserverToken keyboardToken_;
   void observeKeyboard();
 };

@@ -471,6 +471,13 @@ EdgeInsets View::safeAreaFromParent(const EdgeInsets& parentInsets) const {
     base = {std::max(0.0, r.minY() - b.minY()), std::max(0.0, r.minX() - b.minX()),
             std::max(0.0, b.maxY() - r.maxY()), std::max(0.0, b.maxX() - r.maxX())};
   }
+  // Only the parent's unsafe edges reach into the view: one lying beyond
+  // an edge that has no inset (a page beside the visible one in a pager)
+  // is not unsafe there, however far from the parent's bounds it lies.
+  if (parentInsets.top <= 0) base.top = 0;
+  if (parentInsets.left <= 0) base.left = 0;
+  if (parentInsets.bottom <= 0) base.bottom = 0;
+  if (parentInsets.right <= 0) base.right = 0;
   const Rect& b = bounds_;
   base.top = std::min(base.top, b.height());
   base.bottom = std::min(base.bottom, b.height());

@@ -63,11 +63,12 @@ TEST(LumoraFeedScreenPicture, EveryStateDrawsDarkInBothAppearances) {
       const fs::path file = folder / (std::string("feed-") + state.name + "-" + look.name + ".png");
       auto written = ui::ViewRenderer::writePng(app.window(), file, {.scale = 1, .fonts = fonts->get()});
       ASSERT_TRUE(written.ok()) << written.error().describe();
-      // The bottom corner lies under the feed's own black background, in
-      // the light appearance as well.
+      // The top corner, under the status bar, shows the feed's own black
+      // background, in the light appearance as well (the list reaches the
+      // bottom edge and scrolls on under the home indicator).
       auto drawn = ui::readImageFile(file);
       ASSERT_TRUE(drawn.ok());
-      const auto pixel = drawn->pixels()->at(2, drawn->pixels()->height - 3);
+      const auto pixel = drawn->pixels()->at(2, 2);
       EXPECT_LT(pixel[0] + pixel[1] + pixel[2], 30);
 
       // The column: the full width, or 700 points centred with narrow

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/window.h"
 #include "tests/platform/ui/declarative/hosting_fixture.h"
 
@@ -12,7 +13,16 @@ namespace {
 
 using namespace nodes;
 
-class ColorSchemeOverrideTest : public HostingFixture {};
+class ColorSchemeOverrideTest : public HostingFixture {
+ protected:
+  static ui::ScrollView* firstScrollView(View* v) {
+    if (auto* s = dynamic_cast<ui::ScrollView*>(v)) return s;
+    for (auto& child : v->subviews()) {
+      if (auto* s = firstScrollView(child.get())) return s;
+    }
+    return nullptr;
+  }
+};
 
 // A card inside a forced appearance leaves with its transition, or at once
 // without an animation, whether its state lives in the forced content or
@@ -58,6 +68,50 @@ TEST_F(ColorSchemeOverrideTest, ViewsRemovedInAForcedAppearanceFinishLeaving) {
     EXPECT_EQ(find(h.get(), "card"), nullptr) << "gone once the animation ended";
     h->removeFromSuperview();
   }
+}
+
+// A forced appearance is no boundary for the safe area: a scroll view in it
+// reaches through the unsafe edges and insets its content by as much, as
+// one outside it does, while plain content stays in the safe area.
+TEST_F(ColorSchemeOverrideTest, AScrollViewInAForcedAppearanceReachesTheWindowsEdges) {
+  for (const bool forced : {false, true}) {
+    SCOPED_TRACE(forced ? "forced dark" : "plain");
+    Node list = nodes::ScrollView(ScrollAxis::vertical, VStack({Rectangle().frame(100, 2000)}));
+    auto h = host(forced ? ColorSchemeOverride(UserInterfaceStyle::dark, list) : list);
+    ui::ScrollView* scroll = firstScrollView(h.get());
+    ASSERT_NE(scroll, nullptr);
+    const Rect frame = scroll->superview()->convert(scroll->frame(), window.get());
+    EXPECT_DOUBLE_EQ(frame.minY(), 0);
+    EXPECT_DOUBLE_EQ(frame.maxY(), 844);
+    EXPECT_DOUBLE_EQ(scroll->adjustedContentInset().top, 47);
+    EXPECT_DOUBLE_EQ(scroll->adjustedContentInset().bottom, 34);
+    h->removeFromSuperview();
+  }
+  auto h = host(ColorSchemeOverride(UserInterfaceStyle::dark,
+                                    VStack({Rectangle().frame(100, 40).accessibilityIdentifier("card"), Spacer()})));
+  View* card = find(h.get(), "card");
+  ASSERT_NE(card, nullptr);
+  EXPECT_DOUBLE_EQ(card->convert(card->bounds(), window.get()).minY(), 47) << "below the status bar";
+}
+
+// A page beside the visible one, off screen, lays its forced appearance's
+// content out at its full width, as it will show when scrolled to.
+TEST_F(ColorSchemeOverrideTest, AForcedAppearanceOffScreenKeepsItsWidth) {
+  auto pager = std::make_shared<ui::ScrollView>();
+  pager->setFrame(window->bounds());
+  pager->setContentSize({780, 844});
+  root->view()->addSubview(pager);
+  auto page = std::make_shared<HostingView>(
+      ColorSchemeOverride(UserInterfaceStyle::dark, VStack({Rectangle().accessibilityIdentifier("fill")})));
+  page->setFrame({390, 0, 390, 844});
+  pager->addSubview(page);
+  window->layoutIfNeeded();
+  View* fill = find(page.get(), "fill");
+  ASSERT_NE(fill, nullptr);
+  const Rect frame = fill->convert(fill->bounds(), page.get());
+  EXPECT_DOUBLE_EQ(frame.width(), 390);
+  EXPECT_DOUBLE_EQ(frame.minY(), 47);
+  EXPECT_DOUBLE_EQ(frame.maxY(), 810);
 }
 
 }  // namespace
