@@ -13,11 +13,6 @@ namespace {
 constexpr double kTransitionDuration = 0.3;
 // Gap between the top of the safe area and a full-height sheet.
 constexpr double kSheetTopGap = 10;
-// A sheet in a regular-width window: a centred card of this size at most.
-constexpr double kFormSheetWidth = 540;
-constexpr double kFormSheetHeight = 620;
-// The form sheet keeps at least this far from the window's safe edges.
-constexpr double kFormSheetMargin = 20;
 }  // namespace
 
 SheetDetent SheetDetent::medium() {
@@ -138,50 +133,10 @@ ModalPresentationStyle ViewController::effectivePresentationStyle() const {
   }
 }
 
-void ViewController::applySheetCorners() {
-  // A page sheet is a card with its top corners rounded, which clip its
-  // content; a form sheet has all four rounded.
-  if (!view_ || effectivePresentationStyle() != ModalPresentationStyle::pageSheet) return;
-  Window* w = presenting_ ? presenting_->window() : view_->window();
-  view_->layer().cornerRadius = sheet_.preferredCornerRadius;
-  view_->layer().maskedCorners = w && showsAsFormSheet(*w)
-                                     ? Corner::all
-                                     : Corner::minXMinY | Corner::maxXMinY;
-}
-
-bool ViewController::showsAsFormSheet(const Window& w) const {
-  return effectivePresentationStyle() == ModalPresentationStyle::pageSheet &&
-         w.windowTraits().horizontalSizeClass == SizeClass::regular;
-}
-
-void ViewController::placeDimming(Window& w) {
-  if (!showsAsFormSheet(w) || !view_ || view_->superview() != &w) {
-    if (dimming_) dimming_->removeFromSuperview();
-    return;
-  }
-  if (!dimming_) {
-    dimming_ = std::make_shared<View>();
-    dimming_->accessibilityIdentifier = "sheet.dimming";
-    dimming_->backgroundColor = Color::gray(0, 0.4);
-  }
-  dimming_->setFrame(w.bounds());
-  if (dimming_->superview() != &w) w.insertSubviewBelow(dimming_, view_.get());
-}
-
 Rect ViewController::presentedFrame(const Window& w) const {
   Rect b = w.bounds();
   switch (effectivePresentationStyle()) {
     case ModalPresentationStyle::pageSheet: {
-      if (showsAsFormSheet(w)) {
-        // Detents do not apply: the sheet is a card of a fixed size in the
-        // middle of the window, inside its safe area.
-        const EdgeInsets safe = w.windowSafeAreaInsets();
-        const double width = std::min(kFormSheetWidth, b.width() - safe.left - safe.right - 2 * kFormSheetMargin);
-        const double height =
-            std::min(kFormSheetHeight, b.height() - safe.top - safe.bottom - 2 * kFormSheetMargin);
-        return {safe.left + (b.width() - safe.left - safe.right - width) / 2,
-                safe.top + (b.height() - safe.top - safe.bottom - height) / 2, width, height};
-      }
       double maximum = b.height() - w.windowSafeAreaInsets().top - kSheetTopGap;
       double height = maximum;
       double smallest = maximum;
@@ -256,9 +211,6 @@ void ViewController::placePresented() {
   const Rect frame = presentedFrame(*w);
   View* parent = view_->superview();
   view_->setFrame(parent && parent != w ? parent->convertFrom(frame, nullptr) : frame);
-  // The look may have changed between compact and regular width.
-  if (presenting_) placeDimming(*w);
-  applySheetCorners();
 }
 
 void ViewController::selectDetent(const std::string& identifier) {
@@ -288,19 +240,20 @@ void ViewController::present(std::shared_ptr<ViewController> vc, bool animated,
   View* anchor = presentationAnchor(*vc, *w);
   const Rect frame = vc->presentedFrame(*w);
   view->setFrame(anchor ? anchor->superview()->convertFrom(frame, nullptr) : frame);
-  // A sheet clips its content; it is of the system's background unless its
-  // content paints a background of its own.
+  // A page sheet is a card with its top corners rounded, which clip its
+  // content; it is of the system's background unless its content paints a
+  // background of its own.
   if (vc->effectivePresentationStyle() == ModalPresentationStyle::pageSheet) {
     if (!view->backgroundColor) view->backgroundColor = Color::system(SystemColor::systemBackground);
+    view->layer().cornerRadius = vc->sheet_.preferredCornerRadius;
+    view->layer().maskedCorners = Corner::minXMinY | Corner::maxXMinY;
     view->setClipsToBounds(true);
   }
-  vc->applySheetCorners();
   if (anchor) {
     anchor->superview()->insertSubviewAbove(view, anchor);
   } else {
     w->addSubview(view);
   }
-  vc->placeDimming(*w);
   if (vc->effectivePresentationStyle() == ModalPresentationStyle::fullScreen &&
       target->view_ && target->view_->superview() == w) {
     target->animatedTransition_ = animated;
@@ -347,7 +300,6 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
   vc->animatedTransition_ = animated;
   vc->beingDismissed_ = true;
   if (vc->view_) vc->view_->removeFromSuperview();
-  if (vc->dimming_) vc->dimming_->removeFromSuperview();
   presented_.reset();
   vc->presenting_ = nullptr;
   auto done = [vc, completion] {

@@ -206,14 +206,6 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   bool beingDismissed_ = false;
   std::unique_ptr<TransitionCoordinator> coordinator_;
   std::shared_ptr<View> zoomSource_;
-  // The dimmed layer over the presenter around a form sheet.
-  std::shared_ptr<View> dimming_;
-  // Whether this page sheet shows as a centred form sheet in `w`.
-  bool showsAsFormSheet(const Window& w) const;
-  // Puts the dimmed layer under the sheet while it is a form sheet.
-  void placeDimming(Window& w);
-  // Rounds the corners a sheet shows.
-  void applySheetCorners();
   bool animatedTransition_ = false;
   SheetPresentation sheet_;
   PopoverPresentation popover_;

@@ -86,30 +86,6 @@ TEST_F(ViewControllerTest, SheetUsesDetentsAndLeavesThePresenterShown) {
 // A window that changes size (a phone's look turned into a tablet's) places
 // what is presented again: the sheet at its detent at the bottom, as wide as
 // the window, the cover over all of it.
-// In a regular-width window a sheet is a card of a fixed size in the
-// middle, whatever its detents, over a dimmed presenter; the dimming goes
-// with the sheet.
-TEST_F(ViewControllerTest, ASheetInARegularWidthWindowIsACentredFormSheetOverADimmedPresenter) {
-  auto tablet = Window::make({1024, 1366}, {24, 0, 20, 0}, clock, TraitCollection::pad());
-  auto root = std::make_shared<ViewController>();
-  auto sheet = std::make_shared<ViewController>();
-  tablet->setRootViewController(root);
-  sheet->sheetPresentationController().detents = {SheetDetent::medium(), SheetDetent::large()};
-  root->present(sheet, false);
-  EXPECT_EQ(sheet->view()->frame(), (Rect{242, 24 + (1366 - 44 - 620) / 2.0, 540, 620}));
-  EXPECT_EQ(sheet->view()->layer().maskedCorners, Corner::all);
-  const auto& layers = tablet->subviews();
-  auto at = [&](const View* v) { return std::find_if(layers.begin(), layers.end(), [v](auto& s) { return s.get() == v; }); };
-  auto dimming = std::find_if(layers.begin(), layers.end(), [](auto& s) { return s->accessibilityIdentifier == "sheet.dimming"; });
-  ASSERT_NE(dimming, layers.end());
-  EXPECT_EQ((*dimming)->frame(), tablet->bounds());
-  EXPECT_LT(at(root->view()), dimming);
-  EXPECT_LT(dimming, at(sheet->view()));
-  sheet->dismiss(false);
-  EXPECT_TRUE(std::none_of(tablet->subviews().begin(), tablet->subviews().end(),
-                           [](auto& s) { return s->accessibilityIdentifier == "sheet.dimming"; }));
-}
-
 TEST_F(ViewControllerTest, PresentedControllersFollowTheWindowsSize) {
   auto root = std::make_shared<ViewController>();
   auto sheet = std::make_shared<ViewController>();
