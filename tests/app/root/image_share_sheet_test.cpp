@@ -16,7 +16,7 @@
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/image_engine.h"
 #include "platform/photos/photo_library.h"
-#include "tests/app/root/running_app_fixture.h"
+#include "tests/app/root/image_page_fixture.h"
 
 namespace zorb::root {
 namespace {
@@ -24,56 +24,13 @@ namespace {
 using namespace std::chrono_literals;
 using imagegen::LumoraLightboxViewController;
 
-class ImageShareSheetTest : public testing::RunningAppFixture {
+class ImageShareSheetTest : public testing::ImagePageFixture {
  protected:
   void addFlagValues(nlohmann::json& values) override {
     values["feature_gates"]["ios_lumora_tab_new_image_share_enabled"] = true;
     values["feature_gates"]["ios_instagram_sharing_enabled"] = true;
   }
-  LumoraLightboxViewController* viewer() {
-    auto* chat = app_->chatScreen();
-    ui::ViewController* feed = chat ? chat->lumoraFeedViewController() : nullptr;
-    for (ui::ViewController* c = feed ? feed->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
-      if (auto* lightbox = dynamic_cast<LumoraLightboxViewController*>(c)) return lightbox;
-    }
-    return nullptr;
-  }
-  // A finished picture of a prompt sent from the image tab, opened in the
-  // viewer.
-  LumoraLightboxViewController* openPicture() {
-    if (!signInWithGoogle() || !tapWhenShown(ui::byText("Lumora"))) return nullptr;
-    tapWhenShown(ui::byText("Continue"), 3s);
-    if (!tapWhenShown(ui::byId("imageInput.field")) || !hands_->type("a heron at dawn") ||
-        !tapWhenShown(ui::byId("imageInput.send"))) {
-      return nullptr;
-    }
-    imagegen::ImageGenerationManager& engine = app_->imageEngine().manager();
-    const bool opened = waitUntil(
-        [&] {
-          if (engine.currentLightboxDisplayedImage.value()) return true;
-          const ui::Rect screen = app_->window().bounds();
-          for (ui::View* tile : hands_->findAll(ui::byType("LumoraImageView"))) {
-            const ui::Rect frame = hands_->frameInWindow(*tile);
-            if (hands_->isVisible(*tile) && frame.width() > 0 && screen.contains(frame)) hands_->tap(*tile);
-          }
-          return false;
-        },
-        60s);
-    LumoraLightboxViewController* shown = nullptr;
-    if (!opened || !waitUntil([&] { return (shown = viewer()) && shown->originalUIImage().has_value(); })) return nullptr;
-    return shown;
-  }
   bool sheetShown() { return shown(ui::byId("share-sheet")) != nullptr; }
-  std::size_t libraryFiles() {
-    std::size_t n = 0;
-    std::error_code ec;
-    const std::filesystem::path library = app_->imageEngine().photoLibrary().folder();
-    for (auto it = std::filesystem::recursive_directory_iterator(library, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      n += it->is_regular_file() && it->path().extension() == ".png";
-    }
-    return n;
-  }
 };
 
 TEST_F(ImageShareSheetTest, TheViewersShareButtonPresentsTheMediaShareSheetWhoseDestinationsShare) {
@@ -108,7 +65,7 @@ TEST_F(ImageShareSheetTest, TheViewersShareButtonPresentsTheMediaShareSheetWhose
 
   // Share on Vane: the picture saved to the photo library, the composer
   // opened by its deep link naming that picture and carrying the link.
-  const std::size_t before = libraryFiles();
+  const std::size_t before = libraryPictures();
   const std::size_t opened = system.openedURLs.size();
   hands_->tap(*lightbox->actionsView()->shareButton());
   ASSERT_TRUE(waitUntil([&] { return sheetShown(); }, 30s)) << "the second share presented no sheet";
@@ -117,7 +74,7 @@ TEST_F(ImageShareSheetTest, TheViewersShareButtonPresentsTheMediaShareSheetWhose
   const std::string deepLink = system.openedURLs.back();
   EXPECT_TRUE(deepLink.starts_with("quillet://")) << deepLink;
   EXPECT_NE(deepLink.find("asset_id="), std::string::npos) << "the deep link names no saved picture: " << deepLink;
-  EXPECT_EQ(libraryFiles(), before + 1) << "the picture was not saved to the photo library";
+  EXPECT_EQ(libraryPictures(), before + 1) << "the picture was not saved to the photo library";
   EXPECT_TRUE(waitUntil([&] { return !sheetShown(); }, 10s)) << "the sheet stayed open over the composer";
 }
 

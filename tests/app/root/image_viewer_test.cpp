@@ -16,7 +16,7 @@
 #include "app/root/image_engine.h"
 #include "platform/foundation/url.h"
 #include "platform/photos/photo_library.h"
-#include "tests/app/root/running_app_fixture.h"
+#include "tests/app/root/image_page_fixture.h"
 
 namespace zorb::root {
 namespace {
@@ -24,49 +24,19 @@ namespace {
 using namespace std::chrono_literals;
 using imagegen::LumoraLightboxViewController;
 
-class ImageViewerTest : public testing::RunningAppFixture {
+class ImageViewerTest : public testing::ImagePageFixture {
  protected:
   // The viewer's make-video button and its modes menu's "Speech".
   void addFlagValues(nlohmann::json& values) override {
     values["feature_gates"]["ios_show_delvar_button"] = true;
     values["feature_gates"]["ios_enable_video_speech"] = true;
   }
-  // The viewer the feed presents, or null.
-  LumoraLightboxViewController* viewer() {
-    auto* chat = app_->chatScreen();
-    ui::ViewController* feed = chat ? chat->lumoraFeedViewController() : nullptr;
-    for (ui::ViewController* c = feed ? feed->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
-      if (auto* lightbox = dynamic_cast<LumoraLightboxViewController*>(c)) return lightbox;
-    }
-    return nullptr;
-  }
 };
 
 TEST_F(ImageViewerTest, APictureOpenedFromTheFeedIsSavedToPhotosAndSharedThroughTheSystemSheet) {
-  ASSERT_TRUE(signInWithGoogle());
-  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
-  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction, on the first visit
-  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.field"))) << whatTakes(ui::byId("imageInput.field"));
-  ASSERT_TRUE(hands_->type("a heron at dawn"));
-  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.send")));
-
   // A finished picture of the prompt, whole on screen, tapped.
-  imagegen::ImageGenerationManager& engine = app_->imageEngine().manager();
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        if (engine.currentLightboxDisplayedImage.value()) return true;
-        const ui::Rect screen = app_->window().bounds();
-        for (ui::View* tile : hands_->findAll(ui::byType("LumoraImageView"))) {
-          const ui::Rect frame = hands_->frameInWindow(*tile);
-          if (hands_->isVisible(*tile) && frame.width() > 0 && screen.contains(frame)) hands_->tap(*tile);
-        }
-        return false;
-      },
-      60s))
-      << "a tap on the feed's picture opened no viewer";
-  LumoraLightboxViewController* shown = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (shown = viewer()) && shown->originalUIImage().has_value(); }))
-      << "the viewer's picture did not load";
+  LumoraLightboxViewController* shown = openPicture();
+  ASSERT_NE(shown, nullptr) << "a tap on the feed's picture opened no viewer with its picture";
 
   // Over the viewer the input bar stays in reach (an uploaded picture is
   // edited there) and the top bar gives way to the viewer's back button.
@@ -74,21 +44,9 @@ TEST_F(ImageViewerTest, APictureOpenedFromTheFeedIsSavedToPhotosAndSharedThrough
   ui::View* field = hands_->findVisible(ui::byId("imageInput.field"));
   ASSERT_NE(field, nullptr);
   EXPECT_TRUE(hands_->isHittable(*field)) << whatTakes(ui::byId("imageInput.field"));
-  // The app may add to the library without reading it: its files count.
-  const std::filesystem::path library = app_->imageEngine().photoLibrary().folder();
-  auto files = [&] {
-    std::size_t n = 0;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(library, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      const std::string ext = it->path().extension().string();
-      n += it->is_regular_file() && (ext == ".png" || ext == ".jpg");
-    }
-    return n;
-  };
-  const std::size_t before = files();
+  const std::size_t before = libraryPictures();
   hands_->tap(*shown->actionsView()->saveButton());
-  EXPECT_TRUE(waitUntil([&] { return files() == before + 1; }, 30s))
+  EXPECT_TRUE(waitUntil([&] { return libraryPictures() == before + 1; }, 30s))
       << "the save button put nothing into the photo library";
 
   auto& shares = app_->window().system().shares;

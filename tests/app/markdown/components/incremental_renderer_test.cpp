@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include "app/markdown/components/content_loader.h"
@@ -56,6 +57,23 @@ void expectEveryVersionAsWhole(IncrementalRenderer& renderer, const std::string&
     const std::string version = text.substr(0, end);
     const std::string difference = firstDifference(renderer.render(version), whole(version, s));
     ASSERT_EQ(difference, "") << label << ", version of " << end << " bytes:\n" << version;
+  }
+}
+
+// Streams `text` in steps of each of `steps` bytes (never inside a
+// character), each step size through a renderer of its own, and expects
+// every version to render as its whole text does.
+void expectEveryVersionInSteps(const std::string& name, const std::string& text, std::initializer_list<std::size_t> steps,
+                               const RendererServices& s) {
+  for (std::size_t step : steps) {
+    IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+    std::vector<std::size_t> ends;
+    for (std::size_t end = step; end < text.size() + step; end += step) {
+      std::size_t at = std::min(end, text.size());
+      while (!startsCharacter(text, at)) ++at;
+      ends.push_back(at);
+    }
+    expectEveryVersionAsWhole(renderer, text, ends, s, name + " in steps of " + std::to_string(step));
   }
 }
 
@@ -293,18 +311,7 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
        "2. not an item\n1) nor this\n* item\n***\n"},
   };
   const RendererServices s = services(true);
-  for (const auto& c : cases) {
-    for (std::size_t step : {1, 7, 40, 400}) {
-      IncrementalRenderer renderer(RendererConfiguration::shared(), s);
-      std::vector<std::size_t> ends;
-      for (std::size_t end = step; end < c.text.size() + step; end += step) {
-        std::size_t at = std::min(end, c.text.size());
-        while (!startsCharacter(c.text, at)) ++at;
-        ends.push_back(at);
-      }
-      expectEveryVersionAsWhole(renderer, c.text, ends, s, std::string(c.name) + " in steps of " + std::to_string(step));
-    }
-  }
+  for (const auto& c : cases) expectEveryVersionInSteps(c.name, c.text, {1, 7, 40, 400}, s);
 
   // Inlines over several lines settle once they close.
   const std::string spanning = "Intro.\n\nSome **strong text\nover two lines** then\nmore text\nand the last l";
@@ -354,18 +361,7 @@ TEST(IncrementalRendererTest, APieceAndTheLastLineAfterItRenderAsTheirWholeText)
        "<script>\n\nx </script>\n\n<![CDATA[\n\ny ]]>\n\nEnd"},
   };
   const RendererServices s = services(true);
-  for (const auto& c : cases) {
-    for (std::size_t step : {1, 3, 7, 40}) {
-      IncrementalRenderer renderer(RendererConfiguration::shared(), s);
-      std::vector<std::size_t> ends;
-      for (std::size_t end = step; end < c.text.size() + step; end += step) {
-        std::size_t at = std::min(end, c.text.size());
-        while (!startsCharacter(c.text, at)) ++at;
-        ends.push_back(at);
-      }
-      expectEveryVersionAsWhole(renderer, c.text, ends, s, std::string(c.name) + " in steps of " + std::to_string(step));
-    }
-  }
+  for (const auto& c : cases) expectEveryVersionInSteps(c.name, c.text, {1, 3, 7, 40}, s);
 }
 
 // Bullet items indented by one to three spaces settle item by item, and an
@@ -390,18 +386,7 @@ TEST(IncrementalRendererTest, IndentedBulletItemsSettleUnlessTheyAreInTheItemBef
        "```\nx\n```\n  * after a fence\n\n| A |\n|---|\n| 1 |\n  * after a table\n"},
   };
   const RendererServices s = services(true);
-  for (const auto& c : cases) {
-    for (std::size_t step : {1, 3, 7, 40}) {
-      IncrementalRenderer renderer(RendererConfiguration::shared(), s);
-      std::vector<std::size_t> ends;
-      for (std::size_t end = step; end < c.text.size() + step; end += step) {
-        std::size_t at = std::min(end, c.text.size());
-        while (!startsCharacter(c.text, at)) ++at;
-        ends.push_back(at);
-      }
-      expectEveryVersionAsWhole(renderer, c.text, ends, s, std::string(c.name) + " in steps of " + std::to_string(step));
-    }
-  }
+  for (const auto& c : cases) expectEveryVersionInSteps(c.name, c.text, {1, 3, 7, 40}, s);
 
   const std::string changes = std::string(cases[0].text);
   IncrementalRenderer renderer(RendererConfiguration::shared(), s);

@@ -1,0 +1,79 @@
+// ImagePageFixture: the running app's image page as a person reaches it: a
+// prompt sent from the image tab, a finished picture of it tapped in the
+// feed and opened in the viewer; the viewer the feed presents; the pictures
+// in the device's photo library.
+//
+// Main loop of the test's thread.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "app/conversation/container/chat_view_controller.h"
+#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "app/root/image_engine.h"
+#include "platform/photos/photo_library.h"
+#include "tests/app/root/running_app_fixture.h"
+
+namespace zorb::root::testing {
+
+class ImagePageFixture : public RunningAppFixture {
+ protected:
+  // The viewer the feed presents, or null.
+  imagegen::LumoraLightboxViewController* viewer() {
+    auto* chat = app_->chatScreen();
+    ui::ViewController* feed = chat ? chat->lumoraFeedViewController() : nullptr;
+    for (ui::ViewController* c = feed ? feed->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
+      if (auto* lightbox = dynamic_cast<imagegen::LumoraLightboxViewController*>(c)) return lightbox;
+    }
+    return nullptr;
+  }
+
+  // Signs in, sends `prompt` from the image tab, taps a finished picture of
+  // it whole on screen and waits for the viewer's picture; null when a step
+  // did not come.
+  imagegen::LumoraLightboxViewController* openPicture(const std::string& prompt = "a heron at dawn") {
+    using namespace std::chrono_literals;
+    if (!signInWithGoogle() || !tapWhenShown(ui::byText("Lumora"))) return nullptr;
+    tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction, on the first visit
+    if (!tapWhenShown(ui::byId("imageInput.field")) || !hands_->type(prompt) ||
+        !tapWhenShown(ui::byId("imageInput.send"))) {
+      return nullptr;
+    }
+    imagegen::ImageGenerationManager& engine = app_->imageEngine().manager();
+    const bool opened = waitUntil(
+        [&] {
+          if (engine.currentLightboxDisplayedImage.value()) return true;
+          const ui::Rect screen = app_->window().bounds();
+          for (ui::View* tile : hands_->findAll(ui::byType("LumoraImageView"))) {
+            const ui::Rect frame = hands_->frameInWindow(*tile);
+            if (hands_->isVisible(*tile) && frame.width() > 0 && screen.contains(frame)) hands_->tap(*tile);
+          }
+          return false;
+        },
+        60s);
+    imagegen::LumoraLightboxViewController* shown = nullptr;
+    if (!opened || !waitUntil([&] { return (shown = viewer()) && shown->originalUIImage().has_value(); })) return nullptr;
+    return shown;
+  }
+
+  // The pictures in the device's photo library (the app may add to it
+  // without reading it: its files count).
+  std::size_t libraryPictures() {
+    std::size_t n = 0;
+    std::error_code ec;
+    const std::filesystem::path library = app_->imageEngine().photoLibrary().folder();
+    for (auto it = std::filesystem::recursive_directory_iterator(library, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      const std::string ext = it->path().extension().string();
+      n += it->is_regular_file() && (ext == ".png" || ext == ".jpg");
+    }
+    return n;
+  }
+};
+
+}  // namespace zorb::root::testing
