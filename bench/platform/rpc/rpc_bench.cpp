@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 
 #include "anon_user/anon_user.pb.h"
 #include "auth_frontend/auth_frontend.pb.h"
@@ -108,6 +109,25 @@ struct Fixture {
 Fixture& fixture() {
   static Fixture f;
   return f;
+}
+
+// The echo server behind a message limit relay of its own, as the app's
+// client reaches the backend: the relay, a channel to it and the echo method
+// on that channel.
+struct RelayedEcho {
+  std::unique_ptr<rpc::MessageLimitRelay> relay;
+  std::shared_ptr<grpc::Channel> channel;
+  grpc::internal::RpcMethod method;
+};
+
+std::optional<RelayedEcho> relayedEcho(Fixture& f) {
+  auto relay = rpc::MessageLimitRelay::start({.host = "127.0.0.1", .port = f.backend.port(), .tls = false},
+                                             4 * 1024 * 1024);
+  if (!relay.ok()) return std::nullopt;
+  auto channel = grpc::CreateChannel("127.0.0.1:" + std::to_string((*relay)->port()),
+                                     grpc::InsecureChannelCredentials());
+  grpc::internal::RpcMethod method("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC, channel);
+  return RelayedEcho{std::move(*relay), std::move(channel), std::move(method)};
 }
 
 echo::EchoRequest echoRequest() {
@@ -237,21 +257,16 @@ BENCHMARK(BM_UnaryEchoPaired_PlainLayerOverGrpcStub);
 // relay's share of the layer's cost.
 void BM_UnaryEchoPaired_RelayedGrpcStubOverGrpcStub(benchmark::State& state) {
   auto& f = fixture();
-  auto relay = rpc::MessageLimitRelay::start({.host = "127.0.0.1", .port = f.backend.port(), .tls = false},
-                                             4 * 1024 * 1024);
-  if (!relay.ok()) {
+  auto relayed = relayedEcho(f);
+  if (!relayed) {
     state.SkipWithError("no relay");
     return;
   }
-  auto relayed = grpc::CreateChannel("127.0.0.1:" + std::to_string((*relay)->port()),
-                                     grpc::InsecureChannelCredentials());
   const grpc::internal::RpcMethod direct("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
                                           f.channel);
-  const grpc::internal::RpcMethod viaRelay("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
-                                            relayed);
   const auto req = echoRequest();
   runPaired(
-      state, [&] { return stubEcho(*relayed, viaRelay, f.creds, req); },
+      state, [&] { return stubEcho(*relayed->channel, relayed->method, f.creds, req); },
       [&] { return stubEcho(*f.channel, direct, f.creds, req); });
 }
 BENCHMARK(BM_UnaryEchoPaired_RelayedGrpcStubOverGrpcStub);
@@ -261,16 +276,11 @@ BENCHMARK(BM_UnaryEchoPaired_RelayedGrpcStubOverGrpcStub);
 // checked call's reading alone.
 void BM_UnaryEchoPaired_CheckedLayerOverRelayedGrpcStub(benchmark::State& state) {
   auto& f = fixture();
-  auto relay = rpc::MessageLimitRelay::start({.host = "127.0.0.1", .port = f.backend.port(), .tls = false},
-                                             4 * 1024 * 1024);
-  if (!relay.ok()) {
+  auto relayed = relayedEcho(f);
+  if (!relayed) {
     state.SkipWithError("no relay");
     return;
   }
-  auto relayed = grpc::CreateChannel("127.0.0.1:" + std::to_string((*relay)->port()),
-                                     grpc::InsecureChannelCredentials());
-  const grpc::internal::RpcMethod viaRelay("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
-                                            relayed);
   const auto req = echoRequest();
   const std::string bytes = req.SerializeAsString();
   auto checked = [&] {
@@ -280,7 +290,7 @@ void BM_UnaryEchoPaired_CheckedLayerOverRelayedGrpcStub(benchmark::State& state)
                            [&](rpc::RawUnaryResult r) { done.set_value(r.ok()); });
     return done.get_future().get();
   };
-  runPaired(state, checked, [&] { return stubEcho(*relayed, viaRelay, f.creds, req); });
+  runPaired(state, checked, [&] { return stubEcho(*relayed->channel, relayed->method, f.creds, req); });
 }
 BENCHMARK(BM_UnaryEchoPaired_CheckedLayerOverRelayedGrpcStub);
 
@@ -288,21 +298,16 @@ BENCHMARK(BM_UnaryEchoPaired_CheckedLayerOverRelayedGrpcStub);
 // limit relay of its own: the typed layer's cost beyond the relay's.
 void BM_UnaryEchoPaired_LayerOverRelayedGrpcStub(benchmark::State& state) {
   auto& f = fixture();
-  auto relay = rpc::MessageLimitRelay::start({.host = "127.0.0.1", .port = f.backend.port(), .tls = false},
-                                             4 * 1024 * 1024);
-  if (!relay.ok()) {
+  auto relayed = relayedEcho(f);
+  if (!relayed) {
     state.SkipWithError("no relay");
     return;
   }
-  auto relayed = grpc::CreateChannel("127.0.0.1:" + std::to_string((*relay)->port()),
-                                     grpc::InsecureChannelCredentials());
-  const grpc::internal::RpcMethod viaRelay("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
-                                            relayed);
   const auto req = echoRequest();
   runPaired(
       state,
       [&] { return callSync<echo::EchoResponse>(*f.client, "/echo.Echo/Echo", req, f.creds).ok(); },
-      [&] { return stubEcho(*relayed, viaRelay, f.creds, req); });
+      [&] { return stubEcho(*relayed->channel, relayed->method, f.creds, req); });
 }
 BENCHMARK(BM_UnaryEchoPaired_LayerOverRelayedGrpcStub);
 
