@@ -92,7 +92,7 @@ bool logInAgainShown(AppRun& run) { return logInAgainAlert(run.app->window()).ha
 std::string noFirstScreen(AppRun& run) {
   const auto state = run.app->session().zorbState.value();
   if (state && state->kind == session::ZorbState::Kind::login && run.hands->findVisible(ui::byId("onboarding.foreground"))) {
-    return "the sign-in screen came without Skip: the app's flags do not allow anonymous use";
+    return "the sign-in screen came without Skip: the app offers no anonymous use";
   }
   return "neither the sign-in screen nor the main screen came";
 }

@@ -39,8 +39,8 @@ bool onMainScreen(AppRun& run, bool signedIn = false);
 // Whether the app's "Please log in again" alert is up.
 bool logInAgainShown(AppRun& run);
 // What a person sees when no first screen they could go on from came: the
-// sign-in screen without Skip (the app's flags do not allow anonymous use),
-// or neither screen.
+// sign-in screen without Skip (anonymous use is off in the app's flags, or
+// the stored birth year is too young for it), or neither screen.
 std::string noFirstScreen(AppRun& run);
 
 // Waits for the first screen: with a stored session the main screen, else
