@@ -97,8 +97,8 @@ void ZorbApp::buildMainScreen() {
       return store ? store->list().selectedCompanionID().value() : std::nullopt;
     };
     d.log = p.log;
-    // Sign-out forgets the user everywhere: the flag client then fetches
-    // for a user with the locale only, as the signed-out sign-in screen's.
+    // Sign-out forgets the user everywhere: from then on the flag client
+    // fetches its values for a user with the locale only.
     d.resetIdentity = [this] {
       telemetry::AnalyticsClients clients;
       clients.featureFlags = &parts_->flags;
