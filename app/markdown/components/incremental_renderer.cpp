@@ -353,6 +353,34 @@ constexpr std::string_view kHeadingBefore = "#\n\n";
 // underline under them: the piece parses after any such line as after the
 // head's own last line, and that line need not be parsed again.
 constexpr std::string_view kParagraphBefore = "a\n";
+// Stands before a piece that goes on with the line the head ends inside:
+// a word and a space on that line (see settleInLine). The head's part of
+// the line ends in a space after closed inlines, so what follows parses
+// after this as after that part (a cut has a space before it either way);
+// the stand-in's text is taken off the piece's.
+constexpr std::string_view kLineBefore = "a ";
+// Ends a piece cut inside a line: a letter after its last space, which the
+// paragraph would otherwise lose, taken off what it renders.
+constexpr std::string_view kLineAfter = "x";
+
+// Takes kLineBefore off the start of `part`'s text; false when it is not there.
+bool dropLineBefore(ViewHierarchy& part) {
+  ui::AttributedString* text = part.isTextLeaf() ? part.mutableLeadingText() : nullptr;
+  if (!text || text->length() < 2 || text->unitAt(0) != u'a' || text->unitAt(1) != u' ') return false;
+  text->deleteCharacters({0, 2});
+  return true;
+}
+
+// Takes kLineAfter and the paragraph's closing line feed off the end of
+// `part`'s text; false when they are not there.
+bool dropLineAfter(ViewHierarchy& part) {
+  ui::AttributedString* text = part.isTextLeaf() ? part.mutableTrailingText() : nullptr;
+  if (!text || text->length() < 2) return false;
+  const std::size_t length = text->length();
+  if (text->unitAt(length - 2) != u'x' || text->unitAt(length - 1) != u'\n') return false;
+  text->deleteCharacters({length - 2, 2});
+  return true;
+}
 
 // What `markdown` defines as the parser reads it: each label it may define
 // (see ReferenceLabels::definitionLabels), by the parser's key, with the
@@ -461,6 +489,20 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
   // A final "\n-" loses its hyphen, also when the line feed ends the head.
   const bool hyphenAlone = head_.hasText && prepared == "-";
   if (prepared.ends_with("\n-") || hyphenAlone) prepared.pop_back();
+  if (!head_.midLine.empty()) {
+    // The head ends inside the tail's first line: the tail goes on from
+    // there, unless that line's start is rewritten otherwise now (or the
+    // rest of it would begin with white space), which takes the head back
+    // to before the line's pieces inside it.
+    const std::size_t n = head_.midLine.size();
+    if (prepared.size() <= n || !prepared.starts_with(head_.midLine) || isSpaceOrNewline(prepared[n])) {
+      if (behindLastPiece_) return renderWhole(text);
+      head_.noMidLineAt = head_.text.size();
+      restore(head_.marks.begin() + static_cast<std::ptrdiff_t>(head_.midLineStart));
+      return render(text, 0, restarted);
+    }
+    prepared.erase(0, n);
+  }
   if (head_.hasText && !hyphenAlone && !head_.table && !head_.inParagraph) {
     // The tail's first line must close the head's last block as it does in
     // the whole text.
@@ -496,6 +538,9 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     }
     return render(text, 0, true);
   }
+
+  // A long last line settles up to its last words.
+  if (!kept && !behindLastPiece_) settleInLine(text, prepared);
 
   // The labels the tail uses matter only to put the pieces that define
   // them before it.
@@ -545,6 +590,8 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
     std::swap(head_.endsWithHeading, mark.endsWithHeading);
     std::swap(head_.table, mark.table);
     std::swap(head_.inParagraph, mark.inParagraph);
+    std::swap(head_.midLine, mark.midLine);
+    std::swap(head_.midLineStart, mark.midLineStart);
   };
   const std::string lastPiece = head_.text.substr(mark.textSize);
   head_.text.resize(mark.textSize);
@@ -559,6 +606,7 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
 
 std::string_view IncrementalRenderer::lead() const {
   if (head_.table) return head_.table->lead;
+  if (!head_.midLine.empty()) return kLineBefore;
   if (head_.inParagraph) return kParagraphBefore;
   // A heading right after a heading has no spacing before it.
   if (head_.endsWithHeading) return kHeadingBefore;
@@ -579,7 +627,8 @@ ViewHierarchy IncrementalRenderer::tableBlock(const ViewHierarchy& more) const {
 std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece(std::string prepared,
                                                                              const ReferenceLabels& used,
                                                                              const markup::Markup* parsedAlone,
-                                                                             int splitLine, bool atBlock) const {
+                                                                             int splitLine, bool atBlock,
+                                                                             bool endsInLine) const {
   // The first definition of a label is the one that counts: for each label
   // used, the first piece that defines it.
   std::string source;
@@ -631,22 +680,32 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
     const bool afterSplit = split != 0 && range->lowerBound.line >= split;
     if (afterSplit && !splitDone) return std::nullopt;  // the piece does not end inside a paragraph
     const bool splits = !splitDone && range->upperBound.line >= split;
+    const bool endsHere = endsInLine && i + 1 == document.childCount();
     std::vector<ViewHierarchy>& into = afterSplit ? result->after : result->blocks;
-    if (continues || splits) {
+    if (continues || splits || endsHere) {
       // The head's paragraph going on (its first line, the head's last,
-      // left out), or the paragraph the piece ends inside.
+      // left out; or the stand-in for the start of the line the head ends
+      // inside, taken off), or the paragraph the piece ends inside.
       if (child.kind() != markup::NodeKind::Paragraph) return std::nullopt;
       if (continues && range->lowerBound.line != firstLine) return std::nullopt;
-      const std::size_t from = continues ? 1 : 0;
+      const bool inLine = continues && !head_.midLine.empty();
+      const std::size_t from = continues && !inLine ? 1 : 0;
       const std::size_t at = splits ? static_cast<std::size_t>(split - range->lowerBound.line) : kToTheEnd;
+      // A paragraph cut inside its last line holds only inlines closed
+      // before the cut (the stand-in after it is plain text).
+      if (endsHere) {
+        for (std::size_t k = 0; k < child.childCount(); ++k) {
+          if (!closedInlines(child.child(k))) return std::nullopt;
+        }
+      }
       // The paragraph's source lines, from its first.
       std::string_view lines = renderer.text();
-      for (int line = 1; line < range->lowerBound.line && !lines.empty(); ++line) {
+      for (int line = 1; range && line < range->lowerBound.line && !lines.empty(); ++line) {
         const std::size_t next = lines.find('\n');
         lines.remove_prefix(next == std::string_view::npos ? lines.size() : next + 1);
       }
       std::optional<ViewHierarchy> part = paragraphPart(child, from, at, lines, renderer, configuration_);
-      if (!part) return std::nullopt;
+      if (!part || (inLine && !dropLineBefore(*part)) || (endsHere && !dropLineAfter(*part))) return std::nullopt;
       result->blocks.push_back(std::move(*part));
       if (splits) {
         std::optional<ViewHierarchy> rest = paragraphPart(child, at, kToTheEnd, lines, renderer, configuration_);
@@ -696,6 +755,8 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first) {
   head_.table = std::move(mark.table);
   head_.inParagraph = mark.inParagraph;
   head_.paragraphStart = mark.paragraphStart;
+  head_.midLine = std::move(mark.midLine);
+  head_.midLineStart = mark.midLineStart;
   head_.definingPieces.resize(mark.definingPieces);
   head_.defined = ReferenceLabels();
   for (const DefiningPiece& piece : head_.definingPieces) head_.defined.add(piece.defines);
@@ -811,7 +872,8 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
-                             used, head_.inParagraph, head_.paragraphStart, head_.listContent});
+                             used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
+                             head_.midLineStart});
   if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
   head_.inParagraph = true;
   head_.hasText = true;
@@ -827,10 +889,109 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   head_.endsWithList = false;
   head_.listContent = 0;
   head_.endsWithHeading = false;
+  head_.midLine.clear();
   head_.triedUpTo = cut;
   head_.used.add(used);
   tail_ = RenderedTail{text.size(), head_.text.size(), head_.marks.size(), std::move(restPrepared),
                        std::move(rendered->after)};
+  return true;
+}
+
+namespace {
+
+// A line settles inside itself once the text after the head holds more of it
+// than this; the rest left is its last words.
+constexpr std::size_t kLongLine = 24;
+
+// Whether a cut inside a line may follow a space after `c`: a letter, a
+// digit, or what may close an inline or end a clause (not "]", after which
+// a label may follow, nor a backslash).
+bool mayEndBeforeLineCut(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         static_cast<unsigned char>(c) >= 0x80 || std::string_view(".,;:!?)'\"*_~`>-").find(c) != std::string_view::npos;
+}
+
+// The last place in `line` (a line of a paragraph as preprocessed, without
+// its line feed) where it may be cut inside itself: after a space that
+// follows mayEndBeforeLineCut and comes before a character that is not
+// white space, with no bracket, parenthesis, angle bracket, code span,
+// "*" or "~" seemingly open before it. 0 when there is none. (Whether the
+// inlines before it are closed is checked once they are parsed.)
+std::size_t lastLineCut(std::string_view line) {
+  std::size_t cut = 0;
+  int brackets = 0, parentheses = 0, angles = 0;
+  bool code = false, star = false, tilde = false;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '`') code = !code;
+    if (code || c == '`') continue;
+    switch (c) {
+      case '\\': ++i; continue;
+      case '[': ++brackets; break;
+      case ']': --brackets; break;
+      case '(': ++parentheses; break;
+      case ')': --parentheses; break;
+      case '<': ++angles; break;
+      case '>': --angles; break;
+      case '*': star = !star; break;
+      case '~': tilde = !tilde; break;
+      case ' ':
+        if (i > 0 && brackets == 0 && parentheses == 0 && angles == 0 && !star && !tilde &&
+            mayEndBeforeLineCut(line[i - 1]) && !isSpaceOrNewline(line[i + 1])) {
+          cut = i + 1;
+        }
+        break;
+      default: break;
+    }
+  }
+  return cut;
+}
+
+}  // namespace
+
+bool IncrementalRenderer::settleInLine(std::string_view text, std::string& prepared) {
+  // A single line of a paragraph, after the head or after the part of it
+  // that settled, that holds nothing a table's row or a definition could
+  // be made of: the line's start is the same in every version's parse, and
+  // its cells do not change with what stands for the part before a cut.
+  const std::size_t lineStart = head_.text.size();
+  if (head_.table || prepared.size() <= kLongLine || text.size() <= head_.midLineTriedUpTo ||
+      lineStart == head_.noMidLineAt || lineStart < head_.paragraphCutsFrom ||
+      (head_.midLine.empty() && !beginsAsProse(text, lineStart)) || prepared.find_first_of("\n|") != std::string::npos ||
+      prepared.find("]:") != std::string::npos) {
+    return false;
+  }
+  const std::size_t cut = lastLineCut(prepared);
+  if (cut == 0) return false;
+  std::string piece = prepared.substr(0, cut);
+  const ReferenceLabels used = ReferenceLabels::used(piece);
+  std::optional<PieceBlocks> rendered =
+      renderPiece(std::string(piece).append(kLineAfter), used, nullptr, 0, false, true);
+  if (!rendered) {
+    head_.midLineTriedUpTo = text.size() + kLongLine;
+    return false;
+  }
+  head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
+                             head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
+                             used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
+                             head_.midLineStart});
+  if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
+  if (head_.midLine.empty()) head_.midLineStart = head_.marks.size() - 1;
+  head_.inParagraph = true;
+  head_.hasText = true;
+  for (ViewHierarchy& block : rendered->blocks) {
+    head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(block)) : std::move(block);
+  }
+  if (head_.blocks) {
+    head_.components.appendShared(head_.blocks->takeComponents());
+    head_.blocks->shareTexts();
+  }
+  head_.midLine.append(piece);
+  head_.endsWithList = false;
+  head_.listContent = 0;
+  head_.endsWithHeading = false;
+  head_.used.add(used);
+  prepared.erase(0, cut);
   return true;
 }
 
@@ -844,6 +1005,13 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   if (!piece.settles || !piece.consistent) return Settled::no;
   std::string prepared = std::move(piece.text);
   if (!head_.hasText) trimStart(prepared);
+  // After a head that ends inside this line, the piece goes on from there
+  // (render() takes the head back when the line's start is rewritten
+  // otherwise).
+  if (!head_.midLine.empty()) {
+    if (prepared.size() <= head_.midLine.size() || !prepared.starts_with(head_.midLine)) return Settled::no;
+    prepared.erase(0, head_.midLine.size());
+  }
   // A piece ends in a blank line or at least in a line feed (what it may
   // end in without a blank line is checked once it is parsed).
   const bool beforeItem = opensBulletItem(text, cut);
@@ -1013,7 +1181,8 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
-                             used, head_.inParagraph, head_.paragraphStart, head_.listContent});
+                             used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
+                             head_.midLineStart});
   head_.inParagraph = false;
   head_.hasText = head_.hasText || hasText;
   if (defines) head_.defined.add(*defines);
@@ -1044,6 +1213,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.endsWithList = endsWithList;
   head_.listContent = listContent;
   head_.endsWithHeading = endsWithHeading;
+  head_.midLine.clear();
   head_.triedUpTo = cut;
   head_.used.add(used);
   if (definingPiece) head_.definingPieces.push_back(std::move(*definingPiece));

@@ -148,6 +148,8 @@ class IncrementalRenderer {
     bool inParagraph = false;
     std::size_t paragraphStart = 0;
     std::size_t listContent = 0;
+    std::string midLine;
+    std::size_t midLineStart = 0;
   };
   struct Head {
     std::string text;  // the settled text, as it came
@@ -170,6 +172,18 @@ class IncrementalRenderer {
     // paragraph's text so far, through the break after its last line.
     bool inParagraph = false;
     std::size_t paragraphStart = 0;  // the mark of the piece that began that paragraph
+    // When the head ends inside the line after its text (see settleInLine):
+    // that line's start as preprocessed, up to and with a space after
+    // which the rest of the line follows; the head's blocks end in its
+    // paragraph's text through that space. Every text preprocessed from
+    // the head on must begin with it.
+    std::string midLine;
+    std::size_t midLineStart = 0;  // the mark of the line's first piece inside it
+    // The line starting here settles inside itself no more (it did not go
+    // on as its pieces assumed); and no cut inside a line is tried again
+    // before the text is longer than midLineTriedUpTo.
+    std::size_t noMidLineAt = SIZE_MAX;
+    std::size_t midLineTriedUpTo = 0;
     // Cuts inside a paragraph up to here are not tried: the paragraph
     // turned out not to go on as they assumed.
     std::size_t paragraphCutsFrom = 0;
@@ -224,12 +238,16 @@ class IncrementalRenderer {
   // not render as text). With `atBlock`, the split falls between blocks
   // instead, at a block of its own on the line `splitLine` that is not
   // rendered (kPieceCloser), and none when a block goes on over it.
+  // With `endsInLine`, `prepared` ends in a line of a paragraph cut after a
+  // space, with a letter after it standing for the rest: that paragraph is
+  // the last block, rendered as far as the space, and none when an inline of
+  // it is not closed there.
   struct PieceBlocks {
     std::vector<ViewHierarchy> blocks, after;
   };
   std::optional<PieceBlocks> renderPiece(std::string prepared, const ReferenceLabels& used,
                                          const markup::Markup* parsedAlone, int splitLine = 0,
-                                         bool atBlock = false) const;
+                                         bool atBlock = false, bool endsInLine = false) const;
   // The text after `cut` preprocessed (after `carry`) as render() makes the
   // tail when the head ends at `cut`, for the piece that settles there to
   // be parsed and rendered with it, after kPieceCloser (see RenderedTail);
@@ -243,6 +261,14 @@ class IncrementalRenderer {
   // text is rendered with it and kept for this version (tail_).
   bool settleInParagraph(std::string_view text, std::size_t cut, const MarkdownPreprocessor::Carry& carry,
                          std::string prepared, const ReferenceLabels& used);
+  // Settles the start of `prepared`, the tail's text as preprocessed after
+  // the head (a single line of a paragraph, with its midLine taken off),
+  // up to a space after which the line goes on, when the line is long
+  // enough to be worth it; `prepared` is left with the rest. The cut
+  // falls after closed inlines only, where nothing after it can change
+  // how they parse; the rest is parsed after a word and a space standing
+  // for the line before it (kLineBefore). False when nothing settles.
+  bool settleInLine(std::string_view text, std::string& prepared);
   // The open table's block with `more` rows after its own.
   ViewHierarchy tableBlock(const ViewHierarchy& more) const;
   ComponentList renderWhole(std::string_view text) const;
