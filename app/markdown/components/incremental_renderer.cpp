@@ -359,10 +359,9 @@ constexpr std::string_view kParagraphBefore = "a\n";
 // after this as after that part (a cut has a space before it either way);
 // the stand-in's text is taken off the piece's.
 constexpr std::string_view kLineBefore = "a ";
-// Ends a piece cut inside a line: a letter after its last space, which the
-// paragraph would otherwise lose, taken off what it renders.
-constexpr std::string_view kLineAfter = "x";
-
+// A line settles inside itself once the text after the head holds more of it
+// than this; the rest left is its last words.
+constexpr std::size_t kLongLine = 24;
 // Takes kLineBefore off the start of `part`'s text; false when it is not there.
 bool dropLineBefore(ViewHierarchy& part) {
   ui::AttributedString* text = part.isTextLeaf() ? part.mutableLeadingText() : nullptr;
@@ -371,15 +370,80 @@ bool dropLineBefore(ViewHierarchy& part) {
   return true;
 }
 
-// Takes kLineAfter and the paragraph's closing line feed off the end of
-// `part`'s text; false when they are not there.
-bool dropLineAfter(ViewHierarchy& part) {
-  ui::AttributedString* text = part.isTextLeaf() ? part.mutableTrailingText() : nullptr;
-  if (!text || text->length() < 2) return false;
-  const std::size_t length = text->length();
-  if (text->unitAt(length - 2) != u'x' || text->unitAt(length - 1) != u'\n') return false;
-  text->deleteCharacters({length - 2, 2});
-  return true;
+// Whether a cut inside a line may follow a space after `c`: a letter, a
+// digit, or what may close an inline or end a clause (not "]", after which
+// a label may follow, nor a backslash).
+bool mayEndBeforeLineCut(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         static_cast<unsigned char>(c) >= 0x80 || std::string_view(".,;:!?)'\"*_~`>-").find(c) != std::string_view::npos;
+}
+
+// `paragraph`'s last line cut after a space: the text of its children from
+// `from` on as the whole paragraph renders it, up to and with that space
+// (`head`, with kLineBefore taken off when `dropLead`) and from there on to
+// the paragraph's end and its line feed (`tail`); `at`: where the cut is in
+// `source` (which the paragraph was parsed in, and ends with that line).
+//
+// The cut is the last one in a text child whose literal is its source as it
+// is (no escape or entity in it), after a space that follows
+// mayEndBeforeLineCut and comes before a character that is not white space,
+// after `notBefore`. The inlines before it must be closed (see
+// closedInlines): then no later text changes how they parse, and the text
+// after the space parses after any word and a space as after them. None
+// when there is no such cut, or a child does not render as text.
+struct LineSplit {
+  ViewHierarchy head, tail;
+  std::size_t at = 0;
+};
+std::optional<LineSplit> splitLastLine(const markup::Markup& paragraph, std::size_t from, bool dropLead,
+                                       std::string_view source, std::size_t notBefore, Renderer& renderer,
+                                       const RendererConfiguration& configuration) {
+  const std::size_t lineStart = source.rfind('\n') == std::string_view::npos ? 0 : source.rfind('\n') + 1;
+  const std::optional<markup::SourceRange> range = paragraph.range();
+  if (!range) return std::nullopt;
+  const int lastLine = range->upperBound.line;
+  std::optional<std::size_t> child;
+  std::size_t space = 0;  // in the child's literal
+  for (std::size_t k = paragraph.childCount(); k-- > from && !child;) {
+    const markup::Markup text = paragraph.child(k);
+    if (text.kind() != markup::NodeKind::Text) continue;
+    const std::optional<markup::SourceRange> at = text.range();
+    if (!at || at->lowerBound.line != lastLine || at->upperBound.line != lastLine || at->lowerBound.column < 1) continue;
+    const std::size_t start = lineStart + static_cast<std::size_t>(at->lowerBound.column) - 1;
+    const std::string& literal = text.literal();
+    if (start + literal.size() > source.size() || source.substr(start, literal.size()) != literal) continue;
+    for (std::size_t s = literal.rfind(' '); s != std::string::npos; s = s == 0 ? std::string::npos : literal.rfind(' ', s - 1)) {
+      const std::size_t p = start + s;
+      if (p < notBefore + 1 || p + 1 >= source.size()) continue;
+      if (mayEndBeforeLineCut(source[p - 1]) && !isSpaceOrNewline(source[p + 1])) {
+        child = k;
+        space = s;
+        break;
+      }
+    }
+  }
+  if (!child) return std::nullopt;
+  for (std::size_t k = from; k <= *child; ++k) {
+    if (!closedInlines(paragraph.child(k))) return std::nullopt;
+  }
+  auto visit = [&](const markup::Markup& m) { return renderer.visit(m); };
+  std::optional<ViewHierarchy> before =
+      TextRendering::inlineParagraphPart<ViewHierarchy>(paragraph, from, *child, false, configuration, visit);
+  std::optional<ViewHierarchy> after = TextRendering::inlineParagraphPart<ViewHierarchy>(
+      paragraph, *child + 1, paragraph.childCount(), true, configuration, visit);
+  if (!before || !after) return std::nullopt;
+  // A text child's literal is written with these attributes (see
+  // TextRendering::appendInlines).
+  static const ui::Color label = ui::Color::system(ui::SystemColor::label);
+  const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
+  const std::string& literal = paragraph.child(*child).literal();
+  before->mutableLeadingText()->append(ui::AttributedString(std::string_view(literal).substr(0, space + 1), edge));
+  ui::AttributedString tail(std::string_view(literal).substr(space + 1), edge);
+  tail.append(std::move(*after->mutableLeadingText()));
+  if (dropLead && !dropLineBefore(*before)) return std::nullopt;
+  const std::optional<markup::SourceRange> at = paragraph.child(*child).range();
+  return LineSplit{std::move(*before), ViewHierarchy::text(std::move(tail)),
+                   lineStart + static_cast<std::size_t>(at->lowerBound.column) - 1 + space + 1};
 }
 
 // What `markdown` defines as the parser reads it: each label it may define
@@ -539,9 +603,6 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     return render(text, 0, true);
   }
 
-  // A long last line settles up to its last words.
-  if (!kept && !behindLastPiece_) settleInLine(text, prepared);
-
   // The labels the tail uses matter only to put the pieces that define
   // them before it.
   std::optional<PieceBlocks> rendered;
@@ -549,7 +610,14 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     rendered = PieceBlocks{std::move(kept->blocks), {}};
   } else {
     const ReferenceLabels used = head_.definingPieces.empty() ? ReferenceLabels() : ReferenceLabels::used(prepared);
-    rendered = renderPiece(std::move(prepared), used, nullptr);
+    // A long last line of prose settles up to its last words (see
+    // settleInLine), from the same parse.
+    const bool cutLine = !behindLastPiece_ && mayCutLine(text, prepared);
+    rendered = renderPiece(cutLine ? prepared : std::move(prepared), used, nullptr, 0, false, cutLine);
+    if (rendered && rendered->lineCut > 0) {
+      settleInLine(rendered->lineCut, prepared, std::move(rendered->blocks));
+      rendered->blocks = std::move(rendered->after);
+    }
   }
   if (!rendered) {
     // The head's paragraph does not go on as its pieces assumed (a setext
@@ -628,7 +696,7 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
                                                                              const ReferenceLabels& used,
                                                                              const markup::Markup* parsedAlone,
                                                                              int splitLine, bool atBlock,
-                                                                             bool endsInLine) const {
+                                                                             bool cutLine) const {
   // The first definition of a label is the one that counts: for each label
   // used, the first piece that defines it.
   std::string source;
@@ -680,9 +748,31 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
     const bool afterSplit = split != 0 && range->lowerBound.line >= split;
     if (afterSplit && !splitDone) return std::nullopt;  // the piece does not end inside a paragraph
     const bool splits = !splitDone && range->upperBound.line >= split;
-    const bool endsHere = endsInLine && i + 1 == document.childCount();
     std::vector<ViewHierarchy>& into = afterSplit ? result->after : result->blocks;
-    if (continues || splits || endsHere) {
+    if (cutLine && split == 0 && i + 1 == document.childCount() && child.kind() == markup::NodeKind::Paragraph) {
+      // The piece's last line cut inside itself: the paragraph's text up to
+      // the cut ends `blocks`, the rest of it is `after`.
+      const bool inLine = continues && !head_.midLine.empty();
+      std::size_t from = 0;
+      if (continues && !inLine) {
+        // After the lead's line of prose, its text and its break.
+        from = 2;
+        if (child.childCount() < 2 || child.child(0).kind() != markup::NodeKind::Text || !isLineBreak(child.child(1))) {
+          from = SIZE_MAX;
+        }
+      }
+      const std::size_t preparedStart = renderer.text().size() - prepared.size();
+      if (from != SIZE_MAX && (!continues || range->lowerBound.line == firstLine)) {
+        if (std::optional<LineSplit> cut =
+                splitLastLine(child, from, inLine, renderer.text(), preparedStart, renderer, configuration_)) {
+          result->blocks.push_back(std::move(cut->head));
+          result->after.push_back(std::move(cut->tail));
+          result->lineCut = cut->at - preparedStart;
+          continue;
+        }
+      }
+    }
+    if (continues || splits) {
       // The head's paragraph going on (its first line, the head's last,
       // left out; or the stand-in for the start of the line the head ends
       // inside, taken off), or the paragraph the piece ends inside.
@@ -691,21 +781,14 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
       const bool inLine = continues && !head_.midLine.empty();
       const std::size_t from = continues && !inLine ? 1 : 0;
       const std::size_t at = splits ? static_cast<std::size_t>(split - range->lowerBound.line) : kToTheEnd;
-      // A paragraph cut inside its last line holds only inlines closed
-      // before the cut (the stand-in after it is plain text).
-      if (endsHere) {
-        for (std::size_t k = 0; k < child.childCount(); ++k) {
-          if (!closedInlines(child.child(k))) return std::nullopt;
-        }
-      }
       // The paragraph's source lines, from its first.
       std::string_view lines = renderer.text();
-      for (int line = 1; range && line < range->lowerBound.line && !lines.empty(); ++line) {
+      for (int line = 1; line < range->lowerBound.line && !lines.empty(); ++line) {
         const std::size_t next = lines.find('\n');
         lines.remove_prefix(next == std::string_view::npos ? lines.size() : next + 1);
       }
       std::optional<ViewHierarchy> part = paragraphPart(child, from, at, lines, renderer, configuration_);
-      if (!part || (inLine && !dropLineBefore(*part)) || (endsHere && !dropLineAfter(*part))) return std::nullopt;
+      if (!part || (inLine && !dropLineBefore(*part))) return std::nullopt;
       result->blocks.push_back(std::move(*part));
       if (splits) {
         std::optional<ViewHierarchy> rest = paragraphPart(child, at, kToTheEnd, lines, renderer, configuration_);
@@ -897,80 +980,16 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   return true;
 }
 
-namespace {
-
-// A line settles inside itself once the text after the head holds more of it
-// than this; the rest left is its last words.
-constexpr std::size_t kLongLine = 24;
-
-// Whether a cut inside a line may follow a space after `c`: a letter, a
-// digit, or what may close an inline or end a clause (not "]", after which
-// a label may follow, nor a backslash).
-bool mayEndBeforeLineCut(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         static_cast<unsigned char>(c) >= 0x80 || std::string_view(".,;:!?)'\"*_~`>-").find(c) != std::string_view::npos;
-}
-
-// The last place in `line` (a line of a paragraph as preprocessed, without
-// its line feed) where it may be cut inside itself: after a space that
-// follows mayEndBeforeLineCut and comes before a character that is not
-// white space, with no bracket, parenthesis, angle bracket, code span,
-// "*" or "~" seemingly open before it. 0 when there is none. (Whether the
-// inlines before it are closed is checked once they are parsed.)
-std::size_t lastLineCut(std::string_view line) {
-  std::size_t cut = 0;
-  int brackets = 0, parentheses = 0, angles = 0;
-  bool code = false, star = false, tilde = false;
-  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '`') code = !code;
-    if (code || c == '`') continue;
-    switch (c) {
-      case '\\': ++i; continue;
-      case '[': ++brackets; break;
-      case ']': --brackets; break;
-      case '(': ++parentheses; break;
-      case ')': --parentheses; break;
-      case '<': ++angles; break;
-      case '>': --angles; break;
-      case '*': star = !star; break;
-      case '~': tilde = !tilde; break;
-      case ' ':
-        if (i > 0 && brackets == 0 && parentheses == 0 && angles == 0 && !star && !tilde &&
-            mayEndBeforeLineCut(line[i - 1]) && !isSpaceOrNewline(line[i + 1])) {
-          cut = i + 1;
-        }
-        break;
-      default: break;
-    }
-  }
-  return cut;
-}
-
-}  // namespace
-
-bool IncrementalRenderer::settleInLine(std::string_view text, std::string& prepared) {
-  // A single line of a paragraph, after the head or after the part of it
-  // that settled, that holds nothing a table's row or a definition could
-  // be made of: the line's start is the same in every version's parse, and
-  // its cells do not change with what stands for the part before a cut.
+bool IncrementalRenderer::mayCutLine(std::string_view text, const std::string& prepared) const {
   const std::size_t lineStart = head_.text.size();
-  if (head_.table || prepared.size() <= kLongLine || text.size() <= head_.midLineTriedUpTo ||
-      lineStart == head_.noMidLineAt || lineStart < head_.paragraphCutsFrom ||
-      (head_.midLine.empty() && !beginsAsProse(text, lineStart)) || prepared.find_first_of("\n|") != std::string::npos ||
-      prepared.find("]:") != std::string::npos) {
-    return false;
-  }
-  const std::size_t cut = lastLineCut(prepared);
-  if (cut == 0) return false;
-  std::string piece = prepared.substr(0, cut);
+  return !head_.table && prepared.size() > kLongLine && lineStart != head_.noMidLineAt &&
+         lineStart >= head_.paragraphCutsFrom && (!head_.midLine.empty() || beginsAsProse(text, lineStart)) &&
+         prepared.find_first_of("\n|") == std::string::npos && prepared.find("]:") == std::string::npos;
+}
+
+void IncrementalRenderer::settleInLine(std::size_t cut, std::string& prepared, std::vector<ViewHierarchy> blocks) {
+  const std::string_view piece(prepared.data(), cut);
   const ReferenceLabels used = ReferenceLabels::used(piece);
-  std::optional<PieceBlocks> rendered =
-      renderPiece(std::string(piece).append(kLineAfter), used, nullptr, 0, false, true);
-  if (!rendered) {
-    head_.midLineTriedUpTo = text.size() + kLongLine;
-    return false;
-  }
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
                              used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
@@ -979,7 +998,7 @@ bool IncrementalRenderer::settleInLine(std::string_view text, std::string& prepa
   if (head_.midLine.empty()) head_.midLineStart = head_.marks.size() - 1;
   head_.inParagraph = true;
   head_.hasText = true;
-  for (ViewHierarchy& block : rendered->blocks) {
+  for (ViewHierarchy& block : blocks) {
     head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(block)) : std::move(block);
   }
   if (head_.blocks) {
@@ -992,7 +1011,6 @@ bool IncrementalRenderer::settleInLine(std::string_view text, std::string& prepa
   head_.endsWithHeading = false;
   head_.used.add(used);
   prepared.erase(0, cut);
-  return true;
 }
 
 IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, std::size_t cut,

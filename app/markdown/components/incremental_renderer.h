@@ -179,11 +179,9 @@ class IncrementalRenderer {
     // the head on must begin with it.
     std::string midLine;
     std::size_t midLineStart = 0;  // the mark of the line's first piece inside it
-    // The line starting here settles inside itself no more (it did not go
-    // on as its pieces assumed); and no cut inside a line is tried again
-    // before the text is longer than midLineTriedUpTo.
+    // The line starting here settles inside itself no more: its start was
+    // rewritten otherwise than its pieces assumed.
     std::size_t noMidLineAt = SIZE_MAX;
-    std::size_t midLineTriedUpTo = 0;
     // Cuts inside a paragraph up to here are not tried: the paragraph
     // turned out not to go on as they assumed.
     std::size_t paragraphCutsFrom = 0;
@@ -238,16 +236,17 @@ class IncrementalRenderer {
   // not render as text). With `atBlock`, the split falls between blocks
   // instead, at a block of its own on the line `splitLine` that is not
   // rendered (kPieceCloser), and none when a block goes on over it.
-  // With `endsInLine`, `prepared` ends in a line of a paragraph cut after a
-  // space, with a letter after it standing for the rest: that paragraph is
-  // the last block, rendered as far as the space, and none when an inline of
-  // it is not closed there.
+  // With `cutLine`, when the last block is a paragraph whose last line may
+  // be cut inside itself (see splitLastLine), its text up to the cut ends
+  // `blocks` and the rest of it is `after`, cut `lineCut` bytes into
+  // `prepared`.
   struct PieceBlocks {
     std::vector<ViewHierarchy> blocks, after;
+    std::size_t lineCut = 0;
   };
   std::optional<PieceBlocks> renderPiece(std::string prepared, const ReferenceLabels& used,
                                          const markup::Markup* parsedAlone, int splitLine = 0,
-                                         bool atBlock = false, bool endsInLine = false) const;
+                                         bool atBlock = false, bool cutLine = false) const;
   // The text after `cut` preprocessed (after `carry`) as render() makes the
   // tail when the head ends at `cut`, for the piece that settles there to
   // be parsed and rendered with it, after kPieceCloser (see RenderedTail);
@@ -261,14 +260,17 @@ class IncrementalRenderer {
   // text is rendered with it and kept for this version (tail_).
   bool settleInParagraph(std::string_view text, std::size_t cut, const MarkdownPreprocessor::Carry& carry,
                          std::string prepared, const ReferenceLabels& used);
-  // Settles the start of `prepared`, the tail's text as preprocessed after
-  // the head (a single line of a paragraph, with its midLine taken off),
-  // up to a space after which the line goes on, when the line is long
-  // enough to be worth it; `prepared` is left with the rest. The cut
-  // falls after closed inlines only, where nothing after it can change
-  // how they parse; the rest is parsed after a word and a space standing
-  // for the line before it (kLineBefore). False when nothing settles.
-  bool settleInLine(std::string_view text, std::string& prepared);
+  // Whether the tail, preprocessed into `prepared` (with the head's midLine
+  // taken off), may settle inside itself: a single line of a paragraph,
+  // long enough to be worth it, that holds nothing a table's row or a
+  // definition could be made of (the line's start is then the same in
+  // every version's parse, and what stands for the part before a cut
+  // changes no cells).
+  bool mayCutLine(std::string_view text, const std::string& prepared) const;
+  // Settles the first `cut` bytes of `prepared`, the tail's line, whose
+  // paragraph's text ends `blocks` (see splitLastLine), and leaves
+  // `prepared` with the rest: the next piece is parsed after kLineBefore.
+  void settleInLine(std::size_t cut, std::string& prepared, std::vector<ViewHierarchy> blocks);
   // The open table's block with `more` rows after its own.
   ViewHierarchy tableBlock(const ViewHierarchy& more) const;
   ComponentList renderWhole(std::string_view text) const;
