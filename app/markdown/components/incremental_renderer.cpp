@@ -207,28 +207,31 @@ bool isLineBreak(const markup::Markup& node) {
   return node.kind() == markup::NodeKind::SoftBreak || node.kind() == markup::NodeKind::LineBreak;
 }
 
+// Whether a text's literal (or the start of one) holds no character that
+// may open (or close) an inline further on (the preprocessor has settled
+// what "$" and a backslash do).
+bool closedText(std::string_view text) {
+  // An underscore between two letters or digits neither opens nor closes
+  // emphasis ("snake_case").
+  auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  for (std::size_t at = text.find_first_of("*_~[]`<"); at != std::string_view::npos;
+       at = text.find_first_of("*_~[]`<", at + 1)) {
+    if (text[at] != '_') return false;
+    std::size_t end = at;
+    while (end < text.size() && text[end] == '_') ++end;
+    if (at == 0 || end == text.size() || !alnum(text[at - 1]) || !alnum(text[end])) return false;
+    at = end - 1;
+  }
+  return true;
+}
+
 // Whether every inline of `node` is closed where it is: text that holds no
-// character that may open (or close) an inline further on (the
-// preprocessor has settled what "$" and a backslash do), breaks, code
-// spans, emphasis, strikethrough and links. Lines of such inlines parse
-// alike whatever lines come after them.
+// character that may open (or close) an inline further on (see
+// closedText), breaks, code spans, emphasis, strikethrough and links. Lines
+// of such inlines parse alike whatever lines come after them.
 bool closedInlines(const markup::Markup& node) {
   switch (node.kind()) {
-    case markup::NodeKind::Text: {
-      // An underscore between two letters or digits neither opens nor
-      // closes emphasis ("snake_case").
-      const std::string& text = node.literal();
-      auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
-      for (std::size_t at = text.find_first_of("*_~[]`<"); at != std::string::npos;
-           at = text.find_first_of("*_~[]`<", at + 1)) {
-        if (text[at] != '_') return false;
-        std::size_t end = at;
-        while (end < text.size() && text[end] == '_') ++end;
-        if (at == 0 || end == text.size() || !alnum(text[at - 1]) || !alnum(text[end])) return false;
-        at = end - 1;
-      }
-      return true;
-    }
+    case markup::NodeKind::Text: return closedText(node.literal());
     case markup::NodeKind::SoftBreak:
     case markup::NodeKind::LineBreak:
     case markup::NodeKind::InlineCode: return true;
@@ -378,6 +381,20 @@ bool mayEndBeforeLineCut(char c) {
          static_cast<unsigned char>(c) >= 0x80 || std::string_view(".,;:!?)'\"*_~`>-").find(c) != std::string_view::npos;
 }
 
+// The index of the child of `paragraph` after the break that ends its line
+// `line` (0 its first), which must be one of its own children.
+std::optional<std::size_t> childAfterLine(const markup::Markup& paragraph, std::size_t line) {
+  std::size_t ends = 0;
+  for (std::size_t i = 0; i < paragraph.childCount(); ++i) {
+    ends += lineEndsIn(paragraph.child(i));
+    if (ends >= line) {
+      if (ends > line || !isLineBreak(paragraph.child(i))) return std::nullopt;
+      return i + 1;
+    }
+  }
+  return std::nullopt;
+}
+
 // `paragraph`'s last line cut after a space: the text of its children from
 // `from` on as the whole paragraph renders it, up to and with that space
 // (`head`, with kLineBefore taken off when `dropLead`) and from there on to
@@ -399,6 +416,7 @@ std::optional<LineSplit> splitLastLine(const markup::Markup& paragraph, std::siz
                                        std::string_view source, std::size_t notBefore, Renderer& renderer,
                                        const RendererConfiguration& configuration) {
   const std::size_t lineStart = source.rfind('\n') == std::string_view::npos ? 0 : source.rfind('\n') + 1;
+  notBefore = std::max(notBefore, lineStart);
   const std::optional<markup::SourceRange> range = paragraph.range();
   if (!range) return std::nullopt;
   const int lastLine = range->upperBound.line;
@@ -423,9 +441,11 @@ std::optional<LineSplit> splitLastLine(const markup::Markup& paragraph, std::siz
     }
   }
   if (!child) return std::nullopt;
-  for (std::size_t k = from; k <= *child; ++k) {
+  // (The cut text's part after the cut is the rest's.)
+  for (std::size_t k = from; k < *child; ++k) {
     if (!closedInlines(paragraph.child(k))) return std::nullopt;
   }
+  if (!closedText(std::string_view(paragraph.child(*child).literal()).substr(0, space + 1))) return std::nullopt;
   auto visit = [&](const markup::Markup& m) { return renderer.visit(m); };
   std::optional<ViewHierarchy> before =
       TextRendering::inlineParagraphPart<ViewHierarchy>(paragraph, from, *child, false, configuration, visit);
@@ -553,7 +573,7 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
   // A final "\n-" loses its hyphen, also when the line feed ends the head.
   const bool hyphenAlone = head_.hasText && prepared == "-";
   if (prepared.ends_with("\n-") || hyphenAlone) prepared.pop_back();
-  if (!head_.midLine.empty()) {
+  if (!kept && !head_.midLine.empty()) {
     // The head ends inside the tail's first line: the tail goes on from
     // there, unless that line's start is rewritten otherwise now (or the
     // rest of it would begin with white space), which takes the head back
@@ -612,12 +632,9 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     const ReferenceLabels used = head_.definingPieces.empty() ? ReferenceLabels() : ReferenceLabels::used(prepared);
     // A long last line of prose settles up to its last words (see
     // settleInLine), from the same parse.
-    const bool cutLine = !behindLastPiece_ && mayCutLine(text, prepared);
+    const bool cutLine = !behindLastPiece_ && mayCutLine(text, head_.text.size(), prepared);
     rendered = renderPiece(cutLine ? prepared : std::move(prepared), used, nullptr, 0, false, cutLine);
-    if (rendered && rendered->lineCut > 0) {
-      settleInLine(rendered->lineCut, prepared, std::move(rendered->blocks));
-      rendered->blocks = std::move(rendered->after);
-    }
+    if (rendered && rendered->lineHead) settleInLine(prepared, *rendered);
   }
   if (!rendered) {
     // The head's paragraph does not go on as its pieces assumed (a setext
@@ -765,9 +782,9 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
       if (from != SIZE_MAX && (!continues || range->lowerBound.line == firstLine)) {
         if (std::optional<LineSplit> cut =
                 splitLastLine(child, from, inLine, renderer.text(), preparedStart, renderer, configuration_)) {
-          result->blocks.push_back(std::move(cut->head));
-          result->after.push_back(std::move(cut->tail));
-          result->lineCut = cut->at - preparedStart;
+          result->lineHead = std::move(cut->head);
+          result->lineRest = renderer.text().size() - cut->at;
+          into.push_back(std::move(cut->tail));
           continue;
         }
       }
@@ -793,8 +810,20 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
       if (splits) {
         std::optional<ViewHierarchy> rest = paragraphPart(child, at, kToTheEnd, lines, renderer, configuration_);
         if (!rest) return std::nullopt;
-        result->after.push_back(std::move(*rest));
         splitDone = true;
+        // The rest's line cut inside itself, when it is the text's last.
+        if (cutLine && i + 1 == document.childCount()) {
+          const std::optional<std::size_t> from = childAfterLine(child, at);
+          std::optional<LineSplit> cut;
+          if (from) cut = splitLastLine(child, *from, false, renderer.text(), 0, renderer, configuration_);
+          if (cut) {
+            result->lineHead = std::move(cut->head);
+            result->lineRest = renderer.text().size() - cut->at;
+            result->after.push_back(std::move(cut->tail));
+            continue;
+          }
+        }
+        result->after.push_back(std::move(*rest));
       }
       continue;
     }
@@ -808,6 +837,15 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
       }
       result->blocks.push_back(ViewHierarchy::single(component::Table{ComponentList(), std::move(rows)}));
       continue;
+    }
+    if (cutLine && afterSplit && i + 1 == document.childCount() && child.kind() == markup::NodeKind::Paragraph) {
+      // The rest, a paragraph of one line, cut inside it.
+      if (std::optional<LineSplit> cut = splitLastLine(child, 0, false, renderer.text(), 0, renderer, configuration_)) {
+        result->lineHead = std::move(cut->head);
+        result->lineRest = renderer.text().size() - cut->at;
+        into.push_back(std::move(cut->tail));
+        continue;
+      }
     }
     into.push_back(renderer.visit(child));
   }
@@ -950,7 +988,8 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
                         1;
   std::string source = std::move(prepared);
   source.append(restPrepared);
-  std::optional<PieceBlocks> rendered = renderPiece(std::move(source), all, nullptr, splitLine);
+  const bool cutLine = mayCutLine(text, cut, restPrepared);
+  std::optional<PieceBlocks> rendered = renderPiece(std::move(source), all, nullptr, splitLine, false, cutLine);
   if (!rendered) return false;
 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
@@ -975,19 +1014,25 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   head_.midLine.clear();
   head_.triedUpTo = cut;
   head_.used.add(used);
+  // The rest's line settles up to its last words from the same parse.
+  if (rendered->lineHead) settleInLine(restPrepared, *rendered);
   tail_ = RenderedTail{text.size(), head_.text.size(), head_.marks.size(), std::move(restPrepared),
                        std::move(rendered->after)};
   return true;
 }
 
-bool IncrementalRenderer::mayCutLine(std::string_view text, const std::string& prepared) const {
-  const std::size_t lineStart = head_.text.size();
+bool IncrementalRenderer::mayCutLine(std::string_view text, std::size_t lineStart, const std::string& prepared) const {
   return !head_.table && prepared.size() > kLongLine && lineStart != head_.noMidLineAt &&
-         lineStart >= head_.paragraphCutsFrom && (!head_.midLine.empty() || beginsAsProse(text, lineStart)) &&
+         lineStart >= head_.paragraphCutsFrom &&
+         ((lineStart == head_.text.size() && !head_.midLine.empty()) || beginsAsProse(text, lineStart)) &&
          prepared.find_first_of("\n|") == std::string::npos && prepared.find("]:") == std::string::npos;
 }
 
-void IncrementalRenderer::settleInLine(std::size_t cut, std::string& prepared, std::vector<ViewHierarchy> blocks) {
+bool IncrementalRenderer::settleInLine(std::string& prepared, PieceBlocks& rendered) {
+  std::optional<ViewHierarchy> lineHead = std::exchange(rendered.lineHead, std::nullopt);
+  if (rendered.lineRest == 0 || rendered.lineRest >= prepared.size()) return false;
+  const std::size_t cut = prepared.size() - rendered.lineRest;
+  if (prepared[cut - 1] != ' ') return false;
   const std::string_view piece(prepared.data(), cut);
   const ReferenceLabels used = ReferenceLabels::used(piece);
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
@@ -998,19 +1043,16 @@ void IncrementalRenderer::settleInLine(std::size_t cut, std::string& prepared, s
   if (head_.midLine.empty()) head_.midLineStart = head_.marks.size() - 1;
   head_.inParagraph = true;
   head_.hasText = true;
-  for (ViewHierarchy& block : blocks) {
-    head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(block)) : std::move(block);
-  }
-  if (head_.blocks) {
-    head_.components.appendShared(head_.blocks->takeComponents());
-    head_.blocks->shareTexts();
-  }
+  head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(*lineHead)) : std::move(*lineHead);
+  head_.components.appendShared(head_.blocks->takeComponents());
+  head_.blocks->shareTexts();
   head_.midLine.append(piece);
   head_.endsWithList = false;
   head_.listContent = 0;
   head_.endsWithHeading = false;
   head_.used.add(used);
   prepared.erase(0, cut);
+  return true;
 }
 
 IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, std::size_t cut,
@@ -1179,8 +1221,9 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   if (rest) {
     ReferenceLabels all = used;
     if (!head_.definingPieces.empty()) all.add(ReferenceLabels::used(*rest));
+    const bool cutLine = keepRest && mayCutLine(text, cut, *rest);
     rendered = renderPiece(std::string(prepared).append(closed ? kPieceCloser : std::string_view()).append(*rest), all,
-                           &document, splitLine, true);
+                           &document, splitLine, true, cutLine);
   } else {
     rendered = renderPiece(std::move(prepared), used, &document);
   }
@@ -1236,6 +1279,8 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.used.add(used);
   if (definingPiece) head_.definingPieces.push_back(std::move(*definingPiece));
   if (keepRest) {
+    // The rest's line settles up to its last words from the same parse.
+    if (rendered->lineHead) settleInLine(*rest, *rendered);
     tail_ = RenderedTail{text.size(), head_.text.size(), head_.marks.size(), std::move(*rest),
                          std::move(rendered->after)};
   }

@@ -236,13 +236,14 @@ class IncrementalRenderer {
   // not render as text). With `atBlock`, the split falls between blocks
   // instead, at a block of its own on the line `splitLine` that is not
   // rendered (kPieceCloser), and none when a block goes on over it.
-  // With `cutLine`, when the last block is a paragraph whose last line may
-  // be cut inside itself (see splitLastLine), its text up to the cut ends
-  // `blocks` and the rest of it is `after`, cut `lineCut` bytes into
-  // `prepared`.
+  // With `cutLine`, when the last block is a paragraph whose last line
+  // (the text's) may be cut inside itself (see splitLastLine), its text up
+  // to the cut is `lineHead` and the rest of it takes the paragraph's
+  // place; `lineRest`: the bytes after the cut.
   struct PieceBlocks {
     std::vector<ViewHierarchy> blocks, after;
-    std::size_t lineCut = 0;
+    std::optional<ViewHierarchy> lineHead;
+    std::size_t lineRest = 0;
   };
   std::optional<PieceBlocks> renderPiece(std::string prepared, const ReferenceLabels& used,
                                          const markup::Markup* parsedAlone, int splitLine = 0,
@@ -266,11 +267,14 @@ class IncrementalRenderer {
   // definition could be made of (the line's start is then the same in
   // every version's parse, and what stands for the part before a cut
   // changes no cells).
-  bool mayCutLine(std::string_view text, const std::string& prepared) const;
-  // Settles the first `cut` bytes of `prepared`, the tail's line, whose
-  // paragraph's text ends `blocks` (see splitLastLine), and leaves
-  // `prepared` with the rest: the next piece is parsed after kLineBefore.
-  void settleInLine(std::size_t cut, std::string& prepared, std::vector<ViewHierarchy> blocks);
+  // `lineStart`: where the tail's line starts in `text`.
+  bool mayCutLine(std::string_view text, std::size_t lineStart, const std::string& prepared) const;
+  // Settles the start of `prepared`, the tail's line (preprocessed after
+  // the head), up to the cut that `rendered` found in it (see
+  // PieceBlocks::lineHead), and leaves `prepared` with the rest: the next
+  // piece is parsed after kLineBefore. False when the cut is not there.
+  struct PieceBlocks;
+  bool settleInLine(std::string& prepared, PieceBlocks& rendered);
   // The open table's block with `more` rows after its own.
   ViewHierarchy tableBlock(const ViewHierarchy& more) const;
   ComponentList renderWhole(std::string_view text) const;
