@@ -1034,7 +1034,8 @@ bool IncrementalRenderer::settleInLine(std::string& prepared, PieceBlocks& rende
   const std::size_t cut = prepared.size() - rendered.lineRest;
   if (prepared[cut - 1] != ' ') return false;
   const std::string_view piece(prepared.data(), cut);
-  const ReferenceLabels used = ReferenceLabels::used(piece);
+  const ReferenceLabels used =
+      piece.find('[') == std::string_view::npos ? ReferenceLabels() : ReferenceLabels::used(piece);
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
                              used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
