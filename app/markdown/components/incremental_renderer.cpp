@@ -446,23 +446,38 @@ std::optional<LineSplit> splitLastLine(const markup::Markup& paragraph, std::siz
     if (!closedInlines(paragraph.child(k))) return std::nullopt;
   }
   if (!closedText(std::string_view(paragraph.child(*child).literal()).substr(0, space + 1))) return std::nullopt;
+  // Both parts are written as TextRendering::inlineParagraphPart writes the
+  // whole paragraph (a text child's literal in the edge attributes, the
+  // other children as they render), the stand-in for the line's start left
+  // out.
   auto visit = [&](const markup::Markup& m) { return renderer.visit(m); };
-  std::optional<ViewHierarchy> before =
-      TextRendering::inlineParagraphPart<ViewHierarchy>(paragraph, from, *child, false, configuration, visit);
-  std::optional<ViewHierarchy> after = TextRendering::inlineParagraphPart<ViewHierarchy>(
-      paragraph, *child + 1, paragraph.childCount(), true, configuration, visit);
-  if (!before || !after) return std::nullopt;
-  // A text child's literal is written with these attributes (see
-  // TextRendering::appendInlines).
   static const ui::Color label = ui::Color::system(ui::SystemColor::label);
   const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
-  const std::string& literal = paragraph.child(*child).literal();
-  before->mutableLeadingText()->append(ui::AttributedString(std::string_view(literal).substr(0, space + 1), edge));
-  ui::AttributedString tail(std::string_view(literal).substr(space + 1), edge);
-  tail.append(std::move(*after->mutableLeadingText()));
-  if (dropLead && !dropLineBefore(*before)) return std::nullopt;
+  const std::string_view literal = paragraph.child(*child).literal();
+  ui::AttributedStringBuilder head, tail;
+  std::string_view prefix = literal.substr(0, space + 1);
+  std::size_t first = from;
+  if (dropLead) {
+    const markup::Markup lead = paragraph.child(from);
+    if (lead.kind() != markup::NodeKind::Text || !std::string_view(lead.literal()).starts_with(kLineBefore)) {
+      return std::nullopt;
+    }
+    if (from == *child) {
+      prefix.remove_prefix(kLineBefore.size());
+    } else {
+      if (lead.literal().size() > kLineBefore.size()) {
+        head.append(std::string_view(lead.literal()).substr(kLineBefore.size()), edge);
+      }
+      ++first;
+    }
+  }
+  if (!TextRendering::appendInlines<ViewHierarchy>(head, paragraph, &edge, visit, first, *child)) return std::nullopt;
+  head.append(prefix, edge);
+  if (space + 1 < literal.size()) tail.append(literal.substr(space + 1), edge);
+  if (!TextRendering::appendInlines<ViewHierarchy>(tail, paragraph, &edge, visit, *child + 1)) return std::nullopt;
+  tail.append(std::u16string_view(u"\n"), ui::TextAttributes{.font = configuration.fontGroup.body});
   const std::optional<markup::SourceRange> at = paragraph.child(*child).range();
-  return LineSplit{std::move(*before), ViewHierarchy::text(std::move(tail)),
+  return LineSplit{ViewHierarchy::text(std::move(head).build()), ViewHierarchy::text(std::move(tail).build()),
                    lineStart + static_cast<std::size_t>(at->lowerBound.column) - 1 + space + 1};
 }
 
