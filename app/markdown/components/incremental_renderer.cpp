@@ -647,7 +647,7 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     const ReferenceLabels used = head_.definingPieces.empty() ? ReferenceLabels() : ReferenceLabels::used(prepared);
     // A long last line of prose settles up to its last words (see
     // settleInLine), from the same parse.
-    const bool cutLine = !behindLastPiece_ && mayCutLine(text, head_.text.size(), prepared);
+    const bool cutLine = !behindLastPiece_ && mayCutLine(text, head_.text.size(), prepared, true);
     rendered = renderPiece(cutLine ? prepared : std::move(prepared), used, nullptr, 0, false, cutLine);
     if (rendered && rendered->lineHead) settleInLine(prepared, *rendered);
   }
@@ -781,7 +781,8 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
     if (afterSplit && !splitDone) return std::nullopt;  // the piece does not end inside a paragraph
     const bool splits = !splitDone && range->upperBound.line >= split;
     std::vector<ViewHierarchy>& into = afterSplit ? result->after : result->blocks;
-    if (cutLine && split == 0 && i + 1 == document.childCount() && child.kind() == markup::NodeKind::Paragraph) {
+    if (cutLine && split == 0 && i + 1 == document.childCount() && result->blocks.empty() &&
+        child.kind() == markup::NodeKind::Paragraph) {
       // The piece's last line cut inside itself: the paragraph's text up to
       // the cut ends `blocks`, the rest of it is `after`.
       const bool inLine = continues && !head_.midLine.empty();
@@ -1036,11 +1037,14 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   return true;
 }
 
-bool IncrementalRenderer::mayCutLine(std::string_view text, std::size_t lineStart, const std::string& prepared) const {
+bool IncrementalRenderer::mayCutLine(std::string_view text, std::size_t lineStart, const std::string& prepared,
+                                     bool severalLines) const {
+  const std::size_t lastLine = prepared.rfind('\n') == std::string::npos ? 0 : prepared.rfind('\n') + 1;
   return !head_.table && prepared.size() > kLongLine && lineStart != head_.noMidLineAt &&
          lineStart >= head_.paragraphCutsFrom &&
          ((lineStart == head_.text.size() && !head_.midLine.empty()) || beginsAsProse(text, lineStart)) &&
-         prepared.find_first_of("\n|") == std::string::npos && prepared.find("]:") == std::string::npos;
+         (severalLines || lastLine == 0) && prepared.find('|', lastLine) == std::string::npos &&
+         prepared.find("]:") == std::string::npos;
 }
 
 bool IncrementalRenderer::settleInLine(std::string& prepared, PieceBlocks& rendered) {
