@@ -1055,12 +1055,19 @@ bool IncrementalRenderer::settleInLine(std::string& prepared, PieceBlocks& rende
   const std::string_view piece(prepared.data(), cut);
   const ReferenceLabels used =
       piece.find('[') == std::string_view::npos ? ReferenceLabels() : ReferenceLabels::used(piece);
-  head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
-                             head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
-                             used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
-                             head_.midLineStart});
-  if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
-  if (head_.midLine.empty()) head_.midLineStart = head_.marks.size() - 1;
+  if (!head_.midLine.empty() && head_.midLineStart + 1 == head_.marks.size()) {
+    // The pieces inside the line share one mark, that of the head before
+    // the first of them: going back takes them all back, and a long line
+    // keeps no copy of its start for each of its pieces.
+    head_.marks.back().used.add(used);
+  } else {
+    head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
+                               head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
+                               used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
+                               head_.midLineStart});
+    if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
+    if (head_.midLine.empty()) head_.midLineStart = head_.marks.size() - 1;
+  }
   head_.inParagraph = true;
   head_.hasText = true;
   head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(*lineHead)) : std::move(*lineHead);

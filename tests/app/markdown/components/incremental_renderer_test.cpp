@@ -266,6 +266,9 @@ TEST(IncrementalRendererTest, BlocksClosedOnTheirLastLineSettleBeforeTheLineAfte
 // change what those lines were: the head then goes back to before the
 // paragraph.
 TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsOutOtherwise) {
+  std::string longLine = "Intro.\n\n";
+  for (int i = 0; i < 30; ++i) longLine += "Some words, a [link](/x), `code` and *more* text " + std::to_string(i) + " ";
+  longLine += "and the end.\n\nAfter.\n";
   const struct {
     const char* name;
     std::string text;
@@ -327,6 +330,7 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
        "- an item\n\nA long line of prose after a list and a blank line, going on a while.\n\n"
        "| A |\n|---|\n| 1 |\n\nA long line of prose after a table and a blank line, going on.\n\n"
        "> A quote\n\nA long line of prose after a quote, then a line that ends the text without a line feed"},
+      {"one long line", longLine},
   };
   const RendererServices s = services(true);
   for (const auto& c : cases) expectEveryVersionInSteps(c.name, c.text, {1, 7, 40, 400}, s);
