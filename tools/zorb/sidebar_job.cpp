@@ -33,11 +33,11 @@ std::string oneLine(std::string text) {
 
 void printRows(const TerminalText& out, const std::vector<sidebar::ConversationRow>& rows) {
   for (const auto& row : rows) {
-    std::string line = std::string(row.selected ? "> " : "  ") + oneLine(row.shownTitle) + "  |  " + row.dateLine;
+    std::string line = std::string(row.selected() ? "> " : "  ") + oneLine(row.shownTitle()) + "  |  " + row.dateLine();
     // The id `--conversation` continues it by.
-    if (!row.conversationID.empty()) line += "  |  " + row.conversationID;
-    if (row.hasAudio) line += "  [audio]";
-    if (row.pinned) line += "  [pinned]";
+    if (!row.conversationID().empty()) line += "  |  " + row.conversationID();
+    if (row.hasAudio()) line += "  [audio]";
+    if (row.pinned()) line += "  [pinned]";
     out.print(line + "\n");
   }
 }

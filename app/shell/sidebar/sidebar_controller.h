@@ -55,8 +55,8 @@ struct CompanionTile {
 // What the root keeps of the store and the session.
 struct SidebarState {
   bool signedIn = false;
-  // The store's list without companion conversations; none until received.
-  std::optional<std::vector<models::Conversation>> conversations;
+  // The store's list without companion conversations; null until received.
+  ConversationsSnapshot conversations;
   chat::ConversationsFetchState fetchState = chat::ConversationsFetchState::startedFetching();
   std::optional<std::string> selectedLocalID;
   bool settingsPresented = false;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <unordered_map>
 #include <unordered_set>
 
 #include <boost/unordered/unordered_flat_set.hpp>
@@ -58,123 +56,118 @@ std::string withoutOuterAsterisks(std::string_view title) {
   return std::string(title.substr(first, last - first + 1));
 }
 
+ConversationRow::ConversationRow(std::shared_ptr<const models::Conversation> conversation, bool selected,
+                                 bool identityWithPinState, models::Date now, long utcOffsetSeconds)
+    : conversation_(std::move(conversation)),
+      now_(now),
+      utcOffsetSeconds_(utcOffsetSeconds),
+      selected_(selected),
+      identityWithPinState_(identityWithPinState) {}
+
+std::string ConversationRow::title() const { return rowTitle(*conversation_); }
+
+std::string ConversationRow::shownTitle() const { return withoutOuterAsterisks(title()); }
+
+std::string ConversationRow::dateLine() const {
+  return appui::relativeDisplayString(conversation_->lastActivity(), now_, utcOffsetSeconds_);
+}
+
+bool ConversationRow::hasAudio() const {
+  const auto& types = conversation_->mediaTypes;
+  return std::find(types.begin(), types.end(), "audio") != types.end();
+}
+
+std::string ConversationRow::identity() const {
+  if (!identityWithPinState_) return localID();
+  return localID() + (pinned() ? "true" : "false");
+}
+
+bool operator==(const ConversationRow& a, const ConversationRow& b) {
+  if (a.conversation_ == b.conversation_ && a.now_ == b.now_ && a.utcOffsetSeconds_ == b.utcOffsetSeconds_ &&
+      a.selected_ == b.selected_ && a.identityWithPinState_ == b.identityWithPinState_) {
+    return true;
+  }
+  return a.localID() == b.localID() && a.conversationID() == b.conversationID() && a.title() == b.title() &&
+         a.dateLine() == b.dateLine() && a.hasAudio() == b.hasAudio() && a.selected() == b.selected() &&
+         a.pinned() == b.pinned() && a.identity() == b.identity();
+}
+
 namespace {
 
-// The date lines of one list: a line depends only on the minute for today's
-// dates and only on the day for earlier ones, so long histories format each
-// day once.
-class DateLines {
- public:
-  DateLines(models::Date now, long utcOffsetSeconds) : now_(now), offset_(utcOffsetSeconds) {
-    today_ = dayOf(now);
-  }
-  const std::string& line(models::Date date) {
-    const long long day = dayOf(date);
-    const long long key = day >= today_ ? minuteOf(date) * 2 : day * 2 + 1;
-    // Neighbouring rows mostly share a day: the last line is reused as is.
-    if (last_ && key == lastKey_) return *last_;
-    auto it = cache_.find(key);
-    if (it == cache_.end()) it = cache_.emplace(key, appui::relativeDisplayString(date, now_, offset_)).first;
-    lastKey_ = key;
-    last_ = &it->second;
-    return it->second;
-  }
-
- private:
-  long long local(models::Date d) const {
-    return static_cast<long long>(std::floor(d.timeIntervalSinceReferenceDate())) + offset_;
-  }
-  long long dayOf(models::Date d) const { return floorDiv(local(d), 86400); }
-  long long minuteOf(models::Date d) const { return floorDiv(local(d), 60); }
-  static long long floorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-  models::Date now_;
-  long offset_;
-  long long today_ = 0;
-  std::unordered_map<long long, std::string> cache_;  // nodes stay put as it grows
-  long long lastKey_ = 0;
-  const std::string* last_ = nullptr;
-};
-
-void fillRow(ConversationRow& row, const models::Conversation& c, const std::optional<std::string>& selectedLocalID,
-             DateLines& dates, bool identityWithPinState) {
-  row.localID = c.localID;
-  row.conversationID = *c.conversationID;
-  row.title = rowTitle(c);
-  row.shownTitle = withoutOuterAsterisks(row.title);
-  row.dateLine = dates.line(c.modifyTime.value_or(c.createTime));
-  row.hasAudio = std::find(c.mediaTypes.begin(), c.mediaTypes.end(), "audio") != c.mediaTypes.end();
-  row.selected = selectedLocalID.has_value() && *selectedLocalID == c.localID;
-  row.pinned = c.starred;
-  row.identity = c.localID;
-  if (identityWithPinState) row.identity += c.starred ? "true" : "false";
+bool isSelected(const models::Conversation& c, const std::optional<std::string>& selectedLocalID) {
+  return selectedLocalID.has_value() && *selectedLocalID == c.localID;
 }
 
-ConversationRow makeRow(const models::Conversation& c, const std::optional<std::string>& selectedLocalID,
-                        DateLines& dates, bool identityWithPinState) {
-  ConversationRow row;
-  fillRow(row, c, selectedLocalID, dates, identityWithPinState);
-  return row;
+// A row that shares `c` through the list that holds it.
+ConversationRow rowOf(const ConversationsSnapshot& list, const models::Conversation& c,
+                      const std::optional<std::string>& selectedLocalID, bool identityWithPinState, models::Date now,
+                      long utcOffsetSeconds) {
+  return ConversationRow(std::shared_ptr<const models::Conversation>(list, &c), isSelected(c, selectedLocalID),
+                         identityWithPinState, now, utcOffsetSeconds);
 }
+
 }  // namespace
 
-SidebarRowLists sidebarRowLists(const std::vector<models::Conversation>& storeList,
+SidebarRowLists sidebarRowLists(const ConversationsSnapshot& storeList,
                                 const std::vector<models::FriendConversation>& friends, bool pinnedChatsEnabled,
                                 const std::optional<std::string>& selectedLocalID, models::Date now,
                                 long utcOffsetSeconds) {
+  SidebarRowLists out;
+  if (!storeList) return out;
   // Open-addressing sets of views: the ids are neither copied nor held in
   // one node each, so a look-up costs the same in a long history as in a
   // short one.
   boost::unordered_flat_set<std::string_view> companionIDs;
   for (const auto& f : friends) companionIDs.insert(f.conversationID);
-  SidebarRowLists out;
-  DateLines dates(now, utcOffsetSeconds);
-  out.rows.reserve(storeList.size());
+  out.rows.reserve(storeList->size());
   boost::unordered_flat_set<std::string_view> seen;
-  seen.reserve(storeList.size());
-  for (const auto& c : storeList) {
+  seen.reserve(storeList->size());
+  for (const auto& c : *storeList) {
     if (c.conversationID && companionIDs.contains(*c.conversationID)) continue;
     if (c.conversationID && !seen.insert(*c.conversationID).second) continue;
     const bool pinned = pinnedChatsEnabled && c.starred;
     if (!pinned) out.displayedEmpty = false;
     if (!takesRow(c)) continue;
     out.hasConversations = true;
-    // Each row is filled where it stays, with no move of a finished row.
-    if (pinned) {
-      fillRow(out.pinned.emplace_back(), c, selectedLocalID, dates, false);
-    } else {
-      fillRow(out.rows.emplace_back(), c, selectedLocalID, dates, true);
-    }
+    auto& rows = pinned ? out.pinned : out.rows;
+    rows.push_back(rowOf(storeList, c, selectedLocalID, !pinned, now, utcOffsetSeconds));
   }
   return out;
 }
 
-std::vector<ConversationRow> conversationRows(const std::vector<models::Conversation>& conversations,
+std::vector<ConversationRow> conversationRows(const ConversationsSnapshot& conversations,
                                               const std::optional<std::string>& selectedLocalID, models::Date now,
                                               long utcOffsetSeconds, bool identityWithPinState) {
   std::vector<ConversationRow> rows;
-  DateLines dates(now, utcOffsetSeconds);
-  rows.reserve(conversations.size());
-  for (const auto& c : conversations) {
+  if (!conversations) return rows;
+  rows.reserve(conversations->size());
+  for (const auto& c : *conversations) {
     if (!takesRow(c)) continue;
-    rows.push_back(makeRow(c, selectedLocalID, dates, identityWithPinState));
+    rows.push_back(rowOf(conversations, c, selectedLocalID, identityWithPinState, now, utcOffsetSeconds));
   }
   return rows;
 }
 
-LazyRows lazyConversationRows(std::shared_ptr<const std::vector<models::Conversation>> conversations,
-                              const std::optional<std::string>& selectedLocalID, models::Date now,
-                              long utcOffsetSeconds) {
+std::vector<ConversationRow> conversationRows(std::vector<models::Conversation> conversations,
+                                              const std::optional<std::string>& selectedLocalID, models::Date now,
+                                              long utcOffsetSeconds, bool identityWithPinState) {
+  return conversationRows(std::make_shared<const std::vector<models::Conversation>>(std::move(conversations)),
+                          selectedLocalID, now, utcOffsetSeconds, identityWithPinState);
+}
+
+LazyRows lazyConversationRows(ConversationsSnapshot conversations, const std::optional<std::string>& selectedLocalID,
+                              models::Date now, long utcOffsetSeconds) {
   auto shown = std::make_shared<std::vector<const models::Conversation*>>();
-  shown->reserve(conversations->size());
-  for (const auto& c : *conversations) {
-    if (takesRow(c)) shown->push_back(&c);
+  if (conversations) {
+    shown->reserve(conversations->size());
+    for (const auto& c : *conversations) {
+      if (takesRow(c)) shown->push_back(&c);
+    }
   }
   LazyRows rows;
   rows.count = shown->size();
-  rows.at = [conversations, shown, selectedLocalID, now, utcOffsetSeconds](std::size_t i) {
-    DateLines dates(now, utcOffsetSeconds);
-    return makeRow(*(*shown)[i], selectedLocalID, dates, true);
+  rows.at = [conversations = std::move(conversations), shown, selectedLocalID, now, utcOffsetSeconds](std::size_t i) {
+    return rowOf(conversations, *(*shown)[i], selectedLocalID, true, now, utcOffsetSeconds);
   };
   return rows;
 }

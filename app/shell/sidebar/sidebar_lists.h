@@ -5,8 +5,7 @@
 //
 // Pure functions over plain values; any thread.
 //
-//   auto lists = sidebarLists(*snapshot, friends, /*pinnedChatsEnabled=*/true);
-//   auto rows = conversationRows(lists.displayed, selectedLocalID, now, utcOffset);
+//   auto rows = sidebarRowLists(snapshot, friends, true, selectedLocalID, now, utcOffset);
 #pragma once
 
 #include <functional>
@@ -54,18 +53,39 @@ struct SidebarLists {
 };
 SidebarLists sidebarLists(const std::vector<models::Conversation>& conversations, bool pinnedChatsEnabled);
 
-// What a row shows.
-struct ConversationRow {
-  std::string localID;
-  std::string conversationID;
-  std::string title;      // stored title (or preview title), asterisks kept
-  std::string shownTitle;  // without leading and trailing "*"
-  std::string dateLine;    // relative date of the last change
-  bool hasAudio = false;
-  bool selected = false;
-  bool pinned = false;
-  std::string identity;  // local id, then "true"/"false" for the pin state
-  friend bool operator==(const ConversationRow&, const ConversationRow&) = default;
+// The store's list as one immutable shared value; rows share it.
+using ConversationsSnapshot = std::shared_ptr<const std::vector<models::Conversation>>;
+
+// What a row shows. A row is small: it shares its conversation with the
+// store's list it was built from (keeping that list alive) and works out
+// its texts when asked, so a long history builds its rows without copying
+// a string; the texts are those of the conversation at build time, as the
+// shared list never changes.
+class ConversationRow {
+ public:
+  // `conversation` takes a row (see `takesRow`).
+  ConversationRow(std::shared_ptr<const models::Conversation> conversation, bool selected, bool identityWithPinState,
+                  models::Date now, long utcOffsetSeconds);
+
+  const std::string& localID() const { return conversation_->localID; }
+  const std::string& conversationID() const { return *conversation_->conversationID; }
+  std::string title() const;       // stored title (or preview title), asterisks kept
+  std::string shownTitle() const;  // without leading and trailing "*"
+  std::string dateLine() const;    // relative date of the last change
+  bool hasAudio() const;
+  bool selected() const { return selected_; }
+  bool pinned() const { return conversation_->starred; }
+  std::string identity() const;  // local id, then "true"/"false" for the pin state
+
+  // Rows are equal when they show the same.
+  friend bool operator==(const ConversationRow& a, const ConversationRow& b);
+
+ private:
+  std::shared_ptr<const models::Conversation> conversation_;
+  models::Date now_;
+  long utcOffsetSeconds_ = 0;
+  bool selected_ = false;
+  bool identityWithPinState_ = true;
 };
 
 // The stored title, else the preview title.
@@ -73,7 +93,11 @@ std::string rowTitle(const models::Conversation& conversation);
 // The title without every leading and trailing "*".
 std::string withoutOuterAsterisks(std::string_view title);
 // One row per conversation that takes a row, in order.
-std::vector<ConversationRow> conversationRows(const std::vector<models::Conversation>& conversations,
+std::vector<ConversationRow> conversationRows(const ConversationsSnapshot& conversations,
+                                              const std::optional<std::string>& selectedLocalID, models::Date now,
+                                              long utcOffsetSeconds, bool identityWithPinState = true);
+// The same over a list of its own, which the rows then share.
+std::vector<ConversationRow> conversationRows(std::vector<models::Conversation> conversations,
                                               const std::optional<std::string>& selectedLocalID, models::Date now,
                                               long utcOffsetSeconds, bool identityWithPinState = true);
 
@@ -86,7 +110,7 @@ struct SidebarRowLists {
   bool hasConversations = false;
   bool displayedEmpty = true;  // no conversation (with or without a row) in the history list
 };
-SidebarRowLists sidebarRowLists(const std::vector<models::Conversation>& storeList,
+SidebarRowLists sidebarRowLists(const ConversationsSnapshot& storeList,
                                 const std::vector<models::FriendConversation>& friends, bool pinnedChatsEnabled,
                                 const std::optional<std::string>& selectedLocalID, models::Date now,
                                 long utcOffsetSeconds);
@@ -98,9 +122,8 @@ struct LazyRows {
   std::size_t count = 0;
   std::function<ConversationRow(std::size_t)> at;
 };
-LazyRows lazyConversationRows(std::shared_ptr<const std::vector<models::Conversation>> conversations,
-                              const std::optional<std::string>& selectedLocalID, models::Date now,
-                              long utcOffsetSeconds);
+LazyRows lazyConversationRows(ConversationsSnapshot conversations, const std::optional<std::string>& selectedLocalID,
+                              models::Date now, long utcOffsetSeconds);
 
 // "No results for 'q'", "1 result for 'q'", "N results for 'q'".
 std::string searchResultsHeader(const std::string& query, std::size_t count);

@@ -26,7 +26,7 @@ using Steady = std::chrono::steady_clock;
 
 const models::Date kNow = models::Date::fromUnixSeconds(1'799'940'600);
 
-std::vector<models::Conversation> history(int count) {
+ConversationsSnapshot history(int count) {
   std::vector<models::Conversation> list;
   list.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -40,7 +40,7 @@ std::vector<models::Conversation> history(int count) {
     if (i % 4 == 0) f.mediaTypes = {"audio"};
     list.push_back(models::Conversation(f, {}, *f.createTime));
   }
-  return list;
+  return std::make_shared<const std::vector<models::Conversation>>(std::move(list));
 }
 
 std::vector<models::FriendConversation> friends() {
@@ -50,7 +50,7 @@ std::vector<models::FriendConversation> friends() {
 }
 
 // Seconds per conversion of the whole list.
-double convert(const std::vector<models::Conversation>& list, int rounds) {
+double convert(const ConversationsSnapshot& list, int rounds) {
   const auto f = friends();
   std::size_t sink = 0;
   const auto start = Steady::now();
@@ -64,11 +64,11 @@ double convert(const std::vector<models::Conversation>& list, int rounds) {
 
 // Seconds to apply a search result of the whole list and lay out the first
 // screen.
-double firstScreen(const std::vector<models::Conversation>& list, int rounds) {
+double firstScreen(const ConversationsSnapshot& list, int rounds) {
   SidebarLook look = sampleSidebarLook(SidebarScreenState::search);
   look.viewportHeight = 844;
   // The server's reply, as the search hands it over.
-  auto results = std::make_shared<const std::vector<models::Conversation>>(list);
+  auto results = std::make_shared<const std::vector<models::Conversation>>(*list);
   double total = 0;
   for (int r = 0; r < rounds; ++r) {
     ui::TestApp app;

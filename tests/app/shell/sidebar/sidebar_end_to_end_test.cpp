@@ -48,10 +48,10 @@ class SidebarEndToEndTest : public chat::testing::HistoryFixture {
   std::vector<ConversationRow> rows() { return sidebar_->content(models::Date::now(loop_.clock()), 0).rows; }
   std::optional<ConversationRow> row(const std::string& id) {
     for (auto& r : rows()) {
-      if (r.conversationID == id) return r;
+      if (r.conversationID() == id) return r;
     }
     for (auto& r : sidebar_->content(models::Date::now(loop_.clock()), 0).pinned) {
-      if (r.conversationID == id) return r;
+      if (r.conversationID() == id) return r;
     }
     return std::nullopt;
   }
@@ -165,7 +165,7 @@ TEST_F(SidebarEndToEndTest, PinAndUnpinMoveTheRowBetweenSections) {
   spin(1100ms);
   auto content = sidebar_->content(models::Date::now(loop_.clock()), 0);
   ASSERT_EQ(content.pinned.size(), 1u);
-  EXPECT_EQ(content.pinned[0].conversationID, ids[0]);
+  EXPECT_EQ(content.pinned[0].conversationID(), ids[0]);
   EXPECT_EQ(content.rows.size(), 1u);
   EXPECT_EQ(sidebar_->menuItems(content.pinned[0]).front(), "Unpin Conversation");
   auto starred = run(backend_->listConversations(20, std::nullopt, true));
