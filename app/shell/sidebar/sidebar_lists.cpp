@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <unordered_set>
 
 #include <boost/unordered/unordered_flat_set.hpp>
@@ -60,7 +62,7 @@ ConversationRow::ConversationRow(std::shared_ptr<const models::Conversation> con
                                  bool identityWithPinState, models::Date now, long utcOffsetSeconds)
     : conversation_(std::move(conversation)),
       now_(now),
-      utcOffsetSeconds_(utcOffsetSeconds),
+      utcOffsetSeconds_(static_cast<std::int32_t>(std::clamp(utcOffsetSeconds, -86'400L, 86'400L))),
       selected_(selected),
       identityWithPinState_(identityWithPinState) {}
 
@@ -108,23 +110,53 @@ ConversationRow rowOf(const ConversationsSnapshot& list, const models::Conversat
 
 }  // namespace
 
+namespace {
+
+// The server ids already listed, held as positions in the list: four bytes
+// a conversation, so that a long history's set stays in the nearer caches
+// while the list streams past.
+struct ListedIDHash {
+  const std::vector<models::Conversation>* list;
+  std::size_t operator()(std::uint32_t at) const {
+    return boost::hash<std::string_view>()(*(*list)[at].conversationID);
+  }
+};
+struct ListedIDEqual {
+  const std::vector<models::Conversation>* list;
+  bool operator()(std::uint32_t a, std::uint32_t b) const {
+    return *(*list)[a].conversationID == *(*list)[b].conversationID;
+  }
+};
+using ListedIDs = boost::unordered_flat_set<std::uint32_t, ListedIDHash, ListedIDEqual>;
+
+// How many conversations ahead the pass asks for the memory it reads.
+constexpr std::size_t kReadAhead = 4;
+
+}  // namespace
+
 SidebarRowLists sidebarRowLists(const ConversationsSnapshot& storeList,
                                 const std::vector<models::FriendConversation>& friends, bool pinnedChatsEnabled,
                                 const std::optional<std::string>& selectedLocalID, models::Date now,
                                 long utcOffsetSeconds) {
   SidebarRowLists out;
   if (!storeList) return out;
-  // Open-addressing sets of views: the ids are neither copied nor held in
-  // one node each, so a look-up costs the same in a long history as in a
-  // short one.
+  const std::vector<models::Conversation>& list = *storeList;
   boost::unordered_flat_set<std::string_view> companionIDs;
   for (const auto& f : friends) companionIDs.insert(f.conversationID);
-  out.rows.reserve(storeList->size());
-  boost::unordered_flat_set<std::string_view> seen;
-  seen.reserve(storeList->size());
-  for (const auto& c : *storeList) {
-    if (c.conversationID && companionIDs.contains(*c.conversationID)) continue;
-    if (c.conversationID && !seen.insert(*c.conversationID).second) continue;
+  out.rows.reserve(list.size());
+  ListedIDs seen(list.size(), ListedIDHash{&list}, ListedIDEqual{&list});
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const models::Conversation& c = list[i];
+    if (i + kReadAhead < list.size()) {
+      // A long list's records come from far memory.
+      const auto* ahead = reinterpret_cast<const char*>(&list[i + kReadAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + offsetof(models::Conversation, isTemporary));
+    }
+    if (c.conversationID) {
+      if (!companionIDs.empty() && companionIDs.contains(*c.conversationID)) continue;
+      if (!seen.insert(static_cast<std::uint32_t>(i)).second) continue;
+    }
     const bool pinned = pinnedChatsEnabled && c.starred;
     if (!pinned) out.displayedEmpty = false;
     if (!takesRow(c)) continue;

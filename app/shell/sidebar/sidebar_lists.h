@@ -8,6 +8,7 @@
 //   auto rows = sidebarRowLists(snapshot, friends, true, selectedLocalID, now, utcOffset);
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,7 +84,7 @@ class ConversationRow {
  private:
   std::shared_ptr<const models::Conversation> conversation_;
   models::Date now_;
-  long utcOffsetSeconds_ = 0;
+  std::int32_t utcOffsetSeconds_ = 0;  // a zone's offset is at most a day
   bool selected_ = false;
   bool identityWithPinState_ = true;
 };

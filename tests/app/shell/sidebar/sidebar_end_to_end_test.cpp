@@ -187,7 +187,7 @@ TEST_F(SidebarEndToEndTest, RenameReachesTheServerAlsoWhenEmpty) {
   sidebar_->rename(*row(ids[0]), "");
   ASSERT_TRUE(spinUntil([&] { return run(backend_->getConversation(ids[0])).value().title.empty(); }));
   spin(1100ms);
-  EXPECT_EQ(row(ids[0])->shownTitle, "New conversation");
+  EXPECT_EQ(row(ids[0])->shownTitle(), "New conversation");
 }
 
 TEST_F(SidebarEndToEndTest, AnyUserTextIsSearchedAndStoredAsTyped) {
@@ -218,9 +218,9 @@ TEST_F(SidebarEndToEndTest, DeletingTheOpenConversationStartsANewOneFirst) {
   store_->list().select(listed(ids[0])->localID);
   spin(1100ms);
   auto open = row(ids[0]);
-  ASSERT_TRUE(open && open->selected);
+  ASSERT_TRUE(open && open->selected());
   sidebar_->confirmDeletion(*open);
-  EXPECT_NE(store_->list().selectedConversationLocalID().value(), open->localID);
+  EXPECT_NE(store_->list().selectedConversationLocalID().value(), open->localID());
   spin(50ms);
   EXPECT_FALSE(listed(ids[0]).has_value());
   ASSERT_TRUE(spinUntil([&] {
