@@ -31,7 +31,8 @@ std::string oneLine(std::string text) {
   return text;
 }
 
-void printRows(const TerminalText& out, const std::vector<sidebar::ConversationRow>& rows) {
+template <typename Rows>
+void printRows(const TerminalText& out, const Rows& rows) {
   for (const auto& row : rows) {
     std::string line = std::string(row.selected() ? "> " : "  ") + oneLine(row.shownTitle()) + "  |  " + row.dateLine();
     // The id `--conversation` continues it by.

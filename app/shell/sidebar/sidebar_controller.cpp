@@ -64,8 +64,7 @@ void SidebarController::start() {
       store_->list().conversations().throttle(1s, loop).sink([weak](const chat::ConversationListSnapshot& list) {
         auto self = weak.lock();
         if (!self) return;
-        ConversationsSnapshot kept = std::make_shared<const std::vector<models::Conversation>>(
-            withoutCompanionConversations(*list, self->host_->friendsConversations()));
+        auto kept = std::make_shared<const SidebarListing>(list, self->host_->friendsConversations());
         self->update([&](SidebarState& s) { s.conversations = std::move(kept); });
       }));
   cancellables_.push_back(store_->history().conversationsFetchState().sink([weak](const ConversationsFetchState& f) {
@@ -130,8 +129,7 @@ SidebarContent SidebarController::content(models::Date now, long utcOffsetSecond
   c.visible = s.signedIn;
   c.fetchState = s.fetchState;
   const bool pinning = host_->checkGate(kPinnedChatsGate);
-  c.hasConversations = s.conversations && std::any_of(s.conversations->begin(), s.conversations->end(),
-                                                      [](const models::Conversation& one) { return takesRow(one); });
+  c.hasConversations = s.conversations && s.conversations->hasConversations();
   c.area = mainArea(c.hasConversations, host_->enableCharacters(), host_->assetBundleVersionLoaded(),
                     s.fetchState);
   c.search = viewModel_->searchResults().value();
@@ -140,7 +138,7 @@ SidebarContent SidebarController::content(models::Date now, long utcOffsetSecond
     c.searchHeader = searchResultsHeader(c.search->query, c.search->conversations->size());
     c.searchRows = lazyConversationRows(c.search->conversations, s.selectedLocalID, now, utcOffsetSeconds);
   } else {
-    SidebarRowLists rows = sidebarRowLists(s.conversations, {}, pinning, s.selectedLocalID, now, utcOffsetSeconds);
+    SidebarRowLists rows = sidebarRowLists(s.conversations, pinning, s.selectedLocalID, now, utcOffsetSeconds);
     c.rows = std::move(rows.rows);
     c.pinned = std::move(rows.pinned);
     displayedEmpty = rows.displayedEmpty;

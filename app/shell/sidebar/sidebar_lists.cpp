@@ -94,21 +94,57 @@ bool operator==(const ConversationRow& a, const ConversationRow& b) {
          a.pinned() == b.pinned() && a.identity() == b.identity();
 }
 
-namespace {
+RowList::RowList(ConversationsSnapshot list, Positions positions, std::optional<std::string> selectedLocalID,
+                 models::Date now, long utcOffsetSeconds, bool identityWithPinState)
+    : list_(std::move(list)),
+      positions_(std::move(positions)),
+      selectedLocalID_(std::move(selectedLocalID)),
+      now_(now),
+      utcOffsetSeconds_(static_cast<std::int32_t>(std::clamp(utcOffsetSeconds, -86'400L, 86'400L))),
+      identityWithPinState_(identityWithPinState) {}
 
-bool isSelected(const models::Conversation& c, const std::optional<std::string>& selectedLocalID) {
-  return selectedLocalID.has_value() && *selectedLocalID == c.localID;
+ConversationRow RowList::operator[](std::size_t i) const {
+  const models::Conversation& c = (*list_)[(*positions_)[i]];
+  const bool selected = selectedLocalID_.has_value() && *selectedLocalID_ == c.localID;
+  return ConversationRow(std::shared_ptr<const models::Conversation>(list_, &c), selected, identityWithPinState_,
+                         now_, utcOffsetSeconds_);
 }
 
-// A row that shares `c` through the list that holds it.
-ConversationRow rowOf(const ConversationsSnapshot& list, const models::Conversation& c,
-                      const std::optional<std::string>& selectedLocalID, bool identityWithPinState, models::Date now,
-                      long utcOffsetSeconds) {
-  return ConversationRow(std::shared_ptr<const models::Conversation>(list, &c), isSelected(c, selectedLocalID),
-                         identityWithPinState, now, utcOffsetSeconds);
+bool operator==(const RowList& a, const RowList& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!(a[i] == b[i])) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The positions in `list` of the conversations that take a row.
+RowList::Positions rowPositions(const std::vector<models::Conversation>& list) {
+  std::vector<std::uint32_t> at;
+  at.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (takesRow(list[i])) at.push_back(static_cast<std::uint32_t>(i));
+  }
+  return std::make_shared<const std::vector<std::uint32_t>>(std::move(at));
 }
 
 }  // namespace
+
+RowList conversationRows(const ConversationsSnapshot& conversations, const std::optional<std::string>& selectedLocalID,
+                         models::Date now, long utcOffsetSeconds, bool identityWithPinState) {
+  if (!conversations) return {};
+  return RowList(conversations, rowPositions(*conversations), selectedLocalID, now, utcOffsetSeconds,
+                 identityWithPinState);
+}
+
+RowList conversationRows(std::vector<models::Conversation> conversations,
+                         const std::optional<std::string>& selectedLocalID, models::Date now, long utcOffsetSeconds,
+                         bool identityWithPinState) {
+  return conversationRows(std::make_shared<const std::vector<models::Conversation>>(std::move(conversations)),
+                          selectedLocalID, now, utcOffsetSeconds, identityWithPinState);
+}
 
 namespace {
 
@@ -129,79 +165,72 @@ struct ListedIDEqual {
 };
 using ListedIDs = boost::unordered_flat_set<std::uint32_t, ListedIDHash, ListedIDEqual>;
 
-// How many conversations ahead the pass asks for the memory it reads.
-constexpr std::size_t kReadAhead = 4;
+RowList::Positions shared(std::vector<std::uint32_t> positions) {
+  return std::make_shared<const std::vector<std::uint32_t>>(std::move(positions));
+}
 
 }  // namespace
+
+SidebarListing::SidebarListing(ConversationsSnapshot list, const std::vector<models::FriendConversation>& friends)
+    : list_(list ? std::move(list) : std::make_shared<const std::vector<models::Conversation>>()) {
+  const std::vector<models::Conversation>& all = *list_;
+  boost::unordered_flat_set<std::string_view> companionIDs;
+  for (const auto& f : friends) companionIDs.insert(f.conversationID);
+  ListedIDs seen(all.size(), ListedIDHash{&all}, ListedIDEqual{&all});
+  std::vector<std::uint32_t> rows, unstarred, starred;
+  listed_.reserve(all.size());
+  rows.reserve(all.size());
+  unstarred.reserve(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const models::Conversation& c = all[i];
+    const auto at = static_cast<std::uint32_t>(i);
+    if (c.conversationID) {
+      if (!companionIDs.empty() && companionIDs.contains(*c.conversationID)) continue;
+      // A page that repeats a listed conversation (the history moved on the
+      // server between two pages) lists it once, where it was first.
+      if (!seen.insert(at).second) continue;
+    }
+    listed_.push_back(at);
+    if (!c.starred) hasUnstarred_ = true;
+    if (!takesRow(c)) continue;
+    rows.push_back(at);
+    (c.starred ? starred : unstarred).push_back(at);
+  }
+  rows_ = shared(std::move(rows));
+  unstarredRows_ = shared(std::move(unstarred));
+  starredRows_ = shared(std::move(starred));
+}
+
+SidebarRowLists sidebarRowLists(const std::shared_ptr<const SidebarListing>& listing, bool pinnedChatsEnabled,
+                                const std::optional<std::string>& selectedLocalID, models::Date now,
+                                long utcOffsetSeconds) {
+  SidebarRowLists out;
+  if (!listing) return out;
+  out.hasConversations = listing->hasConversations();
+  if (pinnedChatsEnabled) {
+    out.rows = RowList(listing->list(), listing->unstarredRows(), selectedLocalID, now, utcOffsetSeconds, true);
+    out.pinned = RowList(listing->list(), listing->starredRows(), selectedLocalID, now, utcOffsetSeconds, false);
+    out.displayedEmpty = !listing->hasUnstarred();
+  } else {
+    out.rows = RowList(listing->list(), listing->rows(), selectedLocalID, now, utcOffsetSeconds, true);
+    out.displayedEmpty = listing->empty();
+  }
+  return out;
+}
 
 SidebarRowLists sidebarRowLists(const ConversationsSnapshot& storeList,
                                 const std::vector<models::FriendConversation>& friends, bool pinnedChatsEnabled,
                                 const std::optional<std::string>& selectedLocalID, models::Date now,
                                 long utcOffsetSeconds) {
-  SidebarRowLists out;
-  if (!storeList) return out;
-  const std::vector<models::Conversation>& list = *storeList;
-  boost::unordered_flat_set<std::string_view> companionIDs;
-  for (const auto& f : friends) companionIDs.insert(f.conversationID);
-  out.rows.reserve(list.size());
-  ListedIDs seen(list.size(), ListedIDHash{&list}, ListedIDEqual{&list});
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const models::Conversation& c = list[i];
-    if (i + kReadAhead < list.size()) {
-      // A long list's records come from far memory.
-      const auto* ahead = reinterpret_cast<const char*>(&list[i + kReadAhead]);
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + offsetof(models::Conversation, isTemporary));
-    }
-    if (c.conversationID) {
-      if (!companionIDs.empty() && companionIDs.contains(*c.conversationID)) continue;
-      if (!seen.insert(static_cast<std::uint32_t>(i)).second) continue;
-    }
-    const bool pinned = pinnedChatsEnabled && c.starred;
-    if (!pinned) out.displayedEmpty = false;
-    if (!takesRow(c)) continue;
-    out.hasConversations = true;
-    auto& rows = pinned ? out.pinned : out.rows;
-    rows.push_back(rowOf(storeList, c, selectedLocalID, !pinned, now, utcOffsetSeconds));
-  }
-  return out;
-}
-
-std::vector<ConversationRow> conversationRows(const ConversationsSnapshot& conversations,
-                                              const std::optional<std::string>& selectedLocalID, models::Date now,
-                                              long utcOffsetSeconds, bool identityWithPinState) {
-  std::vector<ConversationRow> rows;
-  if (!conversations) return rows;
-  rows.reserve(conversations->size());
-  for (const auto& c : *conversations) {
-    if (!takesRow(c)) continue;
-    rows.push_back(rowOf(conversations, c, selectedLocalID, identityWithPinState, now, utcOffsetSeconds));
-  }
-  return rows;
-}
-
-std::vector<ConversationRow> conversationRows(std::vector<models::Conversation> conversations,
-                                              const std::optional<std::string>& selectedLocalID, models::Date now,
-                                              long utcOffsetSeconds, bool identityWithPinState) {
-  return conversationRows(std::make_shared<const std::vector<models::Conversation>>(std::move(conversations)),
-                          selectedLocalID, now, utcOffsetSeconds, identityWithPinState);
+  return sidebarRowLists(std::make_shared<const SidebarListing>(storeList, friends), pinnedChatsEnabled,
+                         selectedLocalID, now, utcOffsetSeconds);
 }
 
 LazyRows lazyConversationRows(ConversationsSnapshot conversations, const std::optional<std::string>& selectedLocalID,
                               models::Date now, long utcOffsetSeconds) {
-  auto shown = std::make_shared<std::vector<const models::Conversation*>>();
-  if (conversations) {
-    shown->reserve(conversations->size());
-    for (const auto& c : *conversations) {
-      if (takesRow(c)) shown->push_back(&c);
-    }
-  }
-  LazyRows rows;
-  rows.count = shown->size();
-  rows.at = [conversations = std::move(conversations), shown, selectedLocalID, now, utcOffsetSeconds](std::size_t i) {
-    return rowOf(conversations, *(*shown)[i], selectedLocalID, true, now, utcOffsetSeconds);
-  };
-  return rows;
+  RowList rows = conversationRows(conversations, selectedLocalID, now, utcOffsetSeconds);
+  const std::size_t count = rows.size();
+  return {count, [rows = std::move(rows)](std::size_t i) { return rows[i]; }};
 }
 
 std::string searchResultsHeader(const std::string& query, std::size_t count) {

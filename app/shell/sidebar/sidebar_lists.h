@@ -5,16 +5,21 @@
 //
 // Pure functions over plain values; any thread.
 //
-//   auto rows = sidebarRowLists(snapshot, friends, true, selectedLocalID, now, utcOffset);
+//   auto listing = std::make_shared<const SidebarListing>(snapshot, friends);  // once a list
+//   auto rows = sidebarRowLists(listing, /*pinnedChatsEnabled=*/true, selectedLocalID, now, utcOffset);
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <boost/iterator/permutation_iterator.hpp>
 
 #include "api/backend/auth_status.h"
 #include "app/chat/conversations_fetch_state.h"
@@ -93,24 +98,124 @@ class ConversationRow {
 std::string rowTitle(const models::Conversation& conversation);
 // The title without every leading and trailing "*".
 std::string withoutOuterAsterisks(std::string_view title);
-// One row per conversation that takes a row, in order.
-std::vector<ConversationRow> conversationRows(const ConversationsSnapshot& conversations,
-                                              const std::optional<std::string>& selectedLocalID, models::Date now,
-                                              long utcOffsetSeconds, bool identityWithPinState = true);
-// The same over a list of its own, which the rows then share.
-std::vector<ConversationRow> conversationRows(std::vector<models::Conversation> conversations,
-                                              const std::optional<std::string>& selectedLocalID, models::Date now,
-                                              long utcOffsetSeconds, bool identityWithPinState = true);
 
-// The history and pinned rows straight from the store's list in one pass,
-// copying no conversation: companion conversations and repeats left out, the pinned
-// split by `pinnedChatsEnabled`, rows as `conversationRows` builds them.
+// Rows made as they are read: conversations of a shared list, given by
+// their positions in it, with what every row of the section has in common.
+// Copying one copies two pointers and the selected id.
+class RowList {
+ public:
+  using Positions = std::shared_ptr<const std::vector<std::uint32_t>>;
+
+  RowList() = default;  // no rows
+  RowList(ConversationsSnapshot list, Positions positions, std::optional<std::string> selectedLocalID,
+          models::Date now, long utcOffsetSeconds, bool identityWithPinState);
+
+  std::size_t size() const { return positions_ ? positions_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  ConversationRow operator[](std::size_t i) const;
+  ConversationRow front() const { return (*this)[0]; }
+  void clear() { *this = RowList(); }
+
+  // Reads the rows in order, each made as it is reached.
+  class const_iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = ConversationRow;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = ConversationRow;
+    const_iterator() = default;
+    const_iterator(const RowList* rows, std::size_t at) : rows_(rows), at_(at) {}
+    ConversationRow operator*() const { return (*rows_)[at_]; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++at_;
+      return before;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.at_ == b.at_; }
+
+   private:
+    const RowList* rows_ = nullptr;
+    std::size_t at_ = 0;
+  };
+  using iterator = const_iterator;
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+  // Lists are equal when their rows are.
+  friend bool operator==(const RowList& a, const RowList& b);
+
+ private:
+  ConversationsSnapshot list_;
+  Positions positions_;
+  std::optional<std::string> selectedLocalID_;
+  models::Date now_;
+  std::int32_t utcOffsetSeconds_ = 0;
+  bool identityWithPinState_ = true;
+};
+
+// One row per conversation that takes a row, in order.
+RowList conversationRows(const ConversationsSnapshot& conversations, const std::optional<std::string>& selectedLocalID,
+                         models::Date now, long utcOffsetSeconds, bool identityWithPinState = true);
+// The same over a list of its own, which the rows then share.
+RowList conversationRows(std::vector<models::Conversation> conversations,
+                         const std::optional<std::string>& selectedLocalID, models::Date now, long utcOffsetSeconds,
+                         bool identityWithPinState = true);
+
+// The sidebar's model of one published store list: the list itself,
+// shared, and which of its conversations the sidebar lists (companion
+// conversations and repeats of a listed server id left out, unsaved ones
+// kept) and in which section, as positions in the list. It is worked out
+// once for each list the store publishes, so that a draw of the column
+// only hands out sections of it. Reading it gives the listed conversations.
+class SidebarListing {
+ public:
+  SidebarListing(ConversationsSnapshot list, const std::vector<models::FriendConversation>& friends);
+
+  const ConversationsSnapshot& list() const { return list_; }
+  // The listed conversations, in order.
+  std::size_t size() const { return listed_.size(); }
+  bool empty() const { return listed_.empty(); }
+  const models::Conversation& operator[](std::size_t i) const { return (*list_)[listed_[i]]; }
+  auto begin() const { return boost::make_permutation_iterator(list_->begin(), listed_.begin()); }
+  auto end() const { return boost::make_permutation_iterator(list_->begin(), listed_.end()); }
+
+  // Some listed conversation takes a row.
+  bool hasConversations() const { return !rows_->empty(); }
+  // Some listed conversation is not starred.
+  bool hasUnstarred() const { return hasUnstarred_; }
+  // The listed conversations that take a row; of them the unstarred and
+  // the starred ones.
+  const RowList::Positions& rows() const { return rows_; }
+  const RowList::Positions& unstarredRows() const { return unstarredRows_; }
+  const RowList::Positions& starredRows() const { return starredRows_; }
+
+ private:
+  ConversationsSnapshot list_;
+  std::vector<std::uint32_t> listed_;
+  RowList::Positions rows_;
+  RowList::Positions unstarredRows_;
+  RowList::Positions starredRows_;
+  bool hasUnstarred_ = false;
+};
+
+// The history and pinned rows of a listing: with pinning on, the starred
+// conversations go to `pinned` only; with it off, `pinned` is empty. Hands
+// out sections of the listing; no row is made until it is read.
 struct SidebarRowLists {
-  std::vector<ConversationRow> rows;
-  std::vector<ConversationRow> pinned;
+  RowList rows;
+  RowList pinned;
   bool hasConversations = false;
   bool displayedEmpty = true;  // no conversation (with or without a row) in the history list
 };
+SidebarRowLists sidebarRowLists(const std::shared_ptr<const SidebarListing>& listing, bool pinnedChatsEnabled,
+                                const std::optional<std::string>& selectedLocalID, models::Date now,
+                                long utcOffsetSeconds);
+// The same straight from a store list, through its listing.
 SidebarRowLists sidebarRowLists(const ConversationsSnapshot& storeList,
                                 const std::vector<models::FriendConversation>& friends, bool pinnedChatsEnabled,
                                 const std::optional<std::string>& selectedLocalID, models::Date now,

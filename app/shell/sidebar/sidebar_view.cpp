@@ -414,9 +414,8 @@ ui::Node historyRows(const LazyRows& rows, const SidebarLook& look, const Sideba
       .padding(Edge::vertical, 2);
 }
 
-LazyRows eager(const std::vector<ConversationRow>& rows) {
-  auto shared = std::make_shared<const std::vector<ConversationRow>>(rows);
-  return {shared->size(), [shared](std::size_t i) { return (*shared)[i]; }};
+LazyRows eager(const RowList& rows) {
+  return {rows.size(), [rows](std::size_t i) { return rows[i]; }};
 }
 
 LazyRows shownSearchRows(const SidebarContent& content) {

@@ -45,12 +45,12 @@ class SidebarEndToEndTest : public chat::testing::HistoryFixture {
     return out;
   }
   ConversationsFetchState fetchState() const { return store_->history().conversationsFetchState().value(); }
-  std::vector<ConversationRow> rows() { return sidebar_->content(models::Date::now(loop_.clock()), 0).rows; }
+  RowList rows() { return sidebar_->content(models::Date::now(loop_.clock()), 0).rows; }
   std::optional<ConversationRow> row(const std::string& id) {
-    for (auto& r : rows()) {
+    for (const auto& r : rows()) {
       if (r.conversationID() == id) return r;
     }
-    for (auto& r : sidebar_->content(models::Date::now(loop_.clock()), 0).pinned) {
+    for (const auto& r : sidebar_->content(models::Date::now(loop_.clock()), 0).pinned) {
       if (r.conversationID() == id) return r;
     }
     return std::nullopt;

@@ -62,8 +62,11 @@ TEST(SidebarListsTest, RowListsMatchTheStepByStepLists) {
   const std::vector<models::FriendConversation> friends = {{"mirel", "friend-1"}, {"ani", "friend-2"}};
   for (const bool pinnedOn : {true, false}) {
     SCOPED_TRACE(pinnedOn);
-    const auto lists = sidebarLists(withoutCompanionConversations(list, friends), pinnedOn);
-    const auto rows = sidebarRowLists(shared(list), friends, pinnedOn, std::string("local-b"), kNow, 0);
+    const auto kept = withoutCompanionConversations(list, friends);
+    const auto lists = sidebarLists(kept, pinnedOn);
+    const auto listing = std::make_shared<const SidebarListing>(shared(list), friends);
+    EXPECT_EQ(ids(std::vector<Conversation>(listing->begin(), listing->end())), ids(kept));
+    const auto rows = sidebarRowLists(listing, pinnedOn, std::string("local-b"), kNow, 0);
     EXPECT_EQ(rows.rows, conversationRows(lists.displayed, std::string("local-b"), kNow, 0));
     EXPECT_EQ(rows.pinned, conversationRows(lists.pinned, std::string("local-b"), kNow, 0, false));
     EXPECT_EQ(rows.hasConversations, lists.hasConversations);
