@@ -148,22 +148,29 @@ RowList conversationRows(std::vector<models::Conversation> conversations,
 
 namespace {
 
-// The server ids already listed, held as positions in the list: four bytes
-// a conversation, so that a long history's set stays in the nearer caches
-// while the list streams past.
+// The server ids already listed, each held as its position in the list
+// beside 32 bits of its hash: eight bytes a conversation, so that a long
+// history's set stays in the nearer caches while the list streams past, and
+// two ids are compared only when those bits agree.
+struct ListedID {
+  std::uint32_t hash;
+  std::uint32_t at;
+};
 struct ListedIDHash {
-  const std::vector<models::Conversation>* list;
-  std::size_t operator()(std::uint32_t at) const {
-    return boost::hash<std::string_view>()(*(*list)[at].conversationID);
-  }
+  std::size_t operator()(const ListedID& id) const { return id.hash; }
 };
 struct ListedIDEqual {
   const std::vector<models::Conversation>* list;
-  bool operator()(std::uint32_t a, std::uint32_t b) const {
-    return *(*list)[a].conversationID == *(*list)[b].conversationID;
+  bool operator()(const ListedID& a, const ListedID& b) const {
+    return a.hash == b.hash && *(*list)[a.at].conversationID == *(*list)[b.at].conversationID;
   }
 };
-using ListedIDs = boost::unordered_flat_set<std::uint32_t, ListedIDHash, ListedIDEqual>;
+using ListedIDs = boost::unordered_flat_set<ListedID, ListedIDHash, ListedIDEqual>;
+
+ListedID listedID(std::string_view conversationID, std::uint32_t at) {
+  const std::size_t h = boost::hash<std::string_view>()(conversationID);
+  return {static_cast<std::uint32_t>(h ^ (h >> 32)), at};
+}
 
 RowList::Positions shared(std::vector<std::uint32_t> positions) {
   return std::make_shared<const std::vector<std::uint32_t>>(std::move(positions));
@@ -176,7 +183,7 @@ SidebarListing::SidebarListing(ConversationsSnapshot list, const std::vector<mod
   const std::vector<models::Conversation>& all = *list_;
   boost::unordered_flat_set<std::string_view> companionIDs;
   for (const auto& f : friends) companionIDs.insert(f.conversationID);
-  ListedIDs seen(all.size(), ListedIDHash{&all}, ListedIDEqual{&all});
+  ListedIDs seen(all.size(), ListedIDHash{}, ListedIDEqual{&all});
   std::vector<std::uint32_t> rows, unstarred, starred;
   listed_.reserve(all.size());
   rows.reserve(all.size());
@@ -188,7 +195,7 @@ SidebarListing::SidebarListing(ConversationsSnapshot list, const std::vector<mod
       if (!companionIDs.empty() && companionIDs.contains(*c.conversationID)) continue;
       // A page that repeats a listed conversation (the history moved on the
       // server between two pages) lists it once, where it was first.
-      if (!seen.insert(at).second) continue;
+      if (!seen.insert(listedID(*c.conversationID, at)).second) continue;
     }
     listed_.push_back(at);
     if (!c.starred) hasUnstarred_ = true;
