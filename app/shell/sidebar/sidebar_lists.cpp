@@ -62,7 +62,7 @@ ConversationRow::ConversationRow(std::shared_ptr<const models::Conversation> con
                                  bool identityWithPinState, models::Date now, long utcOffsetSeconds)
     : conversation_(std::move(conversation)),
       now_(now),
-      utcOffsetSeconds_(static_cast<std::int32_t>(std::clamp(utcOffsetSeconds, -86'400L, 86'400L))),
+      utcOffsetSeconds_(utcOffsetSeconds),
       selected_(selected),
       identityWithPinState_(identityWithPinState) {}
 
@@ -100,7 +100,7 @@ RowList::RowList(ConversationsSnapshot list, Positions positions, std::optional<
       positions_(std::move(positions)),
       selectedLocalID_(std::move(selectedLocalID)),
       now_(now),
-      utcOffsetSeconds_(static_cast<std::int32_t>(std::clamp(utcOffsetSeconds, -86'400L, 86'400L))),
+      utcOffsetSeconds_(utcOffsetSeconds),
       identityWithPinState_(identityWithPinState) {}
 
 ConversationRow RowList::operator[](std::size_t i) const {

@@ -3,7 +3,7 @@
 // and the small numeric rules of its fades and hit test. The views and the
 // controller call these; the tests check them as tables.
 //
-// Pure functions over plain values; any thread.
+// Pure functions over immutable values; any thread.
 //
 //   auto listing = std::make_shared<const SidebarListing>(snapshot, friends);  // once a list
 //   auto rows = sidebarRowLists(listing, /*pinnedChatsEnabled=*/true, selectedLocalID, now, utcOffset);
@@ -63,10 +63,9 @@ SidebarLists sidebarLists(const std::vector<models::Conversation>& conversations
 using ConversationsSnapshot = std::shared_ptr<const std::vector<models::Conversation>>;
 
 // What a row shows. A row is small: it shares its conversation with the
-// store's list it was built from (keeping that list alive) and works out
-// its texts when asked, so a long history builds its rows without copying
-// a string; the texts are those of the conversation at build time, as the
-// shared list never changes.
+// list it was made from (keeping that list alive) and works out its texts
+// when asked; as a published list never changes, they are the texts of the
+// conversation when the row was made.
 class ConversationRow {
  public:
   // `conversation` takes a row (see `takesRow`).
@@ -89,7 +88,7 @@ class ConversationRow {
  private:
   std::shared_ptr<const models::Conversation> conversation_;
   models::Date now_;
-  std::int32_t utcOffsetSeconds_ = 0;  // a zone's offset is at most a day
+  long utcOffsetSeconds_ = 0;
   bool selected_ = false;
   bool identityWithPinState_ = true;
 };
@@ -154,7 +153,7 @@ class RowList {
   Positions positions_;
   std::optional<std::string> selectedLocalID_;
   models::Date now_;
-  std::int32_t utcOffsetSeconds_ = 0;
+  long utcOffsetSeconds_ = 0;
   bool identityWithPinState_ = true;
 };
 
