@@ -118,6 +118,36 @@ TEST_F(MainScreenPagesTest, TheTabsShowTheirOwnPagesInEveryLook) {
   }
 }
 
+// The hidden sidebar lies wholly beside the window: its column is as wide
+// as the pager's sidebar page once the pager has measured its pages (here
+// when a sign-in from an anonymous session adds the page), so no part of
+// it shows at the window's leading edge.
+TEST_F(MainScreenPagesTest, TheHiddenSidebarLiesWhollyBesideTheWindow) {
+  ASSERT_TRUE(waitUntil([&] {
+    answerPrompts();
+    return shown(ui::byId("onboarding.skip")) != nullptr;
+  }, 60s));
+  ASSERT_TRUE(tapWhenShown(ui::byId("onboarding.skip")));
+  ASSERT_TRUE(waitUntil([&] {
+    answerPrompts();
+    return shown(ui::byId("textField")) != nullptr;
+  }, 60s));
+  // An anonymous session has no sidebar page; signing in from the top bar
+  // adds it.
+  ASSERT_TRUE(tapWhenShown(ui::byText("Sign in"))) << whatTakes(ui::byText("Sign in"));
+  ASSERT_TRUE(signInWithGoogle());
+  // As launched (a phone), then after a change of size.
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step == 0 ? "as launched" : "on a tablet");
+    if (step == 1) setLook(testing::tabletLook());
+    ui::View* container = hands_->find(ui::byType("SidebarPassthroughView"));
+    ASSERT_TRUE(container && !container->subviews().empty()) << "the sidebar's container";
+    const ui::View& column = *container->subviews().front();
+    EXPECT_TRUE(waitUntil([&] { return hands_->frameInWindow(column).maxX() <= 0.5; }))
+        << "the hidden column ends at x " << hands_->frameInWindow(column).maxX();
+  }
+}
+
 TEST_F(MainScreenPagesTest, TheModelButtonOpensTheModelMenuAndARowChoosesTheModel) {
   ASSERT_TRUE(signInWithGoogle());
   auto* users = app_->userManager();
