@@ -405,6 +405,10 @@ void HostingView::layoutSubviews() {
           // A declarative sheet is of the form size in a regular-width
           // window, whatever its detents.
           vc->sheetPresentationController().prefersPageSizing = false;
+          if (latest->sheetStyle.cornerRadius) {
+            vc->sheetPresentationController().preferredCornerRadius = *latest->sheetStyle.cornerRadius;
+          }
+          if (latest->sheetStyle.clearBackground) vc->view()->backgroundColor = Color::clear();
           if (!latest->detents.empty()) {
             auto& sheet = vc->sheetPresentationController();
             sheet.detents.clear();
