@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/chat/conversations_manager.h"
 #include "app/companions/characters/companion_call.h"
 #include "app/companions/screens/caption_controller.h"
 #include "app/companions/screens/character_share_sheet_model.h"
@@ -353,6 +354,29 @@ TEST_F(MainScreenPagesTest, VoiceModesStatusStaysAboveItsControlsInEveryLook) {
     })) << "the status pill ends at " << (status ? hands_->frameInWindow(*status).maxY() : -1)
         << ", the controls start at " << (mic ? hands_->frameInWindow(*mic).minY() : -1);
   }
+}
+
+// With the server's gate for the current chat screen on, the empty
+// conversation's header lies over the whole chat page, composer included:
+// where it shows nothing it leaves the composer its touches, so a person
+// types a prompt and sends it.
+class CurrentChatScreenTest : public testing::RunningAppFixture {
+ protected:
+  void addFlagValues(nlohmann::json& values) override { values["feature_gates"]["uikit_chat_enabled"] = true; }
+};
+
+TEST_F(CurrentChatScreenTest, ThePromptTypedUnderTheEmptyConversationsHeaderIsSent) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_NE(hands_->find(ui::byId("wordmark")), nullptr) << "the current chat screen's header";
+  ASSERT_TRUE(tapWhenShown(ui::byId("textField"))) << whatTakes(ui::byId("textField"));
+  ASSERT_TRUE(hands_->type("Hello there")) << "the composer takes the text; " << whatTakes(ui::byId("textField"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("sendButton:send"))) << whatTakes(ui::byId("sendButton:send"));
+  chat::ConversationsManager& store = *app_->conversations();
+  EXPECT_TRUE(waitUntil([&] {
+    answerPrompts();
+    const auto messages = store.list().selectedConversation().messages;
+    return messages.size() >= 2 && messages.front().message == "Hello there";
+  }, 30s)) << "the turn went out and its reply came";
 }
 
 }  // namespace
