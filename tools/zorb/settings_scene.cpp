@@ -22,13 +22,20 @@ runtime::Task<Result<void>> drawSettings(AppRun& run, const SceneRun& scene) {
   if (!co_await showsWithin(run, ui::byId("settings.section:General"), 10s)) {
     co_return Error("zorb", "the settings sheet did not open");
   }
-  co_return co_await drawLooks(run, scene, "settings-list");
+  if (auto drawn = co_await drawLooks(run, scene, "settings-list"); !drawn) co_return drawn;
+  if (!scene.wants("settings-data-controls")) co_return Result<void>();
+  // Its Data Controls row pushes the page inside the sheet.
+  if (!co_await tapButtonTitled(run, "Data Controls", 10s)) co_return Error("zorb", "the settings have no Data Controls row");
+  if (!co_await showsWithin(run, ui::byText("Delete All Conversations"), 10s)) {
+    co_return Error("zorb", "the Data Controls page did not open");
+  }
+  co_return co_await drawLooks(run, scene, "settings-data-controls");
 }
 
 }  // namespace
 
 ScreenScene settingsScene() {
-  return {"settings", {"settings-list"}, [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
+  return {"settings", {"settings-list", "settings-data-controls"}, [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
             runAppScene(loop, std::move(run), std::move(done), "settings", {}, drawSettings);
           }};
 }

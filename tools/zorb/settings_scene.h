@@ -2,7 +2,8 @@
 // the app presents it: a person signed in with Google opens the
 // conversation sidebar and taps its Settings button; the list
 // ("settings-list") is drawn over the main screen, at the bottom edge on a
-// phone and as a card in the middle of a tablet.
+// phone and as a card in the middle of a tablet, then its Data Controls
+// page, pushed inside the sheet by its row ("settings-data-controls").
 //
 // Runs on the program's main loop, in a home of its own under the
 // program's temporary folder.

@@ -12,7 +12,8 @@
 
 namespace zorb::shell::settings {
 
-// Data controls with the memory and export rows.
+// Data controls with the memory and export rows (the app draws the page
+// with the rows its flags give, inside its sheet).
 ui::Node dataControlsGalleryScreen();
 // Kids mode on and locked on a device with biometrics; kids mode off.
 ui::Node kidsModeLockedGalleryScreen();
