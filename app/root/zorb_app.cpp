@@ -168,7 +168,11 @@ Result<std::unique_ptr<ZorbApp>> ZorbApp::create(ZorbAppOptions options) {
   return app;
 }
 
-ZorbApp::ZorbApp(ZorbAppOptions options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
+ZorbApp::ZorbApp(ZorbAppOptions options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {
+  // The app's own version, as its bundle states it, unless a run names another.
+  if (options_.settings.shortVersion.empty()) options_.settings.shortVersion = ZORB_APP_VERSION;
+  if (options_.settings.build.empty()) options_.settings.build = ZORB_APP_BUILD;
+}
 
 ZorbApp::~ZorbApp() {
   // The app-wide artifact services reach into this app's image loader:

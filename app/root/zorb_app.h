@@ -118,7 +118,8 @@ struct ZorbAppSettings {
   std::optional<std::string> messagingAppId;
   // The app group's folder, shared with the extensions; empty: "AppGroup" in the home.
   std::filesystem::path appGroup;
-  // The version the settings and the drop-down panel show.
+  // The version the settings and the drop-down panel show; empty: the
+  // app's own (the project's version, build 1).
   std::string shortVersion;
   std::string build;
 

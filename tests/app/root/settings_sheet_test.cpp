@@ -5,6 +5,7 @@
 // lies at the bottom edge as wide as the window, with nothing dimmed.
 #include <gtest/gtest.h>
 
+#include "platform/ui/views/label.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {
@@ -55,6 +56,18 @@ TEST_F(SettingsSheetTest, OnATabletTheSheetIsAFormSizedCardThatATapBesideCloses)
   EXPECT_EQ(sheet()->frame(), (ui::Rect{0, 47 + 10, 390, 844 - 47 - 10}));
   EXPECT_EQ(sheet()->layer().maskedCorners, ui::Corner::minXMinY | ui::Corner::maxXMinY);
   EXPECT_EQ(dimming(), nullptr);
+}
+
+// The settings' footer names the app's own version and build, as its
+// bundle states them, when the run names none.
+TEST_F(SettingsSheetTest, TheFooterNamesTheAppsOwnVersion) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(openSettings());
+  ui::View* line = hands_->find(ui::byId("settings.version"));
+  ASSERT_NE(line, nullptr) << "the version line";
+  const auto* footer = dynamic_cast<const ui::Label*>(hands_->find(ui::byType("Label"), line));
+  ASSERT_NE(footer, nullptr) << "the version line's text";
+  EXPECT_EQ(footer->text(), std::string("VERSION ") + ZORB_PROJECT_VERSION + " (BUILD 1)");
 }
 
 }  // namespace
