@@ -32,9 +32,12 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/telemetry/log_level.h"
 #include "platform/audio/virtual_audio_devices.h"
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
@@ -118,12 +121,15 @@ struct ZorbAppSettings {
   // The version the settings and the drop-down panel show.
   std::string shortVersion;
   std::string build;
+  // The app's identifier with the photo-sharing service (16 decimal
+  // digits), which the Instagram Stories and Reels hand-offs name.
+  std::string instagramApplicationID = "1234567890123456";
 
   // ZORB_WEB_HOST, ZORB_ACCOUNTS_HOST, ZORB_VOLTARA_REDIRECT_URL,
   // ZORB_VOLTARA_DEVELOPMENT_REDIRECT_URL, ZORB_ARTIFACT_CONTENT_ORIGIN,
   // ZORB_FAVICON_ORIGIN, ZORB_CRASH_REPORT_DSN, ZORB_MESSAGING_API_KEY,
-  // ZORB_MESSAGING_APP_ID and ZORB_APP_GROUP, each with the default above
-  // when unset or empty.
+  // ZORB_MESSAGING_APP_ID, ZORB_APP_GROUP and ZORB_INSTAGRAM_APPLICATION_ID,
+  // each with the default above when unset or empty.
   static ZorbAppSettings fromEnvironment();
 };
 
@@ -174,6 +180,12 @@ struct ZorbAppOptions {
   // The app log, one formatted line each; standard error when null.
   std::FILE* logFile = nullptr;
   ZorbAppSettings settings = ZorbAppSettings::fromEnvironment();
+};
+
+// An analytics event the app recorded: its name and properties.
+struct RecordedEvent {
+  std::string name;
+  foundation::Json properties;
 };
 
 // An alert the app presented.
@@ -260,6 +272,10 @@ class ZorbApp {
   // abc", "voice mode widget", ...) and the alerts shown; main loop.
   runtime::PassthroughSubject<std::string>& opened();
   runtime::PassthroughSubject<PresentedAlert> alerts;
+  // Every analytics event the app's screens and engines record (the image
+  // feature's share events among them), as it goes to the analytics
+  // client; on the recording thread, the main loop for the screens.
+  const runtime::PassthroughSubject<RecordedEvent>& recordedEvents() const;
 
   struct Parts;
 
