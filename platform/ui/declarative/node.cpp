@@ -217,6 +217,13 @@ Node Node::sheet(Binding<bool> p, std::function<Node()> content, std::vector<dou
                                                .content = std::move(content),
                                                .detents = std::move(detents)});
 }
+Node Node::sheet(Binding<bool> p, std::function<Node()> content, FixedSheet fixed) const {
+  return modify(impl_, modifiers::Presentation{.style = modifiers::Presentation::Style::sheet,
+                                               .isPresented = std::move(p),
+                                               .content = std::move(content),
+                                               .detents = {},
+                                               .fixed = std::move(fixed)});
+}
 Node Node::fullScreenCover(Binding<bool> p, std::function<Node()> content) const {
   return modify(impl_, modifiers::Presentation{.style = modifiers::Presentation::Style::fullScreenCover,
                                                .isPresented = std::move(p),

@@ -292,6 +292,8 @@ struct Presentation {
   Binding<bool> isPresented;
   std::function<Node()> content;
   std::vector<double> detents;
+  // A fixed sheet's heights in points and look.
+  std::optional<Node::FixedSheet> fixed;
 };
 struct Alert {
   std::string title;
