@@ -53,6 +53,8 @@ class CallScreens {
       if (drawn) drawn = co_await window_("companions-page-grid", true);
     } else {
       drawn = co_await window_("companions-page-conversation", true);
+      // The editor opens on a phone (its sheet keeps the height it opened at).
+      co_await showLook(run_, galleryLooks().front().look);
       if (drawn) drawn = co_await drawEditor();
     }
     co_await showLook(run_, galleryLooks().front().look);
