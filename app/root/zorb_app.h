@@ -277,9 +277,10 @@ class ZorbApp {
   // abc", "voice mode widget", ...) and the alerts shown; main loop.
   runtime::PassthroughSubject<std::string>& opened();
   runtime::PassthroughSubject<PresentedAlert> alerts;
-  // Every analytics event the app's screens and engines record (the image
-  // feature's share events among them), as it goes to the analytics
-  // client; on the recording thread, the main loop for the screens.
+  // The analytics events the app's screens, managers and engines record
+  // (the image feature's feed and share events among them; not the
+  // backend's per-procedure events), as each goes to the analytics client;
+  // delivered on the recording thread, the main loop for the screens.
   const runtime::PassthroughSubject<RecordedEvent>& recordedEvents() const;
 
   struct Parts;
