@@ -416,6 +416,14 @@ void HostingView::layoutSubviews() {
               sheet.detents.push_back(SheetDetent::custom(std::to_string(f), [f](double max) { return max * f; }));
             }
           }
+          if (const auto& fixed = latest->fixed) {
+            auto& sheet = vc->sheetPresentationController();
+            sheet.detents.clear();
+            for (double h : fixed->heights) {
+              sheet.detents.push_back(SheetDetent::custom(std::to_string(h), [h](double) { return h; }));
+            }
+            if (fixed->style != UserInterfaceStyle::unspecified) vc->overrideUserInterfaceStyle = fixed->style;
+          }
           auto binding = latest->isPresented;
           vc->sheetPresentationController().onDismiss = [binding] { binding.set(false); };
           e->presented = vc;

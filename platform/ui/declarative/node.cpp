@@ -219,6 +219,13 @@ Node Node::sheet(Binding<bool> p, std::function<Node()> content, std::vector<dou
                                                .detents = std::move(detents),
                                                .sheetStyle = style});
 }
+Node Node::sheet(Binding<bool> p, std::function<Node()> content, FixedSheet fixed) const {
+  return modify(impl_, modifiers::Presentation{.style = modifiers::Presentation::Style::sheet,
+                                               .isPresented = std::move(p),
+                                               .content = std::move(content),
+                                               .detents = {},
+                                               .fixed = std::move(fixed)});
+}
 Node Node::fullScreenCover(Binding<bool> p, std::function<Node()> content) const {
   return modify(impl_, modifiers::Presentation{.style = modifiers::Presentation::Style::fullScreenCover,
                                                .isPresented = std::move(p),
