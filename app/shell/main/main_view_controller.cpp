@@ -164,12 +164,18 @@ void MainViewController::setUpHorizontalPager(ui::View& root) {
 
   std::weak_ptr<MainViewController> weak = std::static_pointer_cast<MainViewController>(shared_from_this());
   auto sidebars = model.sidebarsManager;
-  pagerCancellables_.push_back(pager_->resolvedDetentsCalculated.sink([sidebars](const auto& resolved) {
+  pagerCancellables_.push_back(pager_->resolvedDetentsCalculated.sink([weak, sidebars](const auto& resolved) {
     double width = 0;
     for (const auto& page : resolved.resolvedDetents) {
       if (page.detent.id == HorizontalPagerDetentID::leftSidebar) width = page.resolvedWidth;
     }
+    if (sidebars->sidebarWidth == width) return;
     sidebars->sidebarWidth = width;
+    // The sidebar's column is as wide as its page: a new width (a sign-in
+    // adding the page, a new window size) lays it out again, or the part
+    // of a wider column past the page would show over the chat.
+    auto self = weak.lock();
+    if (self && self->sidebar_ && self->sidebar_->view()) self->sidebar_->view()->setNeedsLayout();
   }));
   pagerCancellables_.push_back(pager_->isDragging.sink([sidebars](bool dragging) {
     sidebars->pageCurlManager.horizontalPagerIsDragging.send(dragging);
