@@ -169,13 +169,12 @@ void MainViewController::setUpHorizontalPager(ui::View& root) {
     for (const auto& page : resolved.resolvedDetents) {
       if (page.detent.id == HorizontalPagerDetentID::leftSidebar) width = page.resolvedWidth;
     }
-    if (sidebars->sidebarWidth == width) return;
+    if (width == sidebars->sidebarWidth) return;
     sidebars->sidebarWidth = width;
-    // The sidebar's column is as wide as its page: a new width (a sign-in
-    // adding the page, a new window size) lays it out again, or the part
-    // of a wider column past the page would show over the chat.
-    auto self = weak.lock();
-    if (self && self->sidebar_ && self->sidebar_->view()) self->sidebar_->view()->setNeedsLayout();
+    // The sidebar's column is as wide as its page: laid out again now, or
+    // until the next layout it keeps the whole window's width and its
+    // trailing part shows beside the hidden sidebar.
+    if (auto self = weak.lock(); self && self->sidebar_) self->sidebar_->view()->setNeedsLayout();
   }));
   pagerCancellables_.push_back(pager_->isDragging.sink([sidebars](bool dragging) {
     sidebars->pageCurlManager.horizontalPagerIsDragging.send(dragging);

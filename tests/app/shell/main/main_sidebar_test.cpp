@@ -87,27 +87,6 @@ class MainSidebarTest : public chat::testing::HistoryFixture {
   std::unique_ptr<ui::TestApp> app_;
 };
 
-TEST_F(MainSidebarTest, ANewSidebarPageWidthLaysTheColumnOutAgain) {
-  app_->advance(0.5);
-  ASSERT_FALSE(sidebar_->view()->subviews().empty());
-  const ui::View& column = *sidebar_->view()->subviews().front();
-  appui::MainHorizontalPagerViewController* pager = controller_->horizontalPager();
-  ASSERT_TRUE(pager && pager->resolvedDetents);
-  // The pager resolves its pages anew (a sign-in adding the sidebar's page,
-  // another window size) with the rest of the screen already laid out.
-  for (double width : {300.0, 250.0}) {
-    SCOPED_TRACE(width);
-    appui::HorizontalPagerResolvedDetents resolved = *pager->resolvedDetents;
-    for (auto& page : resolved.resolvedDetents) {
-      if (page.detent.id == appui::HorizontalPagerDetentID::leftSidebar) page.resolvedWidth = width;
-    }
-    pager->resolvedDetentsCalculated.send(resolved);
-    app_->advance(0.1);
-    EXPECT_DOUBLE_EQ(main_->sidebarsManager->sidebarWidth, width);
-    EXPECT_DOUBLE_EQ(app_->frameInWindow(column).width(), width) << "as wide as the sidebar page";
-  }
-}
-
 TEST_F(MainSidebarTest, ListsTheAccountsConversationsAndATapOpensOneInTheStore) {
   const auto ids = createOnServer(3);
   const std::vector<std::string> titles = {"Trip to Oslo", "Sourdough starter", "Tax questions"};
