@@ -296,10 +296,18 @@ ui::Node AppVoiceMode::Layer::layerNode(bool withCanvas, bool withContent) {
     auto empty = ctx.state<bool>(self->parts_.isMessagesEmpty ? self->parts_.isMessagesEmpty() : true);
     auto presented = ctx.state<bool>(false);
     voice::VoiceManager& v = *self->session_->voice;
-    auto follow = [weak, empty] {
+    auto reread = [weak, empty] {
       auto s = weak.lock();
       const bool now = !s || !s->parts_.isMessagesEmpty || s->parts_.isMessagesEmpty();
       if (empty.get() != now) empty.set(now);
+    };
+    // A spoken turn reaches the conversation on a later turn of the main
+    // loop (the transcript mirror takes it there): read again then, or a
+    // first turn would leave the screen thinking the conversation empty.
+    runtime::MainLoop* loop = self->parts_.loop;
+    auto follow = [reread, loop] {
+      reread();
+      if (loop) loop->post(reread);
     };
     std::vector<ui::Node> layers;
     if (withCanvas) {

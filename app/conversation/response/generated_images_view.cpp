@@ -50,10 +50,15 @@ ui::Node GeneratedImageView(const models::GeneratedImage& image, double aspectRa
       if (onImageSelected) onImageSelected();
     };
     const auto shape = ui::ShapeSpec{.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 12, .continuous = true};
+    // A veiled unfinished image will get no more of its picture: what came
+    // shows as a still filling the tile, under the veil, rather than a reveal
+    // frozen part-way over an empty frosted lower part.
+    models::GeneratedImage shown = image;
+    if (veiled && isUnfinished(image)) shown.progress.reset();
     Node button = VStack({appui::ButtonView(action,
-                                            [image, downloadedImage, complete](bool pressed) {
+                                            [shown, downloadedImage, complete](bool pressed) {
                                               const bool react = pressed && complete;
-                                              return StreamingImageRepresentationView(image, downloadedImage)
+                                              return StreamingImageRepresentationView(shown, downloadedImage)
                                                   .opacity(react ? 0.75 : 1)
                                                   .scaleEffect(react ? 0.95 : 1);
                                             })

@@ -117,6 +117,7 @@ struct SampleTile {
   bool picture = true;
   bool liked = false;
   std::optional<std::string> makeVideoLabel;
+  double width = 150;
 };
 
 ui::Node sampleTile(const SampleTile& sample, std::size_t number) {
@@ -135,7 +136,7 @@ ui::Node sampleTile(const SampleTile& sample, std::size_t number) {
                    owners.push_back(owner);
                    return std::static_pointer_cast<ui::View>(tile);
                  })
-                     .frame(150, 225)
+                     .frame(sample.width, 225)
                      .accessibilityIdentifier("tile-" + sample.id),
                  caption(sample.title)});
 }
@@ -187,7 +188,9 @@ ui::Node mediaTilesGalleryScreen() {
       {"moderated", "moderated", moderated, false},
       {"liked", "liked", finished(2), true, true},
       {"pill-icon", "make video", finished(3)},
-      {"pill-text", "make video, with text", finished(4), true, false, "Make Video"},
+      // A tile as wide as a phone's feed column: the text face needs more
+      // than a narrow tile offers (there the pill keeps to the icon).
+      {"pill-text", "make video, with text", finished(4), true, false, "Make Video", 170},
       {"pill-percent", "video at 37%", finished(5, 37)},
   };
   std::vector<ui::Node> rows;

@@ -677,7 +677,9 @@ void LumoraImageView::layoutSubviews() {
   }
   if (playerLayer_) playerLayer_->setFrame(inner);
   if (pill_) {
-    const ui::Size s = pill_->sizeThatFits({});
+    // Offered the tile's width inside its insets: a text face that would
+    // not fit falls back to the icon.
+    const ui::Size s = pill_->sizeThatFits({std::max(0.0, w - 2 * kInset), h});
     pill_->setBounds({0, 0, s.width, s.height});
     pill_->setCenter({w - (s.width / 2 + kInset), h - (s.height / 2 + kInset)});
   }

@@ -84,11 +84,17 @@ void PillVideoProgressView::setProgress(double progress) {
   countUp_.start(static_cast<int>(std::trunc(progress)), old == 0);
 }
 
-ui::Size PillVideoProgressView::sizeThatFits(ui::Size) const {
+double PillVideoProgressView::textFaceWidth() const {
+  const double text = std::ceil(makeVideoLabel_->intrinsicContentSize().width);
+  return text + kHorizontalPadding * 2 + kIconSize + kIconTextSpacing;
+}
+
+ui::Size PillVideoProgressView::sizeThatFits(ui::Size size) const {
   if (isLoading) return {60, kFixedHeight};
   if (!isShowingMakeVideoLabel || !makeVideoLabel_) return {kFixedHeight, kFixedHeight};
-  const double text = std::ceil(makeVideoLabel_->intrinsicContentSize().width);
-  return {text + kHorizontalPadding * 2 + kIconSize + kIconTextSpacing, kFixedHeight};
+  const double width = textFaceWidth();
+  if (size.width > 0 && width > size.width) return {kFixedHeight, kFixedHeight};
+  return {width, kFixedHeight};
 }
 
 void PillVideoProgressView::layoutSubviews() {
@@ -108,11 +114,17 @@ void PillVideoProgressView::layoutSubviews() {
     return;
   }
   if (makeVideoLabel_ && iconView_ && isShowingMakeVideoLabel) {
-    const ui::Size s = makeVideoLabel_->sizeThatFits({1e9, b.height()});
-    const double left = std::max((b.width() - (s.width + kIconSize + kIconTextSpacing)) / 2, kHorizontalPadding);
-    iconView_->setFrame({left, (b.height() - kIconSize) / 2, kIconSize, kIconSize});
-    makeVideoLabel_->setFrame({left + kIconSize + kIconTextSpacing, (b.height() - s.height) / 2, s.width, s.height});
-    return;
+    // Too narrow for the whole text: the icon face, the text hidden rather
+    // than spilling past the pill's edge.
+    const bool fits = b.width() + 0.5 >= textFaceWidth();
+    makeVideoLabel_->setHidden(!fits);
+    if (fits) {
+      const ui::Size s = makeVideoLabel_->sizeThatFits({1e9, b.height()});
+      const double left = std::max((b.width() - (s.width + kIconSize + kIconTextSpacing)) / 2, kHorizontalPadding);
+      iconView_->setFrame({left, (b.height() - kIconSize) / 2, kIconSize, kIconSize});
+      makeVideoLabel_->setFrame({left + kIconSize + kIconTextSpacing, (b.height() - s.height) / 2, s.width, s.height});
+      return;
+    }
   }
   if (iconView_) iconView_->setFrame({(b.width() - kIconSize) / 2, (b.height() - kIconSize) / 2, kIconSize, kIconSize});
 }

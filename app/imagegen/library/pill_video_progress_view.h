@@ -3,7 +3,9 @@
 // video (34 wide), the icon with a short text beside it (the text's width
 // + 47), or the percentage of a video being generated (60 wide) counting
 // smoothly toward each new value. The transcript's picture cells use the
-// same pill.
+// same pill. The text face needs its full width: offered less (or laid out
+// narrower), the pill shows the icon face instead, so a narrow tile never
+// gets a pill wider than itself.
 //
 // Assigning `progress`: from 0 the new value shows at once; an equal value
 // changes nothing; otherwise the text counts toward it (a lower value
@@ -58,12 +60,18 @@ class PillVideoProgressView final : public conversation::ZBButton {
   // Shows the subviews of the current face.
   void updateContentVisibility();
 
-  ui::Size sizeThatFits(ui::Size) const override;
+  // The size of the current face. A positive offered width narrower than the
+  // text face gives the icon face's size; other offers are ignored.
+  ui::Size sizeThatFits(ui::Size size) const override;
   ui::Size intrinsicContentSize() const override { return sizeThatFits({}); }
   void layoutSubviews() override;
   void traitCollectionDidChange(const ui::TraitCollection& previous) override;
 
  private:
+  // The width of the icon-and-text face: the text, the icon, the gap and
+  // the paddings.
+  double textFaceWidth() const;
+
   std::shared_ptr<ui::Label> label_;
   std::shared_ptr<ui::ImageView> iconView_;
   std::shared_ptr<ui::Label> makeVideoLabel_;

@@ -91,6 +91,9 @@ ui::Node keyValueRow(std::string title, std::function<std::optional<std::string>
     ui::Node label = HStack({.alignment = ui::VerticalAlignment::center},
                             {Text(title)
                                  .font(footnote().withWeight(ui::FontWeight::semibold).withDesign(ui::FontDesign::monospaced))
+                                 // A key is one identifier: it keeps its width on one line and
+                                 // the value beside it gives way (it truncates).
+                                 .fixedSize(true, false)
                                  .maxWidth(1e300, ui::Alignment::leading()),
                              shown.lineLimit(1).accessibilityIdentifier("environment.value:" + title)})
                          .font(footnote())

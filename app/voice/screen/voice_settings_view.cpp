@@ -176,8 +176,15 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
     ui::Node body = ScrollView(ui::ScrollAxis::vertical,
                                VStack({.alignment = ui::HorizontalAlignment::center, .spacing = kSpacing}, column).padding(ui::Edge::top, 16),
                                true);
-    body = appui::toolbarDismissButton(body, appui::ToolbarPlacement::topBarTrailing, true);
-    body = VStack({.spacing = 0}, {Text("Voice Settings").font(ui::Font::preferred(ui::TextStyle::headline)).padding(ui::Edge::vertical, 12), body})
+    // The inline navigation bar: the title centred in a 44-point bar, and the
+    // close button in the same bar at its trailing end.
+    ui::Node titleBar = Text("Voice Settings")
+                            .font(ui::Font::preferred(ui::TextStyle::headline))
+                            .maxWidth()
+                            .frame(std::nullopt, 44)
+                            .accessibilityIdentifier("voiceSettings.title");
+    body = appui::toolbarDismissButton(VStack({.spacing = 0}, {titleBar, body}), appui::ToolbarPlacement::topBarTrailing,
+                                       true)
                .accessibilityIdentifier("voiceSettings");
     if (env->isCharacterPresented) body = body.onReceive(mirrorInto<bool>(*env->isCharacterPresented, isCharacterPresented));
     // The sheet draws the stored settings as they are: a change of one it

@@ -128,6 +128,17 @@ ui::Node VoiceStatusView(VoiceStatusInputs in, std::shared_ptr<VoiceScreenEnviro
                             showingConnectedText.set(now);
                           }
                         })
+        .onAppear([window, showingConnectedText, connected = in.isConnected] {
+          // A pill that comes on screen with the connection already up (the
+          // column rebuilt while connected) sees no change to follow: it
+          // takes the connected text the same 0.3 s late.
+          if (!connected || showingConnectedText.get()) return;
+          if (window) {
+            window->timeline().post(kConnectedTextDelay, [showingConnectedText] { showingConnectedText.set(true); });
+          } else {
+            showingConnectedText.set(true);
+          }
+        })
         .onChange<bool>(in.serversAtCapacity, [window, showTryAgain](const bool&, const bool& now) {
           if (!now) return;
           // The button fades in 1.2 s after the busy notice.

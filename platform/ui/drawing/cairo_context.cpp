@@ -406,13 +406,26 @@ void CairoContext::drawAssetPlaceholder(const Image& image, const Rect& rect, co
     drawMissing(rect, image.isTemplate() ? ink : Color::gray(0.5, 0.8));
     return;
   }
-  const double side = std::min(rect.width(), rect.height());
-  const Rect square{rect.midX() - side / 2, rect.midY() - side / 2, side, side};
+  double side = std::min(rect.width(), rect.height());
+  Rect square{rect.midX() - side / 2, rect.midY() - side / 2, side, side};
   switch (p->kind) {
     case AssetPlaceholder::Kind::icon:
       drawSymbol(Image::systemNamed(p->symbol, side).withSymbolWeight(image.symbolWeight()), square, ink);
       break;
     case AssetPlaceholder::Kind::monogram: {
+      // A picture that fills its frame (aspect fill) is drawn larger than the
+      // part its clip shows: then the disc goes in the middle of the part
+      // shown, so the stand-in shows whole wherever the artwork is cropped.
+      double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+      cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+      const Rect shown = rect.intersection({cx0, cy0, cx1 - cx0, cy1 - cy0});
+      const bool cropped = shown.width() < rect.width() - 0.5 || shown.height() < rect.height() - 0.5;
+      if (cropped && shown.width() > 0 && shown.height() > 0) {
+        // A margin keeps the cropped picture's disc off the edges it meets.
+        const double inside = std::min(shown.width(), shown.height()) * 0.8;
+        square = Rect{shown.midX() - inside / 2, shown.midY() - inside / 2, inside, inside};
+        side = inside;
+      }
       // A template logo takes the colour it is drawn in, as a symbol does.
       const Color accent = image.isTemplate() ? ink : image.tintColor().value_or(Color::system(SystemColor::systemIndigo));
       fill(Path::ellipse(square), accent.opacity(0.18));

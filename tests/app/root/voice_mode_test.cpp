@@ -53,6 +53,7 @@ class AppVoiceModeTest : public ::testing::Test {
     p.isVoiceSettingsPresented = &settings_;
     p.log = [](std::string_view, telemetry::LogLevel) {};
     p.checkGate = [this](std::string_view gate) { return gates_.contains(std::string(gate)); };
+    p.isMessagesEmpty = [this] { return conversationEmpty_; };
     mode_ = std::make_shared<root::AppVoiceMode>(std::move(p));
   }
   void TearDown() override {
@@ -83,6 +84,7 @@ class AppVoiceModeTest : public ::testing::Test {
   std::unique_ptr<devbackend::DevWebServer> web_;
   runtime::CurrentValueSubject<bool> presented_{false}, character_{false}, settings_{false};
   std::set<std::string> gates_;
+  bool conversationEmpty_ = true;
   std::shared_ptr<root::AppVoiceMode> mode_;
 };
 
@@ -144,6 +146,28 @@ TEST_F(AppVoiceModeTest, TheLayersShowOnlyWhilePresentedAndTakeOnlyTheirControls
   mode_->close(false);
   app.advance(0.5);
   EXPECT_FALSE(layerShown());
+}
+
+TEST_F(AppVoiceModeTest, TheStatusLineGoesOnceTheFirstTurnReachesTheConversation) {
+  // The conversation learns of a turn on a later turn of the loop, as the
+  // transcript mirror writes it there.
+  auto mirrored = runtime::Publisher<voice::ZorbSpeechMessage>(mode_->voice().sentUserMessagePublisher)
+                      .receiveOn(loop_)
+                      .sink([&](const voice::ZorbSpeechMessage&) { conversationEmpty_ = false; });
+  ui::TestApp app;
+  app.setRoot(mode_->wrap(std::make_shared<ui::HostingController>(ui::nodes::ColorNode(ui::Color::white()))));
+  mode_->start(voice::VoiceModeEntryPoint::topbar);
+  ASSERT_TRUE(runUntil([&] { return mode_->voice().isConnected.value(); }));
+  app.advance(2);
+  auto statusShown = [&] {
+    ui::View* status = app.find(ui::byId("voice.status"));
+    return status && app.isVisible(*status);
+  };
+  ASSERT_TRUE(statusShown()) << "shown on entry";
+  mode_->voice().sendTextMessage("What is a fox?");
+  ASSERT_TRUE(runUntil([&] { return !conversationEmpty_; }, 5s));
+  for (int i = 0; i < 4; ++i) app.advance(0.5);
+  EXPECT_FALSE(statusShown()) << "hidden once the conversation has a message";
 }
 
 TEST_F(AppVoiceModeTest, WithTheCameraGateTheCanvasLiesUnderTheChatUnlessACompanionIsPresented) {

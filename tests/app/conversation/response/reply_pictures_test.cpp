@@ -101,6 +101,24 @@ TEST_F(ReplyPicturesTest, EveryStateDrawsWithItsSectionsInPlace) {
         EXPECT_TRUE(app->findAll(ui::byId("ImageVeil")).empty()) << "unfinished while streaming: not veiled";
       } else if (sample.name == "images-veiled") {
         EXPECT_EQ(app->findAll(ui::byId("ImageVeil")).size(), 3u);
+        // The unfinished pictures of an ended reply show whole under the
+        // veil: no frosting left over their lower parts.
+        EXPECT_TRUE(app->findAll(ui::byId("StreamingImageFrosting")).empty());
+        const auto tiles = frames(*app, ui::byId("GeneratedImageTile"));
+        ASSERT_EQ(tiles.size(), 3u);
+        for (const char* url : {"https://images.example/a.png", "https://images.example/b.png"}) {
+          auto pictures = app->findAll([url](const ui::View& v) {
+            const auto* image = dynamic_cast<const ui::ImageView*>(&v);
+            return image && image->image() && image->image()->hasPixels() && image->image()->name() == url;
+          });
+          ASSERT_EQ(pictures.size(), 1u) << url;
+          const ui::Rect f = app->frameInWindow(*pictures[0]);
+          const bool fills = std::any_of(tiles.begin(), tiles.end(), [&](const ui::Rect& t) {
+            return f.minX() <= t.minX() + 0.5 && f.maxX() >= t.maxX() - 0.5 && f.minY() <= t.minY() + 0.5 &&
+                   f.maxY() >= t.maxY() - 0.5;
+          });
+          EXPECT_TRUE(fills) << url << " covers its whole tile";
+        }
       } else if (sample.name == "image-finished") {
         auto tiles = frames(*app, ui::byId("GeneratedImageTile"));
         ASSERT_EQ(tiles.size(), 1u);

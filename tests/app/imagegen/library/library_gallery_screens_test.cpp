@@ -141,6 +141,7 @@ TEST(LibraryGalleryScreensTest, TilesShowHeartTopRightAndPillBottomRight) {
       const ui::Rect f = app->frameInWindow(*pill);
       EXPECT_NEAR(tile.maxX() - f.maxX(), 12, 0.5) << p.id;
       EXPECT_NEAR(tile.maxY() - f.maxY(), 12, 0.5) << p.id;
+      EXPECT_GE(f.minX() - tile.minX(), 12 - 0.5) << p.id << ": inside the tile";
       EXPECT_EQ(f.height(), 34) << p.id;
       if (p.width > 0) {
         EXPECT_EQ(f.width(), p.width) << p.id;

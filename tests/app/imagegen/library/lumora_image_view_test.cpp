@@ -461,6 +461,33 @@ TEST_F(LumoraImageViewTest, MakeVideoLabelFollowsSettingAndFirstVideo) {
   EXPECT_FALSE(tile->pillProgressView()->isShowingMakeVideoLabel);
 }
 
+TEST_F(LumoraImageViewTest, APillWithTextStaysInsideItsTileAndShowsOnlyTheIconWhenNarrow) {
+  app->makeVideoLabelText.send("Make Video");
+  auto tile = makeTile();
+  tile->configure(imageItem("j1"), false);
+  owner->answerPicture("j1", picture());
+  PillVideoProgressView* pill = tile->pillProgressView().get();
+  ASSERT_TRUE(pill);
+  ASSERT_TRUE(pill->isShowingMakeVideoLabel);
+  const struct {
+    double width;
+    bool text;
+  } cases[] = {{100, false}, {400, true}, {90, false}};
+  for (const auto& c : cases) {
+    tile->setFrame({0, 0, c.width, c.width * 1.5});
+    tile->layoutIfNeeded();
+    const ui::Rect f = pill->frame();
+    EXPECT_GE(f.minX(), 12 - 0.5) << c.width;
+    EXPECT_NEAR(f.maxX(), c.width - 12, 0.5) << c.width;
+    EXPECT_EQ(pill->makeVideoLabel()->isHidden(), !c.text) << c.width;
+    if (!c.text) {
+      EXPECT_EQ(f.size, (ui::Size{34, 34})) << c.width;
+      EXPECT_NEAR(pill->iconView()->frame().midX(), 17, 0.5) << "the icon centred in the pill";
+    }
+  }
+  EXPECT_TRUE(pill->isShowingMakeVideoLabel) << "the setting's text stays offered for a wider tile";
+}
+
 TEST_F(LumoraImageViewTest, MenuActions) {
   gates.insert(std::string(kExtractFeedFormatGate));
   auto tile = makeTile();

@@ -35,9 +35,18 @@ TEST(PillVideoProgressViewTest, FacesAndSizes) {
   pill.layoutIfNeeded();
   EXPECT_NEAR(pill.iconView()->frame().minX(), 10, 0.5);
   EXPECT_EQ(pill.makeVideoLabel()->frame().minX(), pill.iconView()->frame().maxX() + 8);
-  pill.setFrame({0, 0, 20, 34});  // narrower than its content: the icon keeps 10 points
+  EXPECT_FALSE(pill.makeVideoLabel()->isHidden());
+  EXPECT_EQ(pill.sizeThatFits({text + 47, 34}), (ui::Size{text + 47, 34}));
+  // Offered less than the text needs, or laid out narrower: the icon face,
+  // centred, with the text hidden instead of spilling past the edge.
+  EXPECT_EQ(pill.sizeThatFits({text + 46, 34}), (ui::Size{34, 34}));
+  pill.setFrame({0, 0, 34, 34});
   pill.layoutIfNeeded();
-  EXPECT_EQ(pill.iconView()->frame().minX(), 10);
+  EXPECT_TRUE(pill.makeVideoLabel()->isHidden());
+  EXPECT_NEAR(pill.iconView()->frame().minX(), 7.5, 0.5);
+  pill.setFrame({0, 0, text + 47, 34});
+  pill.layoutIfNeeded();
+  EXPECT_FALSE(pill.makeVideoLabel()->isHidden()) << "wide enough again, the text returns";
 }
 
 TEST(PillVideoProgressViewTest, ProgressShowsAtOnceThenCountsUp) {

@@ -248,6 +248,31 @@ TEST_F(ZorbEnvironmentViewTest, TheImporterLoadsAFileOrPrintsWhyNot) {
   EXPECT_EQ(printed_, (Lines{"share zorb_environment_new.txt", "restart"}));
 }
 
+TEST_F(ZorbEnvironmentViewTest, ALongKeyStaysOnOneLineAndItsValueGivesWay) {
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts);
+  environment_->createStorageFile();
+  ui::TestAppOptions o = tall();
+  o.measurer = fonts->get();
+  ui::TestApp app(o);
+  show(app);
+  for (const char* key : {"lumoraWebsocketURLNew", "liveKitTokenURL"}) {
+    const ui::View* title = app.find(ui::byText(key));
+    const ui::View* shortTitle = app.find(ui::byText("host"));
+    const ui::View* value = app.find(ui::byId(std::string("environment.value:") + key));
+    ASSERT_TRUE(title && shortTitle && value) << key;
+    const ui::Rect t = app.frameInWindow(*title), v = app.frameInWindow(*value);
+    // One line: as tall as a short key's title, and wide enough for the whole key.
+    EXPECT_NEAR(t.height(), app.frameInWindow(*shortTitle).height(), 0.5) << key;
+    EXPECT_GE(t.width() + 0.5, fonts->get()->size(key, ui::Font::preferred(ui::TextStyle::footnote)
+                                                            .withWeight(ui::FontWeight::semibold)
+                                                            .withDesign(ui::FontDesign::monospaced)).width)
+        << key;
+    EXPECT_GE(v.minX(), t.maxX()) << key;
+    EXPECT_LE(v.maxX(), 390) << key;
+  }
+}
+
 TEST_F(ZorbEnvironmentViewTest, TheDebugSheetRendersOffAndOnAndClosesWithoutActionsOfItsOwn) {
   auto fonts = ui::FreeTypeTextMeasurer::create();
   ui::RenderOptions render;

@@ -57,6 +57,24 @@ TEST(VoiceSettingsViewTest, ChildrenByModeGatesAndVoice) {
   }
 }
 
+TEST(VoiceSettingsViewTest, TheCloseButtonSitsInTheTitleBarAboveTheColumn) {
+  for (bool companion : {false, true}) {
+    SCOPED_TRACE(companion ? "companion" : "assistant");
+    SheetHost host;
+    host.rig.characterPresented.send(companion);
+    host.rig.gates.insert("ios_advanced_listening");
+    auto app = host.show();
+    const ui::View* title = app->find(ui::byId("voiceSettings.title"));
+    const ui::View* close = app->find(ui::byAccessibilityLabel("Close"));
+    const ui::View* first = app->find(ui::byId(companion ? "voiceSettingsToggle.Smart Listening" : "voiceSettings.section.Personality"));
+    ASSERT_TRUE(title && close && first);
+    const ui::Rect t = app->frameInWindow(*title), c = app->frameInWindow(*close), f = app->frameInWindow(*first);
+    EXPECT_NEAR(c.midY(), t.midY(), 0.5) << "one row with the title";
+    EXPECT_GT(c.minX(), t.midX());
+    EXPECT_LE(c.maxY(), f.minY()) << "clear of the column's first child";
+  }
+}
+
 TEST(VoiceSettingsViewTest, WithoutAConfigurationThereAreNoPickers) {
   SheetHost host(std::nullopt);
   auto app = host.show();

@@ -22,7 +22,7 @@ struct StatusHost {
   VoiceStatusInputs inputs;
   ui::TestApp app{{.loop = &rig.loop}};
 
-  StatusHost() {
+  explicit StatusHost(VoiceStatusInputs first = {}) : inputs(first) {
     app.setRoot(Component([this](ui::BuildContext& ctx) {
       ctx.observe(rebuild);
       return VoiceStatusView(inputs, rig.env);
@@ -99,6 +99,21 @@ TEST(VoiceStatusViewTest, StartTalkingFollowsEachConnectionChangeAFewTenthsLate)
   EXPECT_FALSE(host.text("Start talking"));
   host.app.advance(0.6);
   EXPECT_TRUE(host.text("Start talking"));
+}
+
+TEST(VoiceStatusViewTest, APillShownWhileConnectedSaysStartTalkingAFewTenthsLate) {
+  // Made anew with the connection already up, as when the voice column is
+  // rebuilt: no change to follow, yet the pill reads as connected.
+  StatusHost host({.isConnected = true});
+  EXPECT_TRUE(shows(host.app, ui::byId("voiceStatus.icon")));
+  EXPECT_TRUE(host.text("Connecting..."));
+  host.app.advance(0.5);
+  EXPECT_TRUE(host.text("Start talking"));
+  EXPECT_FALSE(host.text("Connecting..."));
+  // It then follows the connection as before.
+  host.set({.isConnected = false});
+  host.app.advance(0.5);
+  EXPECT_TRUE(host.text("Connecting..."));
 }
 
 TEST(VoiceStatusViewTest, OlderSystemsShowNoWaveform) {

@@ -72,6 +72,30 @@ TEST(AssetPlaceholdersTest, PlaceholdersDrawTheirKindNotABox) {
   EXPECT_GT(inked, 40);
 }
 
+TEST(AssetPlaceholdersTest, ACroppedLogoShowsItsWholeDiscInThePartShown) {
+  auto fonts = FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts.ok());
+  // A square picture filling a wide frame: drawn 100 by 100, 60 of it shown.
+  const struct {
+    Rect drawn;
+  } cases[] = {{{0, -20, 100, 100}}, {{-30, 0, 160, 160}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drawn.minY());
+    CairoContext ctx(100, 60, 1, fonts->get());
+    ctx.clip(Path::rect({0, 0, 100, 60}));
+    ctx.drawImage(Image::named("ImageTabPreview", {100, 100}), c.drawn, Color::black());
+    PixelBuffer px = ctx.pixels();
+    for (int x = 0; x < 100; ++x) {
+      EXPECT_EQ(px.at(x, 0)[3], 0) << "the ring stays off the top edge at " << x;
+      EXPECT_EQ(px.at(x, 59)[3], 0) << "and off the bottom edge at " << x;
+    }
+    EXPECT_EQ(px.at(2, 30)[3], 0) << "and off the sides";
+    int ring = 0;
+    for (int y = 0; y < 30; ++y) ring += px.at(50, y)[3] > 200;
+    EXPECT_GT(ring, 0) << "the disc's ring above the middle";
+  }
+}
+
 // The colour of the pixel at (x, y), as 0xRRGGBB, of an opaque picture.
 std::uint32_t rgbAt(const PixelBuffer& px, int x, int y) {
   const PixelBuffer::Pixel p = px.at(x, y);
