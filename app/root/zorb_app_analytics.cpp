@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/root/main_screen_parts.h"
@@ -62,9 +64,23 @@ telemetry::AnalyticsBaseInfo ZorbApp::analyticsBaseInfo() const {
     }
   }
   if (chat::ChatViewModel* chat = this->chat()) {
-    const auto conversation = chat->conversationsManager->list().selectedConversation();
-    info.serverConversationId = conversation.conversationID;
-    info.lastResponseId = telemetry::lastAssistantResponseId(conversation.messages);
+    // Read only: the list's own `selectedConversation` makes a fresh
+    // conversation when none is selected, which an event must not do.
+    const chat::ConversationList& list = chat->conversationsManager->list();
+    const std::string selected = list.selectedConversationLocalID().value();
+    auto isSelected = [&](const models::Conversation& c) { return c.localID == selected; };
+    const auto snapshot = list.conversations().value();
+    const models::Conversation* conversation = nullptr;
+    if (auto it = std::find_if(snapshot->begin(), snapshot->end(), isSelected); it != snapshot->end()) {
+      conversation = &*it;
+    } else if (auto found = std::find_if(list.searchResults().begin(), list.searchResults().end(), isSelected);
+               found != list.searchResults().end()) {
+      conversation = &*found;
+    }
+    if (conversation) {
+      info.serverConversationId = conversation->conversationID;
+      info.lastResponseId = telemetry::lastAssistantResponseId(conversation->messages);
+    }
     if (chat->userManager) info.selectedModelId = chat->userManager->selectedModel.id;
   }
   return info;

@@ -94,10 +94,8 @@ void ZorbAnalytics::logEvent(const std::string& name, std::optional<double> valu
   if (contains(trackers, AllowedTracker::statsig) && destinations_.featureFlags) {
     destinations_.featureFlags->logEvent(name, value.value_or(1), withoutWrittenText(text));
   }
-  if (destinations_.mainLoop) {
-    const bool toTelemetry = contains(trackers, AllowedTracker::chronosphere);
-    destinations_.mainLoop->async([name, value, toTelemetry] {
-      if (!toTelemetry) return;
+  if (destinations_.mainLoop && contains(trackers, AllowedTracker::chronosphere)) {
+    destinations_.mainLoop->async([name, value] {
       auto client = ChronosphereRegistry::shared();
       if (value) {
         client->recordHistogram(name, *value);

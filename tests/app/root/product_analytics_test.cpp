@@ -70,16 +70,23 @@ TEST_F(ProductAnalyticsTest, ASentPromptIsQueuedForProductAnalyticsAndItsTextGoe
   chat::ConversationsManager& store = *app_->conversations();
   ASSERT_TRUE(waitUntil([&] {
     answerPrompts();
-    const auto messages = store.list().selectedConversation().messages;
-    return messages.size() >= 2 && messages.front().message == prompt;
-  }, 30s)) << "the turn went out and its reply came";
+    auto& list = store.list();
+    const auto messages = list.selectedConversation().messages;
+    return messages.size() >= 2 && messages.front().message == prompt &&
+           !store.tasks().conversationLocalIDToGeneratingTask().value().contains(list.selectedConversationLocalID().value());
+  }, 30s)) << "the turn went out and its reply ended";
 
   // The queue is the app's own: no one else reads it.
   EXPECT_EQ(modeOf(queueFile().parent_path()), 0700u);
   EXPECT_EQ(modeOf(queueFile()), 0600u);
 
-  const auto sent = named(queuedEvents(queueFile()), "chat_message_sent");
-  ASSERT_EQ(sent.size(), 1u);
+  const auto queued = queuedEvents(queueFile());
+  const auto sent = named(queued, "chat_message_sent");
+  ASSERT_EQ(sent.size(), 1u) << [&] {
+    std::string names;
+    for (const auto& e : queued) names += " " + e.value("event", "?");
+    return "queued:" + names;
+  }();
   const nlohmann::json& properties = sent[0]["properties"];
   EXPECT_EQ(properties.value("text", ""), prompt);
   EXPECT_EQ(properties.value("queryType", ""), "text");
