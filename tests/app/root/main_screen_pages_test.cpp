@@ -379,5 +379,52 @@ TEST_F(CurrentChatScreenTest, ThePromptTypedUnderTheEmptyConversationsHeaderIsSe
   }, 30s)) << "the turn went out and its reply came";
 }
 
+// With the control menu's gate off as well, the composer's model button
+// opens the older popover from the empty conversation's header; a row
+// chooses the model, and a tap on the dimming layer beside the popover
+// closes it.
+class OlderModelPopoverTest : public CurrentChatScreenTest {
+ protected:
+  void addFlagValues(nlohmann::json& values) override {
+    CurrentChatScreenTest::addFlagValues(values);
+    values["feature_gates"]["ios_enable_chat_control_menu"] = false;
+  }
+};
+
+TEST_F(OlderModelPopoverTest, TheModelButtonOpensThePopoverWhoseRowChoosesAndWhoseDimmingCloses) {
+  ASSERT_TRUE(signInWithGoogle());
+  auto* users = app_->userManager();
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& model : users->availableModels.value().models) {
+      if (model.id == "zorb-4-expert") return true;
+    }
+    return false;
+  })) << "the backend's model list";
+  ASSERT_TRUE(tapWhenShown(ui::byId("modelButton"))) << whatTakes(ui::byId("modelButton"));
+  ui::View* row = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (row = shown(ui::byId("modelRow:zorb-4-expert"))) != nullptr; }))
+      << "the popover's rows";
+  // The popover reads a finger put down and lifted a moment later.
+  const ui::Rect f = hands_->frameInWindow(*row);
+  app_->window().touchDown(1, {f.midX(), f.midY()});
+  settle(0.05);
+  app_->window().touchUp(1, {f.midX(), f.midY()});
+  EXPECT_TRUE(waitUntil([&] { return users->selectedModel.id == "zorb-4-expert"; }));
+  ui::View* dimming = nullptr;
+  auto dimmingShown = [&] {
+    dimming = hands_->find(ui::byId("wordmark.modelSelectorDimming"));
+    return dimming && hands_->isVisible(*dimming);
+  };
+  EXPECT_TRUE(waitUntil([&] { return !dimmingShown(); })) << "the choice closes the popover";
+
+  ASSERT_TRUE(tapWhenShown(ui::byId("modelButton"))) << whatTakes(ui::byId("modelButton"));
+  // The popover covers the layer's middle, so the layer is looked for as
+  // drawn, not as touched there.
+  ASSERT_TRUE(waitUntil(dimmingShown)) << "the popover opens again";
+  const ui::Rect layer = hands_->frameInWindow(*dimming);
+  hands_->tap(ui::Point{layer.midX(), layer.minY() + layer.height() / 5});
+  EXPECT_TRUE(waitUntil([&] { return !dimmingShown(); })) << "a tap beside the popover closes it";
+}
+
 }  // namespace
 }  // namespace zorb::root
