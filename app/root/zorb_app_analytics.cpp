@@ -143,7 +143,7 @@ void ZorbApp::startAnalytics() {
 
 void ZorbApp::stopAnalytics() {
   Parts& p = *parts_;
-  p.hooks->setAnalytics(nullptr, nullptr);
+  if (p.hooks) p.hooks->setAnalytics(nullptr, nullptr);
   if (p.analytics) p.analytics->setProductAnalytics(nullptr);
   // The telemetry client this app set up goes with it.
   if (p.analytics && std::dynamic_pointer_cast<telemetry::Chronosphere>(p.analytics->telemetry())) {
