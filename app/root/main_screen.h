@@ -56,6 +56,9 @@ struct AppMainScreenParts {
   std::function<std::shared_ptr<shell::UserManager>()> makeUserManager;
   std::function<void(std::string_view, telemetry::LogLevel)> log;
   std::function<void(const std::string&, const foundation::Json&)> event;
+  // An event to the destinations its caller chose (text a person or a
+  // model wrote goes to product analytics only); none: to all, by `event`.
+  std::function<void(const std::string&, const foundation::Json&, const telemetry::Trackers&)> trackedEvent;
   std::function<bool(const std::string&)> checkGate;
   // The feature-flag client the settings sheet's pages read; none: pages
   // that need one are left out.

@@ -60,9 +60,15 @@ std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, con
   v.cameraFeed = parts.cameraFeed;
   v.log = parts.log;
   auto event = parts.event;
-  v.logEvent = [event](const std::string& name, const std::optional<telemetry::AnalyticsProperties>& properties,
-                       const telemetry::Trackers&) {
-    if (event) event(name, voiceEventProperties(properties));
+  auto trackedEvent = parts.trackedEvent;
+  v.logEvent = [event, trackedEvent](const std::string& name,
+                                     const std::optional<telemetry::AnalyticsProperties>& properties,
+                                     const telemetry::Trackers& trackers) {
+    if (trackedEvent) {
+      trackedEvent(name, voiceEventProperties(properties), trackers);
+    } else if (event) {
+      event(name, voiceEventProperties(properties));
+    }
   };
   v.isVoicePresented = &main->isVoicePresented;
   v.isCharacterPresented = &main->isCharacterPresented;

@@ -56,8 +56,13 @@ class AppChatHost final : public chat::ChatViewModelHost {
   void log(std::string_view line, telemetry::LogLevel level) override {
     if (parts_.log) parts_.log(line, level);
   }
-  void logEvent(const std::string& name, const foundation::Json& properties, const telemetry::Trackers&) override {
-    if (parts_.event) parts_.event(name, properties);
+  void logEvent(const std::string& name, const foundation::Json& properties,
+                const telemetry::Trackers& trackers) override {
+    if (parts_.trackedEvent) {
+      parts_.trackedEvent(name, properties, trackers);
+    } else if (parts_.event) {
+      parts_.event(name, properties);
+    }
   }
   bool checkGate(const std::string& gate) override { return parts_.checkGate && parts_.checkGate(gate); }
   std::optional<foundation::Json> parameter(const std::string&, const std::string&) override;

@@ -29,8 +29,10 @@
 #include "app/shell/view_model.h"
 #include "app/shell/zorb_environment.h"
 #include "app/telemetry/analytics_startup.h"
+#include "app/telemetry/zorb_analytics.h"
 #include "app/ui/alert_presenter.h"
 #include "app/ui/authenticated_asset_requests.h"
+#include "platform/analytics/product_analytics_client.h"
 #include "platform/authservices/fake_authorization_service.h"
 #include "platform/authservices/fake_web_authentication_session.h"
 #include "platform/featureflags/feature_flag_settings.h"
@@ -128,21 +130,6 @@ std::shared_ptr<AppImageEngine> makeImageEngine(const ZorbAppOptions& options, Z
       .instagramApplicationID = options.settings.instagramApplicationID});
 }
 
-// The user the feature-flag client starts with: the cached profile's (its
-// user id, the locale and the profile's analytics properties), none without
-// one. No user manager exists yet at launch: the properties read from it
-// stay out until the profile is applied.
-std::optional<featureflags::FeatureFlagUser> launchFlagUser(foundation::UserDefaults* defaults) {
-  if (!defaults) return std::nullopt;
-  const auto profile = telemetry::cachedUserProfile(*defaults);
-  if (!profile) return std::nullopt;
-  const shell::UserSettings stored(*defaults);
-  const models::ProfileUserProperties properties = profile->userProperties(
-      false, stored.get(shell::settings::domricWaitlisted), stored.get(shell::settings::lumoraWaitlisted));
-  return telemetry::featureFlagUser(profile->userID, foundation::FormatLocale::current().localeId, properties,
-                                    std::nullopt);
-}
-
 }  // namespace
 
 ZorbAppSettings ZorbAppSettings::fromEnvironment() {
@@ -158,6 +145,10 @@ ZorbAppSettings ZorbAppSettings::fromEnvironment() {
   s.messagingAppId = environmentValue("ZORB_MESSAGING_APP_ID");
   if (auto group = environmentValue("ZORB_APP_GROUP")) s.appGroup = *group;
   s.instagramApplicationID = environmentValue("ZORB_INSTAGRAM_APPLICATION_ID", s.instagramApplicationID);
+  s.productAnalyticsToken = environmentValue("ZORB_PRODUCT_ANALYTICS_TOKEN", "");
+  s.productAnalyticsEndpoint = environmentValue("ZORB_PRODUCT_ANALYTICS_ENDPOINT", "");
+  s.telemetryApiToken = environmentValue("ZORB_TELEMETRY_API_TOKEN", "");
+  s.telemetryCollectorHost = environmentValue("ZORB_TELEMETRY_COLLECTOR_HOST", "");
   return s;
 }
 
@@ -190,6 +181,8 @@ ZorbApp::~ZorbApp() {
   // longer reach the flag client, view model and notifications going with
   // the parts (and, once the parts are gone, the caller's log file).
   if (parts_->hooks) parts_->hooks->appGone();
+  // Product analytics' queue is flushed and closed with the app.
+  stopAnalytics();
 }
 
 ZorbApp::Parts::LogRelease::~LogRelease() {
@@ -220,27 +213,13 @@ Result<void> ZorbApp::build() {
   // card kinds built outside the card library, before any card parser.
   if (auto rendering = buildRendering(); !rendering) return rendering.error();
 
-  // At launch: crash reports, then analytics (the feature flags), then messaging.
+  // At launch: crash reports, then the analytics layer, then messaging.
   shell::LaunchServices launch;
   launch.crashReporter = &p.crashReporter;
   launch.messaging = &p.messaging;
   launch.log = p.log;
-  launch.startAnalytics = [this, &vm] {
-    const auto settings = featureflags::FeatureFlagSettings::fromEnvironment();
-    featureflags::FeatureFlagOptions flagOptions;
-    flagOptions.bootstrapPath = settings.bootstrapPath;
-    if (flagOptions.bootstrapPath.empty()) flagOptions.bootstrapPath = options_.flagBootstrap.string();
-    flagOptions.overridePath = settings.overridePath;
-    const std::string key = settings.clientKey.empty() ? options_.flagClientKey : settings.clientKey;
-    // A start that failed (no key, unreadable values) leaves the client
-    // without values: every gate off. It is said in the log.
-    auto started = [log = parts_->log](std::optional<std::string> error) {
-      if (error) log("Statsig finished with error [" + *error + "]", LogLevel::info);
-    };
-    parts_->flags.start(key, launchFlagUser(options_.defaults), flagOptions, std::move(started));
-    vm.didLoadFeatureFlags.send(true);
-    vm.featureFlagsUpdated.send({});
-  };
+  // The feature-flag client, product analytics and telemetry.
+  launch.startAnalytics = [this] { startAnalytics(); };
   launch.notifications = [this] { return parts_->notifications.get(); };
   const ZorbAppSettings& settings = options_.settings;
   p.appDelegate = std::make_unique<shell::AppDelegate>(

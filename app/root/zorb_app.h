@@ -91,6 +91,9 @@ class ZorbEnvironment;
 namespace zorb::sidebar {
 class SidebarController;
 }
+namespace zorb::telemetry {
+struct AnalyticsBaseInfo;
+}
 namespace zorb::ui {
 class TextMeasurer;
 class Timeline;
@@ -121,6 +124,13 @@ struct ZorbAppSettings {
   std::optional<std::string> messagingAppId;
   // The app group's folder, shared with the extensions; empty: "AppGroup" in the home.
   std::filesystem::path appGroup;
+  // The analytics layer: the product-analytics project token and upload
+  // endpoint (none: records stay queued in the app's home), the telemetry
+  // API token and collector host (none: telemetry is off).
+  std::string productAnalyticsToken;
+  std::string productAnalyticsEndpoint;
+  std::string telemetryApiToken;
+  std::string telemetryCollectorHost;
   // The version the settings and the drop-down panel show; empty: the
   // app's own (the project's version, build 1).
   std::string shortVersion;
@@ -132,8 +142,10 @@ struct ZorbAppSettings {
   // ZORB_WEB_HOST, ZORB_ACCOUNTS_HOST, ZORB_VOLTARA_REDIRECT_URL,
   // ZORB_VOLTARA_DEVELOPMENT_REDIRECT_URL, ZORB_ARTIFACT_CONTENT_ORIGIN,
   // ZORB_FAVICON_ORIGIN, ZORB_CRASH_REPORT_DSN, ZORB_MESSAGING_API_KEY,
-  // ZORB_MESSAGING_APP_ID, ZORB_APP_GROUP and ZORB_INSTAGRAM_APPLICATION_ID,
-  // each with the default above when unset or empty.
+  // ZORB_MESSAGING_APP_ID, ZORB_APP_GROUP, ZORB_INSTAGRAM_APPLICATION_ID,
+  // ZORB_PRODUCT_ANALYTICS_TOKEN, ZORB_PRODUCT_ANALYTICS_ENDPOINT,
+  // ZORB_TELEMETRY_API_TOKEN and ZORB_TELEMETRY_COLLECTOR_HOST, each with
+  // the default above when unset or empty.
   static ZorbAppSettings fromEnvironment();
 };
 
@@ -290,6 +302,10 @@ class ZorbApp {
   explicit ZorbApp(ZorbAppOptions options);
   Result<void> build();
   Result<void> buildRendering();
+  // The analytics layer at launch, and its end with the app.
+  void startAnalytics();
+  void stopAnalytics();
+  telemetry::AnalyticsBaseInfo analyticsBaseInfo() const;
   void buildMainScreen();
   void identifySignedInUser(const std::shared_ptr<shell::UserManager>& users);
   void buildLinks();

@@ -118,6 +118,8 @@ void ZorbApp::buildMainScreen() {
        .makeUserManager = makeUserManager,
        .log = p.log,
        .event = p.event,
+       .trackedEvent = [hooks](const std::string& name, const foundation::Json& properties,
+                               const telemetry::Trackers& trackers) { hooks->event(name, properties, trackers); },
        .checkGate = [hooks](const std::string& gate) { return hooks->checkGate(gate); },
        .flags = &p.flags,
        .useAnonymousFlagUser =

@@ -56,6 +56,12 @@ class AppHooks;
 namespace zorb::ui {
 class MainLoopTimeline;
 }
+namespace zorb::analytics {
+class ProductAnalyticsClient;
+}
+namespace zorb::telemetry {
+class ZorbAnalytics;
+}
 namespace zorb::usernotifications {
 class UserNotificationCenter;
 }
@@ -99,6 +105,13 @@ struct ZorbApp::Parts {
   // Held here only: the card views made once the app has gone get none.
   std::shared_ptr<CardEnvironment> cardEnvironment;
   featureflags::FeatureFlagClient flags{runtime::RealClock::shared()};
+  // The analytics layer started at launch: the product-analytics client
+  // and the logger over it and the flag client (after them, so gone first).
+  std::unique_ptr<analytics::ProductAnalyticsClient> productAnalytics;
+  std::unique_ptr<telemetry::ZorbAnalytics> analytics;
+  // Lives as long as the parts: a set-up still scheduled on the loop when
+  // the app goes does nothing.
+  std::shared_ptr<int> alive = std::make_shared<int>(0);
   crashreport::CrashReporter crashReporter;
   messaging::MessagingClient messaging;
   std::unique_ptr<usernotifications::UserNotificationCenter> center;

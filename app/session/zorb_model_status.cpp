@@ -88,16 +88,15 @@ Task<void> ZorbModel::checkAuthlessStatusAndKickIfNecessary() {
       log("Authless rejected: " + (status.error ? backend::defaultDescription(*status.error) : std::string()),
           LogLevel::info);
       // The stored account is the one rejected: the new anonymous set-up
-      // must not sign with it again.
+      // must not sign with it again. It is set aside before the
+      // credentials go, so whoever sees them gone finds it aside too.
       const std::optional<Credentials> current = credentials.value();
       const AuthlessCredentials* rejected = current ? current->authlessCredentials() : nullptr;
       std::string rejectedID = rejected ? rejected->anonUserID : std::string();
+      if (!rejectedID.empty()) co_await authlessManager().setAsideRejectedAccount(rejectedID);
       removeCredentials();
       zorbState.send(ZorbState::authless());
-      start([](std::shared_ptr<ZorbModel> model, std::string rejectedID) -> Task<void> {
-        if (!rejectedID.empty()) co_await model->authlessManager().setAsideRejectedAccount(rejectedID);
-        co_await model->showAuthless();
-      }(self(), std::move(rejectedID)));
+      start([](std::shared_ptr<ZorbModel> model) -> Task<void> { co_await model->showAuthless(); }(self()));
       break;
     }
     case AuthStatus::Kind::recoverable: {

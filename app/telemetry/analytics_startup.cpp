@@ -26,12 +26,19 @@ std::optional<models::UserProfile> cachedUserProfile(const foundation::UserDefau
 
 Result<std::unique_ptr<analytics::ProductAnalyticsClient>> startAnalytics(const AnalyticsStartContext& c,
                                                                           const AnalyticsStartSettings& settings) {
-  logMessage("Starting ZorbAnalytics. locale identifier: " + c.localeIdentifier, LogLevel::info);
+  const LogSink log = c.log ? c.log : LogSink(logMessage);
+  log("Starting ZorbAnalytics. locale identifier: " + c.localeIdentifier, LogLevel::info);
   const auto profile = cachedUserProfile(*c.defaults);
 
-  c.loop->async([profile, telemetry = settings.telemetry, environment = c.telemetry, analytics = c.analytics] {
-    configureTelemetry(profile, telemetry, environment, analytics);
-  });
+  if (settings.telemetry.collectorHost.empty()) {
+    log("Telemetry is off: no collector host is set", LogLevel::info);
+  } else {
+    c.loop->async([profile, telemetry = settings.telemetry, environment = c.telemetry, analytics = c.analytics,
+                   owner = c.owner] {
+      if (owner && owner->expired()) return;
+      configureTelemetry(profile, telemetry, environment, analytics);
+    });
+  }
 
   std::optional<featureflags::FeatureFlagUser> user;
   if (profile) {
@@ -47,8 +54,8 @@ Result<std::unique_ptr<analytics::ProductAnalyticsClient>> startAnalytics(const 
   auto* client = c.featureFlags;
   c.featureFlags->start(settings.featureFlags.clientKey, user, options,
                         [analytics = c.analytics, client, clock = c.clock, announce = c.announce,
-                         profile](std::optional<std::string> error) {
-                          handleFeatureFlagStart(*analytics, *client, *clock, announce, error, profile);
+                         profile, log](std::optional<std::string> error) {
+                          handleFeatureFlagStart(*analytics, *client, *clock, announce, error, profile, log);
                         });
 
   analytics::ProductAnalyticsClient::Options productOptions;

@@ -3,7 +3,9 @@
 // after `startAnalytics` returns, so events before it reach the no-op
 // telemetry client), the feature-flag client with the user and its options,
 // and last the product-analytics client. Every key, token and endpoint is a
-// setting read from the environment.
+// setting read from the environment; without a collector host there is
+// nowhere to export to, so the telemetry set-up is left out and events keep
+// reaching the no-op telemetry client.
 //
 // Threading: main loop.
 // Ownership: the context's clients and loop are borrowed and must outlive
@@ -12,14 +14,17 @@
 //   auto productAnalytics = startAnalytics(context, AnalyticsStartSettings::fromEnvironment());
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/models/user_profile.h"
 #include "app/telemetry/analytics_identity.h"
 #include "app/telemetry/chronosphere_configuration.h"
 #include "app/telemetry/chronosphere_protocol.h"
+#include "app/telemetry/feature_flag_handlers.h"
 #include "app/telemetry/telemetry_environment.h"
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/featureflags/feature_flag_settings.h"
@@ -50,6 +55,11 @@ struct AnalyticsStartContext {
   TelemetryEnvironment telemetry;
   std::string productAnalyticsDatabasePath = ":memory:";
   analytics::ProductAnalyticsClient::Uploader uploader;
+  // Where the start's own lines go; none: the app log (`logMessage`).
+  LogSink log;
+  // When set, the telemetry set-up scheduled on the loop runs only while
+  // this is alive: the owner of `analytics` may go before the loop runs it.
+  std::optional<std::weak_ptr<const void>> owner;
 };
 
 // The profile stored under "cachedUserProfile", if it decodes.

@@ -39,7 +39,8 @@ std::optional<std::string_view> valueReasonText(std::optional<featureflags::Valu
 void handleFeatureFlagStart(ZorbAnalytics& analytics, const featureflags::FeatureFlagClient& client,
                             const runtime::Clock& clock, const FeatureFlagAnnouncements& announce,
                             const std::optional<std::string>& error,
-                            const std::optional<models::UserProfile>& profile) {
+                            const std::optional<models::UserProfile>& profile, const LogSink& log) {
+  const LogSink line = log ? log : LogSink(logMessage);
   const auto details = client.details();
   AnalyticsValue minutesAgo = AnalyticsNull{};
   if (details.receivedAtMs) {
@@ -56,10 +57,10 @@ void handleFeatureFlagStart(ZorbAnalytics& analytics, const featureflags::Featur
   if (error) {
     properties["error"] = *error;
     analytics.logEvent("statsig_init_error", std::nullopt, properties, allTrackers());
-    logMessage("Statsig finished with error [" + *error + "]", LogLevel::info);
+    line("Statsig finished with error [" + *error + "]", LogLevel::info);
     return;
   }
-  logMessage("Statsig finished, emitting objectWillChange", LogLevel::info);
+  line("Statsig finished, emitting objectWillChange", LogLevel::info);
   announceValues(announce);
   if (announce.personalitiesUpdated) announce.personalitiesUpdated();
   if (announce.objectWillChange) announce.objectWillChange();

@@ -13,12 +13,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/models/user_profile.h"
+#include "app/telemetry/log_level.h"
 #include "app/telemetry/zorb_analytics.h"
 #include "platform/featureflags/feature_flag_fwd.h"
 
 namespace zorb::telemetry {
+
+// Where a log line goes: the app log unless the caller names its own.
+using LogSink = std::function<void(std::string_view, LogLevel)>;
 
 // The app-wide view model's signals; any of them may be left empty.
 struct FeatureFlagAnnouncements {
@@ -34,7 +39,7 @@ std::optional<std::string_view> valueReasonText(std::optional<featureflags::Valu
 void handleFeatureFlagStart(ZorbAnalytics& analytics, const featureflags::FeatureFlagClient& client,
                             const runtime::Clock& clock, const FeatureFlagAnnouncements& announce,
                             const std::optional<std::string>& error,
-                            const std::optional<models::UserProfile>& profile);
+                            const std::optional<models::UserProfile>& profile, const LogSink& log = nullptr);
 
 void handleFeatureFlagUserUpdate(ZorbAnalytics& analytics, const FeatureFlagAnnouncements& announce,
                                  const std::optional<std::string>& error, const std::string& userID,

@@ -27,6 +27,15 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// The properties that carry what a person or a model wrote: they go to
+// product analytics only, never into the feature-flag service's event log.
+constexpr std::array<std::string_view, 2> kWrittenTextKeys = {"text", "prompt"};
+
+std::map<std::string, std::string> withoutWrittenText(std::map<std::string, std::string> properties) {
+  for (std::string_view key : kWrittenTextKeys) properties.erase(std::string(key));
+  return properties;
+}
+
 }  // namespace
 
 std::optional<std::string> lastAssistantResponseId(const std::vector<models::Message>& messages) {
@@ -47,7 +56,10 @@ std::optional<QueryType> queryTypeFromRawValue(std::string_view raw) {
 
 ZorbAnalytics::ZorbAnalytics(Destinations destinations, std::function<AnalyticsBaseInfo()> baseInfo,
                              runtime::Clock& clock)
-    : destinations_(destinations), baseInfo_(std::move(baseInfo)), clock_(clock) {}
+    : destinations_(destinations),
+      productAnalytics_(destinations.productAnalytics),
+      baseInfo_(std::move(baseInfo)),
+      clock_(clock) {}
 
 std::map<std::string, std::string> ZorbAnalytics::eventProperties(
     std::optional<double> value, const std::optional<AnalyticsProperties>& properties) const {
@@ -80,12 +92,10 @@ void ZorbAnalytics::logEvent(const std::string& name, std::optional<double> valu
                              const Trackers& trackers) {
   auto text = eventProperties(value, properties);
   if (contains(trackers, AllowedTracker::statsig) && destinations_.featureFlags) {
-    destinations_.featureFlags->logEvent(name, value.value_or(1), text);
+    destinations_.featureFlags->logEvent(name, value.value_or(1), withoutWrittenText(text));
   }
-  if (destinations_.mainLoop) {
-    const bool toTelemetry = contains(trackers, AllowedTracker::chronosphere);
-    destinations_.mainLoop->async([name, value, toTelemetry] {
-      if (!toTelemetry) return;
+  if (destinations_.mainLoop && contains(trackers, AllowedTracker::chronosphere)) {
+    destinations_.mainLoop->async([name, value] {
       auto client = ChronosphereRegistry::shared();
       if (value) {
         client->recordHistogram(name, *value);
@@ -94,8 +104,8 @@ void ZorbAnalytics::logEvent(const std::string& name, std::optional<double> valu
       }
     });
   }
-  if (contains(trackers, AllowedTracker::mixpanel) && destinations_.productAnalytics) {
-    destinations_.productAnalytics->track(name, text);
+  if (contains(trackers, AllowedTracker::mixpanel)) {
+    if (auto* productAnalytics = productAnalytics_.load()) productAnalytics->track(name, text);
   }
 }
 

@@ -5,7 +5,9 @@
 // authentication, the selected conversation, the last reply, the selected
 // model), turns every value into text and hands it, in this order, to the
 // feature-flag event log (at once), the telemetry client (a task posted on
-// the main loop) and product analytics (at once), as the trackers ask.
+// the main loop) and product analytics (at once), as the trackers ask. The
+// properties holding what a person or a model wrote ("text", "prompt") go
+// to product analytics only: the feature-flag event log gets the rest.
 //
 // Threading: `logEvent`, `incrementEventCount` and `flushEventCounts` may be
 // called from any thread; the timing functions live on the main loop.
@@ -15,6 +17,7 @@
 //   analytics.logEvent("chat_message_sent", std::nullopt, {}, allTrackers());
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -98,6 +101,10 @@ class ZorbAnalytics {
   void logUserActiveTime();
   void logForegroundActiveTime();
 
+  // The product-analytics client, once its queue is open (none before):
+  // events logged earlier do not reach product analytics.
+  void setProductAnalytics(analytics::ProductAnalyticsClient* client) { productAnalytics_.store(client); }
+
   // The telemetry client set up at start-up (none before).
   void setTelemetry(std::shared_ptr<ChronosphereProtocol> client) {
     std::lock_guard lock(telemetryMutex_);
@@ -124,6 +131,7 @@ class ZorbAnalytics {
   void logActiveSpan(std::optional<runtime::Clock::WallTime>& since, bool background);
 
   Destinations destinations_;
+  std::atomic<analytics::ProductAnalyticsClient*> productAnalytics_;
   std::function<AnalyticsBaseInfo()> baseInfo_;
   runtime::Clock& clock_;
 

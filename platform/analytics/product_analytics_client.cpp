@@ -41,6 +41,9 @@ Result<std::unique_ptr<ProductAnalyticsClient>> ProductAnalyticsClient::open(
     return Error("sqlite", "cannot open analytics queue: " + message);
   }
   sqlite3_busy_timeout(db, 1000);
+  // Events are queued on the main loop, one insert each: a write-ahead log
+  // synced at checkpoints keeps each insert from waiting on the disk.
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   char* failure = nullptr;
   if (sqlite3_exec(db, kSchema, nullptr, nullptr, &failure) != SQLITE_OK) {
     std::string message = failure ? failure : "unknown";

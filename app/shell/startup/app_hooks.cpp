@@ -1,9 +1,11 @@
 #include "app/shell/startup/app_hooks.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/session/zorb_model.h"
 #include "app/telemetry/app_log.h"
+#include "app/telemetry/zorb_analytics.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_text.h"
@@ -22,14 +24,45 @@ void AppHooks::log(std::string_view line, telemetry::LogLevel level) const {
 }
 
 void AppHooks::event(const std::string& name, const foundation::Json& properties) const {
+  event(name, properties, telemetry::allTrackers());
+}
+
+void AppHooks::event(const std::string& name, const foundation::Json& properties,
+                     const telemetry::Trackers& trackers) const {
   std::map<std::string, std::string> metadata;
   if (properties.is_object()) {
     for (const auto& [key, value] : properties.items()) {
       metadata[key] = value.is_string() ? value.get<std::string>() : foundation::printedJson(value);
     }
   }
+  std::unique_lock lock(appMutex_);
+  if (analytics_) {
+    if (!loop_->isCurrent()) {
+      // Handed to the main loop; dropped there if the app has gone by then.
+      std::weak_ptr<const AppHooks> weak = weak_from_this();
+      loop_->post([weak, name, properties, trackers] {
+        if (auto self = weak.lock()) self->event(name, properties, trackers);
+      });
+      return;
+    }
+    telemetry::AnalyticsProperties texts;
+    for (auto& [key, value] : metadata) texts[key] = telemetry::AnalyticsValue(std::move(value));
+    telemetry::ZorbAnalytics* analytics = analytics_;
+    lock.unlock();
+    // Main loop: the logger cannot go while this runs, as the app lets go
+    // of it there.
+    analytics->logEvent(name, std::nullopt, texts, trackers);
+    return;
+  }
+  if (flags_ && std::find(trackers.begin(), trackers.end(), telemetry::AllowedTracker::statsig) != trackers.end()) {
+    flags_->logEvent(name, 1, std::move(metadata));
+  }
+}
+
+void AppHooks::setAnalytics(telemetry::ZorbAnalytics* analytics, runtime::MainLoop* loop) {
   std::lock_guard lock(appMutex_);
-  if (flags_) flags_->logEvent(name, 1, std::move(metadata));
+  analytics_ = loop ? analytics : nullptr;
+  loop_ = loop;
 }
 
 bool AppHooks::checkGate(const std::string& name) const {
@@ -59,6 +92,7 @@ void AppHooks::appGone() {
   {
     std::lock_guard lock(appMutex_);
     flags_ = nullptr;
+    analytics_ = nullptr;
   }
   viewModel_ = nullptr;
   notifications_ = nullptr;

@@ -2,7 +2,8 @@
 // hands them to every layer, and the session model's and backend's views of
 // the app built on them (SessionHost, BackendContext): the app log (to
 // standard error or a file, never into the reply on standard output),
-// analytics events to the feature-flag client's event log, gates and
+// analytics events to the app's analytics logger once it is started (else
+// to the feature-flag client's event log), gates and
 // configs from the feature-flag client, the root view controller from the
 // app view model, and the managers the session model notifies.
 //
@@ -33,17 +34,27 @@
 #include "app/shell/managers/notifications_manager.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/view_model.h"
+#include "app/telemetry/analytics_value.h"
 #include "platform/featureflags/feature_flag_fwd.h"
+#include "platform/runtime/main_loop.h"
+
+namespace zorb::telemetry {
+class ZorbAnalytics;
+}
 
 namespace zorb::shell {
 
-class AppHooks {
+class AppHooks : public std::enable_shared_from_this<AppHooks> {
  public:
   // `logFile` receives the app log, one formatted line each.
   AppHooks(featureflags::FeatureFlagClient* flags, ViewModel* viewModel, std::FILE* logFile);
 
   void log(std::string_view line, telemetry::LogLevel level) const;
+  // One analytics event to all destinations, or to `trackers`. An event
+  // logged off the main loop is handed to it first: the product-analytics
+  // client lives there.
   void event(const std::string& name, const foundation::Json& properties) const;
+  void event(const std::string& name, const foundation::Json& properties, const telemetry::Trackers& trackers) const;
   bool checkGate(const std::string& name) const;
   foundation::Json dynamicConfig(const std::string& name) const;
 
@@ -54,9 +65,12 @@ class AppHooks {
   NotificationsManager* notifications() const;
   // Set once the notifications manager exists (main loop).
   void setNotifications(std::function<NotificationsManager*()> notifications);
+  // Set once the analytics layer is started (main loop): events go through
+  // its logger, which runs on `loop`.
+  void setAnalytics(telemetry::ZorbAnalytics* analytics, runtime::MainLoop* loop);
 
-  // The app is going: its flag client, view model and notifications are no
-  // longer reached. Main loop.
+  // The app is going: its flag client, analytics logger, view model and
+  // notifications are no longer reached. Main loop.
   void appGone();
   // The log file is no longer written. Main loop.
   void stopLogging();
@@ -66,6 +80,8 @@ class AppHooks {
   // going while another thread uses them.
   mutable std::mutex appMutex_;
   featureflags::FeatureFlagClient* flags_;
+  telemetry::ZorbAnalytics* analytics_ = nullptr;
+  runtime::MainLoop* loop_ = nullptr;
   ViewModel* viewModel_;
   std::FILE* logFile_;
   std::function<NotificationsManager*()> notifications_;

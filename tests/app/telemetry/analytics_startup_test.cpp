@@ -99,5 +99,33 @@ TEST_F(AnalyticsStartTest, ACachedProfileIdentifiesTheUserToFeatureFlagsAndTelem
   EXPECT_EQ(telemetryUser(), (ChronosphereUser{"u1", "ada@example.com", "Ada Lovelace", "ada"}));
 }
 
+// The start's lines go to the caller's log; with no collector host the
+// telemetry set-up is left out, and a set-up whose owner went before the
+// loop ran it does nothing.
+TEST_F(AnalyticsStartTest, TelemetryIsSetUpOnlyWithACollectorAndWhileItsOwnerLives) {
+  std::vector<std::string> lines;
+  auto c = context();
+  c.log = [&](std::string_view line, LogLevel) { lines.emplace_back(line); };
+  auto s = settings();
+  s.featureFlags.clientKey.clear();
+  s.telemetry.collectorHost.clear();
+  ASSERT_TRUE(startAnalytics(c, s).ok());
+  loop_.runUntilIdle();
+  EXPECT_NE(dynamic_cast<NoOpChronosphere*>(Chronosphere::shared().get()), nullptr);
+  EXPECT_EQ(analytics_->telemetry(), nullptr);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Starting ZorbAnalytics. locale identifier: en_US");
+  EXPECT_EQ(lines[1], "Telemetry is off: no collector host is set");
+  EXPECT_TRUE(lines[2].starts_with("Statsig finished with error [")) << lines[2];
+
+  auto owner = std::make_shared<int>(0);
+  c.owner = std::weak_ptr<const void>(owner);
+  ASSERT_TRUE(startAnalytics(c, settings()).ok());
+  owner.reset();
+  loop_.runUntilIdle();
+  EXPECT_NE(dynamic_cast<NoOpChronosphere*>(Chronosphere::shared().get()), nullptr);
+  EXPECT_EQ(analytics_->telemetry(), nullptr);
+}
+
 }  // namespace
 }  // namespace zorb::telemetry

@@ -111,6 +111,41 @@ TEST_F(ZorbAnalyticsTest, ValueZeroIsKeptAndRecordedAsHistogram) {
   EXPECT_EQ(tracked().at(0)["properties"]["value"], "2.5");
 }
 
+// What a person or a model wrote ("text", "prompt") is for product analytics
+// alone: the feature-flag event log gets the event with the rest, and
+// telemetry only the name.
+TEST_F(ZorbAnalyticsTest, WrittenTextGoesToProductAnalyticsOnly) {
+  analytics_->logEvent("chat_message_sent", std::nullopt,
+                       AnalyticsProperties{{"text", std::string("my secret plan")},
+                                           {"prompt", std::string("a secret castle")},
+                                           {"queryType", std::string("text")}},
+                       allTrackers());
+  loop_.runUntilIdle();
+  ASSERT_EQ(sent().size(), 1u);
+  EXPECT_FALSE(sent()[0].metadata.contains("text"));
+  EXPECT_FALSE(sent()[0].metadata.contains("prompt"));
+  EXPECT_EQ(sent()[0].metadata.at("queryType"), "text");
+  ASSERT_EQ(telemetry_->metrics.size(), 1u);
+  EXPECT_EQ(telemetry_->metrics[0].name, "chat_message_sent");
+  const auto events = tracked();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["properties"]["text"], "my secret plan");
+  EXPECT_EQ(events[0]["properties"]["prompt"], "a secret castle");
+}
+
+// The product-analytics client may join after the logger is made (its
+// queue opens at launch): events reach it from then on.
+TEST_F(ZorbAnalyticsTest, AProductAnalyticsClientSetLaterReceivesTheEventsFromThen) {
+  ZorbAnalytics analytics({&flags_, nullptr, &loop_}, [this] { return info_; }, clock_);
+  analytics.logEvent("before", std::nullopt, std::nullopt, allTrackers());
+  analytics.setProductAnalytics(product_.get());
+  analytics.logEvent("after", std::nullopt, std::nullopt, allTrackers());
+  const auto events = tracked();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["event"], "after");
+  EXPECT_EQ(sent().size(), 2u);
+}
+
 TEST_F(ZorbAnalyticsTest, AuthenticationDescribesTheCredentials) {
   static const struct { std::optional<AnalyticsCredentials> credentials; const char* expected; } cases[] = {
       {std::nullopt, nullptr},
