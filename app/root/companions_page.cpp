@@ -11,6 +11,7 @@
 #include "app/companions/characters/avatar_view_model.h"
 #include "app/companions/characters/characters_view.h"
 #include "app/companions/characters/companion_call.h"
+#include "app/companions/screens/avatar_outfit_picker.h"
 #include "app/companions/screens/caption_gallery.h"
 #include "app/companions/screens/companion_grid_model.h"
 #include "app/companions/screens/companions_container_view.h"
@@ -202,7 +203,30 @@ class CompanionsPage final : public ui::ViewController {
     };
     d->userManager = main.userManager().get();
     d->engineView = [this] { return engineView(); };
+    d->appearanceEditor = [this](companions::AvatarViewModel& avatar) { return appearanceEditor(avatar); };
     return d;
+  }
+
+  // The appearance editor on the companion's appearance controller: one
+  // editor model for each controller (a companion loaded anew brings a new
+  // one). As it shows, the call's background generation stops.
+  ui::Node appearanceEditor(companions::AvatarViewModel& avatar) {
+    if (!editor_ || editorController_.lock() != avatar.appearanceController) {
+      const ui::Window* window = view()->window();
+      const bool tablet = window && window->windowTraits().userInterfaceIdiom == ui::UserInterfaceIdiom::pad;
+      auto log = parts_.log;
+      editor_ = std::make_shared<companions::AvatarOutfitPickerViewModel>(
+          parts_.main->loop(), avatar.appearanceController, tablet, [log](const std::string& line) {
+            if (log) log(line, telemetry::LogLevel::error);
+          });
+      editorController_ = avatar.appearanceController;
+    }
+    std::weak_ptr<AppCompanionCalls> calls = parts_.calls;
+    companions::OutfitPickerHooks hooks{.cancelEnvironmentGeneration = [calls] {
+      auto c = calls.lock();
+      if (companions::CompanionCall* call = c ? c->call() : nullptr) call->characterController().cancelEnvironmentGeneration();
+    }};
+    return companions::AvatarOutfitPicker(editor_, parts_.main->loop(), std::move(hooks));
   }
 
   // The engine's latest frame at the window's size, under its cover until
@@ -304,6 +328,9 @@ class CompanionsPage final : public ui::ViewController {
   std::shared_ptr<ui::ViewController> conversation_;
   std::shared_ptr<const companions::CharactersViewDependencies> characters_;
   std::shared_ptr<ui::HostingController> host_;
+  // The appearance editor's model and the controller it was made for.
+  std::shared_ptr<companions::AvatarOutfitPickerViewModel> editor_;
+  std::weak_ptr<companions::AvatarAppearanceController> editorController_;
   // Follows the engine's scene loads while the page lives.
   runtime::TaskHandle<void> engineEvents_;
 };

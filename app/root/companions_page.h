@@ -4,7 +4,8 @@
 // chat's selected companion conversation), the companion's character in a
 // call (CharactersView over the companion calls' engine) and the grid of
 // companions the user may see (CompanionsGrid with the grid's one start
-// slot). The page is dark and clear, as the chat screen hosts it.
+// slot), and the appearance editor the character's Outfit control opens.
+// The page is dark and clear, as the chat screen hosts it.
 //
 // Runs on the main loop. The returned controller keeps the models; the main
 // view model and the companion calls must outlive it.
@@ -14,6 +15,9 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
+
+#include "app/telemetry/log_level.h"
 
 #include "platform/ui/views/view_controller.h"
 
@@ -30,6 +34,8 @@ struct AppCompanionsPageParts {
   std::shared_ptr<AppCompanionCalls> calls;
   // The companion conversation's transcript, made with the page.
   std::function<std::shared_ptr<ui::ViewController>()> makeConversation;
+  // The app log (the appearance editor's failed applies).
+  std::function<void(std::string_view, telemetry::LogLevel)> log;
 };
 
 // A missing main view model, companion calls or transcript stops the

@@ -112,6 +112,10 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
       .assetOrigins = parts_.assetOrigins,
       .isSignedIn = parts_.isSignedIn,
       .backend = [backend]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return backend ? backend() : nullptr; },
+      .recordEvent =
+          [event = parts_.event](const imagegen::FeedAnalyticsEvent& e) {
+            if (event) event(e.name, analyticsProperties(e.properties));
+          },
       .home = parts_.home,
       // Both the log and the engine's progress lines go to the app log:
       // standard output carries only what the user asked for.
@@ -173,6 +177,7 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
               return !settings || !settings->contains(key) || settings->boolValue(key);
             },
         .log = parts_.log,
+        .event = parts_.event,
     };
     top->present(makeImageShareSheet(sheet, request, *top->view()->window()), true);
   };

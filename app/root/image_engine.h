@@ -30,6 +30,7 @@
 #include "app/imagegen/library/video_mode_menu.h"
 #include "app/ui/sidebar_layout.h"
 #include "platform/audio/virtual_audio_devices.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/foundation/log_level.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/cancellable.h"
@@ -107,6 +108,8 @@ struct AppImageEngineParts {
   std::function<std::string()> uploadAssetsServer;
   std::function<bool()> isSignedIn;
   std::function<void(std::string_view, foundation::LogLevel)> log;
+  // The app's analytics: the engine's feed events and the share sheet's.
+  std::function<void(const std::string& name, const foundation::Json& properties)> event;
   std::function<bool(std::string_view gate)> isGateOn;
   // The flag client the image bar's remote values come from; none: their
   // defaults.
@@ -120,9 +123,9 @@ struct AppImageEngineParts {
   // The signed-in user as the viewers' video modes menu weighs it (birth
   // year, kids mode), read at each use; none, or no user: no modes menu.
   std::function<std::optional<imagegen::VideoModeFacts::User>()> videoUser;
-  // The app's identifier with the photo-sharing service, which the media
-  // share sheet's Instagram hand-off names.
-  std::string instagramApplicationID = "1234567890123456";
+  // The app's identifier with the photo-sharing service (the app's
+  // settings), which the media share sheet's Instagram hand-off names.
+  std::string instagramApplicationID;
 };
 
 class AppImageEngine {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/imagegen/share/copy_link_row.h"
 #include "app/imagegen/share/instagram_hand_off.h"
 #include "app/imagegen/share/media_share_sheet_view.h"
@@ -91,6 +93,12 @@ imagegen::ShareableMedia shareableMedia(const imagegen::MediaShareRequest& reque
 
 }  // namespace
 
+foundation::Json analyticsProperties(const std::map<std::string, std::optional<std::string>>& properties) {
+  foundation::Json json = foundation::Json::object();
+  for (const auto& [key, value] : properties) json[key] = value ? foundation::Json(*value) : foundation::Json();
+  return json;
+}
+
 std::shared_ptr<ui::ViewController> makeImageShareSheet(const ImageShareSheetParts& parts,
                                                          const imagegen::MediaShareRequest& request,
                                                          ui::Window& window) {
@@ -119,10 +127,8 @@ std::shared_ptr<ui::ViewController> makeImageShareSheet(const ImageShareSheetPar
           .shortVideo = parts.shortVideo,
           .instagram = state->instagram.get(),
           .logEvent =
-              [info](const std::string& name, const imagegen::ShareEventProperties& properties) {
-                std::string line = "event: " + name;
-                for (const auto& [key, value] : properties) line += " " + key + "=" + value.value_or("null");
-                info(line);
+              [event = parts.event](const std::string& name, const imagegen::ShareEventProperties& properties) {
+                if (event) event(name, analyticsProperties(properties));
               },
           .console = info,
           .log = info,

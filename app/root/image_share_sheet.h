@@ -18,12 +18,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/share/media_share_actions.h"
 #include "platform/featureflags/parameter_store.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/foundation/log_level.h"
 #include "platform/photos/photo_media_saver.h"
 #include "platform/runtime/main_loop.h"
@@ -46,10 +48,14 @@ struct ImageShareSheetParts {
   std::string instagramApplicationID;
   // The user's general haptic setting (the copy row's success and error).
   std::function<bool()> hapticsEnabled;
-  // The share events ("event: NAME key=value ...") and the flows' lines go
-  // to the app log.
+  // The flows' lines go to the app log, the share events to the app's
+  // analytics.
   std::function<void(std::string_view, foundation::LogLevel)> log;
+  std::function<void(const std::string& name, const foundation::Json& properties)> event;
 };
+
+// Analytics properties of the image feature's events (an absent value: null).
+foundation::Json analyticsProperties(const std::map<std::string, std::optional<std::string>>& properties);
 
 // The sheet for `request`, its flows on `window`'s system and timeline.
 std::shared_ptr<ui::ViewController> makeImageShareSheet(const ImageShareSheetParts& parts,

@@ -115,8 +115,9 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       return engine->makeImageControls(toolbar);
     };
     auto calls = chatParts->companionCalls;
-    p.makeCompanions = [main, calls](std::function<std::shared_ptr<ui::ViewController>()> makeConversation) {
-      return makeCompanionsPage({.main = main, .calls = calls, .makeConversation = std::move(makeConversation)});
+    p.makeCompanions = [main, calls, log = parts.log](std::function<std::shared_ptr<ui::ViewController>()> makeConversation) {
+      return makeCompanionsPage(
+          {.main = main, .calls = calls, .makeConversation = std::move(makeConversation), .log = log});
     };
     // The top bar's height reaches each transcript made.
     p.transcriptMade = [chatParts](const std::shared_ptr<conversation::ConversationViewController>& transcript) {

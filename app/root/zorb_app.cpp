@@ -110,6 +110,7 @@ std::shared_ptr<AppImageEngine> makeImageEngine(const ZorbAppOptions& options, Z
             return credentials && credentials->isAuthed();
           },
       .log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); },
+      .event = parts.event,
       .isGateOn = [hooks](std::string_view gate) { return hooks->checkGate(std::string(gate)); },
       .flags = &parts.flags,
       .audio = options.audio,
@@ -123,7 +124,8 @@ std::shared_ptr<AppImageEngine> makeImageEngine(const ZorbAppOptions& options, Z
         return imagegen::VideoModeFacts::User{.birthYear = users->knownBirthYear(),
                                               .enableKidsMode = users->get(shell::settings::enableKidsMode),
                                               .enableNSFW = false};
-      }});
+      },
+      .instagramApplicationID = options.settings.instagramApplicationID});
 }
 
 // The user the feature-flag client starts with: the cached profile's (its
@@ -155,6 +157,7 @@ ZorbAppSettings ZorbAppSettings::fromEnvironment() {
   s.messagingApiKey = environmentValue("ZORB_MESSAGING_API_KEY");
   s.messagingAppId = environmentValue("ZORB_MESSAGING_APP_ID");
   if (auto group = environmentValue("ZORB_APP_GROUP")) s.appGroup = *group;
+  s.instagramApplicationID = environmentValue("ZORB_INSTAGRAM_APPLICATION_ID", s.instagramApplicationID);
   return s;
 }
 
@@ -168,7 +171,11 @@ Result<std::unique_ptr<ZorbApp>> ZorbApp::create(ZorbAppOptions options) {
   return app;
 }
 
-ZorbApp::ZorbApp(ZorbAppOptions options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
+ZorbApp::ZorbApp(ZorbAppOptions options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {
+  // The app's own version, as its bundle states it, unless a run names another.
+  if (options_.settings.shortVersion.empty()) options_.settings.shortVersion = ZORB_APP_VERSION;
+  if (options_.settings.build.empty()) options_.settings.build = ZORB_APP_BUILD;
+}
 
 ZorbApp::~ZorbApp() {
   // The app-wide artifact services reach into this app's image loader:
@@ -205,7 +212,10 @@ Result<void> ZorbApp::build() {
   p.logRelease.hooks = p.hooks;
   auto hooks = p.hooks;
   p.log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); };
-  p.event = [hooks](const std::string& name, const foundation::Json& properties) { hooks->event(name, properties); };
+  p.event = [hooks, recorded = p.recordedEvents](const std::string& name, const foundation::Json& properties) {
+    hooks->event(name, properties);
+    recorded->send(RecordedEvent{name, properties});
+  };
   // The markdown renderer services every reply is rendered with, and the
   // card kinds built outside the card library, before any card parser.
   if (auto rendering = buildRendering(); !rendering) return rendering.error();
@@ -429,5 +439,7 @@ std::string ZorbApp::accountsSite() const {
 }
 
 runtime::PassthroughSubject<std::string>& ZorbApp::opened() { return parts_->main->recorded; }
+
+const runtime::PassthroughSubject<RecordedEvent>& ZorbApp::recordedEvents() const { return *parts_->recordedEvents; }
 
 }  // namespace zorb::root

@@ -32,9 +32,12 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/telemetry/log_level.h"
 #include "platform/audio/virtual_audio_devices.h"
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/json_fwd.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
@@ -118,15 +121,19 @@ struct ZorbAppSettings {
   std::optional<std::string> messagingAppId;
   // The app group's folder, shared with the extensions; empty: "AppGroup" in the home.
   std::filesystem::path appGroup;
-  // The version the settings and the drop-down panel show.
+  // The version the settings and the drop-down panel show; empty: the
+  // app's own (the project's version, build 1).
   std::string shortVersion;
   std::string build;
+  // The app's identifier with the photo-sharing service (16 decimal
+  // digits), which the Instagram Stories and Reels hand-offs name.
+  std::string instagramApplicationID = "1234567890123456";
 
   // ZORB_WEB_HOST, ZORB_ACCOUNTS_HOST, ZORB_VOLTARA_REDIRECT_URL,
   // ZORB_VOLTARA_DEVELOPMENT_REDIRECT_URL, ZORB_ARTIFACT_CONTENT_ORIGIN,
   // ZORB_FAVICON_ORIGIN, ZORB_CRASH_REPORT_DSN, ZORB_MESSAGING_API_KEY,
-  // ZORB_MESSAGING_APP_ID and ZORB_APP_GROUP, each with the default above
-  // when unset or empty.
+  // ZORB_MESSAGING_APP_ID, ZORB_APP_GROUP and ZORB_INSTAGRAM_APPLICATION_ID,
+  // each with the default above when unset or empty.
   static ZorbAppSettings fromEnvironment();
 };
 
@@ -177,6 +184,12 @@ struct ZorbAppOptions {
   // The app log, one formatted line each; standard error when null.
   std::FILE* logFile = nullptr;
   ZorbAppSettings settings = ZorbAppSettings::fromEnvironment();
+};
+
+// An analytics event the app recorded: its name and properties.
+struct RecordedEvent {
+  std::string name;
+  foundation::Json properties;
 };
 
 // An alert the app presented.
@@ -265,6 +278,11 @@ class ZorbApp {
   // abc", "voice mode widget", ...) and the alerts shown; main loop.
   runtime::PassthroughSubject<std::string>& opened();
   runtime::PassthroughSubject<PresentedAlert> alerts;
+  // The analytics events the app's screens, managers and engines record
+  // (the image feature's feed and share events among them; not the
+  // backend's per-procedure events), as each goes to the analytics client;
+  // delivered on the recording thread, the main loop for the screens.
+  const runtime::PassthroughSubject<RecordedEvent>& recordedEvents() const;
 
   struct Parts;
 

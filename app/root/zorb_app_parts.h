@@ -127,6 +127,10 @@ struct ZorbApp::Parts {
   ui::TipsCenter tips;
   analytics::AdNetworkAttribution adNetwork;
 
+  // The analytics events recorded through `event`, for a program that reads them.
+  std::shared_ptr<runtime::PassthroughSubject<RecordedEvent>> recordedEvents =
+      std::make_shared<runtime::PassthroughSubject<RecordedEvent>>();
+
   // The hooks as the app's managers take them.
   std::function<void(std::string_view, telemetry::LogLevel)> log;
   std::function<void(const std::string&, const foundation::Json&)> event;

@@ -36,10 +36,6 @@ constexpr float kQuietLevel = 1e-3f;
 // The microphone's silence before the user speaks: the call is up and its
 // opening line has played by then.
 constexpr auto kMicrophoneLead = 12s;
-// The Google account the person signs in with (the companion service
-// answers signed-in callers only).
-constexpr const char* kCaller = "companion-caller@example.com";
-
 // The call's text field: the text input in the call's bar, in any shown window.
 ui::View* callTextInput(AppRun& run) {
   for (ui::Window* window : run.app->windows().windows()) {
@@ -162,7 +158,8 @@ runtime::Task<Result<void>> typeIntoCall(AppRun& run, std::string text) {
   co_return Result<void>();
 }
 
-runtime::Task<Result<void>> callFromTheGrid(AppRun& run, std::string id) {
+runtime::Task<Result<void>> callFromTheGrid(AppRun& run, std::string id,
+                                            std::function<runtime::Task<Result<void>>()> atGrid) {
   // The tab is titled "Companions", or after the companion last talked to.
   ui::View* tab = nullptr;
   auto findTab = [&] {
@@ -197,24 +194,38 @@ runtime::Task<Result<void>> callFromTheGrid(AppRun& run, std::string id) {
     co_return Error("companion", "the companion " + id + " did not load");
   }
   if (!shownInTime) co_return Error("companion", "the companions grid did not show");
+  if (atGrid) {
+    if (auto paused = co_await atGrid(); !paused) co_return paused.error();
+  }
   if (!co_await tapWhenShown(run, ui::byId("companion-" + id), 5s)) {
     co_return Error("companion", "the companions grid shows no tile for " + id);
   }
   co_return Result<void>();
 }
 
-runtime::Task<Result<CompanionCallRecord>> holdCompanionCall(AppRun& run, CompanionCallOptions options) {
-  const std::string id = options.companionId;
-  Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kCaller);
+runtime::Task<Result<void>> callCompanion(AppRun& run, std::string id,
+                                          std::function<runtime::Task<Result<void>>()> atGrid) {
+  // The companion service answers signed-in callers only.
+  Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, "companion-caller@example.com");
   if (!signedIn) co_return signedIn.error();
   if (signedIn->rejected) co_return Error("companion_call", "the server rejected the new session");
-  if (auto called = co_await callFromTheGrid(run, id); !called) co_return called.error();
+  if (auto called = co_await callFromTheGrid(run, id, std::move(atGrid)); !called) co_return called.error();
   root::AppCompanionCalls& calls = *run.app->companionCalls();
   auto loaded = [&] {
     answerAppPrompts(run);
     return calls.engine() && calls.engine()->characterSceneIdActive().has_value() && calls.voice();
   };
   if (!co_await run.waitUntil(loaded, 30s)) co_return Error("companion_call", "the companion " + id + " did not load");
+  co_return Result<void>();
+}
+
+runtime::Task<Result<CompanionCallRecord>> holdCompanionCall(AppRun& run, CompanionCallOptions options) {
+  std::function<runtime::Task<Result<void>>()> atGrid;
+  if (options.pause) atGrid = [pause = options.pause] { return pause("grid"); };
+  if (auto called = co_await callCompanion(run, options.companionId, std::move(atGrid)); !called) {
+    co_return called.error();
+  }
+  root::AppCompanionCalls& calls = *run.app->companionCalls();
   voice::VoiceManager& voice = *calls.voice();
   int replies = 0;
   runtime::CancellableSet subscriptions;
@@ -272,6 +283,9 @@ runtime::Task<Result<CompanionCallRecord>> holdCompanionCall(AppRun& run, Compan
   if (options.callPicture) {
     run.settle(1);
     if (Result<void> drawn = drawWindows(run, *options.callPicture); !drawn) co_return drawn.error();
+  }
+  if (options.pause) {
+    if (auto paused = co_await options.pause("call"); !paused) co_return paused.error();
   }
 
   // The person captures the moment: the call ends and its share sheet

@@ -49,6 +49,10 @@ struct CompanionCallOptions {
   std::chrono::milliseconds tail{4000};
   // The call's screen drawn here just before the capture.
   std::optional<std::string> callPicture;
+  // What the run does at two moments of the way (none: nothing): "grid"
+  // once the companions grid shows, before the tile's tap; "call" once the
+  // reply has played out, before the capture. A failure ends the call.
+  std::function<runtime::Task<Result<void>>(std::string moment)> pause;
   // Merged over the development flag values (a JSON merge patch, as text).
   std::string flagValues;
 };
@@ -75,14 +79,22 @@ Result<std::unique_ptr<CompanionCallApp>> startCompanionCallApp(runtime::MainLoo
                                                                 const CompanionCallOptions& options,
                                                                 ScreenLook look = {});
 
+// Signs in with Google as a person would, calls the companion `id` from
+// the grid (`atGrid` as there) and waits for its character on the engine;
+// fails with a clear error when a step does not come.
+runtime::Task<Result<void>> callCompanion(AppRun& run, std::string id,
+                                          std::function<runtime::Task<Result<void>>()> atGrid = {});
+
 // Holds the call on the launched app up to its share sheet; fails with a
 // clear error when the companion does not load, nobody answers or the
 // review does not open.
 runtime::Task<Result<CompanionCallRecord>> holdCompanionCall(AppRun& run, CompanionCallOptions options);
 
 // Opens the Companions tab and taps the companion's tile, which calls it;
-// fails when the grid shows no such companion.
-runtime::Task<Result<void>> callFromTheGrid(AppRun& run, std::string id);
+// fails when the grid shows no such companion. `atGrid` runs once the grid
+// shows, before the tap.
+runtime::Task<Result<void>> callFromTheGrid(AppRun& run, std::string id,
+                                            std::function<runtime::Task<Result<void>>()> atGrid = {});
 
 // Taps the call's text field, types `text` and taps its Send button; fails
 // when the field does not show.

@@ -3,15 +3,15 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <tuple>
+#include <utility>
 
+#include "app/companions/appearance/controller/avatar_appearance_controller.h"
 #include "app/companions/characters/avatar_view_model.h"
 #include "app/companions/characters/companion_call.h"
 #include "app/companions/screens/caption_controller.h"
 #include "app/companions/screens/caption_gallery.h"
 #include "app/companions/screens/character_share_sheet_model.h"
 #include "app/companions/screens/clip_export_sheet_model.h"
-#include "app/companions/screens/companion_container_gallery.h"
 #include "app/root/companion_calls.h"
 #include "app/root/companion_share_sheet.h"
 #include "app/root/zorb_app.h"
@@ -29,60 +29,80 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The still companion screens over the call's configuration, by gallery
-// name: the grid and the companions page from the configured characters
-// the user may see, the editor over the called companion's catalogue and
-// look. The download progress of a tile and of the page keep sample values
-// (a call's resources are on the device).
-std::vector<GalleryScreen> configurationScreens(companions::AvatarViewModel& avatar) {
-  std::vector<GalleryScreen> out;
-  auto tiles = companions::companionTiles(avatar.visibleCharacters());
-  if (tiles.empty()) return out;
-  companions::AvatarCharacter companion;
-  for (const auto& c : avatar.characters) {
-    if (c.id == avatar.selectedCompanionId()) companion = c;
-  }
-  out.push_back({"companion-grid", [tiles] { return companions::companionGridScreen(tiles, {}); }});
-  out.push_back({"companion-tile-downloading",
-                 [tile = tiles.front()] { return companions::companionTileDownloadingScreen(tile, 0.4); }});
-  auto grid = [tiles] { return companions::companionGridScreen(tiles, {}); };
-  using State = companions::CompanionsPageState;
-  out.push_back({"companions-page-grid", [=] { return companions::companionsPageScreen(State::grid, companion, grid, 0); }});
-  out.push_back({"companions-page-downloading",
-                 [=] { return companions::companionsPageScreen(State::downloading, companion, grid, 0.64); }});
-  out.push_back({"companions-page-conversation",
-                 [=] { return companions::companionsPageScreen(State::conversation, companion, grid, 0); }});
-  if (avatar.appearanceController) {
-    const auto catalogue = avatar.appearanceController->collection();
-    const auto current = avatar.appearanceController->activeAppearance();
-    using Tab = companions::OutfitTab;
-    for (auto [name, tab, busy] : {std::tuple{"companion-editor-outfit", Tab::outfit, false},
-                                   std::tuple{"companion-editor-hair", Tab::hair, false},
-                                   std::tuple{"companion-editor-stage", Tab::stage, false},
-                                   std::tuple{"companion-editor-busy", Tab::outfit, true}}) {
-      out.push_back({name, [=] { return companions::appearanceEditorScreen(catalogue, current, tab, busy, companion.imageName); }});
-    }
-  }
-  return out;
-}
-
-// The call's screens, drawn from the app's window in the order their states
-// come: the clip share sheet reviewing the call with captions on (also the
-// recognised captions burned into frames), while its Save renders, the
-// export sheet once the clip is saved and paused by a tap on it. The export
-// sheet's "saving" (which passes as it shows) and "denied" (the photo
-// library is not refused here) are drawn over the saved clip and its preview.
+// The call's screens, drawn from the app's windows in the order their
+// states come: the companions grid on the Companions tab; the call once the
+// companion has answered, then its appearance editor through the
+// character's Outfit control (each tab, and a change applying); the clip
+// share sheet reviewing the call with captions on (also the recognised
+// captions burned into frames), while its Save renders, the export sheet
+// once the clip is saved and paused by a tap on it. The export sheet's
+// "saving" (which passes as it shows) and "denied" (the photo library is
+// not refused here) are drawn over the saved clip and its preview.
 class CallScreens {
  public:
   using Draw = std::function<Result<void>(const GalleryScreen&)>;
   using DrawWindow = std::function<runtime::Task<Result<void>>(const std::string& name, bool loopRuns)>;
   CallScreens(AppRun& run, Draw draw, DrawWindow window) : run_(run), draw_(std::move(draw)), window_(std::move(window)) {}
 
+  // The screens at a moment of the call ("grid", "call").
+  // The call goes on in the first look.
+  runtime::Task<Result<void>> atMoment(std::string moment) {
+    Result<void> drawn;
+    if (moment == "grid") {
+      drawn = co_await window_("companion-grid", true);
+      if (drawn) drawn = co_await window_("companions-page-grid", true);
+    } else {
+      drawn = co_await window_("companions-page-conversation", true);
+      // The editor opens on a phone (its sheet keeps the height it opened at).
+      co_await showLook(run_, galleryLooks().front().look);
+      if (drawn) drawn = co_await drawEditor();
+    }
+    co_await showLook(run_, galleryLooks().front().look);
+    co_return drawn;
+  }
+
+  // The appearance editor the character's Outfit control opens, on each
+  // tab, then while a tapped outfit applies (drawn without letting the
+  // apply on); "Done" closes it.
+  runtime::Task<Result<void>> drawEditor() {
+    auto fail = [](const std::string& what) { return Error("companion_screens", what); };
+    if (!co_await tapWhenShown(run_, ui::byId("toolbar.toggle"), 10s)) co_return fail("the call shows no controls");
+    if (!co_await tapWhenShown(run_, ui::byId("control.outfit"), 5s)) co_return fail("the call has no Outfit control");
+    for (const auto& [tab, name] : {std::pair{"tab-Outfit", "companion-editor-outfit"},
+                                    std::pair{"tab-Hair", "companion-editor-hair"},
+                                    std::pair{"tab-Stage", "companion-editor-stage"}}) {
+      if (!co_await tapWhenShown(run_, ui::byId(tab), 10s)) co_return fail(std::string("the editor has no ") + tab);
+      if (auto r = co_await window_(name, true); !r) co_return r.error();
+    }
+    companions::AvatarAppearanceController& controller =
+        *run_.app->companionCalls()->call()->avatarViewModel().appearanceController;
+    const auto worn = controller.activeAppearance().outfit;
+    std::string other;
+    for (const auto& mock : controller.collection().outfits) {
+      if (!worn || mock.item.id != worn->id) other = mock.item.id;
+    }
+    if (!co_await tapWhenShown(run_, ui::byId("tab-Outfit"), 5s) || other.empty() ||
+        !co_await tapWhenShown(run_, ui::byId("tile-" + other), 5s)) {
+      co_return fail("the editor offers no other outfit");
+    }
+    if (auto r = co_await window_("companion-editor-busy", false); !r) co_return r.error();
+    if (!co_await run_.waitUntil([&] { return controller.activeAppearance().outfit && controller.activeAppearance().outfit->id == other; }, 30s)) {
+      co_return fail("the tapped outfit was not applied");
+    }
+    // The person swipes the sheet down (the app shows no Done over it).
+    ui::View* tabs = shownInApp(run_, ui::byId("tab-Outfit"));
+    ui::ViewController* sheet = nullptr;
+    for (ui::View* v = tabs; v && !sheet; v = v->superview()) sheet = v->viewController();
+    while (sheet && sheet->parent()) sheet = sheet->parent();
+    if (!sheet || !sheet->interactiveDismiss() ||
+        !co_await run_.waitUntil([&] { return shownInApp(run_, ui::byId("tab-Outfit")) == nullptr; }, 10s)) {
+      co_return fail("the editor does not close");
+    }
+    co_return Result<void>();
+  }
+
   runtime::Task<Result<void>> drawAll() {
     root::AppCompanionCalls& calls = *run_.app->companionCalls();
-    for (const GalleryScreen& screen : configurationScreens(calls.call()->avatarViewModel())) {
-      if (auto r = draw_(screen); !r) co_return r.error();
-    }
     companions::CharacterShareSheetModel& sheet = *calls.shareSheet()->model();
     companions::CaptionController& captions = *calls.shareSheet()->captions();
     if (!co_await run_.waitUntil([&] { return sheet.isAudioReady(); }, 10s)) {
@@ -173,9 +193,6 @@ Result<std::vector<std::string>> writeCompanionScreens(const std::filesystem::pa
     auto app = startCompanionCallApp(loop, options, galleryLooks().front().look);
     if (!app) co_return app.error();
     AppRun& run = *(*app)->run;
-    auto call = co_await holdCompanionCall(run, options);
-    if (!call) co_return call.error();
-    std::fprintf(stderr, "companion call: heard \"%s\", replied \"%s\"\n", call->heard.c_str(), call->reply.c_str());
     // The app's windows in each look; `loopRuns`: the loop runs while the
     // look settles, else only the views' clock moves (a render in progress
     // stays so).
@@ -196,11 +213,17 @@ Result<std::vector<std::string>> writeCompanionScreens(const std::filesystem::pa
       co_return Result<void>();
     };
     CallScreens screens(run, draw, window);
+    options.pause = [&screens](std::string moment) { return screens.atMoment(std::move(moment)); };
+    auto call = co_await holdCompanionCall(run, options);
+    if (!call) co_return call.error();
+    std::fprintf(stderr, "companion call: heard \"%s\", replied \"%s\"\n", call->heard.c_str(), call->reply.c_str());
     co_return co_await screens.drawAll();
   });
   if (!called) return called.error();
 
-  // The rest from the gallery's sample data; every file in gallery order.
+  // The rest from the gallery's sample data (the downloading tile and page:
+  // the development backend's resources are on the device before a person
+  // could see them load); every file in gallery order.
   std::vector<std::string> files;
   for (const auto& screen : galleryScreens()) {
     if (!screen.name.starts_with("companion")) continue;

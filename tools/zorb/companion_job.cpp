@@ -26,9 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The Google account the job signs in with.
-constexpr const char* kCaller = "companion-caller@example.com";
-
 void reportCompanion(const std::string& line) { TerminalText(personMessages()).print("companion: " + line + "\n"); }
 
 int failCompanion(const std::string& what) { return failJob("companion", what); }
@@ -37,19 +34,11 @@ runtime::Task<int> converse(AppRun& run, const CompanionJobOptions& options) {
   root::ZorbApp& app = *run.app;
   const std::string id = options.companionId;
   run.launch();
-  Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kCaller);
-  if (!signedIn) co_return failCompanion(signedIn.error().message());
-  if (signedIn->rejected) co_return 1;
-  if (auto called = co_await callFromTheGrid(run, id); !called) co_return failCompanion(called.error().message());
+  if (auto called = co_await callCompanion(run, id); !called) co_return failCompanion(called.error().message());
 
   // The character on the engine, with its resources.
   root::AppCompanionCalls& calls = *app.companionCalls();
   companions::AvatarViewModel& avatar = calls.call()->avatarViewModel();
-  auto shown = [&] {
-    answerAppPrompts(run);
-    return calls.engine() && calls.engine()->characterSceneIdActive().has_value();
-  };
-  if (!co_await run.waitUntil(shown, 30s)) co_return failCompanion("the companion " + id + " did not load");
   companions::RenderingEngineManager& engine = *calls.engine();
   reportCompanion("resources: " + avatar.assetsDir.value_or("").string() + ", " + avatar.modelsDir.value_or("").string());
   reportCompanion("scene: " + std::to_string(*engine.characterSceneIdActive()));

@@ -520,11 +520,8 @@ runtime::Task<int> imagine(Imagine* job) {
   if (job->options.save) {
     if (int status = co_await savePicture(job); status != 0) co_return status;
   }
-  const std::string work = (fs::path(job->options.outDirectory) / ".imagine").string();
   if (job->options.library.any()) {
-    if (int status = co_await runImagineLibrary(run, job->finished, job->options.library, work); status != 0) {
-      co_return status;
-    }
+    if (int status = co_await runImagineLibrary(run, job->finished, job->options.library); status != 0) co_return status;
   }
   if (job->options.viewer.any()) {
     if (int status = co_await runImagineViewer(run, job->finished, job->videos, job->options.viewer); status != 0) {
@@ -584,6 +581,11 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, f
   if (job->options.speech) gates["ios_enable_video_speech"] = true;
   // The input bar edits an uploaded picture its viewer shows.
   if (job->options.edit) gates["ios_lumora_user_uploaded_image_custom_options_enabled"] = true;
+  // The viewer's share opens the feature's media share sheet, Instagram in it.
+  if (job->options.library.shareDestination) {
+    gates["ios_lumora_tab_new_image_share_enabled"] = true;
+    gates["ios_instagram_sharing_enabled"] = true;
+  }
   if (!gates.empty()) runOptions.flagValues = nlohmann::json{{"feature_gates", gates}}.dump();
   if (job->options.speak) {
     // The microphone hears espeak-ng say the text after half a second of

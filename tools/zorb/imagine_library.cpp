@@ -10,12 +10,8 @@
 #include "app/imagegen/library/lumora_library_view.h"
 #include "app/root/image_engine.h"
 #include "app/root/zorb_app.h"
-#include "app/session/zorb_model.h"
-#include "app/imagegen/share/instagram_hand_off.h"
-#include "app/imagegen/share/media_share_actions.h"
-#include "platform/photos/photo_media_saver.h"
-#include "platform/runtime/completion.h"
-#include "platform/ui/core/image_codec.h"
+#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "platform/shortvideo/short_video_share_sdk.h"
 #include "platform/ui/testing/window_driver.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
@@ -32,11 +28,8 @@ using imagegen::ImageGenerationManager;
 using imagegen::LumoraImage;
 namespace fs = std::filesystem;
 
-// The application identifier the Instagram hand-off is made with here.
-constexpr const char* kInstagramApplicationID = "1234567890123456";
-// How long a share may take, and the quiet after it that lets late steps land.
+// How long a share may take.
 constexpr auto kShareWait = 30s;
-constexpr auto kShareSettle = 300ms;
 
 // The saved-media library through the input bar's library button (shown
 // once a picture is saved), drawn in the dark looks (the library is always
@@ -82,97 +75,79 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
   return out;
 }
 
-template <class Done>
-runtime::Task<bool> waitForLibrary(Done done, runtime::Clock::Duration limit) {
-  for (runtime::Clock::Duration waited{}; !done(); waited += 20ms) {
-    if (waited > limit) co_return false;
-    if (!co_await runtime::sleep(20ms)) co_return false;
-  }
-  co_return true;
+// The sheet's control for `destination`.
+ui::ViewQuery destinationControl(const std::string& destination) {
+  return ui::byId(destination == "copy" ? "share-copy-link" : "share-" + destination);
 }
 
-// One share of `item` to `destination` through the media share sheet's
-// actions over the app's engine and backend, recording what the system is
-// asked. The app itself hands a viewer's share to the system's sheet and
-// presents no media share sheet yet, so the actions and what they reach
-// (the system's records, the photo library, the short-video kit, the
-// Instagram hand-off) are made here.
-runtime::Task<int> share(runtime::MainLoop* loop, ImageGenerationManager* manager,
-                         std::shared_ptr<backend::ZorbBackendProtocol> api, LumoraImage item,
-                         std::string destination, fs::path work) {
+// The viewer a person shares `item` from: a saved picture's from the
+// saved-media library (its entry names the post the share links to), any
+// other from the feed; null when it does not open.
+runtime::Task<imagegen::LumoraLightboxViewController*> viewerToShare(AppRun& run, LumoraImage item) {
+  bool saved = false;
+  for (const imagegen::LumoraPost& post : run.app->imageEngine().manager().posts().savedPosts()) {
+    saved = saved || (post.image.imageURL == item.imageURL && post.post);
+  }
+  if (!saved) {
+    std::vector<LumoraImage> items{item};
+    co_return co_await openViewerOf(run, std::move(items));
+  }
+  if (!co_await closeViewers(run) || !co_await tapWhenShown(run, ui::byId("imageInput.library"), 10s)) co_return nullptr;
+  auto libraryTile = [&]() -> ui::View* {
+    ui::View* library = run.hands->findVisible(ui::byType("LumoraLibraryView"));
+    for (ui::View* view : library ? run.hands->findAll(ui::byType("LumoraImageView"), library) : std::vector<ui::View*>()) {
+      const auto& shown = static_cast<imagegen::LumoraImageView*>(view)->image();
+      if (shown && shown->imageURL == item.imageURL && run.hands->isHittable(*view)) return view;
+    }
+    return nullptr;
+  };
+  ui::View* tile = nullptr;
+  if (!co_await run.waitUntil([&] { return (tile = libraryTile()) != nullptr; }, 10s)) co_return nullptr;
+  run.hands->tap(*tile);
+  imagegen::LumoraLightboxViewController* viewer = nullptr;
+  co_await run.waitUntil([&] { return (viewer = shownViewer(run)) && viewer->originalUIImage().has_value(); }, 10s);
+  co_return viewer;
+}
+
+// One share of the first picture to `destination` as a person makes it on
+// a phone with the social apps installed: the viewer's share button opens
+// the app's media share sheet, the person taps the destination; then what
+// the system was asked and the share events the app recorded.
+runtime::Task<int> share(AppRun& run, LumoraImage item, std::string destination) {
   const TerminalText out(stdout);
   auto fail = [](const std::string& what) {
     TerminalText(personMessages()).print("zorb: imagine: " + what + "\n");
     return 1;
   };
-  const std::optional<ui::Image> picture = item.imageURL ? manager->urlToImage().find(*item.imageURL) : std::nullopt;
-  if (!picture || !picture->pixels()) co_return fail("the picture to share is not at hand");
-  std::error_code ec;
-  fs::create_directories(work, ec);
-  const fs::path file = work / "share.png";
-  if (auto wrote = ui::writePngFile(*picture->pixels(), file); !wrote) co_return fail(wrote.error().message());
+  ui::SystemRecorder& system = run.app->window().system();
+  system.canOpenURL = [](const std::string& url) {
+    return url.starts_with("quillet://") || url.starts_with("instagram") || url.starts_with("tiktok://");
+  };
+  std::vector<root::RecordedEvent> events;
+  auto recording = run.app->recordedEvents().sink([&events](const root::RecordedEvent& e) {
+    if (e.name.starts_with("image_feed_media_share")) events.push_back(e);
+  });
+  shortvideo::ShortVideoShareSdk& sdk = run.app->imageEngine().shortVideo();
+  const std::size_t opened = system.openedURLs.size(), shares = system.shares.size(), sent = sdk.sent().size();
 
-  // The saved post, when --save made one, is the post the share links to.
-  std::optional<std::string> postID;
-  for (const imagegen::LumoraPost& saved : manager->posts().savedPosts()) {
-    if (saved.image.imageURL == item.imageURL && saved.post) postID = (*saved.post)->id();
+  imagegen::LumoraLightboxViewController* viewer = co_await viewerToShare(run, item);
+  if (!viewer) co_return fail("the picture to share does not open in a viewer");
+  run.hands->tap(*viewer->actionsView()->shareButton());
+  if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byId("share-sheet")) != nullptr; }, kShareWait)) {
+    co_return fail("the share button opened no media share sheet");
   }
-
-  ui::ManualTimeline clock;
-  ui::SystemRecorder system;
-  photos::PhotoLibrary library(work / "PhotoLibrary");
-  library.setAuthorizationStatus(photos::PhotoAccessLevel::addOnly, photos::PhotoAuthorizationStatus::authorized);
-  photos::PhotoMediaSaver saver(library);
-  std::map<std::string, std::string> identifiers;
-  shortvideo::ShortVideoShareSdk sdk;
-  auto printLine = [out](const std::string& line) { out.print(line + "\n"); };
-  imagegen::InstagramHandOff instagram(system, kInstagramApplicationID, printLine);
-  int dismissed = 0;
-  auto actions = std::make_shared<imagegen::MediaShareActions>(
-      *loop,
-      imagegen::MediaShareActions::Services{
-          .system = &system,
-          .timeline = &clock,
-          .checkGate = [](std::string_view) { return false; },
-          .lumoraParameters = [] { return featureflags::ParameterStore(); },
-          .backend = [api] { return api; },
-          .photos = &saver,
-          .identifiers = &identifiers,
-          .addEndCard = {},
-          .shortVideo = &sdk,
-          .instagram = &instagram,
-          .logEvent =
-              [out](const std::string& name, const imagegen::ShareEventProperties& properties) {
-                std::string line = "event: " + name;
-                for (const auto& [key, value] : properties) line += " " + key + "=" + value.value_or("null");
-                out.print(line + "\n");
-              },
-          .console = printLine,
-          .log = [](const std::string&) {},
-          .dismiss = [&dismissed] { ++dismissed; }},
-      imagegen::ShareableMedia::image(file.string(), *picture, postID, item.imageURL), item.prompt.prompt, item);
-
   out.print("share: " + destination + "\n");
-  if (destination == "copy") {
-    auto copied = co_await actions->copyPostLink();
-    if (!copied) out.print("copy failed: " + copied.error().message() + "\n");
-  } else {
-    if (destination == "vane") actions->shareOnVane(postID);
-    if (destination == "instagram") actions->shareToInstagram();
-    if (destination == "tiktok") actions->shareToTikTok();
-    if (destination == "more") actions->shareMore();
-    const bool ended = co_await waitForLibrary(
-        [&] { return dismissed > 0 || !system.shares.empty() || !sdk.sent().empty() || !system.openedURLs.empty(); },
-        kShareWait);
-    if (!ended) co_return fail("the share to " + destination + " did not finish");
-    // The short-video app answers the request as a finished share.
-    if (!sdk.sent().empty()) sdk.respond(0, {});
-    auto settled = co_await runtime::sleep(kShareSettle);
-    (void)settled;
+  if (!co_await tapWhenShown(run, destinationControl(destination), 5s)) {
+    co_return fail("the share sheet offers no " + destination + " for a picture");
   }
-  clock.advance(2);
+  auto sheetShown = [&] { return run.hands->findVisible(ui::byId("share-sheet")) != nullptr; };
+  const bool ended = co_await run.waitUntil(
+      [&] { return !sheetShown() || system.shares.size() > shares || sdk.sent().size() > sent; }, kShareWait);
+  if (!ended) co_return fail("the share to " + destination + " did not finish");
+  // The short-video app answers the request as a finished share.
+  if (sdk.sent().size() > sent) sdk.respond(sent, {});
 
-  for (const std::string& url : system.openedURLs) out.print("opened: " + url + "\n");
+  for (std::size_t i = opened; i < system.openedURLs.size(); ++i) out.print("opened: " + system.openedURLs[i] + "\n");
   if (auto text = system.pasteboard.string()) {
     out.print("pasteboard: " + *text + "\n");
   } else {
@@ -182,28 +157,34 @@ runtime::Task<int> share(runtime::MainLoop* loop, ImageGenerationManager* manage
       out.print("pasteboard: " + joined(types, ", ") + "\n");
     }
   }
-  for (const ui::ShareRecord& record : system.shares) out.print("share items: " + joined(record.items, ", ") + "\n");
-  for (const auto& sent : sdk.sent()) {
-    out.print("short-video request: " + joined(sent.request.localIdentifiers, ",") + " " +
-              (sent.request.mediaType == shortvideo::ShortVideoMediaType::image ? "image" : "video") + " " +
-              sent.request.redirectURI + "\n");
+  for (std::size_t i = shares; i < system.shares.size(); ++i) {
+    out.print("share items: " + joined(system.shares[i].items, ", ") + "\n");
   }
-  if (dismissed) out.print("sheet: dismissed\n");
+  for (std::size_t i = sent; i < sdk.sent().size(); ++i) {
+    const auto& request = sdk.sent()[i].request;
+    out.print("short-video request: " + joined(request.localIdentifiers, ",") + " " +
+              (request.mediaType == shortvideo::ShortVideoMediaType::image ? "image" : "video") + " " +
+              request.redirectURI + "\n");
+  }
+  for (const root::RecordedEvent& e : events) {
+    std::string line = "event: " + e.name;
+    for (const auto& [key, value] : e.properties.items()) {
+      line += " " + key + "=" + (value.is_string() ? value.get<std::string>() : value.dump());
+    }
+    out.print(line + "\n");
+  }
+  if (!sheetShown()) out.print("sheet: dismissed\n");
   co_return 0;
 }
 
 }  // namespace
 
-runtime::Task<int> runImagineLibrary(AppRun& run, std::vector<LumoraImage> finished, ImagineLibraryOptions options,
-                                     std::string workDirectory) {
+runtime::Task<int> runImagineLibrary(AppRun& run, std::vector<LumoraImage> finished, ImagineLibraryOptions options) {
   if (finished.empty()) co_return 0;
   if (options.pngDirectory) {
     if (int status = co_await drawLibrary(run, finished, *options.pngDirectory); status != 0) co_return status;
   }
-  if (options.shareDestination) {
-    co_return co_await share(&run.app->loop(), &run.app->imageEngine().manager(), run.app->session().backend(),
-                             finished.front(), *options.shareDestination, fs::path(workDirectory) / "share");
-  }
+  if (options.shareDestination) co_return co_await share(run, finished.front(), *options.shareDestination);
   co_return 0;
 }
 

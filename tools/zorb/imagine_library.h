@@ -5,13 +5,17 @@
 //                      always dark), then, closed again, the feed scrolled
 //                      to the prompt's tiles (phone and tablet, light and
 //                      dark) into DIR, printing "wrote: FILE" for each;
-//   --share DEST       runs one share of the first picture to DEST (vane,
-//                      instagram, tiktok, copy or more) against the signed-in
-//                      backend and prints what the system recorded: the
-//                      deep links opened ("opened: URL"), the pasteboard
+//   --share DEST       shares the first picture to DEST (vane, instagram,
+//                      tiktok, copy or more) through its viewer's share
+//                      button and the app's media share sheet, on a phone
+//                      with the social apps installed, and prints what the
+//                      system recorded: the deep links opened ("opened:
+//                      URL"), the pasteboard
 //                      ("pasteboard: ..."), the share sheet's items ("share
 //                      items: ..."), the short-video kit's request
-//                      ("short-video request: ...") and the share events.
+//                      ("short-video request: ...") and the share events the
+//                      app recorded ("event: NAME key=value ..."). The sheet
+//                      offers TikTok for videos only.
 //
 // Runs on the program's main loop inside the image job.
 #pragma once
@@ -36,7 +40,7 @@ struct AppRun;
 // Draws and shares as `options` ask, with the job's finished pictures;
 // answers the exit status.
 runtime::Task<int> runImagineLibrary(AppRun& run, std::vector<imagegen::LumoraImage> finished,
-                                     ImagineLibraryOptions options, std::string workDirectory);
+                                     ImagineLibraryOptions options);
 
 // The id of the saved entry's post, which the entry must have; here so that
 // callers need not parse the wire messages.

@@ -31,6 +31,9 @@ const ui::Color kBadge{1.0, 99.0 / 255, 8.0 / 255};
 // The size of the app's control icons in the asset catalogue (as the voice
 // buttons draw the same assets).
 constexpr double kAssetIconSide = 24;
+// The appearance editor sheet's height on compact and on regular widths.
+constexpr double kEditorSheetCompactHeight = 320;
+constexpr double kEditorSheetRegularHeight = 390;
 
 // The controls' icons, drawn with the system symbols that stand for them,
 // or the named asset at its own size, as a template in the foreground
@@ -197,13 +200,20 @@ ui::Node CharacterVoiceControlsToolbar(CharacterToolbarModel model) {
                            .animation(ui::Animation::easeInOut(0.25), open)
                            .accessibilityIdentifier("toolbar");
     if (model.isFittingModeEnabled) {
-      toolbar = toolbar.sheet(model.isFittingModeEnabled, [model] {
-        if (!model.appearanceEditor) return EmptyNode().accessibilityIdentifier("toolbar.emptyEditor");
-        return ColorSchemeOverride(ui::UserInterfaceStyle::dark, model.appearanceEditor())
-            .onAppear([model] {
-              if (model.editorAppeared) model.editorAppeared();
-            });
-      });
+      // The editor rests low enough for the character to show above it, at
+      // two heights 0.01 points apart, in the dark look.
+      const bool compact = ctx.traits().horizontalSizeClass == ui::SizeClass::compact;
+      const double height = compact ? kEditorSheetCompactHeight : kEditorSheetRegularHeight;
+      toolbar = toolbar.sheet(
+          model.isFittingModeEnabled,
+          [model] {
+            if (!model.appearanceEditor) return EmptyNode().accessibilityIdentifier("toolbar.emptyEditor");
+            return ColorSchemeOverride(ui::UserInterfaceStyle::dark, model.appearanceEditor())
+                .onAppear([model] {
+                  if (model.editorAppeared) model.editorAppeared();
+                });
+          },
+          ui::Node::FixedSheet{.heights = {height, height + 0.01}, .style = ui::UserInterfaceStyle::dark});
     }
     if (model.voiceSettings) {
       if (model.voiceSettingsPresented) {

@@ -225,6 +225,9 @@ runtime::Task<void> LumoraMediaPosts::saveTask(Weak weak, LumoraImage item, bool
   for (auto& entry : now.savedPosts_) {
     if (sameURL(entry.image.imageURL, item.imageURL)) {
       entry.post = MediaPost(found);
+      // A saved picture names its post, as the entries the service lists
+      // do: its shares link to that post.
+      if (!isVideo && !entry.image.associatedPost) entry.image.associatedPost = MediaPost(found);
       now.publish();
       break;
     }

@@ -402,12 +402,27 @@ void HostingView::layoutSubviews() {
             vc->popoverPresentationController().sourceView = e->view.get();
             vc->popoverPresentationController().sourceRect = e->view->bounds();
           }
+          // A declarative sheet is of the form size in a regular-width
+          // window, whatever its detents.
+          vc->sheetPresentationController().prefersPageSizing = false;
+          if (latest->sheetStyle.cornerRadius) {
+            vc->sheetPresentationController().preferredCornerRadius = *latest->sheetStyle.cornerRadius;
+          }
+          if (latest->sheetStyle.clearBackground) vc->view()->backgroundColor = Color::clear();
           if (!latest->detents.empty()) {
             auto& sheet = vc->sheetPresentationController();
             sheet.detents.clear();
             for (double f : latest->detents) {
               sheet.detents.push_back(SheetDetent::custom(std::to_string(f), [f](double max) { return max * f; }));
             }
+          }
+          if (const auto& fixed = latest->fixed) {
+            auto& sheet = vc->sheetPresentationController();
+            sheet.detents.clear();
+            for (double h : fixed->heights) {
+              sheet.detents.push_back(SheetDetent::custom(std::to_string(h), [h](double) { return h; }));
+            }
+            if (fixed->style != UserInterfaceStyle::unspecified) vc->overrideUserInterfaceStyle = fixed->style;
           }
           auto binding = latest->isPresented;
           vc->sheetPresentationController().onDismiss = [binding] { binding.set(false); };

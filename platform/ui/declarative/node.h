@@ -27,6 +27,7 @@
 #include "platform/ui/core/edge_insets.h"
 #include "platform/ui/core/font.h"
 #include "platform/ui/core/image.h"
+#include "platform/ui/core/trait_collection.h"
 #include "platform/ui/core/unit_point.h"
 #include "platform/ui/declarative/state.h"
 #include "platform/ui/text/attributed_string.h"
@@ -234,6 +235,14 @@ struct AlertButton {
   std::function<void()> action;
 };
 
+// How a sheet shows beyond its detents: its corners' radius (the
+// platform's when none) and, with `clearBackground`, no background of the
+// sheet's own behind its content.
+struct SheetStyle {
+  std::optional<double> cornerRadius;
+  bool clearBackground = false;
+};
+
 // How an alert's text field shows what is typed: as it is, or hidden (a
 // secure entry, for a PIN or a password).
 enum class AlertTextEntry { plain, secure };
@@ -402,7 +411,13 @@ class Node {
 
   // --- Presentation ----------------------------------------------------------
   Node sheet(Binding<bool> isPresented, std::function<Node()> content,
-             std::vector<double> detentFractions = {}) const;
+             std::vector<double> detentFractions = {}, SheetStyle style = {}) const;
+  // A sheet resting at fixed heights (points), presented in `style`.
+  struct FixedSheet {
+    std::vector<double> heights;
+    UserInterfaceStyle style = UserInterfaceStyle::unspecified;
+  };
+  Node sheet(Binding<bool> isPresented, std::function<Node()> content, FixedSheet fixed) const;
   Node fullScreenCover(Binding<bool> isPresented, std::function<Node()> content) const;
   Node popover(Binding<bool> isPresented, std::function<Node()> content) const;
   Node alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,

@@ -292,6 +292,9 @@ struct Presentation {
   Binding<bool> isPresented;
   std::function<Node()> content;
   std::vector<double> detents;
+  SheetStyle sheetStyle;
+  // A fixed sheet's heights in points and look.
+  std::optional<Node::FixedSheet> fixed;
 };
 struct Alert {
   std::string title;

@@ -2,13 +2,19 @@
 // as a person uses it: signed in with Google and no birth year given yet,
 // the grid on the Companions tab shows every configured companion, the 18+
 // one with them; its tile asks for the birth year first, and an adult's
-// year starts the companion and is kept on the person's profile.
+// year starts the companion and is kept on the person's profile. In a call,
+// the character's Outfit control opens the appearance editor, whose tiles
+// dress the companion.
 #include <chrono>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/chat/conversations_manager.h"
+#include "app/companions/appearance/controller/avatar_appearance_controller.h"
+#include "app/companions/characters/avatar_view_model.h"
+#include "app/companions/characters/companion_call.h"
+#include "app/root/companion_calls.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/user_manager.h"
@@ -51,6 +57,37 @@ TEST_F(CompanionsPageTest, TheAdultCompanionShowsAndAsksTheBirthYearBeforeItStar
   const auto profile = users->get(shell::settings::cachedUserProfile);
   ASSERT_TRUE(profile);
   EXPECT_EQ(profile->birthYear, std::optional<std::int64_t>(2000)) << "the year is kept on the profile";
+}
+
+TEST_F(CompanionsPageTest, TheOutfitControlOpensTheAppearanceEditorWhoseTilesDressTheCompanion) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+  ASSERT_TRUE(tapWhenShown(ui::byId("companion-mirel"), 30s)) << whatTakes(ui::byId("companion-mirel"));
+  // The call starts once the birth year is given.
+  ASSERT_TRUE(waitUntil([&] {
+    answerPrompts();
+    return shown(ui::byId("toolbar.toggle")) != nullptr;
+  }, 60s)) << "the call shows no character controls";
+  ASSERT_TRUE(tapWhenShown(ui::byId("toolbar.toggle")));
+  ASSERT_TRUE(tapWhenShown(ui::byId("control.outfit"))) << "the dressable companion has no Outfit control";
+  ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("tab-Outfit")) != nullptr; }))
+      << "the Outfit control opened no editor";
+  EXPECT_EQ(hands_->findVisible(ui::byId("toolbar.emptyEditor")), nullptr);
+  EXPECT_NE(shown(ui::byId("tab-Hair")), nullptr);
+
+  // A tile not worn yet dresses the companion at once.
+  companions::AvatarAppearanceController& controller = *app_->companionCalls()->call()->avatarViewModel().appearanceController;
+  const auto worn = controller.activeAppearance().outfit;
+  std::optional<companions::AvatarAppearance::Outfit> other;
+  for (const auto& mock : controller.collection().outfits) {
+    if (!worn || mock.item.id != worn->id) other = mock.item;
+  }
+  ASSERT_TRUE(other) << "the catalogue offers one outfit only";
+  ASSERT_TRUE(tapWhenShown(ui::byId("tile-" + other->id)));
+  EXPECT_TRUE(waitUntil([&] {
+    const auto& now = controller.activeAppearance().outfit;
+    return now && now->id == other->id;
+  }, 30s)) << "the tile did not dress the companion";
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 // share is on: it presents the media share sheet (not the system's), whose
 // destinations do what they say: the copy row puts the post's link on the
 // pasteboard and closes the sheet, "Share on Vane" saves the picture to the
-// photo library and opens the social network's composer with it.
+// photo library and opens the social network's composer with it, Instagram
+// gets the picture under the app's identifier from its settings; every
+// share reaches the app's analytics.
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,18 +27,39 @@ namespace {
 using namespace std::chrono_literals;
 using imagegen::LumoraLightboxViewController;
 
+constexpr const char* kInstagramApplicationID = "9876543210987654";
+
 class ImageShareSheetTest : public testing::ImagePageFixture {
  protected:
+  void prepareApp(ZorbAppOptions& options, foundation::UserDefaults&) override {
+    options.settings.instagramApplicationID = kInstagramApplicationID;
+  }
   void addFlagValues(nlohmann::json& values) override {
     values["feature_gates"]["ios_lumora_tab_new_image_share_enabled"] = true;
     values["feature_gates"]["ios_instagram_sharing_enabled"] = true;
   }
   bool sheetShown() { return shown(ui::byId("share-sheet")) != nullptr; }
+
+  // The "type" of each image share event the app's analytics received, in order.
+  std::vector<std::string> shareEvents(const std::string& name) const {
+    std::vector<std::string> types;
+    for (const RecordedEvent& e : events_) {
+      if (e.name == name) types.push_back(e.properties.value("type", "") + "/" + e.properties.value("media", ""));
+    }
+    return types;
+  }
+  void recordEvents() {
+    subscription_ = app_->recordedEvents().sink([this](const RecordedEvent& e) { events_.push_back(e); });
+  }
+
+  std::vector<RecordedEvent> events_;
+  runtime::Cancellable subscription_;
 };
 
 TEST_F(ImageShareSheetTest, TheViewersShareButtonPresentsTheMediaShareSheetWhoseDestinationsShare) {
   ui::SystemRecorder& system = app_->window().system();
   system.canOpenURL = [](const std::string& url) { return url.starts_with("quillet://") || url.starts_with("instagram"); };
+  recordEvents();
   LumoraLightboxViewController* lightbox = openPicture();
   ASSERT_NE(lightbox, nullptr) << "no picture opened in the viewer";
 
@@ -76,6 +100,31 @@ TEST_F(ImageShareSheetTest, TheViewersShareButtonPresentsTheMediaShareSheetWhose
   EXPECT_NE(deepLink.find("asset_id="), std::string::npos) << "the deep link names no saved picture: " << deepLink;
   EXPECT_EQ(libraryPictures(), before + 1) << "the picture was not saved to the photo library";
   EXPECT_TRUE(waitUntil([&] { return !sheetShown(); }, 10s)) << "the sheet stayed open over the composer";
+
+  // The engine's choice of sheet and each destination taken went to analytics.
+  EXPECT_EQ(shareEvents("image_feed_media_share_opened"), (std::vector<std::string>{"custom/image", "custom/image"}));
+  EXPECT_EQ(shareEvents("image_feed_media_shared"), (std::vector<std::string>{"copy_link/image", "vane/image"}));
+}
+
+TEST_F(ImageShareSheetTest, InstagramGetsThePictureUnderTheApplicationIdentifierOfTheAppsSettings) {
+  ui::SystemRecorder& system = app_->window().system();
+  system.canOpenURL = [](const std::string& url) { return url.starts_with("instagram"); };
+  recordEvents();
+  LumoraLightboxViewController* lightbox = openPicture();
+  ASSERT_NE(lightbox, nullptr) << "no picture opened in the viewer";
+  hands_->tap(*lightbox->actionsView()->shareButton());
+  ASSERT_TRUE(waitUntil([&] { return sheetShown(); }, 30s)) << "the share button presented no media share sheet";
+  // Without the social network's app, its row offers no "Share on Vane".
+  EXPECT_EQ(hands_->findVisible(ui::byId("share-vane")), nullptr);
+  ASSERT_TRUE(tapWhenShown(ui::byId("share-instagram")));
+  ASSERT_TRUE(waitUntil([&] { return !system.openedURLs.empty(); }, 30s)) << "Instagram was not opened";
+  EXPECT_EQ(system.openedURLs.back(), std::string("instagram-stories://share?source_application=") + kInstagramApplicationID);
+  const auto& items = system.pasteboard.items();
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_TRUE(items.front().contains("com.instagram.sharedSticker.appID"));
+  EXPECT_EQ(items.front().at("com.instagram.sharedSticker.appID"), kInstagramApplicationID);
+  EXPECT_TRUE(items.front().contains("com.instagram.sharedSticker.backgroundImage"));
+  EXPECT_EQ(shareEvents("image_feed_media_shared"), (std::vector<std::string>{"instagram/image"}));
 }
 
 }  // namespace

@@ -785,12 +785,18 @@ TEST_F(ZorbProgramTest, CompanionScreensFollowARealCall) {
   };
   auto white = [](std::array<int, 3> c) { return c[0] > 245 && c[1] > 245 && c[2] > 245; };
   auto black = [](std::array<int, 3> c) { return c[0] < 10 && c[1] < 10 && c[2] < 10; };
-  // Phone: two columns, two companions in the second row.
-  EXPECT_FALSE(white(pixel("companion-grid-phone-light.png", 195, 1195))) << "a tile in the second row";
-  EXPECT_FALSE(white(pixel("companion-grid-phone-light.png", 585, 1195))) << "the fourth tile, the 18+ one";
+  // The grid on the app's dark Companions page. Phone: two columns, two
+  // companions in the second row.
+  EXPECT_FALSE(black(pixel("companion-grid-phone-light.png", 195, 1195))) << "a tile in the second row";
+  EXPECT_FALSE(black(pixel("companion-grid-phone-light.png", 585, 1195))) << "the fourth tile, the 18+ one";
   // Tablet: three columns, the fourth companion alone in the second row.
-  EXPECT_FALSE(white(pixel("companion-grid-tablet-light.png", 1696, 700))) << "a third column";
-  EXPECT_TRUE(white(pixel("companion-grid-tablet-light.png", 1696, 2000))) << "nothing beside the fourth";
+  EXPECT_FALSE(black(pixel("companion-grid-tablet-light.png", 1484, 700))) << "a third column";
+  EXPECT_FALSE(black(pixel("companion-grid-tablet-light.png", 561, 1355))) << "the fourth tile";
+  EXPECT_TRUE(black(pixel("companion-grid-tablet-light.png", 1024, 1355))) << "nothing beside the fourth";
+  // The appearance editor rests low on the call: the character shows above
+  // its dark sheet in every look.
+  EXPECT_FALSE(black(pixel("companion-editor-outfit-phone-light.png", 390, 700))) << "the character above the editor";
+  EXPECT_TRUE(black(pixel("companion-editor-outfit-phone-light.png", 10, 1660))) << "the editor's dark sheet";
   // The review: the engine's picture of Mirel fills the sheet; Save below.
   EXPECT_FALSE(black(pixel("companion-clip-share-review-phone-dark.png", 390, 844)));
   EXPECT_TRUE(white(pixel("companion-clip-share-review-phone-dark.png", 390, 1520))) << "the Save button";

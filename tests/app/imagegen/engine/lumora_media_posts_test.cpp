@@ -100,11 +100,17 @@ TEST_F(LumoraMediaPostsTest, SavingLikesThePostAndUnsavingUnlikesIt) {
   ASSERT_TRUE(runUntil([&] { return posts_->savedPosts()[0].post.has_value(); }));
   EXPECT_EQ(likedOnService(), 1);
   EXPECT_EQ(published_, (std::vector<std::size_t>{0, 1, 1}));
+  // The saved picture names its post (what its shares link to).
+  const std::string postID = (*posts_->savedPosts()[0].post)->id();
+  ASSERT_TRUE(posts_->savedPosts()[0].image.associatedPost);
+  EXPECT_EQ((*posts_->savedPosts()[0].image.associatedPost)->id(), postID);
 
   // A reload brings the same post back from the service.
   await(posts_->reloadSavedPosts());
   ASSERT_EQ(posts_->savedPosts().size(), 1u);
   EXPECT_EQ(posts_->savedPosts()[0].image.imageURL, "https://img.example/harbour.png");
+  ASSERT_TRUE(posts_->savedPosts()[0].image.associatedPost);
+  EXPECT_EQ((*posts_->savedPosts()[0].image.associatedPost)->id(), postID);
   EXPECT_EQ(posts_->savedPostsCursor(), "");
 
   posts_->unsaveImage(picture);
