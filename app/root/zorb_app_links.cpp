@@ -107,6 +107,16 @@ void ZorbApp::buildLinks() {
   p.onboarding->accountsHost = accountsSite();
   p.subscriptions.push_back(vm.sceneDidBecomeActive.sink(
       [onboarding = p.onboarding](const std::monostate&) { onboarding->sceneDidBecomeActive.send({}); }));
+  // Each update of the remote flags reaches the sign-in screen, which reads
+  // "allow_authless" again. Updates may come from any thread; the screen's
+  // state is changed on the main loop only.
+  p.subscriptions.push_back(vm.featureFlagsUpdated.sink([&loop, onboarding = p.onboarding](const std::monostate&) {
+    if (loop.isCurrent()) {
+      onboarding->featureFlagUpdates.send({});
+    } else {
+      loop.async([onboarding] { onboarding->featureFlagUpdates.send({}); });
+    }
+  }));
   p.onboarding->currentProfile = []() -> std::optional<models::UserProfile> {
     auto users = shell::UserManager::shared();
     if (!users) return std::nullopt;

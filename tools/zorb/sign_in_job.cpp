@@ -82,7 +82,13 @@ runtime::Task<Result<void>> drawFlows(runtime::MainLoop& loop, SceneRun run) {
     scene.run = std::move(*app);
     AppRun& shown = *scene.run;
     shown.launch();
-    auto pictures = [&](const std::string& state) { return drawInEveryLook(shown, run, state); };
+    // Each flow draws its own states only: the recoveries end on the main
+    // screen too, and would draw "sign-in-signed-in" again over the first
+    // flow's, at a moment that is not the fresh sign-in it shows.
+    auto pictures = [&](const std::string& state) -> Result<void> {
+      if (std::find(flow.states.begin(), flow.states.end(), state) == flow.states.end()) return {};
+      return drawInEveryLook(shown, run, state);
+    };
     const int status = co_await signInOnOnboarding(shown, options, pictures);
     made->reset();
     if (status != 0) co_return Error("zorb", std::string("the sign-in of ") + flow.address + " failed");

@@ -284,10 +284,16 @@ runtime::Task<void> LumoraMediaPosts::unlikeTask(Weak weak, std::string postID, 
   me.publish();
 }
 
-runtime::Task<void> LumoraMediaPosts::reloadSavedPosts() {
-  if (!signedIn()) co_return;
-  Weak weak = self_;
-  auto page = co_await fetchSavedPosts(std::nullopt);
+runtime::Task<void> LumoraMediaPosts::reloadSavedPosts() { return reloadTask(self_); }
+
+runtime::Task<void> LumoraMediaPosts::reloadTask(Weak weak) {
+  std::optional<runtime::Task<backend::CallOutcome<SavedPage>>> fetch;
+  {
+    auto self = weak.lock();
+    if (!self || !(*self)->signedIn()) co_return;
+    fetch.emplace((*self)->fetchSavedPosts(std::nullopt));
+  }
+  auto page = co_await std::move(*fetch);
   auto self = weak.lock();
   if (!self) co_return;
   LumoraMediaPosts& me = **self;
@@ -301,17 +307,26 @@ runtime::Task<void> LumoraMediaPosts::reloadSavedPosts() {
 }
 
 runtime::Task<void> LumoraMediaPosts::refreshSavedPosts(double minimumIntervalSeconds) {
-  if (!signedIn()) co_return;
-  const auto now = loop_.clock().now();
-  if (lastSavedPostsRefreshTime_) {
-    const double elapsed = std::chrono::duration<double>(now - *lastSavedPostsRefreshTime_).count();
-    if (elapsed < minimumIntervalSeconds) {
-      services_.log.print("Skipping saved posts refresh - last refresh was " + std::to_string(elapsed) + "s ago");
-      co_return;
+  return refreshTask(self_, minimumIntervalSeconds);
+}
+
+runtime::Task<void> LumoraMediaPosts::refreshTask(Weak weak, double minimumIntervalSeconds) {
+  {
+    auto self = weak.lock();
+    if (!self) co_return;
+    LumoraMediaPosts& me = **self;
+    if (!me.signedIn()) co_return;
+    const auto now = me.loop_.clock().now();
+    if (me.lastSavedPostsRefreshTime_) {
+      const double elapsed = std::chrono::duration<double>(now - *me.lastSavedPostsRefreshTime_).count();
+      if (elapsed < minimumIntervalSeconds) {
+        me.services_.log.print("Skipping saved posts refresh - last refresh was " + std::to_string(elapsed) + "s ago");
+        co_return;
+      }
     }
+    me.lastSavedPostsRefreshTime_ = now;
   }
-  lastSavedPostsRefreshTime_ = now;
-  co_await reloadSavedPosts();
+  co_await reloadTask(weak);
 }
 
 runtime::Task<void> LumoraMediaPosts::loadMoreSavedPosts() {

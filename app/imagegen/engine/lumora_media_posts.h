@@ -110,6 +110,11 @@ class LumoraMediaPosts {
   using Removed = std::vector<std::pair<std::size_t, LumoraPost>>;
   static runtime::Task<void> unlikeTask(Weak weak, std::string postID, Removed removed,
                                         std::shared_ptr<backend::ZorbBackendProtocol> backend);
+  // The reloads run from a weak reference taken when they are asked for:
+  // a spawned task starts on a later turn of the loop, when the list may
+  // have gone with its screen.
+  static runtime::Task<void> reloadTask(Weak weak);
+  static runtime::Task<void> refreshTask(Weak weak, double minimumIntervalSeconds);
   void publish() { savedPostsUpdated.send(savedPosts_); }
   void record(std::string name, std::map<std::string, std::optional<std::string>> properties);
   bool signedIn() const { return services_.isSignedIn && services_.isSignedIn(); }

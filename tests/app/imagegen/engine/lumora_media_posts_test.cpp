@@ -30,7 +30,7 @@ class LumoraMediaPostsTest : public backend::testing::BackendFixture {
     posts_ = std::make_unique<LumoraMediaPosts>(
         loop_, LumoraMediaPosts::Services{
                    .backend = [this] { return backend_; },
-                   .isSignedIn = [this] { return signedIn_; },
+                   .isSignedIn = [this] { ++signedInAsked_; return signedIn_; },
                    .videoCacheFolder = std::nullopt,
                    .recordEvent = [this](const FeedAnalyticsEvent& e) { recorded_.push_back(e.name); },
                    .log = FeedLog{.log = [](std::string_view, telemetry::LogLevel) {},
@@ -83,6 +83,7 @@ class LumoraMediaPostsTest : public backend::testing::BackendFixture {
   runtime::MainLoop loop_;
   std::shared_ptr<backend::ZorbBackend> backend_;
   bool signedIn_ = true;
+  int signedInAsked_ = 0;
   std::unique_ptr<LumoraMediaPosts> posts_;
   std::vector<std::string> recorded_;
   std::vector<std::string> printed_;
@@ -120,6 +121,19 @@ TEST_F(LumoraMediaPostsTest, SavingLikesThePostAndUnsavingUnlikesIt) {
     liked = likedOnService();
   }
   EXPECT_EQ(liked, 0);
+}
+
+// The screens spawn the reloads; a spawned task starts on a later turn of
+// the loop, by when the list may have gone with its screen.
+TEST_F(LumoraMediaPostsTest, AReloadSpawnedBeforeTheListGoesStartsAndEndsWithoutIt) {
+  auto reload = runtime::spawn(loop_, posts_->reloadSavedPosts());
+  auto refresh = runtime::spawn(loop_, posts_->refreshSavedPosts(0));
+  subs_.clear();
+  posts_.reset();
+  signedInAsked_ = 0;
+  ASSERT_TRUE(runUntil([&] { return reload.isDone() && refresh.isDone(); }));
+  EXPECT_EQ(signedInAsked_, 0) << "a reload read the services of the list that went";
+  EXPECT_TRUE(printed_.empty());
 }
 
 TEST_F(LumoraMediaPostsTest, FailedSavesAndUnlikesRestoreTheList) {
