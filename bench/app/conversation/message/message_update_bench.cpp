@@ -110,6 +110,8 @@ void BM_MessageUpdate(benchmark::State& state) {
   }
   state.counters["update_ratio"] = pipelineLarge / pipelineUsual;
   state.counters["frame_ratio"] = large.seconds / usual.seconds;
+  state.counters["frame_usual_us"] = usual.seconds * 1e6;
+  state.counters["frame_large_us"] = large.seconds * 1e6;
   state.counters["bodies_usual"] = usual.bodies;
   state.counters["bodies_large"] = large.bodies;
 }
