@@ -219,6 +219,9 @@ bool HostPasses::sameKind(const NodeImpl& was, const NodeImpl& next) {
   // (the same lambda of the same place in the code): another component in
   // its place has other state slots, and starts afresh.
   if (was.kind == NodeKind::component) return was.body.target_type() == next.body.target_type();
+  // Likewise a hosted view is kept only for a node that makes it the same
+  // way: another node's update may take it for a view of another class.
+  if (was.kind == NodeKind::hosted) return was.make.target_type() == next.make.target_type();
   if (was.kind != NodeKind::modifier) return true;
   if (was.mod->index() != next.mod->index()) return false;
   const auto* a = was.modifierAs<modifiers::Gesture>();
