@@ -12,6 +12,7 @@
 
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/drawing/asset_placeholders.h"
+#include "platform/ui/drawing/glyph_run_cache.h"
 #include "platform/ui/drawing/symbol_catalog.h"
 
 namespace zorb::ui {
@@ -499,6 +500,7 @@ void CairoContext::drawGlyphRun(const GlyphRun& run, Point offset, const Color& 
   double x = run.origin.x + offset.x, y = run.origin.y + offset.y;
   double kern = run.attributes.kern.value_or(0);
   setSource(color);
+  const Color source = resolve(color);
   // One call per stretch of glyphs from the same face (fallback faces and
   // colour emoji interleave with the run's own face).
   for (size_t i = 0; i < shaped.size();) {
@@ -509,9 +511,17 @@ void CairoContext::drawGlyphRun(const GlyphRun& run, Point offset, const Color& 
       glyphs.push_back({shaped[i].glyph, x + shaped[i].offset.x, y - shaped[i].offset.y});
       x += shaped[i].advance + kern;
     }
-    cairo_set_font_face(cr_, fontFace(face, colour));
+    cairo_font_face_t* cface = fontFace(face, colour);
+    cairo_set_font_face(cr_, cface);
     cairo_set_font_size(cr_, run.font.pointSize());
-    if (colour && alpha_ < 1) {
+    if (!colour && cachesGlyphRuns_) {
+      // Glyphs that take the source colour come from the run cache.
+      const double rgba[4] = {source.red(), source.green(), source.blue(), source.alpha() * alpha_};
+      if (!runs_) runs_ = std::make_unique<GlyphRunCache>();
+      if (!runs_->draw(cr_, cface, face, run.font.pointSize(), rgba, glyphs.data(), static_cast<int>(glyphs.size()))) {
+        cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+      }
+    } else if (colour && alpha_ < 1) {
       // Colour glyphs ignore the source colour: fade them through a group.
       cairo_push_group(cr_);
       cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
