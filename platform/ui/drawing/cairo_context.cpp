@@ -218,6 +218,7 @@ void CairoContext::restore() {
   // A restore never reaches past the start of an open transparency layer.
   if (depth_ == 0 || (!layers_.empty() && depth_ <= layers_.back())) return;
   cairo_restore(cr_);
+  ++clipGeneration_;
   alpha_ = stateStack_.back().first;
   shadow_ = stateStack_.back().second;
   stateStack_.pop_back();
@@ -229,6 +230,7 @@ void CairoContext::beginTransparencyLayer() {
   // carries the alpha in force, so the group is painted at full strength.
   save();
   cairo_push_group(cr_);
+  ++clipGeneration_;
   layers_.push_back(depth_);
 }
 
@@ -238,6 +240,7 @@ void CairoContext::endTransparencyLayer(BlendMode mode) {
   while (depth_ > layers_.back()) restore();
   layers_.pop_back();
   cairo_pop_group_to_source(cr_);
+  ++clipGeneration_;
   cairo_set_operator(cr_, toCairo(mode));
   cairo_paint(cr_);
   restore();
@@ -267,6 +270,7 @@ void CairoContext::setSource(const Color& color) {
 }
 
 void CairoContext::clip(const Path& path, FillRule rule) {
+  ++clipGeneration_;
   setPath(path);
   cairo_set_fill_rule(cr_, toCairo(rule));
   cairo_clip(cr_);
@@ -518,7 +522,8 @@ void CairoContext::drawGlyphRun(const GlyphRun& run, Point offset, const Color& 
       // Glyphs that take the source colour come from the run cache.
       const double rgba[4] = {source.red(), source.green(), source.blue(), source.alpha() * alpha_};
       if (!runs_) runs_ = std::make_unique<GlyphRunCache>();
-      if (!runs_->draw(cr_, cface, face, run.font.pointSize(), rgba, glyphs.data(), static_cast<int>(glyphs.size()))) {
+      if (!runs_->draw(cr_, clipGeneration_, cface, face, run.font.pointSize(), rgba, glyphs.data(),
+                       static_cast<int>(glyphs.size()))) {
         cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
       }
     } else if (colour && alpha_ < 1) {

@@ -18,6 +18,7 @@
 // a photo at another width before encoding it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -76,7 +77,10 @@ class CairoContext final : public GraphicsContext {
   // page renderer). Its user space is in points, as for the calls above;
   // callers restore what they save and leave the shadow and alpha state to
   // this class.
-  cairo_t* native() const { return cr_; }
+  cairo_t* native() const {
+    ++clipGeneration_;  // its user may clip
+    return cr_;
+  }
 
   // Glyph stretches are kept as the pixels they drew and drawn again from
   // there, pixel for pixel as drawn directly (on by default; off draws
@@ -119,6 +123,8 @@ class CairoContext final : public GraphicsContext {
   // Pixels of glyph stretches drawn before, drawn again from there.
   std::unique_ptr<GlyphRunCache> runs_;
   bool cachesGlyphRuns_ = true;
+  // Changes whenever the clip may have (clip, restore, layers, native use).
+  mutable std::uint64_t clipGeneration_ = 0;
 };
 
 }  // namespace zorb::ui

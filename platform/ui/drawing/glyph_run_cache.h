@@ -4,21 +4,24 @@
 //
 // cairo (1.16) draws a stretch of one face's glyphs at whole device pixels:
 // it rounds each glyph's position, adds the glyphs' masks and composites
-// the colour through their sum. The cache draws the stretch the same way
-// onto a transparent image, whose pixels are then that colour through that
-// sum, and later composites the image over the target: the same operation
-// in the same 8-bit steps, so the pixels come out exactly as drawn
-// directly. It answers only where that holds: a transform of an equal
-// scale on both axes and a translation, no clip or one of device-aligned
-// rectangles, and glyphs that take the source colour (colour emoji do not).
-// A stretch is known again by its face, device size, colour and the
-// glyphs' rounded positions relative to the first.
+// the colour through their sum (where no two glyphs overlap, glyph by
+// glyph, which comes to the same). The cache adds the masks up the same
+// way into an alpha image and later composites the colour through it: the
+// same operation in the same 8-bit steps, so the pixels come out exactly
+// as drawn directly. It answers only where that holds: a transform of an
+// equal scale on both axes and a translation, no clip or one of
+// device-aligned rectangles, and glyphs that take the source colour
+// (colour emoji do not). A stretch is known again by its face, device
+// size and the glyphs' rounded positions relative to the first, in any
+// colour.
 //
 // Lives on the thread of its context; owned by it. Holds at most
 // kCapacityBytes of pixels; when full it starts over.
 //
 //   GlyphRunCache runs;
-//   if (!runs.draw(cr, fontFace, face, size, glyphs.data(), n)) cairo_show_glyphs(cr, glyphs.data(), n);
+//   if (!runs.draw(cr, clipGeneration, fontFace, face, size, rgba, glyphs.data(), n)) {
+//     cairo_show_glyphs(cr, glyphs.data(), n);
+//   }
 #pragma once
 
 #include <cairo.h>
@@ -40,18 +43,18 @@ class GlyphRunCache {
   // Draws `count` glyphs of `fontFace` (cairo's face for `faceKey`) at
   // `size` in the source colour `rgba` (straight, alpha applied) on `cr` as
   // cairo_show_glyphs would; the font face, size and source on `cr` are
-  // left as the caller set them. False when the cache cannot answer for
-  // `cr`'s state: the caller draws the glyphs itself.
-  bool draw(cairo_t* cr, cairo_font_face_t* fontFace, const void* faceKey, double size, const double rgba[4],
-            const cairo_glyph_t* glyphs, int count);
+  // left as the caller set them. `clipGeneration` changes whenever `cr`'s
+  // clip may have (its clip is looked at again then). False when the cache
+  // cannot answer for `cr`'s state: the caller draws the glyphs itself.
+  bool draw(cairo_t* cr, std::uint64_t clipGeneration, cairo_font_face_t* fontFace, const void* faceKey, double size,
+            const double rgba[4], const cairo_glyph_t* glyphs, int count);
 
-  static constexpr std::size_t kCapacityBytes = 48u << 20;
+  static constexpr std::size_t kCapacityBytes = 96u << 20;
 
  private:
   struct Key {
     const void* face;
     double deviceSize;
-    double rgba[4];
     // Glyph index and rounded device position relative to the first glyph's.
     std::vector<std::int64_t> glyphs;
     bool operator==(const Key& o) const;
@@ -69,6 +72,12 @@ class GlyphRunCache {
 
   std::unordered_map<Key, Entry, KeyHash> entries_;
   std::size_t bytes_ = 0;
+  Key probe_{};
+  // Whether the clip last looked at was of whole device pixels, for which
+  // generation and transform.
+  std::uint64_t clipGeneration_ = ~std::uint64_t{0};
+  cairo_matrix_t clipMatrix_{};
+  bool clipOk_ = false;
 };
 
 }  // namespace zorb::ui
