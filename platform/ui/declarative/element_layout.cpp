@@ -84,20 +84,9 @@ bool HostPasses::leafHolds(Element& e) {
   // while it keeps the bounds its last measuring left and asks for no
   // layout; the others (text fields, custom layouts, hosted views sized by
   // their own measures) measure again at every pass.
-  // A hosted view sized by default is asked again for every proposal it
-  // answered: its measurements hold when each answer stays the same. (It
-  // is asked at each pass as it always was, as some views set themselves
-  // up as they are measured.)
   const NodeImpl& n = *e.node;
   if (n.kind == NodeKind::hosted && n.sizeThatFits && !std::isnan(e.hostedBounds.width())) {
     return e.view->bounds() == e.hostedBounds && !e.view->needsLayout();
-  }
-  if (n.kind == NodeKind::hosted && !n.sizeThatFits && e.cacheCount > 0) {
-    bool same = true;
-    for (std::size_t i = 0; i < e.cacheCount; ++i) {
-      same = defaultHostedSize(e, e.cache[i].first) == e.cache[i].second && same;
-    }
-    return same;
   }
   return false;
 }

@@ -284,9 +284,10 @@ TEST_F(UnchangedSubtreeTest, AViewSizingItselfOtherwiseMovesWhatFollowsAtTheNext
 
 // Rows of a list behind each of which lies a view sized by default (a blur
 // or a plain view) and, in one case, a forced appearance: a change inside
-// one row measures no other row again, while each view sized by default is
-// still asked at every pass (some set themselves up as they are measured),
-// and the frames are those of a host that lays the list out afresh.
+// one row leaves the other rows' kept parts unmeasured, each view sized by
+// default is asked at every pass (some set themselves up as they are
+// measured), and the frames are those of a host that lays the list out
+// afresh.
 TEST_F(UnchangedSubtreeTest, AChangeInOneRowMeasuresThatRowAloneBesideViewsSizedByDefault) {
   class Backdrop : public View {
    public:
