@@ -52,6 +52,8 @@ void presentSettingsSheet(const AppMainScreenParts& parts, std::shared_ptr<sessi
                           .environment(appui::PresentationEnvironment::dismiss(), std::function<void()>([self] {
                             if (auto c = self.lock()) c->dismiss(true);
                           })));
+  // A sheet of the declarative kind: of the form size in a regular width.
+  controller->sheetPresentationController().prefersPageSizing = false;
   screen->mainViewController()->present(controller, true);
 }
 // The developer sheet over the main screen, editing the process's
@@ -67,6 +69,7 @@ void presentDebugSheet(std::shared_ptr<shell::MainScreenController> screen) {
                           .environment(appui::PresentationEnvironment::dismiss(), std::function<void()>([self] {
                             if (auto c = self.lock()) c->dismiss(true);
                           })));
+  controller->sheetPresentationController().prefersPageSizing = false;
   screen->mainViewController()->present(controller, true);
 }
 

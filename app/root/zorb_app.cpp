@@ -28,11 +28,13 @@
 #include "app/shell/startup/scene_delegate.h"
 #include "app/shell/view_model.h"
 #include "app/shell/zorb_environment.h"
+#include "app/telemetry/analytics_startup.h"
 #include "app/ui/alert_presenter.h"
 #include "app/ui/authenticated_asset_requests.h"
 #include "platform/authservices/fake_authorization_service.h"
 #include "platform/authservices/fake_web_authentication_session.h"
 #include "platform/featureflags/feature_flag_settings.h"
+#include "platform/foundation/locale_formatting.h"
 #include "platform/foundation/url.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/image/image_loader.h"
@@ -124,6 +126,21 @@ std::shared_ptr<AppImageEngine> makeImageEngine(const ZorbAppOptions& options, Z
       }});
 }
 
+// The user the feature-flag client starts with: the cached profile's (its
+// user id, the locale and the profile's analytics properties), none without
+// one. No user manager exists yet at launch: the properties read from it
+// stay out until the profile is applied.
+std::optional<featureflags::FeatureFlagUser> launchFlagUser(foundation::UserDefaults* defaults) {
+  if (!defaults) return std::nullopt;
+  const auto profile = telemetry::cachedUserProfile(*defaults);
+  if (!profile) return std::nullopt;
+  const shell::UserSettings stored(*defaults);
+  const models::ProfileUserProperties properties = profile->userProperties(
+      false, stored.get(shell::settings::domricWaitlisted), stored.get(shell::settings::lumoraWaitlisted));
+  return telemetry::featureFlagUser(profile->userID, foundation::FormatLocale::current().localeId, properties,
+                                    std::nullopt);
+}
+
 }  // namespace
 
 ZorbAppSettings ZorbAppSettings::fromEnvironment() {
@@ -205,7 +222,12 @@ Result<void> ZorbApp::build() {
     if (flagOptions.bootstrapPath.empty()) flagOptions.bootstrapPath = options_.flagBootstrap.string();
     flagOptions.overridePath = settings.overridePath;
     const std::string key = settings.clientKey.empty() ? options_.flagClientKey : settings.clientKey;
-    parts_->flags.start(key, std::nullopt, flagOptions, nullptr);
+    // A start that failed (no key, unreadable values) leaves the client
+    // without values: every gate off. It is said in the log.
+    auto started = [log = parts_->log](std::optional<std::string> error) {
+      if (error) log("Statsig finished with error [" + *error + "]", LogLevel::info);
+    };
+    parts_->flags.start(key, launchFlagUser(options_.defaults), flagOptions, std::move(started));
     vm.didLoadFeatureFlags.send(true);
     vm.featureFlagsUpdated.send({});
   };
@@ -391,6 +413,8 @@ conversation::ChatViewController* ZorbApp::chatScreen() {
 }
 
 bool ZorbApp::checkGate(const std::string& gate) const { return parts_->hooks->checkGate(gate); }
+
+const featureflags::FeatureFlagClient& ZorbApp::featureFlags() const { return parts_->flags; }
 
 googlesignin::FakeGoogleSignIn& ZorbApp::googleSignIn() const { return *parts_->googleSignIn; }
 

@@ -57,6 +57,9 @@ namespace zorb::camera {
 class CameraSystem;
 class FrameFeed;
 }  // namespace zorb::camera
+namespace zorb::featureflags {
+class FeatureFlagClient;
+}
 namespace zorb::googlesignin {
 class FakeGoogleSignIn;
 class GoogleSignIn;
@@ -247,6 +250,8 @@ class ZorbApp {
   // the main screen shows.
   conversation::ChatViewController* chatScreen();
   bool checkGate(const std::string& gate) const;
+  // The feature-flag client: its values and the user it fetches them for.
+  const featureflags::FeatureFlagClient& featureFlags() const;
 
   // The platform's sign-in sheets (Google, Apple, web authentication), which
   // are stand-ins on this build: a program plays the system's sheet and the

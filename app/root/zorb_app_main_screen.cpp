@@ -97,7 +97,12 @@ void ZorbApp::buildMainScreen() {
       return store ? store->list().selectedCompanionID().value() : std::nullopt;
     };
     d.log = p.log;
+    // Sign-out forgets the user everywhere: from then on the flag client
+    // fetches its values for a user with the locale only.
     d.resetIdentity = [this] {
+      telemetry::AnalyticsClients clients;
+      clients.featureFlags = &parts_->flags;
+      telemetry::resetUser(clients, foundation::FormatLocale::current().localeId);
       parts_->crashReporter.clearUser();
       parts_->messaging.logout();
     };

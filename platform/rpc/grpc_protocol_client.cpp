@@ -150,8 +150,12 @@ grpc::ByteBuffer toByteBuffer(const std::string& bytes) {
 }
 
 std::string fromByteBuffer(const grpc::ByteBuffer& buffer) {
-  std::vector<grpc::Slice> slices;
   std::string out;
+  if (grpc::Slice single; buffer.TrySingleSlice(&single).ok()) {
+    out.assign(reinterpret_cast<const char*>(single.begin()), single.size());
+    return out;
+  }
+  std::vector<grpc::Slice> slices;
   if (!buffer.Dump(&slices).ok()) return out;
   out.reserve(buffer.Length());
   for (const auto& s : slices) out.append(reinterpret_cast<const char*>(s.begin()), s.size());

@@ -176,12 +176,13 @@ GrpcUnaryCall::GrpcUnaryCall(std::shared_ptr<GrpcProtocolClient::Channel> channe
       started_(std::chrono::steady_clock::now()) {}
 
 void GrpcUnaryCall::begin(std::string bytes, Headers headers) {
-  OutgoingRequest request{channel_->urlBase + path_, normalizedHeaders(std::move(headers)),
-                          std::move(bytes)};
   if (chain_.empty()) {
-    send(std::move(request));
+    // Only interceptors read the request's address.
+    send(OutgoingRequest{std::string(), normalizedHeaders(std::move(headers)), std::move(bytes)});
     return;
   }
+  OutgoingRequest request{channel_->urlBase + path_, normalizedHeaders(std::move(headers)),
+                          std::move(bytes)};
   auto self = shared_from_this();
   auto dropped = [self] { self->finish(RawUnaryResult::failure(interceptorDroppedError())); };
   chain_.runRequest(
@@ -257,7 +258,7 @@ void GrpcUnaryCall::end(const grpc::Status& status, Headers headers, std::string
     }
     result = RawUnaryResult::failure(std::move(*refused), fc.headers, fc.trailers);
   } else if (status.ok()) {
-    result = RawUnaryResult::success(std::move(reply), fc.headers, fc.trailers);
+    result = RawUnaryResult::success(std::move(reply), std::move(fc.headers), std::move(fc.trailers));
   } else {
     fc.channelConnected = channel_->connected();
     result = RawUnaryResult::failure(errorFromStatus(status, fc), fc.headers, fc.trailers);

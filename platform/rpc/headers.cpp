@@ -10,7 +10,22 @@ std::string lowerCaseHeaderName(std::string_view name) {
   return out;
 }
 
+namespace {
+
+bool lowerCase(std::string_view name) {
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Headers normalizedHeaders(Headers headers) {
+  // Names already in lower case are distinct as they are: nothing to fold or join.
+  bool folded = true;
+  for (const auto& [name, values] : headers) folded = folded && lowerCase(name);
+  if (folded) return headers;
   Headers out;
   for (auto& [name, values] : headers) {
     auto& target = out[lowerCaseHeaderName(name)];

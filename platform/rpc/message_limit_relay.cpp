@@ -11,6 +11,7 @@
 #include <openssl/x509v3.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -316,6 +317,57 @@ SSL* startTls(const MessageLimitRelay::State& state, int fd) {
   }
 }
 
+// An epoll set of a few descriptors, each with the events it is watched for.
+class Epoll {
+ public:
+  Epoll() : fd_(::epoll_create1(EPOLL_CLOEXEC)) {}
+  ~Epoll() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Epoll(const Epoll&) = delete;
+  Epoll& operator=(const Epoll&) = delete;
+
+  // Adds `fd` watched for `events` (none at first: `want` sets them).
+  bool add(int fd, std::uint32_t events = 0) {
+    epoll_event e{};
+    e.events = events;
+    e.data.fd = fd;
+    if (fd_ < 0 || ::epoll_ctl(fd_, EPOLL_CTL_ADD, fd, &e) != 0) return false;
+    watched_.push_back({fd, events});
+    return true;
+  }
+
+  // Watches `fd` for `events` from now on.
+  bool want(int fd, std::uint32_t events) {
+    for (auto& [watchedFd, current] : watched_) {
+      if (watchedFd != fd) continue;
+      if (current == events) return true;
+      epoll_event e{};
+      e.events = events;
+      e.data.fd = fd;
+      if (::epoll_ctl(fd_, EPOLL_CTL_MOD, fd, &e) != 0) return false;
+      current = events;
+      return true;
+    }
+    return false;
+  }
+
+  // Waits up to `timeoutMs` (-1: without end) and hands each ready
+  // descriptor with its events to `ready`; false when the wait failed.
+  template <typename Ready>
+  bool wait(int timeoutMs, Ready ready) {
+    epoll_event events[3];
+    const int n = ::epoll_wait(fd_, events, 3, timeoutMs);
+    if (n < 0) return errno == EINTR;
+    for (int i = 0; i < n; ++i) ready(events[i].data.fd, events[i].events);
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::vector<std::pair<int, std::uint32_t>> watched_;
+};
+
 // One connection of the channel, relayed to one connection to the server.
 class Connection {
  public:
@@ -576,24 +628,39 @@ class Connection {
     return Verdict::refused;
   }
 
+  // Waits on an epoll set rather than poll: the sockets stay registered, so
+  // a wait costs the kernel less than setting up and taking down a poll of
+  // three sockets every time. Interest changes only with the buffers' fill.
   void pump() {
+    Epoll epoll;
+    if (!epoll.add(client_) || !epoll.add(server_) || !epoll.add(state_->wake[0], EPOLLIN)) return;
     bool clientOpen = true;
     bool serverOpen = true;
     char buffer[16384];
     for (;;) {
       const bool readClient = clientOpen && toServer_.size() - toServerSent_ < kBufferLimit;
       const bool readServerNow = serverOpen && toClient_.size() - toClientSent_ < kBufferLimit;
-      pollfd fds[3] = {
-          {client_, static_cast<short>((readClient ? POLLIN : 0) | (toClientSent_ < toClient_.size() ? POLLOUT : 0)), 0},
-          {server_, static_cast<short>((readServerNow ? POLLIN : 0) | (toServerSent_ < toServer_.size() ? POLLOUT : 0)),
-           0},
-          {state_->wake[0], POLLIN, 0}};
+      const auto interest = [](bool in, bool out) {
+        return (in ? std::uint32_t{EPOLLIN} : 0u) | (out ? std::uint32_t{EPOLLOUT} : 0u);
+      };
+      if (!epoll.want(client_, interest(readClient, toClientSent_ < toClient_.size())) ||
+          !epoll.want(server_, interest(readServerNow, toServerSent_ < toServer_.size()))) {
+        return;
+      }
       // Bytes TLS has decrypted already are not announced by the socket.
       const bool buffered = ssl_ && readServerNow && SSL_pending(ssl_) > 0;
-      if (::poll(fds, 3, buffered ? 0 : -1) < 0 && errno != EINTR) return;
-      if (fds[2].revents) return;
+      std::uint32_t clientEvents = 0, serverEvents = 0;
+      bool woken = false;
+      if (!epoll.wait(buffered ? 0 : -1, [&](int fd, std::uint32_t events) {
+            if (fd == client_) clientEvents = events;
+            else if (fd == server_) serverEvents = events;
+            else woken = true;
+          })) {
+        return;
+      }
+      if (woken) return;
 
-      if (readClient && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      if (readClient && (clientEvents & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
         const ssize_t n = ::recv(client_, buffer, sizeof buffer, 0);
         if (n > 0) {
           clientFrames_.add(buffer, static_cast<std::size_t>(n));
@@ -602,7 +669,7 @@ class Connection {
           clientOpen = false;
         }
       }
-      if (readServerNow && (buffered || fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      if (readServerNow && (buffered || serverEvents & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
         for (int burst = 0; burst < 16 && toClient_.size() - toClientSent_ < kBufferLimit; ++burst) {
           std::size_t got = 0;
           const Io io = readServer(buffer, sizeof buffer, got);
@@ -613,7 +680,7 @@ class Connection {
           }
           serverFrames_.add(buffer, got);
           fromServer();
-          // A short read has taken what there was; poll tells of more.
+          // A short read has taken what there was; epoll tells of more.
           if (!ssl_ && got < sizeof buffer) break;
         }
       }

@@ -89,6 +89,14 @@ bool onMainScreen(AppRun& run, bool signedIn) {
 
 bool logInAgainShown(AppRun& run) { return logInAgainAlert(run.app->window()).has_value(); }
 
+std::string noFirstScreen(AppRun& run) {
+  const auto state = run.app->session().zorbState.value();
+  if (state && state->kind == session::ZorbState::Kind::login && run.hands->findVisible(ui::byId("onboarding.foreground"))) {
+    return "the sign-in screen came without Skip: the app offers no anonymous use";
+  }
+  return "neither the sign-in screen nor the main screen came";
+}
+
 
 bool answerAppPrompts(AppRun& run) {
   bool answered = declineNotificationPrompt(run.app->window());
@@ -143,9 +151,7 @@ runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run, bool say) {
     answerAppPrompts(run);
     return onSignInScreen(run) || onMainScreen(run) || logInAgainShown(run);
   };
-  if (!co_await run.waitUntil(ready, 60s)) {
-    co_return Error("session", "neither the sign-in screen nor the main screen came");
-  }
+  if (!co_await run.waitUntil(ready, 60s)) co_return Error("session", noFirstScreen(run));
   // A stored session is used only once the server has had its say.
   if (onMainScreen(run)) co_await session.storedSessionChecked();
   if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};

@@ -38,6 +38,10 @@ bool onSignInScreen(AppRun& run);
 bool onMainScreen(AppRun& run, bool signedIn = false);
 // Whether the app's "Please log in again" alert is up.
 bool logInAgainShown(AppRun& run);
+// What a person sees when no first screen they could go on from came: the
+// sign-in screen without Skip (anonymous use is off in the app's flags, or
+// the stored birth year is too young for it), or neither screen.
+std::string noFirstScreen(AppRun& run);
 
 // Waits for the first screen: with a stored session the main screen, else
 // the sign-in screen, where it taps "Skip"; then for the chat's composer.

@@ -1,8 +1,8 @@
 #include "tools/zorb/app_run.h"
 
 #include <cstdlib>
-#include <fstream>
 
+#include "platform/foundation/file_utils.h"
 #include "platform/foundation/json_text.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/render/layered_png.h"
@@ -207,8 +207,12 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
       if (patch.is_discarded()) return Error("zorb", "the flag values to merge are not JSON");
       values.merge_patch(patch);
     }
-    if (!(std::ofstream(app.flagBootstrap) << foundation::printedJson(values))) {
-      return Error("zorb", "the development flag values could not be written to " + app.flagBootstrap.string());
+    // Runs on one home share the file: it is replaced whole, so a run
+    // starting meanwhile reads the values before or after, never a torn
+    // file (which would start its flag client with no values at all).
+    if (auto written = foundation::writeFileAtomically(app.flagBootstrap, foundation::printedJson(values)); !written) {
+      return Error("zorb", "the development flag values could not be written to " + app.flagBootstrap.string() + ": " +
+                               written.error().message());
     }
   }
   if (options.googleSignIn) app.googleSignIn = options.googleSignIn;

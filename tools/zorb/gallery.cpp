@@ -170,7 +170,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"feed-denied", imagegen::feedDeniedScreen},
       {"feed-strip-limited", imagegen::feedStripLimitedScreen},
       {"feed-strip-full", imagegen::feedStripFullScreen},
-      {"settings-list", shell::settings::settingsListGalleryScreen}, {"settings-data-controls", shell::settings::dataControlsGalleryScreen}, {"settings-kids-mode-locked", shell::settings::kidsModeLockedGalleryScreen}, {"settings-kids-mode-off", shell::settings::kidsModeOffGalleryScreen}, {"settings-shared-links-empty", shell::settings::sharedLinksEmptyGalleryScreen}, {"settings-companions", shell::settings::companionsGalleryScreen}, {"settings-customize-zorb", shell::settings::customizeZorbGalleryScreen},
+      {"settings-data-controls-sample", shell::settings::dataControlsGalleryScreen}, {"settings-kids-mode-locked", shell::settings::kidsModeLockedGalleryScreen}, {"settings-kids-mode-off", shell::settings::kidsModeOffGalleryScreen}, {"settings-shared-links-empty", shell::settings::sharedLinksEmptyGalleryScreen}, {"settings-companions", shell::settings::companionsGalleryScreen}, {"settings-customize-zorb", shell::settings::customizeZorbGalleryScreen},
       {"settings-instructions-editor", shell::settings::instructionsEditorGalleryScreen},
       {"settings-debug-off", shell::settings::debugOffGalleryScreen},
       {"settings-debug-on", shell::settings::debugOnGalleryScreen},

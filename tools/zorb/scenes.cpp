@@ -6,6 +6,7 @@
 #include "tools/zorb/reasoning_scene.h"
 #include "tools/zorb/main_scene.h"
 #include "tools/zorb/root_scene.h"
+#include "tools/zorb/settings_scene.h"
 #include "tools/zorb/voice_scene.h"
 #include "tools/zorb/sign_in_job.h"
 #include "tools/zorb/toolbar_scene.h"
@@ -29,6 +30,7 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(toolbarScene());
     scenes.push_back(toolbarSamplesScene());
     scenes.push_back(voiceScene());
+    scenes.push_back(settingsScene());
     return scenes;
   }();
   return kScenes;

@@ -34,7 +34,7 @@ runtime::Task<bool> firstScreen(AppRun& run) {
 
 runtime::Task<int> signOutOfApp(AppRun& run) {
   session::ZorbModel& session = run.app->session();
-  if (!co_await firstScreen(run)) co_return failSession("neither the sign-in screen nor the main screen came");
+  if (!co_await firstScreen(run)) co_return failSession(noFirstScreen(run));
   // A stored session the server rejects is signed out by the app itself.
   if (co_await rejectedSession(run)) {
     saySession("session: signed out");
@@ -61,7 +61,7 @@ runtime::Task<int> signOutOfApp(AppRun& run) {
 
 runtime::Task<int> signInToApp(AppRun& run, std::optional<std::string> googleIdToken) {
   session::ZorbModel& session = run.app->session();
-  if (!co_await firstScreen(run)) co_return failSession("neither the sign-in screen nor the main screen came");
+  if (!co_await firstScreen(run)) co_return failSession(noFirstScreen(run));
   if (co_await rejectedSession(run)) co_return 1;
   const auto stored = onMainScreen(run) ? session.credentials.value() : std::nullopt;
   if (const auto* signedIn = stored ? stored->authedCredentials() : nullptr) {

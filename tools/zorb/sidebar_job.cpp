@@ -31,13 +31,14 @@ std::string oneLine(std::string text) {
   return text;
 }
 
-void printRows(const TerminalText& out, const std::vector<sidebar::ConversationRow>& rows) {
+template <typename Rows>
+void printRows(const TerminalText& out, const Rows& rows) {
   for (const auto& row : rows) {
-    std::string line = std::string(row.selected ? "> " : "  ") + oneLine(row.shownTitle) + "  |  " + row.dateLine;
+    std::string line = std::string(row.selected() ? "> " : "  ") + oneLine(row.shownTitle()) + "  |  " + row.dateLine();
     // The id `--conversation` continues it by.
-    if (!row.conversationID.empty()) line += "  |  " + row.conversationID;
-    if (row.hasAudio) line += "  [audio]";
-    if (row.pinned) line += "  [pinned]";
+    if (!row.conversationID().empty()) line += "  |  " + row.conversationID();
+    if (row.hasAudio()) line += "  [audio]";
+    if (row.pinned()) line += "  [pinned]";
     out.print(line + "\n");
   }
 }

@@ -210,10 +210,8 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
   run.settle(1);
   ui::ViewQuery modelButton = ui::byId("modelButton");
   if (scene.wants("toolbar-model-popover")) {
-    // The button marks itself open and asks the chat screen for its
-    // popover; the chat screen's header of this build does not draw it yet,
-    // so the picture shows the chat with the button open. Tapped again to
-    // close.
+    // The button marks itself open and the empty conversation's header
+    // shows the popover over its dimming layer, whose tap closes it.
     if (!co_await tapWhenShown(run, modelButton, 10s)) co_return failed("the toolbar has no model button");
     std::function<bool()> done = [&] { return run.app->toolbar()->isModelSelectorPresented.value(); };
     if (!co_await run.waitUntil(std::move(done), 5s)) {
@@ -221,7 +219,13 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
     }
     run.settle(1);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-model-popover"); !drawn) co_return drawn;
-    if (!co_await tapWhenShown(run, modelButton, 5s)) co_return failed("the model button does not close its popover");
+    // The popover lies over the layer's middle: the tap goes above it.
+    ui::View* dimming = run.hands->findVisible(ui::byId("wordmark.modelSelectorDimming"));
+    if (!dimming) co_return failed("the model popover shows no dimming layer to close it");
+    const ui::Rect layer = run.hands->frameInWindow(*dimming);
+    run.hands->tap(ui::Point{layer.midX(), layer.minY() + layer.height() / 5});
+    std::function<bool()> closed = [&] { return !run.app->toolbar()->isModelSelectorPresented.value(); };
+    if (!co_await run.waitUntil(std::move(closed), 5s)) co_return failed("a tap beside the model popover does not close it");
     run.settle(1);
   }
   if (scene.wants("toolbar-supplementary")) {
@@ -306,7 +310,7 @@ ScreenScene toolbarScene() {
            "toolbar-supplementary", "toolbar-read-aloud-loading", "toolbar-read-aloud-playing",
            "toolbar-read-aloud-paused", "toolbar-read-aloud-failed"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            runAppScene(loop, std::move(run), std::move(done), "toolbar", {}, toolbar_steps::drawToolbar);
+            runAppScene(loop, std::move(run), std::move(done), "toolbar", {.flagValues = R"({"feature_gates":{"uikit_chat_enabled":true}})"}, toolbar_steps::drawToolbar);
           }};
 }
 

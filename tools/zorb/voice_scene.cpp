@@ -162,10 +162,12 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   if (auto r = s->draw({"voice-settings-assistant", "voice-settings-assistant-sample"}); !r) co_return r;
   // The calm personality, which has presets, and object highlighting.
   shell::UserManager& users = *s->zorb().userManager();
-  const bool calm = co_await tap("personality.calm") &&
+  // A tablet's sheet is a card of one height: the rows below it are
+  // scrolled to.
+  const bool calm = co_await scrollToAndTap(run, ui::byId("personality.calm"), 10s) &&
                     co_await until([&] { return users.get(shell::settings::voicePersonalityID) == "calm"; }, 5s);
   if (!calm) co_return failed("the settings sheet did not take the Calm personality");
-  const bool highlighting = co_await tap("voiceSettingsToggle.Highlight Objects") &&
+  const bool highlighting = co_await scrollToAndTap(run, ui::byId("voiceSettingsToggle.Highlight Objects"), 10s) &&
                             co_await until([&] { return users.get(shell::settings::objectsHighlightingEnabled); }, 5s);
   if (!highlighting) co_return failed("the settings sheet's Highlight Objects switch did not turn on");
   // Dragged down, the sheet closes.

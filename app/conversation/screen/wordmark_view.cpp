@@ -321,7 +321,10 @@ ui::Node WordmarkView(WordmarkModel source) {
     const std::size_t composedCount = tooLong ? foundation::graphemeCount(composed) : 0;
     Node reader = GeometryReader([banners, tooLong, composedCount, locale, spring](const ui::GeometryProxy& proxy) {
       const bool roomy = proxy.size.height > kMinimumContentHeight;
+      // The clear filler only spans the area: the chat beneath it keeps
+      // its touches, as only the banners and the notice take their own.
       Node filler = ColorNode(ui::Color::clear())
+                        .allowsHitTesting(false)
                         .overlay(banners.opacity(roomy ? 1 : 0).animation(spring(0.25, 1), proxy.size.height),
                                  ui::Alignment::center());
       return tooLong ? withInputTooLongNotice(filler, composedCount, locale) : filler;

@@ -207,28 +207,31 @@ bool isLineBreak(const markup::Markup& node) {
   return node.kind() == markup::NodeKind::SoftBreak || node.kind() == markup::NodeKind::LineBreak;
 }
 
+// Whether a text's literal (or the start of one) holds no character that
+// may open (or close) an inline further on (the preprocessor has settled
+// what "$" and a backslash do).
+bool closedText(std::string_view text) {
+  // An underscore between two letters or digits neither opens nor closes
+  // emphasis ("snake_case").
+  auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  for (std::size_t at = text.find_first_of("*_~[]`<"); at != std::string_view::npos;
+       at = text.find_first_of("*_~[]`<", at + 1)) {
+    if (text[at] != '_') return false;
+    std::size_t end = at;
+    while (end < text.size() && text[end] == '_') ++end;
+    if (at == 0 || end == text.size() || !alnum(text[at - 1]) || !alnum(text[end])) return false;
+    at = end - 1;
+  }
+  return true;
+}
+
 // Whether every inline of `node` is closed where it is: text that holds no
-// character that may open (or close) an inline further on (the
-// preprocessor has settled what "$" and a backslash do), breaks, code
-// spans, emphasis, strikethrough and links. Lines of such inlines parse
-// alike whatever lines come after them.
+// character that may open (or close) an inline further on (see
+// closedText), breaks, code spans, emphasis, strikethrough and links. Lines
+// of such inlines parse alike whatever lines come after them.
 bool closedInlines(const markup::Markup& node) {
   switch (node.kind()) {
-    case markup::NodeKind::Text: {
-      // An underscore between two letters or digits neither opens nor
-      // closes emphasis ("snake_case").
-      const std::string& text = node.literal();
-      auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
-      for (std::size_t at = text.find_first_of("*_~[]`<"); at != std::string::npos;
-           at = text.find_first_of("*_~[]`<", at + 1)) {
-        if (text[at] != '_') return false;
-        std::size_t end = at;
-        while (end < text.size() && text[end] == '_') ++end;
-        if (at == 0 || end == text.size() || !alnum(text[at - 1]) || !alnum(text[end])) return false;
-        at = end - 1;
-      }
-      return true;
-    }
+    case markup::NodeKind::Text: return closedText(node.literal());
     case markup::NodeKind::SoftBreak:
     case markup::NodeKind::LineBreak:
     case markup::NodeKind::InlineCode: return true;
@@ -353,6 +356,130 @@ constexpr std::string_view kHeadingBefore = "#\n\n";
 // underline under them: the piece parses after any such line as after the
 // head's own last line, and that line need not be parsed again.
 constexpr std::string_view kParagraphBefore = "a\n";
+// Stands before a piece that goes on with the line the head ends inside:
+// a word and a space on that line (see settleInLine). The head's part of
+// the line ends in a space after closed inlines, so what follows parses
+// after this as after that part (a cut has a space before it either way);
+// the stand-in's text is taken off the piece's.
+constexpr std::string_view kLineBefore = "a ";
+// A line settles inside itself once the text after the head holds more of it
+// than this; the rest left is its last words.
+constexpr std::size_t kLongLine = 24;
+// Takes kLineBefore off the start of `part`'s text; false when it is not there.
+bool dropLineBefore(ViewHierarchy& part) {
+  ui::AttributedString* text = part.isTextLeaf() ? part.mutableLeadingText() : nullptr;
+  if (!text || text->length() < 2 || text->unitAt(0) != u'a' || text->unitAt(1) != u' ') return false;
+  text->deleteCharacters({0, 2});
+  return true;
+}
+
+// Whether a cut inside a line may follow a space after `c`: a letter, a
+// digit, or what may close an inline or end a clause (not "]", after which
+// a label may follow, nor a backslash).
+bool mayEndBeforeLineCut(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         static_cast<unsigned char>(c) >= 0x80 || std::string_view(".,;:!?)'\"*_~`>-").find(c) != std::string_view::npos;
+}
+
+// The index of the child of `paragraph` after the break that ends its line
+// `line` (0 its first), which must be one of its own children.
+std::optional<std::size_t> childAfterLine(const markup::Markup& paragraph, std::size_t line) {
+  std::size_t ends = 0;
+  for (std::size_t i = 0; i < paragraph.childCount(); ++i) {
+    ends += lineEndsIn(paragraph.child(i));
+    if (ends >= line) {
+      if (ends > line || !isLineBreak(paragraph.child(i))) return std::nullopt;
+      return i + 1;
+    }
+  }
+  return std::nullopt;
+}
+
+// `paragraph`'s last line cut after a space: the text of its children from
+// `from` on as the whole paragraph renders it, up to and with that space
+// (`head`, with kLineBefore taken off when `dropLead`) and from there on to
+// the paragraph's end and its line feed (`tail`); `at`: where the cut is in
+// `source` (which the paragraph was parsed in, and ends with that line).
+//
+// The cut is the last one in a text child whose literal is its source as it
+// is (no escape or entity in it), after a space that follows
+// mayEndBeforeLineCut and comes before a character that is not white space,
+// after `notBefore`. The inlines before it must be closed (see
+// closedInlines): then no later text changes how they parse, and the text
+// after the space parses after any word and a space as after them. None
+// when there is no such cut, or a child does not render as text.
+struct LineSplit {
+  ViewHierarchy head, tail;
+  std::size_t at = 0;
+};
+std::optional<LineSplit> splitLastLine(const markup::Markup& paragraph, std::size_t from, bool dropLead,
+                                       std::string_view source, std::size_t notBefore, Renderer& renderer,
+                                       const RendererConfiguration& configuration) {
+  const std::size_t lineStart = source.rfind('\n') == std::string_view::npos ? 0 : source.rfind('\n') + 1;
+  notBefore = std::max(notBefore, lineStart);
+  const std::optional<markup::SourceRange> range = paragraph.range();
+  if (!range) return std::nullopt;
+  const int lastLine = range->upperBound.line;
+  std::optional<std::size_t> child;
+  std::size_t space = 0;  // in the child's literal
+  for (std::size_t k = paragraph.childCount(); k-- > from && !child;) {
+    const markup::Markup text = paragraph.child(k);
+    if (text.kind() != markup::NodeKind::Text) continue;
+    const std::optional<markup::SourceRange> at = text.range();
+    if (!at || at->lowerBound.line != lastLine || at->upperBound.line != lastLine || at->lowerBound.column < 1) continue;
+    const std::size_t start = lineStart + static_cast<std::size_t>(at->lowerBound.column) - 1;
+    const std::string& literal = text.literal();
+    if (start + literal.size() > source.size() || source.substr(start, literal.size()) != literal) continue;
+    for (std::size_t s = literal.rfind(' '); s != std::string::npos; s = s == 0 ? std::string::npos : literal.rfind(' ', s - 1)) {
+      const std::size_t p = start + s;
+      if (p < notBefore + 1 || p + 1 >= source.size()) continue;
+      if (mayEndBeforeLineCut(source[p - 1]) && !isSpaceOrNewline(source[p + 1])) {
+        child = k;
+        space = s;
+        break;
+      }
+    }
+  }
+  if (!child) return std::nullopt;
+  // (The cut text's part after the cut is the rest's.)
+  for (std::size_t k = from; k < *child; ++k) {
+    if (!closedInlines(paragraph.child(k))) return std::nullopt;
+  }
+  if (!closedText(std::string_view(paragraph.child(*child).literal()).substr(0, space + 1))) return std::nullopt;
+  // Both parts are written as TextRendering::inlineParagraphPart writes the
+  // whole paragraph (a text child's literal in the edge attributes, the
+  // other children as they render), the stand-in for the line's start left
+  // out.
+  auto visit = [&](const markup::Markup& m) { return renderer.visit(m); };
+  static const ui::Color label = ui::Color::system(ui::SystemColor::label);
+  const ui::TextAttributes edge{.font = configuration.fontGroup.body, .foregroundColor = label};
+  const std::string_view literal = paragraph.child(*child).literal();
+  ui::AttributedStringBuilder head, tail;
+  std::string_view prefix = literal.substr(0, space + 1);
+  std::size_t first = from;
+  if (dropLead) {
+    const markup::Markup lead = paragraph.child(from);
+    if (lead.kind() != markup::NodeKind::Text || !std::string_view(lead.literal()).starts_with(kLineBefore)) {
+      return std::nullopt;
+    }
+    if (from == *child) {
+      prefix.remove_prefix(kLineBefore.size());
+    } else {
+      if (lead.literal().size() > kLineBefore.size()) {
+        head.append(std::string_view(lead.literal()).substr(kLineBefore.size()), edge);
+      }
+      ++first;
+    }
+  }
+  if (!TextRendering::appendInlines<ViewHierarchy>(head, paragraph, &edge, visit, first, *child)) return std::nullopt;
+  head.append(prefix, edge);
+  if (space + 1 < literal.size()) tail.append(literal.substr(space + 1), edge);
+  if (!TextRendering::appendInlines<ViewHierarchy>(tail, paragraph, &edge, visit, *child + 1)) return std::nullopt;
+  tail.append(std::u16string_view(u"\n"), ui::TextAttributes{.font = configuration.fontGroup.body});
+  const std::optional<markup::SourceRange> at = paragraph.child(*child).range();
+  return LineSplit{ViewHierarchy::text(std::move(head).build()), ViewHierarchy::text(std::move(tail).build()),
+                   lineStart + static_cast<std::size_t>(at->lowerBound.column) - 1 + space + 1};
+}
 
 // What `markdown` defines as the parser reads it: each label it may define
 // (see ReferenceLabels::definitionLabels), by the parser's key, with the
@@ -461,6 +588,20 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
   // A final "\n-" loses its hyphen, also when the line feed ends the head.
   const bool hyphenAlone = head_.hasText && prepared == "-";
   if (prepared.ends_with("\n-") || hyphenAlone) prepared.pop_back();
+  if (!kept && !head_.midLine.empty()) {
+    // The head ends inside the tail's first line: the tail goes on from
+    // there, unless that line's start is rewritten otherwise now (or the
+    // rest of it would begin with white space), which takes the head back
+    // to before the line's pieces inside it.
+    const std::size_t n = head_.midLine.size();
+    if (prepared.size() <= n || !prepared.starts_with(head_.midLine) || isSpaceOrNewline(prepared[n])) {
+      if (behindLastPiece_) return renderWhole(text);
+      head_.noMidLineAt = head_.text.size();
+      restore(head_.marks.begin() + static_cast<std::ptrdiff_t>(head_.midLineStart));
+      return render(text, 0, restarted);
+    }
+    prepared.erase(0, n);
+  }
   if (head_.hasText && !hyphenAlone && !head_.table && !head_.inParagraph) {
     // The tail's first line must close the head's last block as it does in
     // the whole text.
@@ -504,7 +645,11 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     rendered = PieceBlocks{std::move(kept->blocks), {}};
   } else {
     const ReferenceLabels used = head_.definingPieces.empty() ? ReferenceLabels() : ReferenceLabels::used(prepared);
-    rendered = renderPiece(std::move(prepared), used, nullptr);
+    // A long last line of prose settles up to its last words (see
+    // settleInLine), from the same parse.
+    const bool cutLine = !behindLastPiece_ && mayCutLine(text, head_.text.size(), prepared, true);
+    rendered = renderPiece(cutLine ? prepared : std::move(prepared), used, nullptr, 0, false, cutLine);
+    if (rendered && rendered->lineHead) settleInLine(prepared, *rendered);
   }
   if (!rendered) {
     // The head's paragraph does not go on as its pieces assumed (a setext
@@ -545,6 +690,8 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
     std::swap(head_.endsWithHeading, mark.endsWithHeading);
     std::swap(head_.table, mark.table);
     std::swap(head_.inParagraph, mark.inParagraph);
+    std::swap(head_.midLine, mark.midLine);
+    std::swap(head_.midLineStart, mark.midLineStart);
   };
   const std::string lastPiece = head_.text.substr(mark.textSize);
   head_.text.resize(mark.textSize);
@@ -559,6 +706,7 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
 
 std::string_view IncrementalRenderer::lead() const {
   if (head_.table) return head_.table->lead;
+  if (!head_.midLine.empty()) return kLineBefore;
   if (head_.inParagraph) return kParagraphBefore;
   // A heading right after a heading has no spacing before it.
   if (head_.endsWithHeading) return kHeadingBefore;
@@ -579,7 +727,8 @@ ViewHierarchy IncrementalRenderer::tableBlock(const ViewHierarchy& more) const {
 std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece(std::string prepared,
                                                                              const ReferenceLabels& used,
                                                                              const markup::Markup* parsedAlone,
-                                                                             int splitLine, bool atBlock) const {
+                                                                             int splitLine, bool atBlock,
+                                                                             bool cutLine) const {
   // The first definition of a label is the one that counts: for each label
   // used, the first piece that defines it.
   std::string source;
@@ -632,12 +781,38 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
     if (afterSplit && !splitDone) return std::nullopt;  // the piece does not end inside a paragraph
     const bool splits = !splitDone && range->upperBound.line >= split;
     std::vector<ViewHierarchy>& into = afterSplit ? result->after : result->blocks;
+    if (cutLine && split == 0 && i + 1 == document.childCount() && result->blocks.empty() &&
+        child.kind() == markup::NodeKind::Paragraph) {
+      // The piece's last line cut inside itself: the paragraph's text up to
+      // the cut ends `blocks`, the rest of it is `after`.
+      const bool inLine = continues && !head_.midLine.empty();
+      std::size_t from = 0;
+      if (continues && !inLine) {
+        // After the lead's line of prose, its text and its break.
+        from = 2;
+        if (child.childCount() < 2 || child.child(0).kind() != markup::NodeKind::Text || !isLineBreak(child.child(1))) {
+          from = SIZE_MAX;
+        }
+      }
+      const std::size_t preparedStart = renderer.text().size() - prepared.size();
+      if (from != SIZE_MAX && (!continues || range->lowerBound.line == firstLine)) {
+        if (std::optional<LineSplit> cut =
+                splitLastLine(child, from, inLine, renderer.text(), preparedStart, renderer, configuration_)) {
+          result->lineHead = std::move(cut->head);
+          result->lineRest = renderer.text().size() - cut->at;
+          into.push_back(std::move(cut->tail));
+          continue;
+        }
+      }
+    }
     if (continues || splits) {
       // The head's paragraph going on (its first line, the head's last,
-      // left out), or the paragraph the piece ends inside.
+      // left out; or the stand-in for the start of the line the head ends
+      // inside, taken off), or the paragraph the piece ends inside.
       if (child.kind() != markup::NodeKind::Paragraph) return std::nullopt;
       if (continues && range->lowerBound.line != firstLine) return std::nullopt;
-      const std::size_t from = continues ? 1 : 0;
+      const bool inLine = continues && !head_.midLine.empty();
+      const std::size_t from = continues && !inLine ? 1 : 0;
       const std::size_t at = splits ? static_cast<std::size_t>(split - range->lowerBound.line) : kToTheEnd;
       // The paragraph's source lines, from its first.
       std::string_view lines = renderer.text();
@@ -646,13 +821,25 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
         lines.remove_prefix(next == std::string_view::npos ? lines.size() : next + 1);
       }
       std::optional<ViewHierarchy> part = paragraphPart(child, from, at, lines, renderer, configuration_);
-      if (!part) return std::nullopt;
+      if (!part || (inLine && !dropLineBefore(*part))) return std::nullopt;
       result->blocks.push_back(std::move(*part));
       if (splits) {
         std::optional<ViewHierarchy> rest = paragraphPart(child, at, kToTheEnd, lines, renderer, configuration_);
         if (!rest) return std::nullopt;
-        result->after.push_back(std::move(*rest));
         splitDone = true;
+        // The rest's line cut inside itself, when it is the text's last.
+        if (cutLine && i + 1 == document.childCount()) {
+          const std::optional<std::size_t> from = childAfterLine(child, at);
+          std::optional<LineSplit> cut;
+          if (from) cut = splitLastLine(child, *from, false, renderer.text(), 0, renderer, configuration_);
+          if (cut) {
+            result->lineHead = std::move(cut->head);
+            result->lineRest = renderer.text().size() - cut->at;
+            result->after.push_back(std::move(cut->tail));
+            continue;
+          }
+        }
+        result->after.push_back(std::move(*rest));
       }
       continue;
     }
@@ -666,6 +853,15 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
       }
       result->blocks.push_back(ViewHierarchy::single(component::Table{ComponentList(), std::move(rows)}));
       continue;
+    }
+    if (cutLine && afterSplit && i + 1 == document.childCount() && child.kind() == markup::NodeKind::Paragraph) {
+      // The rest, a paragraph of one line, cut inside it.
+      if (std::optional<LineSplit> cut = splitLastLine(child, 0, false, renderer.text(), 0, renderer, configuration_)) {
+        result->lineHead = std::move(cut->head);
+        result->lineRest = renderer.text().size() - cut->at;
+        into.push_back(std::move(cut->tail));
+        continue;
+      }
     }
     into.push_back(renderer.visit(child));
   }
@@ -696,6 +892,8 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first) {
   head_.table = std::move(mark.table);
   head_.inParagraph = mark.inParagraph;
   head_.paragraphStart = mark.paragraphStart;
+  head_.midLine = std::move(mark.midLine);
+  head_.midLineStart = mark.midLineStart;
   head_.definingPieces.resize(mark.definingPieces);
   head_.defined = ReferenceLabels();
   for (const DefiningPiece& piece : head_.definingPieces) head_.defined.add(piece.defines);
@@ -806,12 +1004,14 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
                         1;
   std::string source = std::move(prepared);
   source.append(restPrepared);
-  std::optional<PieceBlocks> rendered = renderPiece(std::move(source), all, nullptr, splitLine);
+  const bool cutLine = mayCutLine(text, cut, restPrepared);
+  std::optional<PieceBlocks> rendered = renderPiece(std::move(source), all, nullptr, splitLine, false, cutLine);
   if (!rendered) return false;
 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
-                             used, head_.inParagraph, head_.paragraphStart, head_.listContent});
+                             used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
+                             head_.midLineStart});
   if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
   head_.inParagraph = true;
   head_.hasText = true;
@@ -827,10 +1027,58 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   head_.endsWithList = false;
   head_.listContent = 0;
   head_.endsWithHeading = false;
+  head_.midLine.clear();
   head_.triedUpTo = cut;
   head_.used.add(used);
+  // The rest's line settles up to its last words from the same parse.
+  if (rendered->lineHead) settleInLine(restPrepared, *rendered);
   tail_ = RenderedTail{text.size(), head_.text.size(), head_.marks.size(), std::move(restPrepared),
                        std::move(rendered->after)};
+  return true;
+}
+
+bool IncrementalRenderer::mayCutLine(std::string_view text, std::size_t lineStart, const std::string& prepared,
+                                     bool severalLines) const {
+  const std::size_t lastLine = prepared.rfind('\n') == std::string::npos ? 0 : prepared.rfind('\n') + 1;
+  return !head_.table && prepared.size() > kLongLine && lineStart != head_.noMidLineAt &&
+         lineStart >= head_.paragraphCutsFrom &&
+         ((lineStart == head_.text.size() && !head_.midLine.empty()) || beginsAsProse(text, lineStart)) &&
+         (severalLines || lastLine == 0) && prepared.find('|', lastLine) == std::string::npos &&
+         prepared.find("]:") == std::string::npos;
+}
+
+bool IncrementalRenderer::settleInLine(std::string& prepared, PieceBlocks& rendered) {
+  std::optional<ViewHierarchy> lineHead = std::exchange(rendered.lineHead, std::nullopt);
+  if (rendered.lineRest == 0 || rendered.lineRest >= prepared.size()) return false;
+  const std::size_t cut = prepared.size() - rendered.lineRest;
+  if (prepared[cut - 1] != ' ') return false;
+  const std::string_view piece(prepared.data(), cut);
+  const ReferenceLabels used =
+      piece.find('[') == std::string_view::npos ? ReferenceLabels() : ReferenceLabels::used(piece);
+  if (!head_.midLine.empty() && head_.midLineStart + 1 == head_.marks.size()) {
+    // The pieces inside the line share one mark, that of the head before
+    // the first of them: going back takes them all back, and a long line
+    // keeps no copy of its start for each of its pieces.
+    head_.marks.back().used.add(used);
+  } else {
+    head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
+                               head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
+                               used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
+                               head_.midLineStart});
+    if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
+    if (head_.midLine.empty()) head_.midLineStart = head_.marks.size() - 1;
+  }
+  head_.inParagraph = true;
+  head_.hasText = true;
+  head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(*lineHead)) : std::move(*lineHead);
+  head_.components.appendShared(head_.blocks->takeComponents());
+  head_.blocks->shareTexts();
+  head_.midLine.append(piece);
+  head_.endsWithList = false;
+  head_.listContent = 0;
+  head_.endsWithHeading = false;
+  head_.used.add(used);
+  prepared.erase(0, cut);
   return true;
 }
 
@@ -844,6 +1092,13 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   if (!piece.settles || !piece.consistent) return Settled::no;
   std::string prepared = std::move(piece.text);
   if (!head_.hasText) trimStart(prepared);
+  // After a head that ends inside this line, the piece goes on from there
+  // (render() takes the head back when the line's start is rewritten
+  // otherwise).
+  if (!head_.midLine.empty()) {
+    if (prepared.size() <= head_.midLine.size() || !prepared.starts_with(head_.midLine)) return Settled::no;
+    prepared.erase(0, head_.midLine.size());
+  }
   // A piece ends in a blank line or at least in a line feed (what it may
   // end in without a blank line is checked once it is parsed).
   const bool beforeItem = opensBulletItem(text, cut);
@@ -993,8 +1248,9 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   if (rest) {
     ReferenceLabels all = used;
     if (!head_.definingPieces.empty()) all.add(ReferenceLabels::used(*rest));
+    const bool cutLine = keepRest && mayCutLine(text, cut, *rest);
     rendered = renderPiece(std::string(prepared).append(closed ? kPieceCloser : std::string_view()).append(*rest), all,
-                           &document, splitLine, true);
+                           &document, splitLine, true, cutLine);
   } else {
     rendered = renderPiece(std::move(prepared), used, &document);
   }
@@ -1013,7 +1269,8 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
-                             used, head_.inParagraph, head_.paragraphStart, head_.listContent});
+                             used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
+                             head_.midLineStart});
   head_.inParagraph = false;
   head_.hasText = head_.hasText || hasText;
   if (defines) head_.defined.add(*defines);
@@ -1044,10 +1301,13 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.endsWithList = endsWithList;
   head_.listContent = listContent;
   head_.endsWithHeading = endsWithHeading;
+  head_.midLine.clear();
   head_.triedUpTo = cut;
   head_.used.add(used);
   if (definingPiece) head_.definingPieces.push_back(std::move(*definingPiece));
   if (keepRest) {
+    // The rest's line settles up to its last words from the same parse.
+    if (rendered->lineHead) settleInLine(*rest, *rendered);
     tail_ = RenderedTail{text.size(), head_.text.size(), head_.marks.size(), std::move(*rest),
                          std::move(rendered->after)};
   }

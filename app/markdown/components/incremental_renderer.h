@@ -53,6 +53,18 @@
 // comes, or a block begins on the line after) takes the head back to before
 // it, and it settles no more inside the paragraph.
 //
+// A paragraph's last line, the text's, settles inside itself once the tail
+// holds more than a few words of it: it is cut after a space inside its
+// last text that follows closed inlines only (see splitLastLine), the
+// paragraph's text up to the cut settling as the head's end, from the same
+// parse that renders the version. What follows the cut then parses after a
+// word and a space (no later text changes how the inlines before it parse,
+// and a cut has a space before it either way), and each later version
+// parses and renders only that rest, as long as the text before the cut is
+// preprocessed as it was (the head goes back otherwise). Lines that hold a
+// "|" (which a table's delimiter row could make a header of other cells)
+// or "]:" do not settle so.
+//
 // A tail whose first line cannot yet join the head (it may still continue
 // the head's last list item) renders with the head's last piece, from the
 // head as it was before that piece.
@@ -148,6 +160,8 @@ class IncrementalRenderer {
     bool inParagraph = false;
     std::size_t paragraphStart = 0;
     std::size_t listContent = 0;
+    std::string midLine;
+    std::size_t midLineStart = 0;
   };
   struct Head {
     std::string text;  // the settled text, as it came
@@ -170,6 +184,16 @@ class IncrementalRenderer {
     // paragraph's text so far, through the break after its last line.
     bool inParagraph = false;
     std::size_t paragraphStart = 0;  // the mark of the piece that began that paragraph
+    // When the head ends inside a line after its text (see settleInLine):
+    // the text from the head's on as preprocessed, up to and with a space
+    // after which the rest of that line follows; the head's blocks end in
+    // its paragraph's text through that space. Every text preprocessed
+    // from the head on must begin with it.
+    std::string midLine;
+    std::size_t midLineStart = 0;  // the mark of the line's first piece inside it
+    // The text after a head of this size settles inside a line no more: its
+    // start was rewritten otherwise than its pieces assumed.
+    std::size_t noMidLineAt = SIZE_MAX;
     // Cuts inside a paragraph up to here are not tried: the paragraph
     // turned out not to go on as they assumed.
     std::size_t paragraphCutsFrom = 0;
@@ -224,12 +248,19 @@ class IncrementalRenderer {
   // not render as text). With `atBlock`, the split falls between blocks
   // instead, at a block of its own on the line `splitLine` that is not
   // rendered (kPieceCloser), and none when a block goes on over it.
+  // With `cutLine`, when the last block is a paragraph (the piece's only
+  // one, unless the piece is cut between blocks) whose last line (the
+  // text's) may be cut inside itself (see splitLastLine), its text up
+  // to the cut is `lineHead` and the rest of it takes the paragraph's
+  // place; `lineRest`: the bytes after the cut.
   struct PieceBlocks {
     std::vector<ViewHierarchy> blocks, after;
+    std::optional<ViewHierarchy> lineHead;
+    std::size_t lineRest = 0;
   };
   std::optional<PieceBlocks> renderPiece(std::string prepared, const ReferenceLabels& used,
                                          const markup::Markup* parsedAlone, int splitLine = 0,
-                                         bool atBlock = false) const;
+                                         bool atBlock = false, bool cutLine = false) const;
   // The text after `cut` preprocessed (after `carry`) as render() makes the
   // tail when the head ends at `cut`, for the piece that settles there to
   // be parsed and rendered with it, after kPieceCloser (see RenderedTail);
@@ -243,6 +274,22 @@ class IncrementalRenderer {
   // text is rendered with it and kept for this version (tail_).
   bool settleInParagraph(std::string_view text, std::size_t cut, const MarkdownPreprocessor::Carry& carry,
                          std::string prepared, const ReferenceLabels& used);
+  // Whether the tail, preprocessed into `prepared` (with the head's midLine
+  // taken off), may settle inside its last line: a single line of a
+  // paragraph (or with `severalLines`, lines of one, which renderPiece
+  // checks), long enough to be worth it, whose last line holds nothing a
+  // table's row could be made of and no line a definition (the line's
+  // start is then the same in every version's parse, and what stands for
+  // the part before a cut changes no cells). `lineStart`: where the tail
+  // starts in `text`.
+  bool mayCutLine(std::string_view text, std::size_t lineStart, const std::string& prepared,
+                  bool severalLines = false) const;
+  // Settles the start of `prepared`, the tail (preprocessed after the
+  // head), up to the cut that `rendered` found in its last line (see
+  // PieceBlocks::lineHead), and leaves `prepared` with the rest: the next
+  // piece is parsed after kLineBefore. False when the cut is not there.
+  struct PieceBlocks;
+  bool settleInLine(std::string& prepared, PieceBlocks& rendered);
   // The open table's block with `more` rows after its own.
   ViewHierarchy tableBlock(const ViewHierarchy& more) const;
   ComponentList renderWhole(std::string_view text) const;

@@ -164,12 +164,17 @@ void MainViewController::setUpHorizontalPager(ui::View& root) {
 
   std::weak_ptr<MainViewController> weak = std::static_pointer_cast<MainViewController>(shared_from_this());
   auto sidebars = model.sidebarsManager;
-  pagerCancellables_.push_back(pager_->resolvedDetentsCalculated.sink([sidebars](const auto& resolved) {
+  pagerCancellables_.push_back(pager_->resolvedDetentsCalculated.sink([weak, sidebars](const auto& resolved) {
     double width = 0;
     for (const auto& page : resolved.resolvedDetents) {
       if (page.detent.id == HorizontalPagerDetentID::leftSidebar) width = page.resolvedWidth;
     }
+    if (width == sidebars->sidebarWidth) return;
     sidebars->sidebarWidth = width;
+    // The sidebar's column is as wide as its page: laid out again now, or
+    // until the next layout it keeps the whole window's width and its
+    // trailing part shows beside the hidden sidebar.
+    if (auto self = weak.lock(); self && self->sidebar_) self->sidebar_->view()->setNeedsLayout();
   }));
   pagerCancellables_.push_back(pager_->isDragging.sink([sidebars](bool dragging) {
     sidebars->pageCurlManager.horizontalPagerIsDragging.send(dragging);

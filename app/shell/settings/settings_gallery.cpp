@@ -89,21 +89,6 @@ ui::Node withDismiss(ui::Node page) {
 
 }  // namespace
 
-ui::Node settingsListGalleryScreen() {
-  GalleryWorld& w = world();
-  w.manager->set(enableKidsMode, false);
-  auto c = std::make_shared<SettingsContext>();
-  c->userManager = w.manager;
-  c->flags = &w.flags;
-  c->shortVersion = "1.2.3";
-  c->build = "45";
-  c->dataControls = w.dataControls();
-  c->kidsMode = w.kidsMode();
-  c->companions = w.companions();
-  c->sharedLinks = std::make_shared<SharedLinksServices>();
-  return withDismiss(SettingsView(c));
-}
-
 ui::Node dataControlsGalleryScreen() { return withDismiss(DataControlsView(world().dataControls())); }
 
 ui::Node kidsModeLockedGalleryScreen() {

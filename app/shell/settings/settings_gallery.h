@@ -1,20 +1,19 @@
-// The settings list and its pages in fixed states, over a user manager whose
+// The settings list's pages in fixed states, over a user manager whose
 // stored settings live in a temporary folder (no server), for the screen
-// gallery.
+// gallery (the list itself is drawn from the app, as its sheet).
 //
 // Built on the main loop; the shared state is made on first use and kept
 // for the program's life.
 //
-//   Node list = settingsListGalleryScreen();
+//   Node page = dataControlsGalleryScreen();
 #pragma once
 
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::shell::settings {
 
-// The list with a profile, every page's row and an adult's NSFW switch.
-ui::Node settingsListGalleryScreen();
-// Data controls with the memory and export rows.
+// Data controls with the memory and export rows (the app draws the page
+// with the rows its flags give, inside its sheet).
 ui::Node dataControlsGalleryScreen();
 // Kids mode on and locked on a device with biometrics; kids mode off.
 ui::Node kidsModeLockedGalleryScreen();

@@ -64,7 +64,7 @@ void SidebarController::start() {
       store_->list().conversations().throttle(1s, loop).sink([weak](const chat::ConversationListSnapshot& list) {
         auto self = weak.lock();
         if (!self) return;
-        auto kept = withoutCompanionConversations(*list, self->host_->friendsConversations());
+        auto kept = std::make_shared<const SidebarListing>(list, self->host_->friendsConversations());
         self->update([&](SidebarState& s) { s.conversations = std::move(kept); });
       }));
   cancellables_.push_back(store_->history().conversationsFetchState().sink([weak](const ConversationsFetchState& f) {
@@ -128,21 +128,20 @@ SidebarContent SidebarController::content(models::Date now, long utcOffsetSecond
   SidebarContent c;
   c.visible = s.signedIn;
   c.fetchState = s.fetchState;
-  const std::vector<models::Conversation> empty;
-  const auto& conversations = s.conversations ? *s.conversations : empty;
   const bool pinning = host_->checkGate(kPinnedChatsGate);
-  SidebarLists lists = sidebarLists(conversations, pinning);
-  c.hasConversations = lists.hasConversations;
-  c.area = mainArea(lists.hasConversations, host_->enableCharacters(), host_->assetBundleVersionLoaded(),
+  c.hasConversations = s.conversations && s.conversations->hasConversations();
+  c.area = mainArea(c.hasConversations, host_->enableCharacters(), host_->assetBundleVersionLoaded(),
                     s.fetchState);
   c.search = viewModel_->searchResults().value();
+  bool displayedEmpty = true;  // of the history list; no footer while a search shows anyway
   if (c.search) {
     c.searchHeader = searchResultsHeader(c.search->query, c.search->conversations->size());
     c.searchRows = lazyConversationRows(c.search->conversations, s.selectedLocalID, now, utcOffsetSeconds);
   } else {
-    SidebarRowLists rows = sidebarRowLists(conversations, {}, pinning, s.selectedLocalID, now, utcOffsetSeconds);
+    SidebarRowLists rows = sidebarRowLists(s.conversations, pinning, s.selectedLocalID, now, utcOffsetSeconds);
     c.rows = std::move(rows.rows);
     c.pinned = std::move(rows.pinned);
+    displayedEmpty = rows.displayedEmpty;
   }
   c.companionSectionEnabled = host_->checkGate(kAvatarsSidebarGate) && host_->checkGate(kAvatarsGate) &&
                               host_->enableCharacters() && host_->hasAvatarViewModel();
@@ -170,7 +169,7 @@ SidebarContent SidebarController::content(models::Date now, long utcOffsetSecond
   c.profile = s.profile;
   c.debugButton = debugMenuAvailable(host_->customEnvironmentInUse(), host_->checkGate(kDebugMenuGate),
                                      profile && profile->email ? *profile->email : std::string());
-  c.pagingFooterShown = pagingFooterShown(s.fetchState, lists.displayed.empty(), c.search.has_value());
+  c.pagingFooterShown = pagingFooterShown(s.fetchState, displayedEmpty, c.search.has_value());
   c.loadingSpinnerShown = s.fetchState.is(ConversationsFetchState::Case::startedFetching);
   return c;
 }
@@ -214,7 +213,7 @@ void SidebarController::openConversation(const ConversationRow& row) {
   viewModel_->cancelLoadConversationTask();
   viewModel_->scrollIndicatorVisibility().send(ScrollIndicatorVisibility::never);
   host_->clearOverrideMainDetent();
-  host_->setLastConversationId(row.conversationID);
+  host_->setLastConversationId(row.conversationID());
   host_->showLayout(SidebarLayout::none);
   std::weak_ptr<SidebarViewModel> model = viewModel_;
   store_->context().loop().asyncAfter(500ms, [model] {
@@ -226,13 +225,13 @@ void SidebarController::openConversation(const ConversationRow& row) {
   host_->closeSidebarSheet();
   host_->hideImageGallery();
   viewModel_->setLoadConversationTask(
-      runtime::spawn(store_->context().loop(), host_->openHistoryConversation(row.conversationID)));
+      runtime::spawn(store_->context().loop(), host_->openHistoryConversation(row.conversationID())));
 }
 
 void SidebarController::togglePin(const ConversationRow& row) {
   std::weak_ptr<SidebarController> weak = weak_from_this();
-  const std::string id = row.conversationID;
-  const bool pinned = !row.pinned;
+  const std::string id = row.conversationID();
+  const bool pinned = !row.pinned();
   store_->context().loop().asyncAfter(300ms, [weak, id, pinned] {
     auto self = weak.lock();
     if (!self) return;
@@ -241,20 +240,20 @@ void SidebarController::togglePin(const ConversationRow& row) {
 }
 
 void SidebarController::rename(const ConversationRow& row, std::string text) {
-  keep(runtime::spawn(store_->context().loop(), viewModel_->renameConversation(row.conversationID, std::move(text))));
+  keep(runtime::spawn(store_->context().loop(), viewModel_->renameConversation(row.conversationID(), std::move(text))));
 }
 
 void SidebarController::confirmDeletion(const ConversationRow& row) {
-  if (row.selected) {
+  if (row.selected()) {
     store_->channels().askToPrepareForNewConversation();
     store_->startNewConversation();
   }
-  keep(runtime::spawn(store_->context().loop(), viewModel_->deleteConversation(row.conversationID)));
+  keep(runtime::spawn(store_->context().loop(), viewModel_->deleteConversation(row.conversationID())));
 }
 
 std::vector<std::string> SidebarController::menuItems(const ConversationRow& row) const {
   std::vector<std::string> items;
-  if (host_->checkGate(kPinnedChatsGate)) items.push_back(row.pinned ? "Unpin Conversation" : "Pin Conversation");
+  if (host_->checkGate(kPinnedChatsGate)) items.push_back(row.pinned() ? "Unpin Conversation" : "Pin Conversation");
   items.push_back("Rename Conversation");
   items.push_back("Delete Conversation");
   return items;

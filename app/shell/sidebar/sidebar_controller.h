@@ -55,8 +55,9 @@ struct CompanionTile {
 // What the root keeps of the store and the session.
 struct SidebarState {
   bool signedIn = false;
-  // The store's list without companion conversations; none until received.
-  std::optional<std::vector<models::Conversation>> conversations;
+  // The store's list as the sidebar lists it (without companion
+  // conversations); null until received.
+  std::shared_ptr<const SidebarListing> conversations;
   chat::ConversationsFetchState fetchState = chat::ConversationsFetchState::startedFetching();
   std::optional<std::string> selectedLocalID;
   bool settingsPresented = false;
@@ -76,9 +77,9 @@ struct SidebarContent {
   bool hasConversations = false;
   std::optional<SearchResults> search;
   std::string searchHeader;
-  std::vector<ConversationRow> rows;    // the history (eager search rows when `searchRows` is unset)
-  LazyRows searchRows;                  // the search results, made as the list shows them
-  std::vector<ConversationRow> pinned;  // empty while a search shows
+  RowList rows;         // the history (eager search rows when `searchRows` is unset)
+  LazyRows searchRows;  // the search results, made as the list shows them
+  RowList pinned;       // empty while a search shows
   std::vector<SidebarCompanion> companions;
   bool companionSectionEnabled = false;  // gates, setting and companion model
   std::vector<CompanionTile> companionTiles;  // one per companion, in order

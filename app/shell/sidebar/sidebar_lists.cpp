@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <unordered_map>
+#include <cstddef>
+#include <cstdint>
 #include <unordered_set>
 
 #include <boost/unordered/unordered_flat_set.hpp>
@@ -58,125 +58,186 @@ std::string withoutOuterAsterisks(std::string_view title) {
   return std::string(title.substr(first, last - first + 1));
 }
 
+ConversationRow::ConversationRow(std::shared_ptr<const models::Conversation> conversation, bool selected,
+                                 bool identityWithPinState, models::Date now, long utcOffsetSeconds)
+    : conversation_(std::move(conversation)),
+      now_(now),
+      utcOffsetSeconds_(utcOffsetSeconds),
+      selected_(selected),
+      identityWithPinState_(identityWithPinState) {}
+
+std::string ConversationRow::title() const { return rowTitle(*conversation_); }
+
+std::string ConversationRow::shownTitle() const { return withoutOuterAsterisks(title()); }
+
+std::string ConversationRow::dateLine() const {
+  return appui::relativeDisplayString(conversation_->lastActivity(), now_, utcOffsetSeconds_);
+}
+
+bool ConversationRow::hasAudio() const {
+  const auto& types = conversation_->mediaTypes;
+  return std::find(types.begin(), types.end(), "audio") != types.end();
+}
+
+std::string ConversationRow::identity() const {
+  if (!identityWithPinState_) return localID();
+  return localID() + (pinned() ? "true" : "false");
+}
+
+bool operator==(const ConversationRow& a, const ConversationRow& b) {
+  if (a.conversation_ == b.conversation_ && a.now_ == b.now_ && a.utcOffsetSeconds_ == b.utcOffsetSeconds_ &&
+      a.selected_ == b.selected_ && a.identityWithPinState_ == b.identityWithPinState_) {
+    return true;
+  }
+  return a.localID() == b.localID() && a.conversationID() == b.conversationID() && a.title() == b.title() &&
+         a.dateLine() == b.dateLine() && a.hasAudio() == b.hasAudio() && a.selected() == b.selected() &&
+         a.pinned() == b.pinned() && a.identity() == b.identity();
+}
+
+RowList::RowList(ConversationsSnapshot list, Positions positions, std::optional<std::string> selectedLocalID,
+                 models::Date now, long utcOffsetSeconds, bool identityWithPinState)
+    : list_(std::move(list)),
+      positions_(std::move(positions)),
+      selectedLocalID_(std::move(selectedLocalID)),
+      now_(now),
+      utcOffsetSeconds_(utcOffsetSeconds),
+      identityWithPinState_(identityWithPinState) {}
+
+ConversationRow RowList::operator[](std::size_t i) const {
+  const models::Conversation& c = (*list_)[(*positions_)[i]];
+  const bool selected = selectedLocalID_.has_value() && *selectedLocalID_ == c.localID;
+  return ConversationRow(std::shared_ptr<const models::Conversation>(list_, &c), selected, identityWithPinState_,
+                         now_, utcOffsetSeconds_);
+}
+
+bool operator==(const RowList& a, const RowList& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!(a[i] == b[i])) return false;
+  }
+  return true;
+}
+
 namespace {
 
-// The date lines of one list: a line depends only on the minute for today's
-// dates and only on the day for earlier ones, so long histories format each
-// day once.
-class DateLines {
- public:
-  DateLines(models::Date now, long utcOffsetSeconds) : now_(now), offset_(utcOffsetSeconds) {
-    today_ = dayOf(now);
+// The positions in `list` of the conversations that take a row.
+RowList::Positions rowPositions(const std::vector<models::Conversation>& list) {
+  std::vector<std::uint32_t> at;
+  at.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (takesRow(list[i])) at.push_back(static_cast<std::uint32_t>(i));
   }
-  const std::string& line(models::Date date) {
-    const long long day = dayOf(date);
-    const long long key = day >= today_ ? minuteOf(date) * 2 : day * 2 + 1;
-    // Neighbouring rows mostly share a day: the last line is reused as is.
-    if (last_ && key == lastKey_) return *last_;
-    auto it = cache_.find(key);
-    if (it == cache_.end()) it = cache_.emplace(key, appui::relativeDisplayString(date, now_, offset_)).first;
-    lastKey_ = key;
-    last_ = &it->second;
-    return it->second;
-  }
-
- private:
-  long long local(models::Date d) const {
-    return static_cast<long long>(std::floor(d.timeIntervalSinceReferenceDate())) + offset_;
-  }
-  long long dayOf(models::Date d) const { return floorDiv(local(d), 86400); }
-  long long minuteOf(models::Date d) const { return floorDiv(local(d), 60); }
-  static long long floorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-  models::Date now_;
-  long offset_;
-  long long today_ = 0;
-  std::unordered_map<long long, std::string> cache_;  // nodes stay put as it grows
-  long long lastKey_ = 0;
-  const std::string* last_ = nullptr;
-};
-
-void fillRow(ConversationRow& row, const models::Conversation& c, const std::optional<std::string>& selectedLocalID,
-             DateLines& dates, bool identityWithPinState) {
-  row.localID = c.localID;
-  row.conversationID = *c.conversationID;
-  row.title = rowTitle(c);
-  row.shownTitle = withoutOuterAsterisks(row.title);
-  row.dateLine = dates.line(c.modifyTime.value_or(c.createTime));
-  row.hasAudio = std::find(c.mediaTypes.begin(), c.mediaTypes.end(), "audio") != c.mediaTypes.end();
-  row.selected = selectedLocalID.has_value() && *selectedLocalID == c.localID;
-  row.pinned = c.starred;
-  row.identity = c.localID;
-  if (identityWithPinState) row.identity += c.starred ? "true" : "false";
+  return std::make_shared<const std::vector<std::uint32_t>>(std::move(at));
 }
 
-ConversationRow makeRow(const models::Conversation& c, const std::optional<std::string>& selectedLocalID,
-                        DateLines& dates, bool identityWithPinState) {
-  ConversationRow row;
-  fillRow(row, c, selectedLocalID, dates, identityWithPinState);
-  return row;
-}
 }  // namespace
 
-SidebarRowLists sidebarRowLists(const std::vector<models::Conversation>& storeList,
-                                const std::vector<models::FriendConversation>& friends, bool pinnedChatsEnabled,
-                                const std::optional<std::string>& selectedLocalID, models::Date now,
-                                long utcOffsetSeconds) {
-  // Open-addressing sets of views: the ids are neither copied nor held in
-  // one node each, so a look-up costs the same in a long history as in a
-  // short one.
+RowList conversationRows(const ConversationsSnapshot& conversations, const std::optional<std::string>& selectedLocalID,
+                         models::Date now, long utcOffsetSeconds, bool identityWithPinState) {
+  if (!conversations) return {};
+  return RowList(conversations, rowPositions(*conversations), selectedLocalID, now, utcOffsetSeconds,
+                 identityWithPinState);
+}
+
+RowList conversationRows(std::vector<models::Conversation> conversations,
+                         const std::optional<std::string>& selectedLocalID, models::Date now, long utcOffsetSeconds,
+                         bool identityWithPinState) {
+  return conversationRows(std::make_shared<const std::vector<models::Conversation>>(std::move(conversations)),
+                          selectedLocalID, now, utcOffsetSeconds, identityWithPinState);
+}
+
+namespace {
+
+// The server ids already listed, each held as its position in the list
+// beside 32 bits of its hash: eight bytes a conversation, so that a long
+// history's set stays in the nearer caches while the list streams past, and
+// two ids are compared only when those bits agree.
+struct ListedID {
+  std::uint32_t hash;
+  std::uint32_t at;
+};
+struct ListedIDHash {
+  std::size_t operator()(const ListedID& id) const { return id.hash; }
+};
+struct ListedIDEqual {
+  const std::vector<models::Conversation>* list;
+  bool operator()(const ListedID& a, const ListedID& b) const {
+    return a.hash == b.hash && *(*list)[a.at].conversationID == *(*list)[b.at].conversationID;
+  }
+};
+using ListedIDs = boost::unordered_flat_set<ListedID, ListedIDHash, ListedIDEqual>;
+
+ListedID listedID(std::string_view conversationID, std::uint32_t at) {
+  const std::size_t h = boost::hash<std::string_view>()(conversationID);
+  return {static_cast<std::uint32_t>(h ^ (h >> 32)), at};
+}
+
+RowList::Positions shared(std::vector<std::uint32_t> positions) {
+  return std::make_shared<const std::vector<std::uint32_t>>(std::move(positions));
+}
+
+}  // namespace
+
+SidebarListing::SidebarListing(ConversationsSnapshot list, const std::vector<models::FriendConversation>& friends)
+    : list_(list ? std::move(list) : std::make_shared<const std::vector<models::Conversation>>()) {
+  const std::vector<models::Conversation>& all = *list_;
   boost::unordered_flat_set<std::string_view> companionIDs;
   for (const auto& f : friends) companionIDs.insert(f.conversationID);
-  SidebarRowLists out;
-  DateLines dates(now, utcOffsetSeconds);
-  out.rows.reserve(storeList.size());
-  boost::unordered_flat_set<std::string_view> seen;
-  seen.reserve(storeList.size());
-  for (const auto& c : storeList) {
-    if (c.conversationID && companionIDs.contains(*c.conversationID)) continue;
-    if (c.conversationID && !seen.insert(*c.conversationID).second) continue;
-    const bool pinned = pinnedChatsEnabled && c.starred;
-    if (!pinned) out.displayedEmpty = false;
-    if (!takesRow(c)) continue;
-    out.hasConversations = true;
-    // Each row is filled where it stays, with no move of a finished row.
-    if (pinned) {
-      fillRow(out.pinned.emplace_back(), c, selectedLocalID, dates, false);
-    } else {
-      fillRow(out.rows.emplace_back(), c, selectedLocalID, dates, true);
+  ListedIDs seen(all.size(), ListedIDHash{}, ListedIDEqual{&all});
+  std::vector<std::uint32_t> rows, unstarred, starred;
+  listed_.reserve(all.size());
+  rows.reserve(all.size());
+  unstarred.reserve(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const models::Conversation& c = all[i];
+    const auto at = static_cast<std::uint32_t>(i);
+    if (c.conversationID) {
+      if (!companionIDs.empty() && companionIDs.contains(*c.conversationID)) continue;
+      // A page that repeats a listed conversation (the history moved on the
+      // server between two pages) lists it once, where it was first.
+      if (!seen.insert(listedID(*c.conversationID, at)).second) continue;
     }
+    listed_.push_back(at);
+    if (!c.starred) hasUnstarred_ = true;
+    if (!takesRow(c)) continue;
+    rows.push_back(at);
+    (c.starred ? starred : unstarred).push_back(at);
+  }
+  rows_ = shared(std::move(rows));
+  unstarredRows_ = shared(std::move(unstarred));
+  starredRows_ = shared(std::move(starred));
+}
+
+SidebarRowLists sidebarRowLists(const std::shared_ptr<const SidebarListing>& listing, bool pinnedChatsEnabled,
+                                const std::optional<std::string>& selectedLocalID, models::Date now,
+                                long utcOffsetSeconds) {
+  SidebarRowLists out;
+  if (!listing) return out;
+  out.hasConversations = listing->hasConversations();
+  if (pinnedChatsEnabled) {
+    out.rows = RowList(listing->list(), listing->unstarredRows(), selectedLocalID, now, utcOffsetSeconds, true);
+    out.pinned = RowList(listing->list(), listing->starredRows(), selectedLocalID, now, utcOffsetSeconds, false);
+    out.displayedEmpty = !listing->hasUnstarred();
+  } else {
+    out.rows = RowList(listing->list(), listing->rows(), selectedLocalID, now, utcOffsetSeconds, true);
+    out.displayedEmpty = listing->empty();
   }
   return out;
 }
 
-std::vector<ConversationRow> conversationRows(const std::vector<models::Conversation>& conversations,
-                                              const std::optional<std::string>& selectedLocalID, models::Date now,
-                                              long utcOffsetSeconds, bool identityWithPinState) {
-  std::vector<ConversationRow> rows;
-  DateLines dates(now, utcOffsetSeconds);
-  rows.reserve(conversations.size());
-  for (const auto& c : conversations) {
-    if (!takesRow(c)) continue;
-    rows.push_back(makeRow(c, selectedLocalID, dates, identityWithPinState));
-  }
-  return rows;
+SidebarRowLists sidebarRowLists(const ConversationsSnapshot& storeList,
+                                const std::vector<models::FriendConversation>& friends, bool pinnedChatsEnabled,
+                                const std::optional<std::string>& selectedLocalID, models::Date now,
+                                long utcOffsetSeconds) {
+  return sidebarRowLists(std::make_shared<const SidebarListing>(storeList, friends), pinnedChatsEnabled,
+                         selectedLocalID, now, utcOffsetSeconds);
 }
 
-LazyRows lazyConversationRows(std::shared_ptr<const std::vector<models::Conversation>> conversations,
-                              const std::optional<std::string>& selectedLocalID, models::Date now,
-                              long utcOffsetSeconds) {
-  auto shown = std::make_shared<std::vector<const models::Conversation*>>();
-  shown->reserve(conversations->size());
-  for (const auto& c : *conversations) {
-    if (takesRow(c)) shown->push_back(&c);
-  }
-  LazyRows rows;
-  rows.count = shown->size();
-  rows.at = [conversations, shown, selectedLocalID, now, utcOffsetSeconds](std::size_t i) {
-    DateLines dates(now, utcOffsetSeconds);
-    return makeRow(*(*shown)[i], selectedLocalID, dates, true);
-  };
-  return rows;
+LazyRows lazyConversationRows(ConversationsSnapshot conversations, const std::optional<std::string>& selectedLocalID,
+                              models::Date now, long utcOffsetSeconds) {
+  RowList rows = conversationRows(conversations, selectedLocalID, now, utcOffsetSeconds);
+  const std::size_t count = rows.size();
+  return {count, [rows = std::move(rows)](std::size_t i) { return rows[i]; }};
 }
 
 std::string searchResultsHeader(const std::string& query, std::size_t count) {

@@ -3,18 +3,23 @@
 // and the small numeric rules of its fades and hit test. The views and the
 // controller call these; the tests check them as tables.
 //
-// Pure functions over plain values; any thread.
+// Pure functions over immutable values; any thread.
 //
-//   auto lists = sidebarLists(*snapshot, friends, /*pinnedChatsEnabled=*/true);
-//   auto rows = conversationRows(lists.displayed, selectedLocalID, now, utcOffset);
+//   auto listing = std::make_shared<const SidebarListing>(snapshot, friends);  // once a list
+//   auto rows = sidebarRowLists(listing, /*pinnedChatsEnabled=*/true, selectedLocalID, now, utcOffset);
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <boost/iterator/permutation_iterator.hpp>
 
 #include "api/backend/auth_status.h"
 #include "app/chat/conversations_fetch_state.h"
@@ -54,39 +59,163 @@ struct SidebarLists {
 };
 SidebarLists sidebarLists(const std::vector<models::Conversation>& conversations, bool pinnedChatsEnabled);
 
-// What a row shows.
-struct ConversationRow {
-  std::string localID;
-  std::string conversationID;
-  std::string title;      // stored title (or preview title), asterisks kept
-  std::string shownTitle;  // without leading and trailing "*"
-  std::string dateLine;    // relative date of the last change
-  bool hasAudio = false;
-  bool selected = false;
-  bool pinned = false;
-  std::string identity;  // local id, then "true"/"false" for the pin state
-  friend bool operator==(const ConversationRow&, const ConversationRow&) = default;
+// The store's list as one immutable shared value; rows share it.
+using ConversationsSnapshot = std::shared_ptr<const std::vector<models::Conversation>>;
+
+// What a row shows. A row is small: it shares its conversation with the
+// list it was made from (keeping that list alive) and works out its texts
+// when asked; as a published list never changes, they are the texts of the
+// conversation when the row was made.
+class ConversationRow {
+ public:
+  // `conversation` takes a row (see `takesRow`).
+  ConversationRow(std::shared_ptr<const models::Conversation> conversation, bool selected, bool identityWithPinState,
+                  models::Date now, long utcOffsetSeconds);
+
+  const std::string& localID() const { return conversation_->localID; }
+  const std::string& conversationID() const { return *conversation_->conversationID; }
+  std::string title() const;       // stored title (or preview title), asterisks kept
+  std::string shownTitle() const;  // without leading and trailing "*"
+  std::string dateLine() const;    // relative date of the last change
+  bool hasAudio() const;
+  bool selected() const { return selected_; }
+  bool pinned() const { return conversation_->starred; }
+  std::string identity() const;  // local id, then "true"/"false" for the pin state
+
+  // Rows are equal when they show the same.
+  friend bool operator==(const ConversationRow& a, const ConversationRow& b);
+
+ private:
+  std::shared_ptr<const models::Conversation> conversation_;
+  models::Date now_;
+  long utcOffsetSeconds_ = 0;
+  bool selected_ = false;
+  bool identityWithPinState_ = true;
 };
 
 // The stored title, else the preview title.
 std::string rowTitle(const models::Conversation& conversation);
 // The title without every leading and trailing "*".
 std::string withoutOuterAsterisks(std::string_view title);
-// One row per conversation that takes a row, in order.
-std::vector<ConversationRow> conversationRows(const std::vector<models::Conversation>& conversations,
-                                              const std::optional<std::string>& selectedLocalID, models::Date now,
-                                              long utcOffsetSeconds, bool identityWithPinState = true);
 
-// The history and pinned rows straight from the store's list in one pass,
-// copying no conversation: companion conversations and repeats left out, the pinned
-// split by `pinnedChatsEnabled`, rows as `conversationRows` builds them.
+// Rows made as they are read: conversations of a shared list, given by
+// their positions in it, with what every row of the section has in common.
+// Copying one copies two pointers and the selected id.
+class RowList {
+ public:
+  using Positions = std::shared_ptr<const std::vector<std::uint32_t>>;
+
+  RowList() = default;  // no rows
+  RowList(ConversationsSnapshot list, Positions positions, std::optional<std::string> selectedLocalID,
+          models::Date now, long utcOffsetSeconds, bool identityWithPinState);
+
+  std::size_t size() const { return positions_ ? positions_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  ConversationRow operator[](std::size_t i) const;
+  ConversationRow front() const { return (*this)[0]; }
+  void clear() { *this = RowList(); }
+
+  // Reads the rows in order, each made as it is reached.
+  class const_iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = ConversationRow;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = ConversationRow;
+    const_iterator() = default;
+    const_iterator(const RowList* rows, std::size_t at) : rows_(rows), at_(at) {}
+    ConversationRow operator*() const { return (*rows_)[at_]; }
+    const_iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++at_;
+      return before;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.at_ == b.at_; }
+
+   private:
+    const RowList* rows_ = nullptr;
+    std::size_t at_ = 0;
+  };
+  using iterator = const_iterator;
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+  // Lists are equal when their rows are.
+  friend bool operator==(const RowList& a, const RowList& b);
+
+ private:
+  ConversationsSnapshot list_;
+  Positions positions_;
+  std::optional<std::string> selectedLocalID_;
+  models::Date now_;
+  long utcOffsetSeconds_ = 0;
+  bool identityWithPinState_ = true;
+};
+
+// One row per conversation that takes a row, in order.
+RowList conversationRows(const ConversationsSnapshot& conversations, const std::optional<std::string>& selectedLocalID,
+                         models::Date now, long utcOffsetSeconds, bool identityWithPinState = true);
+// The same over a list of its own, which the rows then share.
+RowList conversationRows(std::vector<models::Conversation> conversations,
+                         const std::optional<std::string>& selectedLocalID, models::Date now, long utcOffsetSeconds,
+                         bool identityWithPinState = true);
+
+// The sidebar's model of one published store list: the list itself,
+// shared, and which of its conversations the sidebar lists (companion
+// conversations and repeats of a listed server id left out, unsaved ones
+// kept) and in which section, as positions in the list. It is worked out
+// once for each list the store publishes, so that a draw of the column
+// only hands out sections of it. Reading it gives the listed conversations.
+class SidebarListing {
+ public:
+  SidebarListing(ConversationsSnapshot list, const std::vector<models::FriendConversation>& friends);
+
+  const ConversationsSnapshot& list() const { return list_; }
+  // The listed conversations, in order.
+  std::size_t size() const { return listed_.size(); }
+  bool empty() const { return listed_.empty(); }
+  const models::Conversation& operator[](std::size_t i) const { return (*list_)[listed_[i]]; }
+  auto begin() const { return boost::make_permutation_iterator(list_->begin(), listed_.begin()); }
+  auto end() const { return boost::make_permutation_iterator(list_->begin(), listed_.end()); }
+
+  // Some listed conversation takes a row.
+  bool hasConversations() const { return !rows_->empty(); }
+  // Some listed conversation is not starred.
+  bool hasUnstarred() const { return hasUnstarred_; }
+  // The listed conversations that take a row; of them the unstarred and
+  // the starred ones.
+  const RowList::Positions& rows() const { return rows_; }
+  const RowList::Positions& unstarredRows() const { return unstarredRows_; }
+  const RowList::Positions& starredRows() const { return starredRows_; }
+
+ private:
+  ConversationsSnapshot list_;
+  std::vector<std::uint32_t> listed_;
+  RowList::Positions rows_;
+  RowList::Positions unstarredRows_;
+  RowList::Positions starredRows_;
+  bool hasUnstarred_ = false;
+};
+
+// The history and pinned rows of a listing: with pinning on, the starred
+// conversations go to `pinned` only; with it off, `pinned` is empty. Hands
+// out sections of the listing; no row is made until it is read.
 struct SidebarRowLists {
-  std::vector<ConversationRow> rows;
-  std::vector<ConversationRow> pinned;
+  RowList rows;
+  RowList pinned;
   bool hasConversations = false;
   bool displayedEmpty = true;  // no conversation (with or without a row) in the history list
 };
-SidebarRowLists sidebarRowLists(const std::vector<models::Conversation>& storeList,
+SidebarRowLists sidebarRowLists(const std::shared_ptr<const SidebarListing>& listing, bool pinnedChatsEnabled,
+                                const std::optional<std::string>& selectedLocalID, models::Date now,
+                                long utcOffsetSeconds);
+// The same straight from a store list, through its listing.
+SidebarRowLists sidebarRowLists(const ConversationsSnapshot& storeList,
                                 const std::vector<models::FriendConversation>& friends, bool pinnedChatsEnabled,
                                 const std::optional<std::string>& selectedLocalID, models::Date now,
                                 long utcOffsetSeconds);
@@ -98,9 +227,8 @@ struct LazyRows {
   std::size_t count = 0;
   std::function<ConversationRow(std::size_t)> at;
 };
-LazyRows lazyConversationRows(std::shared_ptr<const std::vector<models::Conversation>> conversations,
-                              const std::optional<std::string>& selectedLocalID, models::Date now,
-                              long utcOffsetSeconds);
+LazyRows lazyConversationRows(ConversationsSnapshot conversations, const std::optional<std::string>& selectedLocalID,
+                              models::Date now, long utcOffsetSeconds);
 
 // "No results for 'q'", "1 result for 'q'", "N results for 'q'".
 std::string searchResultsHeader(const std::string& query, std::size_t count);

@@ -246,11 +246,11 @@ ui::Node SidebarSectionHeaderView(const std::string& label) {
 
 ui::Node SidebarConversationRow(const ConversationRow& row, const SidebarActions& actions) {
   std::vector<ui::Node> dateLine;
-  if (row.hasAudio) dateLine.push_back(ImageNode(ui::Image::named("zorb-waveform", {14, 12})).accessibilityIdentifier("audio-mark"));
-  dateLine.push_back(Text(row.dateLine));
+  if (row.hasAudio()) dateLine.push_back(ImageNode(ui::Image::named("zorb-waveform", {14, 12})).accessibilityIdentifier("audio-mark"));
+  dateLine.push_back(Text(row.dateLine()));
   ui::Node label =
       VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 6},
-             {HStack({Text(row.shownTitle).lineLimit(2)}),
+             {HStack({Text(row.shownTitle()).lineLimit(2)}),
               HStack({.spacing = 4}, std::move(dateLine)).font(Font::preferred(TextStyle::caption1)).opacity(0.7)})
           .multilineTextAlignment(ui::TextAlignment::natural)
           .foregroundColor(primary())
@@ -258,14 +258,14 @@ ui::Node SidebarConversationRow(const ConversationRow& row, const SidebarActions
           .padding(Edge::horizontal, kInner)
           .maxWidth(1e300, ui::Alignment::leading());
   const ui::ShapeSpec shape{ui::ShapeKind::roundedRectangle, 12, true};
-  label = label.background(RoundedRectangle(12, true).fill(primaryAt(0.05)).opacity(row.selected ? 1 : 0))
-              .overlay(appui::StrokeBorder::standard(shape).opacity(row.selected ? 1 : 0));
+  label = label.background(RoundedRectangle(12, true).fill(primaryAt(0.05)).opacity(row.selected() ? 1 : 0))
+              .overlay(appui::StrokeBorder::standard(shape).opacity(row.selected() ? 1 : 0));
   ConversationRow copy = row;
   return appui::ButtonView([actions, copy] { if (actions.open) actions.open(copy); },
                            [label](bool pressed) { return pressedLook(label, pressed, 0.75); })
       .onLongPressGesture([actions, copy] { if (actions.showMenu) actions.showMenu(copy); })
-      .accessibilityIdentifier("row-" + row.conversationID)
-      .id(row.identity);
+      .accessibilityIdentifier("row-" + row.conversationID())
+      .id(row.identity());
 }
 
 ui::Node SidebarEmptyStateView(const EmptyStateContent& content, const SidebarActions& actions) {
@@ -382,18 +382,18 @@ ui::Node historyRows(const LazyRows& rows, const SidebarLook& look, const Sideba
   for (std::size_t i = range.first; i < range.last; ++i) {
     const ConversationRow row = rows.at(i);
     ui::Node r = SidebarConversationRow(row, actions);
-    if (look.deleteAlertFor == row.localID) {
+    if (look.deleteAlertFor == row.localID()) {
       ConversationRow copy = row;
       r = r.alert("Delete Conversation?", ui::Binding<bool>::constant(true),
                   {{"Delete", ui::AlertButton::Role::destructive, [actions, copy] { if (actions.confirmDelete) actions.confirmDelete(copy); }},
                    {"Cancel", ui::AlertButton::Role::cancel, {}}},
                   "This conversation will be deleted from your account. It will be in Recently Deleted for 30 days.");
     }
-    if (look.renameAlertFor == row.localID) {
+    if (look.renameAlertFor == row.localID()) {
       ConversationRow copy = row;
       // The field starts with the shown title; "Ok" renames to whatever it
       // holds then, also nothing.
-      auto typed = std::make_shared<std::string>(row.title);
+      auto typed = std::make_shared<std::string>(row.title());
       r = r.alert("Rename Conversation", ui::Binding<bool>::constant(true), "Title",
                   ui::Binding<std::string>([typed] { return *typed; }, [typed](std::string t) { *typed = std::move(t); }),
                   {{"Cancel", ui::AlertButton::Role::cancel, {}},
@@ -414,9 +414,8 @@ ui::Node historyRows(const LazyRows& rows, const SidebarLook& look, const Sideba
       .padding(Edge::vertical, 2);
 }
 
-LazyRows eager(const std::vector<ConversationRow>& rows) {
-  auto shared = std::make_shared<const std::vector<ConversationRow>>(rows);
-  return {shared->size(), [shared](std::size_t i) { return (*shared)[i]; }};
+LazyRows eager(const RowList& rows) {
+  return {rows.size(), [rows](std::size_t i) { return rows[i]; }};
 }
 
 LazyRows shownSearchRows(const SidebarContent& content) {
@@ -548,17 +547,17 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
   // An open alert of a row, drawn over the dimmed column.
   std::optional<ui::Node> alert;
   for (const auto& row : content.rows) {
-    if (look.deleteAlertFor == row.localID) {
+    if (look.deleteAlertFor == row.localID()) {
       alert = alertCard("Delete Conversation?",
                         "This conversation will be deleted from your account. It will be in Recently Deleted for 30 days.",
                         std::nullopt, {{"Delete", true}, {"Cancel", false}});
     }
-    if (look.renameAlertFor == row.localID) {
-      alert = alertCard("Rename Conversation", "", row.title, {{"Cancel", false}, {"Ok", false}});
+    if (look.renameAlertFor == row.localID()) {
+      alert = alertCard("Rename Conversation", "", row.title(), {{"Cancel", false}, {"Ok", false}});
     }
   }
   for (const auto& row : content.rows) {
-    if (look.contextMenuFor != row.localID) continue;
+    if (look.contextMenuFor != row.localID()) continue;
     // The lifted row and its menu, as the platform shows a context menu.
     alert = VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10},
                    {SidebarConversationRow(row, actions)
@@ -622,7 +621,7 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
     if (look.contextMenuFor) {
       for (const auto* list : {&content.rows, &content.pinned}) {
         for (const auto& row : *list) {
-          if (row.localID == *look.contextMenuFor) look.contextMenuItems = controller->menuItems(row);
+          if (row.localID() == *look.contextMenuFor) look.contextMenuItems = controller->menuItems(row);
         }
       }
     }
@@ -638,14 +637,14 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
       menuFor.set(std::nullopt);
       if (auto c = weak.lock()) c->openConversation(row);
     };
-    actions.showMenu = [menuFor](const ConversationRow& row) { menuFor.set(row.localID); };
+    actions.showMenu = [menuFor](const ConversationRow& row) { menuFor.set(row.localID()); };
     actions.menuItem = [weak, menuFor, renameFor, deleteFor](const ConversationRow& row, const std::string& item) {
       menuFor.set(std::nullopt);
       auto c = weak.lock();
       if (!c) return;
       if (item.starts_with("Pin") || item.starts_with("Unpin")) c->togglePin(row);
-      if (item.starts_with("Rename")) renameFor.set(row.localID);
-      if (item.starts_with("Delete")) deleteFor.set(row.localID);
+      if (item.starts_with("Rename")) renameFor.set(row.localID());
+      if (item.starts_with("Delete")) deleteFor.set(row.localID());
     };
     actions.rename = [weak, renameFor](const ConversationRow& row, std::string text) {
       renameFor.set(std::nullopt);

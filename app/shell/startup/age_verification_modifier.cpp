@@ -60,7 +60,7 @@ ui::Node ageVerificationModifier(ui::Node content, std::shared_ptr<const AgeVeri
                      })
                   .accessibilityIdentifier("ageVerification.sheet");
             },
-            {0.5})
+            {0.5}, {.cornerRadius = 40, .clearBackground = true})
         .alert(errorTitle.get(), errorShown,
                {{"Ok", ui::AlertButton::Role::cancel,
                  [weak, isErrorPresented] {

@@ -27,6 +27,15 @@
 namespace zorb::ui {
 
 namespace {
+// Whether a touch on `e` where none of its content is passes on to what
+// lies beneath: an empty node, a view that takes no touches, or one that
+// says so.
+bool passesEmptyTouches(const Element& e) {
+  if (e.node && e.node->kind == NodeKind::empty) return true;
+  const auto* view = dynamic_cast<const NodeView*>(e.view.get());
+  return view && (!view->isUserInteractionEnabled || view->emptyPassesTouches);
+}
+
 const char* kindName(const NodeImpl& n) {
   switch (n.kind) {
     case NodeKind::empty: return "Empty";
@@ -653,11 +662,13 @@ void HostPasses::configureView(Element& e) {
       // A plain modifier around a stack is as empty as the stack where
       // none of its content is: a background or an overlay beside it, or
       // what lies beneath, takes the touch there.
+      // A background or an overlay leaves it empty only where it is empty
+      // itself (an overlay that shows nothing at the moment, say).
       nv.emptyPassesTouches = false;
-      if (!n.modifierAs<modifiers::ContentShape>() && e.children.size() == 1 &&
-          (!e.secondary || n.modifierAs<modifiers::Mask>())) {
-        const auto* inner = dynamic_cast<const NodeView*>(e.children.front()->view.get());
-        nv.emptyPassesTouches = inner && inner->emptyPassesTouches;
+      if (!n.modifierAs<modifiers::ContentShape>() && e.children.size() == 1) {
+        const bool secondaryEmpty =
+            !e.secondary || n.modifierAs<modifiers::Mask>() || passesEmptyTouches(*e.secondary);
+        nv.emptyPassesTouches = secondaryEmpty && passesEmptyTouches(*e.children.front());
       }
       std::visit(Overloaded{[&](const modifiers::Opacity& x) { v.setAlpha(x.opacity); },
                             [&](const modifiers::ZIndex& x) {
@@ -709,8 +720,9 @@ void HostPasses::configureView(Element& e) {
     }
     case NodeKind::stack:
     case NodeKind::spacer:
-      // Stacks and spacers draw nothing of their own: a touch on their
-      // empty space passes on.
+    case NodeKind::geometry:
+      // Stacks, spacers and geometry readers draw nothing of their own: a
+      // touch on their empty space passes on.
       static_cast<NodeView&>(v).emptyPassesTouches = true;
       break;
     default: break;
@@ -721,6 +733,12 @@ void HostPasses::configureView(Element& e) {
   if ((n.kind == NodeKind::component || (n.kind == NodeKind::modifier && !n.modifierAs<modifiers::ZIndex>())) &&
       e.children.size() == 1 && e.children.front()->view) {
     v.layer().zPosition = e.children.front()->view->layer().zPosition;
+  }
+  // A component draws nothing of its own: it is as empty as its content.
+  if (n.kind == NodeKind::component) {
+    if (auto* nv = dynamic_cast<NodeView*>(&v)) {
+      nv->emptyPassesTouches = e.children.size() == 1 && passesEmptyTouches(*e.children.front());
+    }
   }
 }
 

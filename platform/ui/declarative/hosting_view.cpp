@@ -402,6 +402,13 @@ void HostingView::layoutSubviews() {
             vc->popoverPresentationController().sourceView = e->view.get();
             vc->popoverPresentationController().sourceRect = e->view->bounds();
           }
+          // A declarative sheet is of the form size in a regular-width
+          // window, whatever its detents.
+          vc->sheetPresentationController().prefersPageSizing = false;
+          if (latest->sheetStyle.cornerRadius) {
+            vc->sheetPresentationController().preferredCornerRadius = *latest->sheetStyle.cornerRadius;
+          }
+          if (latest->sheetStyle.clearBackground) vc->view()->backgroundColor = Color::clear();
           if (!latest->detents.empty()) {
             auto& sheet = vc->sheetPresentationController();
             sheet.detents.clear();

@@ -211,11 +211,13 @@ Node Node::onChangeErased(std::any value, std::function<bool(const std::any&, co
                                            .action = std::move(action)});
 }
 
-Node Node::sheet(Binding<bool> p, std::function<Node()> content, std::vector<double> detents) const {
+Node Node::sheet(Binding<bool> p, std::function<Node()> content, std::vector<double> detents,
+                 SheetStyle style) const {
   return modify(impl_, modifiers::Presentation{.style = modifiers::Presentation::Style::sheet,
                                                .isPresented = std::move(p),
                                                .content = std::move(content),
-                                               .detents = std::move(detents)});
+                                               .detents = std::move(detents),
+                                               .sheetStyle = style});
 }
 Node Node::fullScreenCover(Binding<bool> p, std::function<Node()> content) const {
   return modify(impl_, modifiers::Presentation{.style = modifiers::Presentation::Style::fullScreenCover,

@@ -234,6 +234,14 @@ struct AlertButton {
   std::function<void()> action;
 };
 
+// How a sheet shows beyond its detents: its corners' radius (the
+// platform's when none) and, with `clearBackground`, no background of the
+// sheet's own behind its content.
+struct SheetStyle {
+  std::optional<double> cornerRadius;
+  bool clearBackground = false;
+};
+
 // How an alert's text field shows what is typed: as it is, or hidden (a
 // secure entry, for a PIN or a password).
 enum class AlertTextEntry { plain, secure };
@@ -402,7 +410,7 @@ class Node {
 
   // --- Presentation ----------------------------------------------------------
   Node sheet(Binding<bool> isPresented, std::function<Node()> content,
-             std::vector<double> detentFractions = {}) const;
+             std::vector<double> detentFractions = {}, SheetStyle style = {}) const;
   Node fullScreenCover(Binding<bool> isPresented, std::function<Node()> content) const;
   Node popover(Binding<bool> isPresented, std::function<Node()> content) const;
   Node alert(std::string title, Binding<bool> isPresented, std::vector<AlertButton> buttons,

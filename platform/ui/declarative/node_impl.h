@@ -292,6 +292,7 @@ struct Presentation {
   Binding<bool> isPresented;
   std::function<Node()> content;
   std::vector<double> detents;
+  SheetStyle sheetStyle;
 };
 struct Alert {
   std::string title;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/core/system_color.h"
+#include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"
 
@@ -13,6 +14,13 @@ namespace {
 constexpr double kTransitionDuration = 0.3;
 // Gap between the top of the safe area and a full-height sheet.
 constexpr double kSheetTopGap = 10;
+// A sheet in a regular-width window: a card of the form size, or as wide as
+// readable content (page sizing), at most this far from the safe edges.
+constexpr Size kFormSheetSize{580, 620};
+constexpr double kPageSheetWidth = 704;
+constexpr double kCardMargin = 20;
+// The dimming over the presenter around a card.
+constexpr double kDimmingAlpha = 0.4;
 }  // namespace
 
 SheetDetent SheetDetent::medium() {
@@ -133,10 +141,60 @@ ModalPresentationStyle ViewController::effectivePresentationStyle() const {
   }
 }
 
+bool ViewController::showsAsCard(const Window& w) const {
+  return effectivePresentationStyle() == ModalPresentationStyle::pageSheet &&
+         w.windowTraits().horizontalSizeClass == SizeClass::regular;
+}
+
+Rect ViewController::cardFrame(const Window& w) const {
+  const Rect b = w.bounds();
+  const EdgeInsets safe = w.windowSafeAreaInsets();
+  const double roomWidth = std::max(0.0, b.width() - safe.left - safe.right - 2 * kCardMargin);
+  const double roomHeight = std::max(0.0, b.height() - safe.top - safe.bottom - 2 * kCardMargin);
+  Size size{kPageSheetWidth, roomHeight};
+  if (modalPresentationStyle == ModalPresentationStyle::formSheet || !sheet_.prefersPageSizing) {
+    size = kFormSheetSize;
+    if (preferredContentSize.width > 0) size.width = preferredContentSize.width;
+    if (preferredContentSize.height > 0) size.height = preferredContentSize.height;
+  }
+  size.width = std::min(size.width, roomWidth);
+  size.height = std::min(size.height, roomHeight);
+  return {safe.left + (b.width() - safe.left - safe.right - size.width) / 2,
+          safe.top + (b.height() - safe.top - safe.bottom - size.height) / 2, size.width, size.height};
+}
+
+void ViewController::applySheetCorners(const Window& w) {
+  if (!view_ || effectivePresentationStyle() != ModalPresentationStyle::pageSheet) return;
+  view_->layer().cornerRadius = sheet_.preferredCornerRadius;
+  view_->layer().maskedCorners = showsAsCard(w) ? Corner::all : Corner::minXMinY | Corner::maxXMinY;
+}
+
+void ViewController::placeDimming(Window& w) {
+  if (!presenting_ || !view_ || view_->superview() != &w || !showsAsCard(w)) {
+    if (dimming_) dimming_->removeFromSuperview();
+    return;
+  }
+  if (!dimming_) {
+    dimming_ = std::make_shared<View>();
+    dimming_->accessibilityIdentifier = "sheet.dimming";
+    dimming_->backgroundColor = Color::gray(0, kDimmingAlpha);
+    // A tap beside the card dismisses it, as a swipe down would.
+    auto tap = std::make_shared<TapGestureRecognizer>();
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    tap->addAction([weak](GestureRecognizer&) {
+      if (auto self = weak.lock()) self->interactiveDismiss();
+    });
+    dimming_->addGestureRecognizer(tap);
+  }
+  dimming_->setFrame(w.bounds());
+  if (dimming_->superview() != &w) w.insertSubviewBelow(dimming_, view_.get());
+}
+
 Rect ViewController::presentedFrame(const Window& w) const {
   Rect b = w.bounds();
   switch (effectivePresentationStyle()) {
     case ModalPresentationStyle::pageSheet: {
+      if (showsAsCard(w)) return cardFrame(w);
       double maximum = b.height() - w.windowSafeAreaInsets().top - kSheetTopGap;
       double height = maximum;
       double smallest = maximum;
@@ -211,6 +269,9 @@ void ViewController::placePresented() {
   const Rect frame = presentedFrame(*w);
   View* parent = view_->superview();
   view_->setFrame(parent && parent != w ? parent->convertFrom(frame, nullptr) : frame);
+  // The look changes between compact and regular width.
+  applySheetCorners(*w);
+  placeDimming(*w);
 }
 
 void ViewController::selectDetent(const std::string& identifier) {
@@ -240,25 +301,27 @@ void ViewController::present(std::shared_ptr<ViewController> vc, bool animated,
   View* anchor = presentationAnchor(*vc, *w);
   const Rect frame = vc->presentedFrame(*w);
   view->setFrame(anchor ? anchor->superview()->convertFrom(frame, nullptr) : frame);
-  // A page sheet is a card with its top corners rounded, which clip its
-  // content; it is of the system's background unless its content paints a
-  // background of its own.
+  // A sheet clips its content to its rounded corners; it is of the
+  // system's background unless its content paints a background of its own.
   if (vc->effectivePresentationStyle() == ModalPresentationStyle::pageSheet) {
     if (!view->backgroundColor) view->backgroundColor = Color::system(SystemColor::systemBackground);
-    view->layer().cornerRadius = vc->sheet_.preferredCornerRadius;
-    view->layer().maskedCorners = Corner::minXMinY | Corner::maxXMinY;
     view->setClipsToBounds(true);
   }
+  vc->applySheetCorners(*w);
   if (anchor) {
     anchor->superview()->insertSubviewAbove(view, anchor);
   } else {
     w->addSubview(view);
   }
+  vc->placeDimming(*w);
   if (vc->effectivePresentationStyle() == ModalPresentationStyle::fullScreen &&
       target->view_ && target->view_->superview() == w) {
     target->animatedTransition_ = animated;
     target->view_->removeFromSuperview();
     target->animatedTransition_ = false;
+    // A card the cover hides takes its dimming along; dismissing the cover
+    // places both again.
+    target->placeDimming(*w);
   }
   auto done = [vc, completion] {
     vc->beingPresented_ = false;
@@ -300,6 +363,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
   vc->animatedTransition_ = animated;
   vc->beingDismissed_ = true;
   if (vc->view_) vc->view_->removeFromSuperview();
+  if (vc->dimming_) vc->dimming_->removeFromSuperview();
   presented_.reset();
   vc->presenting_ = nullptr;
   auto done = [vc, completion] {

@@ -63,6 +63,15 @@ struct SheetPresentation {
   double preferredCornerRadius = 10;
   bool prefersScrollingExpandsWhenScrolledToEdge = true;
   std::function<void()> onDismiss;  // dismissed by the user (swipe down)
+  // In a regular-width window a sheet does not use its detents: it is a
+  // card in the middle of the window, all its corners rounded, over a
+  // dimmed presenter (a tap on the dimming dismisses it as a swipe would).
+  // The card is as wide as readable content and nearly as high as the
+  // window (page sizing), or of the form size, or the controller's
+  // preferred content size where it gives one (form sizing, which the
+  // form-sheet style always uses). Compact widths show the sheet at its
+  // detents either way.
+  bool prefersPageSizing = true;
 };
 
 struct PopoverPresentation {
@@ -194,6 +203,15 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   void endAppearance();
   void placePresented();
   Rect presentedFrame(const Window& w) const;
+  // Whether this sheet shows as a centred card in `w` (regular width).
+  bool showsAsCard(const Window& w) const;
+  Rect cardFrame(const Window& w) const;
+  // Rounds the corners the sheet shows in `w`: the top ones at the bottom
+  // edge, all four as a card.
+  void applySheetCorners(const Window& w);
+  // Puts the dimmed layer under the sheet while it is a card, and takes it
+  // away otherwise.
+  void placeDimming(Window& w);
 
   std::shared_ptr<View> view_;
   EdgeInsets additionalSafeArea_;
@@ -206,6 +224,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   bool beingDismissed_ = false;
   std::unique_ptr<TransitionCoordinator> coordinator_;
   std::shared_ptr<View> zoomSource_;
+  // The dimmed layer over the presenter around a card.
+  std::shared_ptr<View> dimming_;
   bool animatedTransition_ = false;
   SheetPresentation sheet_;
   PopoverPresentation popover_;

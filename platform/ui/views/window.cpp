@@ -28,8 +28,12 @@ void Window::setWindowSafeAreaInsets(const EdgeInsets& e) {
 }
 
 void Window::setWindowTraits(const TraitCollection& t) {
+  const bool widthClassChanged = t.horizontalSizeClass != traits_.horizontalSizeClass;
   traits_ = t;
   propagateTraitsChange();
+  // A sheet is a card in a regular width and lies at the bottom edge in a
+  // compact one.
+  if (widthClassChanged && root_) placePresented(*root_);
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> vc) {

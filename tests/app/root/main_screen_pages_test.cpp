@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/chat/conversations_manager.h"
 #include "app/companions/characters/companion_call.h"
 #include "app/companions/screens/caption_controller.h"
 #include "app/companions/screens/character_share_sheet_model.h"
@@ -115,6 +116,36 @@ TEST_F(MainScreenPagesTest, TheTabsShowTheirOwnPagesInEveryLook) {
     EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("companion-mirel")) != nullptr; }, 30s))
         << "the grid's tiles; " << whatTakes(ui::byId("companion-mirel"));
     draw(std::string("companions-") + look.name);
+  }
+}
+
+// The hidden sidebar lies wholly beside the window: its column is as wide
+// as the pager's sidebar page once the pager has measured its pages (here
+// when a sign-in from an anonymous session adds the page), so no part of
+// it shows at the window's leading edge.
+TEST_F(MainScreenPagesTest, TheHiddenSidebarLiesWhollyBesideTheWindow) {
+  ASSERT_TRUE(waitUntil([&] {
+    answerPrompts();
+    return shown(ui::byId("onboarding.skip")) != nullptr;
+  }, 60s));
+  ASSERT_TRUE(tapWhenShown(ui::byId("onboarding.skip")));
+  ASSERT_TRUE(waitUntil([&] {
+    answerPrompts();
+    return shown(ui::byId("textField")) != nullptr;
+  }, 60s));
+  // An anonymous session has no sidebar page; signing in from the top bar
+  // adds it.
+  ASSERT_TRUE(tapWhenShown(ui::byText("Sign in"))) << whatTakes(ui::byText("Sign in"));
+  ASSERT_TRUE(signInWithGoogle());
+  // As launched (a phone), then after a change of size.
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step == 0 ? "as launched" : "on a tablet");
+    if (step == 1) setLook(testing::tabletLook());
+    ui::View* container = hands_->find(ui::byType("SidebarPassthroughView"));
+    ASSERT_TRUE(container && !container->subviews().empty()) << "the sidebar's container";
+    const ui::View& column = *container->subviews().front();
+    EXPECT_TRUE(waitUntil([&] { return hands_->frameInWindow(column).maxX() <= 0.5; }))
+        << "the hidden column ends at x " << hands_->frameInWindow(column).maxX();
   }
 }
 
@@ -323,6 +354,76 @@ TEST_F(MainScreenPagesTest, VoiceModesStatusStaysAboveItsControlsInEveryLook) {
     })) << "the status pill ends at " << (status ? hands_->frameInWindow(*status).maxY() : -1)
         << ", the controls start at " << (mic ? hands_->frameInWindow(*mic).minY() : -1);
   }
+}
+
+// With the server's gate for the current chat screen on, the empty
+// conversation's header lies over the whole chat page, composer included:
+// where it shows nothing it leaves the composer its touches, so a person
+// types a prompt and sends it.
+class CurrentChatScreenTest : public testing::RunningAppFixture {
+ protected:
+  void addFlagValues(nlohmann::json& values) override { values["feature_gates"]["uikit_chat_enabled"] = true; }
+};
+
+TEST_F(CurrentChatScreenTest, ThePromptTypedUnderTheEmptyConversationsHeaderIsSent) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_NE(hands_->find(ui::byId("wordmark")), nullptr) << "the current chat screen's header";
+  ASSERT_TRUE(tapWhenShown(ui::byId("textField"))) << whatTakes(ui::byId("textField"));
+  ASSERT_TRUE(hands_->type("Hello there")) << "the composer takes the text; " << whatTakes(ui::byId("textField"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("sendButton:send"))) << whatTakes(ui::byId("sendButton:send"));
+  chat::ConversationsManager& store = *app_->conversations();
+  EXPECT_TRUE(waitUntil([&] {
+    answerPrompts();
+    const auto messages = store.list().selectedConversation().messages;
+    return messages.size() >= 2 && messages.front().message == "Hello there";
+  }, 30s)) << "the turn went out and its reply came";
+}
+
+// With the control menu's gate off as well, the composer's model button
+// opens the older popover from the empty conversation's header; a row
+// chooses the model, and a tap on the dimming layer beside the popover
+// closes it.
+class OlderModelPopoverTest : public CurrentChatScreenTest {
+ protected:
+  void addFlagValues(nlohmann::json& values) override {
+    CurrentChatScreenTest::addFlagValues(values);
+    values["feature_gates"]["ios_enable_chat_control_menu"] = false;
+  }
+};
+
+TEST_F(OlderModelPopoverTest, TheModelButtonOpensThePopoverWhoseRowChoosesAndWhoseDimmingCloses) {
+  ASSERT_TRUE(signInWithGoogle());
+  auto* users = app_->userManager();
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& model : users->availableModels.value().models) {
+      if (model.id == "zorb-4-expert") return true;
+    }
+    return false;
+  })) << "the backend's model list";
+  ASSERT_TRUE(tapWhenShown(ui::byId("modelButton"))) << whatTakes(ui::byId("modelButton"));
+  ui::View* row = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (row = shown(ui::byId("modelRow:zorb-4-expert"))) != nullptr; }))
+      << "the popover's rows";
+  // The popover reads a finger put down and lifted a moment later.
+  const ui::Rect f = hands_->frameInWindow(*row);
+  app_->window().touchDown(1, {f.midX(), f.midY()});
+  settle(0.05);
+  app_->window().touchUp(1, {f.midX(), f.midY()});
+  EXPECT_TRUE(waitUntil([&] { return users->selectedModel.id == "zorb-4-expert"; }));
+  ui::View* dimming = nullptr;
+  auto dimmingShown = [&] {
+    dimming = hands_->find(ui::byId("wordmark.modelSelectorDimming"));
+    return dimming && hands_->isVisible(*dimming);
+  };
+  EXPECT_TRUE(waitUntil([&] { return !dimmingShown(); })) << "the choice closes the popover";
+
+  ASSERT_TRUE(tapWhenShown(ui::byId("modelButton"))) << whatTakes(ui::byId("modelButton"));
+  // The popover covers the layer's middle, so the layer is looked for as
+  // drawn, not as touched there.
+  ASSERT_TRUE(waitUntil(dimmingShown)) << "the popover opens again";
+  const ui::Rect layer = hands_->frameInWindow(*dimming);
+  hands_->tap(ui::Point{layer.midX(), layer.minY() + layer.height() / 5});
+  EXPECT_TRUE(waitUntil([&] { return !dimmingShown(); })) << "a tap beside the popover closes it";
 }
 
 }  // namespace

@@ -258,8 +258,18 @@ TEST(RpcTypes, CodeNamesAndHeaderNormalisation) {
     EXPECT_EQ(codeFromNumber(c.number), c.code) << c.number;
     EXPECT_EQ(codeName(codeFromNumber(c.number)), c.name) << c.number;
   }
-  Headers h = normalizedHeaders({{"User-Agent", {"a"}}, {"user-agent", {"b"}}, {"X-Id", {}}});
-  EXPECT_EQ(h, (Headers{{"user-agent", {"a", "b"}}, {"x-id", {}}}));
+  static const struct {
+    Headers in;
+    Headers out;
+  } headerCases[] = {
+      {{{"User-Agent", {"a"}}, {"user-agent", {"b"}}, {"X-Id", {}}}, {{"user-agent", {"a", "b"}}, {"x-id", {}}}},
+      // Names already in lower case keep their values and order.
+      {{{"x-a", {"2", "1"}}, {"x-b", {"3"}}}, {{"x-a", {"2", "1"}}, {"x-b", {"3"}}}},
+      // One name in upper case among lower-case ones is still joined with its twin.
+      {{{"X-A", {"1"}}, {"x-a", {"2"}}, {"x-b", {"3"}}}, {{"x-a", {"1", "2"}}, {"x-b", {"3"}}}},
+  };
+  for (const auto& c : headerCases) EXPECT_EQ(normalizedHeaders(c.in), c.out);
+  Headers h = normalizedHeaders({{"X-Id", {}}});
   EXPECT_EQ(firstHeaderValue(h, "x-id"), nullptr);
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -1165,6 +1167,39 @@ TEST_F(ZorbProgramTest, ParallelFirstRunsShareOneAnonymousAccount) {
   EXPECT_FALSE(accounts[0].empty());
   EXPECT_EQ(accounts[1], accounts[0]);
   EXPECT_EQ(accounts[2], accounts[0]);
+}
+
+// Each run writes the development flag values into the home it shares with
+// the others; one starting meanwhile reads them whole, never a torn file
+// (with which its flags would be empty: no anonymous use, no Skip on the
+// sign-in screen).
+TEST_F(ZorbProgramTest, RunsSideBySideOnOneHomeNeverSeeHalfWrittenFlagValues) {
+  devbackend::DevBackend backend({});
+  ASSERT_TRUE(backend.start());
+  fs::create_directories(home_);
+  const fs::path values = home_ / "development-flags.json";
+  std::atomic<bool> done = false;
+  int reads = 0;
+  std::vector<std::string> torn;
+  std::thread reader([&] {
+    while (!done) {
+      std::ifstream in(values, std::ios::binary);
+      if (!in) continue;
+      std::string text((std::istreambuf_iterator<char>(in)), {});
+      ++reads;
+      auto parsed = foundation::parseJson(text);
+      if ((!parsed || !parsed->value.is_object()) && torn.size() < 3) torn.push_back(text.substr(0, 80));
+    }
+  });
+  std::vector<Running> runs;
+  for (int i = 0; i < 4; ++i) runs.push_back(start({"--session", "--backend", address(backend)}));
+  std::vector<Ran> ran;
+  for (auto& r : runs) ran.push_back(r.finish());
+  done = true;
+  reader.join();
+  for (const Ran& r : ran) EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(reads, 0);
+  EXPECT_TRUE(torn.empty()) << "read " << torn.size() << " torn value files, the first: \"" << torn.front() << "\"";
 }
 
 TEST_F(ZorbProgramTest, SignOutForgetsTheSignedInSession) {

@@ -301,7 +301,17 @@ TEST_F(LightboxScreensTest, TheEditConversationNestedLightboxesAndTheSheets) {
     settle();
     ui::View* remove = app_->find(ui::byId("remove"));
     ASSERT_NE(remove, nullptr);
-    EXPECT_GT(frame(*remove).minY(), look.screen.height - 250);
+    if (look.screen.width > 500) {
+      // A page sheet in a regular width is a card in the middle over the
+      // dimmed lightbox; its 250-point detent is for compact widths.
+      const ui::Rect card = frame(*app_->window().topViewController()->view());
+      EXPECT_NEAR(card.midX(), look.screen.width / 2, 0.5);
+      EXPECT_GT(card.height(), 250);
+      EXPECT_TRUE(card.contains(frame(*remove)));
+      EXPECT_NE(app_->find(ui::byId("sheet.dimming")), nullptr);
+    } else {
+      EXPECT_GT(frame(*remove).minY(), look.screen.height - 250);
+    }
     write("unfavorite-sheet", look);
     lightbox_->dismiss(false);
     app_->advance(0.5);

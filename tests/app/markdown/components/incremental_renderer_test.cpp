@@ -266,6 +266,9 @@ TEST(IncrementalRendererTest, BlocksClosedOnTheirLastLineSettleBeforeTheLineAfte
 // change what those lines were: the head then goes back to before the
 // paragraph.
 TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsOutOtherwise) {
+  std::string longLine = "Intro.\n\n";
+  for (int i = 0; i < 30; ++i) longLine += "Some words, a [link](/x), `code` and *more* text " + std::to_string(i) + " ";
+  longLine += "and the end.\n\nAfter.\n";
   const struct {
     const char* name;
     std::string text;
@@ -309,6 +312,25 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
        "See the [parent](/p) at GitHub or the\n[AUTHORS](A) file for\n(the list) and \"quotes\"\n'single'\n"
        "2 items and\n10 more\n**Bold** then\n*it* and\n_under_ and\n__strong__\n[x]: /not-a-definition\n"
        "2. not an item\n1) nor this\n* item\n***\n"},
+      {"long last lines with inlines",
+       "Intro.\n\nFor more information, please read [CONTRIBUTING](CONTRIBUTING.md) and the [guide][g] first.\n"
+       "Chart.js is available under the [MIT license](LICENSE.md), see `LICENSE` or *the file* itself.\n"
+       "Mail <https://example.com/list> or www.example.com/archive and me@example.com for help, **today**.\n"
+       "Escapes \\* and &amp; entities, snake_case_names and a_ b, ~~struck~~ text and ~one~ tilde here.\n\n"
+       "[g]: /guide\n\nUse [g] [and] [g][] and [x] [y] in a line long enough to be cut inside itself.\n"},
+      {"long lines that turn out otherwise",
+       "Intro.\n\nA long line of prose that becomes a heading once its underline comes\n===\n\n"
+       "A long line of prose that becomes a table's header row | with cells\n|---|---|\n| a | b |\n\n"
+       "A long first line of prose, then a long line that is its header\nName of it | Value of it here\n--- | ---\n"
+       "x | y\n\nA long line that costs $5 and then some more of it, $6 in all, so far.\n\n"
+       "A long line with [a link that spans the cut and goes on for a while](/x) and more.\n\n"
+       "A long line with *emphasis that spans the cut and goes on* for a while, and `code that spans it` too.\n"},
+      {"long lines after other blocks",
+       "# A heading\nA long line of prose right after a heading, with a [link](/x) in it.\n## Next\n\n"
+       "- an item\n\nA long line of prose after a list and a blank line, going on a while.\n\n"
+       "| A |\n|---|\n| 1 |\n\nA long line of prose after a table and a blank line, going on.\n\n"
+       "> A quote\n\nA long line of prose after a quote, then a line that ends the text without a line feed"},
+      {"one long line", longLine},
   };
   const RendererServices s = services(true);
   for (const auto& c : cases) expectEveryVersionInSteps(c.name, c.text, {1, 7, 40, 400}, s);
@@ -526,3 +548,4 @@ TEST(IncrementalRendererTest, StartsOverForAnotherTextOrAnotherGate) {
 
 }  // namespace
 }  // namespace zorb::markdown
+

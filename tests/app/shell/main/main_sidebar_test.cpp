@@ -73,7 +73,7 @@ class MainSidebarTest : public chat::testing::HistoryFixture {
   }
   std::vector<std::string> shownTitles() const {
     std::vector<std::string> titles;
-    for (const auto& row : content().rows) titles.push_back(row.shownTitle);
+    for (const auto& row : content().rows) titles.push_back(row.shownTitle());
     return titles;
   }
 

@@ -45,13 +45,13 @@ class SidebarEndToEndTest : public chat::testing::HistoryFixture {
     return out;
   }
   ConversationsFetchState fetchState() const { return store_->history().conversationsFetchState().value(); }
-  std::vector<ConversationRow> rows() { return sidebar_->content(models::Date::now(loop_.clock()), 0).rows; }
+  RowList rows() { return sidebar_->content(models::Date::now(loop_.clock()), 0).rows; }
   std::optional<ConversationRow> row(const std::string& id) {
-    for (auto& r : rows()) {
-      if (r.conversationID == id) return r;
+    for (const auto& r : rows()) {
+      if (r.conversationID() == id) return r;
     }
-    for (auto& r : sidebar_->content(models::Date::now(loop_.clock()), 0).pinned) {
-      if (r.conversationID == id) return r;
+    for (const auto& r : sidebar_->content(models::Date::now(loop_.clock()), 0).pinned) {
+      if (r.conversationID() == id) return r;
     }
     return std::nullopt;
   }
@@ -165,7 +165,7 @@ TEST_F(SidebarEndToEndTest, PinAndUnpinMoveTheRowBetweenSections) {
   spin(1100ms);
   auto content = sidebar_->content(models::Date::now(loop_.clock()), 0);
   ASSERT_EQ(content.pinned.size(), 1u);
-  EXPECT_EQ(content.pinned[0].conversationID, ids[0]);
+  EXPECT_EQ(content.pinned[0].conversationID(), ids[0]);
   EXPECT_EQ(content.rows.size(), 1u);
   EXPECT_EQ(sidebar_->menuItems(content.pinned[0]).front(), "Unpin Conversation");
   auto starred = run(backend_->listConversations(20, std::nullopt, true));
@@ -187,7 +187,7 @@ TEST_F(SidebarEndToEndTest, RenameReachesTheServerAlsoWhenEmpty) {
   sidebar_->rename(*row(ids[0]), "");
   ASSERT_TRUE(spinUntil([&] { return run(backend_->getConversation(ids[0])).value().title.empty(); }));
   spin(1100ms);
-  EXPECT_EQ(row(ids[0])->shownTitle, "New conversation");
+  EXPECT_EQ(row(ids[0])->shownTitle(), "New conversation");
 }
 
 TEST_F(SidebarEndToEndTest, AnyUserTextIsSearchedAndStoredAsTyped) {
@@ -218,9 +218,9 @@ TEST_F(SidebarEndToEndTest, DeletingTheOpenConversationStartsANewOneFirst) {
   store_->list().select(listed(ids[0])->localID);
   spin(1100ms);
   auto open = row(ids[0]);
-  ASSERT_TRUE(open && open->selected);
+  ASSERT_TRUE(open && open->selected());
   sidebar_->confirmDeletion(*open);
-  EXPECT_NE(store_->list().selectedConversationLocalID().value(), open->localID);
+  EXPECT_NE(store_->list().selectedConversationLocalID().value(), open->localID());
   spin(50ms);
   EXPECT_FALSE(listed(ids[0]).has_value());
   ASSERT_TRUE(spinUntil([&] {

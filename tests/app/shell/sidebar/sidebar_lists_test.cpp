@@ -26,6 +26,10 @@ Conversation conv(std::optional<std::string> id, std::string title = "T", bool s
   return Conversation(f, {}, kNow);
 }
 
+ConversationsSnapshot shared(std::vector<Conversation> list) {
+  return std::make_shared<const std::vector<Conversation>>(std::move(list));
+}
+
 std::vector<std::string> ids(const std::vector<Conversation>& list) {
   std::vector<std::string> out;
   for (const auto& c : list) out.push_back(c.conversationID.value_or("-"));
@@ -43,10 +47,10 @@ TEST(SidebarListsTest, ARepeatedConversationIsListedOnceWhereItFirstCame) {
   auto kept = withoutCompanionConversations(list, {});
   EXPECT_EQ(ids(kept), (std::vector<std::string>{"a", "b", "-", "-"}));
   EXPECT_EQ(kept[0].title, "T");
-  auto rows = sidebarRowLists(list, {}, true, std::nullopt, kNow, 0);
+  auto rows = sidebarRowLists(shared(list), {}, true, std::nullopt, kNow, 0);
   ASSERT_EQ(rows.rows.size(), 2u);
-  EXPECT_EQ(rows.rows[0].conversationID, "a");
-  EXPECT_EQ(rows.rows[1].conversationID, "b");
+  EXPECT_EQ(rows.rows[0].conversationID(), "a");
+  EXPECT_EQ(rows.rows[1].conversationID(), "b");
 }
 
 // The one-pass row lists agree with the step-by-step lists: companion
@@ -58,8 +62,11 @@ TEST(SidebarListsTest, RowListsMatchTheStepByStepLists) {
   const std::vector<models::FriendConversation> friends = {{"mirel", "friend-1"}, {"ani", "friend-2"}};
   for (const bool pinnedOn : {true, false}) {
     SCOPED_TRACE(pinnedOn);
-    const auto lists = sidebarLists(withoutCompanionConversations(list, friends), pinnedOn);
-    const auto rows = sidebarRowLists(list, friends, pinnedOn, std::string("local-b"), kNow, 0);
+    const auto kept = withoutCompanionConversations(list, friends);
+    const auto lists = sidebarLists(kept, pinnedOn);
+    const auto listing = std::make_shared<const SidebarListing>(shared(list), friends);
+    EXPECT_EQ(ids(std::vector<Conversation>(listing->begin(), listing->end())), ids(kept));
+    const auto rows = sidebarRowLists(listing, pinnedOn, std::string("local-b"), kNow, 0);
     EXPECT_EQ(rows.rows, conversationRows(lists.displayed, std::string("local-b"), kNow, 0));
     EXPECT_EQ(rows.pinned, conversationRows(lists.pinned, std::string("local-b"), kNow, 0, false));
     EXPECT_EQ(rows.hasConversations, lists.hasConversations);
@@ -93,25 +100,54 @@ TEST(SidebarListsTest, RowsShowTitlesDatesAudioAndSelection) {
                                     onlyStars};
   auto rows = conversationRows(list, std::string("local-b"), kNow, 0);
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0].shownTitle, "Bold title");
-  EXPECT_EQ(rows[0].title, "**Bold title**");
-  EXPECT_EQ(rows[0].dateLine, "12:00 PM");
-  EXPECT_FALSE(rows[0].selected);
-  EXPECT_EQ(rows[1].shownTitle, "a*b*c");
-  EXPECT_TRUE(rows[1].selected);
-  EXPECT_EQ(rows[2].shownTitle, "New conversation");
-  EXPECT_EQ(rows[2].dateLine, "Yesterday");
-  EXPECT_TRUE(rows[2].hasAudio);
-  EXPECT_FALSE(rows[0].hasAudio);
-  EXPECT_EQ(rows[3].shownTitle, "");
-  EXPECT_EQ(rows[0].identity, "local-afalse");
-  EXPECT_TRUE(conversationRows(list, std::nullopt, kNow, 0)[1].selected == false);
+  EXPECT_EQ(rows[0].shownTitle(), "Bold title");
+  EXPECT_EQ(rows[0].title(), "**Bold title**");
+  EXPECT_EQ(rows[0].dateLine(), "12:00 PM");
+  EXPECT_FALSE(rows[0].selected());
+  EXPECT_EQ(rows[1].shownTitle(), "a*b*c");
+  EXPECT_TRUE(rows[1].selected());
+  EXPECT_EQ(rows[2].shownTitle(), "New conversation");
+  EXPECT_EQ(rows[2].dateLine(), "Yesterday");
+  EXPECT_TRUE(rows[2].hasAudio());
+  EXPECT_FALSE(rows[0].hasAudio());
+  EXPECT_EQ(rows[3].shownTitle(), "");
+  EXPECT_EQ(rows[0].identity(), "local-afalse");
+  EXPECT_TRUE(conversationRows(list, std::nullopt, kNow, 0)[1].selected() == false);
+}
+
+// A row keeps showing the list it was built from after the store has
+// published a new list and the old one has no other holder.
+TEST(SidebarListsTest, RowsOutliveTheListTheyWereBuiltFrom) {
+  auto untitled = conv("u", "");
+  untitled.mediaTypes = {"audio"};
+  auto list = shared({conv("a", "**Trip**", true), untitled});
+  const std::weak_ptr<const std::vector<Conversation>> held = list;
+  SidebarRowLists rows = sidebarRowLists(list, {}, true, std::string("local-a"), kNow, 0);
+  const LazyRows lazy = lazyConversationRows(list, std::nullopt, kNow, 0);
+  list = shared({conv("a", "Renamed")});
+  EXPECT_FALSE(held.expired());
+  ASSERT_EQ(rows.pinned.size(), 1u);
+  ASSERT_EQ(rows.rows.size(), 1u);
+  const ConversationRow pinned = rows.pinned[0];
+  const ConversationRow history = rows.rows[0];
+  rows = {};
+  EXPECT_EQ(pinned.shownTitle(), "Trip");
+  EXPECT_TRUE(pinned.selected());
+  EXPECT_EQ(pinned.identity(), "local-a");
+  EXPECT_EQ(history.shownTitle(), "New conversation");
+  EXPECT_TRUE(history.hasAudio());
+  EXPECT_EQ(history.identity(), "local-ufalse");
+  EXPECT_EQ(lazy.at(1), history);
+  EXPECT_EQ(lazy.at(0).title(), "**Trip**");
+  // Equal rows of different lists: the same texts are the same row.
+  EXPECT_EQ(conversationRows({conv("a", "**Trip**", true)}, std::string("local-a"), kNow, 0, false)[0], pinned);
+  EXPECT_FALSE(conversationRows({conv("a", "Trip", true)}, std::string("local-a"), kNow, 0, false)[0] == pinned);
 }
 
 TEST(SidebarListsTest, PinnedRowsCarryTheirPinStateInTheIdentityOfHistoryRowsOnly) {
   auto pinned = conv("p", "T", true);
-  EXPECT_EQ(conversationRows({pinned}, std::nullopt, kNow, 0)[0].identity, "local-ptrue");
-  EXPECT_EQ(conversationRows({pinned}, std::nullopt, kNow, 0, false)[0].identity, "local-p");
+  EXPECT_EQ(conversationRows({pinned}, std::nullopt, kNow, 0)[0].identity(), "local-ptrue");
+  EXPECT_EQ(conversationRows({pinned}, std::nullopt, kNow, 0, false)[0].identity(), "local-p");
 }
 
 TEST(SidebarListsTest, SearchHeaders) {

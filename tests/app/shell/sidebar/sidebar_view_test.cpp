@@ -138,15 +138,15 @@ TEST_F(SidebarViewTest, SearchShowsTheHeaderAndHidesTheSections) {
 
 TEST_F(SidebarViewTest, OnlyRowsNearTheVisibleAreaAreBuilt) {
   SidebarContent content = sampleSidebarContent(SidebarScreenState::list);
-  const auto one = content.rows.front();
-  content.rows.clear();
+  std::vector<models::Conversation> many;
   for (int i = 0; i < 2000; ++i) {
-    auto r = one;
-    r.conversationID = "many-" + std::to_string(i);
-    r.localID = r.identity = r.conversationID;
-    r.selected = false;
-    content.rows.push_back(r);
+    models::Conversation::Fields f;
+    f.localID = f.conversationID = "many-" + std::to_string(i);
+    f.title = "Conversation " + std::to_string(i);
+    f.createTime = models::Date::fromUnixSeconds(1'799'940'600 - 60.0 * i);
+    many.push_back(models::Conversation(f, {}, *f.createTime));
   }
+  content.rows = conversationRows(std::move(many), std::nullopt, models::Date::fromUnixSeconds(1'799'940'600), 0);
   SidebarLook look = sampleSidebarLook(SidebarScreenState::list);
   look.viewportHeight = 844;
   show(kDevices[0], false, SidebarView(content, look));

@@ -147,10 +147,27 @@ TEST_F(AgeVerificationModifierTest, TheSheetAndTheAlertDrawInEveryLook) {
       const std::string name = std::string("age-") + (alert ? "alert-" : "sheet-") + look.suffix + ".png";
       ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), dir / name, render)) << name;
       if (!alert) {
-        // The sheet takes the lower half of the screen.
+        // On a phone the sheet takes the lower half of the screen; in a
+        // regular width it is a card of the form size in the middle over
+        // the dimmed screen, its half-height detent unused.
         const ui::View* sheet = app.find(ui::byId("ageVerification.sheet"));
         ASSERT_NE(sheet, nullptr) << name;
-        EXPECT_GE(app.frameInWindow(*sheet).minY(), look.size.height * 0.45) << name;
+        const ui::Rect shown = app.frameInWindow(*sheet);
+        // The sheet's own corners are of radius 40 and it paints no
+        // background behind the view's own card.
+        const ui::View* presented = app.window().topViewController()->view();
+        EXPECT_EQ(presented->layer().cornerRadius, 40) << name;
+        ASSERT_TRUE(presented->backgroundColor) << name;
+        EXPECT_EQ(presented->backgroundColor->alpha(), 0) << name;
+        if (look.size.width >= 600) {
+          EXPECT_NEAR(shown.midX(), look.size.width / 2, 0.5) << name;
+          const ui::EdgeInsets safe = app.window().windowSafeAreaInsets();
+          EXPECT_NEAR(shown.midY(), safe.top + (look.size.height - safe.top - safe.bottom) / 2, 0.5) << name;
+          EXPECT_LE(shown.width(), 580) << name;
+          EXPECT_NE(app.find(ui::byId("sheet.dimming")), nullptr) << name;
+        } else {
+          EXPECT_GE(shown.minY(), look.size.height * 0.45) << name;
+        }
       }
       requests_.send(std::nullopt);
       app.advance(1);

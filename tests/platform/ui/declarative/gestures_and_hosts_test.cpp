@@ -157,6 +157,30 @@ TEST(DeclarativeHitTestTest, AStacksEmptySpaceLeavesTheTouchToItsBackgroundUnles
   EXPECT_EQ(row, 2) << "a tap gesture on a stack takes touches on its text and its empty space";
 }
 
+// A header laid over a screen, as an empty conversation's logo lies over
+// the transcript and its composer: a component holding a geometry reader
+// padded above the composer, with an overlay that shows nothing now. Below
+// the reader, where none of its content is, the touch reaches the screen
+// beneath.
+TEST(DeclarativeHitTestTest, AComponentsPaddedReaderAndEmptyOverlayLeaveTheTouchToWhatLiesBeneath) {
+  int behind = 0;
+  TestApp app;
+  Node header = Component([](BuildContext&) {
+    return GeometryReader([](const GeometryProxy&) {
+             return VStack({Text("Logo")});
+           })
+        .padding(Edge::bottom, 100)
+        .overlay(EmptyNode(), Alignment::center());
+  });
+  app.setRoot(ZStack({Button(ColorNode(Color::gray(0.9)).frame(300, 300), [&] { ++behind; }).accessibilityIdentifier("screen"),
+                      header})
+                  .frame(300, 300));
+  app.advance(0.1);
+  const Rect screen = app.frameInWindow(*app.find(byId("screen")));
+  app.tap(Point{screen.midX(), screen.maxY() - 50});
+  EXPECT_EQ(behind, 1) << "the padding below the reader is empty";
+}
+
 TEST(DeclarativeGeometryTest, TheGlobalFrameOfAViewInANestedHostIsInTheWindowsCoordinates) {
   Rect global;
   auto inner = std::make_shared<HostingController>(GeometryReader([&](const GeometryProxy& proxy) {

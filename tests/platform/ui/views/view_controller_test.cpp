@@ -83,6 +83,131 @@ TEST_F(ViewControllerTest, SheetUsesDetentsAndLeavesThePresenterShown) {
   EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
+// In a regular-width window a sheet is a card in the middle, whatever its
+// detents: as wide as readable content and nearly as high as the window
+// (page sizing), or of the form size or its preferred content size (form
+// sizing), all its corners rounded, over a dimmed presenter. A tap on the
+// dimming dismisses it as a swipe would, unless it is modal.
+class RegularWidthSheetTest : public ViewControllerTest {
+ protected:
+  std::shared_ptr<Window> tablet = Window::make({1024, 1366}, {24, 0, 20, 0}, clock, TraitCollection::pad());
+  std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
+  void SetUp() override { tablet->setRootViewController(root); }
+  View* dimming() const {
+    for (const auto& v : tablet->subviews()) {
+      if (v->accessibilityIdentifier == "sheet.dimming") return v.get();
+    }
+    return nullptr;
+  }
+  std::ptrdiff_t layer(const View* v) const {
+    const auto& all = tablet->subviews();
+    return std::find_if(all.begin(), all.end(), [v](auto& s) { return s.get() == v; }) - all.begin();
+  }
+  void tapBesideTheCard() {
+    tablet->touchDown(1, {30, 700});
+    tablet->touchUp(1, {30, 700});
+  }
+};
+
+TEST_F(RegularWidthSheetTest, ASheetIsACentredCardOfItsSizingOverADimmedPresenter) {
+  // The safe area is 1024 x 1322 from y 24; the card keeps 20 from its edges.
+  const struct {
+    const char* name;
+    ModalPresentationStyle style;
+    bool pageSizing;
+    Size preferred;
+    Rect frame;
+  } cases[] = {
+      {"page sheet", ModalPresentationStyle::pageSheet, true, {}, {160, 44, 704, 1282}},
+      {"automatic", ModalPresentationStyle::automatic, true, {}, {160, 44, 704, 1282}},
+      {"form sizing", ModalPresentationStyle::automatic, false, {}, {222, 375, 580, 620}},
+      {"form sheet", ModalPresentationStyle::formSheet, true, {}, {222, 375, 580, 620}},
+      {"preferred size", ModalPresentationStyle::formSheet, true, {0, 390}, {222, 490, 580, 390}},
+      {"too tall", ModalPresentationStyle::formSheet, true, {800, 2000}, {112, 44, 800, 1282}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sheet = std::make_shared<ViewController>();
+    sheet->modalPresentationStyle = c.style;
+    sheet->preferredContentSize = c.preferred;
+    sheet->sheetPresentationController().prefersPageSizing = c.pageSizing;
+    sheet->sheetPresentationController().detents = {SheetDetent::medium(), SheetDetent::large()};
+    root->present(sheet, false);
+    EXPECT_EQ(sheet->view()->frame(), c.frame);
+    sheet->selectDetent("large");
+    EXPECT_EQ(sheet->view()->frame(), c.frame) << "detents do not apply";
+    EXPECT_EQ(sheet->view()->layer().maskedCorners, Corner::all);
+    ASSERT_NE(dimming(), nullptr);
+    EXPECT_EQ(dimming()->frame(), tablet->bounds());
+    EXPECT_LT(layer(root->view()), layer(dimming()));
+    EXPECT_EQ(layer(dimming()) + 1, layer(sheet->view()));
+    root->dismiss(false);
+    EXPECT_EQ(dimming(), nullptr);
+  }
+}
+
+TEST_F(RegularWidthSheetTest, ATapBesideTheCardDismissesItUnlessItIsModal) {
+  auto sheet = std::make_shared<ViewController>();
+  int dismissed = 0;
+  sheet->sheetPresentationController().onDismiss = [&] { ++dismissed; };
+  sheet->isModalInPresentation = true;
+  root->present(sheet, false);
+  tapBesideTheCard();
+  EXPECT_EQ(root->presentedViewController(), sheet.get());
+  EXPECT_EQ(dismissed, 0);
+  sheet->isModalInPresentation = false;
+  tapBesideTheCard();
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  EXPECT_EQ(dismissed, 1);
+  EXPECT_EQ(dimming(), nullptr);
+}
+
+// A sheet over a card is a card of its own over a dimming of its own; a
+// cover over a card hides the card's dimming with it until it goes.
+TEST_F(RegularWidthSheetTest, StackedCardsAndACoverOverACardKeepTheirDimmingInOrder) {
+  auto first = std::make_shared<ViewController>();
+  auto second = std::make_shared<ViewController>();
+  auto cover = std::make_shared<ViewController>();
+  cover->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+  root->present(first, false);
+  first->present(second, false);
+  std::vector<std::string> ids;
+  for (const auto& v : tablet->subviews()) ids.push_back(v->accessibilityIdentifier);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), "sheet.dimming"), 2);
+  EXPECT_LT(layer(first->view()), layer(second->view()) - 1);
+  EXPECT_EQ(tablet->subviews()[layer(second->view()) - 1]->accessibilityIdentifier, "sheet.dimming");
+  second->dismiss(false);
+  first->present(cover, false);
+  EXPECT_EQ(first->view()->superview(), nullptr);
+  EXPECT_EQ(dimming(), nullptr);
+  cover->dismiss(false);
+  ASSERT_NE(dimming(), nullptr);
+  EXPECT_EQ(layer(dimming()) + 1, layer(first->view()));
+}
+
+// The look follows the window between compact and regular widths: at the
+// bottom at its detent with its top corners rounded, or a card.
+TEST_F(ViewControllerTest, ASheetTurnsIntoACardAndBackAsTheWindowsWidthClassChanges) {
+  auto root = std::make_shared<ViewController>();
+  auto sheet = std::make_shared<ViewController>();
+  window->setRootViewController(root);
+  sheet->sheetPresentationController().detents = {SheetDetent::medium()};
+  root->present(sheet, false);
+  window->setFrame({0, 0, 1024, 1366});
+  window->setWindowSafeAreaInsets({24, 0, 20, 0});
+  window->setWindowTraits(TraitCollection::pad());
+  window->layoutIfNeeded();
+  EXPECT_EQ(sheet->view()->frame(), (Rect{160, 44, 704, 1282}));
+  EXPECT_EQ(sheet->view()->layer().maskedCorners, Corner::all);
+  window->setWindowTraits(TraitCollection::phone());
+  window->setFrame({0, 0, 390, 844});
+  window->setWindowSafeAreaInsets({47, 0, 34, 0});
+  window->layoutIfNeeded();
+  EXPECT_EQ(sheet->view()->frame(), (Rect{0, 844 - 394, 390, 394}));
+  EXPECT_EQ(sheet->view()->layer().maskedCorners, Corner::minXMinY | Corner::maxXMinY);
+  for (const auto& v : window->subviews()) EXPECT_NE(v->accessibilityIdentifier, "sheet.dimming");
+}
+
 // A window that changes size (a phone's look turned into a tablet's) places
 // what is presented again: the sheet at its detent at the bottom, as wide as
 // the window, the cover over all of it.

@@ -1,0 +1,61 @@
+// The settings sheet in the assembled app against the development backend,
+// opened from the sidebar as a person opens it: on a tablet a card of the
+// form size in the middle of the window over the dimmed main screen, which
+// a tap beside it closes; turned to a phone's look while open, the sheet
+// lies at the bottom edge as wide as the window, with nothing dimmed.
+#include <gtest/gtest.h>
+
+#include "tests/app/root/running_app_fixture.h"
+
+namespace zorb::root {
+namespace {
+
+class SettingsSheetTest : public testing::RunningAppFixture {
+ protected:
+  ::testing::AssertionResult openSettings() {
+    // The sidebar stays open under a sheet that closed.
+    if (!shown(ui::byId("sidebar-settings")) && !tapWhenShown(ui::byAccessibilityLabel("Open sidebar"))) {
+      return ::testing::AssertionFailure() << "no sidebar button";
+    }
+    if (!tapWhenShown(ui::byId("sidebar-settings"))) return ::testing::AssertionFailure() << "no Settings button";
+    if (!waitUntil([&] { return shown(ui::byId("settings.section:General")) != nullptr; })) {
+      return ::testing::AssertionFailure() << "the settings did not open\n" << hands_->dump();
+    }
+    settle(1);
+    return ::testing::AssertionSuccess();
+  }
+  // The sheet's own view: the settings' ancestor that lies in the window.
+  ui::View* sheet() {
+    ui::View* v = hands_->find(ui::byId("settings.section:General"));
+    while (v && v->superview() && v->superview() != &app_->window()) v = v->superview();
+    return v;
+  }
+  ui::View* dimming() { return hands_->find(ui::byId("sheet.dimming")); }
+};
+
+TEST_F(SettingsSheetTest, OnATabletTheSheetIsAFormSizedCardThatATapBesideCloses) {
+  ASSERT_TRUE(signInWithGoogle());
+  setLook(testing::tabletLook());
+  ASSERT_TRUE(openSettings());
+  ASSERT_NE(sheet(), nullptr);
+  // The safe area is 1024 x 1322 from y 24.
+  EXPECT_EQ(sheet()->frame(), (ui::Rect{222, 375, 580, 620}));
+  EXPECT_EQ(sheet()->layer().maskedCorners, ui::Corner::all);
+  ASSERT_NE(dimming(), nullptr);
+  EXPECT_EQ(dimming()->frame(), app_->window().bounds());
+
+  hands_->tap(ui::Point{100, 683});
+  EXPECT_TRUE(waitUntil([&] { return !shown(ui::byId("settings.section:General")); })) << "the sheet stays";
+  EXPECT_EQ(dimming(), nullptr);
+
+  // Opened again and turned to a phone's look: at the bottom, full height.
+  ASSERT_TRUE(openSettings());
+  setLook(testing::phoneLook());
+  ASSERT_NE(sheet(), nullptr);
+  EXPECT_EQ(sheet()->frame(), (ui::Rect{0, 47 + 10, 390, 844 - 47 - 10}));
+  EXPECT_EQ(sheet()->layer().maskedCorners, ui::Corner::minXMinY | ui::Corner::maxXMinY);
+  EXPECT_EQ(dimming(), nullptr);
+}
+
+}  // namespace
+}  // namespace zorb::root
