@@ -17,22 +17,28 @@ void ColorSchemeHostingView::setColorScheme(std::optional<UserInterfaceStyle> sc
 
 namespace nodes {
 
+namespace {
+
+// Hands the host its scheme and content. The same content node again is
+// left as it is: evaluating it anew would make the same views, and the
+// host would ask for a layout pass (and its container for new
+// measurements) on every evaluation of the tree around it.
+void updateHost(View& v, std::optional<UserInterfaceStyle> scheme, const Node& content) {
+  auto& host = static_cast<ColorSchemeHostingView&>(v);
+  host.setColorScheme(scheme);
+  if (host.root().shared() != content.shared()) host.setRoot(content);
+}
+
+}  // namespace
+
 Node ColorSchemeOverride(std::optional<UserInterfaceStyle> scheme, Node content) {
   return Hosted([] { return std::make_shared<ColorSchemeHostingView>(); },
-                [scheme, content = std::move(content)](View& v) {
-                  auto& host = static_cast<ColorSchemeHostingView&>(v);
-                  host.setColorScheme(scheme);
-                  host.setRoot(content);
-                });
+                [scheme, content = std::move(content)](View& v) { updateHost(v, scheme, content); });
 }
 
 Node ColorSchemeOverrideSizedToContent(std::optional<UserInterfaceStyle> scheme, Node content) {
   return Hosted([] { return std::make_shared<ColorSchemeHostingView>(); },
-                [scheme, content = std::move(content)](View& v) {
-                  auto& host = static_cast<ColorSchemeHostingView&>(v);
-                  host.setColorScheme(scheme);
-                  host.setRoot(content);
-                },
+                [scheme, content = std::move(content)](View& v) { updateHost(v, scheme, content); },
                 [](const ProposedSize& proposal, View& v) -> std::optional<Size> {
                   constexpr double kUnbounded = 1e300;
                   return static_cast<ColorSchemeHostingView&>(v).sizeThatFits(

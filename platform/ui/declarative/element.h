@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -50,7 +49,13 @@ struct Element {
   Element(const Element&) = delete;
   Element& operator=(const Element&) = delete;
   ~Element() {
-    if (sizedLeaves) sizedLeaves->erase(this);
+    if (sizedLeaves) {
+      // Out of its host's list: the last one takes its place.
+      Element* last = sizedLeaves->back();
+      (*sizedLeaves)[sizedLeafIndex] = last;
+      last->sizedLeafIndex = sizedLeafIndex;
+      sizedLeaves->pop_back();
+    }
   }
   std::shared_ptr<const NodeImpl> node;
   Element* parent = nullptr;
@@ -85,25 +90,33 @@ struct Element {
   // custom layouts) or views the host does not drive (hosted views, text
   // fields). Such a subtree is placed again on every pass.
   bool placedByMore = false;
+  // What an enclosing stack reads of the element on every measurement,
+  // worked out when it is evaluated: whether it is a spacer (also under
+  // modifiers or as the single element of a component) and the layout
+  // priority of its modifiers.
+  bool spacerLike = false;
+  double layoutPriority = 0;
 
   // Layout. Measurements are kept from pass to pass until the element is
   // evaluated anew (or, per the flags above, what they depend on changed).
   int cachePass = -1;
-  std::array<std::pair<ProposedSize, Size>, 6> cache;
+  int failedPass = -1;  // the last pass that found a view below sizing itself otherwise
+  // The last pass whose stack measurement `stackSizes` holds (see below).
+  int stackPass = -1;
+  std::optional<StackKind> cacheStack;  // the enclosing stack the entries were measured in
+  std::optional<StackKind> enclosingStack;
   std::size_t cacheCount = 0;
   std::size_t cacheNext = 0;  // the entry a full cache replaces next
-  std::optional<StackKind> cacheStack;  // the enclosing stack the entries were measured in
+  std::array<std::pair<ProposedSize, Size>, 6> cache;
   Rect hostedBounds;  // hosted views: the bounds their last measuring left
-  int failedPass = -1;  // the last pass that found a view below sizing itself otherwise
   // Views that size themselves (hosted views, text fields, custom layouts)
   // are listed with their host, which asks them again at each pass.
-  std::unordered_set<Element*>* sizedLeaves = nullptr;
+  std::vector<Element*>* sizedLeaves = nullptr;
+  std::size_t sizedLeafIndex = 0;  // where in that list
   // Children's sizes from the last stack measurement of this pass, and the
   // size that measurement answered: placement at that size reuses them.
-  int stackPass = -1;
   Size stackResult;
   std::vector<Size> stackSizes;
-  std::optional<StackKind> enclosingStack;
   std::any layoutCache;
   // The frame the subtree was last placed at; `placed` holds while nothing
   // in the subtree was evaluated anew or measured again since. Placing it

@@ -29,16 +29,6 @@ constexpr double kInf = 1e300;
 bool isInf(double v) { return v >= kInf / 2; }
 bool vertical(StackKind k) { return k == StackKind::vertical; }
 
-// A spacer, also under modifiers or as the single element of a component.
-bool isSpacer(const Element& e) {
-  const Element* k = &e;
-  while (!k->children.empty() &&
-         (k->node->kind == NodeKind::modifier || (k->node->kind == NodeKind::component && k->children.size() == 1))) {
-    k = k->children[0].get();
-  }
-  return k->node->kind == NodeKind::spacer;
-}
-
 // What a frame offers its child, and the frame's own size around the
 // child's answer.
 ProposedSize frameChildProposal(const modifiers::Frame& f, const ProposedSize& p) {
@@ -230,15 +220,19 @@ Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
         const double nan = std::numeric_limits<double>::quiet_NaN();
         e.hostedBounds = Rect{nan, nan, nan, nan};
       }
-      Size intrinsic = e.view->intrinsicContentSize();
-      Size fit = e.view->sizeThatFits({p.width.value_or(0), p.height.value_or(0)});
-      double w = intrinsic.width != kNoIntrinsicMetric ? intrinsic.width : p.width.value_or(fit.width);
-      double h = intrinsic.height != kNoIntrinsicMetric ? intrinsic.height : p.height.value_or(fit.height);
-      return {w, h};
+      return defaultHostedSize(e, p);
     }
     case NodeKind::modifier: return measureModifier(e, p);
   }
   return {};
+}
+
+Size HostPasses::defaultHostedSize(Element& e, const ProposedSize& p) {
+  Size intrinsic = e.view->intrinsicContentSize();
+  Size fit = e.view->sizeThatFits({p.width.value_or(0), p.height.value_or(0)});
+  double w = intrinsic.width != kNoIntrinsicMetric ? intrinsic.width : p.width.value_or(fit.width);
+  double h = intrinsic.height != kNoIntrinsicMetric ? intrinsic.height : p.height.value_or(fit.height);
+  return {w, h};
 }
 
 // The stack algorithm: spacing comes off the top; then children are offered
@@ -292,22 +286,19 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
       double hi = alongOf(measure(*e.children[i], proposal(kInf)));
       minimum[i] = lo;
       flexibility[i] = hi - lo;
-      spacer[i] = isSpacer(*e.children[i]);
-      priority[i] = 0;
-      for (const NodeImpl* k = e.children[i]->node.get(); k && k->kind == NodeKind::modifier; k = k->child.get()) {
-        if (const auto* lp = k->modifierAs<modifiers::LayoutPriority>()) {
-          priority[i] = lp->priority;
-          break;
-        }
-      }
+      spacer[i] = e.children[i]->spacerLike;
+      priority[i] = e.children[i]->layoutPriority;
     }
     std::vector<std::size_t> order(count);
     for (std::size_t i = 0; i < count; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    auto before = [&](std::size_t a, std::size_t b) {
       if (priority[a] != priority[b]) return priority[a] > priority[b];
       if (spacer[a] != spacer[b]) return !spacer[a];
       return flexibility[a] < flexibility[b];
-    });
+    };
+    // Children mostly come in order already (rows alike in priority and
+    // flexibility): a stable sort would keep them as they are.
+    if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
     double remaining = *along - totalSpacing;
     std::size_t i = 0;
     while (i < count) {
@@ -516,13 +507,13 @@ void HostPasses::shareUnsafeOverlap(View& v) {
 
 void HostPasses::place(Element& e, const Rect& f) {
   View& v = *e.view;
-  Rect old = v.frame();
   // The same frame for a subtree unchanged since it was placed there, none
   // of whose views moved since: its measurements hold, so every frame
   // below comes out as it is.
   if (e.placed && e.placedAt == f && !v.geometryChangedSinceMark() && !e.placedByMore && measurementsHold(e)) {
     return;
   }
+  Rect old = v.frame();
   const auto* transform = e.node->modifierAs<modifiers::Transform>();
   if (transform) {
     v.setTransform(AffineTransform::identity());

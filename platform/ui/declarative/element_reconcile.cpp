@@ -158,6 +158,17 @@ void updateSubtreeFlags(Element& e) {
                         (n.modifierAs<modifiers::Preference>() || n.modifierAs<modifiers::OnPreferenceChange>()));
   e.placedByMore = n.kind == NodeKind::geometry || n.kind == NodeKind::customLayout || n.kind == NodeKind::scroll ||
                    n.modifierAs<modifiers::IgnoresSafeArea>() != nullptr;
+  e.spacerLike = n.kind == NodeKind::spacer ||
+                 (!e.children.empty() &&
+                  (n.kind == NodeKind::modifier || (n.kind == NodeKind::component && e.children.size() == 1)) &&
+                  e.children[0]->spacerLike);
+  e.layoutPriority = 0;
+  for (const NodeImpl* k = &n; k && k->kind == NodeKind::modifier; k = k->child.get()) {
+    if (const auto* lp = k->modifierAs<modifiers::LayoutPriority>()) {
+      e.layoutPriority = lp->priority;
+      break;
+    }
+  }
   // A geometry reader's content is evaluated where it is placed, and its
   // size depends on the proposal alone.
   if (n.kind == NodeKind::geometry) return;
@@ -217,6 +228,9 @@ bool HostPasses::sameKind(const NodeImpl& was, const NodeImpl& next) {
   // (the same lambda of the same place in the code): another component in
   // its place has other state slots, and starts afresh.
   if (was.kind == NodeKind::component) return was.body.target_type() == next.body.target_type();
+  // Likewise a hosted view is kept only for a node that makes it the same
+  // way: another node's update may take it for a view of another class.
+  if (was.kind == NodeKind::hosted) return was.make.target_type() == next.make.target_type();
   if (was.kind != NodeKind::modifier) return true;
   if (was.mod->index() != next.mod->index()) return false;
   const auto* a = was.modifierAs<modifiers::Gesture>();
@@ -298,6 +312,21 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
     case NodeKind::stack:
     case NodeKind::group:
     case NodeKind::customLayout: {
+      if (!changed && before) {
+        // The same node in the same environment, evaluated again for what
+        // is dirty below: its children are the elements it made before,
+        // each for the node it holds. Only those with something dirty
+        // below are evaluated; the others are visited as unchanged.
+        for (auto& c : e.children) {
+          if (c->view && c->given == env && !c->dirty && !c->dirtyBelow && !traitsChanged) {
+            refresh(*c);
+            continue;
+          }
+          const std::shared_ptr<const NodeImpl> kept = c->node;
+          reconcile(*c, kept, env);
+        }
+        break;
+      }
       std::vector<std::shared_ptr<const NodeImpl>> kids;
       flatten(n.children, kids);
       reconcileChildren(e, kids, env);
@@ -341,7 +370,8 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   if (!e.sizedLeaves && (n.kind == NodeKind::hosted || n.kind == NodeKind::textField ||
                          n.kind == NodeKind::customLayout)) {
     e.sizedLeaves = &sizedLeaves_;
-    sizedLeaves_.insert(&e);
+    e.sizedLeafIndex = sizedLeaves_.size();
+    sizedLeaves_.push_back(&e);
   }
   if (n.kind == NodeKind::modifier) {
     applyModifierEvents(e, created, changed);

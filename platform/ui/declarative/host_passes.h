@@ -13,7 +13,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/ui/declarative/element.h"
@@ -107,6 +106,9 @@ class HostPasses {
   EnvironmentRef modified(const EnvironmentRef& env, const Modifier& m);
 
   Size measureUncached(Element& e, const ProposedSize& p);
+  // A hosted view's size without a sizing function of its node: its
+  // intrinsic size, else the proposal, else its own fitting size.
+  Size defaultHostedSize(Element& e, const ProposedSize& p);
   Size measureStack(Element& e, const ProposedSize& p, std::vector<Size>* sizes);
   Size measureModifier(Element& e, const ProposedSize& p);
   void placeModifier(Element& e, Size size);
@@ -125,7 +127,7 @@ class HostPasses {
 
   HostingView& host_;
   bool keepViews_ = false;
-  std::unordered_set<Element*> sizedLeaves_;
+  std::vector<Element*> sizedLeaves_;  // in no order
   EnvironmentRef rootEnvironment_;
   // The window and revision of its values that the root environment holds;
   // the window only compared, never reached through.

@@ -12,6 +12,7 @@
 
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/drawing/asset_placeholders.h"
+#include "platform/ui/drawing/glyph_run_cache.h"
 #include "platform/ui/drawing/symbol_catalog.h"
 
 namespace zorb::ui {
@@ -217,6 +218,7 @@ void CairoContext::restore() {
   // A restore never reaches past the start of an open transparency layer.
   if (depth_ == 0 || (!layers_.empty() && depth_ <= layers_.back())) return;
   cairo_restore(cr_);
+  ++clipGeneration_;
   alpha_ = stateStack_.back().first;
   shadow_ = stateStack_.back().second;
   stateStack_.pop_back();
@@ -228,6 +230,7 @@ void CairoContext::beginTransparencyLayer() {
   // carries the alpha in force, so the group is painted at full strength.
   save();
   cairo_push_group(cr_);
+  ++clipGeneration_;
   layers_.push_back(depth_);
 }
 
@@ -237,6 +240,7 @@ void CairoContext::endTransparencyLayer(BlendMode mode) {
   while (depth_ > layers_.back()) restore();
   layers_.pop_back();
   cairo_pop_group_to_source(cr_);
+  ++clipGeneration_;
   cairo_set_operator(cr_, toCairo(mode));
   cairo_paint(cr_);
   restore();
@@ -266,6 +270,7 @@ void CairoContext::setSource(const Color& color) {
 }
 
 void CairoContext::clip(const Path& path, FillRule rule) {
+  ++clipGeneration_;
   setPath(path);
   cairo_set_fill_rule(cr_, toCairo(rule));
   cairo_clip(cr_);
@@ -512,6 +517,7 @@ void CairoContext::drawGlyphRun(const GlyphRun& run, Point offset, const Color& 
   double x = run.origin.x + offset.x, y = run.origin.y + offset.y;
   double kern = run.attributes.kern.value_or(0);
   setSource(color);
+  const Color source = resolve(color);
   // One call per stretch of glyphs from the same face (fallback faces and
   // colour emoji interleave with the run's own face).
   for (size_t i = 0; i < shaped.size();) {
@@ -522,9 +528,18 @@ void CairoContext::drawGlyphRun(const GlyphRun& run, Point offset, const Color& 
       glyphs.push_back({shaped[i].glyph, x + shaped[i].offset.x, y - shaped[i].offset.y});
       x += shaped[i].advance + kern;
     }
-    cairo_set_font_face(cr_, fontFace(face, colour));
+    cairo_font_face_t* cface = fontFace(face, colour);
+    cairo_set_font_face(cr_, cface);
     cairo_set_font_size(cr_, run.font.pointSize());
-    if (colour && alpha_ < 1) {
+    if (!colour && cachesGlyphRuns_) {
+      // Glyphs that take the source colour come from the run cache.
+      const double rgba[4] = {source.red(), source.green(), source.blue(), source.alpha() * alpha_};
+      if (!runs_) runs_ = std::make_unique<GlyphRunCache>();
+      if (!runs_->draw(cr_, clipGeneration_, cface, face, run.font.pointSize(), rgba, glyphs.data(),
+                       static_cast<int>(glyphs.size()))) {
+        cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+      }
+    } else if (colour && alpha_ < 1) {
       // Colour glyphs ignore the source colour: fade them through a group.
       cairo_push_group(cr_);
       cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));

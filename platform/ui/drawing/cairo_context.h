@@ -18,8 +18,10 @@
 // a photo at another width before encoding it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "platform/runtime/result.h"
 #include "platform/ui/drawing/graphics_context.h"
@@ -31,6 +33,8 @@ typedef struct _cairo_font_face cairo_font_face_t;
 typedef struct _cairo_pattern cairo_pattern_t;
 
 namespace zorb::ui {
+
+class GlyphRunCache;
 
 class CairoContext final : public GraphicsContext {
  public:
@@ -73,7 +77,15 @@ class CairoContext final : public GraphicsContext {
   // page renderer). Its user space is in points, as for the calls above;
   // callers restore what they save and leave the shadow and alpha state to
   // this class.
-  cairo_t* native() const { return cr_; }
+  cairo_t* native() const {
+    ++clipGeneration_;  // its user may clip
+    return cr_;
+  }
+
+  // Glyph stretches are kept as the pixels they drew and drawn again from
+  // there, pixel for pixel as drawn directly (on by default; off draws
+  // every glyph each time).
+  void setCachesGlyphRuns(bool caches) { cachesGlyphRuns_ = caches; }
 
   // Symbol icons are rasterised once per name, pixel size and weight, and
   // the masks shared by every context of the process; this drops them all
@@ -108,6 +120,11 @@ class CairoContext final : public GraphicsContext {
   // Open transparency layers, each with the save depth it began at.
   std::vector<int> layers_;
   std::map<FT_Face, cairo_font_face_t*> faces_;
+  // Pixels of glyph stretches drawn before, drawn again from there.
+  std::unique_ptr<GlyphRunCache> runs_;
+  bool cachesGlyphRuns_ = true;
+  // Changes whenever the clip may have (clip, restore, layers, native use).
+  mutable std::uint64_t clipGeneration_ = 0;
 };
 
 }  // namespace zorb::ui

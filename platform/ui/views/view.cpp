@@ -378,15 +378,13 @@ void View::layoutSubtreeIfNeeded(std::optional<EdgeInsets> parentInsets) {
   // subview whose subtree saw no change since it last laid out, and whose
   // safe area stays, would find nothing to do: it is passed by.
   auto unchanged = [&](const View& s) { return !s.changedBelow_ && s.safeAreaFromParent(mine) == s.lastSafeArea_; };
-  bool any = false;
-  for (auto& s : subviews_) {
-    if (!unchanged(*s)) {
-      any = true;
-      break;
-    }
-  }
-  if (!any) return;
-  auto children = subviews_;
+  // Those before the first subview with something to do are passed by:
+  // nothing has run since they were looked at.
+  std::size_t first = 0;
+  while (first < subviews_.size() && unchanged(*subviews_[first])) ++first;
+  if (first == subviews_.size()) return;
+  const std::vector<std::shared_ptr<View>> children(subviews_.begin() + static_cast<std::ptrdiff_t>(first),
+                                                    subviews_.end());
   for (auto& s : children) {
     if (s->superview_ == this && !unchanged(*s)) s->layoutSubtreeIfNeeded(mine);
   }

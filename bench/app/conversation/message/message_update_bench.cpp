@@ -6,11 +6,14 @@
 // "update_ratio" of the rows' own work, large to usual (at most 2), the body
 // evaluations per change of each ("bodies_*", equal when only the changed
 // row is rebuilt), and "frame_ratio", the whole frame with the host's layout
-// pass over every row of a plain stack.
+// pass over every row of a plain stack (at most 2), from the medians of
+// interleaved repetitions ("frame_*_us").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "app/conversation/message/message_change_router.h"
 #include "app/conversation/message/message_services.h"
@@ -99,17 +102,32 @@ double measurePipeline(int rows) {
   return std::chrono::duration<double>(Steady::now() - start).count() / changesToMake;
 }
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The frames are measured in interleaved repetitions, usual then large,
+// and compared by their medians.
 void BM_MessageUpdate(benchmark::State& state) {
+  std::vector<double> usualFrames, largeFrames;
   Measured usual, large;
   double pipelineUsual = 0, pipelineLarge = 0;
   for (auto _ : state) {
-    usual = measure(20);
-    large = measure(200);
+    for (int r = 0; r < 5; ++r) {
+      usual = measure(20);
+      large = measure(200);
+      usualFrames.push_back(usual.seconds);
+      largeFrames.push_back(large.seconds);
+    }
     pipelineUsual = measurePipeline(20);
     pipelineLarge = measurePipeline(200);
   }
+  const double usualFrame = median(usualFrames), largeFrame = median(largeFrames);
   state.counters["update_ratio"] = pipelineLarge / pipelineUsual;
-  state.counters["frame_ratio"] = large.seconds / usual.seconds;
+  state.counters["frame_ratio"] = largeFrame / usualFrame;
+  state.counters["frame_usual_us"] = usualFrame * 1e6;
+  state.counters["frame_large_us"] = largeFrame * 1e6;
   state.counters["bodies_usual"] = usual.bodies;
   state.counters["bodies_large"] = large.bodies;
 }

@@ -329,5 +329,33 @@ TEST_F(GesturesAndHostsTest, OnlyAHostThatAvoidsTheKeyboardLaysItsContentOutAbov
   EXPECT_DOUBLE_EQ(find(avoiding.get(), "content")->frame().maxY(), 810);
 }
 
+// A hosted node made another way in the place of one before gets a view of
+// its own, which its update can take for what it made; a node made the
+// same way keeps the view.
+TEST_F(GesturesAndHostsTest, AHostedNodeMadeAnotherWayGetsItsOwnView) {
+  class Marked : public View {
+   public:
+    std::string mark;
+  };
+  auto plain = [] { return Hosted([] { return View::make(); }).accessibilityIdentifier("hosted"); };
+  auto marked = [](std::string text) {
+    return Hosted([] { return std::make_shared<Marked>(); },
+                  [text](View& v) { static_cast<Marked&>(v).mark = text; })
+        .accessibilityIdentifier("hosted");
+  };
+  auto shown = host(plain());
+  View* first = find(shown.get(), "hosted")->subviews().front().get();
+  shown->setRoot(marked("one"));
+  window->layoutIfNeeded();
+  auto* made = dynamic_cast<Marked*>(find(shown.get(), "hosted")->subviews().front().get());
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(static_cast<View*>(made), first);
+  EXPECT_EQ(made->mark, "one");
+  shown->setRoot(marked("two"));
+  window->layoutIfNeeded();
+  EXPECT_EQ(find(shown.get(), "hosted")->subviews().front().get(), made);
+  EXPECT_EQ(made->mark, "two");
+}
+
 }  // namespace
 }  // namespace zorb::ui::declarative_tests

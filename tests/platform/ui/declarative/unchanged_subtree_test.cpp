@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "tests/platform/ui/declarative/hosting_fixture.h"
@@ -279,6 +280,97 @@ TEST_F(UnchangedSubtreeTest, AViewSizingItselfOtherwiseMovesWhatFollowsAtTheNext
   shown->setNeedsLayout();
   runPending();
   EXPECT_EQ(below("row5"), before + 50);
+}
+
+// Rows of a list behind each of which lies a view sized by default (a blur
+// or a plain view) and, in one case, a forced appearance: a change inside
+// one row leaves the other rows' kept parts unmeasured, each view sized by
+// default is asked at every pass (some set themselves up as they are
+// measured), and the frames are those of a host that lays the list out
+// afresh.
+TEST_F(UnchangedSubtreeTest, AChangeInOneRowMeasuresThatRowAloneBesideViewsSizedByDefault) {
+  class Backdrop : public View {
+   public:
+    int* asked = nullptr;
+    Size sizeThatFits(Size size) const override {
+      ++*asked;
+      return View::sizeThatFits(size);
+    }
+  };
+  const struct {
+    const char* name;
+    bool forcedAppearance;
+  } cases[] = {{"a view behind each row", false}, {"a forced appearance behind each row", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    constexpr int kRows = 8;
+    std::vector<int> measured(kRows, 0);
+    int asked = 0;
+    std::vector<State<std::string>> texts(kRows);
+    auto makeList = [&] {
+      std::vector<Node> rows;
+      for (int i = 0; i < kRows; ++i) {
+        Node backdrop = Hosted([&asked] {
+          auto v = std::make_shared<Backdrop>();
+          v->asked = &asked;
+          return v;
+        });
+        if (c.forcedAppearance) backdrop = ColorSchemeOverride(UserInterfaceStyle::dark, backdrop);
+        Node counted = Hosted([] { return View::make(); }, {},
+                              [&measured, i](const ProposedSize& p, View&) -> std::optional<Size> {
+                                ++measured[i];
+                                return Size{p.width.value_or(50), 10};
+                              });
+        rows.push_back(Component([&texts, i, counted](BuildContext& ctx) {
+                         texts[i] = ctx.state<std::string>("row " + std::to_string(i));
+                         return VStack({Text(texts[i].get()).accessibilityIdentifier("text" + std::to_string(i)),
+                                        counted});
+                       })
+                           .padding()
+                           .background(backdrop)
+                           .id(std::to_string(i)));
+      }
+      return nodes::ScrollView(VStack({.spacing = 4}, std::move(rows)));
+    };
+    shown->removeFromSuperview();
+    shown = host(makeList());
+    runPending();
+    runPending();
+    const std::vector<int> before = measured;
+    const int askedBefore = asked;
+    const double shortText = find(shown.get(), "text3")->frame().height();
+    texts[3].set("row 3, now long enough to wrap onto a second line of the list");
+    runPending();
+    EXPECT_GT(find(shown.get(), "text3")->frame().height(), shortText);
+    for (int i = 0; i < kRows; ++i) {
+      if (i != 3) {
+        EXPECT_EQ(measured[i], before[i]) << "row " << i;
+      }
+    }
+    if (!c.forcedAppearance) {
+      EXPECT_GE(asked, askedBefore + kRows) << "every view sized by default is asked";
+    }
+    auto fresh = std::make_shared<HostingView>(makeList());
+    fresh->setFrame(shown->frame());
+    root->view()->addSubview(fresh);
+    window->layoutIfNeeded();  // its rows' states are made
+    texts[3].set("row 3, now long enough to wrap onto a second line of the list");
+    runPending();
+    std::vector<std::pair<std::string, Rect>> kept, laidOutAfresh;
+    frames(*shown, kept);
+    frames(*fresh, laidOutAfresh);
+    ASSERT_EQ(kept.size(), laidOutAfresh.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      auto text = [](const std::pair<std::string, Rect>& f) {
+        return f.first + " " + std::to_string(f.second.minX()) + "," + std::to_string(f.second.minY()) + " " +
+               std::to_string(f.second.width()) + "x" + std::to_string(f.second.height());
+      };
+      EXPECT_EQ(text(kept[i]), text(laidOutAfresh[i])) << i;
+    }
+    fresh->removeFromSuperview();
+    shown->removeFromSuperview();
+    shown = host(Text("none"));
+  }
 }
 
 }  // namespace

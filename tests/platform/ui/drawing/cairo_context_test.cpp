@@ -127,5 +127,65 @@ TEST(CairoContextTest, EmojiDrawInTheirOwnColoursBesideTintedText) {
   if (HasFailure()) (void)ctx.writePng("/tmp/emoji_test.png");
 }
 
+// Text drawn from the run cache, first and again, has every pixel of text
+// drawn glyph by glyph: several scripts and an emoji, fractional origins,
+// a translucent colour, a faded context, a whole-pixel clip, a clip of
+// another shape, a scale and a rotation, over an opaque and a clear
+// backdrop.
+TEST(CairoContextTest, TextFromTheRunCacheHasThePixelsOfTextDrawnDirectly) {
+  auto fonts = FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts.ok()) << fonts.error().describe();
+  const char* lines[] = {
+      "Trip to Haifa \u05D8\u05D9\u05D5\u05DC \xF0\x9F\x9A\x86 #12",
+      "\u0645\u0631\u062D\u0628\u0627 \u2014 weekly plan",
+      "\u0928\u092E\u0938\u094D\u0924\u0947 recipes and notes",
+      "fi fl AV To Wa: kerning, ligatures",
+  };
+  auto scene = [&](CairoContext& ctx, bool opaque) {
+    if (opaque) ctx.fillRect({0, 0, 300, 260}, Color::white());
+    TextAttributes a;
+    for (int i = 0; i < 4; ++i) {
+      a.font = Font::systemFont(11 + 3 * i, i % 2 ? FontWeight::bold : FontWeight::regular);
+      const TextLayout layout = (*fonts)->layout(AttributedString(lines[i], a), {});
+      ctx.drawText(layout, {4 + 0.37 * i, 4 + 21.3 * i}, Color::fromRGB24(0x204080, i == 2 ? 0.6 : 1));
+    }
+    a.font = Font::systemFont(15);
+    const TextLayout layout = (*fonts)->layout(AttributedString(lines[0], a), {});
+    ctx.save();
+    ctx.setAlpha(0.5);
+    ctx.drawText(layout, {10, 100});
+    ctx.restore();
+    ctx.save();
+    ctx.clip(Path::rect({20, 120, 90, 12}));
+    ctx.drawText(layout, {10, 118.5});
+    ctx.restore();
+    ctx.save();
+    ctx.clip(Path::ellipse({20, 140, 120, 30}));
+    ctx.drawText(layout, {10, 145});
+    ctx.restore();
+    ctx.save();
+    ctx.concatenate(AffineTransform::scale(1.5, 1.5));
+    ctx.drawText(layout, {4.2, 118});
+    ctx.restore();
+    ctx.save();
+    ctx.concatenate(AffineTransform::rotation(0.1));
+    ctx.drawText(layout, {40, 200});
+    ctx.restore();
+  };
+  for (const bool opaque : {true, false}) {
+    SCOPED_TRACE(opaque ? "over white" : "over clear");
+    // The scene drawn once, then over itself again.
+    CairoContext direct(300, 260, 3, fonts->get());
+    direct.setCachesGlyphRuns(false);
+    CairoContext cached(300, 260, 3, fonts->get());
+    for (const char* time : {"first drawn, from a cold cache", "drawn again, from the cache"}) {
+      SCOPED_TRACE(time);
+      scene(direct, opaque);
+      scene(cached, opaque);
+      EXPECT_TRUE(cached.pixels().rgba == direct.pixels().rgba);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zorb::ui
