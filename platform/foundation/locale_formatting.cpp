@@ -7,6 +7,7 @@
 #include <unicode/numfmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <cstdlib>
@@ -110,13 +111,32 @@ std::optional<std::string> formatDatePattern(Date date, std::string_view pattern
   return utf8(out);
 }
 
+namespace {
+
+// Whether `text` holds a run of more digits than any date field has: the
+// date parser's fractional-second field scales by a power of ten kept in a
+// 32-bit integer, which a run of 35 or more digits overflows to zero and
+// divides by (a crash, not an error).
+bool holdsOverlongDigitRun(const icu::UnicodeString& text) {
+  constexpr int kMostDigits = 18;
+  int run = 0;
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    run = u_isdigit(text.char32At(i)) ? run + 1 : 0;
+    if (run > kMostDigits) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<Date> parseDatePattern(std::string_view text, std::string_view pattern, const FormatLocale& locale) {
+  const icu::UnicodeString input = unicode(text);
+  if (holdsOverlongDigitRun(input)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   icu::SimpleDateFormat f(unicode(pattern), icuLocaleOf(locale), status);
   if (U_FAILURE(status)) return std::nullopt;
   f.adoptTimeZone(zoneOf(locale).release());
   f.setLenient(false);
-  const icu::UnicodeString input = unicode(text);
   icu::ParsePosition position(0);
   const UDate parsed = f.parse(input, position);
   if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;

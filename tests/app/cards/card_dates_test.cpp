@@ -40,6 +40,10 @@ TEST(CardDatesTest, ServerTextsReadAndWriteInTheirZones) {
   ASSERT_TRUE(stamp.ok());
   EXPECT_EQ(stamp->timeIntervalSince1970(), kMay1);
   EXPECT_NE(parseCardTimestamp("yesterday").error().message().find("Invalid timestamp string format"), std::string::npos);
+  // Fractions of nine digits still parse; a run of digits no date field has
+  // is a format error, not a crash of the date parser.
+  EXPECT_TRUE(parseCardTimestamp("2024-05-01T09:30:00.000000000-04:00").ok());
+  EXPECT_FALSE(parseCardTimestamp("2024-05-01T12:00:00." + std::string(90, '1') + "-04:00").ok());
 
   EXPECT_EQ(formatCardDateZ(utc(kMay1), "UTC"), "2024-05-01T13:30:00.000000+0000");
   EXPECT_EQ(formatCardTimestamp(utc(kMay1), "America/New_York"), "2024-05-01T09:30:00.000000-04:00");
