@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,15 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Look;
+
+// Whether the user manager's model list holds `id` (the built-in list
+// stands until the backend's comes).
+bool listsModel(const shell::UserManager& users, std::string_view id) {
+  for (const auto& model : users.availableModels.value().models) {
+    if (model.id == id) return true;
+  }
+  return false;
+}
 
 class MainScreenPagesTest : public testing::RunningAppFixture {
  protected:
@@ -153,13 +163,7 @@ TEST_F(MainScreenPagesTest, TheModelButtonOpensTheModelMenuAndARowChoosesTheMode
   ASSERT_TRUE(signInWithGoogle());
   auto* users = app_->userManager();
   ASSERT_NE(users, nullptr);
-  // The built-in list until the backend's comes.
-  ASSERT_TRUE(waitUntil([&] {
-    for (const auto& model : users->availableModels.value().models) {
-      if (model.id == "zorb-4-expert") return true;
-    }
-    return false;
-  })) << "the backend's model list";
+  ASSERT_TRUE(waitUntil([&] { return listsModel(*users, "zorb-4-expert"); })) << "the backend's model list";
   ASSERT_TRUE(tapWhenShown(ui::byId("modelButton"))) << whatTakes(ui::byId("modelButton"));
   ASSERT_TRUE(tapWhenShown(ui::byId("modelRow:zorb-4-expert")))
       << "the menu lists the backend's models; " << whatTakes(ui::byId("modelRow:zorb-4-expert"));
@@ -394,12 +398,7 @@ class OlderModelPopoverTest : public CurrentChatScreenTest {
 TEST_F(OlderModelPopoverTest, TheModelButtonOpensThePopoverWhoseRowChoosesAndWhoseDimmingCloses) {
   ASSERT_TRUE(signInWithGoogle());
   auto* users = app_->userManager();
-  ASSERT_TRUE(waitUntil([&] {
-    for (const auto& model : users->availableModels.value().models) {
-      if (model.id == "zorb-4-expert") return true;
-    }
-    return false;
-  })) << "the backend's model list";
+  ASSERT_TRUE(waitUntil([&] { return listsModel(*users, "zorb-4-expert"); })) << "the backend's model list";
   ASSERT_TRUE(tapWhenShown(ui::byId("modelButton"))) << whatTakes(ui::byId("modelButton"));
   ui::View* row = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (row = shown(ui::byId("modelRow:zorb-4-expert"))) != nullptr; }))
