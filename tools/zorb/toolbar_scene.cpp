@@ -14,6 +14,7 @@
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/root/zorb_app.h"
+#include "platform/foundation/file_utils.h"
 #include "platform/ui/views/text_input.h"
 #include "platform/ui/views/window.h"
 #include "tools/devbackend/dev_backend.h"
@@ -250,7 +251,11 @@ Result<void> turnControlMenuOff(AppRun& run) {
   nlohmann::json values = nlohmann::json::parse(in, nullptr, false);
   if (values.is_discarded() || !values.is_object()) return failed("the development flag values are not JSON");
   values["feature_gates"][kControlMenuGate] = false;
-  if (!(std::ofstream(file) << values.dump(2))) return failed("the development flag values could not be written");
+  // Written whole, as the run writes them: a run sharing the home never
+  // reads half of them.
+  if (!foundation::writeFileAtomically(file, values.dump(2))) {
+    return failed("the development flag values could not be written");
+  }
   return {};
 }
 

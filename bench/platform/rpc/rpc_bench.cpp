@@ -120,10 +120,15 @@ struct RelayedEcho {
   grpc::internal::RpcMethod method;
 };
 
-std::optional<RelayedEcho> relayedEcho(Fixture& f) {
+// The echo server through a relay of its own; none (the case marked
+// skipped) when the relay cannot start.
+std::optional<RelayedEcho> relayedEcho(Fixture& f, benchmark::State& state) {
   auto relay = rpc::MessageLimitRelay::start({.host = "127.0.0.1", .port = f.backend.port(), .tls = false},
                                              4 * 1024 * 1024);
-  if (!relay.ok()) return std::nullopt;
+  if (!relay.ok()) {
+    state.SkipWithError("no relay");
+    return std::nullopt;
+  }
   auto channel = grpc::CreateChannel("127.0.0.1:" + std::to_string((*relay)->port()),
                                      grpc::InsecureChannelCredentials());
   grpc::internal::RpcMethod method("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC, channel);
@@ -257,11 +262,8 @@ BENCHMARK(BM_UnaryEchoPaired_PlainLayerOverGrpcStub);
 // relay's share of the layer's cost.
 void BM_UnaryEchoPaired_RelayedGrpcStubOverGrpcStub(benchmark::State& state) {
   auto& f = fixture();
-  auto relayed = relayedEcho(f);
-  if (!relayed) {
-    state.SkipWithError("no relay");
-    return;
-  }
+  auto relayed = relayedEcho(f, state);
+  if (!relayed) return;
   const grpc::internal::RpcMethod direct("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
                                           f.channel);
   const auto req = echoRequest();
@@ -276,11 +278,8 @@ BENCHMARK(BM_UnaryEchoPaired_RelayedGrpcStubOverGrpcStub);
 // checked call's reading alone.
 void BM_UnaryEchoPaired_CheckedLayerOverRelayedGrpcStub(benchmark::State& state) {
   auto& f = fixture();
-  auto relayed = relayedEcho(f);
-  if (!relayed) {
-    state.SkipWithError("no relay");
-    return;
-  }
+  auto relayed = relayedEcho(f, state);
+  if (!relayed) return;
   const auto req = echoRequest();
   const std::string bytes = req.SerializeAsString();
   auto checked = [&] {
@@ -298,11 +297,8 @@ BENCHMARK(BM_UnaryEchoPaired_CheckedLayerOverRelayedGrpcStub);
 // limit relay of its own: the typed layer's cost beyond the relay's.
 void BM_UnaryEchoPaired_LayerOverRelayedGrpcStub(benchmark::State& state) {
   auto& f = fixture();
-  auto relayed = relayedEcho(f);
-  if (!relayed) {
-    state.SkipWithError("no relay");
-    return;
-  }
+  auto relayed = relayedEcho(f, state);
+  if (!relayed) return;
   const auto req = echoRequest();
   runPaired(
       state,
