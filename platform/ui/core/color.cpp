@@ -37,6 +37,9 @@ std::uint8_t to8(double v) {
 struct Color::Appearances {
   // A colour with two appearances: the dark one, fixed.
   std::optional<Color> dark;
+  // A background colour's dark appearance at the elevated level; none: the
+  // dark one at every level.
+  std::optional<Color> elevatedDark;
   // A computed colour: the provider (then there is no dark value). A
   // provider lives in one record only, so records compare by identity.
   Provider provider;
@@ -94,6 +97,10 @@ Color Color::system(SystemColor name) {
     for (std::size_t i = 0; i < all.size(); ++i) {
       const SystemColorValues& v = systemColorValues(static_cast<SystemColor>(i));
       all[i] = dynamic(fromRGB24(v.light, v.lightAlpha), fromRGB24(v.dark, v.darkAlpha));
+      if (auto elevated = elevatedDarkValue(static_cast<SystemColor>(i))) {
+        all[i].appearances_ = std::make_shared<const Appearances>(
+            Appearances{.dark = fromRGB24(v.dark, v.darkAlpha), .elevatedDark = fromRGB24(*elevated)});
+      }
       all[i].systemName_ = static_cast<std::uint8_t>(i);
     }
     return all;
@@ -120,7 +127,12 @@ Color Color::lightAppearance() const {
 Color Color::resolved(const TraitCollection& traits) const {
   if (!appearances_) return *this;
   if (appearances_->provider) return appearances_->provider(traits).resolved(traits);
-  if (traits.isDark()) return *appearances_->dark;
+  if (traits.isDark()) {
+    if (appearances_->elevatedDark && traits.userInterfaceLevel == UserInterfaceLevel::elevated) {
+      return *appearances_->elevatedDark;
+    }
+    return *appearances_->dark;
+  }
   return lightAppearance();
 }
 
@@ -131,7 +143,11 @@ Color Color::mapAppearances(const std::function<Color(const Color&)>& f) const {
   }
   Color c = f(lightAppearance());
   c.systemName_ = systemName_;
-  if (appearances_) c.appearances_ = std::make_shared<const Appearances>(Appearances{.dark = f(*appearances_->dark)});
+  if (appearances_) {
+    std::optional<Color> elevated;
+    if (appearances_->elevatedDark) elevated = f(*appearances_->elevatedDark);
+    c.appearances_ = std::make_shared<const Appearances>(Appearances{.dark = f(*appearances_->dark), .elevatedDark = elevated});
+  }
   return c;
 }
 
@@ -184,7 +200,7 @@ bool Color::operator==(const Color& o) const {
   const Appearances* theirs = o.appearances_.get();
   // Fixed colours have no record; providers compare by identity.
   if (mine == nullptr || theirs == nullptr || mine->provider || theirs->provider) return mine == theirs;
-  return *mine->dark == *theirs->dark;
+  return *mine->dark == *theirs->dark && mine->elevatedDark == theirs->elevatedDark;
 }
 
 }  // namespace zorb::ui

@@ -54,6 +54,18 @@ const SystemColorValues& systemColorValues(SystemColor color) {
   return kValues[static_cast<size_t>(color)];
 }
 
+std::optional<unsigned> elevatedDarkValue(SystemColor color) {
+  switch (color) {
+    case SystemColor::systemBackground:
+    case SystemColor::systemGroupedBackground: return 0x1C1C1E;
+    case SystemColor::secondarySystemBackground:
+    case SystemColor::secondarySystemGroupedBackground: return 0x2C2C2E;
+    case SystemColor::tertiarySystemBackground:
+    case SystemColor::tertiarySystemGroupedBackground: return 0x3A3A3C;
+    default: return std::nullopt;
+  }
+}
+
 std::optional<SystemColor> systemColorNamed(std::string_view name) {
   for (size_t i = 0; i < kValues.size(); ++i) {
     if (kValues[i].name == name) return static_cast<SystemColor>(i);

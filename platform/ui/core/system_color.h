@@ -57,6 +57,10 @@ struct SystemColorValues {
 };
 
 const SystemColorValues& systemColorValues(SystemColor color);
+// The dark value (0xRRGGBB, opaque) of a background colour at the elevated
+// level (UserInterfaceLevel::elevated); none for the colours that do not
+// change with the level.
+std::optional<unsigned> elevatedDarkValue(SystemColor color);
 std::optional<SystemColor> systemColorNamed(std::string_view name);
 
 }  // namespace zorb::ui

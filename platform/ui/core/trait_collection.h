@@ -1,6 +1,6 @@
 // TraitCollection: the environment a view is shown in: light or dark
 // appearance, preferred text size, layout direction, device idiom, size
-// classes and display scale.
+// classes, display scale and level (presented content is elevated).
 //
 // A plain value; any thread. The defaults describe a phone in portrait at the
 // default text size in light mode. Dynamic colours and text-style fonts are
@@ -19,6 +19,10 @@ namespace zorb::ui {
 enum class UserInterfaceStyle { unspecified, light, dark };
 enum class UserInterfaceIdiom { phone, pad };
 enum class SizeClass { unspecified, compact, regular };
+// Presented content (a sheet, a popover) is elevated above the base level
+// of the window's own content: the background colours then draw lighter in
+// the dark look, so that it stands apart from what lies behind it.
+enum class UserInterfaceLevel { base, elevated };
 
 struct TraitCollection {
   UserInterfaceStyle userInterfaceStyle = UserInterfaceStyle::light;
@@ -28,6 +32,7 @@ struct TraitCollection {
   SizeClass horizontalSizeClass = SizeClass::compact;
   SizeClass verticalSizeClass = SizeClass::regular;
   double displayScale = 3;
+  UserInterfaceLevel userInterfaceLevel = UserInterfaceLevel::base;
 
   static TraitCollection phone() { return {}; }
   static TraitCollection pad() {

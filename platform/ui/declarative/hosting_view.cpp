@@ -32,6 +32,34 @@ class PresentedHostingController : public HostingController {
   }
 };
 
+// A sheet of fixed heights: its detents at the bottom edge of a compact
+// width; in a regular width a card of the form width as high as the
+// smallest of them, where the sheet rests. A change of heights places
+// the sheet again, at the smallest.
+double restingOf(const std::vector<double>& heights) {
+  return heights.empty() ? 0 : *std::min_element(heights.begin(), heights.end());
+}
+
+// Whether `vc` rests at other heights than `heights`.
+bool fixedHeightsChanged(const ViewController& vc, const std::vector<double>& heights) {
+  const auto& detents = const_cast<ViewController&>(vc).sheetPresentationController().detents;
+  if (detents.size() != heights.size() || vc.preferredContentSize.height != restingOf(heights)) return true;
+  for (std::size_t i = 0; i < heights.size(); ++i) {
+    if (detents[i].identifier != std::to_string(heights[i])) return true;
+  }
+  return false;
+}
+
+void applyFixedHeights(ViewController& vc, const std::vector<double>& heights) {
+  if (!fixedHeightsChanged(vc, heights)) return;
+  auto& sheet = vc.sheetPresentationController();
+  const double resting = restingOf(heights);
+  sheet.detents.clear();
+  for (double h : heights) sheet.detents.push_back(SheetDetent::custom(std::to_string(h), [h](double) { return h; }));
+  vc.preferredContentSize.height = resting;
+  if (vc.presentingViewController()) vc.selectDetent("");
+}
+
 // The animator's parameters for a declarative animation.
 AnimationParameters parametersFor(const Animation& a) {
   AnimationParameters params;
@@ -87,6 +115,9 @@ bool presenterActs(const Element& e, bool inWindow) {
     const bool want = presentation->isPresented.get();
     if (e.presented && !e.presented->presentingViewController()) return true;
     if (want != static_cast<bool>(e.presented)) return true;
+    if (want && e.presented && presentation->fixed && fixedHeightsChanged(*e.presented, presentation->fixed->heights)) {
+      return true;
+    }
   }
   if (const auto* alert = e.node->modifierAs<modifiers::Alert>()) {
     const bool want = alert->isPresented.get();
@@ -417,11 +448,7 @@ void HostingView::layoutSubviews() {
             }
           }
           if (const auto& fixed = latest->fixed) {
-            auto& sheet = vc->sheetPresentationController();
-            sheet.detents.clear();
-            for (double h : fixed->heights) {
-              sheet.detents.push_back(SheetDetent::custom(std::to_string(h), [h](double) { return h; }));
-            }
+            applyFixedHeights(*vc, fixed->heights);
             if (fixed->style != UserInterfaceStyle::unspecified) vc->overrideUserInterfaceStyle = fixed->style;
           }
           auto binding = latest->isPresented;
@@ -432,6 +459,13 @@ void HostingView::layoutSubviews() {
       } else if (!want && e->presented) {
         auto vc = std::move(e->presented);
         afterPass_.push_back([vc] { vc->dismiss(false); });
+      } else if (want && e->presented && presentation->fixed) {
+        // Heights worked out for the window's width class follow it while
+        // the sheet is up (a phone's look turned into a tablet's).
+        std::weak_ptr<ViewController> shown = e->presented;
+        afterPass_.push_back([shown, heights = presentation->fixed->heights] {
+          if (auto vc = shown.lock(); vc && vc->presentingViewController()) applyFixedHeights(*vc, heights);
+        });
       }
     }
     if (const auto* alert = e->node->modifierAs<modifiers::Alert>()) {

@@ -474,10 +474,14 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   };
   std::optional<UserInterfaceStyle> style = forced(v.overrideUserInterfaceStyle);
   if (!style && v.viewController()) style = forced(v.viewController()->overrideUserInterfaceStyle);
-  if (style && ctx.traits().userInterfaceStyle != *style) {
+  // Presented content (a sheet) draws its colours at the elevated level.
+  const bool elevated = v.viewController() && v.viewController()->isElevated() &&
+                        ctx.traits().userInterfaceLevel != UserInterfaceLevel::elevated;
+  if ((style && ctx.traits().userInterfaceStyle != *style) || elevated) {
     outerTraits = ctx.traits();
     TraitCollection inner = *outerTraits;
-    inner.userInterfaceStyle = *style;
+    if (style) inner.userInterfaceStyle = *style;
+    if (elevated) inner.userInterfaceLevel = UserInterfaceLevel::elevated;
     ctx.setTraits(inner);
   }
   drawTreeInTraits(v, ctx, root);

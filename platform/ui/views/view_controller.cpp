@@ -68,6 +68,13 @@ void ViewController::applyTraitOverrides(TraitCollection& t) const {
     t.userInterfaceStyle = *overrideUserInterfaceStyle;
   }
   if (overrideContentSizeCategory) t.preferredContentSizeCategory = *overrideContentSizeCategory;
+  if (isElevated()) t.userInterfaceLevel = UserInterfaceLevel::elevated;
+}
+
+bool ViewController::isElevated() const {
+  if (!presenting_) return false;
+  const ModalPresentationStyle style = effectivePresentationStyle();
+  return style == ModalPresentationStyle::pageSheet || style == ModalPresentationStyle::popover;
 }
 
 void ViewController::setNeedsTraitUpdate() {
@@ -302,7 +309,8 @@ void ViewController::present(std::shared_ptr<ViewController> vc, bool animated,
   const Rect frame = vc->presentedFrame(*w);
   view->setFrame(anchor ? anchor->superview()->convertFrom(frame, nullptr) : frame);
   // A sheet clips its content to its rounded corners; it is of the
-  // system's background unless its content paints a background of its own.
+  // system's background (at the elevated level, lighter in the dark look)
+  // unless its content paints a background of its own.
   if (vc->effectivePresentationStyle() == ModalPresentationStyle::pageSheet) {
     if (!view->backgroundColor) view->backgroundColor = Color::system(SystemColor::systemBackground);
     view->setClipsToBounds(true);

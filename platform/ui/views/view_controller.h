@@ -180,6 +180,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // The style after adaptation to the window (automatic becomes a page
   // sheet; popovers become sheets on phones unless prevented).
   ModalPresentationStyle effectivePresentationStyle() const;
+  // Whether this controller's content is elevated above what presents it
+  // (UserInterfaceLevel::elevated in its traits): a presented sheet or
+  // popover, and what it holds; a full-screen cover is not.
+  bool isElevated() const;
   // Changes a presented sheet's detent and lays it out again.
   void selectDetent(const std::string& identifier);
 

@@ -54,6 +54,39 @@ TEST(ColorTest, SystemColorsResolvePerAppearance) {
   EXPECT_FALSE(systemColorNamed("nope").has_value());
 }
 
+// The background colours draw lighter at the elevated level (presented
+// content) in the dark look, also at an opacity; the light look, the other
+// colours and the base level are as they were.
+TEST(ColorTest, BackgroundsAreLighterAtTheElevatedLevelInTheDarkLook) {
+  TraitCollection elevated = kDark;
+  elevated.userInterfaceLevel = UserInterfaceLevel::elevated;
+  TraitCollection elevatedLight = kLight;
+  elevatedLight.userInterfaceLevel = UserInterfaceLevel::elevated;
+  const struct {
+    SystemColor color;
+    const char* base;
+    const char* raised;
+  } cases[] = {
+      {SystemColor::systemBackground, "#000000", "#1C1C1E"},
+      {SystemColor::systemGroupedBackground, "#000000", "#1C1C1E"},
+      {SystemColor::secondarySystemBackground, "#1C1C1E", "#2C2C2E"},
+      {SystemColor::secondarySystemGroupedBackground, "#1C1C1E", "#2C2C2E"},
+      {SystemColor::tertiarySystemBackground, "#2C2C2E", "#3A3A3C"},
+      {SystemColor::tertiarySystemGroupedBackground, "#2C2C2E", "#3A3A3C"},
+      {SystemColor::label, "#FFFFFF", "#FFFFFF"},
+      {SystemColor::systemGray6, "#1C1C1E", "#1C1C1E"},
+  };
+  for (const auto& c : cases) {
+    const Color color = Color::system(c.color);
+    SCOPED_TRACE(color.name());
+    EXPECT_EQ(color.resolved(kDark).hexString(), c.base);
+    EXPECT_EQ(color.resolved(elevated).hexString(), c.raised);
+    EXPECT_EQ(color.resolved(elevatedLight), color.resolved(kLight));
+    EXPECT_EQ(color.opacity(0.5).resolved(elevated).hexString(), std::string(c.raised) + "80");
+  }
+  EXPECT_NE(Color::system(SystemColor::systemBackground), Color::dynamic(Color::white(), Color::black()));
+}
+
 TEST(ColorTest, OpacityAndAlphaApplyToEveryAppearance) {
   Color c = Color::dynamic(Color::white(), Color::fromRGB24(0xFF4400)).opacity(0.5);
   EXPECT_DOUBLE_EQ(c.resolved(kLight).alpha(), 0.5);

@@ -176,6 +176,40 @@ TEST_F(HostingTest, SheetAndAlertFollowTheirBindings) {
   EXPECT_FALSE(alert);
 }
 
+// A sheet of fixed heights worked out for the width class rests at its
+// height at the bottom of a phone and, once the window turns into a
+// tablet's while it is up, is a card of the form width as high as the
+// height the sheet asks for there, not the form's.
+TEST_F(HostingTest, AFixedHeightSheetFollowsTheWidthClassWhileItIsUp) {
+  bool shown = true;
+  auto h = host(Component([&](BuildContext& ctx) {
+    const double height = ctx.traits().horizontalSizeClass == SizeClass::compact ? 320 : 390;
+    return Text("main").sheet(Binding<bool>([&] { return shown; }, [&](bool v) { shown = v; }),
+                              [] { return Text("editor"); },
+                              Node::FixedSheet{.heights = {height, height + 0.01}, .style = UserInterfaceStyle::dark});
+  }));
+  h->update();
+  auto* presented = root->presentedViewController();
+  ASSERT_NE(presented, nullptr);
+  EXPECT_EQ(presented->view()->frame(), (Rect{0, 844 - 320, 390, 320}));
+  window->setFrame({0, 0, 1024, 1366});
+  window->setWindowSafeAreaInsets({24, 0, 20, 0});
+  window->setWindowTraits(TraitCollection::pad());
+  h->setFrame(window->bounds());
+  window->layoutIfNeeded();
+  h->update();
+  // The safe area is 1024 x 1322 from y 24.
+  EXPECT_EQ(presented->view()->frame(), (Rect{222, 24 + (1322 - 390) / 2, 580, 390}));
+  EXPECT_EQ(presented->view()->layer().maskedCorners, Corner::all);
+  window->setWindowTraits(TraitCollection::phone());
+  window->setFrame({0, 0, 390, 844});
+  window->setWindowSafeAreaInsets({47, 0, 34, 0});
+  h->setFrame(window->bounds());
+  window->layoutIfNeeded();
+  h->update();
+  EXPECT_EQ(presented->view()->frame(), (Rect{0, 844 - 320, 390, 320}));
+}
+
 // Presenters asking at once act in the order of the tree, whatever order
 // they came in: a row inserted above another one alerts first.
 TEST_F(HostingTest, PresentersAskingAtOnceActInTheOrderOfTheTree) {

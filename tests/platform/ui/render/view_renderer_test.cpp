@@ -139,6 +139,33 @@ TEST(ViewRendererTest, AControllersAppearanceDrawsItsViewsColoursAndTextInIt) {
   EXPECT_GT(lightest, 200) << "the label's text in the dark label colour";
 }
 
+// A sheet draws at the elevated level: in a dark window its system
+// backgrounds (its own and a grouped one inside it) are lighter than the
+// black presenter behind, as on a phone; a cover is not elevated.
+TEST(ViewRendererTest, ADarkSheetDrawsItsBackgroundsAtTheElevatedLevel) {
+  for (const bool cover : {false, true}) {
+    SCOPED_TRACE(cover ? "cover" : "sheet");
+    ManualTimeline clock;
+    TraitCollection dark = TraitCollection::phone();
+    dark.userInterfaceStyle = UserInterfaceStyle::dark;
+    auto window = Window::make({100, 200}, {}, clock, dark);
+    auto root = std::make_shared<ViewController>();
+    window->setRootViewController(root);
+    root->view()->backgroundColor = Color::system(SystemColor::systemBackground);
+    auto sheet = std::make_shared<ViewController>();
+    if (cover) sheet->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+    sheet->view()->addSubview(box({0, 100, 100, 40}, Color::system(SystemColor::systemGroupedBackground)));
+    if (cover) sheet->view()->backgroundColor = Color::system(SystemColor::systemBackground);
+    root->present(sheet, false);
+    window->layoutIfNeeded();
+    PixelBuffer px = render(*window);
+    const int shown = cover ? 0x00 : 0x1C;
+    EXPECT_EQ(px.at(50, 5)[0], cover ? 0x00 : 0x00) << "the presenter above the sheet";
+    EXPECT_EQ(px.at(50, 190)[0], shown) << "the sheet's own background";
+    EXPECT_EQ(px.at(50, sheet->view()->frame().minY() + 120)[0], shown) << "a grouped background inside it";
+  }
+}
+
 // The darkest red value in a band of rows.
 int darkestIn(const PixelBuffer& px, int fromY, int toY) {
   int darkest = 255;

@@ -208,6 +208,50 @@ TEST_F(ViewControllerTest, ASheetTurnsIntoACardAndBackAsTheWindowsWidthClassChan
   for (const auto& v : window->subviews()) EXPECT_NE(v->accessibilityIdentifier, "sheet.dimming");
 }
 
+// Presented content is elevated: a sheet (at the bottom edge or as a card)
+// and a popover and what they hold, so that their system backgrounds draw
+// lighter in the dark look; the presenter and a cover are not, and a
+// dismissed sheet no longer is.
+TEST_F(ViewControllerTest, SheetsAndPopoversAreElevatedAndCoversAreNot) {
+  TraitCollection darkPad = TraitCollection::pad();
+  darkPad.userInterfaceStyle = UserInterfaceStyle::dark;
+  TraitCollection dark = TraitCollection::phone();
+  dark.userInterfaceStyle = UserInterfaceStyle::dark;
+  const struct {
+    const char* name;
+    TraitCollection traits;
+    ModalPresentationStyle style;
+    bool elevated;
+  } cases[] = {
+      {"sheet", dark, ModalPresentationStyle::automatic, true},
+      {"card", darkPad, ModalPresentationStyle::formSheet, true},
+      {"popover", darkPad, ModalPresentationStyle::popover, true},
+      {"cover", dark, ModalPresentationStyle::fullScreen, false},
+  };
+  const Color background = Color::system(SystemColor::systemBackground);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto w = Window::make({1024, 1366}, {24, 0, 20, 0}, clock, c.traits);
+    auto root = std::make_shared<ViewController>();
+    w->setRootViewController(root);
+    auto sheet = std::make_shared<ViewController>();
+    sheet->modalPresentationStyle = c.style;
+    auto inside = std::make_shared<View>();
+    sheet->view()->addSubview(inside);
+    root->present(sheet, false);
+    EXPECT_EQ(sheet->isElevated(), c.elevated);
+    EXPECT_FALSE(root->isElevated());
+    const UserInterfaceLevel level = c.elevated ? UserInterfaceLevel::elevated : UserInterfaceLevel::base;
+    EXPECT_EQ(inside->traitCollection().userInterfaceLevel, level);
+    EXPECT_EQ(background.resolved(inside->traitCollection()),
+              c.elevated ? Color::fromRGB24(0x1C1C1E) : Color::black());
+    // A cover takes its presenter out of the window.
+    if (c.elevated) EXPECT_EQ(background.resolved(root->view()->traitCollection()), Color::black());
+    root->dismiss(false);
+    EXPECT_EQ(inside->traitCollection().userInterfaceLevel, UserInterfaceLevel::base);
+  }
+}
+
 // A window that changes size (a phone's look turned into a tablet's) places
 // what is presented again: the sheet at its detent at the bottom, as wide as
 // the window, the cover over all of it.
