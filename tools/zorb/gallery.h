@@ -39,9 +39,13 @@ namespace zorb::tools {
 struct GalleryScreen {
   std::string name;  // as --screen takes it
   std::function<ui::Node()> content;
+  // Why the assembled app cannot reach the state (a sample of the gallery's
+  // table); empty for a screen drawn otherwise.
+  std::string reason;
 };
 
-// Every screen, the start screen first.
+// The gallery's samples, each with its reason, the start screen first; the
+// other screens are drawn from the app by the scenes (scenes.h).
 const std::vector<GalleryScreen>& galleryScreens();
 
 // Draws the screen called `name` to a PNG at `file` (scale 2); an unknown

@@ -316,11 +316,18 @@ TEST_F(GalleryTest, TheIndexShowsEachScreensFindingsAndTheListHoldsThemAll) {
             "broken\tphone-dark\ttext-cut\tLabel \"<b>\"\ttext-cut Label \"<b>\" at {0, 0, 9, 9}\n");
 }
 
-TEST_F(GalleryTest, TheStartScreenComesFirstAndEveryScreenHasItsOwnName) {
+// Each sample says on one line why the app cannot reach its state, and no
+// sample is the twin of another ("-sample").
+TEST_F(GalleryTest, TheStartScreenComesFirstAndEverySampleHasItsOwnNameAndItsReason) {
   ASSERT_FALSE(galleryScreens().empty());
   EXPECT_EQ(galleryScreens().front().name, "start");
   std::set<std::string> names;
-  for (const GalleryScreen& s : galleryScreens()) EXPECT_TRUE(names.insert(s.name).second) << s.name;
+  for (const GalleryScreen& s : galleryScreens()) {
+    EXPECT_TRUE(names.insert(s.name).second) << s.name;
+    EXPECT_FALSE(s.reason.empty()) << s.name << " gives no reason";
+    EXPECT_EQ(s.reason.find('\n'), std::string::npos) << s.name;
+    EXPECT_FALSE(s.name.ends_with("-sample")) << s.name;
+  }
 }
 
 TEST_F(GalleryTest, OneScreenByNameAtAGivenSizeAndAnUnknownNameSaysWhichThereAre) {
