@@ -220,17 +220,32 @@ ui::Node appearanceEditorScreen(const AvatarAppearanceMockupCollection& catalogu
   state.selectedTab = tab;
   state.isLoading = busy;
   state.current = std::move(current);
-  // The companion standing above the sheet (its grid portrait, which the
-  // engine draws of the same scene), then the sheet at its regular height.
-  ui::Node character = ImageNode(companionPicture(characterImageName + "_bg", {390, 693}))
-                           .resizable()
-                           .aspectRatio(std::nullopt, true)
-                           .accessibilityIdentifier("editorCharacter");
-  return VStack({.spacing = 0},
-                {ColorNode(ui::Color::fromRGB24(0x2A2440)).overlay(std::move(character), ui::Alignment::top()).clipped().ignoresSafeArea(),
-                 AvatarOutfitPickerContent(state, {})
-                     .frame(std::nullopt, outfitPickerDetentHeight(false))
-                     .background(ColorNode(ui::Color::fromRGB24(0x161616)).ignoresSafeArea())});
+  // The companion (its grid portrait, which the engine draws of the same
+  // scene) under the sheet as the app presents it: above it at the bottom
+  // edge of a compact width, at the sheet's compact height; behind a dimmed
+  // card of the form width and the regular height in a regular width. The
+  // sheet is dark and raised (the elevated dark background).
+  return Component([state, characterImageName](ui::BuildContext& ctx) {
+    const bool compact = ctx.traits().horizontalSizeClass != ui::SizeClass::regular;
+    ui::Node character = ImageNode(companionPicture(characterImageName + "_bg", {390, 693}))
+                             .resizable()
+                             .aspectRatio(std::nullopt, true)
+                             .accessibilityIdentifier("editorCharacter");
+    ui::Node stage = ColorNode(ui::Color::fromRGB24(0x2A2440)).overlay(std::move(character), ui::Alignment::top()).clipped().ignoresSafeArea();
+    ui::Node sheet = AvatarOutfitPickerContent(state, {}).frame(std::nullopt, outfitPickerDetentHeight(compact));
+    // The system background of dark presented content.
+    const ui::Color sheetBackground = ui::Color::fromRGB24(0x1C1C1E);
+    if (compact) {
+      return VStack({.spacing = 0},
+                    {stage, sheet.background(ColorNode(sheetBackground).ignoresSafeArea()).accessibilityIdentifier("editorSheet")});
+    }
+    constexpr double kFormWidth = 580;
+    return ZStack({stage, ColorNode(ui::Color::black().opacity(0.4)).ignoresSafeArea(),
+                   sheet.frame(kFormWidth, std::nullopt)
+                       .background(sheetBackground)
+                       .clipShape({ui::ShapeKind::roundedRectangle, 10, true})
+                       .accessibilityIdentifier("editorSheet")});
+  });
 }
 
 namespace {

@@ -796,7 +796,9 @@ TEST_F(ZorbProgramTest, CompanionScreensFollowARealCall) {
   // The appearance editor rests low on the call: the character shows above
   // its dark sheet in every look.
   EXPECT_FALSE(black(pixel("companion-editor-outfit-phone-light.png", 390, 700))) << "the character above the editor";
-  EXPECT_TRUE(black(pixel("companion-editor-outfit-phone-light.png", 10, 1660))) << "the editor's dark sheet";
+  // A sheet is raised above the call: dark, not black.
+  const auto sheet = pixel("companion-editor-outfit-phone-light.png", 10, 1660);
+  EXPECT_TRUE(sheet[0] < 40 && sheet[1] < 40 && sheet[2] < 40 && !black(sheet)) << "the editor's dark sheet";
   // The review: the engine's picture of Mirel fills the sheet; Save below.
   EXPECT_FALSE(black(pixel("companion-clip-share-review-phone-dark.png", 390, 844)));
   EXPECT_TRUE(white(pixel("companion-clip-share-review-phone-dark.png", 390, 1520))) << "the Save button";

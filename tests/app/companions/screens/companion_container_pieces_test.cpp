@@ -2,6 +2,8 @@
 // with its progress fill, and screenshot tracking, on a headless screen.
 #include <gtest/gtest.h>
 
+#include "app/companions/screens/avatar_outfit_picker.h"
+#include "app/companions/screens/caption_gallery.h"
 #include "app/companions/screens/character_share_button.h"
 #include "app/companions/screens/companion_download_overlay.h"
 #include "app/companions/screens/companion_screenshot_tracking.h"
@@ -34,6 +36,37 @@ TEST(CompanionDownloadOverlayTest, PercentIsTruncatedAndThePictureNeedsACompanio
     EXPECT_NEAR(t.minY() - r.maxY(), 24, 0.5);
     EXPECT_EQ(app.findAll(ui::byType("ImageView")).size(), withCompanion ? 2u : 0u)
         << "backdrop and ring pictures only while a companion is being opened";
+  }
+}
+
+// The appearance editor's sample is drawn as the app presents its sheet:
+// at the bottom edge at the compact height on a phone, and on a tablet as a
+// card of the form width at the regular height, centred over the character.
+TEST(AppearanceEditorSampleTest, TheSheetTakesThePresentationOfTheWidthClass) {
+  for (const bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    ui::TestAppOptions options;
+    if (tablet) {
+      options.screen = {1024, 1366};
+      options.safeArea = {24, 0, 20, 0};
+      options.traits = ui::TraitCollection::pad();
+    }
+    ui::TestApp app(options);
+    app.setRoot(appearanceEditorOutfitGalleryScreen());
+    app.layout();
+    ui::View* picker = app.find(ui::byId("editorSheet"));
+    ASSERT_NE(picker, nullptr);
+    const ui::Rect f = app.frameInWindow(*picker);
+    if (tablet) {
+      EXPECT_NEAR(f.width(), 580, 0.5);
+      EXPECT_NEAR(f.height(), outfitPickerDetentHeight(false), 0.5);
+      EXPECT_NEAR(f.midX(), 512, 0.5);
+      EXPECT_NEAR(f.midY(), 24 + 1322 / 2.0, 0.5);
+    } else {
+      EXPECT_NEAR(f.width(), 390, 0.5);
+      EXPECT_NEAR(f.height(), outfitPickerDetentHeight(true), 0.5);
+      EXPECT_NEAR(f.maxY(), 844 - 34, 0.5);
+    }
   }
 }
 
