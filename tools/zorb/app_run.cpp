@@ -224,6 +224,13 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   return run;
 }
 
+ScreenLook lookOf(const CommandLine& line) {
+  ScreenLook look;
+  look.dark = line.dark;
+  if (line.size) look.size = {line.size->first, line.size->second};
+  return look;
+}
+
 int failJob(const std::string& job, const std::string& what) {
   TerminalText(personMessages()).print("zorb: " + job + ": " + what + "\n");
   return 1;
@@ -244,6 +251,12 @@ void runAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundat
     work = nullptr;
     done(status);
   }(std::move(*run), std::move(work), std::move(done)));
+}
+
+void runAppJob(JobStart& start, std::string job, AppRunOptions options, AppJobWork work) {
+  if (!options.fonts) options.fonts = start.fonts;
+  runAppJob(start.loop, start.home, start.defaults, std::move(job), std::move(options), std::move(work),
+            std::move(start.done));
 }
 
 }  // namespace zorb::tools

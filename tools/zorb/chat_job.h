@@ -27,45 +27,12 @@
 // exit status.
 #pragma once
 
-#include <functional>
-#include <optional>
-#include <string>
-
-#include "platform/foundation/app_home.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/runtime/main_loop.h"
-#include "tools/zorb/command_line.h"
-
-namespace zorb::ui {
-class FreeTypeTextMeasurer;
-}
+#include "tools/zorb/app_run.h"
 
 namespace zorb::tools {
 
 inline constexpr const char* kDefaultPrompt = "Hello Zorb! What can you do?";
 
-struct ChatJobOptions {
-  std::optional<BackendOrigin> backend;
-  // Must be UTF-8: the job fails before any remote call otherwise; none:
-  // the default prompt.
-  std::optional<std::string> prompt;
-  // Holds a conversation on the terminal (terminal_conversation.h) instead
-  // of sending one prompt.
-  bool interactive = false;
-  // The stored conversation (its server id) the turns go into; none: a new one.
-  std::optional<std::string> conversationId;
-  // One JSON object a line per event on standard output.
-  bool json = false;
-  std::optional<std::string> readAloudWav;
-  // The answering mode to pick (through the model picker's choice) from the
-  // backend's model list before the turn; none: the server's default.
-  std::optional<std::string> model;
-  // The measurer of the app window's text (required).
-  const ui::FreeTypeTextMeasurer* fonts = nullptr;
-};
-
-void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                  ChatJobOptions options,
-                  std::function<void(int status)> done);
+void startChatJob(JobStart start);
 
 }  // namespace zorb::tools
