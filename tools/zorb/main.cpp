@@ -121,29 +121,6 @@ auto openSettings(const zorb::foundation::AppHome& home) {
   return zorb::foundation::UserDefaults::open(home.documents() / "settings.json", settings);
 }
 
-// The image job: its failures are named as its own.
-int runImagine(const zorb::foundation::AppHome& home, const zorb::tools::ImagineJobOptions& options) {
-  auto failImagine = [](const std::string& what) { return zorb::tools::failJob("imagine", what); };
-  // A backend that cannot be reached is one line naming it.
-  if (options.backend) {
-    if (auto reached = zorb::tools::reachBackend(*options.backend); !reached) {
-      return failImagine(reached.error().message());
-    }
-  }
-  auto defaults = openSettings(home);
-  if (!defaults) return failImagine(defaults.error().describe());
-  zorb::runtime::MainLoop loop;
-  int status = 0;
-  loop.async([&] {
-    zorb::tools::startImagineJob(loop, home, **defaults, options, [&](int s) {
-      status = s;
-      loop.stop();
-    });
-  });
-  loop.run();
-  return status;
-}
-
 // `zorb screens`, `zorb gallery` and `zorb toolbar`: screens drawn to PNG
 // files, the gallery's in worker processes when there are several.
 void startDrawingJob(zorb::tools::JobStart start) {
@@ -219,13 +196,13 @@ void startJob(zorb::tools::JobStart start) {
     case Job::pngGallery:
     case Job::pngToolbar: return startDrawingJob(std::move(start));
     case Job::cardsPng: return zorb::tools::startCardsJob(std::move(start));
+    case Job::imagine: return zorb::tools::startImagineJob(std::move(start));
     case Job::reportIssue: return zorb::tools::startReportIssueJob(std::move(start));
     case Job::voice: return zorb::tools::startVoiceJob(std::move(start));
     case Job::open: return zorb::tools::startAppJob(std::move(start));
     case Job::dictate: return zorb::tools::startDictateJob(std::move(start));
     case Job::help:
     case Job::version:
-    case Job::imagine:
     case Job::voiceScreens: break;
   }
   start.done(0);
@@ -288,8 +265,6 @@ int main(int argc, char** argv) {
   // On a terminal the app's log goes to a file in the home unless
   // --verbose: the person sees only what the job itself says.
   zorb::tools::setPersonMessages(zorb::tools::sendLogToFileOnTerminal(*home, line.verbose));
-  // `zorb imagine PROMPT --out DIR ...`: the image job on a main loop of its own.
-  if (line.job == CommandLine::Job::imagine) return runImagine(*home, line.imagine);
   zorb::root::registerCardKinds();
   zorb::tools::useBundledCompanionPictures();
   // `zorb voice --png DIR`: the voice scene's states.
@@ -367,16 +342,20 @@ int main(int argc, char** argv) {
   }
 
   // A backend that cannot be reached is one line naming it, before the app
-  // starts and retries.
-  if (line.backend) {
-    if (auto reached = zorb::tools::reachBackend(*line.backend); !reached) {
-      std::fprintf(zorb::tools::personMessages(), "zorb: %s\n", reached.error().message().c_str());
+  // starts and retries. The image job names its failures as its own.
+  const bool imagine = line.job == CommandLine::Job::imagine;
+  const char* job = imagine ? "imagine: " : "";
+  if (const auto& backend = imagine ? line.imagine.backend : line.backend) {
+    if (auto reached = zorb::tools::reachBackend(*backend); !reached) {
+      std::fprintf(zorb::tools::personMessages(), "zorb: %s%s\n", job, reached.error().message().c_str());
       return 1;
     }
   }
-
   auto defaults = openSettings(*home);
-  if (!defaults) return fail(defaults.error());
+  if (!defaults) {
+    std::fprintf(zorb::tools::personMessages(), "zorb: %s%s\n", job, defaults.error().describe().c_str());
+    return 1;
+  }
 
   zorb::runtime::MainLoop loop;
   zorb::ui::UiThread::bindToCurrentThread();
@@ -393,7 +372,7 @@ int main(int argc, char** argv) {
   int status = 0;
   loop.async([&] {
     // A status line for the person.
-    if (line.job != CommandLine::Job::open && line.job != CommandLine::Job::dictate) {
+    if (line.job != CommandLine::Job::open && line.job != CommandLine::Job::dictate && !imagine) {
       std::fprintf(zorb::tools::personMessages(), "zorb: ready, home %s\n", home->root().c_str());
     }
     startJob({.loop = loop,
