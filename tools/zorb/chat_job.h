@@ -11,20 +11,20 @@
 //   zorb --backend URL ...    that backend instead
 //
 // Prints the reply once: on a terminal the text as it streams in, else
-// "final: <text>", then "conversation: <id>"; with `json` one JSON object a
-// line per event instead (terminal_conversation.h). On a terminal with no
-// prompt, `interactive` holds a conversation instead. With `conversationId`
-// the turns continue that stored conversation, opened as a link to it
-// opens it. Messages to the person go to personMessages() (terminal_text.h).
-// With `readAloudWav`, the reply is
-// then read aloud through the virtual loudspeaker, which writes what played
-// to that file, and "read aloud: <file>" is printed; on a terminal, control
-// characters of what the server sent are shown escaped (terminal_text.h).
-// With a model mode the first model of that mode is picked in the toolbar's
-// model menu and "model: <id>" printed, and the turn asks for it. A session
-// the server rejects is signed out with the app's alert, and the next run
-// starts as a new user. Runs on the program's main loop; `done` receives the
-// exit status.
+// "final: <text>", then "conversation: <id>"; with --json one JSON object a
+// line per event instead (terminal_conversation.h). On a terminal (standard
+// input and output) with no prompt, --json or --read-aloud, it holds a
+// conversation instead. With --conversation ID the turns continue that
+// stored conversation, opened as a link to it opens it. Messages to the
+// person go to personMessages() (terminal_text.h). With --read-aloud FILE,
+// the reply is then read aloud through the virtual loudspeaker, which
+// writes what played to that file, and "read aloud: <file>" is printed; on
+// a terminal, control characters of what the server sent are shown escaped
+// (terminal_text.h). With --model MODE the first model of that mode is
+// picked in the toolbar's model menu and "model: <id>" printed, and the
+// turn asks for it. A session the server rejects is signed out with the
+// app's alert, and the next run starts as a new user. Runs on the program's
+// main loop; the job's `done` receives the exit status.
 #pragma once
 
 #include "tools/zorb/app_run.h"
