@@ -204,6 +204,7 @@ class CompanionsPage final : public ui::ViewController {
     d->userManager = main.userManager().get();
     d->engineView = [this] { return engineView(); };
     d->appearanceEditor = [this](companions::AvatarViewModel& avatar) { return appearanceEditor(avatar); };
+    d->voiceSettings = parts_.voiceSettings;
     return d;
   }
 

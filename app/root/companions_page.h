@@ -36,6 +36,9 @@ struct AppCompanionsPageParts {
   std::function<std::shared_ptr<ui::ViewController>()> makeConversation;
   // The app log (the appearance editor's failed applies).
   std::function<void(std::string_view, telemetry::LogLevel)> log;
+  // The voice settings the call's Settings control presents; none: the
+  // control opens nothing.
+  std::function<ui::Node()> voiceSettings;
 };
 
 // A missing main view model, companion calls or transcript stops the

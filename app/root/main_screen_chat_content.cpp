@@ -115,9 +115,21 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       return engine->makeImageControls(toolbar);
     };
     auto calls = chatParts->companionCalls;
-    p.makeCompanions = [main, calls, log = parts.log](std::function<std::shared_ptr<ui::ViewController>()> makeConversation) {
-      return makeCompanionsPage(
-          {.main = main, .calls = calls, .makeConversation = std::move(makeConversation), .log = log});
+    // The call's Settings control: the voice settings over the app's voice
+    // session, in the companion's mode while a character is presented. Their
+    // environment points into a layer of the session's, made once and kept
+    // as long as the page can present them.
+    std::weak_ptr<AppVoiceMode> voiceMode = chatParts->voice;
+    auto settingsLayer = std::make_shared<std::unique_ptr<AppVoiceMode::Layer>>();
+    auto voiceSettings = [voiceMode, settingsLayer]() -> ui::Node {
+      auto voice = voiceMode.lock();
+      if (!voice) return ui::nodes::EmptyNode();
+      if (!*settingsLayer) *settingsLayer = voice->makeLayer();
+      return voice->settingsSheet(**settingsLayer);
+    };
+    p.makeCompanions = [main, calls, log = parts.log, voiceSettings](std::function<std::shared_ptr<ui::ViewController>()> makeConversation) {
+      return makeCompanionsPage({.main = main, .calls = calls, .makeConversation = std::move(makeConversation), .log = log,
+                                 .voiceSettings = voiceSettings});
     };
     // The top bar's height reaches each transcript made.
     p.transcriptMade = [chatParts](const std::shared_ptr<conversation::ConversationViewController>& transcript) {

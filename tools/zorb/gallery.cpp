@@ -294,8 +294,6 @@ const std::vector<GalleryScreen>& galleryScreens() {
        "the companion's voice bar in its text chat, on scripted sockets"},
       {"voice-bar-companion-call", voice::voiceBarCompanionCallScreen,
        "the companion's voice bar in a call, on scripted sockets"},
-      {"voice-settings-companion", voice::voiceSettingsCompanionScreen,
-       "the assembled app's companion call offers no voice settings yet: its toolbar's Settings control opens nothing"},
       {"camera-permission", voice::cameraPermissionScreen,
        "the camera permission sheet: the program's device has granted the camera"},
       {"camera-permission-denied", voice::cameraPermissionDeniedScreen,

@@ -13,6 +13,8 @@
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/testing/window_driver.h"
+#include "platform/ui/views/view_controller.h"
+#include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
@@ -66,6 +68,46 @@ runtime::Task<Result<void>> drawMidSwipe(AppRun& app, const SceneRun& run, std::
     app.settle(1);
     if (!co_await tapTabAsAPersonWould(app, "Ask")) app.hands->drag({bounds.width() * 0.2, bounds.height() * 0.04}, {bounds.width() / 2, 0}, 0.3);
     app.settle(1);
+  }
+  co_return Result<void>();
+}
+
+// The controller presented over `controller` or one of its children, the
+// topmost; none when nothing is presented.
+ui::ViewController* presentedController(ui::ViewController* controller) {
+  if (!controller) return nullptr;
+  if (ui::ViewController* presented = controller->presentedViewController()) {
+    ui::ViewController* deeper = presentedController(presented);
+    return deeper ? deeper : presented;
+  }
+  for (const auto& child : controller->children()) {
+    if (ui::ViewController* found = presentedController(child.get())) return found;
+  }
+  return nullptr;
+}
+
+// In the companion's call: the character's controls opened with their
+// toggle and their Settings control tapped, the companion's voice settings
+// drawn as the app presents them, then dragged down to close.
+runtime::Task<Result<void>> drawCompanionVoiceSettings(AppRun& app, const SceneRun& scene) {
+  if (!scene.wants("voice-settings-companion")) co_return Result<void>();
+  if (!co_await tapWhenShown(app, ui::byId("toolbar.toggle"), 10s)) co_return Error("zorb", "the call has no controls' toggle");
+  if (!co_await tapWhenShown(app, ui::byId("control.settings"), 10s)) co_return Error("zorb", "the call's controls have no Settings");
+  // The sheet of whichever of the app's windows presents one.
+  auto sheet = [&]() -> ui::ViewController* {
+    for (ui::Window* window : app.app->windows().windows()) {
+      if (ui::ViewController* shown = presentedController(window->rootViewController())) return shown;
+    }
+    return nullptr;
+  };
+  if (!co_await app.waitUntil([&] { return sheet() != nullptr; }, 10s)) {
+    co_return Error("zorb", "the companion's voice settings did not open");
+  }
+  app.settle(1);
+  if (auto drawn = drawState(app, scene, "voice-settings-companion"); !drawn) co_return drawn.error();
+  if (ui::ViewController* shown = sheet()) shown->interactiveDismiss();
+  if (!co_await app.waitUntil([&] { return sheet() == nullptr; }, 10s)) {
+    co_return Error("zorb", "the companion's voice settings did not close");
   }
   co_return Result<void>();
 }
@@ -214,7 +256,8 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
   // A call from the tile's call button, the grid opened again with the top
   // bar's companions button.
   root::AppCompanionCalls* calls = app.app->companionCalls();
-  if (scene.wants("main-companion-call") || scene.wants("voice-companion-call") || scene.wants("main-fullscreen")) {
+  if (scene.wants("main-companion-call") || scene.wants("voice-companion-call") || scene.wants("voice-settings-companion") ||
+      scene.wants("main-fullscreen")) {
     const bool gridAgain = co_await app.waitUntil(
         [&] {
           answerAppPrompts(app);
@@ -244,6 +287,7 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
     // call's controls over it.
     if (auto drawn = drawState(app, scene, {"main-companion-call", "voice-companion-call"}); !drawn) co_return drawn.error();
   }
+  if (auto drawn = co_await drawCompanionVoiceSettings(app, scene); !drawn) co_return drawn.error();
   // A person's tap where the character stands: the full screen.
   if (scene.wants("main-fullscreen")) {
     if (ui::View* character = app.hands->find(ui::byId("companionCharacter"))) {
@@ -263,7 +307,7 @@ ScreenScene mainScene() {
   return {"main",
           {"main-typeaheads", "main-read-aloud", "main-panel", "main-panel-voice", "main-swipe", "main-glass", "main-glass-swipe", "main-sidebar",
            "main-companions-grid", "main-companion-chat", "main-companion-call", "voice-companion-call",
-           "main-fullscreen", "main-anonymous", "main-anonymous-temporary"},
+           "voice-settings-companion", "main-fullscreen", "main-anonymous", "main-anonymous-temporary"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
             runAppScene(loop, std::move(run), std::move(done), "main", {.flagValues = kMainFlagValues}, drawMain);
           }};

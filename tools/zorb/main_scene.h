@@ -5,7 +5,9 @@
 // ("main-panel"), a swipe between pages ("main-swipe"), the glass tabs of
 // system 26 at rest and mid-swipe ("main-glass", "main-glass-swipe"), the
 // sidebar ("main-sidebar"), the temporary chat ("main-anonymous-temporary"),
-// and the companions tab's grid, chat, call and full screen.
+// and the companions tab's grid, chat, call (with the companion's voice
+// settings from its Settings control: "voice-settings-companion") and full
+// screen.
 //
 //   zorb --png main.png --screen main-lumora --dark
 #pragma once

@@ -221,7 +221,14 @@ ui::Node CharacterVoiceControlsToolbar(CharacterToolbarModel model) {
       }
       toolbar = toolbar.sheet(
           isShowingVoiceSettings.binding(),
-          [model] { return ColorSchemeOverride(ui::UserInterfaceStyle::dark, model.voiceSettings()); }, {0.5, 1.0});
+          [model] {
+            // The sheet is dark whatever the system's look: its background
+            // too, not only its content.
+            return ColorSchemeOverride(ui::UserInterfaceStyle::dark,
+                                       model.voiceSettings().background(
+                                           ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea()));
+          },
+          {0.5, 1.0});
     }
     return toolbar;
   });

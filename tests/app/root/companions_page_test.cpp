@@ -4,8 +4,11 @@
 // one with them; its tile asks for the birth year first, and an adult's
 // year starts the companion and is kept on the person's profile. In a call,
 // the character's Outfit control opens the appearance editor, whose tiles
-// dress the companion.
+// dress the companion, and its Settings control the voice settings.
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,8 @@
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/managers/user_settings.h"
+#include "platform/ui/core/image_codec.h"
+#include "platform/ui/render/view_renderer.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {
@@ -88,6 +93,33 @@ TEST_F(CompanionsPageTest, TheOutfitControlOpensTheAppearanceEditorWhoseTilesDre
     const auto& now = controller.activeAppearance().outfit;
     return now && now->id == other->id;
   }, 30s)) << "the tile did not dress the companion";
+}
+
+TEST_F(CompanionsPageTest, TheSettingsControlOpensTheVoiceSettingsOverTheCall) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+  ASSERT_TRUE(tapWhenShown(ui::byId("companion-mirel"), 30s)) << whatTakes(ui::byId("companion-mirel"));
+  ASSERT_TRUE(waitUntil([&] {
+    answerPrompts();
+    return shown(ui::byId("toolbar.toggle")) != nullptr;
+  }, 60s)) << "the call shows no character controls";
+  ASSERT_TRUE(tapWhenShown(ui::byId("toolbar.toggle")));
+  ASSERT_TRUE(tapWhenShown(ui::byId("control.settings"))) << "the call has no Settings control";
+  ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("voiceSettings.title")) != nullptr; }))
+      << "the Settings control opened no voice settings";
+  settle(1);
+  // The sheet is dark in the light look, its white title on it: drawn, the
+  // bottom of the window (the sheet at its medium height) is dark.
+  const auto file = std::filesystem::temp_directory_path() / ("voice-settings-" + std::to_string(::getpid()) + ".png");
+  ui::RenderOptions options;
+  options.scale = 1;
+  ASSERT_TRUE(ui::ViewRenderer::writePng(app_->window(), file, options).ok());
+  auto picture = ui::readImageFile(file);
+  std::filesystem::remove(file);
+  ASSERT_TRUE(picture.ok());
+  const ui::PixelBuffer& px = *picture->pixels();
+  const auto sheet = px.at(px.width / 2, px.height - 60);
+  EXPECT_LT(sheet[0] + sheet[1] + sheet[2], 3 * 60) << "the voice settings' sheet is not dark";
 }
 
 }  // namespace
