@@ -481,6 +481,50 @@ std::optional<LineSplit> splitLastLine(const markup::Markup& paragraph, std::siz
                    lineStart + static_cast<std::size_t>(at->lowerBound.column) - 1 + space + 1};
 }
 
+// Stands before a piece that goes on with the line of a bullet item the head
+// ends inside: that item's marker, then a word and a space (see
+// kLineBefore). The piece is then parsed as the rest of that item alone.
+constexpr std::string_view kItemLineBefore = "- a ";
+
+// Whether `line`, a bullet item's line, opens a task item ("- [ ]", "- [x]").
+bool isTaskItem(std::string_view line) {
+  const std::size_t at = line.find_first_not_of(" \t", 1);
+  return at != std::string_view::npos && line.substr(at).size() >= 3 && line[at] == '[' && line[at + 2] == ']' &&
+         std::string_view(" xX").find(line[at + 1]) != std::string_view::npos;
+}
+
+// The paragraph of `list` when it is an unordered list of one item that
+// holds just that paragraph (no task): a list that renders as its item's
+// marker and the paragraph's text, its inner line feeds replaced (see
+// TextRendering::list).
+std::optional<markup::Markup> itemParagraph(const markup::Markup& list) {
+  if (list.kind() != markup::NodeKind::UnorderedList || list.childCount() != 1) return std::nullopt;
+  const markup::Markup item = list.child(0);
+  if (item.childCount() != 1 || item.checkbox() || item.child(0).kind() != markup::NodeKind::Paragraph) {
+    return std::nullopt;
+  }
+  return item.child(0);
+}
+
+// `item`, a list that itemParagraph() accepts as rendered, cut where `split`
+// cuts its paragraph: its text after `skip` units up to the cut, and from
+// the cut on. None when the item's text is not `skip` units and the
+// paragraph's parts one after the other.
+std::optional<std::pair<ViewHierarchy, ViewHierarchy>> splitItem(ViewHierarchy& item, LineSplit& split,
+                                                                  std::size_t skip) {
+  ui::AttributedString* whole = item.isTextLeaf() ? item.mutableLeadingText() : nullptr;
+  const ui::AttributedString* head = split.head.isTextLeaf() ? split.head.mutableLeadingText() : nullptr;
+  const ui::AttributedString* tail = split.tail.isTextLeaf() ? split.tail.mutableLeadingText() : nullptr;
+  if (!whole || !head || !tail || head->length() == 0) return std::nullopt;
+  const std::size_t h = head->length(), t = tail->length();
+  const std::u16string& units = whole->utf16();
+  if (units.size() != skip + h + t || units.compare(skip, h, head->utf16()) != 0 ||
+      units.compare(skip + h, t, tail->utf16()) != 0) {
+    return std::nullopt;
+  }
+  return std::pair(ViewHierarchy::text(whole->substring({skip, h})), ViewHierarchy::text(whole->substring({skip + h, t})));
+}
+
 // What `markdown` defines as the parser reads it: each label it may define
 // (see ReferenceLabels::definitionLabels), by the parser's key, with the
 // destination and title of a link to it. Each label is looked up by a link
@@ -601,6 +645,15 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
       return render(text, 0, restarted);
     }
     prepared.erase(0, n);
+    if (!head_.itemMarker.empty() && prepared.find_first_of("\r\n") != std::string::npos) {
+      // The head ends inside the last line of a bullet item, whose rest is
+      // parsed as that item alone: once a line follows, the head goes back
+      // to before the item's pieces inside it, and the item renders (and
+      // settles) whole.
+      if (behindLastPiece_) return renderWhole(text);
+      restore(head_.marks.begin() + static_cast<std::ptrdiff_t>(head_.midLineStart), false);
+      return render(text, 0, restarted);
+    }
   }
   if (head_.hasText && !hyphenAlone && !head_.table && !head_.inParagraph) {
     // The tail's first line must close the head's last block as it does in
@@ -692,6 +745,7 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
     std::swap(head_.inParagraph, mark.inParagraph);
     std::swap(head_.midLine, mark.midLine);
     std::swap(head_.midLineStart, mark.midLineStart);
+    std::swap(head_.itemMarker, mark.itemMarker);
   };
   const std::string lastPiece = head_.text.substr(mark.textSize);
   head_.text.resize(mark.textSize);
@@ -706,6 +760,7 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
 
 std::string_view IncrementalRenderer::lead() const {
   if (head_.table) return head_.table->lead;
+  if (!head_.itemMarker.empty()) return kItemLineBefore;
   if (!head_.midLine.empty()) return kLineBefore;
   if (head_.inParagraph) return kParagraphBefore;
   // A heading right after a heading has no spacing before it.
@@ -781,6 +836,66 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
     if (afterSplit && !splitDone) return std::nullopt;  // the piece does not end inside a paragraph
     const bool splits = !splitDone && range->upperBound.line >= split;
     std::vector<ViewHierarchy>& into = afterSplit ? result->after : result->blocks;
+    if (continues && !head_.itemMarker.empty()) {
+      // The rest of the line of the bullet item the head ends inside, after
+      // kItemLineBefore: the item's text without its marker and the
+      // stand-in, cut again when it is long enough.
+      const std::optional<markup::Markup> paragraph = itemParagraph(child);
+      if (!paragraph || range->lowerBound.line != firstLine || i + 1 != document.childCount()) return std::nullopt;
+      ViewHierarchy item = renderer.visit(child);
+      ui::AttributedString* text = item.isTextLeaf() ? item.mutableLeadingText() : nullptr;
+      const std::u16string& marker = head_.itemMarker;
+      const std::size_t skip = marker.size() + 2;
+      if (!text || text->length() <= skip || text->utf16().compare(0, marker.size(), marker) != 0 ||
+          text->unitAt(marker.size()) != u'a' || text->unitAt(marker.size() + 1) != u' ') {
+        return std::nullopt;
+      }
+      if (cutLine) {
+        const std::size_t preparedStart = renderer.text().size() - prepared.size();
+        if (std::optional<LineSplit> cut =
+                splitLastLine(*paragraph, 0, true, renderer.text(), preparedStart, renderer, configuration_)) {
+          if (auto parts = splitItem(item, *cut, skip)) {
+            result->lineHead = std::move(parts->first);
+            result->lineRest = renderer.text().size() - cut->at;
+            result->blocks.push_back(std::move(parts->second));
+            continue;
+          }
+        }
+      }
+      text->deleteCharacters({0, skip});
+      result->blocks.push_back(std::move(item));
+      continue;
+    }
+    if (cutLine && split == 0 && !inParagraph && i + 1 == document.childCount() && result->blocks.empty()) {
+      if (const std::optional<markup::Markup> paragraph = itemParagraph(child)) {
+        // A bullet item cut inside its last line: the item's text up to the
+        // cut (its marker with it) ends `blocks`.
+        ViewHierarchy item = renderer.visit(child);
+        const std::size_t preparedStart = renderer.text().size() - prepared.size();
+        if (std::optional<LineSplit> cut =
+                splitLastLine(*paragraph, 0, false, renderer.text(), preparedStart, renderer, configuration_)) {
+          const ui::AttributedString* whole = item.isTextLeaf() ? item.mutableLeadingText() : nullptr;
+          const std::size_t parts = cut->head.isTextLeaf() && cut->tail.isTextLeaf()
+                                        ? cut->head.mutableLeadingText()->length() + cut->tail.mutableLeadingText()->length()
+                                        : SIZE_MAX;
+          if (whole && parts < whole->length()) {
+            const std::size_t skip = whole->length() - parts;
+            std::u16string marker = whole->utf16().substr(0, skip);
+            if (auto split = splitItem(item, *cut, skip)) {
+              ui::AttributedString head = whole->substring({0, skip});
+              head.append(std::move(*split->first.mutableLeadingText()));
+              result->lineHead = ViewHierarchy::text(std::move(head));
+              result->lineRest = renderer.text().size() - cut->at;
+              result->itemMarker = std::move(marker);
+              into.push_back(std::move(split->second));
+              continue;
+            }
+          }
+        }
+        into.push_back(std::move(item));
+        continue;
+      }
+    }
     if (cutLine && split == 0 && i + 1 == document.childCount() && result->blocks.empty() &&
         child.kind() == markup::NodeKind::Paragraph) {
       // The piece's last line cut inside itself: the paragraph's text up to
@@ -877,7 +992,7 @@ bool IncrementalRenderer::rollBack(const ReferenceLabels& labels) {
   return true;
 }
 
-void IncrementalRenderer::restore(std::deque<Mark>::iterator first) {
+void IncrementalRenderer::restore(std::deque<Mark>::iterator first, bool sharedSince) {
   tail_.reset();  // rendered after a head that is no more
   for (auto it = first; it != head_.marks.end(); ++it) head_.used.subtract(it->used);
   Mark& mark = *first;
@@ -894,6 +1009,7 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first) {
   head_.paragraphStart = mark.paragraphStart;
   head_.midLine = std::move(mark.midLine);
   head_.midLineStart = mark.midLineStart;
+  head_.itemMarker = std::move(mark.itemMarker);
   head_.definingPieces.resize(mark.definingPieces);
   head_.defined = ReferenceLabels();
   for (const DefiningPiece& piece : head_.definingPieces) head_.defined.add(piece.defines);
@@ -903,7 +1019,7 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first) {
   // The open text the head goes back to shares storage that the head went
   // on filling: sharing it again would start a store twice as large as the
   // last, at every going back. A copy of its own starts anew.
-  if (head_.blocks) {
+  if (head_.blocks && sharedSince) {
     if (ui::AttributedString* open = head_.blocks->mutableTrailingText()) *open = open->substring({0, open->length()});
   }
 }
@@ -1011,7 +1127,7 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
                              used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
-                             head_.midLineStart});
+                             head_.midLineStart, head_.itemMarker});
   if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
   head_.inParagraph = true;
   head_.hasText = true;
@@ -1028,6 +1144,7 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   head_.listContent = 0;
   head_.endsWithHeading = false;
   head_.midLine.clear();
+  head_.itemMarker.clear();
   head_.triedUpTo = cut;
   head_.used.add(used);
   // The rest's line settles up to its last words from the same parse.
@@ -1040,9 +1157,14 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
 bool IncrementalRenderer::mayCutLine(std::string_view text, std::size_t lineStart, const std::string& prepared,
                                      bool severalLines) const {
   const std::size_t lastLine = prepared.rfind('\n') == std::string::npos ? 0 : prepared.rfind('\n') + 1;
+  // A bullet item, not indented and no task, after a head that ends
+  // between blocks.
+  const bool itemLine = head_.midLine.empty() && !head_.inParagraph && lineStart == head_.text.size() &&
+                        lineStart < text.size() && std::string_view("-*+").find(text[lineStart]) != std::string_view::npos &&
+                        opensBulletItem(text, lineStart) && !isTaskItem(prepared);
   return !head_.table && prepared.size() > kLongLine && lineStart != head_.noMidLineAt &&
          lineStart >= head_.paragraphCutsFrom &&
-         ((lineStart == head_.text.size() && !head_.midLine.empty()) || beginsAsProse(text, lineStart)) &&
+         ((lineStart == head_.text.size() && !head_.midLine.empty()) || beginsAsProse(text, lineStart) || itemLine) &&
          (severalLines || lastLine == 0) && prepared.find('|', lastLine) == std::string::npos &&
          prepared.find("]:") == std::string::npos;
 }
@@ -1064,15 +1186,21 @@ bool IncrementalRenderer::settleInLine(std::string& prepared, PieceBlocks& rende
     head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                                head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
                                used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
-                               head_.midLineStart});
+                               head_.midLineStart, head_.itemMarker});
     if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
     if (head_.midLine.empty()) head_.midLineStart = head_.marks.size() - 1;
   }
   head_.inParagraph = true;
   head_.hasText = true;
   head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(*lineHead)) : std::move(*lineHead);
-  head_.components.appendShared(head_.blocks->takeComponents());
-  head_.blocks->shareTexts();
+  if (head_.midLine.empty()) head_.itemMarker = std::move(rendered.itemMarker);
+  // Inside an item's line the head's texts are not shared: the head goes
+  // back to before the line once the next line comes, and the store its
+  // open text is shared in is then still filled up to it.
+  if (head_.itemMarker.empty()) {
+    head_.components.appendShared(head_.blocks->takeComponents());
+    head_.blocks->shareTexts();
+  }
   head_.midLine.append(piece);
   head_.endsWithList = false;
   head_.listContent = 0;
@@ -1085,6 +1213,7 @@ bool IncrementalRenderer::settleInLine(std::string& prepared, PieceBlocks& rende
 IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, std::size_t cut,
                                                          std::span<const std::pair<std::size_t, ReferenceLabels>> later,
                                                          ReferenceLabels& stale) {
+  if (!head_.itemMarker.empty()) return Settled::no;  // render() takes the head back first
   const std::size_t from = head_.text.size();
   const std::string_view chunk = text.substr(from, cut - from);
   MarkdownPreprocessor::Piece piece = MarkdownPreprocessor::preprocessPiece(
@@ -1270,7 +1399,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
                              used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
-                             head_.midLineStart});
+                             head_.midLineStart, head_.itemMarker});
   head_.inParagraph = false;
   head_.hasText = head_.hasText || hasText;
   if (defines) head_.defined.add(*defines);
@@ -1302,6 +1431,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.listContent = listContent;
   head_.endsWithHeading = endsWithHeading;
   head_.midLine.clear();
+  head_.itemMarker.clear();
   head_.triedUpTo = cut;
   head_.used.add(used);
   if (definingPiece) head_.definingPieces.push_back(std::move(*definingPiece));

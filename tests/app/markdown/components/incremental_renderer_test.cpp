@@ -331,6 +331,30 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
        "| A |\n|---|\n| 1 |\n\nA long line of prose after a table and a blank line, going on.\n\n"
        "> A quote\n\nA long line of prose after a quote, then a line that ends the text without a line feed"},
       {"one long line", longLine},
+      {"long bullet items on one line",
+       "Changes:\n\n* Updated `node::MakeCallback()` to require an `Isolate*` as its first argument, see the [notes](/n).\n"
+       "* \\[[`16ac5e1ca8`](https://github.com/nodejs/node/commit/16ac5e1ca8)] - **zlib**: fix discovery of "
+       "cpu-features.h (MatteoBax) [#49828](https://github.com/nodejs/node/pull/49828)\n"
+       "- A long item with a code span `that spans the cut and goes on` and *emphasis that does too* here\n"
+       "+ A long item with a label [ref] used before its definition, and more words\n\n[ref]: /ref\n\n"
+       "- [ ] a task item that is long enough to be cut inside itself if it were no task\n"
+       "1. An ordered item that is long enough to be cut if it were a bullet item\n"
+       "## H\n- A long item right after a heading, without a blank line, long enough\n"
+       "- a\n\n- A long item in a loose list that is long enough to be cut inside\n\n- next\n"
+       "- A long last item that ends the text without a line feed and goes on a while"},
+      {"long bullet items over several lines",
+       "Examples:\n\n- [Dictionary decompression](dictionary_decompression.c) :\n"
+       "  Decompress multiple files using the same dictionary.\n  Result remains in memory.\n"
+       "  Introduces usage of : `ZSTD_createDDict()` and `ZSTD_decompress_usingDDict()`\n"
+       "+ A long item that goes on over a lazy\ncontinuation line, not indented, and more words after it\n"
+       "- A long item with a hard break at the end of this line  \n  and a second line long enough to be cut\n"
+       "- A long item whose next line opens a nested list of its own, long\n  - nested item long enough to be cut\n"
+       "- A long item whose line turns into a heading once its underline comes\n  ---\n"
+       "- A long item with a fence after its line, going on for a while here\n  ```\n  code\n  ```\n"
+       "- A long item | with a pipe, then a line that could be a delimiter row\n  |---|---|\n"
+       "- A long item, a blank line and a paragraph indented under it, going on\n\n  Its paragraph that is long.\n\n"
+       "- A long item with a carriage return\rin the middle of it and more words after it\n"
+       "- A long item with a [link that spans the cut and goes on for a while](/x) here\n  and its second line\n"},
   };
   const RendererServices s = services(true);
   for (const auto& c : cases) expectEveryVersionInSteps(c.name, c.text, {1, 7, 40, 400}, s);
