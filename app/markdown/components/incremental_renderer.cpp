@@ -225,6 +225,21 @@ bool closedText(std::string_view text) {
   return true;
 }
 
+// Where the first character of `text` is that closedText() does not take
+// as closed (npos when there is none).
+std::size_t openingAt(std::string_view text) {
+  auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  for (std::size_t at = text.find_first_of("*_~[]`<"); at != std::string_view::npos;
+       at = text.find_first_of("*_~[]`<", at + 1)) {
+    if (text[at] != '_') return at;
+    std::size_t end = at;
+    while (end < text.size() && text[end] == '_') ++end;
+    if (at == 0 || end == text.size() || !alnum(text[at - 1]) || !alnum(text[end])) return at;
+    at = end - 1;
+  }
+  return std::string_view::npos;
+}
+
 // Whether every inline of `node` is closed where it is: text that holds no
 // character that may open (or close) an inline further on (see
 // closedText), breaks, code spans, emphasis, strikethrough and links. Lines
@@ -430,7 +445,12 @@ std::optional<LineSplit> splitLastLine(const markup::Markup& paragraph, std::siz
     const std::size_t start = lineStart + static_cast<std::size_t>(at->lowerBound.column) - 1;
     const std::string& literal = text.literal();
     if (start + literal.size() > source.size() || source.substr(start, literal.size()) != literal) continue;
-    for (std::size_t s = literal.rfind(' '); s != std::string::npos; s = s == 0 ? std::string::npos : literal.rfind(' ', s - 1)) {
+    // Only a space before the first character that may open an inline
+    // leaves closed text before it (an inline still open, such as a link
+    // whose target is still coming, stays after the cut).
+    const std::size_t open = std::min(openingAt(literal), literal.size());
+    for (std::size_t s = open == 0 ? std::string::npos : literal.rfind(' ', open - 1); s != std::string::npos;
+         s = s == 0 ? std::string::npos : literal.rfind(' ', s - 1)) {
       const std::size_t p = start + s;
       if (p < notBefore + 1 || p + 1 >= source.size()) continue;
       if (mayEndBeforeLineCut(source[p - 1]) && !isSpaceOrNewline(source[p + 1])) {
@@ -1358,7 +1378,18 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     const std::size_t headerEnd = at == std::string::npos ? at : parsed.find('\n', at);
     const std::size_t delimiterEnd = headerEnd == std::string::npos ? headerEnd : parsed.find('\n', headerEnd + 1);
     if (delimiterEnd == std::string::npos) return Settled::no;
-    tableLead = parsed.substr(at, delimiterEnd + 1 - at);
+    // Rows parse after any header of as many cells alike, and render
+    // without it (see Renderer::visitTableRow): the lead is one of short
+    // cells, for every piece of rows to parse fewer bytes.
+    const std::size_t columns = document.child(count - 1).columnAlignments().size();
+    if (columns == 0) {
+      tableLead = parsed.substr(at, delimiterEnd + 1 - at);
+    } else {
+      for (std::size_t column = 0; column < columns; ++column) tableLead += "|a";
+      tableLead += "|\n";
+      for (std::size_t column = 0; column < columns; ++column) tableLead += "|-";
+      tableLead += "|\n";
+    }
   }
 
   std::optional<DefiningPiece> definingPiece;

@@ -146,9 +146,10 @@ class IncrementalRenderer {
     std::string text;
     ReferenceLabels defines;
   };
-  // A table the head ends with, whose rows may go on: its header and
-  // delimiter lines as preprocessed (what a piece of further rows is parsed
-  // after), and its components so far. The head's blocks end before it.
+  // A table the head ends with, whose rows may go on: a header and
+  // delimiter line of as many cells as its own (what a piece of further
+  // rows is parsed after), and its components so far. The head's blocks
+  // end before it.
   struct OpenTable {
     std::string lead;
     ComponentList headers, rows;
