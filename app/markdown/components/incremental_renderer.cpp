@@ -388,6 +388,15 @@ bool dropLineBefore(ViewHierarchy& part) {
   return true;
 }
 
+// Fills `part`'s text in with `fill` (the paragraph style of the list item
+// whose line it goes on with); false when it is no text.
+bool fillItemText(ViewHierarchy& part, const ui::TextAttributes& fill) {
+  ui::AttributedString* text = part.isTextLeaf() ? part.mutableLeadingText() : nullptr;
+  if (!text) return false;
+  text->fillAttributes(fill, {0, text->length()});
+  return true;
+}
+
 // Whether a cut inside a line may follow a space after `c`: a letter, a
 // digit, or what may close an inline or end a clause (not "]", after which
 // a label may follow, nor a backslash).
@@ -422,14 +431,16 @@ std::optional<std::size_t> childAfterLine(const markup::Markup& paragraph, std::
 // after `notBefore`. The inlines before it must be closed (see
 // closedInlines): then no later text changes how they parse, and the text
 // after the space parses after any word and a space as after them. None
-// when there is no such cut, or a child does not render as text.
+// when there is no such cut, or a child does not render as text. With
+// `tailOnly`, `head` is left empty (the inlines before the cut are checked,
+// not rendered).
 struct LineSplit {
   ViewHierarchy head, tail;
   std::size_t at = 0;
 };
 std::optional<LineSplit> splitLastLine(const markup::Markup& paragraph, std::size_t from, bool dropLead,
                                        std::string_view source, std::size_t notBefore, Renderer& renderer,
-                                       const RendererConfiguration& configuration) {
+                                       const RendererConfiguration& configuration, bool tailOnly = false) {
   const std::size_t lineStart = source.rfind('\n') == std::string_view::npos ? 0 : source.rfind('\n') + 1;
   notBefore = std::max(notBefore, lineStart);
   const std::optional<markup::SourceRange> range = paragraph.range();
@@ -491,8 +502,10 @@ std::optional<LineSplit> splitLastLine(const markup::Markup& paragraph, std::siz
       ++first;
     }
   }
-  if (!TextRendering::appendInlines<ViewHierarchy>(head, paragraph, &edge, visit, first, *child)) return std::nullopt;
-  head.append(prefix, edge);
+  if (!tailOnly) {
+    if (!TextRendering::appendInlines<ViewHierarchy>(head, paragraph, &edge, visit, first, *child)) return std::nullopt;
+    head.append(prefix, edge);
+  }
   if (space + 1 < literal.size()) tail.append(literal.substr(space + 1), edge);
   if (!TextRendering::appendInlines<ViewHierarchy>(tail, paragraph, &edge, visit, *child + 1)) return std::nullopt;
   tail.append(std::u16string_view(u"\n"), ui::TextAttributes{.font = configuration.fontGroup.body});
@@ -501,48 +514,57 @@ std::optional<LineSplit> splitLastLine(const markup::Markup& paragraph, std::siz
                    lineStart + static_cast<std::size_t>(at->lowerBound.column) - 1 + space + 1};
 }
 
-// Stands before a piece that goes on with the line of a bullet item the head
-// ends inside: that item's marker, then a word and a space (see
-// kLineBefore). The piece is then parsed as the rest of that item alone.
-constexpr std::string_view kItemLineBefore = "- a ";
-
-// Whether `line`, a bullet item's line, opens a task item ("- [ ]", "- [x]").
-bool isTaskItem(std::string_view line) {
-  const std::size_t at = line.find_first_not_of(" \t", 1);
-  return at != std::string_view::npos && line.substr(at).size() >= 3 && line[at] == '[' && line[at + 2] == ']' &&
-         std::string_view(" xX").find(line[at + 1]) != std::string_view::npos;
+// Whether the line at `at` opens a list item with text on the line, not
+// indented: a bullet item (see opensBulletItem), or up to nine digits, "."
+// or ")", white space and a character that may follow a cut.
+bool opensListItem(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return false;
+  if (text[at] == '-' || text[at] == '+' || text[at] == '*') return opensBulletItem(text, at);
+  std::size_t i = at;
+  while (i < text.size() && i - at < 9 && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == at || i + 2 >= text.size() || (text[i] != '.' && text[i] != ')')) return false;
+  if (text[++i] != ' ' && text[i] != '\t') return false;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return i < text.size() && mayFollowCut(text[i]);
 }
 
-// The paragraph of `list` when it is an unordered list of one item that
-// holds just that paragraph (no task): a list that renders as its item's
-// marker and the paragraph's text, its inner line feeds replaced (see
-// TextRendering::list).
-std::optional<markup::Markup> itemParagraph(const markup::Markup& list) {
-  if (list.kind() != markup::NodeKind::UnorderedList || list.childCount() != 1) return std::nullopt;
-  const markup::Markup item = list.child(0);
+// The paragraph of the last item of `list` when that item holds just that
+// paragraph (no task): the item renders as its marker and the paragraph's
+// text, filled in with the item's paragraph style (see TextRendering::list).
+std::optional<markup::Markup> lastItemParagraph(const markup::Markup& list) {
+  if (!list.isList() || list.childCount() == 0) return std::nullopt;
+  const markup::Markup item = list.child(list.childCount() - 1);
   if (item.childCount() != 1 || item.checkbox() || item.child(0).kind() != markup::NodeKind::Paragraph) {
     return std::nullopt;
   }
   return item.child(0);
 }
 
-// `item`, a list that itemParagraph() accepts as rendered, cut where `split`
-// cuts its paragraph: its text after `skip` units up to the cut, and from
-// the cut on. None when the item's text is not `skip` units and the
-// paragraph's parts one after the other.
-std::optional<std::pair<ViewHierarchy, ViewHierarchy>> splitItem(ViewHierarchy& item, LineSplit& split,
-                                                                  std::size_t skip) {
-  ui::AttributedString* whole = item.isTextLeaf() ? item.mutableLeadingText() : nullptr;
-  const ui::AttributedString* head = split.head.isTextLeaf() ? split.head.mutableLeadingText() : nullptr;
-  const ui::AttributedString* tail = split.tail.isTextLeaf() ? split.tail.mutableLeadingText() : nullptr;
-  if (!whole || !head || !tail || head->length() == 0) return std::nullopt;
-  const std::size_t h = head->length(), t = tail->length();
-  const std::u16string& units = whole->utf16();
-  if (units.size() != skip + h + t || units.compare(skip, h, head->utf16()) != 0 ||
-      units.compare(skip + h, t, tail->utf16()) != 0) {
+// `list`, a block of `source` that its last line ends, rendered as
+// `rendered`, cut where splitLastLine() cuts the paragraph of its last item
+// (after `notBefore`): its text up to the cut and from there on, with what
+// that item's text is filled in with. None when the list is no text, its
+// last item holds more than a paragraph, or its text does not end with the
+// paragraph's rest.
+struct ListSplit {
+  ViewHierarchy head, tail;
+  std::size_t at = 0;
+  ui::TextAttributes fill;
+};
+std::optional<ListSplit> splitList(const markup::Markup& list, ViewHierarchy& rendered, std::string_view source,
+                                   std::size_t notBefore, Renderer& renderer, const RendererConfiguration& configuration) {
+  const std::optional<markup::Markup> paragraph = lastItemParagraph(list);
+  ui::AttributedString* whole = rendered.isTextLeaf() ? rendered.mutableLeadingText() : nullptr;
+  if (!paragraph || !whole) return std::nullopt;
+  std::optional<LineSplit> cut = splitLastLine(*paragraph, 0, false, source, notBefore, renderer, configuration, true);
+  const ui::AttributedString* tail = cut && cut->tail.isTextLeaf() ? cut->tail.mutableLeadingText() : nullptr;
+  const std::size_t n = whole->length();
+  if (!tail || n <= tail->length() || whole->utf16().compare(n - tail->length(), tail->length(), tail->utf16()) != 0) {
     return std::nullopt;
   }
-  return std::pair(ViewHierarchy::text(whole->substring({skip, h})), ViewHierarchy::text(whole->substring({skip + h, t})));
+  const std::size_t t = tail->length();
+  return ListSplit{ViewHierarchy::text(whole->substring({0, n - t})), ViewHierarchy::text(whole->substring({n - t, t})),
+                   cut->at, ui::TextAttributes{.paragraphStyle = whole->attributes(n - 1).paragraphStyle}};
 }
 
 // What `markdown` defines as the parser reads it: each label it may define
@@ -665,11 +687,12 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
       return render(text, 0, restarted);
     }
     prepared.erase(0, n);
-    if (!head_.itemMarker.empty() && prepared.find_first_of("\r\n") != std::string::npos) {
-      // The head ends inside the last line of a bullet item, whose rest is
-      // parsed as that item alone: once a line follows, the head goes back
-      // to before the item's pieces inside it, and the item renders (and
-      // settles) whole.
+    if (head_.itemFill && prepared.find_first_of("\r\n") != std::string::npos) {
+      // The head ends inside the last line of a list's last item, whose
+      // rest is parsed as a line of prose: once a line follows (which may
+      // begin an item, or go on with this one), the head goes back to before
+      // the list's pieces inside it, and the list renders (and settles)
+      // whole.
       if (behindLastPiece_) return renderWhole(text);
       restore(head_.marks.begin() + static_cast<std::ptrdiff_t>(head_.midLineStart), false);
       return render(text, 0, restarted);
@@ -765,7 +788,7 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
     std::swap(head_.inParagraph, mark.inParagraph);
     std::swap(head_.midLine, mark.midLine);
     std::swap(head_.midLineStart, mark.midLineStart);
-    std::swap(head_.itemMarker, mark.itemMarker);
+    std::swap(head_.itemFill, mark.itemFill);
   };
   const std::string lastPiece = head_.text.substr(mark.textSize);
   head_.text.resize(mark.textSize);
@@ -780,7 +803,6 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
 
 std::string_view IncrementalRenderer::lead() const {
   if (head_.table) return head_.table->lead;
-  if (!head_.itemMarker.empty()) return kItemLineBefore;
   if (!head_.midLine.empty()) return kLineBefore;
   if (head_.inParagraph) return kParagraphBefore;
   // A heading right after a heading has no spacing before it.
@@ -856,65 +878,22 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
     if (afterSplit && !splitDone) return std::nullopt;  // the piece does not end inside a paragraph
     const bool splits = !splitDone && range->upperBound.line >= split;
     std::vector<ViewHierarchy>& into = afterSplit ? result->after : result->blocks;
-    if (continues && !head_.itemMarker.empty()) {
-      // The rest of the line of the bullet item the head ends inside, after
-      // kItemLineBefore: the item's text without its marker and the
-      // stand-in, cut again when it is long enough.
-      const std::optional<markup::Markup> paragraph = itemParagraph(child);
-      if (!paragraph || range->lowerBound.line != firstLine || i + 1 != document.childCount()) return std::nullopt;
-      ViewHierarchy item = renderer.visit(child);
-      ui::AttributedString* text = item.isTextLeaf() ? item.mutableLeadingText() : nullptr;
-      const std::u16string& marker = head_.itemMarker;
-      const std::size_t skip = marker.size() + 2;
-      if (!text || text->length() <= skip || text->utf16().compare(0, marker.size(), marker) != 0 ||
-          text->unitAt(marker.size()) != u'a' || text->unitAt(marker.size() + 1) != u' ') {
-        return std::nullopt;
-      }
-      if (cutLine) {
-        const std::size_t preparedStart = renderer.text().size() - prepared.size();
-        if (std::optional<LineSplit> cut =
-                splitLastLine(*paragraph, 0, true, renderer.text(), preparedStart, renderer, configuration_)) {
-          if (auto parts = splitItem(item, *cut, skip)) {
-            result->lineHead = std::move(parts->first);
-            result->lineRest = renderer.text().size() - cut->at;
-            result->blocks.push_back(std::move(parts->second));
-            continue;
-          }
-        }
-      }
-      text->deleteCharacters({0, skip});
-      result->blocks.push_back(std::move(item));
-      continue;
-    }
-    if (cutLine && split == 0 && !inParagraph && i + 1 == document.childCount() && result->blocks.empty()) {
-      if (const std::optional<markup::Markup> paragraph = itemParagraph(child)) {
-        // A bullet item cut inside its last line: the item's text up to the
-        // cut (its marker with it) ends `blocks`.
-        ViewHierarchy item = renderer.visit(child);
-        const std::size_t preparedStart = renderer.text().size() - prepared.size();
-        if (std::optional<LineSplit> cut =
-                splitLastLine(*paragraph, 0, false, renderer.text(), preparedStart, renderer, configuration_)) {
-          const ui::AttributedString* whole = item.isTextLeaf() ? item.mutableLeadingText() : nullptr;
-          const std::size_t parts = cut->head.isTextLeaf() && cut->tail.isTextLeaf()
-                                        ? cut->head.mutableLeadingText()->length() + cut->tail.mutableLeadingText()->length()
-                                        : SIZE_MAX;
-          if (whole && parts < whole->length()) {
-            const std::size_t skip = whole->length() - parts;
-            std::u16string marker = whole->utf16().substr(0, skip);
-            if (auto split = splitItem(item, *cut, skip)) {
-              ui::AttributedString head = whole->substring({0, skip});
-              head.append(std::move(*split->first.mutableLeadingText()));
-              result->lineHead = ViewHierarchy::text(std::move(head));
-              result->lineRest = renderer.text().size() - cut->at;
-              result->itemMarker = std::move(marker);
-              into.push_back(std::move(split->second));
-              continue;
-            }
-          }
-        }
-        into.push_back(std::move(item));
+    if (cutLine && i + 1 == document.childCount() && child.isList() &&
+        ((split == 0 && !inParagraph && result->blocks.empty()) || afterSplit)) {
+      // A list whose last item's last line, the text's, is cut inside
+      // itself: the list's text up to the cut ends `blocks`, the rest of it
+      // (which the item's paragraph style fills in) is its only block.
+      ViewHierarchy list = renderer.visit(child);
+      const std::size_t notBefore = afterSplit ? 0 : renderer.text().size() - prepared.size();
+      if (std::optional<ListSplit> cut = splitList(child, list, renderer.text(), notBefore, renderer, configuration_)) {
+        result->lineHead = std::move(cut->head);
+        result->lineRest = renderer.text().size() - cut->at;
+        result->itemFill = std::move(cut->fill);
+        into.push_back(std::move(cut->tail));
         continue;
       }
+      into.push_back(std::move(list));
+      continue;
     }
     if (cutLine && split == 0 && i + 1 == document.childCount() && result->blocks.empty() &&
         child.kind() == markup::NodeKind::Paragraph) {
@@ -933,6 +912,9 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
       if (from != SIZE_MAX && (!continues || range->lowerBound.line == firstLine)) {
         if (std::optional<LineSplit> cut =
                 splitLastLine(child, from, inLine, renderer.text(), preparedStart, renderer, configuration_)) {
+          if (inLine && head_.itemFill && !(fillItemText(cut->head, *head_.itemFill) && fillItemText(cut->tail, *head_.itemFill))) {
+            return std::nullopt;
+          }
           result->lineHead = std::move(cut->head);
           result->lineRest = renderer.text().size() - cut->at;
           into.push_back(std::move(cut->tail));
@@ -957,6 +939,7 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
       }
       std::optional<ViewHierarchy> part = paragraphPart(child, from, at, lines, renderer, configuration_);
       if (!part || (inLine && !dropLineBefore(*part))) return std::nullopt;
+      if (inLine && head_.itemFill && !fillItemText(*part, *head_.itemFill)) return std::nullopt;
       result->blocks.push_back(std::move(*part));
       if (splits) {
         std::optional<ViewHierarchy> rest = paragraphPart(child, at, kToTheEnd, lines, renderer, configuration_);
@@ -1029,7 +1012,7 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first, bool sharedS
   head_.paragraphStart = mark.paragraphStart;
   head_.midLine = std::move(mark.midLine);
   head_.midLineStart = mark.midLineStart;
-  head_.itemMarker = std::move(mark.itemMarker);
+  head_.itemFill = std::move(mark.itemFill);
   head_.definingPieces.resize(mark.definingPieces);
   head_.defined = ReferenceLabels();
   for (const DefiningPiece& piece : head_.definingPieces) head_.defined.add(piece.defines);
@@ -1147,7 +1130,7 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
                              used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
-                             head_.midLineStart, head_.itemMarker});
+                             head_.midLineStart, head_.itemFill});
   if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
   head_.inParagraph = true;
   head_.hasText = true;
@@ -1164,7 +1147,7 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   head_.listContent = 0;
   head_.endsWithHeading = false;
   head_.midLine.clear();
-  head_.itemMarker.clear();
+  head_.itemFill.reset();
   head_.triedUpTo = cut;
   head_.used.add(used);
   // The rest's line settles up to its last words from the same parse.
@@ -1177,11 +1160,10 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
 bool IncrementalRenderer::mayCutLine(std::string_view text, std::size_t lineStart, const std::string& prepared,
                                      bool severalLines) const {
   const std::size_t lastLine = prepared.rfind('\n') == std::string::npos ? 0 : prepared.rfind('\n') + 1;
-  // A bullet item, not indented and no task, after a head that ends
-  // between blocks.
-  const bool itemLine = head_.midLine.empty() && !head_.inParagraph && lineStart == head_.text.size() &&
-                        lineStart < text.size() && std::string_view("-*+").find(text[lineStart]) != std::string_view::npos &&
-                        opensBulletItem(text, lineStart) && !isTaskItem(prepared);
+  // A list, not indented, after a head that ends between blocks (or the
+  // rest after a piece that settles, which ends so).
+  const bool itemLine = opensListItem(text, lineStart) &&
+                        (lineStart != head_.text.size() || (head_.midLine.empty() && !head_.inParagraph));
   return !head_.table && prepared.size() > kLongLine && lineStart != head_.noMidLineAt &&
          lineStart >= head_.paragraphCutsFrom &&
          ((lineStart == head_.text.size() && !head_.midLine.empty()) || beginsAsProse(text, lineStart) || itemLine) &&
@@ -1206,18 +1188,18 @@ bool IncrementalRenderer::settleInLine(std::string& prepared, PieceBlocks& rende
     head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                                head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
                                used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
-                               head_.midLineStart, head_.itemMarker});
+                               head_.midLineStart, head_.itemFill});
     if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
     if (head_.midLine.empty()) head_.midLineStart = head_.marks.size() - 1;
   }
   head_.inParagraph = true;
   head_.hasText = true;
   head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(*lineHead)) : std::move(*lineHead);
-  if (head_.midLine.empty()) head_.itemMarker = std::move(rendered.itemMarker);
+  if (head_.midLine.empty()) head_.itemFill = std::move(rendered.itemFill);
   // Inside an item's line the head's texts are not shared: the head goes
-  // back to before the line once the next line comes, and the store its
+  // back to before the list once the next line comes, and the store its
   // open text is shared in is then still filled up to it.
-  if (head_.itemMarker.empty()) {
+  if (!head_.itemFill) {
     head_.components.appendShared(head_.blocks->takeComponents());
     head_.blocks->shareTexts();
   }
@@ -1233,7 +1215,7 @@ bool IncrementalRenderer::settleInLine(std::string& prepared, PieceBlocks& rende
 IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, std::size_t cut,
                                                          std::span<const std::pair<std::size_t, ReferenceLabels>> later,
                                                          ReferenceLabels& stale) {
-  if (!head_.itemMarker.empty()) return Settled::no;  // render() takes the head back first
+  if (head_.itemFill) return Settled::no;  // render() takes the head back first
   const std::size_t from = head_.text.size();
   const std::string_view chunk = text.substr(from, cut - from);
   MarkdownPreprocessor::Piece piece = MarkdownPreprocessor::preprocessPiece(
@@ -1430,7 +1412,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
                              used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
-                             head_.midLineStart, head_.itemMarker});
+                             head_.midLineStart, head_.itemFill});
   head_.inParagraph = false;
   head_.hasText = head_.hasText || hasText;
   if (defines) head_.defined.add(*defines);
@@ -1462,7 +1444,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.listContent = listContent;
   head_.endsWithHeading = endsWithHeading;
   head_.midLine.clear();
-  head_.itemMarker.clear();
+  head_.itemFill.reset();
   head_.triedUpTo = cut;
   head_.used.add(used);
   if (definingPiece) head_.definingPieces.push_back(std::move(*definingPiece));

@@ -65,12 +65,13 @@
 // "|" (which a table's delimiter row could make a header of other cells)
 // or "]:" do not settle so.
 //
-// So does the last line of a bullet item that the tail is, not indented and
-// holding one paragraph (no task): the item's text up to the cut, its
-// marker with it, settles as the head's end, and what follows the cut is
-// parsed as the rest of an item after a marker, a word and a space, its
-// text taken without them. Once a line follows that line, the head goes
-// back to before the item, which renders and settles whole.
+// So does the last line of a list that the tail is (not indented), in its
+// last item holding one paragraph (no task): the list's text up to the cut
+// settles as the head's end, and what follows the cut is parsed as prose
+// after a word and a space and filled in with that item's paragraph style,
+// as the list fills in the item's text. Once a line follows that line (an
+// item may begin, or the item's count change), the head goes back to
+// before the list, which renders and settles whole.
 //
 // A tail whose first line cannot yet join the head (it may still continue
 // the head's last list item) renders with the head's last piece, from the
@@ -170,7 +171,7 @@ class IncrementalRenderer {
     std::size_t listContent = 0;
     std::string midLine;
     std::size_t midLineStart = 0;
-    std::u16string itemMarker;
+    std::optional<ui::TextAttributes> itemFill;
   };
   struct Head {
     std::string text;  // the settled text, as it came
@@ -200,12 +201,12 @@ class IncrementalRenderer {
     // from the head on must begin with it.
     std::string midLine;
     std::size_t midLineStart = 0;  // the mark of the line's first piece inside it
-    // When that line is the last line of a bullet item (not indented) that
-    // the text ends with: the text its rendered item begins with before its
-    // content (the marker), which every rendering of the rest after
-    // kItemLineBefore begins with too. The head's blocks then end in the
-    // item's text through the space.
-    std::u16string itemMarker;
+    // When that line is the last line of the last item of a list (not
+    // indented) that the text ends with: what that item's text is filled in
+    // with (its paragraph style), which the rest of the line, rendered as
+    // prose, is filled in with too. The head's blocks then end in the list's
+    // text through the space.
+    std::optional<ui::TextAttributes> itemFill;
     // The text after a head of this size settles inside a line no more: its
     // start was rewritten otherwise than its pieces assumed.
     std::size_t noMidLineAt = SIZE_MAX;
@@ -270,14 +271,14 @@ class IncrementalRenderer {
   // text's) may be cut inside itself (see splitLastLine), its text up
   // to the cut is `lineHead` and the rest of it takes the paragraph's
   // place; `lineRest`: the bytes after the cut.
-  // With `cutLine`, a piece that is a bullet item (not indented, holding one
-  // paragraph) is cut so too in its last line, its item's marker then in
-  // `itemMarker`.
+  // With `cutLine`, a piece that is a list whose last item holds one
+  // paragraph is cut so too in its last line, what that item's text is
+  // filled in with then in `itemFill`.
   struct PieceBlocks {
     std::vector<ViewHierarchy> blocks, after;
     std::optional<ViewHierarchy> lineHead;
     std::size_t lineRest = 0;
-    std::u16string itemMarker;
+    std::optional<ui::TextAttributes> itemFill;
   };
   std::optional<PieceBlocks> renderPiece(std::string prepared, const ReferenceLabels& used,
                                          const markup::Markup* parsedAlone, int splitLine = 0,

@@ -355,6 +355,16 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
        "- A long item, a blank line and a paragraph indented under it, going on\n\n  Its paragraph that is long.\n\n"
        "- A long item with a carriage return\rin the middle of it and more words after it\n"
        "- A long item with a [link that spans the cut and goes on for a while](/x) here\n  and its second line\n"},
+      {"long items of ordered lists",
+       "Further resources on this topic:\n\n1. The LLVM project's [Benchmarking\n   tips](https://llvm.org/docs/Benchmarking.html).\n"
+       "1. The Arch Wiki [Cpu frequency\nscaling](https://wiki.archlinux.org/title/CPU_frequency_scaling) page.\n\n"
+       "8. Eight, a long item that is cut inside itself while it is the last one\n9. Nine, one more long item of it\n"
+       "10. Ten, whose marker is wider than the others and changes them all\n\n"
+       "1) One with a parenthesis and a long line of words after it, going on\n"
+       "   - a nested item in it\n2) Two, a long item after the nested list that goes on\n\n"
+       "1. One\n2. [ ] a task in an ordered list, long enough to be cut inside itself\n\n"
+       "- A bullet list whose first item is long enough\n- and whose last item is long enough to be cut too\n"
+       "  continued on an indented line that is long as well\n"},
   };
   const RendererServices s = services(true);
   for (const auto& c : cases) expectEveryVersionInSteps(c.name, c.text, {1, 7, 40, 400}, s);
