@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/markdown/components/content_loader.h"
+#include "platform/ui/text/reference_text_measurer.h"
 #include "tests/app/markdown/component_difference.h"
 #include "tests/app/markdown/corpus_fixture.h"
 
@@ -383,6 +384,49 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
   const std::string underlined = prose + "ar\n===\n\nAfter";
   EXPECT_EQ(firstDifference(renderer.render(underlined), whole(underlined, s)), "");
   EXPECT_EQ(underlined.substr(renderer.settledLength()), "After") << "the heading settles as one block";
+}
+
+// The reference measurer, counting the texts it measures: a list renders
+// its markers through it, a line of prose does not.
+class CountingMeasurer final : public ui::TextMeasurer {
+ public:
+  ui::FontLineMetrics lineMetrics(const ui::Font& font) const override { return reference_.lineMetrics(font); }
+  void advances(const ui::Font& font, std::u16string_view text, std::span<double> out) const override {
+    ++measured;
+    reference_.advances(font, text, out);
+  }
+  mutable int measured = 0;
+
+ private:
+  ui::ReferenceTextMeasurer reference_;
+};
+
+// The last line of a list's last item settles inside itself: while it grows
+// (and no line comes after it), a version renders the rest of that line
+// alone, not the list; a line after it takes the list back whole. Every
+// version renders as its whole text.
+TEST(IncrementalRendererTest, AListSettlesInsideTheLastLineOfItsLastItem) {
+  const std::string line = "with a [link](/x), `code` and words that go on and on for a while";
+  for (const std::string list : {"- first item\n- An item ", "1. first item\n2. An item ", "* An item\n  wrapped, "}) {
+    RendererServices s = services(true);
+    auto measurer = std::make_shared<CountingMeasurer>();
+    s.measurer = measurer;
+    IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+    const std::string text = "Intro.\n\n" + list + line;
+    int listRenders = 0;
+    for (std::size_t end = text.size() - line.size() + 40; end <= text.size(); ++end) {
+      const std::string version = text.substr(0, end);
+      const int before = measurer->measured;
+      const ComponentList components = renderer.render(version);
+      if (measurer->measured > before) ++listRenders;
+      ASSERT_EQ(firstDifference(components, whole(version, s)), "") << list << ", version of " << end << " bytes";
+    }
+    EXPECT_LE(listRenders, 1) << list;
+    const std::string more = text + "\n- next item";
+    const int before = measurer->measured;
+    EXPECT_EQ(firstDifference(renderer.render(more), whole(more, s)), "") << list;
+    EXPECT_GT(measurer->measured, before) << list << ": the list renders again once a line follows";
+  }
 }
 
 // A piece settling between blocks is rendered with the line after it while
