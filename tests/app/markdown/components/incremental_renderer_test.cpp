@@ -366,6 +366,17 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
        "1. One\n2. [ ] a task in an ordered list, long enough to be cut inside itself\n\n"
        "- A bullet list whose first item is long enough\n- and whose last item is long enough to be cut too\n"
        "  continued on an indented line that is long as well\n"},
+      {"long list items with formulas, tags and other text",
+       "- Starts the text: a long first item line that is cut inside itself, and more\n"
+       "- The cost is $x^2$ and then $$y$$ more words here and \\(z\\) after it all\n"
+       "- Emoji 😀 and 日本語の文 in a long line of an item, going on 😀 and on\n"
+       "-\tA tab after the marker and a long line of words after it, more\n"
+       "- An item with a citation <zorb:render card_id=\"c1\" card_type=\"citation_card\" "
+       "type=\"render_inline_citation\"><argument name=\"citation_id\">7</argument></zorb:render> and more words\n\n"
+       "> - A quoted list item with a long line of words that goes on and on\n\n"
+       "1. One long item line that goes on\n2. Two\n3. Three\n4. Four\n5. Five\n6. Six\n7. Seven\n8. Eight\n"
+       "9. Nine with a long line of words\n10. Ten with a long line of words that goes on\n\n"
+       "- An item that ends the text with trailing spaces and more words   "},
   };
   const RendererServices s = services(true);
   for (const auto& c : cases) expectEveryVersionInSteps(c.name, c.text, {1, 7, 40, 400}, s);
