@@ -309,13 +309,28 @@ SceneRun underSampleNames(SceneRun run) {
 }  // namespace
 }  // namespace toolbar_steps
 
+namespace toolbar_steps {
+namespace {
+
+// The toolbar's run under `name`: the app with the current chat screen,
+// whose empty conversation's header shows the logo and hosts the older
+// model popover. The samples run the same app, so that each sample shows
+// its state as the toolbar's own picture does.
+void runToolbar(runtime::MainLoop& loop, SceneRun run, SceneDone done, std::string name) {
+  runAppScene(loop, std::move(run), std::move(done), std::move(name),
+              {.flagValues = R"({"feature_gates":{"uikit_chat_enabled":true}})"}, drawToolbar);
+}
+
+}  // namespace
+}  // namespace toolbar_steps
+
 ScreenScene toolbarScene() {
   return {"toolbar",
           {"toolbar-presets", "toolbar-typeaheads", "toolbar-follow-ups", "toolbar-model-menu", "toolbar-model-popover",
            "toolbar-supplementary", "toolbar-read-aloud-loading", "toolbar-read-aloud-playing",
            "toolbar-read-aloud-paused", "toolbar-read-aloud-failed"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            runAppScene(loop, std::move(run), std::move(done), "toolbar", {.flagValues = R"({"feature_gates":{"uikit_chat_enabled":true}})"}, toolbar_steps::drawToolbar);
+            toolbar_steps::runToolbar(loop, std::move(run), std::move(done), "toolbar");
           }};
 }
 
@@ -324,8 +339,8 @@ ScreenScene toolbarSamplesScene() {
           {"toolbar-follow-ups-sample", "toolbar-presets-sample", "toolbar-typeaheads-sample",
            "toolbar-supplementary-sample"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            runAppScene(loop, toolbar_steps::underSampleNames(std::move(run)), std::move(done), "toolbar-samples", {},
-                        toolbar_steps::drawToolbar);
+            toolbar_steps::runToolbar(loop, toolbar_steps::underSampleNames(std::move(run)), std::move(done),
+                                      "toolbar-samples");
           }};
 }
 
