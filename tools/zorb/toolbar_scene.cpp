@@ -212,7 +212,8 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
   ui::ViewQuery modelButton = ui::byId("modelButton");
   if (scene.wants("toolbar-model-popover")) {
     // The button marks itself open and the empty conversation's header
-    // shows the popover over its dimming layer, whose tap closes it.
+    // shows the popover from the button over its dimming layer, whose tap
+    // closes it.
     if (!co_await tapWhenShown(run, modelButton, 10s)) co_return failed("the toolbar has no model button");
     std::function<bool()> done = [&] { return run.app->toolbar()->isModelSelectorPresented.value(); };
     if (!co_await run.waitUntil(std::move(done), 5s)) {
@@ -220,7 +221,8 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
     }
     run.settle(1);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-model-popover"); !drawn) co_return drawn;
-    // The popover lies over the layer's middle: the tap goes above it.
+    // The popover grows out of the model button at the layer's bottom: the
+    // tap goes high above it.
     ui::View* dimming = run.hands->findVisible(ui::byId("wordmark.modelSelectorDimming"));
     if (!dimming) co_return failed("the model popover shows no dimming layer to close it");
     const ui::Rect layer = run.hands->frameInWindow(*dimming);

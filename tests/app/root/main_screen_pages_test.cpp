@@ -10,6 +10,7 @@
 // Save shows the export sheet of the saved clip; the app may go while such
 // a call is still starting.
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -438,6 +439,17 @@ TEST_F(OlderModelPopoverTest, TheModelButtonOpensThePopoverWhoseRowChoosesAndWho
   ui::View* row = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (row = shown(ui::byId("modelRow:zorb-4-expert"))) != nullptr; }))
       << "the popover's rows";
+  // It grows out of the button: their bottom-leading corners meet.
+  ui::View* popover = hands_->find(ui::byId("modelSelectorPopover"));
+  ui::View* button = hands_->find(ui::byId("modelButton"));
+  ASSERT_TRUE(popover && button);
+  const ui::Rect from = hands_->frameInWindow(*button);
+  EXPECT_TRUE(waitUntil([&] {
+    const ui::Rect at = hands_->frameInWindow(*popover);
+    return std::abs(at.minX() - from.minX()) < 1 && std::abs(at.maxY() - from.maxY()) < 1;
+  })) << "the popover spans " << hands_->frameInWindow(*popover).minX() << "..." << hands_->frameInWindow(*popover).maxX()
+      << " down to " << hands_->frameInWindow(*popover).maxY() << "; the button starts at " << from.minX()
+      << " and ends at " << from.maxY();
   // The popover reads a finger put down and lifted a moment later.
   const ui::Rect f = hands_->frameInWindow(*row);
   app_->window().touchDown(1, {f.midX(), f.midY()});
@@ -452,7 +464,7 @@ TEST_F(OlderModelPopoverTest, TheModelButtonOpensThePopoverWhoseRowChoosesAndWho
   EXPECT_TRUE(waitUntil([&] { return !dimmingShown(); })) << "the choice closes the popover";
 
   ASSERT_TRUE(tapWhenShown(ui::byId("modelButton"))) << whatTakes(ui::byId("modelButton"));
-  // The popover covers the layer's middle, so the layer is looked for as
+  // The popover covers the layer's bottom, so the layer is looked for as
   // drawn, not as touched there.
   ASSERT_TRUE(waitUntil(dimmingShown)) << "the popover opens again";
   const ui::Rect layer = hands_->frameInWindow(*dimming);
