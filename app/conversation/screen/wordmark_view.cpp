@@ -160,14 +160,26 @@ Node subscribeShared(Node root, const std::shared_ptr<const WordmarkModel>& mode
 
 // The model popover over the layer it shares with the dimming, its
 // bottom-leading corner on the source's (the composer's model button, in
-// window coordinates), kept inside the layer's width.
-Node anchoredToSource(Node popover, ui::Rect source) {
-  return GeometryReader([popover, source](const ui::GeometryProxy& proxy) {
-    const ui::Rect layer = proxy.frame(ui::CoordinateSpace::global());
-    const double x = std::clamp(source.minX() - layer.minX(), 0.0,
-                                std::max(0.0, proxy.size.width - kModelSelectorPopoverWidth));
-    return appui::anchoredOverlay(popover, ui::UnitPoint::topLeading(), ui::UnitPoint::bottomLeading())
-        .offset(x, source.maxY() - layer.minY());
+// window coordinates, as `source` reads it), kept inside the layer's width;
+// in the middle while the source is unknown. The source is read again on
+// the turn after each new size of the layer, once the toolbar has been laid
+// out for it too.
+Node anchoredToSource(Node popover, std::function<std::optional<ui::Rect>()> source) {
+  return Component([popover, source](ui::BuildContext& ctx) {
+    auto laidOut = ctx.state<ui::Size>(ui::Size{});
+    (void)laidOut.get();
+    Node placed = GeometryReader([popover, source](const ui::GeometryProxy& proxy) {
+      const auto from = source();
+      if (!from) return popover;
+      const ui::Rect layer = proxy.frame(ui::CoordinateSpace::global());
+      const double x = std::clamp(from->minX() - layer.minX(), 0.0,
+                                  std::max(0.0, proxy.size.width - kModelSelectorPopoverWidth));
+      return appui::anchoredOverlay(popover, ui::UnitPoint::topLeading(), ui::UnitPoint::bottomLeading())
+          .offset(x, from->maxY() - layer.minY());
+    });
+    return appui::instantSizeReader(placed, [laidOut](ui::Size size) {
+      if (laidOut.get() != size) laidOut.set(size);
+    });
   });
 }
 
@@ -362,8 +374,11 @@ ui::Node WordmarkView(WordmarkModel source) {
       const auto namespaceID = model->modelSelectorNamespaceID ? model->modelSelectorNamespaceID() : std::nullopt;
       if (namespaceID && model->modelSelectorPopover) {
         Node popover = model->modelSelectorPopover(*namespaceID).id(*namespaceID).transition(ui::TransitionKind::opacity);
-        const auto source = model->modelSelectorSourceFrame ? model->modelSelectorSourceFrame(*namespaceID) : std::nullopt;
-        layers.push_back(source ? anchoredToSource(popover, *source) : popover);
+        if (model->modelSelectorSourceFrame) {
+          auto frame = model->modelSelectorSourceFrame;
+          popover = anchoredToSource(popover, [frame, id = *namespaceID] { return frame(id); });
+        }
+        layers.push_back(popover);
       }
       overlay = ZStack(std::move(layers));
     }

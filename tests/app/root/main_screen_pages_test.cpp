@@ -439,17 +439,25 @@ TEST_F(OlderModelPopoverTest, TheModelButtonOpensThePopoverWhoseRowChoosesAndWho
   ui::View* row = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (row = shown(ui::byId("modelRow:zorb-4-expert"))) != nullptr; }))
       << "the popover's rows";
-  // It grows out of the button: their bottom-leading corners meet.
-  ui::View* popover = hands_->find(ui::byId("modelSelectorPopover"));
-  ui::View* button = hands_->find(ui::byId("modelButton"));
-  ASSERT_TRUE(popover && button);
-  const ui::Rect from = hands_->frameInWindow(*button);
-  EXPECT_TRUE(waitUntil([&] {
-    const ui::Rect at = hands_->frameInWindow(*popover);
-    return std::abs(at.minX() - from.minX()) < 1 && std::abs(at.maxY() - from.maxY()) < 1;
-  })) << "the popover spans " << hands_->frameInWindow(*popover).minX() << "..." << hands_->frameInWindow(*popover).maxX()
-      << " down to " << hands_->frameInWindow(*popover).maxY() << "; the button starts at " << from.minX()
-      << " and ends at " << from.maxY();
+  // It grows out of the button: their bottom-leading corners meet, also
+  // once the window takes another size with the popover open.
+  for (const Look& look : {testing::phoneLook(), testing::tabletLook()}) {
+    SCOPED_TRACE(look.name);
+    setLook(look);
+    ui::View* popover = nullptr;
+    ui::Rect at, from;
+    EXPECT_TRUE(waitUntil([&] {
+      popover = hands_->find(ui::byId("modelSelectorPopover"));
+      ui::View* button = hands_->find(ui::byId("modelButton"));
+      if (!popover || !button) return false;
+      at = hands_->frameInWindow(*popover);
+      from = hands_->frameInWindow(*button);
+      return std::abs(at.minX() - from.minX()) < 1 && std::abs(at.maxY() - from.maxY()) < 1;
+    })) << "the popover spans " << at.minX() << "..." << at.maxX() << " down to " << at.maxY()
+        << "; the button starts at " << from.minX() << " and ends at " << from.maxY();
+  }
+  setLook(testing::phoneLook());
+  ASSERT_TRUE(waitUntil([&] { return (row = shown(ui::byId("modelRow:zorb-4-expert"))) != nullptr; }));
   // The popover reads a finger put down and lifted a moment later.
   const ui::Rect f = hands_->frameInWindow(*row);
   app_->window().touchDown(1, {f.midX(), f.midY()});
