@@ -265,7 +265,7 @@ const std::vector<GalleryScreen>& galleryScreens() {
       {"user-attachments", conversation::message::userAttachmentsScreen,
        "every attachment arrangement with loading and error tiles at once"},
       {"select-text", conversation::message::selectTextScreen,
-       "not yet drawn from the app: the select-text sheet of a message"},
+       "not yet drawn from the app: the assembled app's prompt menu holds Copy and Edit, no Select Text"},
       {"message-banners", conversation::message::messageBannersScreen,
        "the traffic, update and voice-quality banners at once"},
       {"sidebar-loading", sidebar::sidebarLoadingScreen,
