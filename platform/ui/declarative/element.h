@@ -117,6 +117,8 @@ struct Element {
   // size that measurement answered: placement at that size reuses them.
   Size stackResult;
   std::vector<Size> stackSizes;
+  ProposedSize stackProposal;  // what that measurement was asked for
+  ProposedSize lastAsked;      // the last proposal a stack was asked for
   std::any layoutCache;
   // The frame the subtree was last placed at; `placed` holds while nothing
   // in the subtree was evaluated anew or measured again since. Placing it
