@@ -95,7 +95,7 @@ bool HostPasses::leafHolds(Element& e) {
   if (n.kind == NodeKind::hosted && !n.sizeThatFits && e.cacheCount > 0) {
     bool same = true;
     for (std::size_t i = 0; i < e.cacheCount; ++i) {
-      same = defaultHostedSize(e, e.cache[i].first) == e.cache[i].second && same;
+      same = defaultHostedSize(e, e.cache[i].first.proposal()) == e.cache[i].second && same;
     }
     return same;
   }
@@ -128,15 +128,16 @@ Size HostPasses::measure(Element& e, const ProposedSize& p) {
     e.cacheNext = 0;
     e.cacheStack = e.enclosingStack;
   }
-  if (e.node->kind == NodeKind::stack) e.lastAsked = p;
+  const KeptProposal asked(p);
+  if (e.node->kind == NodeKind::stack) e.lastAsked = asked;
   for (std::size_t i = 0; i < e.cacheCount; ++i) {
-    if (e.cache[i].first == p) return e.cache[i].second;
+    if (e.cache[i].first == asked) return e.cache[i].second;
   }
   Size s = measureUncached(e, p);
   if (e.cacheCount < e.cache.size()) {
-    e.cache[e.cacheCount++] = {p, s};
+    e.cache[e.cacheCount++] = {asked, s};
   } else {
-    e.cache[e.cacheNext] = {p, s};
+    e.cache[e.cacheNext] = {asked, s};
     e.cacheNext = (e.cacheNext + 1) % e.cache.size();
   }
   return s;
@@ -273,7 +274,7 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
     }
     if (out) *out = sizes;
     e.stackPass = pass;
-    e.stackProposal = p;
+    e.stackProposal = KeptProposal(p);
     e.stackResult = total;
     e.stackSizes = std::move(sizes);
     return total;
@@ -351,7 +352,7 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
   Size result = v ? Size{maxCross, sumAlong} : Size{sumAlong, maxCross};
   if (out) *out = sizes;
   e.stackPass = pass;
-  e.stackProposal = p;
+  e.stackProposal = KeptProposal(p);
   e.stackResult = result;
   e.stackSizes = std::move(sizes);
   return result;
@@ -528,7 +529,7 @@ std::vector<Size> HostPasses::placedSizes(Element& e, Size size) {
   if (kept && !(e.stackProposal == e.lastAsked)) {
     for (std::size_t i = 0; i < e.cacheCount; ++i) {
       if (e.cache[i].first == e.lastAsked && e.cache[i].second == size) {
-        measureStack(e, e.lastAsked, nullptr);  // the children answer from their caches
+        measureStack(e, e.lastAsked.proposal(), nullptr);  // the children answer from their caches
         break;
       }
     }
