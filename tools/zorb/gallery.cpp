@@ -224,6 +224,8 @@ const std::vector<GalleryScreen>& galleryScreens() {
        "the thinking header in each of its states at once"},
       {"artifact-blocks", conversation::artifacts::artifactBlocksGalleryScreen,
        "the rich reply blocks streaming, finished and active at once"},
+      {"artifact-sheet", conversation::artifacts::artifactSheetGalleryScreen,
+       "not yet drawn from the app: its artifact sheet (a reply to \"program\", the card tapped) sometimes lays the code's plain and highlighted text over each other"},
       {"reply-states", conversation::reply::replyStatesScreen,
        "every reply state one after another on one page"},
       {"reply-references", conversation::reply::memoryReferencesScreen,

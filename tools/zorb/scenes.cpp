@@ -1,6 +1,5 @@
 #include "tools/zorb/scenes.h"
 
-#include "tools/zorb/artifact_scene.h"
 #include "tools/zorb/composer_scene.h"
 #include "tools/zorb/conversation_scene.h"
 #include "tools/zorb/messages_scene.h"
@@ -32,7 +31,6 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(toolbarSamplesScene());
     scenes.push_back(voiceScene());
     scenes.push_back(settingsScene());
-    scenes.push_back(artifactScene());
     return scenes;
   }();
   return kScenes;
