@@ -27,6 +27,7 @@
 #include "app/models/sidebar_layout.h"
 #include "app/ui/zorb_dynamic_type_size_modifier.h"
 #include "app/telemetry/log_level.h"
+#include "platform/featureflags/parameter_store.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/publisher.h"
@@ -93,6 +94,9 @@ struct ChatScreenParts {
   std::shared_ptr<conversation::screen::WhatsNewDismissals> whatsNewDismissals;
   // The flag service's dynamic configs (the presets row's); none: empty.
   std::function<foundation::Json(const std::string&)> dynamicConfig;
+  // Required: the flag service's parameter stores, which the replies'
+  // thinking and loading views read ("zoooorb", "conversation").
+  std::function<featureflags::ParameterStore(const std::string&)> parameterStore;
   // The page of the main screen covering the chat (Return sends only on
   // the chat page); none: the chat page.
   std::function<models::SidebarLayout()> sidebarLayout;

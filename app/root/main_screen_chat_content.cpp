@@ -70,6 +70,9 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.dynamicConfig = [flags = parts.flags](const std::string& name) {
       return flags ? foundation::orderedJson(flags->getDynamicConfig(name).value) : foundation::Json::object();
     };
+    p.parameterStore = [flags = parts.flags](const std::string& name) {
+      return flags ? flags->getParameterStore(name) : featureflags::ParameterStore(name);
+    };
     std::weak_ptr<shell::MainViewModel> weakMain = main;
     // The toolbar's companion bar follows the page, the grid, the call and
     // a loading character.

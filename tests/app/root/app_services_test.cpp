@@ -83,9 +83,13 @@ TEST_F(AppServicesTest, ACodeArtifactsSheetShowsItsCodeHighlighted) {
   EXPECT_TRUE(highlighted) << "the sheet's code shows in " << coloursOfTextHolding("def fib(n):") << " colour(s)";
 }
 
-// The personality a person chose in the settings, with customizing on.
+// The personality a person chose in the settings, with customizing on, and
+// a flag parameter of the chat's turns off that is on by default.
 class AppPersonalityTest : public AppServicesTest {
  protected:
+  void addFlagValues(nlohmann::json& values) override {
+    values["param_stores"]["conversation"]["force_concise"] = false;
+  }
   void prepareApp(ZorbAppOptions&, foundation::UserDefaults& defaults) override {
     defaults.set("enableCustomize", true);
     defaults.set("customPersonalityID", std::string("custom"));
@@ -94,16 +98,20 @@ class AppPersonalityTest : public AppServicesTest {
   static constexpr const char* kPrompt = "Answer like a ship's captain.";
 };
 
-TEST_F(AppPersonalityTest, TheChosenPersonalityGoesWithEachTurn) {
+TEST_F(AppPersonalityTest, EachTurnCarriesTheChosenPersonalityAndFollowsTheFlagParameters) {
   ASSERT_TRUE(signInWithGoogle());
   ASSERT_TRUE(send("Where are we headed?"));
   ASSERT_TRUE(send("And after that?"));
   std::vector<std::string> personalities;
+  std::vector<bool> concise;
   for (const std::string& bytes : backend_->receivedAddResponseRequests()) {
     zorb_api::AddResponseRequest request;
-    if (request.ParseFromString(bytes)) personalities.push_back(request.custom_personality());
+    if (!request.ParseFromString(bytes)) continue;
+    personalities.push_back(request.custom_personality());
+    concise.push_back(request.force_concise());
   }
   EXPECT_EQ(personalities, (std::vector<std::string>{kPrompt, kPrompt}));
+  EXPECT_EQ(concise, (std::vector<bool>{false, false}));
 }
 
 TEST(AppStoreServicesTest, AStoreMadeWithoutAServiceStopsTheProgramNamingIt) {
