@@ -71,6 +71,8 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
     });
   };
   screen.makeCameraPopover = parts.makeCameraPopover;
+  screen.themeMode = parts.themeMode;
+  screen.updateThemeMode = parts.updateThemeMode;
   if (parts.addWindow) {
     input::ToolbarSupplementaryWindowDependencies panel;
     panel.panel = {.toolbar = parts.toolbar, .composer = parts.composer, .loop = parts.loop};
@@ -98,8 +100,8 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     std::fprintf(stderr, "zorb: the chat screen was made without its voice session, model picker or pages\n");
     std::abort();
   }
-  if (!parts.checkGate || !parts.parameterStore) {
-    std::fprintf(stderr, "zorb: the chat screen was made without its feature gates or parameter stores\n");
+  if (!parts.checkGate || !parts.parameterStore || !parts.themeMode || !parts.updateThemeMode) {
+    std::fprintf(stderr, "zorb: the chat screen was made without its feature gates, parameter stores or theme\n");
     std::abort();
   }
   if (!parts.sizes) parts.sizes = std::make_shared<conversation::ToolbarSizes>();

@@ -25,6 +25,7 @@
 #include "app/conversation/standins/toolbar_sizes.h"
 #include "app/input/toolbar/toolbar_neighbours.h"
 #include "app/models/sidebar_layout.h"
+#include "app/models/theme_mode.h"
 #include "app/ui/zorb_dynamic_type_size_modifier.h"
 #include "app/telemetry/log_level.h"
 #include "platform/featureflags/parameter_store.h"
@@ -129,6 +130,10 @@ struct ChatScreenParts {
   // The user's text-size override, for the chat page and the toolbar's
   // panel; empty: the system's text size.
   appui::TextSizeOverride textSize;
+  // Required: the user's theme and its changes, which the toolbar's and
+  // the top bar's own windows follow as the main window does.
+  std::function<models::ThemeMode()> themeMode;
+  std::optional<runtime::Publisher<models::ThemeMode>> updateThemeMode;
   // The user's "enableImproveModel" setting, for the typeahead row's
   // analytics; none: off.
   std::function<bool()> enableImproveModel;

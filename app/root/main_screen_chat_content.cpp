@@ -132,6 +132,13 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     };
     p.addWindow = parts.addWindow;
     p.textSize = shell::textSizeOverride(main->userManager());
+    p.themeMode = [settingsOwner] {
+      auto users = settingsOwner.lock();
+      return users ? users->get(shell::settings::themeMode) : models::ThemeMode::normal;
+    };
+    if (auto users = main->userManager()) {
+      p.updateThemeMode = runtime::Publisher<models::ThemeMode>(users->updateThemeMode);
+    }
     p.enableImproveModel = [settingsOwner] {
       auto users = settingsOwner.lock();
       return users && users->get(shell::settings::enableImproveModel);

@@ -1,7 +1,8 @@
 // The services the assembled app hands its screens, as a person meets them
 // against the development backend: a code artifact's sheet shows the code
 // highlighted, the personality chosen in the settings goes with each turn,
-// and the conversation store is made with every service it reads. A store
+// the chosen theme reaches every window of the scene, and the conversation
+// store is made with every service it reads. A store
 // made without one stops the program at once, naming what is missing.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "app/chat/conversations_manager.h"
 #include "app/chat/store_context.h"
 #include "app/root/store_services.h"
+#include "app/shell/managers/user_manager.h"
 #include "app/shell/startup/app_hooks.h"
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/label.h"
@@ -112,6 +114,34 @@ TEST_F(AppPersonalityTest, EachTurnCarriesTheChosenPersonalityAndFollowsTheFlagP
   }
   EXPECT_EQ(personalities, (std::vector<std::string>{kPrompt, kPrompt}));
   EXPECT_EQ(concise, (std::vector<bool>{false, false}));
+}
+
+// A person who chose the dark theme in the settings.
+class AppThemeTest : public AppServicesTest {
+ protected:
+  void prepareApp(ZorbAppOptions&, foundation::UserDefaults& defaults) override {
+    defaults.set("themeMode", std::int64_t{2});
+  }
+  // The windows of the scene whose style is not `style`, for a failure's
+  // message; empty when every one has it.
+  std::string windowsNotIn(ui::UserInterfaceStyle style) {
+    std::string others;
+    for (ui::Window* window : app_->windows().windows()) {
+      if (window->overrideUserInterfaceStyle != std::optional(style)) others += " " + window->className();
+    }
+    return others;
+  }
+};
+
+TEST_F(AppThemeTest, TheToolbarsAndTopBarsWindowsFollowTheChosenThemeAsTheMainWindowDoes) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_GE(app_->windows().windows().size(), 3u) << "the main window and the bars' own";
+  EXPECT_TRUE(waitUntil([&] { return windowsNotIn(ui::UserInterfaceStyle::dark).empty(); }, 5s))
+      << "not dark:" << windowsNotIn(ui::UserInterfaceStyle::dark);
+  // The theme changed in the settings reaches them all.
+  shell::UserManager::shared()->updateThemeMode.send(models::ThemeMode::light);
+  EXPECT_TRUE(waitUntil([&] { return windowsNotIn(ui::UserInterfaceStyle::light).empty(); }, 5s))
+      << "not light:" << windowsNotIn(ui::UserInterfaceStyle::light);
 }
 
 TEST(AppStoreServicesTest, AStoreMadeWithoutAServiceStopsTheProgramNamingIt) {
