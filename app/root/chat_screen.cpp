@@ -26,6 +26,7 @@ namespace {
 conversation::ZorbMessageCell::Services replyCellServices(const ChatScreenParts& parts) {
   conversation::ZorbMessageCell::Services services;
   services.checkGate = parts.checkGate;
+  services.parameterStore = parts.parameterStore;
   services.markdown = parts.markdown;
   services.imageLoader = parts.markdown->imageLoader;
   services.print = [log = parts.log](const std::string& line) {
@@ -70,6 +71,8 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
     });
   };
   screen.makeCameraPopover = parts.makeCameraPopover;
+  screen.themeMode = parts.themeMode;
+  screen.updateThemeMode = parts.updateThemeMode;
   if (parts.addWindow) {
     input::ToolbarSupplementaryWindowDependencies panel;
     panel.panel = {.toolbar = parts.toolbar, .composer = parts.composer, .loop = parts.loop};
@@ -95,6 +98,10 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
   if (!parts.voice || !parts.modelSelection || !parts.makeFeed || !parts.makeCompanions || !parts.makeCameraPopover ||
       !parts.makeImageControls) {
     std::fprintf(stderr, "zorb: the chat screen was made without its voice session, model picker or pages\n");
+    std::abort();
+  }
+  if (!parts.checkGate || !parts.parameterStore || !parts.themeMode || !parts.updateThemeMode) {
+    std::fprintf(stderr, "zorb: the chat screen was made without its feature gates, parameter stores or theme\n");
     std::abort();
   }
   if (!parts.sizes) parts.sizes = std::make_shared<conversation::ToolbarSizes>();
