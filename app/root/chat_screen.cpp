@@ -113,6 +113,7 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     content.checkGate = parts.checkGate;
     content.textSize = parts.textSize;
     content.presentations.whatsNew = parts.whatsNew;
+    content.presentations.tasks = parts.tasksScreen;
     content.whatsNewDismissals = parts.whatsNewDismissals;
     // The header's older model picker (the control menu's gate off): the
     // toolbar's popover flag, and the popover over the picker's neighbours.

@@ -91,6 +91,8 @@ struct ChatScreenParts {
   // The what's-new sheet of an announcement the main screen chose; none: a
   // placeholder sheet with its title.
   std::function<ui::Node(const conversation::WhatsNewSheet&)> whatsNew;
+  // The scheduled tasks screen, presented in a sheet when asked for.
+  std::function<ui::Node()> tasksScreen;
   // Where dismissed announcements are kept; none: in memory only.
   std::shared_ptr<conversation::screen::WhatsNewDismissals> whatsNewDismissals;
   // The flag service's dynamic configs (the presets row's); none: empty.

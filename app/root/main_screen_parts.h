@@ -21,6 +21,10 @@
 #include "app/root/dictation.h"
 #include "app/root/main_screen.h"
 
+namespace zorb::shell::tasks {
+class TasksManager;
+}  // namespace zorb::shell::tasks
+
 namespace zorb::chat {
 class AssetsManager;
 class ChatViewModel;
@@ -130,6 +134,9 @@ struct ChatParts {
   std::shared_ptr<chat::ModelSelection> modelSelection;
   // The announcements the main view model chooses, read and presented.
   std::shared_ptr<AppWhatsNewSheets> whatsNew;
+  // The scheduled tasks: the sidebar's Tasks row and a reply's task card
+  // ask it to show the tasks screen, which the chat's content presents.
+  std::shared_ptr<shell::tasks::TasksManager> tasks;
 };
 
 // The main view model over a conversation store of the session, with the

@@ -7,6 +7,8 @@
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/shell/startup/app_hooks.h"
+#include "app/shell/tasks/tasks_manager.h"
+#include "platform/runtime/task_handle.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/chat/assets_manager_attachment_store.h"
 #include "app/input/composition_manager.h"
@@ -195,6 +197,21 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   d.event = parts.event;
   auto main = shell::MainViewModel::create(std::move(d));
   chatParts->main = main;
+  chatParts->tasks = shell::tasks::TasksManager::create(
+      {.loop = parts.loop,
+       .backend = [session] { return session->backend(); },
+       .log = parts.log,
+       .event = [event = parts.event](const std::string& name) {
+         if (event) event(name, foundation::Json::object());
+       },
+       .offerNotificationsRequest = [loop = parts.loop, weak = std::weak_ptr<session::ZorbModel>(session)] {
+         if (auto model = weak.lock()) runtime::spawnDetached(*loop, model->requestNotificationsIfNeeded(true));
+       }});
+  chatParts->tasks->showTasks
+      .sink([weak = std::weak_ptr<conversation::MainViewModel>(chatParts->conversationMain)](const std::monostate&) {
+        if (auto content = weak.lock()) content->showTasks.send(std::monostate{});
+      })
+      .store(chatParts->mirrored);
   chatParts->whatsNew = AppWhatsNewSheets::create(
       {.loop = parts.loop,
        .markdown = parts.markdown,

@@ -12,6 +12,7 @@
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/navigation/navigation_bar_supplementary_window.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
+#include "app/shell/tasks/tasks_manager.h"
 #include "app/shell/view_model.h"
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/featureflags/dynamic_config.h"
@@ -102,13 +103,16 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
     };
     return shell::navigation::NavigationBarViewController::create(std::move(b));
   };
-  c.makeSidebar = [parts, session, screenHolder](const std::shared_ptr<shell::MainViewModel>& model) {
+  c.makeSidebar = [parts, chatParts, session, screenHolder](const std::shared_ptr<shell::MainViewModel>& model) {
     shell::MainSidebarDependencies s;
     s.credentials = &session->credentials;
     s.checkGate = parts.checkGate;
     s.textSize = shell::textSizeOverride(model->userManager());
     s.presentSettings = [parts, session, screenHolder] { presentSettingsSheet(parts, session, screenHolder->lock()); };
     s.presentDebug = [screenHolder] { presentDebugSheet(screenHolder->lock()); };
+    s.showTasks = [tasks = std::weak_ptr<shell::tasks::TasksManager>(chatParts->tasks)] {
+      if (auto manager = tasks.lock()) manager->showTasks.send(std::monostate{});
+    };
     return shell::makeMainSidebar(model, std::move(s));
   };
   c.backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
