@@ -70,6 +70,9 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.dynamicConfig = [flags = parts.flags](const std::string& name) {
       return flags ? foundation::orderedJson(flags->getDynamicConfig(name).value) : foundation::Json::object();
     };
+    p.parameterStore = [flags = parts.flags](const std::string& name) {
+      return flags ? flags->getParameterStore(name) : featureflags::ParameterStore(name);
+    };
     std::weak_ptr<shell::MainViewModel> weakMain = main;
     // The toolbar's companion bar follows the page, the grid, the call and
     // a loading character.
@@ -129,6 +132,13 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     };
     p.addWindow = parts.addWindow;
     p.textSize = shell::textSizeOverride(main->userManager());
+    p.themeMode = [settingsOwner] {
+      auto users = settingsOwner.lock();
+      return users ? users->get(shell::settings::themeMode) : models::ThemeMode::normal;
+    };
+    if (auto users = main->userManager()) {
+      p.updateThemeMode = runtime::Publisher<models::ThemeMode>(users->updateThemeMode);
+    }
     p.enableImproveModel = [settingsOwner] {
       auto users = settingsOwner.lock();
       return users && users->get(shell::settings::enableImproveModel);

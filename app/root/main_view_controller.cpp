@@ -6,7 +6,10 @@
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_sidebar.h"
 #include "app/shell/main/main_view_model.h"
+#include "app/models/theme_mode.h"
 #include "app/shell/managers/text_size_override.h"
+#include "app/shell/managers/user_manager.h"
+#include "app/shell/managers/user_settings.h"
 #include "app/shell/navigation/navigation_bar_supplementary_window.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "app/shell/view_model.h"
@@ -113,6 +116,21 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
     if (!parts.addWindow) return;
     auto panel = shell::navigation::NavigationBarSupplementaryWindow::createBeside(
         window, supplementaryWindowDependencies(parts, *chatParts->chat, session, main));
+    // The panel follows the user's theme, as the main window does.
+    if (const auto& users = main->userManager()) {
+      std::weak_ptr<ui::Window> weakPanel = panel;
+      auto apply = [weakPanel](models::ThemeMode mode) {
+        auto w = weakPanel.lock();
+        if (!w) return;
+        switch (models::interfaceStyle(mode)) {
+          case models::InterfaceStyle::light: w->overrideUserInterfaceStyle = ui::UserInterfaceStyle::light; break;
+          case models::InterfaceStyle::dark: w->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark; break;
+          case models::InterfaceStyle::unspecified: w->overrideUserInterfaceStyle.reset(); break;
+        }
+      };
+      apply(users->get(shell::settings::themeMode));
+      chatParts->mirrored.push_back(users->updateThemeMode.sink(apply));
+    }
     const double level = panel->windowLevel();
     parts.addWindow(std::move(panel), level);
   };

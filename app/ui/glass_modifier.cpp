@@ -59,13 +59,19 @@ ui::Node systemGlass(ui::Node content, const GlassOptions& options, bool menu) {
     glass.interactive = options.isInteractive;
   }
   ui::ShapeSpec s = options.shape.shape();
+  // The glass draws its own outline (and the shadow outside it): not clipped.
+  switch (options.shape.kind) {
+    case GlassShape::Kind::roundedRectangle: glass.cornerRadius = options.shape.cornerRadius; break;
+    case GlassShape::Kind::circle:
+    case GlassShape::Kind::capsule: glass.cornerRadius = 1e6; break;  // clamped to half the shorter side
+    case GlassShape::Kind::rectangle: break;
+  }
   return content.clipShape(s)
       .opacity(menu ? 0 : 1)
       .animation(ui::Animation::defaultAnimation())
       .environment(isGlassKey(), options.isEnabled)
       .background(Hosted([] { return std::make_shared<ui::GlassEffectView>(); },
                          [glass](ui::View& v) { static_cast<ui::GlassEffectView&>(v).setGlass(glass); })
-                      .clipShape(s)
                       .accessibilityIdentifier("systemGlass"));
 }
 

@@ -33,7 +33,17 @@ void updateHost(View& v, std::optional<UserInterfaceStyle> scheme, const Node& c
 
 Node ColorSchemeOverride(std::optional<UserInterfaceStyle> scheme, Node content) {
   return Hosted([] { return std::make_shared<ColorSchemeHostingView>(); },
-                [scheme, content = std::move(content)](View& v) { updateHost(v, scheme, content); });
+                [scheme, content = std::move(content)](View& v) { updateHost(v, scheme, content); },
+                // The offered space along each axis given; the content's
+                // own length along an axis not given. Measuring evaluates
+                // the content (its state set up before it is first drawn);
+                // the answer lasts while the host asks for no layout (its
+                // content, scheme and state unchanged).
+                [](const ProposedSize& proposal, View& v) -> std::optional<Size> {
+                  const Size fit = static_cast<ColorSchemeHostingView&>(v).sizeThatFits(
+                      {proposal.width.value_or(0), proposal.height.value_or(0)});
+                  return Size{proposal.width.value_or(fit.width), proposal.height.value_or(fit.height)};
+                });
 }
 
 Node ColorSchemeOverrideSizedToContent(std::optional<UserInterfaceStyle> scheme, Node content) {

@@ -7,6 +7,8 @@
 
 #include <any>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +45,26 @@ struct Environment {
 // Environments are shared down the tree and copied only where a modifier
 // changes one.
 using EnvironmentRef = std::shared_ptr<const Environment>;
+
+// A proposal as an element keeps it: two lengths, NaN where a length is not
+// given. Half the size of a ProposedSize, so the measurements an element
+// keeps take fewer cache lines.
+struct KeptProposal {
+  double width = std::numeric_limits<double>::quiet_NaN();
+  double height = std::numeric_limits<double>::quiet_NaN();
+  KeptProposal() = default;
+  explicit KeptProposal(const ProposedSize& p)
+      : width(p.width.value_or(std::numeric_limits<double>::quiet_NaN())),
+        height(p.height.value_or(std::numeric_limits<double>::quiet_NaN())) {}
+  ProposedSize proposal() const {
+    return {std::isnan(width) ? std::nullopt : std::optional<double>(width),
+            std::isnan(height) ? std::nullopt : std::optional<double>(height)};
+  }
+  friend bool operator==(const KeptProposal& a, const KeptProposal& b) {
+    return (a.width == b.width || (std::isnan(a.width) && std::isnan(b.width))) &&
+           (a.height == b.height || (std::isnan(a.height) && std::isnan(b.height)));
+  }
+};
 
 struct Element {
   Element() = default;
@@ -107,7 +129,7 @@ struct Element {
   std::optional<StackKind> enclosingStack;
   std::size_t cacheCount = 0;
   std::size_t cacheNext = 0;  // the entry a full cache replaces next
-  std::array<std::pair<ProposedSize, Size>, 6> cache;
+  std::array<std::pair<KeptProposal, Size>, 6> cache;
   Rect hostedBounds;  // hosted views: the bounds their last measuring left
   // Views that size themselves (hosted views, text fields, custom layouts)
   // are listed with their host, which asks them again at each pass.
@@ -117,6 +139,8 @@ struct Element {
   // size that measurement answered: placement at that size reuses them.
   Size stackResult;
   std::vector<Size> stackSizes;
+  KeptProposal stackProposal;  // what that measurement was asked for
+  KeptProposal lastAsked;      // the last proposal a stack was asked for
   std::any layoutCache;
   // The frame the subtree was last placed at; `placed` holds while nothing
   // in the subtree was evaluated anew or measured again since. Placing it

@@ -84,9 +84,20 @@ bool HostPasses::leafHolds(Element& e) {
   // while it keeps the bounds its last measuring left and asks for no
   // layout; the others (text fields, custom layouts, hosted views sized by
   // their own measures) measure again at every pass.
+  // A hosted view sized by default is asked again for every proposal it
+  // answered: its measurements hold when each answer stays the same. (It
+  // is asked at each pass as it always was, as some views set themselves
+  // up as they are measured.)
   const NodeImpl& n = *e.node;
   if (n.kind == NodeKind::hosted && n.sizeThatFits && !std::isnan(e.hostedBounds.width())) {
     return e.view->bounds() == e.hostedBounds && !e.view->needsLayout();
+  }
+  if (n.kind == NodeKind::hosted && !n.sizeThatFits && e.cacheCount > 0) {
+    bool same = true;
+    for (std::size_t i = 0; i < e.cacheCount; ++i) {
+      same = defaultHostedSize(e, e.cache[i].first.proposal()) == e.cache[i].second && same;
+    }
+    return same;
   }
   return false;
 }
@@ -117,14 +128,16 @@ Size HostPasses::measure(Element& e, const ProposedSize& p) {
     e.cacheNext = 0;
     e.cacheStack = e.enclosingStack;
   }
+  const KeptProposal asked(p);
+  if (e.node->kind == NodeKind::stack) e.lastAsked = asked;
   for (std::size_t i = 0; i < e.cacheCount; ++i) {
-    if (e.cache[i].first == p) return e.cache[i].second;
+    if (e.cache[i].first == asked) return e.cache[i].second;
   }
   Size s = measureUncached(e, p);
   if (e.cacheCount < e.cache.size()) {
-    e.cache[e.cacheCount++] = {p, s};
+    e.cache[e.cacheCount++] = {asked, s};
   } else {
-    e.cache[e.cacheNext] = {p, s};
+    e.cache[e.cacheNext] = {asked, s};
     e.cacheNext = (e.cacheNext + 1) % e.cache.size();
   }
   return s;
@@ -261,6 +274,7 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
     }
     if (out) *out = sizes;
     e.stackPass = pass;
+    e.stackProposal = KeptProposal(p);
     e.stackResult = total;
     e.stackSizes = std::move(sizes);
     return total;
@@ -338,6 +352,7 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
   Size result = v ? Size{maxCross, sumAlong} : Size{sumAlong, maxCross};
   if (out) *out = sizes;
   e.stackPass = pass;
+  e.stackProposal = KeptProposal(p);
   e.stackResult = result;
   e.stackSizes = std::move(sizes);
   return result;
@@ -505,6 +520,28 @@ void HostPasses::shareUnsafeOverlap(View& v) {
                                  std::max(0.0, overlap.right - inherited.right)});
 }
 
+std::vector<Size> HostPasses::placedSizes(Element& e, Size size) {
+  // A stack placed at the size that the last proposal it was asked for
+  // answered lays its children out as that measurement did. That holds
+  // also for one not asked in this pass, whose kept measurement its parent
+  // would have asked for again.
+  const bool kept = e.stackPass == pass || (e.stackPass >= 0 && e.cachePass != pass && measurementsHold(e));
+  if (kept && !(e.stackProposal == e.lastAsked)) {
+    for (std::size_t i = 0; i < e.cacheCount; ++i) {
+      if (e.cache[i].first == e.lastAsked && e.cache[i].second == size) {
+        measureStack(e, e.lastAsked.proposal(), nullptr);  // the children answer from their caches
+        break;
+      }
+    }
+  }
+  if (kept && e.stackProposal == e.lastAsked && e.stackResult == size && e.stackSizes.size() == e.children.size()) {
+    return e.stackSizes;
+  }
+  std::vector<Size> sizes;
+  measureStack(e, {size.width, size.height}, &sizes);
+  return sizes;
+}
+
 void HostPasses::place(Element& e, const Rect& f) {
   View& v = *e.view;
   // The same frame for a subtree unchanged since it was placed there, none
@@ -562,12 +599,7 @@ void HostPasses::place(Element& e, const Rect& f) {
   const NodeImpl& n = *e.node;
   switch (n.kind) {
     case NodeKind::stack: {
-      std::vector<Size> sizes;
-      if (e.stackPass == pass && e.stackResult == size && e.stackSizes.size() == e.children.size()) {
-        sizes = e.stackSizes;  // placed at the size it last measured: same children's sizes
-      } else {
-        measureStack(e, {size.width, size.height}, &sizes);
-      }
+      std::vector<Size> sizes = placedSizes(e, size);
       if (n.stack == StackKind::depth) {
         for (std::size_t i = 0; i < e.children.size(); ++i) place(*e.children[i], align(sizes[i], local, n.alignment));
         break;

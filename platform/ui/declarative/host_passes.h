@@ -112,6 +112,8 @@ class HostPasses {
   Size measureStack(Element& e, const ProposedSize& p, std::vector<Size>* sizes);
   Size measureModifier(Element& e, const ProposedSize& p);
   void placeModifier(Element& e, Size size);
+  // The children's sizes of a stack placed at `size`.
+  std::vector<Size> placedSizes(Element& e, Size size);
   // Hands a scroll view with options its targets: the children, by explicit
   // id, of the first stack inside its content.
   void placeScrollTargets(Element& e, ScrollView& view);

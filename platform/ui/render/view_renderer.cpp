@@ -399,6 +399,9 @@ void ViewRenderer::drawShadowFromAlpha(const View& v, GraphicsContext& ctx) {
   drawTree(v, content, /*root=*/true);
   gShadowing = saved;
   PixelBuffer pixels = content.pixels();
+  // What the view covers hides its own shadow: a translucent material
+  // (which blurs what lies under it) shows the page, not its shadow, there.
+  const PixelBuffer cover = pixels;
   const Color c = ctx.resolve(layer.shadowColor.opacity(layer.shadowOpacity));
   const auto r = static_cast<std::uint8_t>(std::lround(c.red() * 255));
   const auto g = static_cast<std::uint8_t>(std::lround(c.green() * 255));
@@ -410,6 +413,20 @@ void ViewRenderer::drawShadowFromAlpha(const View& v, GraphicsContext& ctx) {
     pixels.rgba[i + 3] = static_cast<std::uint8_t>(std::lround(pixels.rgba[i + 3] * c.alpha()));
   }
   if (radius > 0) gaussianBlur(pixels, radius / 2 * scale);
+  // The shadow's pixel (x, y) lands where the content's (x + dx, y + dy) is.
+  const int dx = static_cast<int>(std::lround(layer.shadowOffset.x * scale));
+  const int dy = static_cast<int>(std::lround(layer.shadowOffset.y * scale));
+  for (int y = 0; y < pixels.height; ++y) {
+    const int cy = y + dy;
+    if (cy < 0 || cy >= cover.height) continue;
+    for (int x = 0; x < pixels.width; ++x) {
+      const int cx = x + dx;
+      if (cx < 0 || cx >= cover.width) continue;
+      const std::uint8_t covered = cover.rgba[(static_cast<std::size_t>(cy) * cover.width + cx) * 4 + 3];
+      std::uint8_t& alpha = pixels.rgba[(static_cast<std::size_t>(y) * pixels.width + x) * 4 + 3];
+      alpha = static_cast<std::uint8_t>(alpha * (255 - covered) / 255);
+    }
+  }
   ctx.drawImage(Image::fromPixels(std::move(pixels), scale),
                 area.offsetBy(layer.shadowOffset.x, layer.shadowOffset.y), Color::black());
 }
@@ -514,7 +531,11 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   Rect b{0, 0, s.width, s.height};
   Path outline = roundedPath(b, layer);
   std::optional<Color> fill = v.backgroundColor;
-  if (auto* effect = dynamic_cast<const VisualEffectView*>(&v); effect && effect->effect) {
+  if (auto* effect = dynamic_cast<const VisualEffectView*>(&v); effect && effect->effect && gShadowing) {
+    // Drawn for a shadow: the material covers what lies behind it wholly,
+    // so the shadow is cast by its whole outline (as far as it shows).
+    fill = Color::black().opacity(std::clamp(effect->effectFraction, 0.0, 1.0));
+  } else if (effect && effect->effect) {
     const double fraction = std::clamp(effect->effectFraction, 0.0, 1.0);
     if (effect->effect->materialFill) fill = materialColor(*effect->effect).opacity(fraction);
     const PixelBuffer* strength = effect->strengthMask ? &*effect->strengthMask : nullptr;

@@ -87,7 +87,7 @@ TEST(GlassModifierTest, DisabledGlassLeavesContentAloneBefore26AndIsIdentityGlas
   EXPECT_EQ(glass->glass.kind, ui::Glass::Kind::identity);
   Glazed interactive({.shape = GlassShape::circle(), .isInteractive = true}, 26);
   auto* regular = static_cast<ui::GlassEffectView*>(interactive.app.find(ui::byType("GlassEffectView")));
-  EXPECT_EQ(regular->glass, (ui::Glass{ui::Glass::Kind::regular, std::nullopt, true}));
+  EXPECT_EQ(regular->glass, (ui::Glass{ui::Glass::Kind::regular, std::nullopt, true, 1e6})) << "a round outline";
 }
 
 TEST(GlassModifierTest, AShownMenuFadesTheContentButKeepsTheOwnPlate) {

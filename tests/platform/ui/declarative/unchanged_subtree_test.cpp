@@ -284,10 +284,9 @@ TEST_F(UnchangedSubtreeTest, AViewSizingItselfOtherwiseMovesWhatFollowsAtTheNext
 
 // Rows of a list behind each of which lies a view sized by default (a blur
 // or a plain view) and, in one case, a forced appearance: a change inside
-// one row leaves the other rows' kept parts unmeasured, each view sized by
-// default is asked at every pass (some set themselves up as they are
-// measured), and the frames are those of a host that lays the list out
-// afresh.
+// one row measures no other row again, while each view sized by default is
+// still asked at every pass (some set themselves up as they are measured),
+// and the frames are those of a host that lays the list out afresh.
 TEST_F(UnchangedSubtreeTest, AChangeInOneRowMeasuresThatRowAloneBesideViewsSizedByDefault) {
   class Backdrop : public View {
    public:
@@ -371,6 +370,38 @@ TEST_F(UnchangedSubtreeTest, AChangeInOneRowMeasuresThatRowAloneBesideViewsSized
     shown->removeFromSuperview();
     shown = host(Text("none"));
   }
+}
+
+// A column of rows that take any height offered (horizontal scroll views)
+// inside a vertical scroll view: the column is measured without a height
+// and takes its rows' own heights. At a later pass that asks it nothing
+// (its measurement kept), it is placed at that size with the same rows'
+// heights, not with the shares a column offered that height would give.
+class KeptStackTest : public HostingFixture {};
+
+TEST_F(KeptStackTest, AColumnPlacedWithoutBeingAskedKeepsItsRowsHeights) {
+  auto row = [](const std::string& id, double height) {
+    return nodes::ScrollView(ScrollAxis::horizontal,
+                      HStack({Text(id), ColorNode(Color::white()).frame(120, height)}).padding(Edge::bottom, 6))
+        .accessibilityIdentifier(id);
+  };
+  auto tree = [&] { return nodes::ScrollView(VStack({.spacing = 12}, {row("tall", 60), row("short", 30), Text("below")}).padding(12)); };
+  auto kept = host(tree());
+  for (int i = 0; i < 2; ++i) {
+    kept->setNeedsLayout();  // a pass that finds every measurement kept
+    window->layoutIfNeeded();
+  }
+  auto fresh = std::make_shared<HostingView>(tree());
+  fresh->setFrame(kept->frame());
+  root->view()->addSubview(fresh);
+  window->layoutIfNeeded();
+  for (const char* id : {"tall", "short"}) {
+    View* a = find(kept.get(), id);
+    View* b = find(fresh.get(), id);
+    ASSERT_TRUE(a && b) << id;
+    EXPECT_EQ(a->frame(), b->frame()) << id;
+  }
+  EXPECT_EQ(find(kept.get(), "tall")->frame().height(), 66);
 }
 
 }  // namespace

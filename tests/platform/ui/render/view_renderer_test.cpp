@@ -64,6 +64,29 @@ TEST(ViewRendererTest, AViewWithoutAFillCastsTheShadowOfWhatItDraws) {
   EXPECT_EQ(px.at(5, 5), (PixelBuffer::Pixel{255, 255, 255, 255})) << "no box-shaped shadow of the holder";
 }
 
+// A material panel casts its shadow from its whole outline (its blur covers
+// what lies behind it), and the shadow stays outside it: a white panel over
+// a white page shows its edge by its shadow, and stays white inside.
+TEST(ViewRendererTest, AMaterialPanelCastsItsShadowAroundItNotThroughIt) {
+  auto root = std::make_shared<View>(Rect{0, 0, 100, 100});
+  root->addSubview(box({0, 0, 100, 100}, Color::white()));
+  auto holder = std::make_shared<View>(Rect{20, 20, 60, 60});  // the panel's shadow, no fill of its own
+  holder->layer().shadowOpacity = 0.5;
+  holder->layer().shadowRadius = 4;
+  holder->layer().shadowOffset = {0, 0};
+  holder->layer().shadowColor = Color::black();
+  auto material = std::make_shared<VisualEffectView>(VisualEffect{BlurStyle::systemUltraThinMaterial});
+  material->setFrame({0, 0, 60, 60});
+  holder->addSubview(material);
+  root->addSubview(holder);
+  PixelBuffer px = render(*root);
+  ASSERT_EQ(px.width, 100);
+  EXPECT_LT(px.at(18, 50)[0], 245) << "the shadow shows just outside the panel";
+  EXPECT_GT(px.at(50, 50)[0], 250) << "the page, not the shadow, shows through the panel";
+  EXPECT_GT(px.at(22, 50)[0], 250) << "also just inside its edge";
+  EXPECT_GT(px.at(5, 5)[0], 250) << "far from the panel";
+}
+
 TEST(ViewRendererTest, AViewScaledFlatDrawsNothingAndTheViewsAfterItStillDraw) {
   auto root = std::make_shared<View>(Rect{0, 0, 80, 80});
   auto flat = box({0, 0, 40, 40}, *Color::fromHex("#FF0000"));
