@@ -8,7 +8,7 @@
 # two checkouts of one commit compile the same text and share ccache entries;
 # CMake's own UNITY_BUILD writes absolute paths, which never match.
 option(ZORB_UNITY "Compile the sources of each folder of a target in batches" ON)
-set(ZORB_UNITY_BATCH_SIZE 8 CACHE STRING "Largest number of sources compiled as one batch")
+set(ZORB_UNITY_BATCH_SIZE 12 CACHE STRING "Largest number of sources compiled as one batch")
 
 # The standard library's headers, precompiled once for the libraries, once
 # for the programs (whose code is position-independent in another way) and
