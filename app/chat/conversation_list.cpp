@@ -130,6 +130,11 @@ std::optional<models::FriendConversation> ConversationList::selectedCompanionFri
 
 void ConversationList::select(const std::string& localID) {
   context_->assertOnLoop();
+  // A conversation chosen while a repairing fresh one still waits to be
+  // listed wins: the queued listing would take the selection back from it
+  // (a conversation opened from a link just as a history page replaced the
+  // list would lose its selection to an empty one).
+  if (freshSelection_ && freshSelection_->localID != localID) freshSelection_.reset();
   selectedConversationLocalID_.send(localID);
 }
 

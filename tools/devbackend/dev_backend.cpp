@@ -202,6 +202,16 @@ std::vector<std::string> DevBackend::receivedAddResponseRequests() const {
   return {impl_->turnRequests.begin(), impl_->turnRequests.end()};
 }
 
+std::vector<DevBackend::ReceivedVideoTurn> DevBackend::receivedVideoTurns() const {
+  std::vector<ReceivedVideoTurn> turns;
+  for (const std::string& bytes : receivedAddResponseRequests()) {
+    zorb_api::AddResponseRequest request;
+    if (!request.ParseFromString(bytes)) continue;
+    if (auto source = GenerationTurns::videoSourceOf(request)) turns.push_back({request.conversation_id(), *source});
+  }
+  return turns;
+}
+
 std::string DevBackend::address() const {
   return impl_->options.tls ? "https://127.0.0.1" : "http://127.0.0.1";
 }

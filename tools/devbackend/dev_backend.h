@@ -151,6 +151,14 @@ class DevBackend {
   // The AddResponse requests received so far, serialized, oldest first (the
   // newest 100 are kept): what a client sent for each turn.
   std::vector<std::string> receivedAddResponseRequests() const;
+  // Of those, the turns that named a video source in their model map
+  // ("modelConfigOverride.modelMap.videoGenSource"), oldest first: each
+  // one's conversation and that source.
+  struct ReceivedVideoTurn {
+    std::string conversationID;
+    std::string source;
+  };
+  std::vector<ReceivedVideoTurn> receivedVideoTurns() const;
 
   struct Impl;
 

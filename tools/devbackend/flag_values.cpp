@@ -70,4 +70,28 @@ void serveAnnouncementPictures(DevWebServer& web) {
   });
 }
 
+void addProgramFlagValues(nlohmann::json& values, const std::optional<std::string>& companionMediaBaseURL) {
+  if (companionMediaBaseURL) {
+    nlohmann::json& configs = values["dynamic_configs"];
+    nlohmann::json* avatars = configs.contains("avatar_config_domric") ? &configs["avatar_config_domric"] : nullptr;
+    if (avatars && avatars->contains("avatarEndpoints") && (*avatars)["avatarEndpoints"].is_object()) {
+      (*avatars)["avatarEndpoints"]["bgImages"] = *companionMediaBaseURL + "/http/avatars/background-image";
+      (*avatars)["avatarEndpoints"]["bgMusic"] = *companionMediaBaseURL + "/http/avatars/background-music";
+    }
+  }
+  nlohmann::json& gates = values["feature_gates"];
+  gates["ios_avatars_enabled"] = true;
+  gates["ios_voice_text_to_speech_enabled"] = true;
+  // The development backend serves its own model list.
+  gates["ios_use_backend_models"] = true;
+  // Anonymous users may pick a model in the composer too.
+  gates["ios_show_anon_model_selector_enabled"] = true;
+  // A reply's menu offers to report an issue with it; the sidebar lists
+  // pinned conversations apart.
+  gates["ios_show_report_issue_in_chat"] = true;
+  gates["ios_pinned_chats_enabled"] = true;
+  // The image tab's camera button opens its popover.
+  gates["ios_lumora_enable_camera_popover"] = true;
+}
+
 }  // namespace zorb::devbackend

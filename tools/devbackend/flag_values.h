@@ -12,6 +12,7 @@
 //   options.bootstrapPath = path;
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,14 @@ inline constexpr const char* kAnnouncementPicturePath = "/announcements/voice-mo
 
 // The values, the announcement's picture addressed under `webBaseURL`.
 nlohmann::json developmentFlagValues(const std::string& webBaseURL);
+
+// What the app program adds to the values (after the companions', the
+// toolbar's and voice mode's): the gates of the features its jobs drive
+// (companions, read-aloud, the backend's model list and the anonymous
+// model picker, issue reports, pinned conversations, the image tab's camera
+// popover), and, with `companionMediaBaseURL`, the companions' generated
+// pictures and music from that server.
+void addProgramFlagValues(nlohmann::json& values, const std::optional<std::string>& companionMediaBaseURL);
 
 // Routes `kAnnouncementPicturePath` to a 640x320 PNG.
 void serveAnnouncementPictures(DevWebServer& web);

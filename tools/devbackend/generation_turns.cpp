@@ -179,6 +179,13 @@ std::optional<GenerationTurns::Kind> GenerationTurns::kindOf(const zorb_api::Add
   return std::nullopt;
 }
 
+std::optional<std::string> GenerationTurns::videoSourceOf(const zorb_api::AddResponseRequest& request) {
+  const auto* map = modelMap(request);
+  const auto* source = map ? field(*map, "videoGenSource") : nullptr;
+  if (!source || !source->has_string_value()) return std::nullopt;
+  return source->string_value();
+}
+
 void GenerationTurns::setPictureLookup(std::function<std::optional<std::string>(const std::string& url)> lookup) {
   std::lock_guard lock(mutex_);
   pictureLookup_ = std::move(lookup);

@@ -56,6 +56,9 @@ class GenerationTurns {
   using FileBytes = std::function<std::optional<std::string>(const std::string& fileID)>;
 
   static std::optional<Kind> kindOf(const zorb_api::AddResponseRequest& request);
+  // The video source the client named in the metadata's model map
+  // ("modelConfigOverride.modelMap.videoGenSource"); none when it names none.
+  static std::optional<std::string> videoSourceOf(const zorb_api::AddResponseRequest& request);
 
   // Where a video turn finds the picture of an image URL (the feed's).
   void setPictureLookup(std::function<std::optional<std::string>(const std::string& url)> lookup);

@@ -51,7 +51,9 @@ extern "C" void onInterrupt(int) { interrupted = true; }
 
 // What the job keeps alive until it ends.
 struct AppJob {
-  AppJobOptions options;
+  CommandLine line;
+  std::optional<foundation::Json> notification;
+  const ui::FreeTypeTextMeasurer* fonts = nullptr;
   std::function<void(int)> done;
   runtime::MainLoop* loop = nullptr;
   std::unique_ptr<AppRun> run;
@@ -128,17 +130,17 @@ void finish(const std::shared_ptr<AppJob>& job) {
   const auto state = job->app().session().zorbState.value();
   say(std::string("screen: ") + (state && state->kind != session::ZorbState::Kind::login ? "main" : "sign-in"));
   int status = 0;
-  if (job->options.pngPath) {
+  if (job->line.pngPath) {
     // Every shown window of the scene, back to front.
     auto& windows = job->app().windows();
     for (ui::Window* window : windows.windows()) window->layoutIfNeeded();
     ui::RenderOptions render;
-    render.fonts = job->options.fonts;
-    if (auto written = ui::writeLayeredPng(windows.visibleWindows(), *job->options.pngPath, render); !written) {
+    render.fonts = job->fonts;
+    if (auto written = ui::writeLayeredPng(windows.visibleWindows(), *job->line.pngPath, render); !written) {
       TerminalText(personMessages()).print("zorb: " + written.error().describe() + "\n");
       status = 1;
     } else {
-      say("window drawn to " + *job->options.pngPath);
+      say("window drawn to " + *job->line.pngPath);
     }
   }
   auto done = std::move(job->done);
@@ -165,12 +167,12 @@ Result<void> takeHandedOver(const std::shared_ptr<AppJob>& job, const appchannel
 
 }  // namespace
 
-Result<bool> forwardToRunningApp(const foundation::AppHome& home, const AppJobOptions& options) {
+Result<bool> forwardToRunningApp(const foundation::AppHome& home, const CommandLine& line) {
   appchannel::Request request;
-  if (options.openURL) {
-    request = {appchannel::RequestKind::url, *options.openURL};
-  } else if (options.intent) {
-    request = {appchannel::RequestKind::intent, *options.intent};
+  if (line.openURL) {
+    request = {appchannel::RequestKind::url, *line.openURL};
+  } else if (line.intent) {
+    request = {appchannel::RequestKind::intent, *line.intent};
   } else {
     return false;
   }
@@ -188,14 +190,16 @@ Result<foundation::Json> readNotificationFile(const std::string& path) {
   return document->value;
 }
 
-void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                 AppJobOptions options, std::function<void(int)> done) {
+void startAppJob(JobStart start) {
   auto job = std::make_shared<AppJob>();
-  job->options = std::move(options);
-  job->done = std::move(done);
-  job->loop = &loop;
-  auto run = startAppRun(loop, home, defaults,
-                         {.backend = job->options.backend, .look = job->options.look, .fonts = job->options.fonts});
+  job->line = start.line;
+  job->notification = std::move(start.notification);
+  job->fonts = start.fonts;
+  job->done = std::move(start.done);
+  job->loop = &start.loop;
+  runtime::MainLoop& loop = start.loop;
+  auto run = startAppRun(loop, start.home, start.defaults,
+                         {.backend = job->line.backend, .look = lookOf(job->line), .fonts = job->fonts});
   if (!run) {
     TerminalText(personMessages()).print("zorb: " + run.error().describe() + "\n");
     return job->done(1);
@@ -213,24 +217,24 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
 
   // The scene connects with what the system handed over.
   ui::SceneConnectionOptions connection;
-  if (job->options.universalLink) {
-    say("routing: universal link " + *job->options.universalLink);
-    connection.userActivities.push_back({ui::kBrowsingWebActivityType, *job->options.universalLink});
+  if (job->line.universalLink) {
+    say("routing: universal link " + *job->line.universalLink);
+    connection.userActivities.push_back({ui::kBrowsingWebActivityType, *job->line.universalLink});
   }
-  if (job->options.openURL) {
-    say("routing: opened URL " + *job->options.openURL);
-    connection.urlContexts.push_back({*job->options.openURL});
+  if (job->line.openURL) {
+    say("routing: opened URL " + *job->line.openURL);
+    connection.urlContexts.push_back({*job->line.openURL});
   }
-  if (job->options.notification) {
+  if (job->notification) {
     say("routing: notification");
-    connection.notificationResponse = *job->options.notification;
+    connection.notificationResponse = *job->notification;
   }
   app.launch(connection);
-  if (job->options.intent) runIntent(job, *job->options.intent);
+  if (job->line.intent) runIntent(job, *job->line.intent);
 
   // Links and intents for the running app come through its channel.
   auto channel = appchannel::AppChannelServer::listen(
-      loop, appchannel::socketPath(home.root()),
+      loop, appchannel::socketPath(start.home.root()),
       [weak = std::weak_ptr<AppJob>(job)](const appchannel::Request& request) -> Result<void> {
         auto job = weak.lock();
         if (!job || !job->run) return Error("zorb", "the app is ending");
@@ -241,7 +245,7 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
   } else {
     TerminalText(personMessages()).print("zorb: links are not taken while running: " + channel.error().describe() + "\n");
   }
-  if (job->options.keepRunning) {
+  if (job->line.keepRunning) {
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
   }
@@ -258,7 +262,7 @@ void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, found
       calls = now;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (job->options.keepRunning ? interrupted.load()
+    if (job->line.keepRunning ? interrupted.load()
                                  : !job->intentRunning && (now - job->lastActivity >= kQuiet || now - job->started >= kLimit)) {
       job->loop->async([job] { finish(job); });
       job->timer.cancel();

@@ -27,45 +27,20 @@
 // Runs on the program's main loop; `done` receives the exit status.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 
-#include "platform/foundation/app_home.h"
 #include "platform/foundation/json_document.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/runtime/main_loop.h"
-#include "tools/zorb/command_line.h"
-#include "tools/zorb/scene.h"
-
-namespace zorb::ui {
-class FreeTypeTextMeasurer;
-}
+#include "tools/zorb/app_run.h"
 
 namespace zorb::tools {
-
-struct AppJobOptions {
-  std::optional<BackendOrigin> backend;
-  std::optional<std::string> openURL;
-  std::optional<std::string> universalLink;
-  std::optional<foundation::Json> notification;
-  std::optional<std::string> intent;
-  std::optional<std::string> pngPath;
-  // Stay up for links and intents handed over the app channel until
-  // SIGINT or SIGTERM, instead of ending once the app has been quiet.
-  bool keepRunning = false;
-  ScreenLook look;
-  const ui::FreeTypeTextMeasurer* fonts = nullptr;
-};
 
 // Reads a notification's user info from a JSON file; the error names the file.
 Result<foundation::Json> readNotificationFile(const std::string& path);
 
 // Hands a link or an intent to the app already running with this home.
 // True when it took it, false when no app runs there.
-Result<bool> forwardToRunningApp(const foundation::AppHome& home, const AppJobOptions& options);
+Result<bool> forwardToRunningApp(const foundation::AppHome& home, const CommandLine& line);
 
-void startAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                 AppJobOptions options, std::function<void(int status)> done);
+void startAppJob(JobStart start);
 
 }  // namespace zorb::tools

@@ -181,27 +181,8 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     devbackend::addCompanionFlagValues(values);
     devbackend::addToolbarFlagValues(values);
     devbackend::addVoiceFlagValues(values, voiceUrl);
-    if (run->localBackend) {
-      // The companions' generated pictures and music come from the local web server.
-      nlohmann::json& configs = values["dynamic_configs"];
-      nlohmann::json* avatars = configs.contains("avatar_config_domric") ? &configs["avatar_config_domric"] : nullptr;
-      if (avatars && avatars->contains("avatarEndpoints") && (*avatars)["avatarEndpoints"].is_object()) {
-        (*avatars)["avatarEndpoints"]["bgImages"] = run->localWeb->baseURL() + "/http/avatars/background-image";
-        (*avatars)["avatarEndpoints"]["bgMusic"] = run->localWeb->baseURL() + "/http/avatars/background-music";
-      }
-    }
-    values["feature_gates"]["ios_avatars_enabled"] = true;
-    values["feature_gates"]["ios_voice_text_to_speech_enabled"] = true;
-    // The development backend serves its own model list.
-    values["feature_gates"]["ios_use_backend_models"] = true;
-    // Anonymous users may pick a model in the composer too.
-    values["feature_gates"]["ios_show_anon_model_selector_enabled"] = true;
-    // A reply's menu offers to report an issue with it; the sidebar lists
-    // pinned conversations apart.
-    values["feature_gates"]["ios_show_report_issue_in_chat"] = true;
-    values["feature_gates"]["ios_pinned_chats_enabled"] = true;
-    // The image tab's camera button opens its popover.
-    values["feature_gates"]["ios_lumora_enable_camera_popover"] = true;
+    devbackend::addProgramFlagValues(
+        values, run->localBackend ? std::optional<std::string>(run->localWeb->baseURL()) : std::nullopt);
     if (!options.flagValues.empty()) {
       auto patch = nlohmann::json::parse(options.flagValues, nullptr, false);
       if (patch.is_discarded()) return Error("zorb", "the flag values to merge are not JSON");
@@ -224,6 +205,13 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   return run;
 }
 
+ScreenLook lookOf(const CommandLine& line) {
+  ScreenLook look;
+  look.dark = line.dark;
+  if (line.size) look.size = {line.size->first, line.size->second};
+  return look;
+}
+
 int failJob(const std::string& job, const std::string& what) {
   TerminalText(personMessages()).print("zorb: " + job + ": " + what + "\n");
   return 1;
@@ -244,6 +232,12 @@ void runAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundat
     work = nullptr;
     done(status);
   }(std::move(*run), std::move(work), std::move(done)));
+}
+
+void runAppJob(JobStart& start, std::string job, AppRunOptions options, AppJobWork work) {
+  if (!options.fonts) options.fonts = start.fonts;
+  runAppJob(start.loop, start.home, start.defaults, std::move(job), std::move(options), std::move(work),
+            std::move(start.done));
 }
 
 }  // namespace zorb::tools

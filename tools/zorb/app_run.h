@@ -23,6 +23,7 @@
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/views/timeline.h"
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/json_document.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
@@ -138,6 +139,9 @@ struct AppRun {
 // sees them, into the PNG `file` at twice the points.
 Result<void> drawWindows(AppRun& run, const std::filesystem::path& file);
 
+// The look the command line asks for: --dark, --size.
+ScreenLook lookOf(const CommandLine& line);
+
 // The window's size, safe area and traits for `look`: a width from 600 up
 // is a tablet.
 void applyLook(const ScreenLook& look, root::ZorbAppOptions& options);
@@ -161,5 +165,25 @@ int failJob(const std::string& job, const std::string& what);
 using AppJobWork = std::function<runtime::Task<int>(AppRun& run)>;
 void runAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
                std::string job, AppRunOptions options, AppJobWork work, std::function<void(int status)> done);
+
+// What the program hands each of its jobs: the main loop, the app's home
+// and settings, the command line as read (with what the program read for it
+// from standard input and files) and the fonts the app's window measures
+// with; `done` receives the job's exit status.
+struct JobStart {
+  runtime::MainLoop& loop;
+  const foundation::AppHome& home;
+  foundation::UserDefaults& defaults;
+  const CommandLine& line;
+  const ui::FreeTypeTextMeasurer* fonts = nullptr;
+  // `--sign-in-google`'s ID token, and `--notification`'s user info.
+  std::optional<std::string> googleIdToken;
+  std::optional<foundation::Json> notification;
+  std::function<void(int status)> done;
+};
+
+// runAppJob for a job of the program; the app measures with the job's fonts
+// unless `options` names others.
+void runAppJob(JobStart& start, std::string job, AppRunOptions options, AppJobWork work);
 
 }  // namespace zorb::tools

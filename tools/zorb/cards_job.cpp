@@ -159,7 +159,9 @@ std::string reasonOf(const std::string& logged) {
 }
 
 struct CardsJob {
-  CardsJobOptions options;
+  std::string prompt;
+  // Where the card pictures go.
+  std::filesystem::path directory;
   foundation::UserDefaults* defaults = nullptr;
   AppRun* run = nullptr;
   std::filesystem::path logPath;
@@ -239,7 +241,7 @@ runtime::Task<Result<std::size_t>> drawCards(CardsJob& job, std::vector<models::
           ui::RenderOptions render;
           render.scale = 2;
           render.fonts = run.fonts;
-          if (auto made = ui::ViewRenderer::writePng(*view, job.options.directory / file, render); !made) {
+          if (auto made = ui::ViewRenderer::writePng(*view, job.directory / file, render); !made) {
             co_return made.error();
           }
           ++written;
@@ -264,7 +266,7 @@ runtime::Task<int> showCards(std::shared_ptr<CardsJob> job) {
   Result<SignedIn> signedIn = co_await signInAsAPersonWould(run);
   if (!signedIn) co_return failCards(signedIn.error().message());
   if (signedIn->rejected) co_return 1;
-  if (auto sent = co_await sendAsAPersonWould(run, job->options.prompt); !sent) co_return failCards(sent.error().message());
+  if (auto sent = co_await sendAsAPersonWould(run, job->prompt); !sent) co_return failCards(sent.error().message());
 
   auto reply = co_await waitForReply(run, 300s);
   if (!reply) co_return failCards(reply.error().message());
@@ -278,8 +280,8 @@ runtime::Task<int> showCards(std::shared_ptr<CardsJob> job) {
   for (const std::string& dropped : job->droppedCards()) out.print("card dropped: " + dropped + "\n");
 
   std::error_code ec;
-  std::filesystem::create_directories(job->options.directory, ec);
-  if (ec) co_return failCards("cannot make " + job->options.directory.string() + ": " + ec.message());
+  std::filesystem::create_directories(job->directory, ec);
+  if (ec) co_return failCards("cannot make " + job->directory.string() + ": " + ec.message());
   const bool fahrenheit = fahrenheitChosen(*job->defaults);
   auto written = co_await drawCards(*job, answer.zorbCards);
   if (!written) co_return failCards(written.error().describe());
@@ -290,36 +292,31 @@ runtime::Task<int> showCards(std::shared_ptr<CardsJob> job) {
     break;
   }
   out.print("cards: " + std::to_string(answer.zorbCards.size()) + " cards, " + std::to_string(*written) +
-            " pictures written to " + job->options.directory.string() + "\n");
+            " pictures written to " + job->directory.string() + "\n");
   co_return 0;
 }
 
 }  // namespace
 
-void startCardsJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                   CardsJobOptions options, std::function<void(int)> done) {
-  if (!foundation::isValidUtf8(options.prompt)) return done(failCards("the prompt is not valid UTF-8"));
-  if (!options.fonts) return done(failCards("no fonts to draw with"));
+void startCardsJob(JobStart start) {
   auto job = std::make_shared<CardsJob>();
-  job->options = std::move(options);
-  job->defaults = &defaults;
+  job->prompt = start.line.prompt.value_or(kCardsPrompt);
+  job->directory = start.line.cardsDirectory.value_or("");
+  if (!foundation::isValidUtf8(job->prompt)) return start.done(failCards("the prompt is not valid UTF-8"));
+  if (!start.fonts) return start.done(failCards("no fonts to draw with"));
+  job->defaults = &start.defaults;
   // In the home's root: the app empties its temporary folder as it starts.
-  job->logPath = home.root() / "cards-app.log";
+  job->logPath = start.home.root() / "cards-app.log";
   job->log = std::shared_ptr<std::FILE>(std::fopen(job->logPath.c_str(), "w+"), [](std::FILE* f) {
     if (f) std::fclose(f);
   });
-  if (!job->log) return done(failCards("cannot write " + job->logPath.string()));
-  AppRunOptions runOptions{.backend = job->options.backend,
-                           .look = galleryLooks().front().look,
-                           .fonts = job->options.fonts,
-                           .manualTime = true,
-                           .logFile = job->log.get()};
-  runAppJob(loop, home, defaults, "cards", std::move(runOptions),
-            [job](AppRun& run) {
-              job->run = &run;
-              return showCards(job);
-            },
-            std::move(done));
+  if (!job->log) return start.done(failCards("cannot write " + job->logPath.string()));
+  AppRunOptions runOptions{
+      .backend = start.line.backend, .look = galleryLooks().front().look, .manualTime = true, .logFile = job->log.get()};
+  runAppJob(start, "cards", std::move(runOptions), [job](AppRun& run) {
+    job->run = &run;
+    return showCards(job);
+  });
 }
 
 }  // namespace zorb::tools

@@ -20,19 +20,7 @@
 // Runs on the program's main loop; `done` receives the exit status.
 #pragma once
 
-#include <filesystem>
-#include <functional>
-#include <optional>
-#include <string>
-
-#include "platform/foundation/app_home.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/runtime/main_loop.h"
-#include "tools/zorb/command_line.h"
-
-namespace zorb::ui {
-class FreeTypeTextMeasurer;
-}
+#include "tools/zorb/app_run.h"
 
 namespace zorb::tools {
 
@@ -40,14 +28,6 @@ namespace zorb::tools {
 inline constexpr const char* kCardsPrompt =
     "Show me weathercard weatheredge placescard imagescard financecard sportscards citations posts users badcard";
 
-struct CardsJobOptions {
-  std::optional<BackendOrigin> backend;
-  std::string prompt = kCardsPrompt;
-  std::filesystem::path directory;
-  const ui::FreeTypeTextMeasurer* fonts = nullptr;
-};
-
-void startCardsJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                   CardsJobOptions options, std::function<void(int status)> done);
+void startCardsJob(JobStart start);
 
 }  // namespace zorb::tools

@@ -37,15 +37,6 @@ int failChat(const std::string& what) {
   return 1;
 }
 
-struct ChatJob {
-  ChatJobOptions options;
-  std::function<void(int)> done;
-  runtime::MainLoop* loop = nullptr;
-  std::unique_ptr<AppRun> run;
-  // The terminal conversation's history.
-  std::filesystem::path historyFile;
-};
-
 // Picks the first model of `mode` in the toolbar's model menu, as a person
 // taps it; the chosen model's id, or an error.
 runtime::Task<Result<std::string>> chooseModel(AppRun& run, std::string mode) {
@@ -96,28 +87,26 @@ runtime::Task<std::optional<std::string>> readAloud(AppRun& run) {
   co_return std::nullopt;
 }
 
-runtime::Task<int> chat(std::shared_ptr<ChatJob> job) {
-  AppRun& run = *job->run;
+runtime::Task<int> chat(AppRun& run, const CommandLine& line, bool interactive, std::filesystem::path historyFile) {
   run.launch();
-  const ChatJobOptions& options = job->options;
-  const ReplyForm form = options.json ? ReplyForm::json : ::isatty(STDOUT_FILENO) ? ReplyForm::streamed : ReplyForm::final;
+  const ReplyForm form = line.json ? ReplyForm::json : ::isatty(STDOUT_FILENO) ? ReplyForm::streamed : ReplyForm::final;
   Result<SignedIn> signedIn = co_await signInAsAPersonWould(run, form != ReplyForm::json);
   if (!signedIn) co_return failChat(signedIn.error().message());
   if (signedIn->rejected) co_return 1;
   const TerminalText out(stdout);
-  if (options.model) {
-    auto chosen = co_await chooseModel(run, *options.model);
+  if (line.model) {
+    auto chosen = co_await chooseModel(run, *line.model);
     if (!chosen) co_return failChat(chosen.error().describe());
     if (form != ReplyForm::json) out.print("model: " + *chosen + "\n");
   }
-  if (options.conversationId) {
-    auto opened = co_await openConversationAsAPersonWould(run, *options.conversationId);
+  if (line.conversationId) {
+    auto opened = co_await openConversationAsAPersonWould(run, *line.conversationId);
     if (!opened) co_return failChat(opened.error().message());
   }
   ReplyOutput replies(form);
-  if (options.interactive) co_return co_await holdConversation(run, replies, personMessages(), job->historyFile);
+  if (interactive) co_return co_await holdConversation(run, replies, personMessages(), historyFile);
 
-  Result<TurnReply> turn = co_await takeTurn(run, options.prompt.value_or(kDefaultPrompt), replies);
+  Result<TurnReply> turn = co_await takeTurn(run, line.prompt.value_or(kDefaultPrompt), replies);
   if (!turn) co_return failChat(turn.error().message());
   if (const Error* error = turn->message.state.error()) {
     const Error failed = *error;
@@ -127,37 +116,29 @@ runtime::Task<int> chat(std::shared_ptr<ChatJob> job) {
   }
   replies.finish(turn->message.message, turn->conversationID);
   if (form != ReplyForm::json) out.print("conversation: " + turn->conversationID + "\n");
-  if (job->options.readAloudWav) {
+  if (line.readAloudWav) {
     auto failure = co_await readAloud(run);
     if (failure) co_return failChat(*failure);
-    if (form != ReplyForm::json) out.print("read aloud: " + *job->options.readAloudWav + "\n");
+    if (form != ReplyForm::json) out.print("read aloud: " + *line.readAloudWav + "\n");
   }
   co_return 0;
 }
 
 }  // namespace
 
-void startChatJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                  ChatJobOptions options, std::function<void(int)> done) {
+void startChatJob(JobStart start) {
+  const CommandLine& line = start.line;
   // Nothing goes to the server with a prompt that cannot be sent.
-  if (options.prompt && !foundation::isValidUtf8(*options.prompt)) return done(failChat("the prompt is not valid UTF-8"));
-  auto job = std::make_shared<ChatJob>();
-  job->options = std::move(options);
-  job->done = std::move(done);
-  job->loop = &loop;
-  job->historyFile = home.root() / "chat_history";
-  AppRunOptions runOptions{.backend = job->options.backend, .fonts = job->options.fonts};
-  if (job->options.readAloudWav) runOptions.audio.playbackWavPath = *job->options.readAloudWav;
-  auto run = startAppRun(loop, home, defaults, std::move(runOptions));
-  if (!run) return job->done(failChat(run.error().describe()));
-  job->run = std::move(*run);
-  runtime::spawnDetached(loop, [](std::shared_ptr<ChatJob> job) -> runtime::Task<void> {
-    const int status = co_await chat(job);
-    std::fflush(stdout);
-    auto done = std::move(job->done);
-    job->run.reset();
-    done(status);
-  }(job));
+  if (line.prompt && !foundation::isValidUtf8(*line.prompt)) return start.done(failChat("the prompt is not valid UTF-8"));
+  // A terminal with no prompt holds a conversation.
+  const bool interactive =
+      !line.prompt && !line.json && !line.readAloudWav && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  AppRunOptions runOptions{.backend = line.backend};
+  if (line.readAloudWav) runOptions.audio.playbackWavPath = *line.readAloudWav;
+  runAppJob(start, "chat", std::move(runOptions),
+            [line, interactive, history = start.home.root() / "chat_history"](AppRun& run) {
+              return chat(run, line, interactive, history);
+            });
 }
 
 }  // namespace zorb::tools

@@ -4,7 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <string>
 #include <deque>
@@ -19,29 +22,44 @@ namespace zorb::tools {
 
 namespace {
 
+using Job = CommandLine::Job;
+
 Error usageError(std::string message) { return Error("usage", std::move(message)); }
 
-const char* jobOption(CommandLine::Job job) {
+const char* jobOption(Job job) {
   switch (job) {
-    case CommandLine::Job::session: return "--session";
-    case CommandLine::Job::signOut: return "--sign-out";
-    case CommandLine::Job::png: return "--png";
-    case CommandLine::Job::pngGallery: return "--png-gallery";
-    case CommandLine::Job::pngToolbar: return "--png-toolbar";
-    case CommandLine::Job::dictate: return "--dictate";
-    case CommandLine::Job::voice: return "--voice";
-    case CommandLine::Job::signIn: return "--sign-in";
-    case CommandLine::Job::help: return "--help";
-    case CommandLine::Job::open: return "--open-url, --universal-link, --notification or --intent";
-    case CommandLine::Job::cardsPng: return "--cards-png";
-    case CommandLine::Job::sidebar: return "--sidebar";
-    case CommandLine::Job::reportIssue: return "--report-issue";
-    case CommandLine::Job::version: return "--version";
-    case CommandLine::Job::imagine: return "imagine";
-    case CommandLine::Job::voiceScreens: return "voice --png";
-    case CommandLine::Job::chat: break;
+    case Job::session: return "--session";
+    case Job::signOut: return "--sign-out";
+    case Job::png: return "--png";
+    case Job::pngGallery: return "--png-gallery";
+    case Job::pngToolbar: return "--png-toolbar";
+    case Job::dictate: return "--dictate";
+    case Job::voice: return "--voice";
+    case Job::signIn: return "--sign-in";
+    case Job::help: return "--help";
+    case Job::open: return "--open-url, --universal-link, --notification or --intent";
+    case Job::cardsPng: return "--cards-png";
+    case Job::sidebar: return "--sidebar";
+    case Job::reportIssue: return "--report-issue";
+    case Job::version: return "--version";
+    case Job::imagine: return "imagine";
+    case Job::voiceScreens: return "voice --png";
+    case Job::chat: break;
   }
   return "a prompt";
+}
+
+// The whole of `text` as a number, nothing before or after it.
+template <class Number>
+std::optional<Number> wholeNumber(std::string_view text) {
+  Number value{};
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || at != end) return std::nullopt;
+  if constexpr (std::is_floating_point_v<Number>) {
+    if (!std::isfinite(value)) return std::nullopt;
+  }
+  return value;
 }
 
 // "FROM:TO" in seconds, FROM < TO: both from the review's start (0 <= FROM),
@@ -50,29 +68,184 @@ const char* jobOption(CommandLine::Job job) {
 std::optional<std::pair<double, double>> parseTrim(std::string_view text) {
   const auto colon = text.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
-  auto number = [](std::string_view part) -> std::optional<double> {
-    double value = 0;
-    const char* end = part.data() + part.size();
-    auto [at, error] = std::from_chars(part.data(), end, value);
-    if (part.empty() || error != std::errc() || at != end || !std::isfinite(value)) return std::nullopt;
-    return value;
-  };
-  auto from = number(text.substr(0, colon));
-  auto to = number(text.substr(colon + 1));
+  auto from = wholeNumber<double>(text.substr(0, colon));
+  auto to = wholeNumber<double>(text.substr(colon + 1));
   if (!from || !to || *to <= *from) return std::nullopt;
   return std::pair{*from, *to};
 }
 
-}  // namespace
+// "WIDTHxHEIGHT" in points, each from 1 to 10000.
+std::optional<std::pair<double, double>> parseSize(std::string_view text) {
+  const auto x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  auto w = wholeNumber<double>(text.substr(0, x));
+  auto h = wholeNumber<double>(text.substr(x + 1));
+  if (!w || !h || !(*w >= 1 && *h >= 1 && *w <= 10000 && *h <= 10000)) return std::nullopt;
+  return std::pair{*w, *h};
+}
 
-namespace {
+// "K/N" with 0 <= K < N <= 64.
+std::optional<std::pair<int, int>> parsePart(std::string_view text) {
+  const auto slash = text.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  auto k = wholeNumber<int>(text.substr(0, slash));
+  auto n = wholeNumber<int>(text.substr(slash + 1));
+  if (!k || !n || *n < 1 || *n > 64 || *k < 0 || *k >= *n) return std::nullopt;
+  return std::pair{*k, *n};
+}
+
+// A count from `least` to `most`.
+std::optional<int> parseCount(std::string_view text, int least, int most) {
+  auto n = wholeNumber<int>(text);
+  if (!n || *n < least || *n > most) return std::nullopt;
+  return n;
+}
+
+// What is wrong with an option's value, or nothing.
+using Check = std::optional<std::string> (*)(const std::string& value);
+
+bool isOneOf(const std::string& value, std::initializer_list<const char*> names) {
+  return std::any_of(names.begin(), names.end(), [&](const char* name) { return value == name; });
+}
+
+// The options as the older forms name them: the job each names, where its
+// value is kept (once checked) or the flag it sets, and the command that
+// replaces it. Options taken apart further are read in takeArgument.
+struct OptionRule {
+  const char* name;
+  const char* valueName = nullptr;  // none: a flag
+  std::optional<Job> job;
+  std::optional<std::string> CommandLine::*value = nullptr;
+  bool CommandLine::*flag = nullptr;
+  Check check = nullptr;
+  bool once = false;
+  const char* olderForm = nullptr;  // the command replacing it, "zorb sign-in --skip"
+};
+
+const OptionRule kOptionRules[] = {
+    {.name = "--session", .job = Job::session, .olderForm = "zorb session"},
+    {.name = "--sign-out", .job = Job::signOut, .olderForm = "zorb sign-out"},
+    {.name = "--sign-in", .job = Job::signIn, .olderForm = "zorb sign-in"},
+    {.name = "--skip", .flag = &CommandLine::skip, .olderForm = "zorb sign-in --skip"},
+    {.name = "--sign-in-email", .valueName = "ADDRESS", .value = &CommandLine::signInEmail,
+     .check = [](const std::string& v) -> std::optional<std::string> {
+       if (v.find('@') != std::string::npos) return std::nullopt;
+       return "--sign-in-email takes an e-mail address, not " + v;
+     },
+     .olderForm = "zorb sign-in --sign-in-email"},
+    {.name = "--sign-in-google", .flag = &CommandLine::signInWithGoogle, .olderForm = "zorb session --sign-in-google"},
+    {.name = "--seed-conversations", .valueName = "N", .olderForm = "zorb session --seed-conversations"},
+    {.name = "--sidebar", .job = Job::sidebar, .olderForm = "zorb sidebar"},
+    {.name = "--search", .valueName = "TEXT", .value = &CommandLine::sidebarSearch,
+     .check = [](const std::string& v) -> std::optional<std::string> {
+       if (foundation::isValidUtf8(v)) return std::nullopt;
+       return "--search takes text in UTF-8";
+     },
+     .olderForm = "zorb sidebar --search"},
+    {.name = "--report-issue", .valueName = "TEXT", .job = Job::reportIssue, .value = &CommandLine::reportText,
+     .olderForm = "zorb report TEXT"},
+    {.name = "--cards-png", .valueName = "DIR", .job = Job::cardsPng, .value = &CommandLine::cardsDirectory,
+     .olderForm = "zorb cards DIR"},
+    {.name = "--png", .valueName = "FILE", .job = Job::png, .value = &CommandLine::pngPath,
+     .olderForm = "zorb screens --png FILE"},
+    {.name = "--screen", .valueName = "NAME", .value = &CommandLine::screen, .olderForm = "zorb screens --screen"},
+    {.name = "--dark", .flag = &CommandLine::dark, .olderForm = "zorb screens --dark"},
+    {.name = "--size", .valueName = "WxH", .olderForm = "zorb screens --size"},
+    {.name = "--attach", .valueName = "PATH", .value = &CommandLine::attach, .olderForm = "zorb screens --attach"},
+    {.name = "--long", .valueName = "N", .olderForm = "zorb screens --long"},
+    {.name = "--page", .valueName = "PAGE", .value = &CommandLine::page,
+     .check = [](const std::string& v) -> std::optional<std::string> {
+       if (isOneOf(v, {"sidebar", "ask", "lumora", "companions"})) return std::nullopt;
+       return "--page takes sidebar, ask, lumora or companions, not " + v;
+     },
+     .olderForm = "zorb screens --page"},
+    {.name = "--panel", .flag = &CommandLine::panel, .olderForm = "zorb screens --panel"},
+    {.name = "--png-gallery", .valueName = "DIR", .job = Job::pngGallery, .value = &CommandLine::galleryDirectory,
+     .olderForm = "zorb gallery DIR"},
+    {.name = "--gallery-part", .valueName = "K/N", .olderForm = "zorb gallery --gallery-part"},
+    {.name = "--png-toolbar", .valueName = "DIR", .job = Job::pngToolbar, .value = &CommandLine::galleryDirectory,
+     .olderForm = "zorb toolbar DIR"},
+    {.name = "--dictate", .valueName = "WAV", .job = Job::dictate, .value = &CommandLine::dictationWav,
+     .olderForm = "zorb dictate WAV"},
+    {.name = "--voice", .job = Job::voice, .olderForm = "zorb voice"},
+    {.name = "--input", .valueName = "WAV", .value = &CommandLine::voiceInputWav, .olderForm = "zorb voice --input"},
+    {.name = "--text", .valueName = "TEXT", .value = &CommandLine::voiceText, .olderForm = "zorb voice --text"},
+    {.name = "--output", .valueName = "WAV", .value = &CommandLine::voiceOutputWav, .olderForm = "zorb voice --output"},
+    {.name = "--camera", .valueName = "SOURCE", .value = &CommandLine::voiceCamera, .olderForm = "zorb voice --camera"},
+    {.name = "--voice-url", .valueName = "WSURL", .value = &CommandLine::voiceUrl,
+     .check = [](const std::string& v) -> std::optional<std::string> {
+       if (v.starts_with("ws://") || v.starts_with("wss://")) return std::nullopt;
+       return "--voice-url takes a ws:// or wss:// address, not " + v;
+     },
+     .olderForm = "zorb voice --voice-url"},
+    {.name = "--companion", .valueName = "ID", .value = &CommandLine::companionId, .olderForm = "zorb companion ID"},
+    {.name = "--say", .valueName = "TEXT", .olderForm = "zorb companion --say"},
+    {.name = "--silence", .flag = &CommandLine::companionSilence, .olderForm = "zorb companion --silence"},
+    {.name = "--companion-clip", .valueName = "OUT", .value = &CommandLine::companionClipPath,
+     .olderForm = "zorb companion-clip OUT"},
+    {.name = "--audio", .valueName = "FILE", .value = &CommandLine::companionClipAudio,
+     .olderForm = "zorb companion-clip --audio"},
+    {.name = "--clip-share", .valueName = "OUT", .value = &CommandLine::clipSharePath, .olderForm = "zorb clip-share OUT"},
+    {.name = "--user-audio", .valueName = "FILE", .value = &CommandLine::clipUserAudio,
+     .olderForm = "zorb clip-share --user-audio"},
+    {.name = "--trim", .valueName = "FROM:TO", .olderForm = "zorb clip-share --trim"},
+    {.name = "--uncaptioned", .valueName = "FILE", .value = &CommandLine::clipUncaptioned,
+     .olderForm = "zorb clip-share --uncaptioned"},
+    {.name = "--companion-screens", .valueName = "DIR", .value = &CommandLine::companionScreensDir,
+     .olderForm = "zorb companion-screens DIR"},
+    {.name = "--open-url", .valueName = "URL", .value = &CommandLine::openURL,
+     .check = [](const std::string& v) -> std::optional<std::string> {
+       if (foundation::isValidUtf8(v)) return std::nullopt;
+       return "--open-url takes a link in UTF-8";
+     },
+     .once = true, .olderForm = "zorb open --open-url"},
+    {.name = "--universal-link", .valueName = "URL", .value = &CommandLine::universalLink,
+     .check = [](const std::string& v) -> std::optional<std::string> {
+       if (foundation::isValidUtf8(v)) return std::nullopt;
+       return "--universal-link takes a link in UTF-8";
+     },
+     .once = true, .olderForm = "zorb open --universal-link"},
+    {.name = "--notification", .valueName = "FILE", .value = &CommandLine::notificationFile, .once = true,
+     .olderForm = "zorb open --notification"},
+    {.name = "--intent", .valueName = "NAME", .value = &CommandLine::intent,
+     .check = [](const std::string& v) -> std::optional<std::string> {
+       if (isOneOf(v, {"ask", "open", "open-nolu", "mute", "deafen", "close"})) return std::nullopt;
+       return "--intent takes ask, open, open-nolu, mute, deafen or close, not " + v;
+     },
+     .once = true, .olderForm = "zorb open --intent"},
+    {.name = "--keep-running", .flag = &CommandLine::keepRunning, .olderForm = "zorb open --keep-running"},
+    // The chat job's, which the program takes without a command too.
+    {.name = "--read-aloud", .valueName = "FILE", .value = &CommandLine::readAloudWav},
+    {.name = "--model", .valueName = "MODE", .value = &CommandLine::model,
+     .check = [](const std::string& v) -> std::optional<std::string> {
+       std::string lower = v;
+       std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+       if (isOneOf(lower, {"auto", "fast", "expert", "brontal"})) return std::nullopt;
+       return "--model takes auto, fast, expert or brontal, not " + v;
+     }},
+    {.name = "--conversation", .valueName = "ID", .value = &CommandLine::conversationId,
+     .check = [](const std::string& v) -> std::optional<std::string> {
+       if (!v.empty() && foundation::isValidUtf8(v)) return std::nullopt;
+       return "--conversation takes a conversation's id";
+     }},
+    {.name = "--json", .flag = &CommandLine::json},
+    {.name = "--verbose", .flag = &CommandLine::verbose},
+    {.name = "--backend", .valueName = "URL"},
+};
+
+const OptionRule* optionRule(std::string_view name) {
+  for (const OptionRule& rule : kOptionRules) {
+    if (name == rule.name) return &rule;
+  }
+  return nullptr;
+}
 
 // The state of a parse in the older forms' terms: the job chosen by the
 // options naming one, in the order given.
 struct Parse {
   CommandLine line;
-  std::optional<CommandLine::Job> job;
-  std::optional<Error> chooseJob(CommandLine::Job chosen) {
+  std::optional<Job> job;
+  std::optional<Error> chooseJob(Job chosen) {
     if (job && *job != chosen) {
       return usageError(std::string(jobOption(chosen)) + " cannot go with " + jobOption(*job));
     }
@@ -81,234 +254,79 @@ struct Parse {
   }
 };
 
-// Takes one option (`argument`, with `given` its value when it takes one)
-// or, as "PROMPT", the prompt: an error when the value is wrong.
-std::optional<Error> takeArgument(Parse& parse, std::string_view argument, const std::string& given) {
-  CommandLine& line = parse.line;
-  auto chooseJob = [&](CommandLine::Job chosen) { return parse.chooseJob(chosen); };
-  if (argument == "PROMPT") {
-    if (line.prompt) return usageError("one prompt only; quote a prompt of several words");
-    line.prompt = given;
-  } else if (argument == "--session") {
-    if (auto e = chooseJob(CommandLine::Job::session)) return *e;
-  } else if (argument == "--sign-out") {
-    if (auto e = chooseJob(CommandLine::Job::signOut)) return *e;
-  } else if (argument == "--png") {
-    if (auto e = chooseJob(CommandLine::Job::png)) return *e;
-    const std::string* path = &given;
-    line.pngPath = *path;
-  } else if (argument == "--png-gallery") {
-    if (auto e = chooseJob(CommandLine::Job::pngGallery)) return *e;
-    const std::string* dir = &given;
-    line.galleryDirectory = *dir;
-  } else if (argument == "--gallery-part") {
-    const std::string* text = &given;
-    const std::size_t slash = text->find('/');
-    int k = -1;
-    int n = 0;
-    const char* end = text->data() + text->size();
-    bool parsed = slash != std::string::npos;
-    if (parsed) {
-      auto [kEnd, kError] = std::from_chars(text->data(), text->data() + slash, k);
-      auto [nEnd, nError] = std::from_chars(text->data() + slash + 1, end, n);
-      parsed = kError == std::errc() && kEnd == text->data() + slash && nError == std::errc() && nEnd == end;
-    }
-    if (!parsed || n < 1 || n > 64 || k < 0 || k >= n) {
-      return usageError("--gallery-part takes K/N with 0 <= K < N <= 64, not " + *text);
-    }
-    line.galleryPart = std::pair{k, n};
-  } else if (argument == "--png-toolbar") {
-    if (auto e = chooseJob(CommandLine::Job::pngToolbar)) return *e;
-    const std::string* dir = &given;
-    line.galleryDirectory = *dir;
-  } else if (argument == "--cards-png") {
-    if (auto e = chooseJob(CommandLine::Job::cardsPng)) return *e;
-    const std::string* dir = &given;
-    line.cardsDirectory = *dir;
-  } else if (argument == "--report-issue") {
-    if (auto e = chooseJob(CommandLine::Job::reportIssue)) return *e;
-    const std::string* text = &given;
-    line.reportText = *text;
-  } else if (argument == "--read-aloud") {
-    const std::string* wav = &given;
-    line.readAloudWav = *wav;
-  } else if (argument == "--companion-clip") {
-    const std::string* path = &given;
-    line.companionClipPath = *path;
-  } else if (argument == "--clip-share") {
-    const std::string* path = &given;
-    line.clipSharePath = *path;
-  } else if (argument == "--user-audio") {
-    const std::string* path = &given;
-    line.clipUserAudio = *path;
-  } else if (argument == "--uncaptioned") {
-    const std::string* path = &given;
-    line.clipUncaptioned = *path;
+// The options whose value is taken apart: an error when it is wrong.
+std::optional<Error> takeComposite(CommandLine& line, std::string_view argument, const std::string& given) {
+  if (argument == "--gallery-part") {
+    line.galleryPart = parsePart(given);
+    if (!line.galleryPart) return usageError("--gallery-part takes K/N with 0 <= K < N <= 64, not " + given);
   } else if (argument == "--trim") {
-    const std::string* range = &given;
-    auto trim = parseTrim(*range);
-    if (!trim) {
+    line.clipTrim = parseTrim(given);
+    if (!line.clipTrim) {
       return usageError("--trim takes FROM:TO, seconds with FROM below TO, both from the review's start or, FROM "
                         "negative, both from the end of its last words");
     }
-    line.clipTrim = *trim;
-  } else if (argument == "--companion-screens") {
-    const std::string* dir = &given;
-    line.companionScreensDir = *dir;
-  } else if (argument == "--audio") {
-    const std::string* path = &given;
-    line.companionClipAudio = *path;
-  } else if (argument == "--companion") {
-    const std::string* id = &given;
-    line.companionId = *id;
   } else if (argument == "--say") {
-    const std::string* text = &given;
-    if (!foundation::isValidUtf8(*text)) return usageError("the text is not valid UTF-8");
-    line.companionSay.push_back(*text);
-  } else if (argument == "--silence") {
-    line.companionSilence = true;
-  } else if (argument == "--dictate") {
-    if (auto e = chooseJob(CommandLine::Job::dictate)) return *e;
-    const std::string* wav = &given;
-    line.dictationWav = *wav;
-  } else if (argument == "--voice") {
-    if (auto e = chooseJob(CommandLine::Job::voice)) return *e;
-  } else if (argument == "--voice-url") {
-    const std::string* url = &given;
-    if (url->rfind("ws://", 0) != 0 && url->rfind("wss://", 0) != 0) {
-      return usageError("--voice-url takes a ws:// or wss:// address, not " + *url);
-    }
-    line.voiceUrl = *url;
-  } else if (argument == "--camera") {
-    const std::string* source = &given;
-    line.voiceCamera = *source;
-  } else if (argument == "--input" || argument == "--output" || argument == "--text") {
-    const std::string* v = &given;
-    (argument == "--input" ? line.voiceInputWav : argument == "--output" ? line.voiceOutputWav : line.voiceText) = *v;
-  } else if (argument == "--screen") {
-    const std::string* name = &given;
-    line.screen = *name;
-  } else if (argument == "--model") {
-    const std::string* mode = &given;
-    std::string lower = *mode;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower != "auto" && lower != "fast" && lower != "expert" && lower != "brontal") {
-      return usageError("--model takes auto, fast, expert or brontal, not " + *mode);
-    }
-    line.model = *mode;
-  } else if (argument == "--attach") {
-    const std::string* path = &given;
-    line.attach = *path;
-  } else if (argument == "--dark") {
-    line.dark = true;
-  } else if (argument == "--keep-running") {
-    line.keepRunning = true;
+    if (!foundation::isValidUtf8(given)) return usageError("the text is not valid UTF-8");
+    line.companionSay.push_back(given);
   } else if (argument == "--size") {
-    const std::string* size = &given;
-    // Both numbers whole, nothing after them.
-    auto number = [](std::string_view text, double& out) {
-      auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-      return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
-    };
-    const std::string_view text = *size;
-    const auto x = text.find('x');
-    double w = 0, h = 0;
-    if (x == std::string_view::npos || !number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) {
-      w = h = 0;
-    }
-    if (!(w >= 1 && h >= 1 && w <= 10000 && h <= 10000)) {
-      return usageError("--size takes WIDTHxHEIGHT in points, each from 1 to 10000, not " + *size);
-    }
-    line.size = std::pair{w, h};
+    line.size = parseSize(given);
+    if (!line.size) return usageError("--size takes WIDTHxHEIGHT in points, each from 1 to 10000, not " + given);
   } else if (argument == "--backend") {
-    const std::string* url = &given;
-    Result<BackendOrigin> origin = parseBackendOrigin(*url);
+    Result<BackendOrigin> origin = parseBackendOrigin(given);
     if (!origin) return origin.error();
     line.backend = *origin;
-  } else if (argument == "--sign-in") {
-    if (auto e = chooseJob(CommandLine::Job::signIn)) return *e;
-  } else if (argument == "--skip") {
-    line.skip = true;
-  } else if (argument == "--sign-in-email") {
-    const std::string* address = &given;
-    if (address->find('@') == std::string::npos) return usageError("--sign-in-email takes an e-mail address, not " + *address);
-    line.signInEmail = *address;
-  } else if (argument == "--sign-in-google") {
-    line.signInWithGoogle = true;
-  } else if (argument == "--sidebar") {
-    if (auto e = chooseJob(CommandLine::Job::sidebar)) return *e;
-  } else if (argument == "--search") {
-    const std::string* text = &given;
-    if (!foundation::isValidUtf8(*text)) return usageError("--search takes text in UTF-8");
-    line.sidebarSearch = *text;
-  } else if (argument == "--page") {
-    const std::string* name = &given;
-    if (*name != "sidebar" && *name != "ask" && *name != "lumora" && *name != "companions") {
-      return usageError("--page takes sidebar, ask, lumora or companions, not " + *name);
-    }
-    line.page = *name;
-  } else if (argument == "--panel") {
-    line.panel = true;
   } else if (argument == "--seed-conversations") {
-    const std::string* count = &given;
-    int n = -1;
-    auto [ptr, ec] = std::from_chars(count->data(), count->data() + count->size(), n);
-    if (ec != std::errc() || ptr != count->data() + count->size() || n < 0 || n > 100000) {
-      return usageError("--seed-conversations takes a count from 0 to 100000, not " + *count);
-    }
-    line.seedConversations = n;
+    auto n = parseCount(given, 0, 100000);
+    if (!n) return usageError("--seed-conversations takes a count from 0 to 100000, not " + given);
+    line.seedConversations = *n;
   } else if (argument == "--long") {
-    const std::string* count = &given;
-    int n = -1;
-    auto [ptr, ec] = std::from_chars(count->data(), count->data() + count->size(), n);
-    if (ec != std::errc() || ptr != count->data() + count->size() || n < 1 || n > 5000) {
-      return usageError("--long takes a count of turns from 1 to 5000, not " + *count);
-    }
-    line.longTurns = n;
-  } else if (argument == "--intent") {
-    const std::string* name = &given;
-    if (*name != "ask" && *name != "open" && *name != "open-nolu" && *name != "mute" && *name != "deafen" &&
-        *name != "close") {
-      return usageError("--intent takes ask, open, open-nolu, mute, deafen or close, not " + *name);
-    }
-    if (line.intent) return usageError("--intent is given once");
-    line.intent = *name;
-  } else if (argument == "--open-url" || argument == "--universal-link" || argument == "--notification") {
-    const std::string* v = &given;
-    auto& slot = argument == "--open-url" ? line.openURL
-                 : argument == "--universal-link" ? line.universalLink
-                                                  : line.notificationFile;
-    if (slot) return usageError(std::string(argument) + " is given once");
-    if (argument != "--notification" && !foundation::isValidUtf8(*v)) {
-      return usageError(std::string(argument) + " takes a link in UTF-8");
-    }
-    slot = *v;
-  } else if (argument == "--conversation") {
-    if (given.empty() || !foundation::isValidUtf8(given)) return usageError("--conversation takes a conversation's id");
-    line.conversationId = given;
-  } else if (argument == "--json") {
-    line.json = true;
-  } else if (argument == "--verbose") {
-    line.verbose = true;
+    line.longTurns = parseCount(given, 1, 5000);
+    if (!line.longTurns) return usageError("--long takes a count of turns from 1 to 5000, not " + given);
   } else {
     return usageError("unknown option " + std::string(argument));
   }
   return std::nullopt;
 }
 
+// Takes one option (`argument`, with `given` its value when it takes one)
+// or, as "PROMPT", the prompt: an error when the value is wrong.
+std::optional<Error> takeArgument(Parse& parse, std::string_view argument, const std::string& given) {
+  CommandLine& line = parse.line;
+  if (argument == "PROMPT") {
+    if (line.prompt) return usageError("one prompt only; quote a prompt of several words");
+    line.prompt = given;
+    return std::nullopt;
+  }
+  const OptionRule* rule = optionRule(argument);
+  if (!rule || (rule->valueName && !rule->value)) return takeComposite(line, argument, given);
+  if (rule->job) {
+    if (auto e = parse.chooseJob(*rule->job)) return *e;
+  }
+  if (rule->flag) line.*(rule->flag) = true;
+  if (!rule->value) return std::nullopt;
+  if (rule->check) {
+    if (auto wrong = rule->check(given)) return usageError(*wrong);
+  }
+  if (rule->once && line.*(rule->value)) return usageError(std::string(argument) + " is given once");
+  line.*(rule->value) = given;
+  return std::nullopt;
+}
+
+bool jobIn(Job job, std::initializer_list<Job> jobs) { return std::find(jobs.begin(), jobs.end(), job) != jobs.end(); }
+
 // The checks of the options taken together, once all are taken.
 Result<CommandLine> checkCommandLine(Parse& parse) {
   CommandLine& line = parse.line;
-  std::optional<CommandLine::Job>& job = parse.job;
+  std::optional<Job>& job = parse.job;
   // A way into the app runs the app's start-up; with --png the window is
   // drawn after.
   if (line.openURL || line.universalLink || line.notificationFile || line.intent) {
-    if (job && *job != CommandLine::Job::png) {
-      return usageError(std::string(jobOption(CommandLine::Job::open)) + " cannot go with " + jobOption(*job));
+    if (job && *job != Job::png) {
+      return usageError(std::string(jobOption(Job::open)) + " cannot go with " + jobOption(*job));
     }
-    if (line.screen) return usageError("--screen cannot go with " + std::string(jobOption(CommandLine::Job::open)));
-    if (line.prompt) return usageError(std::string("a prompt cannot go with ") + jobOption(CommandLine::Job::open));
-    job = CommandLine::Job::open;
+    if (line.screen) return usageError("--screen cannot go with " + std::string(jobOption(Job::open)));
+    if (line.prompt) return usageError(std::string("a prompt cannot go with ") + jobOption(Job::open));
+    job = Job::open;
   }
   // The companion clip: --companion-clip OUT.mp4 [--audio FILE] [--png FILE].
   // The captioned clip and the companion screens stand alone.
@@ -326,7 +344,7 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
   }
   if (line.companionClipAudio && !line.companionClipPath) return usageError("--audio goes with --companion-clip");
   if (line.companionClipPath) {
-    if (job && *job != CommandLine::Job::png) {
+    if (job && *job != Job::png) {
       return usageError(std::string("--companion-clip cannot go with ") + jobOption(*job));
     }
     if (line.prompt || line.screen || line.dark || line.size || line.attach || line.backend || line.page) {
@@ -337,7 +355,7 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
   if (!line.companionSay.empty() && !line.companionId) return usageError("--say goes with --companion");
   if (line.companionSilence && !line.companionId) return usageError("--silence goes with --companion");
   // --png FILE [--dark] [--size WxH] with --companion: the companion screen as the call ends.
-  if (line.companionId && job == CommandLine::Job::png) {
+  if (line.companionId && job == Job::png) {
     if (line.screen || line.attach || line.longTurns || line.page) {
       return usageError("--companion takes only --say, --silence and --png");
     }
@@ -349,20 +367,20 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
     }
   }
   if (line.companionId && line.pngPath) return std::move(line);
-  line.job = job.value_or(CommandLine::Job::chat);
-  if (line.keepRunning && line.job != CommandLine::Job::open) {
-    return usageError(std::string("--keep-running goes with ") + jobOption(CommandLine::Job::open));
+  line.job = job.value_or(Job::chat);
+  if (line.keepRunning && line.job != Job::open) {
+    return usageError(std::string("--keep-running goes with ") + jobOption(Job::open));
   }
   // The sidebar drawn: --png FILE --page sidebar; the main screen's other
   // pages: the main scene's screens, the full bar for a signed-in account
   // (--sign-in-google), the anonymous one otherwise.
   if (line.panel && !line.page) return usageError("--panel goes with --page ask");
   if (line.page) {
-    if (line.job != CommandLine::Job::png) return usageError("--page goes with --png");
+    if (line.job != Job::png) return usageError("--page goes with --png");
     if (line.screen) return usageError("--page cannot go with --screen");
     if (*line.page == "sidebar") {
       if (line.panel) return usageError("--panel goes with --page ask");
-      line.job = CommandLine::Job::sidebar;
+      line.job = Job::sidebar;
     } else {
       if (line.panel && *line.page != "ask") return usageError("--panel goes with --page ask");
       if (line.panel && !line.signInWithGoogle) return usageError("--panel needs --sign-in-google");
@@ -380,7 +398,7 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
   // The long conversation drawn: --png FILE --long N, its top after paging
   // unless --screen picks its end.
   if (line.longTurns) {
-    if (line.job != CommandLine::Job::png) return usageError("--long goes with --png");
+    if (line.job != Job::png) return usageError("--long goes with --png");
     if (line.backend) return usageError("--long cannot go with --backend");
     if (!line.screen) line.screen = "conversation-long-paged";
     if (!line.screen->starts_with("conversation-long-")) {
@@ -389,26 +407,25 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
   }
   // A screen drawn without a name: the app's chat page, once the reply has
   // finished when there is a prompt, else as the app opens on it.
-  if (line.job == CommandLine::Job::png && !line.screen) {
+  if (line.job == Job::png && !line.screen) {
     line.screen = line.prompt ? "conversation-finished" : "main-anonymous";
   }
-  if (line.sidebarSearch && line.job != CommandLine::Job::sidebar) return usageError("--search goes with --sidebar");
-  if (line.seedConversations && line.job != CommandLine::Job::sidebar && line.job != CommandLine::Job::session) {
+  if (line.sidebarSearch && line.job != Job::sidebar) return usageError("--search goes with --sidebar");
+  if (line.seedConversations && line.job != Job::sidebar && line.job != Job::session) {
     return usageError("--seed-conversations goes with --sidebar or --session");
   }
   if (line.seedConversations && line.backend) return usageError("--seed-conversations cannot go with --backend");
   // Checked before anything is sent: the prompt must be encodable.
   if (line.prompt && !foundation::isValidUtf8(*line.prompt)) return usageError("the prompt is not valid UTF-8");
   if (line.reportText && !foundation::isValidUtf8(*line.reportText)) return usageError("the report is not valid UTF-8");
-  if (line.prompt && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::png &&
-      line.job != CommandLine::Job::cardsPng && line.job != CommandLine::Job::reportIssue) {
+  if (line.prompt && !jobIn(line.job, {Job::chat, Job::png, Job::cardsPng, Job::reportIssue})) {
     return usageError(std::string("a prompt cannot go with ") + jobOption(line.job));
   }
-  if ((line.voiceInputWav || line.voiceText || line.voiceOutputWav || line.voiceUrl) && line.job != CommandLine::Job::voice) {
+  if ((line.voiceInputWav || line.voiceText || line.voiceOutputWav || line.voiceUrl) && line.job != Job::voice) {
     return usageError("--input, --text, --output and --voice-url go with --voice");
   }
-  if (line.voiceCamera && line.job != CommandLine::Job::voice) return usageError("--camera goes with --voice");
-  if (line.job == CommandLine::Job::voice) {
+  if (line.voiceCamera && line.job != Job::voice) return usageError("--camera goes with --voice");
+  if (line.job == Job::voice) {
     if (static_cast<bool>(line.voiceInputWav) == static_cast<bool>(line.voiceText)) {
       return usageError("--voice takes one of --input WAV and --text TEXT");
     }
@@ -416,32 +433,29 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
     if (line.voiceUrl && !line.backend) return usageError("--voice-url goes with --backend");
     if (line.voiceText && !foundation::isValidUtf8(*line.voiceText)) return usageError("the text is not valid UTF-8");
   }
-  if ((line.skip || line.signInEmail) && line.job != CommandLine::Job::signIn) {
+  if ((line.skip || line.signInEmail) && line.job != Job::signIn) {
     return usageError(std::string(line.skip ? "--skip" : "--sign-in-email") + " goes with --sign-in");
   }
   if (line.skip && line.signInEmail) return usageError("--skip cannot go with --sign-in-email");
-  if (line.signInWithGoogle && line.job != CommandLine::Job::session && line.job != CommandLine::Job::sidebar) {
+  if (line.signInWithGoogle && line.job != Job::session && line.job != Job::sidebar) {
     return usageError("--sign-in-google goes with --session");
   }
-  const bool drawn = line.job == CommandLine::Job::png || (line.job == CommandLine::Job::open && line.pngPath) ||
-                     (line.job == CommandLine::Job::sidebar && line.pngPath);
+  const bool drawn = line.job == Job::png || (line.job == Job::open && line.pngPath) ||
+                     (line.job == Job::sidebar && line.pngPath);
   if ((line.screen || line.dark || line.size) && !drawn) {
     return usageError(std::string(line.screen ? "--screen" : line.dark ? "--dark" : "--size") + " goes with --png");
   }
-  if (line.attach && line.job != CommandLine::Job::png) return usageError("--attach goes with --png");
-  if (line.galleryPart && line.job != CommandLine::Job::pngGallery) return usageError("--gallery-part goes with --png-gallery");
-  if (line.model && line.job != CommandLine::Job::chat) return usageError("--model goes with the chat job");
-  if (line.readAloudWav && line.job != CommandLine::Job::chat) {
+  if (line.attach && line.job != Job::png) return usageError("--attach goes with --png");
+  if (line.galleryPart && line.job != Job::pngGallery) return usageError("--gallery-part goes with --png-gallery");
+  if (line.model && line.job != Job::chat) return usageError("--model goes with the chat job");
+  if (line.readAloudWav && line.job != Job::chat) {
     return usageError(std::string("--read-aloud cannot go with ") + jobOption(line.job));
   }
-  if (line.backend && line.job != CommandLine::Job::chat && line.job != CommandLine::Job::session &&
-      line.job != CommandLine::Job::png && line.job != CommandLine::Job::pngGallery &&
-      line.job != CommandLine::Job::pngToolbar && line.job != CommandLine::Job::voice &&
-      line.job != CommandLine::Job::open && line.job != CommandLine::Job::cardsPng && line.job != CommandLine::Job::sidebar &&
-      line.job != CommandLine::Job::reportIssue) {
+  if (line.backend && !jobIn(line.job, {Job::chat, Job::session, Job::png, Job::pngGallery, Job::pngToolbar,
+                                         Job::voice, Job::open, Job::cardsPng, Job::sidebar, Job::reportIssue})) {
     return usageError(std::string("--backend cannot go with ") + jobOption(line.job));
   }
-  if ((line.conversationId || line.json) && line.job != CommandLine::Job::chat) {
+  if ((line.conversationId || line.json) && line.job != Job::chat) {
     return usageError(std::string(line.conversationId ? "--conversation" : "--json") + " goes with the chat job");
   }
   return std::move(line);
@@ -739,52 +753,12 @@ CommandForms::CommandForms() {
 // The older forms: a job named by an option of its own, each marked with the
 // command that replaces it.
 void CommandForms::olderForms() {
-  const std::string group = "Older forms (deprecated: use the commands)";
-  auto old = [&](CLI::Option* option) { option->group(group); };
-  old(flag(app, "--session", "deprecated: use `zorb session`"));
-  old(flag(app, "--sign-out", "deprecated: use `zorb sign-out`"));
-  old(flag(app, "--sign-in", "deprecated: use `zorb sign-in`"));
-  old(flag(app, "--skip", "deprecated: use `zorb sign-in --skip`"));
-  old(value(app, "--sign-in-email", "ADDRESS", "deprecated: use `zorb sign-in --sign-in-email`"));
-  old(flag(app, "--sign-in-google", "deprecated: use `zorb session --sign-in-google`"));
-  old(value(app, "--seed-conversations", "N", "deprecated: use `zorb session --seed-conversations`"));
-  old(flag(app, "--sidebar", "deprecated: use `zorb sidebar`"));
-  old(value(app, "--search", "TEXT", "deprecated: use `zorb sidebar --search`"));
-  old(value(app, "--report-issue", "TEXT", "deprecated: use `zorb report TEXT`"));
-  old(value(app, "--cards-png", "DIR", "deprecated: use `zorb cards DIR`"));
-  old(value(app, "--png", "FILE", "deprecated: use `zorb screens --png FILE`"));
-  old(value(app, "--screen", "NAME", "deprecated: use `zorb screens --screen`"));
-  old(flag(app, "--dark", "deprecated: use `zorb screens --dark`"));
-  old(value(app, "--size", "WxH", "deprecated: use `zorb screens --size`"));
-  old(value(app, "--attach", "PATH", "deprecated: use `zorb screens --attach`"));
-  old(value(app, "--long", "N", "deprecated: use `zorb screens --long`"));
-  old(value(app, "--page", "PAGE", "deprecated: use `zorb screens --page`"));
-  old(flag(app, "--panel", "deprecated: use `zorb screens --panel`"));
-  old(value(app, "--png-gallery", "DIR", "deprecated: use `zorb gallery DIR`"));
-  old(value(app, "--gallery-part", "K/N", "deprecated: use `zorb gallery --gallery-part`"));
-  old(value(app, "--png-toolbar", "DIR", "deprecated: use `zorb toolbar DIR`"));
-  old(value(app, "--dictate", "WAV", "deprecated: use `zorb dictate WAV`"));
-  old(flag(app, "--voice", "deprecated: use `zorb voice`"));
-  old(value(app, "--input", "WAV", "deprecated: use `zorb voice --input`"));
-  old(value(app, "--text", "TEXT", "deprecated: use `zorb voice --text`"));
-  old(value(app, "--output", "WAV", "deprecated: use `zorb voice --output`"));
-  old(value(app, "--camera", "SOURCE", "deprecated: use `zorb voice --camera`"));
-  old(value(app, "--voice-url", "WSURL", "deprecated: use `zorb voice --voice-url`"));
-  old(value(app, "--companion", "ID", "deprecated: use `zorb companion ID`"));
-  old(value(app, "--say", "TEXT", "deprecated: use `zorb companion --say`"));
-  old(flag(app, "--silence", "deprecated: use `zorb companion --silence`"));
-  old(value(app, "--companion-clip", "OUT", "deprecated: use `zorb companion-clip OUT`"));
-  old(value(app, "--audio", "FILE", "deprecated: use `zorb companion-clip --audio`"));
-  old(value(app, "--clip-share", "OUT", "deprecated: use `zorb clip-share OUT`"));
-  old(value(app, "--user-audio", "FILE", "deprecated: use `zorb clip-share --user-audio`"));
-  old(value(app, "--trim", "FROM:TO", "deprecated: use `zorb clip-share --trim`"));
-  old(value(app, "--uncaptioned", "FILE", "deprecated: use `zorb clip-share --uncaptioned`"));
-  old(value(app, "--companion-screens", "DIR", "deprecated: use `zorb companion-screens DIR`"));
-  old(value(app, "--open-url", "URL", "deprecated: use `zorb open --open-url`"));
-  old(value(app, "--universal-link", "URL", "deprecated: use `zorb open --universal-link`"));
-  old(value(app, "--notification", "FILE", "deprecated: use `zorb open --notification`"));
-  old(value(app, "--intent", "NAME", "deprecated: use `zorb open --intent`"));
-  old(flag(app, "--keep-running", "deprecated: use `zorb open --keep-running`"));
+  for (const OptionRule& rule : kOptionRules) {
+    if (!rule.olderForm) continue;
+    const std::string text = std::string("deprecated: use `") + rule.olderForm + "`";
+    CLI::Option* option = rule.valueName ? value(app, rule.name, rule.valueName, text) : flag(app, rule.name, text);
+    option->group("Older forms (deprecated: use the commands)");
+  }
 }
 
 // "--backend: 1 required URL missing" as the older forms said it.
@@ -867,12 +841,8 @@ Result<ImagineJobOptions> readImagine(const CommandForms::Imagine& given) {
   viewer.pngDirectory = last(given.pngViewer);
   if (viewer.pngDirectory && viewer.pngDirectory->empty()) return usageError("--png-viewer needs a folder");
   if (auto number = last(given.open)) {
-    int n = 0;
-    const auto [end, ec] = std::from_chars(number->data(), number->data() + number->size(), n);
-    if (ec != std::errc() || end != number->data() + number->size() || n < 1) {
-      return usageError("--open needs a picture number from 1");
-    }
-    viewer.open = n;
+    viewer.open = parseCount(*number, 1, std::numeric_limits<int>::max());
+    if (!viewer.open) return usageError("--open needs a picture number from 1");
   }
   viewer.saveToPhotos = given.saveToPhotos->count() > 0;
   // Taken together.
@@ -949,12 +919,12 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
                           : "one prompt only; quote a prompt of several words");
   }
   if (help) {
-    line.job = CommandLine::Job::help;
+    line.job = Job::help;
     line.helpText = chosen ? chosen->app->help("zorb") : forms.app.help();
     return line;
   }
   if (forms.version->count() > 0) {
-    line.job = CommandLine::Job::version;
+    line.job = Job::version;
     line.helpText = versionLine("zorb");
     return line;
   }
@@ -965,7 +935,7 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
     }
     Result<ImagineJobOptions> imagine = readImagine(forms.imagine);
     if (!imagine) return imagine.error();
-    line.job = CommandLine::Job::imagine;
+    line.job = Job::imagine;
     line.imagine = std::move(*imagine);
     line.verbose = forms.app.get_option("--verbose")->count() > 0 || chosen->app->get_option("--verbose")->count() > 0;
     return line;
@@ -1006,13 +976,13 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   }
   if (line.command == "voice" && line.voiceScreensDir) {
     if (givenOptions(*chosen->app) > 1) return usageError("voice --png DIR takes nothing else");
-    line.job = CommandLine::Job::voiceScreens;
+    line.job = Job::voiceScreens;
     return line;
   }
   if (line.command == "screens") {
     if (line.listScreens) {
       if (givenOptions(*chosen->app) > 1) return usageError("screens --list takes nothing else");
-      line.job = CommandLine::Job::png;
+      line.job = Job::png;
       return line;
     }
     if (!line.pngPath) return usageError("screens needs --png FILE (or --list)");

@@ -30,9 +30,9 @@ void reportCompanion(const std::string& line) { TerminalText(personMessages()).p
 
 int failCompanion(const std::string& what) { return failJob("companion", what); }
 
-runtime::Task<int> converse(AppRun& run, const CompanionJobOptions& options) {
+runtime::Task<int> converse(AppRun& run, const CommandLine& line) {
   root::ZorbApp& app = *run.app;
-  const std::string id = options.companionId;
+  const std::string id = *line.companionId;
   run.launch();
   if (auto called = co_await callCompanion(run, id); !called) co_return failCompanion(called.error().message());
 
@@ -74,7 +74,7 @@ runtime::Task<int> converse(AppRun& run, const CompanionJobOptions& options) {
   if (!failure && !co_await run.waitUntil([&] { return replies > 0 && voice.playbackDone.value(); }, 30s)) {
     reportCompanion("no opening line");
   }
-  for (const std::string& text : options.say) {
+  for (const std::string& text : line.companionSay) {
     if (failure) break;
     const int before = replies;
     reportCompanion("you: " + text);
@@ -87,7 +87,7 @@ runtime::Task<int> converse(AppRun& run, const CompanionJobOptions& options) {
     }
   }
   if (!failure) (void)co_await run.waitUntil([] { return false; }, 3s);  // the last turn's detection and update
-  if (!failure && options.awaitFollowUp) {
+  if (!failure && line.companionSilence) {
     // Nobody speaks: the companion picks the talk up again on its own.
     const int before = replies;
     reportCompanion("silence");
@@ -98,12 +98,12 @@ runtime::Task<int> converse(AppRun& run, const CompanionJobOptions& options) {
   if (avatar.userManager() && (id == "mirel" || id == "domric")) {
     reportCompanion("relationship experience: " + std::to_string(avatar.userManager()->currentRelationshipExp()));
   }
-  if (!failure && options.png) {
+  if (!failure && line.pngPath) {
     run.settle(1);
-    if (Result<void> drawn = drawWindows(run, *options.png); !drawn) {
+    if (Result<void> drawn = drawWindows(run, *line.pngPath); !drawn) {
       failure = "the companion screen was not drawn: " + drawn.error().describe();
     } else {
-      std::printf("%s\n", options.png->c_str());
+      std::printf("%s\n", line.pngPath->c_str());
       std::fflush(stdout);
     }
   }
@@ -130,17 +130,9 @@ runtime::Task<int> converse(AppRun& run, const CompanionJobOptions& options) {
 
 }  // namespace
 
-void startCompanionJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                       CompanionJobOptions options, std::function<void(int status)> done) {
-  auto made = ui::FreeTypeTextMeasurer::create();
-  if (!made) return done(failCompanion(made.error().describe()));
-  // Kept by the job's work, which outlives the app that measures with it.
-  std::shared_ptr<ui::FreeTypeTextMeasurer> fonts = std::move(*made);
-  ScreenLook look;
-  look.dark = options.dark;
-  if (options.size) look.size = {options.size->first, options.size->second};
-  runAppJob(loop, home, defaults, "companion", {.look = look, .fonts = fonts.get(), .manualTime = true},
-            [options, fonts](AppRun& run) { return converse(run, options); }, std::move(done));
+void startCompanionJob(JobStart start) {
+  runAppJob(start, "companion", {.look = lookOf(start.line), .manualTime = true},
+            [line = start.line](AppRun& run) { return converse(run, line); });
 }
 
 }  // namespace zorb::tools

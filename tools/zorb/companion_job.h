@@ -29,30 +29,10 @@
 // receives the exit status (1 when the call fails).
 #pragma once
 
-#include <functional>
-#include <optional>
-#include <utility>
-#include <string>
-#include <vector>
-
-#include "platform/foundation/app_home.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/runtime/main_loop.h"
+#include "tools/zorb/app_run.h"
 
 namespace zorb::tools {
 
-struct CompanionJobOptions {
-  std::string companionId;
-  std::vector<std::string> say;
-  // --silence: wait for the companion's follow-up after the last turn.
-  bool awaitFollowUp = false;
-  // --png: the call's screen as the call ends, in this look and size.
-  std::optional<std::string> png;
-  bool dark = false;
-  std::optional<std::pair<double, double>> size;
-};
-
-void startCompanionJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                       CompanionJobOptions options, std::function<void(int status)> done);
+void startCompanionJob(JobStart start);
 
 }  // namespace zorb::tools

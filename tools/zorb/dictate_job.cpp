@@ -60,15 +60,15 @@ runtime::Task<int> dictate(AppRun& run, SoundLength sound) {
 
 }  // namespace
 
-void startDictateJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                     DictateJobOptions options, std::function<void(int status)> done) {
-  AppRunOptions runOptions{.fonts = options.fonts};
-  if (auto loaded = runOptions.audio.captureFile(options.wavPath); !loaded) return done(failDictation(loaded.error().describe()));
+void startDictateJob(JobStart start) {
+  AppRunOptions runOptions;
+  if (auto loaded = runOptions.audio.captureFile(*start.line.dictationWav); !loaded) {
+    return start.done(failDictation(loaded.error().describe()));
+  }
   const audio::PcmBuffer& samples = *runOptions.audio.capture.samples;
   const SoundLength sound{std::chrono::milliseconds(static_cast<long>(samples.durationSeconds() * 1000)),
                           samples.frameLength()};
-  runAppJob(loop, home, defaults, "dictation", std::move(runOptions),
-            [sound](AppRun& run) { return dictate(run, sound); }, std::move(done));
+  runAppJob(start, "dictation", std::move(runOptions), [sound](AppRun& run) { return dictate(run, sound); });
 }
 
 }  // namespace zorb::tools

@@ -14,28 +14,12 @@
 // on the program's main loop; `done` receives the exit status.
 #pragma once
 
-#include <functional>
-#include <string>
-
-#include "platform/foundation/app_home.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/runtime/main_loop.h"
-
-namespace zorb::ui {
-class FreeTypeTextMeasurer;
-}
+#include "tools/zorb/app_run.h"
 
 namespace zorb::tools {
 
 inline constexpr const char* kDictationAccount = "dictation@example.com";
 
-struct DictateJobOptions {
-  std::string wavPath;
-  // The measurer of the app window's text (required).
-  const ui::FreeTypeTextMeasurer* fonts = nullptr;
-};
-
-void startDictateJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                     DictateJobOptions options, std::function<void(int status)> done);
+void startDictateJob(JobStart start);
 
 }  // namespace zorb::tools

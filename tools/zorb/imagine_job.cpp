@@ -73,8 +73,6 @@ bool isFailure(const LumoraToastMessage& toast) {
 
 struct Imagine {
   ImagineJobOptions options;
-  // Kept past the app, which measures with it.
-  std::unique_ptr<ui::FreeTypeTextMeasurer> fonts;
   AppRun* run = nullptr;
   std::vector<chat::VideoStreamed> videos;
   std::vector<runtime::Cancellable> subscriptions;
@@ -548,18 +546,14 @@ runtime::Task<int> imagineOnApp(std::shared_ptr<Imagine> job) {
 
 }  // namespace
 
-void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                     ImagineJobOptions options, std::function<void(int)> done) {
-  if (auto made = foundation::createFolder(options.outDirectory); !made) return done(failImagine(made.error().message()));
+void startImagineJob(JobStart start) {
+  const ImagineJobOptions& options = start.line.imagine;
+  if (auto made = foundation::createFolder(options.outDirectory); !made) {
+    return start.done(failImagine(made.error().message()));
+  }
   auto job = std::make_shared<Imagine>();
-  job->options = std::move(options);
-  auto fonts = ui::FreeTypeTextMeasurer::create();
-  if (!fonts) return done(failImagine(fonts.error().describe()));
-  job->fonts = std::move(*fonts);
-  AppRunOptions runOptions{.backend = job->options.backend,
-                           .look = {true, kPhoneSize},
-                           .fonts = job->fonts.get(),
-                           .manualTime = true};
+  job->options = options;
+  AppRunOptions runOptions{.backend = options.backend, .look = {true, kPhoneSize}, .manualTime = true};
   if (job->options.backend) {
     // The feed at --feed-url, else "/ws/lumora/listen" on the backend's origin.
     const BackendOrigin& origin = *job->options.backend;
@@ -591,7 +585,7 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, f
     // The microphone hears espeak-ng say the text after half a second of
     // silence; the app may use it.
     auto speech = devbackend::synthesizeSpeech(*job->options.speak, kSpeechRate, 130);
-    if (!speech) return done(failImagine("cannot speak the text: " + speech.error().message()));
+    if (!speech) return start.done(failImagine("cannot speak the text: " + speech.error().message()));
     std::vector<float> samples(kSpeechRate / 2, 0.0f);
     samples.insert(samples.end(), speech->samples.begin(), speech->samples.end());
     runOptions.audio.capture = audio::CaptureSource{.kind = audio::CaptureSource::Kind::samples,
@@ -600,12 +594,10 @@ void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, f
     runOptions.transcribingFeed = true;
     ::setenv("ZORB_PERMISSION_MICROPHONE", "granted", 1);
   }
-  runAppJob(loop, home, defaults, "imagine", std::move(runOptions),
-            [job](AppRun& run) {
-              job->run = &run;
-              return imagineOnApp(job);
-            },
-            std::move(done));
+  runAppJob(start, "imagine", std::move(runOptions), [job](AppRun& run) {
+    job->run = &run;
+    return imagineOnApp(job);
+  });
 }
 
 }  // namespace zorb::tools

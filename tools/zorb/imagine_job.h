@@ -38,21 +38,10 @@
 // Runs on the program's main loop; `done` receives the exit status.
 #pragma once
 
-#include <functional>
-#include <optional>
-#include <span>
-#include <string>
-
-#include "platform/foundation/app_home.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/runtime/main_loop.h"
-#include "platform/runtime/result.h"
-#include "tools/zorb/command_line.h"
-#include "tools/zorb/imagine_options.h"
+#include "tools/zorb/app_run.h"
 
 namespace zorb::tools {
 
-void startImagineJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                     ImagineJobOptions options, std::function<void(int status)> done);
+void startImagineJob(JobStart start);
 
 }  // namespace zorb::tools

@@ -25,7 +25,6 @@
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/terminal_text.h"
-#include "zorb_api/chat_turns.pb.h"
 
 namespace zorb::tools {
 
@@ -69,25 +68,15 @@ T* presented(AppRun& run) {
 std::vector<std::pair<std::string, std::string>> videoTurns(AppRun& run) {
   std::vector<std::pair<std::string, std::string>> turns;
   if (!run.localBackend) return turns;
-  for (const std::string& bytes : run.localBackend->receivedAddResponseRequests()) {
-    zorb_api::AddResponseRequest request;
-    if (!request.ParseFromString(bytes)) continue;
-    const auto& fields = request.metadata().fields();
-    auto o = fields.find("modelConfigOverride");
-    if (o == fields.end()) continue;
-    const auto& override = o->second.struct_value().fields();
-    auto m = override.find("modelMap");
-    if (m == override.end()) continue;
-    const auto& map = m->second.struct_value().fields();
-    auto source = map.find("videoGenSource");
-    if (source == map.end() || !source->second.string_value().starts_with("zorb_ios_")) continue;
+  for (const auto& turn : run.localBackend->receivedVideoTurns()) {
+    if (!turn.source.starts_with("zorb_ios_")) continue;
     // The picture whose video the turn's conversation makes, as the engine
     // keeps it.
     std::string picture;
     for (const auto& [url, conversation] : run.app->imageEngine().manager().imageURLToVideoGenConversationID()) {
-      if (conversation == request.conversation_id()) picture = url;
+      if (conversation == turn.conversationID) picture = url;
     }
-    turns.emplace_back(picture, source->second.string_value());
+    turns.emplace_back(picture, turn.source);
   }
   return turns;
 }

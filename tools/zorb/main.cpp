@@ -38,7 +38,6 @@
 #include "tools/zorb/app_job.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/backend_reach.h"
-#include "app/root/card_kinds.h"
 #include "tools/zorb/cards_job.h"
 #include "tools/zorb/report_issue_job.h"
 #include "tools/zorb/imagine_job.h"
@@ -78,18 +77,21 @@ void sayWhatIsRead(const char* what, const char* how) {
   if (::isatty(STDIN_FILENO)) std::fprintf(zorb::tools::personMessages(), "zorb: reading %s from standard input (%s)\n", what, how);
 }
 
-// Standard input to its end; none when it is longer than `limit`. A short
-// read is its end: on a terminal, Ctrl-D ends it once, and a read after it
-// would wait for more.
-std::optional<std::string> readStandardInput(std::size_t limit) {
+// Standard input to its end, without the line ends after it; none when it
+// is longer than `limit`. A short read is its end: on a terminal, Ctrl-D
+// ends it once, and a read after it would wait for more.
+std::optional<std::string> readStandardInput(const char* what, std::size_t limit) {
+  sayWhatIsRead(what, "Ctrl-D to end");
   std::string text;
   char buffer[65536];
   for (;;) {
     const std::size_t got = std::fread(buffer, 1, sizeof buffer, stdin);
     if (text.size() + got > limit) return std::nullopt;
     text.append(buffer, got);
-    if (got < sizeof buffer) return text;
+    if (got < sizeof buffer) break;
   }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
 }
 
 // The Google ID token, from the environment, else the first line of
@@ -110,31 +112,100 @@ int fail(const zorb::Error& error) {
   return 1;
 }
 
-// The image job: its failures are named as its own.
-int runImagine(const zorb::foundation::AppHome& home, const zorb::tools::ImagineJobOptions& options) {
-  auto failImagine = [](const std::string& what) { return zorb::tools::failJob("imagine", what); };
-  // A backend that cannot be reached is one line naming it.
-  if (options.backend) {
-    if (auto reached = zorb::tools::reachBackend(*options.backend); !reached) {
-      return failImagine(reached.error().message());
-    }
-  }
+// The app's settings store, whose faults are said on standard error.
+auto openSettings(const zorb::foundation::AppHome& home) {
   zorb::foundation::UserDefaultsOptions settings;
   settings.onError = [](const zorb::Error& error) {
     std::fprintf(zorb::tools::personMessages(), "zorb: settings: %s\n", error.describe().c_str());
   };
-  auto defaults = zorb::foundation::UserDefaults::open(home.documents() / "settings.json", settings);
-  if (!defaults) return failImagine(defaults.error().describe());
-  zorb::runtime::MainLoop loop;
-  int status = 0;
-  loop.async([&] {
-    zorb::tools::startImagineJob(loop, home, **defaults, options, [&](int s) {
-      status = s;
-      loop.stop();
-    });
-  });
-  loop.run();
-  return status;
+  return zorb::foundation::UserDefaults::open(home.documents() / "settings.json", settings);
+}
+
+// `zorb screens`, `zorb gallery` and `zorb toolbar`: screens drawn to PNG
+// files, the gallery's in worker processes when there are several.
+void startDrawingJob(zorb::tools::JobStart start) {
+  using zorb::tools::CommandLine;
+  const CommandLine& line = start.line;
+  auto done = std::move(start.done);
+  zorb::tools::ScreenRequest request;
+  request.name = line.screen.value_or("start");
+  request.look = zorb::tools::lookOf(line);
+  request.prompt = line.prompt.value_or("");
+  request.attach = line.attach;
+  request.backend = line.backend;
+  request.longTurns = line.longTurns.value_or(0);
+  request.home = &start.home;
+  request.fonts = start.fonts;
+  // Says how many pictures went where, or fails.
+  auto written = [done](std::string what) {
+    return [done, what](zorb::Result<std::size_t> count) {
+      if (!count) return done(fail(count.error()));
+      std::printf("zorb: %zu %s\n", *count, what.c_str());
+      done(0);
+    };
+  };
+  const std::string gallery = line.galleryDirectory.value_or("");
+  if (line.job == CommandLine::Job::png) {
+    return zorb::tools::drawScreen(start.loop, zorb::tools::screenScenes(), std::move(request), *line.pngPath,
+                                   [done, path = *line.pngPath](zorb::Result<void> drawn) {
+                                     if (!drawn) return done(fail(drawn.error()));
+                                     std::printf("zorb: screen written to %s\n", path.c_str());
+                                     done(0);
+                                   });
+  }
+  if (line.job == CommandLine::Job::pngToolbar) {
+    return zorb::tools::drawSceneGallery(start.loop, zorb::tools::toolbarScene(), std::move(request), gallery,
+                                         written("toolbar pictures written to " + gallery + ", listed in index.html"));
+  }
+  if (line.galleryPart) {
+    const zorb::tools::GalleryPart part{line.galleryPart->first, line.galleryPart->second};
+    return zorb::tools::drawGalleryPart(
+        start.loop, zorb::tools::screenScenes(), std::move(request), gallery, part,
+        [done, part](zorb::Result<std::size_t> count) {
+          if (!count) return done(fail(count.error()));
+          std::printf("zorb: part %d/%d: %zu pictures written\n", part.index, part.count, *count);
+          done(0);
+        });
+  }
+  const std::string listed = "screens written to " + gallery + ", listed in index.html";
+  if (const int workers = zorb::tools::galleryWorkerCount(); workers > 1) {
+    std::error_code noProgram;
+    zorb::tools::GalleryWorkers run{.program = std::filesystem::read_symlink("/proc/self/exe", noProgram),
+                                    .directory = gallery,
+                                    .homes = start.home.temporary() / "gallery-workers",
+                                    .count = workers,
+                                    .backend = line.backend,
+                                    .verbose = line.verbose};
+    if (noProgram) return done(fail(zorb::Error("gallery", "cannot find this program: " + noProgram.message())));
+    return written(listed)(zorb::tools::drawGalleryWithWorkers(run));
+  }
+  zorb::tools::drawGallery(start.loop, zorb::tools::screenScenes(), std::move(request), gallery, written(listed));
+}
+
+// The job the command line names, on the app.
+void startJob(zorb::tools::JobStart start) {
+  using Job = zorb::tools::CommandLine::Job;
+  if (start.line.companionId) return zorb::tools::startCompanionJob(std::move(start));
+  switch (start.line.job) {
+    case Job::session:
+    case Job::signOut: return zorb::tools::startSessionJob(std::move(start));
+    case Job::sidebar: return zorb::tools::startSidebarJob(std::move(start));
+    case Job::signIn: return zorb::tools::startSignInJob(std::move(start));
+    case Job::chat: return zorb::tools::startChatJob(std::move(start));
+    case Job::png:
+    case Job::pngGallery:
+    case Job::pngToolbar: return startDrawingJob(std::move(start));
+    case Job::cardsPng: return zorb::tools::startCardsJob(std::move(start));
+    case Job::imagine: return zorb::tools::startImagineJob(std::move(start));
+    case Job::reportIssue: return zorb::tools::startReportIssueJob(std::move(start));
+    case Job::voice: return zorb::tools::startVoiceJob(std::move(start));
+    case Job::open: return zorb::tools::startAppJob(std::move(start));
+    case Job::dictate: return zorb::tools::startDictateJob(std::move(start));
+    case Job::help:
+    case Job::version:
+    case Job::voiceScreens: break;
+  }
+  start.done(0);
 }
 
 }  // namespace
@@ -178,15 +249,10 @@ int main(int argc, char** argv) {
   }
   // "-" as the prompt reads it from standard input, to its end.
   if (line.prompt && *line.prompt == "-") {
-    sayWhatIsRead("the prompt", "Ctrl-D to end");
-    constexpr std::size_t kMaxPrompt = 1024 * 1024;
-    std::optional<std::string> read = readStandardInput(kMaxPrompt);
-    if (!read) return usage("the prompt on standard input is longer than 1 MiB");
-    std::string prompt = std::move(*read);
-    while (!prompt.empty() && (prompt.back() == '\n' || prompt.back() == '\r')) prompt.pop_back();
-    if (prompt.empty()) return usage("standard input held no prompt");
-    if (!zorb::foundation::isValidUtf8(prompt)) return usage("the prompt on standard input is not valid UTF-8");
-    line.prompt = std::move(prompt);
+    line.prompt = readStandardInput("the prompt", 1024 * 1024);
+    if (!line.prompt) return usage("the prompt on standard input is longer than 1 MiB");
+    if (line.prompt->empty()) return usage("standard input held no prompt");
+    if (!zorb::foundation::isValidUtf8(*line.prompt)) return usage("the prompt on standard input is not valid UTF-8");
   }
   auto home = zorb::foundation::AppHome::fromEnvironment();
   if (!home) return fail(home.error());
@@ -199,8 +265,6 @@ int main(int argc, char** argv) {
   // On a terminal the app's log goes to a file in the home unless
   // --verbose: the person sees only what the job itself says.
   zorb::tools::setPersonMessages(zorb::tools::sendLogToFileOnTerminal(*home, line.verbose));
-  // `zorb imagine PROMPT --out DIR ...`: the image job on a main loop of its own.
-  if (line.job == CommandLine::Job::imagine) return runImagine(*home, line.imagine);
   zorb::root::registerCardKinds();
   zorb::tools::useBundledCompanionPictures();
   // `zorb voice --png DIR`: the voice scene's states.
@@ -248,14 +312,9 @@ int main(int argc, char** argv) {
   // "--open-url -" reads the link from standard input: a share hand-off
   // carries whole pictures, longer than one program argument may be.
   if (line.openURL && *line.openURL == "-") {
-    sayWhatIsRead("the link", "Ctrl-D to end");
-    constexpr std::size_t kMaxOpenedLink = 64 * 1024 * 1024;
-    std::optional<std::string> read = readStandardInput(kMaxOpenedLink);
-    if (!read) return usage("the link on standard input is longer than 64 MiB");
-    std::string link = std::move(*read);
-    while (!link.empty() && (link.back() == '\n' || link.back() == '\r')) link.pop_back();
-    if (link.empty()) return usage("--open-url - read no link from standard input");
-    line.openURL = std::move(link);
+    line.openURL = readStandardInput("the link", 64 * 1024 * 1024);
+    if (!line.openURL) return usage("the link on standard input is longer than 64 MiB");
+    if (line.openURL->empty()) return usage("--open-url - read no link from standard input");
   }
 
   // A notification file that does not read is a usage error naming it.
@@ -271,10 +330,7 @@ int main(int argc, char** argv) {
   // with this home when there is one.
   if (line.job == CommandLine::Job::open && !line.keepRunning && !line.pngPath && !line.universalLink &&
       !line.notificationFile && (line.openURL ? !line.intent : line.intent && *line.intent != "ask")) {
-    zorb::tools::AppJobOptions handed;
-    handed.openURL = line.openURL;
-    handed.intent = line.intent;
-    auto forwarded = zorb::tools::forwardToRunningApp(*home, handed);
+    auto forwarded = zorb::tools::forwardToRunningApp(*home, line);
     if (!forwarded) return fail(forwarded.error());
     if (*forwarded) {
       const std::string what = line.openURL ? (line.openURL->size() <= 1024 ? "opened URL " + *line.openURL
@@ -286,20 +342,20 @@ int main(int argc, char** argv) {
   }
 
   // A backend that cannot be reached is one line naming it, before the app
-  // starts and retries.
-  if (line.backend) {
-    if (auto reached = zorb::tools::reachBackend(*line.backend); !reached) {
-      std::fprintf(zorb::tools::personMessages(), "zorb: %s\n", reached.error().message().c_str());
+  // starts and retries. The image job names its failures as its own.
+  const bool imagine = line.job == CommandLine::Job::imagine;
+  const char* job = imagine ? "imagine: " : "";
+  if (const auto& backend = imagine ? line.imagine.backend : line.backend) {
+    if (auto reached = zorb::tools::reachBackend(*backend); !reached) {
+      std::fprintf(zorb::tools::personMessages(), "zorb: %s%s\n", job, reached.error().message().c_str());
       return 1;
     }
   }
-
-  zorb::foundation::UserDefaultsOptions options;
-  options.onError = [](const zorb::Error& error) {
-    std::fprintf(zorb::tools::personMessages(), "zorb: settings: %s\n", error.describe().c_str());
-  };
-  auto defaults = zorb::foundation::UserDefaults::open(home->documents() / "settings.json", options);
-  if (!defaults) return fail(defaults.error());
+  auto defaults = openSettings(*home);
+  if (!defaults) {
+    std::fprintf(zorb::tools::personMessages(), "zorb: %s%s\n", job, defaults.error().describe().c_str());
+    return 1;
+  }
 
   zorb::runtime::MainLoop loop;
   zorb::ui::UiThread::bindToCurrentThread();
@@ -309,222 +365,28 @@ int main(int argc, char** argv) {
       loop, [](const zorb::Error& error) {
         std::fprintf(zorb::tools::personMessages(), "zorb: web pages are not drawn: %s\n", error.describe().c_str());
       }));
+  // The fonts the app's window measures with; without them only the start-up
+  // job runs (it draws nothing unless asked to).
+  auto fonts = zorb::ui::FreeTypeTextMeasurer::create();
+  if (!fonts && line.job != CommandLine::Job::open) return fail(fonts.error());
   int status = 0;
-  std::unique_ptr<zorb::ui::FreeTypeTextMeasurer> fonts;
   loop.async([&] {
     // A status line for the person.
-    if (line.job != CommandLine::Job::open && line.job != CommandLine::Job::dictate) {
+    if (line.job != CommandLine::Job::open && line.job != CommandLine::Job::dictate && !imagine) {
       std::fprintf(zorb::tools::personMessages(), "zorb: ready, home %s\n", home->root().c_str());
     }
-    auto finish = [&](int s) {
-      status = s;
-      loop.stop();
-    };
-    if (line.companionId) {
-      return zorb::tools::startCompanionJob(
-          loop, *home, **defaults,
-          {*line.companionId, line.companionSay, line.companionSilence, line.pngPath, line.dark, line.size}, finish);
-    }
-    switch (line.job) {
-      case CommandLine::Job::session:
-      case CommandLine::Job::signOut: {
-        auto made = zorb::ui::FreeTypeTextMeasurer::create();
-        if (!made) return finish(fail(made.error()));
-        fonts = std::move(*made);
-        zorb::tools::SessionJobOptions session;
-        session.backend = line.backend;
-        session.googleIdToken = token;
-        session.signOut = line.job == CommandLine::Job::signOut;
-        session.fonts = fonts.get();
-        return zorb::tools::startSessionJob(loop, *home, **defaults, std::move(session), finish);
-      }
-      case CommandLine::Job::sidebar: {
-        zorb::tools::SidebarJobOptions sidebar;
-        sidebar.backend = line.backend;
-        sidebar.googleIdToken = token;
-        sidebar.search = line.sidebarSearch;
-        sidebar.seedConversations = line.seedConversations;
-        sidebar.pngPath = line.pngPath;
-        sidebar.dark = line.dark;
-        if (line.size) sidebar.size = *line.size;
-        auto made = zorb::ui::FreeTypeTextMeasurer::create();
-        if (!made) return finish(fail(made.error()));
-        fonts = std::move(*made);
-        sidebar.fonts = fonts.get();
-        return zorb::tools::startSidebarJob(loop, *home, **defaults, std::move(sidebar), finish);
-      }
-      case CommandLine::Job::signIn: {
-        auto made = zorb::ui::FreeTypeTextMeasurer::create();
-        if (!made) return finish(fail(made.error()));
-        fonts = std::move(*made);
-        zorb::tools::SignInJobOptions signIn;
-        signIn.skip = line.skip;
-        signIn.email = line.signInEmail;
-        signIn.fonts = fonts.get();
-        return zorb::tools::startSignInJob(loop, *home, **defaults, std::move(signIn), finish);
-      }
-      case CommandLine::Job::chat: {
-        auto made = zorb::ui::FreeTypeTextMeasurer::create();
-        if (!made) return finish(fail(made.error()));
-        fonts = std::move(*made);
-        zorb::tools::ChatJobOptions chat;
-        chat.fonts = fonts.get();
-        chat.backend = line.backend;
-        chat.prompt = line.prompt;
-        chat.readAloudWav = line.readAloudWav;
-        chat.model = line.model;
-        chat.conversationId = line.conversationId;
-        chat.json = line.json;
-        // A terminal with no prompt holds a conversation.
-        chat.interactive = !line.prompt && !line.json && !line.readAloudWav && ::isatty(STDIN_FILENO) &&
-                           ::isatty(STDOUT_FILENO);
-        return zorb::tools::startChatJob(loop, *home, **defaults, std::move(chat), finish);
-      }
-      case CommandLine::Job::png:
-      case CommandLine::Job::pngGallery:
-      case CommandLine::Job::pngToolbar: {
-        auto made = zorb::ui::FreeTypeTextMeasurer::create();
-        if (!made) {
-          status = fail(made.error());
-          break;
-        }
-        fonts = std::move(made.value());
-        zorb::tools::ScreenRequest request;
-        request.name = line.screen.value_or("start");
-        request.look.dark = line.dark;
-        if (line.size) request.look.size = {line.size->first, line.size->second};
-        request.prompt = line.prompt.value_or("");
-        request.attach = line.attach;
-        request.backend = line.backend;
-        request.longTurns = line.longTurns.value_or(0);
-        request.home = &*home;
-        request.fonts = fonts.get();
-        if (line.job == CommandLine::Job::png) {
-          return zorb::tools::drawScreen(
-              loop, zorb::tools::screenScenes(), std::move(request), *line.pngPath,
-              [finish, path = *line.pngPath](zorb::Result<void> written) {
-                if (!written) return finish(fail(written.error()));
-                std::printf("zorb: screen written to %s\n", path.c_str());
-                finish(0);
-              });
-        }
-        if (line.job == CommandLine::Job::pngToolbar) {
-          return zorb::tools::drawSceneGallery(loop, zorb::tools::toolbarScene(), std::move(request),
-                                               *line.galleryDirectory, [finish, &line](zorb::Result<std::size_t> written) {
-                                                 if (!written) return finish(fail(written.error()));
-                                                 std::printf("zorb: %zu toolbar pictures written to %s, listed in index.html\n",
-                                                             *written, line.galleryDirectory->c_str());
-                                                 finish(0);
-                                               });
-        }
-        if (line.galleryPart) {
-          const zorb::tools::GalleryPart part{line.galleryPart->first, line.galleryPart->second};
-          return zorb::tools::drawGalleryPart(loop, zorb::tools::screenScenes(), std::move(request),
-                                              *line.galleryDirectory, part, [finish, part](zorb::Result<std::size_t> written) {
-                                                if (!written) return finish(fail(written.error()));
-                                                std::printf("zorb: part %d/%d: %zu pictures written\n", part.index,
-                                                            part.count, *written);
-                                                finish(0);
-                                              });
-        }
-        if (const int workers = zorb::tools::galleryWorkerCount(); workers > 1) {
-          std::error_code noProgram;
-          zorb::tools::GalleryWorkers run{.program = std::filesystem::read_symlink("/proc/self/exe", noProgram),
-                                          .directory = *line.galleryDirectory,
-                                          .homes = home->temporary() / "gallery-workers",
-                                          .count = workers,
-                                          .backend = line.backend,
-                                          .verbose = line.verbose};
-          if (noProgram) {
-            status = fail(zorb::Error("gallery", "cannot find this program: " + noProgram.message()));
-            break;
-          }
-          zorb::Result<std::size_t> written = zorb::tools::drawGalleryWithWorkers(run);
-          if (!written) {
-            status = fail(written.error());
-            break;
-          }
-          std::printf("zorb: %zu screens written to %s, listed in index.html\n", *written,
-                      line.galleryDirectory->c_str());
-          status = 0;
-          break;
-        }
-        return zorb::tools::drawGallery(loop, zorb::tools::screenScenes(), std::move(request),
-                                        *line.galleryDirectory, [finish, &line](zorb::Result<std::size_t> written) {
-                                          if (!written) return finish(fail(written.error()));
-                                          std::printf("zorb: %zu screens written to %s, listed in index.html\n",
-                                                      *written, line.galleryDirectory->c_str());
-                                          finish(0);
-                                        });
-      }
-      case CommandLine::Job::cardsPng: {
-        auto made = zorb::ui::FreeTypeTextMeasurer::create();
-        if (!made) {
-          status = fail(made.error());
-          break;
-        }
-        fonts = std::move(made.value());
-        zorb::tools::CardsJobOptions cardsJob;
-        cardsJob.backend = line.backend;
-        if (line.prompt) cardsJob.prompt = *line.prompt;
-        cardsJob.directory = *line.cardsDirectory;
-        cardsJob.fonts = fonts.get();
-        return zorb::tools::startCardsJob(loop, *home, **defaults, std::move(cardsJob), finish);
-      }
-      case CommandLine::Job::reportIssue: {
-        auto made = zorb::ui::FreeTypeTextMeasurer::create();
-        if (!made) return finish(fail(made.error()));
-        fonts = std::move(*made);
-        zorb::tools::ReportIssueJobOptions reportJob;
-        reportJob.backend = line.backend;
-        if (line.prompt) reportJob.prompt = *line.prompt;
-        reportJob.text = *line.reportText;
-        reportJob.fonts = fonts.get();
-        return zorb::tools::startReportIssueJob(loop, *home, **defaults, std::move(reportJob), finish);
-      }
-      case CommandLine::Job::voice: {
-        zorb::tools::VoiceJobOptions voice;
-        voice.backend = line.backend;
-        voice.voiceUrl = line.voiceUrl;
-        voice.inputWav = line.voiceInputWav;
-        voice.camera = line.voiceCamera;
-        voice.text = line.voiceText;
-        voice.outputWav = *line.voiceOutputWav;
-        auto made = zorb::ui::FreeTypeTextMeasurer::create();
-        if (!made) return finish(fail(made.error()));
-        fonts = std::move(*made);
-        voice.fonts = fonts.get();
-        return zorb::tools::startVoiceJob(loop, *home, **defaults, std::move(voice), finish);
-      }
-      case CommandLine::Job::open: {
-        zorb::tools::AppJobOptions app;
-        app.backend = line.backend;
-        app.openURL = line.openURL;
-        app.universalLink = line.universalLink;
-        app.notification = notification;
-        app.intent = line.intent;
-        app.pngPath = line.pngPath;
-        app.keepRunning = line.keepRunning;
-        app.look.dark = line.dark;
-        if (line.size) app.look.size = {line.size->first, line.size->second};
-        auto made = zorb::ui::FreeTypeTextMeasurer::create();
-        if (made) fonts = std::move(made.value());
-        app.fonts = fonts.get();
-        return zorb::tools::startAppJob(loop, *home, **defaults, std::move(app), finish);
-      }
-      case CommandLine::Job::dictate: {
-        auto made = zorb::ui::FreeTypeTextMeasurer::create();
-        if (!made) return finish(fail(made.error()));
-        fonts = std::move(*made);
-        return zorb::tools::startDictateJob(loop, *home, **defaults, {*line.dictationWav, fonts.get()}, finish);
-      }
-      case CommandLine::Job::help:
-      case CommandLine::Job::version:
-      case CommandLine::Job::imagine:
-      case CommandLine::Job::voiceScreens:
-        break;
-    }
-    loop.stop();
+    startJob({.loop = loop,
+              .home = *home,
+              .defaults = **defaults,
+              .line = line,
+              .fonts = fonts ? fonts->get() : nullptr,
+              .googleIdToken = token,
+              .notification = notification,
+              .done =
+                  [&](int s) {
+                    status = s;
+                    loop.stop();
+                  }});
   });
   loop.run();
   return status;

@@ -48,10 +48,10 @@ runtime::Task<std::variant<Message, int>> replyTo(AppRun& run, std::string promp
   co_return turn->message;
 }
 
-runtime::Task<int> reportIssue(AppRun& run, const ReportIssueJobOptions& options) {
+runtime::Task<int> reportIssue(AppRun& run, std::string prompt, std::string text) {
   run.launch();
   if (int failed = co_await signInToApp(run, std::nullopt)) co_return failed;
-  auto replied = co_await replyTo(run, options.prompt);
+  auto replied = co_await replyTo(run, std::move(prompt));
   if (const int* status = std::get_if<int>(&replied)) co_return *status;
   const TerminalText out(stdout);
   out.print("final: " + std::get<Message>(replied).message + "\n");
@@ -64,7 +64,7 @@ runtime::Task<int> reportIssue(AppRun& run, const ReportIssueJobOptions& options
   if (!co_await run.waitUntil([&] { return system.menuOpen; }, 5s) || !system.chooseMenuAction("Report Issue")) {
     co_return failReportIssue("the reply's menu has no Report Issue");
   }
-  if (!co_await typeIntoWhenShown(run, ui::byId("reportIssue.text"), options.text, 10s)) {
+  if (!co_await typeIntoWhenShown(run, ui::byId("reportIssue.text"), std::move(text), 10s)) {
     co_return failReportIssue("the report sheet did not open, or took no text");
   }
   if (!co_await tapWhenShown(run, ui::byId("reportIssue.submit"), 5s)) co_return failReportIssue("the sheet has no Submit button");
@@ -89,12 +89,13 @@ runtime::Task<int> reportIssue(AppRun& run, const ReportIssueJobOptions& options
 
 }  // namespace
 
-void startReportIssueJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                         ReportIssueJobOptions options, std::function<void(int)> done) {
-  if (!foundation::isValidUtf8(options.prompt)) return done(failReportIssue("the prompt is not valid UTF-8"));
-  if (!foundation::isValidUtf8(options.text)) return done(failReportIssue("the report is not valid UTF-8"));
-  runAppJob(loop, home, defaults, "report-issue", {.backend = options.backend, .fonts = options.fonts},
-            [options](AppRun& run) { return reportIssue(run, options); }, std::move(done));
+void startReportIssueJob(JobStart start) {
+  const std::string prompt = start.line.prompt.value_or(kReportIssuePrompt);
+  const std::string text = start.line.reportText.value_or("");
+  if (!foundation::isValidUtf8(prompt)) return start.done(failReportIssue("the prompt is not valid UTF-8"));
+  if (!foundation::isValidUtf8(text)) return start.done(failReportIssue("the report is not valid UTF-8"));
+  runAppJob(start, "report-issue", {.backend = start.line.backend},
+            [prompt, text](AppRun& run) { return reportIssue(run, prompt, text); });
 }
 
 }  // namespace zorb::tools

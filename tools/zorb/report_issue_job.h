@@ -10,33 +10,12 @@
 // Runs on the program's main loop; `done` receives the exit status.
 #pragma once
 
-#include <functional>
-#include <optional>
-#include <string>
-
-#include "platform/foundation/app_home.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/runtime/main_loop.h"
-#include "tools/zorb/command_line.h"
-
-namespace zorb::ui {
-class FreeTypeTextMeasurer;
-}
+#include "tools/zorb/app_run.h"
 
 namespace zorb::tools {
 
 inline constexpr const char* kReportIssuePrompt = "Hello Zorb! What can you do?";
 
-struct ReportIssueJobOptions {
-  std::optional<BackendOrigin> backend;
-  std::string prompt = kReportIssuePrompt;
-  // What is typed into the sheet.
-  std::string text;
-  // The measurer of the app window's text (required).
-  const ui::FreeTypeTextMeasurer* fonts = nullptr;
-};
-
-void startReportIssueJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                         ReportIssueJobOptions options, std::function<void(int status)> done);
+void startReportIssueJob(JobStart start);
 
 }  // namespace zorb::tools

@@ -85,14 +85,13 @@ runtime::Task<int> signInToApp(AppRun& run, std::optional<std::string> googleIdT
   co_return 0;
 }
 
-void startSessionJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                     SessionJobOptions options, std::function<void(int)> done) {
-  runAppJob(loop, home, defaults, "session", {.backend = options.backend, .fonts = options.fonts},
-            [options](AppRun& run) -> runtime::Task<int> {
+void startSessionJob(JobStart start) {
+  const bool signOut = start.line.job == CommandLine::Job::signOut;
+  runAppJob(start, "session", {.backend = start.line.backend},
+            [signOut, token = start.googleIdToken](AppRun& run) -> runtime::Task<int> {
               run.launch();
-              return options.signOut ? signOutOfApp(run) : signInToApp(run, options.googleIdToken);
-            },
-            std::move(done));
+              return signOut ? signOutOfApp(run) : signInToApp(run, token);
+            });
 }
 
 }  // namespace zorb::tools

@@ -27,34 +27,15 @@
 // Runs on the program's main loop; `done` receives the exit status.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
-#include "platform/foundation/app_home.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/runtime/main_loop.h"
 #include "platform/runtime/task.h"
-#include "tools/zorb/command_line.h"
-
-namespace zorb::ui {
-class FreeTypeTextMeasurer;
-}
+#include "tools/zorb/app_run.h"
 
 namespace zorb::tools {
 
-struct AppRun;
-
-struct SessionJobOptions {
-  std::optional<BackendOrigin> backend;
-  std::optional<std::string> googleIdToken;
-  bool signOut = false;
-  // The measurer of the app window's text (required by the app's job).
-  const ui::FreeTypeTextMeasurer* fonts = nullptr;
-};
-
-void startSessionJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                     SessionJobOptions options, std::function<void(int status)> done);
+void startSessionJob(JobStart start);
 
 // Signs in to the launched app of `run` as the session job does (the
 // stored session, else Google with `googleIdToken`, else "Skip") and prints

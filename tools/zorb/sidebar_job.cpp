@@ -82,10 +82,10 @@ runtime::Task<Result<void>> search(AppRun& run, std::string text) {
   co_return Result<void>();
 }
 
-runtime::Task<int> showSidebar(AppRun& run, const SidebarJobOptions& options) {
+runtime::Task<int> showSidebar(AppRun& run, const CommandLine& line, std::optional<std::string> googleIdToken) {
   root::ZorbApp& app = *run.app;
   run.launch();
-  if (int failed = co_await signInToApp(run, options.googleIdToken)) co_return failed;
+  if (int failed = co_await signInToApp(run, std::move(googleIdToken))) co_return failed;
   const auto credentials = app.session().credentials.value();
   if (!credentials || !credentials->isAuthed()) {
     TerminalText(stdout).print("sidebar: empty (an anonymous session has no history column)\n");
@@ -122,17 +122,17 @@ runtime::Task<int> showSidebar(AppRun& run, const SidebarJobOptions& options) {
     if (co_await sessionEndedAfter(run, failed)) co_return 1;
     co_return failSidebar("the history did not load: " + failed.message());
   }
-  if (options.search) {
-    if (auto searched = co_await search(run, *options.search); !searched) {
+  if (line.sidebarSearch) {
+    if (auto searched = co_await search(run, *line.sidebarSearch); !searched) {
       co_return failSidebar(searched.error().message());
     }
   }
-  if (options.pngPath) {
+  if (line.pngPath) {
     run.settle(1);
-    if (auto written = drawWindows(run, *options.pngPath); !written) {
+    if (auto written = drawWindows(run, *line.pngPath); !written) {
       co_return failSidebar(written.error().describe());
     }
-    TerminalText(stdout).print("sidebar: drawn to " + *options.pngPath + "\n");
+    TerminalText(stdout).print("sidebar: drawn to " + *line.pngPath + "\n");
   } else {
     printContent(shownContent(run));
   }
@@ -141,15 +141,13 @@ runtime::Task<int> showSidebar(AppRun& run, const SidebarJobOptions& options) {
 
 }  // namespace
 
-void startSidebarJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                     SidebarJobOptions options, std::function<void(int)> done) {
-  AppRunOptions runOptions{.backend = options.backend,
-                           .look = {.dark = options.dark, .size = {options.size.first, options.size.second}},
-                           .fonts = options.fonts,
-                           .seedConversations = options.seedConversations,
-                           .manualTime = options.pngPath.has_value()};
-  runAppJob(loop, home, defaults, "sidebar", std::move(runOptions),
-            [options](AppRun& run) { return showSidebar(run, options); }, std::move(done));
+void startSidebarJob(JobStart start) {
+  AppRunOptions runOptions{.backend = start.line.backend,
+                           .look = lookOf(start.line),
+                           .seedConversations = start.line.seedConversations,
+                           .manualTime = start.line.pngPath.has_value()};
+  runAppJob(start, "sidebar", std::move(runOptions),
+            [line = start.line, token = start.googleIdToken](AppRun& run) { return showSidebar(run, line, token); });
 }
 
 }  // namespace zorb::tools

@@ -18,35 +18,10 @@
 // Runs on the program's main loop; `done` receives the exit status.
 #pragma once
 
-#include <functional>
-#include <optional>
-#include <string>
-
-#include "platform/foundation/app_home.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/runtime/main_loop.h"
-#include "tools/zorb/command_line.h"
-
-namespace zorb::ui {
-class FreeTypeTextMeasurer;
-}
+#include "tools/zorb/app_run.h"
 
 namespace zorb::tools {
 
-struct SidebarJobOptions {
-  std::optional<BackendOrigin> backend;
-  std::optional<std::string> googleIdToken;
-  std::optional<std::string> search;
-  int seedConversations = 0;
-  // Draws the window to this file instead of printing.
-  std::optional<std::string> pngPath;
-  bool dark = false;
-  std::pair<double, double> size{390, 844};
-  // The measurer of the app window's text (required).
-  const ui::FreeTypeTextMeasurer* fonts = nullptr;
-};
-
-void startSidebarJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                     SidebarJobOptions options, std::function<void(int status)> done);
+void startSidebarJob(JobStart start);
 
 }  // namespace zorb::tools

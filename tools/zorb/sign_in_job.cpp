@@ -98,14 +98,12 @@ runtime::Task<Result<void>> drawFlows(runtime::MainLoop& loop, SceneRun run) {
 
 }  // namespace
 
-void startSignInJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                    SignInJobOptions options, std::function<void(int)> done) {
-  runAppJob(loop, home, defaults, "sign-in", signInRunOptions(options, false),
-            [options](AppRun& run) {
-              run.launch();
-              return signInOnOnboarding(run, options, nullptr);
-            },
-            std::move(done));
+void startSignInJob(JobStart start) {
+  const SignInJobOptions options{.skip = start.line.skip, .email = start.line.signInEmail, .fonts = start.fonts};
+  runAppJob(start, "sign-in", signInRunOptions(options, false), [options](AppRun& run) {
+    run.launch();
+    return signInOnOnboarding(run, options, nullptr);
+  });
 }
 
 ScreenScene signInScene() {

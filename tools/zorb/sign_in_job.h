@@ -24,9 +24,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/app_home.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/runtime/main_loop.h"
+#include "tools/zorb/app_run.h"
 #include "tools/zorb/scene.h"
 
 namespace zorb::tools {
@@ -41,8 +39,7 @@ struct SignInJobOptions {
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
 };
 
-void startSignInJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                    SignInJobOptions options, std::function<void(int status)> done);
+void startSignInJob(JobStart start);
 
 // The screens on the way, each flow in a home of its own under the
 // program's temporary folder: "sign-in-start" to "sign-in-signed-in"

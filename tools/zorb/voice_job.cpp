@@ -40,7 +40,7 @@ std::optional<std::string> failure(const voice::VoiceManager& voice) {
   return std::nullopt;
 }
 
-runtime::Task<int> converse(AppRun& run, const VoiceJobOptions& options) {
+runtime::Task<int> converse(AppRun& run, const CommandLine& line) {
   root::ZorbApp& app = *run.app;
   run.launch();
   Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kVoiceAccount);
@@ -73,17 +73,17 @@ runtime::Task<int> converse(AppRun& run, const VoiceJobOptions& options) {
   // conditional co_await expression twice.
   const bool ready = co_await run.waitUntil(connected, kReplyTimeout);
   if (!ready) failed = "no reply in time";
-  if (!failed && options.camera) {
+  if (!failed && line.voiceCamera) {
     const bool filming = co_await tapWhenShown(run, ui::byId("voiceControls.camera"), 10s);
     if (!filming) failed = "voice mode has no camera button";
   }
   // The typed turn: into the voice bar's field, then its send button.
-  if (!failed && options.text) {
+  if (!failed && line.voiceText) {
     const bool focused = co_await tapWhenShown(run, ui::byId("voiceText.field"), 10s);
     if (!focused) failed = "the voice bar has no text field";
   }
-  if (!failed && options.text && !run.hands->type(*options.text)) failed = "the voice bar's field takes no text";
-  if (!failed && options.text) {
+  if (!failed && line.voiceText && !run.hands->type(*line.voiceText)) failed = "the voice bar's field takes no text";
+  if (!failed && line.voiceText) {
     const bool sent = co_await tapWhenShown(run, ui::byId("voiceText.send"), 5s);
     if (!sent) failed = "the voice bar has no send button";
   }
@@ -100,7 +100,7 @@ runtime::Task<int> converse(AppRun& run, const VoiceJobOptions& options) {
     out.print("latency: server " + voice.responseLatency() + ", client " +
               (voice.clientLatency().empty() ? std::string("-") : voice.clientLatency()) + "\n");
   }
-  if (options.camera) {
+  if (line.voiceCamera) {
     auto* camera = dynamic_cast<voice::CameraModel*>(voice.cameraModel());
     if (voice.enableCamera.value()) {
       const bool off = co_await tapWhenShown(run, ui::byId("voiceControls.camera"), 5s);
@@ -119,29 +119,27 @@ runtime::Task<int> converse(AppRun& run, const VoiceJobOptions& options) {
   if (voice.isActiveSession()) app.voiceMode()->close(false);
   if (conversation) out.print("conversation: " + *conversation + "\n");
   if (failed) co_return failVoice(*failed);
-  out.print("audio: " + options.outputWav + "\n");
+  out.print("audio: " + *line.voiceOutputWav + "\n");
   co_return 0;
 }
 
 }  // namespace
 
-void startVoiceJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                   VoiceJobOptions options, std::function<void(int status)> done) {
-  AppRunOptions runOptions{.backend = options.backend, .fonts = options.fonts};
-  runOptions.audio.playbackWavPath = options.outputWav;
-  if (options.inputWav) {
-    if (auto loaded = runOptions.audio.captureFile(*options.inputWav); !loaded) {
-      return done(failVoice(loaded.error().describe()));
+void startVoiceJob(JobStart start) {
+  const CommandLine& line = start.line;
+  AppRunOptions runOptions{.backend = line.backend, .voiceUrl = line.voiceUrl};
+  runOptions.audio.playbackWavPath = *line.voiceOutputWav;
+  if (line.voiceInputWav) {
+    if (auto loaded = runOptions.audio.captureFile(*line.voiceInputWav); !loaded) {
+      return start.done(failVoice(loaded.error().describe()));
     }
   }
-  if (options.camera) {
-    auto feed = camera::FrameFeed::parse(*options.camera);
-    if (!feed) return done(failVoice(feed.error().message()));
+  if (line.voiceCamera) {
+    auto feed = camera::FrameFeed::parse(*line.voiceCamera);
+    if (!feed) return start.done(failVoice(feed.error().message()));
     runOptions.cameraFeed = std::make_shared<const camera::FrameFeed>(std::move(*feed));
   }
-  runOptions.voiceUrl = options.voiceUrl;
-  runAppJob(loop, home, defaults, "voice", std::move(runOptions),
-            [options](AppRun& run) { return converse(run, options); }, std::move(done));
+  runAppJob(start, "voice", std::move(runOptions), [line](AppRun& run) { return converse(run, line); });
 }
 
 }  // namespace zorb::tools

@@ -28,37 +28,13 @@
 // program's main loop; `done` receives the exit status.
 #pragma once
 
-#include <functional>
-#include <optional>
-#include <string>
-
-#include "platform/foundation/app_home.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/runtime/main_loop.h"
-#include "tools/zorb/command_line.h"
-
-namespace zorb::ui {
-class FreeTypeTextMeasurer;
-}
+#include "tools/zorb/app_run.h"
 
 namespace zorb::tools {
 
 // The Google account the job signs in with.
 inline constexpr const char* kVoiceAccount = "voice.caller@example.com";
 
-struct VoiceJobOptions {
-  std::optional<BackendOrigin> backend;
-  std::optional<std::string> voiceUrl;
-  std::optional<std::string> inputWav;
-  std::optional<std::string> text;
-  std::string outputWav;
-  // "pattern" or a folder of images: the camera is on while the reply comes.
-  std::optional<std::string> camera;
-  // The measurer of the app window's text (required).
-  const ui::FreeTypeTextMeasurer* fonts = nullptr;
-};
-
-void startVoiceJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-                   VoiceJobOptions options, std::function<void(int status)> done);
+void startVoiceJob(JobStart start);
 
 }  // namespace zorb::tools

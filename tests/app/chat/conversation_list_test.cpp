@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "app/chat/conversations_manager.h"
@@ -69,6 +70,24 @@ TEST_F(ConversationListTest, MissingSelectionWithOnlySavedConversationsIsRepaire
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].localID, fresh.localID);
   EXPECT_EQ(store->list().selectedConversationLocalID().value(), fresh.localID);
+}
+
+// A conversation chosen before the repairing fresh one is listed keeps the
+// selection: the queued listing neither takes it back nor lists a fresh
+// conversation nobody chose.
+TEST_F(ConversationListTest, AConversationChosenWhileTheRepairIsQueuedKeepsTheSelection) {
+  const auto now = store->context().now();
+  store->list().replaceConversations({savedConversation("s1", now), savedConversation("s2", now)});
+  store->list().select("gone");
+  const Conversation fresh = store->list().selectedConversation();
+  const std::string chosen = (*store->list().conversations().value())[1].localID;
+  store->list().select(chosen);
+  loop.runUntilIdle();
+  EXPECT_EQ(store->list().selectedConversationLocalID().value(), chosen);
+  EXPECT_EQ(store->list().selectedConversation().localID, chosen);
+  const auto list = *store->list().conversations().value();
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_TRUE(std::none_of(list.begin(), list.end(), [&](const Conversation& c) { return c.localID == fresh.localID; }));
 }
 
 // A turn sent into the fresh conversation at once (the send reads the

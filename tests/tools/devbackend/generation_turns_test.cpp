@@ -49,6 +49,22 @@ TEST(GenerationTurnsTest, TheToolOverridesAndTheEditModelDecideTheKind) {
   }
 }
 
+TEST(GenerationTurnsTest, TheVideoSourceIsTheModelMapsStringOnly) {
+  static const struct {
+    const char* metadata;
+    std::optional<std::string> source;
+  } cases[] = {
+      {"", std::nullopt},
+      {R"({"modelConfigOverride":{"modelMap":{"videoGenSource":"zorb_ios_photos"}}})", "zorb_ios_photos"},
+      {R"({"modelConfigOverride":{"modelMap":{"videoGenSource":3}}})", std::nullopt},
+      {R"({"modelConfigOverride":{"modelMap":"videoGenSource"}})", std::nullopt},
+      {R"({"modelConfigOverride":{"videoGenSource":"feed"}})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GenerationTurns::videoSourceOf(request(R"({"videoGen":true})", c.metadata)), c.source) << c.metadata;
+  }
+}
+
 TEST(GenerationTurnsTest, AVideoTurnStreamsProgressThenTheVideoAndCanBeReplayed) {
   GenerationTurns turns;
   Turn turn{.conversationId = "c1", .prompt = "https://img.example/a.png  --mode=fun", .userResponseId = "r1-user",
