@@ -33,6 +33,7 @@ class ModelSelectorButtonModel : public std::enable_shared_from_this<ModelSelect
   // The title is cut at this width, with a tail ellipsis.
   static constexpr double kMaxTitleWidth = 130;
 
+  const std::string& namespaceID() const { return namespaceID_; }
   bool isPopoverPresented() const { return isPopoverPresented_; }
   // The label's opacity: 0.5 while pressed or open.
   double opacity(bool pressed) const { return pressed || isPopoverPresented_ ? 0.5 : 1.0; }

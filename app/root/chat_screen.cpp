@@ -115,6 +115,10 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
       header.setModelSelectorPresented = [toolbar](bool presented) {
         if (auto t = toolbar.lock()) t->isModelSelectorPresented.send(presented);
       };
+      header.modelSelectorSourceFrame = [toolbar](const std::string& namespaceID) -> std::optional<ui::Rect> {
+        auto t = toolbar.lock();
+        return t ? t->modelSelectorSourceFrame(namespaceID) : std::nullopt;
+      };
       header.modelSelectorPopover = [parts](const std::string&) {
         return input::LegacyModelSelectorPopover(modelSelectorEnvironment(parts));
       };

@@ -36,8 +36,13 @@ std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, con
                                             const std::shared_ptr<chat::ConversationsManager>& store,
                                             const std::shared_ptr<AppCompanionCalls>& companionCalls) {
   AppVoiceModeParts v;
+  // The one voice session, taken through the main view model: it follows
+  // the session from then on (the spoken turns go into the selected
+  // conversation, the created conversation's id into its record).
+  std::weak_ptr<shell::MainViewModel> weakMain = main;
   std::weak_ptr<AppCompanionCalls> weakCalls = companionCalls;
-  v.sharedVoice = [weakCalls]() -> voice::VoiceManager* {
+  v.sharedVoice = [weakMain, weakCalls]() -> voice::VoiceManager* {
+    if (auto m = weakMain.lock()) return m->voiceManager();
     auto calls = weakCalls.lock();
     return calls ? calls->voiceManager() : nullptr;
   };

@@ -212,7 +212,8 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
   ui::ViewQuery modelButton = ui::byId("modelButton");
   if (scene.wants("toolbar-model-popover")) {
     // The button marks itself open and the empty conversation's header
-    // shows the popover over its dimming layer, whose tap closes it.
+    // shows the popover from the button over its dimming layer, whose tap
+    // closes it.
     if (!co_await tapWhenShown(run, modelButton, 10s)) co_return failed("the toolbar has no model button");
     std::function<bool()> done = [&] { return run.app->toolbar()->isModelSelectorPresented.value(); };
     if (!co_await run.waitUntil(std::move(done), 5s)) {
@@ -220,7 +221,8 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
     }
     run.settle(1);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-model-popover"); !drawn) co_return drawn;
-    // The popover lies over the layer's middle: the tap goes above it.
+    // The popover grows out of the model button at the layer's bottom: the
+    // tap goes high above it.
     ui::View* dimming = run.hands->findVisible(ui::byId("wordmark.modelSelectorDimming"));
     if (!dimming) co_return failed("the model popover shows no dimming layer to close it");
     const ui::Rect layer = run.hands->frameInWindow(*dimming);
@@ -309,13 +311,28 @@ SceneRun underSampleNames(SceneRun run) {
 }  // namespace
 }  // namespace toolbar_steps
 
+namespace toolbar_steps {
+namespace {
+
+// The toolbar's run under `name`: the app with the current chat screen,
+// whose empty conversation's header shows the logo and hosts the older
+// model popover. The samples run the same app, so that each sample shows
+// its state as the toolbar's own picture does.
+void runToolbar(runtime::MainLoop& loop, SceneRun run, SceneDone done, std::string name) {
+  runAppScene(loop, std::move(run), std::move(done), std::move(name),
+              {.flagValues = R"({"feature_gates":{"uikit_chat_enabled":true}})"}, drawToolbar);
+}
+
+}  // namespace
+}  // namespace toolbar_steps
+
 ScreenScene toolbarScene() {
   return {"toolbar",
           {"toolbar-presets", "toolbar-typeaheads", "toolbar-follow-ups", "toolbar-model-menu", "toolbar-model-popover",
            "toolbar-supplementary", "toolbar-read-aloud-loading", "toolbar-read-aloud-playing",
            "toolbar-read-aloud-paused", "toolbar-read-aloud-failed"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            runAppScene(loop, std::move(run), std::move(done), "toolbar", {.flagValues = R"({"feature_gates":{"uikit_chat_enabled":true}})"}, toolbar_steps::drawToolbar);
+            toolbar_steps::runToolbar(loop, std::move(run), std::move(done), "toolbar");
           }};
 }
 
@@ -324,8 +341,8 @@ ScreenScene toolbarSamplesScene() {
           {"toolbar-follow-ups-sample", "toolbar-presets-sample", "toolbar-typeaheads-sample",
            "toolbar-supplementary-sample"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            runAppScene(loop, toolbar_steps::underSampleNames(std::move(run)), std::move(done), "toolbar-samples", {},
-                        toolbar_steps::drawToolbar);
+            toolbar_steps::runToolbar(loop, toolbar_steps::underSampleNames(std::move(run)), std::move(done),
+                                      "toolbar-samples");
           }};
 }
 

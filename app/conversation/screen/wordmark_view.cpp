@@ -12,6 +12,7 @@
 #include "app/conversation/banners/traffic_banner_view.h"
 #include "app/conversation/message/banner_choice.h"
 #include "app/conversation/message/voice_quality_banner_view.h"
+#include "app/ui/anchor_overlay_layout.h"
 #include "app/ui/view_utilities.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/unicode_text.h"
@@ -33,6 +34,8 @@ constexpr double kVoiceAgeLimit = 30;
 constexpr double kSidebarOpen = 0.05;
 // A geometry area this high or lower hides the banners and the greeting.
 constexpr double kMinimumContentHeight = 100;
+// The older model popover's fixed width.
+constexpr double kModelSelectorPopoverWidth = 300;
 
 const TrafficBannerOptions kBannerMetrics{
     .shown = true, .horizontalSpacing = 12, .horizontalPadding = 14, .verticalPadding = 9, .cornerRadius = 16};
@@ -153,6 +156,31 @@ Node subscribeShared(Node root, const std::shared_ptr<const WordmarkModel>& mode
   // A change of credentials rebuilds the header, which reads its configs again.
   return subscribedTo<bool>(root, model->signedInWithAccount, true,
                           [edit](const bool& on) { edit([&](Values& x) { x.signedInWithAccount = on; }); });
+}
+
+// The model popover over the layer it shares with the dimming, its
+// bottom-leading corner on the source's (the composer's model button, in
+// window coordinates, as `source` reads it), kept inside the layer's width;
+// in the middle while the source is unknown. The source is read again on
+// the turn after each new size of the layer, once the toolbar has been laid
+// out for it too.
+Node anchoredToSource(Node popover, std::function<std::optional<ui::Rect>()> source) {
+  return Component([popover, source](ui::BuildContext& ctx) {
+    auto laidOut = ctx.state<ui::Size>(ui::Size{});
+    (void)laidOut.get();
+    Node placed = GeometryReader([popover, source](const ui::GeometryProxy& proxy) {
+      const auto from = source();
+      if (!from) return popover;
+      const ui::Rect layer = proxy.frame(ui::CoordinateSpace::global());
+      const double x = std::clamp(from->minX() - layer.minX(), 0.0,
+                                  std::max(0.0, proxy.size.width - kModelSelectorPopoverWidth));
+      return appui::anchoredOverlay(popover, ui::UnitPoint::topLeading(), ui::UnitPoint::bottomLeading())
+          .offset(x, from->maxY() - layer.minY());
+    });
+    return appui::instantSizeReader(placed, [laidOut](ui::Size size) {
+      if (laidOut.get() != size) laidOut.set(size);
+    });
+  });
 }
 
 foundation::Json dynamicConfig(const WordmarkModel& model, const std::string& name) {
@@ -345,7 +373,12 @@ ui::Node WordmarkView(WordmarkModel source) {
                            .accessibilityIdentifier("wordmark.modelSelectorDimming"));
       const auto namespaceID = model->modelSelectorNamespaceID ? model->modelSelectorNamespaceID() : std::nullopt;
       if (namespaceID && model->modelSelectorPopover) {
-        layers.push_back(model->modelSelectorPopover(*namespaceID).id(*namespaceID).transition(ui::TransitionKind::opacity));
+        Node popover = model->modelSelectorPopover(*namespaceID).id(*namespaceID).transition(ui::TransitionKind::opacity);
+        if (model->modelSelectorSourceFrame) {
+          auto frame = model->modelSelectorSourceFrame;
+          popover = anchoredToSource(popover, [frame, id = *namespaceID] { return frame(id); });
+        }
+        layers.push_back(popover);
       }
       overlay = ZStack(std::move(layers));
     }

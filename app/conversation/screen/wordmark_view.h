@@ -93,6 +93,10 @@ struct WordmarkModel {
   std::optional<runtime::Publisher<bool>> isModelSelectorPresented;
   std::function<void(bool)> setModelSelectorPresented;
   std::function<std::optional<std::string>()> modelSelectorNamespaceID;
+  // The composer's model button of a namespace id in window coordinates,
+  // the popover's source; none until the button shows (the popover then
+  // stands in the middle).
+  std::function<std::optional<ui::Rect>(const std::string& namespaceID)> modelSelectorSourceFrame;
 
   // The chat screen's event hub: the height a banner pushes the transcript
   // down by, none when that banner went.

@@ -11,6 +11,7 @@
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/core/text_style.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::input {
 
@@ -54,6 +55,29 @@ std::function<void()> chooser(ModelSelectorEnvironment env, ModelSelector::Look 
     ui::withAnimation(ui::Animation::spring(0.5, 0.85), [&] { selected.set(entry.id()); });
     ModelSelector::choose(env, look, entry);
   };
+}
+
+// An invisible view behind the model button that hands the toolbar a way
+// to read the button's frame in the window as it is at that moment: the
+// pager and the toolbar move the button without laying it out again.
+ui::Node sourceFrameReader(std::weak_ptr<ToolbarViewModel> toolbar, std::string namespaceID) {
+  return Hosted(
+             [] {
+               auto proxy = std::make_shared<ui::View>();
+               proxy->isUserInteractionEnabled = false;
+               return proxy;
+             },
+             [toolbar, namespaceID](ui::View& v) {
+               auto t = toolbar.lock();
+               if (!t) return;
+               std::weak_ptr<ui::View> weak = v.sharedSelf();
+               t->setModelSelectorSource(namespaceID, [weak]() -> std::optional<ui::Rect> {
+                 auto view = weak.lock();
+                 if (!view || !view->window()) return std::nullopt;
+                 return view->convert(view->bounds(), view->window());
+               });
+             })
+      .allowsHitTesting(false);
 }
 
 }  // namespace
@@ -294,6 +318,7 @@ ui::Node ModelSelectorPopoverButton(ModelSelectorEnvironment env, double scale) 
     // The popover is the conversation screen's: the button names itself its
     // source and dims while it is open, whoever opened it.
     std::weak_ptr<ToolbarViewModel> toolbar = env.toolbar;
+    tapped = tapped.background(sourceFrameReader(toolbar, model_->namespaceID()));
     return followSelectedModel(tapped.onAppear([model_] { model_->appeared(false); }), env, revision)
         .onReceive([toolbar, popoverShown]() -> std::function<void()> {
           auto t = toolbar.lock();

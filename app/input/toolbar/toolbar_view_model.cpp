@@ -17,6 +17,16 @@ void ToolbarViewModel::setDisabled(bool disabled) {
   objectWillChange();
 }
 
+std::optional<ui::Rect> ToolbarViewModel::modelSelectorSourceFrame(const std::string& namespaceID) const {
+  auto at = modelSelectorSources_.find(namespaceID);
+  return at != modelSelectorSources_.end() && at->second ? at->second() : std::nullopt;
+}
+
+void ToolbarViewModel::setModelSelectorSource(const std::string& namespaceID,
+                                              std::function<std::optional<ui::Rect>()> frame) {
+  modelSelectorSources_[namespaceID] = std::move(frame);
+}
+
 void ToolbarViewModel::perform(models::CompositionAction action) const {
   switch (action) {
     case models::CompositionAction::makeImage:

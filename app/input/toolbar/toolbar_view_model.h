@@ -20,6 +20,7 @@
 //   toolbar->perform(models::CompositionAction::camera);
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -82,6 +83,11 @@ class ToolbarViewModel final : public chat::ToolbarViewModel, public ui::Observa
   std::optional<std::string> modelSelectorNamespaceID() const override { return modelSelectorNamespaceID_; }
   void setModelSelectorNamespaceID(std::optional<std::string> id) override { modelSelectorNamespaceID_ = std::move(id); }
   runtime::CurrentValueSubject<bool> isModelSelectorPresented{false};
+  // The frame in the window, as it is now, of the model button whose
+  // namespace is `namespaceID` (the popover's source while the control
+  // menu's gate is off); none before that button shows or once it is gone.
+  std::optional<ui::Rect> modelSelectorSourceFrame(const std::string& namespaceID) const;
+  void setModelSelectorSource(const std::string& namespaceID, std::function<std::optional<ui::Rect>()> frame);
 
   double toolbarCornerRadius = 24;
   runtime::CurrentValueSubject<std::optional<ui::Size>> toolbarTopViewsSize{std::nullopt};
@@ -97,6 +103,7 @@ class ToolbarViewModel final : public chat::ToolbarViewModel, public ui::Observa
   runtime::CurrentValueSubject<bool> isPresentingSupplementary_{false};
   runtime::CurrentValueSubject<bool> isDisabled_{false};
   std::optional<std::string> modelSelectorNamespaceID_;
+  std::map<std::string, std::function<std::optional<ui::Rect>()>> modelSelectorSources_;
 };
 
 }  // namespace zorb::input

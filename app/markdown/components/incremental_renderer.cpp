@@ -225,6 +225,21 @@ bool closedText(std::string_view text) {
   return true;
 }
 
+// Where the first character of `text` is that closedText() does not take
+// as closed (npos when there is none).
+std::size_t openingAt(std::string_view text) {
+  auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  for (std::size_t at = text.find_first_of("*_~[]`<"); at != std::string_view::npos;
+       at = text.find_first_of("*_~[]`<", at + 1)) {
+    if (text[at] != '_') return at;
+    std::size_t end = at;
+    while (end < text.size() && text[end] == '_') ++end;
+    if (at == 0 || end == text.size() || !alnum(text[at - 1]) || !alnum(text[end])) return at;
+    at = end - 1;
+  }
+  return std::string_view::npos;
+}
+
 // Whether every inline of `node` is closed where it is: text that holds no
 // character that may open (or close) an inline further on (see
 // closedText), breaks, code spans, emphasis, strikethrough and links. Lines
@@ -373,6 +388,15 @@ bool dropLineBefore(ViewHierarchy& part) {
   return true;
 }
 
+// Fills `part`'s text in with `fill` (the paragraph style of the list item
+// whose line it goes on with); false when it is no text.
+bool fillItemText(ViewHierarchy& part, const ui::TextAttributes& fill) {
+  ui::AttributedString* text = part.isTextLeaf() ? part.mutableLeadingText() : nullptr;
+  if (!text) return false;
+  text->fillAttributes(fill, {0, text->length()});
+  return true;
+}
+
 // Whether a cut inside a line may follow a space after `c`: a letter, a
 // digit, or what may close an inline or end a clause (not "]", after which
 // a label may follow, nor a backslash).
@@ -407,14 +431,16 @@ std::optional<std::size_t> childAfterLine(const markup::Markup& paragraph, std::
 // after `notBefore`. The inlines before it must be closed (see
 // closedInlines): then no later text changes how they parse, and the text
 // after the space parses after any word and a space as after them. None
-// when there is no such cut, or a child does not render as text.
+// when there is no such cut, or a child does not render as text. With
+// `tailOnly`, `head` is left empty (the inlines before the cut are checked,
+// not rendered).
 struct LineSplit {
   ViewHierarchy head, tail;
   std::size_t at = 0;
 };
 std::optional<LineSplit> splitLastLine(const markup::Markup& paragraph, std::size_t from, bool dropLead,
                                        std::string_view source, std::size_t notBefore, Renderer& renderer,
-                                       const RendererConfiguration& configuration) {
+                                       const RendererConfiguration& configuration, bool tailOnly = false) {
   const std::size_t lineStart = source.rfind('\n') == std::string_view::npos ? 0 : source.rfind('\n') + 1;
   notBefore = std::max(notBefore, lineStart);
   const std::optional<markup::SourceRange> range = paragraph.range();
@@ -430,7 +456,12 @@ std::optional<LineSplit> splitLastLine(const markup::Markup& paragraph, std::siz
     const std::size_t start = lineStart + static_cast<std::size_t>(at->lowerBound.column) - 1;
     const std::string& literal = text.literal();
     if (start + literal.size() > source.size() || source.substr(start, literal.size()) != literal) continue;
-    for (std::size_t s = literal.rfind(' '); s != std::string::npos; s = s == 0 ? std::string::npos : literal.rfind(' ', s - 1)) {
+    // Only a space before the first character that may open an inline
+    // leaves closed text before it (an inline still open, such as a link
+    // whose target is still coming, stays after the cut).
+    const std::size_t open = std::min(openingAt(literal), literal.size());
+    for (std::size_t s = open == 0 ? std::string::npos : literal.rfind(' ', open - 1); s != std::string::npos;
+         s = s == 0 ? std::string::npos : literal.rfind(' ', s - 1)) {
       const std::size_t p = start + s;
       if (p < notBefore + 1 || p + 1 >= source.size()) continue;
       if (mayEndBeforeLineCut(source[p - 1]) && !isSpaceOrNewline(source[p + 1])) {
@@ -471,14 +502,69 @@ std::optional<LineSplit> splitLastLine(const markup::Markup& paragraph, std::siz
       ++first;
     }
   }
-  if (!TextRendering::appendInlines<ViewHierarchy>(head, paragraph, &edge, visit, first, *child)) return std::nullopt;
-  head.append(prefix, edge);
+  if (!tailOnly) {
+    if (!TextRendering::appendInlines<ViewHierarchy>(head, paragraph, &edge, visit, first, *child)) return std::nullopt;
+    head.append(prefix, edge);
+  }
   if (space + 1 < literal.size()) tail.append(literal.substr(space + 1), edge);
   if (!TextRendering::appendInlines<ViewHierarchy>(tail, paragraph, &edge, visit, *child + 1)) return std::nullopt;
   tail.append(std::u16string_view(u"\n"), ui::TextAttributes{.font = configuration.fontGroup.body});
   const std::optional<markup::SourceRange> at = paragraph.child(*child).range();
   return LineSplit{ViewHierarchy::text(std::move(head).build()), ViewHierarchy::text(std::move(tail).build()),
                    lineStart + static_cast<std::size_t>(at->lowerBound.column) - 1 + space + 1};
+}
+
+// Whether the line at `at` opens a list item with text on the line, not
+// indented: a bullet item (see opensBulletItem), or up to nine digits, "."
+// or ")", white space and a character that may follow a cut.
+bool opensListItem(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return false;
+  if (text[at] == '-' || text[at] == '+' || text[at] == '*') return opensBulletItem(text, at);
+  std::size_t i = at;
+  while (i < text.size() && i - at < 9 && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == at || i + 2 >= text.size() || (text[i] != '.' && text[i] != ')')) return false;
+  if (text[++i] != ' ' && text[i] != '\t') return false;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return i < text.size() && mayFollowCut(text[i]);
+}
+
+// The paragraph of the last item of `list` when that item holds just that
+// paragraph (no task): the item renders as its marker and the paragraph's
+// text, filled in with the item's paragraph style (see TextRendering::list).
+std::optional<markup::Markup> lastItemParagraph(const markup::Markup& list) {
+  if (!list.isList() || list.childCount() == 0) return std::nullopt;
+  const markup::Markup item = list.child(list.childCount() - 1);
+  if (item.childCount() != 1 || item.checkbox() || item.child(0).kind() != markup::NodeKind::Paragraph) {
+    return std::nullopt;
+  }
+  return item.child(0);
+}
+
+// `list`, a block of `source` that its last line ends, rendered as
+// `rendered`, cut where splitLastLine() cuts the paragraph of its last item
+// (after `notBefore`): its text up to the cut and from there on, with what
+// that item's text is filled in with. None when the list is no text, its
+// last item holds more than a paragraph, or its text does not end with the
+// paragraph's rest.
+struct ListSplit {
+  ViewHierarchy head, tail;
+  std::size_t at = 0;
+  ui::TextAttributes fill;
+};
+std::optional<ListSplit> splitList(const markup::Markup& list, ViewHierarchy& rendered, std::string_view source,
+                                   std::size_t notBefore, Renderer& renderer, const RendererConfiguration& configuration) {
+  const std::optional<markup::Markup> paragraph = lastItemParagraph(list);
+  ui::AttributedString* whole = rendered.isTextLeaf() ? rendered.mutableLeadingText() : nullptr;
+  if (!paragraph || !whole) return std::nullopt;
+  std::optional<LineSplit> cut = splitLastLine(*paragraph, 0, false, source, notBefore, renderer, configuration, true);
+  const ui::AttributedString* tail = cut && cut->tail.isTextLeaf() ? cut->tail.mutableLeadingText() : nullptr;
+  const std::size_t n = whole->length();
+  if (!tail || n <= tail->length() || whole->utf16().compare(n - tail->length(), tail->length(), tail->utf16()) != 0) {
+    return std::nullopt;
+  }
+  const std::size_t t = tail->length();
+  return ListSplit{ViewHierarchy::text(whole->substring({0, n - t})), ViewHierarchy::text(whole->substring({n - t, t})),
+                   cut->at, ui::TextAttributes{.paragraphStyle = whole->attributes(n - 1).paragraphStyle}};
 }
 
 // What `markdown` defines as the parser reads it: each label it may define
@@ -601,6 +687,16 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
       return render(text, 0, restarted);
     }
     prepared.erase(0, n);
+    if (head_.itemFill && prepared.find_first_of("\r\n") != std::string::npos) {
+      // The head ends inside the last line of a list's last item, whose
+      // rest is parsed as a line of prose: once a line follows (which may
+      // begin an item, or go on with this one), the head goes back to before
+      // the list's pieces inside it, and the list renders (and settles)
+      // whole.
+      if (behindLastPiece_) return renderWhole(text);
+      restore(head_.marks.begin() + static_cast<std::ptrdiff_t>(head_.midLineStart), false);
+      return render(text, 0, restarted);
+    }
   }
   if (head_.hasText && !hyphenAlone && !head_.table && !head_.inParagraph) {
     // The tail's first line must close the head's last block as it does in
@@ -692,6 +788,7 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
     std::swap(head_.inParagraph, mark.inParagraph);
     std::swap(head_.midLine, mark.midLine);
     std::swap(head_.midLineStart, mark.midLineStart);
+    std::swap(head_.itemFill, mark.itemFill);
   };
   const std::string lastPiece = head_.text.substr(mark.textSize);
   head_.text.resize(mark.textSize);
@@ -781,6 +878,23 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
     if (afterSplit && !splitDone) return std::nullopt;  // the piece does not end inside a paragraph
     const bool splits = !splitDone && range->upperBound.line >= split;
     std::vector<ViewHierarchy>& into = afterSplit ? result->after : result->blocks;
+    if (cutLine && i + 1 == document.childCount() && child.isList() &&
+        ((split == 0 && !inParagraph && result->blocks.empty()) || afterSplit)) {
+      // A list whose last item's last line, the text's, is cut inside
+      // itself: the list's text up to the cut ends `blocks`, the rest of it
+      // (which the item's paragraph style fills in) is its only block.
+      ViewHierarchy list = renderer.visit(child);
+      const std::size_t notBefore = afterSplit ? 0 : renderer.text().size() - prepared.size();
+      if (std::optional<ListSplit> cut = splitList(child, list, renderer.text(), notBefore, renderer, configuration_)) {
+        result->lineHead = std::move(cut->head);
+        result->lineRest = renderer.text().size() - cut->at;
+        result->itemFill = std::move(cut->fill);
+        into.push_back(std::move(cut->tail));
+        continue;
+      }
+      into.push_back(std::move(list));
+      continue;
+    }
     if (cutLine && split == 0 && i + 1 == document.childCount() && result->blocks.empty() &&
         child.kind() == markup::NodeKind::Paragraph) {
       // The piece's last line cut inside itself: the paragraph's text up to
@@ -798,6 +912,9 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
       if (from != SIZE_MAX && (!continues || range->lowerBound.line == firstLine)) {
         if (std::optional<LineSplit> cut =
                 splitLastLine(child, from, inLine, renderer.text(), preparedStart, renderer, configuration_)) {
+          if (inLine && head_.itemFill && !(fillItemText(cut->head, *head_.itemFill) && fillItemText(cut->tail, *head_.itemFill))) {
+            return std::nullopt;
+          }
           result->lineHead = std::move(cut->head);
           result->lineRest = renderer.text().size() - cut->at;
           into.push_back(std::move(cut->tail));
@@ -822,6 +939,7 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderPiece
       }
       std::optional<ViewHierarchy> part = paragraphPart(child, from, at, lines, renderer, configuration_);
       if (!part || (inLine && !dropLineBefore(*part))) return std::nullopt;
+      if (inLine && head_.itemFill && !fillItemText(*part, *head_.itemFill)) return std::nullopt;
       result->blocks.push_back(std::move(*part));
       if (splits) {
         std::optional<ViewHierarchy> rest = paragraphPart(child, at, kToTheEnd, lines, renderer, configuration_);
@@ -877,7 +995,7 @@ bool IncrementalRenderer::rollBack(const ReferenceLabels& labels) {
   return true;
 }
 
-void IncrementalRenderer::restore(std::deque<Mark>::iterator first) {
+void IncrementalRenderer::restore(std::deque<Mark>::iterator first, bool sharedSince) {
   tail_.reset();  // rendered after a head that is no more
   for (auto it = first; it != head_.marks.end(); ++it) head_.used.subtract(it->used);
   Mark& mark = *first;
@@ -894,6 +1012,7 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first) {
   head_.paragraphStart = mark.paragraphStart;
   head_.midLine = std::move(mark.midLine);
   head_.midLineStart = mark.midLineStart;
+  head_.itemFill = std::move(mark.itemFill);
   head_.definingPieces.resize(mark.definingPieces);
   head_.defined = ReferenceLabels();
   for (const DefiningPiece& piece : head_.definingPieces) head_.defined.add(piece.defines);
@@ -903,7 +1022,7 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first) {
   // The open text the head goes back to shares storage that the head went
   // on filling: sharing it again would start a store twice as large as the
   // last, at every going back. A copy of its own starts anew.
-  if (head_.blocks) {
+  if (head_.blocks && sharedSince) {
     if (ui::AttributedString* open = head_.blocks->mutableTrailingText()) *open = open->substring({0, open->length()});
   }
 }
@@ -1011,7 +1130,7 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
                              used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
-                             head_.midLineStart});
+                             head_.midLineStart, head_.itemFill});
   if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
   head_.inParagraph = true;
   head_.hasText = true;
@@ -1028,6 +1147,7 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   head_.listContent = 0;
   head_.endsWithHeading = false;
   head_.midLine.clear();
+  head_.itemFill.reset();
   head_.triedUpTo = cut;
   head_.used.add(used);
   // The rest's line settles up to its last words from the same parse.
@@ -1040,9 +1160,13 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
 bool IncrementalRenderer::mayCutLine(std::string_view text, std::size_t lineStart, const std::string& prepared,
                                      bool severalLines) const {
   const std::size_t lastLine = prepared.rfind('\n') == std::string::npos ? 0 : prepared.rfind('\n') + 1;
+  // A list, not indented, after a head that ends between blocks (or the
+  // rest after a piece that settles, which ends so).
+  const bool itemLine = opensListItem(text, lineStart) &&
+                        (lineStart != head_.text.size() || (head_.midLine.empty() && !head_.inParagraph));
   return !head_.table && prepared.size() > kLongLine && lineStart != head_.noMidLineAt &&
          lineStart >= head_.paragraphCutsFrom &&
-         ((lineStart == head_.text.size() && !head_.midLine.empty()) || beginsAsProse(text, lineStart)) &&
+         ((lineStart == head_.text.size() && !head_.midLine.empty()) || beginsAsProse(text, lineStart) || itemLine) &&
          (severalLines || lastLine == 0) && prepared.find('|', lastLine) == std::string::npos &&
          prepared.find("]:") == std::string::npos;
 }
@@ -1064,15 +1188,21 @@ bool IncrementalRenderer::settleInLine(std::string& prepared, PieceBlocks& rende
     head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                                head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
                                used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
-                               head_.midLineStart});
+                               head_.midLineStart, head_.itemFill});
     if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
     if (head_.midLine.empty()) head_.midLineStart = head_.marks.size() - 1;
   }
   head_.inParagraph = true;
   head_.hasText = true;
   head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(*lineHead)) : std::move(*lineHead);
-  head_.components.appendShared(head_.blocks->takeComponents());
-  head_.blocks->shareTexts();
+  if (head_.midLine.empty()) head_.itemFill = std::move(rendered.itemFill);
+  // Inside an item's line the head's texts are not shared: the head goes
+  // back to before the list once the next line comes, and the store its
+  // open text is shared in is then still filled up to it.
+  if (!head_.itemFill) {
+    head_.components.appendShared(head_.blocks->takeComponents());
+    head_.blocks->shareTexts();
+  }
   head_.midLine.append(piece);
   head_.endsWithList = false;
   head_.listContent = 0;
@@ -1085,6 +1215,7 @@ bool IncrementalRenderer::settleInLine(std::string& prepared, PieceBlocks& rende
 IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, std::size_t cut,
                                                          std::span<const std::pair<std::size_t, ReferenceLabels>> later,
                                                          ReferenceLabels& stale) {
+  if (head_.itemFill) return Settled::no;  // render() takes the head back first
   const std::size_t from = head_.text.size();
   const std::string_view chunk = text.substr(from, cut - from);
   MarkdownPreprocessor::Piece piece = MarkdownPreprocessor::preprocessPiece(
@@ -1229,7 +1360,18 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     const std::size_t headerEnd = at == std::string::npos ? at : parsed.find('\n', at);
     const std::size_t delimiterEnd = headerEnd == std::string::npos ? headerEnd : parsed.find('\n', headerEnd + 1);
     if (delimiterEnd == std::string::npos) return Settled::no;
-    tableLead = parsed.substr(at, delimiterEnd + 1 - at);
+    // Rows parse after any header of as many cells alike, and render
+    // without it (see Renderer::visitTableRow): the lead is one of short
+    // cells, for every piece of rows to parse fewer bytes.
+    const std::size_t columns = document.child(count - 1).columnAlignments().size();
+    if (columns == 0) {
+      tableLead = parsed.substr(at, delimiterEnd + 1 - at);
+    } else {
+      for (std::size_t column = 0; column < columns; ++column) tableLead += "|a";
+      tableLead += "|\n";
+      for (std::size_t column = 0; column < columns; ++column) tableLead += "|-";
+      tableLead += "|\n";
+    }
   }
 
   std::optional<DefiningPiece> definingPiece;
@@ -1270,7 +1412,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
                              head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
                              used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
-                             head_.midLineStart});
+                             head_.midLineStart, head_.itemFill});
   head_.inParagraph = false;
   head_.hasText = head_.hasText || hasText;
   if (defines) head_.defined.add(*defines);
@@ -1302,6 +1444,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   head_.listContent = listContent;
   head_.endsWithHeading = endsWithHeading;
   head_.midLine.clear();
+  head_.itemFill.reset();
   head_.triedUpTo = cut;
   head_.used.add(used);
   if (definingPiece) head_.definingPieces.push_back(std::move(*definingPiece));

@@ -65,6 +65,14 @@
 // "|" (which a table's delimiter row could make a header of other cells)
 // or "]:" do not settle so.
 //
+// So does the last line of a list that the tail is (not indented), in its
+// last item holding one paragraph (no task): the list's text up to the cut
+// settles as the head's end, and what follows the cut is parsed as prose
+// after a word and a space and filled in with that item's paragraph style,
+// as the list fills in the item's text. Once a line follows that line (an
+// item may begin, or the item's count change), the head goes back to
+// before the list, which renders and settles whole.
+//
 // A tail whose first line cannot yet join the head (it may still continue
 // the head's last list item) renders with the head's last piece, from the
 // head as it was before that piece.
@@ -139,9 +147,10 @@ class IncrementalRenderer {
     std::string text;
     ReferenceLabels defines;
   };
-  // A table the head ends with, whose rows may go on: its header and
-  // delimiter lines as preprocessed (what a piece of further rows is parsed
-  // after), and its components so far. The head's blocks end before it.
+  // A table the head ends with, whose rows may go on: a header and
+  // delimiter line of as many cells as its own (what a piece of further
+  // rows is parsed after), and its components so far. The head's blocks
+  // end before it.
   struct OpenTable {
     std::string lead;
     ComponentList headers, rows;
@@ -162,6 +171,7 @@ class IncrementalRenderer {
     std::size_t listContent = 0;
     std::string midLine;
     std::size_t midLineStart = 0;
+    std::optional<ui::TextAttributes> itemFill;
   };
   struct Head {
     std::string text;  // the settled text, as it came
@@ -191,6 +201,12 @@ class IncrementalRenderer {
     // from the head on must begin with it.
     std::string midLine;
     std::size_t midLineStart = 0;  // the mark of the line's first piece inside it
+    // When that line is the last line of the last item of a list (not
+    // indented) that the text ends with: what that item's text is filled in
+    // with (its paragraph style), which the rest of the line, rendered as
+    // prose, is filled in with too. The head's blocks then end in the list's
+    // text through the space.
+    std::optional<ui::TextAttributes> itemFill;
     // The text after a head of this size settles inside a line no more: its
     // start was rewritten otherwise than its pieces assumed.
     std::size_t noMidLineAt = SIZE_MAX;
@@ -224,8 +240,10 @@ class IncrementalRenderer {
   // Takes the head back to before its first piece that may use one of
   // `labels`; false when none does.
   bool rollBack(const ReferenceLabels& labels);
-  // Takes the head back to before the piece of `first`.
-  void restore(std::deque<Mark>::iterator first);
+  // Takes the head back to before the piece of `first`. `sharedSince`:
+  // whether the head's texts were shared after that piece began (see
+  // settleInLine).
+  void restore(std::deque<Mark>::iterator first, bool sharedSince = true);
   // `text` rendered from the head as it was before its last piece (not
   // settling anything).
   ComponentList renderBehindLastPiece(std::string_view text);
@@ -253,10 +271,14 @@ class IncrementalRenderer {
   // text's) may be cut inside itself (see splitLastLine), its text up
   // to the cut is `lineHead` and the rest of it takes the paragraph's
   // place; `lineRest`: the bytes after the cut.
+  // With `cutLine`, a piece that is a list whose last item holds one
+  // paragraph is cut so too in its last line, what that item's text is
+  // filled in with then in `itemFill`.
   struct PieceBlocks {
     std::vector<ViewHierarchy> blocks, after;
     std::optional<ViewHierarchy> lineHead;
     std::size_t lineRest = 0;
+    std::optional<ui::TextAttributes> itemFill;
   };
   std::optional<PieceBlocks> renderPiece(std::string prepared, const ReferenceLabels& used,
                                          const markup::Markup* parsedAlone, int splitLine = 0,

@@ -11,6 +11,7 @@
 #include "app/voice/screen/voice_status_view.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/ui/core/system_color.h"
+#include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::voice {
@@ -164,7 +165,9 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
     if (objectHighlightingEnabled.get() && !companionID) {
       layers = layers.overlay(DetectedObjectView(env));
     }
-    ui::Node body = layers;
+    // Over a companion the layer is drawn dark, whatever the app's look.
+    ui::Node body = ColorSchemeOverride(
+        isCharacterPresented.get() ? std::optional(ui::UserInterfaceStyle::dark) : std::nullopt, layers);
 
     // ---- Reactions ----
     auto permissionClosed = [env] {

@@ -77,15 +77,16 @@ struct VoiceModeRig {
   }
 };
 
-// The screen over the canvas; `prepare` runs before it shows, `play` on the
-// first turn after it appears.
+// The screen over the canvas, over `backdrop`; `prepare` runs before it
+// shows, `play` on the first turn after it appears.
 ui::Node voiceMode(bool messagesEmpty, std::function<void(VoiceModeRig&)> prepare,
-                   std::function<void(VoiceModeRig&)> play = {}) {
+                   std::function<void(VoiceModeRig&)> play = {},
+                   ui::Color backdrop = ui::Color::system(ui::SystemColor::systemBackground)) {
   static std::vector<std::unique_ptr<VoiceModeRig>> rigs;
   rigs.push_back(std::make_unique<VoiceModeRig>());
   VoiceModeRig* rig = rigs.back().get();
   if (prepare) prepare(*rig);
-  return ZStack({ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea(),
+  return ZStack({ColorNode(backdrop).ignoresSafeArea(),
                  voice::VoiceCanvasView(rig->env, [rig] { return rig->makeCamera(); }, rig->store),
                  voice::VoiceContentView(messagesEmpty, rig->env)})
       .task([rig, play] {
@@ -109,7 +110,10 @@ ui::Node voiceModeCompanionCameraScreen() {
         rig.voice->enableCamera.send(true);
         rig.voice->sendTextMessage("Hi Ara");
         rig.voice->sendTextMessage("Can you see me?");
-      });
+      },
+      // A call draws the companion's dark scene behind the screen, which is
+      // drawn dark over it.
+      ui::Color::fromRGB24(0x292e3d));
 }
 
 }  // namespace zorb::voice

@@ -10,6 +10,7 @@
 // Save shows the export sheet of the saved clip; the app may go while such
 // a call is still starting.
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -360,6 +361,41 @@ TEST_F(MainScreenPagesTest, VoiceModesStatusStaysAboveItsControlsInEveryLook) {
   }
 }
 
+// A turn typed into voice mode goes into the chat's conversation as a
+// voice turn; with it the status line leaves the screen, so the camera's
+// bubble of the next sentence stands alone above the controls.
+TEST_F(MainScreenPagesTest, AVoiceTurnGoesIntoTheChatAndTakesTheStatusLineAway) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byId("voiceToggle"))) << whatTakes(ui::byId("voiceToggle"));
+  voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
+  ASSERT_NE(voice, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return voice->isConnected.value(); }, 30s));
+  ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("voice.status")) != nullptr; })) << "shown on entry";
+
+  ASSERT_TRUE(tapWhenShown(ui::byId("voiceBar.field"))) << whatTakes(ui::byId("voiceBar.field"));
+  ASSERT_TRUE(hands_->type("What is a fox?"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("voiceText.send"))) << whatTakes(ui::byId("voiceText.send"));
+  chat::ConversationsManager& store = *app_->conversations();
+  EXPECT_TRUE(waitUntil([&] {
+    const auto messages = store.list().selectedConversation().messages;
+    return !messages.empty() && messages.front().message == "What is a fox?" && messages.front().isVoice;
+  }, 30s)) << "the spoken conversation shows in the chat";
+  EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("voice.status")) == nullptr; }, 10s))
+      << "the status line stays once the conversation has a turn";
+  // The camera's bubble of the next sentence overlaps nothing of the layer.
+  ASSERT_TRUE(waitUntil([&] { return voice->playbackDone.value(); }, 60s));
+  ASSERT_TRUE(tapWhenShown(ui::byId("voiceControls.camera"))) << whatTakes(ui::byId("voiceControls.camera"));
+  ASSERT_TRUE(waitUntil([&] { return voice->enableCamera.value(); }, 10s)) << "the camera did not start";
+  settle(1);
+  ASSERT_TRUE(tapWhenShown(ui::byId("voiceBar.field"))) << whatTakes(ui::byId("voiceBar.field"));
+  ASSERT_TRUE(hands_->type("What do you see?"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("voiceText.send"))) << whatTakes(ui::byId("voiceText.send"));
+  ui::View* bubble = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (bubble = shown(ui::byId("voice.bubble"))) != nullptr; }, 10s));
+  settle(2);
+  EXPECT_EQ(shown(ui::byId("voice.status")), nullptr) << "the status pill lies over the bubble";
+}
+
 // With the server's gate for the current chat screen on, the empty
 // conversation's header lies over the whole chat page, composer included:
 // where it shows nothing it leaves the composer its touches, so a person
@@ -403,6 +439,25 @@ TEST_F(OlderModelPopoverTest, TheModelButtonOpensThePopoverWhoseRowChoosesAndWho
   ui::View* row = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (row = shown(ui::byId("modelRow:zorb-4-expert"))) != nullptr; }))
       << "the popover's rows";
+  // It grows out of the button: their bottom-leading corners meet, also
+  // once the window takes another size with the popover open.
+  for (const Look& look : {testing::phoneLook(), testing::tabletLook()}) {
+    SCOPED_TRACE(look.name);
+    setLook(look);
+    ui::View* popover = nullptr;
+    ui::Rect at, from;
+    EXPECT_TRUE(waitUntil([&] {
+      popover = hands_->find(ui::byId("modelSelectorPopover"));
+      ui::View* button = hands_->find(ui::byId("modelButton"));
+      if (!popover || !button) return false;
+      at = hands_->frameInWindow(*popover);
+      from = hands_->frameInWindow(*button);
+      return std::abs(at.minX() - from.minX()) < 1 && std::abs(at.maxY() - from.maxY()) < 1;
+    })) << "the popover spans " << at.minX() << "..." << at.maxX() << " down to " << at.maxY()
+        << "; the button starts at " << from.minX() << " and ends at " << from.maxY();
+  }
+  setLook(testing::phoneLook());
+  ASSERT_TRUE(waitUntil([&] { return (row = shown(ui::byId("modelRow:zorb-4-expert"))) != nullptr; }));
   // The popover reads a finger put down and lifted a moment later.
   const ui::Rect f = hands_->frameInWindow(*row);
   app_->window().touchDown(1, {f.midX(), f.midY()});
@@ -417,7 +472,7 @@ TEST_F(OlderModelPopoverTest, TheModelButtonOpensThePopoverWhoseRowChoosesAndWho
   EXPECT_TRUE(waitUntil([&] { return !dimmingShown(); })) << "the choice closes the popover";
 
   ASSERT_TRUE(tapWhenShown(ui::byId("modelButton"))) << whatTakes(ui::byId("modelButton"));
-  // The popover covers the layer's middle, so the layer is looked for as
+  // The popover covers the layer's bottom, so the layer is looked for as
   // drawn, not as touched there.
   ASSERT_TRUE(waitUntil(dimmingShown)) << "the popover opens again";
   const ui::Rect layer = hands_->frameInWindow(*dimming);

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/markdown/components/content_loader.h"
+#include "platform/ui/text/reference_text_measurer.h"
 #include "tests/app/markdown/component_difference.h"
 #include "tests/app/markdown/corpus_fixture.h"
 
@@ -331,6 +332,51 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
        "| A |\n|---|\n| 1 |\n\nA long line of prose after a table and a blank line, going on.\n\n"
        "> A quote\n\nA long line of prose after a quote, then a line that ends the text without a line feed"},
       {"one long line", longLine},
+      {"long bullet items on one line",
+       "Changes:\n\n* Updated `node::MakeCallback()` to require an `Isolate*` as its first argument, see the [notes](/n).\n"
+       "* \\[[`16ac5e1ca8`](https://github.com/nodejs/node/commit/16ac5e1ca8)] - **zlib**: fix discovery of "
+       "cpu-features.h (MatteoBax) [#49828](https://github.com/nodejs/node/pull/49828)\n"
+       "- A long item with a code span `that spans the cut and goes on` and *emphasis that does too* here\n"
+       "+ A long item with a label [ref] used before its definition, and more words\n\n[ref]: /ref\n\n"
+       "- [ ] a task item that is long enough to be cut inside itself if it were no task\n"
+       "1. An ordered item that is long enough to be cut if it were a bullet item\n"
+       "## H\n- A long item right after a heading, without a blank line, long enough\n"
+       "- a\n\n- A long item in a loose list that is long enough to be cut inside\n\n- next\n"
+       "- A long last item that ends the text without a line feed and goes on a while"},
+      {"long bullet items over several lines",
+       "Examples:\n\n- [Dictionary decompression](dictionary_decompression.c) :\n"
+       "  Decompress multiple files using the same dictionary.\n  Result remains in memory.\n"
+       "  Introduces usage of : `ZSTD_createDDict()` and `ZSTD_decompress_usingDDict()`\n"
+       "+ A long item that goes on over a lazy\ncontinuation line, not indented, and more words after it\n"
+       "- A long item with a hard break at the end of this line  \n  and a second line long enough to be cut\n"
+       "- A long item whose next line opens a nested list of its own, long\n  - nested item long enough to be cut\n"
+       "- A long item whose line turns into a heading once its underline comes\n  ---\n"
+       "- A long item with a fence after its line, going on for a while here\n  ```\n  code\n  ```\n"
+       "- A long item | with a pipe, then a line that could be a delimiter row\n  |---|---|\n"
+       "- A long item, a blank line and a paragraph indented under it, going on\n\n  Its paragraph that is long.\n\n"
+       "- A long item with a carriage return\rin the middle of it and more words after it\n"
+       "- A long item with a [link that spans the cut and goes on for a while](/x) here\n  and its second line\n"},
+      {"long items of ordered lists",
+       "Further resources on this topic:\n\n1. The LLVM project's [Benchmarking\n   tips](https://llvm.org/docs/Benchmarking.html).\n"
+       "1. The Arch Wiki [Cpu frequency\nscaling](https://wiki.archlinux.org/title/CPU_frequency_scaling) page.\n\n"
+       "8. Eight, a long item that is cut inside itself while it is the last one\n9. Nine, one more long item of it\n"
+       "10. Ten, whose marker is wider than the others and changes them all\n\n"
+       "1) One with a parenthesis and a long line of words after it, going on\n"
+       "   - a nested item in it\n2) Two, a long item after the nested list that goes on\n\n"
+       "1. One\n2. [ ] a task in an ordered list, long enough to be cut inside itself\n\n"
+       "- A bullet list whose first item is long enough\n- and whose last item is long enough to be cut too\n"
+       "  continued on an indented line that is long as well\n"},
+      {"long list items with formulas, tags and other text",
+       "- Starts the text: a long first item line that is cut inside itself, and more\n"
+       "- The cost is $x^2$ and then $$y$$ more words here and \\(z\\) after it all\n"
+       "- Emoji 😀 and 日本語の文 in a long line of an item, going on 😀 and on\n"
+       "-\tA tab after the marker and a long line of words after it, more\n"
+       "- An item with a citation <zorb:render card_id=\"c1\" card_type=\"citation_card\" "
+       "type=\"render_inline_citation\"><argument name=\"citation_id\">7</argument></zorb:render> and more words\n\n"
+       "> - A quoted list item with a long line of words that goes on and on\n\n"
+       "1. One long item line that goes on\n2. Two\n3. Three\n4. Four\n5. Five\n6. Six\n7. Seven\n8. Eight\n"
+       "9. Nine with a long line of words\n10. Ten with a long line of words that goes on\n\n"
+       "- An item that ends the text with trailing spaces and more words   "},
   };
   const RendererServices s = services(true);
   for (const auto& c : cases) expectEveryVersionInSteps(c.name, c.text, {1, 7, 40, 400}, s);
@@ -349,6 +395,49 @@ TEST(IncrementalRendererTest, AParagraphSettlesLineByLineAndGoesBackWhenItTurnsO
   const std::string underlined = prose + "ar\n===\n\nAfter";
   EXPECT_EQ(firstDifference(renderer.render(underlined), whole(underlined, s)), "");
   EXPECT_EQ(underlined.substr(renderer.settledLength()), "After") << "the heading settles as one block";
+}
+
+// The reference measurer, counting the texts it measures: a list renders
+// its markers through it, a line of prose does not.
+class CountingMeasurer final : public ui::TextMeasurer {
+ public:
+  ui::FontLineMetrics lineMetrics(const ui::Font& font) const override { return reference_.lineMetrics(font); }
+  void advances(const ui::Font& font, std::u16string_view text, std::span<double> out) const override {
+    ++measured;
+    reference_.advances(font, text, out);
+  }
+  mutable int measured = 0;
+
+ private:
+  ui::ReferenceTextMeasurer reference_;
+};
+
+// The last line of a list's last item settles inside itself: while it grows
+// (and no line comes after it), a version renders the rest of that line
+// alone, not the list; a line after it takes the list back whole. Every
+// version renders as its whole text.
+TEST(IncrementalRendererTest, AListSettlesInsideTheLastLineOfItsLastItem) {
+  const std::string line = "with a [link](/x), `code` and words that go on and on for a while";
+  for (const std::string list : {"- first item\n- An item ", "1. first item\n2. An item ", "* An item\n  wrapped, "}) {
+    RendererServices s = services(true);
+    auto measurer = std::make_shared<CountingMeasurer>();
+    s.measurer = measurer;
+    IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+    const std::string text = "Intro.\n\n" + list + line;
+    int listRenders = 0;
+    for (std::size_t end = text.size() - line.size() + 40; end <= text.size(); ++end) {
+      const std::string version = text.substr(0, end);
+      const int before = measurer->measured;
+      const ComponentList components = renderer.render(version);
+      if (measurer->measured > before) ++listRenders;
+      ASSERT_EQ(firstDifference(components, whole(version, s)), "") << list << ", version of " << end << " bytes";
+    }
+    EXPECT_LE(listRenders, 1) << list;
+    const std::string more = text + "\n- next item";
+    const int before = measurer->measured;
+    EXPECT_EQ(firstDifference(renderer.render(more), whole(more, s)), "") << list;
+    EXPECT_GT(measurer->measured, before) << list << ": the list renders again once a line follows";
+  }
 }
 
 // A piece settling between blocks is rendered with the line after it while

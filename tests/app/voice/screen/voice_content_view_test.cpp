@@ -174,6 +174,27 @@ TEST(VoiceContentViewTest, FlipButtonAndBubbleInsetByPage) {
   EXPECT_NEAR(pageBubbleX - chatBubbleX, kBubblePreviewInset / 2, 0.5);
 }
 
+TEST(VoiceContentViewTest, OverACompanionTheLayerIsDrawnDarkWhateverTheAppsLook) {
+  ScreenHost page(false, [](testing::VoiceScreenRig& rig) {
+    rig.companionID = "ara";
+    rig.companionsPage.send(true);
+  });
+  page.rig.voice->sendTextMessage("one");
+  page.rig.voice->sendTextMessage("Hello there");
+  page.app.advance(1);
+  auto bubbleStyle = [&] {
+    const ui::View* bubble = page.app.find(ui::byId("voice.bubble"));
+    return bubble ? bubble->traitCollection().userInterfaceStyle : ui::UserInterfaceStyle::unspecified;
+  };
+  ASSERT_TRUE(page.bubble());
+  EXPECT_EQ(bubbleStyle(), ui::UserInterfaceStyle::dark) << "the companion's call draws its sentence dark";
+  // Back on the chat page the sentence stays, in the app's own look (light).
+  page.rig.companionsPage.send(false);
+  page.app.advance(0.5);
+  ASSERT_TRUE(page.bubble());
+  EXPECT_EQ(bubbleStyle(), ui::UserInterfaceStyle::light);
+}
+
 TEST(VoiceContentViewTest, PresetsShowOnlyWhenEveryConditionHoldsAndATapSendsThePrompt) {
   static const struct {
     const char* name;
