@@ -7,8 +7,13 @@
 # changes) and name their sources by their path under the source root, so that
 # two checkouts of one commit compile the same text and share ccache entries;
 # CMake's own UNITY_BUILD writes absolute paths, which never match.
+# Most of a batch's CPU goes to what its sources share: the headers, and the
+# inline functions and templates it emits once for all of them. A full build
+# with batches of up to 12 takes some 5% less compile CPU than with up to 8,
+# at some 1.6 GB for the largest of them; a change of one source compiles its
+# whole batch again, which a smaller size (or ZORB_UNITY=OFF) keeps short.
 option(ZORB_UNITY "Compile the sources of each folder of a target in batches" ON)
-set(ZORB_UNITY_BATCH_SIZE 8 CACHE STRING "Largest number of sources compiled as one batch")
+set(ZORB_UNITY_BATCH_SIZE 12 CACHE STRING "Largest number of sources compiled as one batch")
 
 # The standard library's headers, precompiled once for the libraries, once
 # for the programs (whose code is position-independent in another way) and
@@ -258,8 +263,7 @@ endfunction()
 # targets whose every source parses much of the app's headers, where that
 # parsing takes the larger part of a batch: two batches of theirs compiled
 # as one take a fifth less CPU. A batch's memory grows with its size (some
-# 2 GB for 15 sources of app/root), and a change of one source compiles its
-# whole batch again, so the default stays small.
+# 1.8 GB for 12 sources of app/root), so the default stays below them.
 function(zorb_batch_size target size)
   set_property(TARGET ${target} PROPERTY ZORB_BATCH_SIZE ${size})
 endfunction()

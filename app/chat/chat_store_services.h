@@ -3,10 +3,11 @@
 // configs, and the few hooks into the user manager, the scene, the chat view
 // model and the image generation engine.
 //
-// Every member may be left empty; a step that needs an empty one is skipped
-// (the log falls back to the app log, gates read false, configs give the
-// caller's default). The app fills it at start-up; tests fill what they
-// watch.
+// The store itself runs with any member empty: a step that needs an empty
+// one is skipped (the log falls back to the app log, gates read false,
+// configs give the caller's default), so tests fill what they watch. The
+// app fills every slot at start-up and checks so where it builds them
+// (app/root's `requireAppStoreServices`): each carries a feature.
 //
 // Threading: members are called on the main loop unless noted.
 //

@@ -1,6 +1,8 @@
 #include "app/root/artifact_services.h"
 
 #include "api/backend/zorb_backend_protocol.h"
+#include "app/chat/conversations_manager.h"
+#include "app/conversation/hub/sheet_items.h"
 #include "app/markdown/code_block_view.h"
 #include "app/markdown/content/markdown_content_services.h"
 #include "app/markdown/markdown_view_wrapper.h"
@@ -23,7 +25,21 @@ runtime::Task<backend::CallOutcome<zorb_api::RunCodeResponse>> runCodeWith(
 
 }  // namespace
 
-std::shared_ptr<const ArtifactViewServices> makeAppArtifactServices(AppArtifactParts parts) {
+Result<std::shared_ptr<const ArtifactViewServices>> makeAppArtifactServices(AppArtifactParts parts) {
+  std::string missing;
+  auto need = [&](bool set, const char* what) {
+    if (!set) missing += (missing.empty() ? "" : ", ") + std::string(what);
+  };
+  need(parts.loop != nullptr, "its main loop");
+  need(bool(parts.backend), "its backend");
+  need(!parts.temporaryFolder.empty(), "its temporary folder");
+  need(bool(parts.images), "its image loader");
+  need(bool(parts.gate), "its feature gates");
+  need(parts.markdown && parts.markdown->highlighter, "its code highlighter");
+  need(parts.markdown && parts.markdown->views, "its declarative markdown views");
+  need(bool(parts.conversations), "its conversation store");
+  if (!missing.empty()) return Error("app", "the artifact services were made without " + missing);
+
   auto services = std::make_shared<ArtifactViewServices>();
   services->loop = parts.loop;
   services->artifactContentOrigin = std::move(parts.artifactContentOrigin);
@@ -31,21 +47,30 @@ std::shared_ptr<const ArtifactViewServices> makeAppArtifactServices(AppArtifactP
   services->gate = std::move(parts.gate);
   services->latex.temporaryDirectory = std::move(parts.temporaryFolder);
   services->latex.runCode = [backend = parts.backend](zorb_api::RunCodeRequest request) {
-    return runCodeWith(backend ? backend() : nullptr, std::move(request));
+    return runCodeWith(backend(), std::move(request));
   };
   services->loadImage = appImageLoader(parts.images);
-  if (const auto markdown = parts.markdown) {
-    // The pasteboard is the window's, which the sheets' copy buttons do not
-    // reach: the artifact sheet has its own copy action.
-    services->codeView = [markdown, loop = parts.loop](std::optional<std::string> language, std::string code) {
-      return markdown::CodeBlockView({.loop = *loop, .highlighter = markdown->highlighter}, std::move(language),
-                                     std::move(code), markdown::CodeHighlighterTheme{});
-    };
-    services->markdownView = [markdown](std::string text) {
-      return markdown::MarkdownViewWrapper(*markdown->views, std::move(text));
-    };
-  }
-  return services;
+  // The pasteboard is the window's, which the sheets' copy buttons do not
+  // reach: the artifact sheet has its own copy action.
+  services->codeView = [markdown = parts.markdown, loop = parts.loop](std::optional<std::string> language,
+                                                                     std::string code) {
+    return markdown::CodeBlockView({.loop = *loop, .highlighter = markdown->highlighter}, std::move(language),
+                                   std::move(code), markdown::CodeHighlighterTheme{});
+  };
+  services->markdownView = [markdown = parts.markdown](std::string text) {
+    return markdown::MarkdownViewWrapper(*markdown->views, std::move(text));
+  };
+  // The sheet the reply's own sources open, through the store's channel.
+  services->openSources = [conversations = parts.conversations](conversation::artifacts::SourcesRequest request) {
+    chat::ConversationsManager* store = conversations();
+    if (!store) return;
+    store->channels().askToOpenSources({.id = std::move(request.id),
+                                        .webResults = std::move(request.webResults),
+                                        .posts = std::move(request.posts),
+                                        .selectedSegment = request.selectedSegment,
+                                        .isCollapsible = request.isCollapsible});
+  };
+  return std::shared_ptr<const ArtifactViewServices>(std::move(services));
 }
 
 std::function<void(const std::string& url, std::function<void(std::optional<ui::Image>)> done)> appImageLoader(

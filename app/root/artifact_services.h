@@ -1,13 +1,22 @@
 // The artifact services of the app program: the backend's code runner and
 // a temporary folder for the LaTeX preview, the outside addresses of the
 // chart page and the favicon service, the image loader, the feature gates,
-// and the code and markdown views of the app's markdown renderer services. The program hands them to `setAppArtifactServices` at start-up, so
-// sheets opened from the reply cells (which place no services of their own
-// in their environment) reach the code runner.
+// the code and markdown views of the app's markdown renderer services, and
+// the sources sheet of the conversation store. The program hands them to
+// `setAppArtifactServices` at start-up, so sheets opened from the reply
+// cells (which place no services of their own in their environment) reach
+// the code runner.
+//
+// Every part but the addresses is required: without one an artifact's code
+// would show unhighlighted, its markdown as plain text, a tool card's
+// sources would never open, or a LaTeX document never compile. A missing
+// one is an error here, naming it, before any sheet is drawn.
 //
 // Built on the main loop; the services' calls run there too.
 //
-//   setAppArtifactServices(makeAppArtifactServices({.loop = &loop, .backend = backendOf, ...}));
+//   auto services = makeAppArtifactServices({.loop = &loop, .backend = backendOf, ...});
+//   if (!services) return services.error();
+//   setAppArtifactServices(*services);
 #pragma once
 
 #include <filesystem>
@@ -16,10 +25,14 @@
 #include <string>
 
 #include "app/conversation/artifacts/artifact_services.h"
+#include "platform/runtime/result.h"
 #include "platform/ui/core/image.h"
 
 namespace zorb::backend {
 class ZorbBackendProtocol;
+}
+namespace zorb::chat {
+class ConversationsManager;
 }
 namespace zorb::image {
 class ImageLoader;
@@ -44,9 +57,13 @@ struct AppArtifactParts {
   // The app's markdown renderer services: the artifacts' code is drawn with
   // their highlighter, their markdown with their declarative views.
   std::shared_ptr<const markdown::MarkdownContentServices> markdown;
+  // The conversation store of the moment, whose sources sheet a tool card's
+  // sources open; null while there is none.
+  std::function<chat::ConversationsManager*()> conversations;
 };
 
-std::shared_ptr<const conversation::artifacts::ArtifactViewServices> makeAppArtifactServices(AppArtifactParts parts);
+Result<std::shared_ptr<const conversation::artifacts::ArtifactViewServices>> makeAppArtifactServices(
+    AppArtifactParts parts);
 
 // Loads a picture by its address through the app's image loader of the
 // moment (nothing happens before there is one); the answer comes once, on

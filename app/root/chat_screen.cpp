@@ -26,6 +26,7 @@ namespace {
 conversation::ZorbMessageCell::Services replyCellServices(const ChatScreenParts& parts) {
   conversation::ZorbMessageCell::Services services;
   services.checkGate = parts.checkGate;
+  services.parameterStore = parts.parameterStore;
   services.markdown = parts.markdown;
   services.imageLoader = parts.markdown->imageLoader;
   services.print = [log = parts.log](const std::string& line) {
@@ -70,6 +71,8 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
     });
   };
   screen.makeCameraPopover = parts.makeCameraPopover;
+  screen.themeMode = parts.themeMode;
+  screen.updateThemeMode = parts.updateThemeMode;
   if (parts.addWindow) {
     input::ToolbarSupplementaryWindowDependencies panel;
     panel.panel = {.toolbar = parts.toolbar, .composer = parts.composer, .loop = parts.loop};
@@ -97,6 +100,10 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     std::fprintf(stderr, "zorb: the chat screen was made without its voice session, model picker or pages\n");
     std::abort();
   }
+  if (!parts.checkGate || !parts.parameterStore || !parts.themeMode || !parts.updateThemeMode) {
+    std::fprintf(stderr, "zorb: the chat screen was made without its feature gates, parameter stores or theme\n");
+    std::abort();
+  }
   if (!parts.sizes) parts.sizes = std::make_shared<conversation::ToolbarSizes>();
   if (!parts.checkGate) parts.checkGate = [](const std::string&) { return false; };
   conversation::ContentViewController::Dependencies d{
@@ -106,6 +113,7 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     content.checkGate = parts.checkGate;
     content.textSize = parts.textSize;
     content.presentations.whatsNew = parts.whatsNew;
+    content.presentations.tasks = parts.tasksScreen;
     content.whatsNewDismissals = parts.whatsNewDismissals;
     // The header's older model picker (the control menu's gate off): the
     // toolbar's popover flag, and the popover over the picker's neighbours.

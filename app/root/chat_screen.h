@@ -25,8 +25,10 @@
 #include "app/conversation/standins/toolbar_sizes.h"
 #include "app/input/toolbar/toolbar_neighbours.h"
 #include "app/models/sidebar_layout.h"
+#include "app/models/theme_mode.h"
 #include "app/ui/zorb_dynamic_type_size_modifier.h"
 #include "app/telemetry/log_level.h"
+#include "platform/featureflags/parameter_store.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/publisher.h"
@@ -89,10 +91,15 @@ struct ChatScreenParts {
   // The what's-new sheet of an announcement the main screen chose; none: a
   // placeholder sheet with its title.
   std::function<ui::Node(const conversation::WhatsNewSheet&)> whatsNew;
+  // The scheduled tasks screen, presented in a sheet when asked for.
+  std::function<ui::Node()> tasksScreen;
   // Where dismissed announcements are kept; none: in memory only.
   std::shared_ptr<conversation::screen::WhatsNewDismissals> whatsNewDismissals;
   // The flag service's dynamic configs (the presets row's); none: empty.
   std::function<foundation::Json(const std::string&)> dynamicConfig;
+  // Required: the flag service's parameter stores, which the replies'
+  // thinking and loading views read ("zoooorb", "conversation").
+  std::function<featureflags::ParameterStore(const std::string&)> parameterStore;
   // The page of the main screen covering the chat (Return sends only on
   // the chat page); none: the chat page.
   std::function<models::SidebarLayout()> sidebarLayout;
@@ -125,6 +132,10 @@ struct ChatScreenParts {
   // The user's text-size override, for the chat page and the toolbar's
   // panel; empty: the system's text size.
   appui::TextSizeOverride textSize;
+  // Required: the user's theme and its changes, which the toolbar's and
+  // the top bar's own windows follow as the main window does.
+  std::function<models::ThemeMode()> themeMode;
+  std::optional<runtime::Publisher<models::ThemeMode>> updateThemeMode;
   // The user's "enableImproveModel" setting, for the typeahead row's
   // analytics; none: off.
   std::function<bool()> enableImproveModel;

@@ -18,8 +18,11 @@ namespace zorb::root {
 
 AppMainScreen makeAppMainScreen(AppMainScreenParts parts) {
   markdown::requireRenderServices(parts.markdown.get(), "the app's main screen");
-  if (!parts.loop || !parts.session || !parts.imageEngine) {
-    std::fprintf(stderr, "zorb: the main screen was made without its loop, session or image engine\n");
+  if (!parts.loop || !parts.session || !parts.imageEngine || !parts.hooks || !parts.makeUserManager ||
+      !parts.assetsServer) {
+    std::fprintf(stderr,
+                 "zorb: the main screen was made without its loop, session, image engine, hooks, user manager "
+                 "or assets server\n");
     std::abort();
   }
   auto chatParts = std::make_shared<ChatParts>();

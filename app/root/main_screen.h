@@ -36,6 +36,7 @@ namespace zorb::session {
 class ZorbModel;
 }
 namespace zorb::shell {
+class AppHooks;
 class MainScreenController;
 class UserManager;
 class ViewModel;
@@ -60,6 +61,13 @@ struct AppMainScreenParts {
   // model wrote goes to product analytics only); none: to all, by `event`.
   std::function<void(const std::string&, const foundation::Json&, const telemetry::Trackers&)> trackedEvent;
   std::function<bool(const std::string&)> checkGate;
+  // Required: the app's hooks, through which the conversation store records
+  // its analytics (events with values, the first- and last-token timers)
+  // and reads the dynamic configs.
+  std::shared_ptr<shell::AppHooks> hooks;
+  // Required: the environment's assets server ("https://assets.example"),
+  // which the paths of videos streamed into the chat are on.
+  std::function<std::string()> assetsServer;
   // The feature-flag client the settings sheet's pages read; none: pages
   // that need one are left out.
   const featureflags::FeatureFlagClient* flags = nullptr;
@@ -107,8 +115,9 @@ struct AppMainScreen {
   std::shared_ptr<ChatParts> chat;
 };
 
-// A missing loop, session or image engine stops the program with a clear
-// message.
+// A missing loop, session, image engine, hooks or user manager stops the
+// program with a clear message; so does a conversation store made without
+// one of its services (`requireAppStoreServices`).
 AppMainScreen makeAppMainScreen(AppMainScreenParts parts);
 
 }  // namespace zorb::root

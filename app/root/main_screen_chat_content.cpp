@@ -7,6 +7,7 @@
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/text_size_override.h"
 #include "app/shell/managers/user_settings.h"
+#include "app/shell/tasks/tasks_screen.h"
 #include "app/shell/view_model.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
@@ -67,8 +68,14 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       return sheets->sheet(sheet);
     };
     p.whatsNewDismissals = chatParts->whatsNew;
+    p.tasksScreen = [tasks = chatParts->tasks] {
+      return shell::tasks::TasksContainerView(tasks, {.showNotificationsRequest = false});
+    };
     p.dynamicConfig = [flags = parts.flags](const std::string& name) {
       return flags ? foundation::orderedJson(flags->getDynamicConfig(name).value) : foundation::Json::object();
+    };
+    p.parameterStore = [flags = parts.flags](const std::string& name) {
+      return flags ? flags->getParameterStore(name) : featureflags::ParameterStore(name);
     };
     std::weak_ptr<shell::MainViewModel> weakMain = main;
     // The toolbar's companion bar follows the page, the grid, the call and
@@ -141,6 +148,13 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     };
     p.addWindow = parts.addWindow;
     p.textSize = shell::textSizeOverride(main->userManager());
+    p.themeMode = [settingsOwner] {
+      auto users = settingsOwner.lock();
+      return users ? users->get(shell::settings::themeMode) : models::ThemeMode::normal;
+    };
+    if (auto users = main->userManager()) {
+      p.updateThemeMode = runtime::Publisher<models::ThemeMode>(users->updateThemeMode);
+    }
     p.enableImproveModel = [settingsOwner] {
       auto users = settingsOwner.lock();
       return users && users->get(shell::settings::enableImproveModel);

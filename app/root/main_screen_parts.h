@@ -21,6 +21,10 @@
 #include "app/root/dictation.h"
 #include "app/root/main_screen.h"
 
+namespace zorb::shell::tasks {
+class TasksManager;
+}  // namespace zorb::shell::tasks
+
 namespace zorb::chat {
 class AssetsManager;
 class ChatViewModel;
@@ -51,8 +55,10 @@ class AppWhatsNewSheets;
 // store's (`assets`, held weakly).
 class AppChatHost final : public chat::ChatViewModelHost {
  public:
-  AppChatHost(AppMainScreenParts parts, std::weak_ptr<chat::AssetsManager> assets)
-      : parts_(std::move(parts)), assets_(std::move(assets)) {}
+  // `chat`, held weakly (it owns this host), gives the conversation store
+  // and the companion calls once they are made.
+  AppChatHost(AppMainScreenParts parts, std::weak_ptr<chat::AssetsManager> assets, std::weak_ptr<ChatParts> chat)
+      : parts_(std::move(parts)), assets_(std::move(assets)), chat_(std::move(chat)) {}
   void log(std::string_view line, telemetry::LogLevel level) override {
     if (parts_.log) parts_.log(line, level);
   }
@@ -65,7 +71,20 @@ class AppChatHost final : public chat::ChatViewModelHost {
     }
   }
   bool checkGate(const std::string& gate) override { return parts_.checkGate && parts_.checkGate(gate); }
-  std::optional<foundation::Json> parameter(const std::string&, const std::string&) override;
+  // The flag client's parameter stores.
+  std::optional<foundation::Json> parameter(const std::string& store, const std::string& key) override;
+  // The analytics logger's input time and token timers.
+  void logInputTime(std::optional<bool> showingTypeaheads) override;
+  void turnSent() override;
+  // The environment's assets server, which streamed videos' paths are on.
+  std::string assetsServer() override;
+  // The conversation store's selected companion, and its character when
+  // the companion calls have it loaded.
+  bool mainStoreHasSelectedCompanion() override;
+  std::optional<std::string> selectedCompanionCharacterID() override;
+  // The store's personality text for a request (a companion's prompt, else
+  // the personality the user chose when customizing is on).
+  std::string customPersonalityForRequest() override;
   runtime::Task<Result<std::vector<std::string>>> fileAttachmentIDs(
       std::vector<models::MessageAttachment> attachments) override;
   std::optional<chat::AttachmentAsset> assetWithRemoteID(const std::string& fileID) override;
@@ -73,8 +92,11 @@ class AppChatHost final : public chat::ChatViewModelHost {
   void cancelLocalLoadingTasks() override;
 
  private:
+  chat::ConversationsManager* store() const;
+
   AppMainScreenParts parts_;
   std::weak_ptr<chat::AssetsManager> assets_;
+  std::weak_ptr<ChatParts> chat_;
 };
 
 // What the main screen keeps alive beside its view model.
@@ -93,6 +115,8 @@ struct ChatParts {
   std::shared_ptr<input::CompositionManager> composer;
   std::shared_ptr<input::ToolbarViewModel> toolbarModel;
   std::shared_ptr<chat::UserManager> users;
+  // The main view model once made (it owns these parts).
+  std::weak_ptr<shell::MainViewModel> main;
   std::shared_ptr<conversation::MainViewModel> conversationMain = std::make_shared<conversation::MainViewModel>();
   std::shared_ptr<conversation::ToolbarSizes> toolbar = std::make_shared<conversation::ToolbarSizes>();
   runtime::Cancellable barHeight;
@@ -110,6 +134,9 @@ struct ChatParts {
   std::shared_ptr<chat::ModelSelection> modelSelection;
   // The announcements the main view model chooses, read and presented.
   std::shared_ptr<AppWhatsNewSheets> whatsNew;
+  // The scheduled tasks: the sidebar's Tasks row and a reply's task card
+  // ask it to show the tasks screen, which the chat's content presents.
+  std::shared_ptr<shell::tasks::TasksManager> tasks;
 };
 
 // The main view model over a conversation store of the session, with the

@@ -5,6 +5,10 @@
 #include "app/cards/card_parsers.h"
 #include "app/chat/assets_manager.h"
 #include "app/chat/chat_view_model.h"
+#include "app/chat/conversations_manager.h"
+#include "app/shell/startup/app_hooks.h"
+#include "app/shell/tasks/tasks_manager.h"
+#include "platform/runtime/task_handle.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/chat/assets_manager_attachment_store.h"
 #include "app/input/composition_manager.h"
@@ -21,11 +25,49 @@
 #include "app/root/companion_calls.h"
 #include "app/root/dictation.h"
 #include "app/root/image_engine.h"
+#include "app/root/store_services.h"
 #include "app/root/whats_new_sheets.h"
 
 namespace zorb::root {
 
-std::optional<foundation::Json> AppChatHost::parameter(const std::string&, const std::string&) { return std::nullopt; }
+std::optional<foundation::Json> AppChatHost::parameter(const std::string& store, const std::string& key) {
+  if (!parts_.flags) return std::nullopt;
+  return parts_.flags->getParameterStore(store).value(key);
+}
+
+void AppChatHost::logInputTime(std::optional<bool> showingTypeaheads) {
+  if (parts_.hooks) parts_.hooks->inputTime(showingTypeaheads);
+}
+
+void AppChatHost::turnSent() {
+  if (parts_.hooks) parts_.hooks->turnSent();
+}
+
+std::string AppChatHost::assetsServer() { return parts_.assetsServer ? parts_.assetsServer() : std::string(); }
+
+chat::ConversationsManager* AppChatHost::store() const {
+  auto chat = chat_.lock();
+  return chat && chat->chat ? chat->chat->conversationsManager.get() : nullptr;
+}
+
+bool AppChatHost::mainStoreHasSelectedCompanion() {
+  chat::ConversationsManager* s = store();
+  return s && s->list().selectedCompanionID().value().has_value();
+}
+
+std::optional<std::string> AppChatHost::selectedCompanionCharacterID() {
+  chat::ConversationsManager* s = store();
+  auto chat = chat_.lock();
+  if (!s || !chat || !chat->companionCalls) return std::nullopt;
+  auto id = s->list().selectedCompanionID().value();
+  if (!id || !chat->companionCalls->systemPrompt(*id)) return std::nullopt;
+  return id;
+}
+
+std::string AppChatHost::customPersonalityForRequest() {
+  chat::ConversationsManager* s = store();
+  return s ? s->customPersonalityForRequest().value_or(std::string()) : std::string();
+}
 
 runtime::Task<Result<std::vector<std::string>>> AppChatHost::fileAttachmentIDs(
     std::vector<models::MessageAttachment> attachments) {
@@ -73,6 +115,10 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
                                                            const std::shared_ptr<session::ZorbModel>& session,
                                                            const std::shared_ptr<AppCompanionCalls>& companionCalls) {
   runtime::MainLoop& loop = *parts.loop;
+  // One user manager, one sidebars manager and one window model for the
+  // chat and the main screen; the user manager first, for the store's
+  // hooks into it.
+  auto users = parts.makeUserManager();
   chat::ChatStoreServices services;
   // One card decoder, the card library's, for streamed cards and for the
   // cards of stored replies.
@@ -89,6 +135,8 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   auto engine = parts.imageEngine;
   if (engine) services.imageGenerationManager = [engine] { return engine->hooks(); };
   services.companionSystemPrompt = companionCalls->systemPromptHook();
+  addAppStoreHooks(services, {.hooks = parts.hooks, .users = users, .viewModel = parts.viewModel, .chat = chatParts});
+  requireAppStoreServices(services, "the app's conversation store");
   auto store = chat::ConversationsManager::create(
       loop, [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); }, services);
   // The app's one attachment store: what the composer attaches is loaded
@@ -111,12 +159,9 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
        .presentErrorAlert = [alert = parts.presentAlert](const std::string& message) {
          if (alert) alert("Error", message);
        }});
-  chatParts->host = std::make_unique<AppChatHost>(parts, chatParts->assets);
+  chatParts->host = std::make_unique<AppChatHost>(parts, chatParts->assets, chatParts);
   chatParts->composer = input::CompositionManager::create(
       {.clock = loop.clock(), .assets = std::make_shared<chat::AssetsManagerAttachmentStore>(chatParts->assets)});
-  // One user manager, one sidebars manager and one window model for the
-  // chat and the main screen.
-  auto users = parts.makeUserManager();
   shell::MainViewModelDependencies d;
   d.loop = parts.loop;
   d.userManager = users;
@@ -151,6 +196,22 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   d.log = parts.log;
   d.event = parts.event;
   auto main = shell::MainViewModel::create(std::move(d));
+  chatParts->main = main;
+  chatParts->tasks = shell::tasks::TasksManager::create(
+      {.loop = parts.loop,
+       .backend = [session] { return session->backend(); },
+       .log = parts.log,
+       .event = [event = parts.event](const std::string& name) {
+         if (event) event(name, foundation::Json::object());
+       },
+       .offerNotificationsRequest = [loop = parts.loop, weak = std::weak_ptr<session::ZorbModel>(session)] {
+         if (auto model = weak.lock()) runtime::spawnDetached(*loop, model->requestNotificationsIfNeeded(true));
+       }});
+  chatParts->tasks->showTasks
+      .sink([weak = std::weak_ptr<conversation::MainViewModel>(chatParts->conversationMain)](const std::monostate&) {
+        if (auto content = weak.lock()) content->showTasks.send(std::monostate{});
+      })
+      .store(chatParts->mirrored);
   chatParts->whatsNew = AppWhatsNewSheets::create(
       {.loop = parts.loop,
        .markdown = parts.markdown,

@@ -6,9 +6,13 @@
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_sidebar.h"
 #include "app/shell/main/main_view_model.h"
+#include "app/models/theme_mode.h"
 #include "app/shell/managers/text_size_override.h"
+#include "app/shell/managers/user_manager.h"
+#include "app/shell/managers/user_settings.h"
 #include "app/shell/navigation/navigation_bar_supplementary_window.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
+#include "app/shell/tasks/tasks_manager.h"
 #include "app/shell/view_model.h"
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/featureflags/dynamic_config.h"
@@ -99,13 +103,16 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
     };
     return shell::navigation::NavigationBarViewController::create(std::move(b));
   };
-  c.makeSidebar = [parts, session, screenHolder](const std::shared_ptr<shell::MainViewModel>& model) {
+  c.makeSidebar = [parts, chatParts, session, screenHolder](const std::shared_ptr<shell::MainViewModel>& model) {
     shell::MainSidebarDependencies s;
     s.credentials = &session->credentials;
     s.checkGate = parts.checkGate;
     s.textSize = shell::textSizeOverride(model->userManager());
     s.presentSettings = [parts, session, screenHolder] { presentSettingsSheet(parts, session, screenHolder->lock()); };
     s.presentDebug = [screenHolder] { presentDebugSheet(screenHolder->lock()); };
+    s.showTasks = [tasks = std::weak_ptr<shell::tasks::TasksManager>(chatParts->tasks)] {
+      if (auto manager = tasks.lock()) manager->showTasks.send(std::monostate{});
+    };
     return shell::makeMainSidebar(model, std::move(s));
   };
   c.backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
@@ -113,6 +120,21 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
     if (!parts.addWindow) return;
     auto panel = shell::navigation::NavigationBarSupplementaryWindow::createBeside(
         window, supplementaryWindowDependencies(parts, *chatParts->chat, session, main));
+    // The panel follows the user's theme, as the main window does.
+    if (const auto& users = main->userManager()) {
+      std::weak_ptr<ui::Window> weakPanel = panel;
+      auto apply = [weakPanel](models::ThemeMode mode) {
+        auto w = weakPanel.lock();
+        if (!w) return;
+        switch (models::interfaceStyle(mode)) {
+          case models::InterfaceStyle::light: w->overrideUserInterfaceStyle = ui::UserInterfaceStyle::light; break;
+          case models::InterfaceStyle::dark: w->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark; break;
+          case models::InterfaceStyle::unspecified: w->overrideUserInterfaceStyle.reset(); break;
+        }
+      };
+      apply(users->get(shell::settings::themeMode));
+      chatParts->mirrored.push_back(users->updateThemeMode.sink(apply));
+    }
     const double level = panel->windowLevel();
     parts.addWindow(std::move(panel), level);
   };

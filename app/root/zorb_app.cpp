@@ -292,7 +292,7 @@ Result<void> ZorbApp::build() {
       [hooks](std::string_view line) { hooks->log(line, LogLevel::warning); });
   // The artifact views' services, for the sheets of reply cells that bring
   // none of their own.
-  conversation::artifacts::setAppArtifactServices(
+  auto artifactServices =
       makeAppArtifactServices({.loop = &loop,
                                .backend = p.backend,
                                .temporaryFolder = home.temporary(),
@@ -300,7 +300,10 @@ Result<void> ZorbApp::build() {
                                .faviconOrigin = settings.faviconOrigin,
                                .images = [this] { return parts_->images.get(); },
                                .gate = [hooks](std::string_view gate) { return hooks->checkGate(std::string(gate)); },
-                               .markdown = p.rendering->services()}));
+                               .markdown = p.rendering->services(),
+                               .conversations = [this] { return conversations(); }});
+  if (!artifactServices) return artifactServices.error();
+  conversation::artifacts::setAppArtifactServices(*artifactServices);
 
   p.imageEngine = makeImageEngine(options_, p, vm);
   buildMainScreen();

@@ -121,6 +121,8 @@ void ZorbApp::buildMainScreen() {
        .trackedEvent = [hooks](const std::string& name, const foundation::Json& properties,
                                const telemetry::Trackers& trackers) { hooks->event(name, properties, trackers); },
        .checkGate = [hooks](const std::string& gate) { return hooks->checkGate(gate); },
+       .hooks = hooks,
+       .assetsServer = [environment = p.environment] { return environment->values.value().main.assetsServer; },
        .flags = &p.flags,
        .useAnonymousFlagUser =
            [this, &vm] {

@@ -21,6 +21,12 @@ const nlohmann::json* ParameterStore::find(const std::string& parameter) const {
 
 bool ParameterStore::has(const std::string& parameter) const { return find(parameter) != nullptr; }
 
+std::optional<nlohmann::json> ParameterStore::value(const std::string& parameter) const {
+  const nlohmann::json* found = find(parameter);
+  if (!found) return std::nullopt;
+  return *found;
+}
+
 std::string ParameterStore::getString(const std::string& parameter, std::string defaultValue) const {
   const auto* v = find(parameter);
   return v && v->is_string() ? v->get<std::string>() : std::move(defaultValue);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ class ParameterStore {
   std::int64_t getInt(const std::string& parameter, std::int64_t defaultValue) const;
   // Any number.
   double getDouble(const std::string& parameter, double defaultValue) const;
+  // The parameter's value as it is stored; none when it is absent.
+  std::optional<nlohmann::json> value(const std::string& parameter) const;
   // Arrays of strings only; any other element answers the default.
   std::vector<std::string> getStringArray(const std::string& parameter,
                                           std::vector<std::string> defaultValue) const;

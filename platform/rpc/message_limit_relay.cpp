@@ -35,6 +35,7 @@ constexpr std::size_t kFrameHeaderSize = 9;
 constexpr std::uint8_t kDataFrame = 0x0;
 constexpr std::uint8_t kHeadersFrame = 0x1;
 constexpr std::uint8_t kResetFrame = 0x3;
+constexpr std::uint8_t kPingFrame = 0x6;
 constexpr std::uint8_t kWindowUpdateFrame = 0x8;
 constexpr std::uint8_t kContinuationFrame = 0x9;
 constexpr std::uint8_t kEndStream = 0x1;
@@ -50,6 +51,10 @@ constexpr std::size_t kMessagePrefixSize = 5;
 
 // Reads stop while this much waits to be written the other way.
 constexpr std::size_t kBufferLimit = 1 << 20;
+// The most of a checked reply held back until its trailers (see fromServer).
+constexpr std::size_t kHoldLimit = 16 * 1024;
+// How long a checked reply waits for its trailers at most.
+constexpr auto kHoldTime = std::chrono::milliseconds(1);
 constexpr auto kConnectTimeout = std::chrono::seconds(20);
 // The largest header table the channel's request headers may use.
 constexpr std::size_t kLargestHeaderTable = 1 << 24;
@@ -450,7 +455,10 @@ class Connection {
   void fromClient() {
     FrameHeader header;
     while (auto frame = clientFrames_.next(header)) {
-      if (header.type == kResetFrame) streams_.erase(header.stream);
+      if (header.type == kResetFrame) {
+        streams_.erase(header.stream);
+        if (header.stream == heldStream_) release();
+      }
       if (header.type == kHeadersFrame || header.type == kContinuationFrame) {
         if (auto changed = requestHeaders(*frame, header)) {
           toServer_.append(*changed);
@@ -538,6 +546,15 @@ class Connection {
 
   // Frames from the server go on, but for the data of a stream whose next
   // message is announced too large: that stream ends (see the header).
+  //
+  // A checked call is unary, and gRPC ends it only once its trailers are
+  // there: its reply's headers and message wait here until its trailers come
+  // (for `kHoldTime` at most) and then go to the channel in one write, which
+  // the channel reads at once instead of once for the message and again for
+  // the trailers. Any other stream's frame lets them go first (frames keep
+  // their order, which the header compression's state depends on), and so
+  // does a reply larger than `kHoldLimit`, whose window the channel has to
+  // give back before the server goes on.
   void fromServer() {
     FrameHeader header;
     while (auto frame = serverFrames_.next(header)) {
@@ -548,6 +565,7 @@ class Connection {
         if (stream.reset || verdict != Verdict::pass) {
           if (!stream.reset) {
             stream.reset = true;
+            release();
             toClient_.append(frameOf(kResetFrame, header.stream,
                                      verdict == Verdict::tooLarge ? kEnhanceYourCalm : kInternalError));
             toServer_.append(frameOf(kResetFrame, header.stream, kCancel));
@@ -557,14 +575,50 @@ class Connection {
           if (ends) streams_.erase(header.stream);
           continue;
         }
-      } else if (header.type == kResetFrame || (header.type == kHeadersFrame && ends)) {
-        streams_.erase(header.stream);
       }
       // Header frames always go on, also for a stream ended here: they
       // carry the header compression's state.
-      toClient_.append(*frame);
-      if (header.type == kDataFrame && ends) streams_.erase(header.stream);
+      deliver(*frame, header, ends);
+      const bool streamEnds = (header.type == kHeadersFrame || header.type == kDataFrame) && ends;
+      if (header.type == kResetFrame || streamEnds) streams_.erase(header.stream);
     }
+  }
+
+  // Hands a frame from the server on to the channel, or holds it with its
+  // checked reply (see fromServer). Window updates and pings bear on no
+  // stream's state: they wait with a held reply, in order, for one write.
+  void deliver(std::string_view frame, const FrameHeader& header, bool ends) {
+    if (header.type == kWindowUpdateFrame || header.type == kPingFrame) {
+      (heldStream_ != 0 ? held_ : toClient_).append(frame);
+      return;
+    }
+    const bool replyFrame = header.stream != 0 && (header.type == kHeadersFrame || header.type == kDataFrame ||
+                                                   header.type == kContinuationFrame);
+    if (replyFrame && held_.size() + frame.size() <= kHoldLimit &&
+        (heldStream_ == 0 ? holds(header) : heldStream_ == header.stream)) {
+      if (heldStream_ == 0) heldUntil_ = std::chrono::steady_clock::now() + kHoldTime;
+      heldStream_ = header.stream;
+      held_.append(frame);
+      if (ends) release();
+      return;
+    }
+    release();
+    toClient_.append(frame);
+  }
+
+  // Whether a reply's first frame starts a hold: that of a checked call.
+  bool holds(const FrameHeader& header) const {
+    if (header.type != kHeadersFrame || (header.flags & kEndStream)) return false;
+    const auto it = streams_.find(header.stream);
+    return it != streams_.end() && it->second.checked && !it->second.reset;
+  }
+
+  // Lets the held frames go on.
+  void release() {
+    if (heldStream_ == 0) return;
+    toClient_.append(held_);
+    held_.clear();
+    heldStream_ = 0;
   }
 
   // Follows the stream's message framing through the frame's data: tooLarge
@@ -651,7 +705,7 @@ class Connection {
       const bool buffered = ssl_ && readServerNow && SSL_pending(ssl_) > 0;
       std::uint32_t clientEvents = 0, serverEvents = 0;
       bool woken = false;
-      if (!epoll.wait(buffered ? 0 : -1, [&](int fd, std::uint32_t events) {
+      if (!epoll.wait(buffered ? 0 : heldStream_ != 0 ? 1 : -1, [&](int fd, std::uint32_t events) {
             if (fd == client_) clientEvents = events;
             else if (fd == server_) serverEvents = events;
             else woken = true;
@@ -659,6 +713,7 @@ class Connection {
         return;
       }
       if (woken) return;
+      if (heldStream_ != 0 && std::chrono::steady_clock::now() >= heldUntil_) release();
 
       if (readClient && (clientEvents & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
         const ssize_t n = ::recv(client_, buffer, sizeof buffer, 0);
@@ -676,6 +731,7 @@ class Connection {
           if (io == Io::wait) break;
           if (io != Io::done) {
             serverOpen = false;
+            release();
             break;
           }
           serverFrames_.add(buffer, got);
@@ -721,6 +777,10 @@ class Connection {
   std::uint32_t blockStream_ = 0;
   std::string toServer_, toClient_;
   std::size_t toServerSent_ = 0, toClientSent_ = 0;
+  // The frames of a checked reply held back until its trailers, and its stream (0: none).
+  std::string held_;
+  std::uint32_t heldStream_ = 0;
+  std::chrono::steady_clock::time_point heldUntil_;
 };
 
 void acceptConnections(std::shared_ptr<MessageLimitRelay::State> state) {

@@ -23,8 +23,11 @@
 // the `CheckedReply`, resets the stream towards the client with
 // INTERNAL_ERROR (which gRPC reports as internal), and cancels it at the
 // server as above. A compressed message is not checked (`checked` stays
-// false): its call checks it itself once it has ended. Everything else passes
-// through unchanged.
+// false): its call checks it itself once it has ended. Such a reply's frames
+// wait in the relay for its trailers (a millisecond at most, and while no
+// other stream's frame comes), so that the channel reads the whole reply at
+// once: the call cannot end before its trailers anyway. Everything else
+// passes through unchanged.
 //
 // The channel speaks plaintext HTTP/2 to the relay; the relay speaks to the
 // server in plaintext or with TLS (the system's trusted roots plus an extra

@@ -92,6 +92,8 @@ void addProgramFlagValues(nlohmann::json& values, const std::optional<std::strin
   gates["ios_pinned_chats_enabled"] = true;
   // The image tab's camera button opens its popover.
   gates["ios_lumora_enable_camera_popover"] = true;
+  // The sidebar offers the scheduled tasks, which the backend keeps.
+  gates["ios_enable_zorb_tasks"] = true;
 }
 
 }  // namespace zorb::devbackend

@@ -59,6 +59,62 @@ void AppHooks::event(const std::string& name, const foundation::Json& properties
   }
 }
 
+void AppHooks::event(const std::string& name, std::optional<double> value,
+                     const std::optional<telemetry::AnalyticsProperties>& properties,
+                     const telemetry::Trackers& trackers) const {
+  std::unique_lock lock(appMutex_);
+  if (analytics_) {
+    if (!loop_->isCurrent()) {
+      std::weak_ptr<const AppHooks> weak = weak_from_this();
+      loop_->post([weak, name, value, properties, trackers] {
+        if (auto self = weak.lock()) self->event(name, value, properties, trackers);
+      });
+      return;
+    }
+    telemetry::ZorbAnalytics* analytics = analytics_;
+    lock.unlock();
+    analytics->logEvent(name, value, properties, trackers);
+    return;
+  }
+  if (flags_ && std::find(trackers.begin(), trackers.end(), telemetry::AllowedTracker::statsig) != trackers.end()) {
+    std::map<std::string, std::string> metadata;
+    if (properties) {
+      for (const auto& [key, property] : *properties) {
+        if (property) metadata[key] = telemetry::describeAnalyticsValue(*property);
+      }
+    }
+    flags_->logEvent(name, value.value_or(1), std::move(metadata));
+  }
+}
+
+void AppHooks::firstTokenTime(telemetry::QueryType queryType, const std::string& responseID) const {
+  std::unique_lock lock(appMutex_);
+  telemetry::ZorbAnalytics* analytics = analytics_;
+  lock.unlock();
+  if (analytics) analytics->logFirstTokenTime(queryType, responseID);
+}
+
+void AppHooks::lastTokenTime() const {
+  std::unique_lock lock(appMutex_);
+  telemetry::ZorbAnalytics* analytics = analytics_;
+  lock.unlock();
+  if (analytics) analytics->logLastTokenTime();
+}
+
+void AppHooks::inputTime(std::optional<bool> showingTypeaheads) const {
+  std::unique_lock lock(appMutex_);
+  telemetry::ZorbAnalytics* analytics = analytics_;
+  lock.unlock();
+  if (analytics) analytics->logInputTime(showingTypeaheads);
+}
+
+void AppHooks::turnSent() const {
+  std::unique_lock lock(appMutex_);
+  telemetry::ZorbAnalytics* analytics = analytics_;
+  lock.unlock();
+  if (analytics) analytics->turnSent();
+}
+
 void AppHooks::setAnalytics(telemetry::ZorbAnalytics* analytics, runtime::MainLoop* loop) {
   std::lock_guard lock(appMutex_);
   analytics_ = loop ? analytics : nullptr;

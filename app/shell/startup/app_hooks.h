@@ -40,6 +40,7 @@
 
 namespace zorb::telemetry {
 class ZorbAnalytics;
+enum class QueryType;
 }
 
 namespace zorb::shell {
@@ -55,6 +56,20 @@ class AppHooks : public std::enable_shared_from_this<AppHooks> {
   // client lives there.
   void event(const std::string& name, const foundation::Json& properties) const;
   void event(const std::string& name, const foundation::Json& properties, const telemetry::Trackers& trackers) const;
+  // An event with a value and typed properties (the conversation store's),
+  // through the analytics logger once it is started, else to the flag
+  // client when `trackers` name it; from any thread, as above.
+  void event(const std::string& name, std::optional<double> value,
+             const std::optional<telemetry::AnalyticsProperties>& properties,
+             const telemetry::Trackers& trackers) const;
+  // The analytics logger's timers of a reply's first and last token; main
+  // loop; nothing before the logger is started.
+  void firstTokenTime(telemetry::QueryType queryType, const std::string& responseID) const;
+  void lastTokenTime() const;
+  // The analytics logger's input time of a send and the start of its token
+  // timers; main loop; nothing before the logger is started.
+  void inputTime(std::optional<bool> showingTypeaheads) const;
+  void turnSent() const;
   bool checkGate(const std::string& name) const;
   foundation::Json dynamicConfig(const std::string& name) const;
 

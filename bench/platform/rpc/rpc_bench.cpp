@@ -152,10 +152,13 @@ void BM_UnaryEcho_Layer(benchmark::State& state) {
 }
 BENCHMARK(BM_UnaryEcho_Layer)->UseRealTime();
 
-// One echo the way the generated stub's async()->Echo makes it.
+// One echo the way the generated stub's async()->Echo makes it, with a
+// deadline when `timeout` is given.
 bool stubEcho(grpc::Channel& channel, const grpc::internal::RpcMethod& method,
-              const rpc::Headers& creds, const echo::EchoRequest& req) {
+              const rpc::Headers& creds, const echo::EchoRequest& req,
+              std::optional<std::chrono::milliseconds> timeout = std::nullopt) {
   grpc::ClientContext ctx;
+  if (timeout) ctx.set_deadline(std::chrono::system_clock::now() + *timeout);
   for (const auto& [k, vs] : creds) {
     for (const auto& v : vs) ctx.AddMetadata(k, v);
   }
@@ -272,6 +275,21 @@ void BM_UnaryEchoPaired_RelayedGrpcStubOverGrpcStub(benchmark::State& state) {
       [&] { return stubEcho(*f.channel, direct, f.creds, req); });
 }
 BENCHMARK(BM_UnaryEchoPaired_RelayedGrpcStubOverGrpcStub);
+
+// The generated stub's call with the deadline every call of the app's client
+// carries, over the same call without one: the deadline's share of the
+// layer's cost.
+void BM_UnaryEchoPaired_DeadlineGrpcStubOverGrpcStub(benchmark::State& state) {
+  auto& f = fixture();
+  const grpc::internal::RpcMethod method("/echo.Echo/Echo", grpc::internal::RpcMethod::NORMAL_RPC,
+                                          f.channel);
+  const auto req = echoRequest();
+  const auto timeout = f.client->config().requestTimeout;
+  runPaired(
+      state, [&] { return stubEcho(*f.channel, method, f.creds, req, timeout); },
+      [&] { return stubEcho(*f.channel, method, f.creds, req); });
+}
+BENCHMARK(BM_UnaryEchoPaired_DeadlineGrpcStubOverGrpcStub);
 
 // A checked call over the generated stub's call through a message limit
 // relay of its own: both sides pass a relay, so the ratio is the share of the

@@ -12,6 +12,8 @@
 #include "tools/devbackend/artifact_pages.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "app/root/artifact_services.h"
+#include "tests/app/markdown/content/test_markdown_services.h"
+#include "zorb_api/chat_management.pb.h"
 
 namespace zorb::root {
 namespace {
@@ -35,13 +37,23 @@ class AppArtifactServicesTest : public backend::testing::BackendFixture {
     web_.stop();
     fs::remove_all(folder_);
   }
+  // The services as the app makes them, but for this test's backend and
+  // folder.
+  AppArtifactParts parts(bool signedIn) {
+    return {.loop = &loop_,
+            .backend = [this, signedIn]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
+              return signedIn ? backend_ : nullptr;
+            },
+            .temporaryFolder = folder_,
+            .images = [] { return static_cast<image::ImageLoader*>(nullptr); },
+            .gate = [](std::string_view) { return false; },
+            .markdown = markdown::testing::testMarkdownServices(),
+            .conversations = [] { return static_cast<chat::ConversationsManager*>(nullptr); }};
+  }
   void install(bool signedIn) {
-    conversation::artifacts::setAppArtifactServices(root::makeAppArtifactServices(
-        {.loop = &loop_,
-         .backend = [this, signedIn]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
-           return signedIn ? backend_ : nullptr;
-         },
-         .temporaryFolder = folder_}));
+    auto services = root::makeAppArtifactServices(parts(signedIn));
+    ASSERT_TRUE(services) << services.error().describe();
+    conversation::artifacts::setAppArtifactServices(*services);
   }
   // Mounts the preview of a finished LaTeX artifact and serves the loop
   // until it shows the document or an error (for at most a minute, which
@@ -86,6 +98,35 @@ TEST_F(AppArtifactServicesTest, ASignedOutAppSaysSoInsteadOfCompiling) {
   install(false);
   EXPECT_EQ(preview("signed-out"), "Not signed in");
   EXPECT_FALSE(fs::exists(folder_ / "PDF"));
+}
+
+// Each part the services need is checked where they are made: without one
+// the app does not start, and the error names what is missing.
+TEST_F(AppArtifactServicesTest, ServicesMadeWithoutAPartTheyNeedAreAnErrorNamingIt) {
+  const struct {
+    const char* missing;
+    std::function<void(AppArtifactParts&)> drop;
+  } cases[] = {
+      {"its main loop", [](AppArtifactParts& p) { p.loop = nullptr; }},
+      {"its backend", [](AppArtifactParts& p) { p.backend = nullptr; }},
+      {"its temporary folder", [](AppArtifactParts& p) { p.temporaryFolder.clear(); }},
+      {"its image loader", [](AppArtifactParts& p) { p.images = nullptr; }},
+      {"its feature gates", [](AppArtifactParts& p) { p.gate = nullptr; }},
+      {"its code highlighter", [](AppArtifactParts& p) { p.markdown = nullptr; }},
+      {"its declarative markdown views", [](AppArtifactParts& p) { p.markdown = nullptr; }},
+      {"its conversation store", [](AppArtifactParts& p) { p.conversations = nullptr; }},
+  };
+  for (const auto& c : cases) {
+    AppArtifactParts incomplete = parts(true);
+    c.drop(incomplete);
+    auto services = root::makeAppArtifactServices(std::move(incomplete));
+    ASSERT_FALSE(services) << c.missing;
+    EXPECT_NE(services.error().message().find(c.missing), std::string::npos) << services.error().message();
+  }
+  auto complete = root::makeAppArtifactServices(parts(true));
+  ASSERT_TRUE(complete) << complete.error().describe();
+  const auto& made = **complete;
+  EXPECT_TRUE(made.codeView && made.markdownView && made.openSources && made.loadImage && made.latex.runCode);
 }
 
 }  // namespace

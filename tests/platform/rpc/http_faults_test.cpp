@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/rpc/grpc_protocol_client.h"
@@ -67,6 +70,36 @@ TEST_F(HttpFaultsTest, ConnectionLostMidStreamEndsItWithUnavailable) {
     EXPECT_EQ(done->code, Code::unavailable);
     ASSERT_TRUE(done->error);
     EXPECT_EQ(done->error->message->find("not connected"), std::string::npos);
+  }
+}
+
+TEST_F(HttpFaultsTest, CheckedReplyArrivesWhateverWayItsCallEnds) {
+  // The relay passes a checked reply on with its trailers: one whose
+  // trailers come late, or never because the connection goes, still reaches
+  // the call as the server sent it.
+  static const struct {
+    const char* path;
+    Code code;
+  } cases[] = {{"/fault.F/LateEnd", Code::ok}, {"/fault.F/GoAway", Code::unavailable},
+               {"/fault.F/Drop", Code::unavailable}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::atomic<int> checks{0};
+    UnaryWaiter w;
+    client.unaryChecked(c.path, Idempotency::IDEMPOTENCY_UNKNOWN, "x", {},
+                        [&](const std::string& reply) -> std::optional<RpcError> {
+                          ++checks;
+                          if (reply == "hi") return std::nullopt;
+                          return RpcError(Code::internal, "unexpected reply " + reply);
+                        },
+                        w.completion());
+    auto r = w.wait();
+    EXPECT_EQ(r.code, c.code) << (r.ok() ? std::string() : r.error().description());
+    if (c.code == Code::ok) {
+      ASSERT_TRUE(r.ok());
+      EXPECT_EQ(r.message(), "hi");
+      EXPECT_EQ(checks.load(), 1);
+    }
   }
 }
 

@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zorb::rpc::testing {
 
@@ -29,6 +32,8 @@ struct Connection {
   std::map<int32_t, Body> bodies;
   bool closeAfterSend = false;
   std::atomic<int>* resets = nullptr;
+  // Streams to end with status ok once their time has come.
+  std::vector<std::pair<int32_t, std::chrono::steady_clock::time_point>> lateEnds;
 };
 
 ssize_t sendCallback(nghttp2_session*, const uint8_t* data, size_t length, int, void* user) {
@@ -91,6 +96,10 @@ void respond(Connection& c, int32_t stream) {
   // One gRPC message ("hi"), framed, and the stream left open.
   body.bytes = std::string("\0\0\0\0\x02hi", 7);
   nghttp2_submit_response(c.session, stream, nv, 2, &provider);
+  if (path == "/fault.F/LateEnd") {
+    c.lateEnds.emplace_back(stream, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+    return;
+  }
   if (path == "/fault.F/GoAway") {
     nghttp2_submit_goaway(c.session, NGHTTP2_FLAG_NONE, 0, NGHTTP2_INTERNAL_ERROR, nullptr, 0);
   }
@@ -155,7 +164,18 @@ void ScriptedHttp2Server::serveConnection(int fd) {
   uint8_t buf[16384];
   while (!stopping_) {
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 20) <= 0) continue;
+    const int ready = ::poll(&p, 1, 5);
+    for (auto it = c.lateEnds.begin(); it != c.lateEnds.end();) {
+      if (std::chrono::steady_clock::now() < it->second) {
+        ++it;
+        continue;
+      }
+      nghttp2_nv status[] = {header("grpc-status", "0")};
+      nghttp2_submit_trailer(c.session, it->first, status, 1);
+      it = c.lateEnds.erase(it);
+    }
+    if (nghttp2_session_send(c.session) != 0) break;
+    if (ready <= 0) continue;
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n <= 0) break;
     if (nghttp2_session_mem_recv(c.session, buf, static_cast<size_t>(n)) < 0) break;

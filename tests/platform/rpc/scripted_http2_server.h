@@ -6,6 +6,8 @@
 //                     the connection closed, the stream never finished
 //   /fault.F/Drop     gRPC response headers and one message, then the
 //                     connection closed without a word
+//   /fault.F/LateEnd  gRPC response headers and one message, then the
+//                     status ok some 50 ms later
 //   /fault.F/HugePrefix  gRPC response headers and the start of a message
 //                     announced at 2 GiB, then nothing; the connection
 //                     stays open

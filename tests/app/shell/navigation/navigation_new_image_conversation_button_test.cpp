@@ -14,7 +14,7 @@ namespace {
 
 using Capability = models::Composition::Properties::Capability;
 
-class NewImageConversationTest : public testing::MainScreenFixture {
+class NewImageConversationTest : public shell::testing::MainScreenFixture {
  protected:
   void SetUp() override {
     model = makeModel();

@@ -1,0 +1,164 @@
+// The services the assembled app hands its screens, as a person meets them
+// against the development backend: a code artifact's sheet shows the code
+// highlighted, the personality chosen in the settings goes with each turn,
+// the chosen theme reaches every window of the scene, and the conversation
+// store is made with every service it reads. A store
+// made without one stops the program at once, naming what is missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/chat/conversations_manager.h"
+#include "app/chat/store_context.h"
+#include "app/root/store_services.h"
+#include "app/shell/managers/user_manager.h"
+#include "app/shell/startup/app_hooks.h"
+#include "platform/ui/views/attributed_text_view.h"
+#include "platform/ui/views/label.h"
+#include "tests/app/root/running_app_fixture.h"
+#include "zorb_api/chat.pb.h"
+
+namespace zorb::root {
+namespace {
+
+using namespace std::chrono_literals;
+
+class AppServicesTest : public testing::RunningAppFixture {
+ protected:
+  // Types `text` into the composer and sends it; true once its reply ended.
+  bool send(const std::string& text) {
+    if (!tapWhenShown(ui::byId("textField"))) return false;
+    if (!hands_->type(text)) return false;
+    if (!tapWhenShown(ui::byId("sendButton:send"))) return false;
+    chat::ConversationsManager& store = *app_->conversations();
+    return waitUntil([&] {
+      answerPrompts();
+      auto& list = store.list();
+      const auto messages = list.selectedConversation().messages;
+      const bool sent = std::any_of(messages.begin(), messages.end(), [&](const auto& m) { return m.message == text; });
+      return sent && messages.size() >= 2 &&
+             !store.tasks().conversationLocalIDToGeneratingTask().value().contains(list.selectedConversationLocalID().value());
+    }, 30s);
+  }
+
+  // The distinct text colours of the shown text holding `fragment`, in any
+  // window; 0 when no such text shows.
+  std::size_t coloursOfTextHolding(const std::string& fragment) {
+    std::size_t most = 0;
+    for (ui::Window* window : app_->windows().windows()) {
+      if (window->isHidden()) continue;
+      ui::WindowDriver hands(*window);
+      for (ui::View* v : hands.findAll([](const ui::View&) { return true; })) {
+        const ui::AttributedString* text = nullptr;
+        if (auto* label = dynamic_cast<ui::Label*>(v)) text = &label->attributedText();
+        if (auto* view = dynamic_cast<ui::AttributedTextView*>(v)) text = &view->attributedText();
+        if (!text || text->string().find(fragment) == std::string::npos || !hands.isVisible(*v)) continue;
+        std::set<std::string> colours;
+        text->enumerateRuns([&](const ui::TextAttributes& a, ui::TextRange) {
+          if (a.foregroundColor) colours.insert(a.foregroundColor->hexString());
+        });
+        most = std::max(most, colours.size());
+      }
+    }
+    return most;
+  }
+};
+
+TEST_F(AppServicesTest, TheConversationStoreIsMadeWithEveryServiceItReads) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_NE(app_->conversations(), nullptr);
+  EXPECT_EQ(missingStoreServices(app_->conversations()->context().services()), std::vector<std::string>{});
+}
+
+TEST_F(AppServicesTest, ACodeArtifactsSheetShowsItsCodeHighlighted) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("Write me a program"));
+  // The artifact's card in the reply, tapped as a person does.
+  ui::View* card = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (card = hands_->find(ui::byType("ArtifactView"))) != nullptr; })) << hands_->dump();
+  hands_->tap(*card);
+  settle(0.05);
+  const bool highlighted = waitUntil([&] { return coloursOfTextHolding("def fib(n):") >= 2; }, 20s);
+  EXPECT_TRUE(highlighted) << "the sheet's code shows in " << coloursOfTextHolding("def fib(n):") << " colour(s)";
+}
+
+// The personality a person chose in the settings, with customizing on, and
+// a flag parameter of the chat's turns off that is on by default.
+class AppPersonalityTest : public AppServicesTest {
+ protected:
+  void addFlagValues(nlohmann::json& values) override {
+    values["param_stores"]["conversation"]["force_concise"] = false;
+  }
+  void prepareApp(ZorbAppOptions&, foundation::UserDefaults& defaults) override {
+    defaults.set("enableCustomize", true);
+    defaults.set("customPersonalityID", std::string("custom"));
+    defaults.set("customPersonalityPrompt", std::string(kPrompt));
+  }
+  static constexpr const char* kPrompt = "Answer like a ship's captain.";
+};
+
+TEST_F(AppPersonalityTest, EachTurnCarriesTheChosenPersonalityAndFollowsTheFlagParameters) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("Where are we headed?"));
+  ASSERT_TRUE(send("And after that?"));
+  std::vector<std::string> personalities;
+  std::vector<bool> concise;
+  for (const std::string& bytes : backend_->receivedAddResponseRequests()) {
+    zorb_api::AddResponseRequest request;
+    if (!request.ParseFromString(bytes)) continue;
+    personalities.push_back(request.custom_personality());
+    concise.push_back(request.force_concise());
+  }
+  EXPECT_EQ(personalities, (std::vector<std::string>{kPrompt, kPrompt}));
+  EXPECT_EQ(concise, (std::vector<bool>{false, false}));
+}
+
+// A person who chose the dark theme in the settings.
+class AppThemeTest : public AppServicesTest {
+ protected:
+  void prepareApp(ZorbAppOptions&, foundation::UserDefaults& defaults) override {
+    defaults.set("themeMode", std::int64_t{2});
+  }
+  // The windows of the scene whose style is not `style`, for a failure's
+  // message; empty when every one has it.
+  std::string windowsNotIn(ui::UserInterfaceStyle style) {
+    std::string others;
+    for (ui::Window* window : app_->windows().windows()) {
+      if (window->overrideUserInterfaceStyle != std::optional(style)) others += " " + window->className();
+    }
+    return others;
+  }
+};
+
+TEST_F(AppThemeTest, TheToolbarsAndTopBarsWindowsFollowTheChosenThemeAsTheMainWindowDoes) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_GE(app_->windows().windows().size(), 3u) << "the main window and the bars' own";
+  EXPECT_TRUE(waitUntil([&] { return windowsNotIn(ui::UserInterfaceStyle::dark).empty(); }, 5s))
+      << "not dark:" << windowsNotIn(ui::UserInterfaceStyle::dark);
+  // The theme changed in the settings reaches them all.
+  shell::UserManager::shared()->updateThemeMode.send(models::ThemeMode::light);
+  EXPECT_TRUE(waitUntil([&] { return windowsNotIn(ui::UserInterfaceStyle::light).empty(); }, 5s))
+      << "not light:" << windowsNotIn(ui::UserInterfaceStyle::light);
+}
+
+TEST(AppStoreServicesTest, AStoreMadeWithoutAServiceStopsTheProgramNamingIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  chat::ChatStoreServices services;
+  EXPECT_EQ(missingStoreServices(services).size(), 20u) << "every slot is named";
+  // The hooks into the app around the store, but not the store's own
+  // decoders, log and gates.
+  auto hooks = std::make_shared<shell::AppHooks>(nullptr, nullptr, stderr);
+  addAppStoreHooks(services, {.hooks = hooks});
+  EXPECT_EQ(missingStoreServices(services),
+            (std::vector<std::string>{"log", "checkGate", "parseCard", "messageFromResponse", "imageGenerationManager",
+                                      "companionSystemPrompt"}));
+  EXPECT_DEATH(requireAppStoreServices(services, "the app's conversation store"),
+               "the app's conversation store: made without log, checkGate, parseCard, messageFromResponse, "
+               "imageGenerationManager, companionSystemPrompt");
+}
+
+}  // namespace
+}  // namespace zorb::root
