@@ -46,6 +46,10 @@ Result<std::unique_ptr<SceneApp>> makeSceneHome(const SceneRun& scene, const std
 // past their animations.
 runtime::Task<void> showLook(AppRun& run, ScreenLook look);
 
+// The controller presented over `controller` or one of its children, the
+// topmost (an open sheet); none when nothing is presented.
+ui::ViewController* presentedController(ui::ViewController* controller);
+
 // Draws state `state` (when wanted) in each of the scene's looks, then
 // goes back to the first look.
 runtime::Task<Result<void>> drawLooks(AppRun& run, const SceneRun& scene, std::string state);

@@ -72,19 +72,6 @@ runtime::Task<Result<void>> drawMidSwipe(AppRun& app, const SceneRun& run, std::
   co_return Result<void>();
 }
 
-// The controller presented over `controller` or one of its children, the
-// topmost; none when nothing is presented.
-ui::ViewController* presentedController(ui::ViewController* controller) {
-  if (!controller) return nullptr;
-  if (ui::ViewController* presented = controller->presentedViewController()) {
-    ui::ViewController* deeper = presentedController(presented);
-    return deeper ? deeper : presented;
-  }
-  for (const auto& child : controller->children()) {
-    if (ui::ViewController* found = presentedController(child.get())) return found;
-  }
-  return nullptr;
-}
 
 // In the companion's call: the character's controls opened with their
 // toggle and their Settings control tapped, the companion's voice settings

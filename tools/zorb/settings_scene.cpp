@@ -27,7 +27,7 @@ constexpr const char* kSettingsFlags = R"({
 })";
 
 // A staff account: the sidebar offers it the debug sheet.
-constexpr const char* kAccount = "ann@zorb.ai";
+constexpr const char* kSettingsAccount = "ann@zorb.ai";
 
 // The pages the list's rows push inside the sheet, each drawn as its screen.
 struct PushedPage {
@@ -41,19 +41,6 @@ constexpr PushedPage kPages[] = {
     {"Share Links", "settings-shared-links-empty"},
 };
 
-// The controller shown over `controller` or one of its children, the
-// topmost; none when nothing is presented.
-ui::ViewController* presentedController(ui::ViewController* controller) {
-  if (!controller) return nullptr;
-  if (ui::ViewController* presented = controller->presentedViewController()) {
-    ui::ViewController* deeper = presentedController(presented);
-    return deeper ? deeper : presented;
-  }
-  for (const auto& child : controller->children()) {
-    if (ui::ViewController* found = presentedController(child.get())) return found;
-  }
-  return nullptr;
-}
 
 runtime::Task<bool> listShown(AppRun& run, bool shown = true) {
   return showsWithin(run, ui::byId("settings.section:General"), 10s, shown);
@@ -72,7 +59,7 @@ runtime::Task<Result<void>> drawPushedPage(AppRun& run, const SceneRun& scene, P
 }
 
 runtime::Task<Result<void>> drawSettings(AppRun& run, const SceneRun& scene) {
-  auto signedIn = co_await signInWithGoogleAsAPersonWould(run, kAccount, /*say=*/false);
+  auto signedIn = co_await signInWithGoogleAsAPersonWould(run, kSettingsAccount, /*say=*/false);
   if (!signedIn) co_return signedIn.error();
   if (auto opened = co_await openSidebarAsAPersonWould(run); !opened) co_return opened.error();
   if (!co_await tapWhenShown(run, ui::byId("sidebar-settings"), 10s)) {

@@ -45,7 +45,7 @@ const std::vector<std::string> kStates = {
     "voice-bar-controls-on", "voice-settings-assistant-sample", "voice-settings-medium"};
 
 // The account the scene signs in with.
-constexpr const char* kAccount = "voice.scene@example.com";
+constexpr const char* kVoiceSceneAccount = "voice.scene@example.com";
 
 Result<void> failed(const std::string& what) { return Error("voice scene", what); }
 
@@ -112,23 +112,11 @@ struct VoiceScene {
   }
 };
 
-// The deepest controller presented in the app's window: an open sheet.
-ui::ViewController* presentedController(ui::ViewController* controller) {
-  if (!controller) return nullptr;
-  if (ui::ViewController* presented = controller->presentedViewController()) {
-    ui::ViewController* deeper = presentedController(presented);
-    return deeper ? deeper : presented;
-  }
-  for (const auto& child : controller->children()) {
-    if (ui::ViewController* found = presentedController(child.get())) return found;
-  }
-  return nullptr;
-}
 
 runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   VoiceScene state{scene, &run};
   VoiceScene* s = &state;
-  Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kAccount, /*say=*/false);
+  Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kVoiceSceneAccount, /*say=*/false);
   if (!signedIn) co_return signedIn.error();
   if (signedIn->rejected || !s->zorb().voiceMode()) co_return failed("the app has no voice mode");
   voice::VoiceManager& v = s->voice();

@@ -246,7 +246,9 @@ TEST_F(ViewControllerTest, SheetsAndPopoversAreElevatedAndCoversAreNot) {
     EXPECT_EQ(background.resolved(inside->traitCollection()),
               c.elevated ? Color::fromRGB24(0x1C1C1E) : Color::black());
     // A cover takes its presenter out of the window.
-    if (c.elevated) EXPECT_EQ(background.resolved(root->view()->traitCollection()), Color::black());
+    if (c.elevated) {
+      EXPECT_EQ(background.resolved(root->view()->traitCollection()), Color::black());
+    }
     root->dismiss(false);
     EXPECT_EQ(inside->traitCollection().userInterfaceLevel, UserInterfaceLevel::base);
   }
