@@ -38,6 +38,23 @@ class CompanionsPageTest : public testing::RunningAppFixture {
     if (!main || !main->conversationsManager()) return std::nullopt;
     return main->conversationsManager()->list().selectedCompanionID().value();
   }
+
+  // Signed in, Mirel's call started from the companions page (the birth
+  // year given when asked) and her controls opened with their toggle.
+  ::testing::AssertionResult openMirelsControls() {
+    if (!signInWithGoogle()) return ::testing::AssertionFailure() << "no sign-in";
+    if (!tapWhenShown(ui::byText("Companions"))) return ::testing::AssertionFailure() << "no Companions tab";
+    if (!tapWhenShown(ui::byId("companion-mirel"), std::chrono::seconds(30))) {
+      return ::testing::AssertionFailure() << whatTakes(ui::byId("companion-mirel"));
+    }
+    const bool controls = waitUntil([&] {
+      answerPrompts();
+      return shown(ui::byId("toolbar.toggle")) != nullptr;
+    }, std::chrono::seconds(60));
+    if (!controls) return ::testing::AssertionFailure() << "the call shows no character controls";
+    if (!tapWhenShown(ui::byId("toolbar.toggle"))) return ::testing::AssertionFailure() << "the toggle took no tap";
+    return ::testing::AssertionSuccess();
+  }
 };
 
 TEST_F(CompanionsPageTest, TheAdultCompanionShowsAndAsksTheBirthYearBeforeItStarts) {
@@ -65,15 +82,7 @@ TEST_F(CompanionsPageTest, TheAdultCompanionShowsAndAsksTheBirthYearBeforeItStar
 }
 
 TEST_F(CompanionsPageTest, TheOutfitControlOpensTheAppearanceEditorWhoseTilesDressTheCompanion) {
-  ASSERT_TRUE(signInWithGoogle());
-  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
-  ASSERT_TRUE(tapWhenShown(ui::byId("companion-mirel"), 30s)) << whatTakes(ui::byId("companion-mirel"));
-  // The call starts once the birth year is given.
-  ASSERT_TRUE(waitUntil([&] {
-    answerPrompts();
-    return shown(ui::byId("toolbar.toggle")) != nullptr;
-  }, 60s)) << "the call shows no character controls";
-  ASSERT_TRUE(tapWhenShown(ui::byId("toolbar.toggle")));
+  ASSERT_TRUE(openMirelsControls());
   ASSERT_TRUE(tapWhenShown(ui::byId("control.outfit"))) << "the dressable companion has no Outfit control";
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("tab-Outfit")) != nullptr; }))
       << "the Outfit control opened no editor";
@@ -96,14 +105,7 @@ TEST_F(CompanionsPageTest, TheOutfitControlOpensTheAppearanceEditorWhoseTilesDre
 }
 
 TEST_F(CompanionsPageTest, TheSettingsControlOpensTheVoiceSettingsOverTheCall) {
-  ASSERT_TRUE(signInWithGoogle());
-  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
-  ASSERT_TRUE(tapWhenShown(ui::byId("companion-mirel"), 30s)) << whatTakes(ui::byId("companion-mirel"));
-  ASSERT_TRUE(waitUntil([&] {
-    answerPrompts();
-    return shown(ui::byId("toolbar.toggle")) != nullptr;
-  }, 60s)) << "the call shows no character controls";
-  ASSERT_TRUE(tapWhenShown(ui::byId("toolbar.toggle")));
+  ASSERT_TRUE(openMirelsControls());
   ASSERT_TRUE(tapWhenShown(ui::byId("control.settings"))) << "the call has no Settings control";
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("voiceSettings.title")) != nullptr; }))
       << "the Settings control opened no voice settings";

@@ -57,21 +57,6 @@ class ComposerAttachmentsTest : public testing::RunningAppFixture {
     return out.empty() ? "no assets" : out;
   }
 
-  // Types `text` into the composer and sends it; true once its reply ended.
-  bool send(const std::string& text) {
-    if (!tapWhenShown(ui::byId("textField"))) return false;
-    if (!hands_->type(text)) return false;
-    if (!tapWhenShown(ui::byId("sendButton:send"))) return false;
-    chat::ConversationsManager& store = *app_->conversations();
-    return waitUntil([&] {
-      answerPrompts();
-      auto& list = store.list();
-      const auto messages = list.selectedConversation().messages;
-      const bool sent = std::any_of(messages.begin(), messages.end(), [&](const auto& m) { return m.message == text; });
-      return sent && messages.size() >= 2 &&
-             !store.tasks().conversationLocalIDToGeneratingTask().value().contains(list.selectedConversationLocalID().value());
-    }, 30s);
-  }
 
   // The add button, then the menu's "Files" row.
   ::testing::AssertionResult openFiles() {

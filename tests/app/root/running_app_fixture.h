@@ -9,6 +9,7 @@
 // Main loop of the test's thread.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/chat/conversations_manager.h"
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
 #include "platform/foundation/app_home.h"
@@ -182,6 +184,21 @@ class RunningAppFixture : public ::testing::Test {
       }
     }
     return nullptr;
+  }
+  // Types `text` into the composer and sends it; true once its reply ended.
+  bool send(const std::string& text) {
+    if (!tapWhenShown(ui::byId("textField"))) return false;
+    if (!hands_->type(text)) return false;
+    if (!tapWhenShown(ui::byId("sendButton:send"))) return false;
+    chat::ConversationsManager& store = *app_->conversations();
+    return waitUntil([&] {
+      answerPrompts();
+      auto& list = store.list();
+      const auto messages = list.selectedConversation().messages;
+      const bool sent = std::any_of(messages.begin(), messages.end(), [&](const auto& m) { return m.message == text; });
+      return sent && messages.size() >= 2 &&
+             !store.tasks().conversationLocalIDToGeneratingTask().value().contains(list.selectedConversationLocalID().value());
+    }, std::chrono::seconds(30));
   }
   // Taps what `query` finds once it shows; false when it did not.
   bool tapWhenShown(const ui::ViewQuery& query, std::chrono::milliseconds limit = std::chrono::seconds(10)) {

@@ -3,7 +3,6 @@
 // the account's tasks from the backend and opens the task editor.
 #include <gtest/gtest.h>
 
-#include "app/chat/conversations_manager.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {
@@ -16,14 +15,7 @@ class TasksSheetTest : public testing::RunningAppFixture {
 
 TEST_F(TasksSheetTest, TheSidebarsTasksRowPresentsTheTasksScreenAndItsEditor) {
   ASSERT_TRUE(signInWithGoogle());
-  // A first conversation, so that the sidebar lists its rows.
-  ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
-  ASSERT_TRUE(hands_->type("Remind me to water the plants"));
-  ASSERT_TRUE(tapWhenShown(ui::byId("sendButton:send")));
-  ASSERT_TRUE(waitUntil([&] {
-    answerPrompts();
-    return app_->conversations()->list().selectedConversation().messages.size() >= 2;
-  }));
+  ASSERT_TRUE(send("Remind me to water the plants")) << "a first conversation, so that the sidebar lists rows";
   ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
   ASSERT_TRUE(tapWhenShown(ui::byText("Tasks"))) << hands_->dump();
   // An account without tasks: the screen's empty state, once loaded.
