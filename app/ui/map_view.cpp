@@ -24,7 +24,7 @@ struct Pan {
   std::optional<MapRegion> start;
 };
 
-ui::Node grid(const MapRegion& region, ui::Size size) {
+ui::Node mapGrid(const MapRegion& region, ui::Size size) {
   std::vector<ui::Node> lines;
   const ui::Color line = ui::Color::system(ui::SystemColor::label).opacity(0.12);
   if (!finite(region) || size.width <= 0 || size.height <= 0) return ZStack(ui::Alignment::topLeading(), {});
@@ -103,7 +103,7 @@ ui::Node MapView(ui::Binding<MapRegion> camera, std::vector<MapAnnotation> annot
       const ui::Size size = proxy.size;
       std::vector<ui::Node> layers;
       layers.push_back(ColorNode(ui::Color::system(ui::SystemColor::secondarySystemBackground)));
-      layers.push_back(grid(region, size));
+      layers.push_back(mapGrid(region, size));
       for (const MapAnnotation& a : annotations) {
         auto at = mapPoint(a.coordinate, region, size);
         if (!at) continue;

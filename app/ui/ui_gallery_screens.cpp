@@ -137,7 +137,7 @@ namespace {
 
 namespace {
 
-ui::Node grid(std::vector<ui::Node> cells, int columns) {
+ui::Node galleryGrid(std::vector<ui::Node> cells, int columns) {
   std::vector<ui::Node> rows;
   for (std::size_t i = 0; i < cells.size(); i += static_cast<std::size_t>(columns)) {
     std::vector<ui::Node> row;
@@ -164,7 +164,7 @@ ui::Node symbolsScreen() {
   std::vector<ui::Node> cells;
   for (const ui::SymbolOutline& s : ui::SymbolCatalog::entries())
     cells.push_back(labelled(ui::Image::systemNamed(s.name, 22), s.name));
-  return reviewPage({reviewSection("Symbols", grid(std::move(cells), 4))});
+  return reviewPage({reviewSection("Symbols", galleryGrid(std::move(cells), 4))});
 }
 
 ui::Node assetsScreen() {
@@ -175,7 +175,7 @@ ui::Node assetsScreen() {
       image = image.withRenderingMode(ui::ImageRenderingMode::alwaysTemplate);
     cells.push_back(labelled(image, a.name));
   }
-  return reviewPage({reviewSection("Asset placeholders", grid(std::move(cells), 4))});
+  return reviewPage({reviewSection("Asset placeholders", galleryGrid(std::move(cells), 4))});
 }
 
 ui::Node textScreen() {

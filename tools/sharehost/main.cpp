@@ -72,7 +72,7 @@ struct Host {
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> later;
 };
 
-[[noreturn]] void manifestError(const std::string& message) {
+[[noreturn]] void exitWithManifestError(const std::string& message) {
   std::fprintf(stderr, "sharehost: %s\n", message.c_str());
   std::exit(2);
 }
@@ -173,10 +173,10 @@ int main(int argc, char** argv) {
   if (appGiven) appProgram = *appGiven;
 
   zorb::Result<std::string> text = zorb::sharehost::readManifestFile(manifestPath, "the manifest");
-  if (!text) manifestError(text.error().message());
+  if (!text) exitWithManifestError(text.error().message());
   zorb::Result<std::vector<zorb::sharehost::ManifestItem>> manifest =
       zorb::sharehost::readShareManifest(*text, fs::path(manifestPath).parent_path(), zorb::sharehost::readManifestFile);
-  if (!manifest) manifestError(manifest.error().message());
+  if (!manifest) exitWithManifestError(manifest.error().message());
 
   Host host;
   host.appProgram = appProgram;

@@ -33,7 +33,7 @@ namespace zorb::tools {
 
 namespace {
 
-void say(const std::string& line) {
+void sayLine(const std::string& line) {
   TerminalText(stdout).print(line + "\n");
   std::fflush(stdout);
 }
@@ -95,7 +95,7 @@ std::string intentName(const std::string& given) {
 // reads its answers from standard input.
 void runIntent(const std::shared_ptr<AppJob>& job, const std::string& given) {
   const std::string name = intentName(given);
-  say("routing: intent " + name);
+  sayLine("routing: intent " + name);
   if (!shell::isVoiceModeIntent(name) && name != "ask") {
     // The other intents act at once and say nothing.
     runtime::spawnDetached(*job->loop, [](std::shared_ptr<AppJob> job, std::string name) -> runtime::Task<void> {
@@ -106,18 +106,18 @@ void runIntent(const std::shared_ptr<AppJob>& job, const std::string& given) {
   job->intentRunning = true;
   runtime::spawnDetached(*job->loop, [](std::shared_ptr<AppJob> job, std::string name) -> runtime::Task<void> {
     auto answer = [job](std::string prompt) -> runtime::Task<std::optional<std::string>> {
-      say("Zorb: " + prompt);
+      sayLine("Zorb: " + prompt);
       auto line = co_await readAnswer();
       job->activity();
-      if (line) say("you: " + *line);
+      if (line) sayLine("you: " + *line);
       co_return line;
     };
     auto result = co_await job->app().performIntent(name, answer);
     if (!result) {
-      say("ended: " + result.error().message());
+      sayLine("ended: " + result.error().message());
     } else {
-      if (result->dialog) say("Zorb: " + *result->dialog);
-      say("ended: " + result->error.value_or(name == "ask" ? "answered" : "done"));
+      if (result->dialog) sayLine("Zorb: " + *result->dialog);
+      sayLine("ended: " + result->error.value_or(name == "ask" ? "answered" : "done"));
     }
     job->activity();
     job->intentRunning = false;
@@ -128,7 +128,7 @@ void finish(const std::shared_ptr<AppJob>& job) {
   job->timer.cancel();
   job->channel.reset();
   const auto state = job->app().session().zorbState.value();
-  say(std::string("screen: ") + (state && state->kind != session::ZorbState::Kind::login ? "main" : "sign-in"));
+  sayLine(std::string("screen: ") + (state && state->kind != session::ZorbState::Kind::login ? "main" : "sign-in"));
   int status = 0;
   if (job->line.pngPath) {
     // Every shown window of the scene, back to front.
@@ -140,7 +140,7 @@ void finish(const std::shared_ptr<AppJob>& job) {
       TerminalText(personMessages()).print("zorb: " + written.error().describe() + "\n");
       status = 1;
     } else {
-      say("window drawn to " + *job->line.pngPath);
+      sayLine("window drawn to " + *job->line.pngPath);
     }
   }
   auto done = std::move(job->done);
@@ -153,7 +153,7 @@ Result<void> takeHandedOver(const std::shared_ptr<AppJob>& job, const appchannel
   job->activity();
   if (request.kind == appchannel::RequestKind::url) {
     if (!foundation::isValidUtf8(request.value)) return Error("zorb", "the link is not UTF-8");
-    say("routing: opened URL " + request.value);
+    sayLine("routing: opened URL " + request.value);
     job->app().scene().openURLContexts({{request.value}});
     return {};
   }
@@ -208,25 +208,25 @@ void startAppJob(JobStart start) {
   root::ZorbApp& app = job->app();
   job->subscriptions.push_back(app.opened().sink([job](const std::string& line) {
     job->activity();
-    say("opened: " + line);
+    sayLine("opened: " + line);
   }));
   job->subscriptions.push_back(app.alerts.sink([job](const root::PresentedAlert& alert) {
     job->activity();
-    say("alert: " + alert.title + ": " + alert.message);
+    sayLine("alert: " + alert.title + ": " + alert.message);
   }));
 
   // The scene connects with what the system handed over.
   ui::SceneConnectionOptions connection;
   if (job->line.universalLink) {
-    say("routing: universal link " + *job->line.universalLink);
+    sayLine("routing: universal link " + *job->line.universalLink);
     connection.userActivities.push_back({ui::kBrowsingWebActivityType, *job->line.universalLink});
   }
   if (job->line.openURL) {
-    say("routing: opened URL " + *job->line.openURL);
+    sayLine("routing: opened URL " + *job->line.openURL);
     connection.urlContexts.push_back({*job->line.openURL});
   }
   if (job->notification) {
-    say("routing: notification");
+    sayLine("routing: notification");
     connection.notificationResponse = *job->notification;
   }
   app.launch(connection);

@@ -30,7 +30,7 @@ void reportCompanion(const std::string& line) { TerminalText(personMessages()).p
 
 int failCompanion(const std::string& what) { return failJob("companion", what); }
 
-runtime::Task<int> converse(AppRun& run, const CommandLine& line) {
+runtime::Task<int> converseWithCompanion(AppRun& run, const CommandLine& line) {
   root::ZorbApp& app = *run.app;
   const std::string id = *line.companionId;
   run.launch();
@@ -132,7 +132,7 @@ runtime::Task<int> converse(AppRun& run, const CommandLine& line) {
 
 void startCompanionJob(JobStart start) {
   runAppJob(start, "companion", {.look = lookOf(start.line), .manualTime = true},
-            [line = start.line](AppRun& run) { return converse(run, line); });
+            [line = start.line](AppRun& run) { return converseWithCompanion(run, line); });
 }
 
 }  // namespace zorb::tools

@@ -86,7 +86,7 @@ runtime::Task<Result<void>> drawMenu(AppRun& run, const SceneRun& scene, std::st
 
 // Taps Send and waits for the reply to end; with `stop`, draws it while it
 // streams, the stop button over its first words.
-runtime::Task<Result<void>> sendTurn(AppRun& run, const SceneRun& scene, bool stop) {
+runtime::Task<Result<void>> sendComposerTurn(AppRun& run, const SceneRun& scene, bool stop) {
   if (!co_await tapWhenShown(run, ui::byId("sendButton:send"), 5s)) co_return Error("zorb", "the composer's Send button does not show");
   chat::ConversationsManager& store = *run.app->conversations();
   auto replied = [&] {
@@ -174,11 +174,11 @@ runtime::Task<Result<void>> drawComposer(AppRun& run, const SceneRun& scene) {
   // the first turn goes to a conversation the app makes as it sends, and
   // the bar shows no stop button for it.
   if (scene.wants("composer-stop") || scene.wants("composer-after-reply") || scene.wants("composer-chips")) {
-    auto first = sendTurn(run, scene, false);
+    auto first = sendComposerTurn(run, scene, false);
     if (auto sent = co_await std::move(first); !sent) co_return sent;
     if (!co_await tapWhenShown(run, ui::byId("textField"), 10s)) co_return Error("zorb", "the composer does not show");
     if (!run.hands->type(kFollowUpPrompt)) co_return Error("zorb", "the composer takes no text");
-    auto second = sendTurn(run, scene, true);
+    auto second = sendComposerTurn(run, scene, true);
     if (auto sent = co_await std::move(second); !sent) co_return sent;
     if (auto drawn = co_await drawLooks(run, scene, "composer-after-reply"); !drawn) co_return drawn;
   }

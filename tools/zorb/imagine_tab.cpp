@@ -51,7 +51,7 @@ int failImagineTab(const std::string& what) {
   return 1;
 }
 
-void say(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
+void sayImageLine(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
 
 // The first screen of type T the feed presents, or null.
 template <class T>
@@ -143,7 +143,7 @@ runtime::Task<int> takePicture(AppRun& run, std::string path) {
   }
   camera->takePicture(*picture);
   if (co_await run.waitUntil([&] { return run.hands->findVisible(ui::byText("Uploading...")) != nullptr; }, 5s)) {
-    say("overlay: Uploading...");
+    sayImageLine("overlay: Uploading...");
   }
   using imagegen::LumoraLightboxViewController;
   std::string item;
@@ -155,7 +155,7 @@ runtime::Task<int> takePicture(AppRun& run, std::string path) {
         return !item.empty() || run.hands->findVisible(ui::byText("Image upload failed"));
       },
       kUploadWait);
-  if (!item.empty()) say("item: " + item);
+  if (!item.empty()) sayImageLine("item: " + item);
   co_return 0;
 }
 
@@ -266,7 +266,7 @@ runtime::Task<int> drawImagineLooks(AppRun& run, std::string folder, std::functi
     if (auto wrote = ui::writeLayeredPng(app.windows().visibleWindows(), path, options); !wrote) {
       co_return failImagineTab("cannot write " + path.string() + ": " + wrote.error().message());
     }
-    say("wrote: " + path.string());
+    sayImageLine("wrote: " + path.string());
   }
   root::ZorbAppOptions sized;
   applyLook({true, kPhoneSize}, sized);
@@ -329,14 +329,14 @@ runtime::Task<int> finishImagineTab(AppRun& run, ImagineTabOptions options) {
         [&] { return videoTurns(run).size() >= count || run.hands->findVisible(ui::byText("Image upload failed")); },
         kUploadWait);
     const auto turns = videoTurns(run);
-    for (; printed < turns.size(); ++printed) say("video: " + turns[printed].first + " (" + turns[printed].second + ")");
-    if (run.hands->findVisible(ui::byText("Image upload failed"))) say("upload error: Image upload failed");
+    for (; printed < turns.size(); ++printed) sayImageLine("video: " + turns[printed].first + " (" + turns[printed].second + ")");
+    if (run.hands->findVisible(ui::byText("Image upload failed"))) sayImageLine("upload error: Image upload failed");
     co_return came && turns.size() >= count;
   };
   std::size_t expected = printed;
   if (!options.pick.empty()) {
     if (int status = co_await pickPicturesAsAPersonWould(run, options.pick); status != 0) co_return status;
-    say("picked: " + std::to_string(options.pick.size()));
+    sayImageLine("picked: " + std::to_string(options.pick.size()));
     expected += options.pick.size();
     if (!co_await started(expected)) co_return failImagineTab("not every upload started its video");
   }

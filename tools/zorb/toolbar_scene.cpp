@@ -53,10 +53,10 @@ std::string withSpeechFault(AppRun& run, const std::string& prompt, const std::s
 // chat control menu's gate is off; the model menu only while it is on.
 constexpr const char* kControlMenuGate = "ios_enable_chat_control_menu";
 
-Error failed(const std::string& what) { return Error("zorb", what); }
+Error toolbarFailure(const std::string& what) { return Error("zorb", what); }
 
 // Sends `prompt` as the next turn and waits for its reply to end.
-runtime::Task<Result<void>> sendTurn(AppRun& run, std::string prompt) {
+runtime::Task<Result<void>> sendToolbarTurn(AppRun& run, std::string prompt) {
   const std::size_t before = run.app->conversations()->list().selectedConversation().messages.size();
   if (auto sent = co_await sendAsAPersonWould(run, prompt); !sent) co_return sent.error();
   std::function<bool()> done = [&] {
@@ -64,7 +64,7 @@ runtime::Task<Result<void>> sendTurn(AppRun& run, std::string prompt) {
     return replyFinished(run) && run.app->conversations()->list().selectedConversation().messages.size() >= before + 2;
   };
   if (!co_await run.waitUntil(std::move(done), 60s)) {
-    co_return failed("the reply to \"" + prompt + "\" did not finish");
+    co_return toolbarFailure("the reply to \"" + prompt + "\" did not finish");
   }
   co_return Result<void>();
 }
@@ -75,7 +75,7 @@ runtime::Task<Result<void>> closeReadAloud(AppRun& run) {
   ui::View* shown = run.hands->findVisible(close);
   if (!shown) co_return Result<void>();
   run.hands->tap(*shown);
-  if (!co_await showsWithin(run, close, 5s, /*shown=*/false)) co_return failed("the read-aloud bar does not close");
+  if (!co_await showsWithin(run, close, 5s, /*shown=*/false)) co_return toolbarFailure("the read-aloud bar does not close");
   run.settle(1);
   co_return Result<void>();
 }
@@ -85,13 +85,13 @@ runtime::Task<Result<void>> closeReadAloud(AppRun& run) {
 runtime::Task<Result<void>> sendInNewChat(AppRun& run, std::string prompt) {
   if (auto closed = co_await closeReadAloud(run); !closed) co_return closed;
   ui::ViewQuery newChat = ui::byAccessibilityLabel("New conversation");
-  if (!co_await tapWhenShown(run, newChat, 10s)) co_return failed("the top bar has no new-conversation button");
+  if (!co_await tapWhenShown(run, newChat, 10s)) co_return toolbarFailure("the top bar has no new-conversation button");
   std::function<bool()> done = [&] { return run.app->conversations()->list().selectedConversation().messages.empty(); };
   if (!co_await run.waitUntil(std::move(done), 5s)) {
-    co_return failed("no new conversation started");
+    co_return toolbarFailure("no new conversation started");
   }
   run.settle(1);
-  co_return co_await sendTurn(run, std::move(prompt));
+  co_return co_await sendToolbarTurn(run, std::move(prompt));
 }
 
 // Taps the speech button of the last reply: the read-aloud bar opens over
@@ -113,9 +113,9 @@ runtime::Task<Result<void>> readLastReplyAloud(AppRun& run) {
     return button != nullptr;
   };
   const bool shown = co_await run.waitUntil(std::move(shownNow), 10s);
-  if (!shown) co_return failed("the reply has no speech button");
+  if (!shown) co_return toolbarFailure("the reply has no speech button");
   run.hands->tap(*button);
-  if (!co_await showsWithin(run, ui::byId("textToSpeechBar"), 10s)) co_return failed("the read-aloud bar did not open");
+  if (!co_await showsWithin(run, ui::byId("textToSpeechBar"), 10s)) co_return toolbarFailure("the read-aloud bar did not open");
   co_return Result<void>();
 }
 
@@ -123,7 +123,7 @@ runtime::Task<Result<void>> readLastReplyAloud(AppRun& run) {
 // follow-ups of a real turn, the model menu and the read-aloud bar.
 runtime::Task<Result<void>> drawMenus(AppRun& run, const SceneRun& scene) {
   // A new chat: the presets over the bar.
-  if (!co_await showsWithin(run, ui::byText("Talk to Nolu"), 10s)) co_return failed("the new chat shows no presets");
+  if (!co_await showsWithin(run, ui::byText("Talk to Nolu"), 10s)) co_return toolbarFailure("the new chat shows no presets");
   run.settle(1);
   if (auto drawn = co_await drawLooks(run, scene, "toolbar-presets"); !drawn) co_return drawn;
 
@@ -133,17 +133,17 @@ runtime::Task<Result<void>> drawMenus(AppRun& run, const SceneRun& scene) {
     ui::View* field = nullptr;
     std::function<bool()> done = [&] { return (field = run.hands->findVisible(ui::byId("textField"))) != nullptr; };
     if (!co_await run.waitUntil(std::move(done), 10s)) {
-      co_return failed("the composer does not show");
+      co_return toolbarFailure("the composer does not show");
     }
     run.hands->tap(*field);
-    if (!run.hands->type(kTypedText)) co_return failed("the composer takes no text");
+    if (!run.hands->type(kTypedText)) co_return toolbarFailure("the composer takes no text");
     input::CompositionManager* composer = run.app->composer();
     std::function<bool()> arrivedNow = [&] {
       auto t = composer->typeaheads().value();
       return t && !t->typeaheads.empty();
     };
     const bool arrived = co_await run.waitUntil(std::move(arrivedNow), 10s);
-    if (!arrived) co_return failed("no typeahead suggestions came for \"" + std::string(kTypedText) + "\"");
+    if (!arrived) co_return toolbarFailure("no typeahead suggestions came for \"" + std::string(kTypedText) + "\"");
     run.settle(1);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-typeaheads"); !drawn) co_return drawn;
     auto* input = dynamic_cast<ui::TextInput*>(run.app->window().firstResponder());
@@ -155,16 +155,16 @@ runtime::Task<Result<void>> drawMenus(AppRun& run, const SceneRun& scene) {
   // A real turn: the follow-up row led by the steering chip.
   const std::string prompt = scene.prompt.empty() ? std::string(kTurnPrompt) : scene.prompt;
   if (run.localBackend) run.localBackend->decideEffortOfNextTurns(zorb_api::UiLayout::LOW);
-  if (auto sent = co_await sendTurn(run, prompt); !sent) co_return sent;
-  if (!co_await showsWithin(run, ui::byText("Tell me more"), 10s)) co_return failed("the reply brought no follow-ups");
+  if (auto sent = co_await sendToolbarTurn(run, prompt); !sent) co_return sent;
+  if (!co_await showsWithin(run, ui::byText("Tell me more"), 10s)) co_return toolbarFailure("the reply brought no follow-ups");
   run.settle(1);
   if (auto drawn = co_await drawLooks(run, scene, "toolbar-follow-ups"); !drawn) co_return drawn;
 
   // The model menu from the composer's model button, closed with a tap
   // beside it.
   if (scene.wants("toolbar-model-menu")) {
-    if (!co_await tapWhenShown(run, ui::byId("modelButton"), 10s)) co_return failed("the toolbar has no model button");
-    if (!co_await showsWithin(run, ui::byText("Chooses best mode"), 5s)) co_return failed("the model menu did not open");
+    if (!co_await tapWhenShown(run, ui::byId("modelButton"), 10s)) co_return toolbarFailure("the toolbar has no model button");
+    if (!co_await showsWithin(run, ui::byText("Chooses best mode"), 5s)) co_return toolbarFailure("the model menu did not open");
     run.settle(1);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-model-menu"); !drawn) co_return drawn;
     run.hands->tap(ui::Point{run.app->window().bounds().width() / 2, 120});
@@ -179,12 +179,12 @@ runtime::Task<Result<void>> drawMenus(AppRun& run, const SceneRun& scene) {
 runtime::Task<Result<void>> drawReadAloud(AppRun& run, const SceneRun& scene) {
   if (scene.wants("toolbar-read-aloud-playing") || scene.wants("toolbar-read-aloud-paused")) {
     if (auto opened = co_await readLastReplyAloud(run); !opened) co_return opened;
-    if (!co_await showsWithin(run, ui::byId("ttsPause"), 10s)) co_return failed("the reply is not read aloud");
+    if (!co_await showsWithin(run, ui::byId("ttsPause"), 10s)) co_return toolbarFailure("the reply is not read aloud");
     std::function<bool()> never = [] { return false; };
     (void)co_await run.waitUntil(std::move(never), 1500ms);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-playing"); !drawn) co_return drawn;
-    if (!co_await tapWhenShown(run, ui::byId("ttsPause"), 5s)) co_return failed("the read-aloud bar has no pause button");
-    if (!co_await showsWithin(run, ui::byId("ttsPlay"), 5s)) co_return failed("the reading did not pause");
+    if (!co_await tapWhenShown(run, ui::byId("ttsPause"), 5s)) co_return toolbarFailure("the read-aloud bar has no pause button");
+    if (!co_await showsWithin(run, ui::byId("ttsPlay"), 5s)) co_return toolbarFailure("the reading did not pause");
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-paused"); !drawn) co_return drawn;
   }
   // A reply whose speech the backend holds back: the bar keeps loading.
@@ -192,14 +192,14 @@ runtime::Task<Result<void>> drawReadAloud(AppRun& run, const SceneRun& scene) {
     if (auto sent = co_await sendInNewChat(run, withSpeechFault(run, kStalledSpeechPrompt, kStalledSpeech)); !sent) co_return sent;
     if (auto opened = co_await readLastReplyAloud(run); !opened) co_return opened;
     run.settle(3);
-    if (!co_await showsWithin(run, ui::byId("ttsLoading"), 5s)) co_return failed("the read-aloud bar does not load");
+    if (!co_await showsWithin(run, ui::byId("ttsLoading"), 5s)) co_return toolbarFailure("the read-aloud bar does not load");
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-loading"); !drawn) co_return drawn;
   }
   // A reply whose speech fails after its start: the bar's warning.
   if (scene.wants("toolbar-read-aloud-failed")) {
     if (auto sent = co_await sendInNewChat(run, withSpeechFault(run, kFailingSpeechPrompt, kFailingSpeech)); !sent) co_return sent;
     if (auto opened = co_await readLastReplyAloud(run); !opened) co_return opened;
-    if (!co_await showsWithin(run, ui::byId("ttsError"), 10s)) co_return failed("the failed reading shows no warning");
+    if (!co_await showsWithin(run, ui::byId("ttsError"), 10s)) co_return toolbarFailure("the failed reading shows no warning");
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-failed"); !drawn) co_return drawn;
   }
   co_return Result<void>();
@@ -214,28 +214,28 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
     // The button marks itself open and the empty conversation's header
     // shows the popover from the button over its dimming layer, whose tap
     // closes it.
-    if (!co_await tapWhenShown(run, modelButton, 10s)) co_return failed("the toolbar has no model button");
+    if (!co_await tapWhenShown(run, modelButton, 10s)) co_return toolbarFailure("the toolbar has no model button");
     std::function<bool()> done = [&] { return run.app->toolbar()->isModelSelectorPresented.value(); };
     if (!co_await run.waitUntil(std::move(done), 5s)) {
-      co_return failed("the model button did not ask for its popover");
+      co_return toolbarFailure("the model button did not ask for its popover");
     }
     run.settle(1);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-model-popover"); !drawn) co_return drawn;
     // The popover grows out of the model button at the layer's bottom: the
     // tap goes high above it.
     ui::View* dimming = run.hands->findVisible(ui::byId("wordmark.modelSelectorDimming"));
-    if (!dimming) co_return failed("the model popover shows no dimming layer to close it");
+    if (!dimming) co_return toolbarFailure("the model popover shows no dimming layer to close it");
     const ui::Rect layer = run.hands->frameInWindow(*dimming);
     run.hands->tap(ui::Point{layer.midX(), layer.minY() + layer.height() / 5});
     std::function<bool()> closed = [&] { return !run.app->toolbar()->isModelSelectorPresented.value(); };
-    if (!co_await run.waitUntil(std::move(closed), 5s)) co_return failed("a tap beside the model popover does not close it");
+    if (!co_await run.waitUntil(std::move(closed), 5s)) co_return toolbarFailure("a tap beside the model popover does not close it");
     run.settle(1);
   }
   if (scene.wants("toolbar-supplementary")) {
-    if (!co_await tapWhenShown(run, ui::byId("addButton"), 10s)) co_return failed("the toolbar has no add button");
+    if (!co_await tapWhenShown(run, ui::byId("addButton"), 10s)) co_return toolbarFailure("the toolbar has no add button");
     std::function<bool()> done = [&] { return run.app->toolbar()->isPresentingSupplementary(); };
     if (!co_await run.waitUntil(std::move(done), 5s)) {
-      co_return failed("the add button's panel did not open");
+      co_return toolbarFailure("the add button's panel did not open");
     }
     // The blur springs in.
     run.settle(1.5);
@@ -251,12 +251,12 @@ Result<void> turnControlMenuOff(AppRun& run) {
   const std::filesystem::path file = run.app->home().root() / "development-flags.json";
   std::ifstream in(file);
   nlohmann::json values = nlohmann::json::parse(in, nullptr, false);
-  if (values.is_discarded() || !values.is_object()) return failed("the development flag values are not JSON");
+  if (values.is_discarded() || !values.is_object()) return toolbarFailure("the development flag values are not JSON");
   values["feature_gates"][kControlMenuGate] = false;
   // Written whole, as the run writes them: a run sharing the home never
   // reads half of them.
   if (!foundation::writeFileAtomically(file, values.dump(2))) {
-    return failed("the development flag values could not be written");
+    return toolbarFailure("the development flag values could not be written");
   }
   return {};
 }
@@ -273,7 +273,7 @@ runtime::Task<Result<void>> drawToolbar(AppRun& run, const SceneRun& scene) {
   // the top bar.
   auto signedIn = co_await signInWithGoogleAsAPersonWould(run, "ann@example.com", false);
   if (!signedIn) co_return signedIn.error();
-  if (signedIn->rejected) co_return failed("the server rejected the new session");
+  if (signedIn->rejected) co_return toolbarFailure("the server rejected the new session");
   if (auto drawn = co_await drawMenus(run, scene); !drawn) co_return drawn;
   if (auto drawn = co_await drawReadAloud(run, scene); !drawn) co_return drawn;
 

@@ -40,7 +40,7 @@ std::optional<std::string> failure(const voice::VoiceManager& voice) {
   return std::nullopt;
 }
 
-runtime::Task<int> converse(AppRun& run, const CommandLine& line) {
+runtime::Task<int> converseByVoice(AppRun& run, const CommandLine& line) {
   root::ZorbApp& app = *run.app;
   run.launch();
   Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kVoiceAccount);
@@ -139,7 +139,7 @@ void startVoiceJob(JobStart start) {
     if (!feed) return start.done(failVoice(feed.error().message()));
     runOptions.cameraFeed = std::make_shared<const camera::FrameFeed>(std::move(*feed));
   }
-  runAppJob(start, "voice", std::move(runOptions), [line](AppRun& run) { return converse(run, line); });
+  runAppJob(start, "voice", std::move(runOptions), [line](AppRun& run) { return converseByVoice(run, line); });
 }
 
 }  // namespace zorb::tools

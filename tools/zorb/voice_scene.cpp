@@ -47,7 +47,7 @@ const std::vector<std::string> kStates = {
 // The account the scene signs in with.
 constexpr const char* kVoiceSceneAccount = "voice.scene@example.com";
 
-Result<void> failed(const std::string& what) { return Error("voice scene", what); }
+Result<void> voiceSceneFailure(const std::string& what) { return Error("voice scene", what); }
 
 struct VoiceScene {
   const SceneRun& run;
@@ -89,14 +89,14 @@ struct VoiceScene {
   // Taps the voice bar's field, types `text` and taps its send button, as
   // a person would; draws the field holding the keyboard as `focused`.
   runtime::Task<Result<void>> type(std::string text, const char* focused) {
-    if (!co_await tapWhenShown(*app, ui::byId("voiceBar.field"), 10s)) co_return failed("the voice bar has no field");
+    if (!co_await tapWhenShown(*app, ui::byId("voiceBar.field"), 10s)) co_return voiceSceneFailure("the voice bar has no field");
     co_await catchUp();
     if (focused) {
       if (auto r = draw({focused}); !r) co_return r;
     }
-    if (!app->hands->type(text)) co_return failed("the voice bar's field took no text");
+    if (!app->hands->type(text)) co_return voiceSceneFailure("the voice bar's field took no text");
     co_await catchUp();
-    if (!co_await tapWhenShown(*app, ui::byId("voiceText.send"), 5s)) co_return failed("the voice bar has no send button");
+    if (!co_await tapWhenShown(*app, ui::byId("voiceText.send"), 5s)) co_return voiceSceneFailure("the voice bar has no send button");
     co_return Result<void>();
   }
 
@@ -118,30 +118,30 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   VoiceScene* s = &state;
   Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, kVoiceSceneAccount, /*say=*/false);
   if (!signedIn) co_return signedIn.error();
-  if (signedIn->rejected || !s->zorb().voiceMode()) co_return failed("the app has no voice mode");
+  if (signedIn->rejected || !s->zorb().voiceMode()) co_return voiceSceneFailure("the app has no voice mode");
   voice::VoiceManager& v = s->voice();
   auto tap = [&](std::string id, std::chrono::milliseconds limit = 10s) { return tapWhenShown(run, ui::byId(std::move(id)), limit); };
   auto until = [&](std::function<bool()> done, std::chrono::milliseconds limit) { return run.waitUntil(std::move(done), limit); };
 
   // Text chat: the composer with voice mode's toggle.
-  if (!co_await showsWithin(run, ui::byId("voiceToggle"), 20s)) co_return failed("the composer has no voice toggle");
+  if (!co_await showsWithin(run, ui::byId("voiceToggle"), 20s)) co_return voiceSceneFailure("the composer has no voice toggle");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-bar-text-chat"}); !r) co_return r;
 
   // Voice mode from the toggle: drawn at once, before the session begins.
   const bool toggled = co_await tap("voiceToggle");
-  if (!toggled) co_return failed("the voice toggle did not take the tap");
+  if (!toggled) co_return voiceSceneFailure("the voice toggle did not take the tap");
   if (auto r = s->draw({"voice-connecting", "voice-mode-connecting"}); !r) co_return r;
   const bool connected = co_await until([&] { return v.isConnected.value(); }, 20s);
-  if (!connected) co_return failed("the session did not connect");
+  if (!connected) co_return voiceSceneFailure("the session did not connect");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-ready", "voice-mode-ready", "voice-bar-voice-mode"}); !r) co_return r;
 
   // The settings sheet opens at its medium height; dragged up, full height.
   const bool opened = co_await tap("voiceControls.settings");
-  if (!opened) co_return failed("voice mode has no settings button");
+  if (!opened) co_return voiceSceneFailure("voice mode has no settings button");
   const bool sheet = co_await until([&] { return presentedController(s->zorb().window().rootViewController()) != nullptr; }, 10s);
-  if (!sheet) co_return failed("the settings sheet did not open");
+  if (!sheet) co_return voiceSceneFailure("the settings sheet did not open");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-settings-assistant-medium", "voice-settings-medium"}); !r) co_return r;
   presentedController(s->zorb().window().rootViewController())->selectDetent("1.000000");
@@ -154,15 +154,15 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   // scrolled to.
   const bool calm = co_await scrollToAndTap(run, ui::byId("personality.calm"), 10s) &&
                     co_await until([&] { return users.get(shell::settings::voicePersonalityID) == "calm"; }, 5s);
-  if (!calm) co_return failed("the settings sheet did not take the Calm personality");
+  if (!calm) co_return voiceSceneFailure("the settings sheet did not take the Calm personality");
   const bool highlighting = co_await scrollToAndTap(run, ui::byId("voiceSettingsToggle.Highlight Objects"), 10s) &&
                             co_await until([&] { return users.get(shell::settings::objectsHighlightingEnabled); }, 5s);
-  if (!highlighting) co_return failed("the settings sheet's Highlight Objects switch did not turn on");
+  if (!highlighting) co_return voiceSceneFailure("the settings sheet's Highlight Objects switch did not turn on");
   // Dragged down, the sheet closes.
   presentedController(s->zorb().window().rootViewController())->interactiveDismiss();
   const bool closed = co_await until([&] { return presentedController(s->zorb().window().rootViewController()) == nullptr; }, 10s);
-  if (!closed) co_return failed("the settings sheet did not close");
-  if (!co_await showsWithin(run, ui::byId("voicePresets"), 10s)) co_return failed("the calm personality shows no presets");
+  if (!closed) co_return voiceSceneFailure("the settings sheet did not close");
+  if (!co_await showsWithin(run, ui::byId("voicePresets"), 10s)) co_return voiceSceneFailure("the calm personality shows no presets");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-presets", "voice-mode-presets"}); !r) co_return r;
 
@@ -172,10 +172,10 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   auto playing = [&v] {
     return !v.playbackDone.value() && !v.messages().empty() && v.messages().back().sender == models::Sender::zorb;
   };
-  if (!co_await until(playing, 30s)) co_return failed("no reply came");
+  if (!co_await until(playing, 30s)) co_return voiceSceneFailure("no reply came");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-reply-playing"}); !r) co_return r;
-  if (!co_await showsWithin(run, ui::byId("voiceFollowUps"), 60s)) co_return failed("the reply did not end with follow-ups");
+  if (!co_await showsWithin(run, ui::byId("voiceFollowUps"), 60s)) co_return voiceSceneFailure("the reply did not end with follow-ups");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-follow-ups", "voice-bar-follow-ups"}); !r) co_return r;
 
@@ -184,8 +184,8 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   // before the screen shows it, however slowly the loop runs.
   s->peer().holdPings(true);
   s->peer().sendStalePing(5s);
-  if (!co_await until([&v] { return v.isPoorConnection.value(); }, 10s)) co_return failed("the stale ping left the connection good");
-  if (!co_await showsWithin(run, ui::byId("voice.poorConnection"), 10s)) co_return failed("no poor connection shown");
+  if (!co_await until([&v] { return v.isPoorConnection.value(); }, 10s)) co_return voiceSceneFailure("the stale ping left the connection good");
+  if (!co_await showsWithin(run, ui::byId("voice.poorConnection"), 10s)) co_return voiceSceneFailure("no poor connection shown");
   co_await s->catchUp(/*poorConnection=*/true);
   if (auto r = s->draw({"voice-poor-connection", "voice-mode-poor-connection"}); !r) co_return r;
   s->peer().holdPings(false);
@@ -193,15 +193,15 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
 
   // The camera films the test pattern; the sentence sent shows in the
   // bubble, drawn before the reply's first words clear it.
-  if (!co_await tap("voiceControls.camera")) co_return failed("voice mode has no camera button");
-  if (!co_await until([&v] { return v.enableCamera.value(); }, 10s)) co_return failed("the camera did not start");
+  if (!co_await tap("voiceControls.camera")) co_return voiceSceneFailure("voice mode has no camera button");
+  if (!co_await until([&v] { return v.enableCamera.value(); }, 10s)) co_return voiceSceneFailure("the camera did not start");
   if (!co_await until([&v] { return v.objectHighlightingEnabled.value(); }, 10s)) {
-    co_return failed("the camera did not turn object highlighting on");
+    co_return voiceSceneFailure("the camera did not turn object highlighting on");
   }
   // The first frames reach the canvas.
   (void)co_await until([] { return false; }, 1500ms);
   if (auto r = co_await s->type("What do you see?", nullptr); !r) co_return r;
-  if (!co_await showsWithin(run, ui::byId("voice.bubble"), 10s)) co_return failed("the camera shows no bubble");
+  if (!co_await showsWithin(run, ui::byId("voice.bubble"), 10s)) co_return voiceSceneFailure("the camera shows no bubble");
   if (auto r = s->draw({"voice-camera-bubble", "voice-mode-camera"}); !r) co_return r;
   // The peer's box around the pattern, which the highlighting switch asked
   // for; it fades after two seconds, so each look gets a box of its own.
@@ -209,7 +209,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
     for (std::size_t i = 0; i < s->run.looks.size(); ++i) {
       s->look(s->run.looks[i]);
       s->peer().sendBoundingBox("BBoxFunctionCall(entity=pattern, bounding_box=[20, 30, 70, 60])");
-      if (!co_await showsWithin(run, ui::byId("detectedObject.box"), 10s)) co_return failed("the box did not come");
+      if (!co_await showsWithin(run, ui::byId("detectedObject.box"), 10s)) co_return voiceSceneFailure("the box did not come");
       run.settle(0.5);
       if (auto r = s->run.draw("voice-object-box", i, s->zorb().window()); !r) co_return r;
       (void)co_await showsWithin(run, ui::byId("detectedObject.box"), 5s, /*shown=*/false);
@@ -220,28 +220,28 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
 
   // The controls: the camera still on, the microphone off, then the
   // loudspeaker too.
-  if (!co_await tap("voiceControls.mic")) co_return failed("voice mode has no microphone button");
+  if (!co_await tap("voiceControls.mic")) co_return voiceSceneFailure("voice mode has no microphone button");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-bar-controls-on"}); !r) co_return r;
-  if (!co_await tap("voiceControls.camera")) co_return failed("the camera button went");
+  if (!co_await tap("voiceControls.camera")) co_return voiceSceneFailure("the camera button went");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-controls-muted"}); !r) co_return r;
-  if (!co_await tap("voiceControls.mic")) co_return failed("the microphone button went");
-  if (!co_await tap("voiceControls.speaker")) co_return failed("voice mode has no loudspeaker button");
+  if (!co_await tap("voiceControls.mic")) co_return voiceSceneFailure("the microphone button went");
+  if (!co_await tap("voiceControls.speaker")) co_return voiceSceneFailure("voice mode has no loudspeaker button");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-controls-deafened"}); !r) co_return r;
-  if (!co_await tap("voiceControls.speaker")) co_return failed("the loudspeaker button went");
+  if (!co_await tap("voiceControls.speaker")) co_return voiceSceneFailure("the loudspeaker button went");
 
   // The servers are full: the peer closes each connection with 1008.
-  if (!co_await s->restart({.closePolicyAfterConnect = true})) co_return failed("voice mode did not start again");
-  if (!co_await until([&v] { return v.serversAtCapacitySubject.value(); }, 20s)) co_return failed("never busy");
+  if (!co_await s->restart({.closePolicyAfterConnect = true})) co_return voiceSceneFailure("voice mode did not start again");
+  if (!co_await until([&v] { return v.serversAtCapacitySubject.value(); }, 20s)) co_return voiceSceneFailure("never busy");
   run.settle(1.5);
   co_await s->catchUp();
   if (auto r = s->draw({"voice-busy"}); !r) co_return r;
   // Too many sessions: the peer refuses the upgrade with 429.
-  if (!co_await s->restart({.refuseRateLimited = true})) co_return failed("voice mode did not start again");
-  if (!co_await until([&v] { return v.rateLimitedSubject.value(); }, 20s)) co_return failed("never rate-limited");
-  if (!co_await showsWithin(run, ui::byId("voiceStatus.limit"), 10s)) co_return failed("the limit is not shown");
+  if (!co_await s->restart({.refuseRateLimited = true})) co_return voiceSceneFailure("voice mode did not start again");
+  if (!co_await until([&v] { return v.rateLimitedSubject.value(); }, 20s)) co_return voiceSceneFailure("never rate-limited");
+  if (!co_await showsWithin(run, ui::byId("voiceStatus.limit"), 10s)) co_return voiceSceneFailure("the limit is not shown");
   run.settle(1.5);
   co_await s->catchUp();
   if (auto r = s->draw({"voice-rate-limited", "voice-mode-rate-limited"}); !r) co_return r;

@@ -20,7 +20,7 @@ namespace zorb::devbackend {
 namespace {
 
 // Sends one request on a connection of its own and reads the answer to its end.
-std::string fetch(int port, const std::string& target) {
+std::string fetchTarget(int port, const std::string& target) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -44,7 +44,7 @@ TEST(DevWebServerTest, KeepsTheNewestRequestsOnly) {
   ASSERT_TRUE(web.start());
   const std::size_t sent = DevWebServer::kKeptRequests + 20;
   for (std::size_t i = 0; i < sent; ++i) {
-    ASSERT_NE(fetch(web.port(), "/suggestions?q=" + std::to_string(i)).find("200 OK"), std::string::npos) << i;
+    ASSERT_NE(fetchTarget(web.port(), "/suggestions?q=" + std::to_string(i)).find("200 OK"), std::string::npos) << i;
   }
   const auto requests = web.requests();
   ASSERT_EQ(requests.size(), DevWebServer::kKeptRequests);
@@ -116,21 +116,21 @@ TEST(FaviconRouteTest, EachSiteGetsItsOwnIconAndBadAddressesAreRefused) {
   serveFavicons(web);
   ASSERT_TRUE(web.start());
   const std::string prefix = "/faviconV2?client=SOCIAL&type=FAVICON&fallback_opts=TYPE,SIZE,URL&url=";
-  const std::string a = fetch(web.port(), prefix + "https%3A%2F%2Fexample.com%2Fguide%3Fa%3D1%26b%3D2&size=64");
+  const std::string a = fetchTarget(web.port(), prefix + "https%3A%2F%2Fexample.com%2Fguide%3Fa%3D1%26b%3D2&size=64");
   ASSERT_NE(a.find("200 OK"), std::string::npos) << a.substr(0, 200);
   EXPECT_NE(a.find("image/png"), std::string::npos);
   EXPECT_EQ(pngSize(bodyOf(a)), std::make_pair(64, 64));
-  const std::string again = fetch(web.port(), prefix + "http%3A%2F%2FEXAMPLE.com%2Fother&size=64");
+  const std::string again = fetchTarget(web.port(), prefix + "http%3A%2F%2FEXAMPLE.com%2Fother&size=64");
   EXPECT_EQ(bodyOf(again), bodyOf(a)) << "one site, one icon";
-  const std::string other = fetch(web.port(), prefix + "https%3A%2F%2Fexample.org%2F&size=64");
+  const std::string other = fetchTarget(web.port(), prefix + "https%3A%2F%2Fexample.org%2F&size=64");
   EXPECT_NE(bodyOf(other), bodyOf(a));
-  EXPECT_EQ(pngSize(bodyOf(fetch(web.port(), prefix + "https%3A%2F%2Fexample.org"))), std::make_pair(32, 32));
+  EXPECT_EQ(pngSize(bodyOf(fetchTarget(web.port(), prefix + "https%3A%2F%2Fexample.org"))), std::make_pair(32, 32));
 
   for (const std::string& bad : {std::string("/faviconV2?client=SOCIAL"), prefix + "javascript%3Aalert(1)",
                                 prefix + "https%3A%2F%2F", prefix + "file%3A%2F%2F%2Fetc%2Fpasswd",
                                 prefix + "https%3A%2F%2Fuser%40host.example%2F"}) {
     SCOPED_TRACE(bad);
-    EXPECT_NE(fetch(web.port(), bad).find("400 "), std::string::npos);
+    EXPECT_NE(fetchTarget(web.port(), bad).find("400 "), std::string::npos);
   }
 }
 
