@@ -24,6 +24,12 @@
 namespace zorb::shell::tasks {
 class TasksManager;
 }  // namespace zorb::shell::tasks
+namespace zorb::ui {
+class MainLoopTimeline;
+}  // namespace zorb::ui
+namespace zorb::markdown {
+struct MainViewModel;
+}  // namespace zorb::markdown
 
 namespace zorb::chat {
 class AssetsManager;
@@ -137,6 +143,11 @@ struct ChatParts {
   // The scheduled tasks: the sidebar's Tasks row and a reply's task card
   // ask it to show the tasks screen, which the chat's content presents.
   std::shared_ptr<shell::tasks::TasksManager> tasks;
+  // What a reply's task card reaches (the reply views' model and its small
+  // tasks manager), forwarding to `tasks`; the card's delayed editor step
+  // runs on `replyTimeline`.
+  std::shared_ptr<ui::MainLoopTimeline> replyTimeline;
+  std::shared_ptr<markdown::MainViewModel> replyMain;
 };
 
 // The main view model over a conversation store of the session, with the

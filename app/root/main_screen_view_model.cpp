@@ -7,7 +7,9 @@
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/shell/startup/app_hooks.h"
+#include "app/markdown/content/main_view_model.h"
 #include "app/shell/tasks/tasks_manager.h"
+#include "platform/ui/views/main_loop_timeline.h"
 #include "platform/runtime/task_handle.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/chat/assets_manager_attachment_store.h"
@@ -98,6 +100,8 @@ void AppChatHost::cancelLocalLoadingTasks() {
 
 ChatParts::~ChatParts() {
   if (assets && chat::AssetsManager::shared() == assets) chat::AssetsManager::clearShared();
+  // The reply views' model goes with the timeline its card steps run on.
+  if (replyMain && markdown::MainViewModel::current() == replyMain) markdown::MainViewModel::current().reset();
 }
 
 namespace {
@@ -212,6 +216,25 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
         if (auto content = weak.lock()) content->showTasks.send(std::monostate{});
       })
       .store(chatParts->mirrored);
+  // A reply's task card: its proposal shows the tasks and, a moment later,
+  // the editor filled in from it, through the app's one tasks manager.
+  chatParts->replyTimeline = std::make_shared<ui::MainLoopTimeline>(*parts.loop);
+  chatParts->replyMain = std::make_shared<markdown::MainViewModel>();
+  chatParts->replyMain->tasksManager = markdown::TasksManager::make(*chatParts->replyTimeline, parts.markdown);
+  {
+    std::weak_ptr<shell::tasks::TasksManager> tasks = chatParts->tasks;
+    chatParts->replyMain->tasksManager->showTasks
+        .sink([tasks](const std::monostate&) {
+          if (auto manager = tasks.lock()) manager->showTasks.send(std::monostate{});
+        })
+        .store(chatParts->mirrored);
+    chatParts->replyMain->tasksManager->editTask
+        .sink([tasks](const std::optional<models::TaskWithSchedule>& task) {
+          if (auto manager = tasks.lock()) manager->editTask.send(task);
+        })
+        .store(chatParts->mirrored);
+  }
+  markdown::MainViewModel::current() = chatParts->replyMain;
   chatParts->whatsNew = AppWhatsNewSheets::create(
       {.loop = parts.loop,
        .markdown = parts.markdown,
@@ -264,6 +287,8 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
         [conversationMain](double r) { conversationMain->rightbarShownPercent.send(r); }));
     chatParts->mirrored.push_back(
         main->isVoicePresented.sink([conversationMain](bool v) { conversationMain->isVoicePresented.send(v); }));
+    chatParts->mirrored.push_back(main->isVoicePresented.sink(
+        [reply = chatParts->replyMain](bool v) { reply->isVoicePresented.send(v); }));
     chatParts->mirrored.push_back(
         main->enableAvatarsPublisher().sink([conversationMain](bool v) { conversationMain->enableAvatars.send(v); }));
     // The input bar's size, which the transcript keeps clear at its bottom,

@@ -26,5 +26,20 @@ TEST_F(TasksSheetTest, TheSidebarsTasksRowPresentsTheTasksScreenAndItsEditor) {
       << "Create Task opened no editor\n" << hands_->dump();
 }
 
+// A reply proposing a task: its card's button shows the tasks and opens
+// the editor filled in from the proposal.
+TEST_F(TasksSheetTest, AReplysTaskCardOpensTheEditorFilledInFromItsProposal) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("Make a task for my morning walk"));
+  ui::View* card = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (card = hands_->find(ui::byType("MarkdownTaskCardView"))) != nullptr; }))
+      << "the reply shows no task card\n" << hands_->dump();
+  ASSERT_TRUE(tapWhenShown(ui::byText("Create Task")));
+  EXPECT_TRUE(waitUntil([&] {
+    ui::View* title = hands_->findVisible(ui::byId("taskEditor.title"));
+    return title && ui::WindowDriver(*title->window()).find(ui::byText("Morning walk"), title) != nullptr;
+  })) << "the card opened no editor with its proposal\n" << hands_->dump();
+}
+
 }  // namespace
 }  // namespace zorb::root
