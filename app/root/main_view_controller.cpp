@@ -13,6 +13,7 @@
 #include "app/shell/navigation/navigation_bar_supplementary_window.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "app/shell/tasks/tasks_manager.h"
+#include "app/voice/realtime/voice_mode_entry_point.h"
 #include "app/shell/view_model.h"
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/featureflags/dynamic_config.h"
@@ -110,6 +111,11 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
     s.textSize = shell::textSizeOverride(model->userManager());
     s.presentSettings = [parts, session, screenHolder] { presentSettingsSheet(parts, session, screenHolder->lock()); };
     s.presentDebug = [screenHolder] { presentDebugSheet(screenHolder->lock()); };
+    // A new conversation asked for from the sidebar during voice mode
+    // starts a new voice conversation.
+    s.startNewAudioConversation = [weak = std::weak_ptr<shell::MainViewModel>(model)] {
+      if (auto main = weak.lock()) main->startNewAudioConversation(voice::VoiceModeEntryPoint::newConversation);
+    };
     s.showTasks = [tasks = std::weak_ptr<shell::tasks::TasksManager>(chatParts->tasks)] {
       if (auto manager = tasks.lock()) manager->showTasks.send(std::monostate{});
     };

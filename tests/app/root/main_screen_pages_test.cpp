@@ -480,5 +480,32 @@ TEST_F(OlderModelPopoverTest, TheModelButtonOpensThePopoverWhoseRowChoosesAndWho
   EXPECT_TRUE(waitUntil([&] { return !dimmingShown(); })) << "a tap beside the popover closes it";
 }
 
+// "New Conversation" in the sidebar during voice mode starts a new voice
+// conversation: voice mode stays, begun from the new conversation, in
+// another conversation than the one spoken in.
+TEST_F(MainScreenPagesTest, ANewConversationFromTheSidebarDuringVoiceModeStartsANewVoiceConversation) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byId("voiceToggle"))) << whatTakes(ui::byId("voiceToggle"));
+  voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
+  ASSERT_NE(voice, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return voice->isConnected.value(); }, 30s));
+  ASSERT_TRUE(tapWhenShown(ui::byId("voiceBar.field"))) << whatTakes(ui::byId("voiceBar.field"));
+  ASSERT_TRUE(hands_->type("What is a fox?"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("voiceText.send"))) << whatTakes(ui::byId("voiceText.send"));
+  chat::ConversationsManager& store = *app_->conversations();
+  ASSERT_TRUE(waitUntil([&] { return !store.list().selectedConversation().messages.empty(); }, 30s));
+  const std::string spoken = store.list().selectedConversation().localID;
+
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar"))) << whatTakes(ui::byAccessibilityLabel("Open sidebar"));
+  ASSERT_TRUE(tapWhenShown(ui::byText("New Conversation"))) << hands_->dump();
+  EXPECT_TRUE(waitUntil([&] {
+    return voice->entryPoint == voice::VoiceModeEntryPoint::newConversation &&
+           store.list().selectedConversation().localID != spoken;
+  }, 30s)) << "no new voice conversation began: entry point "
+             << (voice->entryPoint ? std::string(voice::rawValue(*voice->entryPoint)) : "none") << ", "
+             << store.list().selectedConversation().messages.size() << " messages";
+  EXPECT_TRUE(app_->mainScreen().mainViewModel()->isVoicePresented.value()) << "voice mode stays";
+}
+
 }  // namespace
 }  // namespace zorb::root
