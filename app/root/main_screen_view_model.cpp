@@ -199,6 +199,8 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   }
   d.log = parts.log;
   d.event = parts.event;
+  // Closing voice mode records the time the user was active with it.
+  d.logUserActiveTime = [hooks = parts.hooks] { hooks->userActiveTime(); };
   auto main = shell::MainViewModel::create(std::move(d));
   chatParts->main = main;
   chatParts->tasks = shell::tasks::TasksManager::create(
