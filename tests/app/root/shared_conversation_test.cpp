@@ -67,6 +67,9 @@ TEST_F(SharedConversationTest, ASharedLinkOpensItsConversationWhichContinuesInto
   // Its transcript shows the shared turns.
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byText("Hello there")) != nullptr; }, 10s));
   draw("shared-phone-light");
+  setLook(testing::tabletLook(true));
+  draw("shared-tablet-dark");
+  setLook(testing::phoneLook());
 
   ASSERT_TRUE(tapWhenShown(ui::byId("sharedConversation.continue")));
   ASSERT_TRUE(waitUntil([&] {
