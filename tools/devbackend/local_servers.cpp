@@ -43,6 +43,11 @@ Result<LocalServers> startLocalServers(LocalServersOptions options) {
   serveCardPictures(*servers.web);
   servers.backend->serveFiles(*servers.web);
   if (options.accountsSite) serveAccountsSite(*servers.web, servers.backend->accounts());
+  std::vector<SeededMediaPost> posts;
+  for (int n = 1; n <= options.publicMediaPosts; ++n) {
+    posts.push_back({.isVideo = false, .url = LumoraFeedPeer::publicPictureURL(*servers.web, n)});
+  }
+  if (!posts.empty()) servers.backend->seedPublicMediaPosts(posts);
   return servers;
 }
 

@@ -36,6 +36,9 @@ struct LocalServersOptions {
   std::function<std::optional<LumoraFeedPeer::Options::Transcript>(const std::vector<float>& samples)> transcribe;
   // The accounts site (accounts_site.h) on the web server.
   bool accountsSite = false;
+  // Public media posts of the image feed's initial pages, each one of the
+  // feed's drawn public pictures.
+  int publicMediaPosts = 0;
 };
 
 struct LocalServers {

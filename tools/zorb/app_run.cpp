@@ -73,12 +73,16 @@ void applyLook(const ScreenLook& look, root::ZorbAppOptions& options) {
   options.safeArea = tablet ? ui::EdgeInsets{24, 0, 20, 0} : ui::EdgeInsets{47, 0, 34, 0};
 }
 
+void setLook(AppRun& run, const ScreenLook& look) {
+  root::ZorbAppOptions shown;
+  applyLook(look, shown);
+  run.app->setLook(shown.screen, shown.safeArea, shown.traits);
+}
+
 Result<void> drawInEveryLook(AppRun& run, const SceneRun& scene, const std::string& state) {
   if (!scene.wants(state)) return {};
   for (std::size_t look = 0; look < scene.looks.size(); ++look) {
-    root::ZorbAppOptions shown;
-    applyLook(scene.looks[look], shown);
-    run.app->setLook(shown.screen, shown.safeArea, shown.traits);
+    setLook(run, scene.looks[look]);
     run.settle(0);
     if (auto drawn = scene.draw(state, look, run.app->window()); !drawn) return drawn.error();
   }
@@ -118,7 +122,8 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     if (!web) return web.error();
     run->localWeb = std::move(*web);
   } else {
-    devbackend::LocalServersOptions local{.accountsSite = options.accountsSite};
+    devbackend::LocalServersOptions local{.accountsSite = options.accountsSite,
+                                          .publicMediaPosts = options.publicMediaPosts};
     local.backend.seedConversations = options.seedConversations;
     local.backend.longConversationTurns = options.longConversationTurns;
     if (options.tokenInterval) local.backend.tokenInterval = *options.tokenInterval;

@@ -120,7 +120,9 @@ void tapOrDo(AppRun& run, const ui::ViewQuery& query, const std::function<void()
 }
 
 runtime::Task<Result<void>> typeIntoCall(AppRun& run, std::string text) {
-  if (!co_await typeIntoWhenShown(run, ui::byId("voiceText.field"), std::move(text), 3s)) {
+  // Named first: g++ 12 mishandles temporaries in an awaited expression.
+  runtime::Task<bool> typing = typeIntoWhenShown(run, ui::byId("voiceText.field"), std::move(text), 3s);
+  if (!co_await std::move(typing)) {
     co_return Error("companion", "the call's text field does not show or takes no text");
   }
   if (!co_await tapWhenShown(run, ui::byId("voiceText.send"), 5s)) co_return Error("companion", "the call's Send button does not show");
