@@ -1,7 +1,8 @@
 // The app as the program's jobs run it: the development backend with its
-// image feed and media on loopback (unless the command line names another
-// backend), the development feature-flag values, and the assembled app over
-// them in a window of the asked look, not yet launched.
+// image feed and media on loopback (devbackend::startLocalServers; unless
+// the command line names another backend), the development feature-flag
+// values, and the assembled app over them in a window of the asked look,
+// not yet launched.
 //
 // Runs on the program's main loop; the run owns the app and the servers,
 // which stop when it goes.
