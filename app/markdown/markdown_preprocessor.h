@@ -65,6 +65,10 @@ class MarkdownPreprocessor {
     std::array<bool, 6> citationKinds{};
     std::array<bool, 6> fencedKinds{};
     std::array<bool, 2> codeSpanOpen{};
+    // Whether a display delimiter ("\\[" or "\\]") without a pair is in the
+    // text outside code that the piece ends in: an opening one left at the
+    // end of the text is then no formula still being written.
+    bool strayBracket = false;
     friend bool operator==(const Carry&, const Carry&) = default;
   };
 
