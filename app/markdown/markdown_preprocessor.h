@@ -58,9 +58,8 @@ class MarkdownPreprocessor {
   // as inline citations (every later tag of the kind is read so too), and
   // kinds whose complete tags were fenced as blocks. Also, for the steps
   // after the mathematics that rewrite outside code (LaTeX environments,
-  // line-break dashes), whether a code span is left open for them: the
-  // mathematics writes a backtick before an escaped bracket ("\\["), which
-  // one that follows may close.
+  // line-break dashes), whether a code span is left open for them: one that
+  // a backtick that follows may close.
   struct Carry {
     std::array<bool, 6> citationKinds{};
     std::array<bool, 6> fencedKinds{};
