@@ -7,7 +7,9 @@
 //   - inline-citation render tags become "zorb://citation?..." links;
 //   - outside code: legacy citation marks "[x3]" become links, LaTeX
 //     environments left open by the stream are closed, "$...$" and "$$...$$"
-//     become code spans of "\(...\)" / "\[...\]", and display mathematics is
+//     become code spans of "\(...\)" / "\[...\]" (so do the formulas the
+//     reply delimits so itself; a delimiter without a pair stays an
+//     escape), and display mathematics is
 //     lifted into fenced blocks ending in "\]ZORB_BLOCK_LATEX" (or
 //     "..._TEMP" for a block not final yet; a display formula is closed as
 //     still streaming only at the end of the text);
