@@ -5,7 +5,6 @@
 #include <cmark-gfm/buffer.h>
 #include <cmark-gfm/utf8.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -83,13 +82,6 @@ class MarkupTree {
     nodes_.push_back(std::move(data));
     return index;
   }
-  // Room for `count` nodes more and a few (a table adds its head and
-  // body), so that the nodes are not moved as they are added; room grows
-  // at least twofold, as a chunk after another adds to it.
-  void reserveFor(std::size_t count) {
-    const std::size_t needed = nodes_.size() + count + count / 8 + 2;
-    if (needed > nodes_.capacity()) nodes_.reserve(std::max(needed, 2 * nodes_.capacity()));
-  }
   cmark_node* parseChunk(std::string_view text);
   void appendChunk(std::string_view text, int parent, int lineOffset, int columnOffset);
   void appendSegments(const std::vector<Segment>& segments, int parent);
@@ -118,21 +110,6 @@ std::optional<SourceRange> rangeOf(cmark_node* node, int lineOffset, int columnO
 
 const char* cString(const char* s) { return s ? s : ""; }
 
-// The nodes below `root`, counted without allocating.
-std::size_t descendants(cmark_node* root) {
-  std::size_t count = 0;
-  for (cmark_node* node = cmark_node_first_child(root); node;) {
-    ++count;
-    if (cmark_node* child = cmark_node_first_child(node)) {
-      node = child;
-      continue;
-    }
-    while (node != root && !cmark_node_next(node)) node = cmark_node_parent(node);
-    node = node == root ? nullptr : cmark_node_next(node);
-  }
-  return count;
-}
-
 }  // namespace
 
 cmark_node* MarkupTree::parseChunk(std::string_view text) {
@@ -150,7 +127,6 @@ cmark_node* MarkupTree::parseChunk(std::string_view text) {
 void MarkupTree::build() {
   if (!options_.parseBlockDirectives) {
     cmark_node* root = parseChunk(source_);
-    reserveFor(descendants(root));
     NodeData document;
     document.kind = NodeKind::Document;
     document.cmark = root;
@@ -192,7 +168,6 @@ void MarkupTree::appendSegments(const std::vector<Segment>& segments, int parent
 
 void MarkupTree::appendChunk(std::string_view text, int parent, int lineOffset, int columnOffset) {
   cmark_node* root = parseChunk(text);
-  reserveFor(descendants(root));
   for (cmark_node* child = cmark_node_first_child(root); child; child = cmark_node_next(child)) {
     convert(child, parent, lineOffset, columnOffset);
   }
