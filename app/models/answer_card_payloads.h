@@ -102,6 +102,8 @@ struct VaneUser {
     std::optional<std::string> description;
     std::optional<std::string> badgeUrl;
     friend bool operator==(const Affiliation&, const Affiliation&) = default;
+    static Affiliation decode(const foundation::Decoder& decoder);
+    void encode(foundation::Encoder& encoder) const;
   };
   std::string id;
   std::string name;
