@@ -1,6 +1,6 @@
 #include "app/cards/zorb_card_kind.h"
 
-#include <array>
+#include <iterator>
 
 namespace zorb::cards {
 
@@ -8,7 +8,8 @@ namespace {
 
 using foundation::DateCoding;
 
-constexpr std::array<ZorbCardKindInfo, 9> kKinds{{
+// One entry per case, in the order of the enumeration (checked below).
+constexpr ZorbCardKindInfo kKinds[] = {
     {ZorbCardKind::sportsCard, "sports_card", "sportsCard", "SportsCard", DateCoding::kIso8601},
     {ZorbCardKind::weatherCard, "weather_card", "weatherCard", "WeatherCard", DateCoding::kIso8601},
     {ZorbCardKind::placeCard, "places_card", "placeCard", "PlaceCard", DateCoding::kIso8601},
@@ -20,7 +21,16 @@ constexpr std::array<ZorbCardKindInfo, 9> kKinds{{
     {ZorbCardKind::vaneUsersCard, "vane_users_card", "vaneUsersCard", "VaneUsersCard",
      DateCoding::kSecondsSinceReferenceDate},
     {ZorbCardKind::citationCard, "citation_card", "citationCard", "CitationCard", DateCoding::kSecondsSinceReferenceDate},
-}};
+};
+
+// Entry i is case i: zorbCardKindInfo indexes the table by case.
+constexpr bool inEnumerationOrder() {
+  for (std::size_t i = 0; i < std::size(kKinds); ++i) {
+    if (static_cast<std::size_t>(kKinds[i].kind) != i) return false;
+  }
+  return true;
+}
+static_assert(inEnumerationOrder(), "kKinds lists the ZorbCardKind cases once each, in enumeration order");
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "app/models/card_time_coding.h"
 #include "app/models/zorb_card.h"
 #include "platform/foundation/decoder.h"
 #include "platform/foundation/encoder.h"
@@ -88,16 +89,6 @@ namespace {
 
 using foundation::codedField;
 using foundation::field;
-
-// A card time (see cardTimeFromText) under its key; none leaves the key out.
-struct CardTimeCoding {
-  static void read(const foundation::KeyedDecoder& d, std::string_view key, std::optional<Date>& out) {
-    out = decodeCardTime(d, key);
-  }
-  static void write(foundation::KeyedEncoder& e, std::string_view key, const std::optional<Date>& value) {
-    if (value) e.set(key, cardTimeText(*value));
-  }
-};
 
 constexpr std::pair<VaneUser::VerifiedType, std::string_view> kVerifiedTypeTexts[] = {
     {VaneUser::VerifiedType::blue, "blue"},
