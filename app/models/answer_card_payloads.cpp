@@ -1,18 +1,14 @@
 #include "app/models/answer_card_payloads.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
 
 #include "app/models/card_time_coding.h"
-#include "app/models/zorb_card.h"
 #include "platform/foundation/decoder.h"
 #include "platform/foundation/encoder.h"
 #include "platform/foundation/json_coding.h"
-#include "platform/foundation/json_decoder.h"
 #include "platform/foundation/json_fields.h"
 #include "platform/foundation/percent_encoding.h"
 
@@ -228,63 +224,6 @@ VaneUsersCard VaneUsersCard::decode(const foundation::Decoder& decoder) {
 }
 void VaneUsersCard::encode(foundation::Encoder& encoder) const {
   foundation::encodeFields(encoder, *this, kVaneUsersCardFields);
-}
-
-namespace {
-
-// The envelope's own keys.
-struct Envelope {
-  std::string id;
-  std::string cardType;
-  std::optional<std::string> createdAt;
-  static Envelope decode(const foundation::Decoder& decoder) {
-    foundation::KeyedDecoder d(decoder);
-    return {d.require<std::string>("id"), d.require<std::string>("cardType"), d.optional<std::string>("created_at")};
-  }
-};
-
-constexpr std::string_view kKnownTypes[] = {"sports_card",    "weather_card",          "places_card",
-                                            "finance_card",   "images_card",           "image_generation_card",
-                                            "vane_posts_card", "vane_users_card",      "citation_card"};
-
-template <class T>
-Result<std::shared_ptr<const ZorbCardPayload>> payload(std::string_view json, foundation::DateCoding dates) {
-  foundation::JsonDecoder decoder({.dates = dates});
-  Result<T> decoded = decoder.decode<T>(json);
-  if (!decoded) return decoded.error();
-  return makeCardPayload<T>(std::move(*decoded));
-}
-
-}  // namespace
-
-Result<ZorbCard> parseZorbCard(std::string_view json, Date now) {
-  Result<Envelope> envelope = foundation::JsonDecoder().decode<Envelope>(json);
-  if (!envelope) return Error("card", "couldNotDecode: " + envelope.error().describe());
-  if (std::find(std::begin(kKnownTypes), std::end(kKnownTypes), envelope->cardType) == std::end(kKnownTypes)) {
-    return Error("card", "unimplemented: Unimplemented card: " + envelope->cardType);
-  }
-  ZorbCard card{.id = envelope->id, .cardType = envelope->cardType, .createdAt = now, .variant = envelope->cardType};
-  if (envelope->createdAt) {
-    std::string text = *envelope->createdAt;
-    if (!text.empty() && text.back() == 'Z') text.pop_back();
-    std::optional<Date> date = cardTimeFromText(text);
-    if (!date) return Error("card", "Invalid date format: " + *envelope->createdAt);
-    card.createdAt = *date;
-  }
-  Result<std::shared_ptr<const ZorbCardPayload>> decoded = std::shared_ptr<const ZorbCardPayload>();
-  const std::string& type = card.cardType;
-  if (type == "image_generation_card") {
-    decoded = payload<ImageGenerationCard>(json, foundation::DateCoding::kIso8601);
-  } else if (type == "citation_card") {
-    decoded = payload<CitationCard>(json, foundation::DateCoding::kSecondsSinceReferenceDate);
-  } else if (type == "vane_posts_card") {
-    decoded = payload<VanePostsCard>(json, foundation::DateCoding::kIso8601);
-  } else if (type == "vane_users_card") {
-    decoded = payload<VaneUsersCard>(json, foundation::DateCoding::kSecondsSinceReferenceDate);
-  }
-  if (!decoded) return Error("card", "couldNotDecode: " + decoded.error().describe());
-  card.payload = std::move(*decoded);
-  return card;
 }
 
 }  // namespace zorb::models
