@@ -4,6 +4,7 @@
 #include "tools/zorb/conversation_scene.h"
 #include "tools/zorb/messages_scene.h"
 #include "tools/zorb/reasoning_scene.h"
+#include "tools/zorb/replies_scene.h"
 #include "tools/zorb/main_scene.h"
 #include "tools/zorb/root_scene.h"
 #include "tools/zorb/settings_scene.h"
@@ -27,6 +28,7 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(mainScene());
     scenes.push_back(mainPagesScene());
     scenes.push_back(reasoningScene());
+    scenes.push_back(repliesScene());
     scenes.push_back(toolbarScene());
     scenes.push_back(toolbarSamplesScene());
     scenes.push_back(voiceScene());

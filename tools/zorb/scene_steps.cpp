@@ -1,0 +1,181 @@
+#include "tools/zorb/scene_steps.h"
+
+#include <utility>
+
+#include "app/root/zorb_app.h"
+#include "platform/ui/views/view_controller.h"
+#include "platform/ui/views/window.h"
+#include "tools/devbackend/dev_backend.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/app_scene.h"
+
+namespace zorb::tools {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The steps' coroutines take what they need by value: a step's lambda is
+// only the way to them. An awaited call's answer is kept in a local before
+// it is tested: g++ 12 resumes a frame it has already left when the
+// awaited call of an if's condition builds temporaries.
+runtime::Task<Result<void>> whenTapped(AppRun& run, ui::ViewQuery query, std::string what) {
+  const bool tapped = co_await tapWhenShown(run, std::move(query), 10s);
+  if (!tapped) co_return Error("zorb", what + " does not show to be tapped");
+  co_return Result<void>();
+}
+
+runtime::Task<Result<void>> whenTitledTapped(AppRun& run, std::string title) {
+  const bool tapped = co_await tapButtonTitled(run, title, 10s);
+  if (!tapped) co_return Error("zorb", "no button titled \"" + title + "\" shows to be tapped");
+  co_return Result<void>();
+}
+
+runtime::Task<Result<void>> whenShown(AppRun& run, ui::ViewQuery query, std::string what, bool shown) {
+  const bool came = co_await showsWithin(run, std::move(query), 15s, shown);
+  if (!came) co_return Error("zorb", what + (shown ? " did not show" : " did not go away"));
+  co_return Result<void>();
+}
+
+runtime::Task<Result<void>> whenTyped(AppRun& run, ui::ViewQuery field, std::string text) {
+  const bool typed = co_await typeIntoWhenShown(run, std::move(field), text, 10s);
+  if (!typed) co_return Error("zorb", "no field took \"" + text + "\"");
+  co_return Result<void>();
+}
+
+runtime::Task<Result<void>> signedInWithGoogle(AppRun& run, std::string account) {
+  auto signedIn = co_await signInWithGoogleAsAPersonWould(run, std::move(account), /*say=*/false);
+  if (!signedIn) co_return signedIn.error();
+  if (signedIn->rejected) co_return Error("zorb", "the server rejected the signed-in session");
+  co_return Result<void>();
+}
+
+runtime::Task<Result<void>> replied(AppRun& run, std::chrono::milliseconds limit) {
+  auto reply = co_await waitForReply(run, limit);
+  if (!reply) co_return reply.error();
+  // The reply's last views (its action bar, an error's block) come in.
+  run.settle(1);
+  co_return Result<void>();
+}
+
+runtime::Task<Result<void>> draggedAway(AppRun& run, ui::ViewQuery gone, std::string what) {
+  ui::ViewController* sheet = presentedController(run.app->window().rootViewController());
+  if (!sheet || !sheet->interactiveDismiss()) co_return Error("zorb", what + " cannot be dragged away");
+  co_return co_await whenShown(run, std::move(gone), what, false);
+}
+
+runtime::Task<Result<void>> settled(AppRun& run, double seconds) {
+  run.settle(seconds);
+  co_return Result<void>();
+}
+
+runtime::Task<Result<void>> drawnNow(AppRun& run, const SceneRun& scene, std::string state, double settle) {
+  co_return drawMoment(run, scene, {state}, settle);
+}
+
+runtime::Task<Result<void>> runShots(AppRun& run, const SceneRun& scene, const std::vector<SceneShot>& shots) {
+  for (const SceneShot& shot : shots) {
+    bool wanted = false;
+    for (const SceneStep& step : shot) wanted = wanted || (!step.draws.empty() && scene.wants(step.draws));
+    if (!wanted) continue;
+    for (const SceneStep& step : shot) {
+      if (auto done = co_await step.act(run, scene); !done) co_return done;
+    }
+  }
+  co_return Result<void>();
+}
+
+}  // namespace
+
+ScreenScene stepScene(std::string name, AppRunOptions options, std::vector<SceneShot> shots, bool signIn) {
+  std::vector<std::string> states;
+  for (const SceneShot& shot : shots) {
+    for (const SceneStep& step : shot) {
+      if (!step.draws.empty()) states.push_back(step.draws);
+    }
+  }
+  auto all = std::make_shared<const std::vector<SceneShot>>(std::move(shots));
+  return {name, std::move(states),
+          [name, options, all, signIn](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
+            runAppScene(
+                loop, std::move(run), std::move(done), name, options,
+                [all](AppRun& app, const SceneRun& scene) { return runShots(app, scene, *all); }, signIn);
+          }};
+}
+
+SceneStep act(StepAction action) { return {{}, std::move(action)}; }
+
+SceneStep draw(std::string state) {
+  return {state, [state](AppRun& run, const SceneRun& scene) { return drawLooks(run, scene, state); }};
+}
+
+SceneStep drawNow(std::string state, double settle) {
+  return {state, [state, settle](AppRun& run, const SceneRun& scene) { return drawnNow(run, scene, state, settle); }};
+}
+
+SceneStep signInWithGoogle(std::string account) {
+  return act([account](AppRun& run, const SceneRun&) { return signedInWithGoogle(run, account); });
+}
+
+SceneStep openSidebar() {
+  return act([](AppRun& run, const SceneRun&) { return openSidebarAsAPersonWould(run); });
+}
+
+SceneStep newConversation() {
+  return tapShown(ui::byAccessibilityLabel("New conversation"), "the top bar's new-conversation button");
+}
+
+SceneStep send(std::string prompt) {
+  return act([prompt](AppRun& run, const SceneRun&) { return sendAsAPersonWould(run, prompt); });
+}
+
+SceneStep awaitReply(std::chrono::milliseconds limit) {
+  return act([limit](AppRun& run, const SceneRun&) { return replied(run, limit); });
+}
+
+SceneStep tapShown(ui::ViewQuery query, std::string what) {
+  return act([query, what](AppRun& run, const SceneRun&) { return whenTapped(run, query, what); });
+}
+
+SceneStep tapTitled(std::string title) {
+  return act([title](AppRun& run, const SceneRun&) { return whenTitledTapped(run, title); });
+}
+
+SceneStep awaitShown(ui::ViewQuery query, std::string what, bool shown) {
+  return act([query, what, shown](AppRun& run, const SceneRun&) { return whenShown(run, query, what, shown); });
+}
+
+SceneStep typeInto(ui::ViewQuery field, std::string text) {
+  return act([field, text](AppRun& run, const SceneRun&) { return whenTyped(run, field, text); });
+}
+
+SceneStep goBack(ui::ViewQuery back, std::string what) {
+  return act([back, what](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
+    return [](AppRun& run, ui::ViewQuery back, std::string what) -> runtime::Task<Result<void>> {
+      if (auto tapped = co_await whenTapped(run, ui::byAccessibilityLabel("Back"), "a Back button"); !tapped) {
+        co_return tapped;
+      }
+      co_return co_await whenShown(run, std::move(back), std::move(what), true);
+    }(run, back, what);
+  });
+}
+
+SceneStep dragSheetAway(ui::ViewQuery gone, std::string what) {
+  return act([gone, what](AppRun& run, const SceneRun&) { return draggedAway(run, gone, what); });
+}
+
+SceneStep settle(double seconds) {
+  return act([seconds](AppRun& run, const SceneRun&) { return settled(run, seconds); });
+}
+
+SceneStep faultNextCalls(std::string procedure, std::string fault, int count) {
+  return act([procedure, fault, count](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
+    return [](AppRun& run, std::string procedure, std::string fault, int count) -> runtime::Task<Result<void>> {
+      if (!run.localBackend) co_return Error("zorb", "the scene's faults need the development backend in the program");
+      if (!run.localBackend->faultNextCalls(procedure, count, fault)) co_return Error("zorb", "no fault: " + fault);
+      co_return Result<void>();
+    }(run, procedure, fault, count);
+  });
+}
+
+}  // namespace zorb::tools

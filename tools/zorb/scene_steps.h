@@ -1,0 +1,84 @@
+// Scenes drawn from the assembled app as short lists of what a person does:
+// each shot is a list of steps (sign in, open the sidebar, tap "Settings",
+// draw), run in order on one app; a shot is skipped unless one of the
+// screens it draws is wanted, so a shot that later ones build on draws a
+// screen of its own or is part of theirs.
+//
+//   stepScene("settings", {.flagValues = kFlags}, {
+//       {openSidebar(), tapShown(ui::byId("sidebar-settings"), "the sidebar's Settings"),
+//        awaitShown(ui::byId("settings.section:General"), "the settings"), draw("settings-list")},
+//   });
+//
+// Runs on the program's main loop, in the scene's tasks.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/result.h"
+#include "platform/runtime/task.h"
+#include "platform/ui/testing/window_driver.h"
+#include "tools/zorb/app_run.h"
+#include "tools/zorb/scene.h"
+
+namespace zorb::tools {
+
+using StepAction = std::function<runtime::Task<Result<void>>(AppRun& run, const SceneRun& scene)>;
+
+struct SceneStep {
+  // The screen the step draws; empty for a step that only acts.
+  std::string draws;
+  StepAction act;
+};
+
+using SceneShot = std::vector<SceneStep>;
+
+// A scene of `shots` on the app started with `options` (runAppScene): its
+// screens are the shots' drawn states, in order.
+ScreenScene stepScene(std::string name, AppRunOptions options, std::vector<SceneShot> shots, bool signIn = true);
+
+// Any other thing a person does, said in a function of the scene's own.
+SceneStep act(StepAction action);
+
+// Draws the app's shown windows as `state` in every look (drawLooks).
+SceneStep draw(std::string state);
+// As draw, with the views' clock moved only `settle` seconds after each
+// change of look and the loop standing still (drawMoment): for a moment
+// that passes.
+SceneStep drawNow(std::string state, double settle = 0.5);
+
+// Signs in with Google from the top bar as `account` (a fresh scene has
+// skipped the sign-in screen).
+SceneStep signInWithGoogle(std::string account);
+SceneStep openSidebar();
+// The top bar's new-conversation button.
+SceneStep newConversation();
+// Types `prompt` into the composer and taps Send.
+SceneStep send(std::string prompt);
+// Waits until the selected conversation's reply has finished, or failed.
+SceneStep awaitReply(std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+// Taps the first view matching `query` once it shows (`what` names it in
+// the error when it does not).
+SceneStep tapShown(ui::ViewQuery query, std::string what);
+// Taps the button titled `title`, scrolled to when it lies outside its list.
+SceneStep tapTitled(std::string title);
+// Waits until a view matching `query` shows (`shown` false: no longer shows).
+SceneStep awaitShown(ui::ViewQuery query, std::string what, bool shown = true);
+// Types `text` into the field matching `field`.
+SceneStep typeInto(ui::ViewQuery field, std::string text);
+// Taps the shown controller's Back button and waits until `back` shows.
+SceneStep goBack(ui::ViewQuery back, std::string what);
+// Drags the topmost sheet away and waits until `gone` no longer shows.
+SceneStep dragSheetAway(ui::ViewQuery gone, std::string what);
+// Lets the app's views settle for `seconds` of their clock.
+SceneStep settle(double seconds);
+
+// The development backend answers the next `count` calls of `procedure`
+// with the fault text `fault` ("status:8:...", "stall", call_plan.h): the
+// way to a server's error without a marker in the person's own text.
+SceneStep faultNextCalls(std::string procedure, std::string fault, int count = 1);
+
+}  // namespace zorb::tools
