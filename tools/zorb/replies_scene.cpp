@@ -18,6 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kTurn = "AddResponse";
+// A reply's references to earlier conversations show under this gate.
+constexpr const char* kMemoryFlags = R"({"feature_gates": {"show_memories_in_chat": true}})";
 constexpr const char* kPrompt = "Which pass crosses the Alps from Innsbruck?";
 
 // Every shot after the first starts a conversation of its own, as a person
@@ -42,7 +44,7 @@ SceneShot failedTurn(const char* state, const char* fault) {
 SceneStep chooseFromMoreActions(std::string action) {
   return act([action](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
     return [](AppRun& run, std::string action) -> runtime::Task<Result<void>> {
-      const bool tapped = co_await tapWhenShown(run, ui::byAccessibilityLabel("More Actions"), 10s, /*last=*/true);
+      const bool tapped = co_await tapWhenShown(run, ui::byAccessibilityLabel("More Actions Menu"), 10s, /*last=*/true);
       if (!tapped) co_return Error("zorb", "the reply has no More Actions button");
       if (!run.app->window().system().chooseMenuAction(action)) co_return Error("zorb", "its menu has no " + action);
       run.settle(1);
@@ -57,11 +59,6 @@ ui::ViewQuery pictureShown() {
     const auto* tile = dynamic_cast<const conversation::ZorbImageStreamingView*>(&v);
     return tile && tile->showsPicture();
   };
-}
-
-// A view whose text begins with `start`.
-ui::ViewQuery textStarting(std::string start) {
-  return [start](const ui::View& v) { return ui::shownText(v).starts_with(start); };
 }
 
 // A row of the references' sheet: a button holding a reference's summary.
@@ -79,7 +76,7 @@ ui::ViewQuery referenceRow() {
 
 ScreenScene repliesScene() {
   return stepScene(
-      "replies", {.seedConversations = 3},
+      "replies", {.seedConversations = 3, .flagValues = kMemoryFlags},
       {
           failedTurn("reply-rate-limited", "status:8:User exceeds their message limit"),
           failedTurn("reply-timed-out", "status:4"),
@@ -88,8 +85,9 @@ ScreenScene repliesScene() {
           failedTurn("reply-other-error", "garbage@3"),
           {ownConversation(), send("Draw two foxes: drawimages"), awaitReply(),
            awaitShown(pictureShown(), "the first picture"), draw("reply-images-veiled")},
-          {ownConversation(), send("What did we plan before? memoryrefs"), awaitReply(), draw("reply-references"),
-           chooseFromMoreActions("Referenced Chats"), awaitShown(textStarting("You talked about"), "a reference"),
+          {ownConversation(), send("Plan three days in Lisbon."), awaitReply(), ownConversation(),
+           send("What did we plan before? memoryrefs"), awaitReply(),
+           chooseFromMoreActions("Referenced Chats"), awaitShown(referenceRow(), "a reference"),
            draw("reply-references"), tapShown(referenceRow(), "a reference's row"),
            awaitShown(ui::byText("Forget"), "the reference's page"), draw("reply-reference-detail")},
       });
