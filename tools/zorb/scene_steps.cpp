@@ -73,13 +73,22 @@ runtime::Task<Result<void>> drawnNow(AppRun& run, const SceneRun& scene, std::st
   co_return drawMoment(run, scene, {state}, settle);
 }
 
+// Whether a step of `shots` from step `step` of shot `shot` on draws a
+// wanted screen: once none does, the scene is done.
+bool drawsWantedFrom(const SceneRun& scene, const std::vector<SceneShot>& shots, std::size_t shot, std::size_t step) {
+  for (; shot < shots.size(); ++shot, step = 0) {
+    for (; step < shots[shot].size(); ++step) {
+      if (!shots[shot][step].draws.empty() && scene.wants(shots[shot][step].draws)) return true;
+    }
+  }
+  return false;
+}
+
 runtime::Task<Result<void>> runShots(AppRun& run, const SceneRun& scene, const std::vector<SceneShot>& shots) {
-  for (const SceneShot& shot : shots) {
-    bool wanted = false;
-    for (const SceneStep& step : shot) wanted = wanted || (!step.draws.empty() && scene.wants(step.draws));
-    if (!wanted) continue;
-    for (const SceneStep& step : shot) {
-      if (auto done = co_await step.act(run, scene); !done) co_return done;
+  for (std::size_t shot = 0; shot < shots.size(); ++shot) {
+    if (!drawsWantedFrom(scene, {shots[shot]}, 0, 0)) continue;
+    for (std::size_t step = 0; step < shots[shot].size() && drawsWantedFrom(scene, shots, shot, step); ++step) {
+      if (auto done = co_await shots[shot][step].act(run, scene); !done) co_return done;
     }
   }
   co_return Result<void>();

@@ -5,6 +5,7 @@
 #include "tools/zorb/messages_scene.h"
 #include "tools/zorb/reasoning_scene.h"
 #include "tools/zorb/replies_scene.h"
+#include "tools/zorb/tasks_scene.h"
 #include "tools/zorb/main_scene.h"
 #include "tools/zorb/root_scene.h"
 #include "tools/zorb/settings_scene.h"
@@ -29,6 +30,8 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(mainPagesScene());
     scenes.push_back(reasoningScene());
     scenes.push_back(repliesScene());
+    scenes.push_back(tasksScene());
+    scenes.push_back(sidebarErrorScene());
     scenes.push_back(toolbarScene());
     scenes.push_back(toolbarSamplesScene());
     scenes.push_back(voiceScene());
