@@ -42,9 +42,6 @@ Result<std::unique_ptr<SceneApp>> makeSceneHome(const SceneRun& scene, const std
   return app;
 }
 
-namespace {
-
-// The app of the scene `name`, launched and signed in as runAppScene says.
 runtime::Task<Result<std::unique_ptr<SceneApp>>> startSceneApp(runtime::MainLoop& loop, const SceneRun& scene,
                                                                 std::string name, AppRunOptions options,
                                                                 bool signIn) {
@@ -65,8 +62,6 @@ runtime::Task<Result<std::unique_ptr<SceneApp>>> startSceneApp(runtime::MainLoop
   if (signedIn->rejected) co_return Error("zorb", "the server rejected the new session");
   co_return app;
 }
-
-}  // namespace
 
 runtime::Task<void> showLook(AppRun& run, ScreenLook look) {
   root::ZorbAppOptions options;

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <string>
 
-#include "app/chat/conversations_manager.h"
 #include "app/root/zorb_app.h"
 #include "app/conversation/cells/kit/zorb_image_streaming_view.h"
 #include "platform/ui/views/system_recorder.h"
@@ -22,22 +21,9 @@ constexpr const char* kTurn = "AddResponse";
 constexpr const char* kMemoryFlags = R"({"feature_gates": {"show_memories_in_chat": true}})";
 constexpr const char* kPrompt = "Which pass crosses the Alps from Innsbruck?";
 
-// Every shot after the first starts a conversation of its own, as a person
-// taps the top bar's new-conversation button; a new chat needs none.
-SceneStep ownConversation() {
-  return act([](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
-    return [](AppRun& run) -> runtime::Task<Result<void>> {
-      if (run.app->conversations()->list().selectedConversation().messages.empty()) co_return Result<void>();
-      const bool tapped = co_await tapWhenShown(run, ui::byAccessibilityLabel("New conversation"), 10s);
-      if (!tapped) co_return Error("zorb", "the top bar has no new-conversation button");
-      co_return Result<void>();
-    }(run);
-  });
-}
-
 // The turn's call fails with `fault`, the reply drawn as `state`.
 SceneShot failedTurn(const char* state, const char* fault) {
-  return {ownConversation(), faultNextCalls(kTurn, fault), send(kPrompt), awaitReply(), draw(state)};
+  return {faultNextCalls(kTurn, fault), send(kPrompt), awaitReply(), draw(state)};
 }
 
 // Chooses `action` from the menu of the last reply's More Actions button.
@@ -83,9 +69,9 @@ ScreenScene repliesScene() {
           failedTurn("reply-moderated", "status:13:Content Moderated"),
           failedTurn("reply-offline", "status:14:no route@6"),
           failedTurn("reply-other-error", "garbage@3"),
-          {ownConversation(), send("Draw two foxes: drawimages"), awaitReply(),
+          {send("Draw two foxes: drawimages"), awaitReply(),
            awaitShown(pictureShown(), "the first picture"), draw("reply-images-veiled")},
-          {ownConversation(), send("Plan three days in Lisbon."), awaitReply(), ownConversation(),
+          {send("Plan three days in Lisbon."), awaitReply(), newConversation(),
            send("What did we plan before? memoryrefs"), awaitReply(),
            chooseFromMoreActions("Referenced Chats"), awaitShown(referenceRow(), "a reference"),
            draw("reply-references"), tapShown(referenceRow(), "a reference's row"),

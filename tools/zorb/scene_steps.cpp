@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "app/root/zorb_app.h"
+#include "platform/runtime/task_handle.h"
+#include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
 #include "tools/devbackend/dev_backend.h"
@@ -64,6 +66,23 @@ runtime::Task<Result<void>> draggedAway(AppRun& run, ui::ViewQuery gone, std::st
   co_return co_await whenShown(run, std::move(gone), what, false);
 }
 
+runtime::Task<Result<void>> answered(AppRun& run, std::string title, std::string text, std::string action) {
+  ui::SystemRecorder& system = run.app->window().system();
+  std::optional<std::size_t> open;
+  auto up = [&] {
+    for (std::size_t i = 0; i < system.alerts.size(); ++i) {
+      if (!system.alerts[i].dismissed && system.alerts[i].title == title) open = i;
+    }
+    return open.has_value();
+  };
+  const bool shown = co_await run.waitUntil(up, 10s);
+  if (!shown) co_return Error("zorb", "no alert \"" + title + "\" came up");
+  if (!text.empty() && !system.typeInAlert(*open, 0, text)) co_return Error("zorb", "the alert \"" + title + "\" takes no text");
+  if (!system.chooseAlertAction(*open, action)) co_return Error("zorb", "the alert \"" + title + "\" has no " + action);
+  run.settle(0.5);
+  co_return Result<void>();
+}
+
 runtime::Task<Result<void>> settled(AppRun& run, double seconds) {
   run.settle(seconds);
   co_return Result<void>();
@@ -73,25 +92,34 @@ runtime::Task<Result<void>> drawnNow(AppRun& run, const SceneRun& scene, std::st
   co_return drawMoment(run, scene, {state}, settle);
 }
 
-// Whether a step of `shots` from step `step` of shot `shot` on draws a
-// wanted screen: once none does, the scene is done.
-bool drawsWantedFrom(const SceneRun& scene, const std::vector<SceneShot>& shots, std::size_t shot, std::size_t step) {
-  for (; shot < shots.size(); ++shot, step = 0) {
-    for (; step < shots[shot].size(); ++step) {
-      if (!shots[shot][step].draws.empty() && scene.wants(shots[shot][step].draws)) return true;
-    }
+// Whether a step of `shot` from step `step` on draws a wanted screen.
+bool drawsWantedFrom(const SceneRun& scene, const SceneShot& shot, std::size_t step) {
+  for (; step < shot.size(); ++step) {
+    if (!shot[step].draws.empty() && scene.wants(shot[step].draws)) return true;
   }
   return false;
 }
 
-runtime::Task<Result<void>> runShots(AppRun& run, const SceneRun& scene, const std::vector<SceneShot>& shots) {
-  for (std::size_t shot = 0; shot < shots.size(); ++shot) {
-    if (!drawsWantedFrom(scene, {shots[shot]}, 0, 0)) continue;
-    for (std::size_t step = 0; step < shots[shot].size() && drawsWantedFrom(scene, shots, shot, step); ++step) {
-      if (auto done = co_await shots[shot][step].act(run, scene); !done) co_return done;
+// Each wanted shot on an app of its own, its steps until the last wanted
+// screen is drawn.
+runtime::Task<Result<void>> runShots(runtime::MainLoop& loop, const SceneRun& scene, std::string name,
+                                     AppRunOptions options, bool signIn, const std::vector<SceneShot>& shots) {
+  for (const SceneShot& shot : shots) {
+    if (!drawsWantedFrom(scene, shot, 0)) continue;
+    auto app = co_await startSceneApp(loop, scene, name, options, signIn);
+    if (!app) co_return app.error();
+    for (std::size_t step = 0; step < shot.size() && drawsWantedFrom(scene, shot, step); ++step) {
+      if (auto done = co_await shot[step].act(*(*app)->run, scene); !done) co_return done;
     }
   }
   co_return Result<void>();
+}
+
+runtime::Task<void> runStepScene(runtime::MainLoop& loop, SceneRun scene, SceneDone done, std::string name,
+                                 AppRunOptions options, bool signIn, std::shared_ptr<const std::vector<SceneShot>> shots) {
+  Result<void> result = co_await runShots(loop, scene, name, std::move(options), signIn, *shots);
+  if (!result) result = Error("zorb", "the " + name + " scene failed: " + result.error().describe());
+  done(std::move(result));
 }
 
 }  // namespace
@@ -104,11 +132,8 @@ ScreenScene stepScene(std::string name, AppRunOptions options, std::vector<Scene
     }
   }
   auto all = std::make_shared<const std::vector<SceneShot>>(std::move(shots));
-  return {name, std::move(states),
-          [name, options, all, signIn](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            runAppScene(
-                loop, std::move(run), std::move(done), name, options,
-                [all](AppRun& app, const SceneRun& scene) { return runShots(app, scene, *all); }, signIn);
+  return {name, std::move(states), [name, options, all, signIn](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
+            runtime::spawnDetached(loop, runStepScene(loop, std::move(run), std::move(done), name, options, signIn, all));
           }};
 }
 
@@ -171,6 +196,10 @@ SceneStep goBack(ui::ViewQuery back, std::string what) {
 
 SceneStep dragSheetAway(ui::ViewQuery gone, std::string what) {
   return act([gone, what](AppRun& run, const SceneRun&) { return draggedAway(run, gone, what); });
+}
+
+SceneStep answerAlert(std::string title, std::string text, std::string action) {
+  return act([title, text, action](AppRun& run, const SceneRun&) { return answered(run, title, text, action); });
 }
 
 SceneStep settle(double seconds) {

@@ -1,8 +1,8 @@
 // Scenes drawn from the assembled app as short lists of what a person does:
 // each shot is a list of steps (sign in, open the sidebar, tap "Settings",
-// draw), run in order on one app; a shot is skipped unless one of the
-// screens it draws is wanted, so a shot that later ones build on draws a
-// screen of its own or is part of theirs.
+// draw), run in order on an app of its own, started in a fresh home as a
+// new person's (runAppScene); a shot runs only when one of the screens it
+// draws is wanted, and until the last of those is drawn.
 //
 //   stepScene("settings", {.flagValues = kFlags}, {
 //       {openSidebar(), tapShown(ui::byId("sidebar-settings"), "the sidebar's Settings"),
@@ -35,8 +35,8 @@ struct SceneStep {
 
 using SceneShot = std::vector<SceneStep>;
 
-// A scene of `shots` on the app started with `options` (runAppScene): its
-// screens are the shots' drawn states, in order.
+// A scene of `shots`, each on an app started with `options`: its screens
+// are the shots' drawn states, in order.
 ScreenScene stepScene(std::string name, AppRunOptions options, std::vector<SceneShot> shots, bool signIn = true);
 
 // Any other thing a person does, said in a function of the scene's own.
@@ -73,6 +73,9 @@ SceneStep typeInto(ui::ViewQuery field, std::string text);
 SceneStep goBack(ui::ViewQuery back, std::string what);
 // Drags the topmost sheet away and waits until `gone` no longer shows.
 SceneStep dragSheetAway(ui::ViewQuery gone, std::string what);
+// Once the alert titled `title` is up, types `text` into its field (none
+// for an alert without one) and chooses its action `action`.
+SceneStep answerAlert(std::string title, std::string text, std::string action);
 // Lets the app's views settle for `seconds` of their clock.
 SceneStep settle(double seconds);
 
