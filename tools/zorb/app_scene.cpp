@@ -44,10 +44,14 @@ Result<std::unique_ptr<SceneApp>> makeSceneHome(const SceneRun& scene, const std
 
 runtime::Task<Result<std::unique_ptr<SceneApp>>> startSceneApp(runtime::MainLoop& loop, const SceneRun& scene,
                                                                 std::string name, AppRunOptions options,
-                                                                bool signIn) {
+                                                                bool signIn,
+                                                                std::function<Result<void>(SceneApp&)> device) {
   auto made = makeSceneHome(scene, name);
   if (!made) co_return made.error();
   std::unique_ptr<SceneApp> app = std::move(*made);
+  if (device) {
+    if (auto set = device(*app); !set) co_return set.error();
+  }
   options.backend = scene.backend;
   options.look = scene.looks.front();
   options.fonts = scene.fonts;

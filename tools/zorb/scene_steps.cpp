@@ -103,12 +103,24 @@ bool drawsWantedFrom(const SceneRun& scene, const SceneShot& shot, std::size_t s
 // Each wanted shot on an app of its own, its steps until the last wanted
 // screen is drawn.
 runtime::Task<Result<void>> runShots(runtime::MainLoop& loop, const SceneRun& scene, std::string name,
-                                     AppRunOptions options, bool signIn, const std::vector<SceneShot>& shots) {
+                                     AppRunOptions options, StepSceneOptions start,
+                                     const std::vector<SceneShot>& shots) {
   for (const SceneShot& shot : shots) {
     if (!drawsWantedFrom(scene, shot, 0)) continue;
-    auto app = co_await startSceneApp(loop, scene, name, options, signIn);
+    std::vector<DeviceSetup> setups;
+    for (const SceneStep& step : shot) {
+      if (step.device) setups.push_back(step.device);
+    }
+    auto device = [setups](SceneApp& app) -> Result<void> {
+      for (const DeviceSetup& setup : setups) {
+        if (auto set = setup(app); !set) return set;
+      }
+      return {};
+    };
+    auto app = co_await startSceneApp(loop, scene, name, options, start.signIn, device);
     if (!app) co_return app.error();
     for (std::size_t step = 0; step < shot.size() && drawsWantedFrom(scene, shot, step); ++step) {
+      if (!shot[step].act) continue;
       if (auto done = co_await shot[step].act(*(*app)->run, scene); !done) co_return done;
     }
   }
@@ -116,15 +128,16 @@ runtime::Task<Result<void>> runShots(runtime::MainLoop& loop, const SceneRun& sc
 }
 
 runtime::Task<void> runStepScene(runtime::MainLoop& loop, SceneRun scene, SceneDone done, std::string name,
-                                 AppRunOptions options, bool signIn, std::shared_ptr<const std::vector<SceneShot>> shots) {
-  Result<void> result = co_await runShots(loop, scene, name, std::move(options), signIn, *shots);
+                                 AppRunOptions options, StepSceneOptions start,
+                                 std::shared_ptr<const std::vector<SceneShot>> shots) {
+  Result<void> result = co_await runShots(loop, scene, name, std::move(options), start, *shots);
   if (!result) result = Error("zorb", "the " + name + " scene failed: " + result.error().describe());
   done(std::move(result));
 }
 
 }  // namespace
 
-ScreenScene stepScene(std::string name, AppRunOptions options, std::vector<SceneShot> shots, bool signIn) {
+ScreenScene stepScene(std::string name, AppRunOptions options, std::vector<SceneShot> shots, StepSceneOptions start) {
   std::vector<std::string> states;
   for (const SceneShot& shot : shots) {
     for (const SceneStep& step : shot) {
@@ -132,19 +145,30 @@ ScreenScene stepScene(std::string name, AppRunOptions options, std::vector<Scene
     }
   }
   auto all = std::make_shared<const std::vector<SceneShot>>(std::move(shots));
-  return {name, std::move(states), [name, options, all, signIn](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            runtime::spawnDetached(loop, runStepScene(loop, std::move(run), std::move(done), name, options, signIn, all));
+  return {name, std::move(states), [name, options, all, start](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
+            runtime::spawnDetached(loop, runStepScene(loop, std::move(run), std::move(done), name, options, start, all));
           }};
 }
 
-SceneStep act(StepAction action) { return {{}, std::move(action)}; }
+SceneStep act(StepAction action) { return {{}, std::move(action), {}}; }
+
+SceneStep onDevice(DeviceSetup setup) { return {{}, {}, std::move(setup)}; }
+
+SceneStep openedBefore(int count) {
+  // The count the app keeps of its openings, as on a device it ran on
+  // before.
+  return onDevice([count](SceneApp& app) -> Result<void> {
+    app.defaults->set("appOpenCount", static_cast<std::int64_t>(count));
+    return {};
+  });
+}
 
 SceneStep draw(std::string state) {
-  return {state, [state](AppRun& run, const SceneRun& scene) { return drawLooks(run, scene, state); }};
+  return {state, [state](AppRun& run, const SceneRun& scene) { return drawLooks(run, scene, state); }, {}};
 }
 
 SceneStep drawNow(std::string state, double settle) {
-  return {state, [state, settle](AppRun& run, const SceneRun& scene) { return drawnNow(run, scene, state, settle); }};
+  return {state, [state, settle](AppRun& run, const SceneRun& scene) { return drawnNow(run, scene, state, settle); }, {}};
 }
 
 SceneStep signInWithGoogle(std::string account) {
@@ -161,6 +185,16 @@ SceneStep newConversation() {
 
 SceneStep send(std::string prompt) {
   return act([prompt](AppRun& run, const SceneRun&) { return sendAsAPersonWould(run, prompt); });
+}
+
+SceneStep tapTab(std::string title) {
+  return act([title](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
+    return [](AppRun& run, std::string title) -> runtime::Task<Result<void>> {
+      const bool tapped = co_await tapTabAsAPersonWould(run, title);
+      if (!tapped) co_return Error("zorb", "the tab " + title + " is not there to tap");
+      co_return Result<void>();
+    }(run, title);
+  });
 }
 
 SceneStep awaitReply(std::chrono::milliseconds limit) {

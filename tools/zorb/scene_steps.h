@@ -27,20 +27,37 @@ namespace zorb::tools {
 
 using StepAction = std::function<runtime::Task<Result<void>>(AppRun& run, const SceneRun& scene)>;
 
+struct SceneApp;
+// What the device holds before the app starts, set up in its fresh home.
+using DeviceSetup = std::function<Result<void>(SceneApp& app)>;
+
 struct SceneStep {
   // The screen the step draws; empty for a step that only acts.
   std::string draws;
   StepAction act;
+  // A shot's steps with a setup run it before its app starts.
+  DeviceSetup device;
 };
 
 using SceneShot = std::vector<SceneStep>;
 
+struct StepSceneOptions {
+  // Whether each app starts signed in (taps "Skip" on the sign-in screen).
+  bool signIn = true;
+};
+
 // A scene of `shots`, each on an app started with `options`: its screens
 // are the shots' drawn states, in order.
-ScreenScene stepScene(std::string name, AppRunOptions options, std::vector<SceneShot> shots, bool signIn = true);
+ScreenScene stepScene(std::string name, AppRunOptions options, std::vector<SceneShot> shots,
+                      StepSceneOptions scene = {});
 
 // Any other thing a person does, said in a function of the scene's own.
 SceneStep act(StepAction action);
+// The device as `setup` leaves it before the app starts.
+SceneStep onDevice(DeviceSetup setup);
+// The app was opened `count` times on the device before (its third
+// opening on shows what the first ones do not).
+SceneStep openedBefore(int count);
 
 // Draws the app's shown windows as `state` in every look (drawLooks).
 SceneStep draw(std::string state);
@@ -57,6 +74,8 @@ SceneStep openSidebar();
 SceneStep newConversation();
 // Types `prompt` into the composer and taps Send.
 SceneStep send(std::string prompt);
+// Taps the top bar's tab titled `title` and lets its page come in.
+SceneStep tapTab(std::string title);
 // Waits until the selected conversation's reply has finished, or failed.
 SceneStep awaitReply(std::chrono::milliseconds limit = std::chrono::seconds(60));
 

@@ -6,6 +6,7 @@
 #include "tools/zorb/reasoning_scene.h"
 #include "tools/zorb/replies_scene.h"
 #include "tools/zorb/tasks_scene.h"
+#include "tools/zorb/lumora_scene.h"
 #include "tools/zorb/main_scene.h"
 #include "tools/zorb/root_scene.h"
 #include "tools/zorb/settings_scene.h"
@@ -32,6 +33,9 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(repliesScene());
     scenes.push_back(tasksScene());
     scenes.push_back(sidebarErrorScene());
+    scenes.push_back(lumoraScene());
+    scenes.push_back(lumoraOpenedBeforeScene());
+    scenes.push_back(lumoraMinimalGateScene());
     scenes.push_back(toolbarScene());
     scenes.push_back(toolbarSamplesScene());
     scenes.push_back(voiceScene());

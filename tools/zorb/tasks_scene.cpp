@@ -9,7 +9,7 @@ namespace zorb::tools {
 namespace {
 
 constexpr const char* kTasksFlags = R"({"feature_gates": {"ios_enable_zorb_tasks": true}})";
-constexpr const char* kAccount = "ann@example.com";
+constexpr const char* kTasksAccount = "ann@example.com";
 
 // The daily tasks' allowance of the development backend.
 constexpr int kDailyAllowance = 5;
@@ -40,7 +40,7 @@ SceneShot joined(std::initializer_list<SceneShot> parts) {
 // of a new one, the list of the first two made in it, and the editor once
 // the daily tasks' allowance is used up.
 SceneShot everyTasksScreen() {
-  SceneShot shot = joined({{signInWithGoogle(kAccount)}, openTasks(),
+  SceneShot shot = joined({{signInWithGoogle(kTasksAccount)}, openTasks(),
                            {awaitShown(ui::byId("tasks.emptyState"), "the empty tasks"), draw("tasks-empty"),
                             tapShown(ui::byId("tasks.createTask"), "the tasks' Create Task button"),
                             awaitShown(ui::byId("taskEditor.title"), "the editor"), draw("task-editor")},
@@ -60,7 +60,7 @@ ScreenScene tasksScene() { return stepScene("tasks", {.seedConversations = 3, .f
 ScreenScene sidebarErrorScene() {
   return stepScene("sidebar-error", {},
                    {{faultNextCalls("ListConversations", "status:4:The server is taking too long to respond.", 50),
-                     signInWithGoogle(kAccount), openSidebar(), awaitShown(ui::byText("Retry"), "the history's Retry"),
+                     signInWithGoogle(kTasksAccount), openSidebar(), awaitShown(ui::byText("Retry"), "the history's Retry"),
                      draw("sidebar-empty-error")}});
 }
 
