@@ -197,6 +197,12 @@ SceneStep tapTab(std::string title) {
   });
 }
 
+SceneStep sendScenePrompt(std::string otherwise) {
+  return act([otherwise](AppRun& run, const SceneRun& scene) {
+    return sendAsAPersonWould(run, scene.prompt.empty() ? otherwise : scene.prompt);
+  });
+}
+
 SceneStep awaitReply(std::chrono::milliseconds limit) {
   return act([limit](AppRun& run, const SceneRun&) { return replied(run, limit); });
 }

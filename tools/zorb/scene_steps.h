@@ -74,6 +74,8 @@ SceneStep openSidebar();
 SceneStep newConversation();
 // Types `prompt` into the composer and taps Send.
 SceneStep send(std::string prompt);
+// As send, with PROMPT from the command line when there is one.
+SceneStep sendScenePrompt(std::string otherwise);
 // Taps the top bar's tab titled `title` and lets its page come in.
 SceneStep tapTab(std::string title);
 // Waits until the selected conversation's reply has finished, or failed.

@@ -23,6 +23,7 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(signInScene());
     scenes.push_back(conversationLongScene());
     scenes.push_back(whatsNewScene());
+    scenes.push_back(atmosphericScene());
     scenes.push_back(conversationScene());
     scenes.push_back(composerScene());
     scenes.push_back(rootScene());
