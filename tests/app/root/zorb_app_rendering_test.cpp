@@ -355,7 +355,9 @@ TEST_F(AppReplyRenderingTest, AReplysGeneratedPictureLoadsWithTheSessionsCredent
     EXPECT_TRUE(done) << "the first picture does not show\n" << self.appLog();
     const auto shown = tiles();
     EXPECT_EQ(shown.size(), 2u);
-    if (shown.size() == 2) EXPECT_FALSE(shown[1]->showsPicture()) << "the withheld picture shows none";
+    if (shown.size() == 2) {
+      EXPECT_FALSE(shown[1]->showsPicture()) << "the withheld picture shows none";
+    }
   });
 }
 
