@@ -81,11 +81,53 @@ struct Element {
   }
   std::shared_ptr<const NodeImpl> node;
   Element* parent = nullptr;
-  std::string key;
-  std::string path;
   std::vector<std::unique_ptr<Element>> children;
   std::unique_ptr<Element> secondary;  // background, overlay, mask or inset content
   std::shared_ptr<View> view;
+
+  // Layout. What a layout pass reads and writes of every element comes
+  // first and together, in a few cache lines: a pass over a large tree
+  // visits every element, and each line it touches is one more miss once
+  // the tree outgrows the caches.
+  //
+  // The subtree's placement depends on more than the frame it is given and
+  // its own measurements: where it lies in the host (safe-area edges,
+  // scroll views), content made where it is placed (geometry readers,
+  // custom layouts) or views the host does not drive (hosted views, text
+  // fields). Such a subtree is placed again on every pass.
+  bool placedByMore = false;
+  // What an enclosing stack reads of the element on every measurement,
+  // worked out when it is evaluated: whether it is a spacer (also under
+  // modifiers or as the single element of a component) and the layout
+  // priority of its modifiers.
+  bool spacerLike = false;
+  // The frame the subtree was last placed at (`placedAt`, below); `placed`
+  // holds while nothing in the subtree was evaluated anew or measured
+  // again since. Placing it at the same frame again, with none of its
+  // views moved meanwhile, changes nothing, so it is skipped.
+  bool placed = false;
+  // Measurements are kept from pass to pass until the element is
+  // evaluated anew (or, per the flags above, what they depend on changed).
+  int cachePass = -1;
+  int failedPass = -1;  // the last pass that found a view below sizing itself otherwise
+  // The last pass whose stack measurement `stackSizes` holds (see below).
+  int stackPass = -1;
+  std::optional<StackKind> cacheStack;  // the enclosing stack the entries were measured in
+  std::optional<StackKind> enclosingStack;
+  double layoutPriority = 0;
+  std::size_t cacheCount = 0;
+  std::size_t cacheNext = 0;  // the entry a full cache replaces next
+  std::array<std::pair<KeptProposal, Size>, 6> cache;
+  // Children's sizes from the last stack measurement of this pass, and the
+  // size that measurement answered: placement at that size reuses them.
+  Size stackResult;
+  KeptProposal stackProposal;  // what that measurement was asked for
+  KeptProposal lastAsked;      // the last proposal a stack was asked for
+  Rect placedAt;
+  std::vector<Size> stackSizes;
+
+  std::string key;
+  std::string path;
   EnvironmentRef env;  // what this element's content sees
   EnvironmentRef given;  // what its parent handed it at the last evaluation
 
@@ -106,48 +148,13 @@ struct Element {
   // The subtree may set or read preferences: it holds a preference modifier
   // or a geometry reader (whose content is evaluated where it is placed).
   bool preferencesBelow = false;
-  // The subtree's placement depends on more than the frame it is given and
-  // its own measurements: where it lies in the host (safe-area edges,
-  // scroll views), content made where it is placed (geometry readers,
-  // custom layouts) or views the host does not drive (hosted views, text
-  // fields). Such a subtree is placed again on every pass.
-  bool placedByMore = false;
-  // What an enclosing stack reads of the element on every measurement,
-  // worked out when it is evaluated: whether it is a spacer (also under
-  // modifiers or as the single element of a component) and the layout
-  // priority of its modifiers.
-  bool spacerLike = false;
-  double layoutPriority = 0;
 
-  // Layout. Measurements are kept from pass to pass until the element is
-  // evaluated anew (or, per the flags above, what they depend on changed).
-  int cachePass = -1;
-  int failedPass = -1;  // the last pass that found a view below sizing itself otherwise
-  // The last pass whose stack measurement `stackSizes` holds (see below).
-  int stackPass = -1;
-  std::optional<StackKind> cacheStack;  // the enclosing stack the entries were measured in
-  std::optional<StackKind> enclosingStack;
-  std::size_t cacheCount = 0;
-  std::size_t cacheNext = 0;  // the entry a full cache replaces next
-  std::array<std::pair<KeptProposal, Size>, 6> cache;
   Rect hostedBounds;  // hosted views: the bounds their last measuring left
   // Views that size themselves (hosted views, text fields, custom layouts)
   // are listed with their host, which asks them again at each pass.
   std::vector<Element*>* sizedLeaves = nullptr;
   std::size_t sizedLeafIndex = 0;  // where in that list
-  // Children's sizes from the last stack measurement of this pass, and the
-  // size that measurement answered: placement at that size reuses them.
-  Size stackResult;
-  std::vector<Size> stackSizes;
-  KeptProposal stackProposal;  // what that measurement was asked for
-  KeptProposal lastAsked;      // the last proposal a stack was asked for
   std::any layoutCache;
-  // The frame the subtree was last placed at; `placed` holds while nothing
-  // in the subtree was evaluated anew or measured again since. Placing it
-  // at the same frame again, with none of its views moved meanwhile,
-  // changes nothing, so it is skipped.
-  bool placed = false;
-  Rect placedAt;
 
   // Events.
   bool appeared = false;

@@ -117,7 +117,7 @@ TextContainer Label::container(Size size) const {
   c.maximumNumberOfLines = numberOfLines_;
   c.lineBreakMode = lineBreakMode_;
   c.defaultFont = font_;
-  c.layoutDirection = traitCollection().layoutDirection;
+  c.layoutDirection = layoutDirection();
   return c;
 }
 
