@@ -7,6 +7,7 @@
 
 #include <any>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <functional>
@@ -14,9 +15,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "platform/ui/declarative/element_storage.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::ui {
@@ -67,9 +71,26 @@ struct KeptProposal {
 };
 
 struct Element {
+  static constexpr std::uint8_t kNoModifier = 0xff;
+  static_assert(std::variant_size_v<Modifier> < kNoModifier);
+  template <typename M, std::size_t I = 0>
+  static constexpr std::uint8_t modifierIndex() {
+    if constexpr (I == std::variant_size_v<Modifier>) {
+      return kNoModifier;
+    } else if constexpr (std::is_same_v<M, std::variant_alternative_t<I, Modifier>>) {
+      return static_cast<std::uint8_t>(I);
+    } else {
+      return modifierIndex<M, I + 1>();
+    }
+  }
+
   Element() = default;
   Element(const Element&) = delete;
   Element& operator=(const Element&) = delete;
+  // Elements lie side by side in the order they are made (see
+  // ElementStorage).
+  static void* operator new(std::size_t size) { return ElementStorage::allocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { ElementStorage::release(p, size); }
   ~Element() {
     if (sizedLeaves) {
       // Out of its host's list: the last one takes its place.
@@ -79,11 +100,30 @@ struct Element {
       sizedLeaves->pop_back();
     }
   }
+  // Set through setNode(), which keeps `kind` and `mod` with it.
   std::shared_ptr<const NodeImpl> node;
   Element* parent = nullptr;
   std::vector<std::unique_ptr<Element>> children;
   std::unique_ptr<Element> secondary;  // background, overlay, mask or inset content
   std::shared_ptr<View> view;
+  // Of `node`, what every measurement and placement reads, here so that a
+  // pass does not reach the node for it: its kind, a modifier's value and
+  // which modifier it is.
+  const Modifier* mod = nullptr;
+  NodeKind kind = NodeKind::empty;
+  std::uint8_t modIndex = kNoModifier;
+
+  void setNode(std::shared_ptr<const NodeImpl> n) {
+    node = std::move(n);
+    kind = node ? node->kind : NodeKind::empty;
+    mod = node ? node->mod.get() : nullptr;
+    modIndex = mod ? static_cast<std::uint8_t>(mod->index()) : kNoModifier;
+  }
+  // As NodeImpl::modifierAs, without reading the modifier unless it is M.
+  template <typename M>
+  const M* modifierAs() const {
+    return modIndex == modifierIndex<M>() ? std::get_if<M>(mod) : nullptr;
+  }
 
   // Layout. What a layout pass reads and writes of every element comes
   // first and together, in a few cache lines: a pass over a large tree

@@ -129,7 +129,7 @@ Size HostPasses::measure(Element& e, const ProposedSize& p) {
     e.cacheStack = e.enclosingStack;
   }
   const KeptProposal asked(p);
-  if (e.node->kind == NodeKind::stack) e.lastAsked = asked;
+  if (e.kind == NodeKind::stack) e.lastAsked = asked;
   for (std::size_t i = 0; i < e.cacheCount; ++i) {
     if (e.cache[i].first == asked) return e.cache[i].second;
   }
@@ -145,7 +145,7 @@ Size HostPasses::measure(Element& e, const ProposedSize& p) {
 
 Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
   const NodeImpl& n = *e.node;
-  switch (n.kind) {
+  switch (e.kind) {
     case NodeKind::empty: return {};
     case NodeKind::text: {
       auto& l = static_cast<Label&>(*e.view);
@@ -403,7 +403,7 @@ Size HostPasses::measureModifier(Element& e, const ProposedSize& p) {
             return Size{std::max(main.width, inset.width), main.height + used};
           },
           [&](const auto&) { return measure(child, p); }},
-      *e.node->mod);
+      *e.mod);
 }
 
 // --- Placing -----------------------------------------------------------------
@@ -551,19 +551,19 @@ void HostPasses::place(Element& e, const Rect& f) {
     return;
   }
   Rect old = v.frame();
-  const auto* transform = e.node->modifierAs<modifiers::Transform>();
+  const auto* transform = e.modifierAs<modifiers::Transform>();
   if (transform) {
     v.setTransform(AffineTransform::identity());
     v.setAnchorPoint(transform->anchor);
   }
   Rect frame = f;
-  const auto* ignoresSafeArea = e.node->modifierAs<modifiers::IgnoresSafeArea>();
+  const auto* ignoresSafeArea = e.modifierAs<modifiers::IgnoresSafeArea>();
   if (ignoresSafeArea && v.superview()) frame = growIntoUnsafeEdges(v, f, ignoresSafeArea->edges);
   // A scroll view reaching an unsafe edge along its axis extends through
   // it and insets its content by as much, so the content can scroll fully
   // into view past the status bar or the home indicator. One inside
   // another scroll view's content only meets the edge as it is scrolled.
-  const bool scrollMeetsEdges = e.node->kind == NodeKind::scroll && host_.meetsUnsafeEdges() && v.superview() &&
+  const bool scrollMeetsEdges = e.kind == NodeKind::scroll && host_.meetsUnsafeEdges() && v.superview() &&
                                 !insideScroll(e);
   bool scrollAtStart = false;
   if (scrollMeetsEdges) {
@@ -579,7 +579,7 @@ void HostPasses::place(Element& e, const Rect& f) {
   // window puts it, so they hold for a host off screen as well. One inside
   // scroll content or inside a host that ignores the safe area keeps the
   // frame it is given.
-  auto* schemeHost = e.node->kind == NodeKind::hosted ? dynamic_cast<ColorSchemeHostingView*>(&v) : nullptr;
+  auto* schemeHost = e.kind == NodeKind::hosted ? dynamic_cast<ColorSchemeHostingView*>(&v) : nullptr;
   if (schemeHost) {
     std::optional<EdgeInsets> reached;
     if (host_.meetsUnsafeEdges() && v.superview() && !insideScroll(e)) {
@@ -589,7 +589,7 @@ void HostPasses::place(Element& e, const Rect& f) {
     }
     schemeHost->setContainerInsets(reached);
   }
-  if (e.node->kind != NodeKind::hosted || v.frame() != frame) v.setFrame(frame);
+  if (e.kind != NodeKind::hosted || v.frame() != frame) v.setFrame(frame);
   if ((ignoresSafeArea && v.superview()) || scrollMeetsEdges) shareUnsafeOverlap(v);
   if (animation && old != frame && !old.isEmpty()) {
     host_.animationRecords().push_back({e.path, old, frame, *animation});
@@ -597,7 +597,7 @@ void HostPasses::place(Element& e, const Rect& f) {
   Size size = frame.size;
   Rect local{0, 0, size.width, size.height};
   const NodeImpl& n = *e.node;
-  switch (n.kind) {
+  switch (e.kind) {
     case NodeKind::stack: {
       std::vector<Size> sizes = placedSizes(e, size);
       if (n.stack == StackKind::depth) {
@@ -688,7 +688,7 @@ void HostPasses::place(Element& e, const Rect& f) {
     default: break;
   }
   if (transform) v.setTransform(transform->transform);
-  if (const auto* clip = n.modifierAs<modifiers::ClipShape>()) {
+  if (const auto* clip = e.modifierAs<modifiers::ClipShape>()) {
     double r = 0;
     switch (clip->shape.kind) {
       case ShapeKind::roundedRectangle: r = clip->shape.cornerRadius; break;
@@ -745,7 +745,7 @@ void HostPasses::placeModifier(Element& e, Size size) {
                         [&](const modifiers::Overlay& x) { placeSecondary(x.alignment); },
                         [&](const modifiers::Mask&) { placeSecondary(std::nullopt); },
                         [&](const auto&) { place(child, local); }},
-             *e.node->mod);
+             *e.mod);
 }
 
 void HostPasses::collectPreferences(

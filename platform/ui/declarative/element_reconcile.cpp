@@ -269,7 +269,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   // does an id put again around the same content (a list naming kept rows).
   if (e.view && e.given == env && !e.dirty && !e.dirtyBelow && !traitsChanged &&
       (e.node == node || (e.node && sameIdAround(*e.node, *node)))) {
-    e.node = node;
+    e.setNode(node);
     refresh(e);
     return;
   }
@@ -279,7 +279,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   // unchanged environment and an equal modifier.
   EnvironmentRef before = !created && e.given == env ? e.env : nullptr;
   std::shared_ptr<const NodeImpl> was = std::move(e.node);
-  e.node = node;
+  e.setNode(node);
   e.env = env;
   e.given = env;
   e.dirtyBelow = false;
