@@ -7,6 +7,7 @@
 
 #include <any>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cmath>
 #include <limits>
@@ -60,6 +61,17 @@ struct KeptProposal {
   explicit KeptProposal(const ProposedSize& p)
       : width(p.width.value_or(std::numeric_limits<double>::quiet_NaN())),
         height(p.height.value_or(std::numeric_limits<double>::quiet_NaN())) {}
+  // A byte of the proposal, the same for equal ones (all NaNs alike, and
+  // both zeros).
+  std::uint8_t tag() const {
+    auto bits = [](double v) -> std::uint64_t {
+      if (std::isnan(v)) return 1;
+      if (v == 0) return 0;
+      return std::bit_cast<std::uint64_t>(v);
+    };
+    std::uint64_t h = (bits(width) * 0x9E3779B97F4A7C15ull) ^ (bits(height) * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<std::uint8_t>((h ^ (h >> 29) ^ (h >> 47)) >> 3);
+  }
   ProposedSize proposal() const {
     return {std::isnan(width) ? std::nullopt : std::optional<double>(width),
             std::isnan(height) ? std::nullopt : std::optional<double>(height)};
@@ -102,7 +114,6 @@ struct Element {
   }
   // Set through setNode(), which keeps `kind` and `mod` with it.
   std::shared_ptr<const NodeImpl> node;
-  Element* parent = nullptr;
   std::vector<std::unique_ptr<Element>> children;
   std::unique_ptr<Element> secondary;  // background, overlay, mask or inset content
   std::shared_ptr<View> view;
@@ -152,11 +163,14 @@ struct Element {
   int failedPass = -1;  // the last pass that found a view below sizing itself otherwise
   // The last pass whose stack measurement `stackSizes` holds (see below).
   int stackPass = -1;
+  double layoutPriority = 0;
   std::optional<StackKind> cacheStack;  // the enclosing stack the entries were measured in
   std::optional<StackKind> enclosingStack;
-  double layoutPriority = 0;
-  std::size_t cacheCount = 0;
-  std::size_t cacheNext = 0;  // the entry a full cache replaces next
+  std::uint8_t cacheCount = 0;
+  std::uint8_t cacheNext = 0;  // the entry a full cache replaces next
+  // A byte of each entry's proposal (see tagOf): a lookup reads the entries
+  // whose tag matches only, and a proposal not asked before none of them.
+  std::array<std::uint8_t, 6> cacheTags{};
   std::array<std::pair<KeptProposal, Size>, 6> cache;
   // Children's sizes from the last stack measurement of this pass, and the
   // size that measurement answered: placement at that size reuses them.
@@ -166,6 +180,7 @@ struct Element {
   Rect placedAt;
   std::vector<Size> stackSizes;
 
+  Element* parent = nullptr;
   std::string key;
   std::string path;
   EnvironmentRef env;  // what this element's content sees

@@ -129,17 +129,20 @@ Size HostPasses::measure(Element& e, const ProposedSize& p) {
     e.cacheStack = e.enclosingStack;
   }
   const KeptProposal asked(p);
+  const std::uint8_t tag = asked.tag();
   if (e.kind == NodeKind::stack) e.lastAsked = asked;
   for (std::size_t i = 0; i < e.cacheCount; ++i) {
-    if (e.cache[i].first == asked) return e.cache[i].second;
+    if (e.cacheTags[i] == tag && e.cache[i].first == asked) return e.cache[i].second;
   }
   Size s = measureUncached(e, p);
+  std::size_t slot = e.cacheNext;
   if (e.cacheCount < e.cache.size()) {
-    e.cache[e.cacheCount++] = {asked, s};
+    slot = e.cacheCount++;
   } else {
-    e.cache[e.cacheNext] = {asked, s};
-    e.cacheNext = (e.cacheNext + 1) % e.cache.size();
+    e.cacheNext = static_cast<std::uint8_t>((e.cacheNext + 1) % e.cache.size());
   }
+  e.cache[slot] = {asked, s};
+  e.cacheTags[slot] = tag;
   return s;
 }
 
@@ -265,10 +268,14 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
     if (out) *out = sizes;
     return {};
   }
-  for (auto& c : e.children) c->enclosingStack = n.stack;
+  // Each child learns the stack it is in as it is first measured, not in
+  // a walk of its own: in a long stack the walk would read every child
+  // once more, each a cache miss once the stack outgrows the caches. (A
+  // child's measurement reads only its own.)
   if (n.stack == StackKind::depth) {
     Size total;
     for (std::size_t i = 0; i < count; ++i) {
+      e.children[i]->enclosingStack = n.stack;
       sizes[i] = measure(*e.children[i], p);
       total = {std::max(total.width, sizes[i].width), std::max(total.height, sizes[i].height)};
     }
@@ -291,11 +298,15 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
   auto crossOf = [&](Size s) { return v ? s.width : s.height; };
 
   if (!along) {
-    for (std::size_t i = 0; i < count; ++i) sizes[i] = measure(*e.children[i], proposal(std::nullopt));
+    for (std::size_t i = 0; i < count; ++i) {
+      e.children[i]->enclosingStack = n.stack;
+      sizes[i] = measure(*e.children[i], proposal(std::nullopt));
+    }
   } else {
     std::vector<double> minimum(count), flexibility(count), priority(count);
     std::vector<bool> spacer(count);
     for (std::size_t i = 0; i < count; ++i) {
+      e.children[i]->enclosingStack = n.stack;
       double lo = alongOf(measure(*e.children[i], proposal(0.0)));
       double hi = alongOf(measure(*e.children[i], proposal(kInf)));
       minimum[i] = lo;

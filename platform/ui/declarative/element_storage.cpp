@@ -1,5 +1,7 @@
 #include "platform/ui/declarative/element_storage.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <mutex>
 #include <new>
 
@@ -7,57 +9,53 @@ namespace zorb::ui {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
-
 constexpr std::size_t kBlocksPerSlab = 64;
 
 struct FreeBlock {
   FreeBlock* next;
 };
 
+// Blocks not handed out are poisoned for AddressSanitizer (a no-op in
+// other builds), as is the tail of each block past the size asked for: a
+// use after free or an overrun is caught as it is on the heap.
 class Pool {
  public:
-  // Whether blocks serve `size`; the first size asked for sets them.
-  bool serves(std::size_t size) {
+  // A block for `size`, or null for a size the blocks do not serve.
+  void* take(std::size_t size) {
     std::lock_guard<std::mutex> hold(lock_);
     if (requested_ == 0) {
       requested_ = size;
       block_ = (size + ElementStorage::kLineSize - 1) / ElementStorage::kLineSize * ElementStorage::kLineSize;
     }
-    return size == requested_;
-  }
-
-  void* take() {
-    std::lock_guard<std::mutex> hold(lock_);
+    if (size != requested_) return nullptr;
+    std::byte* block = nullptr;
     if (free_) {
-      FreeBlock* b = free_;
-      free_ = b->next;
-      return b;
+      ASAN_UNPOISON_MEMORY_REGION(free_, sizeof(FreeBlock));
+      block = reinterpret_cast<std::byte*>(free_);
+      free_ = free_->next;
+    } else {
+      if (used_ == kBlocksPerSlab) {
+        // Kept for the life of the process: blocks go back to the free list.
+        slab_ = static_cast<std::byte*>(
+            ::operator new(block_ * kBlocksPerSlab, std::align_val_t{ElementStorage::kLineSize}));
+        ASAN_POISON_MEMORY_REGION(slab_, block_ * kBlocksPerSlab);
+        used_ = 0;
+      }
+      block = slab_ + block_ * used_++;
     }
-    if (used_ == kBlocksPerSlab) {
-      // Kept for the life of the process: blocks go back to the free list.
-      slab_ = static_cast<std::byte*>(
-          ::operator new(block_ * kBlocksPerSlab, std::align_val_t{ElementStorage::kLineSize}));
-      used_ = 0;
-    }
-    return slab_ + block_ * used_++;
+    ASAN_UNPOISON_MEMORY_REGION(block, requested_);
+    return block;
   }
 
-  void give(void* p) noexcept {
+  // Takes back a block of `size`; false for a size the blocks do not serve.
+  bool give(void* p, std::size_t size) noexcept {
     std::lock_guard<std::mutex> hold(lock_);
+    if (size != requested_) return false;
     auto* b = static_cast<FreeBlock*>(p);
     b->next = free_;
     free_ = b;
+    ASAN_POISON_MEMORY_REGION(p, block_);
+    return true;
   }
 
  private:
@@ -79,17 +77,13 @@ Pool& pool() {
 }  // namespace
 
 void* ElementStorage::allocate(std::size_t size) {
-  if (!kPooled || !pool().serves(size)) return ::operator new(size);
-  return pool().take();
+  if (void* p = pool().take(size)) return p;
+  return ::operator new(size);
 }
 
 void ElementStorage::release(void* p, std::size_t size) noexcept {
   if (!p) return;
-  if (!kPooled || !pool().serves(size)) {
-    ::operator delete(p);
-    return;
-  }
-  pool().give(p);
+  if (!pool().give(p, size)) ::operator delete(p);
 }
 
 }  // namespace zorb::ui

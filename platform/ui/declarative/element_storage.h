@@ -9,8 +9,8 @@
 // Any thread (a lock guards the free list). The block size is the first
 // size asked for (rounded up to a line); other sizes come from the heap.
 // Slabs are kept for reuse once made, so the memory held is that of the
-// most elements alive at once. Sanitized builds take every element from
-// the heap, where a use after free is caught.
+// most elements alive at once. Under AddressSanitizer the blocks not in
+// use are poisoned, so a use after free is caught as on the heap.
 //
 //   static void* operator new(std::size_t size) { return ElementStorage::allocate(size); }
 //   static void operator delete(void* p, std::size_t size) noexcept { ElementStorage::release(p, size); }
