@@ -115,6 +115,9 @@ struct Element {
   // Set through setNode(), which keeps `kind` and `mod` with it.
   std::shared_ptr<const NodeImpl> node;
   std::vector<std::unique_ptr<Element>> children;
+  // children.front(), kept as the children are set: a modifier reaches its
+  // content without reading the list's own memory.
+  Element* firstChild = nullptr;
   std::unique_ptr<Element> secondary;  // background, overlay, mask or inset content
   std::shared_ptr<View> view;
   // Of `node`, what every measurement and placement reads, here so that a
@@ -163,7 +166,6 @@ struct Element {
   int failedPass = -1;  // the last pass that found a view below sizing itself otherwise
   // The last pass whose stack measurement `stackSizes` holds (see below).
   int stackPass = -1;
-  double layoutPriority = 0;
   std::optional<StackKind> cacheStack;  // the enclosing stack the entries were measured in
   std::optional<StackKind> enclosingStack;
   std::uint8_t cacheCount = 0;
@@ -172,6 +174,7 @@ struct Element {
   // whose tag matches only, and a proposal not asked before none of them.
   std::array<std::uint8_t, 6> cacheTags{};
   std::array<std::pair<KeptProposal, Size>, 6> cache;
+  double layoutPriority = 0;
   // Children's sizes from the last stack measurement of this pass, and the
   // size that measurement answered: placement at that size reuses them.
   Size stackResult;

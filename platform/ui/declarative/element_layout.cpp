@@ -28,6 +28,33 @@ namespace {
 constexpr double kInf = 1e300;
 bool isInf(double v) { return v >= kInf / 2; }
 bool vertical(StackKind k) { return k == StackKind::vertical; }
+// Whether a modifier measures its content otherwise than at its own
+// proposal: the others measure as their content does.
+bool sizesOwnContent(const Element& e) {
+  switch (e.modIndex) {
+    case Element::modifierIndex<modifiers::Padding>():
+    case Element::modifierIndex<modifiers::Frame>():
+    case Element::modifierIndex<modifiers::FlexFrame>():
+    case Element::modifierIndex<modifiers::FixedSize>():
+    case Element::modifierIndex<modifiers::AspectRatio>():
+    case Element::modifierIndex<modifiers::SafeAreaInset>(): return true;
+    default: return false;
+  }
+}
+
+// How many elements from a stack's next child on are fetched ahead: a row
+// of a list and its content, about.
+constexpr std::size_t kPrefetchedElements = 12;
+
+// Before a stack's child `i` is measured or placed, the next child and the
+// elements made right after it (most often those below it) are fetched:
+// in a stack longer than the caches hold, each would otherwise be a wait
+// on memory, one after another down its subtree. A hint only.
+void prefetchNext(const Element& stack, std::size_t i) {
+  if (i + 1 < stack.children.size()) {
+    ElementStorage::prefetch(stack.children[i + 1].get(), kPrefetchedElements, 2);
+  }
+}
 
 // What a frame offers its child, and the frame's own size around the
 // child's answer.
@@ -276,6 +303,7 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
     Size total;
     for (std::size_t i = 0; i < count; ++i) {
       e.children[i]->enclosingStack = n.stack;
+      prefetchNext(e, i);
       sizes[i] = measure(*e.children[i], p);
       total = {std::max(total.width, sizes[i].width), std::max(total.height, sizes[i].height)};
     }
@@ -300,6 +328,7 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
   if (!along) {
     for (std::size_t i = 0; i < count; ++i) {
       e.children[i]->enclosingStack = n.stack;
+      prefetchNext(e, i);
       sizes[i] = measure(*e.children[i], proposal(std::nullopt));
     }
   } else {
@@ -307,6 +336,7 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
     std::vector<bool> spacer(count);
     for (std::size_t i = 0; i < count; ++i) {
       e.children[i]->enclosingStack = n.stack;
+      prefetchNext(e, i);
       double lo = alongOf(measure(*e.children[i], proposal(0.0)));
       double hi = alongOf(measure(*e.children[i], proposal(kInf)));
       minimum[i] = lo;
@@ -370,9 +400,12 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
 }
 
 Size HostPasses::measureModifier(Element& e, const ProposedSize& p) {
-  if (e.children.empty()) return {};
-  Element& child = *e.children[0];
+  if (!e.firstChild) return {};
+  Element& child = *e.firstChild;
   child.enclosingStack = e.enclosingStack;
+  // Most modifiers measure as their content does: those need not read the
+  // modifier (one more cache miss each in a large tree).
+  if (!sizesOwnContent(e)) return measure(child, p);
   auto frame = [&](const auto& f) { return frameResult(f, p, measure(child, frameChildProposal(f, p))); };
   return std::visit(
       Overloaded{
@@ -619,6 +652,7 @@ void HostPasses::place(Element& e, const Rect& f) {
       double spacing = n.spacing.value_or(metrics::kStackSpacing);
       double pos = 0;
       for (std::size_t i = 0; i < e.children.size(); ++i) {
+        prefetchNext(e, i);
         Size s = sizes[i];
         Rect r;
         if (vert) {
@@ -717,8 +751,14 @@ void HostPasses::place(Element& e, const Rect& f) {
 
 void HostPasses::placeModifier(Element& e, Size size) {
   Rect local{0, 0, size.width, size.height};
-  if (e.children.empty()) return;
-  Element& child = *e.children[0];
+  if (!e.firstChild) return;
+  Element& child = *e.firstChild;
+  // As in measureModifier, most modifiers place their content in their
+  // own bounds without reading the modifier.
+  if (!sizesOwnContent(e) && !e.secondary && !e.modifierAs<modifiers::Offset>()) {
+    place(child, local);
+    return;
+  }
   const ProposedSize proposal{size.width, size.height};
   auto frame = [&](const auto& f) {
     place(child, align(measure(child, frameChildProposal(f, proposal)), local, f.alignment));

@@ -419,6 +419,7 @@ void HostPasses::reconcileChildren(Element& e, const std::vector<std::shared_ptr
                                    const EnvironmentRef& env) {
   std::vector<std::unique_ptr<Element>> old = std::move(e.children);
   e.children.clear();
+  e.firstChild = nullptr;
   e.children.reserve(nodes.size());
   // Children mostly keep their places: each is first looked for where it
   // was, and the others by key, through an index made at the first miss.
@@ -450,6 +451,7 @@ void HostPasses::reconcileChildren(Element& e, const std::vector<std::shared_ptr
     reconcile(*child, nodes[i], env);
     e.children.push_back(std::move(child));
   }
+  e.firstChild = e.children.empty() ? nullptr : e.children.front().get();
   for (auto& gone : old) {
     if (gone) retire(*gone);
   }

@@ -2,6 +2,7 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include <atomic>
 #include <mutex>
 #include <new>
 
@@ -25,7 +26,8 @@ class Pool {
     std::lock_guard<std::mutex> hold(lock_);
     if (requested_ == 0) {
       requested_ = size;
-      block_ = (size + ElementStorage::kLineSize - 1) / ElementStorage::kLineSize * ElementStorage::kLineSize;
+      block_.store((size + ElementStorage::kLineSize - 1) / ElementStorage::kLineSize * ElementStorage::kLineSize,
+                   std::memory_order_relaxed);
     }
     if (size != requested_) return nullptr;
     std::byte* block = nullptr;
@@ -37,15 +39,17 @@ class Pool {
       if (used_ == kBlocksPerSlab) {
         // Kept for the life of the process: blocks go back to the free list.
         slab_ = static_cast<std::byte*>(
-            ::operator new(block_ * kBlocksPerSlab, std::align_val_t{ElementStorage::kLineSize}));
-        ASAN_POISON_MEMORY_REGION(slab_, block_ * kBlocksPerSlab);
+            ::operator new(blockSize() * kBlocksPerSlab, std::align_val_t{ElementStorage::kLineSize}));
+        ASAN_POISON_MEMORY_REGION(slab_, blockSize() * kBlocksPerSlab);
         used_ = 0;
       }
-      block = slab_ + block_ * used_++;
+      block = slab_ + blockSize() * used_++;
     }
     ASAN_UNPOISON_MEMORY_REGION(block, requested_);
     return block;
   }
+
+  std::size_t blockSize() const { return block_.load(std::memory_order_relaxed); }
 
   // Takes back a block of `size`; false for a size the blocks do not serve.
   bool give(void* p, std::size_t size) noexcept {
@@ -54,14 +58,14 @@ class Pool {
     auto* b = static_cast<FreeBlock*>(p);
     b->next = free_;
     free_ = b;
-    ASAN_POISON_MEMORY_REGION(p, block_);
+    ASAN_POISON_MEMORY_REGION(p, blockSize());
     return true;
   }
 
  private:
   std::mutex lock_;
   std::size_t requested_ = 0;
-  std::size_t block_ = 0;
+  std::atomic<std::size_t> block_ = 0;  // read without the lock by prefetch()
   FreeBlock* free_ = nullptr;
   std::byte* slab_ = nullptr;  // the slab blocks are cut from
   std::size_t used_ = kBlocksPerSlab;  // how many of its blocks are cut
@@ -84,6 +88,14 @@ void* ElementStorage::allocate(std::size_t size) {
 void ElementStorage::release(void* p, std::size_t size) noexcept {
   if (!p) return;
   if (!pool().give(p, size)) ::operator delete(p);
+}
+
+void ElementStorage::prefetch(const void* p, std::size_t count, std::size_t lines) {
+  const std::size_t block = pool().blockSize();
+  const auto* at = static_cast<const std::byte*>(p);
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t l = 0; l < lines; ++l) __builtin_prefetch(at + i * block + l * kLineSize);
+  }
 }
 
 }  // namespace zorb::ui

@@ -27,6 +27,11 @@ class ElementStorage {
   static void* allocate(std::size_t size);
   // `size`: as given to allocate.
   static void release(void* p, std::size_t size) noexcept;
+  // Asks the processor to fetch the first `lines` lines of the element at
+  // `p` and of the `count - 1` blocks after it: the elements made right
+  // after it, which are most often those below it. A hint only: it reads
+  // nothing and any address will do.
+  static void prefetch(const void* p, std::size_t count, std::size_t lines);
 };
 
 }  // namespace zorb::ui
