@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace zorb::ui {
 
@@ -37,9 +38,12 @@ class Pool {
       free_ = free_->next;
     } else {
       if (used_ == kBlocksPerSlab) {
-        // Kept for the life of the process: blocks go back to the free list.
+        // Kept for the life of the process, and listed (leak checkers see
+        // them held): blocks go back to the free list.
+        if (slabs_.size() == slabs_.capacity()) slabs_.reserve(2 * slabs_.size() + 8);
         slab_ = static_cast<std::byte*>(
             ::operator new(blockSize() * kBlocksPerSlab, std::align_val_t{ElementStorage::kLineSize}));
+        slabs_.push_back(slab_);
         ASAN_POISON_MEMORY_REGION(slab_, blockSize() * kBlocksPerSlab);
         used_ = 0;
       }
@@ -67,6 +71,7 @@ class Pool {
   std::size_t requested_ = 0;
   std::atomic<std::size_t> block_ = 0;  // read without the lock by prefetch()
   FreeBlock* free_ = nullptr;
+  std::vector<std::byte*> slabs_;
   std::byte* slab_ = nullptr;  // the slab blocks are cut from
   std::size_t used_ = kBlocksPerSlab;  // how many of its blocks are cut
 };
