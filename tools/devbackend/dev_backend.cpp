@@ -172,6 +172,11 @@ void DevBackend::decideEffortOfNextTurns(zorb_api::UiLayout::Effort effort, int 
   for (int i = 0; i < count; ++i) impl_->plannedEfforts.push_back(effort);
 }
 
+void DevBackend::markNextTurn(std::string markers) {
+  std::lock_guard lock(impl_->plannedEffortsMutex);
+  impl_->plannedMarkers.push_back(std::move(markers));
+}
+
 void DevBackend::seedPublicMediaPosts(const std::vector<SeededMediaPost>& posts) { impl_->seedMediaPosts(posts); }
 void DevBackend::failNextCalls(const std::string& procedure, int count, rpc::Code code) {
   failNextCalls(procedure, count, code, "planned failure of " + procedure);

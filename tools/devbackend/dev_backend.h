@@ -114,6 +114,10 @@ class DevBackend {
   // a marker in the prompt would, without the marker in the user's text and
   // without the reply's closing line on what arrived.
   void decideEffortOfNextTurns(zorb_api::UiLayout_Effort effort, int count = 1);
+  // The reply to the next prompt (a turn with a text) reads `markers` (such
+  // as "drawimages") as if its prompt held them, without them in the user's
+  // text; each call plans one more turn.
+  void markNextTurn(std::string markers);
   // The video, sound and picture-edit turns (generation_turns.h), served by
   // `serveReplyMedia`.
   const GenerationTurns& generationTurns() const;

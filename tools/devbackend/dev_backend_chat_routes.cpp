@@ -181,6 +181,7 @@ void DevBackend::Impl::addChatRoutes() {
                                     req.parent_response_id(), req.model_name(), std::move(attached));
         if (!turn) return notFound();
         turn->requestNote = requestNote(req);
+        planMarkers(*turn);
         if (!req.message().empty()) {
           std::lock_guard lock(plannedEffortsMutex);
           if (!plannedEfforts.empty()) {
@@ -229,7 +230,10 @@ void DevBackend::Impl::addChatRoutes() {
         auto conversation = store.createConversation(who, req.temporary());
         auto turn = store.beginTurn(who, conversation.conversation_id(), req.message(), "",
                                     req.model_name());
-        if (turn) turn->mediaBaseURL = mediaBase();
+        if (turn) {
+          turn->mediaBaseURL = mediaBase();
+          planMarkers(*turn);
+        }
         using Chunk = zorb_api::CreateConversationAndRespondResponseChunk;
         Chunk first;
         *first.mutable_conversation() = conversation;

@@ -66,6 +66,16 @@ struct DevBackend::Impl {
   // Effort decisions for the next prompts (decideEffortOfNextTurns), first first.
   std::mutex plannedEffortsMutex;
   std::deque<zorb_api::UiLayout::Effort> plannedEfforts;
+  // Markers for the next prompts (markNextTurns), first first; guarded by
+  // plannedEffortsMutex.
+  std::deque<std::string> plannedMarkers;
+  // Hands the next planned markers to a turn with a text.
+  void planMarkers(Turn& turn) {
+    std::lock_guard lock(plannedEffortsMutex);
+    if (turn.prompt.empty() || plannedMarkers.empty()) return;
+    turn.markers = std::move(plannedMarkers.front());
+    plannedMarkers.pop_front();
+  }
   // Where replies' pictures are served (serveReplyMedia); set from another thread.
   mutable std::mutex mediaMutex;
   std::string mediaBaseURL;

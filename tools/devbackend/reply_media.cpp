@@ -255,26 +255,26 @@ std::optional<std::string> drawReplyPicture(const std::string& path) {
 
 std::vector<Chunk> replyMediaChunks(const Turn& turn) {
   std::vector<Chunk> out;
-  if (mentions(turn.prompt, "drawimages")) {
+  if (mentions(turn.cue(), "drawimages")) {
     generatedImages(out, turn);
-  } else if (mentions(turn.prompt, "halfdrawn")) {
+  } else if (mentions(turn.cue(), "halfdrawn")) {
     unfinishedImage(out, turn);
   }
-  if (mentions(turn.prompt, "postpics")) mediaPosts(out, turn);
-  if (mentions(turn.prompt, "researchsteps")) researchItems(out, turn);
-  if (mentions(turn.prompt, "brontalbar")) brontalProgress(out, turn);
-  if (mentions(turn.prompt, "memoryrefs")) memoryReferences(out, turn);
+  if (mentions(turn.cue(), "postpics")) mediaPosts(out, turn);
+  if (mentions(turn.cue(), "researchsteps")) researchItems(out, turn);
+  if (mentions(turn.cue(), "brontalbar")) brontalProgress(out, turn);
+  if (mentions(turn.cue(), "memoryrefs")) memoryReferences(out, turn);
   return out;
 }
 
 std::vector<Chunk> replyClosingChunks(const Turn& turn) {
   std::vector<Chunk> out;
-  if (mentions(turn.prompt, "surveyform")) survey(out, turn);
+  if (mentions(turn.cue(), "surveyform")) survey(out, turn);
   return out;
 }
 
 void addReplyMedia(const Turn& turn, zorb_api::Response& response) {
-  if (!mentions(turn.prompt, "drawimages")) return;
+  if (!mentions(turn.cue(), "drawimages")) return;
   // The moderated image has no picture to keep.
   for (int i = 0; i + 1 < kImageCount; ++i) {
     response.add_generated_image_urls(generatedImageURL(turn.mediaBaseURL, turn.modelResponseId, i));

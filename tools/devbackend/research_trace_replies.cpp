@@ -89,8 +89,8 @@ void toolCalls(std::vector<Chunk>& out, const Turn& turn) {
 
 std::vector<Chunk> researchTraceChunks(const Turn& turn) {
   std::vector<Chunk> out;
-  if (traceMentions(turn.prompt, "toolcalls")) toolCalls(out, turn);
-  if (!traceMentions(turn.prompt, "researchtrace")) return out;
+  if (traceMentions(turn.cue(), "toolcalls")) toolCalls(out, turn);
+  if (!traceMentions(turn.cue(), "researchtrace")) return out;
   tagged(out, turn, "header", 1, "Searching for loom history");
   tagged(out, turn, "summary", 1,
          "- Looking for early punched-card looms\n- <b>Two sources</b>\n- <i>disagree</i>\n\n"

@@ -235,10 +235,10 @@ zorb_api::Response modelResponseOf(const Turn& turn, bool partial) {
   r.set_partial(partial);
   r.set_model(turn.model);
   *r.mutable_create_time() = scriptedNow();
-  if (mentionsAny(turn.prompt, {"think"})) r.set_thinking_trace(kThinking);
+  if (mentionsAny(turn.cue(), {"think"})) r.set_thinking_trace(kThinking);
   addReplyMedia(turn, r);
-  for (const std::string& card : cardsFor(turn.prompt, turn.mediaBaseURL)) r.add_card_attachments_json(card);
-  if (mentionsAny(turn.prompt, {"cite", "sources"})) {
+  for (const std::string& card : cardsFor(turn.cue(), turn.mediaBaseURL)) r.add_card_attachments_json(card);
+  if (mentionsAny(turn.cue(), {"cite", "sources"})) {
     for (auto& s : sources()) *r.add_web_search_results() = s;
     for (auto& s : sources()) *r.add_cited_web_search_results() = s;
   }
@@ -253,28 +253,28 @@ std::vector<zorb_api::AddResponseResponse> scriptReply(const Turn& turn) {
     return out.back();
   };
   *chunk(turn.userResponseId).mutable_user_response() = userResponseOf(turn);
-  if (auto layout = turn.effort ? turn.effort : effortDecision(turn.prompt)) {
+  if (auto layout = turn.effort ? turn.effort : effortDecision(turn.cue())) {
     *chunk(turn.modelResponseId).mutable_ui_layout() = *layout;
   }
-  if (mentionsAny(turn.prompt, {"think"})) {
+  if (mentionsAny(turn.cue(), {"think"})) {
     for (auto& t : tokens(kThinking)) {
       auto& c = chunk(turn.modelResponseId);
       c.set_token(t);
       c.set_is_thinking(true);
     }
   }
-  if (mentionsAny(turn.prompt, {"cite", "sources"})) {
+  if (mentionsAny(turn.cue(), {"cite", "sources"})) {
     auto& c = chunk(turn.modelResponseId);
     for (auto& s : sources()) *c.mutable_web_search_results()->add_results() = s;
   }
-  for (const std::string& card : cardsFor(turn.prompt, turn.mediaBaseURL)) {
+  for (const std::string& card : cardsFor(turn.cue(), turn.mediaBaseURL)) {
     chunk(turn.modelResponseId).mutable_card_attachment()->set_json_data(card);
   }
   for (auto& c : replyMediaChunks(turn)) out.push_back(std::move(c));
   for (auto& c : researchTraceChunks(turn)) out.push_back(std::move(c));
   for (auto& t : tokens(replyText(turn.prompt))) chunk(turn.modelResponseId).set_token(t);
   if (!turn.requestNote.empty()) chunk(turn.modelResponseId).set_token(turn.requestNote);
-  if (mentionsAny(turn.prompt, {"suggest"})) {
+  if (mentionsAny(turn.cue(), {"suggest"})) {
     auto& c = chunk(turn.modelResponseId);
     for (const char* label : {"Tell me more", "Give an example", "Summarise it"}) {
       c.mutable_follow_up_suggestions()->add_suggestions()->set_label(label);

@@ -50,6 +50,13 @@ struct Turn {
   // titles): their other conversations, latest change first, then this
   // one; at most two.
   std::vector<std::pair<std::string, std::string>> earlierConversations;
+  // Markers the development program planned for the turn
+  // (DevBackend::markNextTurn): read as if the prompt held them, never part
+  // of the user's text or of the reply's echo of it.
+  std::string markers;
+  // What the reply's markers are looked for in: the prompt and the planned
+  // markers.
+  std::string cue() const { return markers.empty() ? prompt : prompt + "\n" + markers; }
 };
 
 // The whole stream: the user's turn, the thinking trace and answer tokens, any

@@ -6,6 +6,7 @@
 #include "app/root/zorb_app.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
+#include "tools/devbackend/dev_backend.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
 
@@ -15,10 +16,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kResearchPrompt = "researchtrace: when did the first punched-card loom run?";
+// Asked with the development backend's research-trace marker planned for
+// the turn, so that the person's text shows no marker.
+constexpr const char* kResearchPrompt = "When did the first punched-card loom run?";
 
 runtime::Task<Result<void>> drawReasoning(AppRun& run, const SceneRun& scene) {
   const std::string prompt = scene.prompt.empty() ? std::string(kResearchPrompt) : scene.prompt;
+  if (scene.prompt.empty()) {
+    if (!run.localBackend) co_return Error("zorb", "the research scene needs the development backend in the program");
+    run.localBackend->markNextTurn("researchtrace");
+  }
   chat::ConversationsManager& store = *run.app->conversations();
   auto reply = [&]() -> const models::Message* {
     const auto& messages = store.list().selectedConversation().messages;

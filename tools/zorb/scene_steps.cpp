@@ -256,4 +256,14 @@ SceneStep faultNextCalls(std::string procedure, std::string fault, int count) {
   });
 }
 
+SceneStep markNextTurn(std::string markers) {
+  return act([markers](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
+    return [](AppRun& run, std::string markers) -> runtime::Task<Result<void>> {
+      if (!run.localBackend) co_return Error("zorb", "the scene's markers need the development backend in the program");
+      run.localBackend->markNextTurn(std::move(markers));
+      co_return Result<void>();
+    }(run, markers);
+  });
+}
+
 }  // namespace zorb::tools

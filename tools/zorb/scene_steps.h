@@ -104,5 +104,8 @@ SceneStep settle(double seconds);
 // with the fault text `fault` ("status:8:...", "stall", call_plan.h): the
 // way to a server's error without a marker in the person's own text.
 SceneStep faultNextCalls(std::string procedure, std::string fault, int count = 1);
+// The development backend answers the next prompt as if it held `markers`,
+// which the person's text on screen does not show.
+SceneStep markNextTurn(std::string markers);
 
 }  // namespace zorb::tools

@@ -155,6 +155,41 @@ TEST_P(DevBackendTest, APlannedEffortDecisionSteersTheNextReplyWithoutAMarker) {
   }
 }
 
+// A planned marker steers the next prompt's reply as the marker in its text
+// would, while the user's text and the reply's echo of it stay the person's
+// own; the prompt after it gets none.
+TEST_P(DevBackendTest, APlannedMarkerSteersTheNextReplyWithoutShowingInTheTexts) {
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  auto conversation = newConversation(creds);
+  backend->markNextTurn("suggest");
+  std::string parent;
+  for (const bool planned : {true, false}) {
+    zorb_api::AddResponseRequest req;
+    req.set_conversation_id(conversation.conversation_id());
+    req.set_message("Plan a weekend in Lisbon");
+    req.set_parent_response_id(parent);
+    Collected<zorb_api::AddResponseResponse> got;
+    auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+        *client, "/zorb_api.Chat/AddResponse", creds, got.handler());
+    ASSERT_FALSE(stream.send(req));
+    auto results = got.wait();
+    ASSERT_TRUE(results.back().completion());
+    bool suggested = false;
+    std::string tokens, user;
+    for (auto& r : results) {
+      if (!r.message()) continue;
+      suggested = suggested || r.message()->has_follow_up_suggestions();
+      if (r.message()->has_token()) tokens += r.message()->token();
+      if (r.message()->has_user_response()) user = r.message()->user_response().message();
+      if (r.message()->has_model_response()) parent = r.message()->model_response().response_id();
+    }
+    EXPECT_EQ(suggested, planned);
+    EXPECT_EQ(user, "Plan a weekend in Lisbon");
+    EXPECT_EQ(tokens.find("suggest"), std::string::npos) << tokens;
+  }
+}
+
 // A planned fault makes the next call of a procedure go wrong as the fault
 // header would, after its handler's first messages; the call after it runs
 // through.
