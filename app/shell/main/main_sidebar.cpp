@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/appearance_settings.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/sidebar/sidebar_passthrough_view.h"
 #include "app/shell/sidebar/sidebar_view.h"

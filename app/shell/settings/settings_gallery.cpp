@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/shell/managers/chat_settings.h"
+#include "app/shell/managers/kids_mode_settings.h"
 #include "app/shell/settings/customize_zorb_text_view.h"
 #include "app/shell/settings/settings_view.h"
 #include "app/shell/settings/zorb_environment_view.h"

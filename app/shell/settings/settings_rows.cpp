@@ -1,5 +1,8 @@
 #include "app/shell/settings/settings_rows.h"
 
+#include "app/shell/managers/chat_settings.h"
+#include "app/shell/managers/voice_settings.h"
+
 namespace zorb::shell::settings {
 
 namespace {
