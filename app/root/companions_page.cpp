@@ -17,6 +17,7 @@
 #include "app/companions/screens/companions_container_view.h"
 #include "app/root/companion_calls.h"
 #include "app/root/companion_share_sheet.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/voice/screen/follow_publisher.h"
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/user_manager.h"

@@ -17,6 +17,7 @@
 #include "app/imagegen/viewer/lightbox_photo_saving.h"
 #include "app/input/toolbar/toolbar_image_controls.h"
 #include "app/input/toolbar/toolbar_view_model.h"
+#include "app/shell/managers/appearance_settings.h"
 #include "app/voice/permissions/zorb_speech_permission_status.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_session.h"

@@ -7,6 +7,7 @@
 #include "app/shell/main/main_sidebar.h"
 #include "app/shell/main/main_view_model.h"
 #include "app/models/theme_mode.h"
+#include "app/shell/managers/appearance_settings.h"
 #include "app/shell/managers/text_size_override.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/managers/user_settings.h"

@@ -5,6 +5,8 @@
 
 #include "app/chat/chat_view_model.h"
 #include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/chat_settings.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/startup/app_hooks.h"

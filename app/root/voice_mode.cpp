@@ -6,6 +6,8 @@
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/companions/characters/character_views.h"
 #include "app/cards/card_parsers.h"
+#include "app/shell/managers/kids_mode_settings.h"
+#include "app/shell/managers/voice_settings.h"
 #include "app/voice/camera/camera_model.h"
 #include "app/voice/permissions/zorb_speech_permission_view_model.h"
 #include "app/voice/screen/companion_conversation_eraser.h"

@@ -6,6 +6,7 @@
 
 #include "app/markdown/markdown_view_wrapper.h"
 #include "app/session/screens/whats_new_sheet_view.h"
+#include "app/shell/managers/chat_settings.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/managers/user_settings.h"
 

@@ -16,6 +16,7 @@
 #include "app/session/screens/app_shell_hooks.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
+#include "app/shell/managers/kids_mode_settings.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/main/main_sidebar.h"

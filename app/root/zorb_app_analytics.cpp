@@ -13,6 +13,8 @@
 #include "app/root/main_screen_parts.h"
 #include "app/root/zorb_app_parts.h"
 #include "app/session/zorb_model.h"
+#include "app/shell/managers/companion_settings.h"
+#include "app/shell/managers/imagegen_settings.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/startup/app_hooks.h"
 #include "app/shell/view_model.h"

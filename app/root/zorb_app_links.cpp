@@ -9,6 +9,8 @@
 #include "app/session/screens/app_shell_hooks.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
+#include "app/shell/managers/chat_settings.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/deeplink_manager.h"
 #include "app/shell/managers/notifications_manager.h"
 #include "app/shell/managers/user_manager.h"

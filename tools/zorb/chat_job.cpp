@@ -14,6 +14,7 @@
 #include "app/models/zorb_language_model.h"
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
+#include "app/shell/managers/chat_settings.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/voice/readaloud/text_to_speech_manager.h"
 #include "platform/foundation/percent_encoding.h"

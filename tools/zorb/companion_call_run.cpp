@@ -11,6 +11,7 @@
 #include "app/companions/characters/companion_call.h"
 #include "app/root/companion_calls.h"
 #include "app/root/zorb_app.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/voice/session/voice_manager.h"

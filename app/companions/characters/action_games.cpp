@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_manager.h"
 
 namespace zorb::companions {

@@ -6,6 +6,8 @@
 
 #include "app/companions/appearance/controller/outfit_bundle.h"
 #include "app/companions/characters/avatar_view_model.h"
+#include "app/shell/managers/companion_settings.h"
+#include "app/shell/managers/privacy_settings.h"
 #include "app/shell/managers/user_manager.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/completion.h"

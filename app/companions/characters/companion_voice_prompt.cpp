@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/companions/characters/character_controller.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_manager.h"
 
 namespace zorb::companions {

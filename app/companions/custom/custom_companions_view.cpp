@@ -6,6 +6,7 @@
 #include "app/companions/characters/avatar_view_model.h"
 #include "app/companions/characters/character_controller.h"
 #include "app/companions/custom/custom_companion_tiles.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/voice/personalities/personality_view_template.h"
 #include "platform/foundation/uuid.h"

@@ -1,6 +1,7 @@
 #include "app/companions/screens/companion_grid_model.h"
 
 #include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_settings.h"
 #include "platform/foundation/json_encoder.h"
 

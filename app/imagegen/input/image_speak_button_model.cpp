@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "app/shell/managers/voice_settings.h"
+
+
 namespace zorb::imagegen {
 
 using Status = ImageModeTranscriptionStatus;

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/appearance_settings.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/sidebar/sidebar_passthrough_view.h"
 #include "app/shell/sidebar/sidebar_view.h"

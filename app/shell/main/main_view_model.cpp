@@ -3,7 +3,9 @@
 #include <chrono>
 
 #include "app/shell/main/voice_transcript_mirror.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_settings.h"
+#include "app/shell/managers/voice_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"

@@ -3,7 +3,9 @@
 // report of a companion session, and forgetting a companion's conversation.
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_settings.h"
+#include "app/shell/managers/voice_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/json_text.h"

@@ -5,6 +5,9 @@
 #include <chrono>
 
 #include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/chat_settings.h"
+#include "app/shell/managers/companion_settings.h"
+#include "app/shell/managers/imagegen_settings.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/featureflags/dynamic_config.h"

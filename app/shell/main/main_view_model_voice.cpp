@@ -4,7 +4,9 @@
 
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_settings.h"
+#include "app/shell/managers/voice_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/json_document.h"
 

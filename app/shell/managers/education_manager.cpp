@@ -3,6 +3,9 @@
 #include <chrono>
 #include <mutex>
 
+#include "app/shell/managers/voice_settings.h"
+
+
 namespace zorb::shell {
 
 namespace {

@@ -1,5 +1,6 @@
 #include "app/shell/managers/text_size_override.h"
 
+#include "app/shell/managers/appearance_settings.h"
 #include "app/shell/managers/user_manager.h"
 
 namespace zorb::shell {

@@ -6,6 +6,13 @@
 #include <set>
 
 #include "api/backend/zorb_backend_protocol.h"
+#include "app/shell/managers/appearance_settings.h"
+#include "app/shell/managers/chat_settings.h"
+#include "app/shell/managers/companion_settings.h"
+#include "app/shell/managers/imagegen_settings.h"
+#include "app/shell/managers/kids_mode_settings.h"
+#include "app/shell/managers/privacy_settings.h"
+#include "app/shell/managers/voice_settings.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_text.h"

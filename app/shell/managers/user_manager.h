@@ -34,6 +34,7 @@
 #include "app/models/zorb_language_model.h"
 #include "app/session/credentials.h"
 #include "app/session/session_error.h"
+#include "app/shell/managers/privacy_settings.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/telemetry/log_level.h"
 #include "platform/featureflags/feature_flag_fwd.h"

@@ -1,6 +1,7 @@
 #include "app/shell/managers/user_settings.h"
 
 #include "app/models/json_records.h"
+#include "app/shell/managers/companion_settings.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/json_text.h"
 

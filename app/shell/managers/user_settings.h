@@ -1,9 +1,10 @@
 // UserSettings: the user's stored settings, read and written by key through
 // typed descriptors, over the app's key-value store (settings.json).
 //
-// Each key is a `Setting<Codec>` constant in `settings::` below: the key
-// text, the value read while the key is absent, and its stored form (the
-// codec). Plain values are stored natively; optional values are removed when
+// Each key is a `Setting<Codec>` constant in `settings::`: the key text, the
+// value read while the key is absent, and its stored form (the codec). The
+// user manager's own keys are below; each feature's are in its own header
+// beside this one (voice_settings.h, companion_settings.h, ...). Plain values are stored natively; optional values are removed when
 // set to none; enumerations by raw value; lists and records as JSON text.
 // A stored value of the wrong type, a raw value outside the enumeration or
 // text that does not decode reads as the default and is reported once per
@@ -15,8 +16,8 @@
 // Ownership: borrows the store, which must outlive it.
 //
 //   UserSettings settings(*defaults);
-//   double speed = settings.get(settings::voiceSpeed);   // 1.0 while absent
-//   settings.set(settings::customPersonalityID, std::nullopt);  // removes the key
+//   double speed = settings.get(settings::voiceSpeed);   // 1.0 while absent (voice_settings.h)
+//   settings.set(settings::anonUserBirthYear, std::nullopt);  // removes the key
 #pragma once
 
 #include <cstdint>
@@ -194,84 +195,13 @@ using OptionalIntSetting = Setting<codec::Optional<codec::Int>>;
 using OptionalDoubleSetting = Setting<codec::Optional<codec::Double>>;
 using OptionalBoolSetting = Setting<codec::Optional<codec::Bool>>;
 
-// Chat, models and custom instructions.
-inline const OptionalStringSetting selectedModelID{"selectedModelID", std::nullopt};
-inline const BoolSetting hasSetModelToAuto{"hasSetModelToAuto", false};
-inline const BoolSetting enableCustomize{"enableCustomize", false};
-inline const OptionalStringSetting customPersonalityID{"customPersonalityID", std::nullopt};
-inline const StringSetting customPersonalityPrompt{"customPersonalityPrompt", ""};
-inline const Setting<codec::JsonList<std::string>> dismissedWhatsNewSheetIDs{"dismissedWhatsNewSheetIDs", {}};
-inline const BoolSetting showShareButtonInSidebar{"showShareButtonInSidebar", true};
-inline const BoolSetting enableDictation{"enableDictation", false};
+// The user manager's own keys: the account's profile and age, the app-wide
+// counters, the satisfaction prompt and the debug switch. Each feature's keys
+// live in a header of their own beside this one: chat_settings.h,
+// voice_settings.h, companion_settings.h, imagegen_settings.h,
+// appearance_settings.h, privacy_settings.h, kids_mode_settings.h.
 
-// Voice mode.
-inline const BoolSetting enableVoice{"enableVoice", false};
-inline const BoolSetting enableNSFWVoice{"enableNSFWVoice", true};
-inline const BoolSetting enableVoiceTextTranscripts{"enableVoiceTextTranscripts", true};
-inline const DoubleSetting voiceSpeed{"voiceSpeed", 1.0};
-inline const OptionalBoolSetting voiceModeAutoplaySuggestions{"voiceModeAutoplaySuggestions", std::nullopt};
-inline const StringSetting voiceModeSelectedVoice{"voiceModeSelectedVoice", ""};
-inline const Setting<codec::VoiceModelText> voiceModeModel{"voiceModeModel", models::VoiceModel::orda};
-inline const OptionalStringSetting voicePersonalityID{"voicePersonalityID", std::nullopt};
-inline const Setting<codec::JsonList<models::VoicePersonality>> customVoicePersonalities{"customVoicePersonalities2", {}};
-inline const BoolSetting openAppInVoiceMode{"openAppInVoiceMode", false};
-inline const BoolSetting defaultAudioOnStartup{"defaultAudioOnStartup", false};
-inline const BoolSetting advancedVoiceModeDisclaimerShown{"advancedVoiceModeDisclaimerShown", false};
-inline const BoolSetting enableAdvancedListening{"enableAdvancedListening", false};
-inline const BoolSetting objectsHighlightingEnabled{"objectsHighlightingEnabled", false};
-inline const BoolSetting showVoiceQualityBanner{"showVoiceQualityBanner", false};
-inline const OptionalDoubleSetting lastUserVoiceModeSession{"lastUserVoiceModeSession", std::nullopt};
-inline const OptionalBoolSetting hasSeenVoiceModeSwipeEducation{"hasSeenVoiceModeSwipeEducation", std::nullopt};
-inline const BoolSetting hasShownTextSpeakFirst{"hasShownTextSpeakFirst", false};
-
-// Companions.
-inline const BoolSetting enableCharacters{"enableCharacters", true};
-inline const BoolSetting enableBadPelko{"enableBadPelky", false};
-inline const BoolSetting charactersPromoDismissed{"charactersPromoDismissed", false};
-inline const BoolSetting domricPromoDismissed{"domricPromoDismissed", false};
-inline const BoolSetting avatarsIntroPromoDismissed{"avatarsIntroPromoDismissed", false};
-inline const BoolSetting domricWaitlisted{"domricWaitlisted", false};
-// Their values are JSON trees, so the two are defined in user_settings.cpp.
-extern const Setting<codec::OptionalJsonText> lastConversationAvatar;
-extern const Setting<codec::OptionalJsonText> lastCompanion;
-inline const Setting<codec::AppScreenStateText> lastCompanionState{"lastCompanionState",
-                                                                   models::AppScreenState::companionCall};
-inline const IntSetting relationshipExp{"relationshipExp", 20};
-inline const IntSetting domricRelationshipExp{"domricRelationshipExp", 20};
-inline const BoolSetting hasTappedOnCompanionsTab{"hasTappedOnCompanionsTab", false};
-inline const BoolSetting hasSeenCompanion{"hasSeenCompanion", false};
-inline const Setting<codec::JsonList<models::FriendConversation>> friendsConversations{"friendsConversations", {}};
-inline const BoolSetting companionsNotifcationsEnabled{"companionsNotifcationsEnabled", true};
-inline const Setting<codec::OptionalStringJsonText> assetBundleVersionLoaded{"assetBundleLoaded", std::nullopt};
-
-// Image generation.
-inline const IntSetting lumoraTotalImagesGenerated{"lumoraTotalImagesGenerated", 0};
-inline const IntSetting lumoraTotalVideosGenerated{"lumoraTotalVideosGenerated", 0};
-inline const BoolSetting hasShownLumoraFeedbackPopup{"hasShownLumoraFeedbackPopup", false};
-inline const BoolSetting hasTappedOnLumoraTab{"hasTappedOnLumoraTab", false};
-inline const BoolSetting lumoraHasShownSpeakTip{"lumoraHasShownSpeakTip", false};
-inline const BoolSetting lumoraHasShownUploadTip{"lumoraHasShownUploadTip", false};
-inline const IntSetting lumoraOpenedFeedCount{"lumoraOpenedFeedCount", 0};
-inline const BoolSetting lumoraWaitlisted{"lumoraWaitlisted", false};
-inline const BoolSetting hasCreatedAVideo{"hasCreatedAVideo", false};
-
-// Appearance and haptics.
-inline const Setting<codec::ThemeModeInt> themeMode{"themeMode", models::ThemeMode::normal};
-inline const Setting<codec::Optional<codec::DynamicTypeSizeText>> overrideDynamicTypeSize{"overrideDynamicTypeSize",
-                                                                                          std::nullopt};
-inline const BoolSetting hapticFeedbackSwipe{"hapticFeedbackSwipe", true};
-inline const BoolSetting hapticFeedbackGeneral{"hapticFeedbackGeneral", true};
-inline const BoolSetting hapticFeedbackMessageStartAndCompletion{"hapticFeedbackMessageStartAndCompletion", true};
-
-// Privacy, personalisation, family and account.
-inline const BoolSetting enableImproveModel{"enableImproveModel", true};
-inline const BoolSetting enableVanePersonalization{"enableVanePersonalization", true};
-inline const BoolSetting enableMemory{"enableMemory", true};
-inline const BoolSetting hasSetPersonalizationToggle{"hasSetPersonalizationToggle", false};
-inline const BoolSetting vanePersonalizationCalled{"vanePersonalizationCalled", false};
-inline const BoolSetting vaneLoginHasWritePermissions{"vaneLoginHasWritePermissions2", false};
-inline const BoolSetting enableKidsMode{"enableKidsMode", false};
-inline const BoolSetting enableKidsModeFaceID{"enableKidsModeFaceID", false};
+// Account.
 inline const Setting<codec::ProfileText> cachedUserProfile{"cachedUserProfile", std::nullopt};
 inline const OptionalIntSetting anonUserBirthYear{"anonUserBirthYear", std::nullopt};
 
@@ -282,11 +212,8 @@ inline const BoolSetting userSatisfactionShown{"userSatisfactionShown", false};
 // Debug.
 inline const BoolSetting showNavigationSupplementaryDebugButton{"showNavigationSupplementaryDebugButton", false};
 
-// Keys written directly on the store.
-inline const StringSetting availableModels{"availableModels", ""};
+// Written directly on the store.
 inline const IntSetting appOpenCount{"appOpenCount", 0};
-inline const StringSetting selectedCharacter{"selectedCharacter", ""};
-inline constexpr std::string_view kLastSelectedCustomAvatarSystemPromptId = "lastSelectedCustomAvatarSystemPromptId";
 
 }  // namespace settings
 

@@ -1,6 +1,9 @@
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 
 #include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/appearance_settings.h"
+#include "app/shell/managers/companion_settings.h"
+#include "app/shell/managers/imagegen_settings.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/json_document.h"

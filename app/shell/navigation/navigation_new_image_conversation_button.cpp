@@ -2,6 +2,7 @@
 
 #include "app/chat/composition_manager.h"
 #include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/appearance_settings.h"
 #include "app/shell/managers/user_settings.h"
 #include "zorb_api/chat.pb.h"
 

@@ -1,5 +1,8 @@
 #include "app/shell/settings/settings_rows.h"
 
+#include "app/shell/managers/chat_settings.h"
+#include "app/shell/managers/voice_settings.h"
+
 namespace zorb::shell::settings {
 
 namespace {
@@ -12,9 +15,8 @@ SettingsRow button(std::string label, std::string icon, SettingsAction a) {
   return {std::move(label), std::move(icon), a, std::nullopt};
 }
 
-SettingsRow toggle(std::string label, std::string icon, SettingsAction a) {
-  SettingsRow r{std::move(label), std::move(icon), a, std::nullopt};
-  r.isSwitch = true;
+SettingsRow toggle(std::string label, std::string icon, SettingsSwitch stored) {
+  SettingsRow r{std::move(label), std::move(icon), SettingsAction::push, std::nullopt, std::move(stored)};
   r.showChevron = false;
   return r;
 }
@@ -49,7 +51,9 @@ std::vector<SettingsSection> settingsSections(const SettingsListInputs& in) {
   general.rows.push_back(button("App Language", "globe", SettingsAction::openAppSettings));
   // An unknown age never meets the requirement.
   if (in.birthYear && in.birthYearMeets18 && !in.kidsMode) {
-    general.rows.push_back(toggle("Enable NSFW", "18.circle", SettingsAction::nsfwSwitch));
+    general.rows.push_back(toggle("Enable NSFW", "18.circle",
+                                  {settings::enableNSFWVoice, "ios_nsfw_toggled", "new_value",
+                                   SettingsSwitchEffect::adultContent}));
   }
   if (in.customerSupportEnabled) {
     general.rows.push_back(button("Help & Support", "questionmark.circle", SettingsAction::helpAndSupport));
@@ -61,13 +65,17 @@ std::vector<SettingsSection> settingsSections(const SettingsListInputs& in) {
 
   if (in.forceEnableVoiceMode.value_or(false)) {
     SettingsSection voice{"Voice", {}};
-    if (in.speechRecognitionEnabled) voice.rows.push_back(toggle("Enable Dictation", "mic", SettingsAction::dictationSwitch));
+    if (in.speechRecognitionEnabled) {
+      voice.rows.push_back(toggle("Enable Dictation", "mic",
+                                  {settings::enableDictation, "ios_enable_dictation_toggled", "enabled"}));
+    }
     if (in.avatarsEnabled) {
       SettingsRow companions = push("Companions", "person.and.background.dotted", SettingsDestination::companions);
       companions.action = SettingsAction::companions;
       voice.rows.push_back(companions);
     }
-    voice.rows.push_back(toggle("Open App in Voice Mode", "play", SettingsAction::voiceModeStartSwitch));
+    voice.rows.push_back(toggle("Open App in Voice Mode", "play",
+                                {settings::openAppInVoiceMode, "open_app_in_voice_mode", "enabled"}));
     sections.push_back(std::move(voice));
   }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/managers/user_settings.h"
 #include "app/shell/settings/settings_destination.h"
 
 namespace zorb::shell::settings {
@@ -32,27 +33,48 @@ struct SettingsListInputs {
   bool kidsMode = false;
 };
 
-// What a row does when tapped or switched.
+// What a button row does when tapped; a switch row's setting says what it
+// does instead (see SettingsSwitch).
 enum class SettingsAction {
   push,            // push `destination`
   openAppSettings, // "App Language"
   helpAndSupport,  // the customer-messaging messenger
   reportIssue,     // the issue-report sheet
-  nsfwSwitch,
-  dictationSwitch,
-  voiceModeStartSwitch,
   companions,      // event, then push
   openTerms,
   openPrivacy,
   signOut,
 };
 
+// What more a switch does besides storing its value.
+enum class SettingsSwitchEffect {
+  none,
+  // "Enable NSFW": kids mode keeps it off; switching it off leaves the last
+  // companion and starts a new conversation; both reload the generated media.
+  adultContent,
+};
+
+// The stored setting a switch row shows and writes, and the analytics event
+// it sends before writing, with the new value under `eventProperty`. Built
+// from a setting, so a switch cannot exist without the one it writes.
+struct SettingsSwitch {
+  SettingsSwitch(const settings::BoolSetting& stored, std::string eventName, std::string property,
+                 SettingsSwitchEffect extra = SettingsSwitchEffect::none)
+      : setting(&stored), event(std::move(eventName)), eventProperty(std::move(property)), effect(extra) {}
+
+  const settings::BoolSetting* setting;  // never null
+  std::string event;
+  std::string eventProperty;
+  SettingsSwitchEffect effect;
+};
+
 struct SettingsRow {
   std::string label;
   std::string icon;
-  SettingsAction action = SettingsAction::push;
+  SettingsAction action = SettingsAction::push;  // button rows only
   std::optional<SettingsDestination> destination;
-  bool isSwitch = false;
+  // Present: the row is a switch over this setting.
+  std::optional<SettingsSwitch> switchSetting;
   bool destructive = false;
   bool showChevron = true;
 };

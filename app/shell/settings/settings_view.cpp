@@ -1,5 +1,6 @@
 #include "app/shell/settings/settings_view.h"
 
+#include "app/shell/managers/kids_mode_settings.h"
 #include "app/shell/settings/advanced_view.h"
 #include "app/shell/settings/appearance_view.h"
 #include "app/shell/settings/settings_page.h"
@@ -86,48 +87,41 @@ SettingsListInputs inputsFor(const SettingsContext& c) {
   return in;
 }
 
-// The "Enable NSFW" setter: kids mode keeps it off; switching it off also
+// The "Enable NSFW" write: kids mode keeps it off; switching it off also
 // leaves the last companion and starts a new conversation.
-void setNSFW(const SettingsContext& c, bool on) {
-  recordSettingsEvent(c, "ios_nsfw_toggled", {{"new_value", on}});
+void setAdultContent(const SettingsContext& c, const settings::BoolSetting& setting, bool on) {
   if (on) {
-    c.userManager->set(enableNSFWVoice, true);
-    if (c.userManager->get(enableKidsMode)) c.userManager->set(enableNSFWVoice, false);
+    c.userManager->set(setting, true);
+    if (c.userManager->get(enableKidsMode)) c.userManager->set(setting, false);
   } else {
     if (c.clearLastCompanion) c.clearLastCompanion();
-    c.userManager->set(enableNSFWVoice, false);
+    c.userManager->set(setting, false);
     if (c.startNewConversation) c.startNewConversation();
   }
   if (c.reloadImageGenerations) c.reloadImageGenerations();
 }
 
+// A switch over the row's own setting: the event first, then the write.
+ui::Binding<bool> switchBinding(std::shared_ptr<const SettingsContext> c, const SettingsSwitch& s,
+                                std::function<void()> changed) {
+  return ui::Binding<bool>([c, s] { return c->userManager->get(*s.setting); },
+                           [c, s, changed](bool v) {
+                             recordSettingsEvent(*c, s.event, {{s.eventProperty, v}});
+                             switch (s.effect) {
+                               case SettingsSwitchEffect::none: c->userManager->set(*s.setting, v); break;
+                               case SettingsSwitchEffect::adultContent: setAdultContent(*c, *s.setting, v); break;
+                             }
+                             changed();
+                           });
+}
+
 ui::Node rowView(std::shared_ptr<const SettingsContext> c, const SettingsRow& row, std::function<void()> changed,
                  std::function<void(SettingsDestination)> push, ui::Binding<bool> issueReport,
                  std::function<void()> dismiss) {
-  if (row.isSwitch) {
-    ui::Binding<bool> binding;
-    switch (row.action) {
-      case SettingsAction::nsfwSwitch:
-        binding = ui::Binding<bool>([c] { return c->userManager->get(enableNSFWVoice); },
-                                    [c, changed](bool v) { setNSFW(*c, v); changed(); });
-        break;
-      case SettingsAction::dictationSwitch:
-        binding = ui::Binding<bool>([c] { return c->userManager->get(enableDictation); },
-                                    [c, changed](bool v) {
-                                      recordSettingsEvent(*c, "ios_enable_dictation_toggled", {{"enabled", v}});
-                                      c->userManager->set(enableDictation, v);
-                                      changed();
-                                    });
-        break;
-      default:
-        binding = ui::Binding<bool>([c] { return c->userManager->get(openAppInVoiceMode); },
-                                    [c, changed](bool v) {
-                                      recordSettingsEvent(*c, "open_app_in_voice_mode", {{"enabled", v}});
-                                      c->userManager->set(openAppInVoiceMode, v);
-                                      changed();
-                                    });
-    }
-    return SettingsToggleView(row.icon, row.label, binding).padding(ui::EdgeInsets{0, 4, 0, 4}).frame(std::nullopt, 44);
+  if (row.switchSetting) {
+    return SettingsToggleView(row.icon, row.label, switchBinding(c, *row.switchSetting, std::move(changed)))
+        .padding(ui::EdgeInsets{0, 4, 0, 4})
+        .frame(std::nullopt, 44);
   }
   std::function<void()> action;
   const SettingsRow r = row;
@@ -155,7 +149,6 @@ ui::Node rowView(std::shared_ptr<const SettingsContext> c, const SettingsRow& ro
         recordSettingsEvent(*c, "sign_out_tapped");
       };
       break;
-    default: action = [] {}; break;
   }
   SettingsButtonOptions o;
   o.icon = row.icon;

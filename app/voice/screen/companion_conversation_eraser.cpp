@@ -5,6 +5,7 @@
 
 #include "api/backend/backend_error.h"
 #include "api/backend/zorb_backend_protocol.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_manager.h"
 
 namespace zorb::voice {

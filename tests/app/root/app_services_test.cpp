@@ -14,6 +14,8 @@
 #include "app/chat/conversations_manager.h"
 #include "app/chat/store_context.h"
 #include "app/root/store_services.h"
+#include "app/shell/managers/appearance_settings.h"
+#include "app/shell/managers/chat_settings.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/startup/app_hooks.h"
 #include "platform/ui/views/attributed_text_view.h"

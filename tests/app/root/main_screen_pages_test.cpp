@@ -25,6 +25,8 @@
 #include "app/root/companion_share_sheet.h"
 #include "app/conversation/container/chat_view_controller.h"
 #include "app/input/toolbar/toolbar_view_model.h"
+#include "app/shell/managers/chat_settings.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/root/voice_mode.h"
 #include "app/shell/main/main_screen_controller.h"

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "app/session/screens/whats_new_config.h"
+#include "app/shell/managers/chat_settings.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/managers/user_settings.h"
 #include "platform/ui/views/image_view.h"

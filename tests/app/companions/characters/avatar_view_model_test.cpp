@@ -9,6 +9,9 @@
 
 #include "app/companions/animation/animation_conversation_controller.h"
 #include "app/companions/animation/animation_inference.h"
+#include "app/shell/managers/companion_settings.h"
+#include "app/shell/managers/kids_mode_settings.h"
+#include "app/shell/managers/voice_settings.h"
 #include "character_fixture.h"
 #include "platform/foundation/json_encoder.h"
 #include "platform/runtime/passthrough_subject.h"

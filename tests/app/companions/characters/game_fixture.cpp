@@ -1,5 +1,7 @@
 #include "game_fixture.h"
 
+#include "app/shell/managers/companion_settings.h"
+
 namespace zorb::companions::testing {
 
 void RecordingScene::playEffects(const std::vector<std::int64_t>& effects) {

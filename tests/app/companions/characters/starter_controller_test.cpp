@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/managers/companion_settings.h"
 #include "character_fixture.h"
 
 namespace zorb::companions {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/main/main_screen_fixture.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_settings.h"
+#include "app/shell/managers/voice_settings.h"
 #include "app/voice/session/voice_manager.h"
 
 namespace zorb::shell {

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/main/main_screen_fixture.h"
+#include "app/shell/managers/chat_settings.h"
+#include "app/shell/managers/companion_settings.h"
+#include "app/shell/managers/imagegen_settings.h"
 #include "app/shell/managers/user_settings.h"
+#include "app/shell/managers/voice_settings.h"
 
 namespace zorb::shell {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/main/main_screen_fixture.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_settings.h"
 
 namespace zorb::shell {

@@ -7,6 +7,12 @@
 
 #include "api/backend/backend_fixture.h"
 #include "api/backend/zorb_backend_protocol.h"
+#include "app/shell/managers/chat_settings.h"
+#include "app/shell/managers/companion_settings.h"
+#include "app/shell/managers/imagegen_settings.h"
+#include "app/shell/managers/kids_mode_settings.h"
+#include "app/shell/managers/privacy_settings.h"
+#include "app/shell/managers/voice_settings.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/temp_folder.h"

@@ -5,6 +5,13 @@
 #include <functional>
 #include <vector>
 
+#include "app/shell/managers/appearance_settings.h"
+#include "app/shell/managers/chat_settings.h"
+#include "app/shell/managers/companion_settings.h"
+#include "app/shell/managers/imagegen_settings.h"
+#include "app/shell/managers/kids_mode_settings.h"
+#include "app/shell/managers/privacy_settings.h"
+#include "app/shell/managers/voice_settings.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/temp_folder.h"
 

@@ -5,6 +5,7 @@
 #include "app/input/composition_manager.h"
 #include "app/models/wire_fields.h"
 #include "app/shell/main/main_screen_fixture.h"
+#include "app/shell/managers/appearance_settings.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/ui/testing/test_app.h"

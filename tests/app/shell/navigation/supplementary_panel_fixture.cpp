@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "app/shell/managers/chat_settings.h"
+
 namespace zorb::shell::navigation::testing {
 
 models::ZorbLanguageModel languageModel(std::string id, std::string title, bool official) {

@@ -7,7 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/shell/managers/appearance_settings.h"
+#include "app/shell/managers/kids_mode_settings.h"
+#include "app/shell/managers/voice_settings.h"
 #include "app/shell/settings/appearance_view.h"
+#include "app/shell/settings/settings_rows.h"
 #include "app/shell/settings/sounds_and_haptics_view.h"
 #include "app/ui/view_utilities.h"
 #include "platform/featureflags/feature_flag_client.h"
@@ -121,6 +125,59 @@ TEST_F(SettingsViewTest, SwitchingNSFWOffLeavesTheCompanionAndStartsANewConversa
   app.setRoot(sheet(context()));
   app.advance(1);
   EXPECT_EQ(app.find(ui::byId("settings.toggle:Enable NSFW")), nullptr);
+}
+
+// Every switch of the list, with every gate on, an adult age and the
+// config forcing voice mode: tapping it flips its own stored key, writes no
+// other key and sends its own event.
+TEST_F(SettingsViewTest, EverySwitchRowWritesItsOwnSettingAndNoOther) {
+  flags(R"({"feature_gates": {"speech_recognition_enabled": true, "ios_avatars_enabled": true},
+            "dynamic_configs": {"voice_mode_config": {"voices": [], "personalities": [],
+                                                      "forceEnableVoiceMode": true}}})");
+  manager_ = makeManager();
+  manager_->set(anonUserBirthYear, std::optional<std::int64_t>(1990));
+  static const struct {
+    const char* label;
+    const char* key;
+    bool before;
+    const char* event;
+  } rows[] = {
+      {"Enable NSFW", "enableNSFWVoice", true, R"(ios_nsfw_toggled {"new_value":false})"},
+      {"Enable Dictation", "enableDictation", false, R"(ios_enable_dictation_toggled {"enabled":true})"},
+      {"Open App in Voice Mode", "openAppInVoiceMode", false, R"(open_app_in_voice_mode {"enabled":true})"},
+  };
+  // The table covers every switch the list shows for these inputs.
+  SettingsListInputs everything{.speechRecognitionEnabled = true, .avatarsEnabled = true,
+                                .forceEnableVoiceMode = true, .birthYear = 1990, .birthYearMeets18 = true};
+  std::vector<std::string> switches, listed;
+  for (const SettingsSection& section : settingsSections(everything)) {
+    for (const SettingsRow& row : section.rows) {
+      if (row.switchSetting) switches.push_back(row.label);
+    }
+  }
+  for (const auto& r : rows) listed.push_back(r.label);
+  EXPECT_EQ(switches, listed);
+
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.label);
+    ui::TestApp app;
+    app.setRoot(sheet(context()));
+    app.advance(1);
+    ui::View* toggle = app.find(ui::byId(std::string("settings.switch:") + r.label));
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_FALSE(toggle->subviews().empty());
+    std::vector<std::string> written;
+    auto watch = store_->observeAnyKey([&written](std::string_view key) { written.emplace_back(key); });
+    calls_.clear();
+    ASSERT_TRUE(app.tap(*toggle->subviews().front()));
+    app.advance(0.5);
+    watch.cancel();
+    ASSERT_FALSE(written.empty());
+    for (const std::string& key : written) EXPECT_EQ(key, r.key);
+    EXPECT_EQ(manager_->get(BoolSetting{r.key, r.before}), !r.before);
+    ASSERT_FALSE(calls_.empty());
+    EXPECT_EQ(calls_.front(), r.event);
+  }
 }
 
 TEST_F(SettingsViewTest, RowsOpenTheirPagesAndSignOutClosesBeforeLeaving) {

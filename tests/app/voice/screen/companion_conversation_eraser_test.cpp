@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_manager.h"
 #include "platform/runtime/task_handle.h"
 #include "tests/api/backend/backend_fixture.h"
