@@ -564,7 +564,7 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
     ctx.fill(outline, *fill);
   }
   ctx.save();
-  if (v.clipsToBounds()) ctx.clip(outline);
+  if (v.clipsToBounds() || layer.drawingClipsToBounds) ctx.clip(outline);
   if (auto* shapeMask = dynamic_cast<const ShapeView*>(layer.mask.get())) {
     // A shape masks by its outline, placed where the mask view stands.
     Rect m = shapeMask->frame();

@@ -52,6 +52,10 @@ struct Layer {
   // conversions stay as they are (a presenter pushed back behind a sheet
   // still lays out as the screen it is).
   AffineTransform drawingTransform;
+  // Clips the drawn content to the bounds (with the corner radius), as
+  // `masksToBounds` does, for the picture alone: hit testing and the views'
+  // own bounds do not change.
+  bool drawingClipsToBounds = false;
 };
 
 }  // namespace zorb::ui

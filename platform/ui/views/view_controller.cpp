@@ -267,7 +267,7 @@ void ViewController::placePushBack(Window& w) {
   if (!pushedBack_) {
     pushedBack_ = PushedBack{presenter->sharedSelf(), w.sharedSelf(), presenter->layer().drawingTransform,
                              presenter->layer().cornerRadius, presenter->layer().maskedCorners,
-                             presenter->clipsToBounds(), w.backgroundColor.get()};
+                             presenter->layer().drawingClipsToBounds, w.backgroundColor.get()};
   }
   // Scaled about its centre so that its top meets the top of the safe area,
   // a strip of it showing above the sheet. Only its picture moves: where its
@@ -280,7 +280,7 @@ void ViewController::placePushBack(Window& w) {
       AffineTransform::scale(scale, scale).concatenating(AffineTransform::translation(0, shift));
   presenter->layer().cornerRadius = kPushedBackCornerRadius;
   presenter->layer().maskedCorners = Corner::all;
-  presenter->setClipsToBounds(true);
+  presenter->layer().drawingClipsToBounds = true;
   w.backgroundColor = Color::black();
 }
 
@@ -292,7 +292,7 @@ void ViewController::restorePushedBack() {
     presenter->layer().drawingTransform = saved.transform;
     presenter->layer().cornerRadius = saved.cornerRadius;
     presenter->layer().maskedCorners = saved.maskedCorners;
-    presenter->setClipsToBounds(saved.clipsToBounds);
+    presenter->layer().drawingClipsToBounds = saved.clipsToBounds;
   }
   if (auto window = saved.window.lock()) window->backgroundColor = saved.windowBackground;
 }

@@ -112,7 +112,7 @@ class CompactSheetTest : public ViewControllerTest {
     EXPECT_FALSE(pushedBack());
     EXPECT_EQ(root->view()->frame(), window->bounds());
     EXPECT_EQ(root->view()->layer().cornerRadius, 0);
-    EXPECT_FALSE(root->view()->clipsToBounds());
+    EXPECT_FALSE(root->view()->layer().drawingClipsToBounds);
     EXPECT_FALSE(window->backgroundColor.has_value());
   }
 };
@@ -138,7 +138,8 @@ TEST_F(CompactSheetTest, AFullHeightSheetDimsAndPushesBackItsPresenterUntilItLea
   EXPECT_EQ(root->view()->frame(), window->bounds()) << "its views keep their places";
   EXPECT_TRUE(root->view()->transform().isIdentity());
   EXPECT_EQ(root->view()->layer().cornerRadius, 10);
-  EXPECT_TRUE(root->view()->clipsToBounds());
+  EXPECT_TRUE(root->view()->layer().drawingClipsToBounds);
+  EXPECT_FALSE(root->view()->clipsToBounds()) << "what lies beyond its edges is not cut off for layout";
   EXPECT_EQ(window->backgroundColor, Color::black());
   root->dismiss(true);
   expectRestored();
