@@ -88,9 +88,6 @@ struct ChatStoreServices {
   // The image generation manager of the main view model; null (or empty)
   // while there is none.
   std::function<std::shared_ptr<ImageGenerationHooks>()> imageGenerationManager;
-  // The host name of the server that stores user-uploaded assets; an image
-  // reference on it counts as user-uploaded. None when empty.
-  std::string userUploadedAssetHost;
 
   // The character controller's system prompt for a companion (the voice
   // manager of the main view model); none when there is no controller.

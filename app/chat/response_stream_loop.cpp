@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <string_view>
 #include <utility>
 
 #include "app/chat/conversations_manager.h"
+#include "app/imagegen/model/upload_asset_hosts.h"
 #include "app/models/message_changes.h"
 #include "app/models/text_utils.h"
 #include "app/session/research_steps.h"
@@ -355,8 +357,9 @@ class StreamLoop {
       if (manager->incrementVideosGenerated) manager->incrementVideosGenerated();
       manager->imageReferenceToRemoteVideo[reference] = video.video_url();
     }
-    const std::string& host = store_.context().services().userUploadedAssetHost;
-    const bool userUploaded = !host.empty() && reference.find(host) != std::string::npos;
+    // An image reference on a server of the user's uploads is the user's own.
+    const bool userUploaded = std::any_of(imagegen::kUploadAssetHosts.begin(), imagegen::kUploadAssetHosts.end(),
+                                          [&](std::string_view host) { return reference.find(host) != std::string::npos; });
     store_.context().logEvent("image_feed_video_generated", std::nullopt,
                     telemetry::AnalyticsProperties{{"image_url", reference},
                                                    {"video_url", video.video_url()},

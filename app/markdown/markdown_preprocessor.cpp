@@ -320,32 +320,78 @@ bool hasDelimiter(View s) {
   return false;
 }
 
-// A backtick before every "\(" and "\[" and after every "\)" and "\]", so
-// that every delimited formula becomes a code span.
-Text delimitersAsCode(View s) {
-  Text out;
-  out.reserve(s.size() + s.size() / 16);
-  std::size_t done = 0;
-  // Only backslashes can start a delimiter: the text between them is copied
-  // as it is.
+// What delimitersAsCode found: whether an opening "\\(" or "\\[" is left
+// without its closing delimiter at the end of the text (text to come may
+// close it), and whether a display delimiter of the text has no pair (an
+// escaped bracket of prose).
+struct DelimiterPairs {
+  Text text;
+  bool openParen = false, openBracket = false, strayBracket = false;
+};
+
+// A backtick before every "\(" and "\[" and after every "\)" and "\]" of a
+// delimited formula, so that it becomes a code span: each opening delimiter
+// pairs with the first closing one of its kind after it, unless another
+// opening one of its kind comes first. A delimiter without a pair is an
+// escaped parenthesis or bracket of prose and stays as it is, a backtick
+// before it would open a code span that a later backtick closes. The last
+// "\[" of the text, when it has no pair and `streaming` (no display
+// delimiter of the text before it is without a pair), is a display formula
+// still being written: it gets its backtick.
+DelimiterPairs delimitersAsCode(View s, bool streaming) {
+  struct Delimiter {
+    std::size_t at;
+    char16_t c;
+  };
+  std::vector<Delimiter> found;
+  // Only backslashes can start a delimiter; a backslash before another
+  // one leaves that one to start a delimiter.
   for (std::size_t i = UnitSearch::find(s, u'\\'); i != View::npos && i + 1 < s.size();
        i = UnitSearch::find(s, u'\\', i)) {
     const char16_t c = s[i + 1];
-    if (c == u'(' || c == u'[') {
-      out.append(s.substr(done, i - done)).append(u"`\\").push_back(c);
-    } else if (c == u')' || c == u']') {
-      out.append(s.substr(done, i - done)).append(u"\\").push_back(c);
-      out.push_back(u'`');
+    if (c == u'(' || c == u'[' || c == u')' || c == u']') {
+      found.push_back({i, c});
+      i += 2;
     } else {
-      // Not a delimiter: the backslash stays, and the unit after it may
-      // open one.
       ++i;
-      continue;
     }
-    i += 2;
-    done = i;
   }
-  out.append(s.substr(std::min(done, s.size())));
+  DelimiterPairs out;
+  std::vector<bool> paired(found.size(), false);
+  // Per kind (0 parentheses, 1 brackets): the opening delimiter waiting for
+  // its pair.
+  std::array<std::optional<std::size_t>, 2> open;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    const char16_t c = found[k].c;
+    const std::size_t kind = c == u'(' || c == u')' ? 0 : 1;
+    if (c == u'(' || c == u'[') {
+      if (open[kind] && kind == 1) out.strayBracket = true;
+      open[kind] = k;
+    } else if (open[kind]) {
+      paired[*open[kind]] = paired[k] = true;
+      open[kind].reset();
+    } else if (kind == 1) {
+      out.strayBracket = true;
+    }
+  }
+  out.openParen = open[0].has_value();
+  out.openBracket = open[1].has_value();
+  if (open[1] && streaming && !out.strayBracket) paired[*open[1]] = true;
+  out.text.reserve(s.size() + 2 * found.size());
+  std::size_t done = 0;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    if (!paired[k]) continue;
+    const Delimiter& d = found[k];
+    out.text.append(s.substr(done, d.at - done));
+    if (d.c == u'(' || d.c == u'[') {
+      out.text.append(u"`\\").push_back(d.c);
+    } else {
+      out.text.append(u"\\").push_back(d.c);
+      out.text.push_back(u'`');
+    }
+    done = d.at + 2;
+  }
+  out.text.append(s.substr(std::min(done, s.size())));
   return out;
 }
 
@@ -961,6 +1007,13 @@ class Rewrite {
   // Step 5 on one outside-code range; nothing when it holds no formula.
   std::optional<Text> rewriteMathematics(View s, bool lastRange, const FixedExpressions& fx) {
     const bool dollar = UnitSearch::find(s, u'$') != View::npos;
+    // The range the piece begins with goes on with the one the text before
+    // it ended in, and with the display delimiters without a pair in it.
+    const bool strayBefore = s.data() == t_.data() && before_.strayBracket;
+    if (lastRange) {
+      lastRangeSeen_ = true;
+      lastRangeStray_ = strayBefore;
+    }
     if (!dollar && !hasDelimiter(s)) return std::nullopt;
     Text a(s);
     if (dollar) {
@@ -976,7 +1029,11 @@ class Rewrite {
         });
       }
     }
-    a = delimitersAsCode(a);
+    DelimiterPairs pairs = delimitersAsCode(a, lastRange && !strayBefore);
+    a = std::move(pairs.text);
+    if (lastRange) lastRangeStray_ = lastRangeStray_ || pairs.strayBracket;
+    // An opening delimiter left without its pair may pair with text to come.
+    if (continues_ && lastRange && (pairs.openParen || pairs.openBracket)) settles_ = false;
     if (has(a, u"`\\[")) a = liftedDisplayMath(a, FormulaDelimiters::delimitedDisplayFormulas(a), 1, kFinalMarker);
     // Anything left of a formula's delimiters could pair with text to come.
     if (continues_ && lastRange && (has(a, u"$$") || has(a, u"`\\[") || has(a, u"\\]`"))) settles_ = false;
@@ -1000,6 +1057,14 @@ class Rewrite {
   void mathematics(const FixedExpressions& fx) {
     forEachOutsideCodeRange(triggers_.dollar || triggers_.backslash, acceptAll,
                             [&](View s, bool last) { return rewriteMathematics(s, last, fx); });
+    if (!continues_) return;
+    if (!lastRangeSeen_) {
+      // No range was rewritten: the last one holds no delimiter, and goes on
+      // with the text before the piece when it is the whole piece.
+      lastRangeStray_ = before_.strayBracket && scan_ && scan_->gaps.size() == 1 &&
+                        scan_->gaps.front().location == 0 && scan_->gaps.front().end() == t_.size();
+    }
+    carry_.strayBracket = lastRangeStray_;
   }
 
   // Step 6: LaTeX environments lifted into display blocks.
@@ -1108,6 +1173,11 @@ class Rewrite {
   const bool continues_;
   bool settles_ = true;
   bool consistent_ = true;
+  // Whether the mathematics saw the last outside-code range, and whether a
+  // display delimiter in it (or in the text before the piece that it goes
+  // on with) has no pair.
+  bool lastRangeSeen_ = false;
+  bool lastRangeStray_ = false;
 };
 
 }  // namespace

@@ -7,7 +7,9 @@
 //   - inline-citation render tags become "zorb://citation?..." links;
 //   - outside code: legacy citation marks "[x3]" become links, LaTeX
 //     environments left open by the stream are closed, "$...$" and "$$...$$"
-//     become code spans of "\(...\)" / "\[...\]", and display mathematics is
+//     become code spans of "\(...\)" / "\[...\]" (so do the formulas the
+//     reply delimits so itself; a delimiter without a pair stays an
+//     escape), and display mathematics is
 //     lifted into fenced blocks ending in "\]ZORB_BLOCK_LATEX" (or
 //     "..._TEMP" for a block not final yet; a display formula is closed as
 //     still streaming only at the end of the text);
@@ -58,13 +60,16 @@ class MarkdownPreprocessor {
   // as inline citations (every later tag of the kind is read so too), and
   // kinds whose complete tags were fenced as blocks. Also, for the steps
   // after the mathematics that rewrite outside code (LaTeX environments,
-  // line-break dashes), whether a code span is left open for them: the
-  // mathematics writes a backtick before an escaped bracket ("\\["), which
-  // one that follows may close.
+  // line-break dashes), whether a code span is left open for them: one that
+  // a backtick that follows may close.
   struct Carry {
     std::array<bool, 6> citationKinds{};
     std::array<bool, 6> fencedKinds{};
     std::array<bool, 2> codeSpanOpen{};
+    // Whether a display delimiter ("\\[" or "\\]") without a pair is in the
+    // text outside code that the piece ends in: an opening one left at the
+    // end of the text is then no formula still being written.
+    bool strayBracket = false;
     friend bool operator==(const Carry&, const Carry&) = default;
   };
 

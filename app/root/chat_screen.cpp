@@ -13,6 +13,10 @@
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/markdown/content/markdown_content_services.h"
 #include "app/root/chat_screen_toolbar.h"
+#include "app/conversation/screen/shared_conversation.h"
+#include "api/backend/zorb_backend.h"
+#include "app/session/zorb_model.h"
+#include "app/ui/zorb_scroll_view_model.h"
 
 namespace zorb::root {
 
@@ -87,6 +91,27 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
   }
 }
 
+// A conversation shared by link: loaded into a chat view model of its own,
+// shared again under the web address, continued into the user's history
+// over the session's backend; the main transcript then scrolls to its end.
+conversation::screen::SharedConversationModel::Dependencies sharedConversationDependencies(const ChatScreenParts& parts) {
+  std::weak_ptr<session::ZorbModel> session = parts.session;
+  std::weak_ptr<chat::ChatViewModel> main = parts.chat;
+  return {.loop = *parts.loop,
+          .makePrivateChat = parts.makePrivateChat,
+          .backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
+            auto s = session.lock();
+            if (!s) return nullptr;
+            return s->backend();
+          },
+          .webBase = parts.webBase,
+          .alerts = parts.alerts,
+          .scrollMainTranscriptToBottom =
+              [main] {
+                if (auto chat = main.lock()) chat->zorbScrollViewModel->scrollToBottomThrottle.send(std::monostate{});
+              }};
+}
+
 }  // namespace
 
 std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts) {
@@ -104,6 +129,11 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     std::fprintf(stderr, "zorb: the chat screen was made without its feature gates, parameter stores or theme\n");
     std::abort();
   }
+  if (!parts.makePrivateChat || !parts.alerts || parts.webBase.empty()) {
+    std::fprintf(stderr, "zorb: the chat screen was made without the shared conversation's chat view model, alerts "
+                         "or web address\n");
+    std::abort();
+  }
   if (!parts.sizes) parts.sizes = std::make_shared<conversation::ToolbarSizes>();
   if (!parts.checkGate) parts.checkGate = [](const std::string&) { return false; };
   conversation::ContentViewController::Dependencies d{
@@ -115,6 +145,18 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     content.presentations.whatsNew = parts.whatsNew;
     content.presentations.tasks = parts.tasksScreen;
     content.whatsNewDismissals = parts.whatsNewDismissals;
+    content.sharedConversation = [parts] { return sharedConversationDependencies(parts); };
+    // The shared conversation's transcript, over its own chat view model;
+    // the chat's scroll commands stay with the chat's.
+    content.makeTranscript = [parts](const std::shared_ptr<chat::ChatViewModel>& chat) -> std::shared_ptr<ui::ViewController> {
+      return conversation::ConversationViewController::create({.loop = *parts.loop,
+                                                               .mainViewModel = parts.main,
+                                                               .chatViewModel = chat,
+                                                               .toolbar = parts.sizes,
+                                                               .replyCells = replyCellServices(parts),
+                                                               .lendsScrollView = false,
+                                                               .observeSettings = parts.observeSettings});
+    };
     // The header's older model picker (the control menu's gate off): the
     // toolbar's popover flag, and the popover over the picker's neighbours.
     content.completeHeader = [parts](conversation::screen::WordmarkModel& header) {

@@ -36,6 +36,9 @@
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
 
+namespace zorb::appui {
+class AlertPresenter;
+}
 namespace zorb::chat {
 class ChatViewModel;
 struct ModelSelection;
@@ -147,11 +150,18 @@ struct ChatScreenParts {
   std::function<void(const std::string&)> event;
   // The composer's microphone button; none: no dictation.
   std::shared_ptr<input::SpeechButtonModel> mic;
+  // Required: the shared conversation screen's own chat view model, the
+  // web address its share links go under ("https://" and the web host) and
+  // its alerts and share sheet.
+  std::function<std::shared_ptr<chat::ChatViewModel>()> makePrivateChat;
+  std::string webBase;
+  std::shared_ptr<const appui::AlertPresenter> alerts;
 };
 
 // A missing loop, chat view model, composer, toolbar model, session, main
-// view model, voice session, model selection or page stops the program with
-// a clear message.
+// view model, voice session, model selection, page or the shared
+// conversation's chat view model and alerts stops the program with a clear
+// message.
 std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts);
 
 }  // namespace zorb::root

@@ -22,6 +22,7 @@
 #include "platform/featureflags/feature_flag_client.h"
 #include "app/ui/odr_manager.h"
 #include "app/voice/session/voice_manager.h"
+#include "app/root/voice_mode.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/json_fwd.h"
@@ -162,6 +163,8 @@ void AppCompanionCalls::build() {
   services.hasMainViewModel = true;
   services.selectedCompanionID = [self] { return self->selected(); };
   services.defaults = &s.parts.users->settings().store();
+  services.customPersonalities = customVoicePersonalities(s.parts.users);
+  services.userFullName = userFullName(s.parts.users);
   services.makeCompanions = [self] { return self->makeCompanions(); };
   // The main view model, when there is one, owns voice mode's start and end.
   if (auto mainOf = s.parts.mainViewModel) {

@@ -9,6 +9,7 @@
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/tasks/tasks_screen.h"
 #include "app/shell/view_model.h"
+#include "app/ui/alert_presenter.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
@@ -170,6 +171,11 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       if (event) event(name, foundation::Json::object());
     };
     p.mic = chatParts->dictation.button;
+    p.makePrivateChat = chatParts->makePrivateChat;
+    p.webBase = "https://" + parts.webHost;
+    p.alerts = std::make_shared<appui::AlertPresenter>(*parts.loop, [vm = parts.viewModel]() -> std::shared_ptr<ui::Window> {
+      return vm ? std::dynamic_pointer_cast<ui::Window>(vm->window.lock()) : nullptr;
+    });
     auto content = makeChatScreenContent(std::move(p));
     auto screen = chatParts->voice->wrap(content, &chatParts->toolbarModel->toolbarVoiceChatInputSize);
     // The add menu's pickers open over the chat screen.

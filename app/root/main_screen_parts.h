@@ -117,6 +117,9 @@ struct ChatParts {
   std::shared_ptr<AppAttachmentSources> attachmentSources;
   std::unique_ptr<AppChatHost> host;
   std::shared_ptr<chat::ChatViewModel> chat;
+  // A new chat view model beside `chat`, for a conversation shared by link;
+  // none once these parts are gone.
+  std::function<std::shared_ptr<chat::ChatViewModel>()> makePrivateChat;
   // The chat's composer and toolbar model, which the toolbar draws.
   std::shared_ptr<input::CompositionManager> composer;
   std::shared_ptr<input::ToolbarViewModel> toolbarModel;

@@ -7,7 +7,10 @@
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/settings/settings_app_context.h"
 #include "app/shell/settings/zorb_environment_view.h"
+#include "app/root/image_engine.h"
 #include "app/ui/view_utilities.h"
+#include "platform/ui/views/window.h"
+#include "app/imagegen/engine/image_generation_manager.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/alert_controller.h"
@@ -40,6 +43,19 @@ void presentSettingsSheet(const AppMainScreenParts& parts, std::shared_ptr<sessi
   };
   p.openConversation = [weak](std::string id) -> runtime::Task<void> {
     if (auto s = weak.lock()) co_await s->switchToConversation(std::move(id));
+  };
+  // Kids mode switched: the image feed reloads its content.
+  if (auto engine = parts.imageEngine) {
+    p.reloadImageGenerations = [weakEngine = std::weak_ptr<AppImageEngine>(engine)] {
+      if (auto e = weakEngine.lock()) e->manager().reloadData.send({});
+    };
+  }
+  // The terms and privacy pages open in the system's browser.
+  p.openURL = [weak](const std::string& url) {
+    auto s = weak.lock();
+    auto controller = s ? s->mainViewController() : nullptr;
+    ui::Window* window = controller && controller->view() ? controller->view()->window() : nullptr;
+    if (window) window->system().openURL(url);
   };
   p.webHost = parts.webHost;
   p.shortVersion = parts.shortVersion;

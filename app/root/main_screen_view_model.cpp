@@ -199,6 +199,8 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   }
   d.log = parts.log;
   d.event = parts.event;
+  // Closing voice mode records the time the user was active with it.
+  d.logUserActiveTime = [hooks = parts.hooks] { hooks->userActiveTime(); };
   auto main = shell::MainViewModel::create(std::move(d));
   chatParts->main = main;
   chatParts->tasks = shell::tasks::TasksManager::create(
@@ -277,6 +279,37 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
        .rendering = parts.markdown->renderer,
        .compositionManager = chatParts->composer,
        .toolbarViewModel = chatParts->toolbarModel});
+  // A shared conversation's own chat view model: a new store over the same
+  // services (the shared turns stay out of the user's history until
+  // continued), side bars, image holder and composer of its own, the
+  // user manager and toolbar model of the main chat.
+  {
+    std::weak_ptr<ChatParts> weakParts = chatParts;
+    runtime::MainLoop* mainLoop = &loop;
+    runtime::Executor* renderQueue = parts.renderQueue;
+    auto renderer = parts.markdown->renderer;
+    chatParts->makePrivateChat = [weakParts, mainLoop, services, session, appViewModel, renderQueue,
+                                  renderer]() -> std::shared_ptr<chat::ChatViewModel> {
+      auto owner = weakParts.lock();
+      if (!owner || !owner->host) return nullptr;
+      auto privateStore = chat::ConversationsManager::create(
+          *mainLoop, [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); },
+          services);
+      return chat::ChatViewModel::create(
+          {.loop = *mainLoop,
+           .host = *owner->host,
+           .sidebarsManager = std::make_shared<chat::SidebarsManager>(),
+           .conversationsManager = privateStore,
+           .userManager = owner->users,
+           .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
+           .appViewModel = appViewModel,
+           .session = session,
+           .renderQueue = renderQueue,
+           .rendering = renderer,
+           .compositionManager = input::CompositionManager::create({.clock = mainLoop->clock()}),
+           .toolbarViewModel = owner->toolbarModel});
+    };
+  }
   if (engine) engine->linkChat(store, chatParts->chat);
   if (engine) engine->followPage(main->sidebarsManager->isSidebarShown);
   // The chat screen reads the pager's position, voice mode and the

@@ -22,6 +22,9 @@
 #include "platform/foundation/json_text.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/declarative/hosting_view.h"
+#include "platform/ui/views/impact_feedback_generator.h"
+#include "platform/ui/views/window.h"
+#include "app/shell/zorb_environment.h"
 
 namespace zorb::root {
 
@@ -118,6 +121,25 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
     };
     s.showTasks = [tasks = std::weak_ptr<shell::tasks::TasksManager>(chatParts->tasks)] {
       if (auto manager = tasks.lock()) manager->showTasks.send(std::monostate{});
+    };
+    // The developer menu's row shows while the environment's override file
+    // is in use.
+    s.customEnvironmentInUse = [] {
+      auto environment = shell::ZorbEnvironment::shared();
+      return environment && environment->file.value().has_value();
+    };
+    // The empty history's "Retry": the session's status check, restarting
+    // an unreachable backend up to `retries` times.
+    s.checkAuthStatus = [loop = parts.loop, weak = std::weak_ptr<session::ZorbModel>(session)](int retries) {
+      if (!weak.lock()) return;
+      runtime::spawnDetached(*loop, [](std::weak_ptr<session::ZorbModel> weak, int retries) -> runtime::Task<void> {
+        if (auto model = weak.lock()) (void)co_await model->fetchAuthStatus(retries);
+      }(weak, retries));
+    };
+    // The sidebar's taps play the light impact on the app window.
+    s.playLightImpact = [vm = parts.viewModel] {
+      auto window = vm ? std::dynamic_pointer_cast<ui::Window>(vm->window.lock()) : nullptr;
+      if (window) ui::ImpactFeedbackGenerator(ui::ImpactStyle::light, window->system()).impactOccurred();
     };
     return shell::makeMainSidebar(model, std::move(s));
   };

@@ -15,6 +15,8 @@
 #include "app/voice/screen/voice_content_view.h"
 #include "app/voice/screen/voice_settings_view.h"
 #include "app/voice/session/voice_manager.h"
+#include "app/shell/managers/user_manager.h"
+#include "app/shell/managers/user_settings.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_session.h"
 #include "platform/camera/capture_device.h"
@@ -56,6 +58,20 @@ AppVoiceMode::~AppVoiceMode() {
   session_->own.reset();
 }
 
+std::function<std::vector<models::VoicePersonality>()> customVoicePersonalities(std::weak_ptr<shell::UserManager> users) {
+  return [users] {
+    auto u = users.lock();
+    return u ? u->get(shell::settings::customVoicePersonalities) : std::vector<models::VoicePersonality>{};
+  };
+}
+
+std::function<std::string()> userFullName(std::weak_ptr<shell::UserManager> users) {
+  return [users] {
+    auto u = users.lock();
+    return u ? u->profile().fullName() : std::string();
+  };
+}
+
 void AppVoiceMode::build() {
   if (session_) return;
   session_ = std::make_unique<Session>();
@@ -69,6 +85,8 @@ void AppVoiceMode::build() {
   s.voiceModeConfig = parts_.voiceModeConfig;
   s.credentials = parts_.credentials;
   if (parts_.users) s.defaults = &parts_.users->settings().store();
+  s.customPersonalities = customVoicePersonalities(parts_.users);
+  s.userFullName = userFullName(parts_.users);
   s.hasMainViewModel = true;
   s.selectedCompanionID = parts_.selectedCompanionID;
   s.selectedConversationID = parts_.selectedConversationID;

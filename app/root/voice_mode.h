@@ -56,6 +56,9 @@ namespace zorb::voice {
 class VoiceManager;
 class CameraModel;
 }  // namespace zorb::voice
+namespace zorb::models {
+struct VoicePersonality;
+}
 
 namespace zorb::root {
 
@@ -173,5 +176,11 @@ class AppVoiceMode : public std::enable_shared_from_this<AppVoiceMode> {
   std::unique_ptr<Session> session_;
   runtime::Cancellable presentedFollow_;
 };
+
+// What a voice session reads of the user: the custom personalities in the
+// user's settings, and the full name of the user's profile (empty once the
+// user manager is gone).
+std::function<std::vector<models::VoicePersonality>()> customVoicePersonalities(std::weak_ptr<shell::UserManager> users);
+std::function<std::string()> userFullName(std::weak_ptr<shell::UserManager> users);
 
 }  // namespace zorb::root

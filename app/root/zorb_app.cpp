@@ -253,13 +253,15 @@ Result<void> ZorbApp::build() {
   conversion.parseCard = backendCardParser([&loop] { return models::Date::now(loop.clock()); });
   session::ZorbModelConfig config;
   config.loop = &loop;
-  config.makeBackend = [context, conversion,
-                        environment = p.environment]() -> Result<std::shared_ptr<backend::ZorbBackend>> {
+  // Share addresses (and the web suggestions) go under the web app.
+  config.makeBackend = [context, conversion, environment = p.environment,
+                        webApp = "https://" + options_.settings.webHost]() -> Result<std::shared_ptr<backend::ZorbBackend>> {
     const auto main = environment->values.value().main;
     return std::make_shared<backend::ZorbBackend>(
         backend::ZorbBackendConfig{.host = main.host,
                                    .portText = std::to_string(main.parsePortNumber()),
-                                   .conversionHooks = conversion},
+                                   .conversionHooks = conversion,
+                                   .webAppBaseURL = webApp},
         context);
   };
   config.keychain = *keychain;

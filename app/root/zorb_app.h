@@ -85,6 +85,7 @@ class MainScreenController;
 class NotificationsManager;
 class SceneDelegate;
 class UserManager;
+struct UserManagerDependencies;
 class ViewModel;
 class ZorbEnvironment;
 }  // namespace zorb::shell
@@ -308,6 +309,7 @@ class ZorbApp {
   telemetry::AnalyticsBaseInfo analyticsBaseInfo() const;
   void buildMainScreen();
   void identifySignedInUser(const std::shared_ptr<shell::UserManager>& users);
+  void addRatingPrompt(shell::UserManagerDependencies& d);
   void buildLinks();
   void buildScene();
   void finishSceneConnection();

@@ -17,6 +17,7 @@
 #include "app/ui/alert_presenter.h"
 #include "app/ui/ui_platform_image.h"
 #include "platform/foundation/json_document.h"
+#include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/views/window.h"
@@ -46,6 +47,12 @@ void ZorbApp::buildLinks() {
   linkHooks.log = p.log;
   linkHooks.event = p.event;
   linkHooks.dynamicConfig = [hooks](const std::string& name) { return hooks->dynamicConfig(name); };
+  // The Google sign-in SDK the session signs in with takes its redirects.
+  linkHooks.googleHandlesURL = [this](const std::string& url) {
+    std::shared_ptr<googlesignin::GoogleSignIn> google = options_.googleSignIn;
+    if (!google) google = parts_->googleSignIn;
+    return google && google->handleURL(url);
+  };
   linkHooks.availableModelIDs = []() -> std::optional<std::vector<std::string>> {
     auto users = shell::UserManager::shared();
     if (!users) return std::nullopt;

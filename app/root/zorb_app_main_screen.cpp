@@ -20,6 +20,7 @@
 #include "app/telemetry/analytics_identity.h"
 #include "app/chat/conversations_manager.h"
 #include "app/ui/alert_presenter.h"
+#include "platform/ui/views/alert_controller.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/locale_formatting.h"
 
@@ -69,6 +70,43 @@ void ZorbApp::identifySignedInUser(const std::shared_ptr<shell::UserManager>& us
   p.subscriptions.push_back(users->userProfile.sink(std::move(identify)));
 }
 
+// The rating prompt the satisfaction score asks for: its alert on the
+// top-most controller of the app window, the feedback form with one text
+// field, and the store's review request made for the app window.
+void ZorbApp::addRatingPrompt(shell::UserManagerDependencies& d) {
+  d.presentEnjoyPrompt = [this](std::function<void()> yes, std::function<void()> no) {
+    if (!parts_->alerts) return;
+    parts_->alerts->presentAlert("Are you enjoying using Zorb so far?", std::nullopt,
+                                 {{"No", ui::AlertActionStyle::defaultStyle, std::move(no)},
+                                  {"Yes", ui::AlertActionStyle::defaultStyle, std::move(yes)}});
+  };
+  std::shared_ptr<std::weak_ptr<ui::Window>> window = parts_->window;
+  d.presentFeedbackForm = [window](std::function<void(std::string text)> ok) {
+    auto w = window->lock();
+    if (!w || !w->rootViewController()) return;
+    ui::ViewController* top = appui::AlertPresenter::topMostController(*w);
+    if (!top) return;
+    auto alert = ui::AlertController::make("How can we improve Zorb?", "Let us know your thoughts");
+    alert->addTextField("Type your feedback here...");
+    alert->addAction({"Cancel", ui::AlertActionStyle::cancel, {}});
+    // The alert's record keeps what is typed in its field while it shows.
+    const std::size_t index = w->system().alerts.size();
+    std::weak_ptr<ui::Window> weak = w;
+    alert->addAction({"Ok", ui::AlertActionStyle::defaultStyle, [weak, index, ok = std::move(ok)] {
+                        std::string text;
+                        if (auto shown = weak.lock(); shown && index < shown->system().alerts.size()) {
+                          const auto& texts = shown->system().alerts[index].textFieldTexts;
+                          if (!texts.empty()) text = texts.front();
+                        }
+                        if (ok) ok(text);
+                      }});
+    top->present(alert, true);
+  };
+  d.requestReview = [window] {
+    if (auto w = window->lock()) w->system().requestStoreReview();
+  };
+}
+
 void ZorbApp::buildMainScreen() {
   Parts& p = *parts_;
   runtime::MainLoop& loop = *options_.loop;
@@ -97,6 +135,18 @@ void ZorbApp::buildMainScreen() {
       return store ? store->list().selectedCompanionID().value() : std::nullopt;
     };
     d.log = p.log;
+    auto hooks = p.hooks;
+    // What the user wrote goes to product analytics only.
+    d.event = [hooks, recorded = p.recordedEvents](const std::string& name, const foundation::Json& properties,
+                                                   bool productAnalyticsOnly) {
+      if (productAnalyticsOnly) {
+        hooks->event(name, properties, telemetry::Trackers{telemetry::AllowedTracker::mixpanel});
+      } else {
+        hooks->event(name, properties);
+      }
+      recorded->send(RecordedEvent{name, properties});
+    };
+    addRatingPrompt(d);
     // Sign-out forgets the user everywhere: from then on the flag client
     // fetches its values for a user with the locale only.
     d.resetIdentity = [this] {

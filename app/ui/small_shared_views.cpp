@@ -39,7 +39,7 @@ ui::Node MaterialHeaderView(ui::Color color, bool showsDivider) {
                 {CustomBlurEffectViewRepresentable(30, color, 0.6),
                  showsDivider ? Divider().opacity(0.25).transition(ui::TransitionKind::opacity).accessibilityIdentifier("headerDivider")
                               : EmptyNode()})
-      .animation(ui::Animation::easeInOut(0.3));
+      .animation(ui::Animation::easeInOut(0.3), showsDivider);
 }
 
 ui::Node NoInternetConnectionView(std::function<void()> retry, NoInternetConnectionMetrics metrics) {

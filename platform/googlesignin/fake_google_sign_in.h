@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/googlesignin/google_sign_in.h"
@@ -35,6 +36,15 @@ class FakeGoogleSignIn : public GoogleSignIn {
 
   const std::vector<Attempt>& attempts() const { return attempts_; }
 
+  // Takes the links of the SDK's redirect scheme, as the SDK does, and
+  // keeps them in `handledURLs`.
+  bool handleURL(const std::string& url) override {
+    if (url.rfind(kGoogleRedirectSchemePrefix, 0) != 0) return false;
+    handled_.push_back(url);
+    return true;
+  }
+  const std::vector<std::string>& handledURLs() const { return handled_; }
+
   // Answers sign-in number `index`; false when there is none left to answer.
   bool finish(std::size_t index, GoogleUser user) { return answer(index, std::move(user), std::nullopt); }
   bool cancel(std::size_t index) {
@@ -55,6 +65,7 @@ class FakeGoogleSignIn : public GoogleSignIn {
   }
 
   std::vector<Attempt> attempts_;
+  std::vector<std::string> handled_;
 };
 
 }  // namespace zorb::googlesignin

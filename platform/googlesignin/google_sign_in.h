@@ -1,6 +1,7 @@
 // The outside Google sign-in SDK (OAuth 2.0 and OpenID Connect with PKCE), as
-// the one operation the app uses: sign in, presenting the SDK's sheet from a
-// view controller, and get the signed-in user or an error.
+// the operations the app uses: sign in, presenting the SDK's sheet from a
+// view controller, and get the signed-in user or an error; and hand it the
+// links the app is opened with, of which it takes its own redirects.
 //
 // The completion runs exactly once, on the main loop, with a user, with an
 // error (the user cancelled: `kGoogleSignInCanceled`, whose description says
@@ -45,6 +46,12 @@ class GoogleSignIn {
   virtual ~GoogleSignIn() = default;
   virtual void signIn(std::shared_ptr<ui::ViewController> presenting, std::optional<std::string> hint,
                       std::vector<std::string> additionalScopes, Completion completion) = 0;
+  // Offers a link the app was opened with to the SDK: true when it is the
+  // SDK's own (its OAuth redirect) and the SDK took it.
+  virtual bool handleURL(const std::string& url) = 0;
 };
+
+// The scheme prefix of the SDK's OAuth redirect: the client id reversed.
+inline constexpr std::string_view kGoogleRedirectSchemePrefix = "com.googleusercontent.apps.";
 
 }  // namespace zorb::googlesignin

@@ -21,6 +21,25 @@ void addCompanionFlagValues(nlohmann::json& values) {
   }
 }
 
+nlohmann::json firstOpeningLinesPatch() {
+  nlohmann::json patch = nlohmann::json::object();
+  const nlohmann::json values = companionFlagValues();
+  for (const auto& [name, config] : values["dynamic_configs"].items()) {
+    if (!config.is_object() || !config.contains("prompts") || !config["prompts"].is_array()) continue;
+    nlohmann::json prompts = config["prompts"];
+    bool cut = false;
+    for (nlohmann::json& prompt : prompts) {
+      if (!prompt.is_object() || !prompt.contains("starters")) continue;
+      nlohmann::json& starters = prompt["starters"];
+      if (!starters.is_array() || starters.size() < 2) continue;
+      starters = nlohmann::json::array({starters[0]});
+      cut = true;
+    }
+    // A merge patch replaces an array whole.
+    if (cut) patch["dynamic_configs"][name]["prompts"] = std::move(prompts);
+  }
+  return patch;
+}
 
 bool writeCompanionFlagValues(const std::filesystem::path& file, const CompanionFlagValues& values) {
   nlohmann::json flags = companionFlagValues();

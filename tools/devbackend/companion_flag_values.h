@@ -29,6 +29,11 @@ nlohmann::json companionFlagValues();
 // the values already name is left as it is.
 void addCompanionFlagValues(nlohmann::json& values);
 
+// A merge patch of the companion configs that keeps the first of each list
+// of opening lines ("starters"), so that a call opens with the same words
+// every run; a config whose lists hold one line or none is not in it.
+nlohmann::json firstOpeningLinesPatch();
+
 // What a companion call's flag values hold besides the development companion
 // configuration and the companions' gate.
 struct CompanionFlagValues {

@@ -21,8 +21,6 @@
 #include "platform/foundation/percent_encoding.h"
 #include "platform/runtime/completion.h"
 #include "platform/runtime/task_handle.h"
-#include "platform/ui/render/layered_png.h"
-#include "platform/ui/render/view_renderer.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
 #include "tools/devbackend/dev_backend.h"
@@ -53,7 +51,6 @@ extern "C" void onInterrupt(int) { interrupted = true; }
 struct AppJob {
   CommandLine line;
   std::optional<foundation::Json> notification;
-  const ui::FreeTypeTextMeasurer* fonts = nullptr;
   std::function<void(int)> done;
   runtime::MainLoop* loop = nullptr;
   std::unique_ptr<AppRun> run;
@@ -131,12 +128,7 @@ void finish(const std::shared_ptr<AppJob>& job) {
   sayLine(std::string("screen: ") + (state && state->kind != session::ZorbState::Kind::login ? "main" : "sign-in"));
   int status = 0;
   if (job->line.pngPath) {
-    // Every shown window of the scene, back to front.
-    auto& windows = job->app().windows();
-    for (ui::Window* window : windows.windows()) window->layoutIfNeeded();
-    ui::RenderOptions render;
-    render.fonts = job->fonts;
-    if (auto written = ui::writeLayeredPng(windows.visibleWindows(), *job->line.pngPath, render); !written) {
+    if (auto written = drawWindows(*job->run, *job->line.pngPath); !written) {
       TerminalText(personMessages()).print("zorb: " + written.error().describe() + "\n");
       status = 1;
     } else {
@@ -194,12 +186,11 @@ void startAppJob(JobStart start) {
   auto job = std::make_shared<AppJob>();
   job->line = start.line;
   job->notification = std::move(start.notification);
-  job->fonts = start.fonts;
   job->done = std::move(start.done);
   job->loop = &start.loop;
   runtime::MainLoop& loop = start.loop;
   auto run = startAppRun(loop, start.home, start.defaults,
-                         {.backend = job->line.backend, .look = lookOf(job->line), .fonts = job->fonts});
+                         {.backend = job->line.backend, .look = lookOf(job->line), .fonts = start.fonts});
   if (!run) {
     TerminalText(personMessages()).print("zorb: " + run.error().describe() + "\n");
     return job->done(1);

@@ -351,27 +351,40 @@ runtime::Task<bool> showsWithin(AppRun& run, ui::ViewQuery query, std::chrono::m
   co_return came;
 }
 
-runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool last) {
+ui::View* shownInApp(AppRun& run, const ui::ViewQuery& query, bool last) {
   // The windows from the top: a panel's window lies over the app's.
-  ui::View* shown = nullptr;
-  ui::Window* in = nullptr;
-  auto find = [&] {
-    shown = nullptr;
-    auto windows = run.app->windows().windows();
-    for (auto w = windows.rbegin(); w != windows.rend() && !shown; ++w) {
-      if ((*w)->isHidden()) continue;
-      ui::WindowDriver hands(**w);
-      for (ui::View* v : hands.findAll(query)) {
-        if (!hands.isHittable(*v)) continue;
-        shown = v;
-        in = *w;
-        if (!last) break;
-      }
+  auto windows = run.app->windows().windows();
+  for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+    if ((*w)->isHidden()) continue;
+    ui::WindowDriver hands(**w);
+    ui::View* shown = nullptr;
+    for (ui::View* v : hands.findAll(query)) {
+      if (!hands.isHittable(*v)) continue;
+      shown = v;
+      if (!last) break;
     }
-    return shown != nullptr;
-  };
-  if (!co_await run.waitUntil(find, limit)) co_return false;
-  ui::WindowDriver(*in).tap(*shown);
+    if (shown) return shown;
+  }
+  return nullptr;
+}
+
+ui::View* textInputInApp(AppRun& run, const ui::ViewQuery& field) {
+  auto windows = run.app->windows().windows();
+  for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+    if ((*w)->isHidden()) continue;
+    ui::WindowDriver hands(**w);
+    for (ui::View* v : hands.findAll(field)) {
+      auto inputs = hands.findAll([](const ui::View& c) { return dynamic_cast<const ui::TextInput*>(&c); }, v);
+      if (!inputs.empty() && hands.isHittable(*inputs.front())) return inputs.front();
+    }
+  }
+  return nullptr;
+}
+
+runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool last) {
+  ui::View* shown = nullptr;
+  if (!co_await run.waitUntil([&] { return (shown = shownInApp(run, query, last)) != nullptr; }, limit)) co_return false;
+  ui::WindowDriver(*shown->window()).tap(*shown);
   co_return true;
 }
 
@@ -411,25 +424,8 @@ runtime::Task<bool> scrollToAndTap(AppRun& run, ui::ViewQuery query, std::chrono
 runtime::Task<bool> typeIntoWhenShown(AppRun& run, ui::ViewQuery field, std::string text,
                                       std::chrono::milliseconds limit) {
   ui::View* input = nullptr;
-  ui::Window* in = nullptr;
-  auto find = [&] {
-    input = nullptr;
-    auto windows = run.app->windows().windows();
-    for (auto w = windows.rbegin(); w != windows.rend() && !input; ++w) {
-      if ((*w)->isHidden()) continue;
-      ui::WindowDriver hands(**w);
-      for (ui::View* v : hands.findAll(field)) {
-        auto inputs = hands.findAll([](const ui::View& c) { return dynamic_cast<const ui::TextInput*>(&c); }, v);
-        if (inputs.empty() || !hands.isHittable(*inputs.front())) continue;
-        input = inputs.front();
-        in = *w;
-        break;
-      }
-    }
-    return input != nullptr;
-  };
-  if (!co_await run.waitUntil(find, limit)) co_return false;
-  ui::WindowDriver hands(*in, [&run](double seconds) { run.settle(seconds); });
+  if (!co_await run.waitUntil([&] { return (input = textInputInApp(run, field)) != nullptr; }, limit)) co_return false;
+  ui::WindowDriver hands(*input->window(), [&run](double seconds) { run.settle(seconds); });
   hands.tap(*input);
   co_return hands.type(text);
 }

@@ -84,8 +84,18 @@ runtime::Task<Result<void>> openConversationAsAPersonWould(AppRun& run, std::str
 // answered on the way.
 runtime::Task<bool> showsWithin(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool shown = true);
 
+// The first view matching `query` that a person can touch, in the shown
+// windows from the top (with `last`, the last such view of the topmost
+// window holding one); null when none.
+ui::View* shownInApp(AppRun& run, const ui::ViewQuery& query, bool last = false);
+
+// The text input of the first field matching `field` that a person can
+// touch (the field itself, or the first input inside it), in the shown
+// windows from the top; null when none.
+ui::View* textInputInApp(AppRun& run, const ui::ViewQuery& field);
+
 // Taps the first (or last) view matching `query` that a person can see,
-// once one shows within `limit`; false when none did.
+// once one shows within `limit` (shownInApp); false when none did.
 runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool last = false);
 
 // Taps the first view matching `query` once a person can reach it, in any

@@ -9,21 +9,10 @@
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
 #include "platform/ui/text/freetype_text_measurer.h"
-#include "tools/devbackend/accounts_site.h"
-#include "tools/devbackend/card_pictures.h"
-#include "tools/devbackend/companion_flag_values.h"
-#include "tools/devbackend/dev_backend.h"
-#include "tools/devbackend/dev_web_server.h"
-#include "tools/devbackend/feed_routes.h"
-#include "tools/devbackend/flag_values.h"
-#include "tools/devbackend/realtime_voice_peer.h"
+#include "tools/devbackend/local_servers.h"
 #include "tools/devbackend/speech_engines.h"
-#include "tools/devbackend/toolbar_flag_values.h"
-#include "tools/devbackend/voice_flag_values.h"
 #include "platform/camera/capture_device.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
-#include "tools/devbackend/companion_dialogue_routes.h"
-#include "tools/devbackend/companion_media_routes.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -84,12 +73,16 @@ void applyLook(const ScreenLook& look, root::ZorbAppOptions& options) {
   options.safeArea = tablet ? ui::EdgeInsets{24, 0, 20, 0} : ui::EdgeInsets{47, 0, 34, 0};
 }
 
+void setLook(AppRun& run, const ScreenLook& look) {
+  root::ZorbAppOptions shown;
+  applyLook(look, shown);
+  run.app->setLook(shown.screen, shown.safeArea, shown.traits);
+}
+
 Result<void> drawInEveryLook(AppRun& run, const SceneRun& scene, const std::string& state) {
   if (!scene.wants(state)) return {};
   for (std::size_t look = 0; look < scene.looks.size(); ++look) {
-    root::ZorbAppOptions shown;
-    applyLook(scene.looks[look], shown);
-    run.app->setLook(shown.screen, shown.safeArea, shown.traits);
+    setLook(run, scene.looks[look]);
     run.settle(0);
     if (auto drawn = scene.draw(state, look, run.app->window()); !drawn) return drawn.error();
   }
@@ -112,62 +105,48 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   if (!cameras) return cameras.error();
   app.cameras = *cameras;
   app.cameraFeed = options.cameraFeed;
-  std::string voiceUrl;
   if (options.manualTime) app.timeline = &run->clock;
   applyLook(options.look, app);
   if (options.shortVersion) app.settings.shortVersion = *options.shortVersion;
-  // The development web server: the sign-in screen's announcement
-  // pictures, and with the development backend its image feed and media.
-  run->localWeb = std::make_unique<devbackend::DevWebServer>();
-  devbackend::serveAnnouncementPictures(*run->localWeb);
+  std::string voiceUrl;
   if (options.backend) {
+    // Beside another backend, only the sign-in screen's announcement pictures.
+    if (options.accountsSite) {
+      return Error("usage", "the development accounts site needs the development backend, not --backend");
+    }
     run->backend = options.backend;
     app.backend = root::ZorbAppOptions::Origin{options.backend->base(), std::to_string(options.backend->port)};
     voiceUrl = options.voiceUrl.value_or((options.backend->scheme == "https" ? "wss://" : "ws://") + options.backend->host +
                                          ":" + std::to_string(options.backend->port) + "/realtime");
-    if (!run->localWeb->start()) return Error("zorb", "the development web server did not start");
+    auto web = devbackend::startAnnouncementServer();
+    if (!web) return web.error();
+    run->localWeb = std::move(*web);
   } else {
-    devbackend::DevBackend::Options backendOptions;
-    backendOptions.seedConversations = options.seedConversations;
-    backendOptions.longConversationTurns = options.longConversationTurns;
-    if (options.tokenInterval) backendOptions.tokenInterval = *options.tokenInterval;
+    devbackend::LocalServersOptions local{.accountsSite = options.accountsSite,
+                                          .publicMediaPosts = options.publicMediaPosts};
+    local.backend.seedConversations = options.seedConversations;
+    local.backend.longConversationTurns = options.longConversationTurns;
+    if (options.tokenInterval) local.backend.tokenInterval = *options.tokenInterval;
     // Its accounts and conversations stay in the home from run to run, as
     // a server's would: the next run signs in with what the app stored.
-    backendOptions.dataDirectory = home.root() / "devbackend";
-    run->localBackend = std::make_unique<devbackend::DevBackend>(backendOptions);
-    if (!run->localBackend->start()) return Error("zorb", "the development backend did not start");
-    devbackend::LumoraFeedPeer::Options feed;
-    if (options.transcribingFeed) feed.transcribe = transcribeForFeed;
-    run->localFeed = run->localBackend->makeLumoraFeedPeer(std::move(feed));
-    run->localFeed->serveOn(*run->localWeb);
-    run->localVoice = run->localBackend->makeRealtimeVoicePeer({});
-    run->localVoice->serveOn(*run->localWeb);
-    // The companions' dialogue service and their generated pictures and
-    // music, for the signed-in accounts of the backend.
-    devbackend::serveCompanionDialogue(*run->localWeb, run->localBackend->accounts());
-    devbackend::serveCompanionMedia(*run->localWeb, run->localBackend->accounts());
-    if (!run->localWeb->start()) return Error("zorb", "the development web server did not start");
-    voiceUrl = run->localWeb->webSocketURL("/realtime");
+    local.backend.dataDirectory = home.root() / "devbackend";
+    if (options.transcribingFeed) local.transcribe = transcribeForFeed;
+    auto servers = devbackend::startLocalServers(std::move(local));
+    if (!servers) return servers.error();
+    voiceUrl = servers->voiceURL();
+    app.imageFeedURL = servers->imageFeedURL();
+    run->localBackend = std::move(servers->backend);
+    run->localFeed = std::move(servers->feed);
+    run->localVoice = std::move(servers->voice);
+    run->localWeb = std::move(servers->web);
     // The companion calls' games find their dialogue service here unless
     // the environment names another.
     if (const char* service = std::getenv("ZORB_COMPANION_SERVICE"); !service || !*service) {
       ::setenv("ZORB_COMPANION_SERVICE", run->localWeb->baseURL().c_str(), 1);
     }
-    run->localBackend->serveReplyMedia(*run->localWeb);
-    // The pictures of the answer cards, and the logos and crests of the
-    // asset paths the cards name.
-    devbackend::serveCardPictures(*run->localWeb);
-    run->localBackend->serveFiles(*run->localWeb);
     app.backend = root::ZorbAppOptions::Origin{"http://127.0.0.1", std::to_string(run->localBackend->port())};
-    app.imageFeedURL = run->localWeb->webSocketURL("/ws/lumora/listen");
     app.assetsServer = run->localWeb->baseURL();
-    if (options.accountsSite) {
-      devbackend::serveAccountsSite(*run->localWeb, run->localBackend->accounts());
-      app.accountsSite = run->localWeb->baseURL();
-    }
-  }
-  if (options.accountsSite && !app.accountsSite) {
-    return Error("usage", "the development accounts site needs the development backend, not --backend");
+    if (options.accountsSite) app.accountsSite = run->localWeb->baseURL();
   }
   if (const char* feed = std::getenv("ZORB_IMAGE_FEED_URL"); feed && *feed) app.imageFeedURL = feed;
   // The development flag values (anonymous use, the sign-in screen's
@@ -177,12 +156,7 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   app.flagClientKey = "development";
   app.flagBootstrap = home.root() / "development-flags.json";
   {
-    auto values = devbackend::developmentFlagValues(run->localWeb->baseURL());
-    devbackend::addCompanionFlagValues(values);
-    devbackend::addToolbarFlagValues(values);
-    devbackend::addVoiceFlagValues(values, voiceUrl);
-    devbackend::addProgramFlagValues(
-        values, run->localBackend ? std::optional<std::string>(run->localWeb->baseURL()) : std::nullopt);
+    auto values = devbackend::programFlagValues(run->localWeb->baseURL(), voiceUrl, run->localBackend != nullptr);
     if (!options.flagValues.empty()) {
       auto patch = nlohmann::json::parse(options.flagValues, nullptr, false);
       if (patch.is_discarded()) return Error("zorb", "the flag values to merge are not JSON");

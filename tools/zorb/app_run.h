@@ -1,7 +1,8 @@
 // The app as the program's jobs run it: the development backend with its
-// image feed and media on loopback (unless the command line names another
-// backend), the development feature-flag values, and the assembled app over
-// them in a window of the asked look, not yet launched.
+// image feed and media on loopback (devbackend::startLocalServers; unless
+// the command line names another backend), the development feature-flag
+// values, and the assembled app over them in a window of the asked look,
+// not yet launched.
 //
 // Runs on the program's main loop; the run owns the app and the servers,
 // which stop when it goes.
@@ -87,6 +88,8 @@ struct AppRunOptions {
   // The development image feed transcribes what the microphone heard
   // (PocketSphinx): words heard are accepted, nothing heard is rejected.
   bool transcribingFeed = false;
+  // Public media posts the development backend's image feed starts with.
+  int publicMediaPosts = 0;
   // The version the app's bundle gives (the settings' footer, the
   // announcements shown for it); none: the app's own.
   std::optional<std::string> shortVersion;
@@ -145,6 +148,10 @@ ScreenLook lookOf(const CommandLine& line);
 // The window's size, safe area and traits for `look`: a width from 600 up
 // is a tablet.
 void applyLook(const ScreenLook& look, root::ZorbAppOptions& options);
+
+// Changes the launched app's window to `look` (ZorbApp::setLook), as a
+// device turned or switched to the dark look does.
+void setLook(AppRun& run, const ScreenLook& look);
 
 // Draws the app's window as screen `state` in each look of `scene`,
 // changing the window's look (ZorbApp::setLook) and laying it out before

@@ -207,9 +207,7 @@ runtime::Task<Result<std::size_t>> drawCards(CardsJob& job, std::vector<models::
   for (int pass = 0; pass < 2; ++pass) {
     const bool lasting = pass == 1;
     for (const GalleryLook& look : galleryLooks()) {
-      root::ZorbAppOptions shown;
-      applyLook(look.look, shown);
-      run.app->setLook(shown.screen, shown.safeArea, shown.traits);
+      setLook(run, look.look);
       // The pictures come from the network the first time, from the caches
       // after.
       const std::chrono::milliseconds quiet = drawn.empty() ? 800ms : 200ms;

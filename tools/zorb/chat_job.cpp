@@ -32,10 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 using models::Message;
 
-int failChat(const std::string& what) {
-  TerminalText(personMessages()).print("zorb: chat: " + what + "\n");
-  return 1;
-}
+int failChat(const std::string& what) { return failJob("chat", what); }
 
 // Picks the first model of `mode` in the toolbar's model menu, as a person
 // taps it; the chosen model's id, or an error.

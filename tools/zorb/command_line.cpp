@@ -26,29 +26,6 @@ using Job = CommandLine::Job;
 
 Error usageError(std::string message) { return Error("usage", std::move(message)); }
 
-const char* jobOption(Job job) {
-  switch (job) {
-    case Job::session: return "--session";
-    case Job::signOut: return "--sign-out";
-    case Job::png: return "--png";
-    case Job::pngGallery: return "--png-gallery";
-    case Job::pngToolbar: return "--png-toolbar";
-    case Job::dictate: return "--dictate";
-    case Job::voice: return "--voice";
-    case Job::signIn: return "--sign-in";
-    case Job::help: return "--help";
-    case Job::open: return "--open-url, --universal-link, --notification or --intent";
-    case Job::cardsPng: return "--cards-png";
-    case Job::sidebar: return "--sidebar";
-    case Job::reportIssue: return "--report-issue";
-    case Job::version: return "--version";
-    case Job::imagine: return "imagine";
-    case Job::voiceScreens: return "voice --png";
-    case Job::chat: break;
-  }
-  return "a prompt";
-}
-
 // The whole of `text` as a number, nothing before or after it.
 template <class Number>
 std::optional<Number> wholeNumber(std::string_view text) {
@@ -104,8 +81,13 @@ std::optional<int> parseCount(std::string_view text, int least, int most) {
 // What is wrong with an option's value, or nothing.
 using Check = std::optional<std::string> (*)(const std::string& value);
 
-bool isOneOf(const std::string& value, std::initializer_list<const char*> names) {
-  return std::any_of(names.begin(), names.end(), [&](const char* name) { return value == name; });
+// "a, b or c".
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  }
+  return text;
 }
 
 // The options as the older forms name them: the job each names, where its
@@ -119,6 +101,11 @@ struct OptionRule {
   bool CommandLine::*flag = nullptr;
   Check check = nullptr;
   bool once = false;
+  // The values it takes, in any letter case with `anyCase`.
+  std::vector<std::string> oneOf = {};
+  bool anyCase = false;
+  // What it takes in UTF-8 ("text", "a link").
+  const char* utf8 = nullptr;
   const char* olderForm = nullptr;  // the command replacing it, "zorb sign-in --skip"
 };
 
@@ -136,11 +123,7 @@ const OptionRule kOptionRules[] = {
     {.name = "--sign-in-google", .flag = &CommandLine::signInWithGoogle, .olderForm = "zorb session --sign-in-google"},
     {.name = "--seed-conversations", .valueName = "N", .olderForm = "zorb session --seed-conversations"},
     {.name = "--sidebar", .job = Job::sidebar, .olderForm = "zorb sidebar"},
-    {.name = "--search", .valueName = "TEXT", .value = &CommandLine::sidebarSearch,
-     .check = [](const std::string& v) -> std::optional<std::string> {
-       if (foundation::isValidUtf8(v)) return std::nullopt;
-       return "--search takes text in UTF-8";
-     },
+    {.name = "--search", .valueName = "TEXT", .value = &CommandLine::sidebarSearch, .utf8 = "text",
      .olderForm = "zorb sidebar --search"},
     {.name = "--report-issue", .valueName = "TEXT", .job = Job::reportIssue, .value = &CommandLine::reportText,
      .olderForm = "zorb report TEXT"},
@@ -153,11 +136,7 @@ const OptionRule kOptionRules[] = {
     {.name = "--size", .valueName = "WxH", .olderForm = "zorb screens --size"},
     {.name = "--attach", .valueName = "PATH", .value = &CommandLine::attach, .olderForm = "zorb screens --attach"},
     {.name = "--long", .valueName = "N", .olderForm = "zorb screens --long"},
-    {.name = "--page", .valueName = "PAGE", .value = &CommandLine::page,
-     .check = [](const std::string& v) -> std::optional<std::string> {
-       if (isOneOf(v, {"sidebar", "ask", "lumora", "companions"})) return std::nullopt;
-       return "--page takes sidebar, ask, lumora or companions, not " + v;
-     },
+    {.name = "--page", .valueName = "PAGE", .value = &CommandLine::page, .oneOf = {"sidebar", "ask", "lumora", "companions"},
      .olderForm = "zorb screens --page"},
     {.name = "--panel", .flag = &CommandLine::panel, .olderForm = "zorb screens --panel"},
     {.name = "--png-gallery", .valueName = "DIR", .job = Job::pngGallery, .value = &CommandLine::galleryDirectory,
@@ -193,36 +172,19 @@ const OptionRule kOptionRules[] = {
      .olderForm = "zorb clip-share --uncaptioned"},
     {.name = "--companion-screens", .valueName = "DIR", .value = &CommandLine::companionScreensDir,
      .olderForm = "zorb companion-screens DIR"},
-    {.name = "--open-url", .valueName = "URL", .value = &CommandLine::openURL,
-     .check = [](const std::string& v) -> std::optional<std::string> {
-       if (foundation::isValidUtf8(v)) return std::nullopt;
-       return "--open-url takes a link in UTF-8";
-     },
-     .once = true, .olderForm = "zorb open --open-url"},
-    {.name = "--universal-link", .valueName = "URL", .value = &CommandLine::universalLink,
-     .check = [](const std::string& v) -> std::optional<std::string> {
-       if (foundation::isValidUtf8(v)) return std::nullopt;
-       return "--universal-link takes a link in UTF-8";
-     },
-     .once = true, .olderForm = "zorb open --universal-link"},
+    {.name = "--open-url", .valueName = "URL", .value = &CommandLine::openURL, .once = true, .utf8 = "a link",
+     .olderForm = "zorb open --open-url"},
+    {.name = "--universal-link", .valueName = "URL", .value = &CommandLine::universalLink, .once = true, .utf8 = "a link",
+     .olderForm = "zorb open --universal-link"},
     {.name = "--notification", .valueName = "FILE", .value = &CommandLine::notificationFile, .once = true,
      .olderForm = "zorb open --notification"},
-    {.name = "--intent", .valueName = "NAME", .value = &CommandLine::intent,
-     .check = [](const std::string& v) -> std::optional<std::string> {
-       if (isOneOf(v, {"ask", "open", "open-nolu", "mute", "deafen", "close"})) return std::nullopt;
-       return "--intent takes ask, open, open-nolu, mute, deafen or close, not " + v;
-     },
-     .once = true, .olderForm = "zorb open --intent"},
+    {.name = "--intent", .valueName = "NAME", .value = &CommandLine::intent, .once = true,
+     .oneOf = {"ask", "open", "open-nolu", "mute", "deafen", "close"}, .olderForm = "zorb open --intent"},
     {.name = "--keep-running", .flag = &CommandLine::keepRunning, .olderForm = "zorb open --keep-running"},
     // The chat job's, which the program takes without a command too.
     {.name = "--read-aloud", .valueName = "FILE", .value = &CommandLine::readAloudWav},
-    {.name = "--model", .valueName = "MODE", .value = &CommandLine::model,
-     .check = [](const std::string& v) -> std::optional<std::string> {
-       std::string lower = v;
-       std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-       if (isOneOf(lower, {"auto", "fast", "expert", "brontal"})) return std::nullopt;
-       return "--model takes auto, fast, expert or brontal, not " + v;
-     }},
+    {.name = "--model", .valueName = "MODE", .value = &CommandLine::model, .oneOf = {"auto", "fast", "expert", "brontal"},
+     .anyCase = true},
     {.name = "--conversation", .valueName = "ID", .value = &CommandLine::conversationId,
      .check = [](const std::string& v) -> std::optional<std::string> {
        if (!v.empty() && foundation::isValidUtf8(v)) return std::nullopt;
@@ -232,6 +194,22 @@ const OptionRule kOptionRules[] = {
     {.name = "--verbose", .flag = &CommandLine::verbose},
     {.name = "--backend", .valueName = "URL"},
 };
+
+// The option naming `job` in the older forms, as usage errors name the job.
+const char* jobOption(Job job) {
+  switch (job) {
+    case Job::help: return "--help";
+    case Job::version: return "--version";
+    case Job::open: return "--open-url, --universal-link, --notification or --intent";
+    case Job::imagine: return "imagine";
+    case Job::voiceScreens: return "voice --png";
+    default: break;
+  }
+  for (const OptionRule& rule : kOptionRules) {
+    if (rule.job == job) return rule.name;
+  }
+  return "a prompt";
+}
 
 const OptionRule* optionRule(std::string_view name) {
   for (const OptionRule& rule : kOptionRules) {
@@ -306,6 +284,18 @@ std::optional<Error> takeArgument(Parse& parse, std::string_view argument, const
   if (!rule->value) return std::nullopt;
   if (rule->check) {
     if (auto wrong = rule->check(given)) return usageError(*wrong);
+  }
+  if (rule->utf8 && !foundation::isValidUtf8(given)) {
+    return usageError(std::string(argument) + " takes " + rule->utf8 + " in UTF-8");
+  }
+  if (!rule->oneOf.empty()) {
+    std::string value = given;
+    if (rule->anyCase) {
+      std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
+    }
+    if (std::find(rule->oneOf.begin(), rule->oneOf.end(), value) == rule->oneOf.end()) {
+      return usageError(std::string(argument) + " takes " + listed(rule->oneOf) + ", not " + given);
+    }
   }
   if (rule->once && line.*(rule->value)) return usageError(std::string(argument) + " is given once");
   line.*(rule->value) = given;

@@ -16,7 +16,6 @@
 #include "app/voice/session/voice_manager.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/ui_thread.h"
-#include "platform/ui/views/text_input.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
 #include "tools/devbackend/realtime_voice_peer.h"
@@ -36,20 +35,6 @@ constexpr float kQuietLevel = 1e-3f;
 // The microphone's silence before the user speaks: the call is up and its
 // opening line has played by then.
 constexpr auto kMicrophoneLead = 12s;
-// The call's text field: the text input in the call's bar, in any shown window.
-ui::View* callTextInput(AppRun& run) {
-  for (ui::Window* window : run.app->windows().windows()) {
-    if (window->isHidden()) continue;
-    ui::WindowDriver hands(*window);
-    ui::View* field = hands.findVisible(ui::byId("voiceText.field"));
-    if (!field) continue;
-    for (ui::View* input : hands.findAll([](const ui::View& v) { return dynamic_cast<const ui::TextInput*>(&v); }, field)) {
-      if (hands.isHittable(*input)) return input;
-    }
-  }
-  return nullptr;
-}
-
 // Whether the user has begun to speak, as the voice peer heard it.
 bool userSpeaking(devbackend::RealtimeVoicePeer& peer) {
   for (const auto& c : peer.connections()) {
@@ -123,18 +108,6 @@ Result<std::unique_ptr<CompanionCallApp>> startCompanionCallApp(runtime::MainLoo
   return app;
 }
 
-ui::View* shownInApp(AppRun& run, const ui::ViewQuery& query) {
-  auto windows = run.app->windows().windows();
-  for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
-    if ((*w)->isHidden()) continue;
-    ui::WindowDriver hands(**w);
-    for (ui::View* v : hands.findAll(query)) {
-      if (hands.isVisible(*v) && hands.isHittable(*v)) return v;
-    }
-  }
-  return nullptr;
-}
-
 void tapOrDo(AppRun& run, const ui::ViewQuery& query, const std::function<void()>& instead,
              const std::function<bool()>& done) {
   if (ui::View* control = shownInApp(run, query)) {
@@ -147,13 +120,11 @@ void tapOrDo(AppRun& run, const ui::ViewQuery& query, const std::function<void()
 }
 
 runtime::Task<Result<void>> typeIntoCall(AppRun& run, std::string text) {
-  ui::View* input = nullptr;
-  if (!co_await run.waitUntil([&] { return (input = callTextInput(run)) != nullptr; }, 3s)) {
-    co_return Error("companion", "the call's text field does not show");
+  // Named first: g++ 12 mishandles temporaries in an awaited expression.
+  runtime::Task<bool> typing = typeIntoWhenShown(run, ui::byId("voiceText.field"), std::move(text), 3s);
+  if (!co_await std::move(typing)) {
+    co_return Error("companion", "the call's text field does not show or takes no text");
   }
-  ui::WindowDriver hands(*input->window());
-  hands.tap(*input);
-  if (!hands.type(text)) co_return Error("companion", "the call's text field takes no text");
   if (!co_await tapWhenShown(run, ui::byId("voiceText.send"), 5s)) co_return Error("companion", "the call's Send button does not show");
   co_return Result<void>();
 }

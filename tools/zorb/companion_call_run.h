@@ -34,6 +34,7 @@
 #include "platform/runtime/task.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
 
 namespace zorb::tools {
@@ -99,10 +100,6 @@ runtime::Task<Result<void>> callFromTheGrid(AppRun& run, std::string id,
 // Taps the call's text field, types `text` and taps its Send button; fails
 // when the field does not show.
 runtime::Task<Result<void>> typeIntoCall(AppRun& run, std::string text);
-
-// The first view matching `query` a person can see and touch, in any shown
-// window from the top; null when none.
-ui::View* shownInApp(AppRun& run, const ui::ViewQuery& query);
 
 // Taps what `query` finds when a person can touch it now; else, or when
 // `done` says the tap did not do the control's work (said on standard

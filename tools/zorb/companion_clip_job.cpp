@@ -9,8 +9,6 @@
 #include <span>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 #include "app/companions/animation/animation_review_controller.h"
 #include "app/companions/screens/caption_controller.h"
 #include "app/companions/screens/character_share_sheet_model.h"
@@ -67,29 +65,6 @@ bool holdsWhole(std::span<const float> review, std::span<const float> speech) {
   return false;
 }
 
-// A merge patch of the companions' configuration that keeps the first of
-// each list of opening lines: the call opens with the same words every run,
-// so the review the captions are recognised from holds the same speech.
-std::string firstOpeningLines() {
-  nlohmann::json patch = nlohmann::json::object();
-  const nlohmann::json values = devbackend::companionFlagValues();
-  for (const auto& [name, config] : values["dynamic_configs"].items()) {
-    if (!config.is_object() || !config.contains("prompts") || !config["prompts"].is_array()) continue;
-    nlohmann::json prompts = config["prompts"];
-    bool cut = false;
-    for (nlohmann::json& prompt : prompts) {
-      if (!prompt.is_object() || !prompt.contains("starters")) continue;
-      nlohmann::json& starters = prompt["starters"];
-      if (!starters.is_array() || starters.size() < 2) continue;
-      starters = nlohmann::json::array({starters[0]});
-      cut = true;
-    }
-    // A merge patch replaces an array whole.
-    if (cut) patch["dynamic_configs"][name]["prompts"] = std::move(prompts);
-  }
-  return patch.dump();
-}
-
 // Taps the sheet's Save and waits for the rendered clip; its file.
 runtime::Task<Result<std::filesystem::path>> saveClip(AppRun& run, companions::CharacterShareSheetModel& sheet) {
   if (!co_await tapWhenShown(run, ui::byId("saveClipButton"), 10s)) co_return Error("companion_clip", "no Save button");
@@ -136,7 +111,9 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
   callOptions.userSpeech = userSamples;
   callOptions.replySpeech = samples;
   callOptions.callPicture = options.pngPath;
-  callOptions.flagValues = firstOpeningLines();
+  // The call opens with the same words every run, so the review the
+  // captions are recognised from holds the same speech.
+  callOptions.flagValues = devbackend::firstOpeningLinesPatch().dump();
   CompanionClip made;
   made.speechSeconds = samples ? static_cast<double>(samples->size()) / kClipRate : 0;
   Result<void> ran = runOnOwnLoop([&](runtime::MainLoop& loop) -> runtime::Task<Result<void>> {

@@ -28,9 +28,6 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
-#include "tools/devbackend/dev_backend.h"
-#include "tools/devbackend/dev_web_server.h"
-#include "tools/devbackend/feed_routes.h"
 #include "tools/devbackend/speech_engines.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
@@ -531,14 +528,6 @@ runtime::Task<int> imagine(Imagine* job) {
 
 // The job on the launched app; the subscriptions go before the app they read.
 runtime::Task<int> imagineOnApp(std::shared_ptr<Imagine> job) {
-  if (auto* backend = job->run->localBackend.get()) {
-    // Public posts for the feed's initial pages.
-    std::vector<devbackend::SeededMediaPost> seeded;
-    for (int n = 1; n <= kSeededPublicPosts; ++n) {
-      seeded.push_back({.isVideo = false, .url = devbackend::LumoraFeedPeer::publicPictureURL(*job->run->localWeb, n)});
-    }
-    backend->seedPublicMediaPosts(seeded);
-  }
   const int status = co_await imagine(job.get());
   job->subscriptions.clear();
   co_return status;
@@ -553,7 +542,9 @@ void startImagineJob(JobStart start) {
   }
   auto job = std::make_shared<Imagine>();
   job->options = options;
-  AppRunOptions runOptions{.backend = options.backend, .look = {true, kPhoneSize}, .manualTime = true};
+  // Public posts for the feed's initial pages.
+  AppRunOptions runOptions{
+      .backend = options.backend, .look = {true, kPhoneSize}, .manualTime = true, .publicMediaPosts = kSeededPublicPosts};
   if (job->options.backend) {
     // The feed at --feed-url, else "/ws/lumora/listen" on the backend's origin.
     const BackendOrigin& origin = *job->options.backend;

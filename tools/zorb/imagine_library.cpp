@@ -36,10 +36,7 @@ constexpr auto kShareWait = 30s;
 // dark), then closed; the feed scrolled down to the prompt's tiles in
 // every look.
 runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& finished, std::string dir) {
-  auto fail = [](const std::string& what) {
-    TerminalText(personMessages()).print("zorb: imagine: " + what + "\n");
-    return 1;
-  };
+  auto fail = [](const std::string& what) { return failJob("imagine", what); };
   if (!co_await closeViewers(run)) co_return fail("the viewer does not close");
   if (!co_await tapWhenShown(run, ui::byId("imageInput.library"), 10s)) co_return fail("the input bar has no library button");
   if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byType("LumoraLibraryView")) != nullptr; }, 10s)) {
@@ -115,10 +112,7 @@ runtime::Task<imagegen::LumoraLightboxViewController*> viewerToShare(AppRun& run
 // the system was asked and the share events the app recorded.
 runtime::Task<int> share(AppRun& run, LumoraImage item, std::string destination) {
   const TerminalText out(stdout);
-  auto fail = [](const std::string& what) {
-    TerminalText(personMessages()).print("zorb: imagine: " + what + "\n");
-    return 1;
-  };
+  auto fail = [](const std::string& what) { return failJob("imagine", what); };
   ui::SystemRecorder& system = run.app->window().system();
   system.canOpenURL = [](const std::string& url) {
     return url.starts_with("quillet://") || url.starts_with("instagram") || url.starts_with("tiktok://");

@@ -46,10 +46,7 @@ constexpr const char* kTypedPrompt =
     "circling in the last orange light, a narrow stair cut into the rock, oil painting with thick brush "
     "strokes, warm and cold colours side by side, in the style of a nineteenth-century seascape";
 
-int failImagineTab(const std::string& what) {
-  TerminalText(personMessages()).print("zorb: imagine: " + what + "\n");
-  return 1;
-}
+int failImagineTab(const std::string& what) { return failJob("imagine", what); }
 
 void sayImageLine(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
 
@@ -253,9 +250,7 @@ runtime::Task<int> drawImagineLooks(AppRun& run, std::string folder, std::functi
     const std::string lookName = std::string(tablet ? "tablet" : "phone") + (look.dark ? "-dark" : "-light");
     const std::string file = name(lookName);
     if (file.empty()) continue;
-    root::ZorbAppOptions sized;
-    applyLook(look, sized);
-    app.setLook(sized.screen, sized.safeArea, sized.traits);
+    setLook(run, look);
     co_await run.waitUntil([] { return false; }, kSettle);
     run.settle(1);
     if (prepare) prepare(lookName);
@@ -268,9 +263,7 @@ runtime::Task<int> drawImagineLooks(AppRun& run, std::string folder, std::functi
     }
     sayImageLine("wrote: " + path.string());
   }
-  root::ZorbAppOptions sized;
-  applyLook({true, kPhoneSize}, sized);
-  app.setLook(sized.screen, sized.safeArea, sized.traits);
+  setLook(run, {true, kPhoneSize});
   co_await run.waitUntil([] { return false; }, kSettle);
   run.settle(1);
   co_return 0;

@@ -64,7 +64,9 @@ runtime::Task<int> reportIssue(AppRun& run, std::string prompt, std::string text
   if (!co_await run.waitUntil([&] { return system.menuOpen; }, 5s) || !system.chooseMenuAction("Report Issue")) {
     co_return failReportIssue("the reply's menu has no Report Issue");
   }
-  if (!co_await typeIntoWhenShown(run, ui::byId("reportIssue.text"), std::move(text), 10s)) {
+  // Named first: g++ 12 mishandles temporaries in an awaited expression.
+  runtime::Task<bool> typing = typeIntoWhenShown(run, ui::byId("reportIssue.text"), std::move(text), 10s);
+  if (!co_await std::move(typing)) {
     co_return failReportIssue("the report sheet did not open, or took no text");
   }
   if (!co_await tapWhenShown(run, ui::byId("reportIssue.submit"), 5s)) co_return failReportIssue("the sheet has no Submit button");

@@ -45,14 +45,7 @@ runtime::Task<int> signOutOfApp(AppRun& run) {
     saySession("session: signed out (no signed-in session was stored)");
     co_return 0;
   }
-  if (auto opened = co_await openSidebarAsAPersonWould(run); !opened) co_return failSession(opened.error().message());
-  if (!co_await tapWhenShown(run, ui::byId("sidebar-settings"), 10s)) co_return failSession("the sidebar has no Settings button");
-  if (!co_await scrollToAndTap(run, ui::byText("Sign Out"), 10s)) co_return failSession("the settings have no Sign Out");
-  auto signedOut = [&] {
-    const auto state = session.zorbState.value();
-    return !session.credentials.value() && state && state->kind == session::ZorbState::Kind::login;
-  };
-  if (!co_await run.waitUntil(signedOut, 30s)) co_return failSession("the app did not sign out");
+  if (auto out = co_await signOutAsAPersonWould(run); !out) co_return failSession(out.error().message());
   saySession("session: signed out");
   co_return 0;
 }
@@ -60,28 +53,24 @@ runtime::Task<int> signOutOfApp(AppRun& run) {
 }  // namespace
 
 runtime::Task<int> signInToApp(AppRun& run, std::optional<std::string> googleIdToken) {
-  session::ZorbModel& session = run.app->session();
-  if (!co_await firstScreen(run)) co_return failSession(noFirstScreen(run));
-  if (co_await rejectedSession(run)) co_return 1;
-  const auto stored = onMainScreen(run) ? session.credentials.value() : std::nullopt;
-  if (const auto* signedIn = stored ? stored->authedCredentials() : nullptr) {
-    saySession("session: signed in with " + signedIn->signInMethod.value_or("unknown") + " (stored)");
-    co_return 0;
-  }
   if (googleIdToken) {
+    // A stored session the server rejects is signed out, not signed in again.
+    if (!co_await firstScreen(run)) co_return failSession(noFirstScreen(run));
+    if (co_await rejectedSession(run)) co_return 1;
     auto signedIn = co_await signInWithGoogleAsAPersonWould(run, *googleIdToken);
     if (!signedIn) co_return failSession(signedIn.error().message());
     co_return signedIn->rejected ? 1 : 0;
   }
-  if (!stored) {
-    if (!co_await tapWhenShown(run, ui::byId("onboarding.skip"), 30s)) co_return failSession("no Skip button");
-    auto made = [&] {
-      answerAppPrompts(run);
-      return onMainScreen(run);
-    };
-    if (!co_await run.waitUntil(made, 60s)) co_return failSession("the anonymous account was not made");
+  auto signedIn = co_await signInAsAPersonWould(run, /*say=*/false);
+  if (!signedIn) co_return failSession(signedIn.error().message());
+  if (signedIn->rejected) co_return 1;
+  // A stored anonymous account is named as a new one is.
+  const auto credentials = run.app->session().credentials.value();
+  if (const auto* signedInWith = credentials->authedCredentials()) {
+    saySession("session: signed in with " + signedInWith->signInMethod.value_or("unknown") + " (stored)");
+  } else {
+    saySession("session: anonymous account " + credentials->authlessCredentials()->anonUserID);
   }
-  saySession("session: anonymous account " + session.credentials.value()->authlessCredentials()->anonUserID);
   co_return 0;
 }
 

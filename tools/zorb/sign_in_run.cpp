@@ -28,10 +28,7 @@ using namespace std::chrono_literals;
 using session::RecoverableAuthStatus;
 using session::ZorbState;
 
-int failSignIn(const std::string& what) {
-  TerminalText(personMessages()).print("zorb: sign-in: " + what + "\n");
-  return 1;
-}
+int failSignIn(const std::string& what) { return failJob("sign-in", what); }
 
 const char* stateName(const std::optional<ZorbState>& state) {
   if (!state) return "none";

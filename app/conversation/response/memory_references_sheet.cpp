@@ -329,7 +329,14 @@ ui::Node MemoryReferencesSheet(std::vector<MemoryReference> input, std::optional
                     .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300);
     }
     std::weak_ptr<MemoryReferencesModel> weak = model;
-    return VStack({HStack({Spacer(), title, Spacer()}).overlay(HStack({Spacer(), appui::ToolbarDismissButton(true, dismiss).padding(ui::Edge::trailing, 16)}), ui::Alignment::trailing()),
+    // The title is centred in the room the close button leaves, as a bar's
+    // principal item is when it cannot be centred in the whole bar, so that
+    // a long title never runs under the button.
+    constexpr double kBarItemRoom = 16 + 30 + 8;
+    return VStack({title.maxWidth(1e300)
+                       .padding(ui::EdgeInsets{0, 16, 0, kBarItemRoom})
+                       .overlay(HStack({Spacer(), appui::ToolbarDismissButton(true, dismiss).padding(ui::Edge::trailing, 16)}),
+                                ui::Alignment::trailing()),
                    content})
         .task([weak] {
           if (auto m = weak.lock()) m->loadReferences();

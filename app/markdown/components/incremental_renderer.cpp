@@ -209,13 +209,14 @@ bool isLineBreak(const markup::Markup& node) {
 
 // Whether a text's literal (or the start of one) holds no character that
 // may open (or close) an inline further on (the preprocessor has settled
-// what "$" and a backslash do).
+// what "$" and a backslash do). A "]" closes nothing that such text opened
+// before it: no "[" of it is open (every "[" is taken as open).
 bool closedText(std::string_view text) {
   // An underscore between two letters or digits neither opens nor closes
   // emphasis ("snake_case").
   auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
-  for (std::size_t at = text.find_first_of("*_~[]`<"); at != std::string_view::npos;
-       at = text.find_first_of("*_~[]`<", at + 1)) {
+  for (std::size_t at = text.find_first_of("*_~[`<"); at != std::string_view::npos;
+       at = text.find_first_of("*_~[`<", at + 1)) {
     if (text[at] != '_') return false;
     std::size_t end = at;
     while (end < text.size() && text[end] == '_') ++end;
@@ -229,8 +230,8 @@ bool closedText(std::string_view text) {
 // as closed (npos when there is none).
 std::size_t openingAt(std::string_view text) {
   auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
-  for (std::size_t at = text.find_first_of("*_~[]`<"); at != std::string_view::npos;
-       at = text.find_first_of("*_~[]`<", at + 1)) {
+  for (std::size_t at = text.find_first_of("*_~[`<"); at != std::string_view::npos;
+       at = text.find_first_of("*_~[`<", at + 1)) {
     if (text[at] != '_') return at;
     std::size_t end = at;
     while (end < text.size() && text[end] == '_') ++end;
@@ -244,9 +245,51 @@ std::size_t openingAt(std::string_view text) {
 // character that may open (or close) an inline further on (see
 // closedText), breaks, code spans, emphasis, strikethrough and links. Lines
 // of such inlines parse alike whatever lines come after them.
-bool closedInlines(const markup::Markup& node) {
+//
+// With `line`, the source of the paragraph's last line (from its start) and
+// that line's number: a text on that line whose source is at hand is read
+// with its escapes, an escaped character ("\\[", "\\*") opening nothing.
+struct SourceLine {
+  std::string_view text;
+  int number = 0;
+};
+bool closedInlines(const markup::Markup& node, const SourceLine* line = nullptr);
+
+// Whether `literal`, a text that `source` holds from its start on, with
+// the escapes the parser reads ("\\" and an ASCII punctuation character),
+// is closed as closedText() takes it, each escaped character left out.
+// False when the source does not spell the literal so (an entity).
+bool closedSourceText(std::string_view literal, std::string_view source) {
+  auto punctuation = [](char c) {
+    return std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~").find(c) != std::string_view::npos;
+  };
+  std::string plain;
+  plain.reserve(literal.size());
+  std::size_t j = 0;
+  for (const char c : literal) {
+    if (j + 1 < source.size() && source[j] == '\\' && source[j + 1] == c && punctuation(c)) {
+      // A space stands for it: an underscore beside it counts as open.
+      plain.push_back(' ');
+      j += 2;
+    } else if (j < source.size() && source[j] == c) {
+      plain.push_back(c);
+      ++j;
+    } else {
+      return false;
+    }
+  }
+  return closedText(plain);
+}
+
+bool closedInlines(const markup::Markup& node, const SourceLine* line) {
   switch (node.kind()) {
-    case markup::NodeKind::Text: return closedText(node.literal());
+    case markup::NodeKind::Text: {
+      if (closedText(node.literal())) return true;
+      const std::optional<markup::SourceRange> at = line ? node.range() : std::nullopt;
+      if (!at || at->lowerBound.line != line->number || at->lowerBound.column < 1) return false;
+      const auto start = static_cast<std::size_t>(at->lowerBound.column) - 1;
+      return start < line->text.size() && closedSourceText(node.literal(), line->text.substr(start));
+    }
     case markup::NodeKind::SoftBreak:
     case markup::NodeKind::LineBreak:
     case markup::NodeKind::InlineCode: return true;
@@ -255,7 +298,7 @@ bool closedInlines(const markup::Markup& node) {
     case markup::NodeKind::Strikethrough:
     case markup::NodeKind::Link:
       for (std::size_t i = 0; i < node.childCount(); ++i) {
-        if (!closedInlines(node.child(i))) return false;
+        if (!closedInlines(node.child(i), line)) return false;
       }
       return true;
     default: return false;
@@ -473,8 +516,9 @@ std::optional<LineSplit> splitLastLine(const markup::Markup& paragraph, std::siz
   }
   if (!child) return std::nullopt;
   // (The cut text's part after the cut is the rest's.)
+  const SourceLine line{source.substr(lineStart), lastLine};
   for (std::size_t k = from; k < *child; ++k) {
-    if (!closedInlines(paragraph.child(k))) return std::nullopt;
+    if (!closedInlines(paragraph.child(k), &line)) return std::nullopt;
   }
   if (!closedText(std::string_view(paragraph.child(*child).literal()).substr(0, space + 1))) return std::nullopt;
   // Both parts are written as TextRendering::inlineParagraphPart writes the

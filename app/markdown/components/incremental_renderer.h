@@ -55,8 +55,10 @@
 //
 // A paragraph's last line, the text's, settles inside itself once the tail
 // holds more than a few words of it: it is cut after a space inside its
-// last text that follows closed inlines only (see splitLastLine), the
-// paragraph's text up to the cut settling as the head's end, from the same
+// last text that follows closed inlines only (see splitLastLine; neither
+// an escaped character, "\\[", nor a "]" that no open "[" comes before
+// opens anything), the paragraph's text up to the cut settling as the
+// head's end, from the same
 // parse that renders the version. What follows the cut then parses after a
 // word and a space (no later text changes how the inlines before it parse,
 // and a cut has a space before it either way), and each later version

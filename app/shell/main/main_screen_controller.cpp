@@ -58,6 +58,11 @@ void MainScreenController::loadShareContent(const std::vector<models::ShareConte
   record(line);
 }
 
+void MainScreenController::loadShareLinkConversation(const std::string& shareID) {
+  if (auto store = mainViewModel()->conversationsManager()) store->channels().setShareLinkConversation(shareID);
+  record("shared conversation " + shareID);
+}
+
 runtime::Task<void> MainScreenController::switchToConversation(std::string conversationID) {
   record("conversation " + conversationID);
   co_await mainViewModel()->openConversation(conversationID);

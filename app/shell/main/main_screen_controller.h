@@ -38,7 +38,9 @@ class MainScreenController final : public MainScreen {
   void setShouldShowKeyboardOnAppear(bool show) override { shouldShowKeyboardOnAppear_ = show; }
   void resignComposer() override;
   void showPage(appui::SidebarLayout layout, bool animated) override;
-  void loadShareLinkConversation(const std::string& shareID) override { record("shared conversation " + shareID); }
+  // Opens the shared conversation through the conversation store's
+  // share-link subject, whose screen the chat's content presents.
+  void loadShareLinkConversation(const std::string& shareID) override;
   void loadShareContent(const std::vector<models::ShareContentRepresentation>& items) override;
   runtime::Task<void> switchToConversation(std::string conversationID) override;
   void startNewAudioConversation(VoiceModeEntryPoint entryPoint) override;

@@ -1,6 +1,9 @@
 #include "app/shell/main/main_sidebar.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/user_settings.h"
@@ -216,6 +219,18 @@ void SidebarViewController::loadView() {
 
 std::shared_ptr<SidebarViewController> makeMainSidebar(const std::shared_ptr<MainViewModel>& mainViewModel,
                                                        MainSidebarDependencies dependencies) {
+  std::string missing;
+  auto need = [&](bool set, const char* name) {
+    if (!set) missing += (missing.empty() ? "" : ", ") + std::string(name);
+  };
+  need(bool(dependencies.customEnvironmentInUse), "customEnvironmentInUse");
+  need(bool(dependencies.checkAuthStatus), "checkAuthStatus");
+  need(bool(dependencies.playLightImpact), "playLightImpact");
+  if (!missing.empty()) {
+    std::fprintf(stderr, "the main sidebar: made without %s\n", missing.c_str());
+    std::fflush(stderr);
+    std::abort();
+  }
   auto store = mainViewModel->conversationsManager();
   auto textSize = dependencies.textSize;
   auto host = std::make_shared<MainSidebarHost>(mainViewModel, std::move(dependencies));

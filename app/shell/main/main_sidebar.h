@@ -43,15 +43,19 @@ struct MainSidebarDependencies {
   const runtime::CurrentValuePublisher<std::optional<session::Credentials>>* credentials = nullptr;
   // Gate checks; none reads every gate as off.
   std::function<bool(const std::string&)> checkGate;
-  // Whether the developer environment points at a custom server.
+  // Required: whether the developer environment points at a custom server
+  // (the developer menu's row), the session's status check with `retries`
+  // backend restarts (the empty history's "Retry") and the light impact
+  // haptic the sidebar's taps play. `makeMainSidebar` stops the program,
+  // naming what is missing, without them.
   std::function<bool()> customEnvironmentInUse;
+  std::function<void(int retries)> checkAuthStatus;
+  std::function<void()> playLightImpact;
   // Optional hooks of screens the sidebar opens.
   std::function<void()> showTasks;
   std::function<void()> presentSettings;
   std::function<void()> presentDebug;
   std::function<void()> startNewAudioConversation;
-  std::function<void(int retries)> checkAuthStatus;
-  std::function<void()> playLightImpact;
   // The user's text-size override, applied to the whole column; empty: the
   // system's text size.
   appui::TextSizeOverride textSize;

@@ -3,6 +3,7 @@
 #include "app/shell/navigation/navigation_button.h"
 #include "app/shell/navigation/pulsing_badge.h"
 #include "app/ui/avatar_and_effect_views.h"
+#include "app/ui/small_shared_views.h"
 #include "app/ui/view_utilities.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/core/system_color.h"
@@ -193,15 +194,10 @@ ui::Node NavigationBarView(const BarSnapshot& s, const BarCallbacks& c) {
   // while it is shown, so that a view that goes plays its transition.
   std::vector<ui::Node> material, blur;
   if (background.material) {
-    ui::Node header = ColorNode(ui::Color::system(ui::SystemColor::systemBackground).withAlphaComponent(0.94))
+    // The shared material header: what scrolls under the bar is blurred and
+    // tinted with the page's background, not merely faded.
+    ui::Node header = appui::MaterialHeaderView(ui::Color::system(ui::SystemColor::systemBackground), background.divider)
                           .accessibilityIdentifier("headerMaterial");
-    if (background.divider) {
-      header = header.overlay(Rectangle()
-                                  .fill(ui::Color::system(ui::SystemColor::separator))
-                                  .frame(std::nullopt, 0.5)
-                                  .accessibilityIdentifier("headerDivider"),
-                              ui::Alignment::bottom());
-    }
     material.push_back(header.ignoresSafeArea().transition(ui::TransitionKind::opacity));
   }
   if (background.variableBlur) {

@@ -94,6 +94,13 @@ void AppHooks::firstTokenTime(telemetry::QueryType queryType, const std::string&
   if (analytics) analytics->logFirstTokenTime(queryType, responseID);
 }
 
+void AppHooks::userActiveTime() const {
+  std::unique_lock lock(appMutex_);
+  telemetry::ZorbAnalytics* analytics = analytics_;
+  lock.unlock();
+  if (analytics) analytics->logUserActiveTime();
+}
+
 void AppHooks::lastTokenTime() const {
   std::unique_lock lock(appMutex_);
   telemetry::ZorbAnalytics* analytics = analytics_;

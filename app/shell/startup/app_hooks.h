@@ -66,6 +66,9 @@ class AppHooks : public std::enable_shared_from_this<AppHooks> {
   // loop; nothing before the logger is started.
   void firstTokenTime(telemetry::QueryType queryType, const std::string& responseID) const;
   void lastTokenTime() const;
+  // The analytics logger's time the user was active with voice mode in the
+  // background; main loop; nothing before the logger is started.
+  void userActiveTime() const;
   // The analytics logger's input time of a send and the start of its token
   // timers; main loop; nothing before the logger is started.
   void inputTime(std::optional<bool> showingTypeaheads) const;

@@ -99,6 +99,8 @@ class SystemRecorder {
   std::vector<std::string> openedURLs;
   // Times the audio-route menu was asked for.
   int routePickerPresentations = 0;
+  // Times the app asked the store to request a review of it.
+  int storeReviewRequests = 0;
   Pasteboard pasteboard;
   // Menus shown (context menus and button menus), the open one last.
   std::vector<std::shared_ptr<Menu>> menus;
@@ -113,6 +115,8 @@ class SystemRecorder {
 
   void openURL(const std::string& url, std::function<void(bool)> completion = {});
   void haptic(HapticKind k);
+  // The store's review request for this window's scene.
+  void requestStoreReview() { ++storeReviewRequests; }
   // Chooses the action titled `title` of alert number `index`: the alert is
   // dismissed, then the action's handler runs. False when there is none.
   bool chooseAlertAction(std::size_t index, const std::string& title);

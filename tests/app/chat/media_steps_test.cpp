@@ -47,7 +47,7 @@ ResponseChunk videoChunk(std::optional<int> progress, std::optional<std::string>
   ResponseChunk c;
   auto* video = c.mutable_streaming_video_generation_response();
   video->set_video_id("v1");
-  video->set_image_reference("https://assets.example/img.png");
+  video->set_image_reference("https://uploads.zorb.dev/img.png");
   video->set_mode("normal");
   video->add_audio_urls("https://a/1.mp3");
   if (progress) video->set_progress(*progress);
@@ -73,7 +73,6 @@ class MediaStepsTest : public ::testing::Test, public StoreFixture {
     auto svc = services.make();
     svc.logFirstTokenTime = [this](telemetry::QueryType type, const std::string&) { firstTokenTypes.push_back(type); };
     svc.addUserSatisfactionPoints = [this](int delta) { points += delta; };
-    svc.userUploadedAssetHost = "assets.example";
     if (withManager) svc.imageGenerationManager = [m = manager] { return m; };
     store = ConversationsManager::create(loop, testing::noSession(), svc);
     Message user;
@@ -217,7 +216,7 @@ TEST_F(MediaStepsTest, MediaChunksChangeTheReplyAndPublishAsTheyShould) {
     EXPECT_EQ(errors.values.size(), c.streamingErrors);
     EXPECT_EQ(videosCounted, c.withManager ? static_cast<int>(c.videosStreamed) : 0);
     if (c.videosStreamed && c.withManager) {
-      EXPECT_EQ(manager->imageReferenceToRemoteVideo["https://assets.example/img.png"], "https://v/1.mp4");
+      EXPECT_EQ(manager->imageReferenceToRemoteVideo["https://uploads.zorb.dev/img.png"], "https://v/1.mp4");
     }
   }
 }
@@ -230,9 +229,9 @@ TEST_F(MediaStepsTest, PublishedMediaCarryTheirFields) {
   consume({videoChunk(40, std::nullopt), videoChunk(std::nullopt, "https://v/1.mp4"), audioChunk({"https://a/9.mp3"}),
            imageCountChunk(2), imageChunk("a", 50, "https://i/a.png")});
   ASSERT_EQ(progresses.values.size(), 1u);
-  EXPECT_EQ(progresses.values[0], (VideoProgress{"https://assets.example/img.png", "asset-v", 40}));
+  EXPECT_EQ(progresses.values[0], (VideoProgress{"https://uploads.zorb.dev/img.png", "asset-v", 40}));
   ASSERT_EQ(videos.values.size(), 1u);
-  EXPECT_EQ(videos.values[0], (VideoStreamed{"https://assets.example/img.png", "asset-v", "https://v/1.mp4",
+  EXPECT_EQ(videos.values[0], (VideoStreamed{"https://uploads.zorb.dev/img.png", "asset-v", "https://v/1.mp4",
                                              {"https://a/1.mp3"}, "normal", ""}));
   ASSERT_EQ(audios.values.size(), 1u);
   EXPECT_EQ(audios.values[0], (AudioStreamed{"v1", {"https://a/9.mp3"}}));

@@ -104,11 +104,40 @@ TEST(MarkdownPreprocessorTest, ADisplayFormulaIsClosedAsStreamingOnlyAtTheEndOfT
   // An escaped bracket in prose opens no formula that swallows what follows
   // it: only the last outside-code range can still be streaming.
   const std::string prose = "Use \\[ to open a display.\n\n- one\n- two\n\n# Heading\n\n`code` and more";
-  EXPECT_EQ(pre(prose), "Use `\\[ to open a display.\n\n- one\n- two\n\n# Heading\n\n`code` and more");
+  EXPECT_EQ(pre(prose), prose);
   // (The block takes the indent of its line as the range sees it: the range
   // starts with the space after the code span.)
   EXPECT_EQ(pre("Before `code` then \\[ x^2"),
             "Before `code` then \n ```\n \\[\n x^2\n \\]ZORB_BLOCK_LATEX_TEMP\n ```\n");
+}
+
+// Only delimiters that pair up become code: an escaped parenthesis or
+// bracket of prose stays an escape, which the parser shows as the character
+// itself, and writes no backtick that a later one would close (taking the
+// text between them for code).
+TEST(MarkdownPreprocessorTest, DelimitersWithoutAPairStayEscapes) {
+  static const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      // A changelog's commit line: the link on the hash stays a link.
+      {"* \\[[`3729e33`](https://a.example/c)] - doc: add (V) [#5](https://a.example/5)\n",
+       "* \\[[`3729e33`](https://a.example/c)] - doc: add (V) [#5](https://a.example/5)\n"},
+      {"\\(a\\) and \\( b", "`\\(a\\)` and \\( b"},
+      {"a \\) b \\(c\\)", "a \\) b `\\(c\\)`"},
+      // An opening delimiter followed by another of its kind has no pair.
+      {"\\( a \\(b\\) c", "\\( a `\\(b\\)` c"},
+      {"x \\[ y \\[z\\] w", "x \\[ y \n```\n\\[\nz\n\\]ZORB_BLOCK_LATEX\n```\n w"},
+      // Kinds pair on their own.
+      {"\\( a \\] b \\)", "`\\( a \\] b \\)`"},
+      // After a display delimiter without a pair, the last "\\[" of the
+      // text is an escape too, not a formula still being written.
+      {"a \\] b \\[ c", "a \\] b \\[ c"},
+      {"a \\[ b\n\n\\[ c", "a \\[ b\n\n\\[ c"},
+      {"a \\[b\\] and \\[ c",
+       "a \n```\n\\[\nb\n\\]ZORB_BLOCK_LATEX\n```\n and \n ```\n \\[\n c\n \\]ZORB_BLOCK_LATEX_TEMP\n ```\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pre(c.in), c.out) << c.in;
 }
 
 Piece piece(std::string_view text, const MarkdownPreprocessor::Carry& before = {}, bool continues = true,
@@ -131,6 +160,10 @@ TEST(MarkdownPreprocessorTest, APieceSettlesOnlyWhenItLeavesNothingOpen) {
       {"$$\nx^2\n$$\n\n", true},
       {"Inline $$x$$ in prose.\n\n", false},
       {"An escaped \\[ bracket.\n\n", false},
+      {"Escaped \\[ brackets \\[ and \\] \\(.\n\n", false},
+      {"Escaped \\[ brackets \\[ and\n\n", false},
+      {"Escaped \\[ brackets \\[ and `code`.\n\n", true},
+      {"A stray \\] bracket.\n\n", true},
       {"\\[ a^2 \\]\n\n", true},
       {"\\begin{align}x\n\n", false},
       {"\\begin{align}x\\end{align}\n\n", true},
@@ -204,6 +237,7 @@ TEST(MarkdownPreprocessorTest, PiecesSettledOneAfterAnotherRewriteAsTheWholeText
     std::size_t settles;  // cuts that settle on the way, at least
   } cases[] = {
       {"escaped brackets before code", changelog, 7},
+      {"a stray bracket before formulas", "Note \\] here.\n\nThen \\[ x^2 \\] and\n\nEnd \\[ y^2\n\n\\[ z", 2},
       {"guide reply", testing::readCorpus("guide_reply.md"), 10},
       {"nested lists", testing::readCorpus("nested_lists.md"), 5},
   };

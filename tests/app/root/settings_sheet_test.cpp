@@ -2,7 +2,8 @@
 // opened from the sidebar as a person opens it: on a tablet a card of the
 // form size in the middle of the window over the dimmed main screen, which
 // a tap beside it closes; turned to a phone's look while open, the sheet
-// lies at the bottom edge as wide as the window, with nothing dimmed.
+// lies at the bottom edge as wide as the window, with nothing dimmed. Its
+// terms row opens the terms page.
 #include <gtest/gtest.h>
 
 #include "platform/ui/views/label.h"
@@ -74,6 +75,20 @@ TEST_F(SettingsSheetTest, TheFooterNamesTheAppsOwnVersion) {
   const auto* footer = dynamic_cast<const ui::Label*>(hands_->find(ui::byType("Label"), line));
   ASSERT_NE(footer, nullptr) << "the version line's text";
   EXPECT_EQ(footer->text(), std::string("VERSION ") + ZORB_PROJECT_VERSION + " (BUILD 1)");
+}
+
+// "Terms of Use" opens the web app's terms page in the system's browser.
+TEST_F(SettingsSheetTest, TermsOfUseOpensTheTermsPage) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(openSettings());
+  // Scrolled up as a person does until the row shows.
+  for (int i = 0; i < 8 && !shown(ui::byText("Terms of Use")); ++i) {
+    hands_->drag(ui::Point{195, 700}, ui::Point{0, -400}, 0.3);
+    settle(1);
+  }
+  ASSERT_TRUE(tapWhenShown(ui::byText("Terms of Use"))) << hands_->dump();
+  ASSERT_TRUE(waitUntil([&] { return !app_->window().system().openedURLs.empty(); })) << "nothing opened";
+  EXPECT_EQ(app_->window().system().openedURLs.back(), "https://zorb.example/legal/terms-of-service");
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 
+#include "app/shell/managers/user_manager.h"
+#include "app/shell/managers/user_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/declarative/hosting_view.h"
@@ -107,6 +109,40 @@ TEST_F(AppVoiceModeTest, AStartPresentsAndConnectsAndEitherCloseEndsIt) {
   // Voice mode closed elsewhere (the Live Activity's button) ends it too.
   presented_.send(false);
   EXPECT_FALSE(mode_->voice().isActiveSession());
+}
+
+// The session's instructions name the user of the cached profile, and a
+// custom personality the user chose in the settings replaces the built-in
+// one (it speaks without the name).
+TEST_F(AppVoiceModeTest, TheSessionSpeaksWithTheUserByNameOrAsTheirCustomPersonality) {
+  models::UserProfile profile;
+  profile.userID = "u1";
+  profile.givenName = "Ann";
+  profile.familyName = "Lee";
+  auto& users = *shell::UserManager::shared();
+  users.set(shell::settings::cachedUserProfile, profile);
+  auto lastInstructions = [&]() -> std::string {
+    const auto all = peer_->connections();
+    if (all.empty() || all.back().sessionUpdates.empty()) return "";
+    const auto session = foundation::Json::parse(all.back().sessionUpdates.back(), nullptr, false);
+    return session.is_object() ? session.value("instructions", "") : "";
+  };
+  mode_->start(voice::VoiceModeEntryPoint::topbar);
+  ASSERT_TRUE(runUntil([&] { return !lastInstructions().empty(); })) << "no session update";
+  EXPECT_NE(lastInstructions().find("You are speaking with Ann."), std::string::npos) << lastInstructions();
+  mode_->close(false);
+
+  models::VoicePersonality mine;
+  mine.id = "mine";
+  mine.isCustom = true;
+  mine.title = "Pirate";
+  mine.prompt = "Talk like a pirate at all times.";
+  users.set(shell::settings::customVoicePersonalities, std::vector<models::VoicePersonality>{mine});
+  defaults_->set("voicePersonalityID", std::string("mine"));
+  mode_->start(voice::VoiceModeEntryPoint::topbar);
+  ASSERT_TRUE(runUntil([&] { return connections() == 2 && !lastInstructions().empty(); })) << "no second session";
+  EXPECT_NE(lastInstructions().find("Talk like a pirate at all times."), std::string::npos) << lastInstructions();
+  EXPECT_EQ(lastInstructions().find("You are speaking with"), std::string::npos) << lastInstructions();
 }
 
 TEST_F(AppVoiceModeTest, TheLayersShowOnlyWhilePresentedAndTakeOnlyTheirControlsTouches) {

@@ -16,6 +16,7 @@
 #include "app/conversation/message/zorb_message_view_model.h"
 #include "app/conversation/response/zorb_message_view.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/system_recorder.h"
 
 namespace zorb::conversation::reply {
@@ -376,6 +377,23 @@ TEST_F(ReplyActionsTest, AnEmptyInputLoadsAtOnceWithoutARequest) {
   EXPECT_TRUE(model->loaded());
   EXPECT_TRUE(model->memoryReferences().empty());
   EXPECT_FALSE(model->loadError());
+}
+
+// On a phone the long title and its badge stay clear of the close button.
+TEST(MemoryReferencesSheetTest, TheTitleKeepsClearOfTheCloseButton) {
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts.ok());
+  ui::TestAppOptions options;
+  options.measurer = fonts->get();
+  ui::TestApp app(options);
+  app.setRoot(MemoryReferencesSheet({}, std::nullopt, std::nullopt));
+  app.advance(0.5);
+  const ui::View* badge = app.find(ui::byText("beta"));
+  const ui::View* close = app.find(ui::byAccessibilityLabel("Close"));
+  ASSERT_TRUE(badge && close);
+  // The badge's capsule reaches 6 points past its text.
+  EXPECT_LE(app.frameInWindow(*badge).maxX() + 6, app.frameInWindow(*close).minX())
+      << app.frameInWindow(*badge).maxX() << " " << app.frameInWindow(*close).minX();
 }
 
 }  // namespace

@@ -91,10 +91,7 @@ TEST(IncrementalRendererTest, EveryVersionOfAStreamedReplyRendersAsItsWholeText)
       IncrementalRenderer renderer(RendererConfiguration::shared(), s);
       expectEveryVersionAsWhole(renderer, text, versionEnds(text, ++seed), s,
                                 std::string(file) + (gatesOn ? " (gates on)" : " (gates off)"));
-      // The mathematics reply writes a lone "\[" in its prose, which leaves a
-      // code span open (to the preprocessor) for the rest of the text:
-      // nothing after it can settle.
-      if (text.size() > 1000 && std::string_view(file) != "math_reply.md") {
+      if (text.size() > 1000) {
         EXPECT_GT(renderer.settledLength(), text.size() * 2 / 3) << file << ": the head settles as the reply grows";
       }
     }
@@ -156,6 +153,15 @@ TEST(IncrementalRendererTest, StreamedEdgeCasesRenderAsTheirWholeText) {
       {"items holding blocks",
        "- a\n  ```\n  code\n- b\n  > quote\n- <div>\n  html\n- c\n  - nested\n- $x$ and \\(y\\)\n- \\[a^2\\] lifted\n- - inner\n* * *\n- last\n"},
       {"ordered lists and bullets", "1. one\n2. two\n- bullet\n3. three\n10. ten\n- end\n\n- loose\n\n- items\n"},
+      {"escapes and closing brackets before the words a line goes on with",
+       "Changes:\n\n* \\[[`3729e33`](https://a.example/c)] - **doc**: add a collaborator to the list (Name) "
+       "[#50217](https://a.example/p/50217)\n* \\[[`18862e4`](/d)] - **fs**: add `flush` option (Colin) [#50095](/p)\n\n"
+       "A line with \\*stars\\* and a] bracket, then [a link](/l) and words after it, [b] and [c](/c) go on\n\n"
+       "Text \\[ with *open emphasis and \\* more words going on here* and [x](/y) too\n\n"
+       "Word ]( not a link) and more words here [x](/y) and then more words\n\n"
+       "An \\_escaped_ underscore and \\__double then words go on [l](/l) and on\n\n"
+       "Entities &amp; and &#91; brackets &#93; with more words [l](/l) and on\n\n"
+       "End [x]: and ] then [ref] words and words [ref] and more words\n\n[ref]: /r\n"},
   };
   const RendererServices s = services(true);
   for (const auto& c : cases) {
@@ -418,7 +424,8 @@ class CountingMeasurer final : public ui::TextMeasurer {
 // version renders as its whole text.
 TEST(IncrementalRendererTest, AListSettlesInsideTheLastLineOfItsLastItem) {
   const std::string line = "with a [link](/x), `code` and words that go on and on for a while";
-  for (const std::string list : {"- first item\n- An item ", "1. first item\n2. An item ", "* An item\n  wrapped, "}) {
+  for (const std::string list : {"- first item\n- An item ", "1. first item\n2. An item ", "* An item\n  wrapped, ",
+                                 "* \\[[`3729e33`](/c)] - **doc**: An item "}) {
     RendererServices s = services(true);
     auto measurer = std::make_shared<CountingMeasurer>();
     s.measurer = measurer;

@@ -43,6 +43,9 @@ class MainSidebarTest : public chat::testing::HistoryFixture {
       MainSidebarDependencies s;
       s.credentials = &credentials_;
       s.textSize = textSizeOverride(users_);
+      s.customEnvironmentInUse = [] { return false; };
+      s.checkAuthStatus = [this](int retries) { statusChecks_.push_back(retries); };
+      s.playLightImpact = [this] { ++impacts_; };
       sidebar_ = makeMainSidebar(model, std::move(s));
       return sidebar_;
     };
@@ -83,6 +86,8 @@ class MainSidebarTest : public chat::testing::HistoryFixture {
   runtime::CurrentValueSubject<std::optional<session::Credentials>> credentials_{session::Credentials::authed({})};
   std::shared_ptr<MainViewModel> main_;
   std::shared_ptr<SidebarViewController> sidebar_;
+  std::vector<int> statusChecks_;
+  int impacts_ = 0;
   std::shared_ptr<MainViewController> controller_;
   std::unique_ptr<ui::TestApp> app_;
 };
@@ -141,6 +146,8 @@ TEST_F(MainSidebarTest, ListsTheAccountsConversationsAndATapOpensOneInTheStore) 
     return selected.conversationID == ids[1];
   }));
   EXPECT_EQ(main_->lastConversationId, ids[1]);
+  // The tap played the light impact (the user's haptics are on).
+  EXPECT_EQ(impacts_, 1);
   ASSERT_TRUE(settle([&] { return !announced.empty(); })) << "the transcript is never told";
   EXPECT_EQ(announced.back(), ids[1]);
   ASSERT_TRUE(settle([&] { return main_->sidebarsManager->isSidebarShown.value() == SidebarLayout::none; }));

@@ -91,7 +91,13 @@ TEST_F(MainViewControllerTest, TouchesBesideTheHiddenSidebarReachTheChat) {
 }
 
 TEST_F(MainViewControllerTest, TheHiddenSidebarsContainerLeavesTheChatItsTouches) {
-  makeSidebar = [](const std::shared_ptr<MainViewModel>& m) { return makeMainSidebar(m, {}); };
+  makeSidebar = [](const std::shared_ptr<MainViewModel>& m) {
+    MainSidebarDependencies s;
+    s.customEnvironmentInUse = [] { return false; };
+    s.checkAuthStatus = [](int) {};
+    s.playLightImpact = [] {};
+    return makeMainSidebar(m, std::move(s));
+  };
   auto controller = make(true);
   app->advance(0.5);
   // Slid 280 points aside, the container still covers the chat's leading 120.

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include "app/shell/navigation/pulsing_badge.h"
+#include "platform/foundation/temp_folder.h"
+#include "platform/ui/core/image_codec.h"
+#include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace zorb::shell::navigation {
@@ -43,6 +51,41 @@ DrawnBar draw(const BarSnapshot& snapshot) {
   drawn.app->advance(0.5);
   drawn.frame = *frame;
   return drawn;
+}
+
+// Text scrolled under the bar must not be legible through it: the header's
+// material blurs what lies behind before tinting it. Black and white
+// stripes behind the bar come out as one even grey in the status bar's
+// strip; a tint alone would leave them as light stripes.
+TEST(NavigationBarViewTest, WhatScrollsUnderTheBarIsBlurredNotOnlyFaded) {
+  using namespace ui::nodes;
+  std::vector<ui::Node> stripes;
+  for (int i = 0; i < 200; ++i) stripes.push_back(ColorNode(i % 2 ? ui::Color::white() : ui::Color::black()).frame(2, 300));
+  ui::TestApp app;
+  app.setRoot(ZStack(ui::Alignment::topLeading(),
+                     {HStack({.spacing = 0}, std::move(stripes)).ignoresSafeArea(), NavigationBarView({}, {})}));
+  app.advance(0.5);
+  foundation::testing::TempFolder folder;
+  const auto file = folder.path() / "bar.png";
+  ui::RenderOptions options;
+  options.scale = 1;
+  ASSERT_TRUE(ui::ViewRenderer::writePng(app.window(), file, options).ok());
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto pixels = ui::decodePixels(bytes);
+  ASSERT_TRUE(pixels.ok());
+  // The spread of grey along a row across the middle of the screen.
+  auto spread = [&](int y) {
+    int lightest = 0, darkest = 255;
+    for (int x = 120; x < 270; ++x) {
+      const int red = pixels->rgba[(static_cast<std::size_t>(y) * pixels->width + x) * 4];
+      lightest = std::max(lightest, red);
+      darkest = std::min(darkest, red);
+    }
+    return lightest - darkest;
+  };
+  ASSERT_GT(spread(250), 200) << "the stripes below the bar";
+  EXPECT_LT(spread(35), 6) << "the stripes still show through the bar";
 }
 
 TEST(NavigationBarViewTest, BackgroundsFollowThePage) {

@@ -1,0 +1,82 @@
+#include "tools/devbackend/local_servers.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tools/devbackend/companion_flag_values.h"
+#include "tools/devbackend/flag_values.h"
+
+namespace zorb::devbackend {
+namespace {
+
+// The status line of one GET of `target` from the web server.
+std::string statusOf(const DevWebServer& web, const std::string& target) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(web.port()));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return "";
+  }
+  const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  (void)!::write(fd, request.data(), request.size());
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return answer.substr(0, answer.find("\r\n"));
+}
+
+TEST(LocalServersTest, OneCallServesTheAppsServersAndTheAccountsSiteOnlyWhenAsked) {
+  auto plain = startLocalServers({});
+  ASSERT_TRUE(plain) << plain.error().describe();
+  auto withSite = startLocalServers({.accountsSite = true});
+  ASSERT_TRUE(withSite) << withSite.error().describe();
+  for (const LocalServers* servers : {&*plain, &*withSite}) {
+    EXPECT_GT(servers->backend->port(), 0);
+    EXPECT_EQ(statusOf(*servers->web, kAnnouncementPicturePath), "HTTP/1.1 200 OK");
+    EXPECT_EQ(servers->imageFeedURL(), servers->web->webSocketURL("/ws/lumora/listen"));
+  }
+  EXPECT_EQ(statusOf(*withSite->web, "/sign-in"), "HTTP/1.1 200 OK");
+  EXPECT_NE(statusOf(*plain->web, "/sign-in"), "HTTP/1.1 200 OK");
+}
+
+TEST(LocalServersTest, TheProgramsFlagValuesNameTheVoiceSocketAndTheCompanions) {
+  const nlohmann::json values = programFlagValues("http://127.0.0.1:9", "ws://127.0.0.1:9/realtime", true);
+  EXPECT_EQ(values["dynamic_configs"]["voice_mode_config"]["voiceUrl"], "ws://127.0.0.1:9/realtime");
+  for (const auto& [name, config] : companionFlagValues()["dynamic_configs"].items()) {
+    EXPECT_TRUE(values["dynamic_configs"].contains(name)) << name;
+  }
+}
+
+TEST(LocalServersTest, TheFirstOpeningLinesPatchLeavesEachCompanionOneOpeningLine) {
+  nlohmann::json values = companionFlagValues();
+  const nlohmann::json before = values;
+  values.merge_patch(firstOpeningLinesPatch());
+  int cut = 0;
+  for (const auto& [name, config] : values["dynamic_configs"].items()) {
+    if (!config.is_object() || !config.contains("prompts")) continue;
+    for (std::size_t i = 0; i < config["prompts"].size(); ++i) {
+      const auto& prompt = config["prompts"][i];
+      if (!prompt.is_object() || !prompt.contains("starters")) continue;
+      const auto& was = before["dynamic_configs"][name]["prompts"][i]["starters"];
+      EXPECT_EQ(prompt["starters"].size(), std::min<std::size_t>(was.size(), 1)) << name;
+      if (!was.empty()) {
+        EXPECT_EQ(prompt["starters"][0], was[0]) << name;
+      }
+      cut += was.size() > 1;
+    }
+  }
+  EXPECT_GT(cut, 0);
+}
+
+}  // namespace
+}  // namespace zorb::devbackend

@@ -1,0 +1,63 @@
+#include "tools/devbackend/local_servers.h"
+
+#include <utility>
+
+#include "tools/devbackend/accounts_site.h"
+#include "tools/devbackend/card_pictures.h"
+#include "tools/devbackend/companion_dialogue_routes.h"
+#include "tools/devbackend/companion_flag_values.h"
+#include "tools/devbackend/companion_media_routes.h"
+#include "tools/devbackend/flag_values.h"
+#include "tools/devbackend/toolbar_flag_values.h"
+#include "tools/devbackend/voice_flag_values.h"
+
+namespace zorb::devbackend {
+
+Result<std::unique_ptr<DevWebServer>> startAnnouncementServer() {
+  auto web = std::make_unique<DevWebServer>();
+  serveAnnouncementPictures(*web);
+  if (!web->start()) return Error("zorb", "the development web server did not start");
+  return web;
+}
+
+Result<LocalServers> startLocalServers(LocalServersOptions options) {
+  LocalServers servers;
+  servers.web = std::make_unique<DevWebServer>();
+  serveAnnouncementPictures(*servers.web);
+  servers.backend = std::make_unique<DevBackend>(std::move(options.backend));
+  if (!servers.backend->start()) return Error("zorb", "the development backend did not start");
+  LumoraFeedPeer::Options feed;
+  feed.transcribe = std::move(options.transcribe);
+  servers.feed = servers.backend->makeLumoraFeedPeer(std::move(feed));
+  servers.feed->serveOn(*servers.web);
+  servers.voice = servers.backend->makeRealtimeVoicePeer({});
+  servers.voice->serveOn(*servers.web);
+  // The companions' dialogue service and their generated pictures and
+  // music, for the signed-in accounts of the backend.
+  serveCompanionDialogue(*servers.web, servers.backend->accounts());
+  serveCompanionMedia(*servers.web, servers.backend->accounts());
+  if (!servers.web->start()) return Error("zorb", "the development web server did not start");
+  servers.backend->serveReplyMedia(*servers.web);
+  // The pictures of the answer cards, and the logos and crests of the
+  // asset paths the cards name.
+  serveCardPictures(*servers.web);
+  servers.backend->serveFiles(*servers.web);
+  if (options.accountsSite) serveAccountsSite(*servers.web, servers.backend->accounts());
+  std::vector<SeededMediaPost> posts;
+  for (int n = 1; n <= options.publicMediaPosts; ++n) {
+    posts.push_back({.isVideo = false, .url = LumoraFeedPeer::publicPictureURL(*servers.web, n)});
+  }
+  if (!posts.empty()) servers.backend->seedPublicMediaPosts(posts);
+  return servers;
+}
+
+nlohmann::json programFlagValues(const std::string& webBaseURL, const std::string& voiceURL, bool companionMedia) {
+  nlohmann::json values = developmentFlagValues(webBaseURL);
+  addCompanionFlagValues(values);
+  addToolbarFlagValues(values);
+  addVoiceFlagValues(values, voiceURL);
+  addProgramFlagValues(values, companionMedia ? std::optional<std::string>(webBaseURL) : std::nullopt);
+  return values;
+}
+
+}  // namespace zorb::devbackend
