@@ -3,106 +3,91 @@
 #include <algorithm>
 
 #include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fields.h"
 #include "platform/foundation/unicode_text.h"
 #include "platform/foundation/uuid.h"
 
 namespace zorb::cards {
 
+namespace {
+
+using foundation::field;
+
+constexpr auto kPlaceDisplayNameFields = foundation::jsonFields(
+    field("text", &PlaceDisplayName::text),
+    field("language_code", &PlaceDisplayName::languageCode));
+
+constexpr auto kPlaceCoordinatesFields = foundation::jsonFields(
+    field("latitude", &PlaceCoordinates::latitude),
+    field("longitude", &PlaceCoordinates::longitude));
+
+constexpr auto kPlaceOpeningHoursFields = foundation::jsonFields(
+    field("open_now", &PlaceOpeningHours::openNow),
+    field("weekday_descriptions", &PlaceOpeningHours::weekdayDescriptions),
+    field("next_close_time", &PlaceOpeningHours::nextCloseTime),
+    field("next_open_time", &PlaceOpeningHours::nextOpenTime));
+
+constexpr auto kPhotoFields = foundation::jsonFields(
+    field("name", &Photo::name),
+    field("width_px", &Photo::widthPx),
+    field("height_px", &Photo::heightPx),
+    field("photo_uri", &Photo::photoUri));
+
+constexpr auto kPlaceFields = foundation::jsonFields(
+    field("id", &Place::id),
+    field("formatted_address", &Place::formattedAddress),
+    field("formatted_phone_number", &Place::formattedPhoneNumber),
+    field("display_name", &Place::displayName),
+    field("opening_hours", &Place::openingHours),
+    field("price_level", &Place::priceLevel),
+    field("rating", &Place::rating),
+    field("user_ratings_total", &Place::userRatingsTotal),
+    field("google_maps_uri", &Place::googleMapsUri),
+    field("coordinates", &Place::coordinates),
+    field("city_or_country", &Place::cityOrCountry),
+    field("photos", &Place::photos),
+    field("utc_offset_minutes", &Place::utcOffsetMinutes),
+    field("timezone", &Place::timezone));
+
+constexpr auto kPlaceCardFields = foundation::jsonFields(field("locs", &PlaceCard::places));
+
+}  // namespace
+
 PlaceDisplayName PlaceDisplayName::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  return {d.require<std::string>("text"), d.optional<std::string>("language_code")};
+  return foundation::decodeFields<PlaceDisplayName>(decoder, kPlaceDisplayNameFields);
 }
 
 void PlaceDisplayName::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.set("text", text);
-  e.setIfPresent("language_code", languageCode);
+  foundation::encodeFields(encoder, *this, kPlaceDisplayNameFields);
 }
 
 PlaceOpeningHours PlaceOpeningHours::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  PlaceOpeningHours h;
-  h.openNow = d.optional<bool>("open_now");
-  h.weekdayDescriptions = d.optional<std::vector<std::string>>("weekday_descriptions");
-  h.nextCloseTime = d.optional<models::Date>("next_close_time");
-  h.nextOpenTime = d.optional<models::Date>("next_open_time");
-  return h;
+  return foundation::decodeFields<PlaceOpeningHours>(decoder, kPlaceOpeningHoursFields);
 }
 
 void PlaceOpeningHours::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.setIfPresent("open_now", openNow);
-  e.setIfPresent("weekday_descriptions", weekdayDescriptions);
-  e.setIfPresent("next_close_time", nextCloseTime);
-  e.setIfPresent("next_open_time", nextOpenTime);
+  foundation::encodeFields(encoder, *this, kPlaceOpeningHoursFields);
 }
 
 PlaceCoordinates PlaceCoordinates::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  return {d.require<double>("latitude"), d.require<double>("longitude")};
+  return foundation::decodeFields<PlaceCoordinates>(decoder, kPlaceCoordinatesFields);
 }
 
 void PlaceCoordinates::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.set("latitude", latitude);
-  e.set("longitude", longitude);
+  foundation::encodeFields(encoder, *this, kPlaceCoordinatesFields);
 }
 
 Photo Photo::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  Photo p;
-  p.name = d.optional<std::string>("name");
-  p.widthPx = d.optional<std::int64_t>("width_px");
-  p.heightPx = d.optional<std::int64_t>("height_px");
-  p.photoUri = d.optional<std::string>("photo_uri");
-  return p;
+  return foundation::decodeFields<Photo>(decoder, kPhotoFields);
 }
 
-void Photo::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.setIfPresent("name", name);
-  e.setIfPresent("width_px", widthPx);
-  e.setIfPresent("height_px", heightPx);
-  e.setIfPresent("photo_uri", photoUri);
-}
+void Photo::encode(foundation::Encoder& encoder) const { foundation::encodeFields(encoder, *this, kPhotoFields); }
 
 Place Place::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  Place p;
-  p.id = d.optional<std::string>("id");
-  p.formattedAddress = d.optional<std::string>("formatted_address");
-  p.formattedPhoneNumber = d.optional<std::string>("formatted_phone_number");
-  p.displayName = d.require<PlaceDisplayName>("display_name");
-  p.openingHours = d.optional<PlaceOpeningHours>("opening_hours");
-  p.priceLevel = d.optional<std::string>("price_level");
-  p.rating = d.optional<double>("rating");
-  p.userRatingsTotal = d.optional<std::int64_t>("user_ratings_total");
-  p.googleMapsUri = d.optional<std::string>("google_maps_uri");
-  p.coordinates = d.optional<PlaceCoordinates>("coordinates");
-  p.cityOrCountry = d.optional<std::string>("city_or_country");
-  p.photos = d.optional<std::vector<Photo>>("photos");
-  p.utcOffsetMinutes = d.optional<std::int64_t>("utc_offset_minutes");
-  p.timezone = d.optional<std::string>("timezone");
-  return p;
+  return foundation::decodeFields<Place>(decoder, kPlaceFields);
 }
 
-void Place::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.setIfPresent("id", id);
-  e.setIfPresent("formatted_address", formattedAddress);
-  e.setIfPresent("formatted_phone_number", formattedPhoneNumber);
-  e.set("display_name", displayName);
-  e.setIfPresent("opening_hours", openingHours);
-  e.setIfPresent("price_level", priceLevel);
-  e.setIfPresent("rating", rating);
-  e.setIfPresent("user_ratings_total", userRatingsTotal);
-  e.setIfPresent("google_maps_uri", googleMapsUri);
-  e.setIfPresent("coordinates", coordinates);
-  e.setIfPresent("city_or_country", cityOrCountry);
-  e.setIfPresent("photos", photos);
-  e.setIfPresent("utc_offset_minutes", utcOffsetMinutes);
-  e.setIfPresent("timezone", timezone);
-}
+void Place::encode(foundation::Encoder& encoder) const { foundation::encodeFields(encoder, *this, kPlaceFields); }
 
 std::optional<int> Place::priceLevelInt() const {
   if (!priceLevel) return std::nullopt;
@@ -123,13 +108,11 @@ std::vector<PlaceFeature> Place::features() const {
 }
 
 PlaceCard PlaceCard::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  return {d.require<std::vector<Place>>("locs")};
+  return foundation::decodeFields<PlaceCard>(decoder, kPlaceCardFields);
 }
 
 void PlaceCard::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.set("locs", places);
+  foundation::encodeFields(encoder, *this, kPlaceCardFields);
 }
 
 std::vector<PlaceAnnotation> placeAnnotations(const std::vector<Place>& places) {

@@ -61,6 +61,7 @@ ui::Node zorbCardContent(const models::ZorbCard& card) {
     case ZorbCardKind::financeCard:
     case ZorbCardKind::vanePostsCard:
     case ZorbCardKind::vaneUsersCard:
+    case ZorbCardKind::registered:
       break;
   }
   if (CardViewBuilder builder = registeredBuilder(kind->typeString)) return builder(card);

@@ -1,17 +1,15 @@
 #include "app/models/answer_card_payloads.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
 
-#include "app/models/zorb_card.h"
+#include "app/models/card_time_coding.h"
 #include "platform/foundation/decoder.h"
 #include "platform/foundation/encoder.h"
 #include "platform/foundation/json_coding.h"
-#include "platform/foundation/json_decoder.h"
+#include "platform/foundation/json_fields.h"
 #include "platform/foundation/percent_encoding.h"
 
 namespace zorb::models {
@@ -83,226 +81,149 @@ std::optional<std::string> VaneUser::appProfileURL() const {
   return "quillet://user?screen_name=" + foundation::percentEncode(username, foundation::UrlCharacterSet::unreserved());
 }
 
-ImageGenerationChunkPrompt ImageGenerationChunkPrompt::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  ImageGenerationChunkPrompt p;
-  p.modelName = d.optional<std::string>("modelName");
-  p.prompt = d.optional<std::string>("prompt");
-  p.upsampledPrompt = d.optional<std::string>("upsampledPrompt");
-  return p;
-}
-
-void ImageGenerationChunkPrompt::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.setIfPresent("modelName", modelName);
-  e.setIfPresent("prompt", prompt);
-  e.setIfPresent("upsampledPrompt", upsampledPrompt);
-}
-
-void ImageGenerationChunk::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.setIfPresent("imageUuid", imageUUID);
-  e.setIfPresent("imageUrl", imageURL);
-  e.setIfPresent("imagePrompt", imagePrompt);
-  e.setIfPresent("progress", progress);
-  e.setIfPresent("moderated", moderated);
-}
-
-void ImageGenerationCard::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.set("id", id);
-  e.set("cardType", cardType);
-  e.setIfPresent("query", query);
-  e.setIfPresent("data", data);
-  if (createdAt) e.set("created_at", cardTimeText(*createdAt));
-  e.setIfPresent("image_chunk", imageChunk);
-}
-
-void CitationCard::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.set("id", id);
-  e.set("cardType", cardType);
-  e.set("url", url);
-}
-
-void VaneUser::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.set("id", id);
-  e.set("name", name);
-  e.set("username", username);
-  e.setIfPresent("profile_image_url", profile_image_url);
-  e.setIfPresent("profile_banner_url", profile_banner_url);
-  e.set("verified", verified);
-  if (verified_type) {
-    e.set("verified_type", std::string(*verified_type == VerifiedType::blue   ? "blue"
-                                       : *verified_type == VerifiedType::grey ? "grey"
-                                                                              : "business"));
-  }
-  if (affiliation) {
-    foundation::KeyedEncoder a(e, "affiliation");
-    a.setIfPresent("description", affiliation->description);
-    a.setIfPresent("badge_url", affiliation->badgeUrl);
-  }
-}
-
-void VanePostsCard::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.set("id", id);
-  e.set("cardType", cardType);
-  e.setIfPresent("query", query);
-  e.setIfPresent("data", data);
-  e.setIfPresent("created_at", createdAt);
-  e.setIfPresent("vaneposts", posts);
-}
-
-void VaneUsersCard::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.set("id", id);
-  e.set("cardType", cardType);
-  e.setIfPresent("query", query);
-  e.setIfPresent("data", data);
-  e.setIfPresent("created_at", createdAt);
-  e.setIfPresent("vaneusers", users);
-}
-
-ImageGenerationChunk ImageGenerationChunk::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  ImageGenerationChunk c;
-  c.imageUUID = d.optional<std::string>("imageUuid");
-  c.imageURL = d.optional<std::string>("imageUrl");
-  c.imagePrompt = d.optional<ImageGenerationChunkPrompt>("imagePrompt");
-  c.progress = d.optional<double>("progress");
-  c.moderated = d.optional<bool>("moderated");
-  return c;
-}
-
-ImageGenerationCard ImageGenerationCard::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  ImageGenerationCard c;
-  c.id = d.require<std::string>("id");
-  c.cardType = d.require<std::string>("cardType");
-  c.query = d.optional<std::string>("query");
-  c.data = d.optional<std::string>("data");
-  c.createdAt = decodeCardTime(d, "created_at");
-  c.imageChunk = d.optional<ImageGenerationChunk>("image_chunk");
-  return c;
-}
-
-CitationCard CitationCard::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  CitationCard c;
-  c.id = d.require<std::string>("id");
-  c.cardType = d.require<std::string>("cardType");
-  c.url = d.require<std::string>("url");
-  return c;
-}
-
-VaneUser VaneUser::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  VaneUser u;
-  u.id = d.require<std::string>("id");
-  u.name = d.require<std::string>("name");
-  u.username = d.require<std::string>("username");
-  u.profile_image_url = d.optional<std::string>("profile_image_url");
-  u.profile_banner_url = d.optional<std::string>("profile_banner_url");
-  u.verified = d.require<bool>("verified");
-  if (std::optional<std::string> type = d.optional<std::string>("verified_type")) {
-    if (*type == "blue") {
-      u.verified_type = VerifiedType::blue;
-    } else if (*type == "grey") {
-      u.verified_type = VerifiedType::grey;
-    } else if (*type == "business") {
-      u.verified_type = VerifiedType::business;
-    } else {
-      d.fail("verified_type", foundation::CodingErrorKind::kDataCorrupted, "Unknown verified type: " + *type);
-    }
-  }
-  if (auto affiliation = d.at("affiliation"); affiliation && !affiliation->isNull()) {
-    foundation::KeyedDecoder a(*affiliation);
-    u.affiliation = Affiliation{a.optional<std::string>("description"), a.optional<std::string>("badge_url")};
-  }
-  return u;
-}
-
-VanePostsCard VanePostsCard::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  VanePostsCard c;
-  c.id = d.require<std::string>("id");
-  c.cardType = d.require<std::string>("cardType");
-  c.query = d.optional<std::string>("query");
-  c.data = d.optional<std::string>("data");
-  c.createdAt = d.optional<std::string>("created_at");
-  c.posts = d.optional<std::vector<Post>>("vaneposts");
-  return c;
-}
-
-VaneUsersCard VaneUsersCard::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  VaneUsersCard c;
-  c.id = d.require<std::string>("id");
-  c.cardType = d.require<std::string>("cardType");
-  c.query = d.optional<std::string>("query");
-  c.data = d.optional<std::string>("data");
-  c.createdAt = d.optional<std::string>("created_at");
-  c.users = d.optional<std::vector<VaneUser>>("vaneusers");
-  return c;
-}
-
 namespace {
 
-// The envelope's own keys.
-struct Envelope {
-  std::string id;
-  std::string cardType;
-  std::optional<std::string> createdAt;
-  static Envelope decode(const foundation::Decoder& decoder) {
-    foundation::KeyedDecoder d(decoder);
-    return {d.require<std::string>("id"), d.require<std::string>("cardType"), d.optional<std::string>("created_at")};
+using foundation::codedField;
+using foundation::field;
+
+constexpr std::pair<VaneUser::VerifiedType, std::string_view> kVerifiedTypeTexts[] = {
+    {VaneUser::VerifiedType::blue, "blue"},
+    {VaneUser::VerifiedType::grey, "grey"},
+    {VaneUser::VerifiedType::business, "business"},
+};
+
+// "blue", "grey" or "business"; another text fails with "Unknown verified
+// type: <text>".
+struct VerifiedTypeCoding {
+  using Value = std::optional<VaneUser::VerifiedType>;
+  static void read(const foundation::KeyedDecoder& d, std::string_view key, Value& out) {
+    std::optional<std::string> text = d.optional<std::string>(key);
+    if (!text) return;
+    for (const auto& [type, name] : kVerifiedTypeTexts) {
+      if (name == *text) {
+        out = type;
+        return;
+      }
+    }
+    d.fail(key, foundation::CodingErrorKind::kDataCorrupted, "Unknown verified type: " + *text);
+  }
+  static void write(foundation::KeyedEncoder& e, std::string_view key, const Value& value) {
+    if (!value) return;
+    for (const auto& [type, name] : kVerifiedTypeTexts) {
+      if (type == *value) e.set(key, std::string(name));
+    }
   }
 };
 
-constexpr std::string_view kKnownTypes[] = {"sports_card",    "weather_card",          "places_card",
-                                            "finance_card",   "images_card",           "image_generation_card",
-                                            "vane_posts_card", "vane_users_card",      "citation_card"};
+constexpr auto kChunkPromptFields = foundation::jsonFields(
+    field("modelName", &ImageGenerationChunkPrompt::modelName),
+    field("prompt", &ImageGenerationChunkPrompt::prompt),
+    field("upsampledPrompt", &ImageGenerationChunkPrompt::upsampledPrompt));
 
-template <class T>
-Result<std::shared_ptr<const ZorbCardPayload>> payload(std::string_view json, foundation::DateCoding dates) {
-  foundation::JsonDecoder decoder({.dates = dates});
-  Result<T> decoded = decoder.decode<T>(json);
-  if (!decoded) return decoded.error();
-  return makeCardPayload<T>(std::move(*decoded));
-}
+constexpr auto kChunkFields = foundation::jsonFields(
+    field("imageUuid", &ImageGenerationChunk::imageUUID),
+    field("imageUrl", &ImageGenerationChunk::imageURL),
+    field("imagePrompt", &ImageGenerationChunk::imagePrompt),
+    field("progress", &ImageGenerationChunk::progress),
+    field("moderated", &ImageGenerationChunk::moderated));
+
+constexpr auto kImageGenerationCardFields = foundation::jsonFields(
+    field("id", &ImageGenerationCard::id),
+    field("cardType", &ImageGenerationCard::cardType),
+    field("query", &ImageGenerationCard::query),
+    field("data", &ImageGenerationCard::data),
+    codedField<CardTimeCoding>("created_at", &ImageGenerationCard::createdAt),
+    field("image_chunk", &ImageGenerationCard::imageChunk));
+
+constexpr auto kCitationCardFields = foundation::jsonFields(
+    field("id", &CitationCard::id),
+    field("cardType", &CitationCard::cardType),
+    field("url", &CitationCard::url));
+
+constexpr auto kAffiliationFields = foundation::jsonFields(
+    field("description", &VaneUser::Affiliation::description),
+    field("badge_url", &VaneUser::Affiliation::badgeUrl));
+
+constexpr auto kVaneUserFields = foundation::jsonFields(
+    field("id", &VaneUser::id),
+    field("name", &VaneUser::name),
+    field("username", &VaneUser::username),
+    field("profile_image_url", &VaneUser::profile_image_url),
+    field("profile_banner_url", &VaneUser::profile_banner_url),
+    field("verified", &VaneUser::verified),
+    codedField<VerifiedTypeCoding>("verified_type", &VaneUser::verified_type),
+    field("affiliation", &VaneUser::affiliation));
+
+constexpr auto kVanePostsCardFields = foundation::jsonFields(
+    field("id", &VanePostsCard::id),
+    field("cardType", &VanePostsCard::cardType),
+    field("query", &VanePostsCard::query),
+    field("data", &VanePostsCard::data),
+    field("created_at", &VanePostsCard::createdAt),
+    field("vaneposts", &VanePostsCard::posts));
+
+constexpr auto kVaneUsersCardFields = foundation::jsonFields(
+    field("id", &VaneUsersCard::id),
+    field("cardType", &VaneUsersCard::cardType),
+    field("query", &VaneUsersCard::query),
+    field("data", &VaneUsersCard::data),
+    field("created_at", &VaneUsersCard::createdAt),
+    field("vaneusers", &VaneUsersCard::users));
 
 }  // namespace
 
-Result<ZorbCard> parseZorbCard(std::string_view json, Date now) {
-  Result<Envelope> envelope = foundation::JsonDecoder().decode<Envelope>(json);
-  if (!envelope) return Error("card", "couldNotDecode: " + envelope.error().describe());
-  if (std::find(std::begin(kKnownTypes), std::end(kKnownTypes), envelope->cardType) == std::end(kKnownTypes)) {
-    return Error("card", "unimplemented: Unimplemented card: " + envelope->cardType);
-  }
-  ZorbCard card{.id = envelope->id, .cardType = envelope->cardType, .createdAt = now, .variant = envelope->cardType};
-  if (envelope->createdAt) {
-    std::string text = *envelope->createdAt;
-    if (!text.empty() && text.back() == 'Z') text.pop_back();
-    std::optional<Date> date = cardTimeFromText(text);
-    if (!date) return Error("card", "Invalid date format: " + *envelope->createdAt);
-    card.createdAt = *date;
-  }
-  Result<std::shared_ptr<const ZorbCardPayload>> decoded = std::shared_ptr<const ZorbCardPayload>();
-  const std::string& type = card.cardType;
-  if (type == "image_generation_card") {
-    decoded = payload<ImageGenerationCard>(json, foundation::DateCoding::kIso8601);
-  } else if (type == "citation_card") {
-    decoded = payload<CitationCard>(json, foundation::DateCoding::kSecondsSinceReferenceDate);
-  } else if (type == "vane_posts_card") {
-    decoded = payload<VanePostsCard>(json, foundation::DateCoding::kIso8601);
-  } else if (type == "vane_users_card") {
-    decoded = payload<VaneUsersCard>(json, foundation::DateCoding::kSecondsSinceReferenceDate);
-  }
-  if (!decoded) return Error("card", "couldNotDecode: " + decoded.error().describe());
-  card.payload = std::move(*decoded);
-  return card;
+ImageGenerationChunkPrompt ImageGenerationChunkPrompt::decode(const foundation::Decoder& decoder) {
+  return foundation::decodeFields<ImageGenerationChunkPrompt>(decoder, kChunkPromptFields);
+}
+void ImageGenerationChunkPrompt::encode(foundation::Encoder& encoder) const {
+  foundation::encodeFields(encoder, *this, kChunkPromptFields);
+}
+
+ImageGenerationChunk ImageGenerationChunk::decode(const foundation::Decoder& decoder) {
+  return foundation::decodeFields<ImageGenerationChunk>(decoder, kChunkFields);
+}
+void ImageGenerationChunk::encode(foundation::Encoder& encoder) const {
+  foundation::encodeFields(encoder, *this, kChunkFields);
+}
+
+ImageGenerationCard ImageGenerationCard::decode(const foundation::Decoder& decoder) {
+  return foundation::decodeFields<ImageGenerationCard>(decoder, kImageGenerationCardFields);
+}
+void ImageGenerationCard::encode(foundation::Encoder& encoder) const {
+  foundation::encodeFields(encoder, *this, kImageGenerationCardFields);
+}
+
+CitationCard CitationCard::decode(const foundation::Decoder& decoder) {
+  return foundation::decodeFields<CitationCard>(decoder, kCitationCardFields);
+}
+void CitationCard::encode(foundation::Encoder& encoder) const {
+  foundation::encodeFields(encoder, *this, kCitationCardFields);
+}
+
+VaneUser::Affiliation VaneUser::Affiliation::decode(const foundation::Decoder& decoder) {
+  return foundation::decodeFields<VaneUser::Affiliation>(decoder, kAffiliationFields);
+}
+void VaneUser::Affiliation::encode(foundation::Encoder& encoder) const {
+  foundation::encodeFields(encoder, *this, kAffiliationFields);
+}
+
+VaneUser VaneUser::decode(const foundation::Decoder& decoder) {
+  return foundation::decodeFields<VaneUser>(decoder, kVaneUserFields);
+}
+void VaneUser::encode(foundation::Encoder& encoder) const { foundation::encodeFields(encoder, *this, kVaneUserFields); }
+
+VanePostsCard VanePostsCard::decode(const foundation::Decoder& decoder) {
+  return foundation::decodeFields<VanePostsCard>(decoder, kVanePostsCardFields);
+}
+void VanePostsCard::encode(foundation::Encoder& encoder) const {
+  foundation::encodeFields(encoder, *this, kVanePostsCardFields);
+}
+
+VaneUsersCard VaneUsersCard::decode(const foundation::Decoder& decoder) {
+  return foundation::decodeFields<VaneUsersCard>(decoder, kVaneUsersCardFields);
+}
+void VaneUsersCard::encode(foundation::Encoder& encoder) const {
+  foundation::encodeFields(encoder, *this, kVaneUsersCardFields);
 }
 
 }  // namespace zorb::models

@@ -102,6 +102,8 @@ struct VaneUser {
     std::optional<std::string> description;
     std::optional<std::string> badgeUrl;
     friend bool operator==(const Affiliation&, const Affiliation&) = default;
+    static Affiliation decode(const foundation::Decoder& decoder);
+    void encode(foundation::Encoder& encoder) const;
   };
   std::string id;
   std::string name;
@@ -138,14 +140,5 @@ struct VaneUsersCard {
   static VaneUsersCard decode(const foundation::Decoder& decoder);
   void encode(foundation::Encoder& encoder) const;
 };
-
-struct ZorbCard;
-
-// A reduced reader of one card's JSON text for the layers below the card
-// library: the envelope ("id", "cardType", "created_at" in the card time
-// form, a trailing "Z" allowed; absent gives `now`) and the four payloads of
-// this header; other known card types decode without a payload. The app's
-// hooks use cards::ZorbCardDecoder, which decodes every payload.
-Result<ZorbCard> parseZorbCard(std::string_view json, Date now);
 
 }  // namespace zorb::models

@@ -6,6 +6,7 @@
 #include "app/markdown/code_block_view.h"
 #include "app/markdown/content/markdown_content_services.h"
 #include "app/markdown/markdown_view_wrapper.h"
+#include "app/ui/authenticated_asset_requests.h"
 #include "platform/image/image_loader.h"
 #include "zorb_api/chat_management.pb.h"
 
@@ -74,13 +75,19 @@ Result<std::shared_ptr<const ArtifactViewServices>> makeAppArtifactServices(AppA
 }
 
 std::function<void(const std::string& url, std::function<void(std::optional<ui::Image>)> done)> appImageLoader(
-    std::function<image::ImageLoader*()> images) {
-  return [images = std::move(images)](const std::string& url, std::function<void(std::optional<ui::Image>)> done) {
+    std::function<image::ImageLoader*()> images, std::function<const appui::AuthenticatedAssetRequests*()> assets) {
+  return [images = std::move(images), assets = std::move(assets)](const std::string& url,
+                                                                  std::function<void(std::optional<ui::Image>)> done) {
     image::ImageLoader* loader = images ? images() : nullptr;
     if (!loader) return;
+    image::ImageRequest request{.url = url};
+    const appui::AuthenticatedAssetRequests* requests = assets ? assets() : nullptr;
+    if (auto authenticated = requests ? requests->makeAuthenticatedImageRequest(url) : std::nullopt) {
+      request.headers.assign(authenticated->headers.begin(), authenticated->headers.end());
+    }
     // The load lives until its answer: dropping the handle would cancel it.
     auto held = std::make_shared<runtime::Cancellable>();
-    *held = loader->load({.url = url}, [held, done = std::move(done)](Result<ui::Image> image) mutable {
+    *held = loader->load(request, [held, done = std::move(done)](Result<ui::Image> image) mutable {
       done(image.ok() ? std::optional<ui::Image>(image.value()) : std::nullopt);
       *held = runtime::Cancellable();
     });

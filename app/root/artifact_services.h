@@ -28,6 +28,9 @@
 #include "platform/runtime/result.h"
 #include "platform/ui/core/image.h"
 
+namespace zorb::appui {
+class AuthenticatedAssetRequests;
+}
 namespace zorb::backend {
 class ZorbBackendProtocol;
 }
@@ -67,8 +70,12 @@ Result<std::shared_ptr<const conversation::artifacts::ArtifactViewServices>> mak
 
 // Loads a picture by its address through the app's image loader of the
 // moment (nothing happens before there is one); the answer comes once, on
-// the main loop, with nothing when the load failed.
+// the main loop, with nothing when the load failed. With `assets`, the
+// request carries the signed-in user's credential headers where they may
+// go (a reply's generated pictures are the owner's alone); without a
+// request from them (signed out) the address is loaded as it is.
 std::function<void(const std::string& url, std::function<void(std::optional<ui::Image>)> done)> appImageLoader(
-    std::function<image::ImageLoader*()> images);
+    std::function<image::ImageLoader*()> images,
+    std::function<const appui::AuthenticatedAssetRequests*()> assets = {});
 
 }  // namespace zorb::root

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/cards/card_kind.h"
 #include "app/cards/card_parsers.h"
 #include "app/cards/finance/finance_card_view.h"
 #include "app/cards/places/place_card_view.h"
@@ -30,11 +31,13 @@ std::function<Result<backend::ParsedCard>(const std::string& json)> backendCardP
 
 void registerCardKinds(markdown::CardActions usersCard) {
   weather::registerWeatherCardKind();
-  cards::registerCardPayloadCoder(cards::kSportsCardType, cards::makeCardPayloadCoder<cards::SportsCard>());
-  cards::registerCardView(cards::kSportsCardType, [](const models::ZorbCard& card) {
-    const auto* sports = card.payloadAs<cards::SportsCard>();
-    return sports ? cards::SportsCardView(card, *sports) : ui::nodes::EmptyNode();
-  });
+  cards::registerCardKind({.typeString = cards::kSportsCardType,
+                           .dates = foundation::DateCoding::kIso8601,
+                           .coder = cards::makeCardPayloadCoder<cards::SportsCard>(),
+                           .view = [](const models::ZorbCard& card) {
+                             const auto* sports = card.payloadAs<cards::SportsCard>();
+                             return sports ? cards::SportsCardView(card, *sports) : ui::nodes::EmptyNode();
+                           }});
   cards::registerCardView("finance_card", [](const models::ZorbCard& card) {
     const auto* finance = card.payloadAs<cards::FinanceCard>();
     return finance ? cards::FinanceCardView(*finance) : ui::nodes::EmptyNode();

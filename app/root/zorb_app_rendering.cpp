@@ -77,7 +77,8 @@ Result<void> ZorbApp::buildRendering() {
     for (const auto& [key, value] : properties) json[key] = value;
     hooks->event(name, json);
   };
-  options.imageLoader = appImageLoader([this] { return parts_->images.get(); });
+  options.imageLoader = appImageLoader([this] { return parts_->images.get(); },
+                                       [this] { return parts_->cardEnvironment->assets.get(); });
   auto rendering = markdown::ReplyRendering::create(std::move(options));
   if (!rendering) return rendering.error();
   p.rendering = std::move(*rendering);

@@ -42,15 +42,16 @@ Result<std::unique_ptr<SceneApp>> makeSceneHome(const SceneRun& scene, const std
   return app;
 }
 
-namespace {
-
-// The app of the scene `name`, launched and signed in as runAppScene says.
 runtime::Task<Result<std::unique_ptr<SceneApp>>> startSceneApp(runtime::MainLoop& loop, const SceneRun& scene,
                                                                 std::string name, AppRunOptions options,
-                                                                bool signIn) {
+                                                                bool signIn,
+                                                                std::function<Result<void>(SceneApp&)> device) {
   auto made = makeSceneHome(scene, name);
   if (!made) co_return made.error();
   std::unique_ptr<SceneApp> app = std::move(*made);
+  if (device) {
+    if (auto set = device(*app); !set) co_return set.error();
+  }
   options.backend = scene.backend;
   options.look = scene.looks.front();
   options.fonts = scene.fonts;
@@ -65,8 +66,6 @@ runtime::Task<Result<std::unique_ptr<SceneApp>>> startSceneApp(runtime::MainLoop
   if (signedIn->rejected) co_return Error("zorb", "the server rejected the new session");
   co_return app;
 }
-
-}  // namespace
 
 runtime::Task<void> showLook(AppRun& run, ScreenLook look) {
   root::ZorbAppOptions options;

@@ -41,6 +41,13 @@ struct SceneApp {
 // would whatever the program's home holds.
 Result<std::unique_ptr<SceneApp>> makeSceneHome(const SceneRun& scene, const std::string& name);
 
+// The app of the scene `name` in a fresh home, launched and signed in as
+// runAppScene says, on a device `device` sets up in the home first.
+runtime::Task<Result<std::unique_ptr<SceneApp>>> startSceneApp(runtime::MainLoop& loop, const SceneRun& scene,
+                                                                std::string name, AppRunOptions options,
+                                                                bool signIn,
+                                                                std::function<Result<void>(SceneApp&)> device = {});
+
 // Gives the app `look` and lets its views settle there: the loop runs for
 // a moment (throttled changes, their layout) and the views' clock moves on
 // past their animations.

@@ -1,6 +1,7 @@
 #include "tools/zorb/messages_scene.h"
 
 #include <chrono>
+#include <memory>
 
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/cells/kit/sibling_switcher_action_view.h"
@@ -9,8 +10,8 @@
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/window.h"
 #include "tools/zorb/app_person.h"
-#include "tools/zorb/app_scene.h"
 #include "tools/zorb/chat_job.h"
+#include "tools/zorb/scene_steps.h"
 
 namespace zorb::tools {
 
@@ -21,11 +22,10 @@ using namespace std::chrono_literals;
 // Long-presses `what` (the prompt's bubble, or its text) and picks
 // `action` from the menu it shows, as a person does; `inset` presses that
 // far inside its top leading corner instead of at its centre.
-runtime::Task<Result<void>> pressAndChoose(AppRun& run, ui::ViewQuery what, std::string action, double inset = 0) {
+runtime::Task<Result<void>> pressAndChoose(AppRun& run, ui::ViewQuery what, std::string action, double inset) {
   ui::View* shown = nullptr;
-  if (!co_await run.waitUntil([&] { return (shown = run.hands->findVisible(what)) != nullptr; }, 10s)) {
-    co_return Error("zorb", "the prompt does not show");
-  }
+  const bool found = co_await run.waitUntil([&] { return (shown = run.hands->findVisible(what)) != nullptr; }, 10s);
+  if (!found) co_return Error("zorb", "the prompt does not show");
   const ui::Rect frame = run.hands->frameInWindow(*shown);
   run.hands->longPress(inset > 0 ? ui::Point{frame.minX() + inset, frame.minY() + inset}
                                  : ui::Point{frame.midX(), frame.midY()});
@@ -43,7 +43,9 @@ runtime::Task<Result<void>> pressAndChoose(AppRun& run, ui::ViewQuery what, std:
   co_return Result<void>();
 }
 
-ui::ViewQuery promptBubble() { return ui::byType("UserMessageBubbleView"); }
+SceneStep pressAndChooseStep(ui::ViewQuery what, std::string action, double inset = 0) {
+  return act([what, action, inset](AppRun& run, const SceneRun&) { return pressAndChoose(run, what, action, inset); });
+}
 
 // The prompt's text inside its bubble.
 ui::ViewQuery promptText() {
@@ -53,54 +55,61 @@ ui::ViewQuery promptText() {
   };
 }
 
-runtime::Task<Result<void>> drawMessages(AppRun& run, const SceneRun& scene) {
-  const std::string prompt = scene.prompt.empty() ? std::string(kDefaultPrompt) : scene.prompt;
-  chat::ConversationsManager& store = *run.app->conversations();
-  if (auto sent = co_await sendAsAPersonWould(run, prompt); !sent) co_return sent.error();
-  if (auto reply = co_await waitForReply(run, 60s); !reply) co_return reply.error();
-  const std::string first = store.list().selectedConversation().messages.front().localID;
+std::string firstMessageID(AppRun& run) {
+  const auto& messages = run.app->conversations()->list().selectedConversation().messages;
+  return messages.empty() ? std::string() : messages.front().localID;
+}
 
-  // The edit: "Edit" from the bubble's menu (pressed in its padding, off
-  // the text) puts the prompt back into the composer, where the person
-  // adds to it and sends it again.
-  if (auto chosen = co_await pressAndChoose(run, promptBubble(), "Edit", 6); !chosen) co_return chosen.error();
-  if (auto sent = co_await sendAsAPersonWould(run, " Answer in one sentence."); !sent) co_return sent.error();
-  auto edited = [&] {
-    answerAppPrompts(run);
-    return replyFinished(run) && store.list().selectedConversation().messages.front().localID != first;
-  };
-  if (!co_await run.waitUntil(edited, 60s)) co_return Error("zorb", "the edit did not finish");
-  run.settle(1);
-  if (auto written = co_await drawLooks(run, scene, "messages-edited"); !written) co_return written;
+// Waits until the conversation's first message is (`same`) or is not the
+// one `first` holds, its turn finished.
+SceneStep awaitFirstMessage(std::shared_ptr<std::string> first, bool same, std::string what) {
+  return act([first, same, what](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
+    return [](AppRun& run, std::shared_ptr<std::string> first, bool same, std::string what) -> runtime::Task<Result<void>> {
+      auto reached = [&] {
+        answerAppPrompts(run);
+        return replyFinished(run) && (firstMessageID(run) == *first) == same;
+      };
+      const bool done = co_await run.waitUntil(reached, 60s);
+      if (!done) co_return Error("zorb", what);
+      run.settle(1);
+      co_return Result<void>();
+    }(run, first, same, what);
+  });
+}
 
-  if (scene.wants("messages-first-version")) {
-    // The switcher under the prompt: its backward chevron.
-    auto* switcher = dynamic_cast<conversation::SiblingSwitcherActionView*>(
-        run.hands->findVisible(ui::byType("SiblingSwitcherActionView")));
-    if (!switcher) co_return Error("zorb", "the prompt has no version switcher");
-    run.hands->tap(switcher->backwardButton());
-    auto switched = [&] { return store.list().selectedConversation().messages.front().localID == first; };
-    if (!co_await run.waitUntil(switched, 5s)) co_return Error("zorb", "the first version did not come back");
-    run.settle(1);
-    if (auto written = co_await drawLooks(run, scene, "messages-first-version"); !written) co_return written;
-  }
-  if (scene.wants("messages-select")) {
-    // A long press on the prompt's text selects a word and shows its
-    // menu, where the person selects all of it.
-    if (auto chosen = co_await pressAndChoose(run, promptText(), "Select All"); !chosen) co_return chosen.error();
-    if (auto written = co_await drawLooks(run, scene, "messages-select"); !written) co_return written;
-  }
-  co_return Result<void>();
+// The switcher under the prompt: its backward chevron.
+SceneStep tapEarlierVersion() {
+  return act([](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
+    return [](AppRun& run) -> runtime::Task<Result<void>> {
+      auto* switcher = dynamic_cast<conversation::SiblingSwitcherActionView*>(
+          run.hands->findVisible(ui::byType("SiblingSwitcherActionView")));
+      if (!switcher) co_return Error("zorb", "the prompt has no version switcher");
+      run.hands->tap(switcher->backwardButton());
+      co_return Result<void>();
+    }(run);
+  });
 }
 
 }  // namespace
 
+// The edit: "Edit" from the bubble's menu (pressed in its padding, off the
+// text) puts the prompt back into the composer, where the person adds to it
+// and sends it again; the switcher goes back to the first version; a long
+// press on the prompt's text selects a word and shows its menu, where the
+// person selects all of it.
 ScreenScene messagesScene() {
-  return {"messages",
-          {"messages-edited", "messages-first-version", "messages-select"},
-          [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            runAppScene(loop, std::move(run), std::move(done), "messages", {}, drawMessages);
-          }};
+  auto first = std::make_shared<std::string>();
+  SceneStep keepFirst = act([first](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
+    *first = firstMessageID(run);
+    return []() -> runtime::Task<Result<void>> { co_return Result<void>(); }();
+  });
+  return stepScene("messages", {},
+                   {{sendScenePrompt(kDefaultPrompt), awaitReply(), keepFirst,
+                     pressAndChooseStep(ui::byType("UserMessageBubbleView"), "Edit", 6), send(" Answer in one sentence."),
+                     awaitFirstMessage(first, false, "the edit did not finish"), draw("messages-edited"),
+                     tapEarlierVersion(), awaitFirstMessage(first, true, "the first version did not come back"),
+                     draw("messages-first-version"), pressAndChooseStep(promptText(), "Select All"),
+                     draw("messages-select")}});
 }
 
 }  // namespace zorb::tools

@@ -4,6 +4,9 @@
 #include "tools/zorb/conversation_scene.h"
 #include "tools/zorb/messages_scene.h"
 #include "tools/zorb/reasoning_scene.h"
+#include "tools/zorb/replies_scene.h"
+#include "tools/zorb/tasks_scene.h"
+#include "tools/zorb/lumora_scene.h"
 #include "tools/zorb/main_scene.h"
 #include "tools/zorb/root_scene.h"
 #include "tools/zorb/settings_scene.h"
@@ -20,6 +23,7 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(signInScene());
     scenes.push_back(conversationLongScene());
     scenes.push_back(whatsNewScene());
+    scenes.push_back(atmosphericScene());
     scenes.push_back(conversationScene());
     scenes.push_back(composerScene());
     scenes.push_back(rootScene());
@@ -27,6 +31,12 @@ const std::vector<ScreenScene>& screenScenes() {
     scenes.push_back(mainScene());
     scenes.push_back(mainPagesScene());
     scenes.push_back(reasoningScene());
+    scenes.push_back(repliesScene());
+    scenes.push_back(tasksScene());
+    scenes.push_back(sidebarErrorScene());
+    scenes.push_back(lumoraScene());
+    scenes.push_back(lumoraOpenedBeforeScene());
+    scenes.push_back(lumoraMinimalGateScene());
     scenes.push_back(toolbarScene());
     scenes.push_back(toolbarSamplesScene());
     scenes.push_back(voiceScene());

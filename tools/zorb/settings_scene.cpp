@@ -1,20 +1,10 @@
 #include "tools/zorb/settings_scene.h"
 
-#include <chrono>
-#include <string>
-#include <utility>
-
-#include "app/root/zorb_app.h"
-#include "platform/ui/views/view_controller.h"
-#include "platform/ui/views/window.h"
-#include "tools/zorb/app_person.h"
-#include "tools/zorb/app_scene.h"
+#include "tools/zorb/scene_steps.h"
 
 namespace zorb::tools {
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // The rows the settings list shows only under their flags (Customize Zorb,
 // the voice section with Companions, the memory and export rows of Data
@@ -29,78 +19,52 @@ constexpr const char* kSettingsFlags = R"({
 // A staff account: the sidebar offers it the debug sheet.
 constexpr const char* kSettingsAccount = "ann@zorb.ai";
 
-// The pages the list's rows push inside the sheet, each drawn as its screen.
-struct PushedPage {
-  const char* row;
-  const char* state;
-};
-constexpr PushedPage kPages[] = {
-    {"Kids Mode", "settings-kids-mode-off"},
-    {"Customize Zorb", "settings-customize-zorb"},
-    {"Companions", "settings-companions"},
-    {"Share Links", "settings-shared-links-empty"},
-};
+ui::ViewQuery settingsList() { return ui::byId("settings.section:General"); }
 
-
-runtime::Task<bool> listShown(AppRun& run, bool shown = true) {
-  return showsWithin(run, ui::byId("settings.section:General"), 10s, shown);
+SceneShot openSettings() {
+  return {signInWithGoogle(kSettingsAccount), openSidebar(), tapShown(ui::byId("sidebar-settings"), "the sidebar's Settings"),
+          awaitShown(settingsList(), "the settings")};
 }
 
-// Taps the list's row `page.row`, draws the page it pushes and goes back to
-// the list with the page's Back button.
-runtime::Task<Result<void>> drawPushedPage(AppRun& run, const SceneRun& scene, PushedPage page) {
-  const std::string row = page.row;
-  if (!co_await tapButtonTitled(run, row, 10s)) co_return Error("zorb", "the settings have no " + row + " row");
-  if (!co_await listShown(run, false)) co_return Error("zorb", "the " + row + " page did not open");
-  if (auto drawn = co_await drawLooks(run, scene, page.state); !drawn) co_return drawn;
-  if (!co_await tapWhenShown(run, ui::byAccessibilityLabel("Back"), 10s)) co_return Error("zorb", "the " + row + " page has no Back button");
-  if (!co_await listShown(run)) co_return Error("zorb", "Back on the " + row + " page did not show the list");
-  co_return Result<void>();
+SceneShot with(SceneShot shot, std::initializer_list<SceneStep> more) {
+  shot.insert(shot.end(), more);
+  return shot;
 }
 
-runtime::Task<Result<void>> drawSettings(AppRun& run, const SceneRun& scene) {
-  auto signedIn = co_await signInWithGoogleAsAPersonWould(run, kSettingsAccount, /*say=*/false);
-  if (!signedIn) co_return signedIn.error();
-  if (auto opened = co_await openSidebarAsAPersonWould(run); !opened) co_return opened.error();
-  if (!co_await tapWhenShown(run, ui::byId("sidebar-settings"), 10s)) {
-    co_return Error("zorb", "the sidebar has no Settings button");
-  }
-  if (!co_await listShown(run)) co_return Error("zorb", "the settings sheet did not open");
-  if (auto drawn = co_await drawLooks(run, scene, "settings-list"); !drawn) co_return drawn;
-  for (const PushedPage& page : kPages) {
-    if (!scene.wants(page.state)) continue;
-    if (auto drawn = co_await drawPushedPage(run, scene, page); !drawn) co_return drawn;
-  }
-  if (scene.wants("settings-data-controls")) {
-    // Its Data Controls row pushes the page inside the sheet.
-    if (!co_await tapButtonTitled(run, "Data Controls", 10s)) co_return Error("zorb", "the settings have no Data Controls row");
-    if (!co_await showsWithin(run, ui::byText("Delete All Conversations"), 10s)) {
-      co_return Error("zorb", "the Data Controls page did not open");
-    }
-    if (auto drawn = co_await drawLooks(run, scene, "settings-data-controls"); !drawn) co_return drawn;
-  }
-  if (!scene.wants("settings-debug-off")) co_return Result<void>();
-  // The debug sheet opens from the sidebar, under the settings, which a
-  // person drags down to close.
-  ui::ViewController* settings = presentedController(run.app->window().rootViewController());
-  if (!settings || !settings->interactiveDismiss()) co_return Error("zorb", "the settings sheet cannot be dragged away");
-  if (!co_await showsWithin(run, ui::byText("Delete All Conversations"), 10s, false)) {
-    co_return Error("zorb", "the settings sheet did not close");
-  }
-  if (!co_await tapWhenShown(run, ui::byId("sidebar-debug"), 10s)) co_return Error("zorb", "the sidebar has no Debug button");
-  if (!co_await showsWithin(run, ui::byText("Debug"), 10s)) co_return Error("zorb", "the debug sheet did not open");
-  co_return co_await drawLooks(run, scene, "settings-debug-off");
+// The list's row `row` pushes its page inside the sheet.
+SceneShot openPage(const char* row) {
+  return with(openSettings(), {tapTitled(row), awaitShown(settingsList(), "the settings", false)});
 }
 
 }  // namespace
 
 ScreenScene settingsScene() {
-  return {"settings",
-          {"settings-list", "settings-kids-mode-off", "settings-customize-zorb", "settings-companions",
-           "settings-shared-links-empty", "settings-data-controls", "settings-debug-off"},
-          [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            runAppScene(loop, std::move(run), std::move(done), "settings", {.flagValues = kSettingsFlags}, drawSettings);
-          }};
+  return stepScene(
+      "settings", {.flagValues = kSettingsFlags},
+      {
+          with(openSettings(), {draw("settings-list")}),
+          with(openPage("Kids Mode"), {draw("settings-kids-mode-off")}),
+          // Kids mode on, then locked with a PIN made twice.
+          with(openPage("Kids Mode"),
+               {tapShown(ui::byId("settings.switch:Kids Mode"), "the Kids Mode switch"),
+                tapShown(ui::byId("settings.switch:Lock Kids Mode"), "the Lock Kids Mode switch"),
+                answerAlert("Create a PIN", "2468", "Next"), answerAlert("Create a PIN", "2468", "Set"),
+                awaitShown(ui::byId("kids.changePIN"), "the Change PIN row"), draw("settings-kids-mode-locked")}),
+          with(openPage("Customize Zorb"), {draw("settings-customize-zorb")}),
+          with(openPage("Companions"), {draw("settings-companions")}),
+          with(openPage("Share Links"), {draw("settings-shared-links-empty")}),
+          with(openSettings(), {tapTitled("Data Controls"), awaitShown(ui::byText("Delete All Conversations"), "Data Controls"),
+                                draw("settings-data-controls")}),
+          // The debug sheet opens from the sidebar, under the settings, which
+          // a person drags down to close.
+          with(openSettings(), {dragSheetAway(settingsList(), "the settings sheet"),
+                                tapShown(ui::byId("sidebar-debug"), "the sidebar's Debug button"),
+                                awaitShown(ui::byText("Debug"), "the debug sheet"), draw("settings-debug-off"),
+                                // The custom environment's file goes into the scene's own home.
+                                tapShown(ui::byId("environment.custom"), "the Custom Environment switch"),
+                                awaitShown(ui::byText("host"), "the environment's rows"),
+                                draw("settings-debug-on")}),
+      });
 }
 
 }  // namespace zorb::tools

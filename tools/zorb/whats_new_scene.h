@@ -14,5 +14,6 @@
 namespace zorb::tools {
 
 ScreenScene whatsNewScene();
+ScreenScene atmosphericScene();
 
 }  // namespace zorb::tools

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fields.h"
 
 namespace zorb::weather {
 
@@ -17,304 +18,167 @@ using foundation::Encoder;
 using foundation::KeyedDecoder;
 using foundation::KeyedEncoder;
 
-// Each field is read (and written) under its own name, in declaration order.
-#define ZW_READ(field) r.field = d.require<decltype(r.field)>(#field)
-#define ZW_READ_OPT(field) r.field = d.optional<decltype(r.field)::value_type>(#field)
-#define ZW_WRITE(field) e.set(#field, field)
-#define ZW_WRITE_OPT(field) e.setIfPresent(#field, field)
+// Each record's fields are read and written under their own names, in
+// declaration order.
+using foundation::field;
+
+constexpr auto kMetadataFields = foundation::jsonFields(
+    field("attributionURL", &Metadata::attributionURL),
+    field("expireTime", &Metadata::expireTime),
+    field("latitude", &Metadata::latitude),
+    field("longitude", &Metadata::longitude),
+    field("readTime", &Metadata::readTime),
+    field("reportedTime", &Metadata::reportedTime),
+    field("units", &Metadata::units),
+    field("version", &Metadata::version),
+    field("sourceType", &Metadata::sourceType));
 
 Metadata Metadata::decode(const Decoder& decoder) {
-  KeyedDecoder d(decoder);
-  Metadata r;
-  ZW_READ(attributionURL);
-  ZW_READ(expireTime);
-  ZW_READ(latitude);
-  ZW_READ(longitude);
-  ZW_READ(readTime);
-  ZW_READ(reportedTime);
-  ZW_READ(units);
-  ZW_READ(version);
-  ZW_READ(sourceType);
-  return r;
+  return foundation::decodeFields<Metadata>(decoder, kMetadataFields);
 }
+void Metadata::encode(Encoder& encoder) const { foundation::encodeFields(encoder, *this, kMetadataFields); }
 
-void Metadata::encode(Encoder& encoder) const {
-  KeyedEncoder e(encoder);
-  ZW_WRITE(attributionURL);
-  ZW_WRITE(expireTime);
-  ZW_WRITE(latitude);
-  ZW_WRITE(longitude);
-  ZW_WRITE(readTime);
-  ZW_WRITE(reportedTime);
-  ZW_WRITE(units);
-  ZW_WRITE(version);
-  ZW_WRITE(sourceType);
-}
+constexpr auto kCurrentWeatherFields = foundation::jsonFields(
+    field("name", &CurrentWeather::name),
+    field("metadata", &CurrentWeather::metadata),
+    field("asOf", &CurrentWeather::asOf),
+    field("cloudCover", &CurrentWeather::cloudCover),
+    field("cloudCoverLowAltPct", &CurrentWeather::cloudCoverLowAltPct),
+    field("cloudCoverMidAltPct", &CurrentWeather::cloudCoverMidAltPct),
+    field("cloudCoverHighAltPct", &CurrentWeather::cloudCoverHighAltPct),
+    field("conditionCode", &CurrentWeather::conditionCode),
+    field("daylight", &CurrentWeather::daylight),
+    field("humidity", &CurrentWeather::humidity),
+    field("precipitationIntensity", &CurrentWeather::precipitationIntensity),
+    field("pressure", &CurrentWeather::pressure),
+    field("pressureTrend", &CurrentWeather::pressureTrend),
+    field("temperature", &CurrentWeather::temperature),
+    field("temperatureApparent", &CurrentWeather::temperatureApparent),
+    field("temperatureDewPoint", &CurrentWeather::temperatureDewPoint),
+    field("uvIndex", &CurrentWeather::uvIndex),
+    field("visibility", &CurrentWeather::visibility),
+    field("windDirection", &CurrentWeather::windDirection),
+    field("windGust", &CurrentWeather::windGust),
+    field("windSpeed", &CurrentWeather::windSpeed));
 
 CurrentWeather CurrentWeather::decode(const Decoder& decoder) {
-  KeyedDecoder d(decoder);
-  CurrentWeather r;
-  ZW_READ(name);
-  ZW_READ(metadata);
-  ZW_READ(asOf);
-  ZW_READ(cloudCover);
-  ZW_READ(cloudCoverLowAltPct);
-  ZW_READ(cloudCoverMidAltPct);
-  ZW_READ(cloudCoverHighAltPct);
-  ZW_READ(conditionCode);
-  ZW_READ(daylight);
-  ZW_READ(humidity);
-  ZW_READ(precipitationIntensity);
-  ZW_READ(pressure);
-  ZW_READ(pressureTrend);
-  ZW_READ(temperature);
-  ZW_READ(temperatureApparent);
-  ZW_READ(temperatureDewPoint);
-  ZW_READ(uvIndex);
-  ZW_READ(visibility);
-  ZW_READ(windDirection);
-  ZW_READ(windGust);
-  ZW_READ(windSpeed);
-  return r;
+  return foundation::decodeFields<CurrentWeather>(decoder, kCurrentWeatherFields);
 }
+void CurrentWeather::encode(Encoder& encoder) const { foundation::encodeFields(encoder, *this, kCurrentWeatherFields); }
 
-void CurrentWeather::encode(Encoder& encoder) const {
-  KeyedEncoder e(encoder);
-  ZW_WRITE(name);
-  ZW_WRITE(metadata);
-  ZW_WRITE(asOf);
-  ZW_WRITE(cloudCover);
-  ZW_WRITE(cloudCoverLowAltPct);
-  ZW_WRITE(cloudCoverMidAltPct);
-  ZW_WRITE(cloudCoverHighAltPct);
-  ZW_WRITE(conditionCode);
-  ZW_WRITE(daylight);
-  ZW_WRITE(humidity);
-  ZW_WRITE(precipitationIntensity);
-  ZW_WRITE(pressure);
-  ZW_WRITE(pressureTrend);
-  ZW_WRITE(temperature);
-  ZW_WRITE(temperatureApparent);
-  ZW_WRITE(temperatureDewPoint);
-  ZW_WRITE(uvIndex);
-  ZW_WRITE(visibility);
-  ZW_WRITE(windDirection);
-  ZW_WRITE(windGust);
-  ZW_WRITE(windSpeed);
-}
+constexpr auto kDayPartForecastFields = foundation::jsonFields(
+    field("forecastStart", &DayPartForecast::forecastStart),
+    field("forecastEnd", &DayPartForecast::forecastEnd),
+    field("cloudCover", &DayPartForecast::cloudCover),
+    field("conditionCode", &DayPartForecast::conditionCode),
+    field("humidity", &DayPartForecast::humidity),
+    field("precipitationAmount", &DayPartForecast::precipitationAmount),
+    field("precipitationChance", &DayPartForecast::precipitationChance),
+    field("precipitationType", &DayPartForecast::precipitationType),
+    field("snowfallAmount", &DayPartForecast::snowfallAmount),
+    field("temperatureMax", &DayPartForecast::temperatureMax),
+    field("temperatureMin", &DayPartForecast::temperatureMin),
+    field("windDirection", &DayPartForecast::windDirection),
+    field("windGustSpeedMax", &DayPartForecast::windGustSpeedMax),
+    field("windSpeed", &DayPartForecast::windSpeed),
+    field("windSpeedMax", &DayPartForecast::windSpeedMax));
 
 DayPartForecast DayPartForecast::decode(const Decoder& decoder) {
-  KeyedDecoder d(decoder);
-  DayPartForecast r;
-  ZW_READ(forecastStart);
-  ZW_READ(forecastEnd);
-  ZW_READ(cloudCover);
-  ZW_READ(conditionCode);
-  ZW_READ(humidity);
-  ZW_READ(precipitationAmount);
-  ZW_READ(precipitationChance);
-  ZW_READ(precipitationType);
-  ZW_READ(snowfallAmount);
-  ZW_READ(temperatureMax);
-  ZW_READ(temperatureMin);
-  ZW_READ(windDirection);
-  ZW_READ(windGustSpeedMax);
-  ZW_READ(windSpeed);
-  ZW_READ(windSpeedMax);
-  return r;
+  return foundation::decodeFields<DayPartForecast>(decoder, kDayPartForecastFields);
 }
-
 void DayPartForecast::encode(Encoder& encoder) const {
-  KeyedEncoder e(encoder);
-  ZW_WRITE(forecastStart);
-  ZW_WRITE(forecastEnd);
-  ZW_WRITE(cloudCover);
-  ZW_WRITE(conditionCode);
-  ZW_WRITE(humidity);
-  ZW_WRITE(precipitationAmount);
-  ZW_WRITE(precipitationChance);
-  ZW_WRITE(precipitationType);
-  ZW_WRITE(snowfallAmount);
-  ZW_WRITE(temperatureMax);
-  ZW_WRITE(temperatureMin);
-  ZW_WRITE(windDirection);
-  ZW_WRITE(windGustSpeedMax);
-  ZW_WRITE(windSpeed);
-  ZW_WRITE(windSpeedMax);
+  foundation::encodeFields(encoder, *this, kDayPartForecastFields);
 }
 
-Day Day::decode(const Decoder& decoder) {
-  KeyedDecoder d(decoder);
-  Day r;
-  ZW_READ(forecastStart);
-  ZW_READ(forecastEnd);
-  ZW_READ(conditionCode);
-  ZW_READ(maxUvIndex);
-  ZW_READ(moonPhase);
-  ZW_READ_OPT(moonrise);
-  ZW_READ_OPT(moonset);
-  ZW_READ(precipitationAmount);
-  ZW_READ(precipitationChance);
-  ZW_READ(precipitationType);
-  ZW_READ(snowfallAmount);
-  ZW_READ_OPT(solarMidnight);
-  ZW_READ_OPT(solarNoon);
-  ZW_READ(sunrise);
-  ZW_READ(sunriseCivil);
-  ZW_READ(sunriseNautical);
-  ZW_READ(sunriseAstronomical);
-  ZW_READ(sunset);
-  ZW_READ(sunsetCivil);
-  ZW_READ(sunsetNautical);
-  ZW_READ(sunsetAstronomical);
-  ZW_READ(temperatureMax);
-  ZW_READ(temperatureMin);
-  ZW_READ(windGustSpeedMax);
-  ZW_READ(windSpeedAvg);
-  ZW_READ(windSpeedMax);
-  ZW_READ(daytimeForecast);
-  ZW_READ(overnightForecast);
-  ZW_READ_OPT(restOfDayForecast);
-  return r;
-}
+constexpr auto kDayFields = foundation::jsonFields(
+    field("forecastStart", &Day::forecastStart),
+    field("forecastEnd", &Day::forecastEnd),
+    field("conditionCode", &Day::conditionCode),
+    field("maxUvIndex", &Day::maxUvIndex),
+    field("moonPhase", &Day::moonPhase),
+    field("moonrise", &Day::moonrise),
+    field("moonset", &Day::moonset),
+    field("precipitationAmount", &Day::precipitationAmount),
+    field("precipitationChance", &Day::precipitationChance),
+    field("precipitationType", &Day::precipitationType),
+    field("snowfallAmount", &Day::snowfallAmount),
+    field("solarMidnight", &Day::solarMidnight),
+    field("solarNoon", &Day::solarNoon),
+    field("sunrise", &Day::sunrise),
+    field("sunriseCivil", &Day::sunriseCivil),
+    field("sunriseNautical", &Day::sunriseNautical),
+    field("sunriseAstronomical", &Day::sunriseAstronomical),
+    field("sunset", &Day::sunset),
+    field("sunsetCivil", &Day::sunsetCivil),
+    field("sunsetNautical", &Day::sunsetNautical),
+    field("sunsetAstronomical", &Day::sunsetAstronomical),
+    field("temperatureMax", &Day::temperatureMax),
+    field("temperatureMin", &Day::temperatureMin),
+    field("windGustSpeedMax", &Day::windGustSpeedMax),
+    field("windSpeedAvg", &Day::windSpeedAvg),
+    field("windSpeedMax", &Day::windSpeedMax),
+    field("daytimeForecast", &Day::daytimeForecast),
+    field("overnightForecast", &Day::overnightForecast),
+    field("restOfDayForecast", &Day::restOfDayForecast));
 
-void Day::encode(Encoder& encoder) const {
-  KeyedEncoder e(encoder);
-  ZW_WRITE(forecastStart);
-  ZW_WRITE(forecastEnd);
-  ZW_WRITE(conditionCode);
-  ZW_WRITE(maxUvIndex);
-  ZW_WRITE(moonPhase);
-  ZW_WRITE_OPT(moonrise);
-  ZW_WRITE_OPT(moonset);
-  ZW_WRITE(precipitationAmount);
-  ZW_WRITE(precipitationChance);
-  ZW_WRITE(precipitationType);
-  ZW_WRITE(snowfallAmount);
-  ZW_WRITE_OPT(solarMidnight);
-  ZW_WRITE_OPT(solarNoon);
-  ZW_WRITE(sunrise);
-  ZW_WRITE(sunriseCivil);
-  ZW_WRITE(sunriseNautical);
-  ZW_WRITE(sunriseAstronomical);
-  ZW_WRITE(sunset);
-  ZW_WRITE(sunsetCivil);
-  ZW_WRITE(sunsetNautical);
-  ZW_WRITE(sunsetAstronomical);
-  ZW_WRITE(temperatureMax);
-  ZW_WRITE(temperatureMin);
-  ZW_WRITE(windGustSpeedMax);
-  ZW_WRITE(windSpeedAvg);
-  ZW_WRITE(windSpeedMax);
-  ZW_WRITE(daytimeForecast);
-  ZW_WRITE(overnightForecast);
-  ZW_WRITE_OPT(restOfDayForecast);
-}
+Day Day::decode(const Decoder& decoder) { return foundation::decodeFields<Day>(decoder, kDayFields); }
+void Day::encode(Encoder& encoder) const { foundation::encodeFields(encoder, *this, kDayFields); }
 
-Hour Hour::decode(const Decoder& decoder) {
-  KeyedDecoder d(decoder);
-  Hour r;
-  ZW_READ(forecastStart);
-  ZW_READ(cloudCover);
-  ZW_READ(conditionCode);
-  ZW_READ(daylight);
-  ZW_READ(humidity);
-  ZW_READ(precipitationAmount);
-  ZW_READ(precipitationIntensity);
-  ZW_READ(precipitationChance);
-  ZW_READ(precipitationType);
-  ZW_READ(pressure);
-  ZW_READ(pressureTrend);
-  ZW_READ(snowfallIntensity);
-  ZW_READ(snowfallAmount);
-  ZW_READ(temperature);
-  ZW_READ(temperatureApparent);
-  ZW_READ(temperatureDewPoint);
-  ZW_READ(uvIndex);
-  ZW_READ(visibility);
-  ZW_READ(windDirection);
-  ZW_READ(windGust);
-  ZW_READ(windSpeed);
-  return r;
-}
+constexpr auto kHourFields = foundation::jsonFields(
+    field("forecastStart", &Hour::forecastStart),
+    field("cloudCover", &Hour::cloudCover),
+    field("conditionCode", &Hour::conditionCode),
+    field("daylight", &Hour::daylight),
+    field("humidity", &Hour::humidity),
+    field("precipitationAmount", &Hour::precipitationAmount),
+    field("precipitationIntensity", &Hour::precipitationIntensity),
+    field("precipitationChance", &Hour::precipitationChance),
+    field("precipitationType", &Hour::precipitationType),
+    field("pressure", &Hour::pressure),
+    field("pressureTrend", &Hour::pressureTrend),
+    field("snowfallIntensity", &Hour::snowfallIntensity),
+    field("snowfallAmount", &Hour::snowfallAmount),
+    field("temperature", &Hour::temperature),
+    field("temperatureApparent", &Hour::temperatureApparent),
+    field("temperatureDewPoint", &Hour::temperatureDewPoint),
+    field("uvIndex", &Hour::uvIndex),
+    field("visibility", &Hour::visibility),
+    field("windDirection", &Hour::windDirection),
+    field("windGust", &Hour::windGust),
+    field("windSpeed", &Hour::windSpeed));
 
-void Hour::encode(Encoder& encoder) const {
-  KeyedEncoder e(encoder);
-  ZW_WRITE(forecastStart);
-  ZW_WRITE(cloudCover);
-  ZW_WRITE(conditionCode);
-  ZW_WRITE(daylight);
-  ZW_WRITE(humidity);
-  ZW_WRITE(precipitationAmount);
-  ZW_WRITE(precipitationIntensity);
-  ZW_WRITE(precipitationChance);
-  ZW_WRITE(precipitationType);
-  ZW_WRITE(pressure);
-  ZW_WRITE(pressureTrend);
-  ZW_WRITE(snowfallIntensity);
-  ZW_WRITE(snowfallAmount);
-  ZW_WRITE(temperature);
-  ZW_WRITE(temperatureApparent);
-  ZW_WRITE(temperatureDewPoint);
-  ZW_WRITE(uvIndex);
-  ZW_WRITE(visibility);
-  ZW_WRITE(windDirection);
-  ZW_WRITE(windGust);
-  ZW_WRITE(windSpeed);
-}
+Hour Hour::decode(const Decoder& decoder) { return foundation::decodeFields<Hour>(decoder, kHourFields); }
+void Hour::encode(Encoder& encoder) const { foundation::encodeFields(encoder, *this, kHourFields); }
+
+constexpr auto kForecastDailyFields = foundation::jsonFields(
+    field("name", &ForecastDaily::name),
+    field("metadata", &ForecastDaily::metadata),
+    field("days", &ForecastDaily::days));
 
 ForecastDaily ForecastDaily::decode(const Decoder& decoder) {
-  KeyedDecoder d(decoder);
-  ForecastDaily r;
-  ZW_READ(name);
-  ZW_READ(metadata);
-  ZW_READ(days);
-  return r;
+  return foundation::decodeFields<ForecastDaily>(decoder, kForecastDailyFields);
 }
+void ForecastDaily::encode(Encoder& encoder) const { foundation::encodeFields(encoder, *this, kForecastDailyFields); }
 
-void ForecastDaily::encode(Encoder& encoder) const {
-  KeyedEncoder e(encoder);
-  ZW_WRITE(name);
-  ZW_WRITE(metadata);
-  ZW_WRITE(days);
-}
+constexpr auto kForecastHourlyFields = foundation::jsonFields(
+    field("name", &ForecastHourly::name),
+    field("metadata", &ForecastHourly::metadata),
+    field("hours", &ForecastHourly::hours));
 
 ForecastHourly ForecastHourly::decode(const Decoder& decoder) {
-  KeyedDecoder d(decoder);
-  ForecastHourly r;
-  ZW_READ(name);
-  ZW_READ(metadata);
-  ZW_READ(hours);
-  return r;
+  return foundation::decodeFields<ForecastHourly>(decoder, kForecastHourlyFields);
 }
+void ForecastHourly::encode(Encoder& encoder) const { foundation::encodeFields(encoder, *this, kForecastHourlyFields); }
 
-void ForecastHourly::encode(Encoder& encoder) const {
-  KeyedEncoder e(encoder);
-  ZW_WRITE(name);
-  ZW_WRITE(metadata);
-  ZW_WRITE(hours);
-}
+constexpr auto kWeatherDataFields = foundation::jsonFields(
+    field("currentWeather", &WeatherData::currentWeather),
+    field("forecastDaily", &WeatherData::forecastDaily),
+    field("forecastHourly", &WeatherData::forecastHourly));
 
 WeatherData WeatherData::decode(const Decoder& decoder) {
-  KeyedDecoder d(decoder);
-  WeatherData r;
-  ZW_READ(currentWeather);
-  ZW_READ(forecastDaily);
-  ZW_READ(forecastHourly);
-  return r;
+  return foundation::decodeFields<WeatherData>(decoder, kWeatherDataFields);
 }
-
-void WeatherData::encode(Encoder& encoder) const {
-  KeyedEncoder e(encoder);
-  ZW_WRITE(currentWeather);
-  ZW_WRITE(forecastDaily);
-  ZW_WRITE(forecastHourly);
-}
-
-#undef ZW_READ
-#undef ZW_READ_OPT
-#undef ZW_WRITE
-#undef ZW_WRITE_OPT
+void WeatherData::encode(Encoder& encoder) const { foundation::encodeFields(encoder, *this, kWeatherDataFields); }
 
 WeatherCard WeatherCard::decode(const Decoder& decoder) {
   KeyedDecoder d(decoder);

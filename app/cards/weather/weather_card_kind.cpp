@@ -1,5 +1,6 @@
 #include "app/cards/weather/weather_card_kind.h"
 
+#include "app/cards/card_kind.h"
 #include "app/cards/weather/weather_card.h"
 #include "app/cards/weather/weather_card_view.h"
 #include "app/cards/zorb_card_view.h"
@@ -9,8 +10,10 @@ namespace zorb::weather {
 cards::CardPayloadCoder weatherCardPayloadCoder() { return cards::makeCardPayloadCoder<WeatherCard>(); }
 
 void registerWeatherCardKind() {
-  cards::registerCardPayloadCoder(kWeatherCardType, weatherCardPayloadCoder());
-  cards::registerCardView(kWeatherCardType, [](const models::ZorbCard& card) { return WeatherCardView(card); });
+  cards::registerCardKind({.typeString = kWeatherCardType,
+                           .dates = foundation::DateCoding::kIso8601,
+                           .coder = weatherCardPayloadCoder(),
+                           .view = [](const models::ZorbCard& card) { return WeatherCardView(card); }});
 }
 
 cards::ZorbCardDecoder weatherCardDecoder() {

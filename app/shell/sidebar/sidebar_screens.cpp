@@ -148,7 +148,6 @@ ui::Node sidebarScreen(SidebarScreenState state) {
 
 ui::Node sidebarLoadingScreen() { return sidebarScreen(SidebarScreenState::loading); }
 ui::Node sidebarEmptyScreen() { return sidebarScreen(SidebarScreenState::empty); }
-ui::Node sidebarEmptyErrorScreen() { return sidebarScreen(SidebarScreenState::emptyError); }
 ui::Node sidebarEmptyDisconnectedScreen() { return sidebarScreen(SidebarScreenState::emptyDisconnected); }
 ui::Node sidebarListScreen() { return sidebarScreen(SidebarScreenState::list); }
 ui::Node sidebarSearchScreen() { return sidebarScreen(SidebarScreenState::search); }

@@ -33,7 +33,6 @@ ui::Node sidebarScreen(SidebarScreenState state);
 
 ui::Node sidebarLoadingScreen();
 ui::Node sidebarEmptyScreen();
-ui::Node sidebarEmptyErrorScreen();
 ui::Node sidebarEmptyDisconnectedScreen();
 ui::Node sidebarListScreen();
 ui::Node sidebarSearchScreen();

@@ -7,6 +7,8 @@
 
 #include <any>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <functional>
@@ -14,9 +16,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "platform/ui/declarative/element_storage.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::ui {
@@ -56,6 +61,17 @@ struct KeptProposal {
   explicit KeptProposal(const ProposedSize& p)
       : width(p.width.value_or(std::numeric_limits<double>::quiet_NaN())),
         height(p.height.value_or(std::numeric_limits<double>::quiet_NaN())) {}
+  // A byte of the proposal, the same for equal ones (all NaNs alike, and
+  // both zeros).
+  std::uint8_t tag() const {
+    auto bits = [](double v) -> std::uint64_t {
+      if (std::isnan(v)) return 1;
+      if (v == 0) return 0;
+      return std::bit_cast<std::uint64_t>(v);
+    };
+    std::uint64_t h = (bits(width) * 0x9E3779B97F4A7C15ull) ^ (bits(height) * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<std::uint8_t>((h ^ (h >> 29) ^ (h >> 47)) >> 3);
+  }
   ProposedSize proposal() const {
     return {std::isnan(width) ? std::nullopt : std::optional<double>(width),
             std::isnan(height) ? std::nullopt : std::optional<double>(height)};
@@ -67,9 +83,26 @@ struct KeptProposal {
 };
 
 struct Element {
+  static constexpr std::uint8_t kNoModifier = 0xff;
+  static_assert(std::variant_size_v<Modifier> < kNoModifier);
+  template <typename M, std::size_t I = 0>
+  static constexpr std::uint8_t modifierIndex() {
+    if constexpr (I == std::variant_size_v<Modifier>) {
+      return kNoModifier;
+    } else if constexpr (std::is_same_v<M, std::variant_alternative_t<I, Modifier>>) {
+      return static_cast<std::uint8_t>(I);
+    } else {
+      return modifierIndex<M, I + 1>();
+    }
+  }
+
   Element() = default;
   Element(const Element&) = delete;
   Element& operator=(const Element&) = delete;
+  // Elements lie side by side in the order they are made (see
+  // ElementStorage).
+  static void* operator new(std::size_t size) { return ElementStorage::allocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { ElementStorage::release(p, size); }
   ~Element() {
     if (sizedLeaves) {
       // Out of its host's list: the last one takes its place.
@@ -79,13 +112,80 @@ struct Element {
       sizedLeaves->pop_back();
     }
   }
+  // Set through setNode(), which keeps `kind` and `mod` with it.
   std::shared_ptr<const NodeImpl> node;
+  std::vector<std::unique_ptr<Element>> children;
+  // children.front(), kept as the children are set: a modifier reaches its
+  // content without reading the list's own memory.
+  Element* firstChild = nullptr;
+  std::unique_ptr<Element> secondary;  // background, overlay, mask or inset content
+  std::shared_ptr<View> view;
+  // Of `node`, what every measurement and placement reads, here so that a
+  // pass does not reach the node for it: its kind, a modifier's value and
+  // which modifier it is.
+  const Modifier* mod = nullptr;
+  NodeKind kind = NodeKind::empty;
+  std::uint8_t modIndex = kNoModifier;
+
+  void setNode(std::shared_ptr<const NodeImpl> n) {
+    node = std::move(n);
+    kind = node ? node->kind : NodeKind::empty;
+    mod = node ? node->mod.get() : nullptr;
+    modIndex = mod ? static_cast<std::uint8_t>(mod->index()) : kNoModifier;
+  }
+  // As NodeImpl::modifierAs, without reading the modifier unless it is M.
+  template <typename M>
+  const M* modifierAs() const {
+    return modIndex == modifierIndex<M>() ? std::get_if<M>(mod) : nullptr;
+  }
+
+  // Layout. What a layout pass reads and writes of every element comes
+  // first and together, in a few cache lines: a pass over a large tree
+  // visits every element, and each line it touches is one more miss once
+  // the tree outgrows the caches.
+  //
+  // The subtree's placement depends on more than the frame it is given and
+  // its own measurements: where it lies in the host (safe-area edges,
+  // scroll views), content made where it is placed (geometry readers,
+  // custom layouts) or views the host does not drive (hosted views, text
+  // fields). Such a subtree is placed again on every pass.
+  bool placedByMore = false;
+  // What an enclosing stack reads of the element on every measurement,
+  // worked out when it is evaluated: whether it is a spacer (also under
+  // modifiers or as the single element of a component) and the layout
+  // priority of its modifiers.
+  bool spacerLike = false;
+  // The frame the subtree was last placed at (`placedAt`, below); `placed`
+  // holds while nothing in the subtree was evaluated anew or measured
+  // again since. Placing it at the same frame again, with none of its
+  // views moved meanwhile, changes nothing, so it is skipped.
+  bool placed = false;
+  // Measurements are kept from pass to pass until the element is
+  // evaluated anew (or, per the flags above, what they depend on changed).
+  int cachePass = -1;
+  int failedPass = -1;  // the last pass that found a view below sizing itself otherwise
+  // The last pass whose stack measurement `stackSizes` holds (see below).
+  int stackPass = -1;
+  std::optional<StackKind> cacheStack;  // the enclosing stack the entries were measured in
+  std::optional<StackKind> enclosingStack;
+  std::uint8_t cacheCount = 0;
+  std::uint8_t cacheNext = 0;  // the entry a full cache replaces next
+  // A byte of each entry's proposal (see tagOf): a lookup reads the entries
+  // whose tag matches only, and a proposal not asked before none of them.
+  std::array<std::uint8_t, 6> cacheTags{};
+  std::array<std::pair<KeptProposal, Size>, 6> cache;
+  double layoutPriority = 0;
+  // Children's sizes from the last stack measurement of this pass, and the
+  // size that measurement answered: placement at that size reuses them.
+  Size stackResult;
+  KeptProposal stackProposal;  // what that measurement was asked for
+  KeptProposal lastAsked;      // the last proposal a stack was asked for
+  Rect placedAt;
+  std::vector<Size> stackSizes;
+
   Element* parent = nullptr;
   std::string key;
   std::string path;
-  std::vector<std::unique_ptr<Element>> children;
-  std::unique_ptr<Element> secondary;  // background, overlay, mask or inset content
-  std::shared_ptr<View> view;
   EnvironmentRef env;  // what this element's content sees
   EnvironmentRef given;  // what its parent handed it at the last evaluation
 
@@ -106,48 +206,13 @@ struct Element {
   // The subtree may set or read preferences: it holds a preference modifier
   // or a geometry reader (whose content is evaluated where it is placed).
   bool preferencesBelow = false;
-  // The subtree's placement depends on more than the frame it is given and
-  // its own measurements: where it lies in the host (safe-area edges,
-  // scroll views), content made where it is placed (geometry readers,
-  // custom layouts) or views the host does not drive (hosted views, text
-  // fields). Such a subtree is placed again on every pass.
-  bool placedByMore = false;
-  // What an enclosing stack reads of the element on every measurement,
-  // worked out when it is evaluated: whether it is a spacer (also under
-  // modifiers or as the single element of a component) and the layout
-  // priority of its modifiers.
-  bool spacerLike = false;
-  double layoutPriority = 0;
 
-  // Layout. Measurements are kept from pass to pass until the element is
-  // evaluated anew (or, per the flags above, what they depend on changed).
-  int cachePass = -1;
-  int failedPass = -1;  // the last pass that found a view below sizing itself otherwise
-  // The last pass whose stack measurement `stackSizes` holds (see below).
-  int stackPass = -1;
-  std::optional<StackKind> cacheStack;  // the enclosing stack the entries were measured in
-  std::optional<StackKind> enclosingStack;
-  std::size_t cacheCount = 0;
-  std::size_t cacheNext = 0;  // the entry a full cache replaces next
-  std::array<std::pair<KeptProposal, Size>, 6> cache;
   Rect hostedBounds;  // hosted views: the bounds their last measuring left
   // Views that size themselves (hosted views, text fields, custom layouts)
   // are listed with their host, which asks them again at each pass.
   std::vector<Element*>* sizedLeaves = nullptr;
   std::size_t sizedLeafIndex = 0;  // where in that list
-  // Children's sizes from the last stack measurement of this pass, and the
-  // size that measurement answered: placement at that size reuses them.
-  Size stackResult;
-  std::vector<Size> stackSizes;
-  KeptProposal stackProposal;  // what that measurement was asked for
-  KeptProposal lastAsked;      // the last proposal a stack was asked for
   std::any layoutCache;
-  // The frame the subtree was last placed at; `placed` holds while nothing
-  // in the subtree was evaluated anew or measured again since. Placing it
-  // at the same frame again, with none of its views moved meanwhile,
-  // changes nothing, so it is skipped.
-  bool placed = false;
-  Rect placedAt;
 
   // Events.
   bool appeared = false;

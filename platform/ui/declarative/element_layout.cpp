@@ -28,6 +28,33 @@ namespace {
 constexpr double kInf = 1e300;
 bool isInf(double v) { return v >= kInf / 2; }
 bool vertical(StackKind k) { return k == StackKind::vertical; }
+// Whether a modifier measures its content otherwise than at its own
+// proposal: the others measure as their content does.
+bool sizesOwnContent(const Element& e) {
+  switch (e.modIndex) {
+    case Element::modifierIndex<modifiers::Padding>():
+    case Element::modifierIndex<modifiers::Frame>():
+    case Element::modifierIndex<modifiers::FlexFrame>():
+    case Element::modifierIndex<modifiers::FixedSize>():
+    case Element::modifierIndex<modifiers::AspectRatio>():
+    case Element::modifierIndex<modifiers::SafeAreaInset>(): return true;
+    default: return false;
+  }
+}
+
+// How many elements from a stack's next child on are fetched ahead: a row
+// of a list and its content, about.
+constexpr std::size_t kPrefetchedElements = 12;
+
+// Before a stack's child `i` is measured or placed, the next child and the
+// elements made right after it (most often those below it) are fetched:
+// in a stack longer than the caches hold, each would otherwise be a wait
+// on memory, one after another down its subtree. A hint only.
+void prefetchNext(const Element& stack, std::size_t i) {
+  if (i + 1 < stack.children.size()) {
+    ElementStorage::prefetch(stack.children[i + 1].get(), kPrefetchedElements, 2);
+  }
+}
 
 // What a frame offers its child, and the frame's own size around the
 // child's answer.
@@ -129,23 +156,26 @@ Size HostPasses::measure(Element& e, const ProposedSize& p) {
     e.cacheStack = e.enclosingStack;
   }
   const KeptProposal asked(p);
-  if (e.node->kind == NodeKind::stack) e.lastAsked = asked;
+  const std::uint8_t tag = asked.tag();
+  if (e.kind == NodeKind::stack) e.lastAsked = asked;
   for (std::size_t i = 0; i < e.cacheCount; ++i) {
-    if (e.cache[i].first == asked) return e.cache[i].second;
+    if (e.cacheTags[i] == tag && e.cache[i].first == asked) return e.cache[i].second;
   }
   Size s = measureUncached(e, p);
+  std::size_t slot = e.cacheNext;
   if (e.cacheCount < e.cache.size()) {
-    e.cache[e.cacheCount++] = {asked, s};
+    slot = e.cacheCount++;
   } else {
-    e.cache[e.cacheNext] = {asked, s};
-    e.cacheNext = (e.cacheNext + 1) % e.cache.size();
+    e.cacheNext = static_cast<std::uint8_t>((e.cacheNext + 1) % e.cache.size());
   }
+  e.cache[slot] = {asked, s};
+  e.cacheTags[slot] = tag;
   return s;
 }
 
 Size HostPasses::measureUncached(Element& e, const ProposedSize& p) {
   const NodeImpl& n = *e.node;
-  switch (n.kind) {
+  switch (e.kind) {
     case NodeKind::empty: return {};
     case NodeKind::text: {
       auto& l = static_cast<Label&>(*e.view);
@@ -265,10 +295,15 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
     if (out) *out = sizes;
     return {};
   }
-  for (auto& c : e.children) c->enclosingStack = n.stack;
+  // Each child learns the stack it is in as it is first measured, not in
+  // a walk of its own: in a long stack the walk would read every child
+  // once more, each a cache miss once the stack outgrows the caches. (A
+  // child's measurement reads only its own.)
   if (n.stack == StackKind::depth) {
     Size total;
     for (std::size_t i = 0; i < count; ++i) {
+      e.children[i]->enclosingStack = n.stack;
+      prefetchNext(e, i);
       sizes[i] = measure(*e.children[i], p);
       total = {std::max(total.width, sizes[i].width), std::max(total.height, sizes[i].height)};
     }
@@ -291,11 +326,17 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
   auto crossOf = [&](Size s) { return v ? s.width : s.height; };
 
   if (!along) {
-    for (std::size_t i = 0; i < count; ++i) sizes[i] = measure(*e.children[i], proposal(std::nullopt));
+    for (std::size_t i = 0; i < count; ++i) {
+      e.children[i]->enclosingStack = n.stack;
+      prefetchNext(e, i);
+      sizes[i] = measure(*e.children[i], proposal(std::nullopt));
+    }
   } else {
     std::vector<double> minimum(count), flexibility(count), priority(count);
     std::vector<bool> spacer(count);
     for (std::size_t i = 0; i < count; ++i) {
+      e.children[i]->enclosingStack = n.stack;
+      prefetchNext(e, i);
       double lo = alongOf(measure(*e.children[i], proposal(0.0)));
       double hi = alongOf(measure(*e.children[i], proposal(kInf)));
       minimum[i] = lo;
@@ -359,9 +400,12 @@ Size HostPasses::measureStack(Element& e, const ProposedSize& p, std::vector<Siz
 }
 
 Size HostPasses::measureModifier(Element& e, const ProposedSize& p) {
-  if (e.children.empty()) return {};
-  Element& child = *e.children[0];
+  if (!e.firstChild) return {};
+  Element& child = *e.firstChild;
   child.enclosingStack = e.enclosingStack;
+  // Most modifiers measure as their content does: those need not read the
+  // modifier (one more cache miss each in a large tree).
+  if (!sizesOwnContent(e)) return measure(child, p);
   auto frame = [&](const auto& f) { return frameResult(f, p, measure(child, frameChildProposal(f, p))); };
   return std::visit(
       Overloaded{
@@ -403,7 +447,7 @@ Size HostPasses::measureModifier(Element& e, const ProposedSize& p) {
             return Size{std::max(main.width, inset.width), main.height + used};
           },
           [&](const auto&) { return measure(child, p); }},
-      *e.node->mod);
+      *e.mod);
 }
 
 // --- Placing -----------------------------------------------------------------
@@ -551,19 +595,19 @@ void HostPasses::place(Element& e, const Rect& f) {
     return;
   }
   Rect old = v.frame();
-  const auto* transform = e.node->modifierAs<modifiers::Transform>();
+  const auto* transform = e.modifierAs<modifiers::Transform>();
   if (transform) {
     v.setTransform(AffineTransform::identity());
     v.setAnchorPoint(transform->anchor);
   }
   Rect frame = f;
-  const auto* ignoresSafeArea = e.node->modifierAs<modifiers::IgnoresSafeArea>();
+  const auto* ignoresSafeArea = e.modifierAs<modifiers::IgnoresSafeArea>();
   if (ignoresSafeArea && v.superview()) frame = growIntoUnsafeEdges(v, f, ignoresSafeArea->edges);
   // A scroll view reaching an unsafe edge along its axis extends through
   // it and insets its content by as much, so the content can scroll fully
   // into view past the status bar or the home indicator. One inside
   // another scroll view's content only meets the edge as it is scrolled.
-  const bool scrollMeetsEdges = e.node->kind == NodeKind::scroll && host_.meetsUnsafeEdges() && v.superview() &&
+  const bool scrollMeetsEdges = e.kind == NodeKind::scroll && host_.meetsUnsafeEdges() && v.superview() &&
                                 !insideScroll(e);
   bool scrollAtStart = false;
   if (scrollMeetsEdges) {
@@ -579,7 +623,7 @@ void HostPasses::place(Element& e, const Rect& f) {
   // window puts it, so they hold for a host off screen as well. One inside
   // scroll content or inside a host that ignores the safe area keeps the
   // frame it is given.
-  auto* schemeHost = e.node->kind == NodeKind::hosted ? dynamic_cast<ColorSchemeHostingView*>(&v) : nullptr;
+  auto* schemeHost = e.kind == NodeKind::hosted ? dynamic_cast<ColorSchemeHostingView*>(&v) : nullptr;
   if (schemeHost) {
     std::optional<EdgeInsets> reached;
     if (host_.meetsUnsafeEdges() && v.superview() && !insideScroll(e)) {
@@ -589,7 +633,7 @@ void HostPasses::place(Element& e, const Rect& f) {
     }
     schemeHost->setContainerInsets(reached);
   }
-  if (e.node->kind != NodeKind::hosted || v.frame() != frame) v.setFrame(frame);
+  if (e.kind != NodeKind::hosted || v.frame() != frame) v.setFrame(frame);
   if ((ignoresSafeArea && v.superview()) || scrollMeetsEdges) shareUnsafeOverlap(v);
   if (animation && old != frame && !old.isEmpty()) {
     host_.animationRecords().push_back({e.path, old, frame, *animation});
@@ -597,7 +641,7 @@ void HostPasses::place(Element& e, const Rect& f) {
   Size size = frame.size;
   Rect local{0, 0, size.width, size.height};
   const NodeImpl& n = *e.node;
-  switch (n.kind) {
+  switch (e.kind) {
     case NodeKind::stack: {
       std::vector<Size> sizes = placedSizes(e, size);
       if (n.stack == StackKind::depth) {
@@ -608,6 +652,7 @@ void HostPasses::place(Element& e, const Rect& f) {
       double spacing = n.spacing.value_or(metrics::kStackSpacing);
       double pos = 0;
       for (std::size_t i = 0; i < e.children.size(); ++i) {
+        prefetchNext(e, i);
         Size s = sizes[i];
         Rect r;
         if (vert) {
@@ -688,7 +733,7 @@ void HostPasses::place(Element& e, const Rect& f) {
     default: break;
   }
   if (transform) v.setTransform(transform->transform);
-  if (const auto* clip = n.modifierAs<modifiers::ClipShape>()) {
+  if (const auto* clip = e.modifierAs<modifiers::ClipShape>()) {
     double r = 0;
     switch (clip->shape.kind) {
       case ShapeKind::roundedRectangle: r = clip->shape.cornerRadius; break;
@@ -706,8 +751,14 @@ void HostPasses::place(Element& e, const Rect& f) {
 
 void HostPasses::placeModifier(Element& e, Size size) {
   Rect local{0, 0, size.width, size.height};
-  if (e.children.empty()) return;
-  Element& child = *e.children[0];
+  if (!e.firstChild) return;
+  Element& child = *e.firstChild;
+  // As in measureModifier, most modifiers place their content in their
+  // own bounds without reading the modifier.
+  if (!sizesOwnContent(e) && !e.secondary && !e.modifierAs<modifiers::Offset>()) {
+    place(child, local);
+    return;
+  }
   const ProposedSize proposal{size.width, size.height};
   auto frame = [&](const auto& f) {
     place(child, align(measure(child, frameChildProposal(f, proposal)), local, f.alignment));
@@ -745,7 +796,7 @@ void HostPasses::placeModifier(Element& e, Size size) {
                         [&](const modifiers::Overlay& x) { placeSecondary(x.alignment); },
                         [&](const modifiers::Mask&) { placeSecondary(std::nullopt); },
                         [&](const auto&) { place(child, local); }},
-             *e.node->mod);
+             *e.mod);
 }
 
 void HostPasses::collectPreferences(

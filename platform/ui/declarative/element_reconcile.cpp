@@ -269,7 +269,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   // does an id put again around the same content (a list naming kept rows).
   if (e.view && e.given == env && !e.dirty && !e.dirtyBelow && !traitsChanged &&
       (e.node == node || (e.node && sameIdAround(*e.node, *node)))) {
-    e.node = node;
+    e.setNode(node);
     refresh(e);
     return;
   }
@@ -279,7 +279,7 @@ void HostPasses::reconcile(Element& e, const std::shared_ptr<const NodeImpl>& no
   // unchanged environment and an equal modifier.
   EnvironmentRef before = !created && e.given == env ? e.env : nullptr;
   std::shared_ptr<const NodeImpl> was = std::move(e.node);
-  e.node = node;
+  e.setNode(node);
   e.env = env;
   e.given = env;
   e.dirtyBelow = false;
@@ -419,6 +419,7 @@ void HostPasses::reconcileChildren(Element& e, const std::vector<std::shared_ptr
                                    const EnvironmentRef& env) {
   std::vector<std::unique_ptr<Element>> old = std::move(e.children);
   e.children.clear();
+  e.firstChild = nullptr;
   e.children.reserve(nodes.size());
   // Children mostly keep their places: each is first looked for where it
   // was, and the others by key, through an index made at the first miss.
@@ -450,6 +451,7 @@ void HostPasses::reconcileChildren(Element& e, const std::vector<std::shared_ptr
     reconcile(*child, nodes[i], env);
     e.children.push_back(std::move(child));
   }
+  e.firstChild = e.children.empty() ? nullptr : e.children.front().get();
   for (auto& gone : old) {
     if (gone) retire(*gone);
   }

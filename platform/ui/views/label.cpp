@@ -125,7 +125,7 @@ TextContainer Label::container(Size size) const {
   c.maximumNumberOfLines = numberOfLines_;
   c.lineBreakMode = lineBreakMode_;
   c.defaultFont = font_;
-  c.layoutDirection = traitCollection().layoutDirection;
+  c.layoutDirection = layoutDirection();
   return c;
 }
 
@@ -135,10 +135,11 @@ Size Label::sizeThatFits(Size size) const {
   if (numberOfLines_ == 1) width = std::numeric_limits<double>::infinity();
   const TextMeasurer* measurer = &measurerFor(this);
   Size s;
-  auto hit = std::find_if(cache_.begin(), cache_.end(), [&](const Measured& m) {
+  auto end = cache_.begin() + cacheCount_;
+  auto hit = std::find_if(cache_.begin(), end, [&](const Measured& m) {
     return m.measurer == measurer && m.width == width;
   });
-  if (hit != cache_.end()) {
+  if (hit != end) {
     s = hit->size;
   } else {
     // Several lines shrink to fit the width offered; one line asks for its
@@ -151,8 +152,12 @@ Size Label::sizeThatFits(Size size) const {
     // pixel must not make them ask for more (a row of such labels would
     // overrun its parent by a pixel each).
     if (std::isfinite(width) && layout.size.width <= width && s.width > width) s.width = width;
-    if (cache_.size() >= 4) cache_.erase(cache_.begin());
-    cache_.push_back({measurer, width, s});
+    if (cacheCount_ < cache_.size()) {
+      cache_[cacheCount_++] = {measurer, width, s};
+    } else {
+      cache_[cacheNext_] = {measurer, width, s};
+      cacheNext_ = static_cast<std::uint8_t>((cacheNext_ + 1) % cache_.size());
+    }
   }
   // A one-line label never asks for more than it was offered.
   if (numberOfLines_ == 1 && size.width > 0 && s.width > size.width) s.width = size.width;

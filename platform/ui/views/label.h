@@ -10,6 +10,8 @@
 //   Size s = label->sizeThatFits({200, 1e9});
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -80,14 +82,18 @@ class Label : public View {
   // The text laid out in `size`, at the largest scale down to the minimum
   // at which it fits when the label shrinks text.
   TextLayout fittedLayout(const TextMeasurer& measurer, Size size) const;
-  void invalidateMeasurements() const { cache_.clear(); }
-  // Recent measurements: (measurer, offered width) -> size.
+  void invalidateMeasurements() const { cacheCount_ = 0; cacheNext_ = 0; }
+  // Recent measurements: (measurer, offered width) -> size, the oldest
+  // replaced first. Kept in the label itself: a layout pass over many
+  // labels reads no other memory for them.
   struct Measured {
     const TextMeasurer* measurer;
     double width;
     Size size;
   };
-  mutable std::vector<Measured> cache_;
+  mutable std::array<Measured, 4> cache_;
+  mutable std::uint8_t cacheCount_ = 0;
+  mutable std::uint8_t cacheNext_ = 0;  // the entry a full cache replaces next
   AttributedString attributed_;
   Font font_ = Font::systemFont(17);
   int numberOfLines_ = 1;

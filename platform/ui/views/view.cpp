@@ -550,6 +550,11 @@ TraitCollection View::traitCollection() const {
   return t;
 }
 
+LayoutDirection View::layoutDirection() const {
+  if (const Window* w = window()) return w->windowTraits().layoutDirection;
+  return TraitCollection{}.layoutDirection;
+}
+
 void View::updateTraitsCache(const TraitCollection& inherited) {
   TraitCollection t = inherited;
   if (viewController_) viewController_->applyTraitOverrides(t);

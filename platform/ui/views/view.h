@@ -227,6 +227,10 @@ class View : public LayoutItem {
   // --- Traits -----------------------------------------------------------------
   // The window's traits, with overrides from controllers and views applied.
   TraitCollection traitCollection() const;
+  // The layout direction of traitCollection(), without the walk to the root:
+  // it is the window's (no controller or view overrides it), or the
+  // default for a view in no window.
+  LayoutDirection layoutDirection() const;
   std::optional<UserInterfaceStyle> overrideUserInterfaceStyle;
   virtual void traitCollectionDidChange(const TraitCollection& previous) { (void)previous; }
 

@@ -122,8 +122,15 @@ void Window::postKeyboard(KeyboardEvent will, KeyboardEvent did, Rect begin, Rec
   KeyboardNotification changed = n;
   changed.event = KeyboardEvent::willChangeFrame;
   deliver(changed);
-  setNeedsLayout();
-  for (auto& s : subviews()) s->setNeedsLayout();
+  // Every view lays out again: any of them may hang from the keyboard's
+  // layout guide, however deep it lies.
+  std::vector<View*> pending{this};
+  while (!pending.empty()) {
+    View* v = pending.back();
+    pending.pop_back();
+    v->setNeedsLayout();
+    for (const auto& child : v->subviews()) pending.push_back(child.get());
+  }
   std::weak_ptr<bool> alive = alive_;
   timeline_->post(duration, [this, alive, n, did, deliver] {
     if (auto a = alive.lock(); !a || !*a) return;

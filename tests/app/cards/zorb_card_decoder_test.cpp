@@ -9,6 +9,7 @@
 #include "app/cards/images_card.h"
 #include "app/cards/place_card.h"
 #include "app/cards/zorb_card_error.h"
+#include "app/cards/wire_forms.h"
 #include "app/cards/zorb_card_kind.h"
 #include "platform/foundation/coding_error.h"
 #include "platform/foundation/json_document.h"
@@ -175,11 +176,16 @@ TEST(ZorbCardDecoderTest, EncodingWritesOneObjectThatDecodesToTheSameCard) {
       R"({"id":"p1","cardType":"vane_posts_card","created_at":"2025-03-04T05:06:07.123456","vaneposts":[{"username":"a","name":"A","text":"t","createTime":"2025-03-04T05:06:07Z","profileImageUrl":"p","postId":"1","viewCount":3}]})",
       R"({"id":"l1","cardType":"places_card","locs":[{"id":"x","display_name":{"text":"Cafe"},"price_level":"PRICE_LEVEL_MODERATE","coordinates":{"latitude":48.85,"longitude":2.35},"opening_hours":{"open_now":true,"next_close_time":"2025-03-04T20:00:00Z"},"photos":[{"width_px":10}]}]})",
   };
-  for (const char* input : inputs) {
+  // The stored form of each input, byte for byte, as the app has always written it.
+  const std::vector<std::string> expected = readWireForms("built_in_cards.txt");
+  ASSERT_EQ(expected.size(), std::size(inputs));
+  for (std::size_t i = 0; i < std::size(inputs); ++i) {
+    const char* input = inputs[i];
     Result<models::ZorbCard> card = decoder.fromJSONString(input, kNow);
     ASSERT_TRUE(card.ok()) << input << ": " << card.error().describe();
     Result<std::string> text = decoder.encode(*card);
     ASSERT_TRUE(text.ok()) << text.error().describe();
+    EXPECT_EQ(*text, expected[i]);
     EXPECT_EQ(text->find("null"), std::string::npos) << "absent values are left out: " << *text;
     Result<models::ZorbCard> again = decoder.fromJSONString(*text, kNow);
     ASSERT_TRUE(again.ok()) << *text << ": " << again.error().describe();

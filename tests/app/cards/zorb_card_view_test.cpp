@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/cards/card_kind.h"
+#include "app/cards/zorb_card_decoder.h"
+#include "app/cards/zorb_card_kind.h"
 #include "platform/foundation/json_document.h"
+#include "platform/foundation/json_fields.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/label.h"
@@ -58,6 +62,55 @@ TEST(ZorbCardViewTest, EachKindReachesItsViewAndInlineKindsShowNothing) {
     app.advance(0.1);
     EXPECT_NE(app.find(ui::byText(std::string(c.type) + " c1 first")), nullptr) << app.dump();
   }
+}
+
+// A kind the library has never heard of, added with one registration.
+struct RecipeCard {
+  std::string title;
+  std::optional<models::Date> madeOn;
+  static RecipeCard decode(const foundation::Decoder& decoder);
+  void encode(foundation::Encoder& encoder) const;
+};
+
+constexpr auto kRecipeCardFields = foundation::jsonFields(foundation::field("title", &RecipeCard::title),
+                                                          foundation::field("madeOn", &RecipeCard::madeOn));
+RecipeCard RecipeCard::decode(const foundation::Decoder& decoder) {
+  return foundation::decodeFields<RecipeCard>(decoder, kRecipeCardFields);
+}
+void RecipeCard::encode(foundation::Encoder& encoder) const {
+  foundation::encodeFields(encoder, *this, kRecipeCardFields);
+}
+
+TEST(ZorbCardViewTest, AKindRegisteredInOneCallIsKnownDecodedEncodedAndShown) {
+  registerCardKind(
+      {.typeString = "recipe_card",
+       .dates = foundation::DateCoding::kSecondsSinceReferenceDate,
+       .coder = makeCardPayloadCoder<RecipeCard>(),
+       .view = [](const models::ZorbCard& c) { return Text("Recipe: " + c.payloadAs<RecipeCard>()->title); }});
+  const ZorbCardKindInfo* kind = zorbCardKind("recipe_card");
+  ASSERT_NE(kind, nullptr);
+  EXPECT_EQ(kind->kind, ZorbCardKind::registered);
+  EXPECT_EQ(zorbCardKind("places_card")->kind, ZorbCardKind::placeCard) << "built-in kinds keep their entries";
+
+  // The payload is read under the kind's own date rule: seconds since 2001.
+  const ZorbCardDecoder decoder;
+  const std::string text = R"({"id":"r1","cardType":"recipe_card","title":"Soup","madeOn":86400})";
+  Result<models::ZorbCard> card = decoder.fromJSONString(text, models::Date::fromUnixSeconds(0));
+  ASSERT_TRUE(card.ok()) << card.error().describe();
+  EXPECT_EQ(card->payloadAs<RecipeCard>()->madeOn, models::Date::fromReferenceSeconds(86400));
+  Result<models::ZorbCard> iso = decoder.fromJSONString(
+      R"({"id":"r2","cardType":"recipe_card","title":"T","madeOn":"x"})", models::Date::fromUnixSeconds(0));
+  EXPECT_FALSE(iso.ok()) << "a date in another form is the payload's error";
+  Result<std::string> written = decoder.encode(*card);
+  ASSERT_TRUE(written.ok()) << written.error().describe();
+  EXPECT_EQ(
+      *written,
+      R"({"id":"r1","cardType":"recipe_card","created_at":"1970-01-01T00:00:00.000000","title":"Soup","madeOn":86400.0})");
+
+  ui::TestApp app;
+  app.setRoot(ZorbCardView(*card));
+  app.advance(0.1);
+  EXPECT_NE(app.find(ui::byText("Recipe: Soup")), nullptr) << app.dump();
 }
 
 TEST(ZorbCardViewTest, TheGateKeepsTheShownCardOnlyWhileIdAndTypeStay) {

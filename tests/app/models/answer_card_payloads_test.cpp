@@ -2,66 +2,66 @@
 
 #include <gtest/gtest.h>
 
-#include "app/models/zorb_card.h"
+#include "platform/foundation/json_decoder.h"
 
 namespace zorb::models {
 namespace {
 
-const Date kNow = Date::fromUnixSeconds(1700000000);
+// The payload of one card object, decoded under the date rule its kind uses.
+template <class T>
+Result<T> decode(std::string_view json, foundation::DateCoding dates = foundation::DateCoding::kIso8601) {
+  return foundation::JsonDecoder({.dates = dates}).decode<T>(json);
+}
 
 TEST(AnswerCardPayloadsTest, DecodesTheFourKindsTheRepliesReadFromTheCardObject) {
-  auto image = parseZorbCard(R"({"id":"g1","cardType":"image_generation_card",
-      "image_chunk":{"imageUuid":"u","imageUrl":"https://x/i.png","progress":42.5,"moderated":false}})", kNow);
+  auto image = decode<ImageGenerationCard>(R"({"id":"g1","cardType":"image_generation_card",
+      "image_chunk":{"imageUuid":"u","imageUrl":"https://x/i.png","progress":42.5,"moderated":false}})");
   ASSERT_TRUE(image.ok()) << image.error().describe();
-  EXPECT_EQ(image->variant, "image_generation_card");
-  const auto* g = image->payloadAs<ImageGenerationCard>();
-  ASSERT_TRUE(g && g->imageChunk);
-  EXPECT_EQ(g->imageChunk->progress, 42.5);
-  EXPECT_EQ(g->imageChunk->imageURL, "https://x/i.png");
+  ASSERT_TRUE(image->imageChunk);
+  EXPECT_EQ(image->imageChunk->progress, 42.5);
+  EXPECT_EQ(image->imageChunk->imageURL, "https://x/i.png");
 
-  auto citation = parseZorbCard(R"({"id":"c1","cardType":"citation_card","url":"not checked"})", kNow);
-  ASSERT_TRUE(citation.ok());
-  EXPECT_EQ(citation->createdAt, kNow) << "no created_at: the moment of decoding";
-  auto dated = parseZorbCard(R"({"id":"c1","cardType":"citation_card","url":"u","created_at":"2025-03-04T05:06:07.123456Z"})", kNow);
+  auto citation = decode<CitationCard>(R"({"id":"c1","cardType":"citation_card","url":"not checked"})",
+                                       foundation::DateCoding::kSecondsSinceReferenceDate);
+  ASSERT_TRUE(citation.ok()) << citation.error().describe();
+  EXPECT_EQ(citation->url, "not checked");
+
+  auto dated = decode<ImageGenerationCard>(
+      R"({"id":"g","cardType":"image_generation_card","created_at":"2025-03-04T05:06:07.123456"})");
   ASSERT_TRUE(dated.ok()) << dated.error().describe();
-  EXPECT_NEAR(dated->createdAt.timeIntervalSince1970(), 1741064767.123456, 1e-5);
-  EXPECT_EQ(citation->payloadAs<CitationCard>()->url, "not checked");
+  ASSERT_TRUE(dated->createdAt);
+  EXPECT_NEAR(dated->createdAt->timeIntervalSince1970(), 1741064767.123456, 1e-5);
 
-  auto posts = parseZorbCard(R"({"id":"p","cardType":"vane_posts_card","created_at":"whenever","vaneposts":[]})", kNow);
-  ASSERT_FALSE(posts.ok()) << "the envelope reads created_at in its own form";
-  posts = parseZorbCard(R"({"id":"p","cardType":"vane_posts_card","vaneposts":[]})", kNow);
+  auto posts = decode<VanePostsCard>(R"({"id":"p","cardType":"vane_posts_card","created_at":"whenever","vaneposts":[]})");
   ASSERT_TRUE(posts.ok()) << posts.error().describe();
-  ASSERT_TRUE(posts->payloadAs<VanePostsCard>()->posts);
-  EXPECT_TRUE(posts->payloadAs<VanePostsCard>()->posts->empty()) << "an empty list, not an absent one";
+  EXPECT_EQ(posts->createdAt, "whenever") << "kept as the text the card holds";
+  ASSERT_TRUE(posts->posts);
+  EXPECT_TRUE(posts->posts->empty()) << "an empty list, not an absent one";
 
-  auto users = parseZorbCard(R"({"id":"u","cardType":"vane_users_card","vaneusers":[{"id":"1","name":"Ann",
-      "username":"ann","verified":true,"verified_type":"grey","affiliation":{}}]})", kNow);
+  auto users = decode<VaneUsersCard>(R"({"id":"u","cardType":"vane_users_card","vaneusers":[{"id":"1","name":"Ann",
+      "username":"ann","verified":true,"verified_type":"grey","affiliation":{}}]})",
+                                     foundation::DateCoding::kSecondsSinceReferenceDate);
   ASSERT_TRUE(users.ok()) << users.error().describe();
-  const VaneUser& ann = users->payloadAs<VaneUsersCard>()->users->at(0);
+  const VaneUser& ann = users->users->at(0);
   EXPECT_EQ(ann.verified_type, VaneUser::VerifiedType::grey);
   ASSERT_TRUE(ann.affiliation);
   EXPECT_FALSE(ann.affiliation->description);
-
-  auto weather = parseZorbCard(R"({"id":"w","cardType":"weather_card"})", kNow);
-  ASSERT_TRUE(weather.ok());
-  EXPECT_EQ(weather->payload, nullptr) << "known kinds without a payload read here";
 }
 
-TEST(AnswerCardPayloadsTest, BadCardsAreErrorsAndKeepNothing) {
-  const char* cases[] = {
-      "not json",
-      "[1]",
-      R"({"id":"x"})",
-      R"({"id":"x","cardType":3})",
-      R"({"id":"x","cardType":"horoscope_card"})",
-      R"({"cardType":"citation_card","url":"u"})",
-      R"({"id":"c","cardType":"citation_card"})",
-      R"({"id":"g","cardType":"image_generation_card","image_chunk":{"moderated":"no"}})",
+TEST(AnswerCardPayloadsTest, BadPayloadsAreErrors) {
+  EXPECT_FALSE(decode<CitationCard>(R"({"cardType":"citation_card","url":"u"})").ok());
+  EXPECT_FALSE(decode<CitationCard>(R"({"id":"c","cardType":"citation_card"})").ok());
+  EXPECT_FALSE(decode<ImageGenerationCard>(
+                   R"({"id":"g","cardType":"image_generation_card","image_chunk":{"moderated":"no"}})")
+                   .ok());
+  EXPECT_FALSE(decode<ImageGenerationCard>(
+                   R"({"id":"g","cardType":"image_generation_card","created_at":"2025-03-04"})")
+                   .ok());
+  const char* users[] = {
       R"({"id":"u","cardType":"vane_users_card","vaneusers":[{"id":"1","name":"A","username":"a"}]})",
       R"({"id":"u","cardType":"vane_users_card","vaneusers":[{"id":"1","name":"A","username":"a","verified":true,"verified_type":"Blue"}]})",
-      R"({"id":"x","cardType":"citation_card","url":"u","created_at":"2025-03-04"})",
   };
-  for (const char* json : cases) EXPECT_FALSE(parseZorbCard(json, kNow).ok()) << json;
+  for (const char* json : users) EXPECT_FALSE(decode<VaneUsersCard>(json).ok()) << json;
 }
 
 TEST(AnswerCardPayloadsTest, CardTimesReadOnlyTheirOneFormAndWriteItBack) {

@@ -22,6 +22,7 @@
 #include "app/cards/weather/weather_card.h"
 #include "app/cards/weather/weather_unit_store.h"
 #include "app/chat/conversations_manager.h"
+#include "app/conversation/cells/kit/zorb_image_streaming_view.h"
 #include "app/markdown/content/latex_block_view.h"
 #include "app/markdown/content/markdown_code_block_view.h"
 #include "app/markdown/content/markdown_text_view.h"
@@ -330,6 +331,33 @@ TEST_F(AppReplyRenderingTest, AReplyLoadedFromTheServerDecodesItsCardsWithTheCar
     EXPECT_TRUE(run.hands->tap(*unit));
     EXPECT_TRUE(self.defaults().contains(weather::WeatherUnitStore::kKey));
     EXPECT_FALSE(self.defaults().boolValue(weather::WeatherUnitStore::kKey)) << "Celsius chosen";
+  });
+}
+
+// A reply's generated pictures are their owner's alone: the app asks for
+// them with the session's credentials, so the first shows while the second,
+// withheld, shows its notice.
+TEST_F(AppReplyRenderingTest, AReplysGeneratedPictureLoadsWithTheSessionsCredentials) {
+  drive([](AppReplyRenderingTest& self, tools::AppRun& run) -> runtime::Task<void> {
+    if (!co_await sendAndWait(run, "drawimages of a harbour")) co_return;
+    auto tiles = [&]() -> std::vector<const conversation::ZorbImageStreamingView*> {
+      std::vector<const conversation::ZorbImageStreamingView*> found;
+      for (ui::View* v : run.hands->findAll(ui::byType("ZorbImageStreamingView"))) {
+        found.push_back(static_cast<const conversation::ZorbImageStreamingView*>(v));
+      }
+      return found;
+    };
+    auto loaded = [&] {
+      const auto shown = tiles();
+      return shown.size() == 2 && shown[0]->showsPicture() && shown[1]->showsModerationNotice();
+    };
+    const bool done = co_await run.waitUntil(loaded, 20s);
+    EXPECT_TRUE(done) << "the first picture does not show\n" << self.appLog();
+    const auto shown = tiles();
+    EXPECT_EQ(shown.size(), 2u);
+    if (shown.size() == 2) {
+      EXPECT_FALSE(shown[1]->showsPicture()) << "the withheld picture shows none";
+    }
   });
 }
 

@@ -7,6 +7,24 @@ namespace zorb::cards {
 
 namespace {
 
+using foundation::field;
+
+constexpr auto kSportsPromptFields = foundation::jsonFields(
+    field("original", &SportsPrompt::original),
+    field("interpretation", &SportsPrompt::interpretation));
+
+constexpr auto kSportsAnswersFields = foundation::jsonFields(
+    field("text", &SportsAnswers::text),
+    field("markdown", &SportsAnswers::markdown));
+
+constexpr auto kSportsColorsFields = foundation::jsonFields(
+    field("primary", &SportsColors::primary),
+    field("secondary", &SportsColors::secondary));
+
+constexpr auto kTeamItemMarkdownFields = foundation::jsonFields(
+    field("scope", &TeamItemMarkdown::scope),
+    field("table", &TeamItemMarkdown::table));
+
 constexpr std::array<std::pair<SportsCardType, std::string_view>, 6> kTypeTexts{{
     {SportsCardType::stats, "SportsStatsCard"},
     {SportsCardType::team, "SportsTeamCard"},
@@ -33,45 +51,27 @@ std::optional<SportsCardType> sportsCardTypeFromText(std::string_view text) {
 }
 
 SportsPrompt SportsPrompt::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  SportsPrompt p;
-  p.original = d.require<std::string>("original");
-  p.interpretation = d.optional<std::string>("interpretation");
-  return p;
+  return foundation::decodeFields<SportsPrompt>(decoder, kSportsPromptFields);
 }
 
 void SportsPrompt::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.set("original", original);
-  e.setIfPresent("interpretation", interpretation);
+  foundation::encodeFields(encoder, *this, kSportsPromptFields);
 }
 
 SportsAnswers SportsAnswers::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  SportsAnswers a;
-  a.text = d.require<std::string>("text");
-  a.markdown = d.optional<std::string>("markdown");
-  return a;
+  return foundation::decodeFields<SportsAnswers>(decoder, kSportsAnswersFields);
 }
 
 void SportsAnswers::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.set("text", text);
-  e.setIfPresent("markdown", markdown);
+  foundation::encodeFields(encoder, *this, kSportsAnswersFields);
 }
 
 SportsColors SportsColors::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  SportsColors c;
-  c.primary = d.require<std::string>("primary");
-  c.secondary = d.require<std::string>("secondary");
-  return c;
+  return foundation::decodeFields<SportsColors>(decoder, kSportsColorsFields);
 }
 
 void SportsColors::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.set("primary", primary);
-  e.set("secondary", secondary);
+  foundation::encodeFields(encoder, *this, kSportsColorsFields);
 }
 
 std::string decodeURLText(const foundation::Decoder& decoder) {
@@ -155,17 +155,11 @@ void JsonCoding<cards::SportsCardType>::encode(Encoder& e, cards::SportsCardType
 }
 
 cards::TeamItemMarkdown JsonCoding<cards::TeamItemMarkdown>::decode(const Decoder& decoder) {
-  KeyedDecoder d(decoder);
-  cards::TeamItemMarkdown t;
-  t.scope = d.require<std::string>("scope");
-  t.table = d.require<std::string>("table");
-  return t;
+  return decodeFields<cards::TeamItemMarkdown>(decoder, cards::kTeamItemMarkdownFields);
 }
 
 void JsonCoding<cards::TeamItemMarkdown>::encode(Encoder& encoder, const cards::TeamItemMarkdown& v) {
-  KeyedEncoder e(encoder);
-  e.set("scope", v.scope);
-  e.set("table", v.table);
+  encodeFields(encoder, v, cards::kTeamItemMarkdownFields);
 }
 
 }  // namespace zorb::foundation

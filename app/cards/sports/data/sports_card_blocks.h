@@ -26,6 +26,7 @@
 #include "platform/foundation/decoder.h"
 #include "platform/foundation/encoder.h"
 #include "platform/foundation/json_coding.h"
+#include "platform/foundation/json_fields.h"
 #include "platform/foundation/url.h"
 
 namespace zorb::cards {
@@ -70,6 +71,40 @@ std::optional<std::string> optionalURL(const foundation::KeyedDecoder& d, std::s
 std::vector<std::string> requireURLList(const foundation::KeyedDecoder& d, std::string_view key);
 void encodeURLList(foundation::KeyedEncoder& e, std::string_view key, const std::vector<std::string>& urls);
 
+// The web-address fields above as field codings (json_fields.h): a required
+// address, an optional one (left out when absent), a required list.
+struct URLCoding {
+  static void read(const foundation::KeyedDecoder& d, std::string_view key, std::string& out) {
+    out = requireURL(d, key);
+  }
+  static void write(foundation::KeyedEncoder& e, std::string_view key, const std::string& url) { e.set(key, url); }
+};
+struct OptionalURLCoding {
+  static void read(const foundation::KeyedDecoder& d, std::string_view key, std::optional<std::string>& out) {
+    out = optionalURL(d, key);
+  }
+  static void write(foundation::KeyedEncoder& e, std::string_view key, const std::optional<std::string>& url) {
+    e.setIfPresent(key, url);
+  }
+};
+struct URLListCoding {
+  static void read(const foundation::KeyedDecoder& d, std::string_view key, std::vector<std::string>& out) {
+    out = requireURLList(d, key);
+  }
+  static void write(foundation::KeyedEncoder& e, std::string_view key, const std::vector<std::string>& urls) {
+    encodeURLList(e, key, urls);
+  }
+};
+
+// The fields of a card kind's visuals: every kind's "images" (web
+// addresses) and "colors", then the kind's own record under `key`.
+template <class Visuals, class Member>
+constexpr auto sportsVisualsFields(std::string_view key, Member Visuals::*member) {
+  return foundation::jsonFields(foundation::codedField<URLListCoding>("images", &Visuals::images),
+                                foundation::field("colors", &Visuals::colors),
+                                foundation::field(key, member));
+}
+
 // The shape of all six card records: the five keys of a sports card, read
 // from the answer card's own object.
 template <class Visuals>
@@ -81,22 +116,17 @@ struct SportsCardRecord {
   Visuals visuals;
 
   static SportsCardRecord decode(const foundation::Decoder& decoder) {
-    foundation::KeyedDecoder d(decoder);
-    SportsCardRecord r;
-    r.sport = d.require<std::string>("sport");
-    r.variant = d.require<SportsCardType>("variant");
-    r.prompt = d.require<SportsPrompt>("prompt");
-    r.answer = d.require<SportsAnswers>("answer");
-    r.visuals = d.require<Visuals>("visuals");
-    return r;
+    return foundation::decodeFields<SportsCardRecord>(decoder, fields());
   }
-  void encode(foundation::Encoder& encoder) const {
-    foundation::KeyedEncoder e(encoder);
-    e.set("sport", sport);
-    e.set("variant", variant);
-    e.set("prompt", prompt);
-    e.set("answer", answer);
-    e.set("visuals", visuals);
+  void encode(foundation::Encoder& encoder) const { foundation::encodeFields(encoder, *this, fields()); }
+
+ private:
+  static constexpr auto fields() {
+    return foundation::jsonFields(foundation::field("sport", &SportsCardRecord::sport),
+                                  foundation::field("variant", &SportsCardRecord::variant),
+                                  foundation::field("prompt", &SportsCardRecord::prompt),
+                                  foundation::field("answer", &SportsCardRecord::answer),
+                                  foundation::field("visuals", &SportsCardRecord::visuals));
   }
 };
 

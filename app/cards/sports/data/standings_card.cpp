@@ -2,52 +2,47 @@
 
 namespace zorb::cards {
 
+namespace {
+
+using foundation::codedField;
+using foundation::field;
+
+constexpr auto kTeamStandingFields = foundation::jsonFields(
+    field("name", &TeamStanding::name),
+    field("abbreviation", &TeamStanding::abbreviation),
+    codedField<URLCoding>("logo", &TeamStanding::logo));
+
+constexpr auto kStandingsTableFields = foundation::jsonFields(
+    field("scope", &StandingsTable::scope),
+    field("teams", &StandingsTable::teams),
+    field("table", &StandingsTable::table));
+
+constexpr auto kStandingsVisualsFields = sportsVisualsFields("standings", &StandingsVisuals::standings);
+
+}  // namespace
+
 TeamStanding TeamStanding::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  TeamStanding t;
-  t.name = d.require<std::string>("name");
-  t.abbreviation = d.require<std::string>("abbreviation");
-  t.logo = requireURL(d, "logo");
-  return t;
+  return foundation::decodeFields<TeamStanding>(decoder, kTeamStandingFields);
 }
 
 void TeamStanding::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.set("name", name);
-  e.set("abbreviation", abbreviation);
-  e.set("logo", logo);
+  foundation::encodeFields(encoder, *this, kTeamStandingFields);
 }
 
 StandingsTable StandingsTable::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  StandingsTable t;
-  t.scope = d.require<std::string>("scope");
-  t.teams = d.require<std::vector<TeamStanding>>("teams");
-  t.table = d.require<std::string>("table");
-  return t;
+  return foundation::decodeFields<StandingsTable>(decoder, kStandingsTableFields);
 }
 
 void StandingsTable::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.set("scope", scope);
-  e.set("teams", teams);
-  e.set("table", table);
+  foundation::encodeFields(encoder, *this, kStandingsTableFields);
 }
 
 StandingsVisuals StandingsVisuals::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  StandingsVisuals v;
-  v.images = requireURLList(d, "images");
-  v.colors = d.require<SportsColors>("colors");
-  v.standings = d.require<std::vector<StandingsTable>>("standings");
-  return v;
+  return foundation::decodeFields<StandingsVisuals>(decoder, kStandingsVisualsFields);
 }
 
 void StandingsVisuals::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  encodeURLList(e, "images", images);
-  e.set("colors", colors);
-  e.set("standings", standings);
+  foundation::encodeFields(encoder, *this, kStandingsVisualsFields);
 }
 
 }  // namespace zorb::cards

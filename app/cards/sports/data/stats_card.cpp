@@ -2,20 +2,18 @@
 
 namespace zorb::cards {
 
+namespace {
+
+constexpr auto kStatVisualsFields = sportsVisualsFields("table", &StatVisuals::table);
+
+}  // namespace
+
 StatVisuals StatVisuals::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  StatVisuals v;
-  v.images = requireURLList(d, "images");
-  v.colors = d.require<SportsColors>("colors");
-  v.table = d.optional<std::string>("table");
-  return v;
+  return foundation::decodeFields<StatVisuals>(decoder, kStatVisualsFields);
 }
 
 void StatVisuals::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  encodeURLList(e, "images", images);
-  e.set("colors", colors);
-  e.setIfPresent("table", table);
+  foundation::encodeFields(encoder, *this, kStatVisualsFields);
 }
 
 }  // namespace zorb::cards

@@ -2,60 +2,49 @@
 
 namespace zorb::cards {
 
+namespace {
+
+using foundation::codedField;
+using foundation::field;
+
+constexpr auto kTeamBioFields = foundation::jsonFields(
+    field("name", &TeamBio::name),
+    field("abbreviation", &TeamBio::abbreviation),
+    field("market", &TeamBio::market),
+    field("nickname", &TeamBio::nickname),
+    codedField<URLCoding>("logo", &TeamBio::logo));
+
+constexpr auto kTeamDetailsFields = foundation::jsonFields(
+    field("bio", &TeamDetails::bio),
+    field("standings", &TeamDetails::standings),
+    field("scores", &TeamDetails::scores),
+    field("schedule", &TeamDetails::schedule),
+    field("stats", &TeamDetails::stats));
+
+constexpr auto kTeamVisualsFields = sportsVisualsFields("team", &TeamVisuals::team);
+
+}  // namespace
+
 TeamBio TeamBio::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  TeamBio b;
-  b.name = d.require<std::string>("name");
-  b.abbreviation = d.require<std::string>("abbreviation");
-  b.market = d.optional<std::string>("market");
-  b.nickname = d.optional<std::string>("nickname");
-  b.logo = requireURL(d, "logo");
-  return b;
+  return foundation::decodeFields<TeamBio>(decoder, kTeamBioFields);
 }
 
-void TeamBio::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.set("name", name);
-  e.set("abbreviation", abbreviation);
-  e.setIfPresent("market", market);
-  e.setIfPresent("nickname", nickname);
-  e.set("logo", logo);
-}
+void TeamBio::encode(foundation::Encoder& encoder) const { foundation::encodeFields(encoder, *this, kTeamBioFields); }
 
 TeamDetails TeamDetails::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  TeamDetails t;
-  t.bio = d.require<TeamBio>("bio");
-  t.standings = d.require<TeamItemMarkdown>("standings");
-  t.scores = d.require<std::vector<TeamItemMarkdown>>("scores");
-  t.schedule = d.require<TeamItemMarkdown>("schedule");
-  t.stats = d.require<std::vector<TeamItemMarkdown>>("stats");
-  return t;
+  return foundation::decodeFields<TeamDetails>(decoder, kTeamDetailsFields);
 }
 
 void TeamDetails::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  e.set("bio", bio);
-  e.set("standings", standings);
-  e.set("scores", scores);
-  e.set("schedule", schedule);
-  e.set("stats", stats);
+  foundation::encodeFields(encoder, *this, kTeamDetailsFields);
 }
 
 TeamVisuals TeamVisuals::decode(const foundation::Decoder& decoder) {
-  foundation::KeyedDecoder d(decoder);
-  TeamVisuals v;
-  v.images = requireURLList(d, "images");
-  v.colors = d.require<SportsColors>("colors");
-  v.team = d.require<TeamDetails>("team");
-  return v;
+  return foundation::decodeFields<TeamVisuals>(decoder, kTeamVisualsFields);
 }
 
 void TeamVisuals::encode(foundation::Encoder& encoder) const {
-  foundation::KeyedEncoder e(encoder);
-  encodeURLList(e, "images", images);
-  e.set("colors", colors);
-  e.set("team", team);
+  foundation::encodeFields(encoder, *this, kTeamVisualsFields);
 }
 
 }  // namespace zorb::cards

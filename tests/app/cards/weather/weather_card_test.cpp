@@ -9,6 +9,7 @@
 #include "app/cards/weather/weather_card_kind.h"
 #include "app/cards/zorb_card_error.h"
 #include "app/cards/weather/weather_sample_cards.h"
+#include "app/cards/wire_forms.h"
 #include "platform/foundation/coding_error.h"
 
 namespace zorb::weather {
@@ -189,6 +190,34 @@ TEST(WeatherCardDecodingTest, EncodingLeavesAbsentOptionalsOutAndReadsBack) {
   EXPECT_EQ(read->dateDay, weather.dateDay);
   EXPECT_EQ(read->weatherData.forecastHourly.hours.size(), 30u);
   EXPECT_EQ(Json::parse(*rewritten)["date_day"], "2025-03-14");
+}
+
+// The sample card, and the same card with every optional weather key set,
+// encode to the stored form the app has always written, and that form reads
+// back to itself.
+TEST(WeatherCardDecodingTest, SampleCardsKeepTheirWireFormThroughDecodeAndEncode) {
+  Json full = sampleWeatherCardTree(sample());
+  full["focus"] = "umbrella";
+  full["date_day"] = "2024-05-01";
+  Json& day = full["weather_data"]["forecastDaily"]["days"][0];
+  day["moonrise"] = "2024-05-01T02:10:00Z";
+  day["moonset"] = "2024-05-01T14:20:00Z";
+  day["solarMidnight"] = "2024-04-30T23:40:00Z";
+  day["solarNoon"] = "2024-05-01T11:40:00Z";
+  day["restOfDayForecast"] = day["daytimeForecast"];
+  const std::vector<std::string> expected = cards::readWireForms("weather_cards.txt");
+  const std::vector<Json> samples = {sampleWeatherCardTree(sample()), full};
+  ASSERT_EQ(expected.size(), samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    Outcome out = decode(samples[i]);
+    ASSERT_TRUE(out.card) << out.message;
+    Result<std::string> text = decoder().encode(*out.card);
+    ASSERT_TRUE(text) << text.error().message();
+    EXPECT_EQ(*text, expected[i]) << "sample " << i;
+    Result<models::ZorbCard> again = decoder().fromJSONString(expected[i], Date::fromUnixSeconds(0));
+    ASSERT_TRUE(again) << again.error().message();
+    EXPECT_EQ(*decoder().encode(*again), expected[i]) << "sample " << i;
+  }
 }
 
 TEST(WeatherCardDecodingTest, MalformedJsonIsACardErrorAndAnUnregisteredWeatherPayloadIsMissing) {

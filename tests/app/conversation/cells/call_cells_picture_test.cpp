@@ -7,10 +7,8 @@
 #include <filesystem>
 
 #include "app/conversation/cells/call_cell.h"
-#include "platform/ui/core/system_color.h"
-#include "platform/ui/render/view_renderer.h"
-#include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tests/app/conversation/cells/cell_picture_stage.h"
 
 namespace zorb::conversation {
 namespace {
@@ -38,24 +36,12 @@ TEST(CallCellsPictureTest, DrawsCallRecordsInBothAppearancesAtPhoneAndTabletWidt
       {call(std::nullopt, std::nullopt)},
       {call(now - 86400, now - 86400 + 25 * 60), call(now - 7200, now - 7200 + 70 * 60), call(now, now + 90)},
   };
-  const struct {
-    const char* name;
-    bool dark;
-    double width;
-    double height;
-  } cases[] = {{"light-phone", false, 390, 400},
-               {"dark-phone", true, 390, 400},
-               {"light-tablet", false, 1024, 400},
-               {"dark-tablet", true, 1024, 400}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ui::TraitCollection traits = c.width > 400 ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
-    if (c.dark) traits.userInterfaceStyle = ui::UserInterfaceStyle::dark;
-    ui::TestApp app({.screen = {c.width, c.height}, .traits = traits, .measurer = fonts->get()});
-    auto background = ui::View::make({0, 0, c.width, c.height});
-    background->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
-    app.window().addSubview(background);
-    const double width = c.width - 32;
+  for (const auto& look : testing::cellPictureLooks(1024, 400, 400)) {
+    SCOPED_TRACE(look.name);
+    testing::CellPictureStage stage(look, fonts->get());
+    auto& app = stage.app;
+    auto& background = stage.background;
+    const double width = look.width - 32;
     double y = 16;
     std::vector<std::shared_ptr<CallCell>> cells;
     for (const auto& batch : batches) {
@@ -76,10 +62,7 @@ TEST(CallCellsPictureTest, DrawsCallRecordsInBothAppearancesAtPhoneAndTabletWidt
     EXPECT_EQ(cells[1]->bounds().height(), 57);
     EXPECT_EQ(cells[2]->subtitleLabel->text(), "Yesterday - Today \u00b7 1h");
 
-    auto path = std::filesystem::path(ZORB_REVIEW_DIR) / (std::string("call-cells-") + c.name + ".png");
-    std::filesystem::create_directories(path.parent_path());
-    auto written = ui::ViewRenderer::writePng(*background, path, {.scale = 2, .fonts = fonts->get(), .traits = traits});
-    ASSERT_TRUE(written.ok()) << written.error().describe();
+    stage.writePng("call-cells-");
   }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tests/app/conversation/cells/cell_picture_stage.h"
 #include "tests/app/conversation/cells/message_cell_test_host.h"
 #include "zorb_api/chat.pb.h"
 #include "zorb_api/chat_extras.pb.h"
@@ -84,19 +85,11 @@ TEST_F(ReplyCellsPictureTest, DrawsEveryReplyStateInBothAppearancesAtPhoneAndTab
   models::Message companion = reply("companion", "Hey! I would take the north pass, the views are worth it.");
   for (const auto* m : {&streaming, &finished, &failedText, &surveyed, &companion}) render(*m);
 
-  const struct {
-    const char* name;
-    bool dark;
-    double width;
-  } cases[] = {{"light-phone", false, 390}, {"dark-phone", true, 390}, {"light-tablet", false, 820}, {"dark-tablet", true, 820}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ui::TraitCollection traits = c.width > 400 ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
-    if (c.dark) traits.userInterfaceStyle = ui::UserInterfaceStyle::dark;
-    ui::TestApp app({.screen = {c.width, 4200}, .traits = traits, .measurer = fonts->get()});
-    auto background = ui::View::make({0, 0, c.width, 4200});
-    background->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
-    app.window().addSubview(background);
+  for (const auto& look : testing::cellPictureLooks(820, 4200, 4200)) {
+    SCOPED_TRACE(look.name);
+    testing::CellPictureStage stage(look, fonts->get());
+    auto& app = stage.app;
+    auto& background = stage.background;
     auto screen = std::make_shared<testing::MessageCellTestHost>();
     screen->chatViewModel = vm_;
     std::set<std::string> gates{"ios_inline_follow_ups_enabled", "ios_chat_surveys_enabled"};
@@ -105,7 +98,7 @@ TEST_F(ReplyCellsPictureTest, DrawsEveryReplyStateInBothAppearancesAtPhoneAndTab
     services.checkGate = [&gates](const std::string& g) { return gates.contains(g); };
     services.print = [](const std::string&) {};
 
-    const double width = c.width - 32;
+    const double width = look.width - 32;
     std::vector<std::shared_ptr<ZorbMessageCell>> cells;
     auto add = [&](const models::Message& m, int siblings = 1, bool last = false,
                    std::optional<std::string> companionName = std::nullopt) {
@@ -192,11 +185,8 @@ TEST_F(ReplyCellsPictureTest, DrawsEveryReplyStateInBothAppearancesAtPhoneAndTab
     EXPECT_FALSE(buddy->actionsView());
     EXPECT_TRUE(std::dynamic_pointer_cast<ZorbThinkingView>(stream->thinkingViewContainer()));
 
-    auto path = std::filesystem::path(ZORB_REVIEW_DIR) / (std::string("reply-cells-") + c.name + ".png");
-    std::filesystem::create_directories(path.parent_path());
-    background->setFrame({0, 0, c.width, y});
-    auto written = ui::ViewRenderer::writePng(*background, path, {.scale = 2, .fonts = fonts->get(), .traits = traits});
-    ASSERT_TRUE(written.ok()) << written.error().describe();
+    background->setFrame({0, 0, look.width, y});
+    stage.writePng("reply-cells-");
   }
 }
 

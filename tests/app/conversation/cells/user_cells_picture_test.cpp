@@ -25,6 +25,7 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tests/app/conversation/cells/cell_picture_stage.h"
 
 namespace zorb::conversation {
 namespace {
@@ -85,23 +86,11 @@ TEST(UserCellsPictureTest, DrawsUserTurnsInBothAppearancesAtPhoneAndTabletWidths
                       asset("data", FileMimeType(K::csv), bytes("route,km,climb\nnorth,14,900\nsouth,17,650\n")),
                       failed, asset("hill2", FileMimeType(K::image_png), landscape())});
 
-  const struct {
-    const char* name;
-    bool dark;
-    double width;
-    double height;
-  } cases[] = {{"light-phone", false, 390, 844},
-               {"dark-phone", true, 390, 844},
-               {"light-tablet", false, 1024, 1366},
-               {"dark-tablet", true, 1024, 1366}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ui::TraitCollection traits = c.width > 400 ? ui::TraitCollection::pad() : ui::TraitCollection::phone();
-    if (c.dark) traits.userInterfaceStyle = ui::UserInterfaceStyle::dark;
-    ui::TestApp app({.screen = {c.width, c.height}, .traits = traits, .measurer = fonts->get()});
-    auto background = ui::View::make({0, 0, c.width, c.height});
-    background->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
-    app.window().addSubview(background);
+  for (const auto& look : testing::cellPictureLooks(1024, 844, 1366)) {
+    SCOPED_TRACE(look.name);
+    testing::CellPictureStage stage(look, fonts->get());
+    auto& app = stage.app;
+    auto& background = stage.background;
 
     models::Message sending = turn("u5", "Sending this one now");
     sending.state = models::Message::State::inProgress();
@@ -118,7 +107,7 @@ TEST(UserCellsPictureTest, DrawsUserTurnsInBothAppearancesAtPhoneAndTabletWidths
         {turn("u4", "  \n", {{.localID = "hill2", .mimeType = FileMimeType(K::image_png)}})},
         {sending},
     };
-    const double width = c.width - 32;
+    const double width = look.width - 32;
     std::vector<std::shared_ptr<UserMessageCell>> cells;
     double y = 16;
     for (const auto& vm : turns) {
@@ -171,10 +160,7 @@ TEST(UserCellsPictureTest, DrawsUserTurnsInBothAppearancesAtPhoneAndTabletWidths
     EXPECT_FALSE(cells[3]->contentView()) << "blank text shows the grid alone";
     EXPECT_TRUE(cells[4]->contentView()->isItalic);
 
-    auto path = std::filesystem::path(ZORB_REVIEW_DIR) / (std::string("user-cells-") + c.name + ".png");
-    std::filesystem::create_directories(path.parent_path());
-    auto written = ui::ViewRenderer::writePng(*background, path, {.scale = 2, .fonts = fonts->get(), .traits = traits});
-    ASSERT_TRUE(written.ok()) << written.error().describe();
+    stage.writePng("user-cells-");
   }
   ui::ThumbnailGenerator::shared().reset();
   chat::AssetsManager::clearShared();

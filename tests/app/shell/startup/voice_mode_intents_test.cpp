@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "app/models/answer_card_payloads.h"
+#include "app/cards/card_parsers.h"
 #include "app/shell/startup/voice_mode_intents.h"
 #include "app/voice/session/voice_manager.h"
 #include "extensions/handoff/speech_activity.h"
@@ -75,7 +75,7 @@ class VoiceModeIntentsLoopbackTest : public ::testing::Test {
       devices.playbackWavPath = (dir_ / "played.wav").string();
       return std::make_unique<audio::AudioEngine>(loop_, devices);
     };
-    s.parseCard = [this](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop_.clock())); };
+    s.parseCard = [this](const std::string& json) { return cards::sharedZorbCardDecoder()->fromJSONString(json, models::Date::now(loop_.clock())); };
     s.supportsHaptics = false;
     s.hasMainViewModel = true;
     s.activityCenter = &center_;

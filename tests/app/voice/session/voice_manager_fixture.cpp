@@ -1,6 +1,6 @@
 #include "tests/app/voice/session/voice_manager_fixture.h"
 
-#include "app/models/answer_card_payloads.h"
+#include "app/cards/card_parsers.h"
 
 namespace zorb::voice::testing {
 
@@ -41,7 +41,7 @@ void VoiceManagerTest::make() {
     return std::make_unique<audio::AudioEngine>(loop, devices);
   };
   s.audioSession = &audioSession;
-  s.parseCard = [this](const std::string& json) { return models::parseZorbCard(json, models::Date::now(clock)); };
+  s.parseCard = [this](const std::string& json) { return cards::sharedZorbCardDecoder()->fromJSONString(json, models::Date::now(clock)); };
   s.hapticRecorder = [this](const HapticPattern& p) { haptics.push_back(p); };
   s.localHour = [this] { return hour; };
   s.closeAudioMode = [this] { ++closedAudioMode; };

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/models/answer_card_payloads.h"
+#include "app/cards/card_parsers.h"
 #include "app/voice/camera/camera_model.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/base64.h"
@@ -77,7 +77,7 @@ class VoiceSessionLoopbackTest : public ::testing::Test {
       audioEngine = engine.get();
       return engine;
     };
-    s.parseCard = [this](const std::string& json) { return models::parseZorbCard(json, models::Date::now(loop.clock())); };
+    s.parseCard = [this](const std::string& json) { return cards::sharedZorbCardDecoder()->fromJSONString(json, models::Date::now(loop.clock())); };
     s.supportsHaptics = false;
     s.hasMainViewModel = true;
     s.closeAudioMode = [this] { ++closedAudioMode; };

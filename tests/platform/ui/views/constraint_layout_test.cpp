@@ -89,5 +89,34 @@ TEST(ConstraintLayoutTest, ScrollContentSizeComesFromConstraintsToItsEdges) {
   EXPECT_EQ(content->frame(), (Rect{0, 0, 390, 2000}));
 }
 
+// A bar deep in the window, hanging from its container's keyboard guide,
+// rises with the keyboard and comes down with it, with nothing else laid
+// out on the way.
+TEST(ConstraintLayoutTest, ADeepViewOnTheKeyboardGuideFollowsTheKeyboard) {
+  ManualTimeline clock;
+  auto window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
+  auto root = View::make(window->bounds());
+  window->addSubview(root);
+  auto page = View::make(root->bounds());
+  root->addSubview(page);
+  auto container = View::make(page->bounds());
+  page->addSubview(container);
+  auto bar = constrained(container);
+  LayoutConstraint::activate({
+      bar->leadingAnchor().constraintEqualTo(container->leadingAnchor()),
+      bar->trailingAnchor().constraintEqualTo(container->trailingAnchor()),
+      bar->heightAnchor().constraintEqualToConstant(50),
+      bar->bottomAnchor().constraintEqualTo(container->keyboardLayoutGuide()->topAnchor()),
+  });
+  window->layoutIfNeeded();
+  EXPECT_EQ(bar->frame(), (Rect{0, 760, 390, 50})) << "above the home indicator";
+  window->showKeyboard(336, 0);
+  window->layoutIfNeeded();
+  EXPECT_EQ(bar->frame(), (Rect{0, 458, 390, 50})) << "on the keyboard";
+  window->hideKeyboard(0);
+  window->layoutIfNeeded();
+  EXPECT_EQ(bar->frame(), (Rect{0, 760, 390, 50}));
+}
+
 }  // namespace
 }  // namespace zorb::ui

@@ -173,6 +173,36 @@ TEST(ViewTest, TraitChangesReachViewsWhoseTraitsChange) {
   EXPECT_FALSE(pinned->traitCollection().isDark());
 }
 
+TEST(ViewTest, LayoutDirectionFollowsTheWindowAsTheViewMoves) {
+  ManualTimeline clock;
+  auto ltr = Window::make({390, 844}, {}, clock);
+  auto rtl = Window::make({390, 844}, {}, clock);
+  TraitCollection traits = rtl->windowTraits();
+  traits.layoutDirection = LayoutDirection::rightToLeft;
+  rtl->setWindowTraits(traits);
+  auto outer = View::make({0, 0, 100, 100});
+  auto inner = View::make({0, 0, 10, 10});
+  inner->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  outer->addSubview(inner);
+  auto expectDirection = [&](LayoutDirection want) {
+    EXPECT_EQ(inner->layoutDirection(), want);
+    EXPECT_EQ(inner->layoutDirection(), inner->traitCollection().layoutDirection);
+    EXPECT_EQ(outer->layoutDirection(), outer->traitCollection().layoutDirection);
+  };
+  expectDirection(LayoutDirection::leftToRight);
+  rtl->addSubview(outer);
+  expectDirection(LayoutDirection::rightToLeft);
+  ltr->addSubview(outer);
+  expectDirection(LayoutDirection::leftToRight);
+  rtl->addSubview(outer);
+  outer->removeFromSuperview();
+  expectDirection(LayoutDirection::leftToRight);
+  rtl->addSubview(outer);
+  traits.layoutDirection = LayoutDirection::leftToRight;
+  rtl->setWindowTraits(traits);
+  expectDirection(LayoutDirection::leftToRight);
+}
+
 TEST(ViewTest, HierarchyRejectsCyclesAndMovesBetweenParents) {
   auto a = View::make();
   auto b = View::make();

@@ -9,6 +9,8 @@
 #include <unordered_set>
 
 #include "app/cards/sports/data/sports_card.h"
+#include "app/cards/sports/data/sports_sample_cards.h"
+#include "app/cards/wire_forms.h"
 #include "app/cards/zorb_card_decoder.h"
 #include "platform/foundation/json_decoder.h"
 #include "platform/foundation/json_encoder.h"
@@ -215,6 +217,28 @@ TEST(SportsCardTest, EncodingLeavesAbsentFieldsAndUnknownKeysOutAndDecodesToTheS
   json["visuals"]["boxscore"]["events"] = Json::array();
   encoded = foundation::JsonEncoder().encodeToJson(*decode(json));
   EXPECT_EQ(encoded->at("visuals").at("boxscore").at("events"), Json::array());
+}
+
+// Every kind's sample card encodes to the stored form the app has always
+// written, and that form reads back to itself.
+TEST(SportsCardTest, SampleCardsKeepTheirWireFormThroughDecodeAndEncode) {
+  CardPayloadCoders coders = CardPayloadCoders::builtIn();
+  addSportsCardCoder(coders);
+  const ZorbCardDecoder decoder(std::move(coders));
+  const models::Date now = models::Date::fromUnixSeconds(kSportsSampleNow);
+  const std::vector<std::string> samples = sportsSampleCards();
+  const std::vector<std::string> expected = readWireForms("sports_cards.txt");
+  ASSERT_EQ(expected.size(), samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    Result<models::ZorbCard> card = decoder.fromJSONString(samples[i], now);
+    ASSERT_TRUE(card.ok()) << card.error().describe();
+    Result<std::string> text = decoder.encode(*card);
+    ASSERT_TRUE(text.ok()) << text.error().describe();
+    EXPECT_EQ(*text, expected[i]) << "sample " << i;
+    Result<models::ZorbCard> again = decoder.fromJSONString(expected[i], now);
+    ASSERT_TRUE(again.ok()) << again.error().describe();
+    EXPECT_EQ(*decoder.encode(*again), expected[i]) << "sample " << i;
+  }
 }
 
 TEST(SportsCardTest, ScheduledGamesAreEqualByDateTimeStatusAndTeamNames) {

@@ -1,0 +1,72 @@
+#include "tools/zorb/lumora_scene.h"
+
+#include <span>
+#include <string>
+
+#include "platform/foundation/app_home.h"
+#include "tools/zorb/app_scene.h"
+#include "platform/photos/photo_library.h"
+#include "tools/devbackend/favicon_route.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/scene_steps.h"
+
+namespace zorb::tools {
+
+namespace {
+
+constexpr const char* kLumoraAccount = "ann@example.com";
+
+SceneShot lumoraPage(ui::ViewQuery strip, const char* what, const char* state) {
+  return {signInWithGoogle(kLumoraAccount), tapTab("Lumora"), awaitShown(std::move(strip), what), draw(state)};
+}
+
+// The device's read-write photo access as its settings hold it, with
+// `photos` pictures in its library.
+SceneStep photoAccess(photos::PhotoAuthorizationStatus status, int photos) {
+  return onDevice([status, photos](SceneApp& app) -> Result<void> {
+    photos::PhotoLibrary library(photos::PhotoLibrary::defaultFolder(app.home->root()));
+    library.setAuthorizationStatus(photos::PhotoAccessLevel::readWrite, status);
+    for (int i = 0; i < photos; ++i) {
+      const std::string png = devbackend::faviconPng("photo" + std::to_string(i) + ".example", 256);
+      auto added = library.addImageData(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+      if (!added) return added.error();
+    }
+    return {};
+  });
+}
+
+SceneShot withDevice(SceneStep setup, SceneShot shot) {
+  shot.insert(shot.begin(), std::move(setup));
+  return shot;
+}
+
+}  // namespace
+
+ScreenScene lumoraScene() {
+  using photos::PhotoAuthorizationStatus;
+  return stepScene(
+      "lumora", {},
+      {
+          lumoraPage(ui::byId("cameraRoll.photoGridGate"), "the photo access gate", "feed-gate-tall"),
+          withDevice(photoAccess(PhotoAuthorizationStatus::denied, 0),
+                     lumoraPage(ui::byText("Open Settings"), "the denied strip", "feed-denied")),
+          withDevice(photoAccess(PhotoAuthorizationStatus::limited, 2),
+                     lumoraPage(ui::byId("cameraRoll.cell"), "the limited strip", "feed-strip-limited")),
+      });
+}
+
+// The app opened three times on the device before: the gate's photo grid
+// collapses once the app has been opened more than three times.
+ScreenScene lumoraOpenedBeforeScene() {
+  return stepScene("lumora-opened-before", {},
+                   {withDevice(openedBefore(3), lumoraPage(ui::byId("cameraRoll.continue"), "the photo access gate",
+                                                           "feed-gate-collapsed"))});
+}
+
+ScreenScene lumoraMinimalGateScene() {
+  return stepScene("lumora-minimal-gate",
+                   {.flagValues = R"({"feature_gates": {"ios_lumora_minimal_your_photos_upsell_enabled": true}})"},
+                   {lumoraPage(ui::byId("cameraRoll.continue"), "the text-only gate", "feed-gate-minimal")});
+}
+
+}  // namespace zorb::tools
