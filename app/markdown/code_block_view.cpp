@@ -24,6 +24,17 @@ using ui::hierarchical::primary;
 
 }  // namespace
 
+ui::AttributedString displayedCode(const std::string& code, const std::optional<ui::AttributedString>& highlighted) {
+  ui::AttributedString plain(code);
+  if (!highlighted) return plain;
+  const std::u16string& all = plain.utf16();
+  const std::u16string& coloured = highlighted->utf16();
+  if (coloured.size() > all.size() || all.compare(0, coloured.size(), coloured) != 0) return plain;
+  ui::AttributedString shown = *highlighted;
+  if (coloured.size() < all.size()) shown.append(ui::AttributedString::fromUtf16(all.substr(coloured.size())));
+  return shown;
+}
+
 Node CopyButton(const CodeBlockServices& services, std::string content) {
   runtime::MainLoop* loop = &services.loop;
   ui::Pasteboard* pasteboard = services.pasteboard;
@@ -71,11 +82,9 @@ Node RawCodeBlockViewWrapper(const CodeBlockServices& services, std::optional<st
     view->setCode(code);
     view->setTheme(theme);
 
-    Node plain = Text(code);
-    if (auto highlighted = attributedCode.get()) {
-      plain = plain.overlay(Text(*highlighted), Alignment::topLeading());
-    }
-    return plain.fixedSize(false, true)
+    return Text(displayedCode(code, attributedCode.get()))
+        .lineSpacing(kCodeLineSpacing)
+        .fixedSize(false, true)
         .maxWidth(1e300, Alignment::leading())
         .onAppear([view, scheme] { view->onAppear(scheme); })
         .onChange<int>(static_cast<int>(scheme), [view](const int&, const int& now) {

@@ -7,7 +7,9 @@
 //  - `RawCodeBlockViewWrapper`: owns the highlighted text so it survives
 //    re-creation of the inner view, and drives a `RawCodeBlockView`
 //    (highlight on appear and on appearance changes, code changes through
-//    the once-a-second throttle).
+//    the once-a-second throttle). The code is one text, 5 points between
+//    its lines: the highlighted part and the plain rest joined, so the two
+//    never lie over each other.
 //
 // Built and evaluated on the main loop. The pasteboard, the loop (for the
 // confirmation's two seconds and the highlight throttle) and the highlighter
@@ -24,6 +26,7 @@
 #include "app/markdown/code_highlighter_theme.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/text/attributed_string.h"
 #include "platform/ui/views/system_recorder.h"
 
 namespace zorb::markdown {
@@ -35,6 +38,13 @@ struct CodeBlockServices {
 };
 
 inline constexpr double kCopiedConfirmationSeconds = 2;
+// The extra space between the lines of a code block's text.
+inline constexpr double kCodeLineSpacing = 5;
+
+// The text a code block draws, once: the highlighted text where it is the
+// start of `code` (the rest, arrived since, follows in the plain style),
+// else the plain code until the highlighter catches up with an edit.
+ui::AttributedString displayedCode(const std::string& code, const std::optional<ui::AttributedString>& highlighted);
 
 ui::Node CopyButton(const CodeBlockServices& services, std::string content);
 ui::Node RawCodeBlockViewWrapper(const CodeBlockServices& services, std::optional<std::string> language,

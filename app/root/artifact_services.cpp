@@ -51,12 +51,12 @@ Result<std::shared_ptr<const ArtifactViewServices>> makeAppArtifactServices(AppA
     return runCodeWith(backend(), std::move(request));
   };
   services->loadImage = appImageLoader(parts.images);
-  // The pasteboard is the window's, which the sheets' copy buttons do not
-  // reach: the artifact sheet has its own copy action.
+  // The sheet shows the code itself, highlighted, without a block's frame:
+  // its own bar has the copy action.
   services->codeView = [markdown = parts.markdown, loop = parts.loop](std::optional<std::string> language,
                                                                      std::string code) {
-    return markdown::CodeBlockView({.loop = *loop, .highlighter = markdown->highlighter}, std::move(language),
-                                   std::move(code), markdown::CodeHighlighterTheme{});
+    return markdown::RawCodeBlockViewWrapper({.loop = *loop, .highlighter = markdown->highlighter},
+                                             std::move(language), std::move(code), markdown::CodeHighlighterTheme{});
   };
   services->markdownView = [markdown = parts.markdown](std::string text) {
     return markdown::MarkdownViewWrapper(*markdown->views, std::move(text));

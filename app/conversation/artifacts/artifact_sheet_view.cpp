@@ -54,10 +54,9 @@ Node webPage(std::string html, std::string id) {
 }
 
 Node codeView(const ArtifactViewServices* services, const std::string& language, const std::string& code) {
-  Node view = services && services->codeView
-                  ? services->codeView(language, code)
-                  : Text(code).font(ui::Font::monospacedSystemFont(ui::Font::preferred(ui::TextStyle::caption1).pointSize()));
-  return view.padding(ui::Edge::horizontal, 20).padding(ui::Edge::bottom, 20).maxWidth(1e300, ui::Alignment::leading());
+  Node view = services && services->codeView ? services->codeView(language, code) : Text(code);
+  return view.font(ui::Font::monospacedSystemFont(ui::Font::preferred(ui::TextStyle::caption1).pointSize()))
+      .padding(ui::Edge::horizontal, 20).padding(ui::Edge::bottom, 20).maxWidth(1e300, ui::Alignment::leading());
 }
 
 // Scripts off for drawings: the page's own policy forbids them.

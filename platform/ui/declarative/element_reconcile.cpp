@@ -564,6 +564,11 @@ void HostPasses::configureView(Element& e) {
         l.setMinimumScaleFactor(factor ? *factor : 1);
         l.setAdjustsFontSizeToFitWidth(factor && *factor < 1);
       }
+      {
+        auto it = env.values.find(lineSpacingKey().name);
+        const double* spacing = it == env.values.end() ? nullptr : std::any_cast<double>(&it->second);
+        l.setLineSpacing(spacing ? *spacing : 0);
+      }
       if (!(l.attributedText() == n.text)) l.setAttributedText(n.text);
       l.accessibilityLabel = n.text.string();
       l.isAccessibilityElement = true;

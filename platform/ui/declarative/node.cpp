@@ -108,6 +108,7 @@ Node Node::lineLimit(int lines) const { return modify(impl_, modifiers::LineLimi
 Node Node::minimumScaleFactor(double factor) const {
   return environment(minimumScaleFactorKey(), std::clamp(factor, 0.0, 1.0));
 }
+Node Node::lineSpacing(double spacing) const { return environment(lineSpacingKey(), spacing); }
 Node Node::multilineTextAlignment(TextAlignment a) const {
   return modify(impl_, modifiers::MultilineTextAlignment{a});
 }

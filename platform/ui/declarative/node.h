@@ -346,6 +346,9 @@ class Node {
   // Text of the content too wide for its space is drawn smaller, down to
   // `factor` of its size, before it truncates (1: never smaller).
   Node minimumScaleFactor(double factor) const;
+  // Extra space between the lines of the content's text (0: none), in
+  // measuring and drawing alike.
+  Node lineSpacing(double spacing) const;
   Node multilineTextAlignment(TextAlignment alignment) const;
   Node truncationMode(LineBreakMode mode) const;
   Node opacity(double opacity) const;

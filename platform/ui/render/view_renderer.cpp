@@ -512,6 +512,7 @@ void ViewRenderer::drawTreeInTraits(const View& v, GraphicsContext& ctx, bool ro
   if (!root) {
     ctx.translate(v.center().x, v.center().y);
     if (!v.transform().isIdentity()) ctx.concatenate(v.transform());
+    if (!layer.drawingTransform.isIdentity()) ctx.concatenate(layer.drawingTransform);
     ctx.translate(-layer.anchorPoint.x * s.width, -layer.anchorPoint.y * s.height);
   }
   // A view with a blend mode is drawn whole into a layer of its own, which
@@ -563,7 +564,7 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
     ctx.fill(outline, *fill);
   }
   ctx.save();
-  if (v.clipsToBounds()) ctx.clip(outline);
+  if (v.clipsToBounds() || layer.drawingClipsToBounds) ctx.clip(outline);
   if (auto* shapeMask = dynamic_cast<const ShapeView*>(layer.mask.get())) {
     // A shape masks by its outline, placed where the mask view stands.
     Rect m = shapeMask->frame();

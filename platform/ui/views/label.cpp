@@ -94,6 +94,13 @@ void Label::setMinimumScaleFactor(double factor) {
   invalidateIntrinsicContentSize();
 }
 
+void Label::setLineSpacing(double spacing) {
+  if (spacing == lineSpacing_) return;
+  lineSpacing_ = spacing;
+  invalidateMeasurements();
+  invalidateIntrinsicContentSize();
+}
+
 AttributedString Label::resolvedText() const {
   AttributedString s = attributed_;
   TextAttributes defaults;
@@ -101,6 +108,7 @@ AttributedString Label::resolvedText() const {
   defaults.foregroundColor = textColor;
   ParagraphStyle p;
   p.alignment = textAlignment;
+  p.lineSpacing = lineSpacing_;
   defaults.paragraphStyle = p;
   s.fillAttributes(defaults, {0, s.length()});
   if (linkColor) {

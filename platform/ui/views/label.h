@@ -61,6 +61,10 @@ class Label : public View {
   void setAdjustsFontSizeToFitWidth(bool adjusts);
   double minimumScaleFactor() const { return minimumScaleFactor_; }
   void setMinimumScaleFactor(double factor);
+  // Extra space between the lines of each paragraph, for the runs whose
+  // text brings no paragraph style of its own.
+  double lineSpacing() const { return lineSpacing_; }
+  void setLineSpacing(double spacing);
 
   Size sizeThatFits(Size size) const override;
   Size intrinsicContentSize() const override;
@@ -96,6 +100,7 @@ class Label : public View {
   LineBreakMode lineBreakMode_ = LineBreakMode::byTruncatingTail;
   bool adjustsFontSizeToFitWidth_ = false;
   double minimumScaleFactor_ = 0;
+  double lineSpacing_ = 0;
 };
 
 }  // namespace zorb::ui

@@ -1,5 +1,6 @@
 // Layer: the drawing attributes of a view that sit below its geometry:
-// anchor point, corner radius and curve, border, shadow and mask.
+// anchor point, corner radius and curve, border, shadow, mask and a
+// transform of the picture alone.
 //
 // Lives on the main loop, as part of its View; a plain aggregate.
 //
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ui/core/affine_transform.h"
 #include "platform/ui/core/color.h"
 #include "platform/ui/core/unit_point.h"
 
@@ -45,6 +47,15 @@ struct Layer {
   // The mask's alpha, in the view's bounds coordinates, limits what shows.
   std::shared_ptr<View> mask;
   double zPosition = 0;
+  // Applied on top of the view's transform when it is drawn, about the
+  // same anchor, and nowhere else: the view's frame, hit testing and
+  // conversions stay as they are (a presenter pushed back behind a sheet
+  // still lays out as the screen it is).
+  AffineTransform drawingTransform;
+  // Clips the drawn content to the bounds (with the corner radius), as
+  // `masksToBounds` does, for the picture alone: hit testing and the views'
+  // own bounds do not change.
+  bool drawingClipsToBounds = false;
 };
 
 }  // namespace zorb::ui

@@ -19,8 +19,12 @@ constexpr double kSheetTopGap = 10;
 constexpr Size kFormSheetSize{580, 620};
 constexpr double kPageSheetWidth = 704;
 constexpr double kCardMargin = 20;
-// The dimming over the presenter around a card.
+// The dimming over the presenter behind a sheet.
 constexpr double kDimmingAlpha = 0.4;
+// A presenter pushed back behind a full-height sheet: how far its sides
+// come in, and the radius of its corners.
+constexpr double kPushedBackInset = 16;
+constexpr double kPushedBackCornerRadius = 10;
 }  // namespace
 
 SheetDetent SheetDetent::medium() {
@@ -176,8 +180,37 @@ void ViewController::applySheetCorners(const Window& w) {
   view_->layer().maskedCorners = showsAsCard(w) ? Corner::all : Corner::minXMinY | Corner::maxXMinY;
 }
 
+double ViewController::sheetMaximumHeight(const Window& w) const {
+  return std::max(0.0, w.bounds().height() - w.windowSafeAreaInsets().top - kSheetTopGap);
+}
+
+double ViewController::sheetRestingHeight(const Window& w) const {
+  const double maximum = sheetMaximumHeight(w);
+  double smallest = maximum;
+  for (const auto& d : sheet_.detents) {
+    double h = std::min(maximum, d.resolve ? d.resolve(maximum) : maximum);
+    if (d.identifier == sheet_.selectedDetentIdentifier) return h;
+    smallest = std::min(smallest, h);
+  }
+  return smallest;
+}
+
+bool ViewController::dimsPresenter(const Window& w) const {
+  if (effectivePresentationStyle() != ModalPresentationStyle::pageSheet) return false;
+  if (showsAsCard(w) || !sheet_.largestUndimmedDetentIdentifier) return true;
+  const double maximum = sheetMaximumHeight(w);
+  for (const auto& d : sheet_.detents) {
+    if (d.identifier != *sheet_.largestUndimmedDetentIdentifier) continue;
+    const double undimmed = std::min(maximum, d.resolve ? d.resolve(maximum) : maximum);
+    return sheetRestingHeight(w) > undimmed + 0.5;
+  }
+  // A name none of the detents has leaves every detent dimmed.
+  return true;
+}
+
 void ViewController::placeDimming(Window& w) {
-  if (!presenting_ || !view_ || view_->superview() != &w || !showsAsCard(w)) {
+  placePushBack(w);
+  if (!presenting_ || !view_ || view_->superview() != &w || !dimsPresenter(w)) {
     if (dimming_) dimming_->removeFromSuperview();
     return;
   }
@@ -185,7 +218,7 @@ void ViewController::placeDimming(Window& w) {
     dimming_ = std::make_shared<View>();
     dimming_->accessibilityIdentifier = "sheet.dimming";
     dimming_->backgroundColor = Color::gray(0, kDimmingAlpha);
-    // A tap beside the card dismisses it, as a swipe down would.
+    // A tap beside the sheet dismisses it, as a swipe down would.
     auto tap = std::make_shared<TapGestureRecognizer>();
     std::weak_ptr<ViewController> weak = weak_from_this();
     tap->addAction([weak](GestureRecognizer&) {
@@ -197,25 +230,79 @@ void ViewController::placeDimming(Window& w) {
   if (dimming_->superview() != &w) w.insertSubviewBelow(dimming_, view_.get());
 }
 
+namespace {
+
+// The frame `v` has in its superview before its transform.
+Rect untransformedFrame(const View& v) {
+  const Size size = v.bounds().size;
+  const UnitPoint anchor = v.layer().anchorPoint;
+  return {v.center().x - anchor.x * size.width, v.center().y - anchor.y * size.height, size.width, size.height};
+}
+
+// The view of the full-screen controller `presenter` lies in: the window's
+// subview holding it, when that fills the window.
+View* fullScreenViewOf(const ViewController& presenter, const Window& w) {
+  if (!presenter.isViewLoaded()) return nullptr;
+  View* v = const_cast<ViewController&>(presenter).view();
+  while (v && v->superview() != &w) v = v->superview();
+  if (!v || v->isHidden()) return nullptr;
+  const Rect f = untransformedFrame(*v);
+  const Rect b = w.bounds();
+  const bool fills = std::abs(f.minX() - b.minX()) < 0.5 && std::abs(f.minY() - b.minY()) < 0.5 &&
+                     std::abs(f.width() - b.width()) < 0.5 && std::abs(f.height() - b.height()) < 0.5;
+  return fills ? v : nullptr;
+}
+
+}  // namespace
+
+void ViewController::placePushBack(Window& w) {
+  View* presenter = nullptr;
+  if (presenting_ && view_ && view_->superview() == &w &&
+      effectivePresentationStyle() == ModalPresentationStyle::pageSheet && !showsAsCard(w) && dimsPresenter(w) &&
+      sheetRestingHeight(w) >= sheetMaximumHeight(w) - 0.5) {
+    presenter = fullScreenViewOf(*presenting_, w);
+  }
+  if (pushedBack_ && pushedBack_->presenter.lock().get() != presenter) restorePushedBack();
+  if (!presenter) return;
+  if (!pushedBack_) {
+    pushedBack_ = PushedBack{presenter->sharedSelf(), w.sharedSelf(), presenter->layer().drawingTransform,
+                             presenter->layer().cornerRadius, presenter->layer().maskedCorners,
+                             presenter->layer().drawingClipsToBounds, w.backgroundColor.get()};
+  }
+  // Scaled about its centre so that its top meets the top of the safe area,
+  // a strip of it showing above the sheet. Only its picture moves: where its
+  // views lie, for their layout and for geometry read in the window, stays.
+  const Rect b = w.bounds();
+  const double scale = b.width() > 2 * kPushedBackInset ? (b.width() - 2 * kPushedBackInset) / b.width() : 1;
+  const double top = w.windowSafeAreaInsets().top;
+  const double shift = top - b.height() / 2 * (1 - scale);
+  presenter->layer().drawingTransform =
+      AffineTransform::scale(scale, scale).concatenating(AffineTransform::translation(0, shift));
+  presenter->layer().cornerRadius = kPushedBackCornerRadius;
+  presenter->layer().maskedCorners = Corner::all;
+  presenter->layer().drawingClipsToBounds = true;
+  w.backgroundColor = Color::black();
+}
+
+void ViewController::restorePushedBack() {
+  if (!pushedBack_) return;
+  PushedBack saved = std::move(*pushedBack_);
+  pushedBack_.reset();
+  if (auto presenter = saved.presenter.lock()) {
+    presenter->layer().drawingTransform = saved.transform;
+    presenter->layer().cornerRadius = saved.cornerRadius;
+    presenter->layer().maskedCorners = saved.maskedCorners;
+    presenter->layer().drawingClipsToBounds = saved.clipsToBounds;
+  }
+  if (auto window = saved.window.lock()) window->backgroundColor = saved.windowBackground;
+}
+
 Rect ViewController::presentedFrame(const Window& w) const {
   Rect b = w.bounds();
   switch (effectivePresentationStyle()) {
     case ModalPresentationStyle::pageSheet: {
       if (showsAsCard(w)) return cardFrame(w);
-      double maximum = b.height() - w.windowSafeAreaInsets().top - kSheetTopGap;
-      double height = maximum;
-      double smallest = maximum;
-      bool found = false;
-      for (const auto& d : sheet_.detents) {
-        double h = std::min(maximum, d.resolve ? d.resolve(maximum) : maximum);
-        if (d.identifier == sheet_.selectedDetentIdentifier) {
-          height = h;
-          found = true;
-          break;
-        }
-        smallest = std::min(smallest, h);
-      }
-      if (!found) height = smallest;
+      const double height = sheetRestingHeight(w);
       return {0, b.height() - height, b.width(), height};
     }
     case ModalPresentationStyle::popover: {
@@ -372,6 +459,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
   vc->beingDismissed_ = true;
   if (vc->view_) vc->view_->removeFromSuperview();
   if (vc->dimming_) vc->dimming_->removeFromSuperview();
+  vc->restorePushedBack();
   presented_.reset();
   vc->presenting_ = nullptr;
   auto done = [vc, completion] {

@@ -63,6 +63,12 @@ struct SheetPresentation {
   double preferredCornerRadius = 10;
   bool prefersScrollingExpandsWhenScrolledToEdge = true;
   std::function<void()> onDismiss;  // dismissed by the user (swipe down)
+  // On a compact width the presenter is dimmed behind the sheet at every
+  // detent larger than this one; absent: at every detent. At its full
+  // height a sheet over a full-screen presenter also pushes it back: the
+  // presenter shrinks a little, its top corners round and the window shows
+  // black around it, until the sheet leaves or comes down.
+  std::optional<std::string> largestUndimmedDetentIdentifier;
   // In a regular-width window a sheet does not use its detents: it is a
   // card in the middle of the window, all its corners rounded, over a
   // dimmed presenter (a tap on the dimming dismisses it as a swipe would).
@@ -213,9 +219,20 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // Rounds the corners the sheet shows in `w`: the top ones at the bottom
   // edge, all four as a card.
   void applySheetCorners(const Window& w);
-  // Puts the dimmed layer under the sheet while it is a card, and takes it
-  // away otherwise.
+  // The tallest a compact-width sheet may be in `w`, and the height it
+  // rests at (its selected detent, else its smallest).
+  double sheetMaximumHeight(const Window& w) const;
+  double sheetRestingHeight(const Window& w) const;
+  // Whether the presenter is dimmed behind this sheet in `w`: always
+  // around a card, on a compact width as the largest undimmed detent says.
+  bool dimsPresenter(const Window& w) const;
+  // Puts the dimmed layer under the sheet while it dims the presenter, and
+  // takes it away otherwise.
   void placeDimming(Window& w);
+  // Pushes a full-screen presenter back behind a full-height compact
+  // sheet, and brings it forward otherwise.
+  void placePushBack(Window& w);
+  void restorePushedBack();
 
   std::shared_ptr<View> view_;
   EdgeInsets additionalSafeArea_;
@@ -230,6 +247,17 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   std::shared_ptr<View> zoomSource_;
   // The dimmed layer over the presenter around a card.
   std::shared_ptr<View> dimming_;
+  // The presenter's look before this sheet pushed it back.
+  struct PushedBack {
+    std::weak_ptr<View> presenter;
+    std::weak_ptr<View> window;
+    AffineTransform transform;
+    double cornerRadius = 0;
+    unsigned maskedCorners = Corner::all;
+    bool clipsToBounds = false;
+    std::optional<Color> windowBackground;
+  };
+  std::optional<PushedBack> pushedBack_;
   bool animatedTransition_ = false;
   SheetPresentation sheet_;
   PopoverPresentation popover_;

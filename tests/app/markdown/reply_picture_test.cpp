@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "app/markdown/code_block_view.h"
@@ -14,6 +15,7 @@
 #include "app/markdown/view_contents/old_latex_svg_view.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/render/view_renderer.h"
+#include "platform/ui/views/label.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 
@@ -93,7 +95,18 @@ TEST(ReplyPictureTest, DrawsAReplyWithMathematicsCodeAndATable) {
   app.setRoot(ScrollView(reply));
 
   // Let the formula render and the highlight arrive.
-  auto highlighted = [&] { return app.findAll(ui::byText(code)).size() >= 2; };
+  // The code's one text takes the highlighter's colours.
+  auto highlighted = [&] {
+    std::set<std::string> colours;
+    for (ui::View* v : app.findAll(ui::byText(code))) {
+      if (auto* label = dynamic_cast<ui::Label*>(v)) {
+        label->attributedText().enumerateRuns([&](const ui::TextAttributes& a, ui::TextRange) {
+          if (a.foregroundColor) colours.insert(a.foregroundColor->hexString());
+        });
+      }
+    }
+    return colours.size() >= 2;
+  };
   for (int i = 0; i < 20000 && !highlighted(); ++i) {
     loop.runUntilIdle();
     app.advance(0.01);

@@ -72,6 +72,49 @@ TEST_F(AppServicesTest, ACodeArtifactsSheetShowsItsCodeHighlighted) {
   EXPECT_TRUE(highlighted) << "the sheet's code shows in " << coloursOfTextHolding("def fib(n):") << " colour(s)";
 }
 
+// The sheet's code is drawn once: one text holds it, highlighted, 5 points
+// between its lines, and no other text of the sheet lies over it (a plain
+// copy under a highlighted one would show both, out of step).
+TEST_F(AppServicesTest, ACodeArtifactsSheetDrawsItsCodeOnceWithItsLineSpacing) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("program"));
+  ui::View* card = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (card = hands_->find(ui::byType("ArtifactView"))) != nullptr; })) << hands_->dump();
+  hands_->tap(*card);
+  settle(0.05);
+  ASSERT_TRUE(waitUntil([&] { return coloursOfTextHolding("def fib(n):") >= 2; }, 20s));
+  settle(0.05);
+  std::vector<ui::Label*> code;
+  std::vector<ui::Label*> texts;
+  ui::Window* shown = nullptr;
+  for (ui::Window* window : app_->windows().windows()) {
+    if (window->isHidden()) continue;
+    ui::WindowDriver hands(*window);
+    for (ui::View* v : hands.findAll([](const ui::View& v) { return dynamic_cast<const ui::Label*>(&v); })) {
+      if (!hands.isVisible(*v)) continue;
+      auto* label = static_cast<ui::Label*>(v);
+      texts.push_back(label);
+      if (label->attributedText().string().find("def fib(n):") != std::string::npos) {
+        code.push_back(label);
+        shown = window;
+      }
+    }
+  }
+  ASSERT_EQ(code.size(), 1u) << "texts holding the code";
+  ui::WindowDriver hands(*shown);
+  const ui::Rect place = hands.frameInWindow(*code[0]);
+  for (ui::Label* other : texts) {
+    if (other == code[0] || other->window() != shown) continue;
+    EXPECT_TRUE(place.intersection(hands.frameInWindow(*other)).isEmpty())
+        << "\"" << other->attributedText().string() << "\" lies over the code";
+  }
+  const ui::AttributedString resolved = code[0]->resolvedText();
+  resolved.enumerateRuns([&](const ui::TextAttributes& a, ui::TextRange) {
+    ASSERT_TRUE(a.paragraphStyle.has_value());
+    EXPECT_EQ(a.paragraphStyle->lineSpacing, 5);
+  });
+}
+
 // The personality a person chose in the settings, with customizing on, and
 // a flag parameter of the chat's turns off that is on by default.
 class AppPersonalityTest : public AppServicesTest {

@@ -45,6 +45,8 @@ TEST_F(SettingsSheetTest, OnATabletTheSheetIsAFormSizedCardThatATapBesideCloses)
   EXPECT_EQ(sheet()->layer().maskedCorners, ui::Corner::all);
   ASSERT_NE(dimming(), nullptr);
   EXPECT_EQ(dimming()->frame(), app_->window().bounds());
+  EXPECT_TRUE(app_->window().rootViewController()->view()->layer().drawingTransform.isIdentity())
+      << "a card pushes nothing back";
 
   hands_->tap(ui::Point{100, 683});
   EXPECT_TRUE(waitUntil([&] { return !shown(ui::byId("settings.section:General")); })) << "the sheet stays";
@@ -56,7 +58,11 @@ TEST_F(SettingsSheetTest, OnATabletTheSheetIsAFormSizedCardThatATapBesideCloses)
   ASSERT_NE(sheet(), nullptr);
   EXPECT_EQ(sheet()->frame(), (ui::Rect{0, 47 + 10, 390, 844 - 47 - 10}));
   EXPECT_EQ(sheet()->layer().maskedCorners, ui::Corner::minXMinY | ui::Corner::maxXMinY);
-  EXPECT_EQ(dimming(), nullptr);
+  // Over the main screen, dimmed and pushed back behind it.
+  ASSERT_NE(dimming(), nullptr);
+  ui::View* page = app_->window().rootViewController()->view();
+  EXPECT_LT(page->layer().drawingTransform.a, 1);
+  EXPECT_EQ(page->frame(), app_->window().bounds()) << "its views keep their places";
 }
 
 // The settings' footer names the app's own version and build, as its

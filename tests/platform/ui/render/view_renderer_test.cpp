@@ -248,6 +248,42 @@ TEST(ViewRendererTest, ASheetRoundsItsTopCornersOverItsOwnBackgroundAndDrawsItsG
   }
 }
 
+// A white sheet over a white page has an edge on a phone: at its full
+// height the page behind is pushed back and dimmed over black, at its medium
+// detent only dimmed; gone with the sheet.
+TEST(ViewRendererTest, APhoneSheetDrawsItsPresenterPushedBackAndDimmed) {
+  ManualTimeline clock;
+  auto window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
+  auto root = std::make_shared<ViewController>();
+  window->setRootViewController(root);
+  root->view()->backgroundColor = Color::white();
+  auto sheet = std::make_shared<ViewController>();
+  sheet->view()->backgroundColor = Color::white();
+  sheet->sheetPresentationController().detents = {SheetDetent::medium(), SheetDetent::large()};
+  sheet->sheetPresentationController().selectedDetentIdentifier = "large";
+  root->present(sheet, false);
+  window->layoutIfNeeded();
+  auto grey = [](const PixelBuffer& px, int x, int y) { return static_cast<int>(px.at(x, y)[0]); };
+  const int dimmedWhite = 153;  // white under black at 0.4
+  PixelBuffer px = render(*window);
+  EXPECT_EQ(grey(px, 195, 20), 0) << "the window's black above the presenter";
+  EXPECT_EQ(grey(px, 8, 52), 0) << "and beside it";
+  EXPECT_NEAR(grey(px, 195, 52), dimmedWhite, 2) << "the strip of the dimmed presenter above the sheet";
+  EXPECT_EQ(grey(px, 17, 48), 0) << "its rounded top corner";
+  EXPECT_EQ(grey(px, 195, 400), 255) << "the sheet";
+
+  sheet->selectDetent("medium");
+  px = render(*window);
+  EXPECT_NEAR(grey(px, 195, 20), dimmedWhite, 2) << "the whole presenter dimmed in place";
+  EXPECT_NEAR(grey(px, 2, 300), dimmedWhite, 2);
+  EXPECT_EQ(grey(px, 195, 700), 255) << "the sheet";
+
+  root->dismiss(false);
+  px = render(*window);
+  EXPECT_EQ(grey(px, 195, 20), 255);
+  EXPECT_EQ(grey(px, 8, 52), 255);
+}
+
 // Siblings draw by their layers' z position, equal ones in order, and the
 // one drawn on top takes the touch.
 TEST(ViewRendererTest, SiblingsDrawAndTakeTouchesByTheirZPosition) {

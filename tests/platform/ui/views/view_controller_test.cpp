@@ -83,6 +83,141 @@ TEST_F(ViewControllerTest, SheetUsesDetentsAndLeavesThePresenterShown) {
   EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
+// On a phone the presenter is dimmed behind a sheet at every detent larger
+// than the largest undimmed one (all of them when none is named); at the
+// full height a sheet also pushes a full-screen presenter back: drawn 16
+// points in from each side, its top at the top of the safe area, its
+// corners rounded, over a black window, while its views keep their places.
+// Both are undone as the sheet comes down or leaves.
+class CompactSheetTest : public ViewControllerTest {
+ protected:
+  std::shared_ptr<ViewController> root = std::make_shared<ViewController>();
+  void SetUp() override { window->setRootViewController(root); }
+  View* dimming() const {
+    for (const auto& v : window->subviews()) {
+      if (v->accessibilityIdentifier == "sheet.dimming") return v.get();
+    }
+    return nullptr;
+  }
+  bool pushedBack() const { return !root->view()->layer().drawingTransform.isIdentity(); }
+  // Where the presenter is drawn, in the window.
+  Rect drawnFrame() const {
+    const View& v = *root->view();
+    const Rect b = v.bounds();
+    return v.layer().drawingTransform.apply(Rect{-b.width() / 2, -b.height() / 2, b.width(), b.height()})
+        .offsetBy(v.center().x, v.center().y);
+  }
+  void expectRestored() {
+    EXPECT_EQ(dimming(), nullptr);
+    EXPECT_FALSE(pushedBack());
+    EXPECT_EQ(root->view()->frame(), window->bounds());
+    EXPECT_EQ(root->view()->layer().cornerRadius, 0);
+    EXPECT_FALSE(root->view()->layer().drawingClipsToBounds);
+    EXPECT_FALSE(window->backgroundColor.has_value());
+  }
+};
+
+TEST_F(CompactSheetTest, AFullHeightSheetDimsAndPushesBackItsPresenterUntilItLeaves) {
+  auto sheet = std::make_shared<ViewController>();
+  root->present(sheet, true);
+  ASSERT_NE(dimming(), nullptr);
+  EXPECT_EQ(dimming()->frame(), window->bounds());
+  EXPECT_EQ(dimming()->backgroundColor, Color::gray(0, 0.4));
+  const auto& all = window->subviews();
+  auto layer = [&](const View* v) {
+    return std::find_if(all.begin(), all.end(), [v](auto& s) { return s.get() == v; }) - all.begin();
+  };
+  EXPECT_EQ(layer(root->view()) + 1, layer(dimming()));
+  EXPECT_EQ(layer(dimming()) + 1, layer(sheet->view()));
+  const Rect f = drawnFrame();
+  EXPECT_NEAR(f.minX(), 16, 1e-9);
+  EXPECT_NEAR(f.width(), 358, 1e-9);
+  EXPECT_NEAR(f.minY(), 47, 1e-9);
+  EXPECT_NEAR(f.height(), 844 * 358.0 / 390, 1e-9);
+  EXPECT_LT(f.minY(), sheet->view()->frame().minY()) << "a strip of the presenter shows above the sheet";
+  EXPECT_EQ(root->view()->frame(), window->bounds()) << "its views keep their places";
+  EXPECT_TRUE(root->view()->transform().isIdentity());
+  EXPECT_EQ(root->view()->layer().cornerRadius, 10);
+  EXPECT_TRUE(root->view()->layer().drawingClipsToBounds);
+  EXPECT_FALSE(root->view()->clipsToBounds()) << "what lies beyond its edges is not cut off for layout";
+  EXPECT_EQ(window->backgroundColor, Color::black());
+  root->dismiss(true);
+  expectRestored();
+  clock.advance(0.3);
+
+  // A swipe down undoes it too, and a presenter's own look comes back.
+  root->view()->layer().cornerRadius = 4;
+  window->backgroundColor = Color::white();
+  root->present(sheet, false);
+  EXPECT_TRUE(pushedBack());
+  EXPECT_TRUE(sheet->interactiveDismiss());
+  EXPECT_EQ(root->view()->layer().cornerRadius, 4);
+  EXPECT_EQ(window->backgroundColor, Color::white());
+  EXPECT_FALSE(pushedBack());
+}
+
+TEST_F(CompactSheetTest, TheDetentAndTheLargestUndimmedDetentDecideDimmingAndPushingBack) {
+  const struct {
+    const char* name;
+    std::optional<std::string> undimmed;
+    const char* detent;
+    bool dims;
+    bool pushesBack;
+  } cases[] = {
+      {"medium, none undimmed", std::nullopt, "medium", true, false},
+      {"large, none undimmed", std::nullopt, "large", true, true},
+      {"medium, medium undimmed", "medium", "medium", false, false},
+      {"large, medium undimmed", "medium", "large", true, true},
+      {"large, large undimmed", "large", "large", false, false},
+      {"an unknown name", "huge", "medium", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sheet = std::make_shared<ViewController>();
+    sheet->sheetPresentationController().detents = {SheetDetent::medium(), SheetDetent::large()};
+    sheet->sheetPresentationController().largestUndimmedDetentIdentifier = c.undimmed;
+    root->present(sheet, false);
+    sheet->selectDetent(c.detent);
+    EXPECT_EQ(dimming() != nullptr, c.dims);
+    EXPECT_EQ(pushedBack(), c.pushesBack);
+    // Back down to the smallest detent and up again.
+    sheet->selectDetent("medium");
+    EXPECT_FALSE(pushedBack());
+    sheet->selectDetent(c.detent);
+    EXPECT_EQ(pushedBack(), c.pushesBack);
+    root->dismiss(false);
+    expectRestored();
+  }
+}
+
+// Only a full-screen presenter is pushed back: a sheet over a sheet dims
+// what lies below it, and a cover over a sheet brings the presenter
+// forward until it goes.
+TEST_F(CompactSheetTest, ASheetOverASheetOnlyDimsAndACoverTakesThePushBackAlong) {
+  auto first = std::make_shared<ViewController>();
+  auto second = std::make_shared<ViewController>();
+  root->present(first, false);
+  const Rect pushed = drawnFrame();
+  EXPECT_TRUE(pushedBack());
+  first->present(second, false);
+  EXPECT_EQ(drawnFrame(), pushed);
+  EXPECT_TRUE(first->view()->layer().drawingTransform.isIdentity());
+  EXPECT_EQ(std::count_if(window->subviews().begin(), window->subviews().end(),
+                          [](auto& v) { return v->accessibilityIdentifier == "sheet.dimming"; }),
+            2);
+  first->dismiss(false);
+  EXPECT_EQ(drawnFrame(), pushed);
+
+  auto cover = std::make_shared<ViewController>();
+  cover->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+  first->present(cover, false);
+  expectRestored();
+  cover->dismiss(false);
+  EXPECT_EQ(drawnFrame(), pushed);
+  root->dismiss(false);
+  expectRestored();
+}
+
 // In a regular-width window a sheet is a card in the middle, whatever its
 // detents: as wide as readable content and nearly as high as the window
 // (page sizing), or of the form size or its preferred content size (form
@@ -205,7 +340,20 @@ TEST_F(ViewControllerTest, ASheetTurnsIntoACardAndBackAsTheWindowsWidthClassChan
   window->layoutIfNeeded();
   EXPECT_EQ(sheet->view()->frame(), (Rect{0, 844 - 394, 390, 394}));
   EXPECT_EQ(sheet->view()->layer().maskedCorners, Corner::minXMinY | Corner::maxXMinY);
-  for (const auto& v : window->subviews()) EXPECT_NE(v->accessibilityIdentifier, "sheet.dimming");
+  // At its medium detent the sheet dims the presenter without pushing it back.
+  EXPECT_EQ(std::count_if(window->subviews().begin(), window->subviews().end(),
+                          [](auto& v) { return v->accessibilityIdentifier == "sheet.dimming"; }),
+            1);
+  EXPECT_TRUE(root->view()->layer().drawingTransform.isIdentity());
+  // A full-height sheet pushes the presenter back on the phone only.
+  sheet->sheetPresentationController().detents = {SheetDetent::large()};
+  sheet->selectDetent("large");
+  EXPECT_FALSE(root->view()->layer().drawingTransform.isIdentity());
+  window->setFrame({0, 0, 1024, 1366});
+  window->setWindowTraits(TraitCollection::pad());
+  window->layoutIfNeeded();
+  EXPECT_TRUE(root->view()->layer().drawingTransform.isIdentity());
+  EXPECT_EQ(root->view()->frame(), window->bounds());
 }
 
 // Presented content is elevated: a sheet (at the bottom edge or as a card)
