@@ -82,19 +82,7 @@ class MainScreenPagesTest : public testing::RunningAppFixture {
     return "";
   }
   // The window as a picture in the renders folder, for people to look at.
-  void draw(const std::string& name) {
-#ifdef ZORB_RENDERS_DIR
-    settle(0.5);
-    const auto dir = std::filesystem::path(ZORB_RENDERS_DIR) / "main_screen_pages";
-    std::filesystem::create_directories(dir);
-    ui::RenderOptions render;
-    render.fonts = fonts_.get();
-    auto written = ui::writeLayeredPng(app_->windows().visibleWindows(), dir / (name + ".png"), render);
-    EXPECT_TRUE(written) << written.error().describe();
-#else
-    (void)name;
-#endif
-  }
+  void draw(const std::string& name) { drawWindows("main_screen_pages", name); }
 };
 
 TEST_F(MainScreenPagesTest, TheTabsShowTheirOwnPagesInEveryLook) {

@@ -27,6 +27,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
 #include "platform/runtime/main_loop.h"
+#include "platform/ui/render/layered_png.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/control.h"
@@ -164,6 +165,22 @@ class RunningAppFixture : public ::testing::Test {
   void settle(double seconds) {
     clock_.advance(seconds);
     for (ui::Window* window : app_->windows().windows()) window->layoutIfNeeded();
+  }
+  // The shown windows as a picture NAME.png in the renders folder `folder`,
+  // for people to look at.
+  void drawWindows(const std::string& folder, const std::string& name) {
+#ifdef ZORB_RENDERS_DIR
+    settle(0.5);
+    const auto dir = std::filesystem::path(ZORB_RENDERS_DIR) / folder;
+    std::filesystem::create_directories(dir);
+    ui::RenderOptions render;
+    render.fonts = fonts_.get();
+    auto written = ui::writeLayeredPng(app_->windows().visibleWindows(), dir / (name + ".png"), render);
+    EXPECT_TRUE(written) << written.error().describe();
+#else
+    (void)folder;
+    (void)name;
+#endif
   }
 
   // The first hittable view matching `query` in any shown window, from the

@@ -24,19 +24,7 @@ using namespace std::chrono_literals;
 class SharedConversationTest : public testing::RunningAppFixture {
  protected:
   // The windows as a picture in the renders folder, for people to look at.
-  void draw(const std::string& name) {
-#ifdef ZORB_RENDERS_DIR
-    settle(0.5);
-    const auto dir = std::filesystem::path(ZORB_RENDERS_DIR) / "shared_conversation";
-    std::filesystem::create_directories(dir);
-    ui::RenderOptions render;
-    render.fonts = fonts_.get();
-    auto written = ui::writeLayeredPng(app_->windows().visibleWindows(), dir / (name + ".png"), render);
-    EXPECT_TRUE(written) << written.error().describe();
-#else
-    (void)name;
-#endif
-  }
+  void draw(const std::string& name) { drawWindows("shared_conversation", name); }
   // The link the share sheet offered, once it has.
   std::optional<std::string> sharedLink() {
     for (const auto& share : app_->window().system().shares) {

@@ -60,6 +60,38 @@ class Collected {
   std::vector<StreamResult<Resp>> results_;
 };
 
+// The texts of one later turn "Plan a weekend in Lisbon" of `conversation`
+// after `parent`, as the stream brought them.
+struct PlannedTurn {
+  std::optional<zorb_api::UiLayout> layout;
+  bool suggested = false;
+  std::string tokens, user, modelResponseID;
+};
+
+PlannedTurn planTurn(rpc::GrpcProtocolClient& client, const Headers& creds, const std::string& conversation,
+                     const std::string& parent) {
+  zorb_api::AddResponseRequest req;
+  req.set_conversation_id(conversation);
+  req.set_message("Plan a weekend in Lisbon");
+  req.set_parent_response_id(parent);
+  Collected<zorb_api::AddResponseResponse> got;
+  auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+      client, "/zorb_api.Chat/AddResponse", creds, got.handler());
+  EXPECT_FALSE(stream.send(req));
+  auto results = got.wait();
+  EXPECT_TRUE(!results.empty() && results.back().completion());
+  PlannedTurn turn;
+  for (auto& r : results) {
+    if (!r.message()) continue;
+    if (r.message()->has_ui_layout()) turn.layout = r.message()->ui_layout();
+    turn.suggested = turn.suggested || r.message()->has_follow_up_suggestions();
+    if (r.message()->has_token()) turn.tokens += r.message()->token();
+    if (r.message()->has_user_response()) turn.user = r.message()->user_response().message();
+    if (r.message()->has_model_response()) turn.modelResponseID = r.message()->model_response().response_id();
+  }
+  return turn;
+}
+
 // Asks `holds` again until it is true, for at most a minute, which only a
 // fault takes; whether it came true.
 bool eventually(const std::function<bool()>& holds) {
@@ -126,32 +158,15 @@ TEST_P(DevBackendTest, APlannedEffortDecisionSteersTheNextReplyWithoutAMarker) {
   backend->decideEffortOfNextTurns(zorb_api::UiLayout::LOW);
   std::string parent;
   for (const bool planned : {true, false}) {
-    zorb_api::AddResponseRequest req;
-    req.set_conversation_id(conversation.conversation_id());
-    req.set_message("Plan a weekend in Lisbon");
-    req.set_parent_response_id(parent);
-    Collected<zorb_api::AddResponseResponse> got;
-    auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
-        *client, "/zorb_api.Chat/AddResponse", creds, got.handler());
-    ASSERT_FALSE(stream.send(req));
-    auto results = got.wait();
-    ASSERT_TRUE(results.back().completion());
-    std::optional<zorb_api::UiLayout> layout;
-    std::string tokens, user;
-    for (auto& r : results) {
-      if (!r.message()) continue;
-      if (r.message()->has_ui_layout()) layout = r.message()->ui_layout();
-      if (r.message()->has_token()) tokens += r.message()->token();
-      if (r.message()->has_user_response()) user = r.message()->user_response().message();
-      if (r.message()->has_model_response()) parent = r.message()->model_response().response_id();
-    }
-    ASSERT_EQ(layout.has_value(), planned);
+    const PlannedTurn turn = planTurn(*client, creds, conversation.conversation_id(), parent);
+    parent = turn.modelResponseID;
+    ASSERT_EQ(turn.layout.has_value(), planned);
     if (planned) {
-      EXPECT_EQ(layout->effort(), zorb_api::UiLayout::LOW);
-      EXPECT_EQ(layout->steer_model_id(), "zorb-4-expert");
+      EXPECT_EQ(turn.layout->effort(), zorb_api::UiLayout::LOW);
+      EXPECT_EQ(turn.layout->steer_model_id(), "zorb-4-expert");
     }
-    EXPECT_EQ(user, "Plan a weekend in Lisbon");
-    EXPECT_EQ(tokens.find("Arrived"), std::string::npos) << tokens;
+    EXPECT_EQ(turn.user, "Plan a weekend in Lisbon");
+    EXPECT_EQ(turn.tokens.find("Arrived"), std::string::npos) << turn.tokens;
   }
 }
 
@@ -165,28 +180,11 @@ TEST_P(DevBackendTest, APlannedMarkerSteersTheNextReplyWithoutShowingInTheTexts)
   backend->markNextTurn("suggest");
   std::string parent;
   for (const bool planned : {true, false}) {
-    zorb_api::AddResponseRequest req;
-    req.set_conversation_id(conversation.conversation_id());
-    req.set_message("Plan a weekend in Lisbon");
-    req.set_parent_response_id(parent);
-    Collected<zorb_api::AddResponseResponse> got;
-    auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
-        *client, "/zorb_api.Chat/AddResponse", creds, got.handler());
-    ASSERT_FALSE(stream.send(req));
-    auto results = got.wait();
-    ASSERT_TRUE(results.back().completion());
-    bool suggested = false;
-    std::string tokens, user;
-    for (auto& r : results) {
-      if (!r.message()) continue;
-      suggested = suggested || r.message()->has_follow_up_suggestions();
-      if (r.message()->has_token()) tokens += r.message()->token();
-      if (r.message()->has_user_response()) user = r.message()->user_response().message();
-      if (r.message()->has_model_response()) parent = r.message()->model_response().response_id();
-    }
-    EXPECT_EQ(suggested, planned);
-    EXPECT_EQ(user, "Plan a weekend in Lisbon");
-    EXPECT_EQ(tokens.find("suggest"), std::string::npos) << tokens;
+    const PlannedTurn turn = planTurn(*client, creds, conversation.conversation_id(), parent);
+    parent = turn.modelResponseID;
+    EXPECT_EQ(turn.suggested, planned);
+    EXPECT_EQ(turn.user, "Plan a weekend in Lisbon");
+    EXPECT_EQ(turn.tokens.find("suggest"), std::string::npos) << turn.tokens;
   }
 }
 
