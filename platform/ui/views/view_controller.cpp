@@ -180,6 +180,15 @@ void ViewController::applySheetCorners(const Window& w) {
   view_->layer().maskedCorners = showsAsCard(w) ? Corner::all : Corner::minXMinY | Corner::maxXMinY;
 }
 
+namespace {
+
+// How tall `detent` stands in a sheet that may reach `maximum`.
+double detentHeight(const SheetDetent& detent, double maximum) {
+  return std::min(maximum, detent.resolve ? detent.resolve(maximum) : maximum);
+}
+
+}  // namespace
+
 double ViewController::sheetMaximumHeight(const Window& w) const {
   return std::max(0.0, w.bounds().height() - w.windowSafeAreaInsets().top - kSheetTopGap);
 }
@@ -188,7 +197,7 @@ double ViewController::sheetRestingHeight(const Window& w) const {
   const double maximum = sheetMaximumHeight(w);
   double smallest = maximum;
   for (const auto& d : sheet_.detents) {
-    double h = std::min(maximum, d.resolve ? d.resolve(maximum) : maximum);
+    const double h = detentHeight(d, maximum);
     if (d.identifier == sheet_.selectedDetentIdentifier) return h;
     smallest = std::min(smallest, h);
   }
@@ -201,7 +210,7 @@ bool ViewController::dimsPresenter(const Window& w) const {
   const double maximum = sheetMaximumHeight(w);
   for (const auto& d : sheet_.detents) {
     if (d.identifier != *sheet_.largestUndimmedDetentIdentifier) continue;
-    const double undimmed = std::min(maximum, d.resolve ? d.resolve(maximum) : maximum);
+    const double undimmed = detentHeight(d, maximum);
     return sheetRestingHeight(w) > undimmed + 0.5;
   }
   // A name none of the detents has leaves every detent dimmed.

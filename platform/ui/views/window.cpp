@@ -93,6 +93,10 @@ void Window::setEnvironmentValue(const std::string& name, std::any value) {
   ++environmentRevision_;
   // Every view lays out again: the hosting views among them evaluate their
   // trees with the new value.
+  setWholeTreeNeedsLayout();
+}
+
+void Window::setWholeTreeNeedsLayout() {
   std::vector<View*> pending{this};
   while (!pending.empty()) {
     View* v = pending.back();
@@ -124,13 +128,7 @@ void Window::postKeyboard(KeyboardEvent will, KeyboardEvent did, Rect begin, Rec
   deliver(changed);
   // Every view lays out again: any of them may hang from the keyboard's
   // layout guide, however deep it lies.
-  std::vector<View*> pending{this};
-  while (!pending.empty()) {
-    View* v = pending.back();
-    pending.pop_back();
-    v->setNeedsLayout();
-    for (const auto& child : v->subviews()) pending.push_back(child.get());
-  }
+  setWholeTreeNeedsLayout();
   std::weak_ptr<bool> alive = alive_;
   timeline_->post(duration, [this, alive, n, did, deliver] {
     if (auto a = alive.lock(); !a || !*a) return;

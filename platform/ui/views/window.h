@@ -154,6 +154,8 @@ class Window : public View {
   friend class ViewController;
   void placePresented(ViewController& controller);
   void postKeyboard(KeyboardEvent will, KeyboardEvent did, Rect begin, Rect end, double duration);
+  // Marks every view of the window for layout, however deep it lies.
+  void setWholeTreeNeedsLayout();
   void endSequenceIfIdle();
   std::vector<Touch*> one(Touch& t) { return {&t}; }
 

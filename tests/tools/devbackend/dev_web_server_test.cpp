@@ -3,6 +3,7 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/websocket/web_socket_client.h"
 #include "tests/platform/runtime/run_until.h"
+#include "tests/tools/devbackend/loopback_get.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -19,25 +20,7 @@
 namespace zorb::devbackend {
 namespace {
 
-// Sends one request on a connection of its own and reads the answer to its end.
-std::string fetchTarget(int port, const std::string& target) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return "";
-  }
-  const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-  (void)!::write(fd, request.data(), request.size());
-  std::string answer;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  return answer;
-}
+using testing::fetchTarget;
 
 TEST(DevWebServerTest, KeepsTheNewestRequestsOnly) {
   DevWebServer web;

@@ -1,37 +1,20 @@
 #include "tools/devbackend/local_servers.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 
 #include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/flag_values.h"
+#include "tests/tools/devbackend/loopback_get.h"
 
 namespace zorb::devbackend {
 namespace {
 
 // The status line of one GET of `target` from the web server.
 std::string statusOf(const DevWebServer& web, const std::string& target) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(web.port()));
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return "";
-  }
-  const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-  (void)!::write(fd, request.data(), request.size());
-  std::string answer;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
+  const std::string answer = testing::fetchTarget(web.port(), target);
   return answer.substr(0, answer.find("\r\n"));
 }
 
