@@ -15,6 +15,7 @@
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/voice/session/voice_manager.h"
+#include "platform/media/audio_samples.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"
@@ -51,10 +52,8 @@ bool userSpeaking(devbackend::RealtimeVoicePeer& peer) {
 bool recordingEndsQuiet(companions::RenderingEngineManager& engine, std::chrono::milliseconds tail) {
   if (!engine.isSceneUsable()) return false;
   const std::vector<float> heard = engine.renderingImplementation().getReviewAudioSamples();
-  const auto quiet = static_cast<std::size_t>(kRate * std::chrono::duration<double>(tail).count());
-  if (heard.size() < quiet) return false;
-  return std::all_of(heard.end() - static_cast<std::ptrdiff_t>(quiet), heard.end(),
-                     [](float s) { return std::abs(s) < kQuietLevel; });
+  return media::endsInQuiet(heard, static_cast<std::size_t>(kRate * std::chrono::duration<double>(tail).count()),
+                            kQuietLevel);
 }
 
 runtime::Task<void> runBody(runtime::MainLoop* loop,

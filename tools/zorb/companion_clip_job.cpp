@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <span>
 #include <thread>
 
 #include "app/companions/animation/animation_review_controller.h"
@@ -15,9 +14,9 @@
 #include "app/root/companion_calls.h"
 #include "app/root/companion_share_sheet.h"
 #include "app/root/zorb_app.h"
-#include "platform/audio/audio_converter.h"
 #include "platform/audio/audio_file.h"
 #include "platform/foundation/locale_formatting.h"
+#include "platform/media/audio_samples.h"
 #include "tools/devbackend/companion_flag_values.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/companion_call_run.h"
@@ -36,33 +35,7 @@ constexpr double kLongestSpeech = 50;
 Result<std::vector<float>> speechSamples(const std::string& audioPath) {
   auto file = audio::AudioFile::read(audioPath);
   if (!file) return Error("companion_clip", "cannot read " + audioPath + ": " + file.error().message());
-  const audio::AudioFormat target{kClipRate, 1};
-  if ((*file)->format() == target) {
-    const auto s = (*file)->samples(0);
-    return std::vector<float>(s.begin(), s.end());
-  }
-  auto converter = audio::AudioConverter::make((*file)->format(), target);
-  if (!converter) return converter.error();
-  auto converted = (*converter)->process(**file);
-  if (!converted) return converted.error();
-  const auto s = (*converted)->samples(0);
-  return std::vector<float>(s.begin(), s.end());
-}
-
-// Whether `review` holds `speech` whole: from its first loud sample to its
-// end, sample by sample, within the rounding of the 16-bit samples the
-// reply crossed the socket as.
-bool holdsWhole(std::span<const float> review, std::span<const float> speech) {
-  constexpr float kRounding = 4.0f / 32768;
-  const auto loud = std::find_if(speech.begin(), speech.end(), [](float v) { return std::abs(v) > 0.01f; });
-  if (loud == speech.end()) return false;
-  const std::span<const float> sound(loud, speech.end());
-  for (std::size_t at = 0; at + sound.size() <= review.size(); ++at) {
-    std::size_t same = 0;
-    while (same < sound.size() && std::abs(review[at + same] - sound[same]) <= kRounding) ++same;
-    if (same == sound.size()) return true;
-  }
-  return false;
+  return media::monoSamples(**file, kClipRate);
 }
 
 // Taps the sheet's Save and waits for the rendered clip; its file.
@@ -135,7 +108,8 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
     if (reviewSeconds <= 0) co_return Error("companion_clip", "the review holds no speech");
     made.reviewSeconds = reviewSeconds;
     if (samples) {
-      const bool whole = holdsWhole(review.characterAudioBuffer()->samples(0), *samples);
+      // Within the rounding of the 16-bit samples the reply crossed the socket as.
+      const bool whole = media::holdsWhole(review.characterAudioBuffer()->samples(0), *samples, 4.0f / 32768);
       std::cerr << "review: " << (whole ? "holds the reply whole" : "lacks some of the reply") << "\n";
     }
     // A trim from the review's start, or one around the end of its last
