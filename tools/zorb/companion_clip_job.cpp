@@ -31,7 +31,8 @@ constexpr double kLongestSpeech = 50;
 
 // The sound file at `path`, when there is one, as mono samples at the
 // clip's rate; `what` names it when it is empty.
-Result<std::optional<std::vector<float>>> speechSamples(const std::optional<std::string>& path, const std::string& what) {
+Result<std::optional<std::vector<float>>> speechSamples(const std::optional<std::string>& path,
+                                                        const std::string& what) {
   if (!path) return std::optional<std::vector<float>>();
   auto file = audio::AudioFile::read(*path);
   if (!file) return Error("companion_clip", "cannot read " + *path + ": " + file.error().message());
