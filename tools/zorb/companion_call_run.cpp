@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "app/companions/animation/rendering_engine_manager.h"
@@ -15,7 +14,11 @@
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/voice/session/voice_manager.h"
+#include "platform/foundation/app_home.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/media/audio_samples.h"
 #include "platform/runtime/task_handle.h"
+#include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
@@ -51,29 +54,25 @@ bool userSpeaking(devbackend::RealtimeVoicePeer& peer) {
 bool recordingEndsQuiet(companions::RenderingEngineManager& engine, std::chrono::milliseconds tail) {
   if (!engine.isSceneUsable()) return false;
   const std::vector<float> heard = engine.renderingImplementation().getReviewAudioSamples();
-  const auto quiet = static_cast<std::size_t>(kRate * std::chrono::duration<double>(tail).count());
-  if (heard.size() < quiet) return false;
-  return std::all_of(heard.end() - static_cast<std::ptrdiff_t>(quiet), heard.end(),
-                     [](float s) { return std::abs(s) < kQuietLevel; });
+  return media::endsInQuiet(heard, static_cast<std::size_t>(kRate * std::chrono::duration<double>(tail).count()),
+                            kQuietLevel);
 }
 
-runtime::Task<void> runBody(runtime::MainLoop* loop,
-                            std::function<runtime::Task<Result<void>>(runtime::MainLoop&)> body,
-                            std::optional<Result<void>>* outcome) {
-  *outcome = co_await body(*loop);
-  loop->stop();
-}
-
-}  // namespace
-
-CompanionCallApp::~CompanionCallApp() {
-  run.reset();
-  defaults.reset();
-  if (home) {
-    std::error_code ignored;
-    fs::remove_all(home->root(), ignored);
+// The app of a call, in a home of its own that goes with it.
+struct CompanionCallApp {
+  std::unique_ptr<foundation::AppHome> home;
+  std::unique_ptr<foundation::UserDefaults> defaults;
+  std::unique_ptr<ui::FreeTypeTextMeasurer> fonts;
+  std::unique_ptr<AppRun> run;
+  ~CompanionCallApp() {
+    run.reset();
+    defaults.reset();
+    if (home) {
+      std::error_code ignored;
+      fs::remove_all(home->root(), ignored);
+    }
   }
-}
+};
 
 Result<std::unique_ptr<CompanionCallApp>> startCompanionCallApp(runtime::MainLoop& loop,
                                                                 const CompanionCallOptions& options, ScreenLook look) {
@@ -109,6 +108,30 @@ Result<std::unique_ptr<CompanionCallApp>> startCompanionCallApp(runtime::MainLoo
   return app;
 }
 
+runtime::Task<void> runBody(runtime::MainLoop* loop, const CompanionCallOptions* options, ScreenLook look,
+                            std::function<runtime::Task<Result<void>>(AppRun&)> body,
+                            std::optional<Result<void>>* outcome) {
+  if (auto app = startCompanionCallApp(*loop, *options, look); !app) {
+    *outcome = app.error();
+  } else {
+    *outcome = co_await body(*(*app)->run);
+  }
+  loop->stop();
+}
+
+}  // namespace
+
+Result<void> runCompanionCallApp(const CompanionCallOptions& options, ScreenLook look,
+                                 std::function<runtime::Task<Result<void>>(AppRun& run)> body) {
+  ui::UiThread::bindToCurrentThread();
+  runtime::MainLoop loop;
+  std::optional<Result<void>> outcome;
+  runtime::spawnDetached(loop, runBody(&loop, &options, look, std::move(body), &outcome));
+  loop.run();
+  if (!outcome) return Error("companion_call", "the call's loop stopped early");
+  return *outcome;
+}
+
 void tapOrDo(AppRun& run, const ui::ViewQuery& query, const std::function<void()>& instead,
              const std::function<bool()>& done) {
   if (ui::View* control = shownInApp(run, query)) {
@@ -130,8 +153,12 @@ runtime::Task<Result<void>> typeIntoCall(AppRun& run, std::string text) {
   co_return Result<void>();
 }
 
-runtime::Task<Result<void>> callFromTheGrid(AppRun& run, std::string id,
-                                            std::function<runtime::Task<Result<void>>()> atGrid) {
+runtime::Task<Result<void>> callCompanion(AppRun& run, std::string id,
+                                          std::function<runtime::Task<Result<void>>()> atGrid) {
+  // The companion service answers signed-in callers only.
+  Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, "companion-caller@example.com");
+  if (!signedIn) co_return signedIn.error();
+  if (signedIn->rejected) co_return Error("companion_call", "the server rejected the new session");
   // The tab is titled "Companions", or after the companion last talked to.
   ui::View* tab = nullptr;
   auto findTab = [&] {
@@ -172,26 +199,15 @@ runtime::Task<Result<void>> callFromTheGrid(AppRun& run, std::string id,
   if (!co_await tapWhenShown(run, ui::byId("companion-" + id), 5s)) {
     co_return Error("companion", "the companions grid shows no tile for " + id);
   }
-  co_return Result<void>();
-}
-
-runtime::Task<Result<void>> callCompanion(AppRun& run, std::string id,
-                                          std::function<runtime::Task<Result<void>>()> atGrid) {
-  // The companion service answers signed-in callers only.
-  Result<SignedIn> signedIn = co_await signInWithGoogleAsAPersonWould(run, "companion-caller@example.com");
-  if (!signedIn) co_return signedIn.error();
-  if (signedIn->rejected) co_return Error("companion_call", "the server rejected the new session");
-  if (auto called = co_await callFromTheGrid(run, id, std::move(atGrid)); !called) co_return called.error();
-  root::AppCompanionCalls& calls = *run.app->companionCalls();
   auto loaded = [&] {
     answerAppPrompts(run);
-    return calls.engine() && calls.engine()->characterSceneIdActive().has_value() && calls.voice();
+    return calls->engine() && calls->engine()->characterSceneIdActive().has_value() && calls->voice();
   };
   if (!co_await run.waitUntil(loaded, 30s)) co_return Error("companion_call", "the companion " + id + " did not load");
   co_return Result<void>();
 }
 
-runtime::Task<Result<CompanionCallRecord>> holdCompanionCall(AppRun& run, CompanionCallOptions options) {
+runtime::Task<Result<void>> holdCompanionCall(AppRun& run, CompanionCallOptions options) {
   std::function<runtime::Task<Result<void>>()> atGrid;
   if (options.pause) atGrid = [pause = options.pause] { return pause("grid"); };
   if (auto called = co_await callCompanion(run, options.companionId, std::move(atGrid)); !called) {
@@ -246,12 +262,12 @@ runtime::Task<Result<CompanionCallRecord>> holdCompanionCall(AppRun& run, Compan
     co_return Error("companion_call", "the companion's reply did not play out into the call's recording");
   }
 
-  CompanionCallRecord record;
+  // What the peer heard of the user and replied.
+  std::string heard, reply;
   for (const auto& c : peer.connections()) {
-    for (const auto& t : c.transcripts) record.heard += (record.heard.empty() ? "" : " ") + t;
-    for (const auto& r : c.replies) record.reply += (record.reply.empty() ? "" : " ") + r;
+    for (const auto& t : c.transcripts) heard += (heard.empty() ? "" : " ") + t;
+    for (const auto& r : c.replies) reply += (reply.empty() ? "" : " ") + r;
   }
-  record.conversationId = voice.conversationId;
   if (options.callPicture) {
     run.settle(1);
     if (Result<void> drawn = drawWindows(run, *options.callPicture); !drawn) co_return drawn.error();
@@ -268,17 +284,8 @@ runtime::Task<Result<CompanionCallRecord>> holdCompanionCall(AppRun& run, Compan
     co_return Error("companion_call", "the call's review did not open");
   }
   subscriptions.clear();
-  co_return record;
-}
-
-Result<void> runOnOwnLoop(std::function<runtime::Task<Result<void>>(runtime::MainLoop&)> body) {
-  ui::UiThread::bindToCurrentThread();
-  runtime::MainLoop loop;
-  std::optional<Result<void>> outcome;
-  runtime::spawnDetached(loop, runBody(&loop, std::move(body), &outcome));
-  loop.run();
-  if (!outcome) return Error("companion_call", "the call's loop stopped early");
-  return *outcome;
+  std::fprintf(stderr, "companion call: heard \"%s\", replied \"%s\"\n", heard.c_str(), reply.c_str());
+  co_return Result<void>();
 }
 
 }  // namespace zorb::tools

@@ -16,25 +16,20 @@
 //
 // Runs on the app's main loop. Diagnostic lines go to standard error.
 //
-//   auto call = startCompanionCallApp(loop, {.userSpeech = samples});
-//   auto record = co_await holdCompanionCall(*(*call)->run, options);
+//   runCompanionCallApp(options, {}, [&](AppRun& run) -> runtime::Task<Result<void>> {
+//     co_return co_await holdCompanionCall(run, options);
+//   });
 #pragma once
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/foundation/app_home.h"
-#include "platform/foundation/user_defaults.h"
-#include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 #include "platform/ui/testing/window_driver.h"
-#include "platform/ui/text/freetype_text_measurer.h"
-#include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
 
 namespace zorb::tools {
@@ -58,44 +53,26 @@ struct CompanionCallOptions {
   std::string flagValues;
 };
 
-// What the call did, as the development backend's voice peer saw it.
-struct CompanionCallRecord {
-  std::string heard;  // the user's words as the peer recognised them
-  std::string reply;  // the reply's text
-  std::optional<std::string> conversationId;
-};
-
-struct CompanionCallApp {
-  std::unique_ptr<foundation::AppHome> home;
-  std::unique_ptr<foundation::UserDefaults> defaults;
-  std::unique_ptr<ui::FreeTypeTextMeasurer> fonts;
-  std::unique_ptr<AppRun> run;
-  ~CompanionCallApp();
-};
-
 // Starts the app in a fresh home in `look`, its microphone hearing the
-// options' user speech after the lead; fails when the home, the fonts or
-// the app cannot be made.
-Result<std::unique_ptr<CompanionCallApp>> startCompanionCallApp(runtime::MainLoop& loop,
-                                                                const CompanionCallOptions& options,
-                                                                ScreenLook look = {});
+// options' user speech after the lead, and runs `body` on it on a main loop
+// of its own until it ends; answers its result, or why the home, the fonts
+// or the app could not be made.
+Result<void> runCompanionCallApp(const CompanionCallOptions& options, ScreenLook look,
+                                 std::function<runtime::Task<Result<void>>(AppRun& run)> body);
 
-// Signs in with Google as a person would, calls the companion `id` from
-// the grid (`atGrid` as there) and waits for its character on the engine;
-// fails with a clear error when a step does not come.
+// Signs in with Google as a person would, opens the Companions tab and taps
+// the companion's tile, which calls it, and waits for its character on the
+// engine; fails with a clear error when a step does not come (the grid
+// shows no such companion). `atGrid` runs once the grid shows, before the
+// tap.
 runtime::Task<Result<void>> callCompanion(AppRun& run, std::string id,
                                           std::function<runtime::Task<Result<void>>()> atGrid = {});
 
-// Holds the call on the launched app up to its share sheet; fails with a
-// clear error when the companion does not load, nobody answers or the
-// review does not open.
-runtime::Task<Result<CompanionCallRecord>> holdCompanionCall(AppRun& run, CompanionCallOptions options);
-
-// Opens the Companions tab and taps the companion's tile, which calls it;
-// fails when the grid shows no such companion. `atGrid` runs once the grid
-// shows, before the tap.
-runtime::Task<Result<void>> callFromTheGrid(AppRun& run, std::string id,
-                                            std::function<runtime::Task<Result<void>>()> atGrid = {});
+// Holds the call on the launched app up to its share sheet, and says on
+// standard error what the voice peer heard and replied ("companion call:
+// heard "...", replied "...""); fails with a clear error when the companion
+// does not load, nobody answers or the review does not open.
+runtime::Task<Result<void>> holdCompanionCall(AppRun& run, CompanionCallOptions options);
 
 // Taps the call's text field, types `text` and taps its Send button; fails
 // when the field does not show.
@@ -109,8 +86,5 @@ runtime::Task<Result<void>> typeIntoCall(AppRun& run, std::string text);
 // tapped just after its export sheet closed may miss the tap.
 void tapOrDo(AppRun& run, const ui::ViewQuery& query, const std::function<void()>& instead,
              const std::function<bool()>& done = {});
-
-// Runs `body` on a main loop of its own until it ends, and answers its result.
-Result<void> runOnOwnLoop(std::function<runtime::Task<Result<void>>(runtime::MainLoop&)> body);
 
 }  // namespace zorb::tools

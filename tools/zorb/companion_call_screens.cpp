@@ -189,10 +189,8 @@ Result<std::vector<std::string>> writeCompanionScreens(const std::filesystem::pa
   options.companionId = "mirel";
   options.userSpeech = std::move(greeting->samples);
   options.tail = std::chrono::milliseconds(1500);
-  Result<void> called = runOnOwnLoop([&](runtime::MainLoop& loop) -> runtime::Task<Result<void>> {
-    auto app = startCompanionCallApp(loop, options, galleryLooks().front().look);
-    if (!app) co_return app.error();
-    AppRun& run = *(*app)->run;
+  const ScreenLook first = galleryLooks().front().look;
+  Result<void> called = runCompanionCallApp(options, first, [&](AppRun& run) -> runtime::Task<Result<void>> {
     // The app's windows in each look; `loopRuns`: the loop runs while the
     // look settles, else only the views' clock moves (a render in progress
     // stays so).
@@ -201,9 +199,7 @@ Result<std::vector<std::string>> writeCompanionScreens(const std::filesystem::pa
         if (loopRuns) {
           co_await showLook(run, look.look);
         } else {
-          root::ZorbAppOptions looks;
-          applyLook(look.look, looks);
-          run.app->setLook(looks.screen, looks.safeArea, looks.traits);
+          setLook(run, look.look);
           for (int step = 0; step < 12; ++step) run.settle(0.25);
         }
         const std::string file = name + "-" + look.suffix + ".png";
@@ -214,9 +210,8 @@ Result<std::vector<std::string>> writeCompanionScreens(const std::filesystem::pa
     };
     CallScreens screens(run, draw, window);
     options.pause = [&screens](std::string moment) { return screens.atMoment(std::move(moment)); };
-    auto call = co_await holdCompanionCall(run, options);
+    Result<void> call = co_await holdCompanionCall(run, options);
     if (!call) co_return call.error();
-    std::fprintf(stderr, "companion call: heard \"%s\", replied \"%s\"\n", call->heard.c_str(), call->reply.c_str());
     co_return co_await screens.drawAll();
   });
   if (!called) return called.error();

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <span>
-#include <thread>
 
 #include "app/companions/animation/animation_review_controller.h"
 #include "app/companions/screens/caption_controller.h"
@@ -15,9 +11,9 @@
 #include "app/root/companion_calls.h"
 #include "app/root/companion_share_sheet.h"
 #include "app/root/zorb_app.h"
-#include "platform/audio/audio_converter.h"
 #include "platform/audio/audio_file.h"
 #include "platform/foundation/locale_formatting.h"
+#include "platform/media/audio_samples.h"
 #include "tools/devbackend/companion_flag_values.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/companion_call_run.h"
@@ -33,36 +29,17 @@ constexpr int kClipRate = 24000;
 // must fit it.
 constexpr double kLongestSpeech = 50;
 
-Result<std::vector<float>> speechSamples(const std::string& audioPath) {
-  auto file = audio::AudioFile::read(audioPath);
-  if (!file) return Error("companion_clip", "cannot read " + audioPath + ": " + file.error().message());
-  const audio::AudioFormat target{kClipRate, 1};
-  if ((*file)->format() == target) {
-    const auto s = (*file)->samples(0);
-    return std::vector<float>(s.begin(), s.end());
-  }
-  auto converter = audio::AudioConverter::make((*file)->format(), target);
-  if (!converter) return converter.error();
-  auto converted = (*converter)->process(**file);
-  if (!converted) return converted.error();
-  const auto s = (*converted)->samples(0);
-  return std::vector<float>(s.begin(), s.end());
-}
-
-// Whether `review` holds `speech` whole: from its first loud sample to its
-// end, sample by sample, within the rounding of the 16-bit samples the
-// reply crossed the socket as.
-bool holdsWhole(std::span<const float> review, std::span<const float> speech) {
-  constexpr float kRounding = 4.0f / 32768;
-  const auto loud = std::find_if(speech.begin(), speech.end(), [](float v) { return std::abs(v) > 0.01f; });
-  if (loud == speech.end()) return false;
-  const std::span<const float> sound(loud, speech.end());
-  for (std::size_t at = 0; at + sound.size() <= review.size(); ++at) {
-    std::size_t same = 0;
-    while (same < sound.size() && std::abs(review[at + same] - sound[same]) <= kRounding) ++same;
-    if (same == sound.size()) return true;
-  }
-  return false;
+// The sound file at `path`, when there is one, as mono samples at the
+// clip's rate; `what` names it when it is empty.
+Result<std::optional<std::vector<float>>> speechSamples(const std::optional<std::string>& path,
+                                                        const std::string& what) {
+  if (!path) return std::optional<std::vector<float>>();
+  auto file = audio::AudioFile::read(*path);
+  if (!file) return Error("companion_clip", "cannot read " + *path + ": " + file.error().message());
+  auto samples = media::monoSamples(**file, kClipRate);
+  if (!samples) return samples.error();
+  if (samples->empty()) return Error("companion_clip", what + " is empty");
+  return std::optional(std::move(*samples));
 }
 
 // Taps the sheet's Save and waits for the rendered clip; its file.
@@ -73,6 +50,14 @@ runtime::Task<Result<std::filesystem::path>> saveClip(AppRun& run, companions::C
     co_return Error("companion_clip", "the clip could not be exported");
   }
   co_return sheet.preparedVideo()->url;
+}
+
+// Writes the saved clip `from` to `to`, over a file there.
+Result<void> copyClip(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code ec;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) return Error("companion_clip", "cannot write the clip to " + to.string() + ": " + ec.message());
+  return {};
 }
 
 }  // namespace
@@ -86,20 +71,12 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
       return Error("companion_clip", "cannot write the clip: no folder " + folder.string());
     }
   }
-  std::optional<std::vector<float>> samples;
-  if (options.audioPath) {
-    auto read = speechSamples(*options.audioPath);
-    if (!read) return read.error();
-    if (read->empty()) return Error("companion_clip", "the speech is empty");
-    samples = std::move(*read);
-  }
-  std::optional<std::vector<float>> userSamples;
-  if (options.userAudioPath) {
-    auto user = speechSamples(*options.userAudioPath);
-    if (!user) return user.error();
-    if (user->empty()) return Error("companion_clip", "the user's voice is empty");
-    userSamples = std::move(*user);
-  }
+  auto reply = speechSamples(options.audioPath, "the speech");
+  if (!reply) return reply.error();
+  auto user = speechSamples(options.userAudioPath, "the user's voice");
+  if (!user) return user.error();
+  std::optional<std::vector<float>>& samples = *reply;
+  const std::optional<std::vector<float>>& userSamples = *user;
   // The review keeps the last minute: a longer reply is cut to fit beside
   // the user's voice.
   const std::size_t longest = static_cast<std::size_t>(kLongestSpeech * kClipRate);
@@ -116,16 +93,12 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
   callOptions.flagValues = devbackend::firstOpeningLinesPatch().dump();
   CompanionClip made;
   made.speechSeconds = samples ? static_cast<double>(samples->size()) / kClipRate : 0;
-  Result<void> ran = runOnOwnLoop([&](runtime::MainLoop& loop) -> runtime::Task<Result<void>> {
-    auto app = startCompanionCallApp(loop, callOptions);
-    if (!app) co_return app.error();
-    AppRun& run = *(*app)->run;
+  Result<void> ran = runCompanionCallApp(callOptions, {}, [&](AppRun& run) -> runtime::Task<Result<void>> {
     // A companion call in the app: the user's voice into the microphone,
     // the companion's reply over the realtime socket through the
     // character's animation, then the capture and its share sheet.
-    auto call = co_await holdCompanionCall(run, callOptions);
+    Result<void> call = co_await holdCompanionCall(run, callOptions);
     if (!call) co_return call.error();
-    std::cerr << "companion call: heard \"" << call->heard << "\", replied \"" << call->reply << "\"\n";
     root::AppCompanionCalls& calls = *run.app->companionCalls();
     companions::AnimationReviewController& review = *calls.review();
     companions::CharacterShareSheetModel& sheet = *calls.shareSheet()->model();
@@ -135,7 +108,8 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
     if (reviewSeconds <= 0) co_return Error("companion_clip", "the review holds no speech");
     made.reviewSeconds = reviewSeconds;
     if (samples) {
-      const bool whole = holdsWhole(review.characterAudioBuffer()->samples(0), *samples);
+      // Within the rounding of the 16-bit samples the reply crossed the socket as.
+      const bool whole = media::holdsWhole(review.characterAudioBuffer()->samples(0), *samples, 4.0f / 32768);
       std::cerr << "review: " << (whole ? "holds the reply whole" : "lacks some of the reply") << "\n";
     }
     // A trim from the review's start, or one around the end of its last
@@ -184,7 +158,6 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
       sheet.trimStartChanged(trim->first / reviewSeconds);
       sheet.trimEndChanged(std::min(trim->second, reviewSeconds) / reviewSeconds);
     }
-    std::optional<std::filesystem::path> clipFile;
     if (options.captions) {
       // The user's voice goes into the clip when there is one: the
       // microphone switch (see tapOrDo).
@@ -196,12 +169,7 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
         switchCaptions(false);
         auto plain = co_await saveClip(run, sheet);
         if (!plain) co_return plain.error();
-        std::error_code copied;
-        std::filesystem::copy_file(*plain, *options.uncaptionedPath, std::filesystem::copy_options::overwrite_existing,
-                                   copied);
-        if (copied) {
-          co_return Error("companion_clip", "cannot write the clip to " + *options.uncaptionedPath + ": " + copied.message());
-        }
+        if (auto copied = copyClip(*plain, *options.uncaptionedPath); !copied) co_return copied.error();
         // The export sheet's close button lies under the top bar's window too.
         tapOrDo(run, ui::byId("close"), [&sheet] { sheet.exportSheetDismissed(); });
         (void)co_await run.waitUntil([&] { return shownInApp(run, ui::byId("saveClipButton")) != nullptr; }, 10s);
@@ -215,7 +183,6 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
     }
     auto saved = co_await saveClip(run, sheet);
     if (!saved) co_return saved.error();
-    clipFile = *saved;
     made.clipSeconds = (review.endNormalized() - review.startNormalized()) * reviewSeconds;
     if (options.captions) {
       const auto& map = captions.captions();
@@ -224,27 +191,15 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
       }
       if (captions.areCaptionsEnabled() && map && !map->captions().empty()) {
         made.captioned = true;
-        // The burned-in captions on the clip's time line, frame by frame.
-        const int frames = static_cast<int>(std::ceil(made.clipSeconds * companions::CaptionController::kTimescale));
-        for (int frame = 0; frame < frames; ++frame) {
-          const double at = static_cast<double>(frame) / companions::CaptionController::kTimescale;
-          auto text = map->captionAtVideoTime(at);
-          if (!text) continue;
-          if (!made.captions.empty() && made.captions.back().text == *text && made.captions.back().lastFrame == frame - 1) {
-            made.captions.back().lastFrame = frame;
-          } else {
-            made.captions.push_back({frame, frame, *text});
-          }
-        }
+        // The burned-in captions on the clip's time line.
+        made.captions = map->captionsOnFrames(made.clipSeconds, companions::CaptionController::kTimescale);
       } else if (!captions.areCaptionsEnabled()) {
         std::cerr << "no captions: speech recognition is not allowed\n";
       } else {
         std::cerr << "no captions: nothing recognised in " << foundation::FormatLocale::current().localeId << "\n";
       }
     }
-    std::error_code ec;
-    std::filesystem::copy_file(*clipFile, out, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) co_return Error("companion_clip", "cannot write the clip to " + out.string() + ": " + ec.message());
+    if (auto copied = copyClip(*saved, out); !copied) co_return copied.error();
     made.path = out.string();
     co_return Result<void>();
   });

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/companions/screens/caption_map.h"
 #include "platform/runtime/result.h"
 
 namespace zorb::tools {
@@ -51,19 +52,14 @@ struct CompanionClipOptions {
 };
 
 struct CompanionClip {
-  // A caption burned in, from its first to its last frame of the clip (30 a second).
-  struct BurnedCaption {
-    int firstFrame = 0;
-    int lastFrame = 0;
-    std::string text;
-  };
   std::string path;
   double speechSeconds = 0;
   double reviewSeconds = 0;
   // The exported clip's length: the trimmed part of the review.
   double clipSeconds = 0;
   bool captioned = false;
-  std::vector<BurnedCaption> captions;
+  // Each caption burned in, from its first to its last frame of the clip (30 a second).
+  std::vector<companions::ClipCaption> captions;
   // Every caption recognised in the review, trimmed away or not, in order.
   std::vector<std::string> heard;
 };

@@ -3,9 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
-#include <memory>
-#include <utility>
-#include <vector>
 
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/characters/avatar_view_model.h"
@@ -14,9 +11,7 @@
 #include "app/root/zorb_app.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/voice/session/voice_manager.h"
-#include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/zorb/app_person.h"
-#include "tools/zorb/app_run.h"
 #include "tools/zorb/companion_call_run.h"
 #include "tools/zorb/terminal_text.h"
 

@@ -1,39 +1,21 @@
-// The companion puppet as the engine plug-in draws it, for the render review:
-// idle, speaking, in another appearance, and over a generated background with
-// effects. The engine runs on virtual time for the drawing.
-//
-// The plug-in and the character resources are found at the build's paths
-// unless ZORB_COMPANION_ENGINE and ZORB_COMPANION_RESOURCES name others.
+// The companion puppet of the render review (companionPuppetGalleryScreen)
+// on the build's engine plug-in and character resources, unless
+// ZORB_COMPANION_ENGINE and ZORB_COMPANION_RESOURCES name others; and the
+// companions' pictures (grid portraits) from the build's bundled resources,
+// or from the folder ZORB_COMPANION_BUNDLE names.
 //
 // Runs on the calling thread.
 //   ui::Node screen = companionPuppetScreen();
 #pragma once
 
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "platform/runtime/result.h"
-#include "platform/ui/core/pixel_buffer.h"
-#include "platform/ui/declarative/node.h"
-
-namespace zorb::ui {
-class FreeTypeTextMeasurer;
-}
+#include "app/companions/screens/companion_puppet_gallery.h"
 
 namespace zorb::tools {
 
-struct PuppetPicture {
-  std::string caption;
-  ui::PixelBuffer pixels;
-};
-
-// The companions' pictures (grid portraits) come from the build's bundled
-// resources, or from the folder ZORB_COMPANION_BUNDLE names.
 void useBundledCompanionPictures();
 
-// The four states at `width` × `height` pixels, or why the engine could not draw.
-Result<std::vector<PuppetPicture>> drawPuppetStates(int width, int height);
+// The engine plug-in and resources the puppet is drawn with.
+companions::PuppetEngine builtPuppetEngine();
 
 ui::Node companionPuppetScreen();
 

@@ -10,9 +10,7 @@
 #include "app/input/composition_manager.h"
 #include "app/input/speech_button_model.h"
 #include "app/root/zorb_app.h"
-#include "platform/ui/testing/window_driver.h"
 #include "tools/zorb/app_person.h"
-#include "tools/zorb/app_run.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {

@@ -10,9 +10,7 @@
 #include "app/voice/camera/camera_model.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/camera/capture_session.h"
-#include "platform/ui/testing/window_driver.h"
 #include "tools/zorb/app_person.h"
-#include "tools/zorb/app_run.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -102,20 +100,14 @@ runtime::Task<int> converseByVoice(AppRun& run, const CommandLine& line) {
   }
   if (line.voiceCamera) {
     auto* camera = dynamic_cast<voice::CameraModel*>(voice.cameraModel());
-    if (voice.enableCamera.value()) {
-      const bool off = co_await tapWhenShown(run, ui::byId("voiceControls.camera"), 5s);
-      (void)off;
-    }
+    if (voice.enableCamera.value()) (void)co_await tapWhenShown(run, ui::byId("voiceControls.camera"), 5s);
     out.print("camera: " + std::to_string(camera ? camera->camera().captureSession().framesDelivered() : 0) + " frames\n");
   }
   const std::optional<std::string> conversation = voice.conversationId;
   turn.following.clear();
   // Voice mode closed with its Stop toggle; the session's end closes the
   // played-audio file.
-  if (voice.isActiveSession()) {
-    const bool closed = co_await tapWhenShown(run, ui::byId("voiceToggle"), 5s, /*last=*/true);
-    (void)closed;
-  }
+  if (voice.isActiveSession()) (void)co_await tapWhenShown(run, ui::byId("voiceToggle"), 5s, /*last=*/true);
   if (voice.isActiveSession()) app.voiceMode()->close(false);
   if (conversation) out.print("conversation: " + *conversation + "\n");
   if (failed) co_return failVoice(*failed);

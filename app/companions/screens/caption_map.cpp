@@ -139,4 +139,19 @@ std::optional<std::string> CaptionMap::captionAtVideoTime(double seconds) const 
   return captionAtStep(*step + startOffsetSteps());
 }
 
+std::vector<ClipCaption> CaptionMap::captionsOnFrames(double clipSeconds, int framesPerSecond) const {
+  std::vector<ClipCaption> shown;
+  const int frames = static_cast<int>(std::ceil(clipSeconds * framesPerSecond));
+  for (int frame = 0; frame < frames; ++frame) {
+    auto text = captionAtVideoTime(static_cast<double>(frame) / framesPerSecond);
+    if (!text) continue;
+    if (!shown.empty() && shown.back().text == *text && shown.back().lastFrame == frame - 1) {
+      shown.back().lastFrame = frame;
+    } else {
+      shown.push_back({frame, frame, *text});
+    }
+  }
+  return shown;
+}
+
 }  // namespace zorb::companions

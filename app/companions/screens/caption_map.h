@@ -38,6 +38,14 @@ struct Caption {
 // `maxLength` at least 1.
 std::vector<Caption> captions(const Transcript& transcript, int maxLength);
 
+// A caption as the exported clip shows it, from its first to its last frame.
+struct ClipCaption {
+  int firstFrame = 0;
+  int lastFrame = 0;
+  std::string text;
+  bool operator==(const ClipCaption&) const = default;
+};
+
 class CaptionMap {
  public:
   // `recordingSeconds` is the recording's length; 0 when unknown, then the
@@ -57,6 +65,10 @@ class CaptionMap {
   std::optional<std::string> captionAtVideoTime(double seconds) const;
   // The exported clip's first step in the recording.
   long long startOffsetSteps() const;
+  // The captions an exported clip of `clipSeconds` shows at
+  // `framesPerSecond`, frame by frame from its start: one for each run of
+  // frames that shows the same caption.
+  std::vector<ClipCaption> captionsOnFrames(double clipSeconds, int framesPerSecond) const;
 
  private:
   std::optional<std::string> captionAtStep(long long step) const;

@@ -27,7 +27,7 @@ int near(const ui::PixelBuffer& p, double x0, double y0, double x1, double y1, s
 }
 
 TEST(CompanionScreensTest, ThePuppetIdleSpeakingDressedAndOverABackground) {
-  auto pictures = drawPuppetStates(360, 640);
+  auto pictures = companions::drawPuppetStates(builtPuppetEngine(), 360, 640);
   ASSERT_TRUE(pictures.ok()) << pictures.error().message();
   ASSERT_EQ(pictures->size(), 4u);
   const auto folder = std::filesystem::path(ZORB_BUILD_DIR) / "companion-puppet";

@@ -143,5 +143,25 @@ TEST(CaptionMapTest, ATrimmedClipStaysInStepWithTheRecordingNotWithTheLastCaptio
   EXPECT_EQ(unknown.captionAtVideoTime(std::nan("")), std::nullopt);
 }
 
+TEST(CaptionMapTest, AClipsFramesShowEachRunOfOneCaptionOnce) {
+  // Four seconds: A, then B for half a second, nothing, then A again.
+  CaptionMap map({{"A", {0, 1}}, {"B", {1, 1.5}}, {"A", {2, 3}}}, 30, 4.0);
+  static const struct {
+    const char* name;
+    double startPoint;
+    double clipSeconds;
+    std::vector<ClipCaption> shown;
+  } cases[] = {
+      {"the same text after a gap is shown anew", 0, 3, {{0, 29, "A"}, {30, 44, "B"}, {60, 89, "A"}}},
+      {"a part of a frame counts as a frame", 0, 0.51, {{0, 15, "A"}}},
+      {"a trimmed clip counts from its own start", 0.25, 1, {{0, 14, "B"}}},
+      {"an empty clip shows nothing", 0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    map.startPoint = c.startPoint;
+    EXPECT_EQ(map.captionsOnFrames(c.clipSeconds, 30), c.shown) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zorb::companions
