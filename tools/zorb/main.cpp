@@ -326,7 +326,6 @@ int main(int argc, char** argv) {
     notification = std::move(*read);
   }
 
-
   // A link, or an intent that asks nothing, goes to the app already running
   // with this home when there is one.
   if (line.job == CommandLine::Job::open && !line.keepRunning && !line.pngPath && !line.universalLink &&
