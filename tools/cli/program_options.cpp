@@ -9,7 +9,7 @@ namespace zorb::cli {
 ProgramOptions::ProgramOptions(std::string program, const std::string& description, std::string usage)
     : program_(std::move(program)), usage_(std::move(usage)), app_(std::make_unique<CLI::App>(description, program_)) {
   app_->set_help_flag("-h,--help", "Prints this help and exits.");
-  app_->set_version_flag("--version", program_ + " " + ZORB_VERSION, "Prints the version and exits.");
+  app_->set_version_flag("--version", versionLine(program_), "Prints the version and exits.");
 }
 
 ProgramOptions::~ProgramOptions() = default;
@@ -46,7 +46,7 @@ std::optional<int> ProgramOptions::parse(int argc, const char* const* argv) {
     std::fputs(app_->help().c_str(), stdout);
     return 0;
   } catch (const CLI::CallForVersion& version) {
-    std::printf("%s\n", version.what());
+    std::fputs(version.what(), stdout);
     return 0;
   } catch (const CLI::ParseError& error) {
     return usageError(error.what());
@@ -59,5 +59,7 @@ int ProgramOptions::usageError(const std::string& problem) const {
                usage_.c_str(), program_.c_str());
   return 2;
 }
+
+std::string versionLine(std::string_view program) { return std::string(program) + " " + ZORB_VERSION + "\n"; }
 
 }  // namespace zorb::cli

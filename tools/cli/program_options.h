@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CLI {
@@ -59,5 +60,8 @@ class ProgramOptions {
   std::string usage_;
   std::unique_ptr<CLI::App> app_;
 };
+
+// A program's version line, "devbackend 0.1.0\n": the project's version.
+std::string versionLine(std::string_view program);
 
 }  // namespace zorb::cli

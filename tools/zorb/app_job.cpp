@@ -5,10 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include "app/root/zorb_app.h"
@@ -17,6 +15,7 @@
 #include "app/shell/startup/scene_delegate.h"
 #include "app/shell/startup/voice_mode_intents.h"
 #include "platform/appchannel/app_channel.h"
+#include "platform/foundation/file_utils.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/runtime/completion.h"
@@ -35,7 +34,6 @@ void sayLine(const std::string& line) {
   TerminalText(stdout).print(line + "\n");
   std::fflush(stdout);
 }
-
 
 // How long the app may stay busy, and how long it must be quiet before the
 // job reports what it opened.
@@ -172,11 +170,9 @@ Result<bool> forwardToRunningApp(const foundation::AppHome& home, const CommandL
 }
 
 Result<foundation::Json> readNotificationFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Error("zorb", "--notification: cannot read " + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  auto document = foundation::parseJson(text.str());
+  Result<std::string> text = foundation::readFile(path);
+  if (!text) return Error("zorb", "--notification: cannot read " + path);
+  auto document = foundation::parseJson(*text);
   if (!document) return Error("zorb", "--notification: " + path + " is not JSON: " + document.error().message());
   if (!document->value.is_object()) return Error("zorb", "--notification: " + path + " does not hold a JSON object");
   return document->value;

@@ -30,7 +30,6 @@
 //   if (!line) { print(line.error().message(), usagePointer(arguments)); return 2; }
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -151,15 +150,5 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments);
 // form and where its help is ("usage: zorb chat [OPTIONS] [PROMPT]; run
 // 'zorb chat --help' for more.").
 std::string usagePointer(std::span<const char* const> arguments);
-
-// Up to `most` of `names` nearest to `name` by edit distance (insertions,
-// deletions, substitutions and swaps of neighbours), nearest first, ties in
-// the order of `names`: those within a quarter of the longer word, and those
-// that start with `name`.
-std::vector<std::string> nearestNames(std::string_view name, const std::vector<std::string>& names,
-                                      std::size_t most = 3);
-
-// The program's version line, "zorb 0.1.0\n".
-std::string versionLine(std::string_view program);
 
 }  // namespace zorb::tools

@@ -34,6 +34,7 @@
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/web_view.h"
 #include "platform/webkit/webkit_engine_host.h"
+#include "tools/cli/nearest_names.h"
 #include "app/root/card_kinds.h"
 #include "tools/zorb/app_job.h"
 #include "tools/zorb/app_run.h"
@@ -240,7 +241,7 @@ int main(int argc, char** argv) {
   if (line.job == CommandLine::Job::png && line.screen) {
     const std::vector<std::string> names = zorb::tools::screenNames(zorb::tools::screenScenes());
     if (std::find(names.begin(), names.end(), *line.screen) == names.end()) {
-      const std::vector<std::string> nearest = zorb::tools::nearestNames(*line.screen, names);
+      const std::vector<std::string> nearest = zorb::cli::nearestNames(*line.screen, names);
       std::string near;
       for (const std::string& name : nearest) near += (near.empty() ? "" : ", ") + name;
       return usage("no screen called " + *line.screen +
@@ -324,7 +325,6 @@ int main(int argc, char** argv) {
     if (!read) return usage(read.error().message());
     notification = std::move(*read);
   }
-
 
   // A link, or an intent that asks nothing, goes to the app already running
   // with this home when there is one.

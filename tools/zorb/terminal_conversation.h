@@ -27,6 +27,10 @@
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 
+namespace zorb::cli {
+class LineEditor;
+}  // namespace zorb::cli
+
 namespace zorb::tools {
 
 struct AppRun;
@@ -59,10 +63,11 @@ struct TurnReply {
 };
 
 // Types `text` into the composer, sends it and shows its reply through `out`
-// until it ends; with `stoppable`, a Ctrl-C meanwhile taps the composer's
-// Stop button. The finished (or stopped) reply, or why there is none. The
+// until it ends; with `stoppable`, a Ctrl-C on its terminal meanwhile taps
+// the composer's Stop button. The finished (or stopped) reply, or why there is none. The
 // reply's own failure is in its state.
-runtime::Task<Result<TurnReply>> takeTurn(AppRun& run, std::string text, ReplyOutput& out, bool stoppable = false);
+runtime::Task<Result<TurnReply>> takeTurn(AppRun& run, std::string text, ReplyOutput& out,
+                                          cli::LineEditor* stoppable = nullptr);
 
 // Reads lines on the terminal and sends each as a turn until Ctrl-D, then
 // prints the conversation's id; problems go to `errors`. The exit status.

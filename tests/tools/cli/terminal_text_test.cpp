@@ -1,8 +1,8 @@
-#include "tools/zorb/terminal_text.h"
+#include "tools/cli/terminal_text.h"
 
 #include <gtest/gtest.h>
 
-namespace zorb::tools {
+namespace zorb::cli {
 namespace {
 
 TEST(TerminalTextTest, ControlCharactersAndBrokenBytesShowAsText) {
@@ -44,4 +44,4 @@ TEST(TerminalTextTest, ACharacterCutShortWaitsForItsEnd) {
 }
 
 }  // namespace
-}  // namespace zorb::tools
+}  // namespace zorb::cli

@@ -1,8 +1,8 @@
-#include "tools/zorb/terminal_text.h"
+#include "tools/cli/terminal_text.h"
 
 #include <unistd.h>
 
-namespace zorb::tools {
+namespace zorb::cli {
 
 namespace {
 
@@ -98,11 +98,4 @@ void TerminalText::print(std::string_view text) const {
   std::fwrite(out.data(), 1, out.size(), stream_);
 }
 
-namespace {
-std::FILE* messagesToPerson = stderr;
-}  // namespace
-
-std::FILE* personMessages() { return messagesToPerson; }
-void setPersonMessages(std::FILE* stream) { messagesToPerson = stream; }
-
-}  // namespace zorb::tools
+}  // namespace zorb::cli

@@ -1,0 +1,50 @@
+#include "platform/network/tcp_reach.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace zorb::network {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A socket listening on a free loopback port, closed at the end.
+struct Listener {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int port = 0;
+  Listener() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(fd, 1) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+      port = ntohs(address.sin_port);
+    }
+  }
+  ~Listener() { ::close(fd); }
+};
+
+TEST(TcpReachTest, AListeningPortIsReachedAndAClosedOneSaysWhyNot) {
+  int closedPort = 0;
+  {
+    Listener listener;
+    ASSERT_NE(listener.port, 0);
+    EXPECT_TRUE(reachTcp("127.0.0.1", listener.port, 2s));
+    EXPECT_TRUE(reachTcp("localhost", listener.port, 2s)) << "a name, each of its addresses tried";
+    closedPort = listener.port;
+  }
+  Result<void> refused = reachTcp("127.0.0.1", closedPort, 2s);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().domain(), "network");
+  EXPECT_EQ(refused.error().message(), "Connection refused");
+  Result<void> unknown = reachTcp("no-such-host.invalid", 80, 2s);
+  ASSERT_FALSE(unknown);
+  EXPECT_FALSE(unknown.error().message().empty());
+}
+
+}  // namespace
+}  // namespace zorb::network
