@@ -26,6 +26,10 @@ AppMainScreen makeAppMainScreen(AppMainScreenParts parts) {
                  "or assets server\n");
     std::abort();
   }
+  if (!parts.renderQueue) {
+    std::fprintf(stderr, "zorb: the main screen was made without its background queue\n");
+    std::abort();
+  }
   if (parts.temporaryFolder.empty() || parts.sharedFilesFolder.empty()) {
     std::fprintf(stderr, "zorb: the main screen was made without its temporary or shared files folder\n");
     std::abort();

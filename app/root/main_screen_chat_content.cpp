@@ -9,7 +9,6 @@
 #include "app/shell/managers/appearance_settings.h"
 #include "app/shell/managers/chat_settings.h"
 #include "app/shell/managers/education_manager.h"
-#include "app/shell/startup/app_hooks.h"
 #include "app/shell/managers/privacy_settings.h"
 #include "app/shell/managers/text_size_override.h"
 #include "app/shell/managers/user_settings.h"
@@ -53,6 +52,30 @@ std::shared_ptr<chat::ModelSelection> modelSelection(const std::shared_ptr<shell
   return selection;
 }
 
+// Typed analytics properties as the app's event hook takes them, an
+// absent value as a null.
+foundation::Json eventProperties(const std::optional<telemetry::AnalyticsProperties>& properties) {
+  foundation::Json json = foundation::Json::object();
+  if (!properties) return json;
+  for (const auto& [key, value] : *properties) {
+    if (!value) {
+      json[key] = nullptr;
+      continue;
+    }
+    std::visit(
+        [&](const auto& v) {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, telemetry::AnalyticsNull>) {
+            json[key] = nullptr;
+          } else {
+            json[key] = v;
+          }
+        },
+        *value);
+  }
+  return json;
+}
+
 // What a reply's picture lightbox reaches: Edit makes the picture the
 // composer's image to edit, Share writes it into the temporary folder for
 // the share sheet, and its events go to every destination.
@@ -64,9 +87,9 @@ std::shared_ptr<appui::LightboxServices> lightboxServices(const AppMainScreenPar
   services->addAttachment = [composer](const models::GeneratedImage& picture, const ui::Image& image) {
     if (auto c = composer.lock()) c->addAttachment(picture.id, picture.url, std::make_shared<const appui::UIPlatformImage>(image));
   };
-  services->logEvent = [hooks = parts.hooks](const std::string& name,
+  services->logEvent = [event = parts.event](const std::string& name,
                                              const std::optional<telemetry::AnalyticsProperties>& properties) {
-    hooks->event(name, std::nullopt, properties, telemetry::allTrackers());
+    if (event) event(name, eventProperties(properties));
   };
   services->writeImageToTemporaryFile = [folder = parts.temporaryFolder,
                                          loop = parts.loop](const ui::Image& image) -> std::optional<std::filesystem::path> {
@@ -108,8 +131,8 @@ std::function<std::shared_ptr<shell::EducationManager>(const std::shared_ptr<cha
       return voice && voice->isActiveSession();
     };
     d.gate = parts.checkGate;
-    d.event = [hooks = parts.hooks](const std::string& name) {
-      hooks->event(name, std::nullopt, std::nullopt, telemetry::allTrackers());
+    d.event = [event = parts.event](const std::string& name) {
+      if (event) event(name, foundation::Json::object());
     };
     return shell::EducationManager::create(std::move(d));
   };
