@@ -16,6 +16,8 @@
 #include "app/conversation/screen/shared_conversation.h"
 #include "api/backend/zorb_backend.h"
 #include "app/session/zorb_model.h"
+#include "app/shell/managers/education_manager.h"
+#include "app/ui/image_lightbox_view.h"
 #include "app/ui/zorb_scroll_view_model.h"
 
 namespace zorb::root {
@@ -134,16 +136,58 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
                          "or web address\n");
     std::abort();
   }
+  if (!parts.lightbox || !parts.makeEducationManager) {
+    std::fprintf(stderr, "zorb: the chat screen was made without the lightbox's services or the education manager\n");
+    std::abort();
+  }
+  if (parts.sharedFilesFolder.empty() || !parts.addAttachments) {
+    std::fprintf(stderr, "zorb: the chat screen was made without the share hand-off's folder or attachment store\n");
+    std::abort();
+  }
   if (!parts.sizes) parts.sizes = std::make_shared<conversation::ToolbarSizes>();
-  if (!parts.checkGate) parts.checkGate = [](const std::string&) { return false; };
+  // The education manager is made with the chat page (before its chat
+  // view); the chat view keeps its tip and the toolbar's rows yield to it.
+  auto education = std::make_shared<std::weak_ptr<shell::EducationManager>>();
+  parts.mainScreen.isEducationPending = [education] {
+    auto manager = education->lock();
+    return manager && manager->showEducation.value().has_value();
+  };
   conversation::ContentViewController::Dependencies d{
       .loop = *parts.loop, .mainViewModel = parts.main, .makeChatViewModel = [chat = parts.chat] { return chat; }};
+  d.makeEducationManager = [make = parts.makeEducationManager,
+                            education](const std::shared_ptr<chat::ChatViewModel>& chat) -> std::shared_ptr<void> {
+    auto manager = make(chat);
+    *education = manager;
+    return manager;
+  };
+  d.completeChatView = [education, active = parts.sceneDidBecomeActive](conversation::ChatViewParts& view) {
+    if (auto manager = education->lock()) {
+      view.showEducation = runtime::Publisher<std::optional<std::string>>(manager->showEducation);
+    }
+    view.sceneDidBecomeActive = active;
+  };
   d.makeContentParts = [parts](conversation::ContentViewController&) {
     conversation::screen::ContentViewParts content{.loop = *parts.loop, .session = parts.session};
     content.checkGate = parts.checkGate;
     content.textSize = parts.textSize;
     content.presentations.whatsNew = parts.whatsNew;
     content.presentations.tasks = parts.tasksScreen;
+    // A reply's pictures, paged full screen: Edit hands the picture to the
+    // composer, Share writes it for the share sheet.
+    content.presentations.lightbox = [services = parts.lightbox](const conversation::ImageLightBoxIDWrapper& item) {
+      auto model = std::make_shared<appui::GeneratedImagesViewModel>(static_cast<int>(item.selectedIndex), item.images,
+                                                                     item.downloadedImages);
+      return appui::ImageLightboxView(item.responseID, model).environmentObject(services);
+    };
+    // The share extension's content: files only from the folder the app
+    // keeps the hand-off's files in, attached through the attachment
+    // store once the scene is active; refused files are told in an alert.
+    content.shareTransferFolder = parts.sharedFilesFolder;
+    content.addAttachments = parts.addAttachments;
+    content.sceneIsActive = parts.sceneActive;
+    content.alert = [alerts = parts.alerts](const std::string& title, const std::string& message) {
+      alerts->presentAlert(title, message, {ui::AlertAction{.title = "Ok", .style = ui::AlertActionStyle::cancel}});
+    };
     content.whatsNewDismissals = parts.whatsNewDismissals;
     content.sharedConversation = [parts] { return sharedConversationDependencies(parts); };
     // The shared conversation's transcript, over its own chat view model;

@@ -14,16 +14,19 @@
 //   mainController->addChild(content);
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "app/conversation/standins/main_view_model.h"
 #include "app/conversation/standins/toolbar_sizes.h"
 #include "app/input/toolbar/toolbar_neighbours.h"
+#include "app/models/message_attachment.h"
 #include "app/models/sidebar_layout.h"
 #include "app/models/theme_mode.h"
 #include "app/ui/zorb_dynamic_type_size_modifier.h"
@@ -38,6 +41,7 @@
 
 namespace zorb::appui {
 class AlertPresenter;
+struct LightboxServices;
 }
 namespace zorb::chat {
 class ChatViewModel;
@@ -52,6 +56,9 @@ class ToolbarViewModel;
 
 namespace zorb::session {
 class ZorbModel;
+}
+namespace zorb::shell {
+class EducationManager;
 }
 namespace zorb::conversation {
 class ConversationViewController;
@@ -146,6 +153,9 @@ struct ChatScreenParts {
   std::optional<runtime::Publisher<std::monostate>> sceneWillResignActive;
   // Whether the scene is active now; none: the panels wait for the signals.
   std::function<bool()> sceneIsActive;
+  // The scene's activity, now and at each change; none: the share
+  // hand-off is applied at once.
+  std::optional<runtime::Publisher<bool>> sceneActive;
   std::function<void(std::string_view, telemetry::LogLevel)> log;
   std::function<void(const std::string&)> event;
   // The composer's microphone button; none: no dictation.
@@ -156,12 +166,26 @@ struct ChatScreenParts {
   std::function<std::shared_ptr<chat::ChatViewModel>()> makePrivateChat;
   std::string webBase;
   std::shared_ptr<const appui::AlertPresenter> alerts;
+  // Required: what a reply's picture lightbox reaches (the composer's
+  // picture edit, the share sheet, analytics, the photo-library buttons).
+  std::shared_ptr<appui::LightboxServices> lightbox;
+  // Required: the education manager over the chat view model, made once
+  // with the chat page; the chat view and the toolbar follow its tip.
+  std::function<std::shared_ptr<shell::EducationManager>(const std::shared_ptr<chat::ChatViewModel>&)>
+      makeEducationManager;
+  // Required: the folder the share hand-off's files are kept in (the app
+  // copies them there out of the app group's transfer folder) and the
+  // attachment store's `addAttachments`, which takes the shared files and
+  // pictures as the composer's attachments.
+  std::filesystem::path sharedFilesFolder;
+  std::function<void(const std::vector<models::MessageAttachment>&)> addAttachments;
 };
 
 // A missing loop, chat view model, composer, toolbar model, session, main
-// view model, voice session, model selection, page or the shared
-// conversation's chat view model and alerts stops the program with a clear
-// message.
+// view model, voice session, model selection, page, the shared
+// conversation's chat view model and alerts, the lightbox's services, the
+// education manager or the share hand-off's folder and attachment store
+// stops the program with a clear message.
 std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts);
 
 }  // namespace zorb::root

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "api/backend/zorb_backend.h"
+#include "app/chat/chat_view_model.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/markdown/content/markdown_content_services.h"
 #include "app/session/zorb_model.h"
@@ -23,6 +24,14 @@ AppMainScreen makeAppMainScreen(AppMainScreenParts parts) {
     std::fprintf(stderr,
                  "zorb: the main screen was made without its loop, session, image engine, hooks, user manager "
                  "or assets server\n");
+    std::abort();
+  }
+  if (!parts.renderQueue) {
+    std::fprintf(stderr, "zorb: the main screen was made without its background queue\n");
+    std::abort();
+  }
+  if (parts.temporaryFolder.empty() || parts.sharedFilesFolder.empty()) {
+    std::fprintf(stderr, "zorb: the main screen was made without its temporary or shared files folder\n");
     std::abort();
   }
   auto chatParts = std::make_shared<ChatParts>();
@@ -54,6 +63,14 @@ AppMainScreen makeAppMainScreen(AppMainScreenParts parts) {
     };
     screen->showUploadGallery = [engine] { engine->manager().showUploadImageGallery.send({}); };
   }
+  // The share extension's content goes to the chat's composer, the main
+  // view model (and with it the chat) made first when it is not yet.
+  std::weak_ptr<shell::MainScreenController> weakScreen = screen;
+  screen->fillComposer = [weakScreen, chatParts](const std::vector<models::ShareContentRepresentation>& items) {
+    auto s = weakScreen.lock();
+    if (!s || !s->mainViewModel() || !chatParts->chat) return;
+    chatParts->chat->loadShareContentRepresentations.send(items);
+  };
   return {screen, chatParts};
 }
 

@@ -96,6 +96,11 @@ struct AppMainScreenParts {
   std::shared_ptr<const camera::FrameFeed> cameraFeed;
   // The app's caches folder (the dictation's language model files).
   std::filesystem::path caches;
+  // Required: the temporary folder (pictures written for the share sheet)
+  // and the folder the share hand-off's files are kept in once the links
+  // manager took them out of the app group's transfer folder.
+  std::filesystem::path temporaryFolder;
+  std::filesystem::path sharedFilesFolder;
   // Required: the app's markdown renderer services, which every reply of
   // the chat is rendered with, and the background queue its content loader
   // renders on.
@@ -115,8 +120,8 @@ struct AppMainScreen {
   std::shared_ptr<ChatParts> chat;
 };
 
-// A missing loop, session, image engine, hooks or user manager stops the
-// program with a clear message; so does a conversation store made without
+// A missing loop, session, image engine, hooks, user manager, temporary or
+// shared files folder stops the program with a clear message; so does a conversation store made without
 // one of its services (`requireAppStoreServices`).
 AppMainScreen makeAppMainScreen(AppMainScreenParts parts);
 

@@ -1,5 +1,6 @@
 #include "app/root/main_screen_parts.h"
 
+#include "app/chat/assets_manager_attachment_store.h"
 #include "app/chat/chat_view_model.h"
 #include "app/conversation/conversation_view_controller.h"
 #include "app/session/zorb_model.h"
@@ -7,12 +8,17 @@
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/appearance_settings.h"
 #include "app/shell/managers/chat_settings.h"
+#include "app/shell/managers/education_manager.h"
 #include "app/shell/managers/privacy_settings.h"
 #include "app/shell/managers/text_size_override.h"
 #include "app/shell/managers/user_settings.h"
 #include "app/shell/tasks/tasks_screen.h"
 #include "app/shell/view_model.h"
 #include "app/ui/alert_presenter.h"
+#include "app/ui/image_lightbox_view.h"
+#include "app/ui/share_image_file.h"
+#include "app/ui/ui_platform_image.h"
+#include "app/voice/session/voice_manager.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
@@ -24,6 +30,7 @@
 #include "app/root/image_engine.h"
 #include "app/root/whats_new_sheets.h"
 #include "app/chat/model_selection.h"
+#include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 
 namespace zorb::root {
@@ -43,6 +50,92 @@ std::shared_ptr<chat::ModelSelection> modelSelection(const std::shared_ptr<shell
     if (auto u = weak.lock()) u->set(shell::settings::selectedModelID, std::optional<std::string>(id));
   };
   return selection;
+}
+
+// Typed analytics properties as the app's event hook takes them, an
+// absent value as a null.
+foundation::Json eventProperties(const std::optional<telemetry::AnalyticsProperties>& properties) {
+  foundation::Json json = foundation::Json::object();
+  if (!properties) return json;
+  for (const auto& [key, value] : *properties) {
+    if (!value) {
+      json[key] = nullptr;
+      continue;
+    }
+    std::visit(
+        [&](const auto& v) {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, telemetry::AnalyticsNull>) {
+            json[key] = nullptr;
+          } else {
+            json[key] = v;
+          }
+        },
+        *value);
+  }
+  return json;
+}
+
+// What a reply's picture lightbox reaches: Edit makes the picture the
+// composer's image to edit, Share writes it into the temporary folder for
+// the share sheet, and its events go to every destination.
+std::shared_ptr<appui::LightboxServices> lightboxServices(const AppMainScreenParts& parts,
+                                                          const std::shared_ptr<ChatParts>& chatParts,
+                                                          std::shared_ptr<const appui::AlertPresenter> alerts) {
+  auto services = std::make_shared<appui::LightboxServices>();
+  std::weak_ptr<input::CompositionManager> composer = chatParts->composer;
+  services->addAttachment = [composer](const models::GeneratedImage& picture, const ui::Image& image) {
+    if (auto c = composer.lock()) c->addAttachment(picture.id, picture.url, std::make_shared<const appui::UIPlatformImage>(image));
+  };
+  services->logEvent = [event = parts.event](const std::string& name,
+                                             const std::optional<telemetry::AnalyticsProperties>& properties) {
+    if (event) event(name, eventProperties(properties));
+  };
+  services->writeImageToTemporaryFile = [folder = parts.temporaryFolder,
+                                         loop = parts.loop](const ui::Image& image) -> std::optional<std::filesystem::path> {
+    return appui::writeImageToTemporaryFile(image, folder, foundation::Date::now(loop->clock()));
+  };
+  services->presentShareSheet = [alerts](std::vector<std::string> items) { alerts->presentShareSheet(std::move(items)); };
+  return services;
+}
+
+// The education manager over the chat view model: the selected
+// conversation, the pager's page, the composer's editing and focus, voice
+// mode and the user's stored settings.
+std::function<std::shared_ptr<shell::EducationManager>(const std::shared_ptr<chat::ChatViewModel>&)> educationMaker(
+    const AppMainScreenParts& parts, const std::shared_ptr<shell::MainViewModel>& main) {
+  std::weak_ptr<shell::MainViewModel> weakMain = main;
+  return [parts, weakMain](const std::shared_ptr<chat::ChatViewModel>& chat) {
+    auto m = weakMain.lock();
+    shell::EducationManagerDependencies d;
+    d.loop = parts.loop;
+    d.users = m ? m->userManager() : nullptr;
+    d.selectedConversationChanged = chat->conversationsManager->list().selectedConversationChanged();
+    if (m) d.sidebarLayout = runtime::Publisher<appui::SidebarLayout>(m->sidebarsManager->isSidebarShown);
+    std::weak_ptr<input::CompositionManager> composer =
+        std::dynamic_pointer_cast<input::CompositionManager>(chat->compositionManager);
+    if (auto c = composer.lock()) {
+      d.composerDidBeginEditing = runtime::Publisher<std::string>(c->resizableTextFieldModel().didBeginEditing);
+    }
+    d.composerFocused = [composer] {
+      auto c = composer.lock();
+      return c && c->isFocused();
+    };
+    d.isVoicePresented = [weakMain] {
+      auto mm = weakMain.lock();
+      return mm && mm->isVoicePresented.value();
+    };
+    d.voiceSessionActive = [weakMain] {
+      auto mm = weakMain.lock();
+      voice::VoiceManager* voice = mm ? mm->voiceManager() : nullptr;
+      return voice && voice->isActiveSession();
+    };
+    d.gate = parts.checkGate;
+    d.event = [event = parts.event](const std::string& name) {
+      if (event) event(name, foundation::Json::object());
+    };
+    return shell::EducationManager::create(std::move(d));
+  };
 }
 
 }  // namespace
@@ -168,6 +261,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       p.sceneDidBecomeActive = runtime::Publisher<std::monostate>(parts.viewModel->sceneDidBecomeActive);
       p.sceneWillResignActive = runtime::Publisher<std::monostate>(parts.viewModel->sceneWillResignActive);
       p.sceneIsActive = [vm = parts.viewModel] { return vm->sceneIsActive.value(); };
+      p.sceneActive = runtime::Publisher<bool>(parts.viewModel->sceneIsActive);
     }
     p.log = parts.log;
     p.event = [event = parts.event](const std::string& name) {
@@ -179,6 +273,15 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.alerts = std::make_shared<appui::AlertPresenter>(*parts.loop, [vm = parts.viewModel]() -> std::shared_ptr<ui::Window> {
       return vm ? std::dynamic_pointer_cast<ui::Window>(vm->window.lock()) : nullptr;
     });
+    p.lightbox = lightboxServices(parts, chatParts, p.alerts);
+    p.makeEducationManager = educationMaker(parts, main);
+    // The share hand-off's files and pictures: the composer's attachments,
+    // loaded and uploaded by the app's attachment store.
+    p.sharedFilesFolder = parts.sharedFilesFolder;
+    p.addAttachments = [assets = std::weak_ptr<chat::AssetsManager>(chatParts->assets)](
+                           const std::vector<models::MessageAttachment>& attachments) {
+      if (auto store = assets.lock()) chat::AssetsManagerAttachmentStore(store).addAttachments(attachments);
+    };
     auto content = makeChatScreenContent(std::move(p));
     auto screen = chatParts->voice->wrap(content, &chatParts->toolbarModel->toolbarVoiceChatInputSize);
     // The add menu's pickers open over the chat screen.

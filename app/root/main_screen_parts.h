@@ -18,6 +18,7 @@
 #include "app/conversation/standins/main_view_model.h"
 #include "app/conversation/standins/toolbar_sizes.h"
 #include "platform/runtime/cancellable.h"
+#include "platform/runtime/current_value_subject.h"
 #include "app/root/dictation.h"
 #include "app/root/main_screen.h"
 
@@ -122,6 +123,9 @@ struct ChatParts {
   std::function<std::shared_ptr<chat::ChatViewModel>()> makePrivateChat;
   // The chat's composer and toolbar model, which the toolbar draws.
   std::shared_ptr<input::CompositionManager> composer;
+  // Whether the composer's text view has the keyboard, which its focus follows.
+  std::shared_ptr<runtime::CurrentValueSubject<bool>> composerKeyboard =
+      std::make_shared<runtime::CurrentValueSubject<bool>>(false);
   std::shared_ptr<input::ToolbarViewModel> toolbarModel;
   std::shared_ptr<chat::UserManager> users;
   // The main view model once made (it owns these parts).

@@ -5,6 +5,7 @@
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/companion_settings.h"
 #include "app/shell/settings/settings_app_context.h"
 #include "app/shell/settings/zorb_environment_view.h"
 #include "app/root/image_engine.h"
@@ -40,6 +41,15 @@ void presentSettingsSheet(const AppMainScreenParts& parts, std::shared_ptr<sessi
   }
   p.startNewConversation = [weak] {
     if (auto s = weak.lock()) s->launchNewConversation();
+  };
+  // Adult content switched off: a stored last companion is forgotten and
+  // the companions grid asked for, so that no companion call resumes.
+  p.clearLastCompanion = [weakVM = std::weak_ptr<shell::MainViewModel>(vm)] {
+    auto m = weakVM.lock();
+    auto users = m ? m->userManager() : nullptr;
+    if (!users || !users->get(shell::settings::lastCompanion)) return;
+    m->isCharactersGridPresented.send(true);
+    users->set(shell::settings::lastCompanion, std::nullopt);
   };
   p.openConversation = [weak](std::string id) -> runtime::Task<void> {
     if (auto s = weak.lock()) co_await s->switchToConversation(std::move(id));

@@ -14,6 +14,7 @@
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/chat/assets_manager_attachment_store.h"
 #include "app/input/composition_manager.h"
+#include "app/input/photo_asset_services.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/markdown/content/markdown_content_services.h"
 #include "app/models/zorb_card.h"
@@ -146,8 +147,8 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   // The app's one attachment store: what the composer attaches is loaded
   // and uploaded at once, and a send waits for its file ids.
   const featureflags::FeatureFlagClient* flags = parts.flags;
-  chatParts->assets = chat::AssetsManager::create(
-      {.loop = &loop,
+  chat::AssetsManagerServices assets{
+       .loop = &loop,
        // The session held weakly: the store may outlive the app's teardown.
        .backend = [weak = std::weak_ptr<session::ZorbModel>(session)]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
          auto s = weak.lock();
@@ -162,10 +163,27 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
        },
        .presentErrorAlert = [alert = parts.presentAlert](const std::string& message) {
          if (alert) alert("Error", message);
-       }});
+       }};
+  // Pictures are read from the device's photo library (the image engine's,
+  // kept alive with it) and encoded off the main loop.
+  input::PhotoAssetServices::fill(assets, std::shared_ptr<photos::PhotoLibrary>(engine, &engine->photoLibrary()),
+                                  *parts.renderQueue);
+  chatParts->assets = chat::AssetsManager::create(std::move(assets));
   chatParts->host = std::make_unique<AppChatHost>(parts, chatParts->assets, chatParts);
+  // The composer is focused while its own text view has the keyboard: from
+  // the moment it begins editing until it ends.
+  auto keyboard = chatParts->composerKeyboard;
   chatParts->composer = input::CompositionManager::create(
-      {.clock = loop.clock(), .assets = std::make_shared<chat::AssetsManagerAttachmentStore>(chatParts->assets)});
+      {.clock = loop.clock(),
+       .assets = std::make_shared<chat::AssetsManagerAttachmentStore>(chatParts->assets),
+       .keyboardPresented = runtime::Publisher<bool>(*keyboard)});
+  appui::ResizableTextFieldModel& field = chatParts->composer->resizableTextFieldModel();
+  chatParts->mirrored.push_back(field.didBeginEditing.sink([keyboard](const std::string&) {
+    if (!keyboard->value()) keyboard->send(true);
+  }));
+  chatParts->mirrored.push_back(field.didEndEditing.sink([keyboard](const std::string&) {
+    if (keyboard->value()) keyboard->send(false);
+  }));
   shell::MainViewModelDependencies d;
   d.loop = parts.loop;
   d.userManager = users;

@@ -43,7 +43,7 @@ void ZorbApp::buildLinks() {
   // The app group's folder, shared with the share extension.
   const std::filesystem::path group = settings.appGroup.empty() ? home.root() / "AppGroup" : settings.appGroup;
   links.transferFolder = group / "shareExtensionTransfer";
-  links.receivedFilesFolder = home.documents() / "Received";
+  links.receivedFilesFolder = sharedFilesFolder(home);
   shell::DeeplinkHooks linkHooks;
   linkHooks.loop = &loop;
   linkHooks.log = p.log;

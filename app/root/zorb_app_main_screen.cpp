@@ -205,6 +205,8 @@ void ZorbApp::buildMainScreen() {
        .cameras = options_.cameras,
        .cameraFeed = options_.cameraFeed,
        .caches = options_.home->caches(),
+       .temporaryFolder = options_.home->temporary(),
+       .sharedFilesFolder = sharedFilesFolder(*options_.home),
        .markdown = p.rendering->services(),
        .renderQueue = &p.rendering->renderQueue(),
        .openLink =

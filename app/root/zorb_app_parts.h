@@ -5,6 +5,7 @@
 // Main loop only.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,6 +80,13 @@ class WeatherUnitStore;
 namespace zorb::root {
 
 struct ChatParts;
+
+// Where the app keeps the files of each share hand-off, copied out of the
+// app group's transfer folder (which the share extension empties before
+// every hand-off).
+inline std::filesystem::path sharedFilesFolder(const foundation::AppHome& home) {
+  return home.documents() / "Received";
+}
 
 // What every answer card's view finds in its environment: the user's
 // weather unit, kept in the app's settings; the cache of the cards' logos;

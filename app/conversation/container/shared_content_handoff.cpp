@@ -100,6 +100,9 @@ std::vector<std::string> applySharedContent(chat::ChatViewModel& chat,
   auto shared = compositionFromSharedContent(items, transferFolder,
                                              [] { return foundation::Uuid::random().uuidString(); });
   const std::string text = shared.composition.text;
+  // The composer's chips and the next send read the composition's
+  // attachments, so the shared ones go there as well as to the store.
+  shared.composition.attachments = shared.attachments;
   chat.compositionManager->setComposition(shared.composition);
   chat.compositionManager->updateText(text);
   if (!shared.attachments.empty() && addAttachments) addAttachments(shared.attachments);

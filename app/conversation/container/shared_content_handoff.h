@@ -55,9 +55,10 @@ std::string describeSharedContent(const std::vector<models::ShareContentRepresen
 bool isFileInsideFolder(const std::string& url, const std::filesystem::path& folder);
 
 // The hand-off on the chat screen: logs the kinds, starts a new
-// conversation, puts the composition in the composer and its text in the
-// field, and hands the attachments to `addAttachments` (none: nothing is
-// attached). Returns the refused files' messages.
+// conversation, puts the composition with its attachments in the composer
+// and its text in the field, and hands the attachments to `addAttachments`
+// (the attachment store, which loads and uploads them; none: they are
+// neither loaded nor uploaded). Returns the refused files' messages.
 std::vector<std::string> applySharedContent(chat::ChatViewModel& chat,
                                             const std::vector<models::ShareContentRepresentation>& items,
                                             const std::filesystem::path& transferFolder,

@@ -56,6 +56,7 @@ void MainScreenController::loadShareContent(const std::vector<models::ShareConte
     if (item.isUnhandled()) line += " unhandled";
   }
   record(line);
+  if (fillComposer) fillComposer(items);
 }
 
 void MainScreenController::loadShareLinkConversation(const std::string& shareID) {

@@ -72,6 +72,9 @@ class MainScreenController final : public MainScreen {
   std::function<void(const std::string& postID)> openMediaPost;
   std::function<void(const foundation::Data& image, const std::string& source)> uploadImage;
   std::function<void()> showUploadGallery;
+  // Fills the chat's composer with the share extension's content; none:
+  // only handed on.
+  std::function<void(const std::vector<models::ShareContentRepresentation>&)> fillComposer;
   // Each request handed on, as one line ("conversation abc", "page lumora").
   runtime::PassthroughSubject<std::string> recorded;
 

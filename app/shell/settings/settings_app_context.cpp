@@ -1,5 +1,7 @@
 #include "app/shell/settings/settings_app_context.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "api/backend/zorb_backend.h"
@@ -8,6 +10,10 @@
 namespace zorb::shell::settings {
 
 std::shared_ptr<const SettingsContext> makeSettingsContext(const SettingsAppParts& parts) {
+  if (!parts.startNewConversation || !parts.clearLastCompanion) {
+    std::fprintf(stderr, "zorb: the settings were made without the main screen's new conversation or last companion\n");
+    std::abort();
+  }
   auto c = std::make_shared<SettingsContext>();
   std::shared_ptr<session::ZorbModel> session = parts.session;
   auto backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> {

@@ -30,11 +30,14 @@ struct SettingsAppParts {
   const featureflags::FeatureFlagClient* flags = nullptr;
   std::function<void(const std::string& name, const foundation::Json& properties)> event;
   std::function<void(std::string_view line, telemetry::LogLevel level)> log;
-  // The main screen's hooks; unset ones do nothing.
-  std::function<runtime::Task<void>()> reloadConversations;
-  std::function<void()> conversationsDeleted;
+  // Required: the main screen's new conversation and its forgetting of the
+  // last companion (asking for the companions grid), which switching adult
+  // content off runs.
   std::function<void()> startNewConversation;
   std::function<void()> clearLastCompanion;
+  // The main screen's other hooks; unset ones do nothing.
+  std::function<runtime::Task<void>()> reloadConversations;
+  std::function<void()> conversationsDeleted;
   std::function<void()> reloadImageGenerations;
   std::function<runtime::Task<void>(std::string conversationID)> openConversation;
   std::function<void(const std::string& url)> openURL;
@@ -47,6 +50,8 @@ struct SettingsAppParts {
   long utcOffsetSeconds = 0;
 };
 
+// A missing new-conversation or last-companion hook stops the program with
+// a clear message.
 std::shared_ptr<const SettingsContext> makeSettingsContext(const SettingsAppParts& parts);
 
 }  // namespace zorb::shell::settings

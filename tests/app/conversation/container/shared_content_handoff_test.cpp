@@ -107,6 +107,9 @@ TEST_F(SharedContentHandoffTest, TheChatScreenStartsANewConversationAndLogsNoCon
   ASSERT_EQ(handed.size(), 1u);
   ASSERT_EQ(handed[0].size(), 1u);
   EXPECT_EQ(*handed[0][0].source->fileURL(), fileURL(transfer_ / "photo.jpg"));
+  // The composer shows the same attachment, which the next send carries.
+  ASSERT_EQ(composer_->composition().attachments.size(), 1u);
+  EXPECT_EQ(composer_->composition().attachments[0].localID, handed[0][0].localID);
   EXPECT_EQ(refused, std::vector<std::string>{kRefusedSharedFileMessage});
   EXPECT_TRUE(chatHost_.logged("ContentView: loadShareContentRepresentations: 3 items: 1 text, 0 link, 2 file"));
   for (const auto& [line, level] : chatHost_.lines) {

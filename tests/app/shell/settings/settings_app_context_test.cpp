@@ -35,6 +35,8 @@ class SettingsAppContextTest : public session::testing::ModelFixture {
     p.session = model_;
     p.userManager = users_;
     p.flags = &flags_;
+    p.startNewConversation = [] {};
+    p.clearLastCompanion = [] {};
     return p;
   }
 

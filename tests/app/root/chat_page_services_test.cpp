@@ -1,0 +1,203 @@
+// The chat page's services in the assembled app against the development
+// backend, used as a person uses them: a reply's picture opened full screen
+// and handed to the composer with Edit or to the system's share sheet with
+// Share; the voice-mode swipe tip after a finished reply, dismissed by
+// typing; the share extension's file arriving in the composer as an
+// attachment that uploads; and adult content switched off in the settings
+// forgetting the last companion.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/chat/assets_manager.h"
+#include "app/conversation/cells/kit/zorb_image_streaming_view.h"
+#include "app/input/composition_manager.h"
+#include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_view_model.h"
+#include "app/shell/managers/companion_settings.h"
+#include "app/shell/managers/education_manager.h"
+#include "app/shell/managers/user_manager.h"
+#include "app/shell/managers/user_settings.h"
+#include "app/shell/managers/voice_settings.h"
+#include "app/shell/startup/scene_delegate.h"
+#include "extensions/handoff/app_group.h"
+#include "extensions/handoff/share_handoff.h"
+#include "platform/foundation/percent_encoding.h"
+#include "platform/foundation/url.h"
+#include "tests/app/root/running_app_fixture.h"
+#include "tools/devbackend/long_conversation.h"
+
+namespace zorb::root {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ChatPageServicesTest : public testing::RunningAppFixture {
+ protected:
+  void addFlagValues(nlohmann::json& values) override {
+    values["feature_gates"]["education_swipe_voice_mode_enabled"] = true;
+  }
+  void SetUp() override {
+    RunningAppFixture::SetUp();
+    events_ = app_->recordedEvents().sink([this](const RecordedEvent& e) { seen_.push_back(e); });
+  }
+
+  const RecordedEvent* event(const std::string& name) const {
+    for (const auto& e : seen_) {
+      if (e.name == name) return &e;
+    }
+    return nullptr;
+  }
+
+  // The reply's first picture, once it shows.
+  ui::View* shownPicture() {
+    for (ui::View* v : hands_->findAll(ui::byType("ZorbImageStreamingView"))) {
+      if (static_cast<const conversation::ZorbImageStreamingView*>(v)->showsPicture() && hands_->isHittable(*v)) return v;
+    }
+    return nullptr;
+  }
+  // A reply with pictures, the first of them tapped: its lightbox shows.
+  ::testing::AssertionResult openReplyPicture() {
+    ui::View* picture = nullptr;
+    if (!waitUntil([&] { return (picture = shownPicture()) != nullptr; }, 30s)) {
+      return ::testing::AssertionFailure() << "no picture in the reply\n" << hands_->dump();
+    }
+    hands_->tap(*picture);
+    if (!waitUntil([&] { return shown(ui::byId("lightbox.edit")) != nullptr; })) {
+      return ::testing::AssertionFailure() << "the lightbox did not open";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  runtime::Cancellable events_;
+  std::vector<RecordedEvent> seen_;
+};
+
+TEST_F(ChatPageServicesTest, AReplysPictureGoesToTheComposerWithEditAndToTheShareSheetWithShare) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("drawimages of a harbour"));
+  ASSERT_TRUE(openReplyPicture());
+
+  // Share: the picture written as a PNG for the system's sheet, the
+  // lightbox left open under it.
+  auto& shares = app_->window().system().shares;
+  const std::size_t sheets = shares.size();
+  ASSERT_TRUE(tapWhenShown(ui::byId("lightbox.share")));
+  ASSERT_TRUE(waitUntil([&] { return shares.size() == sheets + 1; })) << "Share opened no share sheet";
+  ASSERT_EQ(shares.back().items.size(), 1u);
+  const std::filesystem::path file = shares.back().items.front();
+  EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+  EXPECT_EQ(file.extension(), ".png");
+  EXPECT_EQ(file.filename().string().rfind("Zorb Image ", 0), 0u) << file;
+  const std::filesystem::path temporary = home_->temporary();
+  EXPECT_EQ(std::mismatch(temporary.begin(), temporary.end(), file.begin()).first, temporary.end())
+      << file << " is not in the app's temporary folder";
+  const RecordedEvent* shared = event("image_lightbox_share_pressed");
+  ASSERT_NE(shared, nullptr);
+  EXPECT_TRUE(shared->properties.contains("response_chat_item_id")) << shared->properties.dump();
+  EXPECT_TRUE(shown(ui::byId("lightbox.edit"))) << "the lightbox closed under the share sheet";
+
+  // Edit: the picture becomes the composer's one image to edit, the
+  // lightbox closes and the field takes the keyboard.
+  ASSERT_TRUE(tapWhenShown(ui::byId("lightbox.edit")));
+  input::CompositionManager& composer = *app_->composer();
+  ASSERT_TRUE(waitUntil([&] { return composer.composition().attachments.size() == 1; })) << "no attachment";
+  EXPECT_TRUE(composer.composition().properties.isEditingImage);
+  EXPECT_TRUE(waitUntil([&] { return !shown(ui::byId("lightbox.edit")); })) << "the lightbox stays after Edit";
+  const RecordedEvent* edited = event("image_lightbox_edit_pressed");
+  ASSERT_NE(edited, nullptr);
+  EXPECT_TRUE(edited->properties.contains("media_url")) << edited->properties.dump();
+  // The attachment store uploads the picture.
+  const std::string id = composer.composition().attachments.front().localID;
+  EXPECT_TRUE(waitUntil([&] {
+    auto store = chat::AssetsManager::shared();
+    if (!store) return false;
+    for (const auto& a : store->assets.value()) {
+      if (a.localID == id && a.remoteID) return true;
+    }
+    return false;
+  }, 30s)) << "the picture to edit never uploaded" << [&] {
+    std::string out;
+    for (const auto& a : chat::AssetsManager::shared()->assets.value()) out += " " + a.localID + (a.remoteID ? "+" : "-") + (a.error ? a.error->describe() : "");
+    return out;
+  }();
+}
+
+// A person with a history, who never had a voice session.
+class SwipeTipTest : public ChatPageServicesTest {
+ protected:
+  devbackend::DevBackend::Options backendOptions() const override {
+    return {.tokenInterval = 0ms, .longConversationTurns = 2};
+  }
+};
+
+TEST_F(SwipeTipTest, TheTipComesWithAFinishedConversationAndTypingDismissesIt) {
+  ASSERT_TRUE(signInWithGoogle());
+  auto education = shell::EducationManager::current();
+  ASSERT_NE(education, nullptr) << "the chat page made no education manager";
+  EXPECT_FALSE(education->showEducation.value().has_value());
+  // A finished conversation opened from the sidebar: the tip, 0.75 s later.
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
+  ASSERT_TRUE(tapWhenShown(ui::byText(devbackend::kLongConversationTitle))) << hands_->dump();
+  ASSERT_TRUE(waitUntil([&] { return education->showEducation.value().has_value(); })) << "no tip";
+  EXPECT_EQ(*education->showEducation.value(), shell::EducationManager::kVoiceModeEducation);
+  EXPECT_NE(event("education_swipe_for_voice_mode_shown"), nullptr);
+  EXPECT_EQ(app_->userManager()->get(shell::settings::hasSeenVoiceModeSwipeEducation), true);
+
+  // Beginning to type dismisses it.
+  ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
+  EXPECT_TRUE(waitUntil([&] { return !education->showEducation.value().has_value(); })) << "the tip stays";
+  EXPECT_NE(event("education_swipe_for_voice_mode_dismissed"), nullptr);
+}
+
+TEST_F(ChatPageServicesTest, AFileFromTheShareExtensionArrivesInTheComposerAndUploads) {
+  ASSERT_TRUE(signInWithGoogle());
+  // The extension's copy in the app group's transfer folder, and its link.
+  const auto transfer = handoff::transferFolder(home_->root() / "AppGroup");
+  std::filesystem::create_directories(transfer);
+  const auto notes = transfer / "notes.txt";
+  std::ofstream(notes) << "Red foxes hunt at dusk.\n";
+  const std::string link = handoff::encodeShareURL(
+      {{"text", foundation::percentEncode("Summarise this", foundation::UrlCharacterSet::queryAllowed())},
+       {"url", handoff::fileURL(notes.string())}});
+  app_->scene().openURLContexts({{link}});
+
+  input::CompositionManager& composer = *app_->composer();
+  ASSERT_TRUE(waitUntil([&] { return composer.composition().attachments.size() == 1; }))
+      << "the shared file did not reach the composer";
+  EXPECT_EQ(composer.composition().text, "Summarise this");
+  const std::string id = composer.composition().attachments.front().localID;
+  EXPECT_TRUE(waitUntil([&] {
+    auto store = chat::AssetsManager::shared();
+    if (!store) return false;
+    for (const auto& a : store->assets.value()) {
+      if (a.localID == id && a.remoteID) return true;
+    }
+    return false;
+  }, 30s)) << "the shared file never uploaded";
+}
+
+TEST_F(ChatPageServicesTest, AdultContentSwitchedOffInTheSettingsForgetsTheLastCompanion) {
+  ASSERT_TRUE(signInWithGoogle());
+  auto users = app_->userManager();
+  // An adult's profile and a companion last talked to.
+  ASSERT_TRUE(waitUntil([&] { return users->get(shell::settings::cachedUserProfile).has_value(); })) << "no profile";
+  auto profile = users->get(shell::settings::cachedUserProfile);
+  profile->birthYear = 1990;
+  users->set(shell::settings::cachedUserProfile, profile);
+  users->set(shell::settings::enableNSFWVoice, true);
+  users->set(shell::settings::lastCompanion, std::optional<foundation::Json>(foundation::Json{{"id", "c1"}, {"name", "Mira"}}));
+
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
+  ASSERT_TRUE(tapWhenShown(ui::byId("sidebar-settings")));
+  ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("settings.section:General")) != nullptr; })) << "no settings";
+  ASSERT_TRUE(tapWhenShown(ui::byId("settings.switch:Enable NSFW"))) << hands_->dump();
+  EXPECT_TRUE(waitUntil([&] { return !users->get(shell::settings::enableNSFWVoice); }))
+      << whatTakes(ui::byId("settings.switch:Enable NSFW"));
+  EXPECT_FALSE(users->get(shell::settings::lastCompanion).has_value()) << "the last companion is still stored";
+  EXPECT_TRUE(app_->mainScreen().mainViewModel()->isCharactersGridPresented.value());
+}
+
+}  // namespace
+}  // namespace zorb::root
