@@ -1,16 +1,13 @@
 #include "tools/zorb/imagine_library.h"
 
-#include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <map>
-#include <set>
 
+#include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/library/lumora_image_view.h"
 #include "app/imagegen/library/lumora_library_view.h"
 #include "app/root/image_engine.h"
-#include "app/root/zorb_app.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "app/root/zorb_app.h"
 #include "platform/shortvideo/short_video_share_sdk.h"
 #include "platform/ui/testing/window_driver.h"
 #include "tools/zorb/app_person.h"
@@ -24,9 +21,7 @@ namespace zorb::tools {
 namespace {
 
 using namespace std::chrono_literals;
-using imagegen::ImageGenerationManager;
 using imagegen::LumoraImage;
-namespace fs = std::filesystem;
 
 // How long a share may take.
 constexpr auto kShareWait = 30s;
@@ -56,12 +51,9 @@ runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& fini
   }
   // The person scrolls the feed down to the saved picture's tile.
   auto tileShown = [&] { return wholeTile(run, &finished.front()) != nullptr; };
-  for (int drag = 0; drag < 12 && !tileShown(); ++drag) {
-    const ui::Rect screen = run.app->window().bounds();
-    run.hands->drag({screen.midX(), screen.midY() + 150}, {0, -300});
-    co_await run.waitUntil([] { return false; }, 200ms);
+  if (!co_await dragUntil(run, {0, 150}, {0, -300}, 12, tileShown, 200ms)) {
+    co_return fail("the feed does not show the saved picture");
   }
-  if (!tileShown()) co_return fail("the feed does not show the saved picture");
   co_return co_await drawImagineLooks(
       run, dir, [](const std::string& look) { return "tiles-" + look + ".png"; }, 2);
 }
@@ -81,11 +73,7 @@ ui::ViewQuery destinationControl(const std::string& destination) {
 // saved-media library (its entry names the post the share links to), any
 // other from the feed; null when it does not open.
 runtime::Task<imagegen::LumoraLightboxViewController*> viewerToShare(AppRun& run, LumoraImage item) {
-  bool saved = false;
-  for (const imagegen::LumoraPost& post : run.app->imageEngine().manager().posts().savedPosts()) {
-    saved = saved || (post.image.imageURL == item.imageURL && post.post);
-  }
-  if (!saved) {
+  if (!savedPostID(run, item)) {
     std::vector<LumoraImage> items{item};
     co_return co_await openViewerOf(run, std::move(items));
   }
@@ -182,6 +170,12 @@ runtime::Task<int> runImagineLibrary(AppRun& run, std::vector<LumoraImage> finis
   co_return 0;
 }
 
-std::string savedPostID(const imagegen::LumoraPost& saved) { return (*saved.post)->id(); }
+std::optional<std::string> savedPostID(AppRun& run, const LumoraImage& item) {
+  std::optional<std::string> id;
+  for (const imagegen::LumoraPost& post : run.app->imageEngine().manager().posts().savedPosts()) {
+    if (post.image.imageURL == item.imageURL && post.post) id = (*post.post)->id();
+  }
+  return id;
+}
 
 }  // namespace zorb::tools

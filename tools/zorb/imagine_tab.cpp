@@ -50,6 +50,17 @@ int failImagineTab(const std::string& what) { return failJob("imagine", what); }
 
 void sayImageLine(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
 
+// The screens the feed presents, the first presented first.
+std::vector<ui::ViewController*> presentedByFeed(AppRun& run) {
+  auto* chat = run.app->chatScreen();
+  ui::ViewController* feed = chat ? chat->lumoraFeedViewController() : nullptr;
+  std::vector<ui::ViewController*> shown;
+  for (ui::ViewController* c = feed ? feed->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
+    shown.push_back(c);
+  }
+  return shown;
+}
+
 // The first screen of type T the feed presents, or null.
 template <class T>
 T* presented(AppRun& run) {
@@ -173,16 +184,6 @@ ui::View* wholeTile(AppRun& run, const imagegen::LumoraImage* item) {
   return nullptr;
 }
 
-std::vector<ui::ViewController*> presentedByFeed(AppRun& run) {
-  auto* chat = run.app->chatScreen();
-  ui::ViewController* feed = chat ? chat->lumoraFeedViewController() : nullptr;
-  std::vector<ui::ViewController*> shown;
-  for (ui::ViewController* c = feed ? feed->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
-    shown.push_back(c);
-  }
-  return shown;
-}
-
 imagegen::LumoraLightboxViewController* shownViewer(AppRun& run) {
   imagegen::LumoraLightboxViewController* top = nullptr;
   for (ui::ViewController* c : presentedByFeed(run)) {
@@ -199,6 +200,7 @@ runtime::Task<imagegen::LumoraLightboxViewController*> openViewerOf(AppRun& run,
   }
   // The tile of the first item the feed shows whole.
   auto firstShown = [&]() -> ui::View* {
+    if (items.empty()) return wholeTile(run);
     for (const auto& item : items) {
       if (ui::View* tile = wholeTile(run, &item)) return tile;
     }
@@ -206,10 +208,9 @@ runtime::Task<imagegen::LumoraLightboxViewController*> openViewerOf(AppRun& run,
   };
   // The person scrolls towards the top of the feed first, then down.
   ui::View* tile = nullptr;
-  for (int drag = 0; drag < 24; ++drag) {
-    if (co_await run.waitUntil([&] { return (tile = firstShown()) != nullptr; }, drag == 0 ? 2s : 300ms)) break;
-    const ui::Rect screen = run.app->window().bounds();
-    run.hands->drag({screen.midX(), screen.midY()}, {0, drag < 8 ? 300.0 : -300.0});
+  auto found = [&] { return (tile = firstShown()) != nullptr; };
+  if (!co_await run.waitUntil(found, 2s) && !co_await dragUntil(run, {0, 0}, {0, 300}, 8, found)) {
+    co_await dragUntil(run, {0, 0}, {0, -300}, 16, found);
   }
   if (!tile) {
     failImagineTab("the feed shows no tile of " + (items.empty() ? std::string("a picture") : items.front().imageURL.value_or("the picture")));
@@ -227,6 +228,16 @@ runtime::Task<imagegen::LumoraLightboxViewController*> openViewerOf(AppRun& run,
     co_return nullptr;
   }
   co_return viewer;
+}
+
+runtime::Task<bool> dragUntilFor(AppRun& run, ui::Point from, ui::Point by, int tries, std::function<bool()> reached,
+                                 std::chrono::milliseconds pause) {
+  for (int drag = 0; drag < tries && !reached(); ++drag) {
+    const ui::Rect screen = run.app->window().bounds();
+    run.hands->drag({screen.midX() + from.x, screen.midY() + from.y}, by);
+    co_await run.waitUntil(reached, pause);
+  }
+  co_return reached();
 }
 
 runtime::Task<bool> closeViewers(AppRun& run) {
@@ -279,29 +290,16 @@ runtime::Task<int> drawImagineTabStart(AppRun& run, ImagineTabOptions options) {
 }
 
 runtime::Task<int> finishImagineTab(AppRun& run, ImagineTabOptions options) {
-  imagegen::ImageGenerationManager& manager = run.app->imageEngine().manager();
   if (const auto& folder = options.pngFeed) {
     if (int status = co_await drawTab(run, *folder, "feed-prompt"); status != 0) co_return status;
     // The input bar's camera button opens the camera popover over the feed.
     if (!co_await tapWhenShown(run, ui::byId("imageInput.camera"), 5s)) co_return failImagineTab("the input bar has no camera button");
     if (int status = co_await drawTab(run, *folder, "feed-camera-popover"); status != 0) co_return status;
     // The prompt's first picture opened in the viewer, as a tap on its
-    // tile opens it, then the way back to the feed.
-    ui::View* tile = nullptr;
-    if (!co_await run.waitUntil([&] { return (tile = wholeTile(run)) != nullptr; }, 5s)) {
-      co_return failImagineTab("the feed shows no picture to open");
-    }
-    // A tap beside the popover closes it; the next opens the tile.
-    auto& shown = manager.currentLightboxDisplayedImage;
-    for (int tap = 0; tap < 3 && !shown.value(); ++tap) {
-      run.hands->tap(*tile);
-      co_await run.waitUntil([&] { return shown.value().has_value(); }, 1s);
-    }
-    if (!co_await run.waitUntil([&] { return shown.value().has_value(); }, 5s)) {
-      co_return failImagineTab("a tap on the feed's picture opened no viewer");
-    }
-    // The viewer loads its picture.
-    co_await run.waitUntil([] { return false; }, 1s);
+    // tile opens it (a tap beside the popover closes it; the next opens
+    // the tile), then the way back to the feed.
+    std::vector<imagegen::LumoraImage> anyPicture;
+    if (!co_await openViewerOf(run, std::move(anyPicture))) co_return 1;
     if (int drawn = co_await drawTab(run, *folder, "feed-lightbox"); drawn != 0) co_return drawn;
     if (!co_await closeViewers(run)) co_return failImagineTab("the viewer does not close");
   }

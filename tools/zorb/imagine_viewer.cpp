@@ -1,9 +1,7 @@
 #include "tools/zorb/imagine_viewer.h"
 
-#include <charconv>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -41,22 +39,6 @@ std::set<fs::path> savedFiles(const fs::path& folder) {
     if (it->is_regular_file() && (ext == ".png" || ext == ".jpg" || ext == ".mp4" || ext == ".mov")) files.insert(it->path());
   }
   return files;
-}
-
-// What the file holds: "mp4, video 128x128 h264, audio aac 44100 Hz, 2.00 s".
-std::string probeText(const fs::path& file) {
-  auto reader = media::MediaReader::open(file);
-  if (!reader) return "unreadable: " + reader.error().describe();
-  const media::MediaInfo& info = (*reader)->info();
-  char duration[32];
-  std::snprintf(duration, sizeof duration, "%.2f s", info.durationSeconds);
-  std::string text = info.container;
-  if (info.hasVideo) {
-    text += ", video " + std::to_string(info.width) + "x" + std::to_string(info.height) + " " + info.videoCodec;
-  }
-  text += info.hasAudio ? ", audio " + info.audioCodec + " " + std::to_string(info.audioSampleRate) + " Hz"
-                        : ", no audio";
-  return text + ", " + duration;
 }
 
 std::string frameText(const ui::Rect& r) {
@@ -166,7 +148,8 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
     for (const auto& file : savedFiles(library)) {
       if (before.count(file)) continue;
       out.print("saved: " + file.string() + "\n");
-      out.print("probe: " + probeText(file) + "\n");
+      auto reader = media::MediaReader::open(file);
+      out.print("probe: " + (reader ? describe((*reader)->info()) : "unreadable: " + reader.error().describe()) + "\n");
     }
   }
 
@@ -186,12 +169,8 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
       }
       return nullptr;
     };
-    ui::View* tile = nullptr;
-    for (int drag = 0; drag < 6 && !(tile = otherTile()); ++drag) {
-      const ui::Rect screen = run.app->window().bounds();
-      run.hands->drag({screen.midX(), screen.midY() + 100}, {0, -250});
-      co_await run.waitUntil([&] { return otherTile() != nullptr; }, 500ms);
-    }
+    co_await dragUntil(run, {0, 100}, {0, -250}, 6, [&] { return otherTile() != nullptr; }, 500ms);
+    ui::View* tile = otherTile();
     LumoraLightboxViewController* nested = nullptr;
     for (int tap = 0; tap < 3 && tile && !nested; ++tap) {
       run.hands->tap(*tile);
@@ -204,11 +183,7 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
     run.hands->tap(*nested->backButton());
     if (!co_await run.waitUntil([&] { return shownViewer(run) == viewer; }, 5s)) co_return fail("the nested viewer does not close");
     // Back up to the picture.
-    for (int drag = 0; drag < 6 && viewer->scrollView()->contentOffset().y > 0; ++drag) {
-      const ui::Rect screen = run.app->window().bounds();
-      run.hands->drag({screen.midX(), screen.midY() - 100}, {0, 250});
-      co_await run.waitUntil([] { return false; }, 300ms);
-    }
+    co_await dragUntil(run, {0, -100}, {0, 250}, 6, [&] { return viewer->scrollView()->contentOffset().y <= 0; });
   }
   viewer->presentUnfavoriteConfirmation(viewer->image());
   if (co_await draw("unfavorite") != 0) co_return 1;
