@@ -29,7 +29,6 @@
 #include "tools/zorb/imagine_library.h"
 #include "tools/zorb/imagine_tab.h"
 #include "tools/zorb/imagine_viewer.h"
-#include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
@@ -54,10 +53,6 @@ constexpr std::size_t kLargestKeptFile = 512u << 20;
 constexpr const char* kAccount = "imagine@example.com";
 // The microphone's rate for a spoken prompt.
 constexpr int kSpeechRate = 24000;
-
-int failImagine(const std::string& what) { return failJob("imagine", what); }
-
-void say(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
 
 bool isFailure(const LumoraToastMessage& toast) {
   return !toast.kind || (*toast.kind != LumoraToastMessage::Kind::success &&
@@ -106,7 +101,7 @@ bool writeIntoOut(Imagine* job, const std::string& name, std::string_view bytes)
     return false;
   }
   job->written.push_back(*file);
-  say("wrote: " + file->string());
+  sayImagine("wrote: " + file->string());
   return true;
 }
 
@@ -197,8 +192,8 @@ runtime::Task<int> makeVideo(Imagine* job) {
   }
   if (co_await until(job, [job] { return !job->videos.empty(); }, kFirstPictureWait, "no video came") != 0) co_return 1;
   const chat::VideoStreamed video = job->videos.front();
-  say("video: " + video.videoURL);
-  for (const auto& track : video.audioURLs) say("track: " + track);
+  sayImagine("video: " + video.videoURL);
+  for (const auto& track : video.audioURLs) sayImagine("track: " + track);
 
   // The viewer plays the video once it has loaded, with its tracks.
   auto& model = *viewer->videoViewModel();
@@ -255,7 +250,7 @@ runtime::Task<int> editPicture(Imagine* job, fs::path firstPicture) {
     return !asset.empty();
   };
   if (co_await until(job, uploaded, kFirstPictureWait, "the picture did not upload") != 0) co_return 1;
-  say("uploaded: " + asset);
+  sayImagine("uploaded: " + asset);
   // The input bar under the viewer edits the picture it shows.
   if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 10s) || !run.hands->type(*job->options.edit) ||
       !co_await tapWhenShown(run, ui::byId("imageInput.send"), 5s)) {
@@ -275,7 +270,7 @@ runtime::Task<int> editPicture(Imagine* job, fs::path firstPicture) {
   };
   if (co_await until(job, edited, kFirstPictureWait, "no edited picture came") != 0) co_return 1;
   if (!url) co_return failImagine("no edited picture came");
-  say("edit: " + *url);
+  sayImagine("edit: " + *url);
   co_return co_await writePicture(job, *url, "edit-1.png");
 }
 
@@ -303,13 +298,13 @@ runtime::Task<int> speakPrompt(Imagine* job) {
   }
   if (job->failedToast) co_return 1;
   if (!heard) co_return failImagine("the feed heard nothing");
-  say("transcript: " + *heard);
+  sayImagine("transcript: " + *heard);
   if (rejected) co_return failImagine("the feed did not take the spoken prompt");
   if (!co_await run.waitUntil([&] { return manager.feed().lastPrompt().has_value(); }, kConnectWait)) {
     co_return failImagine("the spoken prompt was not announced");
   }
   job->prompt = manager.feed().lastPrompt();
-  say("prompt: " + job->prompt->prompt + " (spoken)");
+  sayImagine("prompt: " + job->prompt->prompt + " (spoken)");
   co_return 0;
 }
 
@@ -340,7 +335,7 @@ runtime::Task<int> typePrompt(Imagine* job) {
   if (!co_await run.waitUntil(sent, kConnectWait) || !job->prompt) {
     co_return job->failedToast ? 1 : failImagine("the prompt was not sent");
   }
-  say("prompt: " + job->options.prompt + " (request " + request + ")");
+  sayImagine("prompt: " + job->options.prompt + " (request " + request + ")");
   co_return 0;
 }
 
@@ -349,7 +344,7 @@ runtime::Task<int> typePrompt(Imagine* job) {
 runtime::Task<int> askForMore(Imagine* job) {
   ImageGenerationManager& manager = job->engine();
   const std::size_t pictures = job->finished.size();
-  say("more: " + job->prompt->prompt);
+  sayImagine("more: " + job->prompt->prompt);
   const auto before = manager.feed().requestIDToPrompt();
   auto asked = [&] {
     for (const auto& [id, sent] : manager.feed().requestIDToPrompt()) {
@@ -375,7 +370,7 @@ runtime::Task<int> savePicture(Imagine* job) {
   std::optional<std::string> post;
   auto saved = [&] { return (post = savedPostID(run, item)).has_value(); };
   if (co_await until(job, saved, kConnectWait, "the picture was not saved") != 0) co_return 1;
-  say("saved: " + *post);
+  sayImagine("saved: " + *post);
   co_return co_await closeViewers(run) ? 0 : failImagine("the viewer does not close");
 }
 
@@ -386,16 +381,16 @@ void follow(Imagine* job) {
   runtime::MainLoop* loop = &job->run->app->loop();
   job->subscriptions.push_back(manager.showErrorMessage.sink([job](const std::optional<LumoraToastMessage>& toast) {
     if (!toast || toast->message.empty()) return;
-    say("toast: " + toast->message);
+    sayImagine("toast: " + toast->message);
     if (isFailure(*toast) && !job->failedToast) job->failedToast = toast->message;
   }));
   job->subscriptions.push_back(manager.feed().isConnected.sink([](imagegen::ImageGenerationConnectionState s) {
     static constexpr const char* kNames[] = {"disconnected", "connecting", "connected", "reconnecting"};
-    say(std::string("connection: ") + kNames[static_cast<int>(s)]);
+    sayImagine(std::string("connection: ") + kNames[static_cast<int>(s)]);
   }));
   job->subscriptions.push_back(manager.placement().updateImages.sink([job, loop](const LumoraImage& image) {
     const bool final = image.progress >= 100 && image.imageURL;
-    say("picture: row " + std::to_string(image.sectionId) + " order " + std::to_string(image.order) + " " +
+    sayImagine("picture: row " + std::to_string(image.sectionId) + " order " + std::to_string(image.order) + " " +
         std::to_string(static_cast<int>(image.progress)) + "%" + (final ? " " + *image.imageURL : " (preview)"));
     if (final && job->seen.insert(*image.imageURL).second) {
       job->finished.push_back(image);
