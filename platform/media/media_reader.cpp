@@ -1,5 +1,7 @@
 #include "platform/media/media_reader.h"
 
+#include <cstdio>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -142,6 +144,18 @@ Result<std::vector<float>> MediaReader::decodeAudio() {
   });
   if (!decoded) return decoded.error();
   return samples;
+}
+
+std::string describe(const MediaInfo& info) {
+  char duration[32];
+  std::snprintf(duration, sizeof duration, "%.2f s", info.durationSeconds);
+  std::string text = info.container;
+  if (info.hasVideo) {
+    text += ", video " + std::to_string(info.width) + "x" + std::to_string(info.height) + " " + info.videoCodec;
+  }
+  text += info.hasAudio ? ", audio " + info.audioCodec + " " + std::to_string(info.audioSampleRate) + " Hz"
+                        : ", no audio";
+  return text + ", " + duration;
 }
 
 }  // namespace zorb::media

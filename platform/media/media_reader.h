@@ -31,6 +31,10 @@ struct MediaInfo {
   double durationSeconds = 0;  // of the file
 };
 
+// What a file holds, for a person to read: "mp4, video 128x128 h264, audio
+// aac 44100 Hz, 2.00 s" ("no audio" when it has none).
+std::string describe(const MediaInfo& info);
+
 struct DecodedFrame {
   double time = 0;  // presentation time in seconds
   int width = 0;

@@ -1,10 +1,9 @@
 #include "tools/zorb/imagine_job.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -19,23 +18,17 @@
 #include "app/root/image_engine.h"
 #include "app/root/zorb_app.h"
 #include "platform/foundation/file_utils.h"
-#include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
-#include "platform/foundation/user_defaults.h"
 #include "platform/runtime/completion.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/testing/window_driver.h"
-#include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/window.h"
-#include "platform/ui/views/window_stack.h"
 #include "tools/devbackend/speech_engines.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
-#include "tools/zorb/backend_reach.h"
 #include "tools/zorb/imagine_library.h"
 #include "tools/zorb/imagine_tab.h"
 #include "tools/zorb/imagine_viewer.h"
-#include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
@@ -61,8 +54,6 @@ constexpr const char* kAccount = "imagine@example.com";
 // The microphone's rate for a spoken prompt.
 constexpr int kSpeechRate = 24000;
 
-int failImagine(const std::string& what) { return failJob("imagine", what); }
-
 bool isFailure(const LumoraToastMessage& toast) {
   return !toast.kind || (*toast.kind != LumoraToastMessage::Kind::success &&
                          *toast.kind != LumoraToastMessage::Kind::loadingMediaPost);
@@ -74,17 +65,32 @@ struct Imagine {
   std::vector<chat::VideoStreamed> videos;
   std::vector<runtime::Cancellable> subscriptions;
   std::optional<std::string> failedToast;
+  // The prompt the feed generates, typed or spoken.
+  std::optional<imagegen::LumoraPrompt> prompt;
   // Finished pictures by URL, in arrival order, and when the last came.
   std::vector<LumoraImage> finished;
   std::set<std::string> seen;
   runtime::Clock::TimePoint lastPicture{};
   // The files written into DIR, in order.
   std::vector<fs::path> written;
+
+  ImageGenerationManager& engine() const { return run->app->imageEngine().manager(); }
 };
 
-ImageGenerationManager& engineOf(Imagine* job) { return job->run->app->imageEngine().manager(); }
+runtime::Task<int> untilFor(Imagine* job, std::function<bool()> done, std::chrono::milliseconds limit,
+                            std::string failure) {
+  co_await job->run->waitUntil([&] { return job->failedToast || done(); }, limit);
+  if (job->failedToast) co_return 1;
+  co_return done() ? 0 : failImagine(failure);
+}
 
-std::string percent(double value) { return std::to_string(static_cast<int>(value)) + "%"; }
+// Waits until `done` holds or a failure toast came: 0 once it held, else 1
+// (the toast said, or `failure` once the wait is over). The condition
+// becomes the waiting coroutine's own here, as in AppRun::waitUntil.
+template <class Done>
+runtime::Task<int> until(Imagine* job, Done done, std::chrono::milliseconds limit, std::string failure) {
+  return untilFor(job, std::function<bool()>(std::move(done)), limit, std::move(failure));
+}
 
 // Writes `bytes` into a new file of DIR named `name` (or a free name beside
 // it, never through what is there) and says so.
@@ -95,45 +101,38 @@ bool writeIntoOut(Imagine* job, const std::string& name, std::string_view bytes)
     return false;
   }
   job->written.push_back(*file);
-  TerminalText(stdout).print("wrote: " + file->string() + "\n");
+  sayImagine("wrote: " + file->string());
   return true;
 }
 
-// Waits for a batch of pictures: the first within the limit, then quiet.
-runtime::Task<bool> waitForBatch(Imagine* job, std::size_t before) {
-  AppRun& run = *job->run;
-  const bool first = co_await run.waitUntil([job, before] { return job->failedToast || job->finished.size() > before; },
-                                            kFirstPictureWait);
-  if (!first || job->failedToast) co_return false;
-  runtime::MainLoop* loop = &run.app->loop();
-  co_await run.waitUntil(
-      [job, loop] { return job->failedToast || loop->clock().now() - job->lastPicture > kQuietAfterPictures; },
-      kFirstPictureWait);
-  co_return !job->failedToast;
-}
-
 // The picture at `url` through the engine's image loader, as a PNG file in DIR.
-runtime::Task<bool> writePicture(Imagine* job, std::string url, std::string name) {
-  ImageGenerationManager& manager = engineOf(job);
+runtime::Task<int> writePicture(Imagine* job, std::string url, std::string name) {
+  ImageGenerationManager& manager = job->engine();
   auto picture = co_await runtime::awaitCompletion<std::optional<ui::Image>>(
       [&](runtime::Completion<std::optional<ui::Image>> answer) {
         manager.images().loadImageSource(url, [answer](std::optional<ui::Image> p) { answer(std::move(p)); }, 100);
       });
-  if (!picture || !*picture || !(**picture).pixels()) {
-    failImagine("cannot load " + url);
-    co_return false;
-  }
+  if (!picture || !*picture || !(**picture).pixels()) co_return failImagine("cannot load " + url);
   auto png = ui::encodePng(*(**picture).pixels());
-  if (!png) {
-    failImagine("cannot encode " + url + ": " + png.error().message());
-    co_return false;
-  }
-  co_return writeIntoOut(job, name, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+  if (!png) co_return failImagine("cannot encode " + url + ": " + png.error().message());
+  const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
+  co_return writeIntoOut(job, name, bytes) ? 0 : 1;
 }
 
-runtime::Task<int> writePictures(Imagine* job, std::size_t from) {
-  for (std::size_t i = from; i < job->finished.size(); ++i) {
-    if (!co_await writePicture(job, *job->finished[i].imageURL, "picture-" + std::to_string(i + 1) + ".png")) co_return 1;
+// Waits for the pictures after the first `before` (the first of them within
+// the limit, then quiet) and writes them into DIR.
+runtime::Task<int> writeBatch(Imagine* job, std::size_t before, std::string failure) {
+  if (co_await until(job, [job, before] { return job->finished.size() > before; }, kFirstPictureWait, failure) != 0) {
+    co_return 1;
+  }
+  runtime::MainLoop* loop = &job->run->app->loop();
+  co_await job->run->waitUntil(
+      [job, loop] { return job->failedToast || loop->clock().now() - job->lastPicture > kQuietAfterPictures; },
+      kFirstPictureWait);
+  if (job->failedToast) co_return 1;
+  for (std::size_t i = before; i < job->finished.size(); ++i) {
+    const std::string name = "picture-" + std::to_string(i + 1) + ".png";
+    if (co_await writePicture(job, *job->finished[i].imageURL, name) != 0) co_return 1;
   }
   co_return 0;
 }
@@ -155,22 +154,17 @@ bool keep(Imagine* job, const std::string& from, const std::string& name) {
 // The shown media of the viewer handed to the system's share sheet by its
 // share button (the video merged with the selected track while the
 // speaker is on), copied into DIR under `name`.
-runtime::Task<bool> keepShared(Imagine* job, imagegen::LumoraLightboxViewController* viewer, std::string name) {
+runtime::Task<int> keepShared(Imagine* job, imagegen::LumoraLightboxViewController* viewer, std::string name) {
   AppRun& run = *job->run;
   auto& shares = run.app->window().system().shares;
   const std::size_t before = shares.size();
   run.hands->tap(*viewer->actionsView()->shareButton());
   if (!co_await run.waitUntil([&] { return shares.size() > before; }, kFirstPictureWait) || shares.back().items.empty()) {
-    failImagine("the share button opened no sheet");
-    co_return false;
+    co_return failImagine("the share button opened no sheet");
   }
   const std::string file = shares.back().items.front();
   run.app->window().system().finishShare(shares.size() - 1, false);
-  if (!keep(job, file, name)) {
-    failImagine("cannot keep " + file);
-    co_return false;
-  }
-  co_return true;
+  co_return keep(job, file, name) ? 0 : failImagine("cannot keep " + file);
 }
 
 // The make-video button of the first picture's viewer (with --speech, its
@@ -178,7 +172,6 @@ runtime::Task<bool> keepShared(Imagine* job, imagegen::LumoraLightboxViewControl
 // the video as the viewer plays it, its tracks, and the video merged with
 // the selected track, as the viewer shares them.
 runtime::Task<int> makeVideo(Imagine* job) {
-  const TerminalText out(stdout);
   AppRun& run = *job->run;
   std::vector<LumoraImage> first{job->finished.front()};
   imagegen::LumoraLightboxViewController* viewer = co_await openViewerOf(run, std::move(first));
@@ -197,12 +190,10 @@ runtime::Task<int> makeVideo(Imagine* job) {
   } else {
     run.hands->tap(*control->animateButton());
   }
-  const bool came = co_await run.waitUntil([job] { return job->failedToast || !job->videos.empty(); }, kFirstPictureWait);
-  if (job->failedToast) co_return 1;
-  if (!came) co_return failImagine("no video came");
+  if (co_await until(job, [job] { return !job->videos.empty(); }, kFirstPictureWait, "no video came") != 0) co_return 1;
   const chat::VideoStreamed video = job->videos.front();
-  out.print("video: " + video.videoURL + "\n");
-  for (const auto& track : video.audioURLs) out.print("track: " + track + "\n");
+  sayImagine("video: " + video.videoURL);
+  for (const auto& track : video.audioURLs) sayImagine("track: " + track);
 
   // The viewer plays the video once it has loaded, with its tracks.
   auto& model = *viewer->videoViewModel();
@@ -213,40 +204,33 @@ runtime::Task<int> makeVideo(Imagine* job) {
     co_return failImagine("the viewer has no video side");
   }
   // The track slots whose files came, one for each of the video's tracks.
+  std::vector<std::string> tracks;
   auto loaded = [&] {
-    std::vector<std::string> files;
+    tracks.clear();
     for (const imagegen::LocalAudio& track : model.localAudioURLs.value()) {
-      if (track.localAudioURL) files.push_back(*track.localAudioURL);
+      if (track.localAudioURL) tracks.push_back(*track.localAudioURL);
     }
-    return files;
+    return tracks.size() >= video.audioURLs.size();
   };
-  if (!co_await run.waitUntil([&] { return loaded().size() >= video.audioURLs.size(); }, kFirstPictureWait)) {
-    co_return failImagine("the video's tracks did not load");
-  }
-  const std::vector<std::string> tracks = loaded();
+  if (!co_await run.waitUntil(loaded, kFirstPictureWait)) co_return failImagine("the video's tracks did not load");
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     if (!keep(job, tracks[i], "track-" + std::to_string(i + 1) + localFile(tracks[i]).extension().string())) {
       co_return failImagine("cannot write a track");
     }
   }
   // The input bar's field scrolled the viewer: the person scrolls back up
-  // to the video's controls.
-  for (int drag = 0; drag < 8 && !run.hands->findVisible(ui::byId("SpeakerOnButton")); ++drag) {
-    const ui::Rect screen = run.app->window().bounds();
-    run.hands->drag({screen.midX(), screen.midY() - 150}, {0, 300});
-    co_await run.waitUntil([&] { return run.hands->findVisible(ui::byId("SpeakerOnButton")) != nullptr; }, 300ms);
+  // to the video's controls. The speaker off shares the video alone; on,
+  // merged with its track.
+  for (const bool on : {false, true}) {
+    co_await dragUntil(run, {0, -150}, {0, 300}, 8, [&] {
+      return run.hands->findVisible(ui::byId("SpeakerOnButton")) != nullptr;
+    });
+    if (!co_await tapWhenShown(run, ui::byId("SpeakerOnButton"), 5s) ||
+        !co_await run.waitUntil([&] { return model.speakerOn.value() == on; }, 5s)) {
+      co_return failImagine(std::string("the viewer's speaker does not turn ") + (on ? "on" : "off"));
+    }
+    if (co_await keepShared(job, viewer, on ? "video-merged.mp4" : "video.mp4") != 0) co_return 1;
   }
-  // The speaker off shares the video alone; on, merged with its track.
-  if (!co_await tapWhenShown(run, ui::byId("SpeakerOnButton"), 5s) ||
-      !co_await run.waitUntil([&] { return !model.speakerOn.value(); }, 5s)) {
-    co_return failImagine("the viewer's speaker does not turn off");
-  }
-  if (!co_await keepShared(job, viewer, "video.mp4")) co_return 1;
-  if (!co_await tapWhenShown(run, ui::byId("SpeakerOnButton"), 5s) ||
-      !co_await run.waitUntil([&] { return model.speakerOn.value(); }, 5s)) {
-    co_return failImagine("the viewer's speaker does not turn on");
-  }
-  if (!co_await keepShared(job, viewer, "video-merged.mp4")) co_return 1;
   co_return co_await closeViewers(run) ? 0 : failImagine("the viewer does not close");
 }
 
@@ -255,56 +239,47 @@ runtime::Task<int> makeVideo(Imagine* job) {
 // it in a viewer), then the instruction typed into the input bar and sent,
 // which edits the uploaded picture.
 runtime::Task<int> editPicture(Imagine* job, fs::path firstPicture) {
-  const TerminalText out(stdout);
   AppRun& run = *job->run;
-  ImageGenerationManager& manager = engineOf(job);
   if (!co_await closeViewers(run)) co_return failImagine("the viewer does not close");
   std::vector<std::string> picked{firstPicture.string()};
-  if (int status = co_await pickPicturesAsAPersonWould(run, std::move(picked)); status != 0) co_return status;
+  if (co_await pickPicturesAsAPersonWould(run, std::move(picked)) != 0) co_return 1;
   std::string asset;
-  const bool uploaded = co_await run.waitUntil(
-      [&] {
-        auto* viewer = shownViewer(run);
-        if (viewer && viewer->image().assetId && !viewer->image().assetId->empty()) asset = *viewer->image().assetId;
-        return !asset.empty() || job->failedToast;
-      },
-      kFirstPictureWait);
-  if (job->failedToast) co_return 1;
-  if (!uploaded) co_return failImagine("the picture did not upload");
-  out.print("uploaded: " + asset + "\n");
+  auto uploaded = [&] {
+    auto* viewer = shownViewer(run);
+    if (viewer && viewer->image().assetId && !viewer->image().assetId->empty()) asset = *viewer->image().assetId;
+    return !asset.empty();
+  };
+  if (co_await until(job, uploaded, kFirstPictureWait, "the picture did not upload") != 0) co_return 1;
+  sayImagine("uploaded: " + asset);
   // The input bar under the viewer edits the picture it shows.
   if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 10s) || !run.hands->type(*job->options.edit) ||
       !co_await tapWhenShown(run, ui::byId("imageInput.send"), 5s)) {
     co_return failImagine("the input bar takes no edit");
   }
   std::optional<std::string> url;
-  co_await job->run->waitUntil(
-      [&] {
-        if (job->failedToast) return true;
-        const auto& turns = manager.imageAssetIDToImageEditConversation();
-        auto it = turns.find(asset);
-        if (it == turns.end() || it->second.messages.empty()) return false;
-        const auto& reply = it->second.messages.back();
-        if (reply.isUser || !reply.isFinished) return false;
-        for (const auto& image : reply.generatedImages) {
-          if (image.url) url = image.url;
-        }
-        return true;
-      },
-      kFirstPictureWait);
-  if (job->failedToast) co_return 1;
+  auto edited = [&] {
+    const auto& turns = job->engine().imageAssetIDToImageEditConversation();
+    auto it = turns.find(asset);
+    if (it == turns.end() || it->second.messages.empty()) return false;
+    const auto& reply = it->second.messages.back();
+    if (reply.isUser || !reply.isFinished) return false;
+    for (const auto& image : reply.generatedImages) {
+      if (image.url) url = image.url;
+    }
+    return true;
+  };
+  if (co_await until(job, edited, kFirstPictureWait, "no edited picture came") != 0) co_return 1;
   if (!url) co_return failImagine("no edited picture came");
-  out.print("edit: " + *url + "\n");
-  co_return co_await writePicture(job, *url, "edit-1.png") ? 0 : 1;
+  sayImagine("edit: " + *url);
+  co_return co_await writePicture(job, *url, "edit-1.png");
 }
 
 // The microphone hears espeak-ng say the text (after a short silence, and
 // silence after it, which ends the utterance) while the image tab listens;
-// the feed's transcript, once accepted, is the prompt. None when it is not
-// taken.
-runtime::Task<std::optional<imagegen::LumoraPrompt>> speakPrompt(Imagine* job) {
-  const TerminalText out(stdout);
-  ImageGenerationManager& manager = engineOf(job);
+// the feed's transcript, once accepted, is the prompt.
+runtime::Task<int> speakPrompt(Imagine* job) {
+  AppRun& run = *job->run;
+  ImageGenerationManager& manager = job->engine();
   std::optional<std::string> heard;
   bool rejected = false;
   auto received = manager.feed().receivedUtterance.sink([&](const auto& u) { heard = u.first; });
@@ -313,136 +288,110 @@ runtime::Task<std::optional<imagegen::LumoraPrompt>> speakPrompt(Imagine* job) {
     rejected = true;
   });
   // A tap on the input bar's speak button listens until the next tap.
-  if (!co_await tapWhenShown(*job->run, ui::byId("imageInput.speak"), 10s)) {
-    failImagine("the input bar has no speak button");
-    co_return std::nullopt;
+  if (!co_await tapWhenShown(run, ui::byId("imageInput.speak"), 10s)) {
+    co_return failImagine("the input bar has no speak button");
   }
-  co_await job->run->waitUntil([&] { return heard.has_value() || job->failedToast.has_value(); }, kFirstPictureWait);
+  co_await run.waitUntil([&] { return heard.has_value() || job->failedToast.has_value(); }, kFirstPictureWait);
   // Still listening: the person taps stop.
-  if (job->run->hands->findVisible(ui::byId("imageInput.speak.stop"))) {
-    co_await tapWhenShown(*job->run, ui::byId("imageInput.speak"), 5s);
+  if (run.hands->findVisible(ui::byId("imageInput.speak.stop"))) {
+    co_await tapWhenShown(run, ui::byId("imageInput.speak"), 5s);
   }
-  if (job->failedToast) co_return std::nullopt;
-  if (!heard) {
-    failImagine("the feed heard nothing");
-    co_return std::nullopt;
+  if (job->failedToast) co_return 1;
+  if (!heard) co_return failImagine("the feed heard nothing");
+  sayImagine("transcript: " + *heard);
+  if (rejected) co_return failImagine("the feed did not take the spoken prompt");
+  if (!co_await run.waitUntil([&] { return manager.feed().lastPrompt().has_value(); }, kConnectWait)) {
+    co_return failImagine("the spoken prompt was not announced");
   }
-  out.print("transcript: " + *heard + "\n");
-  if (rejected) {
-    failImagine("the feed did not take the spoken prompt");
-    co_return std::nullopt;
-  }
-  if (!co_await job->run->waitUntil([&] { return manager.feed().lastPrompt().has_value(); }, kConnectWait)) {
-    failImagine("the spoken prompt was not announced");
-    co_return std::nullopt;
-  }
-  out.print("prompt: " + manager.feed().lastPrompt()->prompt + " (spoken)\n");
-  co_return manager.feed().lastPrompt();
+  job->prompt = manager.feed().lastPrompt();
+  sayImagine("prompt: " + job->prompt->prompt + " (spoken)");
+  co_return 0;
 }
 
 // Types the prompt into the image tab's input bar and taps generate, as a
-// person does; the prompt the feed then sends, or none.
-runtime::Task<std::optional<imagegen::LumoraPrompt>> typePrompt(Imagine* job) {
+// person does; the prompt is the one the feed then sends.
+runtime::Task<int> typePrompt(Imagine* job) {
   AppRun& run = *job->run;
-  ImageGenerationManager& manager = engineOf(job);
+  ImageGenerationManager& manager = job->engine();
   if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 10s)) {
-    failImagine("the image tab's input bar does not show");
-    co_return std::nullopt;
+    co_return failImagine("the image tab's input bar does not show");
   }
-  if (!run.hands->type(job->options.prompt)) {
-    failImagine("the image tab's input bar takes no text");
-    co_return std::nullopt;
-  }
+  if (!run.hands->type(job->options.prompt)) co_return failImagine("the image tab's input bar takes no text");
   const auto before = manager.feed().requestIDToPrompt();
   if (!co_await tapWhenShown(run, ui::byId("imageInput.send"), 5s)) {
-    failImagine("the image tab's generate button does not show");
-    co_return std::nullopt;
+    co_return failImagine("the image tab's generate button does not show");
   }
   // The request the tap sent: the feed's new request of this prompt.
-  std::optional<std::pair<std::string, imagegen::LumoraPrompt>> sent;
-  auto wasSent = [&] {
+  std::string request;
+  auto sent = [&] {
     for (const auto& [id, prompt] : manager.feed().requestIDToPrompt()) {
-      if (!before.contains(id) && prompt.prompt == job->options.prompt) sent.emplace(id, prompt);
+      if (!before.contains(id) && prompt.prompt == job->options.prompt) {
+        request = id;
+        job->prompt = prompt;
+      }
     }
-    return job->failedToast || sent;
+    return job->failedToast || job->prompt;
   };
-  if (!co_await run.waitUntil(wasSent, kConnectWait) || !sent) {
-    if (!job->failedToast) failImagine("the prompt was not sent");
-    co_return std::nullopt;
+  if (!co_await run.waitUntil(sent, kConnectWait) || !job->prompt) {
+    co_return job->failedToast ? 1 : failImagine("the prompt was not sent");
   }
-  TerminalText(stdout).print("prompt: " + job->options.prompt + " (request " + sent->first + ")\n");
-  co_return sent->second;
+  sayImagine("prompt: " + job->options.prompt + " (request " + request + ")");
+  co_return 0;
 }
 
 // The person scrolls the feed down past the prompt's last tiles, which
-// asks the feed for more pictures of it; whether it asked.
-runtime::Task<bool> scrollForMore(Imagine* job, imagegen::LumoraPrompt prompt) {
-  AppRun& run = *job->run;
-  ImageGenerationManager& manager = engineOf(job);
+// asks the feed for more pictures of it; then those pictures, written.
+runtime::Task<int> askForMore(Imagine* job) {
+  ImageGenerationManager& manager = job->engine();
+  const std::size_t pictures = job->finished.size();
+  sayImagine("more: " + job->prompt->prompt);
   const auto before = manager.feed().requestIDToPrompt();
   auto asked = [&] {
     for (const auto& [id, sent] : manager.feed().requestIDToPrompt()) {
-      if (!before.contains(id) && sent.localID == prompt.localID) return true;
+      if (!before.contains(id) && sent.localID == job->prompt->localID) return true;
     }
     return false;
   };
-  for (int drag = 0; drag < 24 && !asked() && !job->failedToast; ++drag) {
-    const ui::Rect screen = run.app->window().bounds();
-    run.hands->drag({screen.midX(), screen.midY() + 150}, {0, -300});
-    co_await run.waitUntil(asked, 300ms);
-  }
-  co_return asked();
+  co_await dragUntil(*job->run, {0, 150}, {0, -300}, 24, [&] { return asked() || job->failedToast; });
+  if (!asked()) co_return job->failedToast ? 1 : failImagine("the feed asked for no more pictures");
+  co_return co_await writeBatch(job, pictures, "no more pictures came");
 }
 
 // The like button of the first picture's viewer saves it as a media post:
 // "saved: <post id>" once the backend has it.
 runtime::Task<int> savePicture(Imagine* job) {
   AppRun& run = *job->run;
-  ImageGenerationManager& manager = engineOf(job);
   // The first picture the feed shows (after more pictures came, the
   // prompt's first row is drawn collapsed).
   imagegen::LumoraLightboxViewController* viewer = co_await openViewerOf(run, job->finished);
   if (!viewer) co_return 1;
   run.hands->tap(*viewer->actionsView()->claimButton());
-  const auto item = viewer->image();
-  const imagegen::LumoraPost* saved = nullptr;
-  co_await run.waitUntil(
-      [&] {
-        saved = nullptr;
-        for (const auto& post : manager.posts().savedPosts()) {
-          if (post.image.imageURL == item.imageURL && post.post) saved = &post;
-        }
-        return job->failedToast || saved;
-      },
-      kConnectWait);
-  if (job->failedToast) co_return 1;
-  if (!saved) co_return failImagine("the picture was not saved");
-  TerminalText(stdout).print("saved: " + savedPostID(*saved) + "\n");
+  const LumoraImage item = viewer->image();
+  std::optional<std::string> post;
+  auto saved = [&] { return (post = savedPostID(run, item)).has_value(); };
+  if (co_await until(job, saved, kConnectWait, "the picture was not saved") != 0) co_return 1;
+  sayImagine("saved: " + *post);
   co_return co_await closeViewers(run) ? 0 : failImagine("the viewer does not close");
 }
 
 // Prints the engine's toasts, connection and pictures, and keeps the
-// finished pictures and the store's videos.
+// finished pictures.
 void follow(Imagine* job) {
-  const TerminalText out(stdout);
-  root::ZorbApp& app = *job->run->app;
-  ImageGenerationManager& manager = app.imageEngine().manager();
-  runtime::MainLoop* loop = &app.loop();
-  job->subscriptions.push_back(manager.showErrorMessage.sink([job, out](const std::optional<LumoraToastMessage>& toast) {
+  ImageGenerationManager& manager = job->engine();
+  runtime::MainLoop* loop = &job->run->app->loop();
+  job->subscriptions.push_back(manager.showErrorMessage.sink([job](const std::optional<LumoraToastMessage>& toast) {
     if (!toast || toast->message.empty()) return;
-    out.print("toast: " + toast->message + "\n");
+    sayImagine("toast: " + toast->message);
     if (isFailure(*toast) && !job->failedToast) job->failedToast = toast->message;
   }));
-  job->subscriptions.push_back(manager.feed().isConnected.sink([out](imagegen::ImageGenerationConnectionState s) {
+  job->subscriptions.push_back(manager.feed().isConnected.sink([](imagegen::ImageGenerationConnectionState s) {
     static constexpr const char* kNames[] = {"disconnected", "connecting", "connected", "reconnecting"};
-    out.print(std::string("connection: ") + kNames[static_cast<int>(s)] + "\n");
+    sayImagine(std::string("connection: ") + kNames[static_cast<int>(s)]);
   }));
-  job->subscriptions.push_back(manager.placement().updateImages.sink([job, loop, out](const LumoraImage& image) {
-    std::string line = "picture: row " + std::to_string(image.sectionId) + " order " + std::to_string(image.order) +
-                       " " + percent(image.progress);
+  job->subscriptions.push_back(manager.placement().updateImages.sink([job, loop](const LumoraImage& image) {
     const bool final = image.progress >= 100 && image.imageURL;
-    line += final ? " " + *image.imageURL : " (preview)";
-    out.print(line + "\n");
+    sayImagine("picture: row " + std::to_string(image.sectionId) + " order " + std::to_string(image.order) + " " +
+        std::to_string(static_cast<int>(image.progress)) + "%" + (final ? " " + *image.imageURL : " (preview)"));
     if (final && job->seen.insert(*image.imageURL).second) {
       job->finished.push_back(image);
       job->lastPicture = loop->clock().now();
@@ -463,10 +412,8 @@ runtime::Task<bool> openImageTab(AppRun& run) {
 }
 
 runtime::Task<int> imagine(Imagine* job) {
-  const TerminalText out(stdout);
   AppRun& run = *job->run;
-  root::ZorbApp& app = *run.app;
-  ImageGenerationManager& manager = app.imageEngine().manager();
+  const ImagineJobOptions& options = job->options;
   follow(job);
   run.launch();
   // The image tab is a signed-in user's.
@@ -475,53 +422,30 @@ runtime::Task<int> imagine(Imagine* job) {
   if (signedIn->rejected) co_return 1;
   answerAppPrompts(run);
   // The videos, tracks and edits stream through the app's store.
-  if (auto* store = app.conversations()) {
+  if (auto* store = run.app->conversations()) {
     job->subscriptions.push_back(
         store->channels().videoStreamed().sink([job](const chat::VideoStreamed& v) { job->videos.push_back(v); }));
   }
   // The image tab, whose page connects the feed.
   if (!co_await openImageTab(run)) co_return failImagine("the image tab did not open");
+  const auto& connection = job->engine().feed().isConnected;
   const bool connected = co_await run.waitUntil(
-      [&] { return manager.feed().isConnected.value() == imagegen::ImageGenerationConnectionState::connected; },
-      kConnectWait);
+      [&] { return connection.value() == imagegen::ImageGenerationConnectionState::connected; }, kConnectWait);
   if (!connected) co_return failImagine(job->failedToast.value_or("the image feed did not connect"));
 
-  if (int status = co_await drawImagineTabStart(run, job->options.tab); status != 0) co_return status;
-  std::optional<imagegen::LumoraPrompt> prompt;
-  if (job->options.speak) {
-    prompt = co_await speakPrompt(job);
-  } else {
-    prompt = co_await typePrompt(job);
-  }
-  if (!prompt) co_return 1;
-  if (!co_await waitForBatch(job, 0)) co_return job->failedToast ? 1 : failImagine("no pictures came");
-  if (int status = co_await writePictures(job, 0); status != 0) co_return status;
+  if (co_await drawImagineTabStart(run, options.tab) != 0) co_return 1;
+  if (options.speak && co_await speakPrompt(job) != 0) co_return 1;
+  if (!options.speak && co_await typePrompt(job) != 0) co_return 1;
+  if (co_await writeBatch(job, 0, "no pictures came") != 0) co_return 1;
   const fs::path firstPicture = job->written.front();
-  if (int status = co_await finishImagineTab(run, job->options.tab); status != 0) co_return status;
-
-  if (job->options.more) {
-    const std::size_t before = job->finished.size();
-    out.print("more: " + prompt->prompt + "\n");
-    if (!co_await scrollForMore(job, *prompt)) co_return job->failedToast ? 1 : failImagine("the feed asked for no more pictures");
-    if (!co_await waitForBatch(job, before)) co_return job->failedToast ? 1 : failImagine("no more pictures came");
-    if (int status = co_await writePictures(job, before); status != 0) co_return status;
-  }
-  if (job->options.video) {
-    if (int status = co_await makeVideo(job); status != 0) co_return status;
-  }
-  if (job->options.edit) {
-    if (int status = co_await editPicture(job, firstPicture); status != 0) co_return status;
-  }
-  if (job->options.save) {
-    if (int status = co_await savePicture(job); status != 0) co_return status;
-  }
-  if (job->options.library.any()) {
-    if (int status = co_await runImagineLibrary(run, job->finished, job->options.library); status != 0) co_return status;
-  }
-  if (job->options.viewer.any()) {
-    if (int status = co_await runImagineViewer(run, job->finished, job->videos, job->options.viewer); status != 0) {
-      co_return status;
-    }
+  if (co_await finishImagineTab(run, options.tab) != 0) co_return 1;
+  if (options.more && co_await askForMore(job) != 0) co_return 1;
+  if (options.video && co_await makeVideo(job) != 0) co_return 1;
+  if (options.edit && co_await editPicture(job, firstPicture) != 0) co_return 1;
+  if (options.save && co_await savePicture(job) != 0) co_return 1;
+  if (options.library.any() && co_await runImagineLibrary(run, job->finished, options.library) != 0) co_return 1;
+  if (options.viewer.any() && co_await runImagineViewer(run, job->finished, job->videos, options.viewer) != 0) {
+    co_return 1;
   }
   co_return job->failedToast ? 1 : 0;
 }

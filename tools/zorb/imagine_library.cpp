@@ -1,22 +1,18 @@
 #include "tools/zorb/imagine_library.h"
 
-#include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <map>
-#include <set>
 
+#include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/library/lumora_image_view.h"
 #include "app/imagegen/library/lumora_library_view.h"
+#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/image_engine.h"
 #include "app/root/zorb_app.h"
-#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "platform/shortvideo/short_video_share_sdk.h"
 #include "platform/ui/testing/window_driver.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/imagine_tab.h"
-#include "tools/zorb/terminal_text.h"
 #include "zorb_api/media.pb.h"
 
 namespace zorb::tools {
@@ -24,9 +20,7 @@ namespace zorb::tools {
 namespace {
 
 using namespace std::chrono_literals;
-using imagegen::ImageGenerationManager;
 using imagegen::LumoraImage;
-namespace fs = std::filesystem;
 
 // How long a share may take.
 constexpr auto kShareWait = 30s;
@@ -36,11 +30,12 @@ constexpr auto kShareWait = 30s;
 // dark), then closed; the feed scrolled down to the prompt's tiles in
 // every look.
 runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& finished, std::string dir) {
-  auto fail = [](const std::string& what) { return failJob("imagine", what); };
-  if (!co_await closeViewers(run)) co_return fail("the viewer does not close");
-  if (!co_await tapWhenShown(run, ui::byId("imageInput.library"), 10s)) co_return fail("the input bar has no library button");
+  if (!co_await closeViewers(run)) co_return failImagine("the viewer does not close");
+  if (!co_await tapWhenShown(run, ui::byId("imageInput.library"), 10s)) {
+    co_return failImagine("the input bar has no library button");
+  }
   if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byType("LumoraLibraryView")) != nullptr; }, 10s)) {
-    co_return fail("the library did not open");
+    co_return failImagine("the library did not open");
   }
   if (co_await drawImagineLooks(
           run, dir, [](const std::string& look) { return look.ends_with("-dark") ? "library-" + look.substr(0, look.find('-')) + ".png" : std::string(); },
@@ -52,16 +47,13 @@ runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& fini
     run.hands->tap(*library->closeButton());
   }
   if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byType("LumoraLibraryView")) == nullptr; }, 10s)) {
-    co_return fail("the library did not close");
+    co_return failImagine("the library did not close");
   }
   // The person scrolls the feed down to the saved picture's tile.
   auto tileShown = [&] { return wholeTile(run, &finished.front()) != nullptr; };
-  for (int drag = 0; drag < 12 && !tileShown(); ++drag) {
-    const ui::Rect screen = run.app->window().bounds();
-    run.hands->drag({screen.midX(), screen.midY() + 150}, {0, -300});
-    co_await run.waitUntil([] { return false; }, 200ms);
+  if (!co_await dragUntil(run, {0, 150}, {0, -300}, 12, tileShown, 200ms)) {
+    co_return failImagine("the feed does not show the saved picture");
   }
-  if (!tileShown()) co_return fail("the feed does not show the saved picture");
   co_return co_await drawImagineLooks(
       run, dir, [](const std::string& look) { return "tiles-" + look + ".png"; }, 2);
 }
@@ -81,11 +73,7 @@ ui::ViewQuery destinationControl(const std::string& destination) {
 // saved-media library (its entry names the post the share links to), any
 // other from the feed; null when it does not open.
 runtime::Task<imagegen::LumoraLightboxViewController*> viewerToShare(AppRun& run, LumoraImage item) {
-  bool saved = false;
-  for (const imagegen::LumoraPost& post : run.app->imageEngine().manager().posts().savedPosts()) {
-    saved = saved || (post.image.imageURL == item.imageURL && post.post);
-  }
-  if (!saved) {
+  if (!savedPostID(run, item)) {
     std::vector<LumoraImage> items{item};
     co_return co_await openViewerOf(run, std::move(items));
   }
@@ -111,8 +99,6 @@ runtime::Task<imagegen::LumoraLightboxViewController*> viewerToShare(AppRun& run
 // the app's media share sheet, the person taps the destination; then what
 // the system was asked and the share events the app recorded.
 runtime::Task<int> share(AppRun& run, LumoraImage item, std::string destination) {
-  const TerminalText out(stdout);
-  auto fail = [](const std::string& what) { return failJob("imagine", what); };
   ui::SystemRecorder& system = run.app->window().system();
   system.canOpenURL = [](const std::string& url) {
     return url.starts_with("quillet://") || url.starts_with("instagram") || url.starts_with("tiktok://");
@@ -125,49 +111,49 @@ runtime::Task<int> share(AppRun& run, LumoraImage item, std::string destination)
   const std::size_t opened = system.openedURLs.size(), shares = system.shares.size(), sent = sdk.sent().size();
 
   imagegen::LumoraLightboxViewController* viewer = co_await viewerToShare(run, item);
-  if (!viewer) co_return fail("the picture to share does not open in a viewer");
+  if (!viewer) co_return failImagine("the picture to share does not open in a viewer");
   run.hands->tap(*viewer->actionsView()->shareButton());
   if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byId("share-sheet")) != nullptr; }, kShareWait)) {
-    co_return fail("the share button opened no media share sheet");
+    co_return failImagine("the share button opened no media share sheet");
   }
-  out.print("share: " + destination + "\n");
+  sayImagine("share: " + destination);
   if (!co_await tapWhenShown(run, destinationControl(destination), 5s)) {
-    co_return fail("the share sheet offers no " + destination + " for a picture");
+    co_return failImagine("the share sheet offers no " + destination + " for a picture");
   }
   auto sheetShown = [&] { return run.hands->findVisible(ui::byId("share-sheet")) != nullptr; };
   const bool ended = co_await run.waitUntil(
       [&] { return !sheetShown() || system.shares.size() > shares || sdk.sent().size() > sent; }, kShareWait);
-  if (!ended) co_return fail("the share to " + destination + " did not finish");
+  if (!ended) co_return failImagine("the share to " + destination + " did not finish");
   // The short-video app answers the request as a finished share.
   if (sdk.sent().size() > sent) sdk.respond(sent, {});
 
-  for (std::size_t i = opened; i < system.openedURLs.size(); ++i) out.print("opened: " + system.openedURLs[i] + "\n");
+  for (std::size_t i = opened; i < system.openedURLs.size(); ++i) sayImagine("opened: " + system.openedURLs[i]);
   if (auto text = system.pasteboard.string()) {
-    out.print("pasteboard: " + *text + "\n");
+    sayImagine("pasteboard: " + *text);
   } else {
     for (const auto& pasteboardItem : system.pasteboard.items()) {
       std::vector<std::string> types;
       for (const auto& [type, bytes] : pasteboardItem) types.push_back(type + " (" + std::to_string(bytes.size()) + " bytes)");
-      out.print("pasteboard: " + joined(types, ", ") + "\n");
+      sayImagine("pasteboard: " + joined(types, ", "));
     }
   }
   for (std::size_t i = shares; i < system.shares.size(); ++i) {
-    out.print("share items: " + joined(system.shares[i].items, ", ") + "\n");
+    sayImagine("share items: " + joined(system.shares[i].items, ", "));
   }
   for (std::size_t i = sent; i < sdk.sent().size(); ++i) {
     const auto& request = sdk.sent()[i].request;
-    out.print("short-video request: " + joined(request.localIdentifiers, ",") + " " +
-              (request.mediaType == shortvideo::ShortVideoMediaType::image ? "image" : "video") + " " +
-              request.redirectURI + "\n");
+    sayImagine("short-video request: " + joined(request.localIdentifiers, ",") + " " +
+               (request.mediaType == shortvideo::ShortVideoMediaType::image ? "image" : "video") + " " +
+               request.redirectURI);
   }
   for (const root::RecordedEvent& e : events) {
     std::string line = "event: " + e.name;
     for (const auto& [key, value] : e.properties.items()) {
       line += " " + key + "=" + (value.is_string() ? value.get<std::string>() : value.dump());
     }
-    out.print(line + "\n");
+    sayImagine(line);
   }
-  if (!sheetShown()) out.print("sheet: dismissed\n");
+  if (!sheetShown()) sayImagine("sheet: dismissed");
   co_return 0;
 }
 
@@ -182,6 +168,12 @@ runtime::Task<int> runImagineLibrary(AppRun& run, std::vector<LumoraImage> finis
   co_return 0;
 }
 
-std::string savedPostID(const imagegen::LumoraPost& saved) { return (*saved.post)->id(); }
+std::optional<std::string> savedPostID(AppRun& run, const LumoraImage& item) {
+  std::optional<std::string> id;
+  for (const imagegen::LumoraPost& post : run.app->imageEngine().manager().posts().savedPosts()) {
+    if (post.image.imageURL == item.imageURL && post.post) id = (*post.post)->id();
+  }
+  return id;
+}
 
 }  // namespace zorb::tools

@@ -20,16 +20,11 @@
 // Runs on the program's main loop inside the image job.
 #pragma once
 
-#include <cstddef>
-#include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "app/imagegen/engine/image_generation_manager.h"
-#include "platform/runtime/main_loop.h"
-#include "platform/runtime/result.h"
+#include "app/imagegen/model/lumora_image.h"
 #include "platform/runtime/task.h"
 #include "tools/zorb/imagine_options.h"
 
@@ -42,8 +37,9 @@ struct AppRun;
 runtime::Task<int> runImagineLibrary(AppRun& run, std::vector<imagegen::LumoraImage> finished,
                                      ImagineLibraryOptions options);
 
-// The id of the saved entry's post, which the entry must have; here so that
-// callers need not parse the wire messages.
-std::string savedPostID(const imagegen::LumoraPost& saved);
+// The id of the post that the engine's saved entry of `item` names, or none
+// while `item` is not saved; here so that callers need not parse the wire
+// messages.
+std::optional<std::string> savedPostID(AppRun& run, const imagegen::LumoraImage& item);
 
 }  // namespace zorb::tools

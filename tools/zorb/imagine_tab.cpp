@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/conversation/cells/kit/zb_button.h"
 #include "app/conversation/container/chat_view_controller.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/feed/image_picker_container_view_controller.h"
@@ -46,9 +45,16 @@ constexpr const char* kTypedPrompt =
     "circling in the last orange light, a narrow stair cut into the rock, oil painting with thick brush "
     "strokes, warm and cold colours side by side, in the style of a nineteenth-century seascape";
 
-int failImagineTab(const std::string& what) { return failJob("imagine", what); }
-
-void sayImageLine(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
+// The screens the feed presents, the first presented first.
+std::vector<ui::ViewController*> presentedByFeed(AppRun& run) {
+  auto* chat = run.app->chatScreen();
+  ui::ViewController* feed = chat ? chat->lumoraFeedViewController() : nullptr;
+  std::vector<ui::ViewController*> shown;
+  for (ui::ViewController* c = feed ? feed->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
+    shown.push_back(c);
+  }
+  return shown;
+}
 
 // The first screen of type T the feed presents, or null.
 template <class T>
@@ -81,13 +87,17 @@ std::vector<std::pair<std::string, std::string>> videoTurns(AppRun& run) {
 std::optional<std::string> readPictureFile(const std::string& path) {
   auto bytes = foundation::readRegularFile(path, kLargestPicture);
   if (!bytes) {
-    failImagineTab("cannot read " + path + ": " + bytes.error().message());
+    failImagine("cannot read " + path + ": " + bytes.error().message());
     return std::nullopt;
   }
   return std::move(*bytes);
 }
 
 }  // namespace
+
+int failImagine(const std::string& what) { return failJob("imagine", what); }
+
+void sayImagine(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
 
 runtime::Task<int> pickPicturesAsAPersonWould(AppRun& run, std::vector<std::string> paths) {
   photos::PhotoLibrary& library = run.app->imageEngine().photoLibrary();
@@ -97,23 +107,23 @@ runtime::Task<int> pickPicturesAsAPersonWould(AppRun& run, std::vector<std::stri
     auto bytes = readPictureFile(path);
     if (!bytes) co_return 1;
     auto added = library.addImageData(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
-    if (!added) co_return failImagineTab("cannot put " + path + " into the photo library: " + added.error().message());
+    if (!added) co_return failImagine("cannot put " + path + " into the photo library: " + added.error().message());
     ids.push_back(added->localIdentifier);
   }
   // The input bar's camera button, then the popover's "Photo Library".
   if (!co_await tapWhenShown(run, ui::byId("imageInput.camera"), 5s) ||
       !co_await tapWhenShown(run, ui::byId("cameraPopover.zorb-image"), 5s)) {
-    co_return failImagineTab("the popover has no photo library");
+    co_return failImagine("the popover has no photo library");
   }
   imagegen::ImagePickerContainerViewController* picker = nullptr;
   if (!co_await run.waitUntil([&] { return (picker = presented<imagegen::ImagePickerContainerViewController>(run)); }, 5s) ||
       !picker->picker()) {
-    co_return failImagineTab("no photo picker opened");
+    co_return failImagine("no photo picker opened");
   }
   // More than one photo: the picker's "Select" first.
   if (ids.size() > 1) {
     if (!co_await run.waitUntil([&] { return picker->selectOverlayButton() && run.hands->isHittable(*picker->selectOverlayButton()); }, 5s)) {
-      co_return failImagineTab("the picker has no Select");
+      co_return failImagine("the picker has no Select");
     }
     run.hands->tap(*picker->selectOverlayButton());
   }
@@ -129,18 +139,18 @@ runtime::Task<int> takePicture(AppRun& run, std::string path) {
   auto bytes = readPictureFile(path);
   if (!bytes) co_return 1;
   auto picture = ui::decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
-  if (!picture) co_return failImagineTab("cannot read " + path + ": " + picture.error().message());
+  if (!picture) co_return failImagine("cannot read " + path + ": " + picture.error().message());
   if (!co_await tapWhenShown(run, ui::byId("imageInput.camera"), 5s) ||
       !co_await tapWhenShown(run, ui::byId("cameraPopover.zorb-camera"), 5s)) {
-    co_return failImagineTab("the popover has no camera");
+    co_return failImagine("the popover has no camera");
   }
   ui::ImagePickerController* camera = nullptr;
   if (!co_await run.waitUntil([&] { return (camera = presented<ui::ImagePickerController>(run)); }, 5s)) {
-    co_return failImagineTab("no camera opened");
+    co_return failImagine("no camera opened");
   }
   camera->takePicture(*picture);
   if (co_await run.waitUntil([&] { return run.hands->findVisible(ui::byText("Uploading...")) != nullptr; }, 5s)) {
-    sayImageLine("overlay: Uploading...");
+    sayImagine("overlay: Uploading...");
   }
   using imagegen::LumoraLightboxViewController;
   std::string item;
@@ -152,7 +162,7 @@ runtime::Task<int> takePicture(AppRun& run, std::string path) {
         return !item.empty() || run.hands->findVisible(ui::byText("Image upload failed"));
       },
       kUploadWait);
-  if (!item.empty()) sayImageLine("item: " + item);
+  if (!item.empty()) sayImagine("item: " + item);
   co_return 0;
 }
 
@@ -173,16 +183,6 @@ ui::View* wholeTile(AppRun& run, const imagegen::LumoraImage* item) {
   return nullptr;
 }
 
-std::vector<ui::ViewController*> presentedByFeed(AppRun& run) {
-  auto* chat = run.app->chatScreen();
-  ui::ViewController* feed = chat ? chat->lumoraFeedViewController() : nullptr;
-  std::vector<ui::ViewController*> shown;
-  for (ui::ViewController* c = feed ? feed->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
-    shown.push_back(c);
-  }
-  return shown;
-}
-
 imagegen::LumoraLightboxViewController* shownViewer(AppRun& run) {
   imagegen::LumoraLightboxViewController* top = nullptr;
   for (ui::ViewController* c : presentedByFeed(run)) {
@@ -194,11 +194,12 @@ imagegen::LumoraLightboxViewController* shownViewer(AppRun& run) {
 runtime::Task<imagegen::LumoraLightboxViewController*> openViewerOf(AppRun& run,
                                                                   std::vector<imagegen::LumoraImage> items) {
   if (!co_await closeViewers(run)) {
-    failImagineTab("the viewer does not close");
+    failImagine("the viewer does not close");
     co_return nullptr;
   }
   // The tile of the first item the feed shows whole.
   auto firstShown = [&]() -> ui::View* {
+    if (items.empty()) return wholeTile(run);
     for (const auto& item : items) {
       if (ui::View* tile = wholeTile(run, &item)) return tile;
     }
@@ -206,13 +207,12 @@ runtime::Task<imagegen::LumoraLightboxViewController*> openViewerOf(AppRun& run,
   };
   // The person scrolls towards the top of the feed first, then down.
   ui::View* tile = nullptr;
-  for (int drag = 0; drag < 24; ++drag) {
-    if (co_await run.waitUntil([&] { return (tile = firstShown()) != nullptr; }, drag == 0 ? 2s : 300ms)) break;
-    const ui::Rect screen = run.app->window().bounds();
-    run.hands->drag({screen.midX(), screen.midY()}, {0, drag < 8 ? 300.0 : -300.0});
+  auto found = [&] { return (tile = firstShown()) != nullptr; };
+  if (!co_await run.waitUntil(found, 2s) && !co_await dragUntil(run, {0, 0}, {0, 300}, 8, found)) {
+    co_await dragUntil(run, {0, 0}, {0, -300}, 16, found);
   }
   if (!tile) {
-    failImagineTab("the feed shows no tile of " + (items.empty() ? std::string("a picture") : items.front().imageURL.value_or("the picture")));
+    failImagine("the feed shows no tile of " + (items.empty() ? std::string("a picture") : items.front().imageURL.value_or("the picture")));
     co_return nullptr;
   }
   // A tap the feed takes for the end of its scroll opens nothing: the
@@ -223,10 +223,20 @@ runtime::Task<imagegen::LumoraLightboxViewController*> openViewerOf(AppRun& run,
     co_await run.waitUntil([&] { return (viewer = shownViewer(run)) != nullptr; }, 2s);
   }
   if (!viewer || !co_await run.waitUntil([&] { return viewer->originalUIImage().has_value(); }, 10s)) {
-    failImagineTab("the viewer's picture did not load");
+    failImagine("the viewer's picture did not load");
     co_return nullptr;
   }
   co_return viewer;
+}
+
+runtime::Task<bool> dragUntilFor(AppRun& run, ui::Point from, ui::Point by, int tries, std::function<bool()> reached,
+                                 std::chrono::milliseconds pause) {
+  for (int drag = 0; drag < tries && !reached(); ++drag) {
+    const ui::Rect screen = run.app->window().bounds();
+    run.hands->drag({screen.midX() + from.x, screen.midY() + from.y}, by);
+    co_await run.waitUntil(reached, pause);
+  }
+  co_return reached();
 }
 
 runtime::Task<bool> closeViewers(AppRun& run) {
@@ -242,7 +252,7 @@ runtime::Task<bool> closeViewers(AppRun& run) {
 
 runtime::Task<int> drawImagineLooks(AppRun& run, std::string folder, std::function<std::string(std::string look)> name,
                                     double tabletScale, std::function<void(const std::string& look)> prepare) {
-  if (auto made = foundation::createFolder(folder); !made) co_return failImagineTab(made.error().message());
+  if (auto made = foundation::createFolder(folder); !made) co_return failImagine(made.error().message());
   root::ZorbApp& app = *run.app;
   for (const ScreenLook look : {ScreenLook{false, kPhoneSize}, ScreenLook{true, kPhoneSize},
                                 ScreenLook{false, kTabletSize}, ScreenLook{true, kTabletSize}}) {
@@ -259,9 +269,9 @@ runtime::Task<int> drawImagineLooks(AppRun& run, std::string folder, std::functi
     options.scale = tablet ? tabletScale : 2;
     options.fonts = run.fonts;
     if (auto wrote = ui::writeLayeredPng(app.windows().visibleWindows(), path, options); !wrote) {
-      co_return failImagineTab("cannot write " + path.string() + ": " + wrote.error().message());
+      co_return failImagine("cannot write " + path.string() + ": " + wrote.error().message());
     }
-    sayImageLine("wrote: " + path.string());
+    sayImagine("wrote: " + path.string());
   }
   setLook(run, {true, kPhoneSize});
   co_await run.waitUntil([] { return false; }, kSettle);
@@ -273,41 +283,28 @@ runtime::Task<int> drawImagineTabStart(AppRun& run, ImagineTabOptions options) {
   if (!options.pngFeed) co_return 0;
   // The feed's initial page is in once its tiles show.
   if (!co_await run.waitUntil([&run] { return wholeTile(run) != nullptr; }, kInitialFeedWait)) {
-    co_return failImagineTab("the initial feed did not load");
+    co_return failImagine("the initial feed did not load");
   }
   co_return co_await drawTab(run, *options.pngFeed, "feed-initial");
 }
 
 runtime::Task<int> finishImagineTab(AppRun& run, ImagineTabOptions options) {
-  imagegen::ImageGenerationManager& manager = run.app->imageEngine().manager();
   if (const auto& folder = options.pngFeed) {
     if (int status = co_await drawTab(run, *folder, "feed-prompt"); status != 0) co_return status;
     // The input bar's camera button opens the camera popover over the feed.
-    if (!co_await tapWhenShown(run, ui::byId("imageInput.camera"), 5s)) co_return failImagineTab("the input bar has no camera button");
+    if (!co_await tapWhenShown(run, ui::byId("imageInput.camera"), 5s)) co_return failImagine("the input bar has no camera button");
     if (int status = co_await drawTab(run, *folder, "feed-camera-popover"); status != 0) co_return status;
     // The prompt's first picture opened in the viewer, as a tap on its
-    // tile opens it, then the way back to the feed.
-    ui::View* tile = nullptr;
-    if (!co_await run.waitUntil([&] { return (tile = wholeTile(run)) != nullptr; }, 5s)) {
-      co_return failImagineTab("the feed shows no picture to open");
-    }
-    // A tap beside the popover closes it; the next opens the tile.
-    auto& shown = manager.currentLightboxDisplayedImage;
-    for (int tap = 0; tap < 3 && !shown.value(); ++tap) {
-      run.hands->tap(*tile);
-      co_await run.waitUntil([&] { return shown.value().has_value(); }, 1s);
-    }
-    if (!co_await run.waitUntil([&] { return shown.value().has_value(); }, 5s)) {
-      co_return failImagineTab("a tap on the feed's picture opened no viewer");
-    }
-    // The viewer loads its picture.
-    co_await run.waitUntil([] { return false; }, 1s);
+    // tile opens it (a tap beside the popover closes it; the next opens
+    // the tile), then the way back to the feed.
+    std::vector<imagegen::LumoraImage> anyPicture;
+    if (!co_await openViewerOf(run, std::move(anyPicture))) co_return 1;
     if (int drawn = co_await drawTab(run, *folder, "feed-lightbox"); drawn != 0) co_return drawn;
-    if (!co_await closeViewers(run)) co_return failImagineTab("the viewer does not close");
+    if (!co_await closeViewers(run)) co_return failImagine("the viewer does not close");
   }
   if (const auto& folder = options.pngInput) {
     if (int status = co_await drawTab(run, *folder, "input-connected"); status != 0) co_return status;
-    if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 5s)) co_return failImagineTab("the input bar has no field");
+    if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 5s)) co_return failImagine("the input bar has no field");
     if (int status = co_await drawTab(run, *folder, "input-focused"); status != 0) co_return status;
     run.hands->type(kTypedPrompt);
     if (int status = co_await drawTab(run, *folder, "input-typed"); status != 0) co_return status;
@@ -322,20 +319,20 @@ runtime::Task<int> finishImagineTab(AppRun& run, ImagineTabOptions options) {
         [&] { return videoTurns(run).size() >= count || run.hands->findVisible(ui::byText("Image upload failed")); },
         kUploadWait);
     const auto turns = videoTurns(run);
-    for (; printed < turns.size(); ++printed) sayImageLine("video: " + turns[printed].first + " (" + turns[printed].second + ")");
-    if (run.hands->findVisible(ui::byText("Image upload failed"))) sayImageLine("upload error: Image upload failed");
+    for (; printed < turns.size(); ++printed) sayImagine("video: " + turns[printed].first + " (" + turns[printed].second + ")");
+    if (run.hands->findVisible(ui::byText("Image upload failed"))) sayImagine("upload error: Image upload failed");
     co_return came && turns.size() >= count;
   };
   std::size_t expected = printed;
   if (!options.pick.empty()) {
     if (int status = co_await pickPicturesAsAPersonWould(run, options.pick); status != 0) co_return status;
-    sayImageLine("picked: " + std::to_string(options.pick.size()));
+    sayImagine("picked: " + std::to_string(options.pick.size()));
     expected += options.pick.size();
-    if (!co_await started(expected)) co_return failImagineTab("not every upload started its video");
+    if (!co_await started(expected)) co_return failImagine("not every upload started its video");
   }
   if (options.camera) {
     if (int status = co_await takePicture(run, *options.camera); status != 0) co_return status;
-    if (!co_await started(++expected)) co_return failImagineTab("not every upload started its video");
+    if (!co_await started(++expected)) co_return failImagine("not every upload started its video");
   }
   co_return 0;
 }

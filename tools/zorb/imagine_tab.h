@@ -27,11 +27,14 @@
 //   status = co_await finishImagineTab(run, options.tab);          // after the pictures
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/task.h"
+#include "platform/ui/core/point.h"
 #include "tools/zorb/imagine_options.h"
 
 namespace zorb::imagegen {
@@ -40,25 +43,40 @@ class LumoraLightboxViewController;
 }
 namespace zorb::ui {
 class View;
-class ViewController;
 }
 
 namespace zorb::tools {
 
 struct AppRun;
 
+// Says `what` on standard error as the image job's failure ("zorb:
+// imagine: WHAT"); answers its exit status, 1.
+int failImagine(const std::string& what);
+// Prints `line` on standard output, a line of its own.
+void sayImagine(const std::string& line);
+
 // The first picture tile of the feed a person sees whole (the tile of
 // `item`, when given), or null.
 ui::View* wholeTile(AppRun& run, const imagegen::LumoraImage* item = nullptr);
 
-// The screens the feed presents, the first presented first.
-std::vector<ui::ViewController*> presentedByFeed(AppRun& run);
-
 // The viewer the feed presents over everything else, or null.
 imagegen::LumoraLightboxViewController* shownViewer(AppRun& run);
 
-// Scrolls the feed until the tile of one of `items` shows whole and taps
-// it (the first of them shown), as a person opens a picture; the viewer
+runtime::Task<bool> dragUntilFor(AppRun& run, ui::Point from, ui::Point by, int tries, std::function<bool()> reached,
+                                 std::chrono::milliseconds pause);
+// Drags from `from` off the middle of the screen by `by` as a person
+// scrolls, at most `tries` times, until `reached` holds (looked at again
+// for `pause` after each drag); whether it holds. The condition becomes the
+// waiting coroutine's own here, as in AppRun::waitUntil.
+template <class Reached>
+runtime::Task<bool> dragUntil(AppRun& run, ui::Point from, ui::Point by, int tries, Reached reached,
+                              std::chrono::milliseconds pause = std::chrono::milliseconds(300)) {
+  return dragUntilFor(run, from, by, tries, std::function<bool()>(std::move(reached)), pause);
+}
+
+// Scrolls the feed until the tile of one of `items` (none: of any picture)
+// shows whole and taps it (the first of them shown), as a person opens a
+// picture; the viewer
 // once its picture has loaded, or null (the reason on standard error).
 runtime::Task<imagegen::LumoraLightboxViewController*> openViewerOf(AppRun& run, std::vector<imagegen::LumoraImage> items);
 

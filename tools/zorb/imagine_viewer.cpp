@@ -1,13 +1,10 @@
 #include "tools/zorb/imagine_viewer.h"
 
-#include <charconv>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 
-#include "app/conversation/container/chat_view_controller.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/library/lumora_image_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
@@ -20,7 +17,6 @@
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/imagine_tab.h"
-#include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
@@ -43,22 +39,6 @@ std::set<fs::path> savedFiles(const fs::path& folder) {
   return files;
 }
 
-// What the file holds: "mp4, video 128x128 h264, audio aac 44100 Hz, 2.00 s".
-std::string probeText(const fs::path& file) {
-  auto reader = media::MediaReader::open(file);
-  if (!reader) return "unreadable: " + reader.error().describe();
-  const media::MediaInfo& info = (*reader)->info();
-  char duration[32];
-  std::snprintf(duration, sizeof duration, "%.2f s", info.durationSeconds);
-  std::string text = info.container;
-  if (info.hasVideo) {
-    text += ", video " + std::to_string(info.width) + "x" + std::to_string(info.height) + " " + info.videoCodec;
-  }
-  text += info.hasAudio ? ", audio " + info.audioCodec + " " + std::to_string(info.audioSampleRate) + " Hz"
-                        : ", no audio";
-  return text + ", " + duration;
-}
-
 std::string frameText(const ui::Rect& r) {
   auto n = [](double v) { return std::to_string(static_cast<long>(std::lround(v))); };
   return n(r.minX()) + "," + n(r.minY()) + " " + n(r.width()) + "x" + n(r.height());
@@ -68,15 +48,10 @@ std::string frameText(const ui::Rect& r) {
 
 runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finished, std::vector<chat::VideoStreamed> videos,
                                     ImagineViewerOptions options) {
-  TerminalText out(stdout);
-  auto fail = [](const std::string& message) {
-    TerminalText(personMessages()).print("zorb: " + message + "\n");
-    return 1;
-  };
   const std::size_t index = static_cast<std::size_t>(options.open.value_or(1)) - 1;
   if (index >= finished.size()) {
-    co_return fail("there is no picture " + std::to_string(index + 1) + " (" + std::to_string(finished.size()) +
-                   " came)");
+    co_return failImagine("there is no picture " + std::to_string(index + 1) + " (" +
+                          std::to_string(finished.size()) + " came)");
   }
   const LumoraImage item = finished[index];
   std::optional<chat::VideoStreamed> video;
@@ -103,13 +78,12 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
     if (!co_await tapWhenShown(run, ui::byId(video ? "video" : "image"), 5s)) co_return false;
     co_return co_await run.waitUntil([&viewer, video] { return viewer->videoViewModel()->isShowingVideo.value() == video; }, 5s);
   };
-  if (!co_await showing(false)) co_return fail("the viewer does not show the still picture");
+  if (!co_await showing(false)) co_return failImagine("the viewer does not show the still picture");
 
   if (co_await draw("picture", [&](const std::string& look) {
-        out.print("viewer: " + look + " media " + frameText(viewer->mediaContainer()->frame()) + ", bar " +
-                  frameText(viewer->actionsView()->frame()) +
-                  (viewer->promptView() ? ", prompt " + frameText(viewer->promptView()->frame()) : std::string()) +
-                  "\n");
+        sayImagine("viewer: " + look + " media " + frameText(viewer->mediaContainer()->frame()) + ", bar " +
+                   frameText(viewer->actionsView()->frame()) +
+                   (viewer->promptView() ? ", prompt " + frameText(viewer->promptView()->frame()) : std::string()));
       }) != 0) {
     co_return 1;
   }
@@ -121,8 +95,8 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
         const ui::Rect media = viewer->mediaContainer()->bounds();
         zooming.maximumZoomScale = std::max(zooming.maximumZoomScale, zooming.minimumZoomScale * 2);
         viewer->imageScrollViewController()->zoomToPoint({media.midX(), media.midY()}, zooming.minimumZoomScale * 2, false);
-        out.print("viewer: " + look + " zoom " + std::to_string(zooming.zoomScale()) + " (fit " +
-                  std::to_string(zooming.minimumZoomScale) + ")\n");
+        sayImagine("viewer: " + look + " zoom " + std::to_string(zooming.zoomScale()) + " (fit " +
+                   std::to_string(zooming.minimumZoomScale) + ")");
       }) != 0) {
     co_return 1;
   }
@@ -145,10 +119,10 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
 
   if (video) {
     // The toggle's video side plays the picture's video.
-    if (!co_await showing(true)) co_return fail("the viewer does not show the picture's video");
+    if (!co_await showing(true)) co_return failImagine("the viewer does not show the picture's video");
     co_await run.waitUntil([&] { return viewer->playerLayer() != nullptr; }, 30s);
     co_await run.waitUntil([&] { return viewer->videoViewModel()->selectedAudioURL.value().has_value(); }, 10s);
-    if (!viewer->playerLayer()) co_return fail("the viewer's video did not load");
+    if (!viewer->playerLayer()) co_return failImagine("the viewer's video did not load");
     if (co_await draw("video") != 0) co_return 1;
     run.hands->tap(*viewer->actionsView()->ttsButton());
     if (co_await draw("speech") != 0) co_return 1;
@@ -161,12 +135,13 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
     const auto before = savedFiles(library);
     run.hands->tap(*viewer->actionsView()->saveButton());
     if (!co_await run.waitUntil([&] { return savedFiles(library).size() > before.size(); }, 60s)) {
-      co_return fail("the viewer's media was not saved");
+      co_return failImagine("the viewer's media was not saved");
     }
     for (const auto& file : savedFiles(library)) {
       if (before.count(file)) continue;
-      out.print("saved: " + file.string() + "\n");
-      out.print("probe: " + probeText(file) + "\n");
+      sayImagine("saved: " + file.string());
+      auto reader = media::MediaReader::open(file);
+      sayImagine("probe: " + (reader ? describe((*reader)->info()) : "unreadable: " + reader.error().describe()));
     }
   }
 
@@ -186,29 +161,23 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
       }
       return nullptr;
     };
-    ui::View* tile = nullptr;
-    for (int drag = 0; drag < 6 && !(tile = otherTile()); ++drag) {
-      const ui::Rect screen = run.app->window().bounds();
-      run.hands->drag({screen.midX(), screen.midY() + 100}, {0, -250});
-      co_await run.waitUntil([&] { return otherTile() != nullptr; }, 500ms);
-    }
+    co_await dragUntil(run, {0, 100}, {0, -250}, 6, [&] { return otherTile() != nullptr; }, 500ms);
+    ui::View* tile = otherTile();
     LumoraLightboxViewController* nested = nullptr;
     for (int tap = 0; tap < 3 && tile && !nested; ++tap) {
       run.hands->tap(*tile);
       co_await run.waitUntil([&] { return shownViewer(run) != viewer && (nested = shownViewer(run)); }, 2s);
       tile = otherTile();
     }
-    if (!nested) co_return fail("the viewer's tiles open no viewer");
+    if (!nested) co_return failImagine("the viewer's tiles open no viewer");
     co_await run.waitUntil([&] { return nested->originalUIImage().has_value(); }, 10s);
     if (co_await draw("nested") != 0) co_return 1;
     run.hands->tap(*nested->backButton());
-    if (!co_await run.waitUntil([&] { return shownViewer(run) == viewer; }, 5s)) co_return fail("the nested viewer does not close");
-    // Back up to the picture.
-    for (int drag = 0; drag < 6 && viewer->scrollView()->contentOffset().y > 0; ++drag) {
-      const ui::Rect screen = run.app->window().bounds();
-      run.hands->drag({screen.midX(), screen.midY() - 100}, {0, 250});
-      co_await run.waitUntil([] { return false; }, 300ms);
+    if (!co_await run.waitUntil([&] { return shownViewer(run) == viewer; }, 5s)) {
+      co_return failImagine("the nested viewer does not close");
     }
+    // Back up to the picture.
+    co_await dragUntil(run, {0, -100}, {0, 250}, 6, [&] { return viewer->scrollView()->contentOffset().y <= 0; });
   }
   viewer->presentUnfavoriteConfirmation(viewer->image());
   if (co_await draw("unfavorite") != 0) co_return 1;
@@ -218,8 +187,10 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
   auto& shares = run.app->window().system().shares;
   const std::size_t sheets = shares.size();
   run.hands->tap(*viewer->actionsView()->shareButton());
-  if (!co_await run.waitUntil([&] { return shares.size() > sheets; }, 30s)) co_return fail("the share button opened no sheet");
-  for (const auto& shared : shares.back().items) out.print("share items: " + shared + "\n");
+  if (!co_await run.waitUntil([&] { return shares.size() > sheets; }, 30s)) {
+    co_return failImagine("the share button opened no sheet");
+  }
+  for (const auto& shared : shares.back().items) sayImagine("share items: " + shared);
   if (co_await draw("share-sheet") != 0) co_return 1;
   run.app->window().system().finishShare(shares.size() - 1, false);
   if (viewer->presentedViewController()) viewer->dismiss(false);
@@ -230,18 +201,18 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
     edited.assetId = manager.imageAssetIDToImageEditConversation().begin()->first;
     edited.overrideIsUserUploaded = true;
     auto editing = viewer->presentLightbox(edited);
-    if (!editing) co_return fail("the edit conversation did not open");
+    if (!editing) co_return failImagine("the edit conversation did not open");
     co_await run.waitUntil([&] { return editing->imageEditConversationViewModel()->canvasSize.value().has_value(); }, 10s);
     if (co_await draw("edit-conversation", [&](const std::string& look) {
           editing->scrollView()->setContentOffset(
               {0, std::max(0.0, editing->imageEditViewContainer()->frame().minY() - 200)});
-          out.print("viewer: " + look + " edit conversation " + frameText(editing->imageEditViewContainer()->frame()) + "\n");
+          sayImagine("viewer: " + look + " edit conversation " + frameText(editing->imageEditViewContainer()->frame()));
         }) != 0) {
       co_return 1;
     }
     viewer->dismiss(false);
   }
-  co_return co_await closeViewers(run) ? 0 : fail("the viewer does not close");
+  co_return co_await closeViewers(run) ? 0 : failImagine("the viewer does not close");
 }
 
 }  // namespace zorb::tools

@@ -22,14 +22,10 @@
 // Runs on the program's main loop inside the image job.
 #pragma once
 
-#include <optional>
-#include <span>
-#include <string>
 #include <vector>
 
 #include "app/chat/store_events.h"
 #include "app/imagegen/model/lumora_image.h"
-#include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 #include "tools/zorb/imagine_options.h"
 
