@@ -59,10 +59,7 @@ std::optional<devbackend::LumoraFeedPeer::Options::Transcript> transcribeForFeed
 Result<void> drawWindows(AppRun& run, const std::filesystem::path& file) {
   auto& windows = run.app->windows();
   for (ui::Window* window : windows.windows()) window->layoutIfNeeded();
-  ui::RenderOptions render;
-  render.scale = 2;
-  render.fonts = run.fonts;
-  return ui::writeLayeredPng(windows.visibleWindows(), file, render);
+  return ui::writeLayeredPng(windows.visibleWindows(), file, {.fonts = run.fonts});
 }
 
 void applyLook(const ScreenLook& look, root::ZorbAppOptions& options) {

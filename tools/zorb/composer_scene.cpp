@@ -1,4 +1,4 @@
-#include "tools/zorb/composer_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "tools/zorb/conversation_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include <chrono>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tools/zorb/main_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include <chrono>
 #include <initializer_list>
@@ -57,9 +57,7 @@ void setSystem26(AppRun& app, bool on) {
 runtime::Task<Result<void>> drawMidSwipe(AppRun& app, const SceneRun& run, std::string state) {
   if (!run.wants(state)) co_return Result<void>();
   for (std::size_t look = 0; look < run.looks.size(); ++look) {
-    root::ZorbAppOptions sized;
-    applyLook(run.looks[look], sized);
-    app.app->setLook(sized.screen, sized.safeArea, sized.traits);
+    setLook(app, run.looks[look]);
     app.settle(0.6);
     const ui::Rect bounds = app.app->window().bounds();
     app.hands->drag({bounds.width() * 0.8, bounds.height() * 0.04}, {-bounds.width() / 2, 0}, 0.3);

@@ -1,4 +1,4 @@
-#include "tools/zorb/reasoning_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "tools/zorb/root_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include "app/root/zorb_app.h"
 #include "app/shell/startup/scene_delegate.h"

@@ -1,19 +1,8 @@
 #include "tools/zorb/scenes.h"
 
-#include "tools/zorb/composer_scene.h"
-#include "tools/zorb/conversation_scene.h"
-#include "tools/zorb/messages_scene.h"
-#include "tools/zorb/reasoning_scene.h"
-#include "tools/zorb/replies_scene.h"
-#include "tools/zorb/tasks_scene.h"
-#include "tools/zorb/lumora_scene.h"
-#include "tools/zorb/main_scene.h"
-#include "tools/zorb/root_scene.h"
-#include "tools/zorb/settings_scene.h"
 #include "tools/zorb/voice_scene.h"
 #include "tools/zorb/sign_in_job.h"
 #include "tools/zorb/toolbar_scene.h"
-#include "tools/zorb/whats_new_scene.h"
 
 namespace zorb::tools {
 

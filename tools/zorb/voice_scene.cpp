@@ -23,6 +23,7 @@
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/app_scene.h"
 #include "tools/zorb/gallery.h"
+#include "tools/zorb/scene_runner.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -71,9 +72,7 @@ struct VoiceScene {
   }
 
   void look(const ScreenLook& look) {
-    root::ZorbAppOptions options;
-    applyLook(look, options);
-    zorb().setLook(options.screen, options.safeArea, options.traits);
+    setLook(*app, look);
     app->settle(1);
     app->settle(1);
   }
@@ -266,26 +265,17 @@ void startVoicePngJob(runtime::MainLoop& loop, const foundation::AppHome& home, 
     TerminalText(personMessages()).print("zorb: voice: cannot make " + directory.string() + ": " + ec.message() + "\n");
     return done(1);
   }
-  SceneRun run;
-  for (const GalleryLook& look : galleryLooks()) run.looks.push_back(look.look);
-  run.home = &home;
-  run.fonts = &fonts;
-  run.wants = [](const std::string&) { return true; };
-  run.drawLayers = [directory, fonts = &fonts](const std::string& state, std::size_t look,
-                                               const std::vector<const ui::View*>& views) -> Result<void> {
+  auto write = [directory, fonts = &fonts](const std::string& state, std::size_t look,
+                                          const std::vector<const ui::View*>& views) -> Result<void> {
     const std::filesystem::path file = directory / (state + "-" + galleryLooks()[look].suffix + ".png");
-    ui::RenderOptions options;
-    options.scale = 2;
-    options.fonts = fonts;
-    if (auto written = ui::writeLayeredPng(views, file, options); !written) return written.error();
+    if (auto written = ui::writeLayeredPng(views, file, {.fonts = fonts}); !written) return written.error();
     TerminalText(stdout).print(file.string() + "\n");
     std::fflush(stdout);
     return {};
   };
   // The object box is drawn from the app's window alone, as it fades.
-  run.draw = [layers = run.drawLayers](const std::string& state, std::size_t look, const ui::View& view) {
-    return layers(state, look, {&view});
-  };
+  SceneRun run = sceneRun({.home = &home, .fonts = &fonts}, galleryLookList(), [](const std::string&) { return true; },
+                          std::move(write));
   runScene(loop, std::move(run), [done](Result<void> result) {
     if (!result) {
       TerminalText(personMessages()).print("zorb: " + result.error().describe() + "\n");
