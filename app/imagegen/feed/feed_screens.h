@@ -4,6 +4,9 @@
 // the photo strip limited and full, and narrow content.
 #pragma once
 
+#include <vector>
+
+#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::imagegen {
@@ -19,5 +22,9 @@ ui::Node feedGateMinimalScreen();
 ui::Node feedDeniedScreen();
 ui::Node feedStripLimitedScreen();
 ui::Node feedStripFullScreen();
+
+// The review screens above as the app program's gallery lists them, each
+// with why the assembled app cannot reach its state.
+std::vector<appui::ReviewScreen> feedReviewScreens();
 
 }  // namespace zorb::imagegen
