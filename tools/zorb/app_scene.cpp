@@ -75,18 +75,6 @@ runtime::Task<void> showLook(AppRun& run, ScreenLook look) {
   for (int step = 0; step < 12; ++step) run.settle(0.25);
 }
 
-ui::ViewController* presentedController(ui::ViewController* controller) {
-  if (!controller) return nullptr;
-  if (ui::ViewController* presented = controller->presentedViewController()) {
-    ui::ViewController* deeper = presentedController(presented);
-    return deeper ? deeper : presented;
-  }
-  for (const auto& child : controller->children()) {
-    if (ui::ViewController* found = presentedController(child.get())) return found;
-  }
-  return nullptr;
-}
-
 runtime::Task<Result<void>> drawLooks(AppRun& run, const SceneRun& scene, std::string state) {
   if (!scene.wants(state)) co_return Result<void>();
   Result<void> written;

@@ -81,7 +81,7 @@ runtime::Task<Result<void>> drawCompanionVoiceSettings(AppRun& app, const SceneR
   // The sheet of whichever of the app's windows presents one.
   auto sheet = [&]() -> ui::ViewController* {
     for (ui::Window* window : app.app->windows().windows()) {
-      if (ui::ViewController* shown = presentedController(window->rootViewController())) return shown;
+      if (ui::ViewController* shown = ui::topmostPresented(window->rootViewController())) return shown;
     }
     return nullptr;
   };

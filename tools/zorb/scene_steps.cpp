@@ -61,7 +61,7 @@ runtime::Task<Result<void>> replied(AppRun& run, std::chrono::milliseconds limit
 }
 
 runtime::Task<Result<void>> draggedAway(AppRun& run, ui::ViewQuery gone, std::string what) {
-  ui::ViewController* sheet = presentedController(run.app->window().rootViewController());
+  ui::ViewController* sheet = ui::topmostPresented(run.app->window().rootViewController());
   if (!sheet || !sheet->interactiveDismiss()) co_return Error("zorb", what + " cannot be dragged away");
   co_return co_await whenShown(run, std::move(gone), what, false);
 }

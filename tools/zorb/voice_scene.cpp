@@ -56,6 +56,8 @@ struct VoiceScene {
   AppRun* app;
 
   root::ZorbApp& zorb() { return *app->app; }
+  // The sheet open over the app's window; null when none.
+  ui::ViewController* sheet() { return ui::topmostPresented(zorb().window().rootViewController()); }
   voice::VoiceManager& voice() { return zorb().voiceMode()->voice(); }
   devbackend::RealtimeVoicePeer& peer() { return *app->localVoice; }
 
@@ -140,11 +142,11 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   // The settings sheet opens at its medium height; dragged up, full height.
   const bool opened = co_await tap("voiceControls.settings");
   if (!opened) co_return voiceSceneFailure("voice mode has no settings button");
-  const bool sheet = co_await until([&] { return presentedController(s->zorb().window().rootViewController()) != nullptr; }, 10s);
+  const bool sheet = co_await until([&] { return s->sheet() != nullptr; }, 10s);
   if (!sheet) co_return voiceSceneFailure("the settings sheet did not open");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-settings-assistant-medium", "voice-settings-medium"}); !r) co_return r;
-  presentedController(s->zorb().window().rootViewController())->selectDetent("1.000000");
+  s->sheet()->selectDetent("1.000000");
   run.settle(1);
   co_await s->catchUp();
   if (auto r = s->draw({"voice-settings-assistant", "voice-settings-assistant-sample"}); !r) co_return r;
@@ -159,8 +161,8 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
                             co_await until([&] { return users.get(shell::settings::objectsHighlightingEnabled); }, 5s);
   if (!highlighting) co_return voiceSceneFailure("the settings sheet's Highlight Objects switch did not turn on");
   // Dragged down, the sheet closes.
-  presentedController(s->zorb().window().rootViewController())->interactiveDismiss();
-  const bool closed = co_await until([&] { return presentedController(s->zorb().window().rootViewController()) == nullptr; }, 10s);
+  s->sheet()->interactiveDismiss();
+  const bool closed = co_await until([&] { return s->sheet() == nullptr; }, 10s);
   if (!closed) co_return voiceSceneFailure("the settings sheet did not close");
   if (!co_await showsWithin(run, ui::byId("voicePresets"), 10s)) co_return voiceSceneFailure("the calm personality shows no presets");
   co_await s->catchUp();
