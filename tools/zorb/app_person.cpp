@@ -249,13 +249,18 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
   co_return SignedIn{};
 }
 
-bool replyFinished(AppRun& run) {
+bool generatingReply(AppRun& run) {
   chat::ConversationsManager& store = *run.app->conversations();
   const std::string localID = store.list().selectedConversationLocalID().value();
-  const auto& messages = store.list().selectedConversation().messages;
-  return messages.size() >= 2 && messages.back().sender == models::Sender::zorb &&
-         !store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
+  return store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
 }
+
+const models::Message* lastReply(AppRun& run) {
+  const auto& messages = run.app->conversations()->list().selectedConversation().messages;
+  return messages.size() >= 2 && messages.back().sender == models::Sender::zorb ? &messages.back() : nullptr;
+}
+
+bool replyFinished(AppRun& run) { return lastReply(run) && !generatingReply(run); }
 
 runtime::Task<Result<models::Message>> waitForReply(AppRun& run, std::chrono::milliseconds limit) {
   auto finished = [&] {

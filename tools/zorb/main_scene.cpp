@@ -206,14 +206,7 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
   // The companions tab: its grid, a companion picked from it, and a tap on
   // the character for the full screen.
   if (!co_await tapTabAsAPersonWould(app, "Companions")) co_return Error("zorb", "the top bar has no Companions tab");
-  if (!co_await app.waitUntil(
-          [&] {
-            answerAppPrompts(app);
-            return app.hands->findVisible(ui::byId("companionGrid")) != nullptr;
-          },
-          30s)) {
-    co_return Error("zorb", "the companions grid did not show");
-  }
+  if (!co_await showsWithin(app, ui::byId("companionGrid"), 30s)) co_return Error("zorb", "the companions grid did not show");
   app.settle(1);
   if (auto drawn = drawState(app, scene, "main-companions-grid"); !drawn) co_return drawn.error();
   // A companion's chat from its tile's chat button.

@@ -83,14 +83,7 @@ runtime::Task<Result<void>> answered(AppRun& run, std::string title, std::string
   co_return Result<void>();
 }
 
-runtime::Task<Result<void>> settled(AppRun& run, double seconds) {
-  run.settle(seconds);
-  co_return Result<void>();
-}
-
-runtime::Task<Result<void>> drawnNow(AppRun& run, const SceneRun& scene, std::string state, double settle) {
-  co_return drawMoment(run, scene, {state}, settle);
-}
+runtime::Task<Result<void>> ready(Result<void> result) { co_return result; }
 
 // Whether a step of `shot` from step `step` on draws a wanted screen.
 bool drawsWantedFrom(const SceneRun& scene, const SceneShot& shot, std::size_t step) {
@@ -152,6 +145,10 @@ ScreenScene stepScene(std::string name, AppRunOptions options, std::vector<Scene
 
 SceneStep act(StepAction action) { return {{}, std::move(action), {}}; }
 
+SceneStep actNow(std::function<Result<void>(AppRun& run, const SceneRun& scene)> action) {
+  return act([action](AppRun& run, const SceneRun& scene) { return ready(action(run, scene)); });
+}
+
 SceneStep onDevice(DeviceSetup setup) { return {{}, {}, std::move(setup)}; }
 
 SceneStep openedBefore(int count) {
@@ -168,7 +165,9 @@ SceneStep draw(std::string state) {
 }
 
 SceneStep drawNow(std::string state, double settle) {
-  return {state, [state, settle](AppRun& run, const SceneRun& scene) { return drawnNow(run, scene, state, settle); }, {}};
+  return {state,
+          [state, settle](AppRun& run, const SceneRun& scene) { return ready(drawMoment(run, scene, {state}, settle)); },
+          {}};
 }
 
 SceneStep signInWithGoogle(std::string account) {
@@ -243,26 +242,25 @@ SceneStep answerAlert(std::string title, std::string text, std::string action) {
 }
 
 SceneStep settle(double seconds) {
-  return act([seconds](AppRun& run, const SceneRun&) { return settled(run, seconds); });
+  return actNow([seconds](AppRun& run, const SceneRun&) {
+    run.settle(seconds);
+    return Result<void>();
+  });
 }
 
 SceneStep faultNextCalls(std::string procedure, std::string fault, int count) {
-  return act([procedure, fault, count](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
-    return [](AppRun& run, std::string procedure, std::string fault, int count) -> runtime::Task<Result<void>> {
-      if (!run.localBackend) co_return Error("zorb", "the scene's faults need the development backend in the program");
-      if (!run.localBackend->faultNextCalls(procedure, count, fault)) co_return Error("zorb", "no fault: " + fault);
-      co_return Result<void>();
-    }(run, procedure, fault, count);
+  return actNow([procedure, fault, count](AppRun& run, const SceneRun&) -> Result<void> {
+    if (!run.localBackend) return Error("zorb", "the scene's faults need the development backend in the program");
+    if (!run.localBackend->faultNextCalls(procedure, count, fault)) return Error("zorb", "no fault: " + fault);
+    return {};
   });
 }
 
 SceneStep markNextTurn(std::string markers) {
-  return act([markers](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
-    return [](AppRun& run, std::string markers) -> runtime::Task<Result<void>> {
-      if (!run.localBackend) co_return Error("zorb", "the scene's markers need the development backend in the program");
-      run.localBackend->markNextTurn(std::move(markers));
-      co_return Result<void>();
-    }(run, markers);
+  return actNow([markers](AppRun& run, const SceneRun&) -> Result<void> {
+    if (!run.localBackend) return Error("zorb", "the scene's markers need the development backend in the program");
+    run.localBackend->markNextTurn(markers);
+    return {};
   });
 }
 

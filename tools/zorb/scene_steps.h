@@ -53,6 +53,8 @@ ScreenScene stepScene(std::string name, AppRunOptions options, std::vector<Scene
 
 // Any other thing a person does, said in a function of the scene's own.
 SceneStep act(StepAction action);
+// As act, for a thing done at once, without waiting on the app.
+SceneStep actNow(std::function<Result<void>(AppRun& run, const SceneRun& scene)> action);
 // The device as `setup` leaves it before the app starts.
 SceneStep onDevice(DeviceSetup setup);
 // The app was opened `count` times on the device before (its third
