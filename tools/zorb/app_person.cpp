@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/chat/conversations_manager.h"
+#include "app/input/composition_manager.h"
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/startup/scene_delegate.h"
@@ -247,6 +248,12 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
   if (refused) co_return Error("session", "the Google sign-in failed: " + *refused);
   if (say) saySession("session: signed in with google");
   co_return SignedIn{};
+}
+
+bool typeaheadsShown(AppRun& run) {
+  input::CompositionManager* composer = run.app->composer();
+  auto typeaheads = composer ? composer->typeaheads().value() : std::nullopt;
+  return typeaheads && !typeaheads->typeaheads.empty();
 }
 
 bool generatingReply(AppRun& run) {

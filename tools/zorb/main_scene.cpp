@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/companions/animation/rendering_engine_manager.h"
-#include "app/input/composition_manager.h"
 #include "app/root/companion_calls.h"
 #include "app/root/zorb_app.h"
 #include "app/shell/main/main_screen_controller.h"
@@ -124,27 +123,12 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
   }
 
   // The start of a prompt typed: the backend's suggestions over the composer.
-  ui::View* field = nullptr;
-  if (!co_await app.waitUntil(
-          [&] {
-            answerAppPrompts(app);
-            field = app.hands->findVisible(ui::byId("textField"));
-            return field != nullptr;
-          },
-          10s)) {
-    co_return Error("zorb", "the composer does not show");
-  }
-  app.hands->tap(*field);
+  if (!co_await showsWithin(app, ui::byId("textField"), 10s)) co_return Error("zorb", "the composer does not show");
+  app.hands->tap(*app.hands->findVisible(ui::byId("textField")));
   const std::string start = scene.prompt.empty() ? kTypedStart : scene.prompt.substr(0, scene.prompt.size() / 2);
   const std::string rest = scene.prompt.empty() ? kTypedRest : scene.prompt.substr(scene.prompt.size() / 2);
   if (!app.hands->type(start)) co_return Error("zorb", "the composer takes no text");
-  input::CompositionManager* composer = app.app->composer();
-  if (!co_await app.waitUntil(
-          [&] {
-            auto t = composer ? composer->typeaheads().value() : std::nullopt;
-            return t && !t->typeaheads.empty();
-          },
-          10s)) {
+  if (!co_await app.waitUntil([&] { return typeaheadsShown(app); }, 10s)) {
     co_return Error("zorb", "no typeahead suggestions came for \"" + start + "\"");
   }
   app.settle(1);

@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/chat/conversations_manager.h"
-#include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/root/zorb_app.h"
 #include "platform/foundation/file_utils.h"
@@ -135,12 +134,7 @@ runtime::Task<Result<void>> drawMenus(AppRun& run, const SceneRun& scene) {
     }
     run.hands->tap(*field);
     if (!run.hands->type(kTypedText)) co_return toolbarFailure("the composer takes no text");
-    input::CompositionManager* composer = run.app->composer();
-    auto arrived = [&] {
-      auto t = composer->typeaheads().value();
-      return t && !t->typeaheads.empty();
-    };
-    if (!co_await run.waitUntil(arrived, 10s)) co_return toolbarFailure("no typeahead suggestions came for \"" + std::string(kTypedText) + "\"");
+    if (!co_await run.waitUntil([&] { return typeaheadsShown(run); }, 10s)) co_return toolbarFailure("no typeahead suggestions came for \"" + std::string(kTypedText) + "\"");
     run.settle(1);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-typeaheads"); !drawn) co_return drawn;
     auto* input = dynamic_cast<ui::TextInput*>(run.app->window().firstResponder());
@@ -302,12 +296,6 @@ SceneRun underSampleNames(SceneRun run) {
   };
   return run;
 }
-
-}  // namespace
-}  // namespace toolbar_steps
-
-namespace toolbar_steps {
-namespace {
 
 // The toolbar's run under `name`: the app with the current chat screen,
 // whose empty conversation's header shows the logo and hosts the older
