@@ -21,28 +21,17 @@ using namespace std::chrono_literals;
 // only the way to them. An awaited call's answer is kept in a local before
 // it is tested: g++ 12 resumes a frame it has already left when the
 // awaited call of an if's condition builds temporaries.
-runtime::Task<Result<void>> whenTapped(AppRun& run, ui::ViewQuery query, std::string what) {
-  const bool tapped = co_await tapWhenShown(run, std::move(query), 10s);
-  if (!tapped) co_return Error("zorb", what + " does not show to be tapped");
-  co_return Result<void>();
-}
 
-runtime::Task<Result<void>> whenTitledTapped(AppRun& run, std::string title) {
-  const bool tapped = co_await tapButtonTitled(run, title, 10s);
-  if (!tapped) co_return Error("zorb", "no button titled \"" + title + "\" shows to be tapped");
+// What a person did, unless `done` came out false: then the error `what`.
+runtime::Task<Result<void>> required(runtime::Task<bool> done, std::string what) {
+  const bool came = co_await std::move(done);
+  if (!came) co_return Error("zorb", what);
   co_return Result<void>();
 }
 
 runtime::Task<Result<void>> whenShown(AppRun& run, ui::ViewQuery query, std::string what, bool shown) {
-  const bool came = co_await showsWithin(run, std::move(query), 15s, shown);
-  if (!came) co_return Error("zorb", what + (shown ? " did not show" : " did not go away"));
-  co_return Result<void>();
-}
-
-runtime::Task<Result<void>> whenTyped(AppRun& run, ui::ViewQuery field, std::string text) {
-  const bool typed = co_await typeIntoWhenShown(run, std::move(field), text, 10s);
-  if (!typed) co_return Error("zorb", "no field took \"" + text + "\"");
-  co_return Result<void>();
+  return required(showsWithin(run, std::move(query), 15s, shown),
+                  what + (shown ? " did not show" : " did not go away"));
 }
 
 runtime::Task<Result<void>> signedInWithGoogle(AppRun& run, std::string account) {
@@ -164,12 +153,6 @@ SceneStep draw(std::string state) {
   return {state, [state](AppRun& run, const SceneRun& scene) { return drawLooks(run, scene, state); }, {}};
 }
 
-SceneStep drawNow(std::string state, double settle) {
-  return {state,
-          [state, settle](AppRun& run, const SceneRun& scene) { return ready(drawMoment(run, scene, {state}, settle)); },
-          {}};
-}
-
 SceneStep signInWithGoogle(std::string account) {
   return act([account](AppRun& run, const SceneRun&) { return signedInWithGoogle(run, account); });
 }
@@ -187,12 +170,8 @@ SceneStep send(std::string prompt) {
 }
 
 SceneStep tapTab(std::string title) {
-  return act([title](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
-    return [](AppRun& run, std::string title) -> runtime::Task<Result<void>> {
-      const bool tapped = co_await tapTabAsAPersonWould(run, title);
-      if (!tapped) co_return Error("zorb", "the tab " + title + " is not there to tap");
-      co_return Result<void>();
-    }(run, title);
+  return act([title](AppRun& run, const SceneRun&) {
+    return required(tapTabAsAPersonWould(run, title), "the tab " + title + " is not there to tap");
   });
 }
 
@@ -207,11 +186,15 @@ SceneStep awaitReply(std::chrono::milliseconds limit) {
 }
 
 SceneStep tapShown(ui::ViewQuery query, std::string what) {
-  return act([query, what](AppRun& run, const SceneRun&) { return whenTapped(run, query, what); });
+  return act([query, what](AppRun& run, const SceneRun&) {
+    return required(tapWhenShown(run, query, 10s), what + " does not show to be tapped");
+  });
 }
 
 SceneStep tapTitled(std::string title) {
-  return act([title](AppRun& run, const SceneRun&) { return whenTitledTapped(run, title); });
+  return act([title](AppRun& run, const SceneRun&) {
+    return required(tapButtonTitled(run, title, 10s), "no button titled \"" + title + "\" shows to be tapped");
+  });
 }
 
 SceneStep awaitShown(ui::ViewQuery query, std::string what, bool shown) {
@@ -219,17 +202,8 @@ SceneStep awaitShown(ui::ViewQuery query, std::string what, bool shown) {
 }
 
 SceneStep typeInto(ui::ViewQuery field, std::string text) {
-  return act([field, text](AppRun& run, const SceneRun&) { return whenTyped(run, field, text); });
-}
-
-SceneStep goBack(ui::ViewQuery back, std::string what) {
-  return act([back, what](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
-    return [](AppRun& run, ui::ViewQuery back, std::string what) -> runtime::Task<Result<void>> {
-      if (auto tapped = co_await whenTapped(run, ui::byAccessibilityLabel("Back"), "a Back button"); !tapped) {
-        co_return tapped;
-      }
-      co_return co_await whenShown(run, std::move(back), std::move(what), true);
-    }(run, back, what);
+  return act([field, text](AppRun& run, const SceneRun&) {
+    return required(typeIntoWhenShown(run, field, text, 10s), "no field took \"" + text + "\"");
   });
 }
 
