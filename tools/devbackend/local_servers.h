@@ -14,6 +14,7 @@
 //   app.backend = {"http://127.0.0.1", std::to_string(servers->backend->port())};
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,5 +66,17 @@ Result<std::unique_ptr<DevWebServer>> startAnnouncementServer();
 // program's; the companions' generated media from `webBaseURL` when
 // `companionMedia`.
 nlohmann::json programFlagValues(const std::string& webBaseURL, const std::string& voiceURL, bool companionMedia);
+
+// Writes `values`, with the JSON merge patch `patch` (its text; empty for
+// none) over them, to the flag values' file `file` the app reads. The file
+// is replaced whole: runs on one home share it, and one starting meanwhile
+// reads the values before or after, never a torn file (which would start
+// its flag client with no values at all). An error when the patch is not
+// JSON or the file cannot be written.
+Result<void> writeFlagValues(const std::filesystem::path& file, nlohmann::json values, const std::string& patch);
+
+// Merges the JSON merge patch `patch` (text) over the values in `file`, as
+// writeFlagValues writes them; an error when they are not JSON either.
+Result<void> patchFlagValues(const std::filesystem::path& file, const std::string& patch);
 
 }  // namespace zorb::devbackend

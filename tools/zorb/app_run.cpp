@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include "platform/foundation/file_utils.h"
-#include "platform/foundation/json_text.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/views/window.h"
@@ -152,20 +150,9 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   // the environment gives none.
   app.flagClientKey = "development";
   app.flagBootstrap = home.root() / "development-flags.json";
-  {
-    auto values = devbackend::programFlagValues(run->localWeb->baseURL(), voiceUrl, run->localBackend != nullptr);
-    if (!options.flagValues.empty()) {
-      auto patch = nlohmann::json::parse(options.flagValues, nullptr, false);
-      if (patch.is_discarded()) return Error("zorb", "the flag values to merge are not JSON");
-      values.merge_patch(patch);
-    }
-    // Runs on one home share the file: it is replaced whole, so a run
-    // starting meanwhile reads the values before or after, never a torn
-    // file (which would start its flag client with no values at all).
-    if (auto written = foundation::writeFileAtomically(app.flagBootstrap, foundation::printedJson(values)); !written) {
-      return Error("zorb", "the development flag values could not be written to " + app.flagBootstrap.string() + ": " +
-                               written.error().message());
-    }
+  auto values = devbackend::programFlagValues(run->localWeb->baseURL(), voiceUrl, run->localBackend != nullptr);
+  if (auto written = devbackend::writeFlagValues(app.flagBootstrap, std::move(values), options.flagValues); !written) {
+    return written.error();
   }
   if (options.googleSignIn) app.googleSignIn = options.googleSignIn;
   auto made = root::ZorbApp::create(std::move(app));

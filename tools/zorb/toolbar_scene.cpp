@@ -2,21 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "app/chat/conversations_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/root/zorb_app.h"
-#include "platform/foundation/file_utils.h"
 #include "platform/ui/views/text_input.h"
 #include "platform/ui/views/window.h"
 #include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/local_servers.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
 #include "zorb_api/chat_responses.pb.h"
@@ -237,17 +233,8 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
 // the app reads (as the flag service hands a person new values); the app
 // takes them at its next flag load, a new anonymous session's.
 Result<void> turnControlMenuOff(AppRun& run) {
-  const std::filesystem::path file = run.app->home().root() / "development-flags.json";
-  std::ifstream in(file);
-  nlohmann::json values = nlohmann::json::parse(in, nullptr, false);
-  if (values.is_discarded() || !values.is_object()) return toolbarFailure("the development flag values are not JSON");
-  values["feature_gates"][kControlMenuGate] = false;
-  // Written whole, as the run writes them: a run sharing the home never
-  // reads half of them.
-  if (!foundation::writeFileAtomically(file, values.dump(2))) {
-    return toolbarFailure("the development flag values could not be written");
-  }
-  return {};
+  return devbackend::patchFlagValues(run.app->home().root() / "development-flags.json",
+                                     std::string(R"({"feature_gates": {")") + kControlMenuGate + R"(": false}})");
 }
 
 bool wantsAny(const SceneRun& scene, std::initializer_list<const char*> states) {
