@@ -15,6 +15,7 @@
 #include "tools/devbackend/local_servers.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
+#include "tools/zorb/scene_runner.h"
 #include "zorb_api/chat_responses.pb.h"
 
 namespace zorb::tools {
@@ -271,17 +272,12 @@ runtime::Task<Result<void>> drawToolbar(AppRun& run, const SceneRun& scene) {
 
 // `run` with the render review's names for its states: each state the
 // scene reaches is wanted and drawn as STATE-sample.
-SceneRun underSampleNames(SceneRun run) {
-  auto sample = [](const std::string& state) { return state + "-sample"; };
-  run.wants = [wants = std::move(run.wants), sample](const std::string& state) { return wants(sample(state)); };
-  run.draw = [draw = std::move(run.draw), sample](const std::string& state, std::size_t look, const ui::View& view) {
-    return draw(sample(state), look, view);
-  };
-  run.drawLayers = [draw = std::move(run.drawLayers), sample](const std::string& state, std::size_t look,
-                                                              const std::vector<const ui::View*>& views) {
-    return draw(sample(state), look, views);
-  };
-  return run;
+SceneRun underSampleNames(const SceneRun& run) {
+  return sceneRun(
+      run, run.looks, [wants = run.wants](const std::string& state) { return wants(state + "-sample"); },
+      [draw = run.drawLayers](const std::string& state, std::size_t look, const std::vector<const ui::View*>& views) {
+        return draw(state + "-sample", look, views);
+      });
 }
 
 // The toolbar's run under `name`: the app with the current chat screen,
@@ -311,7 +307,7 @@ ScreenScene toolbarSamplesScene() {
           {"toolbar-follow-ups-sample", "toolbar-presets-sample", "toolbar-typeaheads-sample",
            "toolbar-supplementary-sample"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            toolbar_steps::runToolbar(loop, toolbar_steps::underSampleNames(std::move(run)), std::move(done),
+            toolbar_steps::runToolbar(loop, toolbar_steps::underSampleNames(run), std::move(done),
                                       "toolbar-samples");
           }};
 }
