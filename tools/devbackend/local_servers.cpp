@@ -12,6 +12,7 @@
 #include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/companion_media_routes.h"
 #include "tools/devbackend/flag_values.h"
+#include "tools/devbackend/speech_engines.h"
 #include "tools/devbackend/toolbar_flag_values.h"
 #include "tools/devbackend/voice_flag_values.h"
 
@@ -62,6 +63,12 @@ nlohmann::json programFlagValues(const std::string& webBaseURL, const std::strin
   addVoiceFlagValues(values, voiceURL);
   addProgramFlagValues(values, companionMedia ? std::optional<std::string>(webBaseURL) : std::nullopt);
   return values;
+}
+
+std::optional<LumoraFeedPeer::Options::Transcript> transcribeSpokenPrompt(const std::vector<float>& samples) {
+  auto heard = transcribeSpeech(samples, 24000);
+  if (!heard || heard->empty()) return LumoraFeedPeer::Options::Transcript{"", false};
+  return LumoraFeedPeer::Options::Transcript{*heard, true};
 }
 
 Result<void> writeFlagValues(const std::filesystem::path& file, nlohmann::json values, const std::string& patch) {

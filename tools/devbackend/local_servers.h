@@ -53,6 +53,11 @@ struct LocalServers {
   std::string voiceURL() const { return web->webSocketURL("/realtime"); }
 };
 
+// What the image feed hears in a spoken prompt of 24 kHz samples, as
+// PocketSphinx transcribes it (transcribeSpeech): words heard are accepted,
+// nothing heard is rejected. For LocalServersOptions::transcribe.
+std::optional<LumoraFeedPeer::Options::Transcript> transcribeSpokenPrompt(const std::vector<float>& samples);
+
 // Starts the backend and the web server with all of the above; an error
 // naming the server that did not start.
 Result<LocalServers> startLocalServers(LocalServersOptions options);

@@ -8,7 +8,6 @@
 #include "platform/ui/views/window_stack.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/devbackend/local_servers.h"
-#include "tools/devbackend/speech_engines.h"
 #include "platform/camera/capture_device.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
 #include "tools/zorb/terminal_text.h"
@@ -43,16 +42,6 @@ runtime::Task<bool> AppRun::waitFor(std::function<bool()> done, std::chrono::mil
   }
   co_return true;
 }
-
-namespace {
-
-std::optional<devbackend::LumoraFeedPeer::Options::Transcript> transcribeForFeed(const std::vector<float>& samples) {
-  auto heard = devbackend::transcribeSpeech(samples, 24000);
-  if (!heard || heard->empty()) return devbackend::LumoraFeedPeer::Options::Transcript{"", false};
-  return devbackend::LumoraFeedPeer::Options::Transcript{*heard, true};
-}
-
-}  // namespace
 
 Result<void> drawWindows(AppRun& run, const std::filesystem::path& file) {
   auto& windows = run.app->windows();
@@ -125,7 +114,7 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     // Its accounts and conversations stay in the home from run to run, as
     // a server's would: the next run signs in with what the app stored.
     local.backend.dataDirectory = home.root() / "devbackend";
-    if (options.transcribingFeed) local.transcribe = transcribeForFeed;
+    if (options.transcribingFeed) local.transcribe = devbackend::transcribeSpokenPrompt;
     auto servers = devbackend::startLocalServers(std::move(local));
     if (!servers) return servers.error();
     voiceUrl = servers->voiceURL();
