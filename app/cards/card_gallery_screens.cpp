@@ -120,19 +120,4 @@ ui::Node mapScreen() {
                    .frame(std::nullopt, 400)});
 }
 
-std::vector<appui::ReviewScreen> cardReviewScreens() {
-  return {
-      {"cards-chrome", cardChromeScreen,
-       "the answer cards' chrome in each variant at once"},
-      {"cards-controls", cardControlsScreen,
-       "the cards' controls in each state at once"},
-      {"cards-table", cardTableScreen,
-       "the table card in each layout at once"},
-      {"cards-stock-headers", stockHeaderScreen,
-       "every stock header variant at once"},
-      {"map", mapScreen,
-       "the map card over fixed tiles, the same every run; `zorb --cards-png` draws a reply's place cards from the app"},
-  };
-}
-
 }  // namespace zorb::cards

@@ -5,9 +5,6 @@
 // Declarative nodes; built on the main loop.
 #pragma once
 
-#include <vector>
-
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::cards {
@@ -19,9 +16,5 @@ ui::Node cardTableScreen();
 ui::Node stockHeaderScreen();
 // The map stand-in with two pins.
 ui::Node mapScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> cardReviewScreens();
 
 }  // namespace zorb::cards

@@ -211,25 +211,4 @@ ui::Node textScreen() {
   });
 }
 
-std::vector<ReviewScreen> controlReviewScreens() {
-  return {
-      {"controls", controlsScreen,
-       "every shared control in each of its variants on one page; the app shows each where it uses it"},
-      {"control-menu", menuScreen,
-       "every kind of menu row at once; the app's menus each show a few"},
-      {"attachments", attachmentsScreen,
-       "every attachment tile kind and state at once (loading, failed, each file type)"},
-      {"background", backgroundScreen,
-       "the animated background at fixed moments of its animation"},
-      {"banners", bannersScreen,
-       "every banner at once; the app shows one at a time, on conditions of the network and the store"},
-      {"symbols", symbolsScreen,
-       "every symbol the app draws, as a catalogue"},
-      {"assets", assetsScreen,
-       "every named-asset placeholder, as a catalogue"},
-      {"text", textScreen,
-       "text in several scripts, directions and alignments side by side"},
-  };
-}
-
 }  // namespace zorb::appui

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::appui {
@@ -31,9 +30,5 @@ ui::Node bannersScreen();
 ui::Node symbolsScreen();
 ui::Node assetsScreen();
 ui::Node textScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<ReviewScreen> controlReviewScreens();
 
 }  // namespace zorb::appui

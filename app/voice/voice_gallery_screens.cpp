@@ -83,17 +83,4 @@ ui::Node trimBarScreen() {
       .padding(16);
 }
 
-std::vector<appui::ReviewScreen> voiceReviewScreens() {
-  return {
-      {"camera-permission", cameraPermissionScreen,
-       "the camera permission sheet: the program's device has granted the camera"},
-      {"camera-permission-denied", cameraPermissionDeniedScreen,
-       "camera access denied: the program's device has granted the camera"},
-      {"camera-viewfinder", cameraViewfinderScreen,
-       "the viewfinder alone over the test pattern"},
-      {"trim-bar", trimBarScreen,
-       "the clip trim bar in each of its states at once"},
-  };
-}
-
 }  // namespace zorb::voice

@@ -8,9 +8,6 @@
 //   ui::Node screen = cameraPermissionScreen();
 #pragma once
 
-#include <vector>
-
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::voice {
@@ -19,9 +16,5 @@ ui::Node cameraPermissionScreen();
 ui::Node cameraPermissionDeniedScreen();
 ui::Node cameraViewfinderScreen();
 ui::Node trimBarScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> voiceReviewScreens();
 
 }  // namespace zorb::voice

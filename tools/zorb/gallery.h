@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/review_screen.h"
 #include "platform/runtime/result.h"
 #include "platform/ui/core/size.h"
 #include "platform/ui/declarative/node.h"
@@ -37,9 +36,13 @@ class View;
 
 namespace zorb::tools {
 
-// A sample screen (app/ui/review_screen.h): its reason is empty for a
-// screen drawn otherwise.
-using GalleryScreen = appui::ReviewScreen;
+struct GalleryScreen {
+  std::string name;  // as --screen takes it
+  std::function<ui::Node()> content;
+  // Why the assembled app cannot reach the state (a sample of the gallery's
+  // table); empty for a screen drawn otherwise.
+  std::string reason;
+};
 
 // The gallery's samples, each with its reason, the start screen first; the
 // other screens are drawn from the app by the scenes (scenes.h).

@@ -183,15 +183,4 @@ Node weatherScenesScreen() {
   });
 }
 
-std::vector<appui::ReviewScreen> weatherReviewScreens() {
-  return {
-      {"weather-cards", weatherCardsScreen,
-       "cards in several conditions and times of day, collapsed and expanded, at once; `zorb --cards-png` draws a \"weathercard\" reply's from the app"},
-      {"weather-cards-celsius", weatherCardsCelsiusScreen,
-       "the same cards in Celsius at once; `zorb --cards-png` draws them from the app with its unit switched"},
-      {"weather-scenes", weatherScenesScreen,
-       "frames of the weather animations on a stepped scene clock"},
-  };
-}
-
 }  // namespace zorb::weather

@@ -10,9 +10,6 @@
 //   Node cards = weatherCardsScreen();
 #pragma once
 
-#include <vector>
-
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::weather {
@@ -20,9 +17,5 @@ namespace zorb::weather {
 ui::Node weatherCardsScreen();
 ui::Node weatherCardsCelsiusScreen();
 ui::Node weatherScenesScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> weatherReviewScreens();
 
 }  // namespace zorb::weather

@@ -54,17 +54,4 @@ ui::Node customCompanionEditorEditingGalleryScreen() {
   return editor("Captain", "Talk like a pirate and call me matey.", {"Ahoy!", "Arr, you're back"}, true, true);
 }
 
-std::vector<appui::ReviewScreen> customCompanionReviewScreens() {
-  return {
-      {"companion-custom-row-empty", customCompanionRowEmptyGalleryScreen,
-       "the custom companions' row with none: nothing of the assembled app presents the custom companion views"},
-      {"companion-custom-row-full", customCompanionRowFullGalleryScreen,
-       "three custom companions, the second chosen: nothing of the assembled app presents the custom companion views"},
-      {"companion-custom-editor-new", customCompanionEditorNewGalleryScreen,
-       "the custom companion editor for a new companion: nothing of the assembled app presents it"},
-      {"companion-custom-editor-editing", customCompanionEditorEditingGalleryScreen,
-       "the custom companion editor on an existing one: nothing of the assembled app presents it"},
-  };
-}
-
 }  // namespace zorb::companions

@@ -7,9 +7,6 @@
 //   Node screen = customCompanionRowFullGalleryScreen();
 #pragma once
 
-#include <vector>
-
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::companions {
@@ -18,9 +15,5 @@ ui::Node customCompanionRowEmptyGalleryScreen();
 ui::Node customCompanionRowFullGalleryScreen();
 ui::Node customCompanionEditorNewGalleryScreen();
 ui::Node customCompanionEditorEditingGalleryScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> customCompanionReviewScreens();
 
 }  // namespace zorb::companions

@@ -303,35 +303,4 @@ ui::Node companionGridGalleryScreen() { return companionGridScreen(sampleCompani
 
 ui::Node companionTileDownloadingGalleryScreen() { return companionTileDownloadingScreen(sampleCompanions()[0], 0.4); }
 
-std::vector<appui::ReviewScreen> companionReviewScreens() {
-  return {
-      {"companion-clip-captions", clipCaptionsGalleryScreen,
-       "drawn from a real call by `zorb companion-screens`; the gallery holds no call with a recorded clip"},
-      {"companion-clip-share-review", clipShareReviewGalleryScreen,
-       "the clip share sheet after a recorded call: `zorb companion-screens` draws it from the app"},
-      {"companion-clip-share-exporting", clipShareExportingGalleryScreen,
-       "a moment of the clip's export, which passes as it shows"},
-      {"companion-clip-export-saving", clipExportSavingGalleryScreen,
-       "a moment of the saving, which passes as it shows"},
-      {"companion-clip-export-saved", clipExportSavedGalleryScreen,
-       "the export sheet of a saved clip, after a recorded call (`zorb companion-screens`)"},
-      {"companion-clip-export-denied", clipExportDeniedGalleryScreen,
-       "the photo library refused, which the device here never does"},
-      {"companion-clip-export-paused", clipExportPausedGalleryScreen,
-       "the export sheet's clip paused, after a recorded call (`zorb companion-screens`)"},
-      {"companion-editor-outfit", appearanceEditorOutfitGalleryScreen,
-       "the appearance editor over a companion call; `zorb companion-screens` draws it from the app's call"},
-      {"companion-editor-hair", appearanceEditorHairGalleryScreen,
-       "the editor's Hair tab over a companion call (`zorb companion-screens` draws it from the app)"},
-      {"companion-editor-stage", appearanceEditorStageGalleryScreen,
-       "the editor's Stage tab over a companion call (`zorb companion-screens` draws it from the app)"},
-      {"companion-editor-busy", appearanceEditorBusyGalleryScreen,
-       "the moment a change applies, which passes as it shows"},
-      {"companion-grid", companionGridGalleryScreen,
-       "the grid over a fixed catalogue with sample pictures, the same every run"},
-      {"companion-tile-downloading", companionTileDownloadingGalleryScreen,
-       "a tile part-way through its download, which passes on loopback"},
-  };
-}
-
 }  // namespace zorb::companions

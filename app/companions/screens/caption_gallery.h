@@ -19,7 +19,6 @@
 #include "app/companions/screens/avatar_outfit_picker_view_model.h"
 #include "app/companions/screens/caption_map.h"
 #include "app/companions/screens/companion_tile.h"
-#include "app/ui/review_screen.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/declarative/node.h"
 
@@ -63,9 +62,5 @@ ui::Node clipExportSheetScreen(ui::Image preview, std::filesystem::path clip, st
                                std::string message, bool playing);
 ui::Node appearanceEditorScreen(const AvatarAppearanceMockupCollection& catalogue, AvatarAppearance current,
                                 OutfitTab tab, bool busy, const std::string& characterImageName);
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> companionReviewScreens();
 
 }  // namespace zorb::companions

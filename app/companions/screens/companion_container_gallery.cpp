@@ -80,23 +80,4 @@ ui::Node companionsPageGridGalleryScreen() { return page(CompanionsPageState::gr
 ui::Node companionsPageDownloadingGalleryScreen() { return page(CompanionsPageState::downloading); }
 ui::Node companionsPageConversationGalleryScreen() { return page(CompanionsPageState::conversation); }
 
-std::vector<appui::ReviewScreen> companionContainerReviewScreens() {
-  return {
-      {"companion-download-overlay", companionDownloadOverlayGalleryScreen,
-       "the download overlay, which passes as it shows on loopback"},
-      {"companion-download-overlay-black", companionDownloadOverlayBlackGalleryScreen,
-       "the download overlay while a companion opens, which passes as it shows"},
-      {"companion-background", companionBackgroundGalleryScreen,
-       "the last companion's blurred background alone, without the page over it"},
-      {"companion-clip-save-button", clipShareSaveButtonGalleryScreen,
-       "the Save button idle, exporting and ready at once"},
-      {"companions-page-grid", companionsPageGridGalleryScreen,
-       "the companions page over a fixed catalogue; `zorb companion-screens` draws it from the app"},
-      {"companions-page-downloading", companionsPageDownloadingGalleryScreen,
-       "a companion's assets part-way through their download, which passes on loopback"},
-      {"companions-page-conversation", companionsPageConversationGalleryScreen,
-       "a companion conversation over fixed pictures; `zorb companion-screens` draws it from the app"},
-  };
-}
-
 }  // namespace zorb::companions

@@ -9,10 +9,8 @@
 #pragma once
 
 #include <functional>
-#include <vector>
 
 #include "app/companions/config/avatar_config.h"
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::companions {
@@ -33,9 +31,5 @@ ui::Node companionsPageConversationGalleryScreen();
 enum class CompanionsPageState { grid, downloading, conversation };
 ui::Node companionsPageScreen(CompanionsPageState state, AvatarCharacter companion, std::function<ui::Node()> grid,
                               double downloadProgress);
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> companionContainerReviewScreens();
 
 }  // namespace zorb::companions

@@ -89,13 +89,4 @@ Node artifactSheetGalleryScreen() {
   return ArtifactSheetView(model, "s1", true);
 }
 
-std::vector<appui::ReviewScreen> artifactReviewScreens() {
-  return {
-      {"artifact-blocks", artifactBlocksGalleryScreen,
-       "the rich reply blocks streaming, finished and active at once"},
-      {"artifact-sheet", artifactSheetGalleryScreen,
-       "not yet drawn in the gallery: the app presents it for a reply to \"program\" when its card is tapped (the app's own tests draw it so)"},
-  };
-}
-
 }  // namespace zorb::conversation::artifacts

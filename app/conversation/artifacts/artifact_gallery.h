@@ -9,18 +9,11 @@
 //   Node screen = artifactBlocksGalleryScreen();
 #pragma once
 
-#include <vector>
-
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::conversation::artifacts {
 
 ui::Node artifactBlocksGalleryScreen();
 ui::Node artifactSheetGalleryScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> artifactReviewScreens();
 
 }  // namespace zorb::conversation::artifacts

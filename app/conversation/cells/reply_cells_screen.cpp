@@ -84,11 +84,4 @@ ui::Node replyCellsScreen() {
   });
 }
 
-std::vector<appui::ReviewScreen> replyCellReviewScreens() {
-  return {
-      {"reply-cells", replyCellsScreen,
-       "every reply cell kind in one list"},
-  };
-}
-
 }  // namespace zorb::conversation

@@ -9,17 +9,10 @@
 //   Node cells = replyCellsScreen();
 #pragma once
 
-#include <vector>
-
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::conversation {
 
 ui::Node replyCellsScreen();
-
-// The review screen above as the app program's gallery lists it, with why
-// the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> replyCellReviewScreens();
 
 }  // namespace zorb::conversation

@@ -177,17 +177,4 @@ ui::Node messageBannersScreen() {
               services);
 }
 
-std::vector<appui::ReviewScreen> messageReviewScreens() {
-  return {
-      {"user-messages", userMessagesScreen,
-       "every kind of user bubble at once"},
-      {"user-attachments", userAttachmentsScreen,
-       "every attachment arrangement with loading and error tiles at once"},
-      {"select-text", selectTextScreen,
-       "the select-text sheet of the declarative message views; the assembled app's transcript cells offer Copy and Edit, no Select Text"},
-      {"message-banners", messageBannersScreen,
-       "the traffic, update and voice-quality banners at once"},
-  };
-}
-
 }  // namespace zorb::conversation::message

@@ -8,9 +8,6 @@
 // Declarative nodes; built on the main loop.
 #pragma once
 
-#include <vector>
-
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::conversation::message {
@@ -19,9 +16,5 @@ ui::Node userMessagesScreen();
 ui::Node userAttachmentsScreen();
 ui::Node selectTextScreen();
 ui::Node messageBannersScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> messageReviewScreens();
 
 }  // namespace zorb::conversation::message

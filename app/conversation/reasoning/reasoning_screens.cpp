@@ -344,29 +344,4 @@ ui::Node reasoningReportScreen() {
                             ReportIssueSheet(sent, {}).frame(std::nullopt, 400).id("sent").accessibilityIdentifier("sent")}));
 }
 
-std::vector<appui::ReviewScreen> reasoningReviewScreens() {
-  return {
-      {"reasoning-leaves", reasoningLeavesScreen,
-       "the step markers, previews and agent grids in each state at once"},
-      {"reasoning-survey", reasoningSurveyScreen,
-       "every survey kind and its thanks at once; a reply to \"surveyform\" asks one"},
-      {"reasoning-report", reasoningReportScreen,
-       "the report-issue sheet with and without categories, failed and sent, at once"},
-      {"reasoning-research", reasoningResearchScreen,
-       "a running and a finished research timeline side by side; the app draws its reply's live section as reasoning-turn-section"},
-      {"reasoning-research-sheet", reasoningResearchSheetScreen,
-       "the research timeline as a reasoning sheet lays it out, every row open: the app's reasoning sheet (reasoning-turn-trace) shows a trace as its summary lines instead"},
-      {"reasoning-sources", reasoningSourcesScreen,
-       "every kind of source row at once, an address that does not parse among them"},
-      {"reasoning-card-preview", reasoningCardPreviewScreen,
-       "the thinking preview before, during and after thinking at once"},
-      {"reasoning-agents", reasoningAgentsScreen,
-       "the multi-agent card running, finished and failed at once; a reply to \"brontalbar\" shows one"},
-      {"reasoning-thinking", reasoningEnhancedThinkingScreen,
-       "the enhanced thinking display streaming, turning into the card and finished, at once"},
-      {"reasoning-thinking-header", reasoningThinkingHeaderScreen,
-       "the thinking header in each of its states at once"},
-  };
-}
-
 }  // namespace zorb::conversation

@@ -12,9 +12,6 @@
 //   Node trace = reasoningResearchScreen();
 #pragma once
 
-#include <vector>
-
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::conversation {
@@ -43,9 +40,5 @@ ui::Node reasoningEnhancedThinkingScreen();
 // The thinking header: thinking with its counter, a research step expanded
 // into its box, finished with the thinking time, finished research.
 ui::Node reasoningThinkingHeaderScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> reasoningReviewScreens();
 
 }  // namespace zorb::conversation

@@ -387,29 +387,4 @@ ui::Node memoryReferenceDetailScreen() {
   return MemoryReferenceDetailView(sampleReferences()[0], [] {}, [] {}, [] {});
 }
 
-std::vector<appui::ReviewScreen> replyReviewScreens() {
-  return {
-      {"reply-states", replyStatesScreen,
-       "every reply state one after another on one page"},
-      {"reply-body", replyBodyScreen,
-       "a reply body with every kind of block at once"},
-      {"reply-placeholder", [] { return replyStateScreen("placeholder"); },
-       "the placeholder before the first token, which passes as it shows"},
-      {"reply-loading", [] { return replyStateScreen("loading"); },
-       "a moment of the loading animation"},
-      {"reply-content-with-research", [] { return replyStateScreen("content-with-research"); },
-       "a reply's content under a fixed research summary"},
-      {"reply-action-bar", [] { return replyStateScreen("action-bar"); },
-       "the action bar alone, without the reply above it"},
-      {"reply-more-actions-menu", replyMoreActionsMenuScreen,
-       "the more-actions menu in each of its variants at once"},
-      {"reply-feedback-menu", replyFeedbackMenuScreen,
-       "the feedback menu in each of its states at once"},
-      {"reply-images-streaming", [] { return replyStateScreen("images-streaming"); },
-       "a moment of a picture streaming in, which passes as it shows (\"drawimages\" streams it in the app)"},
-      {"reply-image-finished", [] { return replyStateScreen("image-finished"); },
-       "a finished picture in a reply, without the conversation around it"},
-  };
-}
-
 }  // namespace zorb::conversation::reply

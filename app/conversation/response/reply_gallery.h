@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::conversation::reply {
@@ -42,9 +41,5 @@ ui::Node replyBodyScreen();
 // The referenced-conversations sheet as loaded, and one reference's page.
 ui::Node memoryReferencesScreen();
 ui::Node memoryReferenceDetailScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> replyReviewScreens();
 
 }  // namespace zorb::conversation::reply

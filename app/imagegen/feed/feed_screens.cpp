@@ -129,21 +129,4 @@ ui::Node feedStripFullScreen() {
   return render(initialFeed(), {}, {.kind = FeedStripLook::Kind::grid, .collapsed = false, .photos = 5, .limited = false});
 }
 
-std::vector<appui::ReviewScreen> feedReviewScreens() {
-  return {
-      {"feed-loading", feedLoadingScreen,
-       "the feed loading, which passes as it shows on loopback"},
-      {"feed-failed", feedFailedScreen,
-       "the development feed fails only a prompt carrying \"[fault:error:CODE]\", which the feed would show as the person's own words"},
-      {"feed-initial", feedInitialScreen,
-       "the feed over fixed sample pictures"},
-      {"feed-prompts", feedPromptsScreen,
-       "prompts streaming with placeholders, a moment that passes"},
-      {"feed-narrow", feedNarrowScreen,
-       "the feed's narrow content at every width"},
-      {"feed-strip-full", feedStripFullScreen,
-       "the photo strip over fixed sample photos"},
-  };
-}
-
 }  // namespace zorb::imagegen

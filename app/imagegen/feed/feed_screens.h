@@ -4,9 +4,6 @@
 // the photo strip limited and full, and narrow content.
 #pragma once
 
-#include <vector>
-
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::imagegen {
@@ -22,9 +19,5 @@ ui::Node feedGateMinimalScreen();
 ui::Node feedDeniedScreen();
 ui::Node feedStripLimitedScreen();
 ui::Node feedStripFullScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> feedReviewScreens();
 
 }  // namespace zorb::imagegen

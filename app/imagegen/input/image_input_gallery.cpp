@@ -178,29 +178,4 @@ ui::Node imageTabIntroScreen() {
                              VStack({Spacer(), sheet}).background(ColorNode(ui::Color::gray(0.2)).ignoresSafeArea()));
 }
 
-std::vector<appui::ReviewScreen> imageInputReviewScreens() {
-  return {
-      {"image-input-new", imageInputNewScreen,
-       "the image tab's bar alone, on an engine of its own"},
-      {"image-input-placeholders", imageInputPlaceholdersScreen,
-       "the bar's placeholder for each connection state at once"},
-      {"image-input-counter", imageInputCounterScreen,
-       "the bar's counter near its limit"},
-      {"image-input-video", imageInputVideoScreen,
-       "the bar's video prompts"},
-      {"image-input-uploaded", imageInputUploadedScreen,
-       "the bar editing an uploaded picture"},
-      {"image-input-listening", imageInputListeningScreen,
-       "the bar while hold-to-speak listens, a moment of a held touch"},
-      {"image-input-transcript", imageInputTranscriptScreen,
-       "the bar with a transcript and its undo"},
-      {"image-input-speak-tip", imageInputSpeakTipScreen,
-       "the speak tip, shown once a device"},
-      {"image-camera-popover", imageCameraPopoverScreen,
-       "the camera popover above its button"},
-      {"image-tab-intro", imageTabIntroScreen,
-       "the chat page raises the intro on its gate's copy in the main view model, which the assembled app never sets"},
-  };
-}
-
 }  // namespace zorb::imagegen

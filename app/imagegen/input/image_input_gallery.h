@@ -9,9 +9,6 @@
 //   Node bar = imageInputNewScreen();
 #pragma once
 
-#include <vector>
-
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::imagegen {
@@ -26,9 +23,5 @@ ui::Node imageInputTranscriptScreen();
 ui::Node imageInputSpeakTipScreen();
 ui::Node imageCameraPopoverScreen();
 ui::Node imageTabIntroScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> imageInputReviewScreens();
 
 }  // namespace zorb::imagegen

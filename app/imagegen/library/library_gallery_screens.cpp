@@ -311,29 +311,4 @@ ui::Node libraryOneGalleryScreen() { return libraryScreen(1, false); }
 ui::Node libraryManyGalleryScreen() { return libraryScreen(30, false); }
 ui::Node libraryGeneratingGalleryScreen() { return libraryScreen(5, true); }
 
-std::vector<appui::ReviewScreen> libraryReviewScreens() {
-  return {
-      {"image-buttons", imageButtonsGalleryScreen,
-       "the image library's round buttons in every state at once"},
-      {"image-toasts", imageToastsGalleryScreen,
-       "every toast kind at once"},
-      {"library-button", libraryButtonGalleryScreen,
-       "the library button in each of its states at once"},
-      {"media-share-sheet", mediaShareSheetGalleryScreen,
-       "the share sheet's destination sets and its copy row's states at once"},
-      {"chat-image-gallery", chatImageGalleryScreen,
-       "the chat's picture gallery with loading and failed tiles at once"},
-      {"media-tiles", mediaTilesGalleryScreen,
-       "every media tile face at once"},
-      {"library-empty", libraryEmptyGalleryScreen,
-       "the library with nothing saved, over a store of its own"},
-      {"library-one", libraryOneGalleryScreen,
-       "the library with one sample item"},
-      {"library-many", libraryManyGalleryScreen,
-       "the library with many sample items"},
-      {"library-generating", libraryGeneratingGalleryScreen,
-       "a video 37 % made, a moment that passes on loopback: the development backend holds no video part-made"},
-  };
-}
-
 }  // namespace zorb::imagegen

@@ -9,9 +9,6 @@
 //   ui::Node screen = imageToastsGalleryScreen();
 #pragma once
 
-#include <vector>
-
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::imagegen {
@@ -30,9 +27,5 @@ ui::Node libraryEmptyGalleryScreen();
 ui::Node libraryOneGalleryScreen();
 ui::Node libraryManyGalleryScreen();
 ui::Node libraryGeneratingGalleryScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> libraryReviewScreens();
 
 }  // namespace zorb::imagegen

@@ -143,23 +143,4 @@ ui::Node viewerShareSheetGalleryScreen() {
                              ZStack(ui::Alignment::bottom(), {ColorNode(ui::Color(0.2, 0.2, 0.22)), sheet}).ignoresSafeArea());
 }
 
-std::vector<appui::ReviewScreen> viewerReviewScreens() {
-  return {
-      {"viewer-video-tracks", viewerVideoTracksGalleryScreen,
-       "not yet drawn in the gallery: `zorb imagine --video --open 1 --png-viewer DIR` draws a video's tracks from the app"},
-      {"viewer-video-speaker", viewerVideoSpeakerGalleryScreen,
-       "not yet drawn in the gallery: a video with its own sound in the viewer"},
-      {"viewer-upload-overlay", viewerUploadOverlayGalleryScreen,
-       "the upload overlay, which passes as it shows on loopback (`zorb imagine --png-viewer` catches it)"},
-      {"viewer-speech-editor", viewerSpeechEditorGalleryScreen,
-       "not yet drawn in the gallery: `zorb imagine --video --open 1 --png-viewer DIR` draws the speech editor from the app"},
-      {"viewer-unfavorite-sheet", viewerUnfavoriteSheetGalleryScreen,
-       "not yet drawn in the gallery: `zorb imagine --open 1 --png-viewer DIR` draws the unfavourite sheet from the app"},
-      {"viewer-prompt-headers", viewerPromptHeadersGalleryScreen,
-       "short, long and open prompt headers at once"},
-      {"viewer-share-sheet", viewerShareSheetGalleryScreen,
-       "not yet drawn in the gallery: the viewer's share sheet of a video with a media post"},
-  };
-}
-
 }  // namespace zorb::imagegen

@@ -8,9 +8,6 @@
 //   ui::Node screen = viewerVideoTracksGalleryScreen();
 #pragma once
 
-#include <vector>
-
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::imagegen {
@@ -25,9 +22,5 @@ ui::Node viewerUnfavoriteSheetGalleryScreen();
 ui::Node viewerPromptHeadersGalleryScreen();
 // The share sheet of a video with a media post (Vane installed).
 ui::Node viewerShareSheetGalleryScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> viewerReviewScreens();
 
 }  // namespace zorb::imagegen

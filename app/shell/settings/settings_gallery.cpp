@@ -24,11 +24,4 @@ ui::Node instructionsEditorGalleryScreen() {
       .background(ColorNode(ui::Color::system(ui::SystemColor::systemGroupedBackground)).ignoresSafeArea());
 }
 
-std::vector<appui::ReviewScreen> settingsReviewScreens() {
-  return {
-      {"settings-instructions-editor", instructionsEditorGalleryScreen,
-       "the instructions editor empty and full at once"},
-  };
-}
-
 }  // namespace zorb::shell::settings

@@ -5,17 +5,10 @@
 //   Node page = instructionsEditorGalleryScreen();
 #pragma once
 
-#include <vector>
-
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::shell::settings {
 
 ui::Node instructionsEditorGalleryScreen();
-
-// The review screen above as the app program's gallery lists it, with why
-// the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> settingsReviewScreens();
 
 }  // namespace zorb::shell::settings

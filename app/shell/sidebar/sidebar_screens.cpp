@@ -156,27 +156,4 @@ ui::Node sidebarRenameScreen() { return sidebarScreen(SidebarScreenState::rename
 ui::Node sidebarDeleteScreen() { return sidebarScreen(SidebarScreenState::deleteAlert); }
 ui::Node sidebarContextMenuScreen() { return sidebarScreen(SidebarScreenState::contextMenu); }
 
-std::vector<appui::ReviewScreen> sidebarReviewScreens() {
-  return {
-      {"sidebar-loading", sidebarLoadingScreen,
-       "the sidebar while its history loads, which passes as it shows on loopback"},
-      {"sidebar-empty", sidebarEmptyScreen,
-       "the empty sidebar at a fixed date"},
-      {"sidebar-empty-offline", sidebarEmptyDisconnectedScreen,
-       "the sidebar offline: the device here is never offline"},
-      {"sidebar-list", sidebarListScreen,
-       "a sample history of 40 conversations at a fixed date, the same every day"},
-      {"sidebar-search", sidebarSearchScreen,
-       "search results in the fixed sample history"},
-      {"sidebar-search-bar", sidebarSearchActiveScreen,
-       "the active search bar over the fixed sample history"},
-      {"sidebar-rename", sidebarRenameScreen,
-       "the rename alert over the fixed sample history"},
-      {"sidebar-delete", sidebarDeleteScreen,
-       "the delete alert over the fixed sample history"},
-      {"sidebar-context-menu", sidebarContextMenuScreen,
-       "a row's context menu over the fixed sample history"},
-  };
-}
-
 }  // namespace zorb::sidebar

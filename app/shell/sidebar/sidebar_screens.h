@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/shell/sidebar/sidebar_view.h"
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::sidebar {
@@ -41,9 +40,5 @@ ui::Node sidebarSearchActiveScreen();
 ui::Node sidebarRenameScreen();
 ui::Node sidebarDeleteScreen();
 ui::Node sidebarContextMenuScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> sidebarReviewScreens();
 
 }  // namespace zorb::sidebar

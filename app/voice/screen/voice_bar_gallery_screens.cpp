@@ -166,13 +166,4 @@ ui::Node voiceSettingsCompanionScreen() {
   return onBackground(voice::VoiceSettingsView(rig.env, std::make_shared<voice::VoiceSettingsViewModel>(nullptr)), rig);
 }
 
-std::vector<appui::ReviewScreen> voiceBarReviewScreens() {
-  return {
-      {"voice-bar-companion-text", voiceBarCompanionTextScreen,
-       "the companion's voice bar in its text chat, on scripted sockets"},
-      {"voice-bar-companion-call", voiceBarCompanionCallScreen,
-       "the companion's voice bar in a call, on scripted sockets"},
-  };
-}
-
 }  // namespace zorb::voice

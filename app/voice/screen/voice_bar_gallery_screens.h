@@ -7,9 +7,6 @@
 // Main loop (the thread the gallery runs on).
 #pragma once
 
-#include <vector>
-
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::voice {
@@ -17,9 +14,5 @@ namespace zorb::voice {
 ui::Node voiceBarCompanionTextScreen();
 ui::Node voiceBarCompanionCallScreen();
 ui::Node voiceSettingsCompanionScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> voiceBarReviewScreens();
 
 }  // namespace zorb::voice

@@ -116,11 +116,4 @@ ui::Node voiceModeCompanionCameraScreen() {
       ui::Color::fromRGB24(0x292e3d));
 }
 
-std::vector<appui::ReviewScreen> voiceModeReviewScreens() {
-  return {
-      {"voice-mode-companion-camera", voiceModeCompanionCameraScreen,
-       "a companion call with the camera on: the gallery's call runs without a camera"},
-  };
-}
-
 }  // namespace zorb::voice

@@ -6,17 +6,10 @@
 // Main loop (the thread the gallery runs on).
 #pragma once
 
-#include <vector>
-
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::voice {
 
 ui::Node voiceModeCompanionCameraScreen();
-
-// The review screen above as the app program's gallery lists it, with why
-// the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> voiceModeReviewScreens();
 
 }  // namespace zorb::voice

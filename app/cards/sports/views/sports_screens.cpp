@@ -86,17 +86,4 @@ ui::Node sportsListsScreen() {
                SportsCardView(standings, sportsPayload(standings)), SportsCardView(stats, sportsPayload(stats))});
 }
 
-std::vector<appui::ReviewScreen> sportsReviewScreens() {
-  return {
-      {"sports-boxscores", sportsBoxscoresScreen,
-       "the box scores of several sports side by side; `zorb --cards-png` draws a reply's cards (\"sportscards\") from the app one by one"},
-      {"sports-player", sportsPlayerScreen,
-       "each tab of the player card at once"},
-      {"sports-team", sportsTeamScreen,
-       "each tab of the team card at once"},
-      {"sports-lists", sportsListsScreen,
-       "the schedule collapsed and expanded at once"},
-  };
-}
-
 }  // namespace zorb::cards

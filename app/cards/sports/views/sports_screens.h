@@ -9,11 +9,8 @@
 //   Node screen = sportsPlayerScreen();
 #pragma once
 
-#include <vector>
-
 #include "app/models/zorb_card.h"
 #include "app/cards/sports/data/sports_card.h"
-#include "app/ui/review_screen.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::cards {
@@ -31,9 +28,5 @@ ui::Node sportsBoxscoresScreen();
 ui::Node sportsPlayerScreen();
 ui::Node sportsTeamScreen();
 ui::Node sportsListsScreen();
-
-// The review screens above as the app program's gallery lists them, each
-// with why the assembled app cannot reach its state.
-std::vector<appui::ReviewScreen> sportsReviewScreens();
 
 }  // namespace zorb::cards
