@@ -1,6 +1,10 @@
 #include "tools/devbackend/local_servers.h"
 
+#include <fstream>
 #include <utility>
+
+#include "platform/foundation/file_utils.h"
+#include "platform/foundation/json_text.h"
 
 #include "tools/devbackend/accounts_site.h"
 #include "tools/devbackend/card_pictures.h"
@@ -8,6 +12,7 @@
 #include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/companion_media_routes.h"
 #include "tools/devbackend/flag_values.h"
+#include "tools/devbackend/speech_engines.h"
 #include "tools/devbackend/toolbar_flag_values.h"
 #include "tools/devbackend/voice_flag_values.h"
 
@@ -58,6 +63,32 @@ nlohmann::json programFlagValues(const std::string& webBaseURL, const std::strin
   addVoiceFlagValues(values, voiceURL);
   addProgramFlagValues(values, companionMedia ? std::optional<std::string>(webBaseURL) : std::nullopt);
   return values;
+}
+
+std::optional<LumoraFeedPeer::Options::Transcript> transcribeSpokenPrompt(const std::vector<float>& samples) {
+  auto heard = transcribeSpeech(samples, 24000);
+  if (!heard || heard->empty()) return LumoraFeedPeer::Options::Transcript{"", false};
+  return LumoraFeedPeer::Options::Transcript{*heard, true};
+}
+
+Result<void> writeFlagValues(const std::filesystem::path& file, nlohmann::json values, const std::string& patch) {
+  if (!patch.empty()) {
+    auto parsed = nlohmann::json::parse(patch, nullptr, false);
+    if (parsed.is_discarded()) return Error("zorb", "the flag values to merge are not JSON");
+    values.merge_patch(parsed);
+  }
+  if (auto written = foundation::writeFileAtomically(file, foundation::printedJson(values)); !written) {
+    return Error("zorb", "the development flag values could not be written to " + file.string() + ": " +
+                             written.error().message());
+  }
+  return {};
+}
+
+Result<void> patchFlagValues(const std::filesystem::path& file, const std::string& patch) {
+  std::ifstream in(file);
+  nlohmann::json values = nlohmann::json::parse(in, nullptr, false);
+  if (values.is_discarded() || !values.is_object()) return Error("zorb", "the development flag values are not JSON");
+  return writeFlagValues(file, std::move(values), patch);
 }
 
 }  // namespace zorb::devbackend

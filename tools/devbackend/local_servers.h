@@ -14,6 +14,7 @@
 //   app.backend = {"http://127.0.0.1", std::to_string(servers->backend->port())};
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +53,11 @@ struct LocalServers {
   std::string voiceURL() const { return web->webSocketURL("/realtime"); }
 };
 
+// What the image feed hears in a spoken prompt of 24 kHz samples, as
+// PocketSphinx transcribes it (transcribeSpeech): words heard are accepted,
+// nothing heard is rejected. For LocalServersOptions::transcribe.
+std::optional<LumoraFeedPeer::Options::Transcript> transcribeSpokenPrompt(const std::vector<float>& samples);
+
 // Starts the backend and the web server with all of the above; an error
 // naming the server that did not start.
 Result<LocalServers> startLocalServers(LocalServersOptions options);
@@ -65,5 +71,17 @@ Result<std::unique_ptr<DevWebServer>> startAnnouncementServer();
 // program's; the companions' generated media from `webBaseURL` when
 // `companionMedia`.
 nlohmann::json programFlagValues(const std::string& webBaseURL, const std::string& voiceURL, bool companionMedia);
+
+// Writes `values`, with the JSON merge patch `patch` (its text; empty for
+// none) over them, to the flag values' file `file` the app reads. The file
+// is replaced whole: runs on one home share it, and one starting meanwhile
+// reads the values before or after, never a torn file (which would start
+// its flag client with no values at all). An error when the patch is not
+// JSON or the file cannot be written.
+Result<void> writeFlagValues(const std::filesystem::path& file, nlohmann::json values, const std::string& patch);
+
+// Merges the JSON merge patch `patch` (text) over the values in `file`, as
+// writeFlagValues writes them; an error when they are not JSON either.
+Result<void> patchFlagValues(const std::filesystem::path& file, const std::string& patch);
 
 }  // namespace zorb::devbackend

@@ -5,14 +5,15 @@
 #include <functional>
 
 #include "app/chat/conversations_manager.h"
+#include "app/input/composition_manager.h"
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/startup/scene_delegate.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
+#include "platform/ui/testing/window_stack_reach.h"
 #include "platform/ui/views/document_picker_view_controller.h"
-#include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/text_input.h"
 #include "platform/ui/views/window.h"
@@ -249,13 +250,24 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
   co_return SignedIn{};
 }
 
-bool replyFinished(AppRun& run) {
+bool typeaheadsShown(AppRun& run) {
+  input::CompositionManager* composer = run.app->composer();
+  auto typeaheads = composer ? composer->typeaheads().value() : std::nullopt;
+  return typeaheads && !typeaheads->typeaheads.empty();
+}
+
+bool generatingReply(AppRun& run) {
   chat::ConversationsManager& store = *run.app->conversations();
   const std::string localID = store.list().selectedConversationLocalID().value();
-  const auto& messages = store.list().selectedConversation().messages;
-  return messages.size() >= 2 && messages.back().sender == models::Sender::zorb &&
-         !store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
+  return store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
 }
+
+const models::Message* lastReply(AppRun& run) {
+  const auto& messages = run.app->conversations()->list().selectedConversation().messages;
+  return messages.size() >= 2 && messages.back().sender == models::Sender::zorb ? &messages.back() : nullptr;
+}
+
+bool replyFinished(AppRun& run) { return lastReply(run) && !generatingReply(run); }
 
 runtime::Task<Result<models::Message>> waitForReply(AppRun& run, std::chrono::milliseconds limit) {
   auto finished = [&] {
@@ -352,33 +364,11 @@ runtime::Task<bool> showsWithin(AppRun& run, ui::ViewQuery query, std::chrono::m
 }
 
 ui::View* shownInApp(AppRun& run, const ui::ViewQuery& query, bool last) {
-  // The windows from the top: a panel's window lies over the app's.
-  auto windows = run.app->windows().windows();
-  for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
-    if ((*w)->isHidden()) continue;
-    ui::WindowDriver hands(**w);
-    ui::View* shown = nullptr;
-    for (ui::View* v : hands.findAll(query)) {
-      if (!hands.isHittable(*v)) continue;
-      shown = v;
-      if (!last) break;
-    }
-    if (shown) return shown;
-  }
-  return nullptr;
+  return ui::reachableInWindows(run.app->windows().windows(), query, last);
 }
 
 ui::View* textInputInApp(AppRun& run, const ui::ViewQuery& field) {
-  auto windows = run.app->windows().windows();
-  for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
-    if ((*w)->isHidden()) continue;
-    ui::WindowDriver hands(**w);
-    for (ui::View* v : hands.findAll(field)) {
-      auto inputs = hands.findAll([](const ui::View& c) { return dynamic_cast<const ui::TextInput*>(&c); }, v);
-      if (!inputs.empty() && hands.isHittable(*inputs.front())) return inputs.front();
-    }
-  }
-  return nullptr;
+  return ui::reachableTextInput(run.app->windows().windows(), field);
 }
 
 runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool last) {
@@ -401,17 +391,7 @@ runtime::Task<bool> scrollToAndTap(AppRun& run, ui::ViewQuery query, std::chrono
           co_return true;
         }
         // The nearest scroll view around it, moved a screenful towards it.
-        for (ui::View* up = v->superview(); up; up = up->superview()) {
-          auto* scroll = dynamic_cast<ui::ScrollView*>(up);
-          if (!scroll) continue;
-          const ui::Rect shown = hands.frameInWindow(*scroll);
-          const ui::Rect target = hands.frameInWindow(*v);
-          const double distance = std::min(shown.size.height * 0.6, 400.0);
-          const double dy = target.origin.y > shown.origin.y + shown.size.height / 2 ? -distance : distance;
-          hands.drag(ui::Point{shown.origin.x + shown.size.width / 2, shown.origin.y + shown.size.height / 2},
-                     ui::Point{0, dy}, 0.3);
-          break;
-        }
+        ui::scrollTowards(hands, *v);
         break;
       }
     }
@@ -462,17 +442,11 @@ runtime::Task<Result<void>> openSidebarAsAPersonWould(AppRun& run) {
 }
 
 runtime::Task<bool> tapButtonTitled(AppRun& run, std::string title, std::chrono::milliseconds limit) {
-  auto button = [&]() -> ui::View* {
-    for (ui::View* label : run.hands->findAll(ui::byText(title))) {
-      if (!run.hands->isVisible(*label)) continue;
-      for (ui::View* v = label->superview(); v; v = v->superview()) {
-        if (v->className() == "Button") return run.hands->isHittable(*v) ? v : nullptr;
-      }
-    }
-    return nullptr;
-  };
-  if (!co_await run.waitUntil([&] { return button() != nullptr; }, limit)) co_return false;
-  co_return run.hands->tap(*button());
+  ui::View* button = nullptr;
+  if (!co_await run.waitUntil([&] { return (button = ui::buttonTitled(*run.hands, title)) != nullptr; }, limit)) {
+    co_return false;
+  }
+  co_return run.hands->tap(*button);
 }
 
 }  // namespace zorb::tools

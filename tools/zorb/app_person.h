@@ -60,6 +60,14 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
 // or its Send button does not show.
 runtime::Task<Result<void>> sendAsAPersonWould(AppRun& run, std::string text);
 
+// Whether the composer holds the backend's typeahead suggestions for the
+// text typed.
+bool typeaheadsShown(AppRun& run);
+// Whether the selected conversation is generating a reply.
+bool generatingReply(AppRun& run);
+// The selected conversation's last message when it is a reply of Zorb's
+// after the prompt; null otherwise.
+const models::Message* lastReply(AppRun& run);
 // Whether the selected conversation's last turn has finished: a reply of
 // Zorb's after the prompt, and nothing of the conversation generating.
 bool replyFinished(AppRun& run);

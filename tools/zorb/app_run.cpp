@@ -2,15 +2,12 @@
 
 #include <cstdlib>
 
-#include "platform/foundation/file_utils.h"
-#include "platform/foundation/json_text.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/devbackend/local_servers.h"
-#include "tools/devbackend/speech_engines.h"
 #include "platform/camera/capture_device.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
 #include "tools/zorb/terminal_text.h"
@@ -46,23 +43,10 @@ runtime::Task<bool> AppRun::waitFor(std::function<bool()> done, std::chrono::mil
   co_return true;
 }
 
-namespace {
-
-std::optional<devbackend::LumoraFeedPeer::Options::Transcript> transcribeForFeed(const std::vector<float>& samples) {
-  auto heard = devbackend::transcribeSpeech(samples, 24000);
-  if (!heard || heard->empty()) return devbackend::LumoraFeedPeer::Options::Transcript{"", false};
-  return devbackend::LumoraFeedPeer::Options::Transcript{*heard, true};
-}
-
-}  // namespace
-
 Result<void> drawWindows(AppRun& run, const std::filesystem::path& file) {
   auto& windows = run.app->windows();
   for (ui::Window* window : windows.windows()) window->layoutIfNeeded();
-  ui::RenderOptions render;
-  render.scale = 2;
-  render.fonts = run.fonts;
-  return ui::writeLayeredPng(windows.visibleWindows(), file, render);
+  return ui::writeLayeredPng(windows.visibleWindows(), file, {.fonts = run.fonts});
 }
 
 void applyLook(const ScreenLook& look, root::ZorbAppOptions& options) {
@@ -130,7 +114,7 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     // Its accounts and conversations stay in the home from run to run, as
     // a server's would: the next run signs in with what the app stored.
     local.backend.dataDirectory = home.root() / "devbackend";
-    if (options.transcribingFeed) local.transcribe = transcribeForFeed;
+    if (options.transcribingFeed) local.transcribe = devbackend::transcribeSpokenPrompt;
     auto servers = devbackend::startLocalServers(std::move(local));
     if (!servers) return servers.error();
     voiceUrl = servers->voiceURL();
@@ -155,20 +139,9 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   // the environment gives none.
   app.flagClientKey = "development";
   app.flagBootstrap = home.root() / "development-flags.json";
-  {
-    auto values = devbackend::programFlagValues(run->localWeb->baseURL(), voiceUrl, run->localBackend != nullptr);
-    if (!options.flagValues.empty()) {
-      auto patch = nlohmann::json::parse(options.flagValues, nullptr, false);
-      if (patch.is_discarded()) return Error("zorb", "the flag values to merge are not JSON");
-      values.merge_patch(patch);
-    }
-    // Runs on one home share the file: it is replaced whole, so a run
-    // starting meanwhile reads the values before or after, never a torn
-    // file (which would start its flag client with no values at all).
-    if (auto written = foundation::writeFileAtomically(app.flagBootstrap, foundation::printedJson(values)); !written) {
-      return Error("zorb", "the development flag values could not be written to " + app.flagBootstrap.string() + ": " +
-                               written.error().message());
-    }
+  auto values = devbackend::programFlagValues(run->localWeb->baseURL(), voiceUrl, run->localBackend != nullptr);
+  if (auto written = devbackend::writeFlagValues(app.flagBootstrap, std::move(values), options.flagValues); !written) {
+    return written.error();
   }
   if (options.googleSignIn) app.googleSignIn = options.googleSignIn;
   auto made = root::ZorbApp::create(std::move(app));

@@ -42,13 +42,10 @@ class FrameFeed;
 }
 namespace zorb::googlesignin {
 class FakeGoogleSignIn;
-}
+class GoogleSignIn;
+}  // namespace zorb::googlesignin
 namespace zorb::ui {
 class FreeTypeTextMeasurer;
-}
-
-namespace zorb::googlesignin {
-class GoogleSignIn;
 }
 
 namespace zorb::tools {

@@ -68,25 +68,11 @@ runtime::Task<Result<std::unique_ptr<SceneApp>>> startSceneApp(runtime::MainLoop
 }
 
 runtime::Task<void> showLook(AppRun& run, ScreenLook look) {
-  root::ZorbAppOptions options;
-  applyLook(look, options);
-  run.app->setLook(options.screen, options.safeArea, options.traits);
+  setLook(run, look);
   co_await run.waitUntil([] { return false; }, std::chrono::milliseconds(300));
   // Rotations, changes of look and text coming in animate; a picture waits
   // for their end.
   for (int step = 0; step < 12; ++step) run.settle(0.25);
-}
-
-ui::ViewController* presentedController(ui::ViewController* controller) {
-  if (!controller) return nullptr;
-  if (ui::ViewController* presented = controller->presentedViewController()) {
-    ui::ViewController* deeper = presentedController(presented);
-    return deeper ? deeper : presented;
-  }
-  for (const auto& child : controller->children()) {
-    if (ui::ViewController* found = presentedController(child.get())) return found;
-  }
-  return nullptr;
 }
 
 runtime::Task<Result<void>> drawLooks(AppRun& run, const SceneRun& scene, std::string state) {
@@ -106,9 +92,7 @@ Result<void> drawMoment(AppRun& run, const SceneRun& scene, std::initializer_lis
   for (const std::string& state : states) wanted = wanted || scene.wants(state);
   if (!wanted) return {};
   for (std::size_t look = 0; look < scene.looks.size(); ++look) {
-    root::ZorbAppOptions sized;
-    applyLook(scene.looks[look], sized);
-    run.app->setLook(sized.screen, sized.safeArea, sized.traits);
+    setLook(run, scene.looks[look]);
     run.settle(settle);
     for (const std::string& state : states) {
       if (!scene.wants(state)) continue;

@@ -23,6 +23,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
+#include "platform/ui/testing/window_stack_reach.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/scene.h"
 
@@ -52,10 +53,6 @@ runtime::Task<Result<std::unique_ptr<SceneApp>>> startSceneApp(runtime::MainLoop
 // a moment (throttled changes, their layout) and the views' clock moves on
 // past their animations.
 runtime::Task<void> showLook(AppRun& run, ScreenLook look);
-
-// The controller presented over `controller` or one of its children, the
-// topmost (an open sheet); none when nothing is presented.
-ui::ViewController* presentedController(ui::ViewController* controller);
 
 // Draws state `state` (when wanted) in each of the scene's looks, then
 // goes back to the first look.

@@ -1,4 +1,4 @@
-#include "tools/zorb/composer_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -91,8 +91,8 @@ runtime::Task<Result<void>> sendComposerTurn(AppRun& run, const SceneRun& scene,
   chat::ConversationsManager& store = *run.app->conversations();
   auto replied = [&] {
     answerAppPrompts(run);
-    const auto messages = store.list().selectedConversation().messages;
-    return messages.size() >= 2 && messages.back().sender == models::Sender::zorb && !messages.back().message.empty();
+    const models::Message* reply = lastReply(run);
+    return reply && !reply->message.empty();
   };
   if (stop && co_await run.waitUntil([&] { return replied() && run.hands->findVisible(ui::byId("sendButton:stop")); }, 20s)) {
     if (auto drawn = co_await drawLooks(run, scene, "composer-stop"); !drawn) co_return drawn;

@@ -1,4 +1,4 @@
-#include "tools/zorb/conversation_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include <chrono>
 #include <string>
@@ -32,18 +32,13 @@ void pullDown(AppRun& run, double distance) {
 
 runtime::Task<Result<void>> drawConversation(AppRun& run, const SceneRun& scene) {
   const std::string prompt = scene.prompt.empty() ? std::string(kStreamedPrompt) : scene.prompt;
-  chat::ConversationsManager& store = *run.app->conversations();
-  auto generating = [&] {
-    const auto localID = store.list().selectedConversationLocalID().value();
-    return store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
-  };
   if (auto sent = co_await sendAsAPersonWould(run, prompt); !sent) co_return sent.error();
   auto streaming = [&] {
     answerAppPrompts(run);
-    const auto& messages = store.list().selectedConversation().messages;
-    return !messages.empty() && messages.back().sender == models::Sender::zorb && messages.back().message.size() > 40;
+    const models::Message* reply = lastReply(run);
+    return reply && reply->message.size() > 40;
   };
-  if (scene.wants("conversation-streaming") && co_await run.waitUntil(streaming, 20s) && generating()) {
+  if (scene.wants("conversation-streaming") && co_await run.waitUntil(streaming, 20s) && generatingReply(run)) {
     if (auto written = co_await drawLooks(run, scene, "conversation-streaming"); !written) co_return written;
   }
   if (auto reply = co_await waitForReply(run, 60s); !reply) co_return reply.error();

@@ -66,11 +66,8 @@ Result<void> render(const GalleryScreen& screen, const ScreenLook& look, const u
   ui::TestApp app(testAppOptions(look, fonts));
   app.setRoot(screen.content());
   app.advance(1);
-  ui::RenderOptions options;
-  options.scale = 2;
-  options.fonts = &fonts;
   if (findings) replaceFindings(*findings, suffix, auditScreen({&app.window()}, suffix));
-  return ui::ViewRenderer::writePng(app.window(), file, options);
+  return ui::ViewRenderer::writePng(app.window(), file, {.fonts = &fonts});
 }
 
 // Text for an HTML page: the markup characters escaped.

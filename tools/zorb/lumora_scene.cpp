@@ -1,4 +1,4 @@
-#include "tools/zorb/lumora_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include <span>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tools/zorb/main_scene.h"
+#include "tools/zorb/scenes.h"
 #include "tools/zorb/scene_steps.h"
 
 namespace zorb::tools {

@@ -1,11 +1,10 @@
-#include "tools/zorb/main_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include <chrono>
 #include <initializer_list>
 #include <string>
 
 #include "app/companions/animation/rendering_engine_manager.h"
-#include "app/input/composition_manager.h"
 #include "app/root/companion_calls.h"
 #include "app/root/zorb_app.h"
 #include "app/shell/main/main_screen_controller.h"
@@ -57,9 +56,7 @@ void setSystem26(AppRun& app, bool on) {
 runtime::Task<Result<void>> drawMidSwipe(AppRun& app, const SceneRun& run, std::string state) {
   if (!run.wants(state)) co_return Result<void>();
   for (std::size_t look = 0; look < run.looks.size(); ++look) {
-    root::ZorbAppOptions sized;
-    applyLook(run.looks[look], sized);
-    app.app->setLook(sized.screen, sized.safeArea, sized.traits);
+    setLook(app, run.looks[look]);
     app.settle(0.6);
     const ui::Rect bounds = app.app->window().bounds();
     app.hands->drag({bounds.width() * 0.8, bounds.height() * 0.04}, {-bounds.width() / 2, 0}, 0.3);
@@ -83,7 +80,7 @@ runtime::Task<Result<void>> drawCompanionVoiceSettings(AppRun& app, const SceneR
   // The sheet of whichever of the app's windows presents one.
   auto sheet = [&]() -> ui::ViewController* {
     for (ui::Window* window : app.app->windows().windows()) {
-      if (ui::ViewController* shown = presentedController(window->rootViewController())) return shown;
+      if (ui::ViewController* shown = ui::topmostPresented(window->rootViewController())) return shown;
     }
     return nullptr;
   };
@@ -126,27 +123,12 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
   }
 
   // The start of a prompt typed: the backend's suggestions over the composer.
-  ui::View* field = nullptr;
-  if (!co_await app.waitUntil(
-          [&] {
-            answerAppPrompts(app);
-            field = app.hands->findVisible(ui::byId("textField"));
-            return field != nullptr;
-          },
-          10s)) {
-    co_return Error("zorb", "the composer does not show");
-  }
-  app.hands->tap(*field);
+  if (!co_await showsWithin(app, ui::byId("textField"), 10s)) co_return Error("zorb", "the composer does not show");
+  app.hands->tap(*app.hands->findVisible(ui::byId("textField")));
   const std::string start = scene.prompt.empty() ? kTypedStart : scene.prompt.substr(0, scene.prompt.size() / 2);
   const std::string rest = scene.prompt.empty() ? kTypedRest : scene.prompt.substr(scene.prompt.size() / 2);
   if (!app.hands->type(start)) co_return Error("zorb", "the composer takes no text");
-  input::CompositionManager* composer = app.app->composer();
-  if (!co_await app.waitUntil(
-          [&] {
-            auto t = composer ? composer->typeaheads().value() : std::nullopt;
-            return t && !t->typeaheads.empty();
-          },
-          10s)) {
+  if (!co_await app.waitUntil([&] { return typeaheadsShown(app); }, 10s)) {
     co_return Error("zorb", "no typeahead suggestions came for \"" + start + "\"");
   }
   app.settle(1);
@@ -208,14 +190,7 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
   // The companions tab: its grid, a companion picked from it, and a tap on
   // the character for the full screen.
   if (!co_await tapTabAsAPersonWould(app, "Companions")) co_return Error("zorb", "the top bar has no Companions tab");
-  if (!co_await app.waitUntil(
-          [&] {
-            answerAppPrompts(app);
-            return app.hands->findVisible(ui::byId("companionGrid")) != nullptr;
-          },
-          30s)) {
-    co_return Error("zorb", "the companions grid did not show");
-  }
+  if (!co_await showsWithin(app, ui::byId("companionGrid"), 30s)) co_return Error("zorb", "the companions grid did not show");
   app.settle(1);
   if (auto drawn = drawState(app, scene, "main-companions-grid"); !drawn) co_return drawn.error();
   // A companion's chat from its tile's chat button.

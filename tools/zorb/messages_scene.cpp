@@ -1,4 +1,4 @@
-#include "tools/zorb/messages_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include <chrono>
 #include <memory>
@@ -79,14 +79,12 @@ SceneStep awaitFirstMessage(std::shared_ptr<std::string> first, bool same, std::
 
 // The switcher under the prompt: its backward chevron.
 SceneStep tapEarlierVersion() {
-  return act([](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
-    return [](AppRun& run) -> runtime::Task<Result<void>> {
-      auto* switcher = dynamic_cast<conversation::SiblingSwitcherActionView*>(
-          run.hands->findVisible(ui::byType("SiblingSwitcherActionView")));
-      if (!switcher) co_return Error("zorb", "the prompt has no version switcher");
-      run.hands->tap(switcher->backwardButton());
-      co_return Result<void>();
-    }(run);
+  return actNow([](AppRun& run, const SceneRun&) -> Result<void> {
+    auto* switcher = dynamic_cast<conversation::SiblingSwitcherActionView*>(
+        run.hands->findVisible(ui::byType("SiblingSwitcherActionView")));
+    if (!switcher) return Error("zorb", "the prompt has no version switcher");
+    run.hands->tap(switcher->backwardButton());
+    return {};
   });
 }
 
@@ -99,9 +97,9 @@ SceneStep tapEarlierVersion() {
 // person selects all of it.
 ScreenScene messagesScene() {
   auto first = std::make_shared<std::string>();
-  SceneStep keepFirst = act([first](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
+  SceneStep keepFirst = actNow([first](AppRun& run, const SceneRun&) {
     *first = firstMessageID(run);
-    return []() -> runtime::Task<Result<void>> { co_return Result<void>(); }();
+    return Result<void>();
   });
   return stepScene("messages", {},
                    {{sendScenePrompt(kDefaultPrompt), awaitReply(), keepFirst,

@@ -1,8 +1,7 @@
-#include "tools/zorb/reasoning_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include <chrono>
 
-#include "app/chat/conversations_manager.h"
 #include "app/root/zorb_app.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
@@ -26,21 +25,12 @@ runtime::Task<Result<void>> drawReasoning(AppRun& run, const SceneRun& scene) {
     if (!run.localBackend) co_return Error("zorb", "the research scene needs the development backend in the program");
     run.localBackend->markNextTurn("researchtrace");
   }
-  chat::ConversationsManager& store = *run.app->conversations();
-  auto reply = [&]() -> const models::Message* {
-    const auto& messages = store.list().selectedConversation().messages;
-    return messages.size() >= 2 && messages.back().sender == models::Sender::zorb ? &messages.back() : nullptr;
-  };
-  auto generating = [&] {
-    const auto localID = store.list().selectedConversationLocalID().value();
-    return store.tasks().conversationLocalIDToGeneratingTask().value().contains(localID);
-  };
   if (auto sent = co_await sendAsAPersonWould(run, prompt); !sent) co_return sent.error();
   // While the trace comes in: the reply's research section, live.
   auto tracing = [&] {
     answerAppPrompts(run);
-    const models::Message* m = reply();
-    return m && m->plumbexItems.size() >= 2 && generating();
+    const models::Message* m = lastReply(run);
+    return m && m->plumbexItems.size() >= 2 && generatingReply(run);
   };
   if (scene.wants("reasoning-turn-section")) {
     if (!co_await run.waitUntil(tracing, 30s)) co_return Error("zorb", "the reply streamed no research trace");

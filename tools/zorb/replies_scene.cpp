@@ -1,4 +1,4 @@
-#include "tools/zorb/replies_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include <chrono>
 #include <string>

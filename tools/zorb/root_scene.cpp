@@ -1,4 +1,4 @@
-#include "tools/zorb/root_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include "app/root/zorb_app.h"
 #include "app/shell/startup/scene_delegate.h"
@@ -13,10 +13,10 @@ constexpr const char* kRootWithoutBanner = R"({"dynamic_configs": {"traffic_bann
 
 // The app comes back to the front, as it checks its session then.
 SceneStep comeBackToTheApp() {
-  return act([](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
+  return actNow([](AppRun& run, const SceneRun&) {
     run.app->scene().sceneWillResignActive();
     run.app->scene().sceneDidBecomeActive();
-    return []() -> runtime::Task<Result<void>> { co_return Result<void>(); }();
+    return Result<void>();
   });
 }
 

@@ -14,7 +14,6 @@
 
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/render/layered_png.h"
-#include "platform/ui/render/view_renderer.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/zorb/gallery.h"
 #include "tools/zorb/gallery_progress.h"
@@ -28,13 +27,6 @@ namespace {
 
 // Room in the listing's order for each scene's states.
 constexpr std::size_t kStatesPerScene = 10000;
-
-ui::RenderOptions renderOptions(const ui::FreeTypeTextMeasurer* fonts) {
-  ui::RenderOptions options;
-  options.scale = 2;
-  options.fonts = fonts;
-  return options;
-}
 
 // One scene after another; each gets the looks of the gallery.
 struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
@@ -79,24 +71,19 @@ struct GalleryRun : std::enable_shared_from_this<GalleryRun> {
     // Entries in the order the scene lists its states, whatever order it
     // reaches them in.
     auto drawn = std::make_shared<std::map<std::string, GalleryEntry>>();
-    SceneRun run;
-    static_cast<SceneInput&>(run) = request;
-    for (const GalleryLook& look : galleryLooks()) run.looks.push_back(look.look);
     std::set<std::string> states(scene.states.begin(), scene.states.end());
-    run.wants = [states](const std::string& state) { return states.count(state) > 0; };
-    run.drawLayers = [states, drawn, dir = directory, fonts = request.fonts](
-                         const std::string& state, std::size_t look, const std::vector<const ui::View*>& views) -> Result<void> {
-      if (!states.count(state) || look >= galleryLooks().size()) return {};
+    auto write = [drawn, dir = directory, fonts = request.fonts](const std::string& state, std::size_t look,
+                                                                const std::vector<const ui::View*>& views) -> Result<void> {
+      if (look >= galleryLooks().size()) return {};
       const std::string file = state + "-" + galleryLooks()[look].suffix + ".png";
-      if (auto written = ui::writeLayeredPng(views, dir / file, renderOptions(fonts)); !written) return written.error();
+      if (auto written = ui::writeLayeredPng(views, dir / file, {.fonts = fonts}); !written) return written.error();
       GalleryEntry& entry = (*drawn)[state];
       if (std::find(entry.files.begin(), entry.files.end(), file) == entry.files.end()) entry.files.push_back(file);
       replaceFindings(entry.findings, galleryLooks()[look].suffix, auditScreen(views, galleryLooks()[look].suffix));
       return {};
     };
-    run.draw = [layers = run.drawLayers](const std::string& state, std::size_t look, const ui::View& view) {
-      return layers(state, look, {&view});
-    };
+    SceneRun run = sceneRun(request, galleryLookList(), [states](const std::string& state) { return states.count(state) > 0; },
+                            std::move(write));
     scene.run(*loop, std::move(run),
               [self = shared_from_this(), drawn, sceneIndex, name = scene.name, order = scene.states](Result<void> result) {
                 if (!result) {
@@ -223,6 +210,29 @@ void drawGalleryPart(runtime::MainLoop& loop, const std::vector<ScreenScene>& sc
   run->runNext();
 }
 
+SceneRun sceneRun(const SceneInput& input, std::vector<ScreenLook> looks, std::function<bool(const std::string&)> wants,
+                  SceneWrite write) {
+  SceneRun run;
+  static_cast<SceneInput&>(run) = input;
+  run.looks = std::move(looks);
+  run.wants = wants;
+  run.drawLayers = [wants, write = std::move(write)](const std::string& state, std::size_t look,
+                                                     const std::vector<const ui::View*>& views) -> Result<void> {
+    if (!wants(state)) return {};
+    return write(state, look, views);
+  };
+  run.draw = [layers = run.drawLayers](const std::string& state, std::size_t look, const ui::View& view) {
+    return layers(state, look, {&view});
+  };
+  return run;
+}
+
+std::vector<ScreenLook> galleryLookList() {
+  std::vector<ScreenLook> looks;
+  for (const GalleryLook& look : galleryLooks()) looks.push_back(look.look);
+  return looks;
+}
+
 std::vector<std::string> screenNames(const std::vector<ScreenScene>& scenes) {
   std::vector<std::string> names;
   for (const GalleryScreen& screen : galleryScreens()) names.push_back(screen.name);
@@ -238,20 +248,14 @@ void drawScreen(runtime::MainLoop& loop, const std::vector<ScreenScene>& scenes,
   for (const ScreenScene& scene : scenes) {
     if (std::find(scene.states.begin(), scene.states.end(), request.name) == scene.states.end()) continue;
     auto written = std::make_shared<bool>(false);
-    SceneRun run;
-    static_cast<SceneInput&>(run) = request;
-    run.looks = {request.look};
-    run.wants = [name = request.name](const std::string& state) { return state == name; };
-    run.drawLayers = [name = request.name, file, written, fonts = request.fonts](
-                         const std::string& state, std::size_t, const std::vector<const ui::View*>& views) -> Result<void> {
-      if (state != name) return {};
-      if (auto result = ui::writeLayeredPng(views, file, renderOptions(fonts)); !result) return result.error();
+    auto write = [file, written, fonts = request.fonts](const std::string&, std::size_t,
+                                                       const std::vector<const ui::View*>& views) -> Result<void> {
+      if (auto result = ui::writeLayeredPng(views, file, {.fonts = fonts}); !result) return result.error();
       *written = true;
       return {};
     };
-    run.draw = [layers = run.drawLayers](const std::string& state, std::size_t look, const ui::View& view) {
-      return layers(state, look, {&view});
-    };
+    SceneRun run = sceneRun(request, {request.look}, [name = request.name](const std::string& state) { return state == name; },
+                            std::move(write));
     return scene.run(loop, std::move(run), [written, name = request.name, done](Result<void> result) {
       if (!result) return done(result.error());
       if (!*written) return done(Error("zorb", "the screen " + name + " was not reached"));

@@ -69,6 +69,20 @@ inline constexpr const char* kListedFinding = "finding";
 void drawSceneGallery(runtime::MainLoop& loop, const ScreenScene& scene, ScreenRequest request,
                       std::filesystem::path directory, std::function<void(Result<std::size_t>)> done);
 
+// What a scene's pictures are written with: the state drawn, the index of
+// its look and the shown windows, the first at the back.
+using SceneWrite = std::function<Result<void>(const std::string& state, std::size_t lookIndex,
+                                              const std::vector<const ui::View*>& views)>;
+
+// A run of a scene with `input` in `looks`, drawing the states `wants`
+// takes through `write` (SceneRun::draw gives it the one window); states
+// not wanted are not written.
+SceneRun sceneRun(const SceneInput& input, std::vector<ScreenLook> looks,
+                  std::function<bool(const std::string& state)> wants, SceneWrite write);
+
+// The four looks of the gallery (galleryLooks), in their order.
+std::vector<ScreenLook> galleryLookList();
+
 // Every screen name: gallery screens, then each scene's states.
 std::vector<std::string> screenNames(const std::vector<ScreenScene>& scenes);
 

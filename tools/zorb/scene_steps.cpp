@@ -21,28 +21,17 @@ using namespace std::chrono_literals;
 // only the way to them. An awaited call's answer is kept in a local before
 // it is tested: g++ 12 resumes a frame it has already left when the
 // awaited call of an if's condition builds temporaries.
-runtime::Task<Result<void>> whenTapped(AppRun& run, ui::ViewQuery query, std::string what) {
-  const bool tapped = co_await tapWhenShown(run, std::move(query), 10s);
-  if (!tapped) co_return Error("zorb", what + " does not show to be tapped");
-  co_return Result<void>();
-}
 
-runtime::Task<Result<void>> whenTitledTapped(AppRun& run, std::string title) {
-  const bool tapped = co_await tapButtonTitled(run, title, 10s);
-  if (!tapped) co_return Error("zorb", "no button titled \"" + title + "\" shows to be tapped");
+// What a person did, unless `done` came out false: then the error `what`.
+runtime::Task<Result<void>> required(runtime::Task<bool> done, std::string what) {
+  const bool came = co_await std::move(done);
+  if (!came) co_return Error("zorb", what);
   co_return Result<void>();
 }
 
 runtime::Task<Result<void>> whenShown(AppRun& run, ui::ViewQuery query, std::string what, bool shown) {
-  const bool came = co_await showsWithin(run, std::move(query), 15s, shown);
-  if (!came) co_return Error("zorb", what + (shown ? " did not show" : " did not go away"));
-  co_return Result<void>();
-}
-
-runtime::Task<Result<void>> whenTyped(AppRun& run, ui::ViewQuery field, std::string text) {
-  const bool typed = co_await typeIntoWhenShown(run, std::move(field), text, 10s);
-  if (!typed) co_return Error("zorb", "no field took \"" + text + "\"");
-  co_return Result<void>();
+  return required(showsWithin(run, std::move(query), 15s, shown),
+                  what + (shown ? " did not show" : " did not go away"));
 }
 
 runtime::Task<Result<void>> signedInWithGoogle(AppRun& run, std::string account) {
@@ -61,7 +50,7 @@ runtime::Task<Result<void>> replied(AppRun& run, std::chrono::milliseconds limit
 }
 
 runtime::Task<Result<void>> draggedAway(AppRun& run, ui::ViewQuery gone, std::string what) {
-  ui::ViewController* sheet = presentedController(run.app->window().rootViewController());
+  ui::ViewController* sheet = ui::topmostPresented(run.app->window().rootViewController());
   if (!sheet || !sheet->interactiveDismiss()) co_return Error("zorb", what + " cannot be dragged away");
   co_return co_await whenShown(run, std::move(gone), what, false);
 }
@@ -83,14 +72,7 @@ runtime::Task<Result<void>> answered(AppRun& run, std::string title, std::string
   co_return Result<void>();
 }
 
-runtime::Task<Result<void>> settled(AppRun& run, double seconds) {
-  run.settle(seconds);
-  co_return Result<void>();
-}
-
-runtime::Task<Result<void>> drawnNow(AppRun& run, const SceneRun& scene, std::string state, double settle) {
-  co_return drawMoment(run, scene, {state}, settle);
-}
+runtime::Task<Result<void>> ready(Result<void> result) { co_return result; }
 
 // Whether a step of `shot` from step `step` on draws a wanted screen.
 bool drawsWantedFrom(const SceneRun& scene, const SceneShot& shot, std::size_t step) {
@@ -152,6 +134,10 @@ ScreenScene stepScene(std::string name, AppRunOptions options, std::vector<Scene
 
 SceneStep act(StepAction action) { return {{}, std::move(action), {}}; }
 
+SceneStep actNow(std::function<Result<void>(AppRun& run, const SceneRun& scene)> action) {
+  return act([action](AppRun& run, const SceneRun& scene) { return ready(action(run, scene)); });
+}
+
 SceneStep onDevice(DeviceSetup setup) { return {{}, {}, std::move(setup)}; }
 
 SceneStep openedBefore(int count) {
@@ -165,10 +151,6 @@ SceneStep openedBefore(int count) {
 
 SceneStep draw(std::string state) {
   return {state, [state](AppRun& run, const SceneRun& scene) { return drawLooks(run, scene, state); }, {}};
-}
-
-SceneStep drawNow(std::string state, double settle) {
-  return {state, [state, settle](AppRun& run, const SceneRun& scene) { return drawnNow(run, scene, state, settle); }, {}};
 }
 
 SceneStep signInWithGoogle(std::string account) {
@@ -188,12 +170,8 @@ SceneStep send(std::string prompt) {
 }
 
 SceneStep tapTab(std::string title) {
-  return act([title](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
-    return [](AppRun& run, std::string title) -> runtime::Task<Result<void>> {
-      const bool tapped = co_await tapTabAsAPersonWould(run, title);
-      if (!tapped) co_return Error("zorb", "the tab " + title + " is not there to tap");
-      co_return Result<void>();
-    }(run, title);
+  return act([title](AppRun& run, const SceneRun&) {
+    return required(tapTabAsAPersonWould(run, title), "the tab " + title + " is not there to tap");
   });
 }
 
@@ -208,11 +186,15 @@ SceneStep awaitReply(std::chrono::milliseconds limit) {
 }
 
 SceneStep tapShown(ui::ViewQuery query, std::string what) {
-  return act([query, what](AppRun& run, const SceneRun&) { return whenTapped(run, query, what); });
+  return act([query, what](AppRun& run, const SceneRun&) {
+    return required(tapWhenShown(run, query, 10s), what + " does not show to be tapped");
+  });
 }
 
 SceneStep tapTitled(std::string title) {
-  return act([title](AppRun& run, const SceneRun&) { return whenTitledTapped(run, title); });
+  return act([title](AppRun& run, const SceneRun&) {
+    return required(tapButtonTitled(run, title, 10s), "no button titled \"" + title + "\" shows to be tapped");
+  });
 }
 
 SceneStep awaitShown(ui::ViewQuery query, std::string what, bool shown) {
@@ -220,17 +202,8 @@ SceneStep awaitShown(ui::ViewQuery query, std::string what, bool shown) {
 }
 
 SceneStep typeInto(ui::ViewQuery field, std::string text) {
-  return act([field, text](AppRun& run, const SceneRun&) { return whenTyped(run, field, text); });
-}
-
-SceneStep goBack(ui::ViewQuery back, std::string what) {
-  return act([back, what](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
-    return [](AppRun& run, ui::ViewQuery back, std::string what) -> runtime::Task<Result<void>> {
-      if (auto tapped = co_await whenTapped(run, ui::byAccessibilityLabel("Back"), "a Back button"); !tapped) {
-        co_return tapped;
-      }
-      co_return co_await whenShown(run, std::move(back), std::move(what), true);
-    }(run, back, what);
+  return act([field, text](AppRun& run, const SceneRun&) {
+    return required(typeIntoWhenShown(run, field, text, 10s), "no field took \"" + text + "\"");
   });
 }
 
@@ -243,26 +216,25 @@ SceneStep answerAlert(std::string title, std::string text, std::string action) {
 }
 
 SceneStep settle(double seconds) {
-  return act([seconds](AppRun& run, const SceneRun&) { return settled(run, seconds); });
+  return actNow([seconds](AppRun& run, const SceneRun&) {
+    run.settle(seconds);
+    return Result<void>();
+  });
 }
 
 SceneStep faultNextCalls(std::string procedure, std::string fault, int count) {
-  return act([procedure, fault, count](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
-    return [](AppRun& run, std::string procedure, std::string fault, int count) -> runtime::Task<Result<void>> {
-      if (!run.localBackend) co_return Error("zorb", "the scene's faults need the development backend in the program");
-      if (!run.localBackend->faultNextCalls(procedure, count, fault)) co_return Error("zorb", "no fault: " + fault);
-      co_return Result<void>();
-    }(run, procedure, fault, count);
+  return actNow([procedure, fault, count](AppRun& run, const SceneRun&) -> Result<void> {
+    if (!run.localBackend) return Error("zorb", "the scene's faults need the development backend in the program");
+    if (!run.localBackend->faultNextCalls(procedure, count, fault)) return Error("zorb", "no fault: " + fault);
+    return {};
   });
 }
 
 SceneStep markNextTurn(std::string markers) {
-  return act([markers](AppRun& run, const SceneRun&) -> runtime::Task<Result<void>> {
-    return [](AppRun& run, std::string markers) -> runtime::Task<Result<void>> {
-      if (!run.localBackend) co_return Error("zorb", "the scene's markers need the development backend in the program");
-      run.localBackend->markNextTurn(std::move(markers));
-      co_return Result<void>();
-    }(run, markers);
+  return actNow([markers](AppRun& run, const SceneRun&) -> Result<void> {
+    if (!run.localBackend) return Error("zorb", "the scene's markers need the development backend in the program");
+    run.localBackend->markNextTurn(markers);
+    return {};
   });
 }
 

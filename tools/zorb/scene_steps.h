@@ -53,6 +53,8 @@ ScreenScene stepScene(std::string name, AppRunOptions options, std::vector<Scene
 
 // Any other thing a person does, said in a function of the scene's own.
 SceneStep act(StepAction action);
+// As act, for a thing done at once, without waiting on the app.
+SceneStep actNow(std::function<Result<void>(AppRun& run, const SceneRun& scene)> action);
 // The device as `setup` leaves it before the app starts.
 SceneStep onDevice(DeviceSetup setup);
 // The app was opened `count` times on the device before (its third
@@ -61,10 +63,6 @@ SceneStep openedBefore(int count);
 
 // Draws the app's shown windows as `state` in every look (drawLooks).
 SceneStep draw(std::string state);
-// As draw, with the views' clock moved only `settle` seconds after each
-// change of look and the loop standing still (drawMoment): for a moment
-// that passes.
-SceneStep drawNow(std::string state, double settle = 0.5);
 
 // Signs in with Google from the top bar as `account` (a fresh scene has
 // skipped the sign-in screen).
@@ -90,8 +88,6 @@ SceneStep tapTitled(std::string title);
 SceneStep awaitShown(ui::ViewQuery query, std::string what, bool shown = true);
 // Types `text` into the field matching `field`.
 SceneStep typeInto(ui::ViewQuery field, std::string text);
-// Taps the shown controller's Back button and waits until `back` shows.
-SceneStep goBack(ui::ViewQuery back, std::string what);
 // Drags the topmost sheet away and waits until `gone` no longer shows.
 SceneStep dragSheetAway(ui::ViewQuery gone, std::string what);
 // Once the alert titled `title` is up, types `text` into its field (none

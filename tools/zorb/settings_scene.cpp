@@ -1,4 +1,4 @@
-#include "tools/zorb/settings_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include "tools/zorb/scene_steps.h"
 

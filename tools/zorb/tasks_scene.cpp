@@ -1,4 +1,4 @@
-#include "tools/zorb/tasks_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include <string>
 

@@ -2,24 +2,20 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "app/chat/conversations_manager.h"
-#include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/root/zorb_app.h"
-#include "platform/foundation/file_utils.h"
 #include "platform/ui/views/text_input.h"
 #include "platform/ui/views/window.h"
 #include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/local_servers.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
+#include "tools/zorb/scene_runner.h"
 #include "zorb_api/chat_responses.pb.h"
 
 namespace zorb::tools {
@@ -59,11 +55,11 @@ Error toolbarFailure(const std::string& what) { return Error("zorb", what); }
 runtime::Task<Result<void>> sendToolbarTurn(AppRun& run, std::string prompt) {
   const std::size_t before = run.app->conversations()->list().selectedConversation().messages.size();
   if (auto sent = co_await sendAsAPersonWould(run, prompt); !sent) co_return sent.error();
-  std::function<bool()> done = [&] {
+  auto done = [&] {
     answerAppPrompts(run);
     return replyFinished(run) && run.app->conversations()->list().selectedConversation().messages.size() >= before + 2;
   };
-  if (!co_await run.waitUntil(std::move(done), 60s)) {
+  if (!co_await run.waitUntil(done, 60s)) {
     co_return toolbarFailure("the reply to \"" + prompt + "\" did not finish");
   }
   co_return Result<void>();
@@ -86,8 +82,8 @@ runtime::Task<Result<void>> sendInNewChat(AppRun& run, std::string prompt) {
   if (auto closed = co_await closeReadAloud(run); !closed) co_return closed;
   ui::ViewQuery newChat = ui::byAccessibilityLabel("New conversation");
   if (!co_await tapWhenShown(run, newChat, 10s)) co_return toolbarFailure("the top bar has no new-conversation button");
-  std::function<bool()> done = [&] { return run.app->conversations()->list().selectedConversation().messages.empty(); };
-  if (!co_await run.waitUntil(std::move(done), 5s)) {
+  auto started = [&] { return run.app->conversations()->list().selectedConversation().messages.empty(); };
+  if (!co_await run.waitUntil(started, 5s)) {
     co_return toolbarFailure("no new conversation started");
   }
   run.settle(1);
@@ -101,7 +97,7 @@ runtime::Task<Result<void>> readLastReplyAloud(AppRun& run) {
   ui::ViewQuery speech = ui::byAccessibilityLabel("Speech");
   ui::ViewQuery prompt = ui::byType("UserMessageBubbleView");
   ui::View* button = nullptr;
-  std::function<bool()> shownNow = [&] {
+  auto shownNow = [&] {
     button = nullptr;
     double below = 0;
     for (ui::View* v : run.hands->findAll(prompt)) {
@@ -112,8 +108,7 @@ runtime::Task<Result<void>> readLastReplyAloud(AppRun& run) {
     }
     return button != nullptr;
   };
-  const bool shown = co_await run.waitUntil(std::move(shownNow), 10s);
-  if (!shown) co_return toolbarFailure("the reply has no speech button");
+  if (!co_await run.waitUntil(shownNow, 10s)) co_return toolbarFailure("the reply has no speech button");
   run.hands->tap(*button);
   if (!co_await showsWithin(run, ui::byId("textToSpeechBar"), 10s)) co_return toolbarFailure("the read-aloud bar did not open");
   co_return Result<void>();
@@ -131,19 +126,12 @@ runtime::Task<Result<void>> drawMenus(AppRun& run, const SceneRun& scene) {
   // text taken back a key at a time.
   if (scene.wants("toolbar-typeaheads")) {
     ui::View* field = nullptr;
-    std::function<bool()> done = [&] { return (field = run.hands->findVisible(ui::byId("textField"))) != nullptr; };
-    if (!co_await run.waitUntil(std::move(done), 10s)) {
+    if (!co_await run.waitUntil([&] { return (field = run.hands->findVisible(ui::byId("textField"))) != nullptr; }, 10s)) {
       co_return toolbarFailure("the composer does not show");
     }
     run.hands->tap(*field);
     if (!run.hands->type(kTypedText)) co_return toolbarFailure("the composer takes no text");
-    input::CompositionManager* composer = run.app->composer();
-    std::function<bool()> arrivedNow = [&] {
-      auto t = composer->typeaheads().value();
-      return t && !t->typeaheads.empty();
-    };
-    const bool arrived = co_await run.waitUntil(std::move(arrivedNow), 10s);
-    if (!arrived) co_return toolbarFailure("no typeahead suggestions came for \"" + std::string(kTypedText) + "\"");
+    if (!co_await run.waitUntil([&] { return typeaheadsShown(run); }, 10s)) co_return toolbarFailure("no typeahead suggestions came for \"" + std::string(kTypedText) + "\"");
     run.settle(1);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-typeaheads"); !drawn) co_return drawn;
     auto* input = dynamic_cast<ui::TextInput*>(run.app->window().firstResponder());
@@ -180,8 +168,7 @@ runtime::Task<Result<void>> drawReadAloud(AppRun& run, const SceneRun& scene) {
   if (scene.wants("toolbar-read-aloud-playing") || scene.wants("toolbar-read-aloud-paused")) {
     if (auto opened = co_await readLastReplyAloud(run); !opened) co_return opened;
     if (!co_await showsWithin(run, ui::byId("ttsPause"), 10s)) co_return toolbarFailure("the reply is not read aloud");
-    std::function<bool()> never = [] { return false; };
-    (void)co_await run.waitUntil(std::move(never), 1500ms);
+    (void)co_await run.waitUntil([] { return false; }, 1500ms);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-playing"); !drawn) co_return drawn;
     if (!co_await tapWhenShown(run, ui::byId("ttsPause"), 5s)) co_return toolbarFailure("the read-aloud bar has no pause button");
     if (!co_await showsWithin(run, ui::byId("ttsPlay"), 5s)) co_return toolbarFailure("the reading did not pause");
@@ -215,8 +202,7 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
     // shows the popover from the button over its dimming layer, whose tap
     // closes it.
     if (!co_await tapWhenShown(run, modelButton, 10s)) co_return toolbarFailure("the toolbar has no model button");
-    std::function<bool()> done = [&] { return run.app->toolbar()->isModelSelectorPresented.value(); };
-    if (!co_await run.waitUntil(std::move(done), 5s)) {
+    if (!co_await run.waitUntil([&] { return run.app->toolbar()->isModelSelectorPresented.value(); }, 5s)) {
       co_return toolbarFailure("the model button did not ask for its popover");
     }
     run.settle(1);
@@ -227,14 +213,14 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
     if (!dimming) co_return toolbarFailure("the model popover shows no dimming layer to close it");
     const ui::Rect layer = run.hands->frameInWindow(*dimming);
     run.hands->tap(ui::Point{layer.midX(), layer.minY() + layer.height() / 5});
-    std::function<bool()> closed = [&] { return !run.app->toolbar()->isModelSelectorPresented.value(); };
-    if (!co_await run.waitUntil(std::move(closed), 5s)) co_return toolbarFailure("a tap beside the model popover does not close it");
+    if (!co_await run.waitUntil([&] { return !run.app->toolbar()->isModelSelectorPresented.value(); }, 5s)) {
+      co_return toolbarFailure("a tap beside the model popover does not close it");
+    }
     run.settle(1);
   }
   if (scene.wants("toolbar-supplementary")) {
     if (!co_await tapWhenShown(run, ui::byId("addButton"), 10s)) co_return toolbarFailure("the toolbar has no add button");
-    std::function<bool()> done = [&] { return run.app->toolbar()->isPresentingSupplementary(); };
-    if (!co_await run.waitUntil(std::move(done), 5s)) {
+    if (!co_await run.waitUntil([&] { return run.app->toolbar()->isPresentingSupplementary(); }, 5s)) {
       co_return toolbarFailure("the add button's panel did not open");
     }
     // The blur springs in.
@@ -248,17 +234,8 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
 // the app reads (as the flag service hands a person new values); the app
 // takes them at its next flag load, a new anonymous session's.
 Result<void> turnControlMenuOff(AppRun& run) {
-  const std::filesystem::path file = run.app->home().root() / "development-flags.json";
-  std::ifstream in(file);
-  nlohmann::json values = nlohmann::json::parse(in, nullptr, false);
-  if (values.is_discarded() || !values.is_object()) return toolbarFailure("the development flag values are not JSON");
-  values["feature_gates"][kControlMenuGate] = false;
-  // Written whole, as the run writes them: a run sharing the home never
-  // reads half of them.
-  if (!foundation::writeFileAtomically(file, values.dump(2))) {
-    return toolbarFailure("the development flag values could not be written");
-  }
-  return {};
+  return devbackend::patchFlagValues(run.app->home().root() / "development-flags.json",
+                                     std::string(R"({"feature_gates": {")") + kControlMenuGate + R"(": false}})");
 }
 
 bool wantsAny(const SceneRun& scene, std::initializer_list<const char*> states) {
@@ -295,24 +272,13 @@ runtime::Task<Result<void>> drawToolbar(AppRun& run, const SceneRun& scene) {
 
 // `run` with the render review's names for its states: each state the
 // scene reaches is wanted and drawn as STATE-sample.
-SceneRun underSampleNames(SceneRun run) {
-  auto sample = [](const std::string& state) { return state + "-sample"; };
-  run.wants = [wants = std::move(run.wants), sample](const std::string& state) { return wants(sample(state)); };
-  run.draw = [draw = std::move(run.draw), sample](const std::string& state, std::size_t look, const ui::View& view) {
-    return draw(sample(state), look, view);
-  };
-  run.drawLayers = [draw = std::move(run.drawLayers), sample](const std::string& state, std::size_t look,
-                                                              const std::vector<const ui::View*>& views) {
-    return draw(sample(state), look, views);
-  };
-  return run;
+SceneRun underSampleNames(const SceneRun& run) {
+  return sceneRun(
+      run, run.looks, [wants = run.wants](const std::string& state) { return wants(state + "-sample"); },
+      [draw = run.drawLayers](const std::string& state, std::size_t look, const std::vector<const ui::View*>& views) {
+        return draw(state + "-sample", look, views);
+      });
 }
-
-}  // namespace
-}  // namespace toolbar_steps
-
-namespace toolbar_steps {
-namespace {
 
 // The toolbar's run under `name`: the app with the current chat screen,
 // whose empty conversation's header shows the logo and hosts the older
@@ -341,7 +307,7 @@ ScreenScene toolbarSamplesScene() {
           {"toolbar-follow-ups-sample", "toolbar-presets-sample", "toolbar-typeaheads-sample",
            "toolbar-supplementary-sample"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            toolbar_steps::runToolbar(loop, toolbar_steps::underSampleNames(std::move(run)), std::move(done),
+            toolbar_steps::runToolbar(loop, toolbar_steps::underSampleNames(run), std::move(done),
                                       "toolbar-samples");
           }};
 }

@@ -23,6 +23,7 @@
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/app_scene.h"
 #include "tools/zorb/gallery.h"
+#include "tools/zorb/scene_runner.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -55,6 +56,8 @@ struct VoiceScene {
   AppRun* app;
 
   root::ZorbApp& zorb() { return *app->app; }
+  // The sheet open over the app's window; null when none.
+  ui::ViewController* sheet() { return ui::topmostPresented(zorb().window().rootViewController()); }
   voice::VoiceManager& voice() { return zorb().voiceMode()->voice(); }
   devbackend::RealtimeVoicePeer& peer() { return *app->localVoice; }
 
@@ -71,9 +74,7 @@ struct VoiceScene {
   }
 
   void look(const ScreenLook& look) {
-    root::ZorbAppOptions options;
-    applyLook(look, options);
-    zorb().setLook(options.screen, options.safeArea, options.traits);
+    setLook(*app, look);
     app->settle(1);
     app->settle(1);
   }
@@ -141,11 +142,11 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   // The settings sheet opens at its medium height; dragged up, full height.
   const bool opened = co_await tap("voiceControls.settings");
   if (!opened) co_return voiceSceneFailure("voice mode has no settings button");
-  const bool sheet = co_await until([&] { return presentedController(s->zorb().window().rootViewController()) != nullptr; }, 10s);
+  const bool sheet = co_await until([&] { return s->sheet() != nullptr; }, 10s);
   if (!sheet) co_return voiceSceneFailure("the settings sheet did not open");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-settings-assistant-medium", "voice-settings-medium"}); !r) co_return r;
-  presentedController(s->zorb().window().rootViewController())->selectDetent("1.000000");
+  s->sheet()->selectDetent("1.000000");
   run.settle(1);
   co_await s->catchUp();
   if (auto r = s->draw({"voice-settings-assistant", "voice-settings-assistant-sample"}); !r) co_return r;
@@ -160,8 +161,8 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
                             co_await until([&] { return users.get(shell::settings::objectsHighlightingEnabled); }, 5s);
   if (!highlighting) co_return voiceSceneFailure("the settings sheet's Highlight Objects switch did not turn on");
   // Dragged down, the sheet closes.
-  presentedController(s->zorb().window().rootViewController())->interactiveDismiss();
-  const bool closed = co_await until([&] { return presentedController(s->zorb().window().rootViewController()) == nullptr; }, 10s);
+  s->sheet()->interactiveDismiss();
+  const bool closed = co_await until([&] { return s->sheet() == nullptr; }, 10s);
   if (!closed) co_return voiceSceneFailure("the settings sheet did not close");
   if (!co_await showsWithin(run, ui::byId("voicePresets"), 10s)) co_return voiceSceneFailure("the calm personality shows no presets");
   co_await s->catchUp();
@@ -266,26 +267,17 @@ void startVoicePngJob(runtime::MainLoop& loop, const foundation::AppHome& home, 
     TerminalText(personMessages()).print("zorb: voice: cannot make " + directory.string() + ": " + ec.message() + "\n");
     return done(1);
   }
-  SceneRun run;
-  for (const GalleryLook& look : galleryLooks()) run.looks.push_back(look.look);
-  run.home = &home;
-  run.fonts = &fonts;
-  run.wants = [](const std::string&) { return true; };
-  run.drawLayers = [directory, fonts = &fonts](const std::string& state, std::size_t look,
-                                               const std::vector<const ui::View*>& views) -> Result<void> {
+  auto write = [directory, fonts = &fonts](const std::string& state, std::size_t look,
+                                          const std::vector<const ui::View*>& views) -> Result<void> {
     const std::filesystem::path file = directory / (state + "-" + galleryLooks()[look].suffix + ".png");
-    ui::RenderOptions options;
-    options.scale = 2;
-    options.fonts = fonts;
-    if (auto written = ui::writeLayeredPng(views, file, options); !written) return written.error();
+    if (auto written = ui::writeLayeredPng(views, file, {.fonts = fonts}); !written) return written.error();
     TerminalText(stdout).print(file.string() + "\n");
     std::fflush(stdout);
     return {};
   };
   // The object box is drawn from the app's window alone, as it fades.
-  run.draw = [layers = run.drawLayers](const std::string& state, std::size_t look, const ui::View& view) {
-    return layers(state, look, {&view});
-  };
+  SceneRun run = sceneRun({.home = &home, .fonts = &fonts}, galleryLookList(), [](const std::string&) { return true; },
+                          std::move(write));
   runScene(loop, std::move(run), [done](Result<void> result) {
     if (!result) {
       TerminalText(personMessages()).print("zorb: " + result.error().describe() + "\n");

@@ -1,4 +1,4 @@
-#include "tools/zorb/whats_new_scene.h"
+#include "tools/zorb/scenes.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tools/devbackend/companion_flag_values.h"
@@ -38,6 +42,31 @@ TEST(LocalServersTest, TheProgramsFlagValuesNameTheVoiceSocketAndTheCompanions) 
   for (const auto& [name, config] : companionFlagValues()["dynamic_configs"].items()) {
     EXPECT_TRUE(values["dynamic_configs"].contains(name)) << name;
   }
+}
+
+// The file the app reads its flag values from: written with a patch over
+// the values, patched again in place, and left as it was when a patch or
+// the file is not JSON.
+TEST(LocalServersTest, FlagValuesAreWrittenWithAPatchAndPatchedInPlaceButNeverFromText) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zorb-flags-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "development-flags.json";
+  auto read = [&] {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in, nullptr, false);
+  };
+  const nlohmann::json values = {{"feature_gates", {{"a", true}, {"b", true}}}};
+  ASSERT_TRUE(writeFlagValues(file, values, R"({"feature_gates": {"b": false}})"));
+  EXPECT_EQ(read(), nlohmann::json({{"feature_gates", {{"a", true}, {"b", false}}}}));
+  ASSERT_TRUE(patchFlagValues(file, R"({"feature_gates": {"a": null}})"));
+  EXPECT_EQ(read(), nlohmann::json({{"feature_gates", {{"b", false}}}}));
+
+  EXPECT_FALSE(writeFlagValues(file, values, "{not json"));
+  EXPECT_FALSE(patchFlagValues(file, "{not json"));
+  EXPECT_EQ(read(), nlohmann::json({{"feature_gates", {{"b", false}}}}));
+  std::ofstream(file) << "not json";
+  EXPECT_FALSE(patchFlagValues(file, "{}"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(LocalServersTest, TheFirstOpeningLinesPatchLeavesEachCompanionOneOpeningLine) {
