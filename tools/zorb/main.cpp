@@ -270,8 +270,7 @@ int main(int argc, char** argv) {
   zorb::tools::useBundledCompanionPictures();
   // `zorb voice --png DIR`: the voice scene's states.
   if (line.job == CommandLine::Job::voiceScreens) {
-    const char* words[] = {"--png", line.voiceScreensDir->c_str()};
-    return zorb::tools::runVoiceCommand(words);
+    return zorb::tools::runVoiceScreens(*home, *line.voiceScreensDir);
   }
   if (line.clipSharePath) {
     auto clip = zorb::tools::runCompanionClip(

@@ -287,26 +287,7 @@ void startVoicePngJob(runtime::MainLoop& loop, const foundation::AppHome& home, 
   });
 }
 
-int runVoiceCommand(std::span<const char* const> arguments) {
-  std::optional<std::filesystem::path> directory;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (argument == "--png" && i + 1 < arguments.size() && !directory) {
-      directory = arguments[++i];
-      continue;
-    }
-    TerminalText(personMessages()).print("zorb: voice: unexpected " + std::string(argument) + "\n" + kVoiceUsage);
-    return 2;
-  }
-  if (!directory || directory->empty()) {
-    TerminalText(personMessages()).print(std::string("zorb: voice: --png DIR is needed\n") + kVoiceUsage);
-    return 2;
-  }
-  auto home = foundation::AppHome::fromEnvironment();
-  if (!home) {
-    TerminalText(personMessages()).print("zorb: " + home.error().describe() + "\n");
-    return 1;
-  }
+int runVoiceScreens(const foundation::AppHome& home, const std::filesystem::path& directory) {
   auto fonts = ui::FreeTypeTextMeasurer::create();
   if (!fonts) {
     TerminalText(personMessages()).print("zorb: " + fonts.error().describe() + "\n");
@@ -316,7 +297,7 @@ int runVoiceCommand(std::span<const char* const> arguments) {
   ui::UiThread::bindToCurrentThread();
   int status = 0;
   loop.async([&] {
-    startVoicePngJob(loop, *home, **fonts, *directory, [&](int s) {
+    startVoicePngJob(loop, home, **fonts, directory, [&](int s) {
       status = s;
       loop.stop();
     });

@@ -24,7 +24,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <span>
 
 #include "platform/runtime/main_loop.h"
 #include "tools/zorb/scene.h"
@@ -43,10 +42,7 @@ ScreenScene voiceScene();
 void startVoicePngJob(runtime::MainLoop& loop, const foundation::AppHome& home, const ui::FreeTypeTextMeasurer& fonts,
                       std::filesystem::path directory, std::function<void(int status)> done);
 
-inline constexpr const char* kVoiceUsage = "usage: zorb voice --png DIR\n";
-
-// `zorb voice ARGUMENTS`: the arguments after "voice"; the exit status (2
-// for a usage error).
-int runVoiceCommand(std::span<const char* const> arguments);
+// Runs startVoicePngJob on a main loop of its own; the exit status.
+int runVoiceScreens(const foundation::AppHome& home, const std::filesystem::path& directory);
 
 }  // namespace zorb::tools
