@@ -50,6 +50,16 @@ class ChatPageServicesTest : public testing::RunningAppFixture {
     return nullptr;
   }
 
+  // Whether the attachment store has uploaded the attachment `localID`.
+  static bool uploaded(const std::string& localID) {
+    auto store = chat::AssetsManager::shared();
+    if (!store) return false;
+    for (const auto& a : store->assets.value()) {
+      if (a.localID == localID && a.remoteID) return true;
+    }
+    return false;
+  }
+
   // The reply's first picture, once it shows.
   ui::View* shownPicture() {
     for (ui::View* v : hands_->findAll(ui::byType("ZorbImageStreamingView"))) {
@@ -110,14 +120,7 @@ TEST_F(ChatPageServicesTest, AReplysPictureGoesToTheComposerWithEditAndToTheShar
   EXPECT_TRUE(edited->properties.contains("media_url")) << edited->properties.dump();
   // The attachment store uploads the picture.
   const std::string id = composer.composition().attachments.front().localID;
-  EXPECT_TRUE(waitUntil([&] {
-    auto store = chat::AssetsManager::shared();
-    if (!store) return false;
-    for (const auto& a : store->assets.value()) {
-      if (a.localID == id && a.remoteID) return true;
-    }
-    return false;
-  }, 30s)) << "the picture to edit never uploaded" << [&] {
+  EXPECT_TRUE(waitUntil([&] { return uploaded(id); }, 30s)) << "the picture to edit never uploaded" << [&] {
     std::string out;
     for (const auto& a : chat::AssetsManager::shared()->assets.value()) out += " " + a.localID + (a.remoteID ? "+" : "-") + (a.error ? a.error->describe() : "");
     return out;
@@ -168,14 +171,7 @@ TEST_F(ChatPageServicesTest, AFileFromTheShareExtensionArrivesInTheComposerAndUp
       << "the shared file did not reach the composer";
   EXPECT_EQ(composer.composition().text, "Summarise this");
   const std::string id = composer.composition().attachments.front().localID;
-  EXPECT_TRUE(waitUntil([&] {
-    auto store = chat::AssetsManager::shared();
-    if (!store) return false;
-    for (const auto& a : store->assets.value()) {
-      if (a.localID == id && a.remoteID) return true;
-    }
-    return false;
-  }, 30s)) << "the shared file never uploaded";
+  EXPECT_TRUE(waitUntil([&] { return uploaded(id); }, 30s)) << "the shared file never uploaded";
 }
 
 TEST_F(ChatPageServicesTest, AdultContentSwitchedOffInTheSettingsForgetsTheLastCompanion) {
