@@ -8,7 +8,8 @@
 // character's layer and the call's controls), not the grid; the call's
 // Capture covers it with the clip share sheet over the call's review, whose
 // Save shows the export sheet of the saved clip; the app may go while such
-// a call is still starting.
+// a call is still starting; on a phone with the glass tabs a swipe across
+// the chat page moves the pager and the tabs stay glass on the image page.
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -32,9 +33,12 @@
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_companions.h"
 #include "app/shell/main/main_view_model.h"
+#include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/render/view_renderer.h"
+#include "platform/ui/declarative/system_version.h"
+#include "platform/ui/views/scroll_view.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {
@@ -495,6 +499,57 @@ TEST_F(MainScreenPagesTest, ANewConversationFromTheSidebarDuringVoiceModeStartsA
              << (voice->entryPoint ? std::string(voice::rawValue(*voice->entryPoint)) : "none") << ", "
              << store.list().selectedConversation().messages.size() << " messages";
   EXPECT_TRUE(app_->mainScreen().mainViewModel()->isVoicePresented.value()) << "voice mode stays";
+}
+
+// The glass tabs on a phone: the development flags with the glass tabs'
+// gate on, the top bar drawn for system 26.
+class GlassTabsTest : public MainScreenPagesTest {
+ protected:
+  void addFlagValues(nlohmann::json& values) override { values["feature_gates"]["ios_26_glass_navigation_bar_enabled"] = true; }
+  bool glassTabsShown() {
+    ui::View* tabs = hands_->find(ui::byId("glassNavigationSegments"));
+    return tabs && hands_->isVisible(*tabs);
+  }
+};
+
+// A finger dragged from the top of the chat page towards the next page, as
+// a person swipes between pages, moves the pager while it is down and lands
+// on the image page once it lifts; the glass tabs stay on that page's dark
+// bar.
+TEST_F(GlassTabsTest, ASwipeAcrossThePhonesChatPageMovesThePagerUnderTheGlassTabs) {
+  ASSERT_TRUE(signInWithGoogle());
+  setLook(testing::phoneLook());
+  auto main = app_->mainScreen().mainViewController();
+  ASSERT_TRUE(main);
+  auto bar = std::dynamic_pointer_cast<shell::navigation::NavigationBarViewController>(main->navigationBar());
+  ASSERT_TRUE(bar);
+  bar->setSystemVersion(ui::SystemVersion{26, 0});
+  ASSERT_TRUE(waitUntil([&] { return glassTabsShown(); })) << hands_->dump();
+  settle(0.6);
+
+  appui::MainHorizontalPagerViewController& pager = *main->horizontalPager();
+  const double atRest = pager.scrollView().contentOffset().x;
+  const ui::Rect bounds = app_->window().bounds();
+  const ui::Point from{bounds.width() * 0.8, bounds.height() * 0.04};
+  const double travel = bounds.width() / 2;
+  constexpr int kSteps = 18;  // 0.3 s at 60 moves a second
+  auto moveTo = [&](int step) {
+    settle(1.0 / 60);
+    app_->window().touchMove(1, {from.x - travel * step / kSteps, from.y});
+  };
+  app_->window().touchDown(1, from);
+  for (int step = 1; step <= kSteps / 2; ++step) moveTo(step);
+  EXPECT_GT(pager.scrollView().contentOffset().x, atRest + travel / 4)
+      << "the pager follows the finger";
+  for (int step = kSteps / 2 + 1; step <= kSteps; ++step) moveTo(step);
+  app_->window().touchUp(1, {from.x - travel, from.y});
+
+  EXPECT_TRUE(waitUntil([&] { return pager.selectedDetentID.value() == appui::HorizontalPagerDetentID::lumora; }))
+      << "the swipe lands on the image page";
+  // The image page's own bar, dark, with its canvas button.
+  ASSERT_TRUE(waitUntil([&] { return shown(ui::byAccessibilityLabel("New lumora feed")) != nullptr; }));
+  settle(0.5);
+  EXPECT_TRUE(glassTabsShown()) << "the image page's bar shows the glass tabs";
 }
 
 }  // namespace

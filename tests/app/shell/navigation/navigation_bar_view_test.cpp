@@ -7,9 +7,12 @@
 #include <iterator>
 
 #include "app/shell/navigation/pulsing_badge.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/main_loop.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/declarative/system_version.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 
@@ -124,6 +127,36 @@ TEST(NavigationBarViewTest, BackgroundsFollowThePage) {
       EXPECT_NEAR(bar.app->frameInWindow(*blur).maxY(), bar.frame.maxY() + 12, 0.5) << "reaches 12 points below";
       EXPECT_EQ(bar.app->frameInWindow(*blur).minY(), 0) << "under the status bar";
     }
+  }
+}
+
+// The system the bar is drawn for picks the segments on every page,
+// the dark ones too, whose row lives in a host of its own.
+TEST(NavigationBarViewTest, TheSystemTheBarIsDrawnForPicksTheGlassTabsOnEveryPage) {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop(clock);
+  GlassSegmentsModel glass(loop, {}, {});
+  glass.setSegments(glassNavigationSegments({.enableAvatars = true}));
+  const struct {
+    SidebarLayout page;
+    int system;
+  } cases[] = {
+      {SidebarLayout::none, 26},   {SidebarLayout::left, 26}, {SidebarLayout::lumora, 26},
+      {SidebarLayout::companions, 26}, {SidebarLayout::none, 18}, {SidebarLayout::lumora, 18},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("page " + std::to_string(static_cast<int>(c.page)) + " on system " + std::to_string(c.system));
+    BarSnapshot s;
+    s.page = c.page;
+    s.signedIn = true;
+    s.glassGate = true;
+    BarCallbacks callbacks;
+    callbacks.glass = &glass;
+    ui::TestApp app;
+    app.setRoot(NavigationBarView(s, callbacks).environment(ui::SystemVersion::key(), ui::SystemVersion{c.system, 0}));
+    app.advance(0.5);
+    EXPECT_EQ(app.find(ui::byId("glassNavigationSegments")) != nullptr, c.system >= 26);
+    EXPECT_NE(app.find(ui::byText("Lumora")), nullptr) << "one kind of segments or the other";
   }
 }
 
