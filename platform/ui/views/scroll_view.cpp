@@ -31,9 +31,9 @@ ScrollView::ScrollView(const Rect& frame) : View(frame) {
                             alwaysBounceHorizontal;
     const bool vertical = contentSize_.height + adjusted_.top + adjusted_.bottom > bounds().height() ||
                           alwaysBounceVertical;
-    if (!horizontal || vertical) return true;
+    if (horizontal == vertical) return true;
     const Point t = pan_->translation(superview());
-    return std::fabs(t.x) >= std::fabs(t.y);
+    return horizontal ? std::fabs(t.x) >= std::fabs(t.y) : std::fabs(t.y) >= std::fabs(t.x);
   };
   addGestureRecognizer(pan_);
 }

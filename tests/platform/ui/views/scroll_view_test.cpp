@@ -124,6 +124,30 @@ TEST_F(ScrollViewTest, ASidewaysRowLeavesUpAndDownDragsToTheListAroundIt) {
   EXPECT_EQ(scroll->contentOffset().y, 0);
 }
 
+// The other way round: a list that scrolls only up and down inside a
+// sideways pager leaves a mostly sideways drag to the pager and keeps the
+// ones mostly up or down.
+TEST_F(ScrollViewTest, AnUpAndDownListLeavesSidewaysDragsToThePagerAroundIt) {
+  scroll->removeFromSuperview();
+  auto pager = std::make_shared<ScrollView>(Rect{0, 0, 390, 844});
+  window->addSubview(pager);
+  pager->setContentSize({1170, 844});
+  pager->addSubview(scroll);
+  window->layoutIfNeeded();
+  pager->setContentOffset({0, 0});
+  scroll->setContentOffset({0, 0});
+  drag({300, 400}, {-200, 15});
+  clock.advance(5);
+  EXPECT_GE(pager->contentOffset().x, 190) << "the pager moved";
+  EXPECT_EQ(scroll->contentOffset().y, 0) << "the list stayed";
+
+  pager->setContentOffset({0, 0});
+  drag({200, 600}, {15, -200});
+  clock.advance(5);
+  EXPECT_GE(scroll->contentOffset().y, 190) << "the list scrolled";
+  EXPECT_EQ(pager->contentOffset().x, 0) << "the pager stayed";
+}
+
 // A scroll view taken out of its window mid-glide (its sheet dismissed
 // while it decelerates) settles where it was going instead of touching a
 // window it no longer has; the same for an offset animation.
