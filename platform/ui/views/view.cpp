@@ -14,6 +14,15 @@ namespace zorb::ui {
 
 // A walk over a view's subviews in layoutSubtreeIfNeeded. Walks nest when
 // a subview's layout lays out its superview again.
+namespace {
+// Asks for the cache lines a layout pass reads of a view (the first ones,
+// see view.h) ahead of their use.
+void prefetchLayoutFields(const View* v) {
+  const char* p = reinterpret_cast<const char*>(v);
+  for (int line = 0; line < 3; ++line) __builtin_prefetch(p + 64 * line);
+}
+}  // namespace
+
 struct View::SubviewWalk {
   // The list as the walk began, kept once it changes.
   std::vector<std::shared_ptr<View>> kept;
@@ -407,6 +416,10 @@ void View::layoutSubtreeIfNeeded(std::optional<EdgeInsets> parentInsets) {
   for (std::size_t i = first;; ++i) {
     const std::vector<std::shared_ptr<View>>& list = walk.changed ? walk.kept : subviews_;
     if (i >= list.size()) break;
+    // The next subview is fetched while this one's subtree lays out: in a
+    // long list of subviews each would otherwise be a wait on memory, one
+    // after another. A hint only.
+    if (i + 1 < list.size()) prefetchLayoutFields(list[i + 1].get());
     View& s = *list[i];
     if (s.superview_ == this && !unchanged(s)) s.layoutSubtreeIfNeeded(mine);
   }

@@ -78,22 +78,14 @@ class View : public LayoutItem {
   // What a layout pass reads and writes of every view comes first and
   // together, in a few cache lines: a pass over a large tree visits every
   // view, and each further line it reads of one is one more wait on memory
-  // once the tree outgrows the caches.
+  // once the tree outgrows the caches. What the walk over the views reads
+  // (layoutSubtreeIfNeeded) comes first, in the first two or three lines.
  private:
   // A walk over this view's subviews in layoutSubtreeIfNeeded (see there).
   struct SubviewWalk;
 
   View* superview_ = nullptr;
   std::vector<std::shared_ptr<View>> subviews_;
-  Rect bounds_;
-  Point center_;
-  AffineTransform transform_;
-  EdgeInsets lastSafeArea_;
-  EdgeInsets additionalSafeAreaInsets_;
-  ViewController* viewController_ = nullptr;
-  // The innermost walk over the subviews under way, if any.
-  SubviewWalk* walk_ = nullptr;
-  std::vector<std::string> layoutIssues_;
   bool needsLayout_ = true;
   // This view or one below it needs layout or changed its geometry (or
   // its place in the tree) since the last layout pass reached it. The
@@ -106,6 +98,16 @@ class View : public LayoutItem {
  protected:
   // Set by Window; saves a type check on every walk to the root.
   bool isWindow_ = false;
+
+ private:
+  EdgeInsets lastSafeArea_;
+  EdgeInsets additionalSafeAreaInsets_;
+  ViewController* viewController_ = nullptr;
+  // The innermost walk over the subviews under way, if any.
+  SubviewWalk* walk_ = nullptr;
+  std::vector<std::string> layoutIssues_;
+
+ protected:
   // The window at the root, kept up to date as the view moves.
   Window* window_ = nullptr;
 
@@ -117,6 +119,10 @@ class View : public LayoutItem {
   bool translatesAutoresizingMaskIntoConstraints = true;
 
  private:
+  // The geometry, read as views are placed and by walks past unsafe edges.
+  Rect bounds_;
+  Point center_;
+  AffineTransform transform_;
   Layer layer_;  // its anchor point first
 
  public:
