@@ -30,8 +30,8 @@ namespace zorb::ui {
 // When the lines run out before the text does, `lineBreakMode` decides how
 // the last line ends: the truncating modes add an ellipsis, the others just
 // stop. Runs without a font use `defaultFont`, runs without a paragraph
-// style `defaultParagraphStyle`. `lineFragmentPadding` keeps
-// text that far from both side edges (the bounding width includes both).
+// style `defaultParagraphStyle`. `lineFragmentPadding` keeps text that far
+// from both side edges (the bounding width includes both).
 struct TextContainer {
   Size size{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
   double lineFragmentPadding = 0;

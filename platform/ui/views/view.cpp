@@ -12,8 +12,6 @@
 
 namespace zorb::ui {
 
-// A walk over a view's subviews in layoutSubtreeIfNeeded. Walks nest when
-// a subview's layout lays out its superview again.
 namespace {
 // Asks for the cache lines a layout pass reads of a view (the first ones,
 // see view.h) ahead of their use.
@@ -23,6 +21,8 @@ void prefetchLayoutFields(const View* v) {
 }
 }  // namespace
 
+// A walk over a view's subviews in layoutSubtreeIfNeeded. Walks nest when
+// a subview's layout lays out its superview again.
 struct View::SubviewWalk {
   // The list as the walk began, kept once it changes.
   std::vector<std::shared_ptr<View>> kept;
@@ -411,7 +411,8 @@ void View::layoutSubtreeIfNeeded(std::optional<EdgeInsets> parentInsets) {
   // keepSubviewsForWalks): the copy would touch every subview once more.
   // The copy holds the subviews it lists, so one removed meanwhile stays
   // alive until the walk is done.
-  SubviewWalk walk{.outer = walk_};
+  SubviewWalk walk;
+  walk.outer = walk_;
   walk_ = &walk;
   for (std::size_t i = first;; ++i) {
     const std::vector<std::shared_ptr<View>>& list = walk.changed ? walk.kept : subviews_;
