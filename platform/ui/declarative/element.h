@@ -173,6 +173,10 @@ struct Element {
   // A byte of each entry's proposal (see tagOf): a lookup reads the entries
   // whose tag matches only, and a proposal not asked before none of them.
   std::array<std::uint8_t, 6> cacheTags{};
+  // Here, beside the flags placing reads, rather than with the stack's
+  // fields below: placing an element that is no stack reads no further
+  // line of it.
+  Rect placedAt;
   std::array<std::pair<KeptProposal, Size>, 6> cache;
   double layoutPriority = 0;
   // Children's sizes from the last stack measurement of this pass, and the
@@ -180,7 +184,6 @@ struct Element {
   Size stackResult;
   KeptProposal stackProposal;  // what that measurement was asked for
   KeptProposal lastAsked;      // the last proposal a stack was asked for
-  Rect placedAt;
   std::vector<Size> stackSizes;
 
   Element* parent = nullptr;

@@ -19,6 +19,7 @@
 
 #include "platform/ui/core/layout_direction.h"
 #include "platform/ui/core/rect.h"
+#include "platform/ui/text/paragraph_style.h"
 #include "platform/ui/text/text_attributes.h"
 #include "platform/ui/text/text_range.h"
 
@@ -28,8 +29,9 @@ namespace zorb::ui {
 // negative or infinite is unlimited; `maximumNumberOfLines` 0 is unlimited.
 // When the lines run out before the text does, `lineBreakMode` decides how
 // the last line ends: the truncating modes add an ellipsis, the others just
-// stop. Runs without a font use `defaultFont`. `lineFragmentPadding` keeps
-// text that far from both side edges (the bounding width includes both).
+// stop. Runs without a font use `defaultFont`, runs without a paragraph
+// style `defaultParagraphStyle`. `lineFragmentPadding` keeps text that far
+// from both side edges (the bounding width includes both).
 struct TextContainer {
   Size size{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
   double lineFragmentPadding = 0;
@@ -37,6 +39,14 @@ struct TextContainer {
   LineBreakMode lineBreakMode = LineBreakMode::byWordWrapping;
   Font defaultFont = Font::systemFont(12);
   LayoutDirection layoutDirection = LayoutDirection::leftToRight;
+  // The paragraph style of runs that bring none; without one they take
+  // ParagraphStyle's defaults.
+  std::optional<ParagraphStyle> defaultParagraphStyle;
+  // The layout is read for its geometry only (its size, lines and
+  // clusters): its glyph runs carry no text and no attributes, which
+  // measuring does not read and which cost a copy of each run's
+  // attributes.
+  bool geometryOnly = false;
 };
 
 // Vertical metrics of a font: ascent above and descent below the baseline

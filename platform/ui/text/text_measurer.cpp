@@ -480,19 +480,21 @@ class Engine {
         GlyphRun& g = line.runs.back();
         if (rtl) {
           g.range = {cl.start, g.range.end() - cl.start};
-          g.text.insert(0, text_.substr(cl.start, cl.end - cl.start));
+          if (!c_.geometryOnly) g.text.insert(0, text_.substr(cl.start, cl.end - cl.start));
         } else {
           g.range.length = cl.end - g.range.location;
-          g.text.append(text_.substr(cl.start, cl.end - cl.start));
+          if (!c_.geometryOnly) g.text.append(text_.substr(cl.start, cl.end - cl.start));
         }
         g.width += placed[i].advance;
       } else {
         GlyphRun g;
         g.range = {cl.start, cl.end - cl.start};
-        g.text = std::u16string(text_.substr(cl.start, cl.end - cl.start));
-        g.attributes = attrs(cl.run);
+        if (!c_.geometryOnly) {
+          g.text = std::u16string(text_.substr(cl.start, cl.end - cl.start));
+          g.attributes = attrs(cl.run);
+        }
         g.font = fonts_[cl.run];
-        g.origin = {placed[i].x, line.baseline - g.attributes.baselineOffset.value_or(0)};
+        g.origin = {placed[i].x, line.baseline - attrs(cl.run).baselineOffset.value_or(0)};
         g.width = placed[i].advance;
         g.rightToLeft = rtl;
         line.runs.push_back(std::move(g));
@@ -506,10 +508,12 @@ class Engine {
         if (p.x < mark->first) at = clusters_[p.cluster].end;
       }
       g.range = {at, 0};
-      g.text = std::u16string(1, kEllipsis);
-      g.attributes = attrs(mark->second);
+      if (!c_.geometryOnly) {
+        g.text = std::u16string(1, kEllipsis);
+        g.attributes = attrs(mark->second);
+      }
       g.font = fonts_[mark->second];
-      g.origin = {mark->first, line.baseline - g.attributes.baselineOffset.value_or(0)};
+      g.origin = {mark->first, line.baseline - attrs(mark->second).baselineOffset.value_or(0)};
       g.width = markWidth;
       g.isTruncationMark = true;
       // Keep runs in visual order.
@@ -544,7 +548,8 @@ class Engine {
     const double width = limit(c_.size.width);
     const double pad = std::max(0.0, c_.lineFragmentPadding);
     const size_t n = clusters_.size();
-    const ParagraphStyle defaultStyle;
+    const ParagraphStyle plainStyle;
+    const ParagraphStyle& defaultStyle = c_.defaultParagraphStyle ? *c_.defaultParagraphStyle : plainStyle;
     double y = 0;
     bool firstParagraph = true;
     double previousParagraphSpacing = 0;

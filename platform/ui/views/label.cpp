@@ -106,10 +106,7 @@ AttributedString Label::resolvedText() const {
   TextAttributes defaults;
   defaults.font = font_;
   defaults.foregroundColor = textColor;
-  ParagraphStyle p;
-  p.alignment = textAlignment;
-  p.lineSpacing = lineSpacing_;
-  defaults.paragraphStyle = p;
+  defaults.paragraphStyle = paragraphDefaults();
   s.fillAttributes(defaults, {0, s.length()});
   if (linkColor) {
     s.modifyAttributes({0, s.length()}, [&](TextAttributes& a) {
@@ -117,6 +114,13 @@ AttributedString Label::resolvedText() const {
     });
   }
   return s;
+}
+
+ParagraphStyle Label::paragraphDefaults() const {
+  ParagraphStyle p;
+  p.alignment = textAlignment;
+  p.lineSpacing = lineSpacing_;
+  return p;
 }
 
 TextContainer Label::container(Size size) const {
@@ -145,8 +149,8 @@ Size Label::sizeThatFits(Size size) const {
     // Several lines shrink to fit the width offered; one line asks for its
     // full width and is cut to the width offered below.
     const Size box{width, std::numeric_limits<double>::infinity()};
-    TextLayout layout = numberOfLines_ != 1 && std::isfinite(width) ? fittedLayout(*measurer, box)
-                                                                    : measurer->layout(resolvedText(), container(box));
+    TextLayout layout = fittedLayout(*measurer, box, /*measuring=*/true,
+                                     /*fit=*/numberOfLines_ != 1 && std::isfinite(width));
     s = {ceilToPoint(layout.size.width), ceilToPoint(layout.size.height)};
     // Lines wrapped or shrunk to the width offered fit it; rounding up to the
     // pixel must not make them ask for more (a row of such labels would
@@ -169,11 +173,22 @@ Size Label::intrinsicContentSize() const {
   return sizeThatFits({width, 0});
 }
 
-TextLayout Label::fittedLayout(const TextMeasurer& measurer, Size size) const {
-  const AttributedString text = resolvedText();
+TextLayout Label::fittedLayout(const TextMeasurer& measurer, Size size, bool measuring, bool fit) const {
+  // The defaults the resolved text fills in are the font, the colour and
+  // the paragraph style. A text of one run, with the font and the
+  // paragraph style as the container's defaults, takes the room its
+  // resolved copy takes (colours take none; with one run no runs join as
+  // they are filled): measuring reads the label's own text, without the
+  // copy, which would read all of each run's attributes.
+  const bool direct = measuring && attributed_.runs().size() == 1;
+  AttributedString resolved;
+  if (!direct) resolved = resolvedText();
+  const AttributedString& text = direct ? attributed_ : resolved;
   TextContainer c = container(size);
+  c.geometryOnly = measuring;
+  if (direct) c.defaultParagraphStyle = paragraphDefaults();
   TextLayout full = measurer.layout(text, c);
-  if (!shrinks() || fitsWidth(full, size.width)) return full;
+  if (!fit || !shrinks() || fitsWidth(full, size.width)) return full;
   const Font font = c.defaultFont;
   auto at = [&](double scale) {
     c.defaultFont = font.withSize(font.pointSize() * scale);

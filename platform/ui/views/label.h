@@ -80,8 +80,13 @@ class Label : public View {
   TextContainer container(Size size) const;
   bool shrinks() const { return adjustsFontSizeToFitWidth_ && minimumScaleFactor_ < 1; }
   // The text laid out in `size`, at the largest scale down to the minimum
-  // at which it fits when the label shrinks text.
-  TextLayout fittedLayout(const TextMeasurer& measurer, Size size) const;
+  // at which it fits when the label shrinks text and `fit` holds.
+  // `measuring`: the layout is read for its size only (see
+  // TextContainer::geometryOnly); a text of one run is then laid out
+  // without a copy, its defaults given by the container.
+  TextLayout fittedLayout(const TextMeasurer& measurer, Size size, bool measuring = false, bool fit = true) const;
+  // The paragraph style that runs without one take.
+  ParagraphStyle paragraphDefaults() const;
   void invalidateMeasurements() const { cacheCount_ = 0; cacheNext_ = 0; }
   // Recent measurements: (measurer, offered width) -> size, the oldest
   // replaced first. Kept in the label itself: a layout pass over many

@@ -12,6 +12,24 @@
 
 namespace zorb::ui {
 
+namespace {
+// Asks for the cache lines a layout pass reads of a view (the first ones,
+// see view.h) ahead of their use.
+void prefetchLayoutFields(const View* v) {
+  const char* p = reinterpret_cast<const char*>(v);
+  for (int line = 0; line < 3; ++line) __builtin_prefetch(p + 64 * line);
+}
+}  // namespace
+
+// A walk over a view's subviews in layoutSubtreeIfNeeded. Walks nest when
+// a subview's layout lays out its superview again.
+struct View::SubviewWalk {
+  // The list as the walk began, kept once it changes.
+  std::vector<std::shared_ptr<View>> kept;
+  bool changed = false;
+  SubviewWalk* outer = nullptr;
+};
+
 View::View() = default;
 
 View::View(const Rect& frame) { setFrame(frame); }
@@ -49,6 +67,7 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
   if (!view || view.get() == this || isDescendant(view.get())) return;
   Window* oldWindow = view->window();
   if (view->superview_ == this) {
+    keepSubviewsForWalks();
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     std::size_t from = static_cast<std::size_t>(it - subviews_.begin());
     subviews_.erase(it);
@@ -61,6 +80,7 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
   if (oldWindow != newWindow) view->walkWillMoveToWindow(newWindow);
   if (view->superview_) view->detachFromSuperview();
   view->superview_ = this;
+  keepSubviewsForWalks();
   subviews_.insert(subviews_.begin() + static_cast<long>(std::min(index, subviews_.size())), view);
   view->setNeedsLayout();
   view->noteGeometryChange();
@@ -95,6 +115,7 @@ void View::detachFromSuperview() {
   std::shared_ptr<View> keep;
   if (it != siblings.end()) {
     keep = *it;
+    parent->keepSubviewsForWalks();
     siblings.erase(it);
   }
   superview_ = nullptr;
@@ -135,6 +156,7 @@ void View::bringSubviewToFront(const View* view) {
                          [view](const auto& s) { return s.get() == view; });
   if (it == subviews_.end()) return;
   auto keep = *it;
+  keepSubviewsForWalks();
   subviews_.erase(it);
   subviews_.push_back(std::move(keep));
 }
@@ -144,6 +166,7 @@ void View::sendSubviewToBack(const View* view) {
                          [view](const auto& s) { return s.get() == view; });
   if (it == subviews_.end()) return;
   auto keep = *it;
+  keepSubviewsForWalks();
   subviews_.erase(it);
   subviews_.insert(subviews_.begin(), std::move(keep));
 }
@@ -383,10 +406,31 @@ void View::layoutSubtreeIfNeeded(std::optional<EdgeInsets> parentInsets) {
   std::size_t first = 0;
   while (first < subviews_.size() && unchanged(*subviews_[first])) ++first;
   if (first == subviews_.size()) return;
-  const std::vector<std::shared_ptr<View>> children(subviews_.begin() + static_cast<std::ptrdiff_t>(first),
-                                                    subviews_.end());
-  for (auto& s : children) {
-    if (s->superview_ == this && !unchanged(*s)) s->layoutSubtreeIfNeeded(mine);
+  // The walk goes over the subviews as they were when it began. It reads
+  // the list itself, copied only when a subview's layout changes it (see
+  // keepSubviewsForWalks): the copy would touch every subview once more.
+  // The copy holds the subviews it lists, so one removed meanwhile stays
+  // alive until the walk is done.
+  SubviewWalk walk;
+  walk.outer = walk_;
+  walk_ = &walk;
+  for (std::size_t i = first;; ++i) {
+    const std::vector<std::shared_ptr<View>>& list = walk.changed ? walk.kept : subviews_;
+    if (i >= list.size()) break;
+    // The next subview is fetched while this one's subtree lays out: in a
+    // long list of subviews each would otherwise be a wait on memory, one
+    // after another. A hint only.
+    if (i + 1 < list.size()) prefetchLayoutFields(list[i + 1].get());
+    View& s = *list[i];
+    if (s.superview_ == this && !unchanged(s)) s.layoutSubtreeIfNeeded(mine);
+  }
+  walk_ = walk.outer;
+}
+
+void View::keepSubviewsForWalks() {
+  for (SubviewWalk* w = walk_; w && !w->changed; w = w->outer) {
+    w->kept = subviews_;
+    w->changed = true;
   }
 }
 

@@ -75,6 +75,56 @@ enum class ContentMode {
 inline constexpr double kNoIntrinsicMetric = -1;
 
 class View : public LayoutItem {
+  // What a layout pass reads and writes of every view comes first and
+  // together, in a few cache lines: a pass over a large tree visits every
+  // view, and each further line it reads of one is one more wait on memory
+  // once the tree outgrows the caches. What the walk over the views reads
+  // (layoutSubtreeIfNeeded) comes first, in the first two or three lines.
+ private:
+  // A walk over this view's subviews in layoutSubtreeIfNeeded (see there).
+  struct SubviewWalk;
+
+  View* superview_ = nullptr;
+  std::vector<std::shared_ptr<View>> subviews_;
+  bool needsLayout_ = true;
+  // This view or one below it needs layout or changed its geometry (or
+  // its place in the tree) since the last layout pass reached it. The
+  // mark reaches every ancestor, so a pass walks only marked subtrees.
+  bool changedBelow_ = true;
+  // See geometryChangedSinceMark(); set on the ancestors with it.
+  bool geometryMark_ = true;
+  bool hidden_ = false;
+
+ protected:
+  // Set by Window; saves a type check on every walk to the root.
+  bool isWindow_ = false;
+
+ private:
+  EdgeInsets lastSafeArea_;
+  EdgeInsets additionalSafeAreaInsets_;
+  ViewController* viewController_ = nullptr;
+  // The innermost walk over the subviews under way, if any.
+  SubviewWalk* walk_ = nullptr;
+  std::vector<std::string> layoutIssues_;
+
+ protected:
+  // The window at the root, kept up to date as the view moves.
+  Window* window_ = nullptr;
+
+ public:
+  // Which parts of the frame follow the superview's size (see
+  // Autoresizing), and whether this view's subviews follow its own.
+  unsigned autoresizingMask = Autoresizing::none;
+  bool autoresizesSubviews = true;
+  bool translatesAutoresizingMaskIntoConstraints = true;
+
+ private:
+  // The geometry, read as views are placed and by walks past unsafe edges.
+  Rect bounds_;
+  Point center_;
+  AffineTransform transform_;
+  Layer layer_;  // its anchor point first
+
  public:
   View();
   explicit View(const Rect& frame);
@@ -186,9 +236,9 @@ class View : public LayoutItem {
   Size systemLayoutSizeFittingSize(Size target, double horizontalPriority = 1000,
                                    double verticalPriority = 1000);
 
-  unsigned autoresizingMask = Autoresizing::none;
-  bool autoresizesSubviews = true;
-  bool translatesAutoresizingMaskIntoConstraints = true;
+  // autoresizingMask, autoresizesSubviews and
+  // translatesAutoresizingMaskIntoConstraints are declared with the fields
+  // each pass reads, at the top.
 
   double contentHuggingPriority(LayoutAxis axis) const;
   void setContentHuggingPriority(double p, LayoutAxis axis);
@@ -283,10 +333,6 @@ class View : public LayoutItem {
   // Runs layoutSubviews if needed, then recurses into the subviews.
   // `parentInsets`: the superview's safe-area insets when already known.
   void layoutSubtreeIfNeeded(std::optional<EdgeInsets> parentInsets = std::nullopt);
-  // Set by Window; saves a type check on every walk to the root.
-  bool isWindow_ = false;
-  // The window at the root, kept up to date as the view moves.
-  Window* window_ = nullptr;
   // Re-reads traits after a move or an override change, telling every view
   // whose effective traits changed.
   void propagateTraitsChange();
@@ -307,36 +353,23 @@ class View : public LayoutItem {
   // layout pass.
   void noteSubtreeChange();
 
-  View* superview_ = nullptr;
-  std::vector<std::shared_ptr<View>> subviews_;
-  Rect bounds_;
-  Point center_;
-  AffineTransform transform_;
-  double alpha_ = 1;
-  bool hidden_ = false;
-  Layer layer_;
-  std::optional<Color> tintColor_;
-  bool needsLayout_ = true;
-  // This view or one below it needs layout or changed its geometry (or
-  // its place in the tree) since the last layout pass reached it. The
-  // mark reaches every ancestor, so a pass walks only marked subtrees.
-  bool changedBelow_ = true;
-  // See geometryChangedSinceMark(); set on the ancestors with it.
-  bool geometryMark_ = true;
   void noteGeometryChange();
+  // Called before subviews_ changes: a walk over it under way keeps the
+  // list it began with.
+  void keepSubviewsForWalks();
+
+  // The fields a layout pass reads are at the top.
+  double alpha_ = 1;
+  std::optional<Color> tintColor_;
   EdgeInsets layoutMargins_{8, 8, 8, 8};
-  EdgeInsets additionalSafeAreaInsets_;
-  EdgeInsets lastSafeArea_;
   double hugging_[2] = {250, 250};
   double compression_[2] = {750, 750};
   std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
-  std::vector<std::string> layoutIssues_;
   std::shared_ptr<LayoutGuide> safeAreaGuide_;
   std::shared_ptr<LayoutGuide> marginsGuide_;
   std::shared_ptr<LayoutGuide> keyboardGuide_;
   std::vector<std::shared_ptr<LayoutGuide>> guides_;
   std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
-  ViewController* viewController_ = nullptr;
   std::optional<TraitCollection> lastTraits_;
 };
 

@@ -216,6 +216,58 @@ TEST_F(TextLayoutTest, ParagraphStyleSpacingAndLineHeights) {
   }
 }
 
+// Runs without a paragraph style take the container's default one; a
+// layout for geometry only has the lines, clusters and size of the full
+// one, with runs that carry no text or attributes.
+TEST_F(TextLayoutTest, ContainerDefaultsParagraphStyleAndLaysOutGeometryOnly) {
+  ParagraphStyle spaced;
+  spaced.lineSpacing = 4;
+  ParagraphStyle own;
+  own.lineSpacing = 10;
+  TextAttributes plain;
+  plain.font = Font::systemFont(10);
+  TextContainer c;
+  c.size = {15, 0};  // "aa bb": two lines
+  c.defaultParagraphStyle = spaced;
+  EXPECT_EQ(m.layout(AttributedString("aa bb", plain), c).size.height, 28);  // 12 + 4 + 12
+  EXPECT_EQ(m.layout(AttributedString("aa bb", attrs(own)), c).size.height, 34);  // its own: 12 + 10 + 12
+
+  TextContainer truncating;
+  truncating.size = {20, 0};
+  truncating.maximumNumberOfLines = 2;
+  truncating.lineBreakMode = LineBreakMode::byTruncatingTail;
+  TextAttributes raised = attrs();
+  raised.baselineOffset = 3;
+  for (const TextContainer& base : {c, truncating}) {
+    AttributedString text("aa \u05D0\u05D1 cc dd ee", attrs());
+    text.append(AttributedString(" ff", raised));
+    TextContainer geometry = base;
+    geometry.geometryOnly = true;
+    const TextLayout full = m.layout(text, base);
+    const TextLayout bare = m.layout(text, geometry);
+    EXPECT_EQ(bare.size, full.size);
+    EXPECT_EQ(bare.truncated, full.truncated);
+    ASSERT_EQ(bare.lines.size(), full.lines.size());
+    for (std::size_t i = 0; i < full.lines.size(); ++i) {
+      EXPECT_EQ(bare.lines[i].range, full.lines[i].range);
+      EXPECT_EQ(bare.lines[i].usedRect, full.lines[i].usedRect);
+      ASSERT_EQ(bare.lines[i].clusters.size(), full.lines[i].clusters.size());
+      for (std::size_t k = 0; k < full.lines[i].clusters.size(); ++k) {
+        EXPECT_EQ(bare.lines[i].clusters[k].range, full.lines[i].clusters[k].range);
+        EXPECT_EQ(bare.lines[i].clusters[k].x, full.lines[i].clusters[k].x);
+      }
+      ASSERT_EQ(bare.lines[i].runs.size(), full.lines[i].runs.size());
+      for (std::size_t r = 0; r < full.lines[i].runs.size(); ++r) {
+        const GlyphRun& g = bare.lines[i].runs[r];
+        EXPECT_EQ(g.range, full.lines[i].runs[r].range);
+        EXPECT_EQ(g.origin, full.lines[i].runs[r].origin);
+        EXPECT_TRUE(g.text.empty());
+        EXPECT_TRUE(g.attributes.empty());
+      }
+    }
+  }
+}
+
 TEST_F(TextLayoutTest, IndentsAlignmentAndTabs) {
   ParagraphStyle indented;
   indented.firstLineHeadIndent = 10;

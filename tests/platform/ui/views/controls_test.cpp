@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/ui/text/reference_text_measurer.h"
 #include "platform/ui/views/button.h"
 #include "platform/ui/views/label.h"
@@ -27,6 +30,56 @@ TEST(LabelTest, MeasuresWithLineLimitAndBreakMode) {
   EXPECT_TRUE(label->textLayout().truncated);
   label->preferredMaxLayoutWidth = 40;
   EXPECT_EQ(label->intrinsicContentSize().height, 24);
+}
+
+// A label measures its text as it draws it: whatever the runs and the
+// label's defaults, the size it asks for is that of its resolved text.
+TEST(LabelTest, MeasuresAsItsResolvedTextLaysOut) {
+  ParagraphStyle ownStyle;
+  ownStyle.lineSpacing = 9;
+  ownStyle.alignment = TextAlignment::right;
+  TextAttributes styled;
+  styled.paragraphStyle = ownStyle;
+  TextAttributes large;
+  large.font = Font::systemFont(16);
+  AttributedString twoRuns("aaaa bbbb ");
+  twoRuns.append(AttributedString("cccc dd", large));
+  static const struct {
+    const char* name;
+    AttributedString text;
+    double lineSpacing;
+    TextAlignment alignment;
+    int lines;
+    double width;
+  } cases[] = {
+      {"plain", AttributedString("aaaa bbbb cccc"), 0, TextAlignment::natural, 0, 50},
+      {"label's line spacing", AttributedString("aaaa bbbb cccc"), 3, TextAlignment::natural, 0, 50},
+      {"label's alignment", AttributedString("aaaa bbbb cccc"), 0, TextAlignment::center, 0, 50},
+      {"run's own style", AttributedString("aaaa bbbb cccc", styled), 3, TextAlignment::natural, 0, 50},
+      {"run's own font", AttributedString("aaaa bbbb cccc", large), 2, TextAlignment::natural, 0, 90},
+      {"two runs", twoRuns, 2, TextAlignment::natural, 0, 50},
+      {"one line", AttributedString("aaaa bbbb cccc"), 3, TextAlignment::natural, 1, 50},
+      {"two lines, truncated", AttributedString("aaaa bbbb cccc dddd"), 3, TextAlignment::natural, 2, 50},
+  };
+  const ReferenceTextMeasurer measurer;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto label = std::make_shared<Label>();
+    label->setFont(Font::systemFont(10));
+    label->setAttributedText(c.text);
+    label->setLineSpacing(c.lineSpacing);
+    label->textAlignment = c.alignment;
+    label->setNumberOfLines(c.lines);
+    TextContainer container;
+    container.size = {c.lines == 1 ? 0 : c.width, 0};
+    container.maximumNumberOfLines = c.lines;
+    container.lineBreakMode = label->lineBreakMode();
+    container.defaultFont = label->font();
+    const Size laid = measurer.layout(label->resolvedText(), container).size;
+    Size expected{std::ceil(laid.width - 1e-9), std::ceil(laid.height - 1e-9)};
+    if (c.lines == 1) expected.width = std::min(expected.width, c.width);
+    EXPECT_EQ(label->sizeThatFits({c.width, 0}), expected);
+  }
 }
 
 double drawnSize(const TextLayout& layout) { return layout.lines.at(0).runs.at(0).font.pointSize(); }

@@ -65,6 +65,38 @@ TEST(ViewTest, LayoutPassRunsParentsBeforeChildrenAndOnlyWhereNeeded) {
   EXPECT_EQ(log, (std::vector<std::string>{"a1", "b"}));
 }
 
+// A pass walks the subviews as they were when it reached them: one removed
+// by a sibling's layout is passed by and stays alive until the walk is
+// done, one added or moved waits for the next pass.
+TEST(ViewTest, SubviewsChangedWhileASiblingLaysOutAreWalkedAsTheyWere) {
+  std::vector<std::string> log;
+  auto root = std::make_shared<RecordingView>("root", &log, Rect{0, 0, 300, 300});
+  auto a = std::make_shared<RecordingView>("a", &log, Rect{0, 0, 10, 10});
+  auto b = std::make_shared<RecordingView>("b", &log, Rect{0, 10, 10, 10});
+  auto c = std::make_shared<RecordingView>("c", &log, Rect{0, 20, 10, 10});
+  auto d = std::make_shared<RecordingView>("d", &log, Rect{0, 30, 10, 10});
+  root->addSubview(a);
+  root->addSubview(b);
+  root->addSubview(c);
+  std::weak_ptr<View> removed = b;
+  a->onLayout = [&] {
+    b->removeFromSuperview();
+    b.reset();
+    root->insertSubview(d, 0);
+    root->sendSubviewToBack(c.get());
+    a->removeFromSuperview();
+  };
+  c->onLayout = [&] { EXPECT_FALSE(removed.expired()); };
+  root->layoutIfNeeded();
+  EXPECT_EQ(log, (std::vector<std::string>{"root", "a", "c"}));
+  EXPECT_TRUE(removed.expired());
+  EXPECT_EQ(root->subviews(), (std::vector<std::shared_ptr<View>>{c, d}));
+
+  log.clear();
+  root->layoutIfNeeded();
+  EXPECT_EQ(log, (std::vector<std::string>{"root", "d"}));
+}
+
 TEST(ViewTest, HitTestingSkipsHiddenTransparentDisabledAndOutOfBoundsViews) {
   auto root = View::make({0, 0, 200, 200});
   auto back = View::make({0, 0, 100, 100});
