@@ -34,6 +34,8 @@ class PlainUnaryCall final : public GrpcUnaryCall {
       if (watched_) refused = verdict(status, reply);
       end(status, std::move(headers), std::move(reply), std::move(refused));
     };
+    // The call may end, and go, before the calls below return.
+    const std::shared_ptr<GrpcProtocolClient::Channel> channel = channel_;
     if (const grpc::internal::RpcMethod* method = channel_->unaryMethod(path_)) {
       grpc::internal::CallbackUnaryCall<grpc::ByteBuffer, grpc::ByteBuffer>(
           channel_->channel.get(), *method, &context_, &request_, &response_, std::move(done));
@@ -41,6 +43,9 @@ class PlainUnaryCall final : public GrpcUnaryCall {
       channel_->stub.UnaryCall(&context_, path_, grpc::StubOptions(), &request_, &response_,
                                std::move(done));
     }
+    // gRPC has written the request to the relay on this thread; it goes on
+    // to the server from here.
+    if (channel->relay) channel->relay->forwardRequests();
   }
 
   // The relay's error for a reply it refused; for a reply it did not check,

@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -176,6 +177,10 @@ struct RelayThreads {
   }
 };
 
+namespace {
+class Connection;
+}  // namespace
+
 struct MessageLimitRelay::State {
   std::shared_ptr<RelayThreads> threads = std::make_shared<RelayThreads>();
   Upstream upstream;
@@ -188,6 +193,9 @@ struct MessageLimitRelay::State {
   std::mutex watchedMutex;
   std::unordered_map<std::uint64_t, std::shared_ptr<CheckedReply>> watched;  // guarded by watchedMutex
   std::uint64_t nextWatch = 1;                                               // guarded by watchedMutex
+  // The connections relaying now; one leaves the list before it goes.
+  std::mutex connectionsMutex;
+  std::vector<Connection*> connections;  // guarded by connectionsMutex
 
   std::shared_ptr<CheckedReply> take(std::string_view id) {
     std::uint64_t key = 0;
@@ -213,6 +221,10 @@ struct MessageLimitRelay::State {
 
 namespace {
 
+// Whether this thread is one of a relay's, which may hold a connection's
+// lock while it runs a reply's check.
+thread_local bool onRelayThread = false;
+
 // Runs `body` with the state on a thread of the relay's own. The thread lets go
 // of the state before it counts itself finished, so the relay frees it last.
 // Threads that have finished meanwhile are joined here, so a long-lived
@@ -228,6 +240,7 @@ void startRelayThread(std::shared_ptr<MessageLimitRelay::State> state, Body body
     // it is listed.
     std::thread thread([threads, state = std::move(state), body = std::move(body)]() mutable {
       ::pthread_setname_np(::pthread_self(), "rpc-relay");
+      onRelayThread = true;
       body(state);
       state.reset();
       std::lock_guard lock(threads->mutex);
@@ -361,8 +374,8 @@ class Epoll {
   // descriptor with its events to `ready`; false when the wait failed.
   template <typename Ready>
   bool wait(int timeoutMs, Ready ready) {
-    epoll_event events[3];
-    const int n = ::epoll_wait(fd_, events, 3, timeoutMs);
+    epoll_event events[4];
+    const int n = ::epoll_wait(fd_, events, 4, timeoutMs);
     if (n < 0) return errno == EINTR;
     for (int i = 0; i < n; ++i) ready(events[i].data.fd, events[i].events);
     return true;
@@ -388,6 +401,7 @@ class Connection {
     }
   }
   ~Connection() {
+    if (kick_ >= 0) ::close(kick_);
     if (inflater_) nghttp2_hd_inflate_del(inflater_);
     if (ssl_) SSL_free(ssl_);
     if (server_ >= 0) {
@@ -402,8 +416,14 @@ class Connection {
     if (server_ < 0) return;
     ++state_->upstreamConnections;
     if (state_->upstream.tls && !(ssl_ = startTls(*state_, server_))) return;
-    if (!setNonBlocking(client_)) return;
+    if (!setNonBlocking(client_) || kick_ < 0) return;
+    {
+      std::lock_guard lock(state_->connectionsMutex);
+      state_->connections.push_back(this);
+    }
     pump();
+    std::lock_guard lock(state_->connectionsMutex);
+    std::erase(state_->connections, this);
   }
 
  private:
@@ -685,83 +705,138 @@ class Connection {
   // Waits on an epoll set rather than poll: the sockets stay registered, so
   // a wait costs the kernel less than setting up and taking down a poll of
   // three sockets every time. Interest changes only with the buffers' fill.
+  // The connection's state is the relay thread's but while a caller of
+  // `forwardRequests` holds `mutex_`; the thread waits without it.
   void pump() {
-    Epoll epoll;
-    if (!epoll.add(client_) || !epoll.add(server_) || !epoll.add(state_->wake[0], EPOLLIN)) return;
-    bool clientOpen = true;
-    bool serverOpen = true;
+    std::unique_lock lock(mutex_);
+    if (epoll_.add(client_) && epoll_.add(server_) && epoll_.add(state_->wake[0], EPOLLIN) &&
+        epoll_.add(kick_, EPOLLIN)) {
+      serve(lock);
+    }
+    ended_ = true;
+  }
+
+  // Relays until the connection is over; `lock` (of `mutex_`) is held but
+  // while the thread waits, and held again when this returns.
+  void serve(std::unique_lock<std::mutex>& lock) {
     char buffer[16384];
     for (;;) {
-      const bool readClient = clientOpen && toServer_.size() - toServerSent_ < kBufferLimit;
-      const bool readServerNow = serverOpen && toClient_.size() - toClientSent_ < kBufferLimit;
-      const auto interest = [](bool in, bool out) {
-        return (in ? std::uint32_t{EPOLLIN} : 0u) | (out ? std::uint32_t{EPOLLOUT} : 0u);
-      };
-      if (!epoll.want(client_, interest(readClient, toClientSent_ < toClient_.size())) ||
-          !epoll.want(server_, interest(readServerNow, toServerSent_ < toServer_.size()))) {
-        return;
-      }
+      if (!watch()) return;
       // Bytes TLS has decrypted already are not announced by the socket.
-      const bool buffered = ssl_ && readServerNow && SSL_pending(ssl_) > 0;
+      const bool buffered = ssl_ && serverOpen_ && toClient_.size() - toClientSent_ < kBufferLimit &&
+                            SSL_pending(ssl_) > 0;
+      const int timeout = buffered ? 0 : heldStream_ != 0 ? 1 : -1;
       std::uint32_t clientEvents = 0, serverEvents = 0;
-      bool woken = false;
-      if (!epoll.wait(buffered ? 0 : heldStream_ != 0 ? 1 : -1, [&](int fd, std::uint32_t events) {
-            if (fd == client_) clientEvents = events;
-            else if (fd == server_) serverEvents = events;
-            else woken = true;
-          })) {
-        return;
+      bool woken = false, kicked = false;
+      lock.unlock();
+      const bool waited = epoll_.wait(timeout, [&](int fd, std::uint32_t events) {
+        if (fd == client_) clientEvents = events;
+        else if (fd == server_) serverEvents = events;
+        else if (fd == kick_) kicked = true;
+        else woken = true;
+      });
+      lock.lock();
+      if (!waited || woken || ended_) return;
+      if (kicked) {
+        std::uint64_t count;
+        (void)!::read(kick_, &count, sizeof count);
       }
-      if (woken) return;
-      if (heldStream_ != 0 && std::chrono::steady_clock::now() >= heldUntil_) release();
-
-      if (readClient && (clientEvents & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
-        const ssize_t n = ::recv(client_, buffer, sizeof buffer, 0);
-        if (n > 0) {
-          clientFrames_.add(buffer, static_cast<std::size_t>(n));
-          fromClient();
-        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-          clientOpen = false;
-        }
-      }
-      if (readServerNow && (buffered || serverEvents & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
-        for (int burst = 0; burst < 16 && toClient_.size() - toClientSent_ < kBufferLimit; ++burst) {
-          std::size_t got = 0;
-          const Io io = readServer(buffer, sizeof buffer, got);
-          if (io == Io::wait) break;
-          if (io != Io::done) {
-            serverOpen = false;
-            release();
-            break;
-          }
-          serverFrames_.add(buffer, got);
-          fromServer();
-          // A short read has taken what there was; epoll tells of more.
-          if (!ssl_ && got < sizeof buffer) break;
-        }
-      }
-      while (toServerSent_ < toServer_.size()) {
-        std::size_t sent = 0;
-        const Io io = writeServer(std::string_view(toServer_).substr(toServerSent_), sent);
-        if (io == Io::wait) break;
-        if (io != Io::done) return;
-        toServerSent_ += sent;
-      }
-      if (toServerSent_ == toServer_.size()) toServer_.clear(), toServerSent_ = 0;
-      while (toClientSent_ < toClient_.size()) {
-        const ssize_t n = ::send(client_, toClient_.data() + toClientSent_, toClient_.size() - toClientSent_,
-                                 MSG_NOSIGNAL);
-        if (n < 0) {
-          if (errno == EAGAIN || errno == EINTR) break;
-          return;
-        }
-        toClientSent_ += static_cast<std::size_t>(n);
-      }
-      if (toClientSent_ == toClient_.size()) toClient_.clear(), toClientSent_ = 0;
-      // A side that has ended ends the other once what it sent is through.
-      if (!serverOpen && toClient_.empty()) return;
-      if (!clientOpen && toServer_.empty()) return;
+      if (!exchange(clientEvents, serverEvents, buffered, buffer, sizeof buffer)) return;
     }
+  }
+
+ public:
+  // Passes on what the channel has written towards the server, on the
+  // calling thread, when no other thread is at it: a request the channel has
+  // just written reaches the server without waiting for the relay's thread
+  // to be woken. A second caller meanwhile does nothing.
+  void forwardRequests() {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock || ended_) return;
+    char buffer[16384];
+    if (!exchange(EPOLLIN, 0, false, buffer, sizeof buffer)) {
+      ended_ = true;
+      kick();
+      return;
+    }
+    // The relay's thread waits for the events of the fill it saw; bytes
+    // left to write need it to watch for room.
+    if (pendingBytes() > 0) kick();
+  }
+
+ private:
+  std::size_t pendingBytes() const { return (toServer_.size() - toServerSent_) + (toClient_.size() - toClientSent_); }
+
+  void kick() {
+    const std::uint64_t one = 1;
+    (void)!::write(kick_, &one, sizeof one);
+  }
+
+  // Sets the events the sockets are watched for from the buffers' fill.
+  bool watch() {
+    const auto interest = [](bool in, bool out) {
+      return (in ? std::uint32_t{EPOLLIN} : 0u) | (out ? std::uint32_t{EPOLLOUT} : 0u);
+    };
+    return epoll_.want(client_, interest(clientOpen_ && toServer_.size() - toServerSent_ < kBufferLimit,
+                                         toClientSent_ < toClient_.size())) &&
+           epoll_.want(server_, interest(serverOpen_ && toClient_.size() - toClientSent_ < kBufferLimit,
+                                         toServerSent_ < toServer_.size()));
+  }
+
+  // Reads what the events announce, passes it on and writes what waits;
+  // false when the connection is over.
+  bool exchange(std::uint32_t clientEvents, std::uint32_t serverEvents, bool buffered, char* buffer,
+                std::size_t size) {
+    if (heldStream_ != 0 && std::chrono::steady_clock::now() >= heldUntil_) release();
+    const bool readClient = clientOpen_ && toServer_.size() - toServerSent_ < kBufferLimit;
+    const bool readServerNow = serverOpen_ && toClient_.size() - toClientSent_ < kBufferLimit;
+    if (readClient && (clientEvents & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
+      const ssize_t n = ::recv(client_, buffer, size, 0);
+      if (n > 0) {
+        clientFrames_.add(buffer, static_cast<std::size_t>(n));
+        fromClient();
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        clientOpen_ = false;
+      }
+    }
+    if (readServerNow && (buffered || serverEvents & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
+      for (int burst = 0; burst < 16 && toClient_.size() - toClientSent_ < kBufferLimit; ++burst) {
+        std::size_t got = 0;
+        const Io io = readServer(buffer, size, got);
+        if (io == Io::wait) break;
+        if (io != Io::done) {
+          serverOpen_ = false;
+          release();
+          break;
+        }
+        serverFrames_.add(buffer, got);
+        fromServer();
+        // A short read has taken what there was; epoll tells of more.
+        if (!ssl_ && got < size) break;
+      }
+    }
+    while (toServerSent_ < toServer_.size()) {
+      std::size_t sent = 0;
+      const Io io = writeServer(std::string_view(toServer_).substr(toServerSent_), sent);
+      if (io == Io::wait) break;
+      if (io != Io::done) return false;
+      toServerSent_ += sent;
+    }
+    if (toServerSent_ == toServer_.size()) toServer_.clear(), toServerSent_ = 0;
+    while (toClientSent_ < toClient_.size()) {
+      const ssize_t n = ::send(client_, toClient_.data() + toClientSent_, toClient_.size() - toClientSent_,
+                               MSG_NOSIGNAL);
+      if (n < 0) {
+        if (errno == EAGAIN || errno == EINTR) break;
+        return false;
+      }
+      toClientSent_ += static_cast<std::size_t>(n);
+    }
+    if (toClientSent_ == toClient_.size()) toClient_.clear(), toClientSent_ = 0;
+    // A side that has ended ends the other once what it sent is through.
+    if (!serverOpen_ && toClient_.empty()) return false;
+    if (!clientOpen_ && toServer_.empty()) return false;
+    return true;
   }
 
   std::shared_ptr<MessageLimitRelay::State> state_;
@@ -781,6 +856,13 @@ class Connection {
   std::string held_;
   std::uint32_t heldStream_ = 0;
   std::chrono::steady_clock::time_point heldUntil_;
+  bool clientOpen_ = true, serverOpen_ = true;
+  // Guards all of the above once the connection is listed (see pump).
+  std::mutex mutex_;
+  bool ended_ = false;  // guarded by mutex_
+  Epoll epoll_;
+  // Readable when a caller of `forwardRequests` has changed what the thread waits for.
+  int kick_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 };
 
 void acceptConnections(std::shared_ptr<MessageLimitRelay::State> state) {
@@ -874,5 +956,12 @@ std::string MessageLimitRelay::watch(std::shared_ptr<CheckedReply> reply) {
 }
 
 void MessageLimitRelay::forget(const std::string& id) { state_->take(id); }
+
+void MessageLimitRelay::forwardRequests() {
+  // A call made from a reply's check leaves its request to the relay's thread.
+  if (onRelayThread) return;
+  std::lock_guard lock(state_->connectionsMutex);
+  for (Connection* connection : state_->connections) connection->forwardRequests();
+}
 
 }  // namespace zorb::rpc

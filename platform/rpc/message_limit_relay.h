@@ -104,6 +104,12 @@ class MessageLimitRelay {
   // never reached it); does nothing for one it has.
   void forget(const std::string& id);
 
+  // Passes on, on the calling thread, what the channel has written to the
+  // relay and no relay thread has read yet (the request a call has just
+  // sent), so that it need not wait for a relay thread to be scheduled.
+  // Never blocks; does nothing for a connection another thread is serving.
+  void forwardRequests();
+
   struct State;
 
  private:

@@ -12,9 +12,11 @@
 #include <openssl/sha.h>
 #include <secp256k1.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <optional>
+#include <vector>
 
 #include "anon_user/anon_user.pb.h"
 #include "auth_frontend/auth_frontend.pb.h"
@@ -187,19 +189,27 @@ BENCHMARK(BM_UnaryEcho_GrpcStub)->UseRealTime();
 // side per iteration, in alternating order, and report the time of each side
 // per call (`first_us`, `second_us`) and their ratio (`ratio`, first over
 // second); the median of `ratio` over repetitions is the figure to read.
+// A stall of the machine that lands on one call moves those means, so each
+// case also reports the median time of each side's calls (`first_median_us`,
+// `second_median_us`) and the median of the ratios of the two calls of each
+// iteration (`pair_ratio`), which such a stall hardly moves.
 template <class First, class Second>
 void runPaired(benchmark::State& state, First first, Second second) {
   using Clock = std::chrono::steady_clock;
   Clock::duration a{}, b{};
+  std::vector<double> firstTimes, secondTimes;
   bool firstLeads = true;
-  auto timed = [](auto& call, Clock::duration& total) {
+  auto timed = [](auto& call, Clock::duration& total, std::vector<double>& times) {
     const auto start = Clock::now();
     const bool ok = call();
-    total += Clock::now() - start;
+    const auto took = Clock::now() - start;
+    total += took;
+    times.push_back(std::chrono::duration<double, std::micro>(took).count());
     return ok;
   };
   for (auto _ : state) {
-    const bool ok = firstLeads ? timed(first, a) && timed(second, b) : timed(second, b) && timed(first, a);
+    const bool ok = firstLeads ? timed(first, a, firstTimes) && timed(second, b, secondTimes)
+                               : timed(second, b, secondTimes) && timed(first, a, firstTimes);
     firstLeads = !firstLeads;
     if (!ok) state.SkipWithError("echo failed");
   }
@@ -209,6 +219,17 @@ void runPaired(benchmark::State& state, First first, Second second) {
   state.counters["first_us"] = us(a);
   state.counters["second_us"] = us(b);
   state.counters["ratio"] = us(a) / us(b);
+  const std::size_t pairs = std::min(firstTimes.size(), secondTimes.size());
+  if (pairs == 0) return;
+  std::vector<double> ratios(pairs);
+  for (std::size_t i = 0; i < pairs; ++i) ratios[i] = firstTimes[i] / secondTimes[i];
+  const auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["first_median_us"] = median(firstTimes);
+  state.counters["second_median_us"] = median(secondTimes);
+  state.counters["pair_ratio"] = median(ratios);
 }
 
 // The app's typed call over the generated stub's call, both on loopback.

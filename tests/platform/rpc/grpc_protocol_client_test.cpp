@@ -340,6 +340,54 @@ TEST_F(GrpcProtocolClientTest, TypedCallsInFlightTogetherEachGetTheirOwnReplyChe
   }
 }
 
+TEST_F(GrpcProtocolClientTest, CallsStartedOnManyThreadsAndFromAReplysCheckEachGetTheirReply) {
+  // Each call passes its request on towards the server from the thread that
+  // starts it while the relay's thread serves the same connection; a call
+  // started from a check starts on the relay's thread, inside its serving.
+  constexpr int kThreads = 4;
+  constexpr int kCallsEach = 16;
+  GrpcProtocolClient client(config());
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::vector<std::optional<RawUnaryResult>> got(kThreads * kCallsEach);
+  std::optional<RawUnaryResult> nested;
+  auto record = [&](std::optional<RawUnaryResult>& slot) {
+    return [&](RawUnaryResult r) {
+      std::lock_guard lock(mutex);
+      slot = std::move(r);
+      cv.notify_all();
+    };
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kCallsEach; ++i) {
+        const int n = t * kCallsEach + i;
+        ProtocolClient::ReplyCheck check;
+        if (n == 0) {
+          check = [&](const std::string&) -> std::optional<RpcError> {
+            client.unary("/test.T/Echo", kUnknown, "nested", {}, record(nested));
+            return std::nullopt;
+          };
+        }
+        client.unaryChecked("/test.T/Echo", kUnknown, "call " + std::to_string(n), {}, std::move(check),
+                            record(got[n]));
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(cv.wait_for(lock, testing::kWaitLimit, [&] {
+    return nested && std::all_of(got.begin(), got.end(), [](const auto& r) { return r.has_value(); });
+  }));
+  for (std::size_t n = 0; n < got.size(); ++n) {
+    ASSERT_TRUE(got[n]->ok()) << n << ": " << got[n]->error().description();
+    EXPECT_EQ(got[n]->message(), "call " + std::to_string(n));
+  }
+  ASSERT_TRUE(nested->ok()) << nested->error().description();
+  EXPECT_EQ(nested->message(), "nested");
+}
+
 TEST_F(GrpcProtocolClientTest, CallsInFlightOutliveTheClient) {
   UnaryWaiter w;
   {
