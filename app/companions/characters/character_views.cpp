@@ -52,6 +52,10 @@ ui::Node icon(const std::string& name, double side) {
 }  // namespace
 
 ui::Node UnityEngineView(bool isReady, std::optional<ui::Node> engineView) {
+  // The engine's picture covers the whole screen, under the bars, and is
+  // cut to it: a picture that fills by its aspect ratio asks for more than
+  // the space it is offered, which would push the views laid out beside it
+  // (the control column among them) off their places.
   std::vector<ui::Node> layers;
   if (isReady && engineView) layers.push_back(engineView->accessibilityIdentifier("engineView.content"));
   layers.push_back(Rectangle()
@@ -59,7 +63,11 @@ ui::Node UnityEngineView(bool isReady, std::optional<ui::Node> engineView) {
                        .accessibilityIdentifier("engineView.cover")
                        .opacity(isReady ? 0 : 1)
                        .animation(ui::Animation::easeInOut(0.35), isReady));
-  return ZStack(layers).ignoresSafeArea().accessibilityIdentifier("engineView");
+  return ColorNode(ui::Color::clear())
+      .overlay(ZStack(layers))
+      .clipped()
+      .ignoresSafeArea()
+      .accessibilityIdentifier("engineView");
 }
 
 ui::Node CharacterVoiceControlButton(CharacterVoiceControl control) {
@@ -137,7 +145,11 @@ ui::Node CharacterVoiceControlsToolbar(CharacterToolbarModel model) {
                                                         showOutfitsBadge.set(false);
                                                         close();
                                                       },
-                                                      "Outfit", true, true}));
+                                                      "Outfit", true, true})
+                             // The count shows again whenever the control comes
+                             // on screen with items not seen yet (the catalogues
+                             // may arrive after the column first showed).
+                             .onAppear([showOutfitsBadge, count = model.newItemsCount] { showOutfitsBadge.set(count > 0); }));
     }
     if (open) {
       controls.push_back(CharacterVoiceControlButton({model.isDeafened ? "speaker-muted" : "speaker", "Speaker",

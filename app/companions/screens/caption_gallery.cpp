@@ -1,5 +1,6 @@
 #include "app/companions/screens/caption_gallery.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/views/system_recorder.h"
+#include "platform/ui/views/window.h"
 #include "app/companions/screens/share_sheet_button.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/core/pixel_buffer.h"
@@ -284,11 +286,33 @@ std::vector<CompanionTileValues> companionTiles(const std::vector<AvatarCharacte
   return tiles;
 }
 
+namespace {
+
+// How far the reader's frame lies from the window's edges on each side
+// where it meets the window's unsafe edges: the band under the bars that
+// a layer spread over all safe areas covers as well.
+ui::EdgeInsets unsafeEdgesMet(const ui::GeometryProxy& proxy) {
+  const ui::Window* window = proxy.view ? proxy.view->window() : nullptr;
+  if (!window) return {};
+  const ui::EdgeInsets safe = window->windowSafeAreaInsets();
+  const ui::Rect bounds = window->bounds();
+  const ui::Rect f = proxy.frame(ui::CoordinateSpace::global());
+  constexpr double kTolerance = 0.5;
+  ui::EdgeInsets reach;
+  if (f.minY() <= bounds.minY() + safe.top + kTolerance) reach.top = std::max(0.0, f.minY() - bounds.minY());
+  if (f.maxY() >= bounds.maxY() - safe.bottom - kTolerance) reach.bottom = std::max(0.0, bounds.maxY() - f.maxY());
+  if (f.minX() <= bounds.minX() + safe.left + kTolerance) reach.left = std::max(0.0, f.minX() - bounds.minX());
+  if (f.maxX() >= bounds.maxX() - safe.right - kTolerance) reach.right = std::max(0.0, bounds.maxX() - f.maxX());
+  return reach;
+}
+
+}  // namespace
+
 ui::Node companionGridScreen(std::vector<CompanionTileValues> tiles,
                              std::function<CompanionTileActions(const std::string& id)> actions) {
   return GeometryReader([tiles = std::move(tiles), actions = std::move(actions)](const ui::GeometryProxy& proxy) {
     const bool compact = proxy.size.width < 700;
-    return CompanionsGrid(tiles, proxy.size.width, compact, actions);
+    return CompanionsGrid(tiles, proxy.size.width, compact, actions, unsafeEdgesMet(proxy));
   });
 }
 

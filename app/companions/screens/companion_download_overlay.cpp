@@ -77,15 +77,16 @@ ui::Node CompanionDownloadOverlayView(const std::optional<std::string>& imageNam
 }
 
 ui::Node BackgroundView(const std::string& imageName) {
+  // The picture and its cut grow with the layer to the screen's edges.
   return ColorNode(ui::Color::clear())
       .maxWidth()
       .frame(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 1e300)
-      .ignoresSafeArea()
       .overlay(picture(imageName + "_bg")
                    .aspectRatio(std::nullopt, true)
                    .overlay(ColorNode(ui::Color::black().opacity(0.3)))
                    .blur(40))
-      .clipped();
+      .clipped()
+      .ignoresSafeArea();
 }
 
 }  // namespace zorb::companions

@@ -147,7 +147,8 @@ ui::Node CompanionChatTile(const CompanionTileValues& values, CompanionTileActio
 }
 
 ui::Node CompanionsGrid(const std::vector<CompanionTileValues>& companions, double availableWidth, bool compactWidth,
-                        std::function<CompanionTileActions(const std::string& id)> actions) {
+                        std::function<CompanionTileActions(const std::string& id)> actions,
+                        ui::EdgeInsets fadeReach) {
   const int columns = companionGridColumnCount(compactWidth);
   const double width = companionTileWidth(availableWidth, columns);
   std::vector<ui::Node> rows;
@@ -171,7 +172,8 @@ ui::Node CompanionsGrid(const std::vector<CompanionTileValues>& companions, doub
                         .padding(ui::Edge::horizontal, 8)
                         .padding(ui::Edge::top, 62),
                     false)
-      .mask(LinearGradient(fade, ui::UnitPoint::top(), ui::UnitPoint::bottom()).ignoresSafeArea());
+      .mask(LinearGradient(fade, ui::UnitPoint::top(), ui::UnitPoint::bottom())
+                .padding({-fadeReach.top, -fadeReach.left, -fadeReach.bottom, -fadeReach.right}));
 }
 
 }  // namespace zorb::companions

@@ -55,7 +55,10 @@ double companionTileWidth(double availableWidth, int columnCount);
 ui::Node CompanionChatTile(const CompanionTileValues& values, CompanionTileActions actions);
 
 // The grid of tiles for `availableWidth`, scrolling, its top tenth fading.
+// `fadeReach`: how far the fade's area reaches past the grid's frame on
+// each side (the unsafe edges the grid meets, which the fade covers too).
 ui::Node CompanionsGrid(const std::vector<CompanionTileValues>& companions, double availableWidth, bool compactWidth,
-                        std::function<CompanionTileActions(const std::string& id)> actions);
+                        std::function<CompanionTileActions(const std::string& id)> actions,
+                        ui::EdgeInsets fadeReach = {});
 
 }  // namespace zorb::companions

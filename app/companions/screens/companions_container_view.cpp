@@ -50,7 +50,9 @@ ui::Node CompanionsContainerView(std::shared_ptr<CompanionsContainerModel> model
     std::optional<std::string> companionId;
     if (model->selectedCompanion()) companionId = model->selectedCompanion()->id;
     ui::Node conversation =
-        trackCompanionScreenshots(layers.conversation.clipShape(bottomRounded).padding(ui::Edge::bottom, layers.toolbarBottomPadding),
+        trackCompanionScreenshots(layers.conversation.clipShape(bottomRounded)
+                                      .padding(ui::Edge::bottom, layers.toolbarBottomPadding)
+                                      .ignoresSafeArea(),
                                   companionId, "conversation", v.conversationShown, layers.analytics)
             .opacity(v.conversationShown ? 1 : 0)
             .disabled(!v.conversationShown)
@@ -99,13 +101,13 @@ ui::Node CompanionsContainerView(std::shared_ptr<CompanionsContainerModel> model
                               })
                               .accessibilityIdentifier("keyboardCatcher"));
     }
-    // The page covers the whole screen; its layers keep to the safe area or
-    // run under the bars each as it needs.
+    // The page keeps to the safe area, where the call's controls stand clear
+    // of the bars; the background, the conversation, the engine's picture
+    // and the shades reach the screen's edges each by itself.
     return ColorSchemeOverride(ui::UserInterfaceStyle::dark,
                                page.onAppear([weak = std::weak_ptr<CompanionsContainerModel>(model)] {
                                  if (auto m = weak.lock()) m->appear();
-                               }))
-        .ignoresSafeArea();
+                               }));
   });
 }
 

@@ -293,10 +293,9 @@ TEST_F(MainScreenPagesTest, TheCallsCaptureOpensTheClipShareSheetAndSaveItsExpor
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("characters")) != nullptr; }));
   EXPECT_EQ(shown(ui::byId("saveClipButton")), nullptr) << "no sheet before the capture";
 
-  // The Capture control sits under the top bar's companion button, which
-  // takes its touches: the test does what the control does.
-  ASSERT_NE(hands_->find(ui::byId("control.capture")), nullptr) << "the call's Capture control";
-  calls->voice()->switchToCaptureMode();
+  // A person taps Capture where it shows: the touch goes to the frontmost
+  // window that takes it, and there to the control, below the top bar.
+  ASSERT_TRUE(tapOnScreen(ui::byId("control.capture"))) << whatTakes(ui::byId("control.capture"));
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("saveClipButton")) && shown(ui::byId("trimBar")); }, 30s))
       << "the share sheet covers the call";
   EXPECT_TRUE(calls->voice()->showCharacterShareSheet.value());
@@ -324,8 +323,9 @@ TEST_F(MainScreenPagesTest, TheCallsCaptureOpensTheClipShareSheetAndSaveItsExpor
   EXPECT_NE(hands_->find(ui::byId("clip-video")), nullptr) << "the export sheet plays the saved clip";
   draw("companion-clip-export-phone-light");
 
-  // The export sheet's close button lies under the top bar's window too.
-  sheet->model()->exportSheetDismissed();
+  // The export sheet's close button, tapped where it shows (its grown
+  // touch area around it takes the touch).
+  tapOnScreen(ui::byId("close"));
   ASSERT_TRUE(waitUntil([&] { return !shown(ui::byId("destinations")); }));
   ASSERT_TRUE(tapWhenShown(ui::byId("closeShareSheet")));
   EXPECT_TRUE(waitUntil([&] { return !calls->voice()->showCharacterShareSheet.value() && !shown(ui::byId("saveClipButton")); }))

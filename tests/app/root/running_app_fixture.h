@@ -226,6 +226,29 @@ class RunningAppFixture : public ::testing::Test {
     return true;
   }
 
+  // Taps the centre of what `query` finds once a person could see it, as a
+  // finger would: through the window stack, to the frontmost window that
+  // takes the touch and the view its hit test finds there. True when that
+  // view was the one found or inside it.
+  bool tapOnScreen(const ui::ViewQuery& query, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    ui::View* view = nullptr;
+    auto visible = [&] {
+      for (ui::Window* window : app_->windows().windows()) {
+        if ((view = ui::WindowDriver(*window).findVisible(query))) return true;
+      }
+      return false;
+    };
+    if (!waitUntil(visible, limit)) return false;
+    for (ui::Window* window : app_->windows().windows()) window->layoutIfNeeded();
+    const ui::Rect f = ui::WindowDriver(*view->window()).frameInWindow(*view);
+    const ui::Point centre{f.midX(), f.midY()};
+    ui::Window* front = app_->windows().windowAt(centre);
+    ui::View* hit = front ? front->hitTest(centre) : nullptr;
+    const bool onView = hit && hit->isDescendant(view);
+    app_->windows().tap(centre);
+    settle(0.05);
+    return onView;
+  }
   // Answers the app's notification prompt and the birth-year sheet.
   void answerPrompts() {
     auto& alerts = app_->window().system().alerts;

@@ -82,6 +82,26 @@ TEST(CharacterViewsTest, TheEngineViewAppearsUnderACoverThatFadesOut) {
   EXPECT_EQ(screen.part("engineView.content"), nullptr);
 }
 
+// An engine picture that fills by its aspect ratio asks for more than the
+// screen: it is cut to the screen, and the column keeps its place.
+TEST(CharacterViewsTest, ALargerEnginePictureLeavesTheColumnInPlace) {
+  CharactersContent c = content();
+  c.engine = UnityEngineView(true, Rectangle().frame(400, 1000).accessibilityIdentifier("picture"));
+  ui::TestApp app;
+  app.setRoot(CharactersMainContentView(c));
+  app.layout();
+  ui::View* capture = app.find(ui::byId("control.capture.icon"));
+  ui::View* engine = app.find(ui::byId("engineView.content"));
+  ASSERT_TRUE(capture && engine);
+  EXPECT_DOUBLE_EQ(app.frameInWindow(*capture).minY(), 47 + kCharacterToolbarTop);
+  ui::View* cut = engine->superview();
+  while (cut && !cut->clipsToBounds()) cut = cut->superview();
+  ASSERT_NE(cut, nullptr) << "the picture is cut";
+  const ui::Rect e = app.frameInWindow(*cut);
+  EXPECT_DOUBLE_EQ(e.minY(), 0);
+  EXPECT_DOUBLE_EQ(e.maxY(), 844);
+}
+
 TEST(CharacterViewsTest, TheColumnOpensShowsAllControlsAndClosesItself) {
   Screen screen(content());
   // Closed: capture, outfit and the open control, 40 points, 12 from the trailing edge.
@@ -137,6 +157,27 @@ TEST(CharacterViewsTest, TheOutfitBadgeCountsNewItemsUntilTapped) {
   none.toolbar.hasOutfits = false;
   Screen bare(none);
   EXPECT_EQ(bare.part("control.outfit"), nullptr);
+}
+
+// The catalogues arrive after the column showed: the Outfit control comes
+// with its count.
+TEST(CharacterViewsTest, TheOutfitBadgeShowsWhenTheCatalogueArrivesLate) {
+  ui::TestApp app;
+  std::function<void(bool)> arrive;
+  app.setRoot(Component([&arrive](ui::BuildContext& ctx) {
+    auto arrived = ctx.state<bool>(false);
+    arrive = [arrived](bool value) { arrived.set(value); };
+    CharactersContent c = content(arrived.get() ? 4 : 0);
+    c.toolbar.hasOutfits = arrived.get();
+    return CharactersMainContentView(c);
+  }));
+  app.layout();
+  EXPECT_EQ(app.find(ui::byId("control.outfit")), nullptr);
+  arrive(true);
+  app.advance(0.5);
+  ASSERT_NE(app.find(ui::byId("control.outfit")), nullptr);
+  EXPECT_NE(app.find(ui::byId("control.outfit.badge")), nullptr);
+  EXPECT_NE(app.find(ui::byText("4")), nullptr);
 }
 
 TEST(CharacterViewsTest, FullScreenHidesTheChromeButKeepsItsPlaceAndTheMeterIsForTwoCompanions) {

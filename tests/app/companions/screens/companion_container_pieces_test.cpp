@@ -7,6 +7,7 @@
 #include "app/companions/screens/character_share_button.h"
 #include "app/companions/screens/companion_download_overlay.h"
 #include "app/companions/screens/companion_screenshot_tracking.h"
+#include "app/companions/screens/companions_container_view.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"
@@ -36,6 +37,49 @@ TEST(CompanionDownloadOverlayTest, PercentIsTruncatedAndThePictureNeedsACompanio
     EXPECT_NEAR(t.minY() - r.maxY(), 24, 0.5);
     EXPECT_EQ(app.findAll(ui::byType("ImageView")).size(), withCompanion ? 2u : 0u)
         << "backdrop and ring pictures only while a companion is being opened";
+  }
+}
+
+// The page keeps its layers to the safe area, so that a control padded from
+// the page's top stands below the top bar; the background and the
+// conversation reach the screen's edges by themselves (the conversation 10
+// points above the bottom edge).
+TEST(CompanionsContainerViewTest, ThePageKeepsToTheSafeAreaAndItsBackdropsReachTheEdges) {
+  CompanionsContainerServices services;
+  AvatarCharacter mirel;
+  mirel.id = "mirel";
+  mirel.imageName = "mirel";
+  services.selectedCompanion = [mirel] { return std::optional(mirel); };
+  auto model = std::make_shared<CompanionsContainerModel>(services);
+  model->syncSelectedCompanion();
+  CompanionsContainerLayers layers;
+  layers.conversation = ColorNode(ui::Color::white()).accessibilityIdentifier("conversation");
+  layers.character = [] {
+    return ZStack(ui::Alignment::topTrailing(),
+                  {ColorNode(ui::Color::clear()),
+                   Rectangle().frame(40, 40).accessibilityIdentifier("control").padding(ui::Edge::top, 53)});
+  };
+  layers.lastCompanionImage = "mirel";
+  ui::TestApp app;
+  app.setRoot(CompanionsContainerView(model, std::move(layers)));
+  app.layout();
+  ui::View* control = app.find(ui::byId("control"));
+  ui::View* conversation = app.find(ui::byId("conversation"));
+  const auto pictures = app.findAll(ui::byType("ImageView"));
+  ASSERT_TRUE(control && conversation && pictures.size() == 1);
+  EXPECT_NEAR(app.frameInWindow(*control).minY(), 47 + 53, 0.5) << "below the bar over the safe area's top";
+  const ui::Rect c = app.frameInWindow(*conversation);
+  EXPECT_NEAR(c.minY(), 0, 0.5);
+  EXPECT_NEAR(c.maxY(), 844 - 10, 0.5);
+  const ui::Rect b = app.frameInWindow(*pictures[0]);
+  EXPECT_LE(b.minY(), 0.5);
+  EXPECT_GE(b.maxY(), 843.5);
+  // The background's cut is the whole screen too, not the safe area.
+  for (ui::View* v = pictures[0]->superview(); v; v = v->superview()) {
+    if (!v->clipsToBounds()) continue;
+    const ui::Rect clip = app.frameInWindow(*v);
+    EXPECT_LE(clip.minY(), 0.5);
+    EXPECT_GE(clip.maxY(), 843.5);
   }
 }
 
