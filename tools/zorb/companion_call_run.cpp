@@ -277,9 +277,13 @@ runtime::Task<Result<void>> holdCompanionCall(AppRun& run, CompanionCallOptions 
   }
 
   // The person captures the moment: the call ends and its share sheet
-  // shows. The Capture control lies under the top bar's window, which
-  // takes its touches: without it, the call switches as the control does.
-  tapOrDo(run, ui::byId("control.capture"), [&voice] { voice.switchToCaptureMode(); });
+  // shows. The controls hide while the character is full screen (as the
+  // appearance editor leaves it): a tap on the character brings them back.
+  if (!shownInApp(run, ui::byId("control.capture"))) (void)co_await tapWhenShown(run, ui::byId("engineView"), 5s);
+  runtime::Task<bool> capturing = tapWhenShown(run, ui::byId("control.capture"), 10s);
+  if (!co_await std::move(capturing)) {
+    co_return Error("companion_call", "the call's Capture control does not show");
+  }
   if (!co_await run.waitUntil([&] { return shownInApp(run, ui::byId("saveClipButton")) != nullptr; }, 30s)) {
     co_return Error("companion_call", "the call's review did not open");
   }

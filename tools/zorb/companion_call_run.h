@@ -80,10 +80,8 @@ runtime::Task<Result<void>> typeIntoCall(AppRun& run, std::string text);
 
 // Taps what `query` finds when a person can touch it now; else, or when
 // `done` says the tap did not do the control's work (said on standard
-// error), runs `instead` (what the control does): the call's Capture
-// control and the export sheet's close button lie under the top bar's
-// window, which takes their touches, and a switch of the share sheet
-// tapped just after its export sheet closed may miss the tap.
+// error), runs `instead` (what the control does): a switch of the share
+// sheet tapped just after its export sheet closed may miss the tap.
 void tapOrDo(AppRun& run, const ui::ViewQuery& query, const std::function<void()>& instead,
              const std::function<bool()>& done = {});
 

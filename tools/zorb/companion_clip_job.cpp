@@ -170,8 +170,13 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
         auto plain = co_await saveClip(run, sheet);
         if (!plain) co_return plain.error();
         if (auto copied = copyClip(*plain, *options.uncaptionedPath); !copied) co_return copied.error();
-        // The export sheet's close button lies under the top bar's window too.
-        tapOrDo(run, ui::byId("close"), [&sheet] { sheet.exportSheetDismissed(); });
+        // The export sheet's close button takes its touches in the wider
+        // circle laid over it.
+        // Named first: g++ 12 mishandles temporaries in an awaited expression.
+        runtime::Task<bool> closing = tapWhenShown(run, ui::byId("close-area"), 10s);
+        if (!co_await std::move(closing)) {
+          co_return Error("companion_clip", "the export sheet has no close button");
+        }
         (void)co_await run.waitUntil([&] { return shownInApp(run, ui::byId("saveClipButton")) != nullptr; }, 10s);
         // The sheet's controls come back with a fade.
         (void)co_await run.waitUntil([] { return false; }, 1s);

@@ -44,26 +44,27 @@ void ClipExportSheetModel::togglePlaying() {
 
 void ClipExportSheetModel::onAppear() {
   if (localVideoIdentifier_.get() || isSaving()) return;
-  save_ = runtime::spawn(loop_, saveClipToPhotoLibrary());
+  save_ = runtime::spawn(loop_, saveClipToPhotoLibrary(this, alive_, localVideoIdentifier_, library_, background_,
+                                                       videoURL_));
 }
 
-runtime::Task<void> ClipExportSheetModel::saveClipToPhotoLibrary() {
-  // What the task needs outlives the sheet: the binding, the library and
-  // the loop are the presenter's.
-  auto binding = localVideoIdentifier_;
-  std::weak_ptr<bool> alive = alive_;
-  ClipLibrary* library = &library_;
-  runtime::Executor* background = &background_;
-  const auto video = videoURL_;
+runtime::Task<void> ClipExportSheetModel::saveClipToPhotoLibrary(ClipExportSheetModel* self, std::weak_ptr<bool> alive,
+                                                                 ui::Binding<std::optional<std::string>> binding,
+                                                                 ClipLibrary& library, runtime::Executor& background,
+                                                                 std::filesystem::path video) {
+  // Everything the task needs is taken when it is made, before it first
+  // runs: the sheet may close (and the model go) before the loop starts it.
+  // The binding, the library and the executor are the presenter's; the
+  // model itself is touched only while it lives.
   if (binding.get()) co_return;
-  auto ask = [library] { return library->requestAuthorization(); };
-  const auto status = co_await runtime::runOn(*background, std::move(ask));
+  auto ask = [&library] { return library.requestAuthorization(); };
+  const auto status = co_await runtime::runOn(background, std::move(ask));
   if (!photos::allowsAccess(status)) {
-    if (!alive.expired()) setSaveMessage(kDeniedMessage);
+    if (!alive.expired()) self->setSaveMessage(kDeniedMessage);
     co_return;
   }
-  auto add = [library, video] { return library->addVideo(video); };
-  Result<std::optional<std::string>> saved = co_await runtime::runOn(*background, std::move(add));
+  auto add = [&library, video] { return library.addVideo(video); };
+  Result<std::optional<std::string>> saved = co_await runtime::runOn(background, std::move(add));
   std::string message;
   if (!saved) {
     message = "Error: " + saved.error().message();
@@ -73,7 +74,7 @@ runtime::Task<void> ClipExportSheetModel::saveClipToPhotoLibrary() {
   } else {
     message = "Error: Unknown";
   }
-  if (!alive.expired()) setSaveMessage(message);
+  if (!alive.expired()) self->setSaveMessage(message);
 }
 
 }  // namespace zorb::companions

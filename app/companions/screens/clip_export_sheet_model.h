@@ -52,7 +52,10 @@ class ClipExportSheetModel final : public ui::ObservableObject {
   void setSaveMessage(std::string message);
 
  private:
-  runtime::Task<void> saveClipToPhotoLibrary();
+  static runtime::Task<void> saveClipToPhotoLibrary(ClipExportSheetModel* self, std::weak_ptr<bool> alive,
+                                                    ui::Binding<std::optional<std::string>> binding,
+                                                    ClipLibrary& library, runtime::Executor& background,
+                                                    std::filesystem::path video);
 
   runtime::MainLoop& loop_;
   runtime::Executor& background_;

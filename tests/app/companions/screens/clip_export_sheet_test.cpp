@@ -73,6 +73,20 @@ TEST_F(ExportSheetFixture, EachSaveOutcomeHasItsMessage) {
   EXPECT_FALSE(library.file("../../clip/L0/001"));
 }
 
+// The sheet closed at once, before the loop ran its save: the save still
+// runs to its end and writes the identifier.
+TEST_F(ExportSheetFixture, ASheetClosedAsItAppearsStillSavesTheClip) {
+  photos.setAuthorizationStatus(photos::PhotoAccessLevel::addOnly, PhotoAuthorizationStatus::authorized);
+  {
+    ClipExportSheetModel model(loop, pool, library, clip, binding());
+    model.onAppear();
+  }
+  ASSERT_TRUE(testing::runUntil(loop, [&] { return identifier.has_value(); }));
+  auto file = library.file(*identifier);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(testing::readBytes(*file), testing::readBytes(clip));
+}
+
 TEST_F(ExportSheetFixture, ASavedClipIsNotSavedAgainAndTheBubbleLastsThreeSeconds) {
   photos.setAuthorizationStatus(photos::PhotoAccessLevel::addOnly, PhotoAuthorizationStatus::authorized);
   {
