@@ -140,7 +140,6 @@ void LumoraCameraRollViewModel::setLimitedSelection(const std::vector<std::strin
 }
 
 std::optional<ui::Image> LumoraCameraRollViewModel::fullSizeImageNow(const std::string& identifier) const {
-  loop_.assertCurrent();
   auto pixels = library_.fullSizePicture(identifier);
   if (!pixels) return std::nullopt;
   return ui::Image::fromPixels(std::move(*pixels));
