@@ -4,6 +4,7 @@
 
 #include "app/telemetry/app_log.h"
 #include "app/ui/image_loader_pipeline.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::cards {
 
@@ -50,6 +51,7 @@ ImageFetcher::ImageFetcher(std::shared_ptr<ImageCache> cache, CancellableImagePi
     : cache_(std::move(cache)), pipeline_(std::move(pipeline)), requests_(requests), log_(std::move(log)) {}
 
 void ImageFetcher::loadImage(const std::string& url) {
+  ZORB_ASSERT_UI_THREAD();
   if (std::optional<ui::Image> cached = cache_->image(url)) {
     image_ = std::move(cached);
     objectWillChange();
@@ -59,6 +61,7 @@ void ImageFetcher::loadImage(const std::string& url) {
 }
 
 void ImageFetcher::fetchImage(const std::string& url) {
+  ZORB_ASSERT_UI_THREAD();
   std::optional<appui::AuthenticatedRequest> request = requests_.makeAuthenticatedImageRequest(url);
   if (!request || !pipeline_) return;
   const int generation = ++generation_;
@@ -95,6 +98,7 @@ void ImageFetcher::fetchImage(const std::string& url) {
 }
 
 void ImageFetcher::cancel() {
+  ZORB_ASSERT_UI_THREAD();
   cancelledThrough_ = generation_;
   // Taken out first: a cancelled load may answer at once.
   std::map<int, runtime::Cancellable> loads = std::move(loads_);

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/file_utils.h"
 #include "platform/foundation/json_document.h"
+#include "platform/runtime/check.h"
 
 namespace zorb::shell {
 
@@ -54,6 +55,7 @@ TTFTStore::TTFTStore(std::optional<std::filesystem::path> documents, runtime::Ma
 TTFTStore::~TTFTStore() { *alive_ = false; }
 
 void TTFTStore::send(Table table) {
+  ZORB_DCHECK(!loop_ || loop_->isCurrent());
   pending_ = std::move(table);
   if (!loop_) {
     store(*std::exchange(pending_, std::nullopt));

@@ -1,6 +1,7 @@
 #include "app/telemetry/session_manager.h"
 
 #include "app/telemetry/random_id_generator.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::telemetry {
 
@@ -26,6 +27,7 @@ void SessionManager::setTracer(std::shared_ptr<SessionChangeListener> tracer) {
 }
 
 void SessionManager::applicationWillEnterForeground() {
+  ZORB_ASSERT_UI_THREAD();
   const double now = dateProvider_->now();
   SessionID previous, current;
   std::shared_ptr<SessionChangeListener> tracer;
@@ -41,6 +43,7 @@ void SessionManager::applicationWillEnterForeground() {
 }
 
 void SessionManager::applicationWillResignActive() {
+  ZORB_ASSERT_UI_THREAD();
   const double now = dateProvider_->now();
   std::lock_guard lock(mutex_);
   backgroundSessionExpiry_ = now + kBackgroundSessionTimeout;

@@ -1,5 +1,7 @@
 #include "app/cards/video/video_view_model.h"
 
+#include "platform/ui/views/ui_thread.h"
+
 namespace zorb::cards {
 
 VideoViewModel::VideoViewModel(std::shared_ptr<VideoPlayer> player, std::shared_ptr<VideoLooper> looper,
@@ -26,10 +28,12 @@ VideoViewModel::~VideoViewModel() {
 }
 
 void VideoViewModel::play() {
+  ZORB_ASSERT_UI_THREAD();
   if (player_) player_->play();
 }
 
 void VideoViewModel::pause() {
+  ZORB_ASSERT_UI_THREAD();
   if (player_) player_->pause();
 }
 

@@ -1,5 +1,7 @@
 #include "app/cards/weather/weather_unit_store.h"
 
+#include "platform/ui/views/ui_thread.h"
+
 namespace zorb::weather {
 
 WeatherUnitStore::WeatherUnitStore(std::shared_ptr<foundation::UserDefaults> defaults)
@@ -12,11 +14,13 @@ WeatherUnitStore::WeatherUnitStore(std::shared_ptr<foundation::UserDefaults> def
 }
 
 bool WeatherUnitStore::isFahrenheit() const {
+  ZORB_ASSERT_UI_THREAD();
   if (!defaults_) return memory_;
   return defaults_->contains(kKey) ? defaults_->boolValue(kKey) : true;
 }
 
 void WeatherUnitStore::setFahrenheit(bool fahrenheit) {
+  ZORB_ASSERT_UI_THREAD();
   if (defaults_) {
     // The store's observer tells the readers.
     defaults_->set(kKey, fahrenheit);

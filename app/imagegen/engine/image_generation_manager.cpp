@@ -189,6 +189,7 @@ void ImageGenerationManager::record(std::string name, std::map<std::string, std:
 }
 
 void ImageGenerationManager::connectWebsocket() {
+  loop_.assertCurrent();
   deps_.log.print("image_feed_websocket_connect_start");
   record("image_feed_websocket_connect_start");
   // A second connect would drop a live or opening socket: only connect
@@ -249,6 +250,7 @@ void ImageGenerationManager::receiveVideo(const Event::ReceiveVideo& event) {
 }
 
 void ImageGenerationManager::reset() {
+  loop_.assertCurrent();
   if (deps_.clearChatImageURLs) deps_.clearChatImageURLs();
   if (deps_.cameraRoll && deps_.isGateOn && deps_.isGateOn("ios_lumora_reload_camera_roll_on_reset")) {
     if (const auto limit = deps_.cameraRoll->photosShownLimit()) {
@@ -266,6 +268,7 @@ void ImageGenerationManager::reset() {
 }
 
 void ImageGenerationManager::reload() {
+  loop_.assertCurrent();
   posts_->clear();
   loader_->cancelAll();
   downloads_->cancelAll();
@@ -316,6 +319,7 @@ std::optional<LumoraImage> ImageGenerationManager::sharedItem(const zorb_api::Me
 }
 
 runtime::Task<void> ImageGenerationManager::openSharedMediaPost(std::string postID) {
+  loop_.assertCurrent();
   std::weak_ptr<ImageGenerationManager*> weak = self_;
   auto backend = deps_.backend ? deps_.backend() : nullptr;
   showErrorMessage.send(LumoraToastMessage{.kind = LumoraToastMessage::Kind::loadingMediaPost,
@@ -352,6 +356,7 @@ runtime::Task<void> ImageGenerationManager::openSharedMediaPost(std::string post
 }
 
 runtime::Task<std::optional<std::string>> ImageGenerationManager::loadVideoAsync(LumoraImage image) {
+  loop_.assertCurrent();
   if (!image.videoURL) co_return std::nullopt;
   std::optional<std::string> postID;
   if (image.associatedPost) postID = (*image.associatedPost)->id();
@@ -364,6 +369,7 @@ runtime::Task<std::optional<std::string>> ImageGenerationManager::loadVideoAsync
 }
 
 runtime::Task<std::optional<ui::Image>> ImageGenerationManager::loadImageAsync(LumoraImage image) {
+  loop_.assertCurrent();
   LumoraImageLoader* loader = loader_.get();
   auto picture = co_await runtime::awaitCompletion<std::optional<ui::Image>>(
       [&](runtime::Completion<std::optional<ui::Image>> done) {
@@ -373,6 +379,7 @@ runtime::Task<std::optional<ui::Image>> ImageGenerationManager::loadImageAsync(L
 }
 
 runtime::Task<std::vector<std::string>> ImageGenerationManager::loadAudiosAsync(LumoraImage image) {
+  loop_.assertCurrent();
   LumoraMediaDownloads* downloads = downloads_.get();
   auto files = co_await runtime::awaitCompletion<std::vector<std::string>>(
       [&](runtime::Completion<std::vector<std::string>> done) {
@@ -382,6 +389,7 @@ runtime::Task<std::vector<std::string>> ImageGenerationManager::loadAudiosAsync(
 }
 
 void ImageGenerationManager::requestUpload(const std::string& pictureData, const std::string& text) {
+  loop_.assertCurrent();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(pictureData.data());
   auto picture = image::BoundedImageDecoder().decode(std::span<const std::uint8_t>(bytes, pictureData.size()));
   if (!picture) return;
@@ -391,6 +399,7 @@ void ImageGenerationManager::requestUpload(const std::string& pictureData, const
 
 runtime::AsyncStream<std::string> ImageGenerationManager::streamImageURLs(const std::string& prompt,
                                                                           const std::string& requestID) {
+  loop_.assertCurrent();
   auto [stream, continuation] = runtime::AsyncStream<std::string>::make();
   struct Call {
     runtime::AsyncStream<std::string>::Continuation continuation;

@@ -15,6 +15,7 @@ using telemetry::LogLevel;
 // ---- Sound for a video ---------------------------------------------------------------
 
 void ImageGenerationManager::generateAudio(const LumoraImage& image) {
+  loop_.assertCurrent();
   deps_.log.print("Generating audio for image: " + image.listID() + " with videoURL: " + orNil(image.videoURL));
   auto videoID = image.videoID();
   if (!videoID) return;
@@ -74,6 +75,7 @@ runtime::Task<void> ImageGenerationManager::audioTurn(std::weak_ptr<ImageGenerat
 // ---- Editing an uploaded picture ---------------------------------------------------
 
 void ImageGenerationManager::editUploadedImage(std::string assetID, std::string prompt) {
+  loop_.assertCurrent();
   runtime::spawnDetached(loop_, editTurn(self_, std::move(assetID), std::move(prompt)));
 }
 

@@ -32,6 +32,7 @@ std::optional<fs::path> localPath(const std::string& text) {
 
 runtime::Task<std::optional<std::string>> ImageGenerationManager::mergedVideo(std::string videoURL,
                                                                               std::vector<std::string> audioURLs) {
+  loop_.assertCurrent();
   std::string key = videoURL + "_";
   for (std::size_t i = 0; i < audioURLs.size(); ++i) key += (i ? "_" : "") + audioURLs[i];
   // Merged files share the bounded media folder: one trimmed away is made again.
@@ -85,6 +86,7 @@ std::string ImageGenerationManager::VideoMergeError::description() const {
 
 runtime::Task<std::variant<std::string, ImageGenerationManager::VideoMergeError>> ImageGenerationManager::appendEndCard(
     std::string videoURL) {
+  loop_.assertCurrent();
   using Kind = VideoMergeError::Kind;
   std::error_code ec;
   if (deps_.endCard.empty() || !fs::is_regular_file(deps_.endCard, ec)) {
@@ -120,6 +122,7 @@ runtime::Task<void> ImageGenerationManager::shareMedia(LumoraImage image, bool i
                                                        std::optional<std::string> audioTrackURL,
                                                        std::optional<std::string> speechAudioURL,
                                                        std::optional<ui::Image> shownImage) {
+  loop_.assertCurrent();
   std::weak_ptr<ImageGenerationManager*> weak = self_;
   MediaShareRequest request{.isVideo = isVideo, .item = image};
   if (isVideo) {

@@ -53,6 +53,7 @@ std::string ImageGenerationManager::videoTurnText(const VideoTurnArguments& argu
 void ImageGenerationManager::makeVideo(const LumoraImage& image, const std::string& prompt,
                                        std::optional<std::string> mode, std::string source,
                                        std::optional<std::string> speechText) {
+  loop_.assertCurrent();
   auto& log = deps_.log;
   record("lumora_video_gen_checkpoint_makevideo");
   const std::string itemID = image.imageURL.value_or(uuid());
@@ -152,6 +153,7 @@ void ImageGenerationManager::makeVideo(const LumoraImage& image, const std::stri
 }
 
 void ImageGenerationManager::retryVideoMessage(VideoTurnArguments arguments) {
+  loop_.assertCurrent();
   showErrorMessage.send(std::nullopt);
   deps_.log.log("sendVideoMessage called - imageURL: " + arguments.imageURL + ", mode: " +
                     arguments.mode.value_or("default") + ", source: " + arguments.source,

@@ -21,6 +21,7 @@ constexpr const char* kVideoConversationsKey = "imageURLToVideoGenConversationID
 // ---- The persisted record of running video generations ----------------------
 
 std::map<std::string, std::string> ImageGenerationManager::imageURLToVideoGenConversationID() const {
+  loop_.assertCurrent();
   std::map<std::string, std::string> out;
   if (!deps_.settings) return out;
   auto data = deps_.settings->data(kVideoConversationsKey);
@@ -57,6 +58,7 @@ void ImageGenerationManager::announceVideoProgress(const std::string& imageURL,
 // ---- Resuming after the background -------------------------------------------
 
 void ImageGenerationManager::reconnectPendingVideoRequests() {
+  loop_.assertCurrent();
   const auto pending = imageURLToVideoGenConversationID();
   std::string description;
   for (const auto& [url, id] : pending) description += (description.empty() ? "" : ", ") + url + ": " + id;

@@ -34,6 +34,7 @@ void LumoraFeedPrompts::record(std::string name, std::map<std::string, std::opti
 }
 
 LumoraPrompt LumoraFeedPrompts::sendTextPrompt(const std::string& text, const std::string& requestID) {
+  loop_.assertCurrent();
   LumoraPrompt prompt;
   prompt.localID = newID();
   prompt.prompt = text;
@@ -45,6 +46,7 @@ LumoraPrompt LumoraFeedPrompts::sendTextPrompt(const std::string& text, const st
 }
 
 void LumoraFeedPrompts::updateLastPrompt(const LumoraPrompt& prompt) {
+  loop_.assertCurrent();
   if (lastPrompt_ && *lastPrompt_ == prompt) return;
   previousPrompt_ = lastPrompt_;
   lastPrompt_ = prompt;
@@ -54,6 +56,7 @@ void LumoraFeedPrompts::updateLastPrompt(const LumoraPrompt& prompt) {
 
 void LumoraFeedPrompts::sendPrompt(const LumoraPrompt& prompt, bool isScroll, bool isInitial,
                                    const std::string& requestID) {
+  loop_.assertCurrent();
   const FeedUserSettings settings = services_.userSettings ? services_.userSettings() : FeedUserSettings{};
   const auto wall = loop_.clock().wallNow().time_since_epoch();
   const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(wall).count();
@@ -72,6 +75,7 @@ void LumoraFeedPrompts::sendPrompt(const LumoraPrompt& prompt, bool isScroll, bo
 }
 
 void LumoraFeedPrompts::removeAll() {
+  loop_.assertCurrent();
   jobIdToPrompt_.clear();
   requestIDToPrompt_.clear();
   requestIDToStartTime_.clear();
@@ -82,9 +86,13 @@ void LumoraFeedPrompts::removeAll() {
   lastPrompt_.reset();
 }
 
-void LumoraFeedPrompts::requestImages(const LumoraPrompt& prompt) { sendPrompt(prompt, true, true, newID()); }
+void LumoraFeedPrompts::requestImages(const LumoraPrompt& prompt) {
+  loop_.assertCurrent();
+  sendPrompt(prompt, true, true, newID());
+}
 
 void LumoraFeedPrompts::loadMoreImages(const LumoraPrompt& prompt) {
+  loop_.assertCurrent();
   isLoading.send(true);
   record("image_feed_load_more_images");
   std::weak_ptr<LumoraFeedPrompts*> weak = self_;
@@ -99,6 +107,7 @@ void LumoraFeedPrompts::loadMoreImages(const LumoraPrompt& prompt) {
 }
 
 void LumoraFeedPrompts::sendSettingsUpdate() {
+  loop_.assertCurrent();
   if (!lastPrompt_) return;
   std::int64_t sections = 0;
   for (const auto& [prompt, rows] : promptToSections_) sections += static_cast<std::int64_t>(rows.size());
@@ -113,6 +122,7 @@ void LumoraFeedPrompts::logElapsed(const char* what, const std::string& requestI
 }
 
 void LumoraFeedPrompts::handleOutputEvent(const Event& event) {
+  loop_.assertCurrent();
   if (event.get<Event::Started>()) {
     services_.log.print("image_feed_websocket_connect_success");
     record("image_feed_websocket_connect_success");

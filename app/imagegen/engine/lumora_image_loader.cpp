@@ -43,6 +43,7 @@ void LumoraImageLoader::record(std::string name, std::map<std::string, std::opti
 }
 
 void LumoraImageLoader::loadImage(const LumoraImage& image, Completion completion) {
+  loop_.assertCurrent();
   if (image.gridIndex == -1) {
     if (completion) completion(std::nullopt);
     return;
@@ -52,6 +53,7 @@ void LumoraImageLoader::loadImage(const LumoraImage& image, Completion completio
 }
 
 void LumoraImageLoader::loadImageSource(const std::string& source, Completion completion, double progress) {
+  loop_.assertCurrent();
   if (auto hit = cache_.find(source)) {
     if (completion) completion(std::move(*hit));
     return;
@@ -136,6 +138,7 @@ void LumoraImageLoader::finish(const std::string& source, std::optional<ui::Imag
 }
 
 void LumoraImageLoader::cancelAll() {
+  loop_.assertCurrent();
   auto waiting = std::move(ongoing_);
   ongoing_.clear();
   transfers_.clear();

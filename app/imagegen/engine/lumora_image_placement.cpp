@@ -45,6 +45,7 @@ void LumoraImagePlacement::record(std::string name, std::map<std::string, std::o
 }
 
 void LumoraImagePlacement::receiveImage(const LumoraImageInfo& info) {
+  loop_.assertCurrent();
   const std::string key = pictureKey(info);
   std::optional<LumoraPrompt> prompt;
   if (auto it = prompts_.requestIDToPrompt().find(info.requestId); it != prompts_.requestIDToPrompt().end()) {

@@ -104,6 +104,7 @@ std::uint64_t LumoraMediaDownloads::track(runtime::Cancellable transfer) {
 
 void LumoraMediaDownloads::loadVideo(const std::string& remoteURL, const std::optional<std::string>& postID,
                                      VideoCompletion completion) {
+  loop_.assertCurrent();
   if (auto it = videoReferenceToLocalVideo_.find(remoteURL); it != videoReferenceToLocalVideo_.end()) {
     if (auto path = pathOfFileURL(it->second); path && services_.isPlayable(*path)) {
       if (completion) completion(it->second);
@@ -115,6 +116,7 @@ void LumoraMediaDownloads::loadVideo(const std::string& remoteURL, const std::op
 
 void LumoraMediaDownloads::downloadVideo(const std::string& remoteURL, const std::optional<std::string>& postID,
                                          VideoCompletion completion) {
+  loop_.assertCurrent();
   auto url = foundation::Url::parse(remoteURL);
   if (!url || !url->scheme() || (*url->scheme() != "https" && *url->scheme() != "http")) {
     if (completion) completion(std::nullopt);
@@ -182,6 +184,7 @@ void LumoraMediaDownloads::downloadVideo(const std::string& remoteURL, const std
 }
 
 void LumoraMediaDownloads::loadAudio(const LumoraImage& item, AudioCompletion completion) {
+  loop_.assertCurrent();
   if (!item.videoID()) {
     if (completion) completion({});
     return;
@@ -208,6 +211,7 @@ void LumoraMediaDownloads::loadAudio(const LumoraImage& item, AudioCompletion co
 }
 
 void LumoraMediaDownloads::downloadAudio(const LumoraImage& item, AudioDownloadCompletion completion) {
+  loop_.assertCurrent();
   services_.log.print("[Lumora AUDIO] Starting download for " + std::to_string(item.audioRemoteURLs.size()));
   auto batch = std::make_shared<AudioBatch>();
   batch->completion = std::move(completion);
@@ -275,6 +279,7 @@ void LumoraMediaDownloads::downloadAudio(const LumoraImage& item, AudioDownloadC
 }
 
 void LumoraMediaDownloads::cancelAll() {
+  loop_.assertCurrent();
   // The batches are held here before their transfers (which hold them) go.
   std::vector<std::shared_ptr<AudioBatch>> batches;
   for (const auto& weakBatch : audioBatches_) {

@@ -105,6 +105,7 @@ LumoraPost LumoraMediaPosts::savedEntry(const zorb_api::MediaPost& post, std::in
 
 runtime::Task<backend::CallOutcome<LumoraMediaPosts::Page>> LumoraMediaPosts::listMediaPosts(
     std::int32_t pageSize, std::optional<std::string> cursor, std::optional<zorb_api::ListMediaPostsFilter> filter) {
+  loop_.assertCurrent();
   auto backend = services_.backend ? services_.backend() : nullptr;
   if (!backend) co_return backend::CallOutcome<Page>(backend::BackendError(std::string("No backend.")));
   auto folder = services_.videoCacheFolder;
@@ -121,6 +122,7 @@ runtime::Task<backend::CallOutcome<LumoraMediaPosts::Page>> LumoraMediaPosts::li
 
 runtime::Task<backend::CallOutcome<LumoraMediaPosts::SavedPage>> LumoraMediaPosts::fetchSavedPosts(
     std::optional<std::string> cursor) {
+  loop_.assertCurrent();
   auto backend = services_.backend ? services_.backend() : nullptr;
   if (!backend) co_return backend::CallOutcome<SavedPage>(backend::BackendError(std::string("No backend.")));
   auto folder = services_.videoCacheFolder;
@@ -139,6 +141,7 @@ runtime::Task<backend::CallOutcome<LumoraMediaPosts::SavedPage>> LumoraMediaPost
 }
 
 void LumoraMediaPosts::saveImage(const LumoraImage& item, bool isVideo) {
+  loop_.assertCurrent();
   for (const auto& entry : savedPosts_) {
     if (sameURL(entry.image.imageURL, item.imageURL)) return;
   }
@@ -235,6 +238,7 @@ runtime::Task<void> LumoraMediaPosts::saveTask(Weak weak, LumoraImage item, bool
 }
 
 void LumoraMediaPosts::unsaveImage(const LumoraImage& item) {
+  loop_.assertCurrent();
   auto byImage = std::find_if(savedPosts_.begin(), savedPosts_.end(),
                               [&](const LumoraPost& e) { return e.image.imageURL == item.imageURL; });
   if (byImage != savedPosts_.end()) {
@@ -247,6 +251,7 @@ void LumoraMediaPosts::unsaveImage(const LumoraImage& item) {
 }
 
 void LumoraMediaPosts::unlikePost(const LumoraPost& entry) {
+  loop_.assertCurrent();
   const LumoraPost target = entry;  // `entry` may live in the list
   Removed removed;
   std::vector<LumoraPost> kept;
@@ -284,7 +289,10 @@ runtime::Task<void> LumoraMediaPosts::unlikeTask(Weak weak, std::string postID, 
   me.publish();
 }
 
-runtime::Task<void> LumoraMediaPosts::reloadSavedPosts() { return reloadTask(self_); }
+runtime::Task<void> LumoraMediaPosts::reloadSavedPosts() {
+  loop_.assertCurrent();
+  return reloadTask(self_);
+}
 
 runtime::Task<void> LumoraMediaPosts::reloadTask(Weak weak) {
   std::optional<runtime::Task<backend::CallOutcome<SavedPage>>> fetch;
@@ -307,6 +315,7 @@ runtime::Task<void> LumoraMediaPosts::reloadTask(Weak weak) {
 }
 
 runtime::Task<void> LumoraMediaPosts::refreshSavedPosts(double minimumIntervalSeconds) {
+  loop_.assertCurrent();
   return refreshTask(self_, minimumIntervalSeconds);
 }
 
@@ -330,6 +339,7 @@ runtime::Task<void> LumoraMediaPosts::refreshTask(Weak weak, double minimumInter
 }
 
 runtime::Task<void> LumoraMediaPosts::loadMoreSavedPosts() {
+  loop_.assertCurrent();
   if (!signedIn()) co_return;
   if (savedPostsCursor_ && savedPostsCursor_->empty()) co_return;
   Weak weak = self_;
@@ -356,12 +366,14 @@ runtime::Task<void> LumoraMediaPosts::loadMoreSavedPosts() {
 }
 
 void LumoraMediaPosts::updateSavedPostImage(const LumoraImage& item, const std::string& originalPrompt) {
+  loop_.assertCurrent();
   for (auto& entry : savedPosts_) {
     if (sameURL(entry.image.imageURL, item.imageURL)) entry.image.originalPrompt = originalPrompt;
   }
 }
 
 void LumoraMediaPosts::clear() {
+  loop_.assertCurrent();
   savedPosts_.clear();
   savedPostsCursor_.reset();
   publish();

@@ -28,6 +28,7 @@ LumoraMicrophone::~LumoraMicrophone() {
 }
 
 void LumoraMicrophone::micOn() {
+  loop_.assertCurrent();
   if (!granted()) {
     isMicOn.send(false);
     if (services_.presentPermissionSheet) services_.presentPermissionSheet();
@@ -131,6 +132,7 @@ void LumoraMicrophone::setupAudioEngine() {
 }
 
 void LumoraMicrophone::micOff() {
+  loop_.assertCurrent();
   isMicOn.send(false);
   std::weak_ptr<LumoraMicrophone*> weak = self_;
   loop_.post([weak] {
@@ -154,6 +156,7 @@ void LumoraMicrophone::micOff() {
 }
 
 void LumoraMicrophone::stopAudioEngine() {
+  loop_.assertCurrent();
   if (!engine_) return;
   std::weak_ptr<LumoraMicrophone*> weak = self_;
   loop_.post([weak] {

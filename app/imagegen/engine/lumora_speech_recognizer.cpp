@@ -113,6 +113,7 @@ void LumoraSpeechRecognizer::sendAudio(std::string bytes) {
 
 void LumoraSpeechRecognizer::sendUpdate(std::int64_t sectionCount, const LumoraPrompt& lastPrompt,
                                         const FeedUserSettings& settings) {
+  loop_.assertCurrent();
   sendText(LumoraFeedFrames::update(sectionCount, lastPrompt, settings, nowMs()));
 }
 

@@ -46,6 +46,7 @@ void LumoraCameraRollViewModel::observeOnce() {
 }
 
 void LumoraCameraRollViewModel::refreshAuthorizationStatus() {
+  loop_.assertCurrent();
   const auto status = library_.authorizationStatus(photos::PhotoAccessLevel::readWrite);
   authorizationStatus.send(status);
   if (photos::allowsAccess(status)) observeOnce();
@@ -58,6 +59,7 @@ void LumoraCameraRollViewModel::handleAuthorizationResult(photos::PhotoAuthoriza
 }
 
 void LumoraCameraRollViewModel::requestAuthorization() {
+  loop_.assertCurrent();
   photos::PhotoLibrary* library = &library_;
   pool_.postWithReply([library] { return library->requestAuthorization(photos::PhotoAccessLevel::readWrite); },
                       [weak = std::weak_ptr<LumoraCameraRollViewModel*>(self_)](photos::PhotoAuthorizationStatus status) {
@@ -70,6 +72,7 @@ void LumoraCameraRollViewModel::photoLibraryDidChange() {
 }
 
 void LumoraCameraRollViewModel::loadPhotos(int limit, std::function<void()> completion) {
+  loop_.assertCurrent();
   const auto status = authorizationStatus.value();
   if (!photos::allowsAccess(status)) {
     record("lumora_camera_roll_photos_fetch_failed", statusName(status));
@@ -96,6 +99,7 @@ void LumoraCameraRollViewModel::loadPhotos(int limit, std::function<void()> comp
 
 void LumoraCameraRollViewModel::requestFullSizeImage(const PhotoAsset& asset,
                                                      std::function<void(std::optional<ui::Image>)> completion) {
+  loop_.assertCurrent();
   photos::PhotoLibrary* library = &library_;
   pool_.postWithReply(
       [library, id = asset.id()]() -> std::optional<ui::Image> {
@@ -114,6 +118,7 @@ namespace zorb::imagegen {
 
 void LumoraCameraRollViewModel::requestThumbnail(const PhotoAsset& asset, int width, int height,
                                                  std::function<void(std::optional<ui::Image>)> completion) {
+  loop_.assertCurrent();
   photos::PhotoLibrary* library = &library_;
   pool_.postWithReply(
       [library, id = asset.id(), width, height]() -> std::optional<ui::Image> {
@@ -129,6 +134,7 @@ void LumoraCameraRollViewModel::requestThumbnail(const PhotoAsset& asset, int wi
 namespace zorb::imagegen {
 
 void LumoraCameraRollViewModel::setLimitedSelection(const std::vector<std::string>& identifiers) {
+  loop_.assertCurrent();
   photos::PhotoLibrary* library = &library_;
   pool_.post([library, identifiers] { library->setLimitedSelection(identifiers); });
 }

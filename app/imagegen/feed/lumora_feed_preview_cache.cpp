@@ -165,6 +165,7 @@ std::string LumoraFeedPreviewCache::encodeManifest(const std::vector<File>& file
 }
 
 runtime::Task<std::vector<FeedPreviewURL>> LumoraFeedPreviewCache::load() {
+  loop_.assertCurrent();
   struct Loaded {
     std::vector<FeedPreviewURL> previews;
     std::vector<std::string> notes;
@@ -254,6 +255,7 @@ runtime::Task<std::optional<LumoraFeedPreviewCache::File>> LumoraFeedPreviewCach
 }
 
 runtime::Task<void> LumoraFeedPreviewCache::save(std::vector<FeedPreviewURL> previews) {
+  loop_.assertCurrent();
   auto held = co_await saving_.lock();
   if (!held) co_return;
   const fs::path caches = cachesDirectory_;

@@ -40,6 +40,7 @@ void LumoraFeedSections::discardRequestOf(const FeedPromptSection& section) {
 }
 
 void LumoraFeedSections::applyPrompt(const LumoraPrompt& prompt) {
+  loop_.assertCurrent();
   if (!promptSections_.empty() && promptSections_.back()->prompt.localID == prompt.localID) {
     promptSections_.back()->updatePromptText(prompt);
     return;
@@ -74,6 +75,7 @@ void LumoraFeedSections::applyPrompt(const LumoraPrompt& prompt) {
 }
 
 void LumoraFeedSections::applyImageSection(const LumoraImageSection& imageSection) {
+  loop_.assertCurrent();
   if (auto* stacked = host_.presentedStack ? host_.presentedStack() : nullptr) {
     if (stacked->acceptImageSection(imageSection)) return;
   }
@@ -85,6 +87,7 @@ void LumoraFeedSections::applyImageSection(const LumoraImageSection& imageSectio
 }
 
 void LumoraFeedSections::clearFeed() {
+  loop_.assertCurrent();
   if (host_.initialLoadRunning && host_.initialLoadRunning()) return;
   for (auto& section : promptSections_) {
     discardRequestOf(*section);
@@ -96,6 +99,7 @@ void LumoraFeedSections::clearFeed() {
 }
 
 void LumoraFeedSections::removeSection(const std::string& requestID) {
+  loop_.assertCurrent();
   const auto& prompts = engine_.requestIDToPrompt();
   auto found = prompts.find(requestID);
   if (found == prompts.end()) return;
@@ -103,6 +107,7 @@ void LumoraFeedSections::removeSection(const std::string& requestID) {
 }
 
 void LumoraFeedSections::removePromptSection(const std::shared_ptr<FeedPromptSection>& section) {
+  loop_.assertCurrent();
   section->alpha = 0;
   loop_.asyncAfter(kRemovalFade, [section] { section->attached = false; });
   std::erase(promptSections_, section);
@@ -118,6 +123,7 @@ void LumoraFeedSections::removePromptSection(const std::shared_ptr<FeedPromptSec
 }
 
 void LumoraFeedSections::scrollToRequest(const std::string& requestID) {
+  loop_.assertCurrent();
   const auto& prompts = engine_.requestIDToPrompt();
   auto found = prompts.find(requestID);
   if (found == prompts.end()) return;
@@ -132,15 +138,18 @@ void LumoraFeedSections::scrollToSection(const FeedPromptSection& section, bool 
 }
 
 void LumoraFeedSections::scrollAboveKeyboard(double viewBottom, double keyboardTop) {
+  loop_.assertCurrent();
   const double overlap = viewBottom - keyboardTop + 12;
   scrollTo(contentOffsetY_ + std::max(overlap, 0.0));
 }
 
 void LumoraFeedSections::endPromptEditing() {
+  loop_.assertCurrent();
   for (auto& section : promptSections_) section->endEditing();
 }
 
 void LumoraFeedSections::applyImageUpdate(const LumoraImage& update) {
+  loop_.assertCurrent();
   for (auto& [id, item] : engine_.photoAssetIDToLumoraImage()) {
     if (sameImageOptional(item.imageURL, update.imageURL)) {
       copyVideoFields(update, item);
@@ -169,6 +178,7 @@ void LumoraFeedSections::applyImageUpdate(const LumoraImage& update) {
 void LumoraFeedSections::applyStreamedVideo(const std::string& imageURL, const std::optional<std::string>& postID,
                                             const std::string& videoPath, const std::vector<std::string>& audioPaths,
                                             const std::string& mode, const std::string& modelName) {
+  loop_.assertCurrent();
   const std::string base = engine_.assetsServer();
   const std::string videoURL = assetURL(base, videoPath);
   std::vector<std::string> audioURLs;
@@ -204,6 +214,7 @@ void LumoraFeedSections::applyStreamedVideo(const std::string& imageURL, const s
 
 void LumoraFeedSections::applyVideoProgress(const std::string& imageURL, const std::optional<std::string>& postID,
                                             double progress) {
+  loop_.assertCurrent();
   for (auto& [id, item] : engine_.photoAssetIDToLumoraImage()) {
     if (sameImageStrict(item.imageURL, imageURL)) {
       item.videoProgress = progress;
@@ -226,6 +237,7 @@ void LumoraFeedSections::applyVideoProgress(const std::string& imageURL, const s
 }
 
 void LumoraFeedSections::applyStreamedAudio(const std::string& videoID, const std::vector<std::string>& audioURLs) {
+  loop_.assertCurrent();
   auto hasVideo = [&](const LumoraImage& item) { return item.videoID() == videoID; };
   for (auto& [id, item] : engine_.photoAssetIDToLumoraImage()) {
     if (hasVideo(item)) {
@@ -257,6 +269,7 @@ void LumoraFeedSections::applyStreamedAudio(const std::string& videoID, const st
 }
 
 void LumoraFeedSections::syncLikesWithSavedPosts(const std::vector<LumoraPost>& saved) {
+  loop_.assertCurrent();
   auto isSaved = [&](const std::optional<std::string>& url) {
     return std::any_of(saved.begin(), saved.end(),
                        [&](const LumoraPost& post) { return sameImageStrict(post.image.imageURL, url); });
@@ -275,6 +288,7 @@ void LumoraFeedSections::syncLikesWithSavedPosts(const std::vector<LumoraPost>& 
 
 std::shared_ptr<FeedPromptSection> LumoraFeedSections::makeSection(const LumoraPrompt& prompt,
                                                                  bool addPlaceholderViews) {
+  loop_.assertCurrent();
   auto section = std::make_shared<FeedPromptSection>(prompt, addPlaceholderViews);
   if (!host_.views) return section;
   std::weak_ptr<FeedPromptSection> weakSection = section;
@@ -291,17 +305,20 @@ std::shared_ptr<FeedPromptSection> LumoraFeedSections::makeSection(const LumoraP
 }
 
 void LumoraFeedSections::appendSection(std::shared_ptr<FeedPromptSection> section) {
+  loop_.assertCurrent();
   section->attached = true;
   promptSections_.push_back(std::move(section));
 }
 
 void LumoraFeedSections::removeAll() {
+  loop_.assertCurrent();
   for (auto& section : promptSections_) section->attached = false;
   promptSections_.clear();
   reusableImageViews_.clear();
 }
 
 void LumoraFeedSections::layoutFeed() {
+  loop_.assertCurrent();
   contentWidth_ = viewport_.viewWidth;
   if (host_.gate && host_.gate(kNarrowContentGate)) contentWidth_ = std::min(contentWidth_, kNarrowContentWidth);
   const double middle = viewport_.viewWidth / 2;
@@ -324,12 +341,14 @@ void LumoraFeedSections::layoutFeed() {
 }
 
 void LumoraFeedSections::updateLayoutForScroll() {
+  loop_.assertCurrent();
   for (auto& section : promptSections_) {
     section->updateLayoutForScroll(contentOffsetY_ - section->y, viewport_.scrollViewHeight);
   }
 }
 
 std::shared_ptr<FeedTile> LumoraFeedSections::dequeueImageView() {
+  loop_.assertCurrent();
   if (reusableImageViews_.empty()) return std::make_shared<FeedTile>();
   auto tile = std::move(reusableImageViews_.back());
   reusableImageViews_.pop_back();
@@ -338,6 +357,7 @@ std::shared_ptr<FeedTile> LumoraFeedSections::dequeueImageView() {
 }
 
 void LumoraFeedSections::recycleImageView(std::shared_ptr<FeedTile> tile) {
+  loop_.assertCurrent();
   reusableImageViews_.push_back(std::move(tile));
 }
 

@@ -106,6 +106,7 @@ LumoraImage LumoraImageUpload::uploadedItem(const UploadedFile& file, const std:
 }
 
 runtime::Task<LumoraImageUpload::Outcome> LumoraImageUpload::upload(std::string jpeg) {
+  loop_.assertCurrent();
   std::vector<runtime::Task<Outcome>> racers;
   racers.push_back(uploadChild(services_.uploadFile, std::move(jpeg)));
   racers.push_back(timeLimitChild(kTimeLimit));
@@ -116,6 +117,7 @@ runtime::Task<LumoraImageUpload::Outcome> LumoraImageUpload::upload(std::string 
 
 runtime::Task<void> LumoraImageUpload::uploadImage(ui::Image picture, std::optional<std::string> stableID,
                                                   bool skipWhilePresenting, std::string source) {
+  loop_.assertCurrent();
   auto jpeg = uploadJpeg(picture);
   if (!jpeg) co_return;
   const ui::Image shown = appui::resizedToHeight(picture, kUploadHeight, /*opaque=*/true);
@@ -180,6 +182,7 @@ runtime::Task<void> LumoraImageUpload::uploadImage(ui::Image picture, std::optio
 }
 
 void LumoraImageUpload::bulkUploadAndAnimate(std::vector<Picked> items, std::string source) {
+  loop_.assertCurrent();
   log("Starting bulk upload for " + std::to_string(items.size()) + " images", false);
   auto batch = std::make_shared<Batch>();
   std::erase_if(uploads_, [](const runtime::TaskHandle<void>& h) { return h.isDone(); });

@@ -46,6 +46,7 @@ LumoraPrompt LumoraInitialFeed::freshPrompt() {
 }
 
 void LumoraInitialFeed::loadInitialFeed() {
+  loop_.assertCurrent();
   if (!services_.isSignedIn || !services_.isSignedIn()) return;
   auto prompt = freshPrompt();
   if (sections_.promptSections().empty()) {
@@ -131,6 +132,7 @@ runtime::Task<void> LumoraInitialFeed::publishFeedPreviews(std::vector<LumoraIma
 }
 
 void LumoraInitialFeed::loadNextPageIfIdle() {
+  loop_.assertCurrent();
   if (nextPageLoading_) return;
   nextPageLoading_ = true;
   nextPageTask_ = runtime::spawn(loop_, nextPage(freshPrompt()));
@@ -151,6 +153,7 @@ runtime::Task<void> LumoraInitialFeed::nextPage(LumoraPrompt prompt) {
 }
 
 void LumoraInitialFeed::retryInitialFeedIfNeeded() {
+  loop_.assertCurrent();
   if (!didFail_ || !sections_.promptSections().empty()) return;
   print("Retrying lumora feed load after previous failure");
   didFail_ = false;
@@ -160,6 +163,7 @@ void LumoraInitialFeed::retryInitialFeedIfNeeded() {
 }
 
 void LumoraInitialFeed::retryTapped() {
+  loop_.assertCurrent();
   if (!didFail_) return;
   didFail_ = false;
   loadInitialFeed();
@@ -168,6 +172,7 @@ void LumoraInitialFeed::retryTapped() {
 }
 
 void LumoraInitialFeed::reset() {
+  loop_.assertCurrent();
   loadTask_.cancel();
   ++generation_;
   nextPageTask_.cancel();

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/foundation/json_document.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::shell {
 
@@ -42,6 +43,7 @@ AppScreenStateReporter::AppScreenStateReporter(const runtime::Clock& clock, Log 
     : clock_(clock), log_(std::move(log)), event_(std::move(event)), previousDate_(clock.now()) {}
 
 void AppScreenStateReporter::report(AppScreenState next) {
+  ZORB_ASSERT_UI_THREAD();
   const auto now = clock_.now();
   const double elapsed = std::chrono::duration<double>(now - previousDate_).count();
   if (previous_ != AppScreenState::backgrounded) {

@@ -54,6 +54,7 @@ void MainViewModel::event(const std::string& name, const foundation::Json& prope
 bool MainViewModel::gate(const std::string& name) const { return deps_.flags && deps_.flags->checkGate(name); }
 
 voice::VoiceManager* MainViewModel::voiceManager() {
+  deps_.loop->assertCurrent();
   if (!voice_ && deps_.voiceManager) voice_ = deps_.voiceManager();
   if (voice_ && !voiceSubscribed_) {
     voiceSubscribed_ = true;
@@ -65,12 +66,14 @@ voice::VoiceManager* MainViewModel::voiceManager() {
 MainCompanions* MainViewModel::companions() const { return deps_.companions ? deps_.companions() : nullptr; }
 
 void MainViewModel::setEnableAvatars(bool enabled) {
+  deps_.loop->assertCurrent();
   if (enabled == enableAvatars_.value()) return;
   enableAvatars_.send(enabled);
   if (deps_.requestReload) deps_.requestReload();
 }
 
 std::optional<CompanionCharacter> MainViewModel::selectedCompanion() const {
+  deps_.loop->assertCurrent();
   auto* companions = this->companions();
   if (!companions || !deps_.conversationsManager) return std::nullopt;
   const auto id = deps_.conversationsManager->list().selectedCompanionID().value();
@@ -268,7 +271,7 @@ bool MainViewModel::isFriendConversation(const std::string& conversationID) cons
 // ---- Page and conversation reactions ----
 
 void MainViewModel::handleSidebarConversationSelection(const models::Conversation& conversation) {
-  loop().assertCurrent();
+  deps_.loop->assertCurrent();
   auto* voice = voice_;
   if (voice && voice->isActiveSession() && conversation.conversationID != voice->conversationId) {
     if (voice->conversationId && isFriendConversation(*voice->conversationId)) {
@@ -285,6 +288,7 @@ void MainViewModel::handleSidebarConversationSelection(const models::Conversatio
 }
 
 void MainViewModel::rememberSelectedConversation(const std::string& localID) {
+  deps_.loop->assertCurrent();
   sidebarsManager->disableHorizontalPaging.send(false);
   if (deps_.isTemporaryChat && deps_.isTemporaryChat()) return;
   if (sidebarsManager->isSidebarShown.value() != SidebarLayout::none) return;
@@ -301,6 +305,7 @@ void MainViewModel::rememberSelectedConversation(const std::string& localID) {
 }
 
 void MainViewModel::handleSidebarLayoutChange(SidebarLayout layout) {
+  deps_.loop->assertCurrent();
   if (layout == SidebarLayout::companions) return;
   if (sidebarsManager->overrideMainDetentID && layout != SidebarLayout::left) return;
   if (layout == SidebarLayout::left || layout == SidebarLayout::lumora) {
@@ -326,10 +331,12 @@ void MainViewModel::handleSidebarLayoutChange(SidebarLayout layout) {
 }
 
 runtime::Task<void> MainViewModel::openConversation(std::string conversationID) {
+  deps_.loop->assertCurrent();
   co_await switchToConversation(std::move(conversationID), std::nullopt);
 }
 
 runtime::Task<void> MainViewModel::switchToConversation(std::string conversationID, std::optional<std::string>) {
+  deps_.loop->assertCurrent();
   auto self = shared_from_this();
   auto store = deps_.conversationsManager;
   if (!store) co_return;

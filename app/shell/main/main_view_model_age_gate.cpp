@@ -27,6 +27,7 @@ std::string_view ageVerificationSourceName(AgeVerificationSource source) {
 }
 
 runtime::Task<void> MainViewModel::verifyAgeForCompanion(AgeVerificationSource source) {
+  deps_.loop->assertCurrent();
   auto users = deps_.userManager;
   if (!users || users->knownBirthYear()) co_return;
   auto* prompt = deps_.showAgeVerification;
@@ -43,6 +44,9 @@ runtime::Task<void> MainViewModel::verifyAgeForCompanion(AgeVerificationSource s
   (void)co_await answers.next();
 }
 
-void MainViewModel::handleBirthYearSet() { ageVerificationSource.send(std::nullopt); }
+void MainViewModel::handleBirthYearSet() {
+  deps_.loop->assertCurrent();
+  ageVerificationSource.send(std::nullopt);
+}
 
 }  // namespace zorb::shell

@@ -53,6 +53,7 @@ runtime::Task<Result<void>> MainViewModel::startCompanionSession(std::optional<C
                                                                  std::optional<models::CompanionFollowup> followup,
                                                                  bool textSession, bool fromTextSession,
                                                                  models::CompanionPresentationSource source) {
+  deps_.loop->assertCurrent();
   auto self = shared_from_this();
   auto users = deps_.userManager;
   auto store = deps_.conversationsManager;
@@ -212,6 +213,7 @@ runtime::Task<void> MainViewModel::startCompanionCall(CompanionCharacter compani
 runtime::Task<Result<void>> MainViewModel::startCompanionCallByID(std::string companionID,
                                                                   std::optional<models::CompanionFollowup> followup,
                                                                   models::CompanionPresentationSource source) {
+  deps_.loop->assertCurrent();
   auto self = shared_from_this();
   (void)voiceManager();
   auto* companions = this->companions();
@@ -227,6 +229,7 @@ runtime::Task<Result<void>> MainViewModel::startCompanionCallByID(std::string co
 
 runtime::Task<Result<void>> MainViewModel::startCompanionChatByID(std::string companionID,
                                                                   models::CompanionPresentationSource source) {
+  deps_.loop->assertCurrent();
   auto self = shared_from_this();
   (void)voiceManager();
   auto* companions = this->companions();
@@ -253,6 +256,7 @@ void MainViewModel::leaveCompanionMode() {
 }
 
 void MainViewModel::removeFriendConversation(const std::string& avatarID) {
+  deps_.loop->assertCurrent();
   auto users = deps_.userManager;
   if (!users) return;
   auto friends = users->get(settings::friendsConversations);
@@ -285,6 +289,7 @@ void MainViewModel::removeFriendConversation(const std::string& avatarID) {
 }
 
 void MainViewModel::resetLastCompanionIfNeeded(bool force) {
+  deps_.loop->assertCurrent();
   auto users = deps_.userManager;
   if (!users) return;
   const auto last = users->get(settings::lastCompanion);
@@ -314,6 +319,7 @@ void MainViewModel::rememberLastConversationAvatar(const std::string& companionI
 }
 
 void MainViewModel::reportCompanionSessionEnd(bool isCompanionCall) {
+  deps_.loop->assertCurrent();
   auto users = deps_.userManager;
   auto store = deps_.conversationsManager;
   if (!users || !store || !gate("ios_companion_notifications_enabled") || !users->get(settings::companionsNotifcationsEnabled)) {

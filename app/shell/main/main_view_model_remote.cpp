@@ -26,6 +26,7 @@ constexpr const char* kLumoraParameters = "lumora";
 }  // namespace
 
 void MainViewModel::applyRemoteConfiguration() {
+  deps_.loop->assertCurrent();
   auto users = deps_.userManager;
   // 1. What's new: the first sheet for this version not yet dismissed, from
   // the second app open on.
@@ -80,6 +81,7 @@ void MainViewModel::applyRemoteConfiguration() {
 }
 
 void MainViewModel::loadInitialResources() {
+  deps_.loop->assertCurrent();
   if (!gate("ios_update_odr_onload")) return;
   if (!companions()) return;
   // Only the last of several quick calls checks.

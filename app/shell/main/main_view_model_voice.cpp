@@ -21,6 +21,7 @@ constexpr const char* kStartSource = "startNewAudioConversation(entryPoint:)";
 }  // namespace
 
 void MainViewModel::startNewAudioConversation(std::optional<voice::VoiceModeEntryPoint> entryPoint) {
+  deps_.loop->assertCurrent();
   if (!isVoicePresented.value()) isVoicePresented.send(true);
   const bool slow =
       entryPoint == voice::VoiceModeEntryPoint::inputbar || entryPoint == voice::VoiceModeEntryPoint::avatar;
@@ -42,6 +43,7 @@ void MainViewModel::startNewAudioConversation(std::optional<voice::VoiceModeEntr
 }
 
 void MainViewModel::beginAudioConversation(std::optional<voice::VoiceModeEntryPoint> entryPoint, const std::string& source) {
+  deps_.loop->assertCurrent();
   auto users = deps_.userManager;
   if (users) users->set(settings::lastUserVoiceModeSession, models::Date::now(loop().clock()).timeIntervalSince1970());
   auto* voice = voiceManager();
@@ -101,6 +103,7 @@ void MainViewModel::beginAudioConversation(std::optional<voice::VoiceModeEntryPo
 }
 
 void MainViewModel::closeAudioMode(bool isCompanion) {
+  deps_.loop->assertCurrent();
   if (!isVoicePresented.value()) return;
   // A close asked for during the start delay cancels the start: the session
   // must not begin once the screen is gone.
@@ -126,6 +129,7 @@ void MainViewModel::dropSelectedConversationID() {
 }
 
 void MainViewModel::finishVoiceConversation(bool isCompanion) {
+  deps_.loop->assertCurrent();
   auto store = deps_.conversationsManager;
   auto* voice = voice_;
   std::optional<std::string> id;
@@ -166,6 +170,7 @@ void MainViewModel::refreshAfterVoice(std::optional<std::string> conversationID)
 }
 
 void MainViewModel::handleCreatedConversation(const std::string& conversationID) {
+  deps_.loop->assertCurrent();
   auto store = deps_.conversationsManager;
   auto users = deps_.userManager;
   if (!store) return;

@@ -1,6 +1,7 @@
 #include "app/shell/main/voice_transcript_mirror.h"
 
 #include "app/models/text_utils.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::shell {
 
@@ -54,6 +55,7 @@ VoiceTranscriptMirror::VoiceTranscriptMirror(VoiceTranscriptMirrorDependencies d
 void VoiceTranscriptMirror::subscribe(const runtime::Publisher<ZorbSpeechMessage>& sent,
                                       const runtime::Publisher<ZorbSpeechMessage>& removed,
                                       const runtime::Publisher<ZorbSpeechMessage>& received) {
+  ZORB_ASSERT_UI_THREAD();
   auto& loop = *deps_.loop;
   // Every turn is handled on the main loop, one after another in arrival
   // order, where the store is written.
@@ -82,11 +84,13 @@ bool VoiceTranscriptMirror::editSelected(const std::function<void(models::Conver
 }
 
 void VoiceTranscriptMirror::mirrorRemovedUserMessage(const ZorbSpeechMessage& speech) {
+  ZORB_ASSERT_UI_THREAD();
   const std::string id = speech.id.uuidString();
   editSelected([&](models::Conversation& c) { c.messageTree.remove(id); });
 }
 
 void VoiceTranscriptMirror::mirrorSentUserMessage(const ZorbSpeechMessage& speech) {
+  ZORB_ASSERT_UI_THREAD();
   auto& list = deps_.conversationsManager->list();
   const models::Conversation selected = list.selectedConversation();
   const std::string localID = speech.id.uuidString();
@@ -122,6 +126,7 @@ void VoiceTranscriptMirror::mirrorSentUserMessage(const ZorbSpeechMessage& speec
 }
 
 void VoiceTranscriptMirror::mirrorReceivedReply(const ZorbSpeechMessage& speech) {
+  ZORB_ASSERT_UI_THREAD();
   auto& list = deps_.conversationsManager->list();
   const models::Conversation selected = list.selectedConversation();
   const auto voiceID = deps_.voiceConversationID ? deps_.voiceConversationID() : std::nullopt;

@@ -1,6 +1,7 @@
 #include "app/shell/managers/age_verification_presenter.h"
 
 #include "platform/foundation/json_document.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::shell {
 
@@ -37,6 +38,7 @@ void AgeVerificationPresenter::setSheetShown(bool shown) {
 }
 
 void AgeVerificationPresenter::receive(const std::optional<session::ShowAgeVerificationOptions>& options) {
+  ZORB_ASSERT_UI_THREAD();
   options_ = options;
   if (!options) return setSheetShown(false);
   const foundation::Json settings = hooks_.dynamicConfig ? hooks_.dynamicConfig("settings") : foundation::Json::object();
@@ -64,6 +66,7 @@ void AgeVerificationPresenter::receive(const std::optional<session::ShowAgeVerif
 }
 
 void AgeVerificationPresenter::yearEntered(int year) {
+  ZORB_ASSERT_UI_THREAD();
   if (!options_) return;
   const auto options = *options_;
   if (users_->birthYearMeetsMinimumAge(options.minimumAge, year)) {
@@ -85,9 +88,13 @@ void AgeVerificationPresenter::yearEntered(int year) {
   }
 }
 
-void AgeVerificationPresenter::sheetDismissed() { users_->didSetBirthYear.send(std::nullopt); }
+void AgeVerificationPresenter::sheetDismissed() {
+  ZORB_ASSERT_UI_THREAD();
+  users_->didSetBirthYear.send(std::nullopt);
+}
 
 void AgeVerificationPresenter::dismissErrorAlert() {
+  ZORB_ASSERT_UI_THREAD();
   if (options_ && options_->kickUserOutOnFail && hooks_.signOut) hooks_.signOut();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/uuid.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::shell {
 
@@ -72,6 +73,7 @@ std::string DeeplinkManager::linkKind(const std::string& link) const {
 }
 
 void DeeplinkManager::handleURL(const std::string& link, bool coldStart) {
+  ZORB_ASSERT_UI_THREAD();
   // 1. Only the kind of link is recorded: its text may hold a prompt,
   // shared text, file paths or a whole image.
   event("deeplink_handled", foundation::Json{{"kind", linkKind(link)}});
@@ -321,6 +323,7 @@ std::optional<std::pair<std::string, std::string>> DeeplinkManager::accountsSign
 }
 
 bool DeeplinkManager::handleWidgetLink(const std::string& link) {
+  ZORB_ASSERT_UI_THREAD();
   const struct {
     std::string_view prefix;
     const char* event;
@@ -341,6 +344,7 @@ bool DeeplinkManager::handleWidgetLink(const std::string& link) {
 }
 
 bool DeeplinkManager::handleAccountLink(const foundation::Url& url) {
+  ZORB_ASSERT_UI_THREAD();
   if (url.host() == "oauth") {
     auto code = firstValue(url, "code");
     auto state = firstValue(url, "state");
@@ -370,6 +374,7 @@ bool DeeplinkManager::handleAccountLink(const foundation::Url& url) {
 }
 
 void DeeplinkManager::openImageLink(const foundation::Url& url) {
+  ZORB_ASSERT_UI_THREAD();
   const auto source = firstValue(url, "source");
   const foundation::Json sourceValue = source ? foundation::Json(*source) : foundation::Json(nullptr);
   if (auto post = lumoraPostID(url)) {

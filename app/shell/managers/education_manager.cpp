@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/shell/managers/voice_settings.h"
+#include "platform/ui/views/ui_thread.h"
 
 
 namespace zorb::shell {
@@ -62,6 +63,7 @@ void EducationManager::record(const std::string& name) const {
 }
 
 void EducationManager::considerVoiceModeEducation(const models::Conversation& conversation) {
+  ZORB_ASSERT_UI_THREAD();
   using Case = models::Message::State::Case;
   if (conversation.messages.empty()) return;
   const auto state = conversation.messages.back().state.which();
@@ -89,6 +91,7 @@ void EducationManager::considerVoiceModeEducation(const models::Conversation& co
 }
 
 void EducationManager::showVoiceModeEducation() {
+  ZORB_ASSERT_UI_THREAD();
   if (call(deps_.voiceSessionActive) || !deps_.users) return;
   showEducation.send(std::string(kVoiceModeEducation));
   deps_.users->set(settings::lastUserVoiceModeSession, std::optional<double>(now()));
@@ -97,12 +100,14 @@ void EducationManager::showVoiceModeEducation() {
 }
 
 void EducationManager::sidebarLayoutChanged(appui::SidebarLayout layout) {
+  ZORB_ASSERT_UI_THREAD();
   if (layout == appui::SidebarLayout::left && showEducation.value() == kVoiceModeEducation) {
     showEducation.send(std::nullopt);
   }
 }
 
 void EducationManager::composerDidBeginEditing() {
+  ZORB_ASSERT_UI_THREAD();
   if (showEducation.value() != kVoiceModeEducation) return;
   record(kDismissed);
   showEducation.send(std::nullopt);

@@ -4,6 +4,7 @@
 #include "app/models/notification_payload.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::shell {
 
@@ -28,16 +29,21 @@ void NotificationsManager::event(const std::string& name, const foundation::Json
 }
 
 void NotificationsManager::refreshAuthorizationStatus() {
+  ZORB_ASSERT_UI_THREAD();
   if (deps_.center) status.send(deps_.center->authorizationStatus());
 }
 
 bool NotificationsManager::shouldRequestPermission(bool ignoreStoredRefusal) const {
+  ZORB_ASSERT_UI_THREAD();
   if (!deps_.center) return false;
   if (deps_.center->authorizationStatus() != usernotifications::AuthorizationStatus::notDetermined) return false;
   return ignoreStoredRefusal || !deps_.store->contains(kNotificationsDisallowDateKey);
 }
 
-std::optional<std::string> NotificationsManager::token() const { return deps_.store->string(kNotificationsTokenKey); }
+std::optional<std::string> NotificationsManager::token() const {
+  ZORB_ASSERT_UI_THREAD();
+  return deps_.store->string(kNotificationsTokenKey);
+}
 
 std::string NotificationsManager::hexString(std::span<const std::uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -51,6 +57,7 @@ std::string NotificationsManager::hexString(std::span<const std::uint8_t> bytes)
 }
 
 void NotificationsManager::didRegisterDeviceToken(std::span<const std::uint8_t> bytes) {
+  ZORB_ASSERT_UI_THREAD();
   const std::string text = hexString(bytes);
   deps_.store->set(kNotificationsTokenKey, text);
   event("notifications_token_registered");
@@ -61,11 +68,13 @@ void NotificationsManager::didRegisterDeviceToken(std::span<const std::uint8_t> 
 }
 
 void NotificationsManager::didFailToRegister(const std::string& error) {
+  ZORB_ASSERT_UI_THREAD();
   event("notifications_token_fail_to_register", {{"error", error}});
   log("Failed to register for push notifications: " + error, LogLevel::error);
 }
 
 void NotificationsManager::syncStoredToken() {
+  ZORB_ASSERT_UI_THREAD();
   auto stored = token();
   if (!stored || stored->empty()) return;
   auto credentials = deps_.credentials ? deps_.credentials() : std::nullopt;
@@ -91,6 +100,7 @@ void NotificationsManager::syncStoredToken() {
 }
 
 void NotificationsManager::didReceiveNotificationResponse(const foundation::Json& userInfo) {
+  ZORB_ASSERT_UI_THREAD();
   if (deps_.messaging && messaging::MessagingClient::isMessagingPushNotification(userInfo)) {
     deps_.messaging->handlePushNotification(userInfo);
   }
@@ -98,6 +108,7 @@ void NotificationsManager::didReceiveNotificationResponse(const foundation::Json
 }
 
 void NotificationsManager::handleNotificationPayload(const foundation::Json& userInfo) {
+  ZORB_ASSERT_UI_THREAD();
   auto payload = models::NotificationPayload::fromUserInfo(userInfo);
   if (!payload) return;
   if (auto link = payload->link(); link && foundation::Url::parse(*link)) {

@@ -10,6 +10,7 @@
 #include "app/chat/store_context.h"
 #include "app/telemetry/analytics_value.h"
 #include "platform/runtime/main_loop.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::sidebar {
 
@@ -55,6 +56,7 @@ void SidebarController::keep(runtime::TaskHandle<void> task) {
 }
 
 void SidebarController::start() {
+  ZORB_ASSERT_UI_THREAD();
   std::weak_ptr<SidebarController> weak = weak_from_this();
   runtime::MainLoop& loop = store_->context().loop();
   cancellables_.push_back(host_->signedIn().sink([weak](bool signedIn) {
@@ -124,6 +126,7 @@ runtime::Task<void> SidebarController::refreshOnOpen(std::weak_ptr<SidebarContro
 }
 
 SidebarContent SidebarController::content(models::Date now, long utcOffsetSeconds) const {
+  ZORB_ASSERT_UI_THREAD();
   const SidebarState s = state_.value();
   SidebarContent c;
   c.visible = s.signedIn;
@@ -175,6 +178,7 @@ SidebarContent SidebarController::content(models::Date now, long utcOffsetSecond
 }
 
 void SidebarController::loadNextPage() {
+  ZORB_ASSERT_UI_THREAD();
   // The store's state, not the copy this controller holds.
   const ConversationsFetchState f = store_->history().conversationsFetchState().value();
   std::optional<std::string> token;
@@ -200,6 +204,7 @@ runtime::Task<void> SidebarController::fetchPage(std::weak_ptr<SidebarController
 }
 
 runtime::Task<void> SidebarController::reload() {
+  ZORB_ASSERT_UI_THREAD();
   std::shared_ptr<chat::ConversationsManager> store = store_;
   runtime::MainLoop& loop = store->context().loop();
   const auto started = loop.clock().now();
@@ -209,6 +214,7 @@ runtime::Task<void> SidebarController::reload() {
 }
 
 void SidebarController::openConversation(const ConversationRow& row) {
+  ZORB_ASSERT_UI_THREAD();
   if (host_->hapticFeedbackGeneral()) host_->playLightImpact();
   viewModel_->cancelLoadConversationTask();
   viewModel_->scrollIndicatorVisibility().send(ScrollIndicatorVisibility::never);
@@ -229,6 +235,7 @@ void SidebarController::openConversation(const ConversationRow& row) {
 }
 
 void SidebarController::togglePin(const ConversationRow& row) {
+  ZORB_ASSERT_UI_THREAD();
   std::weak_ptr<SidebarController> weak = weak_from_this();
   const std::string id = row.conversationID();
   const bool pinned = !row.pinned();
@@ -240,10 +247,12 @@ void SidebarController::togglePin(const ConversationRow& row) {
 }
 
 void SidebarController::rename(const ConversationRow& row, std::string text) {
+  ZORB_ASSERT_UI_THREAD();
   keep(runtime::spawn(store_->context().loop(), viewModel_->renameConversation(row.conversationID(), std::move(text))));
 }
 
 void SidebarController::confirmDeletion(const ConversationRow& row) {
+  ZORB_ASSERT_UI_THREAD();
   if (row.selected()) {
     store_->channels().askToPrepareForNewConversation();
     store_->startNewConversation();
@@ -252,6 +261,7 @@ void SidebarController::confirmDeletion(const ConversationRow& row) {
 }
 
 std::vector<std::string> SidebarController::menuItems(const ConversationRow& row) const {
+  ZORB_ASSERT_UI_THREAD();
   std::vector<std::string> items;
   if (host_->checkGate(kPinnedChatsGate)) items.push_back(row.pinned() ? "Unpin Conversation" : "Pin Conversation");
   items.push_back("Rename Conversation");
@@ -260,6 +270,7 @@ std::vector<std::string> SidebarController::menuItems(const ConversationRow& row
 }
 
 void SidebarController::newConversation() {
+  ZORB_ASSERT_UI_THREAD();
   host_->clearOverrideMainDetent();
   host_->showLayout(SidebarLayout::none);
   host_->hideImageGallery();
@@ -273,19 +284,25 @@ void SidebarController::newConversation() {
 }
 
 void SidebarController::openTasks() {
+  ZORB_ASSERT_UI_THREAD();
   store_->context().logEvent("tasks_opened", std::nullopt, std::nullopt, telemetry::allTrackers());
   host_->showTasks();
 }
 
 void SidebarController::openSettings() {
+  ZORB_ASSERT_UI_THREAD();
   update([](SidebarState& s) { s.settingsPresented = true; });
   store_->context().logEvent("settings_opened", std::nullopt, std::nullopt, telemetry::allTrackers());
   host_->presentSettings();
 }
 
-void SidebarController::openDebug() { host_->presentDebug(); }
+void SidebarController::openDebug() {
+  ZORB_ASSERT_UI_THREAD();
+  host_->presentDebug();
+}
 
 void SidebarController::emptyStateButton(bool retries) {
+  ZORB_ASSERT_UI_THREAD();
   if (host_->hapticFeedbackGeneral()) host_->playLightImpact();
   if (retries) {
     host_->checkAuthStatus(2);
@@ -295,12 +312,14 @@ void SidebarController::emptyStateButton(bool retries) {
 }
 
 void SidebarController::clearSearch() {
+  ZORB_ASSERT_UI_THREAD();
   searchFocused_ = true;
   viewModel_->clearSearchResults();
   viewModel_->setSearchText("");
 }
 
 void SidebarController::cancelSearch() {
+  ZORB_ASSERT_UI_THREAD();
   if (host_->hapticFeedbackGeneral()) host_->playLightImpact();
   searchFocused_ = false;
   viewModel_->clearSearchResults();
@@ -308,11 +327,13 @@ void SidebarController::cancelSearch() {
 }
 
 void SidebarController::dismissSidebar() {
+  ZORB_ASSERT_UI_THREAD();
   if (host_->hapticFeedbackGeneral()) host_->playLightImpact();
   host_->showLayout(SidebarLayout::none);
 }
 
 void SidebarController::toggleCompanionsExpanded() {
+  ZORB_ASSERT_UI_THREAD();
   host_->setFriendsConversationsExpanded(!host_->friendsConversationsExpanded());
 }
 
@@ -353,6 +374,7 @@ void SidebarController::setCompanionDownloading(const std::string& avatarID) {
 }
 
 void SidebarController::tapCompanion(const std::string& avatarID) {
+  ZORB_ASSERT_UI_THREAD();
   // The sidebar's tiles are never compact and always online.
   const auto c = companion(avatarID);
   if (!c) return;
@@ -396,6 +418,7 @@ runtime::Task<void> SidebarController::companionSession(std::weak_ptr<SidebarCon
 }
 
 std::vector<std::string> SidebarController::companionMenuItems(const std::string& avatarID) const {
+  ZORB_ASSERT_UI_THREAD();
   std::vector<std::string> items;
   if (host_->checkGate(kTextCompanionsGate)) {
     const auto friends = host_->friendsConversations();
@@ -409,14 +432,17 @@ std::vector<std::string> SidebarController::companionMenuItems(const std::string
 }
 
 void SidebarController::companionTextChat(const std::string& avatarID) {
+  ZORB_ASSERT_UI_THREAD();
   runtime::spawnDetached(store_->context().loop(), companionSession(weak_from_this(), avatarID, false));
 }
 
 void SidebarController::eraseCompanionConversation(const std::string& avatarID) {
+  ZORB_ASSERT_UI_THREAD();
   host_->removeFriendConversation(avatarID);
 }
 
 void SidebarController::showCompanionsPage(SidebarLayout layout, appui::HorizontalPagerDetentID detent) {
+  ZORB_ASSERT_UI_THREAD();
   const bool mainScreen = host_->hasMainViewModel();
   if (mainScreen) {
     if (host_->isSidebarShown().value() == layout) return;

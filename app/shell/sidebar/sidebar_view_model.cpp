@@ -8,6 +8,7 @@
 #include "app/chat/store_context.h"
 #include "app/telemetry/analytics_value.h"
 #include "platform/runtime/main_loop.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::sidebar {
 
@@ -43,9 +44,13 @@ void SidebarViewModel::subscribe() {
   }));
 }
 
-void SidebarViewModel::setSearchText(std::string text) { searchText_.send(std::move(text)); }
+void SidebarViewModel::setSearchText(std::string text) {
+  ZORB_ASSERT_UI_THREAD();
+  searchText_.send(std::move(text));
+}
 
 void SidebarViewModel::updateSearch(const std::string& text) {
+  ZORB_ASSERT_UI_THREAD();
   if (text.empty()) {
     searchResults_.send(std::nullopt);
     return;
@@ -54,6 +59,7 @@ void SidebarViewModel::updateSearch(const std::string& text) {
 }
 
 void SidebarViewModel::searchConversations(const std::string& text) {
+  ZORB_ASSERT_UI_THREAD();
   searchTask_ = {};  // cancels the running search
   const std::uint64_t generation = ++searchGeneration_;
   searchTask_ = runtime::spawn(store_->context().loop(), runSearch(weak_from_this(), backend_, text, generation));
@@ -84,6 +90,7 @@ runtime::Task<void> SidebarViewModel::runSearch(std::weak_ptr<SidebarViewModel> 
 }
 
 runtime::Task<void> SidebarViewModel::deleteConversation(std::string conversationID) {
+  ZORB_ASSERT_UI_THREAD();
   std::weak_ptr<SidebarViewModel> weak = weak_from_this();
   std::shared_ptr<chat::ConversationsManager> store = store_;
   std::shared_ptr<SidebarBackend> backend = backend_;
@@ -106,6 +113,7 @@ runtime::Task<void> SidebarViewModel::deleteConversation(std::string conversatio
 }
 
 runtime::Task<void> SidebarViewModel::renameConversation(std::string conversationID, std::string title) {
+  ZORB_ASSERT_UI_THREAD();
   std::weak_ptr<SidebarViewModel> weak = weak_from_this();
   std::shared_ptr<chat::ConversationsManager> store = store_;
   std::shared_ptr<SidebarBackend> backend = backend_;

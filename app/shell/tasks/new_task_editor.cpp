@@ -1,5 +1,7 @@
 #include "app/shell/tasks/new_task_editor.h"
 
+#include "platform/ui/views/ui_thread.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -92,14 +94,19 @@ const std::vector<TaskCadence>& NewTaskEditor::offeredCadences() {
 }
 
 bool NewTaskEditor::isLimitReached() const {
+  ZORB_ASSERT_UI_THREAD();
   if (editingTask || !taskUsage) return false;
   if (selectedCadence == TaskCadence::onceDaily) return taskUsage->frequentLimit - taskUsage->frequentUsage < 1;
   return taskUsage->occasionalLimit - taskUsage->occasionalUsage < 1;
 }
 
-bool NewTaskEditor::canSave() const { return !taskPrompt.empty() && !isLimitReached(); }
+bool NewTaskEditor::canSave() const {
+  ZORB_ASSERT_UI_THREAD();
+  return !taskPrompt.empty() && !isLimitReached();
+}
 
 std::optional<std::string> NewTaskEditor::quotaBanner() const {
+  ZORB_ASSERT_UI_THREAD();
   if (!taskUsage || !isLimitReached()) return std::nullopt;
   const bool daily = selectedCadence == TaskCadence::onceDaily;
   const auto used = daily ? taskUsage->frequentUsage : taskUsage->occasionalUsage;
@@ -109,6 +116,7 @@ std::optional<std::string> NewTaskEditor::quotaBanner() const {
 }
 
 std::optional<std::string> NewTaskEditor::quotaLine() const {
+  ZORB_ASSERT_UI_THREAD();
   if (!taskUsage || isLimitReached()) return std::nullopt;
   const bool daily = selectedCadence == TaskCadence::onceDaily;
   const auto used = daily ? taskUsage->frequentUsage : taskUsage->occasionalUsage;
@@ -118,6 +126,7 @@ std::optional<std::string> NewTaskEditor::quotaLine() const {
 }
 
 std::vector<std::string> NewTaskEditor::scheduleRows() const {
+  ZORB_ASSERT_UI_THREAD();
   switch (selectedCadence) {
     case TaskCadence::once:
     case TaskCadence::onceAnnually:
@@ -136,6 +145,7 @@ std::vector<std::string> NewTaskEditor::scheduleRows() const {
 }
 
 void NewTaskEditor::comeOnScreen(std::vector<std::string> weekdayNames) {
+  ZORB_ASSERT_UI_THREAD();
   if (weekdayNames.size() > 7) weekdayNames.resize(7);
   weekdays = std::move(weekdayNames);
   selectedWeekday = weekdays.empty() ? std::string() : weekdays.front();
@@ -162,9 +172,13 @@ void NewTaskEditor::loadEditingTask() {
   emailNotifications = models::includesEmail(task.task.notificationMethod);
 }
 
-void NewTaskEditor::receiveUsage(const LoadingState<models::TaskUsage>& state) { taskUsage = state.valueInHand(); }
+void NewTaskEditor::receiveUsage(const LoadingState<models::TaskUsage>& state) {
+  ZORB_ASSERT_UI_THREAD();
+  taskUsage = state.valueInHand();
+}
 
 NewTaskEditor::SaveStart NewTaskEditor::beginSave() {
+  ZORB_ASSERT_UI_THREAD();
   if (isSaving) return SaveStart::blocked;
   if (!canSave()) {
     if (!isLimitReached()) {
@@ -179,6 +193,7 @@ NewTaskEditor::SaveStart NewTaskEditor::beginSave() {
 }
 
 models::TaskWithSchedule NewTaskEditor::buildTask(const std::string& timezone) const {
+  ZORB_ASSERT_UI_THREAD();
   models::TaskWithSchedule out;
   out.task.id = editingTask ? editingTask->task.id : std::string();
   out.task.name = taskName;

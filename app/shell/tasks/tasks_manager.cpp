@@ -5,6 +5,7 @@
 #include "api/backend/backend_error.h"
 #include "app/telemetry/app_log.h"
 #include "platform/runtime/check.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::shell::tasks {
 
@@ -53,11 +54,18 @@ runtime::Task<void> TasksManager::loadList(bool archived) {
   (archived ? self->archivedTasks : self->tasks).send(TasksState::loaded(std::move(reply.value())));
 }
 
-runtime::Task<void> TasksManager::loadTasks() { return loadList(false); }
+runtime::Task<void> TasksManager::loadTasks() {
+  ZORB_ASSERT_UI_THREAD();
+  return loadList(false);
+}
 
-runtime::Task<void> TasksManager::loadArchivedTasks() { return loadList(true); }
+runtime::Task<void> TasksManager::loadArchivedTasks() {
+  ZORB_ASSERT_UI_THREAD();
+  return loadList(true);
+}
 
 runtime::Task<void> TasksManager::loadTaskUsage() {
+  ZORB_ASSERT_UI_THREAD();
   std::weak_ptr<TasksManager> weak = weak_from_this();
   auto backend = deps_.backend ? deps_.backend() : nullptr;
   if (!backend) co_return;
@@ -74,6 +82,7 @@ runtime::Task<void> TasksManager::loadTaskUsage() {
 }
 
 runtime::Task<backend::CallOutcome<backend::Done>> TasksManager::createTask(models::TaskWithSchedule task) {
+  ZORB_ASSERT_UI_THREAD();
   std::weak_ptr<TasksManager> weak = weak_from_this();
   auto backend = deps_.backend ? deps_.backend() : nullptr;
   if (!backend) co_return backend::BackendError(std::string("Not signed in"));
@@ -87,6 +96,7 @@ runtime::Task<backend::CallOutcome<backend::Done>> TasksManager::createTask(mode
 }
 
 runtime::Task<void> TasksManager::updateTask(models::TaskWithSchedule task) {
+  ZORB_ASSERT_UI_THREAD();
   std::weak_ptr<TasksManager> weak = weak_from_this();
   auto backend = deps_.backend ? deps_.backend() : nullptr;
   if (!backend) co_return;
@@ -97,6 +107,7 @@ runtime::Task<void> TasksManager::updateTask(models::TaskWithSchedule task) {
 }
 
 runtime::Task<void> TasksManager::setScheduleActive(models::TaskWithSchedule task, bool isActive) {
+  ZORB_ASSERT_UI_THREAD();
   std::weak_ptr<TasksManager> weak = weak_from_this();
   auto backend = deps_.backend ? deps_.backend() : nullptr;
   if (!backend) co_return;
@@ -108,6 +119,7 @@ runtime::Task<void> TasksManager::setScheduleActive(models::TaskWithSchedule tas
 }
 
 runtime::Task<void> TasksManager::archiveTask(std::string taskID, bool archived) {
+  ZORB_ASSERT_UI_THREAD();
   std::weak_ptr<TasksManager> weak = weak_from_this();
   auto backend = deps_.backend ? deps_.backend() : nullptr;
   if (!backend) co_return;
@@ -118,10 +130,12 @@ runtime::Task<void> TasksManager::archiveTask(std::string taskID, bool archived)
 }
 
 void TasksManager::record(const std::string& event) const {
+  ZORB_ASSERT_UI_THREAD();
   if (deps_.event) deps_.event(event);
 }
 
 void TasksManager::offerNotificationsRequest() const {
+  ZORB_ASSERT_UI_THREAD();
   if (deps_.offerNotificationsRequest) deps_.offerNotificationsRequest();
 }
 
@@ -132,6 +146,7 @@ std::string TasksManager::timeZoneIdentifier() const {
 }
 
 models::TaskWithSchedule TasksManager::newTask(const TaskProposal& proposal) const {
+  ZORB_ASSERT_UI_THREAD();
   models::TaskWithSchedule task;
   task.task.name = proposal.name;
   task.task.prompt = proposal.prompt;
@@ -146,6 +161,7 @@ models::TaskWithSchedule TasksManager::newTask(const TaskProposal& proposal) con
 }
 
 void TasksManager::openTaskMessage(const TaskProposal& proposal) {
+  ZORB_ASSERT_UI_THREAD();
   record("task_message_new_opened");
   showTasks.send(std::monostate{});
   if (!deps_.loop) return;

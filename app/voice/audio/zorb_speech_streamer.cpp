@@ -16,6 +16,7 @@ void ZorbSpeechStreamer::log(std::string_view line, telemetry::LogLevel level) c
 }
 
 Result<void> ZorbSpeechStreamer::installInputTap(AudioSink sink, MutedFramesObserver mutedFramesObserver) {
+  loop_.assertCurrent();
   if (tapInstalled_) removeInputTap();
   auto& input = engine_.inputNode();
   auto& output = engine_.outputNode();
@@ -49,6 +50,7 @@ Result<void> ZorbSpeechStreamer::installInputTap(AudioSink sink, MutedFramesObse
 }
 
 void ZorbSpeechStreamer::removeInputTap() {
+  loop_.assertCurrent();
   engine_.inputNode().removeTap(0);
   isStreaming.send(false);
   publishAmplitude(0.0f);

@@ -58,6 +58,7 @@ void ZorbSpeechSynthesizer::print(const std::string& line) const {
 // Graph
 
 void ZorbSpeechSynthesizer::setUpAudioGraph(int channels) {
+  loop_.assertCurrent();
   const audio::AudioFormat format{kSampleRate, static_cast<std::uint32_t>(std::max(channels, 1))};
   for (auto& s : nodes_) {
     if (s.node) engine_.detachPlayer(*s.node);
@@ -94,11 +95,13 @@ void ZorbSpeechSynthesizer::applyVolumes() {
 }
 
 bool ZorbSpeechSynthesizer::isNodePlaying(Node node) const {
+  loop_.assertCurrent();
   const Slot& s = slot(node);
   return s.node && s.node->isPlaying();
 }
 
 std::size_t ZorbSpeechSynthesizer::queuedFrames(Node node) const {
+  loop_.assertCurrent();
   const Slot& s = slot(node);
   return s.node ? s.node->queuedFrames() : 0;
 }
@@ -144,6 +147,7 @@ audio::SharedPcmBuffer ZorbSpeechSynthesizer::makeFloat32Buffer(const foundation
 void ZorbSpeechSynthesizer::scheduleSpeechBuffer(const audio::SharedPcmBuffer& buffer, int index,
                                                  bool useAnimationNode, bool isOrdaAudio,
                                                  const std::optional<std::string>& speechID, PlayedBack played) {
+  loop_.assertCurrent();
   if (!buffer) return;
   if (slot(Node::player).node) setNodeVolume(Node::player, useAnimationNode ? 0.0f : 1.0f);
   if (slot(Node::animation).node) setNodeVolume(Node::animation, useAnimationNode ? 1.0f : 0.0f);
@@ -163,6 +167,7 @@ void ZorbSpeechSynthesizer::scheduleSpeechBuffer(const audio::SharedPcmBuffer& b
 
 void ZorbSpeechSynthesizer::scheduleSpeechBuffer(const audio::SharedPcmBuffer& buffer, int index,
                                                  std::function<void(int index)> played) {
+  loop_.assertCurrent();
   scheduleSpeechBuffer(buffer, index, false, false, std::nullopt,
                        [played = std::move(played)](int i, double) {
                          if (played) played(i);
@@ -170,6 +175,7 @@ void ZorbSpeechSynthesizer::scheduleSpeechBuffer(const audio::SharedPcmBuffer& b
 }
 
 void ZorbSpeechSynthesizer::stopSpeech() {
+  loop_.assertCurrent();
   if (auto* node = slot(Node::player).node) node->stop();
   if (auto* node = slot(Node::animation).node) node->stop();
 }
@@ -184,6 +190,7 @@ void ZorbSpeechSynthesizer::handAudioToAnimation(const std::optional<std::string
 }
 
 void ZorbSpeechSynthesizer::setAnimationController(SpeechAnimationPipeline* controller) {
+  loop_.assertCurrent();
   animationController_ = controller;
   if (!controller) return;
   loop_.post([this, alive = alive_] {
@@ -192,6 +199,7 @@ void ZorbSpeechSynthesizer::setAnimationController(SpeechAnimationPipeline* cont
 }
 
 void ZorbSpeechSynthesizer::startListeningToAnimationController() {
+  loop_.assertCurrent();
   if (!animationController_) return;
   listener_.reset();
   listener_.emplace(runtime::spawn(loop_, listen(animationController_->conversationEventStream(),
@@ -199,6 +207,7 @@ void ZorbSpeechSynthesizer::startListeningToAnimationController() {
 }
 
 void ZorbSpeechSynthesizer::stopListeningToAnimationController() {
+  loop_.assertCurrent();
   listener_.reset();
   loop_.post([this, alive = alive_] {
     if (alive->load()) isPlaying.send(false);
@@ -244,9 +253,13 @@ void ZorbSpeechSynthesizer::setMixerVolume(float level) {
   applyVolumes();
 }
 
-void ZorbSpeechSynthesizer::cancelVolumeFade() { volumeChangeDisplayLink_.reset(); }
+void ZorbSpeechSynthesizer::cancelVolumeFade() {
+  loop_.assertCurrent();
+  volumeChangeDisplayLink_.reset();
+}
 
 void ZorbSpeechSynthesizer::setOutputVolume(std::optional<float> level, bool immediately) {
+  loop_.assertCurrent();
   const float target = level.value_or(session_.outputVolume());
   if (immediately) {
     volumeChangeDisplayLink_.reset();
@@ -276,6 +289,7 @@ void ZorbSpeechSynthesizer::stepVolumeChange() {
 // Music, ambience and effects
 
 void ZorbSpeechSynthesizer::startMusic(const std::string& resourceName) {
+  loop_.assertCurrent();
   if (isMusicPlaying_) return;
   if (!engine_.isRunning() || !hasAudioGraph()) {
     print("startMusic. audio engine is not running");
@@ -307,6 +321,7 @@ void ZorbSpeechSynthesizer::startMusic(const std::string& resourceName) {
 }
 
 void ZorbSpeechSynthesizer::playAmbientMusic(const std::optional<std::filesystem::path>& url) {
+  loop_.assertCurrent();
   audio::AudioPlayerNode* ambient = slot(Node::ambient).node;
   if (!ambient) {
     print("Ambient music node is not initialized");
@@ -335,8 +350,14 @@ void ZorbSpeechSynthesizer::playAmbientMusic(const std::optional<std::filesystem
   fadeMusic(0, 1, 0);
 }
 
-void ZorbSpeechSynthesizer::loopMusic() { queueLoop(Node::music); }
-void ZorbSpeechSynthesizer::loopAmbientMusic() { queueLoop(Node::ambient); }
+void ZorbSpeechSynthesizer::loopMusic() {
+  loop_.assertCurrent();
+  queueLoop(Node::music);
+}
+void ZorbSpeechSynthesizer::loopAmbientMusic() {
+  loop_.assertCurrent();
+  queueLoop(Node::ambient);
+}
 
 void ZorbSpeechSynthesizer::queueLoop(Node node) {
   const bool music = node == Node::music;
@@ -359,10 +380,12 @@ void ZorbSpeechSynthesizer::restartLoopIfPlaying(Node node) {
 }
 
 void ZorbSpeechSynthesizer::fadeMusic(float target, double duration, double delay) {
+  loop_.assertCurrent();
   fade(Node::music, target, duration, delay);
 }
 
 void ZorbSpeechSynthesizer::fadeAmbientMusic(float target, double duration, double delay) {
+  loop_.assertCurrent();
   fade(Node::ambient, target, duration, delay);
 }
 
@@ -413,6 +436,7 @@ void ZorbSpeechSynthesizer::fade(Node node, float target, double duration, doubl
 }
 
 void ZorbSpeechSynthesizer::playSoundEffect(const std::filesystem::path& url) {
+  loop_.assertCurrent();
   audio::AudioPlayerNode* effects = slot(Node::effects).node;
   if (!effects || !hasAudioGraph()) return;
   auto file = audio::AudioFile::read(url.string());

@@ -45,6 +45,7 @@ CameraModel::~CameraModel() {
 }
 
 void CameraModel::setCameraRunning(bool running) {
+  loop_.assertCurrent();
   loop_.post([this, alive = std::weak_ptr<bool>(alive_), running] {
     if (!alive.lock()) return;
     running_ = running;
@@ -58,6 +59,7 @@ void CameraModel::setCameraRunning(bool running) {
 }
 
 void CameraModel::requestCameraAccess(std::function<void(bool granted)> completion) {
+  loop_.assertCurrent();
   auto finish = [this, alive = std::weak_ptr<bool>(alive_), completion = std::move(completion)](bool granted) {
     if (!alive.lock()) return;
     permissionGranted.send(granted);
@@ -68,6 +70,7 @@ void CameraModel::requestCameraAccess(std::function<void(bool granted)> completi
 }
 
 VoiceCamera::Authorization CameraModel::authorization() const {
+  loop_.assertCurrent();
   switch (permissions_ ? permissions_->status(permissions::Permission::camera) : permissions::PermissionStatus::undetermined) {
     case permissions::PermissionStatus::undetermined: return Authorization::notDetermined;
     case permissions::PermissionStatus::granted: return Authorization::authorized;

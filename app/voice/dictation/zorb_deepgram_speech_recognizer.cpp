@@ -46,6 +46,7 @@ void ZorbDeepgramSpeechRecognizer::log(std::string_view line, telemetry::LogLeve
 }
 
 void ZorbDeepgramSpeechRecognizer::connect() {
+  loop_.assertCurrent();
   websocket::WebSocketRequest request;
   request.url = services_.dictationURL;
   std::weak_ptr<std::atomic<bool>> alive = alive_;
@@ -57,6 +58,7 @@ void ZorbDeepgramSpeechRecognizer::connect() {
 }
 
 void ZorbDeepgramSpeechRecognizer::handleSocketEvent(const websocket::WebSocketEvent& event) {
+  loop_.assertCurrent();
   using E = websocket::WebSocketEvent;
   if (event.get<E::Connected>()) {
     isConnected_ = true;
@@ -78,6 +80,7 @@ void ZorbDeepgramSpeechRecognizer::handleSocketEvent(const websocket::WebSocketE
 }
 
 void ZorbDeepgramSpeechRecognizer::appendFinalTranscript(const std::string& text) {
+  loop_.assertCurrent();
   transcript_ = transcript_.empty() ? text : transcript_ + " " + text;
   output_.send(Output::transcript(transcript_));
 }

@@ -54,6 +54,7 @@ void ZorbOrdaSpeechRecognizer::handleInputEvent(const Input& event) {
 }
 
 void ZorbOrdaSpeechRecognizer::connect() {
+  loop_.assertCurrent();
   std::string url = services_.defaultURL;
   if (services_.sttURL) url = services_.sttURL().value_or(url);
   auto parsed = foundation::Url::parse(url);

@@ -47,6 +47,7 @@ void ZorbSpeechRecognizer::report(const std::string& name, telemetry::AnalyticsP
 }
 
 std::string ZorbSpeechRecognizer::recognizerTypeName() const {
+  loop_.assertCurrent();
   switch (speechRecognizer_->kind()) {
     case ZorbSpeechRecognizerType::Kind::deepgram:
       return "deepgram";
@@ -195,6 +196,7 @@ void ZorbSpeechRecognizer::handleOutputEvent(const Output& event) {
 }
 
 void ZorbSpeechRecognizer::applyTranscript(const std::string& text) {
+  loop_.assertCurrent();
   transcript.send(text);
   std::string joined = existingText_;
   if (!text.empty()) joined += (joined.empty() ? "" : " ") + text;
@@ -231,6 +233,7 @@ void ZorbSpeechRecognizer::stopRecording() {
 }
 
 void ZorbSpeechRecognizer::finishDictation() {
+  loop_.assertCurrent();
   stopRecording();
   if (dictationStartTime_) {
     const auto elapsed = loop_.clock().now() - *dictationStartTime_;

@@ -34,6 +34,7 @@ ZorbSpeechPermissionViewModel::ZorbSpeechPermissionViewModel(runtime::MainLoop& 
 ZorbSpeechPermissionViewModel::~ZorbSpeechPermissionViewModel() { alive_->store(false); }
 
 ZorbSpeechPermissionViewModel::OverallStatus ZorbSpeechPermissionViewModel::overallStatus() const {
+  loop_.assertCurrent();
   if (micPermissionStatus.value() == ZorbSpeechPermissionStatus::denied) return OverallStatus::microphone;
   if (speechPermissionStatus.value() == ZorbSpeechPermissionStatus::denied) return OverallStatus::speechRecognition;
   return OverallStatus::none;
@@ -99,6 +100,7 @@ void ZorbSpeechPermissionViewModel::requestSpeech() {
 }
 
 void ZorbSpeechPermissionViewModel::refreshPermissionStatuses() {
+  loop_.assertCurrent();
   const auto mic = microphoneStatus(store_.status(Permission::microphone));
   if (mic != micPermissionStatus.value()) micPermissionStatus.send(mic);
   const auto speech = speechStatus(store_.status(Permission::speechRecognition));

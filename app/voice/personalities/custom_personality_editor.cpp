@@ -1,5 +1,7 @@
 #include "app/voice/personalities/custom_personality_editor.h"
 
+#include "platform/ui/views/ui_thread.h"
+
 #include <algorithm>
 
 namespace zorb::voice {
@@ -52,25 +54,30 @@ void CustomPersonalityEditor::reportWithTexts(const std::string& name) const {
 }
 
 void CustomPersonalityEditor::customTileTapped() {
+  ZORB_ASSERT_UI_THREAD();
   if (services_.logEvent) services_.logEvent("add_custom_personality_clicked", std::nullopt, telemetry::allTrackers());
 }
 
 bool CustomPersonalityEditor::storedTileTapped(bool selected) {
+  ZORB_ASSERT_UI_THREAD();
   if (selected) return false;
   reportWithTexts("custom_personality_selected");
   return true;
 }
 
 void CustomPersonalityEditor::openExisting(const models::VoicePersonality& personality) {
+  ZORB_ASSERT_UI_THREAD();
   title = personality.title;
   std::tie(voiceStyle, prompt) = readPrompt(personality.prompt);
 }
 
 bool CustomPersonalityEditor::canSave() const {
+  ZORB_ASSERT_UI_THREAD();
   return !trimmed(title, " \t").empty() && !trimmed(voiceStyle, " \t").empty() && !trimmed(prompt, " \t").empty();
 }
 
 bool CustomPersonalityEditor::save(const std::optional<models::VoicePersonality>& editing) {
+  ZORB_ASSERT_UI_THREAD();
   reportWithTexts(editing ? "custom_personality_updated" : "custom_personality_added");
   auto all = list_.load();
   if (!editing) {
@@ -104,6 +111,7 @@ bool CustomPersonalityEditor::save(const std::optional<models::VoicePersonality>
 }
 
 void CustomPersonalityEditor::remove(const models::VoicePersonality& personality) {
+  ZORB_ASSERT_UI_THREAD();
   reportWithTexts("custom_personality_deleted");
   auto all = list_.load();
   std::erase_if(all, [&](const auto& p) { return p.id == personality.id; });
@@ -111,6 +119,7 @@ void CustomPersonalityEditor::remove(const models::VoicePersonality& personality
 }
 
 void CustomPersonalityEditor::cancel() {
+  ZORB_ASSERT_UI_THREAD();
   title.clear();
   voiceStyle.clear();
   prompt.clear();

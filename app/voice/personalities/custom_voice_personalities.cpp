@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/user_defaults.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::voice {
 
@@ -28,6 +29,7 @@ CustomVoicePersonalities::CustomVoicePersonalities(foundation::UserDefaults& def
     : defaults_(defaults), log_(std::move(log)) {}
 
 std::vector<models::VoicePersonality> CustomVoicePersonalities::load() const {
+  ZORB_ASSERT_UI_THREAD();
   const auto stored = defaults_.string(kKey);
   if (!stored) return {};
   auto list = decodeList(*stored);
@@ -39,6 +41,7 @@ std::vector<models::VoicePersonality> CustomVoicePersonalities::load() const {
 }
 
 void CustomVoicePersonalities::save(const std::vector<models::VoicePersonality>& personalities) {
+  ZORB_ASSERT_UI_THREAD();
   if (const auto stored = defaults_.string(kKey); stored && !decodeList(*stored)) {
     defaults_.set(kUnreadableKey, foundation::DefaultsValue(*stored));
   }

@@ -35,14 +35,17 @@ PlaybackControlsViewModel::PlaybackControlsViewModel(runtime::MainLoop& loop,
 PlaybackControlsViewModel::~PlaybackControlsViewModel() { timeObserver_.cancel(); }
 
 double PlaybackControlsViewModel::maximumSelectionFraction() const {
+  loop_.assertCurrent();
   return duration.value() == 0 ? 1 : maxSeconds_ / duration.value();
 }
 
 double PlaybackControlsViewModel::minimumSelectionFraction() const {
+  loop_.assertCurrent();
   return duration.value() == 0 ? 0 : std::min(0.1 * maxSeconds_ / duration.value(), 0.1);
 }
 
 void PlaybackControlsViewModel::load(const std::filesystem::path& clip) {
+  loop_.assertCurrent();
   timeObserver_.cancel();
   player_ = makePlayer_ ? makePlayer_(clip) : nullptr;
   if (!player_) return;
@@ -72,12 +75,14 @@ void PlaybackControlsViewModel::seek(double seconds) {
 }
 
 void PlaybackControlsViewModel::play() {
+  loop_.assertCurrent();
   if (currentPosition.value() >= end.value()) seek(start.value() * duration.value());
   if (player_) player_->play();
   isPlaying.send(true);
 }
 
 void PlaybackControlsViewModel::togglePlayback() {
+  loop_.assertCurrent();
   if (isPlaying.value()) {
     if (player_) player_->pause();
     isPlaying.send(false);
@@ -87,6 +92,7 @@ void PlaybackControlsViewModel::togglePlayback() {
 }
 
 void PlaybackControlsViewModel::dragStartHandle(double locationX, double width) {
+  loop_.assertCurrent();
   const double f = width > 0 ? locationX / width : 0;
   isDragging.send(true);
   const double lower = std::max(end.value() - maximumSelectionFraction(), 0.0);
@@ -99,6 +105,7 @@ void PlaybackControlsViewModel::dragStartHandle(double locationX, double width) 
 }
 
 void PlaybackControlsViewModel::dragEndHandle(double locationX, double width) {
+  loop_.assertCurrent();
   const double f = width > 0 ? locationX / width : 0;
   isDragging.send(true);
   const double upper = std::min(start.value() + maximumSelectionFraction(), 1.0);
@@ -111,6 +118,7 @@ void PlaybackControlsViewModel::dragEndHandle(double locationX, double width) {
 }
 
 void PlaybackControlsViewModel::dragPlayhead(double locationX, double width) {
+  loop_.assertCurrent();
   const double f = width > 0 ? locationX / width : 0;
   isDragging.send(true);
   currentPosition.send(std::max(start.value(), std::min(f, end.value())));
@@ -118,6 +126,7 @@ void PlaybackControlsViewModel::dragPlayhead(double locationX, double width) {
 }
 
 void PlaybackControlsViewModel::setTrimRange(std::vector<float> bars, double newStart, double newEnd) {
+  loop_.assertCurrent();
   waveform.send(std::move(bars));
   end.send(newEnd);
   start.send(newStart);

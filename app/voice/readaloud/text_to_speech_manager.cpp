@@ -78,6 +78,7 @@ TextToSpeechManager::TextToSpeechManager(runtime::MainLoop& mainLoop, Services s
 TextToSpeechManager::~TextToSpeechManager() { alive_->store(false); }
 
 bool TextToSpeechManager::hasStreamCore(const std::string& id) const {
+  loop_.assertCurrent();
   for (const auto& entry : streamCoreCache_.entries) {
     if (entry.first == id) return true;
   }
@@ -85,6 +86,7 @@ bool TextToSpeechManager::hasStreamCore(const std::string& id) const {
 }
 
 bool TextToSpeechManager::hasWAVCore(const std::string& id) const {
+  loop_.assertCurrent();
   for (const auto& entry : wavCoreCache_.entries) {
     if (entry.first == id) return true;
   }
@@ -165,6 +167,7 @@ void TextToSpeechManager::handleFullData(const std::string& responseID, std::opt
 }
 
 void TextToSpeechManager::closeCurrentPlayer() {
+  loop_.assertCurrent();
   auto current = currentPlayer.value();
   if (!current) return;
   if (auto core = current->core()) core->pause();

@@ -42,6 +42,7 @@ TextToSpeechPlayer::TextToSpeechPlayer(runtime::MainLoop& mainLoop, std::string 
 TextToSpeechPlayer::~TextToSpeechPlayer() { alive_->store(false); }
 
 void TextToSpeechPlayer::attach(std::shared_ptr<TextToSpeechCore> core) {
+  loop_.assertCurrent();
   core_ = std::move(core);
   core_->setConnected(true);
   std::weak_ptr<std::atomic<bool>> alive = alive_;
@@ -54,18 +55,22 @@ void TextToSpeechPlayer::attach(std::shared_ptr<TextToSpeechCore> core) {
 }
 
 void TextToSpeechPlayer::play() {
+  loop_.assertCurrent();
   if (core_) core_->play();
 }
 
 void TextToSpeechPlayer::pause() {
+  loop_.assertCurrent();
   if (core_) core_->pause();
 }
 
 void TextToSpeechPlayer::seek(double seconds) {
+  loop_.assertCurrent();
   if (core_) core_->seek(seconds);
 }
 
 void TextToSpeechPlayer::close() {
+  loop_.assertCurrent();
   if (isOpen.value()) isOpen.send(false);
   if (!core_) return;
   std::shared_ptr<TextToSpeechCore> core = core_;
@@ -73,12 +78,14 @@ void TextToSpeechPlayer::close() {
 }
 
 void TextToSpeechPlayer::disconnect() {
+  loop_.assertCurrent();
   if (core_) core_->disconnect();
   core_.reset();
   subscription_.cancel();
 }
 
 void TextToSpeechPlayer::setSpeed(Speed value) {
+  loop_.assertCurrent();
   if (value == speed.value()) return;
   speed.send(value);
   applySpeed(value);
@@ -90,6 +97,7 @@ void TextToSpeechPlayer::applySpeed(Speed value) {
 }
 
 void TextToSpeechPlayer::handle(const TextToSpeechCoreEvent& event) {
+  loop_.assertCurrent();
   if (const auto* playback = event.get<TextToSpeechCoreEvent::Playback>()) {
     if (isPlaying.value() == playback->playing) return;
     if (playback->playing && isLoading.value()) isLoading.send(false);

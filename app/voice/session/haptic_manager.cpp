@@ -1,5 +1,7 @@
 #include "app/voice/session/haptic_manager.h"
 
+#include "platform/ui/views/ui_thread.h"
+
 #include <utility>
 
 namespace zorb::voice {
@@ -18,6 +20,7 @@ HapticManager::HapticManager(bool supportsHaptics, Recorder recorder, const Log&
 }
 
 void HapticManager::playTapSequence(int count) {
+  ZORB_ASSERT_UI_THREAD();
   if (!hasEngine_ || count < 1) return;
   running_ = true;
   if (recorder_) recorder_(tapSequence(count));

@@ -183,10 +183,12 @@ void VoiceManager::setUpSubscriptions() {
 // MARK: - Companions
 
 bool VoiceManager::hasFirstConfigurationUpdate() const {
+  loop_.assertCurrent();
   return services_.defaults ? services_.defaults->boolValue("HasFirstConfigurationUpdate") : firstConfigurationUpdate_;
 }
 
 void VoiceManager::configureAvatars() {
+  loop_.assertCurrent();
   // Before the first flag update since install companions count as available.
   const bool available = gate("ios_avatars_enabled") || !hasFirstConfigurationUpdate();
   if (available && !companions_ && services_.makeCompanions) {
@@ -197,6 +199,7 @@ void VoiceManager::configureAvatars() {
 }
 
 void VoiceManager::switchToCaptureMode() {
+  loop_.assertCurrent();
   if (!companions_) {
     log("Trying to switch to capture mode but ReviewController is nil", LogLevel::warning);
     return;
@@ -222,6 +225,7 @@ void VoiceManager::switchToCaptureMode() {
 }
 
 std::vector<VoiceManager::CompanionMessage> VoiceManager::companionTranscript() const {
+  loop_.assertCurrent();
   std::vector<CompanionMessage> transcript;
   for (const auto& m : messages_) {
     transcript.push_back(CompanionMessage{m.sender == models::Sender::zorb ? "companion" : "user", m.text,
@@ -233,6 +237,7 @@ std::vector<VoiceManager::CompanionMessage> VoiceManager::companionTranscript() 
 // MARK: - Start and end
 
 void VoiceManager::startSession() {
+  loop_.assertCurrent();
   isActiveSession_ = true;
   isConnected.send(false);
   sessionUUID_ = foundation::Uuid::random();
@@ -265,6 +270,7 @@ void VoiceManager::connectRealtime() {
 }
 
 void VoiceManager::endSession() {
+  loop_.assertCurrent();
   interruptAssistantTurn();
   if (isActiveSession_) {
     reportSessionEnded();
@@ -334,6 +340,7 @@ void VoiceManager::reportSessionEnded() {
 }
 
 void VoiceManager::reportSessionMessages(const std::vector<ZorbSpeechMessage>& messages) const {
+  loop_.assertCurrent();
   if (messages.empty()) return;
   const foundation::Date reportTime = now();
   const std::optional<telemetry::AnalyticsValue> conversation =
@@ -378,6 +385,7 @@ void VoiceManager::reportSessionMessages(const std::vector<ZorbSpeechMessage>& m
 }
 
 void VoiceManager::interruptAssistantTurn() {
+  loop_.assertCurrent();
   if (!isActiveSession_) return;
   if (companions_) {
     loop_.async([this, alive = alive_] {
@@ -398,6 +406,7 @@ void VoiceManager::interruptAssistantTurn() {
 }
 
 void VoiceManager::markReady() {
+  loop_.assertCurrent();
   serverAnswerTimer_.cancel();
   if (isConnected.value()) return;
   isConnected.send(true);

@@ -31,6 +31,7 @@ int systemLocalHour() {
 // MARK: - Settings and outgoing events
 
 void VoiceManager::sendSessionUpdate() {
+  loop_.assertCurrent();
   // Without a socket the update would go nowhere, and building it starts
   // (or stops) the companion's character and its music: the connection
   // sends its own update when it opens.
@@ -44,6 +45,7 @@ void VoiceManager::sendSessionUpdate() {
 }
 
 std::optional<std::string> VoiceManager::speakingWithSentence() const {
+  loop_.assertCurrent();
   const std::string name = services_.userFullName ? services_.userFullName() : std::string();
   std::size_t start = name.find_first_not_of(' ');
   if (start == std::string::npos) return std::nullopt;
@@ -52,6 +54,7 @@ std::optional<std::string> VoiceManager::speakingWithSentence() const {
 }
 
 RealtimeSession VoiceManager::buildRealtimeSession(bool keepContext) const {
+  loop_.assertCurrent();
   if (companions_) {
     if (isCompanionSelected()) {
       companions_->startCharacter();
@@ -154,6 +157,7 @@ void VoiceManager::sendVisionUpdate(bool enabled) {
 }
 
 void VoiceManager::sendTextMessage(const std::string& text) {
+  loop_.assertCurrent();
   if (text.empty()) return;
   ZorbSpeechMessage message = ZorbSpeechMessage::typedText(text, now());
   // A typed turn joins the companion's transcript like a spoken one.
@@ -178,6 +182,7 @@ void VoiceManager::sendTextMessage(const std::string& text) {
 }
 
 void VoiceManager::sendUserTextItem(const std::string& text) {
+  loop_.assertCurrent();
   RealtimeEvent item = makeEvent(EventType::conversation_item_create);
   item.item = RealtimeItem{.type = RealtimeItem::ItemType::MESSAGE,
                            .content = std::vector<RealtimeContent>{{.type = RealtimeContent::InputType::TEXT, .text = text}}};
@@ -189,6 +194,7 @@ void VoiceManager::sendUserTextItem(const std::string& text) {
 }
 
 std::vector<models::VoicePersonality> VoiceManager::availablePersonalities() const {
+  loop_.assertCurrent();
   std::vector<models::VoicePersonality> list = config_.personalities;
   auto romantic = std::find_if(list.begin(), list.end(), [](const auto& p) { return p.id == "romantic"; });
   // A list of one keeps its only entry where it is.
@@ -200,6 +206,7 @@ std::vector<models::VoicePersonality> VoiceManager::availablePersonalities() con
 }
 
 void VoiceManager::changePersonality(const models::VoicePersonality& personality) {
+  loop_.assertCurrent();
   if (services_.defaults) {
     if (personality.id) {
       services_.defaults->set("voicePersonalityID", *personality.id);
@@ -215,6 +222,7 @@ void VoiceManager::changePersonality(const models::VoicePersonality& personality
 }
 
 void VoiceManager::setCameraEnabled(std::optional<bool> value) {
+  loop_.assertCurrent();
   if (camera_) {
     switch (camera_->authorization()) {
       case VoiceCamera::Authorization::notDetermined:
@@ -330,6 +338,7 @@ void VoiceManager::makeWebsocketRequest() {
 }
 
 void VoiceManager::handleStreamingEvent(const StreamingEventManager::Event& event) {
+  loop_.assertCurrent();
   using Event = StreamingEventManager::Event;
   if (const auto* connected = event.get<Event::Connected>()) {
     connectionLost.send(std::nullopt);

@@ -106,6 +106,7 @@ void VoiceManager::appendWordDurations(const std::string& delta, std::optional<d
 }
 
 void VoiceManager::handleRealtimeEvent(const RealtimeEvent& event) {
+  loop_.assertCurrent();
   // Types and lengths only: no conversation text in the log.
   std::string line = "realtimeEvent: " + std::string(event.type ? caseName(*event.type) : "") +
                      ", responseID: " + event.response_id.value_or("") + ", response: ";
@@ -410,11 +411,13 @@ void VoiceManager::onError(const RealtimeEvent& event) {
 // MARK: - Audio interruptions
 
 void VoiceManager::handleMediaServicesReset() {
+  loop_.assertCurrent();
   logEvent("voice_mode_media_services_reset");
   scheduleMediaRestart();
 }
 
 void VoiceManager::handleAudioInterruption(audio::AudioSession::Interruption phase) {
+  loop_.assertCurrent();
   if (phase == audio::AudioSession::Interruption::began) {
     mediaInterruptedSubject.send(true);
     interruptedSessionID_ = sessionUUID_;
@@ -425,6 +428,7 @@ void VoiceManager::handleAudioInterruption(audio::AudioSession::Interruption pha
 }
 
 void VoiceManager::handleDidBecomeActive() {
+  loop_.assertCurrent();
   if (mediaInterruptedSubject.value() && interruptedSessionID_ && *interruptedSessionID_ == sessionUUID_) {
     scheduleMediaRestart();
   }
