@@ -221,8 +221,6 @@ const std::vector<GalleryScreen>& galleryScreens() {
        "the thinking header in each of its states at once"},
       {"artifact-blocks", conversation::artifacts::artifactBlocksGalleryScreen,
        "the rich reply blocks streaming, finished and active at once"},
-      {"artifact-sheet", conversation::artifacts::artifactSheetGalleryScreen,
-       "not yet drawn in the gallery: the app presents it for a reply to \"program\" when its card is tapped (the app's own tests draw it so)"},
       {"reply-states", conversation::reply::replyStatesScreen,
        "every reply state one after another on one page"},
       {"reply-body", conversation::reply::replyBodyScreen,

@@ -69,7 +69,7 @@ ScreenScene reasoningScene();
 // call, so that nothing shows in the person's prompt), a reply whose
 // second picture is withheld ("drawimages") and one that refers to earlier
 // conversations ("memoryrefs"), its references' sheet and a reference's
-// page.
+// page, and the sheet a code artifact's card opens ("artifact-sheet").
 //
 //   zorb --png refs.png --screen reply-references
 ScreenScene repliesScene();
