@@ -210,6 +210,8 @@ std::vector<Chunk> GenerationTurns::chunks(Kind kind, const Turn& turn, const zo
     // "<image URL> <prompt> --mode=<mode>": the reference is the URL, or the
     // uploaded file's id.
     const std::string& text = request.message();
+    // Markers come in the text or planned for the turn (markNextTurn).
+    const std::string cue = turn.cue();
     const std::string firstWord = text.substr(0, text.find(' '));
     const std::string reference =
         !firstWord.empty() ? firstWord : (request.file_attachments_size() > 0 ? request.file_attachments(0) : "");
@@ -231,7 +233,7 @@ std::vector<Chunk> GenerationTurns::chunks(Kind kind, const Turn& turn, const zo
     video->set_image_reference(reference);
     video->set_mode(mode);
     video->set_model_name("lumora-video");
-    if (text.find("[video:moderated]") != std::string::npos) {
+    if (cue.find("[video:moderated]") != std::string::npos) {
       video->set_moderated(true);
     } else {
       std::optional<std::string> source = upload;
@@ -243,14 +245,14 @@ std::vector<Chunk> GenerationTurns::chunks(Kind kind, const Turn& turn, const zo
         }
         if (lookup) source = lookup(reference);
       }
-      const bool withSound = text.find("[video:sound]") != std::string::npos;
+      const bool withSound = cue.find("[video:sound]") != std::string::npos;
       put(videoID + "/generated_video.mp4", videoBytes(sourcePicture(source, reference), withSound), "video/mp4");
       video->set_progress(100);
       video->set_video_url(base + videoID + "/generated_video.mp4");
       // One tone, or as many as "[video:tracks=N]" asks (at most four), each
       // a fifth higher and half a second longer than the one before; the
       // longer ones outlast the video.
-      const int tracks = std::clamp(markerNumber(text, "[video:tracks=").value_or(1), 1, 4);
+      const int tracks = std::clamp(markerNumber(cue, "[video:tracks=").value_or(1), 1, 4);
       for (int i = 0; i < tracks; ++i) {
         const std::string name = i == 0 ? "/audio-1.flac" : "/audio-1-" + std::to_string(i + 1) + ".flac";
         put(videoID + name, flacBytes(tone(440 * std::pow(1.5, i), 1.5 + 0.5 * i), kAudioRate), "audio/flac");
@@ -295,7 +297,7 @@ std::vector<Chunk> GenerationTurns::chunks(Kind kind, const Turn& turn, const zo
     }
     // "[edit:moderated]": a second picture streams from low progress and
     // ends moderated, without an address.
-    if (request.message().find("[edit:moderated]") != std::string::npos) {
+    if (turn.cue().find("[edit:moderated]") != std::string::npos) {
       for (int progress : {10, 60, 100}) {
         auto* image = add(out, turn).mutable_streaming_image_generation_response();
         image->set_image_id("img-" + turn.modelResponseId + "-1");
@@ -311,7 +313,7 @@ std::vector<Chunk> GenerationTurns::chunks(Kind kind, const Turn& turn, const zo
   *answer = modelResponseOf(turn, false);
   switch (kind) {
     case Kind::video:
-      answer->set_message(request.message().find("[video:moderated]") != std::string::npos
+      answer->set_message(turn.cue().find("[video:moderated]") != std::string::npos
                               ? "The video was moderated."
                               : "I generated a video from your picture.");
       break;

@@ -14,8 +14,9 @@
 // - an edit turn (`image_gen` with "imageEditModel" in the metadata's model
 //   map): one picture streamed at 50 and 100 percent, drawn from the
 //   instruction (and the attached file when there is one).
-// Markers in the turn's text: "[video:moderated]" ends the video moderated,
-// without a video; "[video:sound]" gives the video a sound track of its own;
+// Markers in the turn's text, or planned for the turn (DevBackend::
+// markNextTurn): "[video:moderated]" ends the video moderated, without a
+// video; "[video:sound]" gives the video a sound track of its own;
 // "[video:tracks=N]" makes N tone tracks (at most four, the later ones
 // longer than the video); "[edit:moderated]" adds a second edited picture
 // that streams from 10 percent and ends moderated; "[fault:...]" works as

@@ -58,6 +58,11 @@ ui::ViewQuery referenceRow() {
   };
 }
 
+// A text of the window holding `part`.
+ui::ViewQuery textHolding(std::string part) {
+  return [part](const ui::View& v) { return ui::shownText(v).find(part) != std::string::npos; };
+}
+
 }  // namespace
 
 ScreenScene repliesScene() {
@@ -76,6 +81,10 @@ ScreenScene repliesScene() {
            chooseFromMoreActions("Referenced Chats"), awaitShown(referenceRow(), "a reference"),
            draw("reply-references"), tapShown(referenceRow(), "a reference's row"),
            awaitShown(ui::byText("Forget"), "the reference's page"), draw("reply-reference-detail")},
+          // The code artifact's card in the reply, tapped: its sheet with
+          // the program highlighted.
+          {send("Write me a program"), awaitReply(), tapShown(ui::byType("ArtifactView"), "the program's card"),
+           awaitShown(textHolding("def fib(n):"), "the program's code"), settle(2), draw("artifact-sheet")},
       });
 }
 

@@ -11,7 +11,7 @@ const std::vector<ScreenScene>& screenScenes() {
       signInScene(), conversationLongScene(), whatsNewScene(), atmosphericScene(), conversationScene(),
       composerScene(), rootScene(), messagesScene(), mainScene(), mainPagesScene(), reasoningScene(),
       repliesScene(), tasksScene(), sidebarErrorScene(), lumoraScene(), lumoraOpenedBeforeScene(),
-      lumoraMinimalGateScene(), toolbarScene(), toolbarSamplesScene(), voiceScene(), settingsScene(),
+      lumoraMinimalGateScene(), toolbarScene(), voiceScene(), settingsScene(), viewerScene(),
   };
   return kScenes;
 }

@@ -69,7 +69,7 @@ ScreenScene reasoningScene();
 // call, so that nothing shows in the person's prompt), a reply whose
 // second picture is withheld ("drawimages") and one that refers to earlier
 // conversations ("memoryrefs"), its references' sheet and a reference's
-// page.
+// page, and the sheet a code artifact's card opens ("artifact-sheet").
 //
 //   zorb --png refs.png --screen reply-references
 ScreenScene repliesScene();
@@ -152,5 +152,18 @@ ScreenScene settingsScene();
 //   zorb --png sheet.png --screen whats-new --dark
 ScreenScene whatsNewScene();
 ScreenScene atmosphericScene();
+
+// The image tab's full-screen viewer drawn from the app: a signed-in person
+// generates a picture on the Lumora page, opens it and makes its video; the
+// scene draws the video with its sound tracks ("viewer-video-tracks"), the
+// share sheet of the video once it is saved as a media post
+// ("viewer-share-sheet"), the confirmation the viewer's sheet asks when the
+// heart of that video's tile in the library is tapped
+// ("viewer-unfavorite-sheet") and, in an app of its own, a
+// video the development backend gives a sound of its own
+// ("viewer-video-speaker").
+//
+//   zorb --png viewer.png --screen viewer-video-tracks
+ScreenScene viewerScene();
 
 }  // namespace zorb::tools

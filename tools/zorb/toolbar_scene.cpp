@@ -15,7 +15,6 @@
 #include "tools/devbackend/local_servers.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
-#include "tools/zorb/scene_runner.h"
 #include "zorb_api/chat_responses.pb.h"
 
 namespace zorb::tools {
@@ -270,22 +269,10 @@ runtime::Task<Result<void>> drawToolbar(AppRun& run, const SceneRun& scene) {
   co_return Result<void>();
 }
 
-// `run` with the render review's names for its states: each state the
-// scene reaches is wanted and drawn as STATE-sample.
-SceneRun underSampleNames(const SceneRun& run) {
-  return sceneRun(
-      run, run.looks, [wants = run.wants](const std::string& state) { return wants(state + "-sample"); },
-      [draw = run.drawLayers](const std::string& state, std::size_t look, const std::vector<const ui::View*>& views) {
-        return draw(state + "-sample", look, views);
-      });
-}
-
-// The toolbar's run under `name`: the app with the current chat screen,
-// whose empty conversation's header shows the logo and hosts the older
-// model popover. The samples run the same app, so that each sample shows
-// its state as the toolbar's own picture does.
-void runToolbar(runtime::MainLoop& loop, SceneRun run, SceneDone done, std::string name) {
-  runAppScene(loop, std::move(run), std::move(done), std::move(name),
+// The toolbar's run: the app with the current chat screen, whose empty
+// conversation's header shows the logo and hosts the older model popover.
+void runToolbar(runtime::MainLoop& loop, SceneRun run, SceneDone done) {
+  runAppScene(loop, std::move(run), std::move(done), "toolbar",
               {.flagValues = R"({"feature_gates":{"uikit_chat_enabled":true}})"}, drawToolbar);
 }
 
@@ -298,17 +285,7 @@ ScreenScene toolbarScene() {
            "toolbar-supplementary", "toolbar-read-aloud-loading", "toolbar-read-aloud-playing",
            "toolbar-read-aloud-paused", "toolbar-read-aloud-failed"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            toolbar_steps::runToolbar(loop, std::move(run), std::move(done), "toolbar");
-          }};
-}
-
-ScreenScene toolbarSamplesScene() {
-  return {"toolbar-samples",
-          {"toolbar-follow-ups-sample", "toolbar-presets-sample", "toolbar-typeaheads-sample",
-           "toolbar-supplementary-sample"},
-          [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-            toolbar_steps::runToolbar(loop, toolbar_steps::underSampleNames(run), std::move(done),
-                                      "toolbar-samples");
+            toolbar_steps::runToolbar(loop, std::move(run), std::move(done));
           }};
 }
 

@@ -31,10 +31,5 @@
 namespace zorb::tools {
 
 ScreenScene toolbarScene();
-// The render review's toolbar samples (toolbar-follow-ups-sample,
-// toolbar-presets-sample, toolbar-typeaheads-sample,
-// toolbar-supplementary-sample): the same states of the same run, drawn
-// from the app under those names.
-ScreenScene toolbarSamplesScene();
 
 }  // namespace zorb::tools

@@ -44,7 +44,7 @@ const std::vector<std::string> kStates = {
     // The same states as the render review names them.
     "voice-mode-connecting", "voice-mode-ready", "voice-mode-rate-limited", "voice-mode-poor-connection",
     "voice-mode-presets", "voice-mode-camera", "voice-bar-text-chat", "voice-bar-voice-mode", "voice-bar-follow-ups",
-    "voice-bar-controls-on", "voice-settings-assistant-sample", "voice-settings-medium"};
+    "voice-bar-controls-on", "voice-settings-medium"};
 
 // The account the scene signs in with.
 constexpr const char* kVoiceSceneAccount = "voice.scene@example.com";
@@ -149,7 +149,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   s->sheet()->selectDetent("1.000000");
   run.settle(1);
   co_await s->catchUp();
-  if (auto r = s->draw({"voice-settings-assistant", "voice-settings-assistant-sample"}); !r) co_return r;
+  if (auto r = s->draw({"voice-settings-assistant"}); !r) co_return r;
   // The calm personality, which has presets, and object highlighting.
   shell::UserManager& users = *s->zorb().userManager();
   // A tablet's sheet is a card of one height: the rows below it are

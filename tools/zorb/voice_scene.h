@@ -6,7 +6,7 @@
 //   voice-mode-connecting, voice-ready / voice-mode-ready /
 //   voice-bar-voice-mode, the settings sheet at its medium height
 //   (voice-settings-assistant-medium / voice-settings-medium) and at full
-//   height (voice-settings-assistant / voice-settings-assistant-sample),
+//   height (voice-settings-assistant),
 //   voice-presets / voice-mode-presets (the Calm personality picked there),
 //   voice-text-focused, voice-reply-playing, voice-follow-ups /
 //   voice-bar-follow-ups, voice-poor-connection / voice-mode-poor-connection

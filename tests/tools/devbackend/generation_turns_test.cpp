@@ -109,17 +109,21 @@ TEST(GenerationTurnsTest, MarkersGiveTheVideoItsOwnSoundMoreTracksAndAModeratedE
     const char* text;
     bool ownSound;
     int tracks;
+    // Markers planned for the turn, not in its text.
+    const char* planned = "";
   };
   const Case cases[] = {{"https://img.example/a.png  --mode=normal", false, 1},
                         {"https://img.example/a.png [video:sound] --mode=normal", true, 1},
                         {"https://img.example/a.png [video:tracks=3] --mode=normal", false, 3},
-                        {"https://img.example/a.png [video:tracks=9] --mode=normal", false, 4}};
+                        {"https://img.example/a.png [video:tracks=9] --mode=normal", false, 4},
+                        {"https://img.example/a.png --mode=normal", true, 2, "[video:sound] [video:tracks=2]"}};
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const std::string id = "v" + std::to_string(++n);
     Turn turn{.conversationId = "c1", .prompt = c.text, .userResponseId = id + "-user", .modelResponseId = id,
               .model = "zorb-3", .mediaBaseURL = "http://127.0.0.1:1"};
+    turn.markers = c.planned;
     auto r = request(R"({"videoGen":true})");
     r.set_message(c.text);
     const auto chunks = turns.chunks(GenerationTurns::Kind::video, turn, r, {});

@@ -1,0 +1,159 @@
+#include "tools/zorb/scenes.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/library/lumora_image_view.h"
+#include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
+#include "app/root/image_engine.h"
+#include "app/root/zorb_app.h"
+#include "tools/zorb/app_person.h"
+#include "tools/zorb/imagine_library.h"
+#include "tools/zorb/imagine_tab.h"
+#include "tools/zorb/scene_steps.h"
+
+namespace zorb::tools {
+
+namespace {
+
+using namespace std::chrono_literals;
+using imagegen::LumoraImage;
+using imagegen::LumoraLightboxViewController;
+
+constexpr const char* kViewerAccount = "lumora.viewer@example.com";
+constexpr const char* kPrompt = "a fox in the snow";
+// Pictures and videos take their time on a small machine.
+constexpr auto kMediaWait = 60s;
+
+// The viewer's make-video button, the feature's own share sheet for videos
+// (the device here has every app, Vane among them) and the tablet's narrow
+// viewer, as `zorb imagine --png-viewer` draws it.
+constexpr const char* kViewerFlags =
+    R"({"feature_gates": {"ios_show_delvar_button": true, "ios_lumora_tab_new_video_share_enabled": true,
+                          "ios_lumora_ipad_narrow_content_enabled": true}})";
+
+Error viewerFailure(const std::string& what) { return Error("zorb", what); }
+
+// A finished picture of the prompt in the feed, or none.
+std::optional<LumoraImage> finishedPicture(AppRun& run) {
+  for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"))) {
+    const auto& shown = static_cast<imagegen::LumoraImageView*>(view)->image();
+    if (shown && shown->imageURL && shown->progress >= 100 && shown->prompt.prompt == kPrompt) return shown;
+  }
+  return std::nullopt;
+}
+
+// The image tab opened from the top bar (its introduction read on), the
+// prompt typed into its input bar and generated; then the first finished
+// picture of it opened in the viewer.
+runtime::Task<Result<void>> openPictureOfPrompt(AppRun& run) {
+  if (!co_await tapButtonTitled(run, "Lumora", 10s)) co_return viewerFailure("the top bar has no Lumora tab");
+  co_await tapButtonTitled(run, "Continue", 3s);
+  const auto& connection = run.app->imageEngine().manager().feed().isConnected;
+  const bool connected = co_await run.waitUntil(
+      [&] { return connection.value() == imagegen::ImageGenerationConnectionState::connected; }, kMediaWait);
+  if (!connected) co_return viewerFailure("the image feed did not connect");
+  if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 10s) || !run.hands->type(kPrompt) ||
+      !co_await tapWhenShown(run, ui::byId("imageInput.send"), 5s)) {
+    co_return viewerFailure("the image tab's input bar takes no prompt");
+  }
+  std::optional<LumoraImage> picture;
+  if (!co_await run.waitUntil([&] { return (picture = finishedPicture(run)).has_value(); }, kMediaWait)) {
+    co_return viewerFailure("no picture of \"" + std::string(kPrompt) + "\" came");
+  }
+  std::vector<LumoraImage> opened{*picture};
+  LumoraLightboxViewController* viewer = co_await openViewerOf(run, std::move(opened));
+  if (!viewer) co_return viewerFailure("the picture does not open in the viewer");
+  co_return Result<void>();
+}
+
+// The viewer's make-video button tapped; the video shown once it came and
+// loaded, with its sound tracks' files in.
+runtime::Task<Result<void>> makeVideo(AppRun& run) {
+  LumoraLightboxViewController* viewer = shownViewer(run);
+  if (!viewer) co_return viewerFailure("no viewer shows");
+  run.hands->tap(*viewer->actionsView()->customizeVideoButton()->animateButton());
+  if (!co_await run.waitUntil([&] { return viewer->playerLayer() != nullptr; }, kMediaWait)) {
+    co_return viewerFailure("the viewer's video did not come");
+  }
+  auto& model = *viewer->videoViewModel();
+  if (!model.isShowingVideo.value() && !co_await tapWhenShown(run, ui::byId("video"), 5s)) {
+    co_return viewerFailure("the viewer has no video side");
+  }
+  // The first track chosen once its file came; a video with a sound of its
+  // own plays that.
+  auto tracksIn = [&] { return model.selectedAudioURL.value().has_value() || model.videoIncludesAudio.value(); };
+  if (!co_await run.waitUntil(tracksIn, kMediaWait)) co_return viewerFailure("the video's sound tracks did not load");
+  run.settle(1);
+  co_return Result<void>();
+}
+
+// The shown video saved as a media post: the app likes a video it made by
+// itself; else the person taps the viewer's like button.
+runtime::Task<Result<void>> likeShownMedia(AppRun& run) {
+  LumoraLightboxViewController* viewer = shownViewer(run);
+  if (!viewer) co_return viewerFailure("no viewer shows");
+  const LumoraImage item = viewer->image();
+  (void)co_await run.waitUntil([&] { return savedPostID(run, item).has_value(); }, 3s);
+  if (!savedPostID(run, item)) run.hands->tap(*viewer->actionsView()->claimButton());
+  if (!co_await run.waitUntil([&] { return savedPostID(run, item).has_value(); }, kMediaWait)) {
+    co_return viewerFailure("the video was not saved");
+  }
+  co_return Result<void>();
+}
+
+// The viewer's share button: the feature's share sheet comes up.
+runtime::Task<Result<void>> openShareSheet(AppRun& run) {
+  LumoraLightboxViewController* viewer = shownViewer(run);
+  if (!viewer) co_return viewerFailure("no viewer shows");
+  run.hands->tap(*viewer->actionsView()->shareButton());
+  if (!co_await showsWithin(run, ui::byId("share-sheet"), kMediaWait)) co_return viewerFailure("the share button opened no share sheet");
+  run.settle(1);
+  co_return Result<void>();
+}
+
+// The viewers closed, the input bar's library opened and the heart of the
+// saved video's tile tapped, which asks to confirm its removal.
+runtime::Task<Result<void>> unlikeFromLibrary(AppRun& run) {
+  if (!co_await closeViewers(run)) co_return viewerFailure("the viewer does not close");
+  if (!co_await tapWhenShown(run, ui::byId("imageInput.library"), 10s)) co_return viewerFailure("the input bar has no library button");
+  ui::View* heart = nullptr;
+  auto heartShown = [&] {
+    ui::View* library = run.hands->findVisible(ui::byType("LumoraLibraryView"));
+    heart = nullptr;
+    for (ui::View* view : library ? run.hands->findAll(ui::byType("LumoraImageView"), library) : std::vector<ui::View*>()) {
+      const auto& button = static_cast<imagegen::LumoraImageView*>(view)->heartImageView();
+      if (button && button->alpha() > 0 && run.hands->isHittable(*button)) heart = button.get();
+    }
+    return heart != nullptr;
+  };
+  if (!co_await run.waitUntil(heartShown, 10s)) co_return viewerFailure("the library shows no saved video's heart");
+  run.hands->tap(*heart);
+  if (!co_await showsWithin(run, ui::byText("Remove from favorites"), 10s)) co_return viewerFailure("no unfavourite sheet came");
+  run.settle(1);
+  co_return Result<void>();
+}
+
+SceneStep step(runtime::Task<Result<void>> (*action)(AppRun&)) {
+  return act([action](AppRun& run, const SceneRun&) { return action(run); });
+}
+
+}  // namespace
+
+ScreenScene viewerScene() {
+  return stepScene("viewer", {.flagValues = kViewerFlags},
+                   {
+                       {signInWithGoogle(kViewerAccount), step(openPictureOfPrompt), step(makeVideo),
+                        draw("viewer-video-tracks"), step(likeShownMedia), step(openShareSheet),
+                        draw("viewer-share-sheet"), dragSheetAway(ui::byId("share-sheet"), "the share sheet"),
+                        step(unlikeFromLibrary), draw("viewer-unfavorite-sheet")},
+                       // The development backend gives the video a sound of its own.
+                       {signInWithGoogle(kViewerAccount), step(openPictureOfPrompt), markNextTurn("[video:sound]"),
+                        step(makeVideo), draw("viewer-video-speaker")},
+                   });
+}
+
+}  // namespace zorb::tools
