@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/telemetry/log_level.h"
 #include "platform/audio/virtual_audio_devices.h"
@@ -109,6 +110,9 @@ struct AppMainScreenParts {
   // The app's handling of a link followed inside it (the what's-new
   // sheet's button); none: such links go nowhere.
   std::function<void(const std::string& url)> openLink;
+  // Required: the key windows of the app's connected scenes, in scene
+  // order (the what's-new sheet measures its content in the first).
+  std::function<std::vector<std::shared_ptr<ui::Window>>()> connectedKeyWindows;
 };
 
 struct ChatParts;
@@ -120,8 +124,8 @@ struct AppMainScreen {
   std::shared_ptr<ChatParts> chat;
 };
 
-// A missing loop, session, image engine, hooks, user manager, temporary or
-// shared files folder stops the program with a clear message; so does a conversation store made without
+// A missing loop, session, image engine, hooks, user manager, key windows,
+// temporary or shared files folder stops the program with a clear message; so does a conversation store made without
 // one of its services (`requireAppStoreServices`).
 AppMainScreen makeAppMainScreen(AppMainScreenParts parts);
 

@@ -260,7 +260,8 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
        .markdown = parts.markdown,
        .users = users,
        .appVersion = parts.shortVersion,
-       .openLink = parts.openLink});
+       .openLink = parts.openLink,
+       .connectedKeyWindows = parts.connectedKeyWindows});
   chatParts->whatsNew->follow(main->showWhatsNew, chatParts->conversationMain);
   chatParts->users = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>();
   chatParts->toolbarModel = makeToolbarModel(parts, session, users);

@@ -212,7 +212,13 @@ void ZorbApp::buildMainScreen() {
        .openLink =
            [this](const std::string& url) {
              if (parts_->links) parts_->links->handleURL(url, false);
-           }});
+           },
+       // The app's one scene, whose window is key once connected.
+       .connectedKeyWindows = [window = p.window] {
+         std::vector<std::shared_ptr<ui::Window>> windows;
+         if (auto w = window->lock()) windows.push_back(std::move(w));
+         return windows;
+       }});
   p.main = main.controller;
   p.chat = main.chat;
 }
