@@ -215,8 +215,11 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.makeCameraPopover = [engine, conversationMain] {
       return engine->makeCameraPopover(conversationMain->isPresentingCameraPopover);
     };
-    p.makeImageControls = [engine](const std::shared_ptr<input::ToolbarViewModel>& toolbar) {
-      return engine->makeImageControls(toolbar);
+    p.makeImageControls = [engine, weakMain](const std::shared_ptr<input::ToolbarViewModel>& toolbar) {
+      auto m = weakMain.lock();
+      return engine->makeImageControls({.toolbar = toolbar,
+                                        .sidebars = m ? m->sidebarsManager : nullptr,
+                                        .users = m ? m->userManager() : nullptr});
     };
     auto calls = chatParts->companionCalls;
     // The call's Settings control: the voice settings over the app's voice
