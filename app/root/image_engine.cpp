@@ -235,6 +235,18 @@ AppImageEngine::~AppImageEngine() {
 
 std::shared_ptr<chat::ImageGenerationHooks> AppImageEngine::hooks() const { return manager_->hooks(); }
 
+imagegen::SaveButtonServices AppImageEngine::saveButtonServices() {
+  permissions::PermissionStore* store = permissions_.get();
+  auto log = parts_.log;
+  return {.library = library_.get(),
+          .pool = pool_.get(),
+          .presentAlert = {},
+          .openSettings = [store] { store->openSettings(); },
+          .logError = [log](std::string_view line) {
+            if (log) log(line, telemetry::LogLevel::error);
+          }};
+}
+
 std::shared_ptr<chat::ImageGenerationManager> AppImageEngine::chatSavedPosts() const {
   return manager_->chatSavedPosts();
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "api/backend/zorb_backend.h"
+#include "app/imagegen/feed/save_buttons.h"
 #include "app/imagegen/library/video_mode_menu.h"
 #include "app/ui/sidebar_layout.h"
 #include "platform/audio/virtual_audio_devices.h"
@@ -179,6 +180,11 @@ class AppImageEngine {
   // home's), which the camera-roll strip and the picker show and the
   // viewers save to.
   photos::PhotoLibrary& photoLibrary() { return *library_; }
+  // What the lightboxes' Save and Download buttons save with: this photo
+  // library and its saving thread, the app's settings page for a refused
+  // access, errors to the app log. The caller adds the alert, the loading
+  // of pictures and the download's analytics.
+  imagegen::SaveButtonServices saveButtonServices();
   // The short-video app's kit the media share sheet's TikTok entry sends
   // its requests to (the app answers through it).
   shortvideo::ShortVideoShareSdk& shortVideo() { return *shortVideo_; }

@@ -26,8 +26,8 @@ AppMainScreen makeAppMainScreen(AppMainScreenParts parts) {
                  "or assets server\n");
     std::abort();
   }
-  if (!parts.renderQueue || !parts.connectedKeyWindows) {
-    std::fprintf(stderr, "zorb: the main screen was made without its background queue or key windows\n");
+  if (!parts.renderQueue || !parts.connectedKeyWindows || !parts.loadImage) {
+    std::fprintf(stderr, "zorb: the main screen was made without its background queue, key windows or image loader\n");
     std::abort();
   }
   if (parts.temporaryFolder.empty() || parts.sharedFilesFolder.empty()) {

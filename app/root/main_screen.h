@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,7 @@ class UserManager;
 class ViewModel;
 }  // namespace zorb::shell
 namespace zorb::ui {
+class Image;
 class ViewController;
 class Window;
 }  // namespace zorb::ui
@@ -113,6 +115,10 @@ struct AppMainScreenParts {
   // Required: the key windows of the app's connected scenes, in scene
   // order (the what's-new sheet measures its content in the first).
   std::function<std::vector<std::shared_ptr<ui::Window>>()> connectedKeyWindows;
+  // Required: a picture by URL through the app's image pipeline with the
+  // signed-in user's credentials where they may go (the lightboxes'
+  // Download); nothing when it cannot be had. Answers on the main loop.
+  std::function<void(const std::string& url, std::function<void(std::optional<ui::Image>)> done)> loadImage;
 };
 
 struct ChatParts;

@@ -1,7 +1,7 @@
 // The chat page's services in the assembled app against the development
 // backend, used as a person uses them: a reply's picture opened full screen
-// and handed to the composer with Edit or to the system's share sheet with
-// Share; the voice-mode swipe tip after a finished reply, dismissed by
+// and handed to the composer with Edit, to the system's share sheet with
+// Share or to the photo library with Download; the voice-mode swipe tip after a finished reply, dismissed by
 // typing; the share extension's file arriving in the composer as an
 // attachment that uploads; and adult content switched off in the settings
 // forgetting the last companion.
@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/assets_manager.h"
+#include "app/root/image_engine.h"
+#include "platform/photos/photo_library.h"
 #include "app/conversation/cells/kit/zorb_image_streaming_view.h"
 #include "app/input/composition_manager.h"
 #include "app/shell/main/main_screen_controller.h"
@@ -70,6 +72,19 @@ class ChatPageServicesTest : public testing::RunningAppFixture {
     return ::testing::AssertionSuccess();
   }
 
+  // The pictures in the app's photo library.
+  std::size_t libraryPictures() {
+    std::size_t n = 0;
+    std::error_code ec;
+    const std::filesystem::path library = app_->imageEngine().photoLibrary().folder();
+    for (auto it = std::filesystem::recursive_directory_iterator(library, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      const std::string ext = it->path().extension().string();
+      n += it->is_regular_file() && (ext == ".png" || ext == ".jpg");
+    }
+    return n;
+  }
+
   runtime::Cancellable events_;
   std::vector<RecordedEvent> seen_;
 };
@@ -122,6 +137,23 @@ TEST_F(ChatPageServicesTest, AReplysPictureGoesToTheComposerWithEditAndToTheShar
     for (const auto& a : chat::AssetsManager::shared()->assets.value()) out += " " + a.localID + (a.remoteID ? "+" : "-") + (a.error ? a.error->describe() : "");
     return out;
   }();
+}
+
+TEST_F(ChatPageServicesTest, AReplysPictureIsDownloadedIntoThePhotoLibraryWithDownload) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("drawimages of a lighthouse"));
+  ASSERT_TRUE(openReplyPicture());
+  const std::size_t before = libraryPictures();
+  ASSERT_TRUE(tapWhenShown(ui::byId("lightbox.download"))) << whatTakes(ui::byId("lightbox.download"));
+  EXPECT_TRUE(waitUntil([&] { return libraryPictures() == before + 1; }, 30s))
+      << "Download put nothing into the photo library";
+  const RecordedEvent* downloaded = event("chat_download_images");
+  ASSERT_NE(downloaded, nullptr);
+  EXPECT_TRUE(downloaded->properties.contains("response_chat_item_id")) << downloaded->properties.dump();
+  // Done: the button's label says so and a second tap saves nothing more.
+  ASSERT_TRUE(tapWhenShown(ui::byId("lightbox.download")));
+  settle(0.5);
+  EXPECT_EQ(libraryPictures(), before + 1) << "a finished Download saved again";
 }
 
 // A person with a history, who never had a voice session.
