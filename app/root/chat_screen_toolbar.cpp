@@ -103,6 +103,9 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
        .makeJumpDownButton = [jump] { return conversation::JumpDownWrapper(jump); },
        .scroll = transcript ? transcript->scrollModel() : std::shared_ptr<appui::ZorbScrollViewModel>(),
        .actions = kept});
+  // The composer's picture chips open their picture full screen over the
+  // lightboxes' services: Save and the share link reach the app.
+  view = view.environmentObject(parts.lightbox);
   return std::make_shared<input::ToolbarViewController>(input::ToolbarViewController::Dependencies{
       .loop = loop,
       .toolbar = parts.toolbar,

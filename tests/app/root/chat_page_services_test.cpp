@@ -1,7 +1,8 @@
 // The chat page's services in the assembled app against the development
 // backend, used as a person uses them: a reply's picture opened full screen
 // and handed to the composer with Edit, to the system's share sheet with
-// Share or to the photo library with Download; the voice-mode swipe tip after a finished reply, dismissed by
+// Share or to the photo library with Download, and the composer's picture
+// opened full screen from its chip, shared and saved; the voice-mode swipe tip after a finished reply, dismissed by
 // typing; the share extension's file arriving in the composer as an
 // attachment that uploads; and adult content switched off in the settings
 // forgetting the last companion.
@@ -154,6 +155,33 @@ TEST_F(ChatPageServicesTest, AReplysPictureIsDownloadedIntoThePhotoLibraryWithDo
   ASSERT_TRUE(tapWhenShown(ui::byId("lightbox.download")));
   settle(0.5);
   EXPECT_EQ(libraryPictures(), before + 1) << "a finished Download saved again";
+}
+
+TEST_F(ChatPageServicesTest, TheComposersPictureOpensFullScreenWhereItIsSharedAndSaved) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("drawimages of a meadow"));
+  ASSERT_TRUE(openReplyPicture());
+  // Edit: the picture becomes the composer's chip; the chip, tapped, shows
+  // it full screen with Save and a share link.
+  ASSERT_TRUE(tapWhenShown(ui::byId("lightbox.edit")));
+  input::CompositionManager& composer = *app_->composer();
+  ASSERT_TRUE(waitUntil([&] { return composer.composition().attachments.size() == 1; })) << "no attachment";
+  ASSERT_TRUE(waitUntil([&] { return !shown(ui::byId("lightbox.edit")); })) << "the lightbox stays after Edit";
+  const std::string chip = "chip:" + composer.composition().attachments.front().localID;
+  ASSERT_TRUE(tapWhenShown(ui::byId(chip), 20s)) << whatTakes(ui::byId(chip));
+
+  auto& shares = app_->window().system().shares;
+  const std::size_t sheets = shares.size();
+  ASSERT_TRUE(tapWhenShown(ui::byId("lightbox.shareLink"))) << "the chip opened no lightbox\n" << hands_->dump();
+  ASSERT_TRUE(waitUntil([&] { return shares.size() == sheets + 1; })) << "the share link opened no share sheet";
+  ASSERT_EQ(shares.back().items.size(), 1u);
+  const std::filesystem::path file = shares.back().items.front();
+  EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+  EXPECT_EQ(file.extension(), ".png");
+
+  const std::size_t before = libraryPictures();
+  ASSERT_TRUE(tapWhenShown(ui::byId("lightbox.save"))) << whatTakes(ui::byId("lightbox.save"));
+  EXPECT_TRUE(waitUntil([&] { return libraryPictures() == before + 1; }, 30s)) << "Save put nothing into the photo library";
 }
 
 // A person with a history, who never had a voice session.
