@@ -23,6 +23,9 @@
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 
+namespace zorb::appui {
+class AuthenticatedAssetRequests;
+}
 namespace zorb::camera {
 class CameraSystem;
 class FrameFeed;
@@ -119,6 +122,9 @@ struct AppMainScreenParts {
   // signed-in user's credentials where they may go (the lightboxes'
   // Download); nothing when it cannot be had. Answers on the main loop.
   std::function<void(const std::string& url, std::function<void(std::optional<ui::Image>)> done)> loadImage;
+  // Required: the app's requests for protected assets, with the signed-in
+  // user's credentials (the attachment store's downloads of sent files).
+  std::function<const appui::AuthenticatedAssetRequests*()> assetRequests;
 };
 
 struct ChatParts;

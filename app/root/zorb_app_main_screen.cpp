@@ -221,7 +221,10 @@ void ZorbApp::buildMainScreen() {
          return windows;
        },
        .loadImage = appImageLoader([this] { return parts_->images.get(); },
-                                   [this] { return parts_->cardEnvironment->assets.get(); })});
+                                   [this] { return parts_->cardEnvironment->assets.get(); }),
+       .assetRequests = [this]() -> const appui::AuthenticatedAssetRequests* {
+         return parts_->cardEnvironment->assets.get();
+       }});
   p.main = main.controller;
   p.chat = main.chat;
 }

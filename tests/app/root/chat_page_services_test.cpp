@@ -4,7 +4,8 @@
 // Share or to the photo library with Download, and the composer's picture
 // opened full screen from its chip, shared and saved; the voice-mode swipe tip after a finished reply, dismissed by
 // typing; the share extension's file arriving in the composer as an
-// attachment that uploads; and adult content switched off in the settings
+// attachment that uploads and is fetched again with the user's
+// credentials; and adult content switched off in the settings
 // forgetting the last companion.
 #include <filesystem>
 #include <fstream>
@@ -236,6 +237,35 @@ TEST_F(ChatPageServicesTest, AFileFromTheShareExtensionArrivesInTheComposerAndUp
     }
     return false;
   }, 30s)) << "the shared file never uploaded";
+}
+
+TEST_F(ChatPageServicesTest, AnUploadedFileIsDownloadedAgainWithTheUsersCredentials) {
+  ASSERT_TRUE(signInWithGoogle());
+  const auto transfer = handoff::transferFolder(home_->root() / "AppGroup");
+  std::filesystem::create_directories(transfer);
+  const auto notes = transfer / "tides.txt";
+  std::ofstream(notes) << "High water at noon.\n";
+  app_->scene().openURLContexts({{handoff::encodeShareURL({{"url", handoff::fileURL(notes.string())}})}});
+  input::CompositionManager& composer = *app_->composer();
+  ASSERT_TRUE(waitUntil([&] { return composer.composition().attachments.size() == 1; }));
+  const std::string id = composer.composition().attachments.front().localID;
+  std::optional<std::string> key;
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& a : chat::AssetsManager::shared()->assets.value()) {
+      if (a.localID == id && a.remoteKey) key = a.remoteKey;
+    }
+    return key.has_value();
+  }, 30s)) << "the file never uploaded";
+
+  // The sent file's key, fetched from the assets server as a sent message's
+  // attachment is: only its owner's credentials get it.
+  std::optional<Result<chat::DownloadedFile>> fetched;
+  runtime::spawnDetached(loop_, [](std::string k, std::optional<Result<chat::DownloadedFile>>& out) -> runtime::Task<void> {
+    out = co_await chat::AssetsManager::shared()->download(std::move(k));
+  }(*key, fetched));
+  ASSERT_TRUE(waitUntil([&] { return fetched.has_value(); }, 30s));
+  ASSERT_TRUE(fetched->ok()) << *key << ": " << fetched->error().describe();
+  EXPECT_EQ(std::string(fetched->value().data.begin(), fetched->value().data.end()), "High water at noon.\n");
 }
 
 TEST_F(ChatPageServicesTest, AdultContentSwitchedOffInTheSettingsForgetsTheLastCompanion) {
