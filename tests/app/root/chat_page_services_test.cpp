@@ -5,14 +5,18 @@
 // opened full screen from its chip, shared and saved; the voice-mode swipe tip after a finished reply, dismissed by
 // typing; the share extension's file arriving in the composer as an
 // attachment that uploads and is fetched again with the user's
-// credentials; and adult content switched off in the settings
+// credentials; a prompt stopped by the age check at the remote settings'
+// minimum age; and adult content switched off in the settings
 // forgetting the last companion.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "app/chat/assets_manager.h"
+#include "app/chat/conversations_manager.h"
 #include "app/root/image_engine.h"
 #include "platform/photos/photo_library.h"
 #include "app/conversation/cells/kit/zorb_image_streaming_view.h"
@@ -183,6 +187,41 @@ TEST_F(ChatPageServicesTest, TheComposersPictureOpensFullScreenWhereItIsSharedAn
   const std::size_t before = libraryPictures();
   ASSERT_TRUE(tapWhenShown(ui::byId("lightbox.save"))) << whatTakes(ui::byId("lightbox.save"));
   EXPECT_TRUE(waitUntil([&] { return libraryPictures() == before + 1; }, 30s)) << "Save put nothing into the photo library";
+}
+
+// The remote settings raise the age gate's minimum age to 18.
+class RemoteMinimumAgeTest : public ChatPageServicesTest {
+ protected:
+  void addFlagValues(nlohmann::json& values) override {
+    ChatPageServicesTest::addFlagValues(values);
+    values["param_stores"]["settings"]["minimum_age"] = 18;
+  }
+};
+
+TEST_F(RemoteMinimumAgeTest, APromptOfSomeoneUnderTheRemoteMinimumAgeMeetsTheAgeChecksFailure) {
+  ASSERT_TRUE(signInWithGoogle());
+  auto users = app_->userManager();
+  ASSERT_TRUE(waitUntil([&] { return users->get(shell::settings::cachedUserProfile).has_value(); })) << "no profile";
+  // Fifteen this year: old enough for the default gate, not for this one.
+  const int year = static_cast<int>(
+      std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())).year());
+  auto profile = users->get(shell::settings::cachedUserProfile);
+  profile->birthYear = year - 15;
+  users->set(shell::settings::cachedUserProfile, profile);
+
+  ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
+  ASSERT_TRUE(hands_->type("tell me about tides"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("sendButton:send")));
+  // The birth year known already fails the gate: its failure alert at once.
+  const auto& alerts = app_->window().system().alerts;
+  EXPECT_TRUE(waitUntil([&] {
+    return std::any_of(alerts.begin(), alerts.end(), [](const auto& a) {
+      return a.title == "Verification failed" && a.message == "Based on the information you provided, you cannot use Zorb";
+    });
+  })) << "the prompt met no age check of the remote minimum age";
+  const auto messages = app_->conversations()->list().selectedConversation().messages;
+  EXPECT_TRUE(std::none_of(messages.begin(), messages.end(), [](const auto& m) { return m.message == "tell me about tides"; }))
+      << "the prompt was sent before the age check";
 }
 
 // A person with a history, who never had a voice session.
