@@ -365,10 +365,13 @@ ui::Node AppImageEngine::makeImageControls(AppImageControlsParts controls) {
     std::fprintf(stderr, "zorb: the image controls were made without their toolbar, sidebars or user manager\n");
     std::abort();
   }
-  if (!inputBar_ || inputBarUsers_ != controls.users || inputBarSidebars_ != controls.sidebars) {
-    if (inputBar_) inputBar_->stop();
+  if (!inputConfiguration_) {
+    // One configuration for every bar: a bar drawn earlier still reads it.
     inputConfiguration_ = std::make_unique<imagegen::ImageInputConfiguration>();
     if (parts_.flags) inputConfiguration_->load(*parts_.flags);
+  }
+  if (!inputBar_ || inputBarUsers_.lock() != controls.users || inputBarSidebars_.lock() != controls.sidebars) {
+    if (inputBar_) inputBar_->stop();
     inputBarUsers_ = controls.users;
     inputBarSidebars_ = controls.sidebars;
     auto log = parts_.log;
@@ -401,12 +404,14 @@ ui::Node AppImageEngine::makeImageControls(AppImageControlsParts controls) {
   }
   auto bar = inputBar_;
   auto toolbar = controls.toolbar;
-  shell::UserSettings* settings = &controls.users->settings();
+  std::weak_ptr<shell::UserManager> users = controls.users;
   auto event = parts_.event;
   return input::ToolbarImageControls(
       {.toolbar = toolbar,
        .makeInputView =
-           [bar, toolbar, settings, event] {
+           [bar, toolbar, users, event] {
+             auto manager = users.lock();
+             shell::UserSettings* settings = manager ? &manager->settings() : nullptr;
              return imagegen::ImageModeInputView(
                  bar, {.toolbar = toolbar, .settings = settings, .hideEducation = hideEducationTip, .event = event});
            },

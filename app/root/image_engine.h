@@ -220,10 +220,10 @@ class AppImageEngine {
   runtime::Cancellable popoverShown_;
   std::unique_ptr<imagegen::ImageInputConfiguration> inputConfiguration_;
   std::shared_ptr<imagegen::ImageModeInputModel> inputBar_;
-  // What the bar's model was made over; the user manager is kept for the
-  // settings the model holds.
-  std::shared_ptr<shell::UserManager> inputBarUsers_;
-  std::shared_ptr<shell::SidebarsManager> inputBarSidebars_;
+  // What the bar's model was made over, held weakly: the engine keeps no
+  // main screen's parts alive.
+  std::weak_ptr<shell::UserManager> inputBarUsers_;
+  std::weak_ptr<shell::SidebarsManager> inputBarSidebars_;
 };
 
 }  // namespace zorb::root

@@ -53,16 +53,25 @@ void AppWhatsNewSheets::follow(runtime::PassthroughSubject<session::screens::Wha
   chosen_ = chosen.sink([weak, weakChat](const session::screens::WhatsNewSheet& sheet) {
     auto self = weak.lock();
     if (!self) return;
-    self->loading_ = runtime::spawn(*self->parts_.loop, self->load(sheet, weakChat));
+    self->loading_ = runtime::spawn(*self->parts_.loop, load(weak, sheet, weakChat));
   });
 }
 
-runtime::Task<void> AppWhatsNewSheets::load(session::screens::WhatsNewSheet sheet,
+runtime::Task<void> AppWhatsNewSheets::load(std::weak_ptr<AppWhatsNewSheets> weak,
+                                           session::screens::WhatsNewSheet sheet,
                                            std::weak_ptr<conversation::MainViewModel> chat) {
-  session::screens::WhatsNewContent content = co_await session::screens::loadWhatsNewContent(sheet, reading_);
-  std::optional<double> height = co_await session::screens::measureWhatsNewHeight(content, servicesOf(parts_));
+  runtime::ThreadPool* reading = nullptr;
+  if (auto self = weak.lock()) reading = &self->reading_;
+  if (!reading) co_return;
+  session::screens::WhatsNewContent content = co_await session::screens::loadWhatsNewContent(sheet, *reading);
+  session::screens::WhatsNewServices services;
+  if (auto self = weak.lock()) services = servicesOf(self->parts_);
+  if (!services.loop) co_return;
+  std::optional<double> height = co_await session::screens::measureWhatsNewHeight(content, services);
+  auto self = weak.lock();
+  if (!self) co_return;
   // The rests follow the first key window as it is once measured.
-  const std::vector<std::shared_ptr<ui::Window>> windows = parts_.connectedKeyWindows();
+  const std::vector<std::shared_ptr<ui::Window>> windows = self->parts_.connectedKeyWindows();
   const ui::Window* key = windows.empty() ? nullptr : windows.front().get();
   const bool pad = key && key->windowTraits().userInterfaceIdiom == ui::UserInterfaceIdiom::pad;
   conversation::WhatsNewSheet published = forChatScreen(sheet);
@@ -76,7 +85,7 @@ runtime::Task<void> AppWhatsNewSheets::load(session::screens::WhatsNewSheet shee
       published.restHeight = detent.height + (key ? key->windowSafeAreaInsets().bottom : 0);
     }
   }
-  loaded_[sheet.id] = {std::move(content), height};
+  self->loaded_[sheet.id] = {std::move(content), height};
   if (auto c = chat.lock()) c->showWhatsNew.send(published);
 }
 

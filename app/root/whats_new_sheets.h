@@ -88,7 +88,10 @@ class AppWhatsNewSheets : public conversation::screen::WhatsNewDismissals,
 
  private:
   explicit AppWhatsNewSheets(Parts parts);
-  runtime::Task<void> load(session::screens::WhatsNewSheet sheet, std::weak_ptr<conversation::MainViewModel> chat);
+  // Holds the sheets weakly across its waits: the measurement's pause runs
+  // on after a cancellation, and the sheets may be gone by then.
+  static runtime::Task<void> load(std::weak_ptr<AppWhatsNewSheets> weak, session::screens::WhatsNewSheet sheet,
+                                  std::weak_ptr<conversation::MainViewModel> chat);
 
   Parts parts_;
   runtime::ThreadPool reading_;
