@@ -68,7 +68,9 @@ std::optional<http::HttpRequest> AssetsManager::authenticatedRequest(const std::
 }
 
 runtime::Task<Result<DownloadedFile>> AssetsManager::download(std::string remoteKey) {
-  return fetch(authenticatedRequest(remoteKey), services_.urlSession, std::move(remoteKey));
+  // The request is made from the key before the key moves on.
+  std::optional<http::HttpRequest> request = authenticatedRequest(remoteKey);
+  return fetch(std::move(request), services_.urlSession, std::move(remoteKey));
 }
 
 runtime::Task<Result<DownloadedFile>> AssetsManager::fetch(std::optional<http::HttpRequest> request,

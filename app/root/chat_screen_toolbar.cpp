@@ -15,6 +15,8 @@
 #include "app/input/toolbar/toolbar_view.h"
 #include "app/input/toolbar/toolbar_view_controller.h"
 #include "app/input/toolbar/toolbar_view_model.h"
+#include "app/session/show_age_verification_options.h"
+#include "app/session/zorb_model.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::root {
@@ -71,7 +73,13 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
        .logEvent = [event](const std::string& name) {
          if (event) event(name);
        },
-       .sidebarLayout = [sidebarLayout] { return sidebarLayout ? sidebarLayout() : models::SidebarLayout::none; }});
+       .sidebarLayout = [sidebarLayout] { return sidebarLayout ? sidebarLayout() : models::SidebarLayout::none; },
+       // The general age gate: the remote minimum age, its failure alert,
+       // the sign-out on failure and its events.
+       .ageCheckOptions = [session = std::weak_ptr<session::ZorbModel>(parts.session)] {
+         auto s = session.lock();
+         return s ? session::ShowAgeVerificationOptions::standard(s->host()) : session::ShowAgeVerificationOptions{};
+       }});
   // While the microphone dictates, the trailing button is its stop button.
   if (parts.mic) sending->followTranscribing(parts.mic->transcribing());
   auto bars = makeToolbarVoiceBars(parts, sending);
@@ -103,6 +111,9 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
        .makeJumpDownButton = [jump] { return conversation::JumpDownWrapper(jump); },
        .scroll = transcript ? transcript->scrollModel() : std::shared_ptr<appui::ZorbScrollViewModel>(),
        .actions = kept});
+  // The composer's picture chips open their picture full screen over the
+  // lightboxes' services: Save and the share link reach the app.
+  view = view.environmentObject(parts.lightbox);
   return std::make_shared<input::ToolbarViewController>(input::ToolbarViewController::Dependencies{
       .loop = loop,
       .toolbar = parts.toolbar,

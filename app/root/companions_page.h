@@ -19,6 +19,7 @@
 
 #include "app/telemetry/log_level.h"
 
+#include "platform/ui/declarative/node.h"
 #include "platform/ui/views/view_controller.h"
 
 namespace zorb::shell {

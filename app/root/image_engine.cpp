@@ -1,5 +1,6 @@
 #include "app/root/image_engine.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "api/backend/zorb_backend.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
+#include "app/chat/store_channels.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/feed/lumora_camera_roll_view_model.h"
 #include "app/imagegen/input/camera_popover.h"
@@ -18,6 +20,9 @@
 #include "app/input/toolbar/toolbar_image_controls.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/shell/managers/appearance_settings.h"
+#include "app/shell/managers/education_manager.h"
+#include "app/shell/main/sidebars_manager.h"
+#include "app/shell/managers/user_manager.h"
 #include "app/voice/permissions/zorb_speech_permission_status.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_session.h"
@@ -230,6 +235,18 @@ AppImageEngine::~AppImageEngine() {
 
 std::shared_ptr<chat::ImageGenerationHooks> AppImageEngine::hooks() const { return manager_->hooks(); }
 
+imagegen::SaveButtonServices AppImageEngine::saveButtonServices() {
+  permissions::PermissionStore* store = permissions_.get();
+  auto log = parts_.log;
+  return {.library = library_.get(),
+          .pool = pool_.get(),
+          .presentAlert = {},
+          .openSettings = [store] { store->openSettings(); },
+          .logError = [log](std::string_view line) {
+            if (log) log(line, telemetry::LogLevel::error);
+          }};
+}
+
 std::shared_ptr<chat::ImageGenerationManager> AppImageEngine::chatSavedPosts() const {
   return manager_->chatSavedPosts();
 }
@@ -332,24 +349,73 @@ std::shared_ptr<ui::ViewController> AppImageEngine::makeCameraPopover(runtime::C
       });
 }
 
-ui::Node AppImageEngine::makeImageControls(const std::shared_ptr<input::ToolbarViewModel>& toolbar) {
-  if (!inputBar_) {
+namespace {
+
+// The app-wide education tip, hidden when a tip manager exists.
+void hideEducationTip() {
+  if (auto education = shell::EducationManager::current(); education && education->showEducation.value()) {
+    education->showEducation.send(std::nullopt);
+  }
+}
+
+}  // namespace
+
+ui::Node AppImageEngine::makeImageControls(AppImageControlsParts controls) {
+  if (!controls.toolbar || !controls.sidebars || !controls.users) {
+    std::fprintf(stderr, "zorb: the image controls were made without their toolbar, sidebars or user manager\n");
+    std::abort();
+  }
+  if (!inputConfiguration_) {
+    // One configuration for every bar: a bar drawn earlier still reads it.
     inputConfiguration_ = std::make_unique<imagegen::ImageInputConfiguration>();
     if (parts_.flags) inputConfiguration_->load(*parts_.flags);
+  }
+  if (!inputBar_ || inputBarUsers_.lock() != controls.users || inputBarSidebars_.lock() != controls.sidebars) {
+    if (inputBar_) inputBar_->stop();
+    inputBarUsers_ = controls.users;
+    inputBarSidebars_ = controls.sidebars;
     auto log = parts_.log;
+    std::weak_ptr<Links> links = links_;
     inputBar_ = std::make_shared<imagegen::ImageModeInputModel>(imagegen::ImageModeInputServices{
         .loop = parts_.loop,
         .engine = input_,
         .configuration = inputConfiguration_.get(),
+        .sidebars = controls.sidebars,
+        .settings = &controls.users->settings(),
+        .hideEducation = hideEducationTip,
+        .cancelInflightMessage = [links](std::optional<std::string> conversationID) -> runtime::Task<void> {
+          auto l = links.lock();
+          auto chat = l ? l->chat.lock() : nullptr;
+          if (!chat) co_return;
+          co_await chat->cancelInflightMessageForCurrentConversation(std::move(conversationID), std::nullopt);
+        },
+        .videoProgressUpdated =
+            [links](const std::string& key, const std::optional<std::string>& postID, double progress) {
+              auto l = links.lock();
+              if (auto store = l ? l->store.lock() : nullptr) {
+                store->channels().announceVideoProgress(chat::VideoProgress{key, postID, progress});
+              }
+            },
+        .event = parts_.event,
         .log = [log](const std::string& line) {
           if (log) log(line, telemetry::LogLevel::info);
         }});
     inputBar_->start();
   }
   auto bar = inputBar_;
-  return input::ToolbarImageControls({.toolbar = toolbar,
-                                      .makeInputView = [bar, toolbar] { return imagegen::ImageModeInputView(bar, {.toolbar = toolbar}); },
-                                      .currentLightboxDisplayedImage = &manager_->currentLightboxDisplayedImage});
+  auto toolbar = controls.toolbar;
+  std::weak_ptr<shell::UserManager> users = controls.users;
+  auto event = parts_.event;
+  return input::ToolbarImageControls(
+      {.toolbar = toolbar,
+       .makeInputView =
+           [bar, toolbar, users, event] {
+             auto manager = users.lock();
+             shell::UserSettings* settings = manager ? &manager->settings() : nullptr;
+             return imagegen::ImageModeInputView(
+                 bar, {.toolbar = toolbar, .settings = settings, .hideEducation = hideEducationTip, .event = event});
+           },
+       .currentLightboxDisplayedImage = &manager_->currentLightboxDisplayedImage});
 }
 
 }  // namespace zorb::root

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "api/backend/zorb_backend.h"
+#include "app/imagegen/feed/save_buttons.h"
 #include "app/imagegen/library/video_mode_menu.h"
 #include "app/ui/sidebar_layout.h"
 #include "platform/audio/virtual_audio_devices.h"
@@ -64,6 +65,10 @@ namespace zorb::input {
 class ToolbarViewModel;
 }
 
+namespace zorb::shell {
+struct SidebarsManager;
+class UserManager;
+}  // namespace zorb::shell
 namespace zorb::photos {
 class PhotoLibrary;
 class PhotoMediaSaver;
@@ -128,6 +133,17 @@ struct AppImageEngineParts {
   std::string instagramApplicationID;
 };
 
+// What the toolbar's image controls reach beyond the engine, each
+// required: the toolbar they draw in (its touch regions, its size), the
+// pager's sidebars (the image page shown, the sidebar dragged out) and the
+// user manager whose stored settings count the image page's openings and
+// keep the speak and upload tips to one showing.
+struct AppImageControlsParts {
+  std::shared_ptr<input::ToolbarViewModel> toolbar;
+  std::shared_ptr<shell::SidebarsManager> sidebars;
+  std::shared_ptr<shell::UserManager> users;
+};
+
 class AppImageEngine {
  public:
   explicit AppImageEngine(AppImageEngineParts parts);
@@ -153,13 +169,22 @@ class AppImageEngine {
   // The image page's camera popover; it shows while `shown` holds, which
   // follows the engine's popover state from now on.
   std::shared_ptr<ui::ViewController> makeCameraPopover(runtime::CurrentValueSubject<bool>& shown);
-  // The toolbar's image controls with the image tab's input bar over
-  // `toolbar` (its touch regions, its size).
-  ui::Node makeImageControls(const std::shared_ptr<input::ToolbarViewModel>& toolbar);
+  // The toolbar's image controls with the image tab's input bar. The bar's
+  // model is made once per user manager and sidebars; its focus hides the
+  // app-wide education tip, its video prompts cancel the image's earlier
+  // video turn through the linked chat and announce their progress through
+  // the linked store, and its events go to the app's analytics. Missing
+  // parts stop the program with a clear message.
+  ui::Node makeImageControls(AppImageControlsParts controls);
   // The device's photo library (a folder: $ZORB_PHOTO_LIBRARY or the
   // home's), which the camera-roll strip and the picker show and the
   // viewers save to.
   photos::PhotoLibrary& photoLibrary() { return *library_; }
+  // What the lightboxes' Save and Download buttons save with: this photo
+  // library and its saving thread, the app's settings page for a refused
+  // access, errors to the app log. The caller adds the alert, the loading
+  // of pictures and the download's analytics.
+  imagegen::SaveButtonServices saveButtonServices();
   // The short-video app's kit the media share sheet's TikTok entry sends
   // its requests to (the app answers through it).
   shortvideo::ShortVideoShareSdk& shortVideo() { return *shortVideo_; }
@@ -195,6 +220,10 @@ class AppImageEngine {
   runtime::Cancellable popoverShown_;
   std::unique_ptr<imagegen::ImageInputConfiguration> inputConfiguration_;
   std::shared_ptr<imagegen::ImageModeInputModel> inputBar_;
+  // What the bar's model was made over, held weakly: the engine keeps no
+  // main screen's parts alive.
+  std::weak_ptr<shell::UserManager> inputBarUsers_;
+  std::weak_ptr<shell::SidebarsManager> inputBarSidebars_;
 };
 
 }  // namespace zorb::root

@@ -26,8 +26,9 @@ AppMainScreen makeAppMainScreen(AppMainScreenParts parts) {
                  "or assets server\n");
     std::abort();
   }
-  if (!parts.renderQueue) {
-    std::fprintf(stderr, "zorb: the main screen was made without its background queue\n");
+  if (!parts.renderQueue || !parts.connectedKeyWindows || !parts.loadImage || !parts.assetRequests) {
+    std::fprintf(stderr, "zorb: the main screen was made without its background queue, key windows, image loader "
+                         "or asset requests\n");
     std::abort();
   }
   if (parts.temporaryFolder.empty() || parts.sharedFilesFolder.empty()) {

@@ -13,14 +13,19 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/telemetry/log_level.h"
 #include "platform/audio/virtual_audio_devices.h"
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 
+namespace zorb::appui {
+class AuthenticatedAssetRequests;
+}
 namespace zorb::camera {
 class CameraSystem;
 class FrameFeed;
@@ -42,6 +47,7 @@ class UserManager;
 class ViewModel;
 }  // namespace zorb::shell
 namespace zorb::ui {
+class Image;
 class ViewController;
 class Window;
 }  // namespace zorb::ui
@@ -109,6 +115,16 @@ struct AppMainScreenParts {
   // The app's handling of a link followed inside it (the what's-new
   // sheet's button); none: such links go nowhere.
   std::function<void(const std::string& url)> openLink;
+  // Required: the key windows of the app's connected scenes, in scene
+  // order (the what's-new sheet measures its content in the first).
+  std::function<std::vector<std::shared_ptr<ui::Window>>()> connectedKeyWindows;
+  // Required: a picture by URL through the app's image pipeline with the
+  // signed-in user's credentials where they may go (the lightboxes'
+  // Download); nothing when it cannot be had. Answers on the main loop.
+  std::function<void(const std::string& url, std::function<void(std::optional<ui::Image>)> done)> loadImage;
+  // Required: the app's requests for protected assets, with the signed-in
+  // user's credentials (the attachment store's downloads of sent files).
+  std::function<const appui::AuthenticatedAssetRequests*()> assetRequests;
 };
 
 struct ChatParts;
@@ -120,8 +136,8 @@ struct AppMainScreen {
   std::shared_ptr<ChatParts> chat;
 };
 
-// A missing loop, session, image engine, hooks, user manager, temporary or
-// shared files folder stops the program with a clear message; so does a conversation store made without
+// A missing loop, session, image engine, hooks, user manager, key windows,
+// temporary or shared files folder stops the program with a clear message; so does a conversation store made without
 // one of its services (`requireAppStoreServices`).
 AppMainScreen makeAppMainScreen(AppMainScreenParts parts);
 

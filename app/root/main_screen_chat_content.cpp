@@ -16,6 +16,8 @@
 #include "app/shell/view_model.h"
 #include "app/ui/alert_presenter.h"
 #include "app/ui/image_lightbox_view.h"
+#include "app/root/lightbox_save_buttons.h"
+#include "platform/runtime/completion.h"
 #include "app/ui/share_image_file.h"
 #include "app/ui/ui_platform_image.h"
 #include "app/voice/session/voice_manager.h"
@@ -96,6 +98,42 @@ std::shared_ptr<appui::LightboxServices> lightboxServices(const AppMainScreenPar
     return appui::writeImageToTemporaryFile(image, folder, foundation::Date::now(loop->clock()));
   };
   services->presentShareSheet = [alerts](std::vector<std::string> items) { alerts->presentShareSheet(std::move(items)); };
+  // Save and Download keep pictures in the photo library; a refused access
+  // brings the "Save to Library" alert, whose Settings opens the app's page.
+  imagegen::SaveButtonServices saving = parts.imageEngine->saveButtonServices();
+  saving.presentAlert = [alerts](const imagegen::FeedPhotoSaving::Alert& alert) {
+    std::vector<ui::AlertAction> actions;
+    for (const auto& button : alert.buttons) {
+      actions.push_back({.title = button.title,
+                         .style = button.isCancel ? ui::AlertActionStyle::cancel : ui::AlertActionStyle::defaultStyle,
+                         .handler = button.action});
+    }
+    alerts->presentAlert(alert.title, alert.message, std::move(actions));
+  };
+  saving.loadImage = [load = parts.loadImage](std::string url) -> runtime::Task<Result<ui::Image>> {
+    auto picture = co_await runtime::awaitCompletion<std::optional<ui::Image>>(
+        [&](runtime::Completion<std::optional<ui::Image>> done) {
+          load(url, [done](std::optional<ui::Image> image) { done(std::move(image)); });
+        });
+    if (!picture || !*picture) co_return Error("image", "the picture could not be loaded");
+    co_return std::move(**picture);
+  };
+  runtime::MainLoop* loop = parts.loop;
+  services->saveImageButton = [loop, saving](const ui::Image& image, double size, appui::LightboxServices::Label label) {
+    return SaveImageView(*loop, saving, image, size, std::move(label));
+  };
+  services->downloadImageButton = [loop, saving, event = parts.event](
+                                      std::vector<models::GeneratedImage> images,
+                                      std::optional<telemetry::AnalyticsProperties> properties, double size,
+                                      appui::LightboxServices::Label label) {
+    imagegen::SaveButtonServices download = saving;
+    download.recordDownload = [event, properties](const DownloadProperties&) {
+      if (event) event("chat_download_images", eventProperties(properties));
+    };
+    DownloadProperties shown;
+    if (properties) shown.emplace();
+    return DownloadImageView(*loop, std::move(download), std::move(images), std::move(shown), size, std::move(label));
+  };
   return services;
 }
 
@@ -215,8 +253,11 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.makeCameraPopover = [engine, conversationMain] {
       return engine->makeCameraPopover(conversationMain->isPresentingCameraPopover);
     };
-    p.makeImageControls = [engine](const std::shared_ptr<input::ToolbarViewModel>& toolbar) {
-      return engine->makeImageControls(toolbar);
+    p.makeImageControls = [engine, weakMain](const std::shared_ptr<input::ToolbarViewModel>& toolbar) {
+      auto m = weakMain.lock();
+      return engine->makeImageControls({.toolbar = toolbar,
+                                        .sidebars = m ? m->sidebarsManager : nullptr,
+                                        .users = m ? m->userManager() : nullptr});
     };
     auto calls = chatParts->companionCalls;
     // The call's Settings control: the voice settings over the app's voice

@@ -1,5 +1,8 @@
 #include "app/root/main_screen_parts.h"
 
+#include <chrono>
+#include <cmath>
+
 #include "api/backend/streams/response_conversion.h"
 #include "api/backend/zorb_backend.h"
 #include "app/cards/card_parsers.h"
@@ -9,6 +12,8 @@
 #include "app/shell/startup/app_hooks.h"
 #include "app/markdown/content/main_view_model.h"
 #include "app/shell/tasks/tasks_manager.h"
+#include "app/ui/authenticated_asset_requests.h"
+#include "platform/http/url_session.h"
 #include "platform/ui/views/main_loop_timeline.h"
 #include "platform/runtime/task_handle.h"
 #include "app/imagegen/engine/image_generation_manager.h"
@@ -161,6 +166,18 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
        .parameterInt = [flags](const std::string& store, const std::string& key, std::int64_t fallback) {
          return store == "composition" ? compositionParameters(flags).getInt(key, fallback) : fallback;
        },
+       // A sent file's key, resolved against the assets server, with the
+       // signed-in user's credentials and a 60-second time-out.
+       .makeAuthenticatedURLRequest = [requests = parts.assetRequests](const std::string& key)
+           -> std::optional<http::HttpRequest> {
+         const appui::AuthenticatedAssetRequests* assets = requests();
+         auto request = assets ? assets->makeAuthenticatedURLRequest(key) : std::nullopt;
+         if (!request) return std::nullopt;
+         http::HttpRequest out{.url = request->url.absoluteString()};
+         out.headers.assign(request->headers.begin(), request->headers.end());
+         out.timeout = std::chrono::milliseconds(std::llround(request->timeoutSeconds * 1000));
+         return out;
+       },
        .presentErrorAlert = [alert = parts.presentAlert](const std::string& message) {
          if (alert) alert("Error", message);
        }};
@@ -260,7 +277,8 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
        .markdown = parts.markdown,
        .users = users,
        .appVersion = parts.shortVersion,
-       .openLink = parts.openLink});
+       .openLink = parts.openLink,
+       .connectedKeyWindows = parts.connectedKeyWindows});
   chatParts->whatsNew->follow(main->showWhatsNew, chatParts->conversationMain);
   chatParts->users = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>();
   chatParts->toolbarModel = makeToolbarModel(parts, session, users);

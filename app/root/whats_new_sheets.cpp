@@ -9,6 +9,7 @@
 #include "app/shell/managers/chat_settings.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/managers/user_settings.h"
+#include "platform/ui/declarative/system_version.h"
 
 namespace zorb::root {
 
@@ -18,12 +19,24 @@ conversation::WhatsNewSheet forChatScreen(const session::screens::WhatsNewSheet&
   return {s.id, s.shownRangeStart, s.shownRangeEnd, s.title, s.description, s.image, s.buttonTitle, s.buttonDeeplink};
 }
 
+// What the sheet's content is drawn and measured with.
+session::screens::WhatsNewServices servicesOf(const AppWhatsNewSheets::Parts& parts) {
+  session::screens::WhatsNewServices services;
+  services.loop = parts.loop;
+  services.markdown = *parts.markdown->views;
+  services.appVersion = parts.appVersion;
+  services.handleDeeplink = parts.openLink;
+  services.connectedKeyWindows = parts.connectedKeyWindows;
+  return services;
+}
+
 }  // namespace
 
 std::shared_ptr<AppWhatsNewSheets> AppWhatsNewSheets::create(Parts parts) {
-  if (!parts.loop || !parts.markdown || !parts.markdown->views || parts.users.expired()) {
-    std::fprintf(stderr,
-                 "zorb: the what's-new sheets were made without their loop, markdown services or user manager\n");
+  if (!parts.loop || !parts.markdown || !parts.markdown->views || parts.users.expired() ||
+      !parts.connectedKeyWindows) {
+    std::fprintf(stderr, "zorb: the what's-new sheets were made without their loop, markdown services, user "
+                         "manager or key windows\n");
     std::abort();
   }
   return std::shared_ptr<AppWhatsNewSheets>(new AppWhatsNewSheets(std::move(parts)));
@@ -40,31 +53,52 @@ void AppWhatsNewSheets::follow(runtime::PassthroughSubject<session::screens::Wha
   chosen_ = chosen.sink([weak, weakChat](const session::screens::WhatsNewSheet& sheet) {
     auto self = weak.lock();
     if (!self) return;
-    self->loading_ = runtime::spawn(*self->parts_.loop, self->load(sheet, weakChat));
+    self->loading_ = runtime::spawn(*self->parts_.loop, load(weak, sheet, weakChat));
   });
 }
 
-runtime::Task<void> AppWhatsNewSheets::load(session::screens::WhatsNewSheet sheet,
+runtime::Task<void> AppWhatsNewSheets::load(std::weak_ptr<AppWhatsNewSheets> weak,
+                                           session::screens::WhatsNewSheet sheet,
                                            std::weak_ptr<conversation::MainViewModel> chat) {
-  session::screens::WhatsNewContent content = co_await session::screens::loadWhatsNewContent(sheet, reading_);
-  loaded_[sheet.id] = std::move(content);
-  if (auto c = chat.lock()) c->showWhatsNew.send(forChatScreen(sheet));
+  runtime::ThreadPool* reading = nullptr;
+  if (auto self = weak.lock()) reading = &self->reading_;
+  if (!reading) co_return;
+  session::screens::WhatsNewContent content = co_await session::screens::loadWhatsNewContent(sheet, *reading);
+  session::screens::WhatsNewServices services;
+  if (auto self = weak.lock()) services = servicesOf(self->parts_);
+  if (!services.loop) co_return;
+  std::optional<double> height = co_await session::screens::measureWhatsNewHeight(content, services);
+  auto self = weak.lock();
+  if (!self) co_return;
+  // The rests follow the first key window as it is once measured.
+  const std::vector<std::shared_ptr<ui::Window>> windows = self->parts_.connectedKeyWindows();
+  const ui::Window* key = windows.empty() ? nullptr : windows.front().get();
+  const bool pad = key && key->windowTraits().userInterfaceIdiom == ui::UserInterfaceIdiom::pad;
+  conversation::WhatsNewSheet published = forChatScreen(sheet);
+  for (const auto& detent : session::screens::whatsNewSheetDetents(pad, height, ui::SystemVersion::current(), key)) {
+    using Kind = session::screens::WhatsNewDetent::Kind;
+    if (detent.kind == Kind::medium) published.smallerRest = conversation::WhatsNewSheet::SmallerRest::medium;
+    if (detent.kind == Kind::height) {
+      // A fitted detent's height stops at the bottom safe area, which the
+      // sheet also covers: the sheet stands that much higher.
+      published.smallerRest = conversation::WhatsNewSheet::SmallerRest::height;
+      published.restHeight = detent.height + (key ? key->windowSafeAreaInsets().bottom : 0);
+    }
+  }
+  self->loaded_[sheet.id] = {std::move(content), height};
+  if (auto c = chat.lock()) c->showWhatsNew.send(published);
 }
 
+
 ui::Node AppWhatsNewSheets::sheet(const conversation::WhatsNewSheet& sheet) const {
-  session::screens::WhatsNewContent content;
+  session::screens::WhatsNewContentAndHeight item;
   if (auto found = loaded_.find(sheet.id); found != loaded_.end()) {
-    content = found->second;
+    item = found->second;
   } else {
-    content = {sheet.id,          sheet.shownRangeStart, sheet.shownRangeEnd, sheet.title, sheet.description,
-               std::nullopt,      sheet.buttonTitle,     sheet.buttonDeeplink};
+    item.content = {sheet.id,     sheet.shownRangeStart, sheet.shownRangeEnd, sheet.title, sheet.description,
+                    std::nullopt, sheet.buttonTitle,     sheet.buttonDeeplink};
   }
-  session::screens::WhatsNewServices services;
-  services.loop = parts_.loop;
-  services.markdown = *parts_.markdown->views;
-  services.appVersion = parts_.appVersion;
-  services.handleDeeplink = parts_.openLink;
-  return session::screens::WhatsNewSheetView({std::move(content), std::nullopt}, std::move(services));
+  return session::screens::WhatsNewSheetView(std::move(item), servicesOf(parts_));
 }
 
 std::vector<std::string> AppWhatsNewSheets::dismissedWhatsNewIDs() const {

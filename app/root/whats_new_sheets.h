@@ -1,7 +1,10 @@
 // The main screen's what's-new sheet: each announcement the main view model
 // chooses (from the second open on, for this version, not yet dismissed)
-// has its picture read on a thread of its own and is then handed to the
-// chat screen's root, which presents it as the sheet `sheet` draws: the
+// has its picture read on a thread of its own and its content measured at
+// the width of the first key window, and is then handed to the chat
+// screen's root with the rests its sheet offers (on a phone, the full
+// height and one fitted to the content), which presents it as the sheet
+// `sheet` draws: the
 // picture, the title and markdown description with the app's version, and
 // the action button whose link goes to the app's link handling. The ids of
 // dismissed announcements are the user manager's stored list, the one the
@@ -12,7 +15,8 @@
 // has loaded. Its going cancels a read in flight.
 //
 //   auto sheets = AppWhatsNewSheets::create(
-//       {.loop = &loop, .markdown = services, .users = users, .appVersion = "1.52"});
+//       {.loop = &loop, .markdown = services, .users = users, .appVersion = "1.52",
+//        .connectedKeyWindows = [&] { return std::vector{window}; }});
 //   sheets->follow(mainModel->showWhatsNew, chatMainModel);
 //   content.presentations.whatsNew = [sheets](const auto& sheet) { return sheets->sheet(sheet); };
 //   content.whatsNewDismissals = sheets;
@@ -35,6 +39,7 @@
 #include "platform/runtime/task_handle.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/declarative/node.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::shell {
 class UserManager;
@@ -56,10 +61,14 @@ class AppWhatsNewSheets : public conversation::screen::WhatsNewDismissals,
     std::string appVersion;
     // The action button's link, handed over after the sheet went.
     std::function<void(const std::string& url)> openLink;
+    // The key windows of the app's connected scenes, in scene order: the
+    // content is measured in the first, whose idiom and bottom safe area
+    // the sheet's rests follow; required.
+    std::function<std::vector<std::shared_ptr<ui::Window>>()> connectedKeyWindows;
   };
 
-  // A missing loop, markdown services or user manager stop the program with
-  // a clear message.
+  // A missing loop, markdown services, user manager or key windows stop the
+  // program with a clear message.
   static std::shared_ptr<AppWhatsNewSheets> create(Parts parts);
   ~AppWhatsNewSheets() override;
 
@@ -79,11 +88,14 @@ class AppWhatsNewSheets : public conversation::screen::WhatsNewDismissals,
 
  private:
   explicit AppWhatsNewSheets(Parts parts);
-  runtime::Task<void> load(session::screens::WhatsNewSheet sheet, std::weak_ptr<conversation::MainViewModel> chat);
+  // Holds the sheets weakly across its waits: the measurement's pause runs
+  // on after a cancellation, and the sheets may be gone by then.
+  static runtime::Task<void> load(std::weak_ptr<AppWhatsNewSheets> weak, session::screens::WhatsNewSheet sheet,
+                                  std::weak_ptr<conversation::MainViewModel> chat);
 
   Parts parts_;
   runtime::ThreadPool reading_;
-  std::map<std::string, session::screens::WhatsNewContent> loaded_;
+  std::map<std::string, session::screens::WhatsNewContentAndHeight> loaded_;
   runtime::Cancellable chosen_;
   runtime::TaskHandle<void> loading_;
 };

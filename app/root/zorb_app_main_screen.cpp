@@ -6,6 +6,7 @@
 
 #include "api/backend/zorb_backend.h"
 #include "app/markdown/content/reply_rendering.h"
+#include "app/root/artifact_services.h"
 #include "app/root/main_screen.h"
 #include "app/root/main_screen_parts.h"
 #include "app/root/zorb_app_parts.h"
@@ -212,7 +213,18 @@ void ZorbApp::buildMainScreen() {
        .openLink =
            [this](const std::string& url) {
              if (parts_->links) parts_->links->handleURL(url, false);
-           }});
+           },
+       // The app's one scene, whose window is key once connected.
+       .connectedKeyWindows = [window = p.window] {
+         std::vector<std::shared_ptr<ui::Window>> windows;
+         if (auto w = window->lock()) windows.push_back(std::move(w));
+         return windows;
+       },
+       .loadImage = appImageLoader([this] { return parts_->images.get(); },
+                                   [this] { return parts_->cardEnvironment->assets.get(); }),
+       .assetRequests = [this]() -> const appui::AuthenticatedAssetRequests* {
+         return parts_->cardEnvironment->assets.get();
+       }});
   p.main = main.controller;
   p.chat = main.chat;
 }

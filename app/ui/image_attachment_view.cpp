@@ -107,6 +107,9 @@ ui::Node ImageAttachmentView::CopyButton(std::shared_ptr<ImageAttachmentViewMode
 ui::Node ImageAttachmentView(models::MessageAttachment attachment) {
   return Component([attachment = std::move(attachment)](ui::BuildContext& ctx) {
     auto store = ctx.environmentObject<AttachmentAssetStore>();
+    // The lightbox's bar (Save, the share link) reaches out through the
+    // services around the chip; its sheet is a tree of its own.
+    auto lightbox = ctx.environmentObject<LightboxServices>();
     auto model = ctx.state<std::shared_ptr<ImageAttachmentViewModel>>(std::make_shared<ImageAttachmentViewModel>()).get();
     ctx.observe(model);
     auto isPresented = ctx.state<bool>(false);
@@ -127,9 +130,11 @@ ui::Node ImageAttachmentView(models::MessageAttachment attachment) {
                         .overlay(content)
                         .sheet(
                             isPresented.binding(),
-                            [model] {
+                            [model, lightbox] {
                               const auto& image = model->image.get();
-                              return image ? SingleImageLightboxView(*image) : EmptyNode();
+                              if (!image) return EmptyNode();
+                              ui::Node box = SingleImageLightboxView(*image);
+                              return lightbox ? box.environmentObject(lightbox) : box;
                             },
                             {0.99})
                         .preference(contextMenuItemKey(), item);

@@ -274,7 +274,7 @@ namespace {
 template <class T>
 Node itemSheet(Node content, const std::shared_ptr<ContentRoot>& root, std::optional<T> ContentRoot::*item,
                std::function<Node(const T&)> body, std::vector<double> detents = {},
-               std::function<void()> onDismiss = {}) {
+               std::function<void()> onDismiss = {}, std::optional<Node::FixedSheet> fixed = std::nullopt) {
   std::weak_ptr<ContentRoot> weak = root;
   ui::Binding<bool> shown(
       [weak, item] {
@@ -290,14 +290,28 @@ Node itemSheet(Node content, const std::shared_ptr<ContentRoot>& root, std::opti
       });
   // The sheet's own close and action buttons dismiss it as a swipe does.
   std::function<void()> dismiss = [shown] { shown.set(false); };
-  return content.sheet(
-      shown,
-      [weak, item, body, dismiss] {
-        auto self = weak.lock();
-        if (!self || !((*self).*item)) return EmptyNode();
-        return body(*((*self).*item)).environment(appui::PresentationEnvironment::dismiss(), dismiss);
-      },
-      std::move(detents));
+  std::function<Node()> sheet = [weak, item, body, dismiss] {
+    auto self = weak.lock();
+    if (!self || !((*self).*item)) return EmptyNode();
+    return body(*((*self).*item)).environment(appui::PresentationEnvironment::dismiss(), dismiss);
+  };
+  if (fixed) return content.sheet(shown, std::move(sheet), std::move(*fixed));
+  return content.sheet(shown, std::move(sheet), std::move(detents));
+}
+
+// A height no sheet reaches: a sheet never stands higher than its window
+// allows, so this rest is its full height.
+constexpr double kFullSheetHeight = 1e6;
+
+// The what's-new sheet's rests: the full height, and the smaller rest the
+// published sheet names (half the full height, or its measured height).
+std::vector<double> whatsNewDetentFractions(const std::optional<WhatsNewSheet>& sheet) {
+  if (sheet && sheet->smallerRest == WhatsNewSheet::SmallerRest::medium) return {0.5, 1.0};
+  return {};
+}
+std::optional<Node::FixedSheet> whatsNewFixedRests(const std::optional<WhatsNewSheet>& sheet) {
+  if (!sheet || sheet->smallerRest != WhatsNewSheet::SmallerRest::height) return std::nullopt;
+  return Node::FixedSheet{.heights = {sheet->restHeight, kFullSheetHeight}};
 }
 
 Node flagSheet(Node content, const std::shared_ptr<ContentRoot>& root, bool ContentRoot::*flag,
@@ -396,9 +410,11 @@ Node ContentView(std::shared_ptr<ContentRoot> root) {
         [presentations](const WhatsNewSheet& sheet) {
           return presentations.whatsNew ? presentations.whatsNew(sheet) : placeholderSheet(sheet.title);
         },
-        {}, [weak] {
+        whatsNewDetentFractions(root->whatsNewContent),
+        [weak] {
           if (auto self = weak.lock()) self->whatsNewDismissed();
-        });
+        },
+        whatsNewFixedRests(root->whatsNewContent));
     main = flagSheet(main, root, &ContentRoot::isTasksManagerPresented,
                      [presentations] { return orPlaceholder(presentations.tasks, "Scheduled Tasks"); });
     main = flagSheet(main, root, &ContentRoot::showSidebarInSheet,

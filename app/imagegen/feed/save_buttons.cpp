@@ -35,6 +35,7 @@ runtime::Task<void> SaveImageButton::save() {
   saving_ = false;
   if (saved) {
     state_ = ImageSaver::State::done;
+    objectWillChange();
   } else if (services_.logError) {
     services_.logError("Couldn't save image " + saved.error().message());
   }
@@ -55,6 +56,7 @@ void DownloadImageButton::tap() {
 void DownloadImageButton::download() {
   if (state_ != ImageSaver::State::normal) return;
   state_ = ImageSaver::State::loading;
+  objectWillChange();
   std::vector<std::string> urls;
   for (const auto& image : images_) {
     if (image.url) urls.push_back(*image.url);
@@ -72,6 +74,7 @@ void DownloadImageButton::imagesChanged(std::vector<models::GeneratedImage> imag
   images_ = std::move(images);
   task_ = {};
   state_ = ImageSaver::State::normal;
+  objectWillChange();
   if (waitingForImageURL_) download();
 }
 
@@ -96,6 +99,7 @@ runtime::Task<void> DownloadImageButton::downloadAll(std::vector<std::string> ur
   }
   co_await group.waitForAll();
   state_ = ImageSaver::State::done;
+  objectWillChange();
 }
 
 }  // namespace zorb::imagegen

@@ -2,7 +2,8 @@
 // button (one picture already in memory) and the download button (every
 // picture of a generated set, fetched and saved). Both check add-only
 // access first and show the "Save to Library" alert when it is refused;
-// their label learns when the save is done.
+// their label learns when the save is done. Each tells its observers when
+// its state changes, so a button drawn over it follows.
 //
 // Threading: main loop; saves and downloads are tasks there. Ownership: the
 // button's view owns its model.
@@ -23,6 +24,7 @@
 #include "app/imagegen/feed/image_saver.h"
 #include "app/models/generated_image.h"
 #include "platform/runtime/task_handle.h"
+#include "platform/ui/declarative/state.h"
 
 namespace zorb::imagegen {
 
@@ -38,7 +40,7 @@ struct SaveButtonServices {
   std::function<void(std::optional<std::map<std::string, std::optional<std::string>>> properties)> recordDownload;
 };
 
-class SaveImageButton {
+class SaveImageButton : public ui::ObservableObject {
  public:
   SaveImageButton(runtime::MainLoop& loop, SaveButtonServices services, ui::Image image);
   void tap();
@@ -54,7 +56,7 @@ class SaveImageButton {
   runtime::TaskHandle<void> task_;
 };
 
-class DownloadImageButton {
+class DownloadImageButton : public ui::ObservableObject {
  public:
   DownloadImageButton(runtime::MainLoop& loop, SaveButtonServices services,
                       std::vector<models::GeneratedImage> generatedImages,

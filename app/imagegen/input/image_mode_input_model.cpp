@@ -342,7 +342,7 @@ void ImageModeInputModel::handleFocusChange(bool oldValue, bool newValue) {
   if (newValue) hasHadFirstFocus = true;
   e.inputHasFocusChanged.send(newValue);
   if (newValue) {
-    if (services_.showEducation) services_.showEducation->send(std::nullopt);
+    if (services_.hideEducation) services_.hideEducation();
     if (e.startConnectionIfNotConnected) e.startConnectionIfNotConnected();
     e.isPresentingCameraPopover.send(false);
   } else if (trimmedText().empty()) {

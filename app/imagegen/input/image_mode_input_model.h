@@ -69,8 +69,9 @@ struct ImageModeInputServices {
   std::shared_ptr<shell::SidebarsManager> sidebars;
   // The stored tip flags and the opening count; none keeps them unstored.
   shell::UserSettings* settings = nullptr;
-  // The education tips' current tip; none when there is no tip manager.
-  runtime::CurrentValueSubject<std::optional<std::string>>* showEducation = nullptr;
+  // Hides the app-wide education tip, when there is a tip manager (the
+  // field gaining focus does); none: no tips to hide.
+  std::function<void()> hideEducation;
   // The chat's cancel of a conversation's reply in flight.
   std::function<runtime::Task<void>(std::optional<std::string> conversationID)> cancelInflightMessage;
   // The conversation store's video progress (key, post id, progress).

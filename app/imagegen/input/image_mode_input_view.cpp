@@ -527,7 +527,7 @@ ui::Node ImageModeInputView(std::shared_ptr<ImageModeInputModel> model, ImageMod
           .unmuted = [weak] { if (auto m = weak.lock()) m->speakButtonUnmuted(); },
           .muted = [] {},
           .settings = options.settings,
-          .showEducation = options.showEducation,
+          .hideEducation = options.hideEducation,
           .event = options.event};
       speak.loop = model->loop();
       row.push_back(ImageSpeakButton(speak, options)

@@ -39,7 +39,7 @@ struct ImageModeInputViewOptions {
   std::shared_ptr<voice::ZorbSpeechPermissionViewModel> permissionViewModel;
   // What the speak button needs beyond the engine and the status.
   shell::UserSettings* settings = nullptr;
-  runtime::CurrentValueSubject<std::optional<std::string>>* showEducation = nullptr;
+  std::function<void()> hideEducation;
   std::function<void(const std::string& name, const foundation::Json& properties)> event;
   std::function<void()> haptic;
   // The speak button's press ends when the finger lifts, or already at the

@@ -65,7 +65,7 @@ ImageSpeakButtonModel::Label ImageSpeakButtonModel::label() const {
 void ImageSpeakButtonModel::handlePressingChanged(bool pressing) {
   auto& e = *services_.engine;
   if (pressing) {
-    if (services_.showEducation) services_.showEducation->send(std::nullopt);
+    if (services_.hideEducation) services_.hideEducation();
     const std::uint64_t id = nextPressID_++;
     pressID_ = id;
     changed();

@@ -48,7 +48,8 @@ struct ImageSpeakButtonServices {
   std::function<void()> muted;
   // Holds "hasShownTextSpeakFirst"; none keeps it unstored.
   shell::UserSettings* settings = nullptr;
-  runtime::CurrentValueSubject<std::optional<std::string>>* showEducation = nullptr;
+  // Hides the app-wide education tip, when there is a tip manager.
+  std::function<void()> hideEducation;
   std::function<void(const std::string& name, const foundation::Json& properties)> event;
 };
 

@@ -1,16 +1,24 @@
 // The chat page's services in the assembled app against the development
 // backend, used as a person uses them: a reply's picture opened full screen
-// and handed to the composer with Edit or to the system's share sheet with
-// Share; the voice-mode swipe tip after a finished reply, dismissed by
+// and handed to the composer with Edit, to the system's share sheet with
+// Share or to the photo library with Download, and the composer's picture
+// opened full screen from its chip, shared and saved; the voice-mode swipe tip after a finished reply, dismissed by
 // typing; the share extension's file arriving in the composer as an
-// attachment that uploads; and adult content switched off in the settings
+// attachment that uploads and is fetched again with the user's
+// credentials; a prompt stopped by the age check at the remote settings'
+// minimum age; and adult content switched off in the settings
 // forgetting the last companion.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "app/chat/assets_manager.h"
+#include "app/chat/conversations_manager.h"
+#include "app/root/image_engine.h"
+#include "platform/photos/photo_library.h"
 #include "app/conversation/cells/kit/zorb_image_streaming_view.h"
 #include "app/input/composition_manager.h"
 #include "app/shell/main/main_screen_controller.h"
@@ -80,6 +88,19 @@ class ChatPageServicesTest : public testing::RunningAppFixture {
     return ::testing::AssertionSuccess();
   }
 
+  // The pictures in the app's photo library.
+  std::size_t libraryPictures() {
+    std::size_t n = 0;
+    std::error_code ec;
+    const std::filesystem::path library = app_->imageEngine().photoLibrary().folder();
+    for (auto it = std::filesystem::recursive_directory_iterator(library, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      const std::string ext = it->path().extension().string();
+      n += it->is_regular_file() && (ext == ".png" || ext == ".jpg");
+    }
+    return n;
+  }
+
   runtime::Cancellable events_;
   std::vector<RecordedEvent> seen_;
 };
@@ -127,6 +148,85 @@ TEST_F(ChatPageServicesTest, AReplysPictureGoesToTheComposerWithEditAndToTheShar
   }();
 }
 
+TEST_F(ChatPageServicesTest, AReplysPictureIsDownloadedIntoThePhotoLibraryWithDownload) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("drawimages of a lighthouse"));
+  ASSERT_TRUE(openReplyPicture());
+  const std::size_t before = libraryPictures();
+  ASSERT_TRUE(tapWhenShown(ui::byId("lightbox.download"))) << whatTakes(ui::byId("lightbox.download"));
+  EXPECT_TRUE(waitUntil([&] { return libraryPictures() == before + 1; }, 30s))
+      << "Download put nothing into the photo library";
+  const RecordedEvent* downloaded = event("chat_download_images");
+  ASSERT_NE(downloaded, nullptr);
+  EXPECT_TRUE(downloaded->properties.contains("response_chat_item_id")) << downloaded->properties.dump();
+  // Done: the button's label says so and a second tap saves nothing more.
+  ASSERT_TRUE(tapWhenShown(ui::byId("lightbox.download")));
+  settle(0.5);
+  EXPECT_EQ(libraryPictures(), before + 1) << "a finished Download saved again";
+}
+
+TEST_F(ChatPageServicesTest, TheComposersPictureOpensFullScreenWhereItIsSharedAndSaved) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("drawimages of a meadow"));
+  ASSERT_TRUE(openReplyPicture());
+  // Edit: the picture becomes the composer's chip; the chip, tapped, shows
+  // it full screen with Save and a share link.
+  ASSERT_TRUE(tapWhenShown(ui::byId("lightbox.edit")));
+  input::CompositionManager& composer = *app_->composer();
+  ASSERT_TRUE(waitUntil([&] { return composer.composition().attachments.size() == 1; })) << "no attachment";
+  ASSERT_TRUE(waitUntil([&] { return !shown(ui::byId("lightbox.edit")); })) << "the lightbox stays after Edit";
+  const std::string chip = "chip:" + composer.composition().attachments.front().localID;
+  ASSERT_TRUE(tapWhenShown(ui::byId(chip), 20s)) << whatTakes(ui::byId(chip));
+
+  auto& shares = app_->window().system().shares;
+  const std::size_t sheets = shares.size();
+  ASSERT_TRUE(tapWhenShown(ui::byId("lightbox.shareLink"))) << "the chip opened no lightbox\n" << hands_->dump();
+  ASSERT_TRUE(waitUntil([&] { return shares.size() == sheets + 1; })) << "the share link opened no share sheet";
+  ASSERT_EQ(shares.back().items.size(), 1u);
+  const std::filesystem::path file = shares.back().items.front();
+  EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+  EXPECT_EQ(file.extension(), ".png");
+
+  const std::size_t before = libraryPictures();
+  ASSERT_TRUE(tapWhenShown(ui::byId("lightbox.save"))) << whatTakes(ui::byId("lightbox.save"));
+  EXPECT_TRUE(waitUntil([&] { return libraryPictures() == before + 1; }, 30s)) << "Save put nothing into the photo library";
+}
+
+// The remote settings raise the age gate's minimum age to 18.
+class RemoteMinimumAgeTest : public ChatPageServicesTest {
+ protected:
+  void addFlagValues(nlohmann::json& values) override {
+    ChatPageServicesTest::addFlagValues(values);
+    values["param_stores"]["settings"]["minimum_age"] = 18;
+  }
+};
+
+TEST_F(RemoteMinimumAgeTest, APromptOfSomeoneUnderTheRemoteMinimumAgeMeetsTheAgeChecksFailure) {
+  ASSERT_TRUE(signInWithGoogle());
+  auto users = app_->userManager();
+  ASSERT_TRUE(waitUntil([&] { return users->get(shell::settings::cachedUserProfile).has_value(); })) << "no profile";
+  // Fifteen this year: old enough for the default gate, not for this one.
+  const int year = static_cast<int>(
+      std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())).year());
+  auto profile = users->get(shell::settings::cachedUserProfile);
+  profile->birthYear = year - 15;
+  users->set(shell::settings::cachedUserProfile, profile);
+
+  ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
+  ASSERT_TRUE(hands_->type("tell me about tides"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("sendButton:send")));
+  // The birth year known already fails the gate: its failure alert at once.
+  const auto& alerts = app_->window().system().alerts;
+  EXPECT_TRUE(waitUntil([&] {
+    return std::any_of(alerts.begin(), alerts.end(), [](const auto& a) {
+      return a.title == "Verification failed" && a.message == "Based on the information you provided, you cannot use Zorb";
+    });
+  })) << "the prompt met no age check of the remote minimum age";
+  const auto messages = app_->conversations()->list().selectedConversation().messages;
+  EXPECT_TRUE(std::none_of(messages.begin(), messages.end(), [](const auto& m) { return m.message == "tell me about tides"; }))
+      << "the prompt was sent before the age check";
+}
+
 // A person with a history, who never had a voice session.
 class SwipeTipTest : public ChatPageServicesTest {
  protected:
@@ -172,6 +272,35 @@ TEST_F(ChatPageServicesTest, AFileFromTheShareExtensionArrivesInTheComposerAndUp
   EXPECT_EQ(composer.composition().text, "Summarise this");
   const std::string id = composer.composition().attachments.front().localID;
   EXPECT_TRUE(waitUntil([&] { return uploaded(id); }, 30s)) << "the shared file never uploaded";
+}
+
+TEST_F(ChatPageServicesTest, AnUploadedFileIsDownloadedAgainWithTheUsersCredentials) {
+  ASSERT_TRUE(signInWithGoogle());
+  const auto transfer = handoff::transferFolder(home_->root() / "AppGroup");
+  std::filesystem::create_directories(transfer);
+  const auto notes = transfer / "tides.txt";
+  std::ofstream(notes) << "High water at noon.\n";
+  app_->scene().openURLContexts({{handoff::encodeShareURL({{"url", handoff::fileURL(notes.string())}})}});
+  input::CompositionManager& composer = *app_->composer();
+  ASSERT_TRUE(waitUntil([&] { return composer.composition().attachments.size() == 1; }));
+  const std::string id = composer.composition().attachments.front().localID;
+  std::optional<std::string> key;
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& a : chat::AssetsManager::shared()->assets.value()) {
+      if (a.localID == id && a.remoteKey) key = a.remoteKey;
+    }
+    return key.has_value();
+  }, 30s)) << "the file never uploaded";
+
+  // The sent file's key, fetched from the assets server as a sent message's
+  // attachment is: only its owner's credentials get it.
+  std::optional<Result<chat::DownloadedFile>> fetched;
+  runtime::spawnDetached(loop_, [](std::string k, std::optional<Result<chat::DownloadedFile>>& out) -> runtime::Task<void> {
+    out = co_await chat::AssetsManager::shared()->download(std::move(k));
+  }(*key, fetched));
+  ASSERT_TRUE(waitUntil([&] { return fetched.has_value(); }, 30s));
+  ASSERT_TRUE(fetched->ok()) << *key << ": " << fetched->error().describe();
+  EXPECT_EQ(std::string(fetched->value().data.begin(), fetched->value().data.end()), "High water at noon.\n");
 }
 
 TEST_F(ChatPageServicesTest, AdultContentSwitchedOffInTheSettingsForgetsTheLastCompanion) {

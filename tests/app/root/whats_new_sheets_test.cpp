@@ -5,7 +5,8 @@
 // dismissed announcement stays dismissed when the app starts again in the
 // same home, while a different one still shows; a person who signs in with
 // Google straight from the sign-in screen gets it as well, once the flag
-// values of the signed-in account have come.
+// values of the signed-in account have come. On a phone the sheet opens
+// fitted to the announcement's measured content.
 #include "app/root/whats_new_sheets.h"
 
 #include <fstream>
@@ -122,6 +123,37 @@ TEST_F(WhatsNewSheetsTest, TheSecondOpenShowsTheAnnouncementWhoseButtonClosesItA
   // sign in.
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("login.google")) != nullptr; }))
       << "the button's link did not reach the app's links";
+}
+
+TEST_F(WhatsNewSheetsTest, OnAPhoneTheSheetRestsFittedToItsContent) {
+  ASSERT_TRUE(sheetShown());
+  settle(1);
+  ui::ViewController* sheet = nullptr;
+  ui::View* content = nullptr;
+  ui::Window* window = nullptr;
+  for (ui::Window* w : app_->windows().windows()) {
+    if (ui::View* found = ui::WindowDriver(*w).find(ui::byId("whatsNew.content"))) {
+      content = found;
+      window = w;
+      sheet = presentationHolding(w->rootViewController(), *found);
+    }
+  }
+  ASSERT_TRUE(sheet && content) << "no sheet holds the announcement";
+  // Two rests: the full height and one fitted to the content, where it
+  // opens: the content's height and the title bar's 44 points over the
+  // window's bottom safe area.
+  EXPECT_EQ(sheet->sheetPresentationController().detents.size(), 2u);
+  const ui::WindowDriver hands(*window);
+  const double contentHeight = hands.frameInWindow(*content).height();
+  const double expected = contentHeight + 44;
+  const ui::Rect shown = hands.frameInWindow(*sheet->view());
+  EXPECT_NEAR(shown.height(), expected, 1) << "content " << contentHeight << ", window " << window->bounds().height();
+  EXPECT_LT(shown.height(), window->bounds().height() - window->windowSafeAreaInsets().top - 20)
+      << "the sheet opened at its full height";
+  // The whole announcement shows without scrolling: its button takes a tap.
+  ui::View* button = hands.find(ui::byId("whatsNew.button"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(hands.isHittable(*button)) << whatTakes(ui::byId("whatsNew.button"));
 }
 
 TEST_F(WhatsNewSheetsTest, ADismissedAnnouncementStaysDismissedAtTheNextStartWhileAnotherStillShows) {

@@ -77,7 +77,7 @@ class ImageInputWorld {
             .configuration = &configuration,
             .sidebars = sidebars,
             .settings = settings_.get(),
-            .showEducation = &showEducation,
+            .hideEducation = [this] { showEducation.send(std::nullopt); },
             .cancelInflightMessage = [this](std::optional<std::string> id) -> runtime::Task<void> {
               cancelled.push_back(id.value_or(""));
               co_return;

@@ -35,7 +35,7 @@ class ImageSpeakButtonModelTest : public ::testing::Test {
             .unmuted = [this] { ++unmuted_; },
             .muted = [this] { ++muted_; },
             .settings = &world_.settings(),
-            .showEducation = &world_.showEducation,
+            .hideEducation = [this] { world_.showEducation.send(std::nullopt); },
             .event = [this](const std::string& name, const foundation::Json& p) { world_.events.push_back({name, p}); }};
   }
   // A press released after `seconds`.
