@@ -88,19 +88,6 @@ class ChatPageServicesTest : public testing::RunningAppFixture {
     return ::testing::AssertionSuccess();
   }
 
-  // The pictures in the app's photo library.
-  std::size_t libraryPictures() {
-    std::size_t n = 0;
-    std::error_code ec;
-    const std::filesystem::path library = app_->imageEngine().photoLibrary().folder();
-    for (auto it = std::filesystem::recursive_directory_iterator(library, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      const std::string ext = it->path().extension().string();
-      n += it->is_regular_file() && (ext == ".png" || ext == ".jpg");
-    }
-    return n;
-  }
-
   runtime::Cancellable events_;
   std::vector<RecordedEvent> seen_;
 };

@@ -61,19 +61,6 @@ class ImagePageFixture : public RunningAppFixture {
     return shown;
   }
 
-  // The pictures in the device's photo library (the app may add to it
-  // without reading it: its files count).
-  std::size_t libraryPictures() {
-    std::size_t n = 0;
-    std::error_code ec;
-    const std::filesystem::path library = app_->imageEngine().photoLibrary().folder();
-    for (auto it = std::filesystem::recursive_directory_iterator(library, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      const std::string ext = it->path().extension().string();
-      n += it->is_regular_file() && (ext == ".png" || ext == ".jpg");
-    }
-    return n;
-  }
 };
 
 }  // namespace zorb::root::testing

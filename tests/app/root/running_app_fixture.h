@@ -11,21 +11,25 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
 #include "app/chat/conversations_manager.h"
+#include "app/root/image_engine.h"
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/json_text.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
+#include "platform/photos/photo_library.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/testing/window_driver.h"
@@ -202,6 +206,20 @@ class RunningAppFixture : public ::testing::Test {
     }
     return nullptr;
   }
+  // The pictures in the device's photo library (the app may add to it
+  // without reading it: its files count).
+  std::size_t libraryPictures() {
+    std::size_t n = 0;
+    std::error_code ec;
+    const std::filesystem::path library = app_->imageEngine().photoLibrary().folder();
+    for (auto it = std::filesystem::recursive_directory_iterator(library, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      const std::string ext = it->path().extension().string();
+      n += it->is_regular_file() && (ext == ".png" || ext == ".jpg");
+    }
+    return n;
+  }
+
   // Types `text` into the composer and sends it; true once its reply ended.
   bool send(const std::string& text) {
     if (!tapWhenShown(ui::byId("textField"))) return false;
