@@ -35,15 +35,19 @@ class ImagePageFixture : public RunningAppFixture {
 
   // Signs in, sends `prompt` from the image tab, taps a finished picture of
   // it whole on screen and waits for the viewer's picture; null when a step
-  // did not come.
+  // did not come, that step then named in `openPictureFailure`.
   imagegen::LumoraLightboxViewController* openPicture(const std::string& prompt = "a heron at dawn") {
     using namespace std::chrono_literals;
-    if (!signInWithGoogle() || !tapWhenShown(ui::byText("Lumora"))) return nullptr;
-    tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction, on the first visit
-    if (!tapWhenShown(ui::byId("imageInput.field")) || !hands_->type(prompt) ||
-        !tapWhenShown(ui::byId("imageInput.send"))) {
+    auto failed = [this](const char* step) -> imagegen::LumoraLightboxViewController* {
+      openPictureFailure = step;
       return nullptr;
-    }
+    };
+    if (!signInWithGoogle()) return failed("the sign-in did not finish");
+    if (!tapWhenShown(ui::byText("Lumora"))) return failed("no Lumora tab");
+    tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction, on the first visit
+    if (!tapWhenShown(ui::byId("imageInput.field"))) return failed("no prompt field");
+    if (!hands_->type(prompt)) return failed("the prompt field took no text");
+    if (!tapWhenShown(ui::byId("imageInput.send"))) return failed("no send button");
     imagegen::ImageGenerationManager& engine = app_->imageEngine().manager();
     const bool opened = waitUntil(
         [&] {
@@ -56,10 +60,14 @@ class ImagePageFixture : public RunningAppFixture {
           return false;
         },
         60s);
+    if (!opened) return failed("no finished picture opened");
     imagegen::LumoraLightboxViewController* shown = nullptr;
-    if (!opened || !waitUntil([&] { return (shown = viewer()) && shown->originalUIImage().has_value(); })) return nullptr;
+    if (!waitUntil([&] { return (shown = viewer()) && shown->originalUIImage().has_value(); })) {
+      return failed("the viewer showed no picture");
+    }
     return shown;
   }
+  std::string openPictureFailure;
 
 };
 

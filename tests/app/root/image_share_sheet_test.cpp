@@ -61,7 +61,7 @@ TEST_F(ImageShareSheetTest, TheViewersShareButtonPresentsTheMediaShareSheetWhose
   system.canOpenURL = [](const std::string& url) { return url.starts_with("quillet://") || url.starts_with("instagram"); };
   recordEvents();
   LumoraLightboxViewController* lightbox = openPicture();
-  ASSERT_NE(lightbox, nullptr) << "no picture opened in the viewer";
+  ASSERT_NE(lightbox, nullptr) << "no picture opened in the viewer: " << openPictureFailure;
 
   const std::size_t systemSheets = system.shares.size();
   hands_->tap(*lightbox->actionsView()->shareButton());
@@ -111,7 +111,7 @@ TEST_F(ImageShareSheetTest, InstagramGetsThePictureUnderTheApplicationIdentifier
   system.canOpenURL = [](const std::string& url) { return url.starts_with("instagram"); };
   recordEvents();
   LumoraLightboxViewController* lightbox = openPicture();
-  ASSERT_NE(lightbox, nullptr) << "no picture opened in the viewer";
+  ASSERT_NE(lightbox, nullptr) << "no picture opened in the viewer: " << openPictureFailure;
   hands_->tap(*lightbox->actionsView()->shareButton());
   ASSERT_TRUE(waitUntil([&] { return sheetShown(); }, 30s)) << "the share button presented no media share sheet";
   // Without the social network's app, its row offers no "Share on Vane".

@@ -36,7 +36,7 @@ class ImageViewerTest : public testing::ImagePageFixture {
 TEST_F(ImageViewerTest, APictureOpenedFromTheFeedIsSavedToPhotosAndSharedThroughTheSystemSheet) {
   // A finished picture of the prompt, whole on screen, tapped.
   LumoraLightboxViewController* shown = openPicture();
-  ASSERT_NE(shown, nullptr) << "a tap on the feed's picture opened no viewer with its picture";
+  ASSERT_NE(shown, nullptr) << "a tap on the feed's picture opened no viewer with its picture: " << openPictureFailure;
 
   // Over the viewer the input bar stays in reach (an uploaded picture is
   // edited there) and the top bar gives way to the viewer's back button.
