@@ -204,6 +204,9 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     // The header's older model picker (the control menu's gate off): the
     // toolbar's popover flag, and the popover over the picker's neighbours.
     content.completeHeader = [parts](conversation::screen::WordmarkModel& header) {
+      // The composer's text as the person edits it: the logo shows only
+      // while it is empty.
+      header.currentText = runtime::Publisher<std::string>(parts.composer->resizableTextFieldModel().currentText);
       header.isModelSelectorPresented = runtime::Publisher<bool>(parts.toolbar->isModelSelectorPresented);
       std::weak_ptr<input::ToolbarViewModel> toolbar = parts.toolbar;
       header.setModelSelectorPresented = [toolbar](bool presented) {

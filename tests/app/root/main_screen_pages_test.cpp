@@ -399,6 +399,20 @@ class CurrentChatScreenTest : public testing::RunningAppFixture {
   void addFlagValues(nlohmann::json& values) override { values["feature_gates"]["uikit_chat_enabled"] = true; }
 };
 
+// The empty conversation's logo shows while the composer is empty and
+// leaves once the person types.
+TEST_F(CurrentChatScreenTest, TheEmptyConversationsLogoLeavesWhenThePersonTypes) {
+  auto logoShows = [&] {
+    ui::View* logo = hands_->find(ui::byId("wordmark.logo"));
+    return logo && hands_->isVisible(*logo);
+  };
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(waitUntil(logoShows)) << "the empty conversation shows no logo";
+  ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
+  ASSERT_TRUE(hands_->type("weather in lis"));
+  EXPECT_TRUE(waitUntil([&] { return !logoShows(); })) << "the logo stays over the typed text";
+}
+
 TEST_F(CurrentChatScreenTest, ThePromptTypedUnderTheEmptyConversationsHeaderIsSent) {
   ASSERT_TRUE(signInWithGoogle());
   ASSERT_NE(hands_->find(ui::byId("wordmark")), nullptr) << "the current chat screen's header";
