@@ -35,6 +35,9 @@ void presentSettingsSheet(const AppMainScreenParts& parts, std::shared_ptr<sessi
   auto store = vm->conversationsManager();
   if (store) {
     p.reloadConversations = [store]() -> runtime::Task<void> { co_await store->history().reloadConversations(30); };
+    // The sidebar's list empties at once and stays empty when the server
+    // refuses.
+    p.deleteAllConversations = [store] { return store->history().softDeleteAllConversations(); };
     p.conversationsDeleted = [weak] {
       if (auto s = weak.lock()) s->launchNewConversation();
     };

@@ -80,18 +80,22 @@ runtime::Task<void> saveSwitches(Services s, Model m) {
 }
 
 runtime::Task<void> deleteAll(Services s, Model m) {
-  backend::CallOutcome<backend::Done> outcome = backend::Done{};
+  Result<void> outcome;
   if (s->deleteAllConversations) {
-    outcome = co_await s->deleteAllConversations();
+    runtime::Task<Result<void>> deleted = s->deleteAllConversations();
+    outcome = co_await std::move(deleted);
   } else if (auto backend = s->backend ? s->backend() : nullptr) {
-    outcome = co_await backend->softDeleteAllConversations();
+    auto deleted = co_await backend->softDeleteAllConversations();
+    if (!deleted) outcome = backend::toError(deleted.error());
   }
   if (outcome) {
     if (s->conversationsDeleted) s->conversationsDeleted();
     m->show(DataControlAlert::convosDeletedConfirmation);
     co_return;
   }
-  const std::string text = backend::readableDescription(outcome.error());
+  // The store's and the backend's errors carry the backend's readable
+  // description.
+  const std::string text = outcome.error().message();
   recordDataControlsEvent(*s, "delete_convos_error", {{"error", text}, {"deleteAll", true}});
   log(*s, "Error deleting all conversations: " + text, 2);
   m->failure = text;

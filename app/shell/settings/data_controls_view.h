@@ -50,8 +50,9 @@ struct DataControlsServices {
   // An app log line (level 0 information, 2 error).
   std::function<void(const std::string& line, int level)> log;
   // Deletes every conversation through the main screen's conversation
-  // store (which empties its list first); unset: the server call alone.
-  std::function<runtime::Task<backend::CallOutcome<backend::Done>>()> deleteAllConversations;
+  // store, which empties its list first and keeps it empty when the server
+  // refuses; unset: the server call alone.
+  std::function<runtime::Task<Result<void>>()> deleteAllConversations;
   // After a successful delete-all: a new empty conversation, no generated
   // media. After a failed one: the conversation list read again.
   std::function<void()> conversationsDeleted;

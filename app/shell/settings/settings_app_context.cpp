@@ -99,6 +99,7 @@ std::shared_ptr<const SettingsContext> makeSettingsContext(const SettingsAppPart
   data->log = [log](const std::string& line, int level) {
     if (log) log(line, static_cast<telemetry::LogLevel>(level));
   };
+  data->deleteAllConversations = parts.deleteAllConversations;
   data->conversationsDeleted = parts.conversationsDeleted;
   data->reloadConversations = parts.reloadConversations;
   data->signOut = c->logout;

@@ -37,6 +37,8 @@ struct SettingsAppParts {
   std::function<void()> clearLastCompanion;
   // The main screen's other hooks; unset ones do nothing.
   std::function<runtime::Task<void>()> reloadConversations;
+  // The data controls' delete-all, through the conversation store.
+  std::function<runtime::Task<Result<void>>()> deleteAllConversations;
   std::function<void()> conversationsDeleted;
   std::function<void()> reloadImageGenerations;
   std::function<runtime::Task<void>(std::string conversationID)> openConversation;

@@ -6,8 +6,13 @@
 // terms row opens the terms page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
+#include "app/chat/conversations_manager.h"
 #include "platform/ui/views/label.h"
 #include "tests/app/root/running_app_fixture.h"
+#include "tools/devbackend/long_conversation.h"
 
 namespace zorb::root {
 namespace {
@@ -33,6 +38,24 @@ class SettingsSheetTest : public testing::RunningAppFixture {
     return v;
   }
   ui::View* dimming() { return hands_->find(ui::byId("sheet.dimming")); }
+  // Chooses `action` of the open alert titled `title` in any window, once
+  // it shows.
+  bool chooseInAlert(const std::string& title, const std::string& action) {
+    return waitUntil([&] {
+      for (ui::Window* window : app_->windows().windows()) {
+        auto& alerts = window->system().alerts;
+        for (std::size_t i = 0; i < alerts.size(); ++i) {
+          if (alerts[i].title == title && !alerts[i].dismissed) return window->system().chooseAlertAction(i, action);
+        }
+      }
+      return false;
+    });
+  }
+  std::vector<std::string> listedTitles() {
+    std::vector<std::string> titles;
+    for (const auto& c : *app_->conversations()->list().conversations().value()) titles.push_back(c.title);
+    return titles;
+  }
 };
 
 TEST_F(SettingsSheetTest, OnATabletTheSheetIsAFormSizedCardThatATapBesideCloses) {
@@ -89,6 +112,35 @@ TEST_F(SettingsSheetTest, TermsOfUseOpensTheTermsPage) {
   ASSERT_TRUE(tapWhenShown(ui::byText("Terms of Use"))) << hands_->dump();
   ASSERT_TRUE(waitUntil([&] { return !app_->window().system().openedURLs.empty(); })) << "nothing opened";
   EXPECT_EQ(app_->window().system().openedURLs.back(), "https://zorb.example/legal/terms-of-service");
+}
+
+class SettingsHistoryTest : public SettingsSheetTest {
+ protected:
+  devbackend::DevBackend::Options backendOptions() const override {
+    return {.tokenInterval = std::chrono::milliseconds(0), .longConversationTurns = 2};
+  }
+};
+
+// "Delete All Conversations" empties the sidebar's list at once, through
+// the conversation store, and the server's history with it.
+TEST_F(SettingsHistoryTest, DeletingAllConversationsEmptiesTheListedHistory) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(waitUntil([&] {
+    auto titles = listedTitles();
+    return std::find(titles.begin(), titles.end(), devbackend::kLongConversationTitle) != titles.end();
+  })) << "the seeded conversation is not listed";
+  ASSERT_TRUE(openSettings());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Data Controls"))) << hands_->dump();
+  ASSERT_TRUE(tapWhenShown(ui::byId("settings.row:Delete All Conversations"))) << hands_->dump();
+  ASSERT_TRUE(chooseInAlert("Confirm Conversations Deletion", "Delete"));
+  ASSERT_TRUE(chooseInAlert("Deletion Complete", "Ok"));
+
+  const auto listed = *app_->conversations()->list().conversations().value();
+  ASSERT_EQ(listed.size(), 1u) << "the deleted history is still listed";
+  EXPECT_FALSE(listed.front().conversationID.has_value()) << "one new empty conversation";
+  const auto paths = backend_->receivedPaths();
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "/zorb_api.Chat/SoftDeleteAllConversations"), paths.end())
+      << "the server was not asked";
 }
 
 }  // namespace
