@@ -13,14 +13,17 @@ void ChatViewModel::event(const std::string& name, const foundation::Json& prope
 }
 
 void ChatViewModel::logMessageSeen(const models::Message& reply) {
+  loop_.assertCurrent();
   event("chat_message_seen", replyEventProperties(reply, chatConversationManager.isTemporaryChat.value()));
 }
 
 void ChatViewModel::logMessageReceived(const models::Message& reply) {
+  loop_.assertCurrent();
   event("chat_message_received", replyEventProperties(reply, chatConversationManager.isTemporaryChat.value()));
 }
 
 void ChatViewModel::logMessageSentLingered(const models::Message& reply) {
+  loop_.assertCurrent();
   if (!reply.createTime) return;
   auto properties = replyEventProperties(reply, chatConversationManager.isTemporaryChat.value());
   if (!chatConversationManager.isTemporaryChat.value()) {
@@ -32,11 +35,13 @@ void ChatViewModel::logMessageSentLingered(const models::Message& reply) {
 void ChatViewModel::logMessageSentEvent(const std::string& eventName, const models::Composition& composition,
                                         const std::string& conversationID, const std::string& modelMode,
                                         const std::string& modelIdentifier) {
+  loop_.assertCurrent();
   event(eventName, sentMessageProperties(composition, chatConversationManager.isTemporaryChat.value(),
                                          conversationID, modelMode, modelIdentifier));
 }
 
 void ChatViewModel::checkLingeringReply() {
+  loop_.assertCurrent();
   const auto messages = conversationsManager->list().selectedConversation().messages;
   const models::Message* waiting = nullptr;
   for (auto it = messages.rbegin(); it != messages.rend(); ++it) {

@@ -41,6 +41,7 @@ runtime::Task<Result<void>> editTaskBody(std::weak_ptr<ChatViewModel> weak, mode
 }  // namespace
 
 runtime::Task<void> ChatViewModel::editMessage(models::Composition composition, std::string editingMessageLocalID) {
+  loop_.assertCurrent();
   auto self = shared_from_this();
   co_await cancelSelectedConversationTask();
   std::weak_ptr<ChatViewModel> weak = self;
@@ -53,6 +54,7 @@ runtime::Task<void> ChatViewModel::editMessage(models::Composition composition, 
 
 runtime::Task<Result<void>> ChatViewModel::performEdit(models::Composition composition,
                                                        std::string editingMessageLocalID) {
+  loop_.assertCurrent();
   auto self = shared_from_this();
   auto& store = *conversationsManager;
   auto conversation = store.list().selectedConversation();

@@ -15,6 +15,7 @@ using telemetry::LogLevel;
 
 runtime::Task<void> ChatViewModel::cancelInflightMessageForCurrentConversation(
     std::optional<std::string> conversationID, std::optional<std::string> conversationLocalID) {
+  loop_.assertCurrent();
   auto self = shared_from_this();
   foundation::Json properties = foundation::Json::object();
   properties["conversationID"] = conversationID ? foundation::Json(*conversationID) : foundation::Json(nullptr);
@@ -49,6 +50,7 @@ runtime::Task<Result<void>> reconnectTaskBody(std::weak_ptr<ChatViewModel> weak,
 }  // namespace
 
 runtime::Task<Result<void>> ChatViewModel::reconnectToInflightResponse(std::string conversationLocalID) {
+  loop_.assertCurrent();
   auto self = shared_from_this();
   auto conversation = conversationsManager->list().conversation(conversationLocalID);
   if (!conversation || !conversation->conversationID) co_return Result<void>();
@@ -73,6 +75,7 @@ runtime::Task<Result<void>> ChatViewModel::reconnectToInflightResponse(std::stri
 }
 
 runtime::Task<Result<void>> ChatViewModel::reconnect(std::string conversationLocalID, std::string conversationID) {
+  loop_.assertCurrent();
   auto self = shared_from_this();
   auto found = co_await session()->backend()->reconnectResponse(conversationID);
   if (!found.ok()) co_return chatError(found.error());
@@ -94,6 +97,7 @@ runtime::Task<Result<void>> ChatViewModel::reconnect(std::string conversationLoc
 }
 
 runtime::Task<void> ChatViewModel::reloadForReconnect() {
+  loop_.assertCurrent();
   auto self = shared_from_this();
   auto reloaded = co_await conversationsManager->reloadSelectedConversation();
   if (!reloaded) {

@@ -88,6 +88,7 @@ void ChatViewModel::regenerateResponse(std::string zorbMessageLocalID, std::opti
 runtime::Task<Result<void>> ChatViewModel::regenerate(std::string replyLocalID,
                                                       std::optional<models::ToolOverrides> givenOverrides,
                                                       RegenerateOptions options) {
+  loop_.assertCurrent();
   auto self = shared_from_this();
   auto& store = *conversationsManager;
   const std::string conversationLocalID = store.list().selectedConversationLocalID().value();

@@ -158,6 +158,7 @@ runtime::Task<Result<void>> ChatViewModel::openAndConsume(ChatRequestInputs in) 
 // ---- Sending -----------------------------------------------------------------
 
 runtime::Task<void> ChatViewModel::cancelSelectedConversationTask() {
+  loop_.assertCurrent();
   event("cancel_task_for_current_conversation");
   auto& store = *conversationsManager;
   co_await store.tasks().cancelGeneratingTask(store.list().selectedConversationLocalID().value());
@@ -192,6 +193,7 @@ runtime::Task<Result<void>> sendTaskBody(std::weak_ptr<ChatViewModel> weak, Comp
 }  // namespace
 
 runtime::Task<void> ChatViewModel::sendComposition(Composition composition, std::optional<bool> showingTypeaheads) {
+  loop_.assertCurrent();
   auto self = shared_from_this();
   co_await cancelSelectedConversationTask();
   std::weak_ptr<ChatViewModel> weak = self;
@@ -206,6 +208,7 @@ runtime::Task<void> ChatViewModel::sendComposition(Composition composition, std:
 }
 
 runtime::Task<Result<void>> ChatViewModel::waitForHasCredentials() {
+  loop_.assertCurrent();
   co_return co_await waitForCredentials(session()->credentials, loop_, kCredentialsWaitLimit);
 }
 
@@ -350,6 +353,7 @@ runtime::Task<Result<void>> ChatViewModel::sendMessage(TurnContext turn) {
 // ---- Failures, the not-found retry and the title -------------------------------
 
 runtime::Task<Result<void>> ChatViewModel::handleSendError(std::string conversationLocalID, Error error) {
+  loop_.assertCurrent();
   auto self = shared_from_this();
   std::weak_ptr<ChatViewModel> weak = self;
   loop_.async([weak] {
@@ -385,6 +389,7 @@ runtime::Task<Result<void>> ChatViewModel::handleSendError(std::string conversat
 
 runtime::Task<void> ChatViewModel::renameConversationAfterCreation(Composition composition,
                                                                    std::string conversationID) {
+  loop_.assertCurrent();
   auto self = shared_from_this();
   std::string title = composition.text;
   if (models::graphemeCount(title) > 50) title = models::graphemePrefix(title, 50) + "...";

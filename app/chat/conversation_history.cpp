@@ -228,14 +228,19 @@ runtime::Task<Result<void>> ConversationHistory::deleteHistory(std::weak_ptr<Con
 
 runtime::Task<void> ConversationHistory::fetchConversations(std::optional<std::string> pageToken, int pageSize,
                                                             bool pinnedFirst) {
+  context_->assertOnLoop();
   return fetchPage(weak_from_this(), std::move(pageToken), pageSize, pinnedFirst);
 }
 
 runtime::Task<void> ConversationHistory::reloadConversations(int pageSize) {
+  context_->assertOnLoop();
   return reloadFirstPage(weak_from_this(), pageSize);
 }
 
-runtime::Task<void> ConversationHistory::fetchNewestConversation() { return fetchNewest(weak_from_this()); }
+runtime::Task<void> ConversationHistory::fetchNewestConversation() {
+  context_->assertOnLoop();
+  return fetchNewest(weak_from_this());
+}
 
 void ConversationHistory::restartPaging() {
   context_->assertOnLoop();
@@ -243,6 +248,7 @@ void ConversationHistory::restartPaging() {
 }
 
 void ConversationHistory::updateConversationTitle(const std::string& conversationID, const std::string& title) {
+  context_->assertOnLoop();
   std::vector<Conversation> list = *list_->conversations().value();
   auto it = std::find_if(list.begin(), list.end(),
                          [&](const Conversation& c) { return c.conversationID == conversationID; });
@@ -251,14 +257,19 @@ void ConversationHistory::updateConversationTitle(const std::string& conversatio
 }
 
 void ConversationHistory::removeConversation(const std::string& conversationID) {
+  context_->assertOnLoop();
   std::vector<Conversation> list = *list_->conversations().value();
   std::erase_if(list, [&](const Conversation& c) { return c.conversationID == conversationID; });
   list_->replaceConversations(std::move(list));
 }
 
-void ConversationHistory::clearConversations() { list_->replaceConversations({context_->makeEmptyConversation()}); }
+void ConversationHistory::clearConversations() {
+  context_->assertOnLoop();
+  list_->replaceConversations({context_->makeEmptyConversation()});
+}
 
 runtime::Task<Result<void>> ConversationHistory::softDeleteAllConversations() {
+  context_->assertOnLoop();
   return deleteHistory(weak_from_this());
 }
 

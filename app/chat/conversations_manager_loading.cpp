@@ -63,6 +63,7 @@ bool ConversationsManager::shouldResume(const std::optional<Message>& last, mode
 }
 
 runtime::Task<Result<void>> ConversationsManager::loadConversation(std::string conversationID) {
+  context_->assertOnLoop();
   context_->log("Loading conversation " + conversationID + " all at once", LogLevel::network);
   auto api = context_->backend();
   if (!api) co_return Error("chat", "No backend to load conversation " + conversationID);
@@ -100,12 +101,14 @@ runtime::Task<Result<void>> ConversationsManager::loadConversation(std::string c
 }
 
 runtime::Task<Result<void>> ConversationsManager::reloadSelectedConversation() {
+  context_->assertOnLoop();
   const Conversation selected = list_->selectedConversation();
   if (!selected.conversationID) co_return Result<void>();
   co_return co_await loadConversation(*selected.conversationID);
 }
 
 void ConversationsManager::insertLoadedConversation(Conversation loaded, const std::string& conversationID) {
+  context_->assertOnLoop();
   std::vector<Conversation> list = *list_->conversations().value();
   auto listed = std::find_if(list.begin(), list.end(),
                              [&](const Conversation& c) { return c.conversationID == conversationID; });

@@ -102,6 +102,7 @@ void ConversationsManager::applyImageGenerationResponse(const std::string& conve
                                                         const std::string& messageLocalID,
                                                         const ResponseChunk& chunk, std::int64_t count,
                                                         const std::optional<std::string>& imageAssetID) {
+  context_->assertOnLoop();
   std::vector<GeneratedImage> placeholders;
   for (std::int64_t i = 0; i < count; ++i) {
     GeneratedImage image;
@@ -129,6 +130,7 @@ void ConversationsManager::applyStreamingImageGenerationResponse(const std::stri
                                                                  const ResponseChunk& chunk,
                                                                  const std::string& imageID,
                                                                  const std::optional<std::string>& imageAssetID) {
+  context_->assertOnLoop();
   const auto& streamed = chunk.streaming_image_generation_response();
   GeneratedImage image;
   image.id = imageID;
@@ -157,6 +159,7 @@ void ConversationsManager::applyStreamingImageGenerationResponse(const std::stri
 
 void ConversationsManager::applyGeneratedImage(const std::string& conversationLocalID,
                                                const std::string& messageLocalID, const ResponseChunk& chunk) {
+  context_->assertOnLoop();
   auto conversation = list_->conversation(conversationLocalID);
   const Message* message = conversation ? conversation->messageTree.find(messageLocalID) : nullptr;
   if (!message) {
@@ -195,6 +198,7 @@ void ConversationsManager::applyVideoGenerationResponse(const std::string& conve
                                                         const ResponseChunk& chunk,
                                                         const std::optional<std::string>& videoID,
                                                         const std::optional<std::string>& videoImageAssetID) {
+  context_->assertOnLoop();
   auto conversation = list_->conversation(conversationLocalID);
   const Message* message = conversation ? conversation->messageTree.find(messageLocalID) : nullptr;
   if (!message) {

@@ -229,21 +229,28 @@ runtime::Task<Result<void>> fetchCompanions(std::weak_ptr<ConversationsManager> 
 }  // namespace
 
 runtime::Task<void> ConversationsManager::openConversationFromList(std::string conversationID) {
+  context_->assertOnLoop();
   return openFromList(weak_from_this(), std::move(conversationID));
 }
 
 runtime::Task<void> ConversationsManager::openConversationFromImages(std::string conversationID,
                                                                      std::optional<std::string> imageURL) {
+  context_->assertOnLoop();
   return openFromImages(weak_from_this(), std::move(conversationID), std::move(imageURL));
 }
 
-runtime::Task<void> ConversationsManager::reloadAudioConversation() { return reloadAfterVoice(weak_from_this()); }
+runtime::Task<void> ConversationsManager::reloadAudioConversation() {
+  context_->assertOnLoop();
+  return reloadAfterVoice(weak_from_this());
+}
 
 runtime::Task<void> ConversationsManager::refreshAfterVoiceConversation() {
+  context_->assertOnLoop();
   return refreshAfterVoice(weak_from_this());
 }
 
 runtime::Task<Result<void>> ConversationsManager::fetchCompanionConversations() {
+  context_->assertOnLoop();
   return fetchCompanions(weak_from_this());
 }
 

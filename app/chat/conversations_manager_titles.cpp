@@ -31,6 +31,7 @@ void ConversationsManager::startNewConversation() {
 
 void ConversationsManager::setEmptyConversationID(const std::string& localID, const std::string& conversationID,
                                                   bool isTemporary) {
+  context_->assertOnLoop();
   std::vector<Conversation> list = *list_->conversations().value();
   auto it = std::find_if(list.begin(), list.end(), [&](const Conversation& c) { return c.localID == localID; });
   if (it == list.end() || it->conversationID) {
@@ -43,6 +44,7 @@ void ConversationsManager::setEmptyConversationID(const std::string& localID, co
 }
 
 void ConversationsManager::applyStreamedTitle(const std::string& conversationID, const std::string& title) {
+  context_->assertOnLoop();
   std::vector<Conversation> list = *list_->conversations().value();
   auto it = std::find_if(list.begin(), list.end(),
                          [&](const Conversation& c) { return c.conversationID == conversationID; });
@@ -52,6 +54,7 @@ void ConversationsManager::applyStreamedTitle(const std::string& conversationID,
 }
 
 runtime::Task<void> ConversationsManager::setPinned(std::string conversationID, bool pinned) {
+  context_->assertOnLoop();
   auto api = context_->backend();
   if (!api) co_return;
   std::weak_ptr<ConversationsManager> weak = weak_from_this();

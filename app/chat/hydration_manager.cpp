@@ -39,12 +39,14 @@ void HydrationManager::visibleFrameChanged(ui::Rect visibleFrame) {
 }
 
 void HydrationManager::reset() {
+  loop_.assertCurrent();
   conversationID.reset();
   placeholderMessageIDToFrame.clear();
   messages.clear();
 }
 
 runtime::Task<void> HydrationManager::load(std::string conversationID, std::vector<std::string> ids) {
+  loop_.assertCurrent();
   // Keeps the manager for the load, as the chat view model may go meanwhile.
   auto self = shared_from_this();
   auto backend = backend_ ? backend_() : nullptr;

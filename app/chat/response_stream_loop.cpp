@@ -500,6 +500,7 @@ class StreamLoop {
 
 runtime::Task<Result<void>> ConversationsManager::consumeResponseStream(StreamTurn turn,
                                                                         std::shared_ptr<ResponseChunkStream> stream) {
+  context_->assertOnLoop();
   auto self = shared_from_this();
   StreamLoop loop(*this, turn);
   for (;;) {

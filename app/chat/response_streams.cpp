@@ -47,6 +47,7 @@ class AfterFirstChunk final : public ResponseChunkStream {
 runtime::Task<Result<void>> ConversationsManager::reconnectToInflightResponse(
     std::string conversationLocalID, std::string conversationID, models::InflightMessage inflight,
     std::shared_ptr<ResponseChunkStream> stream) {
+  context_->assertOnLoop();
   auto self = shared_from_this();
   const auto found = list_->conversation(conversationLocalID);
   if (!found) co_return Error("chat", "No conversation found for conversationLocalID " + conversationLocalID);
@@ -114,6 +115,7 @@ runtime::Task<Result<void>> ConversationsManager::reconnectToInflightResponse(
 
 runtime::Task<Result<void>> ConversationsManager::consumeCreateConversationStream(
     StreamTurn turn, std::shared_ptr<ResponseChunkStream> stream) {
+  context_->assertOnLoop();
   turn.isCompanionSelected = list_->selectedCompanionID().value().has_value();
   turn.initialText.reset();
   turn.videoID.reset();
@@ -126,6 +128,7 @@ runtime::Task<Result<void>> ConversationsManager::consumeCreateConversationStrea
 runtime::Task<Result<void>> ConversationsManager::applyGeneratedTitle(
     runtime::AsyncStream<backend::CallOutcome<zorb_api::GenerateTitleResponse>> titles,
     std::string conversationLocalID) {
+  context_->assertOnLoop();
   auto self = shared_from_this();
   auto title = co_await titles.next();
   if (!title) {
@@ -140,6 +143,7 @@ runtime::Task<Result<void>> ConversationsManager::applyGeneratedTitle(
 }
 
 runtime::Task<void> ConversationsManager::stopInflightResponses(std::string conversationID) {
+  context_->assertOnLoop();
   auto api = context_->backend();
   if (!api) co_return;
   std::weak_ptr<const StoreContext> weak = context_;
@@ -154,6 +158,7 @@ runtime::Task<void> ConversationsManager::stopInflightResponses(std::string conv
 
 void ConversationsManager::finishMessage(const std::string& conversationLocalID, const std::string& messageLocalID,
                                          const std::optional<std::string>& imageAssetID) {
+  context_->assertOnLoop();
   const auto& services = context_->services();
   std::optional<Message> finished;
   list_->applyMessageChange(conversationLocalID, messageLocalID, changes::custom([&](Message& m) {
@@ -191,6 +196,7 @@ void ConversationsManager::finishMessage(const std::string& conversationLocalID,
 
 void ConversationsManager::completeImageEditMessage(const std::string& imageAssetID,
                                                     const std::string& messageLocalID) {
+  context_->assertOnLoop();
   const auto manager = context_->imageGenerationManager();
   if (!manager) return;
   auto it = manager->imageAssetIDToImageEditConversation.find(imageAssetID);
@@ -202,6 +208,7 @@ void ConversationsManager::completeImageEditMessage(const std::string& imageAsse
 }
 
 void ConversationsManager::kickOffLumoraRequestIfAsked(const Message& reply) {
+  context_->assertOnLoop();
   const std::string& text = reply.message;
   if (text.find("generated images") == std::string::npos) return;
   static const auto quoted = foundation::RegularExpression::compile("'(.*?)'");
@@ -233,6 +240,7 @@ void ConversationsManager::kickOffLumoraRequestIfAsked(const Message& reply) {
 
 void ConversationsManager::generateTitleIfFirstExchange(const std::string& conversationLocalID,
                                                         const std::string& conversationID) {
+  context_->assertOnLoop();
   const auto found = list_->conversation(conversationLocalID);
   if (!found || found->messages.size() != 2) return;
   auto api = context_->backend();

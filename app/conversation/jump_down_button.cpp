@@ -9,6 +9,7 @@
 #include "app/ui/view_utilities.h"
 #include "platform/ui/animation/view_animator.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::conversation {
@@ -37,6 +38,7 @@ std::shared_ptr<JumpDownModel> JumpDownModel::create(runtime::MainLoop& loop, st
 }
 
 void JumpDownModel::jump() {
+  ZORB_ASSERT_UI_THREAD();
   auto& scroll = *chat_->zorbScrollViewModel;
   scroll.stickToBottom.send(true);
   scroll.allowContentSizeChanges.send(true);

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/ui/views/ui_thread.h"
+
 namespace zorb::input {
 
 struct AgeVerification::Wait {
@@ -27,6 +29,7 @@ void AgeVerification::finish(Outcome outcome) {
 
 void AgeVerification::run(const session::ShowAgeVerificationOptions& options, std::function<void()> send,
                           std::function<void(Outcome)> done) {
+  ZORB_ASSERT_UI_THREAD();
   // A newer wait replaces the earlier one, which ends without sending.
   finish(Outcome::ended);
   if (user_ && user_->adoptAnonymousBirthYear) user_->adoptAnonymousBirthYear();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/models/text_utils.h"
+#include "platform/ui/views/ui_thread.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
@@ -92,6 +93,7 @@ void AttachmentSourceActions::storeAll() {
 }
 
 void AttachmentSourceActions::cameraTook(std::shared_ptr<const models::PlatformImage> image) {
+  ZORB_ASSERT_UI_THREAD();
   if (!image) return;  // no picture: the camera stays open
   models::MessageAttachment a;
   a.localID = d_.makeID ? d_.makeID() : models::newUUIDString();
@@ -103,6 +105,7 @@ void AttachmentSourceActions::cameraTook(std::shared_ptr<const models::PlatformI
 }
 
 void AttachmentSourceActions::filesPicked(const std::vector<std::string>& fileURLs) {
+  ZORB_ASSERT_UI_THREAD();
   std::string list;
   for (const auto& u : fileURLs) list += (list.empty() ? "" : ", ") + u;
   log("Importing " + std::to_string(fileURLs.size()) + ": " + list, LogLevel::info);
@@ -128,12 +131,14 @@ void AttachmentSourceActions::filesPicked(const std::vector<std::string>& fileUR
 }
 
 void AttachmentSourceActions::filesFailed(const Error& error) {
+  ZORB_ASSERT_UI_THREAD();
   log("Error importing files: " + error.describe(), LogLevel::error);
   importError_ = error;
   isFilesPresented_ = false;
 }
 
 void AttachmentSourceActions::editImagePickerClosed() {
+  ZORB_ASSERT_UI_THREAD();
   if (!isEditImagePresented_) return;
   isEditImagePresented_ = false;
   if (d_.composer->photosPickerSelection().empty()) {

@@ -4,6 +4,7 @@
 
 #include "app/models/text_utils.h"
 #include "platform/foundation/unicode_text.h"
+#include "platform/ui/views/ui_thread.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
@@ -87,12 +88,14 @@ void CompositionManager::takeFieldText(const std::string& text) {
 }
 
 void CompositionManager::setComposition(models::Composition composition) {
+  ZORB_ASSERT_UI_THREAD();
   composition_ = std::move(composition);
   codePoints_.reset();
   objectWillChange();
 }
 
 void CompositionManager::setFocused(bool focused) {
+  ZORB_ASSERT_UI_THREAD();
   if (isFocused_.value() == focused) return;
   isFocused_.send(focused);
   objectWillChange();
@@ -115,11 +118,13 @@ void CompositionManager::markFailedAssets(const std::vector<models::Asset>& asse
 }
 
 void CompositionManager::trimCompositionText() {
+  ZORB_ASSERT_UI_THREAD();
   changeComposition([](models::Composition& c) { c.text = models::trimmedWhitespaceAndNewlines(c.text); });
   textField_.updateText.send(composition_.text);
 }
 
 void CompositionManager::resetComposition() {
+  ZORB_ASSERT_UI_THREAD();
   changeComposition([](models::Composition& c) { c.reset(); });
   textField_.updateText.send(std::string());
   typeaheads_.send(std::nullopt);
@@ -127,6 +132,7 @@ void CompositionManager::resetComposition() {
 
 void CompositionManager::addAttachment(const std::string& localID, std::optional<std::string> remoteKey,
                                        std::shared_ptr<const models::PlatformImage> image) {
+  ZORB_ASSERT_UI_THREAD();
   auto attachment = models::MessageAttachment::pickedImage(localID, std::move(remoteKey), std::move(image));
   changeComposition([&](models::Composition& c) {
     c.attachments = {attachment};
@@ -137,6 +143,7 @@ void CompositionManager::addAttachment(const std::string& localID, std::optional
 }
 
 void CompositionManager::setPhotosPickerSelection(const std::vector<models::PhotosPickerItem>& items) {
+  ZORB_ASSERT_UI_THREAD();
   std::vector<models::MessageAttachment> attachments = composition_.attachments;
   for (const auto& item : items) {
     if (item.itemIdentifier.empty()) continue;
@@ -167,6 +174,7 @@ bool CompositionManager::imageGenRequested() const {
 }
 
 void CompositionManager::dismissModeBanner() {
+  ZORB_ASSERT_UI_THREAD();
   if (composition_.properties.isEditingImage) {
     changeComposition([](models::Composition& c) { c.properties.isEditingImage = false; });
   }

@@ -52,6 +52,7 @@ void InputBarSending::subscribe() {
 }
 
 void InputBarSending::followTranscribing(const runtime::Publisher<bool>& transcribing) {
+  loop_.assertCurrent();
   std::weak_ptr<InputBarSending> weak = weak_from_this();
   transcribing.sink([weak](const bool& on) {
     if (auto self = weak.lock()) self->setTranscribing(on);
@@ -87,6 +88,7 @@ bool InputBarSending::canSend() const {
 }
 
 void InputBarSending::buttonPressed() {
+  loop_.assertCurrent();
   if (!canSend()) return;
   sendPressed(sendButtonMode());
 }
@@ -96,6 +98,7 @@ bool InputBarSending::isCompanionConversation() const {
 }
 
 void InputBarSending::returnPressed() {
+  loop_.assertCurrent();
   const auto page = sidebarLayout_ ? sidebarLayout_() : chat::SidebarLayout::none;
   const auto allowed = variant_ == InputBarVariant::companion ? chat::SidebarLayout::companions
                                                                : chat::SidebarLayout::none;
@@ -105,6 +108,7 @@ void InputBarSending::returnPressed() {
 }
 
 void InputBarSending::sendPressed(SendButtonMode mode) {
+  loop_.assertCurrent();
   if (!session_ || !session_->credentials.value()) {
     isWaitingForCredentials_ = true;
     return;

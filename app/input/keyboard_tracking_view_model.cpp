@@ -1,6 +1,7 @@
 #include "app/input/keyboard_tracking_view_model.h"
 
 #include "app/ui/resizable_text_view.h"
+#include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::input {
@@ -25,6 +26,7 @@ void KeyboardTrackingViewModel::setInset(double inset) {
 }
 
 void KeyboardTrackingViewModel::handleKeyboardChange(const Info& info) {
+  ZORB_ASSERT_UI_THREAD();
   const double screenHeight = window_.bounds().height();
   const double top = info.endFrame.origin.y;
   const double covered = screenHeight - info.endFrame.minY();

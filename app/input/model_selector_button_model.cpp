@@ -1,5 +1,7 @@
 #include "app/input/model_selector_button_model.h"
 
+#include "platform/ui/views/ui_thread.h"
+
 namespace zorb::input {
 
 std::shared_ptr<ModelSelectorButtonModel> ModelSelectorButtonModel::create(std::shared_ptr<ToolbarViewModel> toolbar,
@@ -32,10 +34,12 @@ std::string_view ModelSelectorButtonModel::iconAsset(models::ZorbLanguageModelMo
 }
 
 void ModelSelectorButtonModel::appeared(bool controlMenuGateOn) {
+  ZORB_ASSERT_UI_THREAD();
   if (!controlMenuGateOn) toolbar_->setModelSelectorNamespaceID(namespaceID_);
 }
 
 void ModelSelectorButtonModel::tap(bool controlMenuGateOn) {
+  ZORB_ASSERT_UI_THREAD();
   if (controlMenuGateOn) {
     isPopoverPresented_ = !isPopoverPresented_;
     return;

@@ -54,6 +54,7 @@ void SpeechButtonModel::subscribe(std::optional<runtime::Publisher<bool>> voiceP
 }
 
 void SpeechButtonModel::pressChanged(bool pressed) {
+  loop_.assertCurrent();
   if (!pressed || isTranscribing()) return;
   startSequence();
 }
@@ -73,6 +74,7 @@ void SpeechButtonModel::startSequence() {
 }
 
 void SpeechButtonModel::released() {
+  loop_.assertCurrent();
   const bool hasTranscript = !recognizer_->transcript.value().empty();
   if (hasTranscript && !transcriptionStarted_) {
     // A hold that recognised something: the tail of the speech still counts.

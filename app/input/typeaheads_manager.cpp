@@ -7,6 +7,7 @@
 #include "app/models/companion_models.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/unicode_text.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::input {
 
@@ -51,6 +52,7 @@ std::string TypeaheadsManager::languageCode() const {
 }
 
 runtime::Task<Result<models::Typeaheads>> TypeaheadsManager::fetchTypeaheads(std::string text) {
+  ZORB_ASSERT_UI_THREAD();
   const std::string key = foundation::lowercased(text);
   for (const auto& dead : deadEnds_) {
     if (key.starts_with(dead)) co_return emptyFor(key);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/foundation/uniform_type.h"
+#include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::root {
@@ -26,6 +27,7 @@ class AppAttachmentSources::PickerDelegate final : public ui::DocumentPickerDele
 };
 
 std::shared_ptr<AppAttachmentSources> AppAttachmentSources::create(AppAttachmentSourcesParts parts) {
+  ZORB_ASSERT_UI_THREAD();
   if (!parts.toolbar || !parts.composer) {
     std::fprintf(stderr, "zorb: the attachment sources were made without the toolbar model or the composer\n");
     std::abort();

@@ -17,6 +17,7 @@
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/view_model.h"
+#include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
@@ -72,6 +73,7 @@ AppCompanionCalls::~AppCompanionCalls() {
 }
 
 void AppCompanionCalls::close() {
+  ZORB_ASSERT_UI_THREAD();
   State& s = *state_;
   if (s.closed) return;
   if (s.voice) s.voice->endSession();
@@ -79,6 +81,7 @@ void AppCompanionCalls::close() {
 }
 
 void AppCompanionCalls::make(AppCompanionParts parts) {
+  ZORB_ASSERT_UI_THREAD();
   if (state_->made) return;
   state_->made = true;
   state_->parts = std::move(parts);
@@ -266,6 +269,7 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
 }
 
 runtime::Task<bool> AppCompanionCalls::start(std::string companionID) {
+  ZORB_ASSERT_UI_THREAD();
   build();
   State& s = *state_;
   if (!s.call || !s.parts.store || s.closed) co_return false;

@@ -31,6 +31,7 @@
 #include "platform/photos/photo_library.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/views/alert_controller.h"
+#include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/websocket/web_socket_client.h"
@@ -253,11 +254,13 @@ std::shared_ptr<chat::ImageGenerationManager> AppImageEngine::chatSavedPosts() c
 
 void AppImageEngine::linkChat(const std::shared_ptr<chat::ConversationsManager>& store,
                               const std::weak_ptr<chat::ChatViewModel>& chat) {
+  ZORB_ASSERT_UI_THREAD();
   links_->store = store;
   links_->chat = chat;
 }
 
 void AppImageEngine::followPage(runtime::CurrentValueSubject<appui::SidebarLayout>& shown) {
+  ZORB_ASSERT_UI_THREAD();
   std::weak_ptr<Links> links = links_;
   page_ = shown.sink([links](appui::SidebarLayout layout) {
     auto l = links.lock();
@@ -266,6 +269,7 @@ void AppImageEngine::followPage(runtime::CurrentValueSubject<appui::SidebarLayou
 }
 
 std::shared_ptr<ui::ViewController> AppImageEngine::makeFeedPage() {
+  ZORB_ASSERT_UI_THREAD();
   auto log = parts_.log;
   ImageTabPageParts page{.loop = parts_.loop,
                          .manager = manager_.get(),
@@ -339,6 +343,7 @@ std::shared_ptr<ui::ViewController> AppImageEngine::makeFeedPage() {
 }
 
 std::shared_ptr<ui::ViewController> AppImageEngine::makeCameraPopover(runtime::CurrentValueSubject<bool>& shown) {
+  ZORB_ASSERT_UI_THREAD();
   popoverShown_ = input_->isPresentingCameraPopover.sink([&shown](bool presented) {
     if (shown.value() != presented) shown.send(presented);
   });
@@ -361,6 +366,7 @@ void hideEducationTip() {
 }  // namespace
 
 ui::Node AppImageEngine::makeImageControls(AppImageControlsParts controls) {
+  ZORB_ASSERT_UI_THREAD();
   if (!controls.toolbar || !controls.sidebars || !controls.users) {
     std::fprintf(stderr, "zorb: the image controls were made without their toolbar, sidebars or user manager\n");
     std::abort();

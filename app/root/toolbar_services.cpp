@@ -8,6 +8,7 @@
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_session.h"
 #include "platform/foundation/json_document.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::root {
 
@@ -103,6 +104,7 @@ voice::TextToSpeechManager* AppReadAloud::speechForCurrentBackend() {
 }
 
 void AppReadAloud::player(const std::string& responseID, PlayerCompletion done) {
+  ZORB_ASSERT_UI_THREAD();
   auto* speech = speechForCurrentBackend();
   if (!speech) {
     if (done) done(nullptr);
@@ -114,6 +116,7 @@ void AppReadAloud::player(const std::string& responseID, PlayerCompletion done) 
 }
 
 bool AppReadAloud::read(const std::string& responseID) {
+  ZORB_ASSERT_UI_THREAD();
   if (!speechForCurrentBackend()) return false;
   player(responseID, [](std::shared_ptr<conversation::TextToSpeechPlayer> player) {
     player->play();
@@ -123,6 +126,7 @@ bool AppReadAloud::read(const std::string& responseID) {
 }
 
 void AppReadAloud::close() {
+  ZORB_ASSERT_UI_THREAD();
   if (speech_) speech_->closeCurrentPlayer();
 }
 

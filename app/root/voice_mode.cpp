@@ -27,6 +27,7 @@
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/declarative/node_view.h"
+#include "platform/ui/views/ui_thread.h"
 #include "platform/websocket/web_socket_client.h"
 
 namespace zorb::root {
@@ -153,6 +154,7 @@ std::unique_ptr<voice::CameraModel> AppVoiceMode::makeCamera() {
 }
 
 void AppVoiceMode::start(voice::VoiceModeEntryPoint entryPoint) {
+  ZORB_ASSERT_UI_THREAD();
   voice::VoiceManager& v = voice();
   if (parts_.isVoicePresented && !parts_.isVoicePresented->value()) parts_.isVoicePresented->send(true);
   if (v.isActiveSession()) return;
@@ -173,6 +175,7 @@ void AppVoiceMode::start(voice::VoiceModeEntryPoint entryPoint) {
 }
 
 void AppVoiceMode::close(bool /*companion*/) {
+  ZORB_ASSERT_UI_THREAD();
   if (parts_.isVoicePresented && parts_.isVoicePresented->value()) parts_.isVoicePresented->send(false);
   if (session_ && session_->voice->isActiveSession()) session_->voice->endSession();
 }
@@ -276,6 +279,7 @@ std::shared_ptr<voice::VoiceScreenEnvironment> AppVoiceMode::environment() {
 
 std::unique_ptr<AppVoiceMode::Layer> AppVoiceMode::makeLayer(
     const runtime::CurrentValueSubject<std::optional<ui::Size>>* barSize) {
+  ZORB_ASSERT_UI_THREAD();
   auto layer = std::make_unique<Layer>();
   layer->owner_ = weak_from_this();
   layer->env_ = environment();
@@ -486,6 +490,7 @@ class VoiceLayerContainer final : public ui::ViewController {
 
 std::shared_ptr<ui::ViewController> AppVoiceMode::wrap(std::shared_ptr<ui::ViewController> content,
                                                        const runtime::CurrentValueSubject<std::optional<ui::Size>>* barSize) {
+  ZORB_ASSERT_UI_THREAD();
   return std::make_shared<VoiceLayerContainer>(std::move(content), makeLayer(barSize), parts_);
 }
 

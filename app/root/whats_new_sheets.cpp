@@ -10,6 +10,7 @@
 #include "app/shell/managers/user_manager.h"
 #include "app/shell/managers/user_settings.h"
 #include "platform/ui/declarative/system_version.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::root {
 
@@ -48,6 +49,7 @@ AppWhatsNewSheets::~AppWhatsNewSheets() = default;
 
 void AppWhatsNewSheets::follow(runtime::PassthroughSubject<session::screens::WhatsNewSheet>& chosen,
                                std::shared_ptr<conversation::MainViewModel> chat) {
+  ZORB_ASSERT_UI_THREAD();
   std::weak_ptr<AppWhatsNewSheets> weak = weak_from_this();
   std::weak_ptr<conversation::MainViewModel> weakChat = chat;
   chosen_ = chosen.sink([weak, weakChat](const session::screens::WhatsNewSheet& sheet) {
@@ -107,6 +109,7 @@ std::vector<std::string> AppWhatsNewSheets::dismissedWhatsNewIDs() const {
 }
 
 void AppWhatsNewSheets::setDismissedWhatsNewIDs(const std::vector<std::string>& ids) {
+  ZORB_ASSERT_UI_THREAD();
   if (auto users = parts_.users.lock()) users->set(shell::settings::dismissedWhatsNewSheetIDs, ids);
 }
 

@@ -315,6 +315,7 @@ Result<void> ZorbApp::build() {
 }
 
 void ZorbApp::launch(const ui::SceneConnectionOptions& connection) {
+  loop().assertCurrent();
   if (std::exchange(launched_, true)) return;
   parts_->appDelegate->didFinishLaunching();
   buildScene();
@@ -330,6 +331,7 @@ ui::Window& ZorbApp::window() { return *parts_->scene->window(); }
 ui::WindowStack& ZorbApp::windows() { return parts_->scene->windows(); }
 
 void ZorbApp::setLook(ui::Size screen, ui::EdgeInsets safeArea, ui::TraitCollection traits) {
+  loop().assertCurrent();
   for (ui::Window* window : windows().windows()) {
     window->setFrame({{0, 0}, screen});
     window->setWindowSafeAreaInsets(safeArea);

@@ -16,6 +16,7 @@ namespace zorb::root {
 
 runtime::Task<Result<shell::IntentResult>> ZorbApp::performIntent(
     std::string name, std::function<runtime::Task<std::optional<std::string>>(std::string prompt)> answer) {
+  loop().assertCurrent();
   Parts& p = *parts_;
   if (shell::isVoiceModeIntent(name)) {
     // The voice activity's buttons act on the main screen's voice session

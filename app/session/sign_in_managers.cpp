@@ -4,12 +4,14 @@
 #include "app/session/orda_authentication_manager.h"
 #include "platform/foundation/url_components.h"
 #include "platform/runtime/completion.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::session {
 
 using namespace authservices;
 
 void AppleAuthenticationManager::startSignIn() {
+  ZORB_ASSERT_UI_THREAD();
   AppleIdRequest request;
   request.requestedScopes = {AppleIdScope::fullName, AppleIdScope::email};
   service_->performRequests({request}, weak_from_this());
@@ -37,6 +39,7 @@ Result<std::string> OrdaAuthenticationManager::sessionCookie(const std::string& 
 }
 
 runtime::Task<Result<std::string>> OrdaAuthenticationManager::authenticate(std::string url) {
+  ZORB_ASSERT_UI_THREAD();
   auto wait = runtime::awaitCompletion<Result<std::string>>([this, url](runtime::Completion<Result<std::string>> done) {
     auto session = factory_->makeSession(
         url, std::string(kCallbackURLScheme),

@@ -131,6 +131,7 @@ void ZorbModel::checkStoredSession(Task<void> check) {
 }
 
 void ZorbModel::loadStoredSession() {
+  config_.loop->assertCurrent();
   if (std::optional<Credentials> stored = readAuthedCredentials()) {
     installCredentials(std::move(*stored));
     zorbState.send(ZorbState::authed());
@@ -149,6 +150,7 @@ void ZorbModel::loadStoredSession() {
 }
 
 Task<void> ZorbModel::storedSessionChecked() {
+  config_.loop->assertCurrent();
   if (!checkingStoredSession_) co_return;
   std::shared_ptr<ZorbModel> model = self();
   // Named before awaiting: g++ 12 mishandles a lambda temporary inside a
@@ -158,6 +160,7 @@ Task<void> ZorbModel::storedSessionChecked() {
 }
 
 void ZorbModel::showLogin() {
+  config_.loop->assertCurrent();
   zorbState.send(ZorbState::login());
   authOptions.send(AuthOptionSet{});
   nativeVaneOauth2Cookie_.reset();
@@ -165,6 +168,7 @@ void ZorbModel::showLogin() {
 }
 
 Task<void> ZorbModel::showAuthless() {
+  config_.loop->assertCurrent();
   log("showAuthless", LogLevel::info);
   SessionOutcome<Done> outcome = co_await setUpAuthlessCredentials();
   if (const SessionError* error = failureOf(outcome)) {
@@ -174,6 +178,7 @@ Task<void> ZorbModel::showAuthless() {
 }
 
 Task<SessionOutcome<Done>> ZorbModel::setUpAuthlessCredentials() {
+  config_.loop->assertCurrent();
   const auto started = config_.loop->clock().now();
   log("[Authless] begin", LogLevel::info);
   SessionOutcome<AuthlessCredentials> fetched = co_await authlessManager().fetchCredentials();
@@ -186,6 +191,7 @@ Task<SessionOutcome<Done>> ZorbModel::setUpAuthlessCredentials() {
 }
 
 Task<AuthStatus> ZorbModel::fetchAuthStatus(int numberOfRetryAttemptsLeft) {
+  config_.loop->assertCurrent();
   for (int left = numberOfRetryAttemptsLeft;; --left) {
     // The backend is held for the call: a restart may replace it meanwhile.
     std::shared_ptr<backend::ZorbBackend> backend = backend_;
@@ -201,6 +207,7 @@ Task<AuthStatus> ZorbModel::fetchAuthStatus(int numberOfRetryAttemptsLeft) {
 }
 
 void ZorbModel::restartBackend() {
+  config_.loop->assertCurrent();
   std::optional<Credentials> current = credentials.value();
   if (!current) return;
   Result<std::shared_ptr<backend::ZorbBackend>> fresh = config_.makeBackend();
@@ -216,6 +223,7 @@ void ZorbModel::restartBackend() {
 }
 
 Task<void> ZorbModel::retryConnection() {
+  config_.loop->assertCurrent();
   AuthStatus status = co_await fetchAuthStatus(2);
   if (status.kind != AuthStatus::Kind::accepted) co_return;
   if (recoverableAuthStatus.value() == RecoverableAuthStatus::disconnected) {
@@ -226,6 +234,7 @@ Task<void> ZorbModel::retryConnection() {
 }
 
 Task<void> ZorbModel::requestNotificationsIfNeeded(bool force) {
+  config_.loop->assertCurrent();
   bool allowed = true;
   const std::optional<ZorbState> state = zorbState.value();
   if (!state || state->kind == ZorbState::Kind::authed) {

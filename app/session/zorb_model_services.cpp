@@ -31,6 +31,7 @@ ShowAgeVerificationOptions ShowAgeVerificationOptions::standard(SessionHost& hos
 }
 
 std::optional<std::string> ZorbModel::setKidsModePin(const std::string& pin) {
+  config_.loop->assertCurrent();
   Result<std::string> verifier = makeKidsModePinVerifier(pin, config_.kidsModePinIterations);
   Result<void> stored = verifier ? config_.keychain->setString(kKidsModePinKey, *verifier) : Result<void>(verifier.error());
   if (!stored) {
@@ -41,6 +42,7 @@ std::optional<std::string> ZorbModel::setKidsModePin(const std::string& pin) {
 }
 
 void ZorbModel::removeKidsModePin() {
+  config_.loop->assertCurrent();
   if (Result<void> removed = config_.keychain->remove(kKidsModePinKey); !removed) {
     config_.host->print(removed.error().describe());
   }
@@ -58,6 +60,7 @@ bool ZorbModel::verifyKidsModePin(const std::string& pin) {
 }
 
 Task<SessionOutcome<models::UserProfile>> ZorbModel::getUser() {
+  config_.loop->assertCurrent();
   std::shared_ptr<backend::ZorbBackend> backend = backend_;
   auto call = backend->getUser();
   backend::CallOutcome<models::UserProfile> outcome = co_await std::move(call);
@@ -68,6 +71,7 @@ Task<SessionOutcome<models::UserProfile>> ZorbModel::getUser() {
 }
 
 Task<SessionOutcome<Done>> ZorbModel::setBirthDate(int year) {
+  config_.loop->assertCurrent();
   std::shared_ptr<backend::ZorbBackend> backend = backend_;
   auto call = backend->setBirthDate(year);
   backend::CallOutcome<Done> outcome = co_await std::move(call);
@@ -76,6 +80,7 @@ Task<SessionOutcome<Done>> ZorbModel::setBirthDate(int year) {
 }
 
 Task<SessionOutcome<std::string>> ZorbModel::createConversation(std::string systemPromptName, bool temporary) {
+  config_.loop->assertCurrent();
   auto model = ZorbModel::shared();
   std::shared_ptr<backend::ZorbBackend> backend = model ? model->backend() : backend_;
   auto call = backend->createConversation(std::move(systemPromptName), temporary);
@@ -85,6 +90,7 @@ Task<SessionOutcome<std::string>> ZorbModel::createConversation(std::string syst
 }
 
 Task<SessionOutcome<std::string>> ZorbModel::generateTitle(std::string conversationID, std::string leafResponseID) {
+  config_.loop->assertCurrent();
   auto model = ZorbModel::shared();
   std::shared_ptr<backend::ZorbBackend> backend = model ? model->backend() : backend_;
   auto call = backend->generateTitle(std::move(conversationID), std::move(leafResponseID));
@@ -94,6 +100,7 @@ Task<SessionOutcome<std::string>> ZorbModel::generateTitle(std::string conversat
 }
 
 void ZorbModel::openPendingAccountLink() {
+  config_.loop->assertCurrent();
   SessionHost& host = *config_.host;
   const PendingAccountLink link = host.pendingAccountLink();
   if (!link.environment || !link.redirectID) return;

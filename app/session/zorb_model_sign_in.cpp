@@ -37,6 +37,7 @@ constexpr std::array<std::string_view, 7> kStartPageKeys = {
 }  // namespace
 
 Task<void> ZorbModel::prepareNativeVaneAuthOption() {
+  config_.loop->assertCurrent();
   AuthOption option = co_await fetchAuthOption(OAuth2Provider::vaneIos);
   AuthOptionSet options = authOptions.value();
   options.insert(std::move(option));  // an option already there for the provider stays
@@ -44,6 +45,7 @@ Task<void> ZorbModel::prepareNativeVaneAuthOption() {
 }
 
 Task<AuthOption> ZorbModel::fetchAuthOption(OAuth2Provider provider) {
+  config_.loop->assertCurrent();
   std::shared_ptr<backend::ZorbBackend> backend = backend_;
   auto call = backend->getAuthUrl(static_cast<backend::OAuthProvider>(static_cast<int>(provider)));
   backend::CallOutcome<backend::AuthRequest> outcome = co_await std::move(call);
@@ -82,6 +84,7 @@ std::pair<std::optional<std::string>, std::optional<std::string>> ZorbModel::aut
 }
 
 Task<SessionOutcome<Done>> ZorbModel::authenticate(AuthProvider provider) {
+  config_.loop->assertCurrent();
   currentLoadingAuthProvider.send(provider);
   auto [url, name] = authURL(provider);
   if (!url) {
@@ -128,6 +131,7 @@ std::optional<std::string> ZorbModel::nativeVaneAuthURL(const std::string& url) 
 }
 
 void ZorbModel::startNativeVaneSignIn(const std::string& authURL, const std::string& oauth2Cookie) {
+  config_.loop->assertCurrent();
   event("auth_sheet_shown", providerProperty("nativeVane"));
   std::string escaped;
   for (char c : authURL) {
@@ -150,6 +154,7 @@ void ZorbModel::startNativeVaneSignIn(const std::string& authURL, const std::str
 
 Task<SessionOutcome<Done>> ZorbModel::finishNativeVaneSignIn(std::string code, std::string state,
                                                              std::optional<std::string> oauthDataToken) {
+  config_.loop->assertCurrent();
   event("auth_sheet_success", providerProperty("nativeVane"));
   const AuthProvider vane = AuthProvider::provider(OAuth2Provider::vane);
   currentLoadingAuthProvider.send(vane);
@@ -175,11 +180,13 @@ Task<SessionOutcome<Done>> ZorbModel::finishNativeVaneSignIn(std::string code, s
 }
 
 void ZorbModel::showAppleSignIn() {
+  config_.loop->assertCurrent();
   event("auth_sheet_shown", providerProperty("apple"));
   apple_->startSignIn();
 }
 
 Task<SessionOutcome<Done>> ZorbModel::signInWithApple(authservices::AppleIdCredential credential) {
+  config_.loop->assertCurrent();
   event("auth_sheet_success", providerProperty("apple"));
   backend::AppleCredential apple;
   apple.identityToken = credential.identityToken;
@@ -202,6 +209,7 @@ Task<SessionOutcome<Done>> ZorbModel::signInWithApple(authservices::AppleIdCrede
 }
 
 Task<SessionOutcome<Done>> ZorbModel::signInWithGoogle() {
+  config_.loop->assertCurrent();
   auto root = config_.host->rootViewController();
   if (!root) co_return Done{};
   currentLoadingAuthProvider.send(AuthProvider::provider(OAuth2Provider::googleIos));
@@ -246,6 +254,7 @@ Task<SessionOutcome<Done>> ZorbModel::signInWithGoogle() {
 
 Task<void> ZorbModel::completeSignIn(std::string sessionCookie, std::optional<backend::SignedInSession> session,
                                      std::optional<std::string> providerName) {
+  config_.loop->assertCurrent();
   event("auth_success");
   AuthedCredentials signedIn{std::move(sessionCookie), session ? std::optional(session->sessionID) : std::nullopt,
                              std::move(providerName)};
@@ -258,6 +267,7 @@ Task<void> ZorbModel::completeSignIn(std::string sessionCookie, std::optional<ba
 }
 
 void ZorbModel::presentExistingAccountAlert(SignInMethod method, std::function<void()> createNewAccount) {
+  config_.loop->assertCurrent();
   auto alert = ui::AlertController::make(
       "Existing account found",
       "An account with the same email address has already been created. Please log in using that account or "
@@ -281,6 +291,7 @@ void ZorbModel::presentExistingAccountAlert(SignInMethod method, std::function<v
 }
 
 void ZorbModel::signInAgain(SignInMethod method) {
+  config_.loop->assertCurrent();
   start([](SignInMethod method) -> Task<void> {
     auto model = ZorbModel::shared();
     if (!model) co_return;

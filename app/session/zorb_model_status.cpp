@@ -51,6 +51,7 @@ std::optional<Credentials> ZorbModel::readAuthedCredentials() {
 }
 
 void ZorbModel::saveAuthedCredentials(const AuthedCredentials& c) {
+  config_.loop->assertCurrent();
   if (c.sessionCookie.empty()) {
     log("Error saving authed credentials", LogLevel::warning);
     return;
@@ -62,6 +63,7 @@ void ZorbModel::saveAuthedCredentials(const AuthedCredentials& c) {
 }
 
 void ZorbModel::removeCredentials() {
+  config_.loop->assertCurrent();
   if (std::optional<Credentials> current = credentials.value()) {
     std::map<std::string, std::string> names;
     for (auto& [name, value] : current->headerPairs()) names.emplace(name, std::string());
@@ -74,6 +76,7 @@ void ZorbModel::removeCredentials() {
 }
 
 Task<void> ZorbModel::showFixAuthStatusViewIfNecessary() {
+  config_.loop->assertCurrent();
   AuthStatus status = co_await fetchAuthStatus(2);
   if (status.kind != AuthStatus::Kind::recoverable || !status.recoverable) co_return;
   log("showFixAuthStatusViewIfNecessary: " + std::string(describe(*status.recoverable)), LogLevel::info);
@@ -81,6 +84,7 @@ Task<void> ZorbModel::showFixAuthStatusViewIfNecessary() {
 }
 
 Task<void> ZorbModel::checkAuthlessStatusAndKickIfNecessary() {
+  config_.loop->assertCurrent();
   AuthStatus status = co_await fetchAuthStatus(2);
   log("[Check authless] received auth status: " + describe(status), LogLevel::success);
   switch (status.kind) {
@@ -111,11 +115,13 @@ Task<void> ZorbModel::checkAuthlessStatusAndKickIfNecessary() {
 }
 
 Task<void> ZorbModel::checkAuthedStatus() {
+  config_.loop->assertCurrent();
   AuthStatus status = co_await fetchAuthStatus(2);
   checkAuthedStatusAndKickIfNecessary(status);
 }
 
 void ZorbModel::checkAuthedStatusAndKickIfNecessary(const AuthStatus& status) {
+  config_.loop->assertCurrent();
   log("[Check authed] received auth status: " + describe(status), LogLevel::success);
   if (status.kind == AuthStatus::Kind::recoverable) {
     const RecoverableAuthStatus s = status.recoverable.value_or(RecoverableAuthStatus::disconnected);
@@ -145,6 +151,7 @@ void ZorbModel::checkAuthedStatusAndKickIfNecessary(const AuthStatus& status) {
 }
 
 void ZorbModel::refreshAuthStatus() {
+  config_.loop->assertCurrent();
   if (!credentials.value()) {
     log("No credentials yet, skipping refresh auth status", LogLevel::info);
     return;
@@ -162,6 +169,7 @@ void ZorbModel::refreshAuthStatus() {
 }
 
 Task<void> ZorbModel::logout() {
+  config_.loop->assertCurrent();
   nativeVaneOauth2Cookie_.reset();
   recoverableAuthStatus.send(std::nullopt);
   removeCredentials();

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "platform/runtime/check.h"
+
 namespace zorb::companions {
 
 AvatarSettings::AvatarSettings() {
@@ -67,6 +69,7 @@ std::string loadModelsNow(const std::filesystem::path& directory, const std::fil
 
 runtime::Task<void> AnimationConversationController::loadModels(std::filesystem::path directory,
                                                                 std::filesystem::path bundleModels) {
+  ZORB_DCHECK_MSG(executor_.isCurrent(), "the animation conversation used off its executor");
   // The awaiter is named: g++ 12 mishandles temporaries with non-trivial
   // members inside a co_await expression.
   auto load = runtime::runOn(executor_, [directory, bundleModels] { return loadModelsNow(directory, bundleModels); });
@@ -77,6 +80,7 @@ runtime::Task<void> AnimationConversationController::loadModels(std::filesystem:
 void AnimationConversationController::unloadModels() { AnimationModelsManager::shared().unloadModels(); }
 
 void AnimationConversationController::startConversation() {
+  ZORB_DCHECK_MSG(executor_.isCurrent(), "the animation conversation used off its executor");
   if (hasConversationStarted_) return;
   hasConversationStarted_ = true;
   if (!audioGenerationProcessor_) {
@@ -91,6 +95,7 @@ void AnimationConversationController::startConversation() {
 }
 
 void AnimationConversationController::stopConversation() {
+  ZORB_DCHECK_MSG(executor_.isCurrent(), "the animation conversation used off its executor");
   if (!hasConversationStarted_) return;
   hasConversationStarted_ = false;
   listeningTasks_.clear();
@@ -113,6 +118,7 @@ Result<void> AnimationConversationController::processAudioDelta(const std::strin
                                                                 std::span<const float> samples,
                                                                 std::int64_t sampleRate, AnimationStyle style,
                                                                 AnimationModifier modifier) {
+  ZORB_DCHECK_MSG(executor_.isCurrent(), "the animation conversation used off its executor");
   if (!hasConversationStarted_) return {};
   if (sampleRate < 3000) {
     return Error("animation", "a reply chunk at " + std::to_string(sampleRate) + " Hz cannot be animated");
@@ -132,6 +138,7 @@ Result<void> AnimationConversationController::processAudioDelta(const std::strin
 }
 
 void AnimationConversationController::finishSpeech(const std::string& speechID) {
+  ZORB_DCHECK_MSG(executor_.isCurrent(), "the animation conversation used off its executor");
   if (!hasConversationStarted_ || !processedSpeechIds_.contains(speechID) ||
       interruptedSpeechIds_.contains(speechID) || activeSpeechID_ != speechID) {
     return;
@@ -140,6 +147,7 @@ void AnimationConversationController::finishSpeech(const std::string& speechID) 
 }
 
 void AnimationConversationController::interruptSpeech(std::optional<std::int32_t> animationId) {
+  ZORB_DCHECK_MSG(executor_.isCurrent(), "the animation conversation used off its executor");
   if (!hasConversationStarted_) return;
   if (!animationId) {
     if (!activeSpeechID_ || interruptedSpeechIds_.contains(*activeSpeechID_)) return;
@@ -164,6 +172,7 @@ void AnimationConversationController::interruptAndPlay(RenderingEngineManager& m
 }
 
 void AnimationConversationController::updateVoiceSpeed(float speed) {
+  ZORB_DCHECK_MSG(executor_.isCurrent(), "the animation conversation used off its executor");
   if (audioGenerationProcessor_) audioGenerationProcessor_->voiceSpeed = speed;
 }
 

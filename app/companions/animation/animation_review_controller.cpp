@@ -34,6 +34,7 @@ bool AnimationReviewController::exportUserAudio() const {
 }
 
 void AnimationReviewController::setExportUserAudio(bool on) {
+  loop_.assertCurrent();
   if (defaults_) {
     defaults_->set(kExportUserAudioKey, on);
   } else {
@@ -42,6 +43,7 @@ void AnimationReviewController::setExportUserAudio(bool on) {
 }
 
 void AnimationReviewController::restartEventListener() {
+  loop_.assertCurrent();
   renderEngineEventListener_ = runtime::spawn(loop_, followEngine(manager_.eventsStream()));
 }
 
@@ -74,6 +76,7 @@ void AnimationReviewController::appendMicrophoneAudio(std::span<const std::uint8
 }
 
 runtime::Task<Result<void>> AnimationReviewController::prepareReview() {
+  loop_.assertCurrent();
   if (isShareMode_ || !manager_.isUnityViewReady()) co_return busy();
   isShareMode_ = true;
   isReviewPaused_ = true;
@@ -105,6 +108,7 @@ runtime::Task<Result<void>> AnimationReviewController::prepareReview() {
 }
 
 void AnimationReviewController::setTrim(double start, double end) {
+  loop_.assertCurrent();
   double changed;
   if (start != startNormalized_) {
     changed = start;
@@ -122,6 +126,7 @@ void AnimationReviewController::setTrim(double start, double end) {
 }
 
 void AnimationReviewController::seek(double to) {
+  loop_.assertCurrent();
   if (!(to >= 0 && to <= 1) || to == reviewProgress_) return;
   to = std::clamp(to, startNormalized_, endNormalized_);
   reviewProgress_ = to;
@@ -129,6 +134,7 @@ void AnimationReviewController::seek(double to) {
 }
 
 AnimationReviewController::Playback AnimationReviewController::resumeReviewPlayback() {
+  loop_.assertCurrent();
   auto& engine = manager_.renderingImplementation();
   if (std::abs(reviewProgress_ - endNormalized_) <= 0.001) seek(startNormalized_);
   isReviewPaused_ = false;
@@ -159,6 +165,7 @@ void AnimationReviewController::stopPreparing() {
 }
 
 void AnimationReviewController::returnToReview() {
+  loop_.assertCurrent();
   if (!isShareMode_ || !manager_.isUnityViewReady() || !compressedSpeechData_) return;
   stopPreparing();
   isReviewPaused_ = true;
@@ -166,6 +173,7 @@ void AnimationReviewController::returnToReview() {
 }
 
 void AnimationReviewController::endReview() {
+  loop_.assertCurrent();
   stopPreparing();
   isShareMode_ = false;
   reviewProgress_ = 0;
@@ -179,6 +187,7 @@ void AnimationReviewController::endReview() {
 }
 
 runtime::Task<void> AnimationReviewController::exportVideo(ClipCaptioner* captioner) {
+  loop_.assertCurrent();
   if (!characterAudioSamples_) co_return;
   shareState_ = ShareState::videoPreparing;
   areCaptionsEnabled_ = captioner != nullptr;

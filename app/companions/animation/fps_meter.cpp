@@ -6,6 +6,7 @@
 namespace zorb::companions {
 
 void FPSMeter::start() {
+  loop_.assertCurrent();
   if (running_) return;
   running_ = true;
   const auto interval = std::chrono::duration_cast<runtime::Clock::Duration>(std::chrono::duration<double>(1.0 / 30));

@@ -61,6 +61,7 @@ void RenderingEngineManager::print(const std::string& message) {
 
 void RenderingEngineManager::loadCharacter(std::int64_t sceneId,
                                            const std::optional<AvatarEngineConfiguration>& configuration) {
+  loop_.assertCurrent();
   if (sceneId < 0) return;
   if (characterSceneIdActive_) {
     if (*characterSceneIdActive_ == sceneId) return;
@@ -74,6 +75,7 @@ void RenderingEngineManager::loadCharacter(std::int64_t sceneId,
 }
 
 void RenderingEngineManager::unloadCharacter() {
+  loop_.assertCurrent();
   if (characterSceneIdActive_) {
     print("UNLOAD: " + std::to_string(*characterSceneIdActive_));
     bridge_->unloadCharacter();
@@ -85,6 +87,7 @@ void RenderingEngineManager::unloadCharacter() {
 }
 
 runtime::Task<Result<void>> RenderingEngineManager::waitForEngineToLoad() {
+  loop_.assertCurrent();
   if (!shouldWaitForEngineToLoad_) co_return Result<void>{};
   if (!bridge_->isAvailable()) co_return *bridge_->loadError();
   auto timeout = settings_.engineLoadTimeout;
@@ -171,6 +174,7 @@ void RenderingEngineManager::sendFpsReport(const EngineFpsTrackingEvent& report)
 
 runtime::Task<std::optional<AvatarAppearanceLoadingError>> RenderingEngineManager::applyAppearance(
     EngineAppearanceChange action) {
+  loop_.assertCurrent();
   if (!characterSceneIdActive_ || isLoadingCharacter_ || appearanceLoadingTask_) {
     co_return AvatarAppearanceLoadingError::busy;
   }
@@ -226,6 +230,7 @@ std::pair<int, int> RenderingEngineManager::videoSize(double w, double h) {
 }
 
 runtime::Task<std::optional<std::filesystem::path>> RenderingEngineManager::recordVideo(std::vector<float> audioSamples) {
+  loop_.assertCurrent();
   auto [width, height] = videoSize(settings_.screenWidth, settings_.screenHeight);
   const auto output = settings_.temporaryDirectory / "mirelvideo.mp4";
   std::error_code ignored;

@@ -153,6 +153,7 @@ std::string UnityRenderingEngine::engineCallLog() const {
 }
 
 void UnityRenderingEngine::setDisplayLinkRate(int framesPerSecond) {
+  loop_.assertCurrent();
   if (framesPerSecond <= 0) return;
   displayRate_ = framesPerSecond;
   if (!loaded_) return;
@@ -172,6 +173,7 @@ std::optional<EngineViewFrame> UnityRenderingEngine::view(int width, int height)
 }
 
 void UnityRenderingEngine::start() {
+  loop_.assertCurrent();
   if (loaded_ || !entry_) return;
   entry_->register_api_for_native_calls(framework_, &calls_);
   static char name[] = "zorb";
@@ -204,6 +206,7 @@ void UnityRenderingEngine::setRemoteAssetBundlesURL(const std::filesystem::path&
 
 void UnityRenderingEngine::loadCharacter(std::int64_t sceneId,
                                          const std::optional<AvatarEngineConfiguration>& configuration) {
+  loop_.assertCurrent();
   setPaused(false);
   reviewFrameNumber_ = 0;
   std::optional<std::string> json;
@@ -213,6 +216,7 @@ void UnityRenderingEngine::loadCharacter(std::int64_t sceneId,
 }
 
 void UnityRenderingEngine::unloadCharacter() {
+  loop_.assertCurrent();
   reviewFrameNumber_ = 0;
   if (auto fn = delegate<ZceFnVoid>(ZCE_UNLOAD_CHARACTER)) fn();
   pauseTask_ = {};
@@ -302,20 +306,24 @@ void UnityRenderingEngine::interruptAndPlay(std::int32_t command, bool flag) {
 }
 
 void UnityRenderingEngine::startReview() {
+  loop_.assertCurrent();
   fpsMeter_->start();
   if (auto fn = delegate<ZceFnVoid>(ZCE_START_REVIEW)) fn();
 }
 
 void UnityRenderingEngine::stopReview() {
+  loop_.assertCurrent();
   fpsMeter_->stop();
   if (auto fn = delegate<ZceFnVoid>(ZCE_STOP_REVIEW)) fn();
 }
 
 void UnityRenderingEngine::playReview() {
+  loop_.assertCurrent();
   if (auto fn = delegate<ZceFnVoid>(ZCE_PLAY_REVIEW)) fn();
 }
 
 void UnityRenderingEngine::pauseReview() {
+  loop_.assertCurrent();
   if (auto fn = delegate<ZceFnVoid>(ZCE_PAUSE_REVIEW)) fn();
 }
 
@@ -340,6 +348,7 @@ float UnityRenderingEngine::getReviewProgress() {
 
 runtime::Task<Result<std::filesystem::path>> UnityRenderingEngine::startVideoRecording(
     std::shared_ptr<VideoRecorder> recorder, float duration) {
+  loop_.assertCurrent();
   auto startFn = delegate<ZceFnStartVideoRecording>(ZCE_START_VIDEO_RECORDING);
   auto cancelFn = delegate<ZceFnVoid>(ZCE_CANCEL_VIDEO_RECORDING);
   auto freeFn = delegate<ZceFnVoid>(ZCE_FREE_RENDER_TEXTURE);
@@ -361,6 +370,7 @@ runtime::Task<Result<std::filesystem::path>> UnityRenderingEngine::startVideoRec
 }
 
 void UnityRenderingEngine::cancelVideoRecording() {
+  loop_.assertCurrent();
   std::weak_ptr<bool> alive = alive_;
   loop_.async([this, alive] {
     if (alive.expired() || !videoProcessor_) return;

@@ -73,12 +73,14 @@ void VideoProcessor::enqueueRenderedTexture(const ZceTexture* texture, float dt)
 }
 
 void VideoProcessor::cancelRecording() {
+  loop_.assertCurrent();
   cancelled_ = true;
   if (videoRecorder_) videoRecorder_->cancel();
 }
 
 runtime::Task<Result<std::filesystem::path>> VideoProcessor::startVideoRecording(
     std::shared_ptr<VideoRecorder> recorder, float duration) {
+  loop_.assertCurrent();
   if (!(duration > 0)) co_return makeError(VideoRecordingError::invalidDuration);
   if (videoRecorder_ || recording_) co_return makeError(VideoRecordingError::videoRecordingAlreadyStarted);
   if (!recorder) co_return makeError(VideoRecordingError::unknown);

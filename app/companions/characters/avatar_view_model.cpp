@@ -10,6 +10,7 @@
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_decoder.h"
 #include "platform/foundation/json_encoder.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::companions {
 
@@ -66,6 +67,7 @@ std::string AvatarViewModel::selectedCompanionId() const {
 // ---- Configuration ---------------------------------------------------------------
 
 void AvatarViewModel::reloadConfig() {
+  ZORB_ASSERT_UI_THREAD();
   if (!deps_.flags) {
     print("AvatarConfig can not be not loaded");
     return;
@@ -128,6 +130,7 @@ std::map<std::string, std::vector<CustomAvatarSystemPrompt>> AvatarViewModel::lo
 
 void AvatarViewModel::persistCustomSystemPrompts(const std::vector<CustomAvatarSystemPrompt>& prompts,
                                                  const std::string& avatarId) {
+  ZORB_ASSERT_UI_THREAD();
   Result<std::string> text = foundation::JsonEncoder().encode(prompts);
   if (!text) {
     print("Failed to encode custom avatar system prompts");
@@ -141,6 +144,7 @@ void AvatarViewModel::persistCustomSystemPrompts(const std::vector<CustomAvatarS
 }
 
 void AvatarViewModel::saveCustomSystemPrompt(const CustomAvatarSystemPrompt& custom, const std::string& avatarId) {
+  ZORB_ASSERT_UI_THREAD();
   if (!config || !config->prompts) return;
   const AvatarPrompt* found = config->prompt(avatarId);
   if (!found) return;
@@ -158,6 +162,7 @@ void AvatarViewModel::saveCustomSystemPrompt(const CustomAvatarSystemPrompt& cus
 }
 
 void AvatarViewModel::deleteCustomSystemPrompt(const std::string& promptId, const std::string& avatarId) {
+  ZORB_ASSERT_UI_THREAD();
   if (!config || !config->prompts) return;
   const AvatarPrompt* found = config->prompt(avatarId);
   if (!found || !found->customSystemPrompts) return;
@@ -212,6 +217,7 @@ std::vector<AvatarFollowUpSuggestion> AvatarViewModel::hiddenGoalSuggestions() c
 }
 
 runtime::Task<Result<void>> AvatarViewModel::setLingerie(bool wearing) {
+  ZORB_ASSERT_UI_THREAD();
   std::shared_ptr<AvatarAppearanceController> controller = appearanceController;
   if (!controller) co_return Result<void>();
   AvatarAppearance::Outfit outfit;

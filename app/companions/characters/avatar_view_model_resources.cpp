@@ -11,6 +11,7 @@
 #include "app/shell/managers/user_manager.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/completion.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::companions {
 
@@ -52,6 +53,7 @@ void AvatarViewModel::spawnTask(runtime::Task<void> task) {
 }
 
 void AvatarViewModel::ensureRequiredResourcesLoaded(std::function<void()> then) {
+  ZORB_ASSERT_UI_THREAD();
   // A load already asked for (its task not yet running) counts as running,
   // so two calls in a row make one download and one pair of events.
   if (isLoadingAllRequiredResources || allRequiredResourcesLoaded || resourcesRequested_) {
@@ -78,6 +80,7 @@ void AvatarViewModel::ensureRequiredResourcesLoaded(std::function<void()> then) 
 }
 
 runtime::Task<void> AvatarViewModel::warmUpEngine() {
+  ZORB_ASSERT_UI_THREAD();
   if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // its owner is gone
   RenderingEngineManager* engine = deps_.engine;
   if (!engine) co_return;
@@ -90,6 +93,7 @@ runtime::Task<void> AvatarViewModel::warmUpEngine() {
 }
 
 runtime::Task<void> AvatarViewModel::loadRequiredResources(std::string version, std::function<void()> completion) {
+  ZORB_ASSERT_UI_THREAD();
   if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // its owner is gone
   appui::ODRManager* odr = deps_.odr;
   resourcesRequested_ = false;
@@ -123,6 +127,7 @@ runtime::Task<void> AvatarViewModel::loadRequiredResources(std::string version, 
 
 void AvatarViewModel::saveDirectories(const std::filesystem::path& assets, const std::filesystem::path& models,
                                       const std::string& version, const std::function<void()>& completion) {
+  ZORB_ASSERT_UI_THREAD();
   debug("Saved directories: " + assets.string() + ", " + models.string());
   assetsDir = assets;
   modelsDir = models;
@@ -142,6 +147,7 @@ runtime::Task<void> AvatarViewModel::startSharedEngine(std::shared_ptr<StartShar
 }
 
 runtime::Task<void> AvatarViewModel::loadSelectedCharacter() {
+  ZORB_ASSERT_UI_THREAD();
   if (!deps_.loop) co_return;
   std::shared_ptr<StartShare> share = unityStartTask_;
   if (!share) {
@@ -166,6 +172,7 @@ runtime::Task<void> AvatarViewModel::loadSelectedCharacter() {
 }
 
 runtime::Task<void> AvatarViewModel::startRenderingEngine() {
+  ZORB_ASSERT_UI_THREAD();
   RenderingEngineManager* engine = deps_.engine;
   if (!engine) co_return;
   engine->renderingImplementation().start();
@@ -189,6 +196,7 @@ runtime::Task<void> AvatarViewModel::startRenderingEngine() {
 }
 
 void AvatarViewModel::loadCharacterIntoEngine(const AvatarCharacter& character) {
+  ZORB_ASSERT_UI_THREAD();
   ++characterLoadCount;
   spawnTask(loadCharacterAppearanceAndScene(character));
   spawnTask(applyGenerationSettingsTask());
@@ -224,6 +232,7 @@ runtime::Task<void> AvatarViewModel::loadCharacterAppearanceAndScene(AvatarChara
 }
 
 void AvatarViewModel::applyGenerationSettings() {
+  ZORB_ASSERT_UI_THREAD();
   std::optional<std::int64_t> scene = deps_.engine ? deps_.engine->characterSceneIdActive() : std::nullopt;
   GenerationSettings settings = scene == 19   ? avatarSettings.domricSettings
                                 : scene == 10 ? avatarSettings.redtolbekSettings

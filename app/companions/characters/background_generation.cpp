@@ -17,6 +17,7 @@
 #include "platform/http/url_error.h"
 #include "platform/http/url_session.h"
 #include "platform/ui/core/image_codec.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::companions {
 
@@ -178,6 +179,7 @@ std::string EnvironmentGame::endpoint(bool images) const {
 // ---- Pictures --------------------------------------------------------------------------------
 
 void EnvironmentGame::generateBackground(const std::string& prompt) {
+  ZORB_ASSERT_UI_THREAD();
   environmentGenerationCall_ = {};
   std::string full = prompt;
   const AvatarViewModel* model = services_.avatarViewModel;
@@ -273,6 +275,7 @@ runtime::Task<Result<std::vector<fs::path>>> EnvironmentGame::generateBackground
 }
 
 void EnvironmentGame::showGeneratedBackground(const std::vector<fs::path>& files) {
+  ZORB_ASSERT_UI_THREAD();
   if (!files.empty() && services_.scene) {
     if (files.size() == 1) {
       services_.scene->loadDynamicBackground(files[0], files[0], 0.85f, 1.0f);
@@ -288,6 +291,7 @@ void EnvironmentGame::showGeneratedBackground(const std::vector<fs::path>& files
 // ---- Music -----------------------------------------------------------------------------------
 
 void EnvironmentGame::startMusicGeneration(const std::string& prompt) {
+  ZORB_ASSERT_UI_THREAD();
   musicGenerationCall_ = {};
   if (services_.loop) musicGenerationCall_ = runtime::spawn(*services_.loop, generateMusic(prompt));
 }
@@ -348,6 +352,7 @@ runtime::Task<Result<fs::path>> EnvironmentGame::downloadAmbientMusic(std::strin
 }
 
 void EnvironmentGame::playGeneratedAmbientMusic(const fs::path& file) {
+  ZORB_ASSERT_UI_THREAD();
   if (services_.scene) services_.scene->playAmbientMusic(file);
   // The player has read the file; earlier tracks are not played any more.
   removeOthers(file.parent_path(), {file});

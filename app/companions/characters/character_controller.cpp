@@ -9,6 +9,7 @@
 
 #include "app/shell/managers/user_manager.h"
 #include "platform/foundation/json_text.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::companions {
 
@@ -61,6 +62,7 @@ void CharacterController::spawnDetached(runtime::Task<void> task) {
 // ---- Start and stop -------------------------------------------------------------------
 
 void CharacterController::start() {
+  ZORB_ASSERT_UI_THREAD();
   if (isRunning_) return;
   isRunning_ = true;
   messagesStore_->clear();
@@ -89,6 +91,7 @@ void CharacterController::start() {
 }
 
 void CharacterController::stop() {
+  ZORB_ASSERT_UI_THREAD();
   if (!isRunning_) return;
   isRunning_ = false;
   channel_->detach();
@@ -112,6 +115,7 @@ runtime::Task<void> CharacterController::intro(std::shared_ptr<StarterController
 }
 
 runtime::Task<void> CharacterController::replayIntro() {
+  ZORB_ASSERT_UI_THREAD();
   if (starterController_) co_await starterController_->deliverOpeningLine(false);
 }
 
@@ -184,6 +188,7 @@ runtime::Task<void> CharacterController::renderingEventLoop(runtime::AsyncStream
 // ---- Turns, silence and tool calls ------------------------------------------------------------
 
 void CharacterController::scheduleUserTextAppend(const std::string& text) {
+  ZORB_ASSERT_UI_THREAD();
   userTextAppendTask_ = {};
   if (deps_.loop) userTextAppendTask_ = runtime::spawn(*deps_.loop, userTurn(text));
 }
@@ -196,6 +201,7 @@ runtime::Task<void> CharacterController::userTurn(std::string text) {
 }
 
 void CharacterController::detectActionsForTurn() {
+  ZORB_ASSERT_UI_THREAD();
   for (Game* game : {static_cast<Game*>(games_.environmentGame.get()), games_.mirelAvatarGame.get(),
                      games_.domricAvatarGame.get(), games_.pelkoAvatarGame.get()}) {
     if (game && game->isRunning()) game->detectActions();
@@ -204,6 +210,7 @@ void CharacterController::detectActionsForTurn() {
 }
 
 void CharacterController::restartSilenceTimer() {
+  ZORB_ASSERT_UI_THREAD();
   longTimeNoSpeakTask_ = {};
   if (deps_.loop) longTimeNoSpeakTask_ = runtime::spawn(*deps_.loop, silenceFollowUp());
 }
@@ -251,6 +258,7 @@ std::int64_t CharacterController::parseRomanceMeterChange(std::string_view text)
 }
 
 void CharacterController::handleRealtimeFunctionCall(const std::string& arguments) {
+  ZORB_ASSERT_UI_THREAD();
   for (RomanceMeterGame* game : {games_.mirelRomanceGame.get(), games_.domricRomanceGame.get()}) {
     if (!game || !game->isRunning()) continue;
     nlohmann::json value = foundation::parsePlainJsonOrDiscarded(arguments);
@@ -262,6 +270,7 @@ void CharacterController::handleRealtimeFunctionCall(const std::string& argument
 }
 
 void CharacterController::cancelEnvironmentGeneration() {
+  ZORB_ASSERT_UI_THREAD();
   if (games_.environmentGame) games_.environmentGame->cancelEnvironmentGeneration();
 }
 

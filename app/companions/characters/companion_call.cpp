@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/views/ui_thread.h"
+
 namespace zorb::companions {
 
 CompanionCall::CompanionCall(Dependencies deps, voice::VoiceManager& voice)
@@ -39,28 +41,34 @@ CompanionCall::~CompanionCall() {
 }
 
 void CompanionCall::startAnimationConversation() {
+  ZORB_ASSERT_UI_THREAD();
   if (animation_ && !animation_->hasConversationStarted()) animation_->startConversation();
 }
 
 void CompanionCall::stopAnimationConversation() {
+  ZORB_ASSERT_UI_THREAD();
   if (animation_ && animation_->hasConversationStarted()) animation_->stopConversation();
 }
 
 void CompanionCall::startCharacter() {
+  ZORB_ASSERT_UI_THREAD();
   startAnimationConversation();
   controller_->start();
 }
 
 void CompanionCall::stopCharacter() {
+  ZORB_ASSERT_UI_THREAD();
   controller_->stop();
   stopAnimationConversation();
 }
 
 void CompanionCall::interruptSpeech() {
+  ZORB_ASSERT_UI_THREAD();
   if (animation_) animation_->interruptSpeech(std::nullopt);
 }
 
 void CompanionCall::finishSpeech(const std::string& responseId) {
+  ZORB_ASSERT_UI_THREAD();
   if (animation_) animation_->finishSpeech(responseId);
 }
 
@@ -89,6 +97,7 @@ runtime::Task<void> openReview(AnimationReviewController* review,
 }  // namespace
 
 void CompanionCall::enterShareMode(std::function<void(std::optional<std::string> error)> done) {
+  ZORB_ASSERT_UI_THREAD();
   if (!review_ || !loop_) {
     if (done) done(std::string("clip recording is not available"));
     return;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/json_text.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::companions {
 
@@ -63,6 +64,7 @@ std::string EnvironmentGame::selectedCompanionId() const {
 // ---- Start, stop and prompts -----------------------------------------------------------------
 
 void EnvironmentGame::start() {
+  ZORB_ASSERT_UI_THREAD();
   if (isRunning_) return;
   isRunning_ = true;
   const AvatarViewModel* model = services_.avatarViewModel;
@@ -88,6 +90,7 @@ runtime::Task<void> EnvironmentGame::musicStartRetry(std::string track) {
 }
 
 void EnvironmentGame::stop() {
+  ZORB_ASSERT_UI_THREAD();
   if (!isRunning_) return;
   isRunning_ = false;
   zorbFunctionSubscription_ = {};
@@ -132,6 +135,7 @@ std::optional<std::string> EnvironmentGame::statusPrompt() const {
 // ---- The background-change dialog --------------------------------------------------------------
 
 void EnvironmentGame::detectActions() {
+  ZORB_ASSERT_UI_THREAD();
   const std::string companion = selectedCompanionId();
   const AvatarViewModel* model = services_.avatarViewModel;
   const AvatarPrompt* prompt = model && model->config ? model->config->prompt(companion) : nullptr;
@@ -209,11 +213,13 @@ runtime::Task<void> EnvironmentGame::fadeOutScene() {
 // ---- Scene operations ------------------------------------------------------------------------
 
 void EnvironmentGame::showBackground(std::int64_t index) {
+  ZORB_ASSERT_UI_THREAD();
   currentEnvironmentPrompt_.reset();
   if (services_.scene) services_.scene->changeActiveBackground(index);
 }
 
 void EnvironmentGame::hideBackground() {
+  ZORB_ASSERT_UI_THREAD();
   currentEnvironmentPrompt_.reset();
   if (services_.scene) {
     services_.scene->changeActiveBackground(0);
@@ -233,12 +239,14 @@ void EnvironmentGame::hideBackground() {
 }
 
 void EnvironmentGame::startMusic() {
+  ZORB_ASSERT_UI_THREAD();
   const AvatarViewModel* model = services_.avatarViewModel;
   if (!model || !model->config || !services_.scene) return;
   if (auto track = model->config->firstMusicTrack(selectedCompanionId())) services_.scene->startMusic(*track);
 }
 
 void EnvironmentGame::stopMusic() {
+  ZORB_ASSERT_UI_THREAD();
   stopAllMusic();
   if (services_.events) services_.events->yield(game_event::OnStateChange{"stopMusic"});
 }

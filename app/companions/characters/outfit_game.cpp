@@ -1,8 +1,11 @@
 #include "app/companions/characters/outfit_game.h"
 
+#include "platform/ui/views/ui_thread.h"
+
 namespace zorb::companions {
 
 void AvatarOutfitGame::start() {
+  ZORB_ASSERT_UI_THREAD();
   AvatarViewModel* model = services_.avatarViewModel;
   if (model && model->appearanceController && services_.loop) {
     outfitEventsSubscription_ =
@@ -12,6 +15,7 @@ void AvatarOutfitGame::start() {
 }
 
 void AvatarOutfitGame::stop() {
+  ZORB_ASSERT_UI_THREAD();
   outfitEventsSubscription_ = {};
   isRunning_ = false;
 }
@@ -30,6 +34,7 @@ std::optional<std::string> AvatarOutfitGame::statusPrompt() const {
 }
 
 void AvatarOutfitGame::requestStoredScene() {
+  ZORB_ASSERT_UI_THREAD();
   const AvatarViewModel* model = services_.avatarViewModel;
   if (!model || !model->appearanceController || !services_.events) return;
   const AvatarAppearance& active = model->appearanceController->activeAppearance();

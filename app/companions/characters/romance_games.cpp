@@ -7,6 +7,7 @@
 
 #include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_manager.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::companions {
 
@@ -87,6 +88,7 @@ void MirelRomanceGame::resetCounters() {
 }
 
 void MirelRomanceGame::start() {
+  ZORB_ASSERT_UI_THREAD();
   if (isRunning_) return;
   isRunning_ = true;
   shell::UserManager* users = usersOf(services_);
@@ -98,6 +100,7 @@ void MirelRomanceGame::start() {
 }
 
 void MirelRomanceGame::stop() {
+  ZORB_ASSERT_UI_THREAD();
   if (!isRunning_) return;
   isRunning_ = false;
   setBuff(std::nullopt);
@@ -127,6 +130,7 @@ std::optional<std::string> MirelRomanceGame::voiceTonePrompt() const {
 }
 
 void MirelRomanceGame::applyRomanceMeterChange(std::int64_t change) {
+  ZORB_ASSERT_UI_THREAD();
   if (change == 0) return;
   shell::UserManager* users = usersOf(services_);
   const std::int64_t stored = users ? users->get(shell::settings::relationshipExp) : shell::settings::relationshipExp.fallback;
@@ -243,6 +247,7 @@ void MirelRomanceGame::sendBuffStateToEngine() {
 // ---- Domric -----------------------------------------------------------------------------
 
 void DomricRomanceGame::start() {
+  ZORB_ASSERT_UI_THREAD();
   if (isRunning_) return;
   isRunning_ = true;
   romanceMeterConfig_ = romanceConfigOf(services_.avatarViewModel);
@@ -259,6 +264,7 @@ std::string DomricRomanceGame::voiceToolDefinition() const {
 }
 
 void DomricRomanceGame::applyRomanceMeterChange(std::int64_t change) {
+  ZORB_ASSERT_UI_THREAD();
   if (change == 0) return;
   if (shell::UserManager* users = usersOf(services_)) {
     const std::int64_t stored = users->get(shell::settings::domricRelationshipExp);

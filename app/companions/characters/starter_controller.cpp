@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/shell/managers/user_manager.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::companions {
 namespace {
@@ -52,6 +53,7 @@ runtime::Task<void> playAnimation(RenderingEngineManager* engine, std::int32_t c
 StarterController::StarterController(Dependencies deps) : deps_(std::move(deps)) {}
 
 void StarterController::detach() {
+  ZORB_ASSERT_UI_THREAD();
   deps_.voice = nullptr;
   deps_.avatarViewModel = nullptr;
   deps_.gameEvents.reset();
@@ -91,6 +93,7 @@ void StarterController::yieldRequest(UserRequest request) {
 }
 
 runtime::Task<void> StarterController::startIntro() {
+  ZORB_ASSERT_UI_THREAD();
   if (bool cancelled = co_await runtime::isCancelled(); cancelled) co_return;  // its owner is gone
   AvatarViewModel* model = deps_.avatarViewModel;
   if (!model || !model->config) co_return;
@@ -135,6 +138,7 @@ runtime::Task<void> StarterController::startIntro() {
 }
 
 runtime::Task<void> StarterController::deliverOpeningLine(bool isSessionStart) {
+  ZORB_ASSERT_UI_THREAD();
   AvatarViewModel* model = deps_.avatarViewModel;
   if (!model || !model->config) co_return;
   std::string id = model->selectedCompanionId();
@@ -213,10 +217,12 @@ runtime::Task<void> StarterController::say(std::string text, bool isSessionStart
 }
 
 runtime::Task<void> StarterController::sayLine(std::string text, bool isSessionStart) {
+  ZORB_ASSERT_UI_THREAD();
   co_await say(std::move(text), isSessionStart, 0, 6000ms);
 }
 
 runtime::Task<void> StarterController::sayStarter(std::string text, bool isSessionStart) {
+  ZORB_ASSERT_UI_THREAD();
   co_await say(std::move(text), isSessionStart, 1, 5400ms);
 }
 
@@ -246,6 +252,7 @@ std::string StarterController::fillTemplate(std::string text, const std::string&
 }
 
 runtime::Task<void> StarterController::sayGeneratedReturner(ReturnerGeneratorConfig g) {
+  ZORB_ASSERT_UI_THREAD();
   if (g.environments.empty()) co_return;
   std::string id = deps_.avatarViewModel ? deps_.avatarViewModel->selectedCompanionId() : "none";
   int h = hour();
@@ -272,6 +279,7 @@ runtime::Task<void> StarterController::sayGeneratedReturner(ReturnerGeneratorCon
 }
 
 runtime::Task<void> StarterController::sayReturnerScene(std::vector<AvatarReturnerScene> scenes) {
+  ZORB_ASSERT_UI_THREAD();
   std::string id = deps_.avatarViewModel ? deps_.avatarViewModel->selectedCompanionId() : "none";
   int h = hour();
   std::vector<std::size_t> candidates;
@@ -340,6 +348,7 @@ bool StarterController::hasTriggeredStarter(const std::string& companionId) cons
 }
 
 void StarterController::setStarterTriggered(bool triggered, const std::string& companionId) {
+  ZORB_ASSERT_UI_THREAD();
   if (!deps_.defaults) return;
   foundation::DefaultsDictionary all =
       deps_.defaults->dictionary(kTriggeredStartersKey).value_or(foundation::DefaultsDictionary{});

@@ -12,6 +12,7 @@
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::companions {
 
@@ -48,12 +49,14 @@ std::vector<CustomAvatarSystemPrompt> CustomCompanionsModel::customPrompts() con
 }
 
 void CustomCompanionsModel::restoreSelection() {
+  ZORB_ASSERT_UI_THREAD();
   selectedCustomPromptId_ =
       env_.userManager ? env_.userManager->lastCustomAvatarSystemPromptID(character_.id) : std::nullopt;
   reloadPrompt();
 }
 
 void CustomCompanionsModel::reloadPrompt() {
+  ZORB_ASSERT_UI_THREAD();
   AvatarViewModel* model = env_.avatarViewModel ? env_.avatarViewModel() : nullptr;
   selectedPrompt_.reset();
   if (model && model->config) {
@@ -63,6 +66,7 @@ void CustomCompanionsModel::reloadPrompt() {
 }
 
 void CustomCompanionsModel::selectCustomPrompt(const std::optional<std::string>& id) {
+  ZORB_ASSERT_UI_THREAD();
   selectedCustomPromptId_ = id;
   objectWillChange();
   std::optional<std::string> companion = env_.selectedCompanionID ? env_.selectedCompanionID() : std::nullopt;
@@ -76,6 +80,7 @@ void CustomCompanionsModel::selectCustomPrompt(const std::optional<std::string>&
 
 void CustomCompanionsModel::createCustomPrompt(const std::string& name, const std::string& instructions,
                                                const std::vector<std::string>& greetings, bool replace) {
+  ZORB_ASSERT_UI_THREAD();
   std::string id = env_.makeId ? env_.makeId() : freshId();
   if (AvatarViewModel* model = env_.avatarViewModel ? env_.avatarViewModel() : nullptr) {
     model->saveCustomSystemPrompt(recordOf(id, name, instructions, greetings, replace), character_.id);
@@ -87,6 +92,7 @@ void CustomCompanionsModel::createCustomPrompt(const std::string& name, const st
 void CustomCompanionsModel::updateCustomPrompt(const CustomAvatarSystemPrompt& record, const std::string& name,
                                                const std::string& instructions,
                                                const std::vector<std::string>& greetings, bool replace) {
+  ZORB_ASSERT_UI_THREAD();
   if (AvatarViewModel* model = env_.avatarViewModel ? env_.avatarViewModel() : nullptr) {
     model->saveCustomSystemPrompt(recordOf(record.id, name, instructions, greetings, replace), character_.id);
   }
@@ -94,6 +100,7 @@ void CustomCompanionsModel::updateCustomPrompt(const CustomAvatarSystemPrompt& r
 }
 
 void CustomCompanionsModel::deleteCustomPrompt(const std::string& id) {
+  ZORB_ASSERT_UI_THREAD();
   if (AvatarViewModel* model = env_.avatarViewModel ? env_.avatarViewModel() : nullptr) {
     model->deleteCustomSystemPrompt(id, character_.id);
   }
@@ -102,6 +109,7 @@ void CustomCompanionsModel::deleteCustomPrompt(const std::string& id) {
 }
 
 void CustomCompanionsModel::setModalPresented(bool presented) {
+  ZORB_ASSERT_UI_THREAD();
   if (env_.isPresentingModal) env_.isPresentingModal->send(presented);
 }
 

@@ -64,6 +64,7 @@ void AvatarOutfitPickerViewModel::setLoading(bool loading) {
 }
 
 void AvatarOutfitPickerViewModel::startEditing() {
+  loop_.assertCurrent();
   controller_->shouldActivateFittingMode = !isTablet_;
   controller_->start();
   setCurrent(withDefaultBackground(controller_->composition().active));
@@ -88,6 +89,7 @@ runtime::Task<void> AvatarOutfitPickerViewModel::applyOne(AvatarAppearance::Acti
 }
 
 runtime::Task<void> AvatarOutfitPickerViewModel::selectOutfit(AvatarAppearance::Outfit outfit) {
+  loop_.assertCurrent();
   if (isLoading_) co_return;
   setLoading(true);
   auto self = shared_from_this();
@@ -111,10 +113,12 @@ runtime::Task<void> AvatarOutfitPickerViewModel::selectOutfit(AvatarAppearance::
 }
 
 runtime::Task<void> AvatarOutfitPickerViewModel::selectHairStyle(AvatarAppearance::HairStyle hairStyle) {
+  loop_.assertCurrent();
   return applyOne(AvatarAppearance::ChangeHairStyle{std::move(hairStyle)}, "Failed to apply hairstyle: ");
 }
 
 runtime::Task<void> AvatarOutfitPickerViewModel::selectHairColor(AvatarAppearance::HairColor hairColor) {
+  loop_.assertCurrent();
   return applyOne(AvatarAppearance::ChangeHairColor{std::move(hairColor)}, "Failed to apply hair color: ");
 }
 
@@ -131,6 +135,7 @@ AvatarAppearance::Action backgroundAction(const AvatarAppearance::Background& ba
 }  // namespace
 
 runtime::Task<void> AvatarOutfitPickerViewModel::selectBackground(AvatarAppearance::Background background) {
+  loop_.assertCurrent();
   return applyOne(backgroundAction(background), "Failed to apply background: ");
 }
 

@@ -27,6 +27,7 @@ void CaptionController::notifyIf(bool changed) {
 }
 
 void CaptionController::setCaptionsAlertVisible(bool visible) {
+  loop_.assertCurrent();
   const bool changed = isCaptionsAlertVisible_ != visible;
   isCaptionsAlertVisible_ = visible;
   notifyIf(changed);
@@ -39,6 +40,7 @@ void CaptionController::setEnabled(bool on) {
 }
 
 void CaptionController::setCharacterAudioBuffer(audio::SharedPcmBuffer buffer) {
+  loop_.assertCurrent();
   const bool changed = characterAudioBuffer_ != buffer;
   characterAudioBuffer_ = std::move(buffer);
   double duration = 0;
@@ -51,12 +53,14 @@ void CaptionController::setCharacterAudioBuffer(audio::SharedPcmBuffer buffer) {
 }
 
 void CaptionController::setUserAudioBuffer(audio::SharedPcmBuffer buffer) {
+  loop_.assertCurrent();
   const bool changed = userAudioBuffer_ != buffer;
   userAudioBuffer_ = std::move(buffer);
   notifyIf(changed);
 }
 
 void CaptionController::toggleCaptions() {
+  loop_.assertCurrent();
   setEnabled(!areCaptionsEnabled_);
   if (!areCaptionsEnabled_) {
     // Captions already made stay for the next switch-on.
@@ -93,6 +97,7 @@ void CaptionController::toggleCaptions() {
 }
 
 void CaptionController::generateCaptionsIfNeeded() {
+  loop_.assertCurrent();
   if (!areCaptionsEnabled_ || captions_) return;
   ++generationCount_;
   generation_ = runtime::spawn(loop_, [](CaptionController* self) -> runtime::Task<void> {
@@ -129,6 +134,7 @@ runtime::Task<Result<void>> CaptionController::generateCaptions() {
 }
 
 runtime::Task<std::shared_ptr<CaptionRendering>> CaptionController::makeRenderer() {
+  loop_.assertCurrent();
   std::weak_ptr<bool> alive = alive_;
   if (generation_ && generation_->isValid() && !generation_->isDone()) {
     co_await generation_->value();
@@ -139,6 +145,7 @@ runtime::Task<std::shared_ptr<CaptionRendering>> CaptionController::makeRenderer
 }
 
 runtime::Task<std::shared_ptr<ClipCaptioner>> CaptionController::makeCaptioner(double trimStart) {
+  loop_.assertCurrent();
   std::weak_ptr<bool> alive = alive_;
   if (generation_ && generation_->isValid() && !generation_->isDone()) {
     co_await generation_->value();
@@ -151,6 +158,7 @@ runtime::Task<std::shared_ptr<ClipCaptioner>> CaptionController::makeCaptioner(d
 }
 
 void CaptionController::updateVisibleCaption(double progress) {
+  loop_.assertCurrent();
   std::optional<std::string> caption;
   if (areCaptionsEnabled_ && captions_) caption = captions_->captionAtSeconds(audioDuration_ * progress);
   const bool changed = caption != visibleCaption_;

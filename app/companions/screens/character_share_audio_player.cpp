@@ -16,6 +16,7 @@ CharacterShareAudioPlayer::~CharacterShareAudioPlayer() {
 
 Result<void> CharacterShareAudioPlayer::setUpEngine(audio::AudioFormat characterFormat,
                                                     audio::AudioFormat userFormat) {
+  loop_.assertCurrent();
   if (!characterNode_) characterNode_ = &engine_.attachPlayer(characterFormat);
   if (!userNode_) userNode_ = &engine_.attachPlayer(userFormat);
   characterNode_->setFormat(characterFormat);
@@ -26,6 +27,7 @@ Result<void> CharacterShareAudioPlayer::setUpEngine(audio::AudioFormat character
 
 void CharacterShareAudioPlayer::scheduleReview(std::uint32_t startFrame, std::uint32_t totalFrames,
                                                audio::SharedPcmBuffer character, audio::SharedPcmBuffer user) {
+  loop_.assertCurrent();
   if (!characterNode_ || !userNode_) return;
   fullTimelineFramesCount_ = totalFrames;
   startHeadFrameCount_ = startFrame;
@@ -56,6 +58,7 @@ void CharacterShareAudioPlayer::scheduleReview(std::uint32_t startFrame, std::ui
 }
 
 void CharacterShareAudioPlayer::startHeadTimer() {
+  loop_.assertCurrent();
   std::weak_ptr<bool> alive = alive_;
   // Replacing the subscription ends the earlier timer.
   headTimer_ = loop_.scheduleTimer(std::chrono::milliseconds(10), true, [this, alive] {
@@ -64,6 +67,7 @@ void CharacterShareAudioPlayer::startHeadTimer() {
 }
 
 void CharacterShareAudioPlayer::updatePlayerHead() {
+  loop_.assertCurrent();
   if (!characterNode_) return;
   const auto seconds = characterNode_->playerTimeSeconds();
   if (!seconds || !fullTimelineFramesCount_ || !startHeadFrameCount_ || *fullTimelineFramesCount_ == 0) return;
@@ -74,6 +78,7 @@ void CharacterShareAudioPlayer::updatePlayerHead() {
 }
 
 void CharacterShareAudioPlayer::stopReview() {
+  loop_.assertCurrent();
   headTimer_.reset();
   if (characterNode_) characterNode_->stop();
   if (userNode_) userNode_->stop();

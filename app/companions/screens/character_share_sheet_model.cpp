@@ -1,5 +1,7 @@
 #include "app/companions/screens/character_share_sheet_model.h"
 
+#include "platform/ui/views/ui_thread.h"
+
 namespace zorb::companions {
 
 CharacterShareSheetModel::CharacterShareSheetModel(CharacterShareSheetServices services)
@@ -31,6 +33,7 @@ std::optional<double> CharacterShareSheetModel::exportProgress() const {
 }
 
 void CharacterShareSheetModel::playbackChanged(bool isPlaying) {
+  ZORB_ASSERT_UI_THREAD();
   if (isLoading_) return;
   if (isPlaying) {
     if (services_.hasReviewController && services_.resumePlayback) services_.resumePlayback();
@@ -41,12 +44,14 @@ void CharacterShareSheetModel::playbackChanged(bool isPlaying) {
 }
 
 void CharacterShareSheetModel::positionChanged(double position, bool dragging) {
+  ZORB_ASSERT_UI_THREAD();
   currentPosition_ = position;
   if (dragging && services_.hasReviewController && services_.seekReview) services_.seekReview(position);
   if (services_.updateVisibleCaption) services_.updateVisibleCaption(position);
 }
 
 void CharacterShareSheetModel::open() {
+  ZORB_ASSERT_UI_THREAD();
   const auto range = services_.hasReviewController && services_.speechRange ? services_.speechRange() : std::nullopt;
   if (range) {
     // The trim bar takes the speech's range; each bound that moves is a
@@ -64,6 +69,7 @@ void CharacterShareSheetModel::open() {
 }
 
 runtime::Task<void> CharacterShareSheetModel::prepareAudio() {
+  ZORB_ASSERT_UI_THREAD();
   if (!services_.hasReviewController) co_return;
   isAudioReady_ = false;
   objectWillChange();
@@ -93,6 +99,7 @@ void CharacterShareSheetModel::applyMicrophoneChoice() {
 }
 
 void CharacterShareSheetModel::trimStartChanged(double start) {
+  ZORB_ASSERT_UI_THREAD();
   discardRenderedVideo();
   start_ = start;
   currentPosition_ = start;
@@ -101,6 +108,7 @@ void CharacterShareSheetModel::trimStartChanged(double start) {
 }
 
 void CharacterShareSheetModel::trimEndChanged(double end) {
+  ZORB_ASSERT_UI_THREAD();
   discardRenderedVideo();
   end_ = end;
   if (!isInitialEndSet_) currentPosition_ = end;
@@ -110,18 +118,21 @@ void CharacterShareSheetModel::trimEndChanged(double end) {
 }
 
 void CharacterShareSheetModel::captionsToggled() {
+  ZORB_ASSERT_UI_THREAD();
   if (services_.toggleCaptions) services_.toggleCaptions();
   discardRenderedVideo();
   objectWillChange();
 }
 
 void CharacterShareSheetModel::microphoneToggled() {
+  ZORB_ASSERT_UI_THREAD();
   exportUserMic_ = !exportUserMic_;
   applyMicrophoneChoice();
   objectWillChange();
 }
 
 runtime::Task<void> CharacterShareSheetModel::save() {
+  ZORB_ASSERT_UI_THREAD();
   isLoading_ = true;
   objectWillChange();
   report("avatar_share_to_sheet", {{"avatar_id", companion()}});
@@ -148,6 +159,7 @@ runtime::Task<void> CharacterShareSheetModel::save() {
 }
 
 void CharacterShareSheetModel::exportSheetAppeared() {
+  ZORB_ASSERT_UI_THREAD();
   telemetry::AnalyticsProperties properties{{"avatar_id", companion()}};
   if (services_.hasReviewController) {
     properties["duration"] = services_.trimmedSeconds ? services_.trimmedSeconds() : -1.0;
@@ -161,10 +173,12 @@ void CharacterShareSheetModel::exportSheetAppeared() {
 }
 
 void CharacterShareSheetModel::exportSheetDisappeared() {
+  ZORB_ASSERT_UI_THREAD();
   report("avatar_share_to_sheet_dismissed", {{"avatar_id", companion()}});
 }
 
 void CharacterShareSheetModel::exportSheetDismissed() {
+  ZORB_ASSERT_UI_THREAD();
   if (services_.hasReviewController && services_.restoreReviewAfterExport) services_.restoreReviewAfterExport();
   preparedVideo_.reset();
   isSharing_ = false;
@@ -174,6 +188,7 @@ void CharacterShareSheetModel::exportSheetDismissed() {
 void CharacterShareSheetModel::sheetDisappeared() { report("avatar_share_dismissed", {{"avatar_id", companion()}}); }
 
 runtime::Task<void> CharacterShareSheetModel::close() {
+  ZORB_ASSERT_UI_THREAD();
   CharacterShareSheetServices s = services_;
   if (s.hasReviewController && s.endReview) co_await s.endReview();
   if (s.stopAudio) s.stopAudio();

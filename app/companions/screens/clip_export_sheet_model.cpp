@@ -21,6 +21,7 @@ ClipExportSheetModel::~ClipExportSheetModel() {
 }
 
 void ClipExportSheetModel::setSaveMessage(std::string message) {
+  loop_.assertCurrent();
   if (message == saveMessage_) return;
   const bool appearing = saveMessage_.empty() && !message.empty();
   saveMessage_ = std::move(message);
@@ -38,11 +39,13 @@ void ClipExportSheetModel::setSaveMessage(std::string message) {
 }
 
 void ClipExportSheetModel::togglePlaying() {
+  loop_.assertCurrent();
   isPlaying_ = !isPlaying_;
   objectWillChange();
 }
 
 void ClipExportSheetModel::onAppear() {
+  loop_.assertCurrent();
   if (localVideoIdentifier_.get() || isSaving()) return;
   save_ = runtime::spawn(loop_, saveClipToPhotoLibrary(this, alive_, localVideoIdentifier_, library_, background_,
                                                        videoURL_));

@@ -11,6 +11,7 @@
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/ui/views/system_recorder.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::companions {
 
@@ -81,6 +82,7 @@ std::optional<AvatarCharacter> ClipShareDestinations::character() const {
 }
 
 void ClipShareDestinations::tap(ClipShareRoute route) {
+  ZORB_ASSERT_UI_THREAD();
   std::string routeName;
   for (const auto& d : destinations()) {
     if (d.route != route) continue;

@@ -4,6 +4,7 @@
 #include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/user_settings.h"
 #include "platform/foundation/json_encoder.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::companions {
 
@@ -125,6 +126,7 @@ CompanionsGridModel::CompanionsGridModel(CompanionGridServices services) : servi
 CompanionsGridModel::~CompanionsGridModel() { *alive_ = false; }
 
 void CompanionsGridModel::startTask(const AvatarCharacter& companion, Start kind, bool isOnline) {
+  ZORB_ASSERT_UI_THREAD();
   loadingTask_.cancel();
   if (services_.setLastCompanion) services_.setLastCompanion(companion);
   if (!isOnline || !services_.loop) return;
@@ -133,10 +135,12 @@ void CompanionsGridModel::startTask(const AvatarCharacter& companion, Start kind
 }
 
 runtime::Task<void> CompanionsGridModel::startCall(AvatarCharacter companion) {
+  ZORB_ASSERT_UI_THREAD();
   return callTask(services_, std::move(companion));
 }
 
 runtime::Task<Result<void>> CompanionsGridModel::startTextChat(AvatarCharacter companion) {
+  ZORB_ASSERT_UI_THREAD();
   return chatTask(services_, std::move(companion));
 }
 
@@ -153,10 +157,12 @@ std::vector<CompanionsGridModel::MenuItem> CompanionsGridModel::contextMenu(cons
 }
 
 void CompanionsGridModel::erase(const std::string& companionId) {
+  ZORB_ASSERT_UI_THREAD();
   if (services_.removeFriendConversation) services_.removeFriendConversation(companionId);
 }
 
 CompanionTileActions CompanionsGridModel::tileActions(const AvatarCharacter& companion) {
+  ZORB_ASSERT_UI_THREAD();
   std::weak_ptr<bool> alive = alive_;
   auto start = [this, alive, companion](Start kind) {
     if (alive.lock()) startTask(companion, kind);

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/ui/views/ui_thread.h"
+
 namespace zorb::companions {
 
 namespace {
@@ -45,6 +47,7 @@ bool CompanionsContainerModel::onCompanionsPage() const {
 }
 
 void CompanionsContainerModel::appear() {
+  ZORB_ASSERT_UI_THREAD();
   if (!subscribed_) {
     subscribed_ = true;
     if (services_.isCharacterPresented) {
@@ -78,6 +81,7 @@ void CompanionsContainerModel::appear() {
 }
 
 void CompanionsContainerModel::handleAppear() {
+  ZORB_ASSERT_UI_THREAD();
   const bool skip = services_.skipGridOnFirstSession && services_.skipGridOnFirstSession();
   const bool seen = services_.hasSeenCompanion && services_.hasSeenCompanion();
   if (!skip || seen) return;
@@ -89,6 +93,7 @@ void CompanionsContainerModel::handleAppear() {
 }
 
 void CompanionsContainerModel::syncSelectedCompanion() {
+  ZORB_ASSERT_UI_THREAD();
   const std::optional<AvatarCharacter> old = selectedCompanion_;
   selectedCompanion_ = services_.selectedCompanion ? services_.selectedCompanion() : std::nullopt;
   selectedCompanionDidChange(old);
@@ -103,6 +108,7 @@ void CompanionsContainerModel::selectedCompanionDidChange(const std::optional<Av
 }
 
 void CompanionsContainerModel::handleCharactersGridPresented(bool presented) {
+  ZORB_ASSERT_UI_THREAD();
   if (presented == showCharacterSelection_) return;
   showCharacterSelection_ = presented;
   objectWillChange();
@@ -115,6 +121,7 @@ void CompanionsContainerModel::handleCharactersGridPresented(bool presented) {
 }
 
 void CompanionsContainerModel::handleSidebarLayout(SidebarLayout layout) {
+  ZORB_ASSERT_UI_THREAD();
   if (services_.sidebars && services_.sidebars->overrideMainDetentID) return;
   if (layout == SidebarLayout::companions) {
     isActive_ = true;
@@ -131,6 +138,7 @@ void CompanionsContainerModel::handleSidebarLayout(SidebarLayout layout) {
 }
 
 void CompanionsContainerModel::activateIfAllowed() {
+  ZORB_ASSERT_UI_THREAD();
   if (!isActive_) return;
   const bool skip = services_.skipGridOnFirstSession && services_.skipGridOnFirstSession();
   const bool seen = services_.hasSeenCompanion && services_.hasSeenCompanion();
@@ -142,6 +150,7 @@ void CompanionsContainerModel::activateIfAllowed() {
 }
 
 void CompanionsContainerModel::initializeCharacter() {
+  ZORB_ASSERT_UI_THREAD();
   if (isCharacterInitialized_) return;
   syncSelectedCompanion();
   auto* grid = services_.isCharactersGridPresented;
@@ -178,6 +187,7 @@ void CompanionsContainerModel::initializeCharacter() {
 }
 
 void CompanionsContainerModel::deactivate() {
+  ZORB_ASSERT_UI_THREAD();
   if (!isInitialized_) return;
   if (services_.lightHaptic) services_.lightHaptic();
   tearDownCharacter();
@@ -187,6 +197,7 @@ void CompanionsContainerModel::deactivate() {
 }
 
 void CompanionsContainerModel::tearDownCharacter() {
+  ZORB_ASSERT_UI_THREAD();
   if (!isCharacterInitialized_) return;
   if (services_.closeAudioMode) services_.closeAudioMode(false);
   if (services_.tearDownCharacter) services_.tearDownCharacter();
@@ -196,6 +207,7 @@ void CompanionsContainerModel::tearDownCharacter() {
 }
 
 void CompanionsContainerModel::toggleFullscreen() {
+  ZORB_ASSERT_UI_THREAD();
   if (services_.isFittingModeEnabled && services_.isFittingModeEnabled()) return;
   if (!services_.isFullscreenModeEnabled) return;
   const bool fullscreen = !services_.isFullscreenModeEnabled->value();
@@ -204,6 +216,7 @@ void CompanionsContainerModel::toggleFullscreen() {
 }
 
 void CompanionsContainerModel::engineViewReadyChanged(bool ready) {
+  ZORB_ASSERT_UI_THREAD();
   if (ready && services_.markCompanionSeen) services_.markCompanionSeen();
 }
 

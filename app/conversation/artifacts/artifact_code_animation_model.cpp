@@ -1,6 +1,7 @@
 #include "app/conversation/artifacts/artifact_code_animation_model.h"
 
 #include "platform/foundation/uuid.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::conversation::artifacts {
 
@@ -47,12 +48,14 @@ void ArtifactCodeAnimationViewModel::publishLast() {
 }
 
 void ArtifactCodeAnimationViewModel::loadCode(const std::string& code) {
+  ZORB_ASSERT_UI_THREAD();
   currentLines_ = nonBlankLines(code);
   for (const std::string& line : currentLines_) allDisplayedLines_.push_back(newLine(line));
   publishLast();
 }
 
 void ArtifactCodeAnimationViewModel::updateCode(const std::string& code) {
+  ZORB_ASSERT_UI_THREAD();
   std::vector<std::string> lines = nonBlankLines(code);
   const bool grew = lines.size() > currentLines_.size();
   std::string last = grew ? trimmedCode(lines.back()) : std::string();
@@ -61,6 +64,7 @@ void ArtifactCodeAnimationViewModel::updateCode(const std::string& code) {
 }
 
 void ArtifactCodeAnimationViewModel::finish() {
+  ZORB_ASSERT_UI_THREAD();
   if (currentLines_.empty()) return;
   std::vector<ArtifactCodeDisplayedLine> all = allDisplayedLines_;
   all.push_back(newLine(currentLines_.back()));

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "platform/ui/views/ui_thread.h"
+
 namespace zorb::conversation::artifacts {
 
 std::string pdfKey(const markdown::RawArtifact& artifact) {
@@ -14,11 +16,13 @@ const ArtifactSheetViewModel::LoadedPdf* ArtifactSheetViewModel::loaded(const st
 }
 
 void ArtifactSheetViewModel::setLoadedData(const std::string& key, std::string data) {
+  ZORB_ASSERT_UI_THREAD();
   objectWillChange();
   pdfs_[key].data = std::move(data);
 }
 
 void ArtifactSheetViewModel::setLoadedLocalFile(const std::string& key, std::filesystem::path file) {
+  ZORB_ASSERT_UI_THREAD();
   objectWillChange();
   pdfs_[key].localFile = std::move(file);
 }
@@ -29,6 +33,7 @@ std::optional<std::filesystem::path> ArtifactSheetViewModel::loadedLocalURL(cons
 }
 
 void ArtifactSheetViewModel::setFinished(bool finished) {
+  ZORB_ASSERT_UI_THREAD();
   if (finished == isFinished_) return;
   objectWillChange();
   isFinished_ = finished;

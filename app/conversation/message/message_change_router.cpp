@@ -1,5 +1,7 @@
 #include "app/conversation/message/message_change_router.h"
 
+#include "platform/ui/views/ui_thread.h"
+
 namespace zorb::conversation::message {
 
 MessageChangeRouter::MessageChangeRouter(const runtime::Publisher<models::Message>& source) {
@@ -22,6 +24,7 @@ MessageChangeRouter::MessageChangeRouter(const runtime::Publisher<models::Messag
 MessageChangeRouter::~MessageChangeRouter() { subscription_.cancel(); }
 
 runtime::Publisher<models::Message> MessageChangeRouter::changes(const std::string& localID) {
+  ZORB_ASSERT_UI_THREAD();
   std::weak_ptr<Channels> weakChannels = channels_;
   return runtime::Publisher<models::Message>([weakChannels, localID](runtime::Publisher<models::Message>::Receiver receive) {
     auto channels = weakChannels.lock();

@@ -6,6 +6,7 @@
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/text/utf16.h"
 #include "platform/ui/views/system_recorder.h"
+#include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::conversation::message {
@@ -28,6 +29,7 @@ std::shared_ptr<ui::AttributedTextView> makeTextView() {
 SelectViewModel::SelectViewModel() : textView(makeTextView()) {}
 
 void SelectViewModel::setSelectedTextRange(std::optional<ui::TextRange> range) {
+  ZORB_ASSERT_UI_THREAD();
   selectedTextRange_ = range;
   objectWillChange();
   textView->setSelectedRange(range.value_or(ui::TextRange{0, 0}));
@@ -48,6 +50,7 @@ std::string SelectViewModel::selectedText() const {
 }
 
 void SelectViewModel::present(const std::string& text) {
+  ZORB_ASSERT_UI_THREAD();
   ui::AttributedString rendered = markup::attributedStringFromMarkdown(markup::parseDocument(text), 15);
   ui::TextAttributes label;
   label.foregroundColor = ui::Color::system(ui::SystemColor::label);

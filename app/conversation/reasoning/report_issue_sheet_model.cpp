@@ -5,6 +5,7 @@
 #include "app/conversation/reasoning/survey_answers.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::conversation {
 
@@ -57,6 +58,7 @@ ReportIssueSheetModel::ReportIssueSheetModel(Context context, Options options)
 bool ReportIssueSheetModel::canSubmit() const { return !text.value().empty() || options.message.has_value(); }
 
 void ReportIssueSheetModel::submit() {
+  ZORB_ASSERT_UI_THREAD();
   if (!canSubmit() || state.value() != ReportState::start) return;
   state.send(ReportState::processing);
   errorMessage.send(std::nullopt);

@@ -52,6 +52,7 @@ SourcesViewModel::SourcesViewModel(runtime::MainLoop& loop, Settings settings)
 }
 
 void SourcesViewModel::fetchAppLinks(std::vector<models::WebSearchResult> results) {
+  loop_.assertCurrent();
   auto call = std::make_shared<Call>();
   const std::size_t examined = std::min(results.size(), kExamined);
   call->results = std::move(results);

@@ -63,6 +63,7 @@ void ZorbCardPreviewThinkingViewModel::publish(const std::string& line) {
 }
 
 void ZorbCardPreviewThinkingViewModel::appendNewLines(const std::vector<std::string>& summaryLines) {
+  loop_.assertCurrent();
   const std::vector<std::string> fresh = thinkingTraceLines(summaryLines);
   std::vector<std::string> added;
   if (fresh.size() > lines_.size()) added.assign(fresh.begin() + static_cast<std::ptrdiff_t>(lines_.size()), fresh.end());

@@ -67,6 +67,7 @@ void ZorbCardPreviewToolUseModel::releaseNext() {
 }
 
 void ZorbCardPreviewToolUseModel::appendNewItems(const std::vector<Item>& newItems) {
+  loop_.assertCurrent();
   std::vector<Item> published = publishedItems.value();
   bool refreshed = false;
   const std::size_t known = std::min(items_.size(), newItems.size());
@@ -82,6 +83,7 @@ void ZorbCardPreviewToolUseModel::appendNewItems(const std::vector<Item>& newIte
 }
 
 void ZorbCardPreviewToolUseModel::showAtOnce(const std::vector<Item>& items) {
+  loop_.assertCurrent();
   items_ = items;
   publishedItems.send(items);
 }

@@ -21,6 +21,7 @@
 #include "platform/ui/core/font.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::conversation::reply {
@@ -45,6 +46,7 @@ void MemoryReferencesModel::finish(std::optional<std::string> error) {
 }
 
 void MemoryReferencesModel::loadReferences() {
+  ZORB_ASSERT_UI_THREAD();
   if (started_) return;
   started_ = true;
   const bool allLoaded = std::all_of(input_.begin(), input_.end(), [](const MemoryReference& r) { return r.conversation.has_value(); });

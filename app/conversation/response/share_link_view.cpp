@@ -9,6 +9,7 @@
 #include "app/ui/show_after_delay.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::conversation::reply {
 
@@ -24,6 +25,7 @@ bool endedWithoutID(const models::Message& m) {
 }  // namespace
 
 void ShareLinkRequest::setMessage(const models::Message& message) {
+  ZORB_ASSERT_UI_THREAD();
   const bool gotID = message.responseID && (!message_ || message_->responseID != message.responseID);
   message_ = message;
   if (!waiting_) return;
@@ -37,6 +39,7 @@ void ShareLinkRequest::setMessage(const models::Message& message) {
 }
 
 void ShareLinkRequest::getShareLink(Completion done) {
+  ZORB_ASSERT_UI_THREAD();
   const std::optional<std::string> id = message_ ? message_->responseID : std::nullopt;
   services_->log("Get share link, responseID: " + id.value_or(""), telemetry::LogLevel::info);
   if (id) return share(*id, std::move(done));
@@ -55,6 +58,7 @@ void ShareLinkRequest::getShareLink(Completion done) {
 }
 
 void ShareLinkRequest::cancelWait() {
+  ZORB_ASSERT_UI_THREAD();
   if (waiting_) std::exchange(waiting_, nullptr)(Error("share", kLeftScreen));
 }
 

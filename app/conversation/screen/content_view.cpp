@@ -100,6 +100,7 @@ ContentRoot::ContentRoot(ContentViewParts parts) : parts_(std::move(parts)) {
 ContentRoot::~ContentRoot() = default;
 
 void ContentRoot::start() {
+  parts_.loop.assertCurrent();
   if (started_) return;
   started_ = true;
   std::weak_ptr<ContentRoot> weak = weak_from_this();
@@ -180,6 +181,7 @@ void ContentRoot::start() {
 }
 
 void ContentRoot::stop() {
+  parts_.loop.assertCurrent();
   started_ = false;
   cancellables_.clear();
 }
@@ -187,12 +189,14 @@ void ContentRoot::stop() {
 void ContentRoot::appeared() { parts_.session->openPendingAccountLink(); }
 
 void ContentRoot::openWebPage(const std::string& url) {
+  parts_.loop.assertCurrent();
   if (auto primary = chat::ChatViewModel::primary()) primary->compositionManager->becomeFirstResponder(false);
   webViewURL = WebURLIDWrapper{url};
   changed();
 }
 
 void ContentRoot::whatsNewPublished(const WhatsNewSheet& sheet) {
+  parts_.loop.assertCurrent();
   if (whatsNewContent && whatsNewContent->id == sheet.id) return;
   whatsNewContent = sheet;
   whatsNewSheetID = sheet.id;
@@ -204,6 +208,7 @@ std::vector<std::string> ContentRoot::dismissedWhatsNewIDs() const {
 }
 
 void ContentRoot::whatsNewDismissed() {
+  parts_.loop.assertCurrent();
   whatsNewContent.reset();
   changed();
   if (!whatsNewSheetID) return;
@@ -218,6 +223,7 @@ void ContentRoot::whatsNewDismissed() {
 }
 
 void ContentRoot::handOff(std::vector<models::ShareContentRepresentation> items) {
+  parts_.loop.assertCurrent();
   if (!parts_.sceneIsActive) {
     applyHandOff(items);
     return;
@@ -239,12 +245,14 @@ void ContentRoot::applyHandOff(const std::vector<models::ShareContentRepresentat
 }
 
 void ContentRoot::voiceModeEndedConfirmed() {
+  parts_.loop.assertCurrent();
   showVoiceModeEndedAlert = false;
   if (parts_.mainViewModel->closeAudioMode) parts_.mainViewModel->closeAudioMode(false);
   changed();
 }
 
 void ContentRoot::dismissAll() {
+  parts_.loop.assertCurrent();
   webViewURL.reset();
   shareLinkIDWrapper.reset();
   sourcesIDWrapper.reset();
@@ -256,6 +264,7 @@ void ContentRoot::dismissAll() {
 }
 
 std::shared_ptr<SharedConversationModel> ContentRoot::sharedConversationModel() {
+  parts_.loop.assertCurrent();
   if (!shareLinkIDWrapper || !parts_.sharedConversation) return nullptr;
   if (!shared_ || shared_->shareLinkID() != shareLinkIDWrapper->shareLinkID) {
     SharedConversationModel::Dependencies deps = parts_.sharedConversation();

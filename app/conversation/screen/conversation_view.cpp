@@ -53,6 +53,7 @@ ConversationViewReceivers::ConversationViewReceivers(ConversationViewParts parts
 }
 
 void ConversationViewReceivers::start() {
+  parts_.loop.assertCurrent();
   if (started_) return;
   started_ = true;
   std::weak_ptr<ConversationViewReceivers> weak = weak_from_this();
@@ -135,6 +136,7 @@ void ConversationViewReceivers::start() {
 }
 
 void ConversationViewReceivers::stop() {
+  parts_.loop.assertCurrent();
   started_ = false;
   cancellables_.clear();
 }

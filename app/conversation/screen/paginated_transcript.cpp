@@ -80,6 +80,7 @@ void PaginatedTranscriptModel::log(const std::string& line) const {
 }
 
 void PaginatedTranscriptModel::start() {
+  deps_.loop.assertCurrent();
   if (started_) return;
   started_ = true;
   std::weak_ptr<PaginatedTranscriptModel> weak = weak_from_this();
@@ -170,6 +171,7 @@ void PaginatedTranscriptModel::start() {
 }
 
 void PaginatedTranscriptModel::stop() {
+  deps_.loop.assertCurrent();
   started_ = false;
   cancellables_.clear();
 }
@@ -177,6 +179,7 @@ void PaginatedTranscriptModel::stop() {
 // ---- Resets and switches ----
 
 void PaginatedTranscriptModel::reset() {
+  deps_.loop.assertCurrent();
   log("ConversationView+Content - resetState");
   ++generation_;
   visibleMessages_.clear();
@@ -190,11 +193,13 @@ void PaginatedTranscriptModel::reset() {
 }
 
 void PaginatedTranscriptModel::switchedToNewConversation() {
+  deps_.loop.assertCurrent();
   log("ConversationView+Content - switchedToNewConversation");
   resetState.send({});
 }
 
 void PaginatedTranscriptModel::switchedToConversationFromHistory(const std::string& conversationID) {
+  deps_.loop.assertCurrent();
   log("ConversationView+Content - switchedToConversationFromHistory");
   if (conversation_ && conversation_->conversationID && *conversation_->conversationID == conversationID) {
     if (auto target = scrollToImageMessage.value()) {
@@ -209,6 +214,7 @@ void PaginatedTranscriptModel::switchedToConversationFromHistory(const std::stri
 // ---- A changed conversation ----
 
 void PaginatedTranscriptModel::takeChangedConversation(const models::Conversation& conversation) {
+  deps_.loop.assertCurrent();
   log("ConversationView+Content - selectedConversationChanged");
   auto& scroll = *deps_.chat->zorbScrollViewModel;
   scroll.allowContentSizeChanges.send(true);
@@ -241,12 +247,14 @@ void PaginatedTranscriptModel::takeChangedConversation(const models::Conversatio
 // ---- Paging ----
 
 void PaginatedTranscriptModel::scrollCameToRest() {
+  deps_.loop.assertCurrent();
   if (deps_.chat->zorbScrollViewModel->contentOffset.value().y >= kLoadMoreOffset) return;
   log("ConversationView+Content - loadPreviousPage");
   isLoadingMore.send(true);
 }
 
 void PaginatedTranscriptModel::loadPreviousPage() {
+  deps_.loop.assertCurrent();
   struct EndLoading {
     PaginatedTranscriptModel& model;
     ~EndLoading() { model.isLoadingMore.send(false); }
@@ -280,17 +288,20 @@ void PaginatedTranscriptModel::loadPreviousPage() {
 // ---- Loading announcements ----
 
 void PaginatedTranscriptModel::viewAppeared(const std::string& id) {
+  deps_.loop.assertCurrent();
   if (isContentLoaded_) return;
   viewsAppeared_.insert(id);
 }
 
 void PaginatedTranscriptModel::viewLoaded(const std::string& id) {
+  deps_.loop.assertCurrent();
   if (isContentLoaded_) return;
   viewsAppeared_.erase(id);
   if (viewsAppeared_.empty()) setContentLoaded(true);
 }
 
 void PaginatedTranscriptModel::rowAppeared(const std::string& id) {
+  deps_.loop.assertCurrent();
   if (!visibleMessages_.empty() && visibleMessages_.back().localID == id) setContentLoaded(true);
 }
 
@@ -339,6 +350,7 @@ void PaginatedTranscriptModel::armRevealTimeout() {
 // ---- The window and the page ahead ----
 
 void PaginatedTranscriptModel::showWindow(const std::string& id) {
+  deps_.loop.assertCurrent();
   log("ConversationView+Content - onChange startAt " + id);
   if (!conversation_) {
     visibleMessages_.clear();
@@ -356,6 +368,7 @@ void PaginatedTranscriptModel::showWindow(const std::string& id) {
 }
 
 void PaginatedTranscriptModel::renderPageAhead(const std::string& id) {
+  deps_.loop.assertCurrent();
   if (!startAt.value() || !conversation_) return;
   const auto& messages = conversation_->messages;
   const auto first = indexOf(messages, id);
@@ -368,6 +381,7 @@ void PaginatedTranscriptModel::renderPageAhead(const std::string& id) {
 }
 
 void PaginatedTranscriptModel::messageWithImage(const models::Message& message) {
+  deps_.loop.assertCurrent();
   const models::Conversation selected = deps_.chat->conversationsManager->list().selectedConversation();
   const auto index = indexOf(selected.messages, message.localID);
   if (!index || *index == 0) return;

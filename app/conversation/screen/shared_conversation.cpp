@@ -53,6 +53,7 @@ std::string SharedConversationModel::shareAddress() const {
 }
 
 runtime::Task<void> SharedConversationModel::load() {
+  deps_.loop.assertCurrent();
   auto self = shared_from_this();
   auto api = deps_.backend ? deps_.backend() : nullptr;
   auto privateChat = chat();
@@ -98,6 +99,7 @@ runtime::Task<void> SharedConversationModel::load() {
 }
 
 void SharedConversationModel::share() {
+  deps_.loop.assertCurrent();
   const std::string address = shareAddress();
   if (!foundation::Url::parse(address).ok()) {
     log("Invalid URL: " + shareLinkID_, telemetry::LogLevel::error);
@@ -107,6 +109,7 @@ void SharedConversationModel::share() {
 }
 
 runtime::Task<void> SharedConversationModel::continueConversation() {
+  deps_.loop.assertCurrent();
   auto self = shared_from_this();
   // One copy at a time: presses while one runs would make duplicates.
   if (isContinueConversationLoading.value() || copied_) co_return;
@@ -146,10 +149,12 @@ runtime::Task<void> SharedConversationModel::continueConversation() {
 void SharedConversationModel::startLoad() { loadTask_.emplace(runtime::spawn(deps_.loop, load())); }
 
 void SharedConversationModel::closed() {
+  deps_.loop.assertCurrent();
   if (loadTask_) loadTask_->cancel();
 }
 
 void SharedConversationModel::retry() {
+  deps_.loop.assertCurrent();
   if (deps_.parent) {
     deps_.parent->host().logEvent("shared_conversation_retry", foundation::Json::object(), telemetry::allTrackers());
   }

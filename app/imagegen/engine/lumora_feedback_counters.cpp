@@ -23,6 +23,7 @@ LumoraFeedbackCounters::~LumoraFeedbackCounters() {
 }
 
 void LumoraFeedbackCounters::writeBackThrottled() {
+  loop_.assertCurrent();
   if (throttled_) return;
   throttled_ = true;
   auto store = [this](const char* key, bool* pending, runtime::CurrentValueSubject<std::int64_t>* subject) {
@@ -39,6 +40,7 @@ void LumoraFeedbackCounters::writeBackThrottled() {
 }
 
 void LumoraFeedbackCounters::addImagesGenerated(std::int64_t count) {
+  loop_.assertCurrent();
   if (count <= 0) return;
   const std::int64_t total = lumoraTotalImagesGenerated.value() + count;
   if (!throttled_) settings_.set(kImagesKey, foundation::DefaultsValue(total));
@@ -48,6 +50,7 @@ void LumoraFeedbackCounters::addImagesGenerated(std::int64_t count) {
 }
 
 void LumoraFeedbackCounters::incrementVideosGenerated() {
+  loop_.assertCurrent();
   const std::int64_t total = lumoraTotalVideosGenerated.value() + 1;
   if (!throttled_) settings_.set(kVideosKey, foundation::DefaultsValue(total));
   videosPending_ = throttled_;
@@ -56,6 +59,7 @@ void LumoraFeedbackCounters::incrementVideosGenerated() {
 }
 
 void LumoraFeedbackCounters::checkFeedbackPopup() {
+  loop_.assertCurrent();
   if (settings_.boolValue(kShownKey)) return;
   const FeedbackPopupParameters p = parameters_ ? parameters_() : FeedbackPopupParameters{};
   if (!p.canShow) return;

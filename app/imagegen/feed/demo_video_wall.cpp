@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/imagegen/feed/camera_roll_layout.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::imagegen {
 
@@ -31,6 +32,7 @@ void DemoVideoWall::show(int arrangement, bool animated) {
 }
 
 void DemoVideoWall::setShouldAnimate(bool animate) {
+  ZORB_ASSERT_UI_THREAD();
   if (animate) {
     if (running_) return;
     running_ = true;

@@ -8,6 +8,7 @@ FeedPhotoSaving::FeedPhotoSaving(runtime::MainLoop& loop, Services services)
     : loop_(loop), services_(std::move(services)) {}
 
 void FeedPhotoSaving::saveImageToPhotos(const LumoraImage& item, ui::Image picture) {
+  loop_.assertCurrent();
   using photos::PhotoAuthorizationStatus;
   const auto status = services_.library->authorizationStatus(photos::PhotoAccessLevel::addOnly);
   if (status == PhotoAuthorizationStatus::restricted || status == PhotoAuthorizationStatus::denied) {

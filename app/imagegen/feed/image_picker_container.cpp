@@ -9,21 +9,25 @@ ImagePickerContainer::ImagePickerContainer(runtime::MainLoop& loop, runtime::Thr
     : loop_(loop), pool_(pool), services_(std::move(services)), self_(std::make_shared<ImagePickerContainer*>(this)) {}
 
 void ImagePickerContainer::viewDidLoad() {
+  loop_.assertCurrent();
   selectionLimit_ = 1;
   showsSelectButton_ = services_.allowMultiUpload && services_.allowMultiUpload();
 }
 
 void ImagePickerContainer::selectOverlayTapped() {
+  loop_.assertCurrent();
   showsSelectButton_ = false;
   selectionLimit_ = kMultipleSelectionLimit;
 }
 
 void ImagePickerContainer::closeTapped() {
+  loop_.assertCurrent();
   if (services_.dismiss) services_.dismiss();
   if (onCancel) onCancel();
 }
 
 void ImagePickerContainer::didFinishPicking(const std::vector<std::string>& identifiers) {
+  loop_.assertCurrent();
   if (picked_) return;
   picked_ = true;
   if (identifiers.empty()) {

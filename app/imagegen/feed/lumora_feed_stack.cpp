@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/imagegen/feed/feed_media_matching.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::imagegen {
 
@@ -15,6 +16,7 @@ void LumoraFeedStack::enterStackedMode() {
 
 void LumoraFeedStack::openLightbox(const LumoraImage& item, const std::string& source,
                                    std::optional<std::size_t> delegate) {
+  ZORB_ASSERT_UI_THREAD();
   if (services_.setInputFocused) services_.setInputFocused(false);
   if (services_.pauseAllVideos) services_.pauseAllVideos();
   const auto& saved = engine_.savedPosts();
@@ -36,6 +38,7 @@ void LumoraFeedStack::openLightbox(const LumoraImage& item, const std::string& s
 }
 
 void LumoraFeedStack::openSharedMediaPost(const LumoraImage& item) {
+  ZORB_ASSERT_UI_THREAD();
   const auto chain = services_.presented ? services_.presented() : std::vector<Presented>{};
   std::optional<std::size_t> delegate;
   for (std::size_t i = 0; i < chain.size(); ++i) {
@@ -49,6 +52,7 @@ void LumoraFeedStack::openSharedMediaPost(const LumoraImage& item) {
 }
 
 void LumoraFeedStack::openGallery() {
+  ZORB_ASSERT_UI_THREAD();
   if (services_.record) services_.record("image_feed_gallery_opened", {});
   const auto chain = services_.presented ? services_.presented() : std::vector<Presented>{};
   if (!chain.empty()) {
@@ -62,6 +66,7 @@ void LumoraFeedStack::openGallery() {
 }
 
 void LumoraFeedStack::returnToFeed() {
+  ZORB_ASSERT_UI_THREAD();
   const auto chain = services_.presented ? services_.presented() : std::vector<Presented>{};
   if (chain.empty()) return;
   if (services_.dismiss) services_.dismiss(0);

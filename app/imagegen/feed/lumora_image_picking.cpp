@@ -6,6 +6,7 @@ LumoraImagePicking::LumoraImagePicking(runtime::MainLoop& loop, Services service
     : loop_(loop), services_(std::move(services)), self_(std::make_shared<LumoraImagePicking*>(this)) {}
 
 void LumoraImagePicking::presentUploadPicker() {
+  loop_.assertCurrent();
   if (services_.reloadSavedPosts) services_.reloadSavedPosts();
   if (!services_.hasPresenter || !services_.hasPresenter() || !services_.presentPickerContainer) return;
   auto weak = std::weak_ptr<LumoraImagePicking*>(self_);
@@ -17,6 +18,7 @@ void LumoraImagePicking::presentUploadPicker() {
 }
 
 void LumoraImagePicking::handlePickedImages(std::vector<std::pair<std::string, ui::Image>> items) {
+  loop_.assertCurrent();
   if (items.size() == 1) {
     // The identifier is not passed: a library pick always uploads.
     if (services_.uploadImage) services_.uploadImage(std::move(items[0].second), std::nullopt, false,
@@ -44,6 +46,7 @@ void LumoraImagePicking::presentCameraAccessAlert() {
 }
 
 void LumoraImagePicking::openCamera() {
+  loop_.assertCurrent();
   if (!services_.hasPresenter || !services_.hasPresenter()) return;
   if (!services_.cameraAvailable || !services_.cameraAvailable()) {
     if (services_.print) services_.print("Camera is not available");
@@ -83,12 +86,14 @@ void LumoraImagePicking::openCamera() {
 }
 
 void LumoraImagePicking::didFinishPickingMedia(std::optional<ui::Image> photo) {
+  loop_.assertCurrent();
   if (!photo) return;
   record("image_feed_camera_roll_upload_camera_photo");
   if (services_.uploadImage) services_.uploadImage(std::move(*photo), std::nullopt, false, "zorb_ios_camera");
 }
 
 void LumoraImagePicking::uploadRequestedImage(ui::Image image, std::string source) {
+  loop_.assertCurrent();
   if (services_.uploadImage) services_.uploadImage(std::move(image), std::nullopt, false, std::move(source));
 }
 

@@ -22,6 +22,7 @@ SaveImageButton::SaveImageButton(runtime::MainLoop& loop, SaveButtonServices ser
     : loop_(loop), services_(std::move(services)), image_(std::move(image)) {}
 
 void SaveImageButton::tap() {
+  loop_.assertCurrent();
   if (state_ != ImageSaver::State::normal || saving_) return;
   if (!saveIsAllowed(services_)) return;
   saving_ = true;
@@ -47,6 +48,7 @@ DownloadImageButton::DownloadImageButton(runtime::MainLoop& loop, SaveButtonServ
     : loop_(loop), services_(std::move(services)), images_(std::move(generatedImages)), analytics_(std::move(analytics)) {}
 
 void DownloadImageButton::tap() {
+  loop_.assertCurrent();
   if (state_ != ImageSaver::State::normal) return;
   if (!saveIsAllowed(services_)) return;
   download();
@@ -70,6 +72,7 @@ void DownloadImageButton::download() {
 }
 
 void DownloadImageButton::imagesChanged(std::vector<models::GeneratedImage> images) {
+  loop_.assertCurrent();
   if (images == images_) return;
   images_ = std::move(images);
   task_ = {};

@@ -1,6 +1,7 @@
 #include "app/imagegen/input/image_input_engine.h"
 
 #include "app/imagegen/engine/image_generation_manager.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::imagegen {
 
@@ -8,6 +9,7 @@ ImageInputEngine::ImageInputEngine() = default;
 ImageInputEngine::~ImageInputEngine() = default;
 
 void ImageInputEngine::micOn() {
+  ZORB_ASSERT_UI_THREAD();
   if (!micPermissionGranted()) {
     isMicOn.send(false);
     presentPermissionSheet.send(true);
@@ -18,6 +20,7 @@ void ImageInputEngine::micOn() {
 }
 
 void ImageInputEngine::micOff() {
+  ZORB_ASSERT_UI_THREAD();
   isMicOn.send(false);
   const bool wasRunning = stopCapture && stopCapture();
   if (wasRunning) currentAmplitude.send(0);

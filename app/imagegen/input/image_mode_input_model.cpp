@@ -8,6 +8,7 @@
 #include "platform/foundation/unicode_text.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task_handle.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::imagegen {
 
@@ -80,6 +81,7 @@ void ImageModeInputModel::log(const std::string& line) const {
 // ---- Subscriptions ----------------------------------------------------------
 
 void ImageModeInputModel::start() {
+  ZORB_ASSERT_UI_THREAD();
   if (started_) return;
   started_ = true;
   auto& e = *services_.engine;
@@ -170,6 +172,7 @@ void ImageModeInputModel::start() {
 }
 
 void ImageModeInputModel::stop() {
+  ZORB_ASSERT_UI_THREAD();
   started_ = false;
   subscriptions_.clear();
   sectionSubscriptions_.clear();
@@ -308,6 +311,7 @@ std::optional<std::string> ImageModeInputModel::videoIcon() const {
 // ---- Field ------------------------------------------------------------------
 
 void ImageModeInputModel::setText(std::string text) {
+  ZORB_ASSERT_UI_THREAD();
   if (text == text_) return;
   text_ = std::move(text);
   if (sectionLive_) enforceCharacterLimit(text_);
@@ -322,6 +326,7 @@ void ImageModeInputModel::enforceCharacterLimit(const std::string& value) {
 }
 
 void ImageModeInputModel::setFocus(bool focused) {
+  ZORB_ASSERT_UI_THREAD();
   if (focused == hasFocus_) return;
   const bool old = hasFocus_;
   hasFocus_ = focused;
@@ -331,6 +336,7 @@ void ImageModeInputModel::setFocus(bool focused) {
 }
 
 void ImageModeInputModel::setTranscriptionStatus(ImageModeTranscriptionStatus status) {
+  ZORB_ASSERT_UI_THREAD();
   if (status == transcriptionStatus) return;
   transcriptionStatus = status;
   changed();
@@ -355,6 +361,7 @@ void ImageModeInputModel::handleFocusChange(bool oldValue, bool newValue) {
 // ---- Reactions ----------------------------------------------------------------
 
 void ImageModeInputModel::handleVideoPrompt(const std::optional<VideoPromptRequest>& request) {
+  ZORB_ASSERT_UI_THREAD();
   if (!request) {
     videoPrompt.reset();
     videoPromptSourceImage.reset();
@@ -375,6 +382,7 @@ void ImageModeInputModel::handleVideoPrompt(const std::optional<VideoPromptReque
 }
 
 void ImageModeInputModel::updateAllowImageEditSend(const std::string& assetID) {
+  ZORB_ASSERT_UI_THREAD();
   std::optional<LumoraImageEditConversation> conversation;
   if (services_.engine->imageEditConversation) conversation = services_.engine->imageEditConversation(assetID);
   if (conversation && !conversation->messages.empty()) {
@@ -385,11 +393,13 @@ void ImageModeInputModel::updateAllowImageEditSend(const std::string& assetID) {
 }
 
 void ImageModeInputModel::handleLeftbarShownPercent(double percent) {
+  ZORB_ASSERT_UI_THREAD();
   if (hasFocus_ && percent < 0.66) setFocus(false);
   if (percent > 0) services_.engine->isPresentingCameraPopover.send(false);
 }
 
 void ImageModeInputModel::handleSidebarLayout(appui::SidebarLayout layout) {
+  ZORB_ASSERT_UI_THREAD();
   auto* settings = services_.settings;
   const bool onImagePage = layout == appui::SidebarLayout::lumora;
   if (onImagePage && settings) {
@@ -434,11 +444,13 @@ void ImageModeInputModel::afterTranscriptDuration(std::function<void(ImageModeIn
 }
 
 void ImageModeInputModel::receivedUtterance(const std::string& text, const std::string& requestID) {
+  ZORB_ASSERT_UI_THREAD();
   utterance = ImageModeUtterance{requestID, text, std::nullopt};
   changed();
 }
 
 void ImageModeInputModel::rejectedUtterance(const std::string& requestID) {
+  ZORB_ASSERT_UI_THREAD();
   afterTranscriptDuration([requestID](ImageModeInputModel& m) {
     if (m.utterance && m.utterance->requestID == requestID && !m.utterance->confirmation) {
       m.utterance.reset();
@@ -448,6 +460,7 @@ void ImageModeInputModel::rejectedUtterance(const std::string& requestID) {
 }
 
 void ImageModeInputModel::acceptedConfirmation(const std::string& confirmation, const std::string& requestID) {
+  ZORB_ASSERT_UI_THREAD();
   if (utterance) utterance->confirmation = confirmation;
   latestRequestID = requestID;
   changed();
@@ -460,12 +473,14 @@ void ImageModeInputModel::acceptedConfirmation(const std::string& confirmation, 
 }
 
 void ImageModeInputModel::removeUtterance() {
+  ZORB_ASSERT_UI_THREAD();
   latestRequestID.reset();
   utterance.reset();
   changed();
 }
 
 void ImageModeInputModel::editConfirmedPrompt() {
+  ZORB_ASSERT_UI_THREAD();
   auto& e = *services_.engine;
   std::optional<LumoraPrompt> last = e.lastPrompt ? e.lastPrompt() : std::nullopt;
   if (!last) return;
@@ -477,6 +492,7 @@ void ImageModeInputModel::editConfirmedPrompt() {
 }
 
 void ImageModeInputModel::undoLastPrompt() {
+  ZORB_ASSERT_UI_THREAD();
   if (!latestRequestID) return;
   const std::string requestID = *latestRequestID;
   latestRequestID.reset();
@@ -488,18 +504,21 @@ void ImageModeInputModel::undoLastPrompt() {
 // ---- Actions ------------------------------------------------------------------
 
 void ImageModeInputModel::speakTipTapped() {
+  ZORB_ASSERT_UI_THREAD();
   showSpeakTip = false;
   changed();
   services_.engine->forceStartSpeaking.send({});
 }
 
 void ImageModeInputModel::speakButtonUnmuted() {
+  ZORB_ASSERT_UI_THREAD();
   if (!showSpeakTip) return;
   showSpeakTip = false;
   changed();
 }
 
 void ImageModeInputModel::cameraButtonTapped() {
+  ZORB_ASSERT_UI_THREAD();
   showUploadTip = false;
   changed();
   auto& e = *services_.engine;
@@ -513,6 +532,7 @@ void ImageModeInputModel::cameraButtonTapped() {
 }
 
 void ImageModeInputModel::clearVideoPrompt() {
+  ZORB_ASSERT_UI_THREAD();
   setText("");
   videoPrompt.reset();
   videoIsSpeech = false;
@@ -521,6 +541,7 @@ void ImageModeInputModel::clearVideoPrompt() {
 }
 
 void ImageModeInputModel::submitIfAllowed() {
+  ZORB_ASSERT_UI_THREAD();
   if (sendEnabled()) submitPrompt();
 }
 
@@ -583,6 +604,7 @@ void ImageModeInputModel::submitImageEdit(const std::string& text) {
 }
 
 void ImageModeInputModel::submitPrompt() {
+  ZORB_ASSERT_UI_THREAD();
   const std::string typed = text_;
   if (!submitVideoPrompt(typed)) {
     if (isEditingUploadedImage()) {

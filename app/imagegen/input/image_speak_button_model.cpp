@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/shell/managers/voice_settings.h"
+#include "platform/ui/views/ui_thread.h"
 
 
 namespace zorb::imagegen {
@@ -17,6 +18,7 @@ ImageSpeakButtonModel::ImageSpeakButtonModel(ImageSpeakButtonServices services)
 ImageSpeakButtonModel::~ImageSpeakButtonModel() = default;
 
 void ImageSpeakButtonModel::start() {
+  ZORB_ASSERT_UI_THREAD();
   if (!subscriptions_.empty()) return;
   auto& e = *services_.engine;
   e.presentPermissionSheet.sink([this](bool present) {
@@ -63,6 +65,7 @@ ImageSpeakButtonModel::Label ImageSpeakButtonModel::label() const {
 }
 
 void ImageSpeakButtonModel::handlePressingChanged(bool pressing) {
+  ZORB_ASSERT_UI_THREAD();
   auto& e = *services_.engine;
   if (pressing) {
     if (services_.hideEducation) services_.hideEducation();
@@ -95,6 +98,7 @@ void ImageSpeakButtonModel::handlePressingChanged(bool pressing) {
 }
 
 void ImageSpeakButtonModel::temporaryStartDue(std::uint64_t pressID) {
+  ZORB_ASSERT_UI_THREAD();
   if (pressID_ != pressID) return;
   pressID_.reset();
   changed();
@@ -109,6 +113,7 @@ void ImageSpeakButtonModel::temporaryStartDue(std::uint64_t pressID) {
 }
 
 void ImageSpeakButtonModel::startTranscription() {
+  ZORB_ASSERT_UI_THREAD();
   auto& e = *services_.engine;
   if (services_.unmuted) services_.unmuted();
   event("image_feed_start_transcribe", foundation::Json::object());
@@ -121,6 +126,7 @@ void ImageSpeakButtonModel::startTranscription() {
 }
 
 void ImageSpeakButtonModel::stopTranscription() {
+  ZORB_ASSERT_UI_THREAD();
   auto& e = *services_.engine;
   if (services_.muted) services_.muted();
   const bool wasOn = e.isMicOn.value();
@@ -132,6 +138,7 @@ void ImageSpeakButtonModel::stopTranscription() {
 }
 
 void ImageSpeakButtonModel::forceStopTranscription() {
+  ZORB_ASSERT_UI_THREAD();
   event("image_feed_force_stop_transcribe", foundation::Json::object());
   pressID_.reset();
   setStatus(Status::dormant);
@@ -139,6 +146,7 @@ void ImageSpeakButtonModel::forceStopTranscription() {
 }
 
 void ImageSpeakButtonModel::forceStartTranscription() {
+  ZORB_ASSERT_UI_THREAD();
   auto& e = *services_.engine;
   if (!e.micPermissionGranted()) {
     e.presentPermissionSheet.send(true);
@@ -149,6 +157,7 @@ void ImageSpeakButtonModel::forceStartTranscription() {
 }
 
 void ImageSpeakButtonModel::permissionSheetDismissed() {
+  ZORB_ASSERT_UI_THREAD();
   micPermissionIsPresented_ = false;
   changed();
   if (!services_.engine->micPermissionGranted()) return;

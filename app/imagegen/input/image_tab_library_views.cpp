@@ -7,6 +7,7 @@
 #include "app/imagegen/library/library_button_view.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/main_loop_timeline.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::imagegen {
 
@@ -48,6 +49,7 @@ void ImageTabLibraryViews::listen() {
 }
 
 void ImageTabLibraryViews::openLibrary() {
+  ZORB_ASSERT_UI_THREAD();
   if (engine_) engine_->showGallery.send({});
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/ui/views/ui_thread.h"
+
 namespace zorb::imagegen {
 
 using Kind = LumoraToastMessage::Kind;
@@ -24,6 +26,7 @@ double ImageTabToasts::displayTime(const LumoraToastMessage& message) {
 double ImageTabToasts::baseSpacing(std::optional<Kind> kind) { return kind == Kind::loadingMediaPost ? 8 : 9; }
 
 void ImageTabToasts::receive(const std::optional<LumoraToastMessage>& message) {
+  ZORB_ASSERT_UI_THREAD();
   state_->dragOffset = 0;
   if (!message) {
     state_->errorMessage.reset();
@@ -67,11 +70,13 @@ runtime::Cancellable ImageTabToasts::listen(
 }
 
 void ImageTabToasts::dragChanged(double translation) {
+  ZORB_ASSERT_UI_THREAD();
   state_->dragOffset = translation >= 0 ? translation : -std::sqrt(-translation);
   state_->changed();
 }
 
 void ImageTabToasts::dragEnded(double translation) {
+  ZORB_ASSERT_UI_THREAD();
   if (translation > kDismissDragDistance) {
     state_->errorMessage.reset();
     state_->dragOffset = translation;

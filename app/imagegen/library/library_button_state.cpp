@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "platform/ui/views/ui_thread.h"
+
 namespace zorb::imagegen {
 
 LibraryButtonState::LibraryButtonState(ui::Timeline& timeline) : timeline_(timeline) {}
@@ -13,11 +15,13 @@ std::vector<LumoraImage> LibraryButtonState::lastThree(const std::vector<LumoraI
 }
 
 void LibraryButtonState::fill(const std::vector<LumoraImage>& saved) {
+  ZORB_ASSERT_UI_THREAD();
   s_->images = lastThree(saved);
   s_->changed();
 }
 
 void LibraryButtonState::update(const std::vector<LumoraImage>& saved) {
+  ZORB_ASSERT_UI_THREAD();
   std::vector<LoadingVideoProgress> pending;
   for (const LumoraImage& image : saved) {
     if (image.videoProgress > 0 && image.videoProgress < 100) {
@@ -51,6 +55,7 @@ void LibraryButtonState::update(const std::vector<LumoraImage>& saved) {
 }
 
 void LibraryButtonState::progressEvent(double percent) {
+  ZORB_ASSERT_UI_THREAD();
   s_->progress = std::max(s_->progress, percent);
   if (percent == 100) s_->progress = 0;
   s_->changed();

@@ -52,6 +52,7 @@ LumoraLibraryView::Services LibraryEngineLink::services(ui::Timeline& timeline, 
 }
 
 void LibraryEngineLink::attach(const std::shared_ptr<LumoraLibraryView>& view) {
+  loop_.assertCurrent();
   std::weak_ptr<LumoraLibraryView> weak = view;
   subscription_ = posts_.savedPostsUpdated.sink([weak](const std::vector<LumoraPost>&) {
     if (auto v = weak.lock()) v->savedPostsChanged();

@@ -29,6 +29,7 @@ runtime::Task<void> saveVideoTask(std::shared_ptr<ImageSaver> saver, std::string
 runtime::CurrentValueSubject<bool>& EngineMediaTileEngine::hasCreatedAVideo() { return manager_.hasCreatedAVideo; }
 
 void EngineMediaTileEngine::showErrorMessage(std::optional<LumoraToastMessage> toast) {
+  loop_.assertCurrent();
   manager_.showErrorMessage.send(std::move(toast));
 }
 
@@ -40,6 +41,7 @@ void EngineMediaTileEngine::loadAudios(const LumoraImage& item,
 void EngineMediaTileEngine::shareMedia(const LumoraImage& item, bool isVideo, bool mergeAudio,
                                        std::optional<std::string> audioTrackURL,
                                        std::optional<std::string> speechAudioURL, std::optional<ui::Image> picture) {
+  loop_.assertCurrent();
   runtime::spawnDetached(loop_, manager_.shareMedia(item, isVideo, mergeAudio, std::move(audioTrackURL),
                                                     std::move(speechAudioURL), std::move(picture)));
 }

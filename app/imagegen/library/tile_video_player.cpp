@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/url.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::imagegen {
 
@@ -113,6 +114,7 @@ void DecodedVideoPlayer::show(const media::DecodedFrame& frame) {
 }
 
 void DecodedVideoPlayer::play() {
+  ZORB_ASSERT_UI_THREAD();
   if (playing_) return;
   playing_ = true;
   lookedAt_ = timeline_.now();
@@ -120,6 +122,7 @@ void DecodedVideoPlayer::play() {
 }
 
 void DecodedVideoPlayer::pause() {
+  ZORB_ASSERT_UI_THREAD();
   playing_ = false;
   timer_.cancel();
 }

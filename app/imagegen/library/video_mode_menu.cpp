@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ui/views/ui_thread.h"
+
 namespace zorb::imagegen {
 
 using AvailableMode = models::LumoraTabVideoConfig::AvailableMode;
@@ -59,6 +61,7 @@ VideoModeChooser::VideoModeChooser(ui::Timeline& timeline, VideoModeAgeChecks ch
       rebuildMenu_(std::move(rebuildMenu)) {}
 
 void VideoModeChooser::choose(const VideoModeEntry& entry, const VideoModeFacts& facts) {
+  ZORB_ASSERT_UI_THREAD();
   switch (entry.kind) {
     case VideoModeEntry::Kind::speech:
       onModeSelected_(entry.modeName);

@@ -13,6 +13,7 @@ void CopyLinkRow::haptic(ui::HapticKind kind) const {
 }
 
 void CopyLinkRow::tap() {
+  loop_.assertCurrent();
   state_.loading = true;
   state_.failed = false;
   if (!action_) return;

@@ -11,6 +11,7 @@
 #include "platform/foundation/url.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/drawing/cairo_context.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -67,6 +68,7 @@ std::optional<std::string> InstagramHandOff::instagramShareURL(std::string_view 
 }
 
 void InstagramHandOff::shareImageToInstagramStories(const ui::Image& image) {
+  ZORB_ASSERT_UI_THREAD();
   const auto url = instagramShareURL(kInstagramStoriesURL);
   if (!url) {
     console_("Instagram Stories is not available.");
@@ -85,6 +87,7 @@ void InstagramHandOff::shareImageToInstagramStories(const ui::Image& image) {
 }
 
 void InstagramHandOff::shareVideoToInstagramReels(const std::string& videoPath) {
+  ZORB_ASSERT_UI_THREAD();
   const auto url = instagramShareURL(kInstagramReelsURL);
   if (!url) {
     console_("Instagram Reels is not available.");
@@ -108,6 +111,7 @@ void InstagramHandOff::shareVideoToInstagramReels(const std::string& videoPath) 
 }
 
 void InstagramHandOff::setInstagramPasteboardItems(std::vector<ui::Pasteboard::Item> items) {
+  ZORB_ASSERT_UI_THREAD();
   expiration_ = now_() + std::chrono::seconds(static_cast<int>(kInstagramPasteboardLifetime));
   system_.pasteboard.setItems(std::move(items));
 }

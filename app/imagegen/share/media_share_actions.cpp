@@ -53,6 +53,7 @@ std::optional<std::string> MediaShareActions::knownIdentifier(const std::string&
 // --- Social network -----------------------------------------------------------
 
 void MediaShareActions::shareOnVane(std::optional<std::string> postID) {
+  loop_.assertCurrent();
   isVaneLoading_ = true;
   runtime::spawnDetached(loop_, vaneFlow(shared_from_this(), std::move(postID)));
 }
@@ -90,6 +91,7 @@ void MediaShareActions::openVaneComposer(const std::optional<std::string>& local
 // --- Instagram ------------------------------------------------------------------
 
 void MediaShareActions::shareToInstagram() {
+  loop_.assertCurrent();
   logShared(properties("instagram", std::nullopt));
   runtime::spawnDetached(loop_, instagramFlow(shared_from_this()));
 }
@@ -107,6 +109,7 @@ runtime::Task<void> MediaShareActions::instagramFlow(std::shared_ptr<MediaShareA
 // --- Short-video app --------------------------------------------------------------
 
 void MediaShareActions::shareToTikTok() {
+  loop_.assertCurrent();
   logShared(properties("tiktok", std::nullopt));
   isTikTokLoading_ = true;
   runtime::spawnDetached(loop_, tikTokFlow(shared_from_this()));
@@ -145,6 +148,7 @@ void MediaShareActions::handleTikTokShareResponse(const shortvideo::ShortVideoRe
 // --- Copy link and More -------------------------------------------------------------
 
 runtime::Task<Result<void>> MediaShareActions::copyPostLink() {
+  loop_.assertCurrent();
   auto self = shared_from_this();
   auto postID = co_await mediaPostID();
   if (!postID.ok()) co_return postID.error();
@@ -190,6 +194,7 @@ runtime::Task<void> MediaShareActions::moreFlow(std::shared_ptr<MediaShareAction
 }
 
 void MediaShareActions::shareMediaFile() {
+  loop_.assertCurrent();
   if (!services_.system) return;
   ui::ShareRecord record;
   record.items = {media_.fileURL};
@@ -199,6 +204,7 @@ void MediaShareActions::shareMediaFile() {
 // --- Posts and links ------------------------------------------------------------------
 
 runtime::Task<Result<std::string>> MediaShareActions::mediaPostID() {
+  loop_.assertCurrent();
   if (media_.postID) co_return *media_.postID;
   auto post = co_await fetchOrCreateMediaPost();
   if (!post.ok()) co_return post.error();
@@ -206,6 +212,7 @@ runtime::Task<Result<std::string>> MediaShareActions::mediaPostID() {
 }
 
 runtime::Task<Result<zorb_api::MediaPost>> MediaShareActions::fetchOrCreateMediaPost() {
+  loop_.assertCurrent();
   if (const zorb_api::MediaPost* saved = savedPost()) co_return *saved;
   if (!media_.mediaURL) {
     co_return Error("share", media_.isVideo() ? "Share - no videoURL" : "Share - no imageURL");
@@ -222,6 +229,7 @@ runtime::Task<Result<zorb_api::MediaPost>> MediaShareActions::fetchOrCreateMedia
 }
 
 runtime::Task<std::optional<std::string>> MediaShareActions::createPostLink(std::string postID) {
+  loop_.assertCurrent();
   auto backend = services_.backend ? services_.backend() : nullptr;
   if (!backend) co_return std::nullopt;
   auto self = shared_from_this();
@@ -245,6 +253,7 @@ std::optional<std::string> MediaShareActions::addingTrackingID(const std::string
 }
 
 runtime::Task<std::optional<std::string>> MediaShareActions::watermarkedVideoURL(std::string videoPath) {
+  loop_.assertCurrent();
   if (!services_.addEndCard || !services_.checkGate || !services_.checkGate(kStitchingWatermarkGate)) {
     co_return std::nullopt;
   }
@@ -263,6 +272,7 @@ runtime::Task<std::optional<std::string>> MediaShareActions::watermarkedVideoURL
 }
 
 std::optional<std::string> MediaShareActions::saveToPhotoLibrary(const std::string& fileURL) {
+  loop_.assertCurrent();
   if (!services_.photos) return std::nullopt;
   if (!photos::allowsAccess(services_.photos->requestAddAuthorization())) return std::nullopt;
   auto saved = services_.photos->addFile(fileURL, media_.isVideo() ? photos::PhotoMediaType::video

@@ -8,6 +8,7 @@
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/core/text_style.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::input {
 
@@ -67,6 +68,7 @@ bool ModelSteering::steer(chat::ChatViewModel& chat, ModelSteeringOption option,
 ModelSteeringOffer::Change ModelSteeringOffer::apply(const models::Message& m, const models::Conversation& selected,
                                                      const std::function<void(const foundation::Json&)>& shown,
                                                      const std::function<void(std::string_view)>& dropped) {
+  ZORB_ASSERT_UI_THREAD();
   if (!selected.messageTree.idToMessage().contains(m.localID)) return Change::none;
   if (!m.generatedImages.empty()) {
     clear();
@@ -95,6 +97,7 @@ ModelSteeringOffer::Change ModelSteeringOffer::apply(const models::Message& m, c
 }
 
 void ModelSteeringOffer::clear() {
+  ZORB_ASSERT_UI_THREAD();
   option_.reset();
   steeringModelId_.reset();
 }

@@ -44,6 +44,7 @@ std::shared_ptr<ToolbarContentModel> ToolbarContentModel::create(Dependencies de
 }
 
 void ToolbarContentModel::disappeared() {
+  d_.loop.assertCurrent();
   subscriptions_.clear();
   playerOpen_.cancel();
   if (fetching_) fetching_->disappeared();
@@ -186,6 +187,7 @@ void ToolbarContentModel::followComposer() {
 }
 
 void ToolbarContentModel::appeared() {
+  d_.loop.assertCurrent();
   subscriptions_.clear();
   auto& chat = *d_.chat;
   auto& list = chat.conversationsManager->list();
@@ -281,6 +283,7 @@ void ToolbarContentModel::clearForNewTurn() {
 }
 
 bool ToolbarContentModel::dragged(double translationX, double translationY, bool hasTextSelection) {
+  d_.loop.assertCurrent();
   if (!ToolbarRows::swipeDismissesKeyboard(allowsButtonPresses_, hasTextSelection, translationX, translationY)) {
     return false;
   }
@@ -299,12 +302,14 @@ bool ToolbarContentModel::dragged(double translationX, double translationY, bool
 }
 
 void ToolbarContentModel::keyboardDidHide() {
+  d_.loop.assertCurrent();
   if (allowsButtonPresses_) return;
   allowsButtonPresses_ = true;
   changed.send({});
 }
 
 void ToolbarContentModel::textSetByProgram(const std::string& text) {
+  d_.loop.assertCurrent();
   if (!text.empty()) return;
   canShowPresets_ = false;
   const unsigned pause = ++presetsPause_;

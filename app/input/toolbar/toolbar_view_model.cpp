@@ -1,5 +1,7 @@
 #include "app/input/toolbar/toolbar_view_model.h"
 
+#include "platform/ui/views/ui_thread.h"
+
 namespace zorb::input {
 
 ToolbarViewModel::ToolbarViewModel(std::shared_ptr<TextToSpeechManager> textToSpeech,
@@ -8,11 +10,13 @@ ToolbarViewModel::ToolbarViewModel(std::shared_ptr<TextToSpeechManager> textToSp
       typeaheadsManager(std::move(typeaheads)) {}
 
 void ToolbarViewModel::setPresentingSupplementary(bool presenting) {
+  ZORB_ASSERT_UI_THREAD();
   isPresentingSupplementary_.send(presenting);
   objectWillChange();
 }
 
 void ToolbarViewModel::setDisabled(bool disabled) {
+  ZORB_ASSERT_UI_THREAD();
   isDisabled_.send(disabled);
   objectWillChange();
 }
@@ -24,10 +28,12 @@ std::optional<ui::Rect> ToolbarViewModel::modelSelectorSourceFrame(const std::st
 
 void ToolbarViewModel::setModelSelectorSource(const std::string& namespaceID,
                                               std::function<std::optional<ui::Rect>()> frame) {
+  ZORB_ASSERT_UI_THREAD();
   modelSelectorSources_[namespaceID] = std::move(frame);
 }
 
 void ToolbarViewModel::perform(models::CompositionAction action) const {
+  ZORB_ASSERT_UI_THREAD();
   switch (action) {
     case models::CompositionAction::makeImage:
       makeImage.send(std::monostate{});

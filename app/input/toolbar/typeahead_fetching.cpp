@@ -12,12 +12,14 @@ std::shared_ptr<TypeaheadFetching> TypeaheadFetching::create(Dependencies depend
 }
 
 void TypeaheadFetching::featureFlagsUpdated() {
+  d_.loop.assertCurrent();
   if (!d_.checkGate) return;
   enabled_ = d_.checkGate("brave_autocomplete_enabled");
   firstMessageOnly_ = d_.checkGate("brave_autocomplete_enabled_for_first_message_only");
 }
 
 void TypeaheadFetching::appeared() {
+  d_.loop.assertCurrent();
   const double seconds = d_.manager ? d_.manager->typeaheadsConfig().debounceTime : 0;
   const auto interval = std::chrono::duration_cast<runtime::Clock::Duration>(std::chrono::duration<double>(seconds));
   std::weak_ptr<TypeaheadFetching> weak = weak_from_this();
@@ -30,6 +32,7 @@ void TypeaheadFetching::appeared() {
 }
 
 void TypeaheadFetching::textSettled(const std::string& text) {
+  d_.loop.assertCurrent();
   if (!enabled_) return;
   const bool ask = (!firstMessageOnly_ || isConversationEmpty) && !text.empty() && !isTemporaryChat;
   if (!ask || !d_.manager) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/chat/assets_manager.h"
 #include "app/chat/assets_manager_attachment_store.h"
 #include "app/models/wire_fields.h"
+#include "platform/runtime/check.h"
 #include "platform/runtime/main_loop.h"
+#include "platform/ui/views/ui_thread.h"
 
 namespace zorb::input {
 namespace {
@@ -158,6 +162,13 @@ TEST_F(CompositionManagerTest, AFailedAssetMarksItsAttachmentOnceAndUnknownIdsCh
   assets_->assets.send(assets_->assets.value());
   EXPECT_EQ(changes, 0);
   EXPECT_TRUE(manager_->composition().attachments.empty());
+}
+
+TEST_F(CompositionManagerTest, AChangeOffTheMainLoopStopsTheProgram) {
+  if constexpr (!runtime::kDCheckIsOn) GTEST_SKIP() << "checks are off in this build";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ui::UiThread::bindToCurrentThread();
+  EXPECT_DEATH(std::thread([&] { manager_->resetComposition(); }).join(), "UI used off the main loop");
 }
 
 TEST(CompositionLengthTest, TheLimitCountsUserPerceivedCharacters) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/session/authless_manager.h"
 #include "app/session/model_fixture.h"
 #include "app/session/recording_host_event.h"
 #include "platform/foundation/json_encoder.h"
+#include "platform/runtime/check.h"
 
 namespace zorb::session {
 namespace {
@@ -41,6 +44,13 @@ TEST_F(ZorbModelTest, WithoutStoredCredentialsStartUpShowsTheSignInScreen) {
   EXPECT_TRUE(options.begin()->succeeded());
   EXPECT_EQ(host_->permissionChecks, std::vector<bool>{false});
   EXPECT_TRUE(host_->flagWaiters.empty());
+}
+
+TEST_F(ZorbModelTest, ACallOffTheMainLoopStopsTheProgram) {
+  if constexpr (!runtime::kDCheckIsOn) GTEST_SKIP() << "checks are off in this build";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  makeModel();
+  EXPECT_DEATH(std::thread([&] { model_->showLogin(); }).join(), "called off the main loop's thread");
 }
 
 TEST_F(ZorbModelTest, StoredCredentialsArePublishedBeforeAnyRemoteCallReturns) {

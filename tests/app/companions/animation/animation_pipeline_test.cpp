@@ -6,11 +6,13 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <thread>
 
 #include "app/companions/animation/animation_conversation_controller.h"
 #include "app/companions/animation/companion_speech_animation.h"
 #include "app/voice/audio/zorb_speech_synthesizer.h"
 #include "platform/audio/audio_file.h"
+#include "platform/runtime/check.h"
 #include "engine_harness.h"
 
 namespace zorb::companions {
@@ -116,6 +118,13 @@ TEST_F(AnimationPipelineTest, ReplyAudioIsAnimatedInOrderAndReleasedWhole) {
   }
   ASSERT_EQ(events->only<ev::OnAnimationEnded>().size(), 1u);
   EXPECT_EQ(events->only<ev::OnAnimationEnded>()[0].speechID, "s1");
+}
+
+TEST_F(AnimationPipelineTest, ACallOffTheControllersExecutorStopsTheProgram) {
+  if constexpr (!runtime::kDCheckIsOn) GTEST_SKIP() << "checks are off in this build";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(std::thread([&] { controller->startConversation(); }).join(),
+               "the animation conversation used off its executor");
 }
 
 TEST_F(AnimationPipelineTest, ChunksOfAnySizeReleaseTheSameAudio) {
