@@ -1,6 +1,5 @@
 // ZorbMessageSubviewDelegate: what a view inside a message cell asks of the
-// cell that hosts it. The response cells adopt it, and so does the reply
-// content view, which passes the question on to its own cell.
+// cell that hosts it. The response cells adopt it.
 //
 // Lives on the main loop; implementers are held weakly by whoever asks.
 //
