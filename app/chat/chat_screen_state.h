@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/chat/app_view_model.h"
-#include "app/imagegen/model/lumora_post.h"
+#include "app/models/imagegen/lumora_post.h"
 #include "app/models/sidebar_layout.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/passthrough_subject.h"

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "app/conversation/hub/chat_conversation_manager.h"
+#include "app/chat/hub/chat_conversation_manager.h"
 #include "app/chat/chat_screen_state.h"
 #include "app/chat/chat_view_model_host.h"
 #include "app/chat/composition_manager.h"

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/imagegen/model/lumora_image_edit_conversation.h"
-#include "app/imagegen/model/lumora_toast_message.h"
+#include "app/models/imagegen/lumora_image_edit_conversation.h"
+#include "app/models/imagegen/lumora_toast_message.h"
 #include "platform/runtime/async_stream.h"
 #include "platform/runtime/passthrough_subject.h"
 

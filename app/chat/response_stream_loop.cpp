@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "app/chat/conversations_manager.h"
-#include "app/imagegen/model/upload_asset_hosts.h"
+#include "app/models/imagegen/upload_asset_hosts.h"
 #include "app/models/message_changes.h"
 #include "app/models/text_utils.h"
 #include "app/session/research_steps.h"

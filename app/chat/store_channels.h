@@ -26,7 +26,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/conversation/hub/sheet_items.h"
+#include "app/chat/hub/sheet_items.h"
 #include "app/chat/store_events.h"
 #include "app/models/message.h"
 #include "platform/runtime/current_value_subject.h"

@@ -2,7 +2,7 @@
 
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/conversations_manager.h"
-#include "app/conversation/hub/sheet_items.h"
+#include "app/chat/hub/sheet_items.h"
 #include "app/markdown/code_block_view.h"
 #include "app/markdown/content/markdown_content_services.h"
 #include "app/markdown/markdown_view_wrapper.h"

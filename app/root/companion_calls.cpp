@@ -15,7 +15,7 @@
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_companions.h"
 #include "app/shell/main/main_view_model.h"
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/user_manager.h"
 #include "app/shell/view_model.h"
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/window.h"

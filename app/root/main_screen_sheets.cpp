@@ -5,7 +5,7 @@
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_model.h"
-#include "app/shell/managers/companion_settings.h"
+#include "app/chat/user/companion_settings.h"
 #include "app/shell/settings/settings_app_context.h"
 #include "app/shell/settings/zorb_environment_view.h"
 #include "app/root/image_engine.h"

@@ -7,10 +7,10 @@
 #include "app/shell/main/main_sidebar.h"
 #include "app/shell/main/main_view_model.h"
 #include "app/models/theme_mode.h"
-#include "app/shell/managers/appearance_settings.h"
+#include "app/chat/user/appearance_settings.h"
 #include "app/shell/managers/text_size_override.h"
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/user_settings.h"
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/user_settings.h"
 #include "app/shell/navigation/navigation_bar_supplementary_window.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "app/shell/tasks/tasks_manager.h"
@@ -25,7 +25,7 @@
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/impact_feedback_generator.h"
 #include "platform/ui/views/window.h"
-#include "app/shell/zorb_environment.h"
+#include "app/session/zorb_environment.h"
 
 namespace zorb::root {
 

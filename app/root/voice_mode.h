@@ -31,7 +31,7 @@
 
 #include "app/input/input_bar_layout.h"
 #include "app/session/credentials.h"
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/user_manager.h"
 #include "app/telemetry/analytics_value.h"
 #include "app/telemetry/log_level.h"
 #include "app/voice/realtime/voice_mode_entry_point.h"

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/chat/user/chat_settings.h"
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/user_settings.h"
 #include "app/markdown/markdown_view_wrapper.h"
 #include "app/session/screens/whats_new_sheet_view.h"
-#include "app/shell/managers/chat_settings.h"
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/user_settings.h"
 #include "platform/ui/declarative/system_version.h"
 #include "platform/ui/views/ui_thread.h"
 

@@ -5,15 +5,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/chat/user/chat_settings.h"
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/user_manager.h"
 #include "app/root/zorb_app_parts.h"
 #include "app/session/screens/app_shell_hooks.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/main/main_screen_controller.h"
-#include "app/shell/managers/chat_settings.h"
-#include "app/shell/managers/companion_settings.h"
 #include "app/shell/managers/deeplink_manager.h"
 #include "app/shell/managers/notifications_manager.h"
-#include "app/shell/managers/user_manager.h"
 #include "app/shell/startup/app_hooks.h"
 #include "app/shell/view_model.h"
 #include "app/ui/alert_presenter.h"

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/user_settings.h"
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/characters/avatar_view_model.h"
 #include "app/companions/characters/companion_call.h"
 #include "app/root/companion_calls.h"
 #include "app/root/zorb_app.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/user_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/user_defaults.h"

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <map>
 
+#include "app/chat/user/user_manager.h"
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/companions/characters/avatar_view_model.h"
 #include "app/companions/characters/companion_call.h"
 #include "app/root/companion_calls.h"
 #include "app/root/zorb_app.h"
-#include "app/shell/managers/user_manager.h"
 #include "app/voice/session/voice_manager.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/companion_call_run.h"

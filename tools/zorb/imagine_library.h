@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "app/imagegen/model/lumora_image.h"
+#include "app/models/imagegen/lumora_image.h"
 #include "platform/runtime/task.h"
 #include "tools/zorb/imagine_options.h"
 

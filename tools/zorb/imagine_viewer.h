@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "app/chat/store_events.h"
-#include "app/imagegen/model/lumora_image.h"
+#include "app/models/imagegen/lumora_image.h"
 #include "platform/runtime/task.h"
 #include "tools/zorb/imagine_options.h"
 

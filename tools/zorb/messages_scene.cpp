@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/chat/conversations_manager.h"
-#include "app/conversation/cells/kit/sibling_switcher_action_view.h"
 #include "app/root/zorb_app.h"
+#include "app/ui/kit/sibling_switcher_action_view.h"
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/window.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/root/zorb_app.h"
-#include "app/conversation/cells/kit/zorb_image_streaming_view.h"
+#include "app/ui/kit/zorb_image_streaming_view.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/window.h"
 #include "tools/zorb/app_person.h"

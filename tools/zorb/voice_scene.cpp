@@ -5,10 +5,10 @@
 #include <initializer_list>
 #include <memory>
 
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/root/voice_mode.h"
 #include "app/root/zorb_app.h"
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/voice_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/app_home.h"
 #include "platform/permissions/permission_store.h"

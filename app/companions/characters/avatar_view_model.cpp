@@ -3,10 +3,10 @@
 #include <iostream>
 #include <utility>
 
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/kids_mode_settings.h"
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/kids_mode_settings.h"
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/voice_settings.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_decoder.h"
 #include "platform/foundation/json_encoder.h"

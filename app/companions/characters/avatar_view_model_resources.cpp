@@ -4,11 +4,11 @@
 #include <chrono>
 #include <utility>
 
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/privacy_settings.h"
+#include "app/chat/user/user_manager.h"
 #include "app/companions/appearance/controller/outfit_bundle.h"
 #include "app/companions/characters/avatar_view_model.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/privacy_settings.h"
-#include "app/shell/managers/user_manager.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/completion.h"
 #include "platform/ui/views/ui_thread.h"

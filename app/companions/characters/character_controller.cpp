@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/user_manager.h"
 #include "platform/foundation/json_text.h"
 #include "platform/ui/views/ui_thread.h"
 

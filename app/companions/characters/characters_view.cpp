@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/shell/managers/appearance_settings.h"
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/appearance_settings.h"
+#include "app/chat/user/user_manager.h"
 #include "app/voice/screen/follow_publisher.h"
 #include "platform/ui/declarative/node_impl.h"
 

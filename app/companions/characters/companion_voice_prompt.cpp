@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/user_manager.h"
 #include "app/companions/characters/character_controller.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/user_manager.h"
 
 namespace zorb::companions {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <utility>
 
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/user_manager.h"
 #include "platform/ui/views/ui_thread.h"
 
 namespace zorb::companions {

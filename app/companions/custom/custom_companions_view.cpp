@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/user_manager.h"
 #include "app/companions/characters/avatar_view_model.h"
 #include "app/companions/characters/character_controller.h"
 #include "app/companions/custom/custom_companion_tiles.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/user_manager.h"
 #include "app/voice/personalities/personality_view_template.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task_handle.h"

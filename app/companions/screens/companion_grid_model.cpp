@@ -1,8 +1,8 @@
 #include "app/companions/screens/companion_grid_model.h"
 
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/user_settings.h"
 #include "app/shell/main/main_view_model.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/user_settings.h"
 #include "platform/foundation/json_encoder.h"
 #include "platform/ui/views/ui_thread.h"
 

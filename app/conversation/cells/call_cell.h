@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/conversation/cells/call_texts.h"
-#include "app/conversation/cells/kit/uneven_rounded_rectangle_view.h"
 #include "app/conversation/cells/message_cell.h"
+#include "app/ui/kit/uneven_rounded_rectangle_view.h"
 #include "platform/ui/core/edge_insets.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/conversation/cells/kit/uneven_rounded_rectangle_view.h"
+#include "app/ui/kit/uneven_rounded_rectangle_view.h"
 #include "platform/ui/core/edge_insets.h"
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/context_menu.h"

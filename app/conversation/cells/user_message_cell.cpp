@@ -6,10 +6,10 @@
 
 #include "app/chat/assets_manager.h"
 #include "app/chat/chat_view_model.h"
-#include "app/conversation/cells/kit/sibling_switcher_action_view.h"
 #include "app/conversation/cells/switch_sibling.h"
 #include "app/conversation/cells/user_message_bubble_view.h"
 #include "app/models/text_utils.h"
+#include "app/ui/kit/sibling_switcher_action_view.h"
 
 namespace zorb::conversation {
 

@@ -87,6 +87,10 @@ std::shared_ptr<chat::ChatViewModel> ZorbMessageCell::chatViewModel() {
   return screen ? screen->getChatViewModel() : nullptr;
 }
 
+void ZorbMessageCell::markdownContentViewDidResize(const std::string& messageId) {
+  if (auto chat = chatViewModel()) chat->zorbScrollViewModel->messageCellResized.send(messageId);
+}
+
 void ZorbMessageCell::announceResize() {
   if (!message_) return;
   if (auto chat = chatViewModel()) chat->zorbScrollViewModel->messageCellResized.send(message_->localID);

@@ -38,15 +38,16 @@
 #include <string>
 #include <vector>
 
-#include "app/conversation/cells/kit/zorb_image_streaming_view.h"
-#include "app/conversation/cells/kit/zorb_message_subview_delegate.h"
 #include "app/conversation/cells/message_cell.h"
 #include "app/conversation/cells/reply/zorb_message_actions_view.h"
 #include "app/conversation/cells/reply/zorb_sources_view.h"
 #include "app/conversation/cells/zorb_message_cell_view_model.h"
+#include "app/conversation/cells/zorb_message_subview_delegate.h"
 #include "app/conversation/standins/reasoning_views.h"
 #include "app/markdown/content/markdown_content_services.h"
+#include "app/markdown/content/markdown_content_view_delegate.h"
 #include "app/session/credentials.h"
+#include "app/ui/kit/zorb_image_streaming_view.h"
 #include "platform/featureflags/parameter_store.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/ui/views/attributed_text_view.h"
@@ -68,6 +69,7 @@ class ArtifactSheetViewModel;
 class ZorbMessageCell : public ui::View,
                         public MessageCell,
                         public ZorbMessageSubviewDelegate,
+                        public markdown::MarkdownContentViewDelegate,
                         public ui::AttributedTextViewDelegate {
  public:
   static constexpr const char* kReuseIdentifier = "ZorbMessageCellIdentifier";
@@ -121,6 +123,9 @@ class ZorbMessageCell : public ui::View,
 
   // ---- ZorbMessageSubviewDelegate ----
   std::shared_ptr<chat::ChatViewModel> chatViewModel() override;
+
+  // ---- MarkdownContentViewDelegate ----
+  void markdownContentViewDidResize(const std::string& messageId) override;
 
   // ---- Predicates over the message (after a configuration) ----
   bool usesEnhancedThinkingView() const;

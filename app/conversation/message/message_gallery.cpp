@@ -1,12 +1,12 @@
 #include "app/conversation/message/message_gallery.h"
 
 #include "app/chat/assets_manager_error.h"
-#include "app/conversation/banners/traffic_banner_view.h"
 #include "app/conversation/message/message_services.h"
 #include "app/conversation/message/select_view.h"
 #include "app/conversation/message/user_message_view.h"
 #include "app/conversation/message/voice_quality_banner_view.h"
 #include "app/conversation/message/zorb_message_view_model.h"
+#include "app/ui/banners/traffic_banner_view.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "zorb_api/chat.pb.h"

@@ -19,9 +19,9 @@
 #include <optional>
 #include <string>
 
-#include "app/conversation/banners/traffic_banner_view.h"
 #include "app/conversation/message/message_services.h"
 #include "app/models/update_banner_config.h"
+#include "app/ui/banners/traffic_banner_view.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/ui/declarative/node.h"
 

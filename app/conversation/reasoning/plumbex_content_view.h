@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "app/conversation/hub/sheet_items.h"
+#include "app/chat/hub/sheet_items.h"
 #include "app/markdown/selectable_views/declarative_markdown_view.h"
 #include "app/models/plumbex_item.h"
 #include "platform/runtime/clock.h"

@@ -1,10 +1,10 @@
 #include "app/conversation/reasoning/source_rows.h"
 
-#include "app/conversation/cells/kit/text_card_content.h"
 #include "app/conversation/reasoning/favicon_address.h"
 #include "app/conversation/reasoning/plumbex_content_view.h"
 #include "app/conversation/reasoning/plumbex_leaf_views.h"
 #include "app/ui/button_view.h"
+#include "app/ui/kit/text_card_content.h"
 #include "platform/foundation/url.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/window.h"

@@ -24,12 +24,12 @@
 #include <optional>
 #include <string>
 
-#include "app/conversation/cells/kit/custom_button.h"
-#include "app/conversation/cells/kit/repeating_timer.h"
-#include "app/conversation/cells/kit/shimmering_background_view.h"
 #include "app/conversation/reasoning/zorb_thinking_view_model.h"
 #include "app/markdown/content/circular_progress_view.h"
 #include "app/markdown/content/scrolling_lines_animation_view.h"
+#include "app/ui/kit/custom_button.h"
+#include "app/ui/kit/repeating_timer.h"
+#include "app/ui/kit/shimmering_background_view.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/timeline.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/conversation/cells/kit/zb_button.h"
+#include "app/ui/kit/zb_button.h"
 #include "platform/ui/core/color.h"
 #include "platform/ui/declarative/node.h"
 #include "platform/ui/views/context_menu.h"

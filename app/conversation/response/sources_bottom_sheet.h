@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "app/conversation/hub/sheet_items.h"
+#include "app/chat/hub/sheet_items.h"
 #include "app/models/message.h"
 #include "platform/ui/declarative/node.h"
 

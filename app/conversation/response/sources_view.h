@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/conversation/hub/sheet_items.h"
+#include "app/chat/hub/sheet_items.h"
 #include "app/models/message.h"
 #include "platform/ui/declarative/node.h"
 

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "app/conversation/hub/sheet_items.h"
+#include "app/chat/hub/sheet_items.h"
 #include "app/conversation/screen/lumora_intro.h"
 #include "app/conversation/screen/shared_conversation.h"
 #include "app/conversation/screen/wordmark_view.h"

@@ -9,10 +9,10 @@
 
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
-#include "app/conversation/banners/traffic_banner_view.h"
 #include "app/conversation/message/banner_choice.h"
 #include "app/conversation/message/voice_quality_banner_view.h"
 #include "app/ui/anchor_overlay_layout.h"
+#include "app/ui/banners/traffic_banner_view.h"
 #include "app/ui/view_utilities.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/unicode_text.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/imagegen/model/feed_preview_url.h"
+#include "app/models/imagegen/feed_preview_url.h"
 #include "platform/runtime/task.h"
 
 namespace zorb::imagegen {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/imagegen/model/lumora_toast_message.h"
+#include "app/models/imagegen/lumora_toast_message.h"
 #include "platform/websocket/web_socket_error.h"
 
 namespace zorb::imagegen {

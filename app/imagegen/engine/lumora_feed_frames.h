@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "app/imagegen/model/lumora_prompt.h"
+#include "app/models/imagegen/lumora_prompt.h"
 
 namespace zorb::imagegen {
 

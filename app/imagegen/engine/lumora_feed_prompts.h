@@ -29,9 +29,9 @@
 #include "app/imagegen/engine/lumora_error_toasts.h"
 #include "app/imagegen/engine/lumora_feed_frames.h"
 #include "app/imagegen/engine/lumora_speech_recognizer.h"
-#include "app/imagegen/model/image_generation_connection_state.h"
-#include "app/imagegen/model/lumora_image_section.h"
-#include "app/imagegen/model/lumora_toast_message.h"
+#include "app/models/imagegen/image_generation_connection_state.h"
+#include "app/models/imagegen/lumora_image_section.h"
+#include "app/models/imagegen/lumora_toast_message.h"
 #include "platform/runtime/current_value_subject.h"
 
 namespace zorb::imagegen {

@@ -31,7 +31,7 @@
 #include "app/imagegen/engine/lumora_error_toasts.h"
 #include "app/imagegen/engine/lumora_image_cache.h"
 #include "app/imagegen/engine/media_request_origins.h"
-#include "app/imagegen/model/lumora_image.h"
+#include "app/models/imagegen/lumora_image.h"
 #include "platform/http/url_session.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"

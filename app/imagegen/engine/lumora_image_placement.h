@@ -29,7 +29,7 @@
 #include "app/imagegen/engine/lumora_feed_prompts.h"
 #include "app/imagegen/engine/lumora_image_cache.h"
 #include "app/imagegen/engine/lumora_output_event.h"
-#include "app/imagegen/model/lumora_image.h"
+#include "app/models/imagegen/lumora_image.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"
 

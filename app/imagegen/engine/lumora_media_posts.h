@@ -30,7 +30,7 @@
 #include "api/backend/call_outcome.h"
 #include "app/imagegen/engine/feed_log.h"
 #include "app/imagegen/engine/lumora_error_toasts.h"
-#include "app/imagegen/model/lumora_post.h"
+#include "app/models/imagegen/lumora_post.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task.h"

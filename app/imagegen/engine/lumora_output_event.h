@@ -13,7 +13,7 @@
 #include <string>
 #include <variant>
 
-#include "app/imagegen/model/lumora_prompt.h"
+#include "app/models/imagegen/lumora_prompt.h"
 #include "platform/websocket/web_socket_error.h"
 
 namespace zorb::imagegen {

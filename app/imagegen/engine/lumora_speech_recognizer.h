@@ -40,7 +40,7 @@
 #include "app/imagegen/engine/feed_log.h"
 #include "app/imagegen/engine/lumora_chunk_mapper.h"
 #include "app/imagegen/engine/lumora_output_event.h"
-#include "app/imagegen/model/lumora_prompt.h"
+#include "app/models/imagegen/lumora_prompt.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/passthrough_subject.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/imagegen/model/lumora_image.h"
-#include "app/imagegen/model/lumora_post.h"
-#include "app/imagegen/model/lumora_prompt.h"
+#include "app/models/imagegen/lumora_image.h"
+#include "app/models/imagegen/lumora_post.h"
+#include "app/models/imagegen/lumora_prompt.h"
 
 namespace zorb::imagegen {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/imagegen/model/lumora_post.h"
+#include "app/models/imagegen/lumora_post.h"
 
 namespace zorb::imagegen {
 

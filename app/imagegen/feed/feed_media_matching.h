@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/imagegen/model/lumora_image.h"
+#include "app/models/imagegen/lumora_image.h"
 
 namespace zorb::imagegen {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/imagegen/feed/image_saver.h"
-#include "app/imagegen/model/lumora_image.h"
-#include "app/imagegen/model/lumora_toast_message.h"
+#include "app/models/imagegen/lumora_image.h"
+#include "app/models/imagegen/lumora_toast_message.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
 

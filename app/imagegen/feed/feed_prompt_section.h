@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/imagegen/model/lumora_image_section.h"
+#include "app/models/imagegen/lumora_image_section.h"
 
 namespace zorb::ui {
 class View;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/conversation/cells/kit/zb_button.h"
+#include "app/ui/kit/zb_button.h"
 #include "platform/ui/core/font.h"
 
 namespace zorb::imagegen {

@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/imagegen/model/feed_preview_url.h"
+#include "app/models/imagegen/feed_preview_url.h"
 #include "platform/runtime/async_mutex.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"

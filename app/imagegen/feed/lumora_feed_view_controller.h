@@ -27,7 +27,7 @@
 
 #include "app/imagegen/feed/lumora_feed_sections.h"
 #include "app/imagegen/feed/lumora_initial_feed.h"
-#include "app/imagegen/model/lumora_toast_message.h"
+#include "app/models/imagegen/lumora_toast_message.h"
 
 namespace zorb::imagegen {
 

@@ -6,8 +6,8 @@
 // Threading: main loop only.
 #pragma once
 
-#include "app/imagegen/model/lumora_image_section.h"
-#include "app/imagegen/model/lumora_prompt.h"
+#include "app/models/imagegen/lumora_image_section.h"
+#include "app/models/imagegen/lumora_prompt.h"
 
 namespace zorb::imagegen {
 

@@ -35,12 +35,12 @@
 #include <variant>
 #include <vector>
 
-#include "app/imagegen/model/image_generation_connection_state.h"
-#include "app/imagegen/model/lumora_image.h"
-#include "app/imagegen/model/lumora_image_edit_conversation.h"
-#include "app/imagegen/model/lumora_post.h"
-#include "app/imagegen/model/lumora_prompt.h"
-#include "app/imagegen/model/lumora_toast_message.h"
+#include "app/models/imagegen/image_generation_connection_state.h"
+#include "app/models/imagegen/lumora_image.h"
+#include "app/models/imagegen/lumora_image_edit_conversation.h"
+#include "app/models/imagegen/lumora_post.h"
+#include "app/models/imagegen/lumora_prompt.h"
+#include "app/models/imagegen/lumora_toast_message.h"
 #include "app/voice/permissions/zorb_speech_permission_status.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"

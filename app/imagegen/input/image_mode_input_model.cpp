@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "app/shell/managers/imagegen_settings.h"
+#include "app/chat/user/imagegen_settings.h"
 #include "platform/foundation/unicode_text.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task_handle.h"

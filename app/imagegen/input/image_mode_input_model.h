@@ -32,11 +32,11 @@
 #include <optional>
 #include <string>
 
+#include "app/chat/user/user_settings.h"
 #include "app/imagegen/input/image_input_configuration.h"
 #include "app/imagegen/input/image_input_engine.h"
 #include "app/imagegen/input/image_mode_transcription_status.h"
 #include "app/shell/main/sidebars_manager.h"
-#include "app/shell/managers/user_settings.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "platform/ui/views/ui_thread.h"
 
 

@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 
-#include "app/conversation/cells/kit/zb_button.h"
+#include "app/ui/kit/zb_button.h"
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/views/activity_indicator_view.h"
 #include "platform/ui/views/image_view.h"

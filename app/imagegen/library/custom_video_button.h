@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "app/conversation/cells/kit/custom_button.h"
-#include "app/conversation/cells/kit/shimmering_background_view.h"
-#include "app/conversation/cells/kit/zb_button.h"
 #include "app/imagegen/library/circle_icon_button.h"
 #include "app/imagegen/library/percent_count_up.h"
 #include "app/imagegen/library/video_mode_menu.h"
+#include "app/ui/kit/custom_button.h"
+#include "app/ui/kit/shimmering_background_view.h"
+#include "app/ui/kit/zb_button.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/ui/drawing/path.h"
 #include "platform/ui/views/gesture_recognizer.h"

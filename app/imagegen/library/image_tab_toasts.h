@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/imagegen/model/lumora_toast_message.h"
+#include "app/models/imagegen/lumora_toast_message.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/views/timeline.h"

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/imagegen/model/lumora_image.h"
-#include "app/imagegen/model/lumora_post.h"
+#include "app/models/imagegen/lumora_image.h"
+#include "app/models/imagegen/lumora_post.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/passthrough_subject.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "app/imagegen/model/lumora_image.h"
+#include "app/models/imagegen/lumora_image.h"
 #include "platform/ui/core/rect.h"
 
 namespace zorb::imagegen {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/imagegen/library/lumora_image_view.h"
-#include "app/imagegen/model/lumora_image_section.h"
+#include "app/models/imagegen/lumora_image_section.h"
 
 namespace zorb::imagegen {
 

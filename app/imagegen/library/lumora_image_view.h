@@ -33,16 +33,16 @@
 #include <string_view>
 #include <vector>
 
-#include "app/conversation/cells/kit/custom_button.h"
 #include "app/imagegen/library/circle_icon_button.h"
 #include "app/imagegen/library/image_placeholder_animation_view.h"
 #include "app/imagegen/library/media_tile_menu.h"
 #include "app/imagegen/library/pill_video_progress_view.h"
 #include "app/imagegen/library/tile_video_player.h"
 #include "app/imagegen/library/video_mode_menu.h"
-#include "app/imagegen/model/lumora_image.h"
-#include "app/imagegen/model/lumora_toast_message.h"
+#include "app/models/imagegen/lumora_image.h"
+#include "app/models/imagegen/lumora_toast_message.h"
 #include "app/ui/custom_blur_effect_view.h"
+#include "app/ui/kit/custom_button.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/result.h"

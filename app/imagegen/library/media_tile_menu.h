@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/imagegen/library/video_mode_menu.h"
-#include "app/imagegen/model/lumora_image.h"
+#include "app/models/imagegen/lumora_image.h"
 #include "platform/runtime/result.h"
 
 namespace zorb::imagegen {

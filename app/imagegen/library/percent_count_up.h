@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "app/conversation/cells/kit/repeating_timer.h"
+#include "app/ui/kit/repeating_timer.h"
 #include "platform/ui/views/timeline.h"
 
 namespace zorb::imagegen {

@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "app/conversation/cells/kit/zb_button.h"
+#include "app/ui/kit/zb_button.h"
 #include "app/imagegen/library/percent_count_up.h"
 #include "app/imagegen/library/circle_icon_button.h"
 #include "app/ui/custom_blur_effect_view.h"

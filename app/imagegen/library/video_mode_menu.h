@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/imagegen/model/lumora_image.h"
+#include "app/models/imagegen/lumora_image.h"
 #include "app/models/lumora_tab_video_config.h"
 #include "app/session/show_age_verification_options.h"
 #include "platform/ui/views/timeline.h"

@@ -24,9 +24,9 @@
 #include <optional>
 #include <string>
 
-#include "app/imagegen/model/lumora_image.h"
 #include "app/imagegen/share/instagram_hand_off.h"
 #include "app/imagegen/share/shareable_media.h"
+#include "app/models/imagegen/lumora_image.h"
 #include "platform/featureflags/parameter_store.h"
 #include "platform/photos/photo_media_saver.h"
 #include "platform/runtime/main_loop.h"

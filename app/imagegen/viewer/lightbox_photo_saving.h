@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "app/imagegen/library/circle_icon_button.h"
-#include "app/imagegen/model/lumora_image.h"
-#include "app/imagegen/model/lumora_post.h"
+#include "app/models/imagegen/lumora_image.h"
+#include "app/models/imagegen/lumora_post.h"
 #include "platform/photos/photo_library.h"
 #include "platform/runtime/task.h"
 #include "platform/runtime/thread_pool.h"

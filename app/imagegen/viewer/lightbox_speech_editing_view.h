@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "app/conversation/cells/kit/zb_button.h"
+#include "app/ui/kit/zb_button.h"
 #include "platform/ui/views/text_field.h"
 
 namespace zorb::imagegen {

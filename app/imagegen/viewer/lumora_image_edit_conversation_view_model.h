@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/imagegen/model/lumora_image_edit_conversation.h"
+#include "app/models/imagegen/lumora_image_edit_conversation.h"
 #include "app/ui/authenticated_asset_requests.h"
 #include "app/ui/lazy_image.h"
 #include "platform/runtime/current_value_subject.h"

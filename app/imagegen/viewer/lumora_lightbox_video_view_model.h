@@ -28,8 +28,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/imagegen/model/lumora_image.h"
 #include "app/imagegen/viewer/local_audio.h"
+#include "app/models/imagegen/lumora_image.h"
 #include "platform/media/clock_player.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"

@@ -19,9 +19,9 @@
 #include <memory>
 #include <string>
 
-#include "app/conversation/cells/kit/zb_button.h"
-#include "app/imagegen/model/lumora_prompt.h"
 #include "app/imagegen/viewer/circular_arrow_button.h"
+#include "app/models/imagegen/lumora_prompt.h"
+#include "app/ui/kit/zb_button.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/text_field.h"
 #include "platform/ui/views/visual_effect_view.h"

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "app/imagegen/library/lumora_image_section_view.h"
-#include "app/imagegen/model/lumora_image_section.h"
 #include "app/imagegen/viewer/lumora_prompt_break_view.h"
+#include "app/models/imagegen/lumora_image_section.h"
 
 namespace zorb::ui {
 class Timeline;

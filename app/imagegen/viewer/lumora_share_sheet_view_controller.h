@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/imagegen/model/lumora_image.h"
 #include "app/imagegen/viewer/lumora_lightbox_video_view_model.h"
+#include "app/models/imagegen/lumora_image.h"
 #include "platform/runtime/executor.h"
 #include "platform/runtime/task.h"
 #include "platform/runtime/task_handle.h"

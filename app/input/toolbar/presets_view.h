@@ -26,7 +26,7 @@
 
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
-#include "app/imagegen/model/feed_preview_url.h"
+#include "app/models/imagegen/feed_preview_url.h"
 #include "app/models/presets.h"
 #include "app/telemetry/analytics_value.h"
 #include "app/telemetry/log_level.h"

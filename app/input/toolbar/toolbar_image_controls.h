@@ -20,8 +20,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/imagegen/model/lumora_image.h"
 #include "app/input/toolbar/toolbar_view_model.h"
+#include "app/models/imagegen/lumora_image.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/ui/core/edge_insets.h"
 #include "platform/ui/core/trait_collection.h"

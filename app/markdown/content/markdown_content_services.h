@@ -31,10 +31,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/conversation/cells/kit/zorb_image_streaming_view.h"
 #include "app/models/zorb_card.h"
 #include "app/telemetry/analytics_value.h"
 #include "app/telemetry/log_level.h"
+#include "app/ui/kit/zorb_image_streaming_view.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::markdown {

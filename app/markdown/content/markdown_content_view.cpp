@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "app/chat/chat_view_model.h"
 #include "app/markdown/content/artifact_view.h"
 #include "app/markdown/content/latex_block_view.h"
 #include "app/markdown/content/markdown_block_quote_view.h"
@@ -14,7 +13,6 @@
 #include "app/markdown/content/markdown_text_view.h"
 #include "app/markdown/content/markdown_web_view.h"
 #include "app/markdown/content/new_markdown_table_view.h"
-#include "app/ui/zorb_scroll_view_model.h"
 #include "platform/ui/views/attributed_text_view.h"
 
 namespace zorb::markdown {
@@ -263,16 +261,11 @@ void MarkdownContentView::layoutSubviews() {
   }
 }
 
-std::shared_ptr<chat::ChatViewModel> MarkdownContentView::chatViewModel() {
-  auto host = delegate.lock();
-  return host ? host->chatViewModel() : nullptr;
-}
-
 std::optional<models::ZorbCard> MarkdownContentView::card(const std::string& id) { return markdownContentViewModel->card(id); }
 
 void MarkdownContentView::cardViewDidResize() {
   invalidateFittedSizes();
-  if (auto chat = chatViewModel()) chat->zorbScrollViewModel->messageCellResized.send(markdownContentViewModel->messageId);
+  if (auto host = delegate.lock()) host->markdownContentViewDidResize(markdownContentViewModel->messageId);
 }
 
 std::optional<models::GeneratedImage> MarkdownContentView::generatedImage(const std::string& id) {

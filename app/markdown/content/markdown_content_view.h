@@ -27,8 +27,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/conversation/cells/kit/zorb_message_subview_delegate.h"
 #include "app/markdown/components/view_hierarchy.h"
+#include "app/markdown/content/markdown_content_view_delegate.h"
 #include "app/markdown/content/markdown_content_view_model.h"
 #include "app/markdown/content/markdown_inline_image_view.h"
 #include "app/markdown/content/markdown_zorb_card_view.h"
@@ -40,8 +40,7 @@ class MarkdownContent;
 
 class MarkdownContentView : public ui::View,
                             public MarkdownZorbCardViewDelegate,
-                            public MarkdownInlineImageViewDelegate,
-                            public conversation::ZorbMessageSubviewDelegate {
+                            public MarkdownInlineImageViewDelegate {
  public:
   static constexpr double kVerticalSpacing = 18;
   static constexpr int kMaxNestingDepth = 24;
@@ -49,7 +48,7 @@ class MarkdownContentView : public ui::View,
   explicit MarkdownContentView(std::shared_ptr<MarkdownContentViewModel> viewModel, int nestingDepth = 0);
   std::string className() const override { return "MarkdownContentView"; }
 
-  std::weak_ptr<conversation::ZorbMessageSubviewDelegate> delegate;
+  std::weak_ptr<MarkdownContentViewDelegate> delegate;
   const std::shared_ptr<MarkdownContentViewModel> markdownContentViewModel;
   const bool enableCitations;
   const bool enableLiteCitations;
@@ -84,7 +83,6 @@ class MarkdownContentView : public ui::View,
   // Forgets every remembered size (a view changed size on its own).
   void invalidateFittedSizes();
 
-  std::shared_ptr<chat::ChatViewModel> chatViewModel() override;
   std::optional<models::ZorbCard> card(const std::string& id) override;
   void cardViewDidResize() override;
   std::optional<models::GeneratedImage> generatedImage(const std::string& id) override;

@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 
-#include "app/conversation/cells/kit/zorb_image_streaming_view.h"
 #include "app/markdown/content/markdown_content.h"
 #include "app/models/generated_image.h"
+#include "app/ui/kit/zorb_image_streaming_view.h"
 #include "platform/ui/views/view.h"
 
 namespace zorb::markdown {

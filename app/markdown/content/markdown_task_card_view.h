@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "app/conversation/cells/kit/uneven_rounded_rectangle_view.h"
-#include "app/conversation/cells/kit/zb_button.h"
 #include "app/markdown/content/markdown_content.h"
 #include "app/markdown/task_message_card.h"
+#include "app/ui/kit/uneven_rounded_rectangle_view.h"
+#include "app/ui/kit/zb_button.h"
 #include "platform/ui/views/view.h"
 
 namespace zorb::ui {

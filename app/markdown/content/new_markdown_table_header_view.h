@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "app/conversation/cells/kit/zb_button.h"
 #include "app/markdown/content/new_markdown_table_cell_view.h"
+#include "app/ui/kit/zb_button.h"
 
 namespace zorb::markdown {
 

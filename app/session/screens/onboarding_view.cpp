@@ -9,7 +9,7 @@
 #include "app/session/screens/screen_lifetime.h"
 #include "app/session/screens/typewriter_text.h"
 #include "app/session/zorb_model.h"
-#include "app/conversation/banners/traffic_banner_view.h"
+#include "app/ui/banners/traffic_banner_view.h"
 #include "app/ui/button_view.h"
 #include "app/ui/dynamic_colors.h"
 #include "app/ui/view_utilities.h"

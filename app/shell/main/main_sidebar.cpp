@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/chat/user/appearance_settings.h"
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/user_settings.h"
 #include "app/shell/main/main_view_model.h"
-#include "app/shell/managers/appearance_settings.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/user_settings.h"
 #include "app/shell/sidebar/sidebar_passthrough_view.h"
 #include "app/shell/sidebar/sidebar_view.h"
 #include "platform/ui/declarative/hosting_view.h"

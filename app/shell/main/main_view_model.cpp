@@ -2,10 +2,10 @@
 
 #include <chrono>
 
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/user_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/shell/main/voice_transcript_mirror.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/user_settings.h"
-#include "app/shell/managers/voice_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"

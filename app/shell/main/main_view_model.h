@@ -34,13 +34,13 @@
 #include <vector>
 
 #include "app/chat/conversations_manager.h"
+#include "app/chat/user/user_manager.h"
 #include "app/models/conversation.h"
 #include "app/models/voice_mode_config.h"
 #include "app/session/screens/whats_new_config.h"
 #include "app/session/show_age_verification_options.h"
 #include "app/shell/main/main_companions.h"
 #include "app/shell/main/sidebars_manager.h"
-#include "app/shell/managers/user_manager.h"
 #include "app/shell/view_model.h"
 #include "app/telemetry/log_level.h"
 #include "app/ui/horizontal_pager_manager.h"

@@ -2,10 +2,10 @@
 // with a companion (its 18+ gate, its resources, its conversation), the end
 // report of a companion session, and forgetting a companion's conversation.
 #include "api/backend/zorb_backend_protocol.h"
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/user_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/shell/main/main_view_model.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/user_settings.h"
-#include "app/shell/managers/voice_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/json_text.h"

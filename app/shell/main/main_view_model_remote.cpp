@@ -4,11 +4,11 @@
 // companions' on-demand resources.
 #include <chrono>
 
+#include "app/chat/user/chat_settings.h"
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/imagegen_settings.h"
+#include "app/chat/user/user_settings.h"
 #include "app/shell/main/main_view_model.h"
-#include "app/shell/managers/chat_settings.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/imagegen_settings.h"
-#include "app/shell/managers/user_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"

@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "api/backend/zorb_backend_protocol.h"
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/user_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/shell/main/main_view_model.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/user_settings.h"
-#include "app/shell/managers/voice_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/json_document.h"
 

@@ -20,8 +20,8 @@
 #include <optional>
 #include <string>
 
+#include "app/chat/user/user_manager.h"
 #include "app/session/show_age_verification_options.h"
-#include "app/shell/managers/user_manager.h"
 
 namespace zorb::shell {
 

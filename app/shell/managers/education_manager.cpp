@@ -3,7 +3,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "platform/ui/views/ui_thread.h"
 
 

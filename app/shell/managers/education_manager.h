@@ -27,7 +27,7 @@
 
 #include "app/models/conversation.h"
 #include "app/ui/sidebar_layout.h"
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/user_manager.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/main_loop.h"

@@ -1,7 +1,7 @@
 #include "app/shell/managers/text_size_override.h"
 
-#include "app/shell/managers/appearance_settings.h"
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/appearance_settings.h"
+#include "app/chat/user/user_manager.h"
 
 namespace zorb::shell {
 

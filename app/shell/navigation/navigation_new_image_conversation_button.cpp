@@ -1,9 +1,9 @@
 #include "app/shell/navigation/navigation_new_image_conversation_button.h"
 
 #include "app/chat/composition_manager.h"
+#include "app/chat/user/appearance_settings.h"
+#include "app/chat/user/user_settings.h"
 #include "app/shell/main/main_view_model.h"
-#include "app/shell/managers/appearance_settings.h"
-#include "app/shell/managers/user_settings.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::shell::navigation {

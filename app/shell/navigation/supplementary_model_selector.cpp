@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/chat/user/chat_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/shell/main/main_view_model.h"
-#include "app/shell/managers/chat_settings.h"
-#include "app/shell/managers/voice_settings.h"
 #include "app/ui/combo_box.h"
 #include "app/ui/stroke_border.h"
 #include "platform/foundation/json_document.h"

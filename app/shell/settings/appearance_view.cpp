@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "app/shell/managers/appearance_settings.h"
+#include "app/chat/user/appearance_settings.h"
 #include "app/shell/settings/settings_page.h"
 #include "app/shell/settings/settings_row_views.h"
 #include "app/ui/button_view.h"

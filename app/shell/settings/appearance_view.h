@@ -11,8 +11,8 @@
 
 #include <memory>
 
+#include "app/chat/user/user_manager.h"
 #include "app/models/zorb_dynamic_type_size.h"
-#include "app/shell/managers/user_manager.h"
 #include "platform/ui/core/content_size_category.h"
 #include "platform/ui/declarative/node.h"
 

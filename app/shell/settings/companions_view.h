@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/user_manager.h"
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/ui/declarative/node.h"

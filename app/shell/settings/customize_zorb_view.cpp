@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/managers/chat_settings.h"
+#include "app/chat/user/chat_settings.h"
 #include "app/shell/settings/settings_page.h"
 #include "app/shell/settings/settings_row_views.h"
 #include "app/ui/button_view.h"

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "api/backend/zorb_backend_protocol.h"
+#include "app/chat/user/user_manager.h"
 #include "app/models/presets.h"
-#include "app/shell/managers/user_manager.h"
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "api/backend/zorb_backend_protocol.h"
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/user_manager.h"
 #include "platform/featureflags/feature_flag_fwd.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/main_loop.h"

@@ -21,7 +21,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/user_manager.h"
 #include "app/shell/settings/kids_mode_pin_guard.h"
 #include "platform/biometrics/biometric_authenticator.h"
 #include "platform/foundation/json_fwd.h"

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/managers/chat_settings.h"
-#include "app/shell/managers/kids_mode_settings.h"
-#include "app/shell/settings/customize_zorb_text_view.h"
+#include "app/chat/user/chat_settings.h"
+#include "app/chat/user/kids_mode_settings.h"
+#include "app/ui/customize_zorb_text_view.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::shell::settings {

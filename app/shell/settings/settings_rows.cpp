@@ -1,7 +1,7 @@
 #include "app/shell/settings/settings_rows.h"
 
-#include "app/shell/managers/chat_settings.h"
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/chat_settings.h"
+#include "app/chat/user/voice_settings.h"
 
 namespace zorb::shell::settings {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/managers/user_settings.h"
+#include "app/chat/user/user_settings.h"
 #include "app/shell/settings/settings_destination.h"
 
 namespace zorb::shell::settings {

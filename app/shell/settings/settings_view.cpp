@@ -1,6 +1,6 @@
 #include "app/shell/settings/settings_view.h"
 
-#include "app/shell/managers/kids_mode_settings.h"
+#include "app/chat/user/kids_mode_settings.h"
 #include "app/shell/settings/advanced_view.h"
 #include "app/shell/settings/appearance_view.h"
 #include "app/shell/settings/settings_page.h"

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/user_manager.h"
 #include "app/shell/settings/companions_view.h"
 #include "app/shell/settings/customize_zorb_view.h"
 #include "app/shell/settings/data_controls_view.h"

@@ -1,6 +1,6 @@
 #include "app/shell/settings/sounds_and_haptics_view.h"
 
-#include "app/shell/managers/appearance_settings.h"
+#include "app/chat/user/appearance_settings.h"
 #include "app/shell/settings/settings_page.h"
 #include "app/shell/settings/settings_row_views.h"
 #include "platform/ui/declarative/node_impl.h"

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/user_manager.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::shell::settings {

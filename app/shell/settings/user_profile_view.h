@@ -19,8 +19,8 @@
 #include <string>
 
 #include "api/backend/zorb_backend_protocol.h"
+#include "app/chat/user/user_manager.h"
 #include "app/models/user_profile.h"
-#include "app/shell/managers/user_manager.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/node.h"

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/zorb_environment.h"
+#include "app/session/zorb_environment.h"
 #include "platform/runtime/result.h"
 #include "platform/ui/declarative/node.h"
 

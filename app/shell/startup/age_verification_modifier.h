@@ -16,9 +16,9 @@
 #include <optional>
 #include <string>
 
+#include "app/chat/user/user_manager.h"
 #include "app/session/show_age_verification_options.h"
 #include "app/shell/managers/age_verification_presenter.h"
-#include "app/shell/managers/user_manager.h"
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/declarative/node.h"
 

@@ -30,9 +30,9 @@
 #include <string_view>
 
 #include "api/backend/backend_context.h"
+#include "app/chat/user/user_manager.h"
 #include "app/session/session_host.h"
 #include "app/shell/managers/notifications_manager.h"
-#include "app/shell/managers/user_manager.h"
 #include "app/shell/view_model.h"
 #include "app/telemetry/analytics_value.h"
 #include "platform/featureflags/feature_flag_fwd.h"

@@ -1,8 +1,8 @@
 #include "app/shell/startup/app_intents.h"
 
 #include "api/backend/zorb_backend.h"
-#include "app/shell/managers/kids_mode_settings.h"
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/kids_mode_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "platform/foundation/unicode_text.h"
 #include "zorb_api/chat.pb.h"
 #include "zorb_api/chat_service.zorb.decl.h"

@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/chat/user/user_manager.h"
 #include "app/session/zorb_model.h"
-#include "app/shell/managers/user_manager.h"
 #include "app/shell/view_model.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"

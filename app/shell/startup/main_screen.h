@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/chat/user/user_manager.h"
 #include "app/models/companion_models.h"
 #include "app/models/share_content_representation.h"
-#include "app/shell/managers/user_manager.h"
 #include "app/ui/sidebar_layout.h"
 #include "platform/foundation/base64.h"
 #include "platform/runtime/task.h"

@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "api/backend/zorb_backend.h"
-#include "app/shell/managers/appearance_settings.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/appearance_settings.h"
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "platform/runtime/check.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/view.h"

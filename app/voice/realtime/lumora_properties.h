@@ -3,7 +3,7 @@
 // type with the image-generation engine's, which sends the same object.
 #pragma once
 
-#include "app/imagegen/model/lumora_properties.h"
+#include "app/models/imagegen/lumora_properties.h"
 
 namespace zorb::voice {
 

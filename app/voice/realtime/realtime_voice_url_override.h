@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/zorb_environment.h"
+#include "app/session/zorb_environment.h"
 
 namespace zorb::voice {
 

@@ -5,8 +5,8 @@
 
 #include "api/backend/backend_error.h"
 #include "api/backend/zorb_backend_protocol.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/user_manager.h"
 
 namespace zorb::voice {
 

@@ -1,9 +1,9 @@
 #include "app/voice/screen/custom_personality_tiles.h"
 
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/settings/customize_zorb_text_view.h"
+#include "app/chat/user/user_manager.h"
 #include "app/ui/background_highlight_view.h"
 #include "app/ui/button_view.h"
+#include "app/ui/customize_zorb_text_view.h"
 #include "app/ui/stroke_border.h"
 #include "app/ui/view_utilities.h"
 #include "app/voice/personalities/custom_personality_editor.h"

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/voice/screen/voice_chat_input_view.h"
 #include "app/voice/screen/voice_settings_view.h"
 #include "app/voice/session/voice_manager.h"

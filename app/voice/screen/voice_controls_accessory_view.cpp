@@ -1,9 +1,9 @@
 #include "app/voice/screen/voice_controls_accessory_view.h"
 
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/user_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/input/toolbar/auto_play_follow_ups_view.h"
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/user_settings.h"
-#include "app/shell/managers/voice_settings.h"
 #include "app/voice/screen/follow_publisher.h"
 #include "app/voice/screen/voice_bar_support.h"
 #include "app/voice/screen/voice_controls.h"

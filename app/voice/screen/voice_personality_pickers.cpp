@@ -3,9 +3,9 @@
 #include <chrono>
 #include <ctime>
 
-#include "app/shell/managers/kids_mode_settings.h"
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/kids_mode_settings.h"
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/voice/personalities/personality_view_template.h"
 #include "app/voice/screen/custom_personality_tiles.h"
 #include "app/voice/screen/voice_settings_rows.h"

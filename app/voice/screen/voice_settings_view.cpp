@@ -1,9 +1,9 @@
 #include "app/voice/screen/voice_settings_view.h"
 
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/kids_mode_settings.h"
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/kids_mode_settings.h"
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/ui/button_view.h"
 #include "app/ui/stroke_border.h"
 #include "app/ui/view_utilities.h"

@@ -53,7 +53,7 @@
 #include "app/models/voice_mode_config.h"
 #include "app/models/zorb_card.h"
 #include "app/session/credentials.h"
-#include "app/shell/zorb_environment.h"
+#include "app/session/zorb_environment.h"
 #include "app/telemetry/analytics_value.h"
 #include "app/telemetry/log_level.h"
 #include "app/voice/audio/zorb_speech_streamer.h"

@@ -13,10 +13,10 @@
 
 #include "app/chat/conversations_manager.h"
 #include "app/chat/store_context.h"
+#include "app/chat/user/appearance_settings.h"
+#include "app/chat/user/chat_settings.h"
+#include "app/chat/user/user_manager.h"
 #include "app/root/store_services.h"
-#include "app/shell/managers/appearance_settings.h"
-#include "app/shell/managers/chat_settings.h"
-#include "app/shell/managers/user_manager.h"
 #include "app/shell/startup/app_hooks.h"
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/label.h"

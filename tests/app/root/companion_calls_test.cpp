@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/conversations_manager.h"
+#include "app/chat/user/user_manager.h"
 #include "app/companions/characters/companion_call.h"
 #include "app/session/zorb_model.h"
-#include "app/shell/managers/user_manager.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/user_defaults.h"

@@ -14,14 +14,14 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/conversations_manager.h"
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/user_settings.h"
 #include "app/companions/appearance/controller/avatar_appearance_controller.h"
 #include "app/companions/characters/avatar_view_model.h"
 #include "app/companions/characters/companion_call.h"
 #include "app/root/companion_calls.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_model.h"
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/user_settings.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/render/view_renderer.h"
 #include "tests/app/root/running_app_fixture.h"

@@ -5,9 +5,9 @@
 // hiding the chat's education tip.
 #include <gtest/gtest.h>
 
+#include "app/chat/user/imagegen_settings.h"
+#include "app/chat/user/user_manager.h"
 #include "app/shell/managers/education_manager.h"
-#include "app/shell/managers/imagegen_settings.h"
-#include "app/shell/managers/user_manager.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/user_manager.h"
 #include "platform/runtime/cancellable.h"
 #include "tests/app/root/running_app_fixture.h"
 

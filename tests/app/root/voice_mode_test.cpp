@@ -14,9 +14,9 @@
 #include <set>
 #include <string>
 
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/user_settings.h"
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/user_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/declarative/hosting_view.h"

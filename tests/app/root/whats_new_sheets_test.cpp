@@ -16,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/chat/user/chat_settings.h"
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/user_settings.h"
 #include "app/session/screens/whats_new_config.h"
-#include "app/shell/managers/chat_settings.h"
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/user_settings.h"
 #include "platform/ui/views/image_view.h"
 #include "tests/app/root/running_app_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "app/chat/chat_view_model.h"
 #include "app/root/zorb_app.h"
 #include "app/session/zorb_model.h"
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/user_manager.h"
 #include "app/shell/view_model.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/user_defaults.h"

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "app/chat/user/user_manager.h"
 #include "app/root/zorb_app.h"
-#include "app/shell/managers/user_manager.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/locale_formatting.h"

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "app/conversation/cells/kit/custom_button.h"
-#include "app/conversation/cells/kit/uneven_rounded_rectangle_view.h"
 #include "app/conversation/cells/reply/error_view.h"
+#include "app/ui/kit/custom_button.h"
+#include "app/ui/kit/uneven_rounded_rectangle_view.h"
 #include "platform/ui/core/edge_insets.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"

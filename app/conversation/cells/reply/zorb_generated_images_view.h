@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "app/conversation/cells/kit/custom_button.h"
-#include "app/conversation/cells/kit/uneven_rounded_rectangle_view.h"
-#include "app/conversation/cells/kit/zorb_image_streaming_view.h"
-#include "app/conversation/cells/kit/zorb_message_subview_delegate.h"
+#include "app/conversation/cells/zorb_message_subview_delegate.h"
 #include "app/models/generated_image.h"
+#include "app/ui/kit/custom_button.h"
+#include "app/ui/kit/uneven_rounded_rectangle_view.h"
+#include "app/ui/kit/zorb_image_streaming_view.h"
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/view.h"

@@ -7,7 +7,7 @@
 //   auto copy = std::make_shared<ZorbMessageActionsButton>();
 #pragma once
 
-#include "app/conversation/cells/kit/zb_button.h"
+#include "app/ui/kit/zb_button.h"
 
 namespace zorb::conversation {
 

@@ -22,13 +22,13 @@
 #include <optional>
 #include <string>
 
-#include "app/conversation/cells/kit/sibling_switcher_action_view.h"
-#include "app/conversation/cells/kit/zb_button.h"
-#include "app/conversation/cells/kit/zorb_message_subview_delegate.h"
 #include "app/conversation/cells/reply/text_to_speech_manager.h"
 #include "app/conversation/cells/reply/zorb_message_actions_button.h"
+#include "app/conversation/cells/zorb_message_subview_delegate.h"
 #include "app/conversation/standins/app_shell.h"
 #include "app/models/message.h"
+#include "app/ui/kit/sibling_switcher_action_view.h"
+#include "app/ui/kit/zb_button.h"
 #include "platform/image/image_request.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/ui/views/activity_indicator_view.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/conversation/cells/kit/shimmering_background_view.h"
+#include "app/ui/kit/shimmering_background_view.h"
 #include "platform/ui/animation/timing.h"
 #include "platform/ui/core/system_color.h"
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/conversation/cells/kit/shimmering_text_view.h"
+#include "app/ui/kit/shimmering_text_view.h"
 #include "platform/featureflags/parameter_store.h"
 #include "platform/ui/views/timeline.h"
 #include "platform/ui/views/view.h"

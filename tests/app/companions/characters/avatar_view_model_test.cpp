@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/kids_mode_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/companions/animation/animation_conversation_controller.h"
 #include "app/companions/animation/animation_inference.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/kids_mode_settings.h"
-#include "app/shell/managers/voice_settings.h"
 #include "character_fixture.h"
 #include "platform/foundation/json_encoder.h"
 #include "platform/runtime/passthrough_subject.h"

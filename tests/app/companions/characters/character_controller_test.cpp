@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/managers/companion_settings.h"
+#include "app/chat/user/companion_settings.h"
 #include "character_fixture.h"
 #include "test_games.h"
 

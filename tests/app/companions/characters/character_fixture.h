@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/chat/user/user_manager.h"
 #include "app/companions/characters/avatar_view_model.h"
 #include "app/companions/characters/character_voice_session.h"
-#include "app/shell/managers/user_manager.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/on_demand_resources.h"
 #include "platform/foundation/user_defaults.h"

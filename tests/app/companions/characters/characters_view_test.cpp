@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/managers/appearance_settings.h"
+#include "app/chat/user/appearance_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/testing/test_app.h"

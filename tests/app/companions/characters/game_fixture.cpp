@@ -1,6 +1,6 @@
 #include "game_fixture.h"
 
-#include "app/shell/managers/companion_settings.h"
+#include "app/chat/user/companion_settings.h"
 
 namespace zorb::companions::testing {
 

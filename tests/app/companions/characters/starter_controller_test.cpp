@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/managers/companion_settings.h"
+#include "app/chat/user/companion_settings.h"
 #include "character_fixture.h"
 
 namespace zorb::companions {

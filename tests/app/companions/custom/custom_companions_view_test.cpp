@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/chat/user/user_manager.h"
 #include "app/companions/characters/character_controller.h"
-#include "app/shell/managers/user_manager.h"
 #include "platform/ui/testing/test_app.h"
 #include "tests/app/companions/characters/character_fixture.h"
 

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "app/chat/chat_view_model_fixture.h"
-#include "app/conversation/cells/kit/sibling_switcher_action_view.h"
 #include "app/conversation/cells/user_message_bubble_view.h"
 #include "app/conversation/cells/zorb_message_cell_view_model.h"
 #include "app/models/text_utils.h"
+#include "app/ui/kit/sibling_switcher_action_view.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/system_recorder.h"
 #include "tests/app/conversation/cells/message_cell_test_host.h"

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "app/chat/chat_view_model_fixture.h"
-#include "app/conversation/cells/kit/zorb_image_streaming_view.h"
+#include "app/ui/kit/zorb_image_streaming_view.h"
 #include "app/conversation/cells/reply/zorb_generated_images_view.h"
 #include "app/conversation/cells/reply/zorb_sources_view.h"
 #include "app/conversation/cells/zorb_message_cell.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "api/backend/backend_fixture.h"
-#include "app/conversation/hub/chat_conversation_manager.h"
+#include "app/chat/hub/chat_conversation_manager.h"
 #include "app/conversation/reasoning/recorded_analytics.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/json_document.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/managers/imagegen_settings.h"
+#include "app/chat/user/imagegen_settings.h"
 #include "tests/app/imagegen/input/image_input_fixture.h"
 #include "platform/foundation/json_text.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "tests/app/imagegen/input/image_input_fixture.h"
 
 namespace zorb::imagegen {

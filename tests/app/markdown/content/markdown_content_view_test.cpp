@@ -240,20 +240,24 @@ TEST(MarkdownContentViewTest, TaskProposalsShowOnlyWithTheirGateAndLaterViewsKee
   }
 }
 
-class Cell : public conversation::ZorbMessageSubviewDelegate {
+class Cell : public MarkdownContentViewDelegate {
  public:
-  std::shared_ptr<chat::ChatViewModel> chat;
-  std::shared_ptr<chat::ChatViewModel> chatViewModel() override { return chat; }
+  std::vector<std::string> resized;
+  void markdownContentViewDidResize(const std::string& messageId) override { resized.push_back(messageId); }
 };
 
-TEST(MarkdownContentViewTest, AskedForTheChatItPassesTheQuestionToItsCell) {
+TEST(MarkdownContentViewTest, ACardThatResizesTellsItsCellWhichReply) {
   Recorded recorded;
-  auto view = std::make_shared<MarkdownContentView>(recorded.viewModel());
-  EXPECT_EQ(view->chatViewModel(), nullptr) << "no cell";
+  auto model = recorded.viewModel();
+  model->messageId = "m1";
+  auto view = std::make_shared<MarkdownContentView>(model);
+  view->cardViewDidResize();  // no cell: nothing to tell, nothing happens
   auto cell = std::make_shared<Cell>();
   view->delegate = cell;
-  EXPECT_EQ(view->chatViewModel(), nullptr) << "a cell without a chat";
-  view->cardViewDidResize();  // nothing to tell, nothing happens
+  view->cardViewDidResize();
+  EXPECT_EQ(cell->resized, std::vector<std::string>{"m1"});
+  cell.reset();
+  view->cardViewDidResize();  // the cell is gone: nothing happens
 }
 
 TEST(MarkdownContentViewTest, NestedQuotesAreBoundedInDepth) {

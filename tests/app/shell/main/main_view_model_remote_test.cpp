@@ -4,12 +4,12 @@
 // companion resource check.
 #include <gtest/gtest.h>
 
+#include "app/chat/user/chat_settings.h"
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/imagegen_settings.h"
+#include "app/chat/user/user_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/shell/main/main_screen_fixture.h"
-#include "app/shell/managers/chat_settings.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/imagegen_settings.h"
-#include "app/shell/managers/user_settings.h"
-#include "app/shell/managers/voice_settings.h"
 
 namespace zorb::shell {
 namespace {

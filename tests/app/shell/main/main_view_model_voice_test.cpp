@@ -4,10 +4,10 @@
 // new conversation, and sidebar picks that move or end voice mode.
 #include <gtest/gtest.h>
 
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/user_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/shell/main/main_screen_fixture.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/user_settings.h"
-#include "app/shell/managers/voice_settings.h"
 #include "app/voice/session/voice_manager.h"
 
 namespace zorb::shell {

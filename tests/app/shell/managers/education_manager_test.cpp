@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/passthrough_subject.h"

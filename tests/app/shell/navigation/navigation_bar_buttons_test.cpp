@@ -3,9 +3,9 @@
 // title.
 #include <gtest/gtest.h>
 
+#include "app/chat/user/appearance_settings.h"
+#include "app/chat/user/user_settings.h"
 #include "app/shell/main/main_screen_fixture.h"
-#include "app/shell/managers/appearance_settings.h"
-#include "app/shell/managers/user_settings.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "app/voice/session/voice_manager.h"
 

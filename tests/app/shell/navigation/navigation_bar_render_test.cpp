@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
+#include "app/chat/user/user_settings.h"
 #include "app/shell/main/main_screen_fixture.h"
-#include "app/shell/managers/user_settings.h"
 #include "app/shell/navigation/navigation_bar_view_controller.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/ui/render/view_renderer.h"

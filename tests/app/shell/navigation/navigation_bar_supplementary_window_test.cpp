@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "app/chat/user/voice_settings.h"
 #include "app/shell/managers/text_size_override.h"
-#include "app/shell/managers/voice_settings.h"
 #include "app/shell/navigation/supplementary_panel_fixture.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/testing/test_app.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/chat/user/imagegen_settings.h"
+#include "app/chat/user/user_settings.h"
 #include "app/shell/main/main_screen_fixture.h"
-#include "app/shell/managers/imagegen_settings.h"
-#include "app/shell/managers/user_settings.h"
 #include "platform/ui/testing/test_app.h"
 
 namespace zorb::shell::navigation {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/chat/user/appearance_settings.h"
+#include "app/chat/user/user_settings.h"
 #include "app/input/composition_manager.h"
 #include "app/models/wire_fields.h"
 #include "app/shell/main/main_screen_fixture.h"
-#include "app/shell/managers/appearance_settings.h"
-#include "app/shell/managers/user_settings.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/ui/testing/test_app.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/managers/chat_settings.h"
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/chat_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/shell/navigation/supplementary_panel_fixture.h"
 #include "app/ui/combo_box.h"
 #include "platform/ui/testing/test_app.h"

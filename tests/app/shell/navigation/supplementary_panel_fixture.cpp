@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "app/shell/managers/chat_settings.h"
+#include "app/chat/user/chat_settings.h"
 
 namespace zorb::shell::navigation::testing {
 

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/kids_mode_settings.h"
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/kids_mode_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/runtime/clock.h"

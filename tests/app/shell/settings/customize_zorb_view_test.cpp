@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "api/backend/backend_fixture.h"
-#include "app/shell/managers/chat_settings.h"
+#include "app/chat/user/chat_settings.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/runtime/clock.h"

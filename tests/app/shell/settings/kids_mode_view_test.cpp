@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/kids_mode_settings.h"
 #include "app/session/kids_mode_pin.h"
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/kids_mode_settings.h"
 #include "platform/foundation/temp_folder.h"
 #include "platform/keychain/keychain.h"
 #include "platform/runtime/clock.h"

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/managers/appearance_settings.h"
-#include "app/shell/managers/kids_mode_settings.h"
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/appearance_settings.h"
+#include "app/chat/user/kids_mode_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/shell/settings/appearance_view.h"
 #include "app/shell/settings/settings_rows.h"
 #include "app/shell/settings/sounds_and_haptics_view.h"

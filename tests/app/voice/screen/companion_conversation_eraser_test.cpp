@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/user_manager.h"
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/user_manager.h"
 #include "platform/runtime/task_handle.h"
 #include "tests/api/backend/backend_fixture.h"
 #include "tests/platform/foundation/temp_folder.h"

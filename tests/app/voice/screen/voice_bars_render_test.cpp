@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/voice/screen/custom_personality_tiles.h"
 #include "app/voice/screen/voice_chat_input_view.h"
 #include "app/voice/screen/voice_settings_view.h"

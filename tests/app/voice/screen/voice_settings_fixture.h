@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/voice/screen/voice_settings_view.h"
 #include "tests/app/voice/screen/voice_screen_fixture.h"
 

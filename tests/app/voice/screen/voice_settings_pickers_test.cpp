@@ -7,9 +7,9 @@
 // editor over it.
 #include <gtest/gtest.h>
 
-#include "app/shell/managers/companion_settings.h"
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/voice/screen/voice_bar_support.h"
 #include "app/voice/screen/voice_personality_pickers.h"
 #include "platform/ui/views/label.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/managers/kids_mode_settings.h"
-#include "app/shell/managers/user_manager.h"
-#include "app/shell/managers/voice_settings.h"
+#include "app/chat/user/kids_mode_settings.h"
+#include "app/chat/user/user_manager.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/voice/screen/voice_controls.h"
 #include "app/voice/screen/voice_personality_pickers.h"
 #include "app/voice/screen/voice_settings_rows.h"

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "app/conversation/cells/kit/sibling_switcher_action_view.h"
+#include "app/ui/kit/sibling_switcher_action_view.h"
 #include "app/conversation/cells/user_message_bubble_view.h"
 #include "app/conversation/cells/reply/error_view.h"
 #include "app/conversation/cells/reply/retry_button.h"

@@ -1,0 +1,16 @@
+#include "app/chat/hub/chat_conversation_manager.h"
+
+#include "platform/foundation/user_defaults.h"
+
+namespace zorb::conversation {
+
+bool ChatConversationManager::debugOverrideStreaming() const {
+  return settings ? settings->boolValue(kDebugOverrideStreamingKey) : debugOverrideStreaming_;
+}
+
+void ChatConversationManager::setDebugOverrideStreaming(bool on) {
+  debugOverrideStreaming_ = on;
+  if (settings) settings->set(kDebugOverrideStreamingKey, on);
+}
+
+}  // namespace zorb::conversation
