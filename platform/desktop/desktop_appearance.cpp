@@ -24,7 +24,7 @@ std::optional<ui::UserInterfaceStyle> schemeStyle(guint32 scheme) {
 }
 
 // The scheme inside a value that may be wrapped in variants (Read answers
-// "(v)" holding a "v").
+// a variant holding a variant).
 std::optional<guint32> schemeOf(GVariant* value) {
   GVariant* inner = g_variant_ref(value);
   while (g_variant_is_of_type(inner, G_VARIANT_TYPE_VARIANT)) {
@@ -127,7 +127,9 @@ void portalAnswered(GObject* source, GAsyncResult* result, gpointer user) {
   auto state = read->state.lock();
   if (!reply) return;
   if (state) {
-    if (auto scheme = schemeOf(reply)) state->portal = schemeStyle(*scheme);
+    GVariant* value = g_variant_get_child_value(reply, 0);
+    if (auto scheme = schemeOf(value)) state->portal = schemeStyle(*scheme);
+    g_variant_unref(value);
     state->update();
   }
   g_variant_unref(reply);

@@ -53,6 +53,13 @@ void DesktopFileChooser::show(GtkWindow* parent, Request request, Done done) {
     gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     gtk_file_chooser_set_current_name(chooser, request.suggestedName.c_str());
   } else {
+    // In the person's pictures (or the named folder), not among recent files.
+    const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+    const std::filesystem::path folder =
+        !request.folder.empty() ? request.folder
+        : pictures && g_file_test(pictures, G_FILE_TEST_IS_DIR) ? std::filesystem::path(pictures)
+                                                                 : std::filesystem::path(g_get_home_dir());
+    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     gtk_file_chooser_set_select_multiple(chooser, request.multiple);
     if (!request.mimeTypes.empty()) {
       GtkFileFilter* filter = gtk_file_filter_new();

@@ -30,11 +30,12 @@ class DesktopFileChooser {
     Action action = Action::open;
     std::string title;
     // Opening: whether several files may be chosen, and of which types
-    // (none: any file).
+    // (none: any file). It starts in `folder`, else the person's pictures
+    // folder, else the home folder.
     bool multiple = false;
     std::vector<std::string> mimeTypes;
-    // Saving: the name offered and the folder it starts in (none: the
-    // desktop's folder). An existing file is replaced only once the
+    // Saving: the name offered; it starts in `folder`, else the desktop's
+    // folder. An existing file is replaced only once the
     // person agrees.
     std::string suggestedName;
     std::filesystem::path folder;

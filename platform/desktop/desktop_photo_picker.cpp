@@ -36,7 +36,8 @@ void DesktopPhotoPicker::choose(const std::shared_ptr<ui::PhotosPickerController
   DesktopFileChooser::Request request{.action = DesktopFileChooser::Action::open,
                                       .title = kTitle,
                                       .multiple = picker->selectionLimit != 1,
-                                      .mimeTypes = {"image/png", "image/jpeg", "image/webp"}};
+                                      .mimeTypes = {"image/png", "image/jpeg", "image/webp"},
+                                      .folder = folder_};
   std::weak_ptr<ui::PhotosPickerController> weak = picker;
   DesktopFileChooser::show(parent_, std::move(request), [this, weak](std::vector<std::filesystem::path> files) {
     auto picker = weak.lock();

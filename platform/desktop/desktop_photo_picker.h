@@ -33,8 +33,10 @@ class DesktopPhotoPicker {
   static constexpr const char* kTitle = "Choose Photos";
 
   // Adds picked pictures to `library`; shows the chooser over `parent`
-  // (may be null). Both must outlive the picker.
-  DesktopPhotoPicker(photos::PhotoLibrary& library, GtkWindow* parent) : library_(library), parent_(parent) {}
+  // (may be null), starting in `folder` (none: the person's pictures).
+  // Library and parent must outlive the picker.
+  DesktopPhotoPicker(photos::PhotoLibrary& library, GtkWindow* parent, std::filesystem::path folder = {})
+      : library_(library), parent_(parent), folder_(std::move(folder)) {}
 
   // Makes `system` show this chooser for every photo picker presented (its
   // `presented`).
@@ -49,6 +51,7 @@ class DesktopPhotoPicker {
  private:
   photos::PhotoLibrary& library_;
   GtkWindow* parent_;
+  std::filesystem::path folder_;
 };
 
 }  // namespace zorb::desktop
