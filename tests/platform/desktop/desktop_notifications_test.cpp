@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/platform/desktop/desktop_session.h"
@@ -22,6 +23,7 @@ constexpr const char* kServerXML = R"(
       <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
       <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
     </method>
+    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
     <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
     <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
   </interface>
@@ -29,7 +31,8 @@ constexpr const char* kServerXML = R"(
 
 // A notification server of the test's own on the private session bus: a
 // connection of its own that owns the server's name, records each Notify
-// and numbers the notifications from 41.
+// and numbers the notifications from 41. It tells the capabilities it is
+// given, and holds its answers back while told to.
 class NotificationServer {
  public:
   struct Shown {
@@ -39,7 +42,8 @@ class NotificationServer {
     std::vector<std::string> actions;
   };
 
-  NotificationServer() {
+  explicit NotificationServer(std::vector<std::string> capabilities = {"actions"})
+      : capabilities_(std::move(capabilities)) {
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     bus_ = g_dbus_connection_new_for_address_sync(
         address, GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
@@ -65,6 +69,13 @@ class NotificationServer {
   }
   bool ready() const { return owned_; }
   const std::vector<Shown>& shown() const { return shown_; }
+  bool holdAnswers = false;
+  void releaseAnswers() {
+    for (GDBusMethodInvocation* held : std::exchange(held_, {})) {
+      g_dbus_method_invocation_return_value(held, g_variant_new("(u)", 40u));
+    }
+    g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
+  }
 
   void emit(const char* signal, GVariant* parameters) {
     g_dbus_connection_emit_signal(bus_, nullptr, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
@@ -73,9 +84,16 @@ class NotificationServer {
   }
 
  private:
-  static void called(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+  static void called(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* parameters,
                      GDBusMethodInvocation* invocation, gpointer user) {
     auto* self = static_cast<NotificationServer*>(user);
+    if (g_strcmp0(method, "GetCapabilities") == 0) {
+      GVariantBuilder list;
+      g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+      for (const std::string& capability : self->capabilities_) g_variant_builder_add(&list, "s", capability.c_str());
+      g_dbus_method_invocation_return_value(invocation, g_variant_new("(as)", &list));
+      return;
+    }
     const gchar* app = nullptr;
     guint32 replaces = 0;
     const gchar* icon = nullptr;
@@ -92,6 +110,10 @@ class NotificationServer {
     g_variant_iter_free(actions);
     g_variant_unref(hints);
     self->shown_.push_back(shown);
+    if (self->holdAnswers) {
+      self->held_.push_back(invocation);
+      return;
+    }
     g_dbus_method_invocation_return_value(invocation,
                                           g_variant_new("(u)", static_cast<guint32>(40 + self->shown_.size())));
   }
@@ -100,7 +122,9 @@ class NotificationServer {
   guint object_ = 0;
   guint name_ = 0;
   bool owned_ = false;
+  std::vector<std::string> capabilities_;
   std::vector<Shown> shown_;
+  std::vector<GDBusMethodInvocation*> held_;
 };
 
 // Waits for a round trip to `name` on the session bus: whatever it sent
@@ -176,15 +200,39 @@ TEST_F(DesktopNotificationsTest, WithoutAServerTheNotificationFailsOnce) {
 TEST_F(DesktopNotificationsTest, RepliesArrivingAfterTheNotificationsWentAreDropped) {
   NotificationServer server;
   ASSERT_TRUE(server.ready());
+  server.holdAnswers = true;
   bool answered = false;
   {
     auto notifications = DesktopNotifications::connect({});
     ASSERT_TRUE(notifications);
     (*notifications)->show("Title", "Body", "{}", [&](Result<std::uint32_t>) { answered = true; });
+    ASSERT_TRUE(serveUntil([&] { return server.shown().size() == 1; }));
   }
-  ASSERT_TRUE(serveUntil([&] { return server.shown().size() == 1; }));
+  server.releaseAnswers();
   roundTrip("org.freedesktop.Notifications", "/org/freedesktop/Notifications");
   EXPECT_FALSE(answered);
+}
+
+TEST_F(DesktopNotificationsTest, TheBodyIsEscapedForAServerThatReadsMarkup) {
+  static const struct {
+    std::vector<std::string> capabilities;
+    const char* expected;
+  } cases[] = {
+      {{"actions", "body", "body-markup"}, "Tom &amp; Jerry &lt;3 &lt;b&gt;"},
+      {{"actions", "body"}, "Tom & Jerry <3 <b>"},
+  };
+  for (const auto& c : cases) {
+    NotificationServer server(c.capabilities);
+    ASSERT_TRUE(server.ready());
+    auto notifications = DesktopNotifications::connect({});
+    ASSERT_TRUE(notifications);
+    bool shown = false;
+    (*notifications)->show("Title", "Tom & Jerry <3 <b>", "{}", [&](Result<std::uint32_t>) { shown = true; });
+    ASSERT_TRUE(serveUntil([&] { return shown; }));
+    ASSERT_EQ(server.shown().size(), 1u);
+    EXPECT_EQ(server.shown().front().body, c.expected);
+    EXPECT_EQ(server.shown().front().summary, "Title");
+  }
 }
 
 }  // namespace
