@@ -39,9 +39,10 @@ void DesktopPhotoPicker::choose(const std::shared_ptr<ui::PhotosPickerController
                                       .mimeTypes = {"image/png", "image/jpeg", "image/webp"},
                                       .folder = folder_};
   std::weak_ptr<ui::PhotosPickerController> weak = picker;
-  DesktopFileChooser::show(parent_, std::move(request), [this, weak](std::vector<std::filesystem::path> files) {
+  std::weak_ptr<int> alive = alive_;
+  DesktopFileChooser::show(parent_, std::move(request), [this, alive, weak](std::vector<std::filesystem::path> files) {
     auto picker = weak.lock();
-    if (!picker) return;
+    if (!picker || alive.expired()) return;
     picker->pick(addPictures(files));
   });
 }

@@ -8,8 +8,9 @@
 //
 // Threading: the thread that owns GTK (the window's main-loop thread); the
 // chosen files are read and stored there (pictures of a few megabytes). It
-// starts no thread of its own. `install` wires a window's recorder; the
-// picker must outlive its use there.
+// starts no thread of its own. `install` wires a window's recorder, which
+// must outlive the picker; a chooser answered after the picker went
+// changes nothing.
 //
 //   DesktopPhotoPicker photos(library, gtkWindow);
 //   photos.install(window.system());
@@ -52,6 +53,8 @@ class DesktopPhotoPicker {
   photos::PhotoLibrary& library_;
   GtkWindow* parent_;
   std::filesystem::path folder_;
+  // Choosers still open hold this weakly: their answer is dropped once it goes.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace zorb::desktop

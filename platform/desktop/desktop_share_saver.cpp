@@ -61,8 +61,10 @@ void DesktopShareSaver::save(ui::SystemRecorder& system, std::size_t index) {
                                       .title = kTitle,
                                       .suggestedName = file ? file->filename().string() : "Shared.txt",
                                       .folder = folder_};
+  std::weak_ptr<int> alive = alive_;
   DesktopFileChooser::show(parent_, std::move(request),
-                           [&system, index, items](std::vector<std::filesystem::path> chosen) {
+                           [alive, &system, index, items](std::vector<std::filesystem::path> chosen) {
+                             if (alive.expired()) return;
                              const bool saved = !chosen.empty() && write(items, chosen.front());
                              system.finishShare(index, saved, saved ? std::optional<std::string>(kActivityType)
                                                                     : std::nullopt);

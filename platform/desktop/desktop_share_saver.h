@@ -8,13 +8,15 @@
 //
 // Threading: the thread that owns GTK (the window's main-loop thread); the
 // file is written there. It starts no thread of its own. `install` wires a
-// window's recorder; saver and recorder must outlive its use there.
+// window's recorder, which must outlive the saver; a chooser answered after
+// the saver went changes nothing.
 //
 //   DesktopShareSaver shares(gtkWindow);
 //   shares.install(window.system());
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +53,8 @@ class DesktopShareSaver {
  private:
   GtkWindow* parent_;
   std::filesystem::path folder_;
+  // Choosers still open hold this weakly: their answer is dropped once it goes.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace zorb::desktop

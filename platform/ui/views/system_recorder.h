@@ -99,8 +99,8 @@ class Pasteboard {
 
 class ViewController;
 
-// The share sheets shown, oldest first; `presented` hears of each one as it
-// is added (the desktop shows its own sheet for it).
+// The share sheets shown, oldest first; `presented` hears of each one added
+// with push_back (the desktop shows its own sheet for it).
 class ShareSheets : public std::vector<ShareRecord> {
  public:
   std::function<void(std::size_t index)> presented;

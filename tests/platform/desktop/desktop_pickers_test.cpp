@@ -48,6 +48,18 @@ void collectTreeViews(GtkWidget* widget, std::vector<GtkTreeView*>& found) {
   g_list_free(children);
 }
 
+// Whether a window titled `title` shows.
+bool showing(const std::string& title) {
+  bool found = false;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    GtkWindow* window = GTK_WINDOW(w->data);
+    found = found || (gtk_widget_get_visible(GTK_WIDGET(window)) && g_strcmp0(gtk_window_get_title(window), title.c_str()) == 0);
+  }
+  g_list_free(windows);
+  return found;
+}
+
 // How many files the file list of the window titled `title` shows.
 int listedFiles(const std::string& title) {
   int rows = 0;
@@ -141,6 +153,23 @@ TEST_F(DesktopPickersTest, ACancelledChooserIsAnEmptyPick) {
   press({"Escape"});
   ASSERT_TRUE(serveUntil([&] { return picked.has_value(); }));
   EXPECT_TRUE(picked->empty());
+}
+
+TEST_F(DesktopPickersTest, AChooserAnsweredAfterThePickerWentChangesNothing) {
+  photos::PhotoLibrary library(folder / "PhotoLibrary");
+  std::optional<std::vector<std::string>> picked;
+  auto controller = std::make_shared<ui::PhotosPickerController>();
+  controller->didFinishPicking = [&](const std::vector<std::string>& ids) { picked = ids; };
+  {
+    DesktopPhotoPicker picker(library, nullptr);
+    picker.install(window->system());
+    window->rootViewController()->present(controller, false);
+    window->system().presented = nullptr;
+  }
+  focusChooser(DesktopPhotoPicker::kTitle);
+  press({"Escape"});
+  ASSERT_TRUE(serveUntil([] { return !showing(DesktopPhotoPicker::kTitle); }));
+  EXPECT_FALSE(picked);
 }
 
 TEST_F(DesktopPickersTest, OnlyFilesThatArePicturesBecomeLibraryItems) {
