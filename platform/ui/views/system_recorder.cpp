@@ -7,9 +7,16 @@ namespace zorb::ui {
 void Pasteboard::setString(const std::string& s) {
   items_ = {{{"public.utf8-plain-text", s}}};
   ++changeCount_;
+  if (written) written(items_);
 }
 
 void Pasteboard::setItems(std::vector<Item> items) {
+  items_ = std::move(items);
+  ++changeCount_;
+  if (written) written(items_);
+}
+
+void Pasteboard::receive(std::vector<Item> items) {
   items_ = std::move(items);
   ++changeCount_;
 }
@@ -29,7 +36,7 @@ SystemRecorder::SystemRecorder() : canOpenURL([](const std::string&) { return tr
 void SystemRecorder::haptic(HapticKind k) { haptics.push_back(k); }
 
 void SystemRecorder::openURL(const std::string& url, std::function<void(bool)> completion) {
-  bool ok = canOpenURL(url);
+  bool ok = canOpenURL(url) && (!opener || opener(url));
   if (ok) openedURLs.push_back(url);
   if (completion) completion(ok);
 }

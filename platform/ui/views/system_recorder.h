@@ -12,8 +12,10 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/core/rect.h"
@@ -83,10 +85,29 @@ class Pasteboard {
   void setItems(std::vector<Item> items);
   const std::vector<Item>& items() const { return items_; }
   int changeCount() const { return changeCount_; }
+  // Hears every write (setString, setItems) after it is made: the desktop's
+  // clipboard takes the items from here. None: they stay here only.
+  std::function<void(const std::vector<Item>& items)> written;
+  // What another program put on the system's clipboard replaces the items
+  // (a change) without reaching `written`.
+  void receive(std::vector<Item> items);
 
  private:
   std::vector<Item> items_;
   int changeCount_ = 0;
+};
+
+class ViewController;
+
+// The share sheets shown, oldest first; `presented` hears of each one added
+// with push_back (the desktop shows its own sheet for it).
+class ShareSheets : public std::vector<ShareRecord> {
+ public:
+  std::function<void(std::size_t index)> presented;
+  void push_back(ShareRecord record) {
+    std::vector<ShareRecord>::push_back(std::move(record));
+    if (presented) presented(size() - 1);
+  }
 };
 
 class SystemRecorder {
@@ -94,7 +115,7 @@ class SystemRecorder {
   SystemRecorder();
 
   std::vector<AlertRecord> alerts;
-  std::vector<ShareRecord> shares;
+  ShareSheets shares;
   std::vector<HapticKind> haptics;
   std::vector<std::string> openedURLs;
   // Times the audio-route menu was asked for.
@@ -112,6 +133,12 @@ class SystemRecorder {
   // Whether opening a URL succeeds (the app can handle it); every URL does
   // until a test says otherwise.
   std::function<bool(const std::string&)> canOpenURL;
+  // Opens a URL for real (the desktop's browser) once `canOpenURL` allows
+  // it; false when it could not. None: the URL is only recorded.
+  std::function<bool(const std::string&)> opener;
+  // Hears each controller a view controller has presented: the desktop
+  // shows its own screen for those that stand for the system's (pickers).
+  std::function<void(const std::shared_ptr<ViewController>&)> presented;
 
   void openURL(const std::string& url, std::function<void(bool)> completion = {});
   void haptic(HapticKind k);

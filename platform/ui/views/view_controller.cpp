@@ -432,6 +432,7 @@ void ViewController::present(std::shared_ptr<ViewController> vc, bool animated,
     vc->animatedTransition_ = false;
     if (completion) completion();
   };
+  if (w->system().presented) w->system().presented(vc);
   if (animated) {
     w->timeline().post(kTransitionDuration, done);
   } else {

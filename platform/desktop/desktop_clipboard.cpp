@@ -1,0 +1,240 @@
+#include "platform/desktop/desktop_clipboard.h"
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/views/ui_thread.h"
+
+namespace zorb::desktop {
+namespace {
+
+constexpr const char* kTextTypes[] = {"public.utf8-plain-text", "public.plain-text", "public.text", "public.url"};
+constexpr const char* kStringType = "public.utf8-plain-text";
+
+// The clipboard's representations, as the target infos GTK hands back.
+enum Representation : guint { text = 1, html, rtf, png, jpeg };
+
+struct Carried {
+  Representation representation;
+  const char* type;
+  const char* target;  // none for text, which GTK offers under its targets
+};
+constexpr Carried kCarried[] = {
+    {html, "public.html", "text/html"},
+    {rtf, "public.rtf", "text/rtf"},
+    {png, "public.png", "image/png"},
+    {jpeg, "public.jpeg", "image/jpeg"},
+};
+
+}  // namespace
+
+struct DesktopClipboard::State {
+  ui::Pasteboard* pasteboard = nullptr;
+  GtkClipboard* clipboard = nullptr;
+  gulong ownerChanged = 0;
+  // Whether the clipboard holds what this app offered last.
+  bool owned = false;
+  // Each fetch has a number; replies of an older one are dropped.
+  unsigned fetch = 0;
+  ui::Pasteboard::Item fetched;
+  int pendingReads = 0;
+};
+
+namespace {
+
+using ClipboardState = DesktopClipboard::State;
+
+// What the app offered, kept by GTK until the clipboard changes hands.
+struct Offer {
+  std::weak_ptr<ClipboardState> state;
+  std::map<guint, std::string> bytes;
+};
+
+// A reply of the clipboard, bound to the fetch that asked for it.
+struct Reply {
+  std::weak_ptr<ClipboardState> state;
+  unsigned fetch;
+  const char* type;
+};
+
+void provide(GtkClipboard*, GtkSelectionData* data, guint info, gpointer user) {
+  const auto* offer = static_cast<Offer*>(user);
+  auto it = offer->bytes.find(info);
+  if (it == offer->bytes.end()) return;
+  const std::string& bytes = it->second;
+  if (info == text) {
+    gtk_selection_data_set_text(data, bytes.data(), static_cast<gint>(bytes.size()));
+    return;
+  }
+  gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8,
+                         reinterpret_cast<const guchar*>(bytes.data()), static_cast<gint>(bytes.size()));
+}
+
+void release(GtkClipboard*, gpointer user) {
+  auto* offer = static_cast<Offer*>(user);
+  if (auto state = offer->state.lock()) state->owned = false;
+  delete offer;
+}
+
+// Takes the clipboard for the first item's carried representations.
+void offer(const std::shared_ptr<ClipboardState>& state, const std::vector<ui::Pasteboard::Item>& items) {
+  if (items.empty()) {
+    if (state->owned) gtk_clipboard_clear(state->clipboard);
+    return;
+  }
+  const ui::Pasteboard::Item& item = items.front();
+  auto made = std::make_unique<Offer>();
+  made->state = state;
+  GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+  for (const char* type : kTextTypes) {
+    if (auto it = item.find(type); it != item.end()) {
+      made->bytes[text] = it->second;
+      gtk_target_list_add_text_targets(targets, text);
+      break;
+    }
+  }
+  for (const Carried& carried : kCarried) {
+    if (auto it = item.find(carried.type); it != item.end()) {
+      made->bytes[carried.representation] = it->second;
+      gtk_target_list_add(targets, gdk_atom_intern_static_string(carried.target), 0, carried.representation);
+    }
+  }
+  gint count = 0;
+  GtkTargetEntry* table = gtk_target_table_new_from_list(targets, &count);
+  gtk_target_list_unref(targets);
+  if (count == 0) {
+    // Nothing another program could read: the clipboard keeps what it has.
+    gtk_target_table_free(table, count);
+    return;
+  }
+  Offer* handed = made.release();
+  if (gtk_clipboard_set_with_data(state->clipboard, table, static_cast<guint>(count), provide, release, handed)) {
+    state->owned = true;
+    gtk_clipboard_set_can_store(state->clipboard, nullptr, 0);
+  } else {
+    delete handed;
+  }
+  gtk_target_table_free(table, count);
+}
+
+// One read of a fetch is done: the last one hands the item to the pasteboard.
+void readDone(const std::shared_ptr<ClipboardState>& state) {
+  if (--state->pendingReads > 0) return;
+  std::vector<ui::Pasteboard::Item> items;
+  if (!state->fetched.empty()) items.push_back(std::move(state->fetched));
+  state->fetched.clear();
+  state->pasteboard->receive(std::move(items));
+}
+
+std::shared_ptr<ClipboardState> current(const Reply& reply) {
+  auto state = reply.state.lock();
+  return state && state->fetch == reply.fetch && !state->owned ? state : nullptr;
+}
+
+void textArrived(GtkClipboard*, const gchar* value, gpointer user) {
+  std::unique_ptr<Reply> reply(static_cast<Reply*>(user));
+  auto state = current(*reply);
+  if (!state) return;
+  if (value) state->fetched[kStringType] = value;
+  readDone(state);
+}
+
+void contentsArrived(GtkClipboard*, GtkSelectionData* data, gpointer user) {
+  std::unique_ptr<Reply> reply(static_cast<Reply*>(user));
+  auto state = current(*reply);
+  if (!state) return;
+  const gint length = data ? gtk_selection_data_get_length(data) : -1;
+  if (length > 0) {
+    state->fetched[reply->type] =
+        std::string(reinterpret_cast<const char*>(gtk_selection_data_get_data(data)), static_cast<std::size_t>(length));
+  }
+  readDone(state);
+}
+
+// A picture only offered in another format (image/bmp, ...): read through
+// GdkPixbuf and kept as PNG.
+void imageArrived(GtkClipboard*, GdkPixbuf* pixbuf, gpointer user) {
+  std::unique_ptr<Reply> reply(static_cast<Reply*>(user));
+  auto state = current(*reply);
+  if (!state) return;
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  if (pixbuf && gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr)) {
+    state->fetched["public.png"] = std::string(buffer, size);
+    g_free(buffer);
+  }
+  readDone(state);
+}
+
+bool offers(GdkAtom* atoms, gint count, const char* target) {
+  const GdkAtom wanted = gdk_atom_intern(target, FALSE);
+  for (gint i = 0; i < count; ++i) {
+    if (atoms[i] == wanted) return true;
+  }
+  return false;
+}
+
+void targetsArrived(GtkClipboard* clipboard, GdkAtom* atoms, gint count, gpointer user) {
+  std::unique_ptr<Reply> reply(static_cast<Reply*>(user));
+  auto state = current(*reply);
+  if (!state) return;
+  state->fetched.clear();
+  // Counts itself as a read, so replies arriving at once cannot finish early.
+  state->pendingReads = 1;
+  auto ask = [&](const char* type) { return new Reply{state, reply->fetch, type}; };
+  if (atoms && gtk_targets_include_text(atoms, count)) {
+    ++state->pendingReads;
+    gtk_clipboard_request_text(clipboard, textArrived, ask(kStringType));
+  }
+  bool picture = false;
+  for (const Carried& carried : kCarried) {
+    if (!atoms || !offers(atoms, count, carried.target)) continue;
+    picture = picture || carried.representation == png || carried.representation == jpeg;
+    ++state->pendingReads;
+    gtk_clipboard_request_contents(clipboard, gdk_atom_intern(carried.target, FALSE), contentsArrived,
+                                   ask(carried.type));
+  }
+  if (!picture && atoms && gtk_targets_include_image(atoms, count, FALSE)) {
+    ++state->pendingReads;
+    gtk_clipboard_request_image(clipboard, imageArrived, ask("public.png"));
+  }
+  readDone(state);
+}
+
+void ownerChanged(GtkClipboard*, GdkEvent*, gpointer user) {
+  auto* self = static_cast<DesktopClipboard*>(user);
+  self->refresh();
+}
+
+}  // namespace
+
+DesktopClipboard::DesktopClipboard(ui::Pasteboard& pasteboard) : state_(std::make_shared<ClipboardState>()) {
+  ZORB_ASSERT_UI_THREAD();
+  state_->pasteboard = &pasteboard;
+  state_->clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  state_->ownerChanged = g_signal_connect(state_->clipboard, "owner-change", G_CALLBACK(ownerChanged), this);
+  std::weak_ptr<ClipboardState> weak = state_;
+  pasteboard.written = [weak](const std::vector<ui::Pasteboard::Item>& items) {
+    if (auto state = weak.lock()) offer(state, items);
+  };
+  refresh();
+}
+
+DesktopClipboard::~DesktopClipboard() {
+  ZORB_ASSERT_UI_THREAD();
+  g_signal_handler_disconnect(state_->clipboard, state_->ownerChanged);
+  state_->pasteboard->written = nullptr;
+}
+
+void DesktopClipboard::refresh() {
+  ZORB_ASSERT_UI_THREAD();
+  // The app's own offer changing hands to itself brings nothing new.
+  if (state_->owned) return;
+  gtk_clipboard_request_targets(state_->clipboard, targetsArrived, new Reply{state_, ++state_->fetch, nullptr});
+}
+
+}  // namespace zorb::desktop
