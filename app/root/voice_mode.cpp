@@ -97,6 +97,15 @@ void AppVoiceMode::build() {
     if (auto self = weak.lock()) self->close(false);
   };
   s.socketFactory = websocket::WebSocketClient::factory({}, *loop);
+  if (devices.soundServer) {
+    // The sound server or its device going away mid-conversation reaches
+    // the voice manager as a media services reset: it restarts the audio,
+    // and a server still gone fails that start with the server's error.
+    devices.soundServer->onFailure = [weak, log = parts_.log](const Error& error) {
+      if (log) log("Voice mode's audio devices failed: " + error.message(), telemetry::LogLevel::error);
+      if (auto self = weak.lock(); self && self->session_) self->session_->audioSession.resetMediaServices();
+    };
+  }
   s.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   s.audioSession = &session_->audioSession;
   // The app's one card decoder, the card library's.
