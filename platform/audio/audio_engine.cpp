@@ -239,7 +239,8 @@ void AudioEngine::step() {
       sum += static_cast<double>(v) * v;
       s.peak = std::max(s.peak, std::fabs(v));
     }
-    s.level = outFrames > 0 ? static_cast<float>(std::sqrt(sum / outFrames)) : 0.0f;
+    // A step the sound server asked nothing of keeps the last level.
+    if (outFrames > 0) s.level = static_cast<float>(std::sqrt(sum / outFrames));
     s.rendered += outFrames;
     if (s.playback) s.playback->append(*PcmBuffer::mono(s.devices.outputSampleRate, out));
     if (s.outputTap && s.outputTap->size > 0) {

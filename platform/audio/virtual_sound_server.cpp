@@ -9,12 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace zorb::audio {
 namespace {
@@ -104,7 +107,28 @@ Result<std::unique_ptr<VirtualSoundServer>> VirtualSoundServer::start() {
   std::string pattern = (std::filesystem::temp_directory_path() / "zorb-pulse-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return serverError(std::string("mkdtemp: ") + std::strerror(errno));
   const std::filesystem::path directory = pattern;
+  // Everything the server keeps (its runtime files, its state, its cookie)
+  // stays in the directory; it reads no configuration (-n). The arguments
+  // and the environment are made before the fork: the child only execs.
   const std::string socketArgument = "module-native-protocol-unix auth-anonymous=1 socket=" + (directory / "native").string();
+  std::vector<std::string> arguments = {"pulseaudio",        "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                        "--use-pid-file=no", "--disable-shm=yes", "--log-target=stderr",
+                                        "-L",                socketArgument};
+  std::vector<std::string> environment;
+  const std::vector<std::string> own = {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "PULSE_RUNTIME_PATH", "PULSE_STATE_PATH"};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view line = *entry;
+    const std::string_view name = line.substr(0, line.find('='));
+    if (name == "DBUS_SESSION_BUS_ADDRESS" || std::find(own.begin(), own.end(), name) != own.end()) continue;
+    environment.emplace_back(line);
+  }
+  for (const auto& name : own) environment.push_back(name + "=" + directory.string());
+  std::vector<char*> argv, envp;
+  for (auto& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string log = (directory / "server.log").string();
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) return serverError(std::string("fork: ") + std::strerror(errno));
@@ -112,15 +136,6 @@ Result<std::unique_ptr<VirtualSoundServer>> VirtualSoundServer::start() {
     // The server goes when the thread that started it goes.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(1);
-    // Everything the server keeps (its runtime files, its state, its
-    // cookie) stays in the directory; it reads no configuration (-n).
-    setenv("HOME", directory.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", directory.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", directory.c_str(), 1);
-    setenv("PULSE_RUNTIME_PATH", directory.c_str(), 1);
-    setenv("PULSE_STATE_PATH", directory.c_str(), 1);
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    const std::string log = (directory / "server.log").string();
     const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (devNull >= 0) dup2(devNull, STDIN_FILENO);
@@ -128,8 +143,7 @@ Result<std::unique_ptr<VirtualSoundServer>> VirtualSoundServer::start() {
       dup2(logFd, STDOUT_FILENO);
       dup2(logFd, STDERR_FILENO);
     }
-    execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-           "--disable-shm=yes", "--log-target=stderr", "-L", socketArgument.c_str(), static_cast<char*>(nullptr));
+    execvpe("pulseaudio", argv.data(), envp.data());
     _exit(127);
   }
   std::unique_ptr<VirtualSoundServer> server(new VirtualSoundServer(pid, directory));
