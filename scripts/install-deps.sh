@@ -25,6 +25,7 @@ packages=(
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us libespeak-ng-dev espeak-ng-data
   libsndfile1-dev libspeexdsp-dev librubberband-dev libsamplerate0-dev
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
+  libpulse-dev pulseaudio
 )
 
 # Node.js and npm bundle the JavaScript typesetter and highlighter. A machine that

@@ -42,6 +42,14 @@ class AppDictationRecognizer final : public input::DictationRecognizer {
     // (which a voice conversation writes) alone.
     audio::VirtualAudioDevices devices = parts_.audio;
     devices.playbackWavPath.reset();
+    if (devices.soundServer) {
+      // The sound server or its microphone going away ends the dictation
+      // with what was heard, as the person's stop would.
+      devices.soundServer->onFailure = [alive = std::weak_ptr<AppDictationRecognizer*>(self_), log](const Error& error) {
+        if (log) log("Dictation's microphone failed: " + error.message(), telemetry::LogLevel::error);
+        if (auto self = alive.lock()) (*self)->finishDictation();
+      };
+    }
     s.makeAudioEngine = [&loop, devices] { return std::make_unique<audio::AudioEngine>(loop, devices); };
     s.audioSession = &audioSession_;
     controller_ = std::make_unique<voice::ZorbSpeechRecognizer>(loop, background_, std::move(s));
@@ -49,6 +57,7 @@ class AppDictationRecognizer final : public input::DictationRecognizer {
     controller_->isTranscribing.sink([this](bool on) { isTranscribing.send(on); }).store(following_);
   }
   ~AppDictationRecognizer() override {
+    self_.reset();
     following_.clear();
     controller_.reset();
   }
@@ -63,6 +72,8 @@ class AppDictationRecognizer final : public input::DictationRecognizer {
 
  private:
   AppDictationParts parts_;
+  // Held while the recognizer lives, for callbacks that may outlast it.
+  std::shared_ptr<AppDictationRecognizer*> self_ = std::make_shared<AppDictationRecognizer*>(this);
   runtime::ThreadPool background_;
   audio::AudioSession audioSession_;
   bool available_ = false;

@@ -89,12 +89,20 @@ voice::TextToSpeechManager* AppReadAloud::speechForCurrentBackend() {
     currentPlayer.send(nullptr);
     speech_.reset();
     backend_ = backend;
-    session_ = std::make_unique<audio::AudioSession>();
+    session_ = std::make_shared<audio::AudioSession>();
     voice::TextToSpeechManager::Services services;
     services.backend = backend;
     services.audioSession = session_.get();
     services.defaults = parts_.defaults;
-    services.makeAudioEngine = [loop = parts_.loop, devices = parts_.devices] {
+    audio::VirtualAudioDevices devices = parts_.devices;
+    if (devices.soundServer) {
+      // The sound server or its loudspeaker going away ends the reading as a
+      // media services reset does, rather than leaving it playing silence.
+      devices.soundServer->onFailure = [session = std::weak_ptr<audio::AudioSession>(session_)](const Error&) {
+        if (auto live = session.lock()) live->resetMediaServices();
+      };
+    }
+    services.makeAudioEngine = [loop = parts_.loop, devices] {
       return std::make_unique<audio::AudioEngine>(*loop, devices);
     };
     speech_ = std::make_unique<voice::TextToSpeechManager>(*parts_.loop, services);

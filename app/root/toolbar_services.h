@@ -88,7 +88,7 @@ class AppReadAloud final : public input::TextToSpeechManager, public conversatio
 
   AppReadAloudParts parts_;
   std::shared_ptr<backend::ZorbBackendProtocol> backend_;
-  std::unique_ptr<audio::AudioSession> session_;
+  std::shared_ptr<audio::AudioSession> session_;
   std::unique_ptr<voice::TextToSpeechManager> speech_;
   runtime::Cancellable current_;
 };

@@ -98,6 +98,30 @@ void AppVoiceMode::build() {
     if (auto self = weak.lock()) self->close(false);
   };
   s.socketFactory = websocket::WebSocketClient::factory({}, *loop);
+  // A media services reset ends the conversation and begins it again on
+  // new audio objects, while voice mode stays presented.
+  s.finishVoiceConversation = [weak] {
+    auto self = weak.lock();
+    if (self && self->session_ && self->session_->voice && self->session_->voice->isActiveSession()) {
+      self->session_->voice->endSession();
+    }
+  };
+  s.beginAudioConversation = [weak](std::optional<voice::VoiceModeEntryPoint> entryPoint, std::string) {
+    auto self = weak.lock();
+    if (!self || !self->session_ || !self->session_->voice || self->session_->voice->isActiveSession()) return;
+    if (self->parts_.isVoicePresented && !self->parts_.isVoicePresented->value()) return;
+    if (entryPoint) self->session_->voice->entryPoint = *entryPoint;
+    self->session_->voice->startSession();
+  };
+  if (devices.soundServer) {
+    // The sound server or its device going away mid-conversation reaches
+    // the voice manager as a media services reset: it restarts the audio,
+    // and a server still gone fails that start with the server's error.
+    devices.soundServer->onFailure = [weak, log = parts_.log](const Error& error) {
+      if (log) log("Voice mode's audio devices failed: " + error.message(), telemetry::LogLevel::error);
+      if (auto self = weak.lock(); self && self->session_) self->session_->audioSession.resetMediaServices();
+    };
+  }
   s.makeAudioEngine = [loop, devices] { return std::make_unique<audio::AudioEngine>(*loop, devices); };
   s.audioSession = &session_->audioSession;
   // The app's one card decoder, the card library's.
@@ -163,7 +187,7 @@ void AppVoiceMode::start(voice::VoiceModeEntryPoint entryPoint) {
   std::weak_ptr<AppVoiceMode> weak = weak_from_this();
   auto begin = [weak] {
     auto self = weak.lock();
-    if (!self || !self->session_ || self->session_->voice->isActiveSession()) return;
+    if (!self || !self->session_ || !self->session_->voice || self->session_->voice->isActiveSession()) return;
     if (self->parts_.isVoicePresented && !self->parts_.isVoicePresented->value()) return;
     self->session_->voice->startSession();
   };

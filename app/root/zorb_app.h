@@ -184,8 +184,10 @@ struct ZorbAppOptions {
   // The clock the window's views animate on; none: the main loop's real
   // time. A program that draws still pictures steps a manual one.
   ui::Timeline* timeline = nullptr;
-  // The device's microphone and loudspeaker (virtual on this build): what
-  // read-aloud and voice mode play on.
+  // The device's microphone and loudspeaker: what read-aloud, dictation and
+  // voice mode play on and record from. Virtual unless `audio.soundServer`
+  // is set, which puts them on the desktop's sound server (a program with a
+  // window sets it).
   audio::VirtualAudioDevices audio;
   // The device's cameras and what they film; none: a phone's cameras
   // filming a test pattern.

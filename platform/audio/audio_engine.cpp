@@ -9,6 +9,7 @@
 
 #include "platform/audio/audio_converter.h"
 #include "platform/audio/audio_file.h"
+#include "platform/audio/sound_server_connection.h"
 #include "platform/audio/voice_processor.h"
 
 namespace zorb::audio {
@@ -67,6 +68,21 @@ struct AudioEngine::State {
   std::uint64_t rendered = 0;
   runtime::Cancellable timer;
 
+  // On the sound server: the connection and the converters between the
+  // engine's formats and the devices'.
+  std::unique_ptr<SoundServerConnection> server;
+  std::unique_ptr<AudioConverter> toSink;
+  std::unique_ptr<AudioConverter> fromSource;
+  std::vector<float> recorded;
+
+  Result<void> openRecording() {
+    if (auto opened = server->openRecording(); !opened) return opened;
+    auto converter = AudioConverter::make(server->recordFormat(), {devices.capture.format.sampleRate, 1});
+    if (!converter) return converter.error();
+    fromSource = std::move(*converter);
+    return {};
+  }
+
   AudioFormat captureFormat() const {
     AudioFormat format = devices.capture.format;
     if (format.isValid() && inputVoiceProcessing) format.channelCount = 1;
@@ -82,11 +98,31 @@ AudioEngine::AudioEngine(runtime::MainLoop& deviceLoop, VirtualAudioDevices devi
 AudioEngine::~AudioEngine() { stop(); }
 
 Result<void> AudioEngine::start() {
+  // The connection opens outside the lock: it waits for the server.
+  std::unique_ptr<SoundServerConnection> server;
+  if (state_->devices.soundServer && !isRunning()) {
+    auto opened = SoundServerConnection::open(*state_->devices.soundServer);
+    if (!opened) return opened.error();
+    server = std::move(*opened);
+  }
   std::lock_guard lock(state_->mutex);
   if (state_->running) return {};
   if (auto failure = std::exchange(state_->startFailure, std::nullopt)) return *failure;
   if (!state_->devices.capture.format.isValid()) {
     return Error(kEngineDomain, "the input device is not ready: " + state_->devices.capture.format.description());
+  }
+  if (server) {
+    auto converter = AudioConverter::make({state_->devices.outputSampleRate, 1}, server->playbackFormat());
+    if (!converter) return converter.error();
+    state_->server = std::move(server);
+    state_->toSink = std::move(*converter);
+    // The microphone opens only for a listener: playing alone leaves it off.
+    if (state_->tap) {
+      if (auto recording = state_->openRecording(); !recording) {
+        state_->server.reset();
+        return recording.error();
+      }
+    }
   }
   if (state_->devices.playbackWavPath && !state_->playback) {
     state_->playback = std::make_unique<AudioFile::Writer>(*state_->devices.playbackWavPath,
@@ -94,13 +130,17 @@ Result<void> AudioEngine::start() {
     if (state_->playback->openError()) {
       Error error = *state_->playback->openError();
       state_->playback.reset();
+      state_->server.reset();
       return error;
     }
   }
-  if (state_->stayStopped) return {};
+  if (state_->stayStopped) {
+    state_->server.reset();
+    return {};
+  }
   state_->running = true;
   state_->echoLine.clear();
-  if (state_->devices.echo) {
+  if (state_->devices.echo && !state_->server) {
     const auto delayFrames = static_cast<std::size_t>(state_->devices.capture.format.sampleRate *
                                                       static_cast<double>(state_->devices.echo->delay.count()) / 1000.0);
     state_->echoLine.assign(delayFrames, 0.0f);
@@ -114,12 +154,16 @@ Result<void> AudioEngine::start() {
 
 void AudioEngine::stop() {
   runtime::Cancellable timer;
+  std::unique_ptr<SoundServerConnection> server;
   {
     std::lock_guard lock(state_->mutex);
     state_->running = false;
     timer = std::move(state_->timer);
     if (state_->playback) state_->playback->close();
     state_->playback.reset();
+    server = std::move(state_->server);
+    state_->toSink.reset();
+    state_->fromSource.reset();
   }
   timer.cancel();
 }
@@ -156,8 +200,25 @@ void AudioEngine::step() {
     std::lock_guard lock(state_->mutex);
     State& s = *state_;
     if (!s.running) return;
-    // Output: the next block of what is scheduled, silence after it.
-    const std::uint32_t outFrames = framesPerStep(s.devices.outputSampleRate, s.devices.step);
+    SoundServerConnection* server = s.server.get();
+    if (server) {
+      std::optional<Error> failure = server->failure();
+      if (!failure && s.tap && !server->isRecording()) {
+        if (auto recording = s.openRecording(); !recording) failure = recording.error();
+      }
+      if (failure) {
+        failDevices(*failure);
+        return;
+      }
+    }
+    // Output: the next block of what is scheduled, silence after it. The
+    // sound server asks for what keeps its latency queued; the virtual
+    // loudspeaker takes one step's worth.
+    std::uint32_t outFrames = framesPerStep(s.devices.outputSampleRate, s.devices.step);
+    if (server) {
+      const double ratio = s.devices.outputSampleRate / server->playbackFormat().sampleRate;
+      outFrames = static_cast<std::uint32_t>(static_cast<double>(server->writableFrames()) * ratio);
+    }
     std::vector<float> out(outFrames, 0.0f);
     std::uint32_t filled = 0;
     while (filled < outFrames && !s.queue.empty()) {
@@ -178,7 +239,8 @@ void AudioEngine::step() {
       sum += static_cast<double>(v) * v;
       s.peak = std::max(s.peak, std::fabs(v));
     }
-    s.level = outFrames > 0 ? static_cast<float>(std::sqrt(sum / outFrames)) : 0.0f;
+    // A step the sound server asked nothing of keeps the last level.
+    if (outFrames > 0) s.level = static_cast<float>(std::sqrt(sum / outFrames));
     s.rendered += outFrames;
     if (s.playback) s.playback->append(*PcmBuffer::mono(s.devices.outputSampleRate, out));
     if (s.outputTap && s.outputTap->size > 0) {
@@ -191,12 +253,15 @@ void AudioEngine::step() {
       outputHandler = tap.handler;
     }
 
-    // Input: the source, plus the loudspeaker through the echo path.
+    if (server) writeToSink(s, out);
+
+    // Input: the source, plus the loudspeaker through the echo path; or
+    // what the sound server's microphone recorded since the last step.
     const AudioFormat device = s.devices.capture.format;
-    const std::uint32_t inFrames = framesPerStep(device.sampleRate, s.devices.step);
-    std::vector<float> in(inFrames, 0.0f);
+    std::vector<float> in = server ? readFromSource(s) : std::vector<float>(framesPerStep(device.sampleRate, s.devices.step), 0.0f);
+    const auto inFrames = static_cast<std::uint32_t>(in.size());
     const CaptureSource& source = s.devices.capture;
-    for (std::uint32_t i = 0; i < inFrames; ++i) {
+    for (std::uint32_t i = 0; i < inFrames && !server; ++i) {
       if (source.kind == CaptureSource::Kind::samples && source.samples) {
         const auto all = source.samples->samples(0);
         std::uint64_t at = s.sourcePosition + i;
@@ -212,7 +277,7 @@ void AudioEngine::step() {
       s.spoken.pop_front();
     }
     s.sourcePosition += inFrames;
-    const bool echoes = s.devices.echo && s.devices.outputSampleRate == device.sampleRate;
+    const bool echoes = s.devices.echo && !server && s.devices.outputSampleRate == device.sampleRate;
     if (echoes) {
       for (float v : out) s.echoLine.push_back(v * s.devices.echo->gain);
       for (std::uint32_t i = 0; i < inFrames && !s.echoLine.empty(); ++i) {
@@ -256,6 +321,58 @@ void AudioEngine::step() {
   if (handler) {
     for (const auto& buffer : captured) handler(buffer);
   }
+}
+
+void AudioEngine::writeToSink(State& s, const std::vector<float>& out) {
+  if (out.empty()) return;
+  auto converted = s.toSink->process(*PcmBuffer::mono(s.devices.outputSampleRate, out));
+  if (!converted || (*converted)->frameLength() == 0) return;
+  const PcmBuffer& block = **converted;
+  const std::uint32_t channels = block.format().channelCount;
+  std::vector<float> interleaved(static_cast<std::size_t>(block.frameLength()) * channels);
+  for (std::uint32_t c = 0; c < channels; ++c) {
+    const auto samples = block.samples(c);
+    for (std::size_t i = 0; i < samples.size(); ++i) interleaved[i * channels + c] = samples[i];
+  }
+  s.server->write(interleaved);
+}
+
+std::vector<float> AudioEngine::readFromSource(State& s) {
+  if (!s.fromSource) return {};
+  s.recorded.clear();
+  s.server->read(s.recorded);
+  const AudioFormat format = s.server->recordFormat();
+  const auto frames = static_cast<std::uint32_t>(s.recorded.size() / format.channelCount);
+  if (frames == 0) return {};
+  PcmBuffer block(format, frames);
+  for (std::uint32_t c = 0; c < format.channelCount; ++c) {
+    float* channel = block.channel(c);
+    for (std::uint32_t i = 0; i < frames; ++i) channel[i] = s.recorded[static_cast<std::size_t>(i) * format.channelCount + c];
+  }
+  block.setFrameLength(frames);
+  auto converted = s.fromSource->process(block);
+  if (!converted) return {};
+  const auto samples = (*converted)->samples(0);
+  return {samples.begin(), samples.end()};
+}
+
+void AudioEngine::failDevices(const Error& error) {
+  // With the lock held, from a device step: the engine stops, and the
+  // connection goes and the owner hears of it once the lock is released.
+  State& s = *state_;
+  s.running = false;
+  if (s.playback) s.playback->close();
+  s.playback.reset();
+  s.toSink.reset();
+  s.fromSource.reset();
+  auto timer = std::make_shared<runtime::Cancellable>(std::move(s.timer));
+  auto server = std::shared_ptr<SoundServerConnection>(std::move(s.server));
+  auto onFailure = s.devices.soundServer ? s.devices.soundServer->onFailure : nullptr;
+  loop_.post([timer, server, onFailure, error]() mutable {
+    timer->cancel();
+    server.reset();
+    if (onFailure) onFailure(error);
+  });
 }
 
 AudioPlayerNode& AudioEngine::attachPlayer(AudioFormat format) {

@@ -11,6 +11,13 @@
 // `loop.advance`. The tap handler runs on that loop: it stands for the
 // engine's capture thread.
 //
+// On the desktop's sound server (`devices.soundServer`), `start` connects and
+// opens the loudspeaker (and the microphone once a tap is installed); each
+// step then renders what the server's buffer takes, converted to the sink's
+// format, and hands the tap what the source recorded, converted to the
+// capture format. When the server or a device goes away mid-stream the
+// engine stops and the settings' `onFailure` runs on the device loop.
+//
 // Threading: every method may be called from any thread (one lock guards the
 // graph); taps and played-back completions run on the device loop, never
 // under the lock.
@@ -27,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/audio/audio_player_node.h"
 #include "platform/audio/pcm_buffer.h"
@@ -145,12 +153,15 @@ class AudioEngine {
  private:
   friend class AudioInputNode;
   friend class AudioOutputNode;
-  void step();
 
  public:
   struct State;  // the graph and the devices, shared with the device steps
 
  private:
+  void step();
+  void writeToSink(State& s, const std::vector<float>& out);
+  std::vector<float> readFromSource(State& s);
+  void failDevices(const Error& error);
 
   runtime::MainLoop& loop_;
   AudioInputNode input_;

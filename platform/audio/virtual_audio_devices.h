@@ -16,6 +16,11 @@
 //   ZORB_AUDIO_ECHO_MS=ms           echo path delay (off when unset)
 //   ZORB_AUDIO_ECHO_GAIN=g          echo path gain (0.5)
 //
+// With `soundServer` set, the engine plays and records through the
+// desktop's sound server instead (see SoundServerDevices): the capture
+// source, the echo path and the step do not apply there, while the rates
+// stay the engine's own and the playback WAV still records what it rendered.
+//
 // Plain value; any thread.
 #pragma once
 
@@ -24,6 +29,7 @@
 #include <string>
 
 #include "platform/audio/pcm_buffer.h"
+#include "platform/audio/sound_server_devices.h"
 #include "platform/runtime/result.h"
 
 namespace zorb::audio {
@@ -50,6 +56,8 @@ struct VirtualAudioDevices {
   std::optional<EchoPath> echo;
   // How much audio each device step moves.
   std::chrono::milliseconds step{10};
+  // The desktop's sound server in place of the virtual devices.
+  std::optional<SoundServerDevices> soundServer;
 
   static Result<VirtualAudioDevices> fromEnvironment();
   // The microphone plays `path` (resampled to its rate, mixed to mono).

@@ -1,18 +1,23 @@
 // The app's toolbar services against the development backend on loopback:
 // a reply read aloud shows its player to the toolbar, plays on the loop's
 // clock and takes the bar's controls, and a speech button's player is the
-// one the toolbar shows; the typeahead manager made from the
-// remote configuration asks the backend's suggestions.
+// one the toolbar shows, and on the desktop's sound server (a private one) a
+// reading is heard on its sink and ends when the server goes; the typeahead
+// manager made from the remote configuration asks the backend's suggestions.
 #include "app/root/toolbar_services.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "api/backend/backend_fixture.h"
 #include "app/input/toolbar/text_to_speech_player.h"
 #include "app/voice/readaloud/text_to_speech_manager.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/audio/virtual_sound_server.h"
 #include "platform/foundation/json_document.h"
 #include "tools/devbackend/toolbar_flag_values.h"
 
@@ -113,6 +118,41 @@ TEST_F(AppToolbarServicesTest, ASpeechButtonsPlayerIsTheOneTheToolbarShows) {
   });
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(tapped, nullptr);
+}
+
+TEST_F(AppToolbarServicesTest, OnTheSoundServerAReadingIsHeardOnItsSinkAndEndsWhenTheServerGoes) {
+  if (!audio::VirtualSoundServer::isInstalled()) {
+    GTEST_SKIP() << "the pulseaudio program is not installed (scripts/install-deps.sh installs it)";
+  }
+  auto server = audio::VirtualSoundServer::start();
+  ASSERT_TRUE(server.ok()) << server.error().describe();
+  const auto [conversation, responseID] = conversationWithTurn(*backend_, "Say something short please");
+  ASSERT_FALSE(responseID.empty());
+  std::shared_ptr<backend::ZorbBackendProtocol> current = backend_;
+  audio::VirtualAudioDevices devices;
+  devices.soundServer = audio::SoundServerDevices{.server = (*server)->address()};
+  root::AppReadAloud readAloud({.loop = &loop, .backend = [&current] { return current; }, .devices = devices});
+
+  // A listener on the sink's monitor hears what the reading plays.
+  audio::VirtualAudioDevices monitor;
+  monitor.soundServer = audio::SoundServerDevices{.server = (*server)->address(), .source = "zorb_out.monitor"};
+  audio::AudioEngine listener(loop, monitor);
+  float loudest = 0;
+  listener.inputNode().installTap(0, 480, {48000, 1}, [&](const audio::SharedPcmBuffer& buffer) {
+    for (float v : buffer->samples(0)) loudest = std::max(loudest, std::fabs(v));
+  });
+  ASSERT_TRUE(listener.start().ok());
+
+  ASSERT_TRUE(readAloud.read(responseID));
+  auto player = readAloud.currentPlayer.value();
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return player->isPlaying.value() && loudest > 0.05f; }))
+      << "the reading reaches the sink (loudest " << loudest << ")";
+
+  // The server going away ends the reading and closes its bar, rather
+  // than leaving it open on a stalled player.
+  (*server)->kill();
+  ASSERT_TRUE(pumpUntil([&] { return !player->isOpen.value(); }));
 }
 
 TEST_F(AppToolbarServicesTest, TheTypeaheadManagerAsksTheBackendWithTheRemoteConfiguration) {

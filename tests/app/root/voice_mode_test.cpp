@@ -5,7 +5,9 @@
 // closed from elsewhere; the camera canvas and the voice-mode screen show
 // only while voice mode is presented, the screen over the chat taking only
 // its controls' touches, the canvas under the chat or over it as the camera
-// gate and a presented companion say.
+// gate and a presented companion say. On the desktop's sound server (a
+// private one) the microphone's audio reaches the peer, and a server gone
+// mid-conversation fails the restart that follows with the engine's error.
 #include "platform/foundation/json_document.h"
 #include "app/root/voice_mode.h"
 
@@ -18,6 +20,7 @@
 #include "app/chat/user/user_settings.h"
 #include "app/chat/user/voice_settings.h"
 #include "app/voice/session/voice_manager.h"
+#include "platform/audio/virtual_sound_server.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -41,6 +44,9 @@ class AppVoiceModeTest : public ::testing::Test {
     peer_->serveOn(*web_);
     ASSERT_TRUE(web_->start(0));
     defaults_ = std::move(*foundation::UserDefaults::open(dir_.path() / "settings.json"));
+    mode_ = std::make_shared<root::AppVoiceMode>(parts());
+  }
+  root::AppVoiceModeParts parts() {
     shell::UserManagerDependencies d;
     d.loop = &loop_;
     d.store = defaults_.get();
@@ -57,7 +63,7 @@ class AppVoiceModeTest : public ::testing::Test {
     p.log = [](std::string_view, telemetry::LogLevel) {};
     p.checkGate = [this](std::string_view gate) { return gates_.contains(std::string(gate)); };
     p.isMessagesEmpty = [this] { return conversationEmpty_; };
-    mode_ = std::make_shared<root::AppVoiceMode>(std::move(p));
+    return p;
   }
   void TearDown() override {
     mode_.reset();
@@ -144,6 +150,31 @@ TEST_F(AppVoiceModeTest, TheSessionSpeaksWithTheUserByNameOrAsTheirCustomPersona
   ASSERT_TRUE(runUntil([&] { return connections() == 2 && !lastInstructions().empty(); })) << "no second session";
   EXPECT_NE(lastInstructions().find("Talk like a pirate at all times."), std::string::npos) << lastInstructions();
   EXPECT_EQ(lastInstructions().find("You are speaking with"), std::string::npos) << lastInstructions();
+}
+
+TEST_F(AppVoiceModeTest, OnTheSoundServerTheMicrophoneReachesThePeerAndALostServerFailsTheRestart) {
+  if (!audio::VirtualSoundServer::isInstalled()) {
+    GTEST_SKIP() << "the pulseaudio program is not installed (scripts/install-deps.sh installs it)";
+  }
+  auto server = audio::VirtualSoundServer::start();
+  ASSERT_TRUE(server.ok()) << server.error().describe();
+  auto p = parts();
+  p.audio.soundServer = audio::SoundServerDevices{.server = (*server)->address()};
+  mode_ = std::make_shared<root::AppVoiceMode>(std::move(p));
+  auto appended = [&] {
+    std::size_t frames = 0;
+    for (const auto& connection : peer_->connections()) {
+      for (const auto& frame : connection.received) frames += frame.find("input_audio_buffer.append") != std::string::npos;
+    }
+    return frames;
+  };
+  mode_->start(voice::VoiceModeEntryPoint::topbar);
+  ASSERT_TRUE(runUntil([&] { return appended() >= 5; })) << "the microphone's audio reaches the peer";
+  EXPECT_FALSE(mode_->voice().audioSetupError.value().has_value());
+
+  (*server)->kill();
+  ASSERT_TRUE(runUntil([&] { return mode_->voice().audioSetupError.value().has_value(); }));
+  EXPECT_EQ(*mode_->voice().audioSetupError.value(), voice::ZorbSpeechError::failedToStartEngine);
 }
 
 TEST_F(AppVoiceModeTest, TheLayersShowOnlyWhilePresentedAndTakeOnlyTheirControlsTouches) {
