@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/conversation/screen/image_tab_intro_content.h"
 #include "app/conversation/standins/main_view_model.h"
 #include "app/conversation/standins/toolbar_sizes.h"
 #include "app/input/toolbar/toolbar_neighbours.h"
@@ -59,6 +60,9 @@ class ZorbModel;
 }
 namespace zorb::shell {
 class EducationManager;
+}
+namespace zorb::shell::settings {
+struct CustomizeZorbServices;
 }
 namespace zorb::conversation {
 class ConversationViewController;
@@ -179,13 +183,24 @@ struct ChatScreenParts {
   // pictures as the composer's attachments.
   std::filesystem::path sharedFilesFolder;
   std::function<void(const std::vector<models::MessageAttachment>&)> addAttachments;
+  // Required: what the page presents when asked: the Customize Zorb
+  // sheet's services (as the settings make them), the main screen's
+  // sidebar in a sheet, the push-permission prompt over the session's
+  // sign-in context, the gallery of the images generated in chat and the
+  // image tab's intro sheet. The web page, a reply's sources and the
+  // lightbox are made here.
+  std::shared_ptr<const shell::settings::CustomizeZorbServices> customizeZorb;
+  std::function<ui::Node()> sidebarSheet;
+  std::function<ui::Node()> pushPermission;
+  std::function<ui::Node()> imageGallery;
+  std::function<ui::Node(conversation::screen::ImageTabIntroContent)> imageTabIntroSheet;
 };
 
 // A missing loop, chat view model, composer, toolbar model, session, main
 // view model, voice session, model selection, page, the shared
 // conversation's chat view model and alerts, the lightbox's services, the
-// education manager or the share hand-off's folder and attachment store
-// stops the program with a clear message.
+// education manager, the share hand-off's folder and attachment store or
+// any of the presentations stops the program with a clear message.
 std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts);
 
 }  // namespace zorb::root

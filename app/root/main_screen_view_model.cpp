@@ -360,6 +360,14 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
         [reply = chatParts->replyMain](bool v) { reply->isVoicePresented.send(v); }));
     chatParts->mirrored.push_back(
         main->enableAvatarsPublisher().sink([conversationMain](bool v) { conversationMain->enableAvatars.send(v); }));
+    // The presentations the chat page makes on the main screen's requests:
+    // the customise sheet, the sidebar in a sheet and the image gallery.
+    chatParts->mirrored.push_back(main->showCustomizeZorb.sink(
+        [conversationMain](const std::monostate&) { conversationMain->showCustomizeZorb.send(std::monostate{}); }));
+    chatParts->mirrored.push_back(main->sidebarsManager->triggerSidebarShownInSheet.sink(
+        [conversationMain](bool shown) { conversationMain->triggerSidebarShownInSheet.send(shown); }));
+    chatParts->mirrored.push_back(main->generatedContentManager->showImageGallery.sink(
+        [conversationMain](bool shown) { conversationMain->showImageGallery.send(shown); }));
     // The input bar's size, which the transcript keeps clear at its bottom,
     // as the toolbar reports it.
     auto sizes = chatParts->toolbar;
