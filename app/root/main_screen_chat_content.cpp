@@ -375,7 +375,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       auto controller = chatParts->sidebar.lock();
       if (!controller) return ui::nodes::EmptyNode();
       return appui::ZorbDynamicTypeSizeModifier(
-          sidebar::SidebarRoot(controller, [loop] { return models::Date::now(loop->clock()); }, 0), textSize);
+          sidebar::SidebarRoot(controller, [loop] { return models::Date::now(loop->clock()); }, 0, false), textSize);
     };
     p.pushPermission = [onboarding = parts.onboarding]() -> ui::Node {
       auto context = onboarding();

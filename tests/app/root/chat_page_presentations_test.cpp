@@ -1,0 +1,128 @@
+// The chat page's presentations in the assembled app, each reached as a
+// person reaches it: an account link the system does not open shows the
+// in-app web page with the signed link; the presets row's Customize Zorb
+// opens the customise sheet, whose Save closes it; the session's request
+// for notifications shows the permission prompt over the chat; a reply's
+// search card opens the sources sheet with the pages it found. The sidebar
+// sheet and the image gallery have no way in from the app's own screens:
+// the main screen's requests for them show the real screens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/chat/chat_view_model.h"
+#include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_view_model.h"
+#include "app/shell/startup/scene_delegate.h"
+#include "app/ui/in_app_web_view.h"
+#include "platform/runtime/task_handle.h"
+#include "tests/app/root/running_app_fixture.h"
+
+namespace zorb::root {
+namespace {
+
+constexpr const char* kCarRedirect = "https://owner.car.example/authz_redirect";
+
+class ChatPagePresentationsTest : public testing::RunningAppFixture {
+ protected:
+  void prepareApp(ZorbAppOptions& options, foundation::UserDefaults&) override {
+    options.settings.voltaraRedirectURL = kCarRedirect;
+  }
+  // The open alert titled `title` in any window, or none.
+  std::optional<std::pair<ui::Window*, std::size_t>> openAlert(const std::string& title) {
+    for (ui::Window* window : app_->windows().windows()) {
+      auto& alerts = window->system().alerts;
+      for (std::size_t i = 0; i < alerts.size(); ++i) {
+        if (alerts[i].title == title && !alerts[i].dismissed) return std::pair{window, i};
+      }
+    }
+    return std::nullopt;
+  }
+  ui::View* visible(const ui::ViewQuery& query) {
+    for (ui::Window* window : app_->windows().windows()) {
+      if (ui::View* v = ui::WindowDriver(*window).findVisible(query)) return v;
+    }
+    return nullptr;
+  }
+  std::string dumpAll() {
+    std::string out;
+    for (ui::Window* window : app_->windows().windows()) out += ui::WindowDriver(*window).dump();
+    return out;
+  }
+};
+
+TEST_F(ChatPagePresentationsTest, AnAccountLinkTheSystemDoesNotOpenShowsTheWebPageWithTheSignedLink) {
+  ASSERT_TRUE(signInWithGoogle());
+  // The car maker's app is not installed: the system opens no such link.
+  app_->window().system().canOpenURL = [](const std::string& url) { return url.rfind(kCarRedirect, 0) != 0; };
+  app_->scene().openURLContexts({{"https://accounts.zorb.example/sign-in?redirect=voltara&voltara_request_id=r-77"}});
+  appui::WebPageView* page = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (page = dynamic_cast<appui::WebPageView*>(visible(ui::byType("WebPageView")))); }))
+      << "no web page came\n" << dumpAll();
+  ASSERT_FALSE(page->webView().requests().empty());
+  const std::string loaded = page->webView().requests().front().url;
+  EXPECT_EQ(loaded.rfind(std::string(kCarRedirect) + "?", 0), 0u) << loaded;
+  EXPECT_NE(loaded.find("client=orda"), std::string::npos) << loaded;
+  EXPECT_NE(loaded.find("request_id=r-77"), std::string::npos) << loaded;
+  EXPECT_NE(loaded.find("token="), std::string::npos) << loaded;
+  EXPECT_TRUE(visible(ui::byId("openInBrowser"))) << "the page's browser button";
+}
+
+TEST_F(ChatPagePresentationsTest, ThePresetsCustomizeZorbOpensTheCustomiseSheetWhichSaveCloses) {
+  ASSERT_TRUE(signInWithGoogle());
+  // The preset is the row's last: the row is swiped along until it shows.
+  ui::View* row = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (row = shown(ui::byId("presetsView"))) != nullptr; })) << hands_->dump();
+  for (int swipe = 0; swipe < 6 && !shown(ui::byId("preset:Customize Zorb")); ++swipe) {
+    hands_->drag(*row, {-300, 0});
+    settle(1);
+  }
+  ASSERT_TRUE(tapWhenShown(ui::byId("preset:Customize Zorb"))) << "no Customize Zorb preset\n" << hands_->dump();
+  ASSERT_TRUE(waitUntil([&] { return visible(ui::byId("customize.save")) != nullptr; }))
+      << "the preset opened no customise sheet\n" << dumpAll();
+  EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("settings.toggle:Enable Customization")) != nullptr; }))
+      << "the page's switch\n" << dumpAll();
+  ASSERT_TRUE(tapWhenShown(ui::byId("customize.save")));
+  EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("customize.save")) == nullptr; }))
+      << "Save left the sheet up\n" << dumpAll();
+}
+
+TEST_F(ChatPagePresentationsTest, TheSessionsNotificationRequestShowsThePermissionPromptOverTheChat) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_FALSE(openAlert("Enable Notifications for Zorb"));
+  runtime::spawnDetached(loop_, app_->session().requestNotificationsIfNeeded(true));
+  std::optional<std::pair<ui::Window*, std::size_t>> alert;
+  ASSERT_TRUE(waitUntil([&] { return (alert = openAlert("Enable Notifications for Zorb")).has_value(); }))
+      << "the request showed no prompt\n" << dumpAll();
+  EXPECT_EQ(alert->first->system().alerts[alert->second].message, "Get notified when Zorb completes your requests.");
+  EXPECT_TRUE(hands_->find(ui::byId("pushPermission"))) << "the permission view over the chat";
+  ASSERT_TRUE(alert->first->system().chooseAlertAction(alert->second, "Don't Allow"));
+  EXPECT_TRUE(waitUntil([&] { return !hands_->find(ui::byId("pushPermission")); })) << "the prompt stayed";
+  EXPECT_FALSE(app_->session().showNotificationsRequest.value());
+}
+
+TEST_F(ChatPagePresentationsTest, TheMainScreensRequestsShowTheSidebarSheetAndTheImageGallery) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("Hello there")) << "a conversation, so that the sidebar lists a row";
+  auto main = app_->mainScreen().mainViewModel();
+  ASSERT_TRUE(main);
+  // The sidebar's column lies beside the window: only the sheet shows its
+  // settings button and the conversation's row.
+  ASSERT_FALSE(visible(ui::byId("sidebar-settings")));
+  main->sidebarsManager->triggerSidebarShownInSheet.send(true);
+  EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("sidebar-settings")) != nullptr; }))
+      << "no sidebar in a sheet\n" << dumpAll();
+  main->sidebarsManager->triggerSidebarShownInSheet.send(false);
+  EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("sidebar-settings")) == nullptr; })) << "the sheet stayed";
+
+  main->generatedContentManager->imageGenerations.send({{.id = "g1", .url = "https://assets.example/g1.png"}});
+  main->generatedContentManager->showImageGallery.send(true);
+  EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("gallery-tile-0")) != nullptr; }))
+      << "the gallery with its picture\n" << dumpAll();
+  main->generatedContentManager->showImageGallery.send(false);
+  EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("gallery-title-bar")) == nullptr; })) << "the chat came back";
+}
+
+}  // namespace
+}  // namespace zorb::root
