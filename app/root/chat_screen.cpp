@@ -63,6 +63,7 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
                                                                          .chatViewModel = parts.chat,
                                                                          .toolbar = parts.sizes,
                                                                          .replyCells = replyCellServices(parts),
+                                                                         .presentsSources = false,
                                                                          .observeSettings = parts.observeSettings});
     *transcriptSlot = transcript;
     if (parts.transcriptMade) parts.transcriptMade(transcript);
@@ -80,6 +81,7 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
                                                                .toolbar = parts.sizes,
                                                                .replyCells = replyCellServices(parts),
                                                                .lendsScrollView = false,
+                                                               .presentsSources = false,
                                                                .observeSettings = parts.observeSettings});
     });
   };

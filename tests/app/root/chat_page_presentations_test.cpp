@@ -102,6 +102,22 @@ TEST_F(ChatPagePresentationsTest, TheSessionsNotificationRequestShowsThePermissi
   EXPECT_FALSE(app_->session().showNotificationsRequest.value());
 }
 
+TEST_F(ChatPagePresentationsTest, AReplysSourcesCapsuleOpensOneSourcesSheetWithItsPages) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("Please cite your sources"));
+  ASSERT_TRUE(tapOnScreen(ui::byType("SourceCountButton"))) << "the reply's sources take no tap: "
+                                                            << whatTakes(ui::byType("SourceCountButton"));
+  ASSERT_TRUE(waitUntil([&] { return visible(ui::byText("A Practical Guide")) != nullptr; }))
+      << "no sources sheet\n" << dumpAll();
+  settle(1);
+  std::size_t sheets = 0;
+  for (ui::Window* window : app_->windows().windows()) {
+    sheets += ui::WindowDriver(*window).findAll(ui::byText("A Practical Guide")).size();
+  }
+  EXPECT_EQ(sheets, 1u) << "one sheet for one tap\n" << dumpAll();
+  EXPECT_TRUE(visible(ui::byText("Field Notes"))) << "the reply's second page";
+}
+
 TEST_F(ChatPagePresentationsTest, TheMainScreensRequestsShowTheSidebarSheetAndTheImageGallery) {
   ASSERT_TRUE(signInWithGoogle());
   ASSERT_TRUE(send("Hello there")) << "a conversation, so that the sidebar lists a row";
