@@ -243,6 +243,9 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
       alerts->presentAlert(title, message, {ui::AlertAction{.title = "Ok", .style = ui::AlertActionStyle::cancel}});
     };
     content.whatsNewDismissals = parts.whatsNewDismissals;
+    content.settings = parts.settings;
+    content.lumoraOpeningsParameter = parts.lumoraOpeningsParameter;
+    content.isPushAlertPresented = parts.isPushAlertPresented;
     content.sharedConversation = [parts] { return sharedConversationDependencies(parts); };
     // The shared conversation's transcript, over its own chat view model;
     // the chat's scroll commands stay with the chat's.

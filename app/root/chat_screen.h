@@ -40,6 +40,9 @@
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
 
+namespace zorb::foundation {
+class UserDefaults;
+}
 namespace zorb::appui {
 class AlertPresenter;
 struct LightboxServices;
@@ -194,6 +197,13 @@ struct ChatScreenParts {
   std::function<ui::Node()> pushPermission;
   std::function<ui::Node()> imageGallery;
   std::function<ui::Node(conversation::screen::ImageTabIntroContent)> imageTabIntroSheet;
+  // What the image tab's intro is offered after: the user's stored settings
+  // (how often the app was opened, whether the intro was seen), the remote
+  // number of openings (none: the default) and whether the push prompt has
+  // its alert up. None: in memory, the default and never.
+  std::shared_ptr<foundation::UserDefaults> settings;
+  std::function<std::optional<int>()> lumoraOpeningsParameter;
+  std::function<bool()> isPushAlertPresented;
 };
 
 // A missing loop, chat view model, composer, toolbar model, session, main

@@ -15,6 +15,7 @@
 #include "app/shell/settings/customize_zorb_view.h"
 #include "app/shell/sidebar/sidebar_view.h"
 #include "app/shell/tasks/tasks_screen.h"
+#include "app/session/screens/app_shell_hooks.h"
 #include "app/session/screens/push_notifications_permissions_view.h"
 #include "app/imagegen/input/image_tab_intro_sheet_factory.h"
 #include "app/imagegen/library/image_gallery_view.h"
@@ -389,6 +390,22 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       return chatImageGallery(m, c);
     };
     p.imageTabIntroSheet = imagegen::imageTabIntroSheetFactory();
+    // The intro is offered once the app has been opened often enough, as
+    // the "lumora" parameters say, and never under the push prompt's alert.
+    if (auto users = main->userManager()) {
+      p.settings = std::shared_ptr<foundation::UserDefaults>(users, &users->settings().store());
+    }
+    p.lumoraOpeningsParameter = [flags = parts.flags]() -> std::optional<int> {
+      if (!flags) return std::nullopt;
+      const featureflags::ParameterStore store = flags->getParameterStore("lumora");
+      const char* key = "ios_lumora_bottom_sheet_after_app_opened_n_times";
+      if (!store.has(key)) return std::nullopt;
+      return static_cast<int>(store.getInt(key, conversation::screen::kLumoraIntroDefaultOpenings));
+    };
+    p.isPushAlertPresented = [onboarding = parts.onboarding] {
+      auto context = onboarding();
+      return context && context->notifications && context->notifications->isAlertPresented;
+    };
     auto content = makeChatScreenContent(std::move(p));
     auto screen = chatParts->voice->wrap(content, &chatParts->toolbarModel->toolbarVoiceChatInputSize);
     // The add menu's pickers open over the chat screen.

@@ -5,7 +5,8 @@
 // for notifications shows the permission prompt over the chat; a reply's
 // search card opens the sources sheet with the pages it found. The sidebar
 // sheet and the image gallery have no way in from the app's own screens:
-// the main screen's requests for them show the real screens.
+// the main screen's requests for them show the real screens. The image
+// tab's intro comes on its own once the app has been opened often enough.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,6 +139,34 @@ TEST_F(ChatPagePresentationsTest, TheMainScreensRequestsShowTheSidebarSheetAndTh
       << "the gallery with its picture\n" << dumpAll();
   main->generatedContentManager->showImageGallery.send(false);
   EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("gallery-title-bar")) == nullptr; })) << "the chat came back";
+}
+
+// The image tab's intro, once the app has been opened often enough with its
+// gate on: it comes after the sign-in screen's notification prompt was
+// answered; "Try it out" shows the Lumora page, and the intro is stored as
+// seen.
+class ImageTabIntroTest : public ChatPagePresentationsTest {
+ protected:
+  void addFlagValues(nlohmann::json& values) override {
+    values["feature_gates"]["ios_show_try_it_now_image_tab_to_altavo"] = true;
+  }
+  void prepareApp(ZorbAppOptions& options, foundation::UserDefaults& defaults) override {
+    ChatPagePresentationsTest::prepareApp(options, defaults);
+    defaults.set("appOpenCount", std::int64_t{4});
+  }
+};
+
+TEST_F(ImageTabIntroTest, AfterEnoughOpeningsTheIntroShowsAndTryItOutOpensTheLumoraPage) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(waitUntil([&] { return visible(ui::byId("imageTabIntro.continue")) != nullptr; }))
+      << "no intro\n" << dumpAll();
+  EXPECT_TRUE(visible(ui::byText("Lumora Anything")));
+  EXPECT_FALSE(defaults_->boolValue("hasSeenAltavoImageTabPopup"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("imageTabIntro.continue")));
+  auto main = app_->mainScreen().mainViewModel();
+  EXPECT_TRUE(waitUntil([&] { return main->sidebarsManager->isSidebarShown.value() == appui::SidebarLayout::lumora; }))
+      << "the Lumora page did not show";
+  EXPECT_TRUE(defaults_->boolValue("hasSeenAltavoImageTabPopup"));
 }
 
 }  // namespace

@@ -251,6 +251,7 @@ TEST_F(ContentViewTest, TheIntroSheetIsTheImageTabsViewAndItsButtonClosesIt) {
   app.advance(1);
   EXPECT_FALSE(main_->isShowingImageTabAvailableToAltavo->value()) << "\"Try it out\" closes the intro";
   EXPECT_FALSE(root.showImageTabAvailableToAltavo);
+  EXPECT_FALSE(app.find(ui::byId("intro.continue"))) << "the sheet went";
 }
 
 TEST_F(ContentViewTest, TheChatScreenKeepsItsControllerWhileThePromptAndTheSheetsComeAndGo) {
