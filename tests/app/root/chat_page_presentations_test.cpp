@@ -143,8 +143,8 @@ TEST_F(ChatPagePresentationsTest, TheMainScreensRequestsShowTheSidebarSheetAndTh
 
 // The image tab's intro, once the app has been opened often enough with its
 // gate on: it comes after the sign-in screen's notification prompt was
-// answered; "Try it out" shows the Lumora page, and the intro is stored as
-// seen.
+// answered; "Try it out" closes it for good and shows the Lumora page, and
+// the intro is stored as seen.
 class ImageTabIntroTest : public ChatPagePresentationsTest {
  protected:
   void addFlagValues(nlohmann::json& values) override {
@@ -166,6 +166,8 @@ TEST_F(ImageTabIntroTest, AfterEnoughOpeningsTheIntroShowsAndTryItOutOpensTheLum
   auto main = app_->mainScreen().mainViewModel();
   EXPECT_TRUE(waitUntil([&] { return main->sidebarsManager->isSidebarShown.value() == appui::SidebarLayout::lumora; }))
       << "the Lumora page did not show";
+  EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("imageTabIntro.continue")) == nullptr; }))
+      << "the intro stayed\n" << dumpAll();
   EXPECT_TRUE(defaults_->boolValue("hasSeenAltavoImageTabPopup"));
 }
 
