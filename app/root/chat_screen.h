@@ -105,10 +105,10 @@ struct ChatScreenParts {
   // The app's markdown renderer services, which the transcript's replies
   // and its sheets are drawn with.
   std::shared_ptr<const markdown::MarkdownContentServices> markdown;
-  // The what's-new sheet of an announcement the main screen chose; none: a
-  // placeholder sheet with its title.
+  // Required: the what's-new sheet of an announcement the main screen
+  // chose, and the scheduled tasks screen, presented in a sheet when asked
+  // for.
   std::function<ui::Node(const conversation::WhatsNewSheet&)> whatsNew;
-  // The scheduled tasks screen, presented in a sheet when asked for.
   std::function<ui::Node()> tasksScreen;
   // Where dismissed announcements are kept; none: in memory only.
   std::shared_ptr<conversation::screen::WhatsNewDismissals> whatsNewDismissals;
