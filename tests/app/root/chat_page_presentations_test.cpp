@@ -46,6 +46,8 @@ class ChatPagePresentationsTest : public testing::RunningAppFixture {
     }
     return nullptr;
   }
+  // The windows as drawn, for people to look at.
+  void draw(const std::string& name) { drawWindows("chat_page_presentations", name); }
   std::string dumpAll() {
     std::string out;
     for (ui::Window* window : app_->windows().windows()) out += ui::WindowDriver(*window).dump();
@@ -68,6 +70,7 @@ TEST_F(ChatPagePresentationsTest, AnAccountLinkTheSystemDoesNotOpenShowsTheWebPa
   EXPECT_NE(loaded.find("request_id=r-77"), std::string::npos) << loaded;
   EXPECT_NE(loaded.find("token="), std::string::npos) << loaded;
   EXPECT_TRUE(visible(ui::byId("openInBrowser"))) << "the page's browser button";
+  draw("web-page");
 }
 
 TEST_F(ChatPagePresentationsTest, ThePresetsCustomizeZorbOpensTheCustomiseSheetWhichSaveCloses) {
@@ -84,6 +87,7 @@ TEST_F(ChatPagePresentationsTest, ThePresetsCustomizeZorbOpensTheCustomiseSheetW
       << "the preset opened no customise sheet\n" << dumpAll();
   EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("settings.toggle:Enable Customization")) != nullptr; }))
       << "the page's switch\n" << dumpAll();
+  draw("customize-zorb");
   ASSERT_TRUE(tapWhenShown(ui::byId("customize.save")));
   EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("customize.save")) == nullptr; }))
       << "Save left the sheet up\n" << dumpAll();
@@ -98,6 +102,7 @@ TEST_F(ChatPagePresentationsTest, TheSessionsNotificationRequestShowsThePermissi
       << "the request showed no prompt\n" << dumpAll();
   EXPECT_EQ(alert->first->system().alerts[alert->second].message, "Get notified when Zorb completes your requests.");
   EXPECT_TRUE(hands_->find(ui::byId("pushPermission"))) << "the permission view over the chat";
+  draw("push-permission");
   ASSERT_TRUE(alert->first->system().chooseAlertAction(alert->second, "Don't Allow"));
   EXPECT_TRUE(waitUntil([&] { return !hands_->find(ui::byId("pushPermission")); })) << "the prompt stayed";
   EXPECT_FALSE(app_->session().showNotificationsRequest.value());
@@ -117,6 +122,7 @@ TEST_F(ChatPagePresentationsTest, AReplysSourcesCapsuleOpensOneSourcesSheetWithI
   }
   EXPECT_EQ(sheets, 1u) << "one sheet for one tap\n" << dumpAll();
   EXPECT_TRUE(visible(ui::byText("Field Notes"))) << "the reply's second page";
+  draw("sources");
 }
 
 TEST_F(ChatPagePresentationsTest, TheMainScreensRequestsShowTheSidebarSheetAndTheImageGallery) {
@@ -125,11 +131,15 @@ TEST_F(ChatPagePresentationsTest, TheMainScreensRequestsShowTheSidebarSheetAndTh
   auto main = app_->mainScreen().mainViewModel();
   ASSERT_TRUE(main);
   // The sidebar's column lies beside the window: only the sheet shows its
-  // settings button and the conversation's row.
+  // settings button and its list with the conversation's row.
   ASSERT_FALSE(visible(ui::byId("sidebar-settings")));
   main->sidebarsManager->triggerSidebarShownInSheet.send(true);
-  EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("sidebar-settings")) != nullptr; }))
-      << "no sidebar in a sheet\n" << dumpAll();
+  EXPECT_TRUE(waitUntil([&] {
+    ui::View* list = visible(ui::byId("sidebar-list"));
+    return visible(ui::byId("sidebar-settings")) && list &&
+           ui::WindowDriver(*list->window()).findVisible(ui::byText("Hello there"), list);
+  })) << "no sidebar with the history in a sheet\n" << dumpAll();
+  draw("sidebar-sheet");
   main->sidebarsManager->triggerSidebarShownInSheet.send(false);
   EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("sidebar-settings")) == nullptr; })) << "the sheet stayed";
 
@@ -137,6 +147,7 @@ TEST_F(ChatPagePresentationsTest, TheMainScreensRequestsShowTheSidebarSheetAndTh
   main->generatedContentManager->showImageGallery.send(true);
   EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("gallery-tile-0")) != nullptr; }))
       << "the gallery with its picture\n" << dumpAll();
+  draw("image-gallery");
   main->generatedContentManager->showImageGallery.send(false);
   EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("gallery-title-bar")) == nullptr; })) << "the chat came back";
 }
@@ -161,6 +172,7 @@ TEST_F(ImageTabIntroTest, AfterEnoughOpeningsTheIntroShowsAndTryItOutOpensTheLum
   ASSERT_TRUE(waitUntil([&] { return visible(ui::byId("imageTabIntro.continue")) != nullptr; }))
       << "no intro\n" << dumpAll();
   EXPECT_TRUE(visible(ui::byText("Lumora Anything")));
+  draw("image-tab-intro");
   EXPECT_FALSE(defaults_->boolValue("hasSeenAltavoImageTabPopup"));
   ASSERT_TRUE(tapWhenShown(ui::byId("imageTabIntro.continue")));
   auto main = app_->mainScreen().mainViewModel();
