@@ -74,6 +74,7 @@ ConversationViewController::ConversationViewController(Dependencies d)
   // on this transcript's scroll view.
   scroll_ = chatViewModel_->zorbScrollViewModel;
   lendsScrollView_ = d.lendsScrollView;
+  presentsSources_ = d.presentsSources;
   if (d.lendsScrollView) scroll_->lendScrollView(scrollView_);
 }
 
@@ -401,10 +402,12 @@ void ConversationViewController::setUpSubscriptions() {
                                   if (height != self->textToSpeechBarHeight_) self->setTextToSpeechBarHeight(height);
                                 }));
   }
-  cancellables_.push_back(
-      chatViewModel_->conversationsManager->channels().openSources().sink([weak](const conversation::SourcesIDWrapper& request) {
-        if (auto self = weak.lock()) self->presentSources(request);
-      }));
+  if (presentsSources_) {
+    cancellables_.push_back(chatViewModel_->conversationsManager->channels().openSources().sink(
+        [weak](const conversation::SourcesIDWrapper& request) {
+          if (auto self = weak.lock()) self->presentSources(request);
+        }));
+  }
   if (companionSelected()) scroll_->stickToBottom.send(true);
   // The bottom inset starts with no toolbar or follow-ups over it.
   updateBottomInsets(nullptr);

@@ -92,6 +92,10 @@ class ConversationViewController : public ui::ViewController,
     // works on this transcript; false for a second transcript of the same
     // chat, such as the companions page's.
     bool lendsScrollView = true;
+    // Whether this transcript presents its store's requests for a reply's
+    // sources itself; false where the page around it presents them (the
+    // main screen's chat page, for the main store).
+    bool presentsSources = true;
     // Subscribes to every change of the user's settings (any key, from any
     // thread); the screen then checks again whether its transcript shows.
     // None: only the page, the companions switch and voice mode trigger it.
@@ -264,6 +268,7 @@ class ConversationViewController : public ui::ViewController,
   long topLoadedIndex_ = -1;
   // Whether this transcript lends its scroll view to the chat's scroll model
   // (and so tells it whether the chat is at its end).
+  bool presentsSources_ = true;
   bool lendsScrollView_ = true;
   long bottomLoadedIndex_ = -1;
   double keyboardHeight_ = 0;

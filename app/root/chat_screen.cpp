@@ -13,12 +13,19 @@
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/markdown/content/markdown_content_services.h"
 #include "app/root/chat_screen_toolbar.h"
+#include "app/conversation/response/reply_services.h"
+#include "app/conversation/response/sources_bottom_sheet.h"
 #include "app/conversation/screen/shared_conversation.h"
 #include "api/backend/zorb_backend.h"
 #include "app/session/zorb_model.h"
 #include "app/shell/managers/education_manager.h"
+#include "app/shell/settings/customize_zorb_view.h"
 #include "app/ui/image_lightbox_view.h"
+#include "app/ui/in_app_web_view.h"
 #include "app/ui/zorb_scroll_view_model.h"
+#include "platform/ui/core/system_color.h"
+#include "platform/ui/declarative/navigation_stack.h"
+#include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::root {
 
@@ -56,6 +63,7 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
                                                                          .chatViewModel = parts.chat,
                                                                          .toolbar = parts.sizes,
                                                                          .replyCells = replyCellServices(parts),
+                                                                         .presentsSources = false,
                                                                          .observeSettings = parts.observeSettings});
     *transcriptSlot = transcript;
     if (parts.transcriptMade) parts.transcriptMade(transcript);
@@ -73,6 +81,7 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
                                                                .toolbar = parts.sizes,
                                                                .replyCells = replyCellServices(parts),
                                                                .lendsScrollView = false,
+                                                               .presentsSources = false,
                                                                .observeSettings = parts.observeSettings});
     });
   };
@@ -114,6 +123,52 @@ conversation::screen::SharedConversationModel::Dependencies sharedConversationDe
               }};
 }
 
+// The screens the page presents when asked: the in-app web page, a reply's
+// sources over the replies' services, the pictures' lightbox, the
+// Customize Zorb sheet and the screens the main screen hands in.
+conversation::screen::ContentPresentations presentations(const ChatScreenParts& parts) {
+  conversation::screen::ContentPresentations out;
+  out.webPage = [](const std::string& url) { return appui::InAppWebView(url); };
+  auto replies = std::make_shared<conversation::reply::ReplyServices>();
+  replies->chat = parts.chat;
+  replies->checkGate = parts.checkGate;
+  replies->dynamicConfig = parts.dynamicConfig;
+  replies->parameterStore = parts.parameterStore;
+  replies->markdown = parts.markdown->views;
+  replies->cardView = parts.markdown->cardView;
+  replies->loop = parts.loop;
+  out.sources = [replies](const conversation::SourcesIDWrapper& item) {
+    return conversation::reply::SourcesBottomSheet(item.webResults, item.posts, static_cast<int>(item.selectedSegment))
+        .environmentObject(replies);
+  };
+  // A reply's pictures, paged full screen: Edit hands the picture to the
+  // composer, Share writes it for the share sheet.
+  out.lightbox = [services = parts.lightbox](const conversation::ImageLightBoxIDWrapper& item) {
+    auto model = std::make_shared<appui::GeneratedImagesViewModel>(static_cast<int>(item.selectedIndex), item.images,
+                                                                   item.downloadedImages);
+    return appui::ImageLightboxView(item.responseID, model).environmentObject(services);
+  };
+  // Customize Zorb as a sheet of its own: the settings' page, modal, in a
+  // navigation stack, its controls blue in the dark.
+  auto customize = std::make_shared<shell::settings::CustomizeZorbServices>(*parts.customizeZorb);
+  customize->isModalPresented = true;
+  out.customize = [customize = std::shared_ptr<const shell::settings::CustomizeZorbServices>(customize)] {
+    return ui::nodes::Component([customize](ui::BuildContext& ctx) {
+      auto path = ctx.state<ui::nodes::NavigationPath>({});
+      const bool dark = ctx.traits().userInterfaceStyle == ui::UserInterfaceStyle::dark;
+      ui::Node stack = ui::nodes::NavigationStack(path.binding(), shell::settings::CustomizeZorbView(customize), {});
+      return dark ? stack.tint(ui::Color::system(ui::SystemColor::systemBlue)) : stack;
+    });
+  };
+  out.whatsNew = parts.whatsNew;
+  out.tasks = parts.tasksScreen;
+  out.sidebar = parts.sidebarSheet;
+  out.pushPermission = parts.pushPermission;
+  out.imageGallery = parts.imageGallery;
+  out.imageTabIntroSheet = parts.imageTabIntroSheet;
+  return out;
+}
+
 }  // namespace
 
 std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts) {
@@ -144,6 +199,13 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     std::fprintf(stderr, "zorb: the chat screen was made without the share hand-off's folder or attachment store\n");
     std::abort();
   }
+  if (!parts.customizeZorb || !parts.whatsNew || !parts.tasksScreen || !parts.sidebarSheet || !parts.pushPermission ||
+      !parts.imageGallery || !parts.imageTabIntroSheet) {
+    std::fprintf(stderr, "zorb: the chat screen was made without one of the screens it presents (Customize Zorb, "
+                         "what's new, tasks, the sidebar, the push-permission prompt, the image gallery or the image "
+                         "tab's intro)\n");
+    std::abort();
+  }
   if (!parts.sizes) parts.sizes = std::make_shared<conversation::ToolbarSizes>();
   // The education manager is made with the chat page (before its chat
   // view); the chat view keeps its tip and the toolbar's rows yield to it.
@@ -170,15 +232,7 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     conversation::screen::ContentViewParts content{.loop = *parts.loop, .session = parts.session};
     content.checkGate = parts.checkGate;
     content.textSize = parts.textSize;
-    content.presentations.whatsNew = parts.whatsNew;
-    content.presentations.tasks = parts.tasksScreen;
-    // A reply's pictures, paged full screen: Edit hands the picture to the
-    // composer, Share writes it for the share sheet.
-    content.presentations.lightbox = [services = parts.lightbox](const conversation::ImageLightBoxIDWrapper& item) {
-      auto model = std::make_shared<appui::GeneratedImagesViewModel>(static_cast<int>(item.selectedIndex), item.images,
-                                                                     item.downloadedImages);
-      return appui::ImageLightboxView(item.responseID, model).environmentObject(services);
-    };
+    content.presentations = presentations(parts);
     // The share extension's content: files only from the folder the app
     // keeps the hand-off's files in, attached through the attachment
     // store once the scene is active; refused files are told in an alert.
@@ -189,6 +243,9 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
       alerts->presentAlert(title, message, {ui::AlertAction{.title = "Ok", .style = ui::AlertActionStyle::cancel}});
     };
     content.whatsNewDismissals = parts.whatsNewDismissals;
+    content.settings = parts.settings;
+    content.lumoraOpeningsParameter = parts.lumoraOpeningsParameter;
+    content.isPushAlertPresented = parts.isPushAlertPresented;
     content.sharedConversation = [parts] { return sharedConversationDependencies(parts); };
     // The shared conversation's transcript, over its own chat view model;
     // the chat's scroll commands stay with the chat's.

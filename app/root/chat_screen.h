@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/conversation/screen/image_tab_intro_content.h"
 #include "app/conversation/standins/main_view_model.h"
 #include "app/conversation/standins/toolbar_sizes.h"
 #include "app/input/toolbar/toolbar_neighbours.h"
@@ -39,6 +40,9 @@
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
 
+namespace zorb::foundation {
+class UserDefaults;
+}
 namespace zorb::appui {
 class AlertPresenter;
 struct LightboxServices;
@@ -59,6 +63,9 @@ class ZorbModel;
 }
 namespace zorb::shell {
 class EducationManager;
+}
+namespace zorb::shell::settings {
+struct CustomizeZorbServices;
 }
 namespace zorb::conversation {
 class ConversationViewController;
@@ -98,10 +105,10 @@ struct ChatScreenParts {
   // The app's markdown renderer services, which the transcript's replies
   // and its sheets are drawn with.
   std::shared_ptr<const markdown::MarkdownContentServices> markdown;
-  // The what's-new sheet of an announcement the main screen chose; none: a
-  // placeholder sheet with its title.
+  // Required: the what's-new sheet of an announcement the main screen
+  // chose, and the scheduled tasks screen, presented in a sheet when asked
+  // for.
   std::function<ui::Node(const conversation::WhatsNewSheet&)> whatsNew;
-  // The scheduled tasks screen, presented in a sheet when asked for.
   std::function<ui::Node()> tasksScreen;
   // Where dismissed announcements are kept; none: in memory only.
   std::shared_ptr<conversation::screen::WhatsNewDismissals> whatsNewDismissals;
@@ -179,13 +186,31 @@ struct ChatScreenParts {
   // pictures as the composer's attachments.
   std::filesystem::path sharedFilesFolder;
   std::function<void(const std::vector<models::MessageAttachment>&)> addAttachments;
+  // Required: what the page presents when asked: the Customize Zorb
+  // sheet's services (as the settings make them), the main screen's
+  // sidebar in a sheet, the push-permission prompt over the session's
+  // sign-in context, the gallery of the images generated in chat and the
+  // image tab's intro sheet. The web page, a reply's sources and the
+  // lightbox are made here.
+  std::shared_ptr<const shell::settings::CustomizeZorbServices> customizeZorb;
+  std::function<ui::Node()> sidebarSheet;
+  std::function<ui::Node()> pushPermission;
+  std::function<ui::Node()> imageGallery;
+  std::function<ui::Node(conversation::screen::ImageTabIntroContent)> imageTabIntroSheet;
+  // What the image tab's intro is offered after: the user's stored settings
+  // (how often the app was opened, whether the intro was seen), the remote
+  // number of openings (none: the default) and whether the push prompt has
+  // its alert up. None: in memory, the default and never.
+  std::shared_ptr<foundation::UserDefaults> settings;
+  std::function<std::optional<int>()> lumoraOpeningsParameter;
+  std::function<bool()> isPushAlertPresented;
 };
 
 // A missing loop, chat view model, composer, toolbar model, session, main
 // view model, voice session, model selection, page, the shared
 // conversation's chat view model and alerts, the lightbox's services, the
-// education manager or the share hand-off's folder and attachment store
-// stops the program with a clear message.
+// education manager, the share hand-off's folder and attachment store or
+// any of the presentations stops the program with a clear message.
 std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts);
 
 }  // namespace zorb::root

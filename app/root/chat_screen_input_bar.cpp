@@ -196,11 +196,16 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
   };
   auto config = parts.dynamicConfig;
   e.presetsView = [parts, config] {
+    // The Customize Zorb preset opens the page's customise sheet.
+    std::weak_ptr<conversation::MainViewModel> main = parts.main;
     return input::PresetsView({.composer = parts.composer,
                                .toolbar = parts.toolbar,
                                .gate = parts.checkGate,
                                .dynamicConfig = [config](const std::string& name) {
                                  return config ? config(name) : foundation::Json();
+                               },
+                               .showCustomizeZorb = [main] {
+                                 if (auto m = main.lock()) m->showCustomizeZorb.send(std::monostate{});
                                }});
   };
   e.typeaheadsView = [parts](const models::Typeaheads& typeaheads) { return typeaheadsRow(parts, typeaheads); };

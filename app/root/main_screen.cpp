@@ -26,9 +26,10 @@ AppMainScreen makeAppMainScreen(AppMainScreenParts parts) {
                  "or assets server\n");
     std::abort();
   }
-  if (!parts.renderQueue || !parts.connectedKeyWindows || !parts.loadImage || !parts.assetRequests) {
-    std::fprintf(stderr, "zorb: the main screen was made without its background queue, key windows, image loader "
-                         "or asset requests\n");
+  if (!parts.renderQueue || !parts.connectedKeyWindows || !parts.loadImage || !parts.assetRequests ||
+      !parts.onboarding) {
+    std::fprintf(stderr, "zorb: the main screen was made without its background queue, key windows, image loader, "
+                         "asset requests or sign-in context\n");
     std::abort();
   }
   if (parts.temporaryFolder.empty() || parts.sharedFilesFolder.empty()) {

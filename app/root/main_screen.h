@@ -40,6 +40,9 @@ class MainLoop;
 namespace zorb::session {
 class ZorbModel;
 }
+namespace zorb::session::screens {
+struct OnboardingContext;
+}
 namespace zorb::shell {
 class AppHooks;
 class MainScreenController;
@@ -125,6 +128,9 @@ struct AppMainScreenParts {
   // Required: the app's requests for protected assets, with the signed-in
   // user's credentials (the attachment store's downloads of sent files).
   std::function<const appui::AuthenticatedAssetRequests*()> assetRequests;
+  // Required: the session's sign-in context (made after the main screen),
+  // through which the push-permission prompt over the chat asks.
+  std::function<std::shared_ptr<session::screens::OnboardingContext>()> onboarding;
 };
 
 struct ChatParts;

@@ -12,7 +12,15 @@
 #include "app/chat/user/privacy_settings.h"
 #include "app/shell/managers/text_size_override.h"
 #include "app/chat/user/user_settings.h"
+#include "app/shell/settings/customize_zorb_view.h"
+#include "app/shell/sidebar/sidebar_view.h"
 #include "app/shell/tasks/tasks_screen.h"
+#include "app/session/screens/app_shell_hooks.h"
+#include "app/session/screens/push_notifications_permissions_view.h"
+#include "app/imagegen/input/image_tab_intro_sheet_factory.h"
+#include "app/imagegen/library/image_gallery_view.h"
+#include "api/backend/zorb_backend.h"
+#include "platform/foundation/uuid.h"
 #include "app/shell/view_model.h"
 #include "app/ui/alert_presenter.h"
 #include "app/ui/image_lightbox_view.h"
@@ -176,6 +184,33 @@ std::function<std::shared_ptr<shell::EducationManager>(const std::shared_ptr<cha
   };
 }
 
+// The gallery of the images generated in chat, as the main screen holds
+// them: a tile shows its picture once the lightbox has it; a tap opens the
+// chat's lightbox on it.
+ui::Node chatImageGallery(const std::shared_ptr<shell::MainViewModel>& main,
+                          const std::shared_ptr<chat::ChatViewModel>& chat) {
+  std::vector<models::GeneratedImage> generated = main->generatedContentManager->imageGenerations.value();
+  std::vector<models::ImageGeneration> images;
+  std::vector<models::GeneratedImage> shown;
+  for (const auto& image : generated) {
+    if (!image.url) continue;
+    images.push_back({.imageURL = *image.url});
+    shown.push_back(image);
+  }
+  auto tile = [](const models::ImageGeneration& g) {
+    auto picture = std::dynamic_pointer_cast<const appui::UIPlatformImage>(g.cachedImage);
+    if (!picture) return imagegen::GalleryTile{};
+    return imagegen::GalleryTile{imagegen::GalleryTile::State::loaded, picture->image()};
+  };
+  std::weak_ptr<chat::ChatViewModel> weak = chat;
+  return imagegen::ImageGalleryView(std::move(images), tile, [weak, shown](std::size_t index) {
+    auto c = weak.lock();
+    if (!c) return;
+    c->conversationsManager->channels().askToOpenImageLightbox(
+        {.id = foundation::Uuid::random().uuidString(), .selectedIndex = static_cast<std::int64_t>(index), .images = shown});
+  });
+}
+
 }  // namespace
 
 std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::MainViewModel>&)> chatContentMaker(
@@ -322,6 +357,54 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.addAttachments = [assets = std::weak_ptr<chat::AssetsManager>(chatParts->assets)](
                            const std::vector<models::MessageAttachment>& attachments) {
       if (auto store = assets.lock()) chat::AssetsManagerAttachmentStore(store).addAttachments(attachments);
+    };
+    // What the page presents when asked: Customize Zorb over the services
+    // the settings' page has, the main screen's sidebar in a sheet, the
+    // push-permission prompt, the chat's image gallery and the image tab's
+    // intro.
+    auto customize = std::make_shared<shell::settings::CustomizeZorbServices>();
+    customize->loop = parts.loop;
+    customize->userManager = main->userManager();
+    customize->flags = parts.flags;
+    customize->backend = [weakSession = std::weak_ptr<session::ZorbModel>(session)]()
+        -> std::shared_ptr<backend::ZorbBackendProtocol> {
+      auto s = weakSession.lock();
+      return s ? s->backend() : nullptr;
+    };
+    p.customizeZorb = customize;
+    p.sidebarSheet = [chatParts, loop = parts.loop, textSize = p.textSize]() -> ui::Node {
+      auto controller = chatParts->sidebar.lock();
+      if (!controller) return ui::nodes::EmptyNode();
+      return appui::ZorbDynamicTypeSizeModifier(
+          sidebar::SidebarRoot(controller, [loop] { return models::Date::now(loop->clock()); }, 0, false), textSize);
+    };
+    p.pushPermission = [onboarding = parts.onboarding]() -> ui::Node {
+      auto context = onboarding();
+      if (!context) return ui::nodes::EmptyNode();
+      return session::screens::PushNotificationsPermissionsView(std::move(context));
+    };
+    p.imageGallery = [weakMain, weakChat = std::weak_ptr<chat::ChatViewModel>(chatParts->chat)]() -> ui::Node {
+      auto m = weakMain.lock();
+      auto c = weakChat.lock();
+      if (!m || !c) return ui::nodes::EmptyNode();
+      return chatImageGallery(m, c);
+    };
+    p.imageTabIntroSheet = imagegen::imageTabIntroSheetFactory();
+    // The intro is offered once the app has been opened often enough, as
+    // the "lumora" parameters say, and never under the push prompt's alert.
+    if (auto users = main->userManager()) {
+      p.settings = std::shared_ptr<foundation::UserDefaults>(users, &users->settings().store());
+    }
+    p.lumoraOpeningsParameter = [flags = parts.flags]() -> std::optional<int> {
+      if (!flags) return std::nullopt;
+      const featureflags::ParameterStore store = flags->getParameterStore("lumora");
+      const char* key = "ios_lumora_bottom_sheet_after_app_opened_n_times";
+      if (!store.has(key)) return std::nullopt;
+      return static_cast<int>(store.getInt(key, conversation::screen::kLumoraIntroDefaultOpenings));
+    };
+    p.isPushAlertPresented = [onboarding = parts.onboarding] {
+      auto context = onboarding();
+      return context && context->notifications && context->notifications->isAlertPresented;
     };
     auto content = makeChatScreenContent(std::move(p));
     auto screen = chatParts->voice->wrap(content, &chatParts->toolbarModel->toolbarVoiceChatInputSize);

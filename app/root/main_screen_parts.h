@@ -22,6 +22,9 @@
 #include "app/root/dictation.h"
 #include "app/root/main_screen.h"
 
+namespace zorb::sidebar {
+class SidebarController;
+}
 namespace zorb::shell::tasks {
 class TasksManager;
 }  // namespace zorb::shell::tasks
@@ -155,6 +158,9 @@ struct ChatParts {
   // runs on `replyTimeline`.
   std::shared_ptr<ui::MainLoopTimeline> replyTimeline;
   std::shared_ptr<markdown::MainViewModel> replyMain;
+  // The main screen's sidebar, once made, which the chat page's sidebar
+  // sheet also shows.
+  std::weak_ptr<sidebar::SidebarController> sidebar;
 };
 
 // The main view model over a conversation store of the session, with the

@@ -9,6 +9,7 @@
 #include "app/chat/assets_manager.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
+#include "app/conversation/screen/lumora_intro.h"
 #include "app/shell/startup/app_hooks.h"
 #include "app/markdown/content/main_view_model.h"
 #include "app/shell/tasks/tasks_manager.h"
@@ -360,6 +361,29 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
         [reply = chatParts->replyMain](bool v) { reply->isVoicePresented.send(v); }));
     chatParts->mirrored.push_back(
         main->enableAvatarsPublisher().sink([conversationMain](bool v) { conversationMain->enableAvatars.send(v); }));
+    // The presentations the chat page makes on the main screen's requests:
+    // the customise sheet, the sidebar in a sheet and the image gallery.
+    chatParts->mirrored.push_back(main->showCustomizeZorb.sink(
+        [conversationMain](const std::monostate&) { conversationMain->showCustomizeZorb.send(std::monostate{}); }));
+    chatParts->mirrored.push_back(main->sidebarsManager->triggerSidebarShownInSheet.sink(
+        [conversationMain](bool shown) { conversationMain->triggerSidebarShownInSheet.send(shown); }));
+    chatParts->mirrored.push_back(main->generatedContentManager->showImageGallery.sink(
+        [conversationMain](bool shown) { conversationMain->showImageGallery.send(shown); }));
+    // The page the pager shows, and the gate of the image tab's intro, read
+    // now and at each update of the remote flags.
+    chatParts->mirrored.push_back(main->sidebarsManager->isSidebarShown.sink(
+        [conversationMain](appui::SidebarLayout layout) { conversationMain->isSidebarShown.send(layout); }));
+    auto readIntroGate = [conversationMain, gate = parts.checkGate] {
+      const std::optional<bool> on = gate ? std::optional(gate(conversation::screen::kLumoraIntroGate)) : std::nullopt;
+      if (conversationMain->iosShowTryItNowImageTabToAltavo.value() != on) {
+        conversationMain->iosShowTryItNowImageTabToAltavo.send(on);
+      }
+    };
+    readIntroGate();
+    if (parts.viewModel) {
+      chatParts->mirrored.push_back(parts.viewModel->featureFlagsUpdated.sink(
+          [loop = parts.loop, readIntroGate](const std::monostate&) { loop->async(readIntroGate); }));
+    }
     // The input bar's size, which the transcript keeps clear at its bottom,
     // as the toolbar reports it.
     auto sizes = chatParts->toolbar;

@@ -45,6 +45,9 @@ shell::navigation::SupplementaryWindowDependencies supplementaryWindowDependenci
   };
   d.panel.credentials = [session] { return session->credentials.value(); };
   d.panel.event = parts.event;
+  d.panel.showCustomizeZorb = [weak = std::weak_ptr<shell::MainViewModel>(main)] {
+    if (auto m = weak.lock()) m->showCustomizeZorb.send(std::monostate{});
+  };
   d.textSize = shell::textSizeOverride(main->userManager());
   d.selectedConversationID = [store = chat.conversationsManager] {
     return store->list().selectedConversation().conversationID;
@@ -142,7 +145,9 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
       auto window = vm ? std::dynamic_pointer_cast<ui::Window>(vm->window.lock()) : nullptr;
       if (window) ui::ImpactFeedbackGenerator(ui::ImpactStyle::light, window->system()).impactOccurred();
     };
-    return shell::makeMainSidebar(model, std::move(s));
+    auto made = shell::makeMainSidebar(model, std::move(s));
+    chatParts->sidebar = made->sidebar();
+    return made;
   };
   c.backend = [session]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return session->backend(); };
   c.makeSupplementaryWindow = [parts, chatParts, session, main = c.mainViewModel](ui::Window& window) {

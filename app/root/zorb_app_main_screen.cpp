@@ -224,7 +224,8 @@ void ZorbApp::buildMainScreen() {
                                    [this] { return parts_->cardEnvironment->assets.get(); }),
        .assetRequests = [this]() -> const appui::AuthenticatedAssetRequests* {
          return parts_->cardEnvironment->assets.get();
-       }});
+       },
+       .onboarding = [this] { return parts_->onboarding; }});
   p.main = main.controller;
   p.chat = main.chat;
 }

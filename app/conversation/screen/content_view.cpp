@@ -8,10 +8,7 @@
 #include "app/chat/conversations_manager.h"
 #include "app/chat/store_channels.h"
 #include "app/conversation/container/shared_content_handoff.h"
-#include "app/conversation/response/sources_bottom_sheet.h"
 #include "app/session/zorb_model.h"
-#include "app/ui/generated_images_view_model.h"
-#include "app/ui/image_lightbox_view.h"
 #include "app/ui/view_utilities.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/ui/core/system_color.h"
@@ -26,15 +23,6 @@ using ui::Node;
 namespace {
 
 constexpr const char* kAppOpenCountKey = "appOpenCount";
-
-// A presentation whose screen lies above this folder and was not handed in.
-Node placeholderSheet(const std::string& title) {
-  return VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 12},
-                {Text(title).font(ui::Font::preferred(ui::TextStyle::headline)), Spacer()})
-      .padding(ui::Edge::top, 24)
-      .maxWidth()
-      .accessibilityIdentifier("content.placeholder." + title);
-}
 
 template <class T>
 std::vector<T> withoutRepeatsBy(const std::vector<T>& items, std::function<std::string(const T&)> key) {
@@ -51,12 +39,28 @@ std::vector<T> withoutRepeatsBy(const std::vector<T>& items, std::function<std::
 
 }  // namespace
 
+const char* missingPresentation(const ContentPresentations& p) {
+  return !p.webPage              ? "web page"
+         : !p.sources            ? "sources sheet"
+         : !p.lightbox           ? "lightbox"
+         : !p.customize          ? "Customize Zorb sheet"
+         : !p.whatsNew           ? "what's-new sheet"
+         : !p.tasks              ? "tasks screen"
+         : !p.sidebar            ? "sidebar sheet"
+         : !p.pushPermission     ? "push-permission prompt"
+         : !p.imageGallery       ? "image gallery"
+         : !p.imageTabIntroSheet ? "image tab's intro sheet"
+                                 : nullptr;
+}
+
 std::shared_ptr<ContentRoot> ContentRoot::create(ContentViewParts parts) {
-  const char* missing = !parts.mainViewModel   ? "main view model"
-                        : !parts.chatViewModel ? "chat view model"
-                        : !parts.session       ? "session model"
-                        : !parts.chatScreen    ? "chat screen"
-                                               : nullptr;
+  const char* missing = !parts.mainViewModel        ? "main view model"
+                        : !parts.chatViewModel      ? "chat view model"
+                        : !parts.session            ? "session model"
+                        : !parts.chatScreen         ? "chat screen"
+                        : !parts.sharedConversation ? "shared conversation's dependencies"
+                        : !parts.makeTranscript     ? "shared conversation's transcript"
+                                                    : missingPresentation(parts.presentations);
   if (missing) {
     std::fprintf(stderr, "ContentView: made without its %s\n", missing);
     std::abort();
@@ -265,7 +269,7 @@ void ContentRoot::dismissAll() {
 
 std::shared_ptr<SharedConversationModel> ContentRoot::sharedConversationModel() {
   parts_.loop.assertCurrent();
-  if (!shareLinkIDWrapper || !parts_.sharedConversation) return nullptr;
+  if (!shareLinkIDWrapper) return nullptr;
   if (!shared_ || shared_->shareLinkID() != shareLinkIDWrapper->shareLinkID) {
     SharedConversationModel::Dependencies deps = parts_.sharedConversation();
     deps.parent = parts_.chatViewModel;
@@ -324,7 +328,7 @@ std::optional<Node::FixedSheet> whatsNewFixedRests(const std::optional<WhatsNewS
 }
 
 Node flagSheet(Node content, const std::shared_ptr<ContentRoot>& root, bool ContentRoot::*flag,
-               std::function<Node()> body, std::vector<double> detents = {}) {
+               std::function<Node()> body, std::vector<double> detents = {}, ui::SheetStyle style = {}) {
   std::weak_ptr<ContentRoot> weak = root;
   ui::Binding<bool> shown(
       [weak, flag] {
@@ -337,11 +341,12 @@ Node flagSheet(Node content, const std::shared_ptr<ContentRoot>& root, bool Cont
         (*self).*flag = on;
         self->changed();
       });
-  return content.sheet(shown, std::move(body), std::move(detents));
-}
-
-Node orPlaceholder(const std::function<Node()>& make, const std::string& title) {
-  return make ? make() : placeholderSheet(title);
+  // The sheet's own close and save buttons dismiss it as a swipe does.
+  std::function<void()> dismiss = [shown] { shown.set(false); };
+  std::function<Node()> sheet = [body, dismiss] {
+    return body().environment(appui::PresentationEnvironment::dismiss(), dismiss);
+  };
+  return content.sheet(shown, std::move(sheet), std::move(detents), style);
 }
 
 Node sourcesSheet(const ContentPresentations& presentations, const SourcesIDWrapper& item) {
@@ -349,15 +354,7 @@ Node sourcesSheet(const ContentPresentations& presentations, const SourcesIDWrap
   shown.webResults = withoutRepeatsBy<models::WebSearchResult>(item.webResults,
                                                                [](const models::WebSearchResult& r) { return r.url; });
   shown.posts = withoutRepeatsBy<models::Post>(item.posts, [](const models::Post& p) { return p.postId; });
-  if (presentations.sources) return presentations.sources(shown);
-  return reply::SourcesBottomSheet(shown.webResults, shown.posts, static_cast<int>(shown.selectedSegment));
-}
-
-Node lightboxSheet(const ContentPresentations& presentations, const ImageLightBoxIDWrapper& item) {
-  if (presentations.lightbox) return presentations.lightbox(item);
-  auto model = std::make_shared<appui::GeneratedImagesViewModel>(static_cast<int>(item.selectedIndex), item.images,
-                                                                 item.downloadedImages);
-  return Group({appui::ImageLightboxView(item.responseID, model)});
+  return presentations.sources(shown);
 }
 
 }  // namespace
@@ -369,7 +366,7 @@ Node ContentView(std::shared_ptr<ContentRoot> root) {
     const ContentPresentations& presentations = parts.presentations;
     const bool gallery = root->isImageGallery;
 
-    Node main = gallery ? orPlaceholder(presentations.imageGallery, "Image Gallery") : parts.chatScreen();
+    Node main = gallery ? presentations.imageGallery() : parts.chatScreen();
     main = appui::ZorbDynamicTypeSizeModifier(std::move(main), parts.textSize).ignoresSafeArea();
     // The overlays keep their slots when they show nothing, so the chat
     // screen under them keeps its place (and its controller).
@@ -390,13 +387,13 @@ Node ContentView(std::shared_ptr<ContentRoot> root) {
 
     // The sheets, innermost first.
     main = itemSheet<WebURLIDWrapper>(main, root, &ContentRoot::webViewURL, [presentations](const WebURLIDWrapper& item) {
-      return presentations.webPage ? presentations.webPage(item.webURL) : placeholderSheet("Web Page");
+      return presentations.webPage(item.webURL);
     });
     main = itemSheet<ShareLinkIDWrapper>(main, root, &ContentRoot::shareLinkIDWrapper,
                                          [weak, parts](const ShareLinkIDWrapper&) {
                                            auto self = weak.lock();
                                            auto model = self ? self->sharedConversationModel() : nullptr;
-                                           if (!model) return placeholderSheet("Shared Conversation");
+                                           if (!model) return EmptyNode();
                                            return SharedConversationView(model, parts.makeTranscript, [weak] {
                                              if (auto s = weak.lock()) {
                                                s->shareLinkIDWrapper.reset();
@@ -411,25 +408,20 @@ Node ContentView(std::shared_ptr<ContentRoot> root) {
                                                                          : std::vector<double>{0.99});
     main = itemSheet<ImageLightBoxIDWrapper>(
         main, root, &ContentRoot::imageLightBoxIDWrapper,
-        [presentations](const ImageLightBoxIDWrapper& item) { return lightboxSheet(presentations, item); }, {0.99});
-    main = flagSheet(main, root, &ContentRoot::isShowingCustomizeZorb,
-                     [presentations] { return orPlaceholder(presentations.customize, "Customize Zorb"); }, {1.0});
+        [presentations](const ImageLightBoxIDWrapper& item) { return Group({presentations.lightbox(item)}); }, {0.99});
+    main = flagSheet(main, root, &ContentRoot::isShowingCustomizeZorb, presentations.customize, {1.0},
+                     {.cornerRadius = 32});
     main = itemSheet<WhatsNewSheet>(
         main, root, &ContentRoot::whatsNewContent,
-        [presentations](const WhatsNewSheet& sheet) {
-          return presentations.whatsNew ? presentations.whatsNew(sheet) : placeholderSheet(sheet.title);
-        },
+        [presentations](const WhatsNewSheet& sheet) { return presentations.whatsNew(sheet); },
         whatsNewDetentFractions(root->whatsNewContent),
         [weak] {
           if (auto self = weak.lock()) self->whatsNewDismissed();
         },
         whatsNewFixedRests(root->whatsNewContent));
-    main = flagSheet(main, root, &ContentRoot::isTasksManagerPresented,
-                     [presentations] { return orPlaceholder(presentations.tasks, "Scheduled Tasks"); });
-    main = flagSheet(main, root, &ContentRoot::showSidebarInSheet,
-                     [presentations] { return orPlaceholder(presentations.sidebar, "Conversations"); });
-    main = main.overlay(root->pushPermissionShown() ? orPlaceholder(presentations.pushPermission, "Notifications")
-                                                    : EmptyNode());
+    main = flagSheet(main, root, &ContentRoot::isTasksManagerPresented, presentations.tasks);
+    main = flagSheet(main, root, &ContentRoot::showSidebarInSheet, presentations.sidebar);
+    main = main.overlay(root->pushPermissionShown() ? presentations.pushPermission() : EmptyNode());
 
     // The voice-mode alerts and the image page's intro.
     ui::Binding<bool> ended([weak] { auto s = weak.lock(); return s && s->showVoiceModeEndedAlert; },
@@ -463,7 +455,7 @@ Node ContentView(std::shared_ptr<ContentRoot> root) {
       // two actions.
       auto s = weak.lock();
       auto* i = s ? s->lumoraIntro() : nullptr;
-      if (!i || !s->parts().presentations.imageTabIntroSheet) return placeholderSheet("Lumora Anything");
+      if (!i) return EmptyNode();
       return ui::nodes::ColorSchemeOverride(ui::UserInterfaceStyle::dark, i->sheet());
     });
 

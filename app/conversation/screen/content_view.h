@@ -13,7 +13,7 @@
 // `ContentRoot` keeps the state and the steps (one optional item or flag
 // per presentation; setting it presents, any dismissal clears it);
 // `ContentView` draws it. The screens above this folder come through
-// ContentPresentations; a missing one is a titled placeholder sheet.
+// ContentPresentations, every one of them required.
 //
 // Main loop only. Every required part is checked at construction: a
 // missing one stops the program with a clear message.
@@ -69,8 +69,13 @@ class WhatsNewDismissals {
   virtual void setDismissedWhatsNewIDs(const std::vector<std::string>& ids) = 0;
 };
 
-// The screens the root presents whose folders lie above this one; a
-// missing one shows a placeholder sheet with its title.
+// The screens the root presents whose folders lie above this one, all
+// required: the in-app web page of an address, a reply's sources sheet (its
+// lists already without repeats), the picture lightbox, the Customize Zorb
+// sheet, an announcement's what's-new sheet, the scheduled tasks, the
+// sidebar in a sheet, the push-permission prompt (the centred overlay), the
+// gallery of images generated in chat and the image page's intro sheet (the
+// image tab's view).
 struct ContentPresentations {
   std::function<ui::Node(const std::string& url)> webPage;
   std::function<ui::Node(const SourcesIDWrapper&)> sources;
@@ -81,9 +86,11 @@ struct ContentPresentations {
   std::function<ui::Node()> sidebar;
   std::function<ui::Node()> pushPermission;
   std::function<ui::Node()> imageGallery;
-  // The image page's intro sheet (the image tab's view).
   ImageTabIntroSheetFactory imageTabIntroSheet;
 };
+
+// The first presentation left unset, by name; none when all are set.
+const char* missingPresentation(const ContentPresentations& presentations);
 
 struct ContentViewParts {
   runtime::MainLoop& loop;
@@ -97,8 +104,9 @@ struct ContentViewParts {
   ContentPresentations presentations;
   // The empty-conversation header's inputs beyond the chat view model's.
   std::function<void(WordmarkModel&)> completeHeader;
-  // The shared conversation screen's dependencies, less the main screen's
-  // chat view model (filled in here); none: its sheet is a placeholder.
+  // Required: the shared conversation screen's dependencies, less the main
+  // screen's chat view model (filled in here), and its transcript over its
+  // own chat view model.
   std::function<SharedConversationModel::Dependencies()> sharedConversation;
   std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<chat::ChatViewModel>&)> makeTranscript;
   // The share extension's hand-off: its folder, the scene's activity (the

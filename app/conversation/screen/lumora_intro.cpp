@@ -24,7 +24,8 @@ LumoraIntro::LumoraIntro(LumoraIntroInputs inputs) : in_(std::move(inputs)) {
 }
 
 void LumoraIntro::start() {
-  if (!in_.gate || !in_.sidebarLayout || !in_.signedIn) return;
+  if (started_ || !in_.gate || !in_.sidebarLayout || !in_.signedIn) return;
+  started_ = true;
   runtime::combineLatest(*in_.gate, *in_.sidebarLayout)
       .sink(guard_.wrap([this](const std::tuple<std::optional<bool>, chat::SidebarLayout>& v) {
         check(std::get<0>(v), std::get<1>(v));
@@ -51,6 +52,9 @@ void LumoraIntro::check(const std::optional<bool>& gate, chat::SidebarLayout lay
 }
 
 void LumoraIntro::raise() {
+  // A raise scheduled before the first one ran must not bring back an
+  // intro the user already closed: once per run.
+  if (shownThisRun_) return;
   if (in_.isAlertPresented && in_.isAlertPresented()) return;
   if (showSheet_.value()) return;
   if (in_.currentSidebarLayout && in_.currentSidebarLayout() != chat::SidebarLayout::none) return;

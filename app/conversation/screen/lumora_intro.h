@@ -79,7 +79,8 @@ class LumoraIntro {
   LumoraIntro& operator=(const LumoraIntro&) = delete;
 
   // Subscribes; the checks run at once with the current values. Without
-  // the gate, the side pages or the sign-in state nothing is raised.
+  // the gate, the side pages or the sign-in state nothing is raised. A
+  // second call does nothing.
   void start();
   // Whether the sheet is up.
   const runtime::CurrentValuePublisher<bool>& showSheet() const { return showSheet_; }
@@ -102,6 +103,7 @@ class LumoraIntro {
   LumoraIntroInputs in_;
   runtime::CurrentValueSubject<bool> showSheet_{false};
   bool shownThisRun_ = false;
+  bool started_ = false;
   runtime::CancellableSet subscriptions_;
   runtime::LifetimeGuard guard_;
 };

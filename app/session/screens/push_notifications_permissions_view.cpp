@@ -49,13 +49,18 @@ ui::Node PushNotificationsPermissionsView(std::shared_ptr<OnboardingContext> con
     std::shared_ptr<ZorbModel> model = context->model;
     std::shared_ptr<NotificationsManager> notifications = context->notifications;
 
+    // Either answer closes the alert: the app-wide flag goes down at once,
+    // as the view goes away with the request before it sees its own state
+    // change.
     auto allow = [model, notifications, isAlertPresented] {
       event(*model, "notifications_request_allow");
+      notifications->isAlertPresented = false;
       isAlertPresented.set(false);
       runtime::spawnDetached(model->loop(), requestPermission(model, notifications));
     };
     auto dontAllow = [model, notifications] {
       event(*model, "notifications_request_dont_allow");
+      notifications->isAlertPresented = false;
       notifications->setDisallowTimeStamp(secondsSince1970());
       model->showNotificationsRequest.send(false);
     };

@@ -589,8 +589,8 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
 }
 
 ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::function<models::Date()> now,
-                     long utcOffsetSeconds) {
-  return Component([controller, now, utcOffsetSeconds](ui::BuildContext& ctx) {
+                     long utcOffsetSeconds, bool isInSidebar) {
+  return Component([controller, now, utcOffsetSeconds, isInSidebar](ui::BuildContext& ctx) {
     auto revision = ctx.state<int>(0);
     auto shown = ctx.state<double>(1.0);
     auto menuFor = ctx.state<std::optional<std::string>>(std::nullopt);
@@ -695,12 +695,14 @@ ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::functio
         return std::function<void()>([sub] { sub->cancel(); });
       };
     };
-    return SidebarView(content, look, actions)
-        .onReceive(follow(controller->state(), [bump](const SidebarState&) { bump(); }))
-        .onReceive(follow(model.searchResults(), [bump](const std::optional<SearchResults>&) { bump(); }))
-        .onReceive(follow(controller->host().sidebarShownPercent(), [shown](double p) {
-          if (p != shown.get()) shown.set(p);
-        }));
+    ui::Node column = SidebarView(content, look, actions)
+                          .onReceive(follow(controller->state(), [bump](const SidebarState&) { bump(); }))
+                          .onReceive(follow(model.searchResults(), [bump](const std::optional<SearchResults>&) { bump(); }));
+    // Only the column beside the chat fades in as it is dragged out.
+    if (!isInSidebar) return column;
+    return column.onReceive(follow(controller->host().sidebarShownPercent(), [shown](double p) {
+      if (p != shown.get()) shown.set(p);
+    }));
   });
 }
 

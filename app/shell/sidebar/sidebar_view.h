@@ -96,9 +96,11 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
 
 // The live column: follows the controller's state and the search results,
 // keeps the open menu and alerts as view state, and sends every action to
-// the controller. The main screen hosts it in its sidebar container.
+// the controller. The main screen hosts it in its sidebar container, where
+// it fades in as the sidebar is dragged out; out of it (`isInSidebar`
+// false: the chat page's sidebar sheet) it shows in full.
 ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::function<models::Date()> now,
-                     long utcOffsetSeconds);
+                     long utcOffsetSeconds, bool isInSidebar = true);
 
 // Parts, for the gallery and tests.
 ui::Node SidebarSectionHeaderView(const std::string& label);

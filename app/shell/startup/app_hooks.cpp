@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/chat/chat_view_model.h"
 #include "app/session/zorb_model.h"
 #include "app/telemetry/app_log.h"
 #include "app/telemetry/zorb_analytics.h"
@@ -186,6 +187,13 @@ void AppSessionHost::syncStoredPushToken() {
 
 void AppSessionHost::resetUserOnLogout() {
   if (auto users = UserManager::shared()) users->resetOnLogout();
+}
+
+bool AppSessionHost::showInChatWebView(const std::string& url) {
+  auto chat = chat::ChatViewModel::primary();
+  if (!chat) return false;
+  chat->openWebView.send(url);
+  return true;
 }
 
 session::PendingAccountLink AppSessionHost::pendingAccountLink() {

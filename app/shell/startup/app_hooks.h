@@ -121,6 +121,9 @@ class AppSessionHost final : public session::SessionHost {
   runtime::Task<bool> shouldRequestNotificationPermission(bool force) override;
   void syncStoredPushToken() override;
   void resetUserOnLogout() override;
+  // Sends the address on the app's chat view model's `openWebView`, which
+  // the chat page shows as its in-app web page.
+  bool showInChatWebView(const std::string& url) override;
   session::PendingAccountLink pendingAccountLink() override;
   void setPendingAccountLink(session::PendingAccountLink link) override;
 

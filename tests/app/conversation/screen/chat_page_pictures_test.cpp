@@ -22,6 +22,7 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "tests/app/conversation/screen/content_parts_stand_ins.h"
 #include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation {
@@ -86,6 +87,7 @@ class ChatPagePictures : public chat::testing::ChatViewModelFixture {
         header.toolbarContentSize = toolbar_->toolbarContentSize;
         header.keyboardPresented = keyboard_->keyboardPresentedByObservedKeyboard;
       };
+      screen::testing::fillWithStandIns(parts);
       return parts;
     };
     d.completeChatScreen = [this](ChatViewController::Dependencies& screen) {

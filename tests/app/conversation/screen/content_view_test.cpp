@@ -18,6 +18,7 @@
 #include "platform/ui/declarative/hosted_controller.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/testing/test_app.h"
+#include "tests/app/conversation/screen/content_parts_stand_ins.h"
 
 namespace zorb::conversation::screen {
 namespace {
@@ -32,6 +33,7 @@ class ContentViewTest : public chat::testing::ChatViewModelFixture {
     ContentViewParts p{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .session = model_};
     p.chatScreen = [] { return ui::nodes::Text("chat"); };
     p.sceneIsActive = sceneIsActive_;
+    testing::fillWithStandIns(p);
     return p;
   }
   ContentRoot& make(ContentViewParts p) {
@@ -107,6 +109,75 @@ TEST_F(ContentViewTest, TheWebPageTakesTheKeyboardFromTheComposerAndTheGalleryFo
   EXPECT_EQ(focus, std::vector<bool>{false});
 }
 
+// Each request shows the screen handed in for it, with the request's item,
+// and a dismissal takes it away again.
+TEST_F(ContentViewTest, EachRequestShowsTheScreenHandedInForIt) {
+  auto& root = make();
+  ui::TestApp app;
+  app.setRoot(ContentView(contentRoot_));
+  app.advance(0.5);
+  auto& channels = store_->channels();
+  const struct {
+    const char* shown;
+    std::function<void()> request;
+  } cases[] = {
+      {"web:https://example.com/a", [this] { vm_->openWebView.send("https://example.com/a"); }},
+      {"sources:s1", [&] { channels.askToOpenSources({.id = "s1"}); }},
+      {"lightbox:box", [&] { channels.askToOpenImageLightbox({.id = "box"}); }},
+      {"customize", [this] { main_->showCustomizeZorb.send({}); }},
+      {"whatsNew:w1", [this] { main_->showWhatsNew.send({.id = "w1", .title = "New voices"}); }},
+      {"tasks", [this] { main_->showTasks.send({}); }},
+      {"sidebar", [this] { main_->triggerSidebarShownInSheet.send(true); }},
+      {"pushPermission", [this] { model_->showNotificationsRequest.send(true); }},
+      {"imageGallery", [this] { main_->showImageGallery.send(true); }},
+      {"intro:Lumora Anything",
+       [this] {
+         main_->isShowingImageTabAvailableToAltavo->send(true);
+         model_->zorbState.send(session::ZorbState::authed());
+       }},
+  };
+  for (const auto& c : cases) {
+    const std::string id = std::string("presented.") + c.shown;
+    EXPECT_FALSE(app.find(ui::byId(id))) << c.shown;
+    c.request();
+    app.advance(1.5);
+    EXPECT_TRUE(app.find(ui::byId(id))) << c.shown << " did not show";
+    root.dismissAll();
+    root.whatsNewDismissed();
+    model_->showNotificationsRequest.send(false);
+    main_->showImageGallery.send(false);
+    main_->isShowingImageTabAvailableToAltavo->send(false);
+    app.advance(1.5);
+    EXPECT_FALSE(app.find(ui::byId(id))) << c.shown << " stayed";
+  }
+}
+
+TEST_F(ContentViewTest, ARootMadeWithoutOneOfItsScreensStopsAndNamesIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* named;
+    std::function<void(ContentViewParts&)> unset;
+  } cases[] = {
+      {"web page", [](ContentViewParts& p) { p.presentations.webPage = {}; }},
+      {"sources sheet", [](ContentViewParts& p) { p.presentations.sources = {}; }},
+      {"lightbox", [](ContentViewParts& p) { p.presentations.lightbox = {}; }},
+      {"Customize Zorb sheet", [](ContentViewParts& p) { p.presentations.customize = {}; }},
+      {"what's-new sheet", [](ContentViewParts& p) { p.presentations.whatsNew = {}; }},
+      {"tasks screen", [](ContentViewParts& p) { p.presentations.tasks = {}; }},
+      {"sidebar sheet", [](ContentViewParts& p) { p.presentations.sidebar = {}; }},
+      {"push-permission prompt", [](ContentViewParts& p) { p.presentations.pushPermission = {}; }},
+      {"image gallery", [](ContentViewParts& p) { p.presentations.imageGallery = {}; }},
+      {"image tab's intro sheet", [](ContentViewParts& p) { p.presentations.imageTabIntroSheet = {}; }},
+      {"shared conversation's dependencies", [](ContentViewParts& p) { p.sharedConversation = {}; }},
+      {"shared conversation's transcript", [](ContentViewParts& p) { p.makeTranscript = {}; }},
+  };
+  for (const auto& c : cases) {
+    auto p = parts();
+    c.unset(p);
+    EXPECT_DEATH(ContentRoot::create(std::move(p)), std::string("ContentView: made without its ") + c.named) << c.named;
+  }
+}
+
 // The app's list of dismissed announcements, as the root reads and writes
 // it.
 struct StoredDismissals : WhatsNewDismissals {
@@ -180,6 +251,7 @@ TEST_F(ContentViewTest, TheIntroSheetIsTheImageTabsViewAndItsButtonClosesIt) {
   app.advance(1);
   EXPECT_FALSE(main_->isShowingImageTabAvailableToAltavo->value()) << "\"Try it out\" closes the intro";
   EXPECT_FALSE(root.showImageTabAvailableToAltavo);
+  EXPECT_FALSE(app.find(ui::byId("intro.continue"))) << "the sheet went";
 }
 
 TEST_F(ContentViewTest, TheChatScreenKeepsItsControllerWhileThePromptAndTheSheetsComeAndGo) {
@@ -198,7 +270,7 @@ TEST_F(ContentViewTest, TheChatScreenKeepsItsControllerWhileThePromptAndTheSheet
   ASSERT_EQ(made, 1);
   model_->showNotificationsRequest.send(true);
   app.advance(1.5);
-  EXPECT_TRUE(app.find(ui::byId("content.placeholder.Notifications"))) << "the prompt's stand-in shows";
+  EXPECT_TRUE(app.find(ui::byId("presented.pushPermission"))) << "the prompt shows";
   model_->showNotificationsRequest.send(false);
   main_->showTasks.send({});
   app.advance(1.5);
@@ -270,6 +342,7 @@ TEST_F(ContentViewTest, TheRootControllerMakesItsChatViewModelOnceAndHostsTheRoo
           [this](ContentViewController&) {
             ContentViewParts p{.loop = loop_, .session = model_};
             p.chatScreen = [] { return ui::nodes::Text("chat").accessibilityIdentifier("chat"); };
+            testing::fillWithStandIns(p);
             return p;
           }});
   // The education manager first: it makes the chat view model and is given it.

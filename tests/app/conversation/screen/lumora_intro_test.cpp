@@ -148,6 +148,24 @@ TEST_F(LumoraIntroTest, ASignedOutRaiseWaitsForSignInAndOnlyOncePerRun) {
   EXPECT_EQ(lumoraPages_, 0);
 }
 
+// Checks in quick succession (the gate read, the page, the view coming on
+// screen again) schedule several raises; closing the intro before the last
+// of them runs keeps it closed.
+TEST_F(LumoraIntroTest, AnIntroClosedQuicklyStaysClosedThoughMoreRaisesWereScheduled) {
+  make();
+  intro_->start();
+  wait(0.2);
+  gate_.send(true);
+  wait(0.35);
+  ASSERT_TRUE(up()) << "the first raise";
+  intro_->tryItOut();
+  ASSERT_FALSE(up());
+  wait(1);
+  EXPECT_FALSE(up()) << "the later raise brought it back";
+  EXPECT_FALSE(showing_->value());
+  EXPECT_EQ(keyboardLowered_, 1);
+}
+
 TEST_F(LumoraIntroTest, TryItOutClosesStoresAndOpensTheLumoraPageLater) {
   make();
   wait(1);

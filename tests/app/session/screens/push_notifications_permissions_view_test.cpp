@@ -6,6 +6,7 @@
 
 #include "app/session/recording_host_event.h"
 #include "app/session/screens/screens_fixture.h"
+#include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::session::screens {
 namespace {
@@ -106,6 +107,33 @@ TEST_F(PushPermissionTest, DontAllowStoresTheRefusalAndNeverShowsTheSystemDialog
   auto reopened = foundation::UserDefaults::open(root_ / "settings.json");
   ASSERT_TRUE(reopened.ok());
   EXPECT_TRUE((*reopened)->contains(kDisallowDateKey));
+}
+
+// As the sign-in screen and the chat page show it: only while the request
+// stands, so the prompt goes in the same turn as the answer ends it.
+TEST_F(PushPermissionTest, DontAllowLowersTheAlertFlagThoughThePromptGoesWithTheRequest) {
+  makeModel(true);
+  auto& app = makeApp();
+  std::shared_ptr<ZorbModel> model = model_;
+  std::shared_ptr<OnboardingContext> context = context_;
+  app.setRoot(ui::nodes::Component([model, context](ui::BuildContext& ctx) {
+    auto wanted = ctx.state<bool>(false);
+    ui::Node body = wanted.get() ? PushNotificationsPermissionsView(context) : ui::nodes::EmptyNode();
+    return body.onReceive([model, wanted]() -> std::function<void()> {
+      auto sub = std::make_shared<runtime::Cancellable>(model->showNotificationsRequest.sink([wanted](bool on) {
+        if (wanted.get() != on) wanted.set(on);
+      }));
+      return [sub] { sub->cancel(); };
+    });
+  }));
+  model_->showNotificationsRequest.send(true);
+  app.advance(0.2);
+  ASSERT_EQ(alerts().size(), 1u);
+  ASSERT_TRUE(context_->notifications->isAlertPresented);
+  ASSERT_TRUE(app.window().system().chooseAlertAction(0, "Don't Allow"));
+  app.advance(0.1);
+  EXPECT_FALSE(app.find(ui::byId("pushPermission"))) << "the prompt goes with the request";
+  EXPECT_FALSE(context_->notifications->isAlertPresented) << "nothing may wait for an alert that is gone";
 }
 
 TEST_F(PushPermissionTest, AlertOfAViewThatIsGoneNeverShows) {
