@@ -185,7 +185,8 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
 
   // The share button opens the feature's share sheet for the shown media,
   // as the render review's viewer shows it; dragged down to close.
-  if (!co_await openViewerShareSheet(run, 60s)) co_return failImagine("the share button opened no share sheet");
+  const bool sharing = co_await openViewerShareSheet(run, 60s);
+  if (!sharing) co_return failImagine("the share button opened no share sheet");
   if (co_await draw("share-sheet") != 0) co_return 1;
   if (ui::ViewController* sheet = viewer->presentedViewController(); !sheet || !sheet->interactiveDismiss()) {
     co_return failImagine("the share sheet cannot be dragged away");

@@ -107,7 +107,8 @@ runtime::Task<Result<void>> likeShownMedia(AppRun& run) {
 
 // The viewer's share button: the feature's share sheet comes up.
 runtime::Task<Result<void>> openShareSheet(AppRun& run) {
-  if (!co_await openViewerShareSheet(run, kMediaWait)) co_return viewerFailure("the share button opened no share sheet");
+  const bool opened = co_await openViewerShareSheet(run, kMediaWait);
+  if (!opened) co_return viewerFailure("the share button opened no share sheet");
   co_return Result<void>();
 }
 
