@@ -157,6 +157,9 @@ void ConversationViewController::traitCollectionDidChange(const ui::TraitCollect
 
 void ConversationViewController::viewWillTransitionToSize(ui::Size size) {
   updateContentPadding(size.width);
+  // The content keeps the view's width: wider, the transcript would scroll
+  // sideways off its rows.
+  scrollView_->setContentSize({size.width, scrollView_->contentSize().height});
   if (!conversation_) return;
   std::unordered_set<std::string> ids;
   const auto shown = displayedMessageIndexes(*conversation_);

@@ -75,10 +75,11 @@ std::string artifactKeywordText(const std::string& prompt) {
                                           "Sales rose by 4\\%.\n\\end{document}");
   }
   if (promptNames(prompt, "program")) {
+    // A code artifact's body is the program itself: its content type names
+    // the language, and no fence wraps it.
     text += "The program:\n\n" + artifact("prog-1", "Fibonacci", "text/python",
-                                            "<|CODE_FENCE_MACRO|>python\ndef fib(n):\n    a, b = 0, 1\n"
-                                            "    for _ in range(n):\n        yield a\n        a, b = b, a + b\n"
-                                            "<|CODE_FENCE_MACRO|>");
+                                            "def fib(n):\n    a, b = 0, 1\n"
+                                            "    for _ in range(n):\n        yield a\n        a, b = b, a + b");
   }
   if (promptNames(prompt, "malformed")) {
     text += "<ordaArtifact title=\"Out of order\" artifact_id=\"bad-1\" artifact_version_id=\"v1\" "

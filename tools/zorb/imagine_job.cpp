@@ -156,8 +156,20 @@ bool keep(Imagine* job, const std::string& from, const std::string& name) {
 // speaker is on), copied into DIR under `name`.
 runtime::Task<int> keepShared(Imagine* job, imagegen::LumoraLightboxViewController* viewer, std::string name) {
   AppRun& run = *job->run;
-  auto& shares = run.app->window().system().shares;
+  ui::SystemRecorder& system = run.app->window().system();
+  auto& shares = system.shares;
   const std::size_t before = shares.size();
+  // The share button hands the file to the system's sheet on a device
+  // without the apps the feature's own sheet offers (its gates may be on
+  // for the viewer's pictures): those apps are away for this share.
+  struct AppsAway {
+    ui::SystemRecorder& system;
+    std::function<bool(const std::string&)> opens = system.canOpenURL;
+    ~AppsAway() { system.canOpenURL = opens; }
+  } away{system};
+  system.canOpenURL = [opens = away.opens](const std::string& url) {
+    return !url.starts_with("quillet://") && !url.starts_with("instagram") && opens && opens(url);
+  };
   run.hands->tap(*viewer->actionsView()->shareButton());
   if (!co_await run.waitUntil([&] { return shares.size() > before; }, kFirstPictureWait) || shares.back().items.empty()) {
     co_return failImagine("the share button opened no sheet");
@@ -484,7 +496,13 @@ void startImagineJob(JobStart start) {
   if (job->options.tab.camera) ::setenv("ZORB_PERMISSION_CAMERA", "granted", 1);
   nlohmann::json gates = nlohmann::json::object();
   if (job->options.tab.pick.size() > 1) gates["ios_lumora_allow_multi_upload"] = true;
-  if (job->options.viewer.pngDirectory) gates["ios_lumora_ipad_narrow_content_enabled"] = true;
+  // The viewer drawn: its share button opens the feature's share sheet for
+  // pictures and videos, as in the render review.
+  if (job->options.viewer.pngDirectory) {
+    gates["ios_lumora_ipad_narrow_content_enabled"] = true;
+    gates["ios_lumora_tab_new_image_share_enabled"] = true;
+    gates["ios_lumora_tab_new_video_share_enabled"] = true;
+  }
   // The viewer's make-video button, and its modes menu's "Speech".
   if (job->options.video) gates["ios_show_delvar_button"] = true;
   if (job->options.speech) gates["ios_enable_video_speech"] = true;

@@ -191,6 +191,15 @@ imagegen::LumoraLightboxViewController* shownViewer(AppRun& run) {
   return top;
 }
 
+runtime::Task<bool> openViewerShareSheet(AppRun& run, std::chrono::milliseconds limit) {
+  imagegen::LumoraLightboxViewController* viewer = shownViewer(run);
+  if (!viewer) co_return false;
+  run.hands->tap(*viewer->actionsView()->shareButton());
+  if (!co_await showsWithin(run, ui::byId("share-sheet"), limit)) co_return false;
+  run.settle(1);
+  co_return true;
+}
+
 runtime::Task<imagegen::LumoraLightboxViewController*> openViewerOf(AppRun& run,
                                                                   std::vector<imagegen::LumoraImage> items) {
   if (!co_await closeViewers(run)) {

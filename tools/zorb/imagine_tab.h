@@ -80,6 +80,11 @@ runtime::Task<bool> dragUntil(AppRun& run, ui::Point from, ui::Point by, int tri
 // once its picture has loaded, or null (the reason on standard error).
 runtime::Task<imagegen::LumoraLightboxViewController*> openViewerOf(AppRun& run, std::vector<imagegen::LumoraImage> items);
 
+// Taps the share button of the viewer shown on top, as a person does;
+// whether the feature's own share sheet (the run's gates give it) came up
+// within `limit`, its pictures settled.
+runtime::Task<bool> openViewerShareSheet(AppRun& run, std::chrono::milliseconds limit);
+
 // Taps the back button of every open viewer, top first, until the feed
 // shows alone; whether it does.
 runtime::Task<bool> closeViewers(AppRun& run);

@@ -183,17 +183,15 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
   if (co_await draw("unfavorite") != 0) co_return 1;
   viewer->dismiss(false);
 
-  // The share button hands the picture's file to the system's sheet.
-  auto& shares = run.app->window().system().shares;
-  const std::size_t sheets = shares.size();
-  run.hands->tap(*viewer->actionsView()->shareButton());
-  if (!co_await run.waitUntil([&] { return shares.size() > sheets; }, 30s)) {
-    co_return failImagine("the share button opened no sheet");
-  }
-  for (const auto& shared : shares.back().items) sayImagine("share items: " + shared);
+  // The share button opens the feature's share sheet for the shown media,
+  // as the render review's viewer shows it; dragged down to close.
+  const bool sharing = co_await openViewerShareSheet(run, 60s);
+  if (!sharing) co_return failImagine("the share button opened no share sheet");
   if (co_await draw("share-sheet") != 0) co_return 1;
-  run.app->window().system().finishShare(shares.size() - 1, false);
-  if (viewer->presentedViewController()) viewer->dismiss(false);
+  if (ui::ViewController* sheet = viewer->presentedViewController(); !sheet || !sheet->interactiveDismiss()) {
+    co_return failImagine("the share sheet cannot be dragged away");
+  }
+  if (!co_await showsWithin(run, ui::byId("share-sheet"), 10s, false)) co_return failImagine("the share sheet does not close");
 
   // The uploaded picture's edit conversation, as the engine holds it.
   if (!manager.imageAssetIDToImageEditConversation().empty()) {

@@ -218,8 +218,7 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
   // A call from the tile's call button, the grid opened again with the top
   // bar's companions button.
   root::AppCompanionCalls* calls = app.app->companionCalls();
-  if (scene.wants("main-companion-call") || scene.wants("voice-companion-call") || scene.wants("voice-settings-companion") ||
-      scene.wants("main-fullscreen")) {
+  if (scene.wants("main-companion-call") || scene.wants("voice-settings-companion") || scene.wants("main-fullscreen")) {
     const bool gridAgain = co_await app.waitUntil(
         [&] {
           answerAppPrompts(app);
@@ -245,9 +244,9 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
       co_return Error("zorb", "the companion's character did not load");
     }
     (void)co_await app.waitUntil([] { return false; }, 2000ms);
-    // Voice mode's companion call is this page: the character with the
-    // call's controls over it.
-    if (auto drawn = drawState(app, scene, {"main-companion-call", "voice-companion-call"}); !drawn) co_return drawn.error();
+    // The call: the character with the call's controls over it (voice
+    // mode's companion call is this page).
+    if (auto drawn = drawState(app, scene, "main-companion-call"); !drawn) co_return drawn.error();
   }
   if (auto drawn = co_await drawCompanionVoiceSettings(app, scene); !drawn) co_return drawn.error();
   // A person's tap where the character stands: the full screen.
@@ -268,7 +267,7 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
 ScreenScene mainScene() {
   return {"main",
           {"main-typeaheads", "main-read-aloud", "main-panel", "main-panel-voice", "main-swipe", "main-glass", "main-glass-swipe", "main-sidebar",
-           "main-companions-grid", "main-companion-chat", "main-companion-call", "voice-companion-call",
+           "main-companions-grid", "main-companion-chat", "main-companion-call",
            "voice-settings-companion", "main-fullscreen", "main-anonymous", "main-anonymous-temporary"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
             runAppScene(loop, std::move(run), std::move(done), "main", {.flagValues = kMainFlagValues}, drawMain);

@@ -107,11 +107,8 @@ runtime::Task<Result<void>> likeShownMedia(AppRun& run) {
 
 // The viewer's share button: the feature's share sheet comes up.
 runtime::Task<Result<void>> openShareSheet(AppRun& run) {
-  LumoraLightboxViewController* viewer = shownViewer(run);
-  if (!viewer) co_return viewerFailure("no viewer shows");
-  run.hands->tap(*viewer->actionsView()->shareButton());
-  if (!co_await showsWithin(run, ui::byId("share-sheet"), kMediaWait)) co_return viewerFailure("the share button opened no share sheet");
-  run.settle(1);
+  const bool opened = co_await openViewerShareSheet(run, kMediaWait);
+  if (!opened) co_return viewerFailure("the share button opened no share sheet");
   co_return Result<void>();
 }
 

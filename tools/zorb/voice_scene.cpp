@@ -40,11 +40,8 @@ const std::vector<std::string> kStates = {
     "voice-camera-bubble",     "voice-object-box",      "voice-controls-muted",
     "voice-controls-deafened", "voice-text-focused",    "voice-settings-assistant",
     "voice-settings-assistant-medium",
-    "voice-busy",              "voice-rate-limited",
-    // The same states as the render review names them.
-    "voice-mode-connecting", "voice-mode-ready", "voice-mode-rate-limited", "voice-mode-poor-connection",
-    "voice-mode-presets", "voice-mode-camera", "voice-bar-text-chat", "voice-bar-voice-mode", "voice-bar-follow-ups",
-    "voice-bar-controls-on", "voice-settings-medium"};
+    "voice-busy",              "voice-rate-limited",    "voice-bar-text-chat",
+    "voice-bar-controls-on"};
 
 // The account the scene signs in with.
 constexpr const char* kVoiceSceneAccount = "voice.scene@example.com";
@@ -61,9 +58,8 @@ struct VoiceScene {
   voice::VoiceManager& voice() { return zorb().voiceMode()->voice(); }
   devbackend::RealtimeVoicePeer& peer() { return *app->localVoice; }
 
-  // Draws the app's windows in every look as each of `names` (one state the
-  // render review knows under several names), then goes back to the first
-  // look. The loop does not run meanwhile, so every look shows one moment.
+  // Draws the app's windows in every look as each of `names`, then goes
+  // back to the first look. The loop does not run meanwhile, so every look shows one moment.
   Result<void> draw(std::initializer_list<std::string> names) {
     bool wanted = false;
     for (const std::string& name : names) wanted = wanted || run.wants(name);
@@ -133,11 +129,11 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   // Voice mode from the toggle: drawn at once, before the session begins.
   const bool toggled = co_await tap("voiceToggle");
   if (!toggled) co_return voiceSceneFailure("the voice toggle did not take the tap");
-  if (auto r = s->draw({"voice-connecting", "voice-mode-connecting"}); !r) co_return r;
+  if (auto r = s->draw({"voice-connecting"}); !r) co_return r;
   const bool connected = co_await until([&] { return v.isConnected.value(); }, 20s);
   if (!connected) co_return voiceSceneFailure("the session did not connect");
   co_await s->catchUp();
-  if (auto r = s->draw({"voice-ready", "voice-mode-ready", "voice-bar-voice-mode"}); !r) co_return r;
+  if (auto r = s->draw({"voice-ready"}); !r) co_return r;
 
   // The settings sheet opens at its medium height; dragged up, full height.
   const bool opened = co_await tap("voiceControls.settings");
@@ -145,7 +141,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   const bool sheet = co_await until([&] { return s->sheet() != nullptr; }, 10s);
   if (!sheet) co_return voiceSceneFailure("the settings sheet did not open");
   co_await s->catchUp();
-  if (auto r = s->draw({"voice-settings-assistant-medium", "voice-settings-medium"}); !r) co_return r;
+  if (auto r = s->draw({"voice-settings-assistant-medium"}); !r) co_return r;
   s->sheet()->selectDetent("1.000000");
   run.settle(1);
   co_await s->catchUp();
@@ -166,7 +162,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   if (!closed) co_return voiceSceneFailure("the settings sheet did not close");
   if (!co_await showsWithin(run, ui::byId("voicePresets"), 10s)) co_return voiceSceneFailure("the calm personality shows no presets");
   co_await s->catchUp();
-  if (auto r = s->draw({"voice-presets", "voice-mode-presets"}); !r) co_return r;
+  if (auto r = s->draw({"voice-presets"}); !r) co_return r;
 
   // A typed turn: a tap on the field's background gives it the keyboard;
   // the reply plays, then its follow-ups show.
@@ -179,7 +175,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   if (auto r = s->draw({"voice-reply-playing"}); !r) co_return r;
   if (!co_await showsWithin(run, ui::byId("voiceFollowUps"), 60s)) co_return voiceSceneFailure("the reply did not end with follow-ups");
   co_await s->catchUp();
-  if (auto r = s->draw({"voice-follow-ups", "voice-bar-follow-ups"}); !r) co_return r;
+  if (auto r = s->draw({"voice-follow-ups"}); !r) co_return r;
 
   // A ping the peer sent late: the connection is poor until the next one.
   // The regular pings wait meanwhile, so no fresh one clears the verdict
@@ -189,7 +185,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   if (!co_await until([&v] { return v.isPoorConnection.value(); }, 10s)) co_return voiceSceneFailure("the stale ping left the connection good");
   if (!co_await showsWithin(run, ui::byId("voice.poorConnection"), 10s)) co_return voiceSceneFailure("no poor connection shown");
   co_await s->catchUp(/*poorConnection=*/true);
-  if (auto r = s->draw({"voice-poor-connection", "voice-mode-poor-connection"}); !r) co_return r;
+  if (auto r = s->draw({"voice-poor-connection"}); !r) co_return r;
   s->peer().holdPings(false);
   (void)co_await until([&v] { return !v.isPoorConnection.value(); }, 12s);
 
@@ -204,7 +200,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   (void)co_await until([] { return false; }, 1500ms);
   if (auto r = co_await s->type("What do you see?", nullptr); !r) co_return r;
   if (!co_await showsWithin(run, ui::byId("voice.bubble"), 10s)) co_return voiceSceneFailure("the camera shows no bubble");
-  if (auto r = s->draw({"voice-camera-bubble", "voice-mode-camera"}); !r) co_return r;
+  if (auto r = s->draw({"voice-camera-bubble"}); !r) co_return r;
   // The peer's box around the pattern, which the highlighting switch asked
   // for; it fades after two seconds, so each look gets a box of its own.
   if (s->run.wants("voice-object-box")) {
@@ -246,7 +242,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   if (!co_await showsWithin(run, ui::byId("voiceStatus.limit"), 10s)) co_return voiceSceneFailure("the limit is not shown");
   run.settle(1.5);
   co_await s->catchUp();
-  if (auto r = s->draw({"voice-rate-limited", "voice-mode-rate-limited"}); !r) co_return r;
+  if (auto r = s->draw({"voice-rate-limited"}); !r) co_return r;
   s->peer().setFaults({});
   co_return Result<void>();
 }

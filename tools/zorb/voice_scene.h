@@ -1,20 +1,17 @@
 // The voice scene: the assembled app in voice mode, reached as a person
 // does (signed in with Google, the composer's voice toggle), talking with the
 // development backend's realtime voice peer on loopback. It draws, in this
-// order (the render review's names for the same state after the slash):
-//   voice-bar-text-chat (the composer before), voice-connecting /
-//   voice-mode-connecting, voice-ready / voice-mode-ready /
-//   voice-bar-voice-mode, the settings sheet at its medium height
-//   (voice-settings-assistant-medium / voice-settings-medium) and at full
-//   height (voice-settings-assistant),
-//   voice-presets / voice-mode-presets (the Calm personality picked there),
-//   voice-text-focused, voice-reply-playing, voice-follow-ups /
-//   voice-bar-follow-ups, voice-poor-connection / voice-mode-poor-connection
-//   (the peer's stale ping), voice-camera-bubble / voice-mode-camera (the
+// order:
+//   voice-bar-text-chat (the composer before), voice-connecting,
+//   voice-ready, the settings sheet at its medium height
+//   (voice-settings-assistant-medium) and at full height
+//   (voice-settings-assistant), voice-presets (the Calm personality picked
+//   there), voice-text-focused, voice-reply-playing, voice-follow-ups,
+//   voice-poor-connection (the peer's stale ping), voice-camera-bubble (the
 //   camera filming the test pattern), voice-object-box (the peer's box),
 //   voice-bar-controls-on (camera on, microphone off), voice-controls-muted,
 //   voice-controls-deafened, voice-busy (the peer closing with 1008) and
-//   voice-rate-limited / voice-mode-rate-limited (the peer refusing with 429).
+//   voice-rate-limited (the peer refusing with 429).
 //
 //   zorb voice --png DIR         every state in the four looks into DIR
 //   zorb --png FILE --screen voice-busy

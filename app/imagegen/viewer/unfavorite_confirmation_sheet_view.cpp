@@ -34,12 +34,18 @@ ui::Node UnfavoriteConfirmationSheetView(std::function<void()> onDelete) {
     auto dismiss = ctx.environment(appui::PresentationEnvironment::dismiss());
     ui::Node text =
         VStack({.spacing = 8},
-               {Text("Remove from favorites")  // title of the unfavourite confirmation
+               {// One line, in the 250 points the padding leaves on a phone: a face wider
+                // than the system's shrinks it a little rather than wrapping it, which
+                // would push the text block above the short sheet's top.
+                Text("Remove from favorites")  // title of the unfavourite confirmation
                     .font(ui::Font::systemFont(20, ui::FontWeight::semibold))
-                    .foregroundColor(ui::Color::white()),
+                    .foregroundColor(ui::Color::white())
+                    .lineLimit(1)
+                    .minimumScaleFactor(0.8),
                 Text("You won't be able to view this content again.")  // warning of the unfavourite confirmation
                     .font(ui::Font::systemFont(15))
                     .foregroundColor(sheetGrey())
+                    .lineSpacing(3)
                     .multilineTextAlignment(ui::TextAlignment::center)
                     .lineLimit(2)
                     .accessibilityIdentifier("warning")})

@@ -213,6 +213,20 @@ TEST_F(ConversationViewControllerTest, RowsFollowTheTopBarWhoseHeightChangesAfte
   EXPECT_EQ(cellOf("m0")->frame(), frameOf("m0"));
 }
 
+// A window that narrows (a tablet's split view) takes the content's width
+// with it: the transcript scrolls up and down only, never sideways off its
+// rows.
+TEST_F(ConversationViewControllerTest, ANarrowerWindowNarrowsTheContentSoTheTranscriptNeverScrollsSideways) {
+  auto& c = mount(true, {.screen = {1024, 1366}, .safeArea = {24, 0, 20, 0}, .traits = ui::TraitCollection::pad()});
+  show(conversationOf({"100", "50"}));
+  EXPECT_DOUBLE_EQ(c.scrollView()->contentSize().width, 1024);
+  app_->window().setFrame({0, 0, 390, 844});
+  app_->layout();
+  EXPECT_DOUBLE_EQ(c.scrollView()->contentSize().width, 390);
+  EXPECT_EQ(frameOf("m0").width(), 358);
+  EXPECT_DOUBLE_EQ(c.scrollView()->contentSize().height, c.contentTotalHeight());
+}
+
 TEST_F(ConversationViewControllerTest, AStreamedReplyIsRenderedAndMeasuredAloneWhileTheOtherRowsKeepTheirCells) {
   auto& c = mount();
   controller_->scrollModel()->stickToBottom.send(true);

@@ -101,6 +101,10 @@ TEST_F(AppServicesTest, ACodeArtifactsSheetDrawsItsCodeOnceWithItsLineSpacing) {
     }
   }
   ASSERT_EQ(code.size(), 1u) << "texts holding the code";
+  // The program as the backend wrote it, no fence around it.
+  const std::string program = code[0]->attributedText().string();
+  EXPECT_EQ(program.rfind("def fib(n):", 0), 0u) << program;
+  EXPECT_EQ(program.find("```"), std::string::npos) << program;
   ui::WindowDriver hands(*shown);
   const ui::Rect place = hands.frameInWindow(*code[0]);
   for (ui::Label* other : texts) {

@@ -7,6 +7,7 @@
 #include "app/ui/view_utilities.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/testing/test_app.h"
+#include "platform/ui/text/freetype_text_measurer.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -51,6 +52,30 @@ TEST(UnfavoriteSheetTest, ButtonsSpanTheSheetAndThePresentationIsAShortPageSheet
   EXPECT_TRUE(presentation.prefersGrabberVisible);
   EXPECT_EQ(presentation.preferredCornerRadius, 44);
   ASSERT_TRUE(sheet.view()->backgroundColor);
+}
+
+// Presented as the app presents it, on a phone, in the faces the screens are
+// drawn with (wider than the reference metric): the title keeps to one line
+// in the column its padding leaves, and the text lies within the sheet.
+TEST(UnfavoriteSheetTest, OnAPhoneTheTitleKeepsToOneLineInsideTheSheet) {
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts.ok()) << fonts.error().describe();
+  ui::TestApp app({.measurer = fonts->get()});
+  auto presenter = std::make_shared<ui::ViewController>();
+  app.setRoot(presenter);
+  presentUnfavoriteSheet(*presenter, {});
+  app.advance(1);
+  ui::View* title = app.find(ui::byText("Remove from favorites"));
+  ui::View* warning = app.find(ui::byId("warning"));
+  ASSERT_TRUE(title && warning && presenter->presentedViewController());
+  const ui::Rect sheet = app.frameInWindow(*presenter->presentedViewController()->view());
+  const ui::Rect titleFrame = app.frameInWindow(*title);
+  const ui::Rect warningFrame = app.frameInWindow(*warning);
+  EXPECT_LT(titleFrame.height(), 30) << "one line";
+  EXPECT_GE(titleFrame.minX(), 70 - 0.5);
+  EXPECT_LE(titleFrame.maxX(), 390 - 70 + 0.5);
+  EXPECT_GE(titleFrame.minY(), sheet.minY());
+  EXPECT_GT(warningFrame.minY(), titleFrame.maxY());
 }
 
 }  // namespace
