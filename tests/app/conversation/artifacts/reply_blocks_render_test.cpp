@@ -91,7 +91,10 @@ TEST_F(StreamedReplyTest, EachBlockKindFindsItsView) {
   std::vector<std::string> ids;
   for (const auto& a : model->rawArtifacts.value()) ids.push_back(a.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"svg-1", "prog-1"}));
-  EXPECT_NE(model->rawArtifacts.value()[1].content.find("```python"), std::string::npos);
+  // The program's body is the program alone: its content type names the
+  // language.
+  EXPECT_EQ(model->rawArtifacts.value()[1].content.rfind("def fib(n):", 0), 0u);
+  EXPECT_EQ(model->rawArtifacts.value()[1].content.find("```"), std::string::npos);
   EXPECT_FALSE(app.find(ui::byText("\"type\": \"bar\"")));  // a chart, not code
 }
 
