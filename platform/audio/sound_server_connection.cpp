@@ -106,32 +106,17 @@ struct SoundServerConnection::Pulse {
       Pulse* self = nullptr;
     } reply;
     reply.self = this;
-    pa_operation* operation = nullptr;
-    if (sink) {
-      operation = pa_context_get_sink_info_by_name(
-          context, name.c_str(),
-          [](pa_context*, const pa_sink_info* info, int, void* userdata) {
-            auto* r = static_cast<Reply*>(userdata);
-            if (info != nullptr) {
-              r->found = true;
-              r->spec = info->sample_spec;
-            }
-            wake(r->self);
-          },
-          &reply);
-    } else {
-      operation = pa_context_get_source_info_by_name(
-          context, name.c_str(),
-          [](pa_context*, const pa_source_info* info, int, void* userdata) {
-            auto* r = static_cast<Reply*>(userdata);
-            if (info != nullptr) {
-              r->found = true;
-              r->spec = info->sample_spec;
-            }
-            wake(r->self);
-          },
-          &reply);
-    }
+    // One answer for a sink's and a source's description.
+    auto found = [](pa_context*, const auto* info, int, void* userdata) {
+      auto* r = static_cast<Reply*>(userdata);
+      if (info != nullptr) {
+        r->found = true;
+        r->spec = info->sample_spec;
+      }
+      wake(r->self);
+    };
+    pa_operation* operation = sink ? pa_context_get_sink_info_by_name(context, name.c_str(), found, &reply)
+                                   : pa_context_get_source_info_by_name(context, name.c_str(), found, &reply);
     const char* kind = sink ? "output" : "input";
     if (!finish(operation)) return Error(kServerDomain, std::string("the sound server did not describe its ") + kind);
     if (!reply.found) return Error(kServerDomain, std::string("no sound ") + kind + " device \"" + name + "\"");
