@@ -646,7 +646,8 @@ void HostPasses::place(Element& e, const Rect& f) {
       const EdgeInsets grown{f.minY() - frame.minY(), f.minX() - frame.minX(), frame.maxY() - f.maxY(),
                              frame.maxX() - f.maxX()};
       // Of each region, the part the host grew into: the region's inset
-      // where it grew to this host's edge, none where it did not grow.
+      // where it grew to this host's edge, none where it did not grow, and
+      // how far it shrank where it was placed past that edge.
       const SafeAreaRegionInsets& r = host_.unsafeRegions();
       auto part = [&grown](const EdgeInsets& region) {
         return EdgeInsets{std::min(grown.top, region.top), std::min(grown.left, region.left),

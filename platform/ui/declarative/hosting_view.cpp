@@ -320,14 +320,14 @@ void HostingView::setInheritedEnvironment(std::shared_ptr<const Environment> env
 }
 
 EdgeInsets SafeAreaRegionInsets::of(SafeAreaRegions regions) const {
-  EdgeInsets out;
-  for (const auto& [region, insets] : {std::pair{SafeAreaRegion::container, &container},
-                                       std::pair{SafeAreaRegion::keyboard, &keyboard}}) {
-    if (!(regions & region)) continue;
-    out = {std::max(out.top, insets->top), std::max(out.left, insets->left), std::max(out.bottom, insets->bottom),
-           std::max(out.right, insets->right)};
-  }
-  return out;
+  const bool withContainer = regions & SafeAreaRegion::container;
+  const bool withKeyboard = regions & SafeAreaRegion::keyboard;
+  if (!withKeyboard) return withContainer ? container : EdgeInsets{};
+  if (!withContainer) return keyboard;
+  // Insets handed to a nested host may be negative (past its edge) where
+  // it was placed off its container's side: the larger holds there too.
+  return {std::max(container.top, keyboard.top), std::max(container.left, keyboard.left),
+          std::max(container.bottom, keyboard.bottom), std::max(container.right, keyboard.right)};
 }
 
 SafeAreaRegionInsets HostingView::currentRegions() const {
