@@ -527,7 +527,7 @@ Rect HostPasses::growIntoUnsafeEdges(View& v, const Rect& f, EdgeSet edges, Safe
   // top of a shown keyboard. A frame already past the end of a region it
   // keeps (inside a view that ignores it) stays as it is there.
   Rect frame = f;
-  const SafeAreaRegionInsets& r = host_.unsafeRegions();
+  const SafeAreaRegionInsets r = host_.unsafeRegions();
   const EdgeInsets safe = r.of(SafeAreaRegion::all);
   const EdgeInsets kept = r.of({SafeAreaRegion::all.bits & ~regions.bits});
   const Rect hostBounds = host_.bounds();
@@ -645,15 +645,18 @@ void HostPasses::place(Element& e, const Rect& f) {
       frame = growIntoUnsafeEdges(v, f, Edge::all);
       const EdgeInsets grown{f.minY() - frame.minY(), f.minX() - frame.minX(), frame.maxY() - f.maxY(),
                              frame.maxX() - f.maxX()};
-      // Of each region, the part the host grew into: the region's inset
-      // where it grew to this host's edge, none where it did not grow, and
-      // how far it shrank where it was placed past that edge.
-      const SafeAreaRegionInsets& r = host_.unsafeRegions();
-      auto part = [&grown](const EdgeInsets& region) {
-        return EdgeInsets{std::min(grown.top, region.top), std::min(grown.left, region.left),
-                          std::min(grown.bottom, region.bottom), std::min(grown.right, region.right)};
-      };
-      reached = SafeAreaRegionInsets{part(r.container), part(r.keyboard)};
+      // How far it grew stands for the container's region, but on an edge
+      // a shown keyboard covers: there the keyboard's region takes what
+      // the container's does not reach.
+      const SafeAreaRegionInsets r = host_.unsafeRegions();
+      auto container = [](double g, double c, double k) { return k > 0 ? std::min(g, c) : g; };
+      auto keyboard = [](double g, double k) { return std::min(g, k); };
+      reached = SafeAreaRegionInsets{
+          {container(grown.top, r.container.top, r.keyboard.top), container(grown.left, r.container.left, r.keyboard.left),
+           container(grown.bottom, r.container.bottom, r.keyboard.bottom),
+           container(grown.right, r.container.right, r.keyboard.right)},
+          {keyboard(grown.top, r.keyboard.top), keyboard(grown.left, r.keyboard.left),
+           keyboard(grown.bottom, r.keyboard.bottom), keyboard(grown.right, r.keyboard.right)}};
     }
     schemeHost->setContainerInsets(reached);
   }

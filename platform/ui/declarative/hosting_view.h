@@ -77,7 +77,7 @@ class HostingView : public View {
   bool meetsUnsafeEdges() const { return respectsSafeArea || containerInsets_.has_value(); }
   // The safe area's regions the passes lay content out against, as the
   // last layout pass found them.
-  const SafeAreaRegionInsets& unsafeRegions() const { return regions_; }
+  SafeAreaRegionInsets unsafeRegions() const { return currentRegions(); }
   // The container's region alone: what views grown past the safe area
   // report as their own safe-area insets.
   EdgeInsets unsafeInsets() const { return regions_.container; }
