@@ -619,16 +619,19 @@ void HostPasses::place(Element& e, const Rect& f) {
     frame = growIntoUnsafeEdges(v, f, ignoresSafeArea->edges, ignoresSafeArea->regions);
   }
   // A scroll view reaching an unsafe edge along its axis extends through
-  // it and insets its content by as much, so the content can scroll fully
-  // into view past the status bar or the home indicator. One inside
-  // another scroll view's content only meets the edge as it is scrolled.
+  // the container's region there and insets its content by as much, so the
+  // content can scroll fully into view past the status bar or the home
+  // indicator. A shown keyboard's region it keeps clear of: all its content
+  // then scrolls into view above the keyboard. One inside another scroll
+  // view's content only meets the edge as it is scrolled.
   const bool scrollMeetsEdges = e.kind == NodeKind::scroll && host_.meetsUnsafeEdges() && v.superview() &&
                                 !insideScroll(e);
   bool scrollAtStart = false;
   if (scrollMeetsEdges) {
     auto& sv = static_cast<ScrollView&>(v);
     scrollAtStart = sv.contentOffset() == sv.minimumContentOffset();
-    frame = growIntoUnsafeEdges(v, f, e.node->axis == ScrollAxis::vertical ? Edge::vertical : Edge::horizontal);
+    frame = growIntoUnsafeEdges(v, f, e.node->axis == ScrollAxis::vertical ? Edge::vertical : Edge::horizontal,
+                                SafeAreaRegion::container);
   }
   // A forced colour scheme's host is no boundary for the safe area: it
   // reaches through the unsafe edges it meets and lays its content out in

@@ -9,6 +9,7 @@
 #include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/scroll_view.h"
+#include "platform/ui/views/text_field.h"
 #include "platform/ui/views/window.h"
 #include "tests/platform/ui/declarative/hosting_fixture.h"
 
@@ -62,14 +63,17 @@ TEST_F(SafeAreaTest, AViewInsideTheSafeAreaReportsNoInsets) {
   EXPECT_EQ(find(h.get(), "inside")->safeAreaInsets(), EdgeInsets{});
 }
 
-// The first scroll view in `v`'s tree.
-ui::ScrollView* firstScroll(View* v) {
-  if (auto* s = dynamic_cast<ui::ScrollView*>(v)) return s;
+// The first view of type T in `v`'s tree (depth first).
+template <typename T>
+T* firstOf(View* v) {
+  if (auto* t = dynamic_cast<T*>(v)) return t;
   for (auto& c : v->subviews()) {
-    if (ui::ScrollView* s = firstScroll(c.get())) return s;
+    if (T* t = firstOf<T>(c.get())) return t;
   }
   return nullptr;
 }
+
+ui::ScrollView* firstScroll(View* v) { return firstOf<ui::ScrollView>(v); }
 
 Node rows(int count) {
   std::vector<Node> list;
@@ -182,6 +186,57 @@ TEST_F(SafeAreaTest, AHostThatLeavesTheKeyboardOutOrIgnoresTheSafeAreaKeepsItsCo
   window->layoutIfNeeded();
   EXPECT_DOUBLE_EQ(bottomOf(ignoring.get(), "fill"), 810) << "the container's safe area still holds";
   EXPECT_DOUBLE_EQ(bottomOf(whole.get(), "fill"), 844);
+}
+
+// A focused field low in a scroll view comes out from under the keyboard,
+// whether a bar sits between the two or the scroll view reaches the
+// keyboard itself; one already clear stays, and the keyboard going gives
+// the room back: the content, fitting again, rests at its start.
+TEST_F(SafeAreaTest, AScrollViewKeepsItsFocusedFieldClearOfTheKeyboard) {
+  const struct {
+    const char* name;
+    double above;         // the height of the content above the field
+    bool bar;             // a bar of 60 points along the bottom
+    double visibleBottom;  // where the field must end at most with the keyboard
+    bool moves;
+  } cases[] = {
+      {"low, above a bar", 500, true, 508 - 60, true},
+      {"low, reaching the keyboard", 500, false, 508, true},
+      {"already clear", 100, true, 508 - 60, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Binding<std::string> text([] { return std::string(); }, [](std::string) {});
+    Node form = nodes::ScrollView(VStack({.spacing = 0}, {Rectangle().frame(std::nullopt, c.above),
+                                                         nodes::TextField("", text).frame(std::nullopt, 30),
+                                                         Rectangle().frame(std::nullopt, 100)}));
+    if (c.bar) form = form.safeAreaInset(Edge::bottom, Rectangle().frame(std::nullopt, 60));
+    auto h = host(form);
+    ui::ScrollView* scroll = firstScroll(h.get());
+    ASSERT_NE(scroll, nullptr);
+    View* field = firstOf<ui::TextField>(h.get());
+    ASSERT_NE(field, nullptr);
+    auto fieldBottom = [field] { return field->convert(field->bounds(), nullptr).maxY(); };
+    const Point start = scroll->contentOffset();
+    const double bottom = fieldBottom();
+    EXPECT_EQ(bottom > c.visibleBottom, c.moves) << "where the keyboard and the bar will be";
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(window->isKeyboardVisible());
+    window->layoutIfNeeded();
+    if (c.moves) {
+      EXPECT_DOUBLE_EQ(fieldBottom(), c.visibleBottom) << "just clear";
+    } else {
+      EXPECT_EQ(scroll->contentOffset(), start);
+    }
+
+    field->resignFirstResponder();
+    ASSERT_FALSE(window->isKeyboardVisible());
+    window->layoutIfNeeded();
+    EXPECT_EQ(scroll->contentOffset(), start);
+    EXPECT_DOUBLE_EQ(fieldBottom(), bottom);
+    h->removeFromSuperview();
+  }
 }
 
 // A forced appearance is no boundary for the keyboard's region either: its
