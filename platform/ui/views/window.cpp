@@ -81,6 +81,11 @@ bool Window::makeFirstResponder(View* v) {
   return true;
 }
 
+void Window::boundsSizeDidChange(Size oldSize) {
+  View::boundsSizeDidChange(oldSize);
+  if (isKeyboardVisible()) requestFirstResponderReveal();
+}
+
 void Window::requestFirstResponderReveal() {
   ++revealRevision_;
   // The scroll views that may have to move lay out again.

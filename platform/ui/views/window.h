@@ -149,6 +149,9 @@ class Window : public View {
   // Presented controllers (sheets, popovers) take the places the window's
   // new size gives them, as after a rotation.
   void layoutSubviews() override;
+  // A shown keyboard takes the window's new width and bottom, as after a
+  // rotation: the first responder is brought into view again.
+  void boundsSizeDidChange(Size oldSize) override;
 
   // Hooks for gesture recognisers and views.
   void gestureRecognized(GestureRecognizer& g);

@@ -251,6 +251,14 @@ TEST_F(ScrollViewTest, TheFocusedFieldScrollsAboveTheKeyboardOnceForEachChangeOf
   high->becomeFirstResponder();
   window->layoutIfNeeded();
   EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+
+  // Turned sideways, the window is shorter and the keyboard higher: the
+  // field comes out from under it again.
+  window->setFrame({0, 0, 844, 390});
+  window->setWindowSafeAreaInsets({0, 47, 21, 47});
+  scroll->setFrame(window->bounds());
+  window->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(bottomInWindow(*high), 390 - 336);
 }
 
 }  // namespace
