@@ -176,15 +176,8 @@ ui::Node row(const BarSnapshot& s, const BarCallbacks& c) {
                          .background(centre, ui::Alignment::top());
   if (!items.forcedDark) return content;
   // The override's host takes all the room it is offered: held to the
-  // row's height (the buttons') so the bar stays at the top. Its content is
-  // evaluated in that host's own environment, so the system version the
-  // bar is drawn for is handed on: the segments choose the glass tabs by it
-  // on the dark pages too.
-  return Component([content](ui::BuildContext& ctx) {
-    const ui::SystemVersion version = ctx.environment(ui::SystemVersion::key());
-    return ColorSchemeOverride(ui::UserInterfaceStyle::dark, content.environment(ui::SystemVersion::key(), version))
-        .frame(std::nullopt, kButtonHeight);
-  });
+  // row's height (the buttons') so the bar stays at the top.
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark, content).frame(std::nullopt, kButtonHeight);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 namespace zorb::ui {
 
-ColorSchemeHostingView::ColorSchemeHostingView() { respectsSafeArea = false; }
+ColorSchemeHostingView::ColorSchemeHostingView() {
+  respectsSafeArea = false;
+  inheritsEnvironment = true;
+}
 
 void ColorSchemeHostingView::setColorScheme(std::optional<UserInterfaceStyle> scheme) {
   if (overrideUserInterfaceStyle == scheme) return;

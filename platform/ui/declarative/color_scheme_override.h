@@ -1,7 +1,9 @@
 // ColorSchemeOverride: content drawn in a chosen appearance (light or dark)
 // whatever the surroundings use; nothing keeps the surroundings' own. The
 // content lives in a host of its own inside this node, takes the space the
-// node is offered, and keeps its state across changes of the scheme.
+// node is offered, and keeps its state across changes of the scheme. Only
+// the scheme changes: the content sees the environment of the node's place
+// (its fonts, colours and values) and the safe area around it.
 //
 // Node; built on the main loop.
 //

@@ -519,26 +519,38 @@ bool HostPasses::insideScroll(const Element& e) {
   return false;
 }
 
-Rect HostPasses::growIntoUnsafeEdges(View& v, const Rect& f, EdgeSet edges) {
-  // Grow into the unsafe edges the frame touches, in the host's space.
+Rect HostPasses::growIntoUnsafeEdges(View& v, const Rect& f, EdgeSet edges, SafeAreaRegions regions) {
+  // A frame that meets the end of the safe area (all its regions) on an
+  // edge takes that edge, in the host's space, to where the regions it
+  // keeps end: the host's edge when it keeps none; ignoring the keyboard's
+  // region alone, the container's end; ignoring the container's alone, the
+  // top of a shown keyboard. A frame already past the end of a region it
+  // keeps (inside a view that ignores it) stays as it is there.
   Rect frame = f;
-  EdgeInsets safe = host_.unsafeInsets();
-  Rect hostBounds = host_.bounds();
-  Rect inHost = v.superview()->convert(f, &host_);
+  const SafeAreaRegionInsets r = host_.unsafeRegions();
+  const EdgeInsets safe = r.of(SafeAreaRegion::all);
+  const EdgeInsets kept = r.of({SafeAreaRegion::all.bits & ~regions.bits});
+  const Rect hostBounds = host_.bounds();
+  const Rect inHost = v.superview()->convert(f, &host_);
   const double eps = 0.5;
+  // How far the frame's edge goes out, `room` being its distance from
+  // where the kept regions end.
+  auto outwards = [](double room, double keptInset) { return keptInset > 0 ? std::max(0.0, room) : room; };
   if ((edges & Edge::top) && inHost.minY() <= hostBounds.minY() + safe.top + eps) {
-    frame.origin.y -= inHost.minY() - hostBounds.minY();
-    frame.size.height += inHost.minY() - hostBounds.minY();
+    const double grow = outwards(inHost.minY() - (hostBounds.minY() + kept.top), kept.top);
+    frame.origin.y -= grow;
+    frame.size.height += grow;
   }
   if ((edges & Edge::bottom) && inHost.maxY() >= hostBounds.maxY() - safe.bottom - eps) {
-    frame.size.height += hostBounds.maxY() - inHost.maxY();
+    frame.size.height += outwards(hostBounds.maxY() - kept.bottom - inHost.maxY(), kept.bottom);
   }
   if ((edges & Edge::leading) && inHost.minX() <= hostBounds.minX() + safe.left + eps) {
-    frame.origin.x -= inHost.minX() - hostBounds.minX();
-    frame.size.width += inHost.minX() - hostBounds.minX();
+    const double grow = outwards(inHost.minX() - (hostBounds.minX() + kept.left), kept.left);
+    frame.origin.x -= grow;
+    frame.size.width += grow;
   }
   if ((edges & Edge::trailing) && inHost.maxX() >= hostBounds.maxX() - safe.right - eps) {
-    frame.size.width += hostBounds.maxX() - inHost.maxX();
+    frame.size.width += outwards(hostBounds.maxX() - kept.right - inHost.maxX(), kept.right);
   }
   return frame;
 }
@@ -591,7 +603,8 @@ void HostPasses::place(Element& e, const Rect& f) {
   // The same frame for a subtree unchanged since it was placed there, none
   // of whose views moved since: its measurements hold, so every frame
   // below comes out as it is.
-  if (e.placed && e.placedAt == f && !v.geometryChangedSinceMark() && !e.placedByMore && measurementsHold(e)) {
+  if (e.placed && e.placedAt == f && !regionsChanged && !v.geometryChangedSinceMark() && !e.placedByMore &&
+      measurementsHold(e)) {
     return;
   }
   Rect old = v.frame();
@@ -602,18 +615,23 @@ void HostPasses::place(Element& e, const Rect& f) {
   }
   Rect frame = f;
   const auto* ignoresSafeArea = e.modifierAs<modifiers::IgnoresSafeArea>();
-  if (ignoresSafeArea && v.superview()) frame = growIntoUnsafeEdges(v, f, ignoresSafeArea->edges);
+  if (ignoresSafeArea && v.superview()) {
+    frame = growIntoUnsafeEdges(v, f, ignoresSafeArea->edges, ignoresSafeArea->regions);
+  }
   // A scroll view reaching an unsafe edge along its axis extends through
-  // it and insets its content by as much, so the content can scroll fully
-  // into view past the status bar or the home indicator. One inside
-  // another scroll view's content only meets the edge as it is scrolled.
+  // the container's region there and insets its content by as much, so the
+  // content can scroll fully into view past the status bar or the home
+  // indicator. A shown keyboard's region it keeps clear of: all its content
+  // then scrolls into view above the keyboard. One inside another scroll
+  // view's content only meets the edge as it is scrolled.
   const bool scrollMeetsEdges = e.kind == NodeKind::scroll && host_.meetsUnsafeEdges() && v.superview() &&
                                 !insideScroll(e);
   bool scrollAtStart = false;
   if (scrollMeetsEdges) {
     auto& sv = static_cast<ScrollView&>(v);
     scrollAtStart = sv.contentOffset() == sv.minimumContentOffset();
-    frame = growIntoUnsafeEdges(v, f, e.node->axis == ScrollAxis::vertical ? Edge::vertical : Edge::horizontal);
+    frame = growIntoUnsafeEdges(v, f, e.node->axis == ScrollAxis::vertical ? Edge::vertical : Edge::horizontal,
+                                SafeAreaRegion::container);
   }
   // A forced colour scheme's host is no boundary for the safe area: it
   // reaches through the unsafe edges it meets and lays its content out in
@@ -625,11 +643,23 @@ void HostPasses::place(Element& e, const Rect& f) {
   // frame it is given.
   auto* schemeHost = e.kind == NodeKind::hosted ? dynamic_cast<ColorSchemeHostingView*>(&v) : nullptr;
   if (schemeHost) {
-    std::optional<EdgeInsets> reached;
+    std::optional<SafeAreaRegionInsets> reached;
     if (host_.meetsUnsafeEdges() && v.superview() && !insideScroll(e)) {
       frame = growIntoUnsafeEdges(v, f, Edge::all);
-      reached = EdgeInsets{f.minY() - frame.minY(), f.minX() - frame.minX(), frame.maxY() - f.maxY(),
-                           frame.maxX() - f.maxX()};
+      const EdgeInsets grown{f.minY() - frame.minY(), f.minX() - frame.minX(), frame.maxY() - f.maxY(),
+                             frame.maxX() - f.maxX()};
+      // How far it grew stands for the container's region, but on an edge
+      // a shown keyboard covers: there the keyboard's region takes what
+      // the container's does not reach.
+      const SafeAreaRegionInsets r = host_.unsafeRegions();
+      auto container = [](double g, double c, double k) { return k > 0 ? std::min(g, c) : g; };
+      auto keyboard = [](double g, double k) { return std::min(g, k); };
+      reached = SafeAreaRegionInsets{
+          {container(grown.top, r.container.top, r.keyboard.top), container(grown.left, r.container.left, r.keyboard.left),
+           container(grown.bottom, r.container.bottom, r.keyboard.bottom),
+           container(grown.right, r.container.right, r.keyboard.right)},
+          {keyboard(grown.top, r.keyboard.top), keyboard(grown.left, r.keyboard.left),
+           keyboard(grown.bottom, r.keyboard.bottom), keyboard(grown.right, r.keyboard.right)}};
     }
     schemeHost->setContainerInsets(reached);
   }

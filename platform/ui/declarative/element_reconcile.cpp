@@ -242,8 +242,25 @@ bool HostPasses::sameKind(const NodeImpl& was, const NodeImpl& next) {
 }
 
 EnvironmentRef HostPasses::rootEnvironment(const TraitCollection& traits, const Window* window) {
-  if (!rootEnvironment_ || rootEnvironment_->font != Font::preferred(TextStyle::body, traits.preferredContentSizeCategory) ||
+  if (const EnvironmentRef& inherited = host_.inheritedEnvironment()) {
+    // The surroundings' environment as it is, but for the flag that reaches
+    // only the image it wraps.
+    if (rootInherited_ != inherited) {
+      rootInherited_ = inherited;
+      if (inherited->resizable) {
+        auto env = std::make_shared<Environment>(*inherited);
+        env->resizable = false;
+        rootEnvironment_ = env;
+      } else {
+        rootEnvironment_ = inherited;
+      }
+    }
+    return rootEnvironment_;
+  }
+  if (!rootEnvironment_ || rootInherited_ ||
+      rootEnvironment_->font != Font::preferred(TextStyle::body, traits.preferredContentSizeCategory) ||
       rootEnvironmentStale(window)) {
+    rootInherited_ = nullptr;
     auto env = std::make_shared<Environment>();
     env->font = Font::preferred(TextStyle::body, traits.preferredContentSizeCategory);
     if (window) {
@@ -259,6 +276,8 @@ EnvironmentRef HostPasses::rootEnvironment(const TraitCollection& traits, const 
 }
 
 bool HostPasses::rootEnvironmentStale(const Window* window) const {
+  if (const EnvironmentRef& inherited = host_.inheritedEnvironment()) return rootInherited_ != inherited;
+  if (rootInherited_) return true;
   return window && (rootWindow_ != window || rootRevision_ != window->environmentRevision());
 }
 
@@ -650,6 +669,9 @@ void HostPasses::configureView(Element& e) {
       }
       break;
     case NodeKind::hosted:
+      if (auto* nested = dynamic_cast<HostingView*>(&v); nested && nested->inheritsEnvironment) {
+        nested->setInheritedEnvironment(e.env);
+      }
       if (n.update) n.update(v);
       break;
     case NodeKind::modifier: {

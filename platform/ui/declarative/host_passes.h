@@ -60,6 +60,10 @@ class HostPasses {
   std::vector<TransitionChange> departing;
   // Numbers layout passes.
   int pass = 0;
+  // Set by the host when its safe area's regions differ from the last
+  // pass's: every view is placed again, as those grown past the safe area
+  // may reach elsewhere in the same frames.
+  bool regionsChanged = false;
   // Starts a layout pass: asks each view that sizes itself whether its
   // measurements still stand, and where one does not, drops the kept
   // measurements of the elements above it (up to a geometry reader, whose
@@ -68,10 +72,12 @@ class HostPasses {
   // The environment at the root for `traits`, starting from the values of
   // `window` (outside a window, those of the last one it was in): the same
   // one while the text size and those values stay, so unchanged subtrees
-  // are recognised.
+  // are recognised. A host handed its surroundings' environment starts
+  // from that instead.
   EnvironmentRef rootEnvironment(const TraitCollection& traits, const Window* window);
   // Whether the root environment was made before `window`'s values changed,
-  // or in another window; never outside a window.
+  // or in another window (never outside a window), or from another
+  // environment of the surroundings than the host now has.
   bool rootEnvironmentStale(const Window* window) const;
   // Filled by the last evaluation: whether any node sets or reads
   // preferences. The elements that present sheets, popovers or alerts,
@@ -117,8 +123,9 @@ class HostPasses {
   // Hands a scroll view with options its targets: the children, by explicit
   // id, of the first stack inside its content.
   void placeScrollTargets(Element& e, ScrollView& view);
-  // `f` grown into the host's unsafe edges among `edges` that it touches.
-  Rect growIntoUnsafeEdges(View& v, const Rect& f, EdgeSet edges);
+  // `f` grown through the safe area's `regions` on those of `edges` where
+  // it meets the safe area's end: as far as the regions it keeps allow.
+  Rect growIntoUnsafeEdges(View& v, const Rect& f, EdgeSet edges, SafeAreaRegions regions = SafeAreaRegion::all);
   // Whether the element lies inside a scroll view's content.
   static bool insideScroll(const Element& e);
   // Gives a view placed past the safe area its overlap with the host's
@@ -135,6 +142,9 @@ class HostPasses {
   // the window only compared, never reached through.
   const Window* rootWindow_ = nullptr;
   std::uint64_t rootRevision_ = 0;
+  // The surroundings' environment the root environment was made from, for
+  // a host that inherits one.
+  EnvironmentRef rootInherited_;
 };
 
 }  // namespace zorb::ui

@@ -304,10 +304,43 @@ void HostingView::evaluate() {
   if (rootElement_->view->superview() != this) addSubview(rootElement_->view);
 }
 
-void HostingView::setContainerInsets(std::optional<EdgeInsets> insets) {
+void HostingView::setContainerInsets(std::optional<SafeAreaRegionInsets> insets) {
   if (insets == containerInsets_) return;
   containerInsets_ = insets;
   setNeedsLayout();
+}
+
+void HostingView::setInheritedEnvironment(std::shared_ptr<const Environment> env) {
+  if (env == inherited_) return;
+  inherited_ = std::move(env);
+  // Measuring evaluates again too, as the content may size itself by it.
+  dirty_ = true;
+  setNeedsLayout();
+  invalidateIntrinsicContentSize();
+}
+
+EdgeInsets SafeAreaRegionInsets::of(SafeAreaRegions regions) const {
+  const bool withContainer = regions & SafeAreaRegion::container;
+  const bool withKeyboard = regions & SafeAreaRegion::keyboard;
+  if (!withKeyboard) return withContainer ? container : EdgeInsets{};
+  if (!withContainer) return keyboard;
+  // Insets handed to a nested host may be negative (past its edge) where
+  // it was placed off its container's side: the larger holds there too.
+  return {std::max(container.top, keyboard.top), std::max(container.left, keyboard.left),
+          std::max(container.bottom, keyboard.bottom), std::max(container.right, keyboard.right)};
+}
+
+SafeAreaRegionInsets HostingView::currentRegions() const {
+  if (containerInsets_) return *containerInsets_;
+  SafeAreaRegionInsets regions{.container = safeAreaInsets()};
+  Window* w = window();
+  if (!w || !respectsSafeArea || !avoidsKeyboard_ || !w->isKeyboardVisible()) return regions;
+  // The part of this host the keyboard covers, from its top down.
+  const Rect keyboard = convertFrom(w->keyboardFrame(), nullptr);
+  const Rect& b = bounds();
+  if (keyboard.maxX() <= b.minX() || keyboard.minX() >= b.maxX() || keyboard.maxY() <= b.minY()) return regions;
+  regions.keyboard.bottom = std::clamp(b.maxY() - keyboard.minY(), 0.0, b.height());
+  return regions;
 }
 
 void HostingView::layoutSubviews() {
@@ -321,15 +354,12 @@ void HostingView::layoutSubviews() {
   auto layOut = [&] {
     if (needsEvaluation) evaluate();
     passes.beginPass();
-    Rect area = containerInsets_ ? bounds().inset(*containerInsets_)
-                : respectsSafeArea   ? bounds().inset(safeAreaInsets())
-                                     : bounds();
-    if (Window* w = window(); w && avoidsKeyboard_ && w->isKeyboardVisible()) {
-      // The part of this host the keyboard covers comes off the bottom.
-      Rect keyboard = convertFrom(w->keyboardFrame(), nullptr);
-      double covered = std::max(0.0, area.maxY() - keyboard.minY());
-      area.size.height = std::max(0.0, area.height() - covered);
-    }
+    const SafeAreaRegionInsets regions = currentRegions();
+    // Views grown past the safe area depend on where its regions end:
+    // with other regions every view is placed again.
+    passes.regionsChanged = regions != regions_;
+    regions_ = regions;
+    const Rect area = meetsUnsafeEdges() ? bounds().inset(regions.of(SafeAreaRegion::all)) : bounds();
     Size s = passes.measure(*rootElement_, {area.width(), area.height()});
     // The root is centred in the area it was offered, as a window centres it.
     passes.place(*rootElement_, {area.midX() - s.width / 2, area.midY() - s.height / 2, s.width, s.height});

@@ -32,6 +32,17 @@
 namespace zorb::ui {
 
 class HostPasses;
+struct Environment;
+
+// A host's safe area by region, as insets from its bounds: the
+// container's (status bar, home indicator, bars) and the keyboard's.
+struct SafeAreaRegionInsets {
+  EdgeInsets container;
+  EdgeInsets keyboard;
+  // The insets of `regions` together: on each edge the larger.
+  EdgeInsets of(SafeAreaRegions regions) const;
+  bool operator==(const SafeAreaRegionInsets&) const = default;
+};
 
 // One frame change made under an animation during an evaluation.
 struct FrameAnimationRecord {
@@ -49,24 +60,41 @@ class HostingView : public View {
 
   void setRoot(Node root);
   const Node& root() const { return root_; }
-  // Lays the root out inside the safe area (true by default).
+  // Lays the root out inside the safe area (true by default): the
+  // container's region and, while the host avoids the keyboard, the
+  // keyboard's. A host that does not respect the safe area lays its root
+  // out in all its bounds, keyboard or not.
   bool respectsSafeArea = true;
-  // The unsafe edges a host nested in another one reaches through, as its
-  // containing host worked them out from its own safe area; the root is
-  // laid out inside them and they stand for this host's safe area in its
-  // passes. Unlike the view's own safe area they hold off screen too, where
-  // the window's safe area says nothing of the host's place. None: the
-  // host's own safe area (when it respects it).
-  void setContainerInsets(std::optional<EdgeInsets> insets);
-  const std::optional<EdgeInsets>& containerInsets() const { return containerInsets_; }
+  // The safe area's regions a host nested in another one reaches through,
+  // as its containing host worked them out from its own safe area; the
+  // root is laid out inside them and they stand for this host's safe area
+  // in its passes. Unlike the view's own safe area they hold off screen
+  // too, where the window's safe area says nothing of the host's place.
+  // None: the host's own safe area (when it respects it).
+  void setContainerInsets(std::optional<SafeAreaRegionInsets> insets);
+  const std::optional<SafeAreaRegionInsets>& containerInsets() const { return containerInsets_; }
   // Whether the passes let content reach through unsafe edges.
   bool meetsUnsafeEdges() const { return respectsSafeArea || containerInsets_.has_value(); }
-  // The unsafe edges the passes lay content out against.
-  EdgeInsets unsafeInsets() const { return containerInsets_ ? *containerInsets_ : safeAreaInsets(); }
-  // Lays the root out above the window's keyboard where the keyboard covers
-  // the host, following it as it shows, moves and hides. Off by default: a
-  // host whose content must keep its geometry under the keyboard leaves it
-  // off.
+  // The safe area's regions the passes lay content out against, as the
+  // last layout pass found them.
+  SafeAreaRegionInsets unsafeRegions() const { return currentRegions(); }
+  // The container's region alone: what views grown past the safe area
+  // report as their own safe-area insets.
+  EdgeInsets unsafeInsets() const { return regions_.container; }
+  // Whether the tree this host is placed in hands it the environment of
+  // its place there (false by default: the root starts from the window's
+  // values, as a host of its own does).
+  bool inheritsEnvironment = false;
+  // The environment of the host's place in the tree around it, which its
+  // root then sees as its own; none: the window's values. A different one
+  // evaluates every component again, as any of them may read it.
+  void setInheritedEnvironment(std::shared_ptr<const Environment> env);
+  const std::shared_ptr<const Environment>& inheritedEnvironment() const { return inherited_; }
+  // Counts the part of this host a shown keyboard covers as the keyboard's
+  // region of its safe area, following the keyboard as it shows, moves and
+  // hides: the root and every view that does not ignore that region keep
+  // clear of it. On by default; a host whose content must keep its
+  // geometry under the keyboard turns it off.
   void setAvoidsKeyboard(bool avoids);
   bool avoidsKeyboard() const { return avoidsKeyboard_; }
 
@@ -110,10 +138,15 @@ class HostingView : public View {
   std::shared_ptr<ViewAnimator> animator_;
   TraitCollection traits_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  bool avoidsKeyboard_ = false;
-  std::optional<EdgeInsets> containerInsets_;
+  bool avoidsKeyboard_ = true;
+  std::optional<SafeAreaRegionInsets> containerInsets_;
+  SafeAreaRegionInsets regions_;
+  std::shared_ptr<const Environment> inherited_;
   ObserverToken keyboardToken_;
   void observeKeyboard();
+  // The safe area's regions now, from the container's insets or from the
+  // view's safe area and the window's keyboard.
+  SafeAreaRegionInsets currentRegions() const;
 };
 
 class HostingController : public ViewController {

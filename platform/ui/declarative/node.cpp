@@ -82,6 +82,9 @@ Node Node::aspectRatio(std::optional<double> ratio, bool fill) const {
   return modify(impl_, modifiers::AspectRatio{.ratio = ratio, .fill = fill});
 }
 Node Node::ignoresSafeArea(EdgeSet edges) const { return modify(impl_, modifiers::IgnoresSafeArea{edges}); }
+Node Node::ignoresSafeArea(SafeAreaRegions regions, EdgeSet edges) const {
+  return modify(impl_, modifiers::IgnoresSafeArea{.edges = edges, .regions = regions});
+}
 Node Node::safeAreaInset(EdgeSet edge, Node content, double spacing) const {
   return modify(impl_, modifiers::SafeAreaInset{.edge = edge, .content = content.shared(), .spacing = spacing});
 }

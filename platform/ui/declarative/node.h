@@ -78,6 +78,22 @@ inline constexpr EdgeSet horizontal{2 | 8}, vertical{1 | 4};
 inline constexpr EdgeSet all{15};
 }  // namespace Edge
 
+// The regions a host's safe area is made of: the container's (the status
+// bar, the home indicator, the bars around the host) and the keyboard's
+// (the part of the host a shown keyboard covers). A view keeps clear of
+// both unless it ignores them.
+struct SafeAreaRegions {
+  unsigned bits = 0;
+  constexpr SafeAreaRegions operator|(SafeAreaRegions o) const { return {bits | o.bits}; }
+  constexpr unsigned operator&(SafeAreaRegions o) const { return bits & o.bits; }
+  constexpr bool operator==(const SafeAreaRegions&) const = default;
+};
+
+namespace SafeAreaRegion {
+inline constexpr SafeAreaRegions container{1}, keyboard{2};
+inline constexpr SafeAreaRegions all{3};
+}  // namespace SafeAreaRegion
+
 enum class ScrollAxis { vertical, horizontal };
 
 enum class ShapeKind { rectangle, roundedRectangle, capsule, circle, ellipse, custom };
@@ -327,7 +343,11 @@ class Node {
   Node layoutPriority(double p) const;
   Node offset(double x, double y) const;
   Node aspectRatio(std::optional<double> ratio, bool fill = false) const;
+  // Reaches through the safe area's `regions` on `edges` where the view
+  // meets them: ignoresSafeArea(SafeAreaRegion::keyboard) stays in the
+  // place it has with the keyboard hidden while the keyboard shows.
   Node ignoresSafeArea(EdgeSet edges = Edge::all) const;
+  Node ignoresSafeArea(SafeAreaRegions regions, EdgeSet edges = Edge::all) const;
   Node safeAreaInset(EdgeSet edge, Node content, double spacing = 0) const;
   Node resizable() const;  // images
 

@@ -150,6 +150,7 @@ struct AspectRatio {
 };
 struct IgnoresSafeArea {
   EdgeSet edges = Edge::all;
+  SafeAreaRegions regions = SafeAreaRegion::all;
 };
 // `content` sits along `edge` (top or bottom), `spacing` away from the child.
 struct SafeAreaInset {

@@ -142,6 +142,7 @@ void ScrollView::layoutSubviews() {
     Point clamped = clampedOffset(contentOffset());
     if (clamped != contentOffset()) setContentOffset(clamped);
   }
+  revealFirstResponder();
 }
 
 bool ScrollView::allowsAncestorGesture(const GestureRecognizer&) const { return true; }
@@ -154,14 +155,42 @@ bool ScrollView::scrollToTop() {
   return true;
 }
 
-void ScrollView::scrollRectToVisible(const Rect& r, bool animated) {
+Point ScrollView::offsetShowing(const Rect& r, const Rect& visible) const {
   Point o = contentOffset();
-  Rect visible = bounds().inset(adjusted_);
+  // Where the visible part starts, from the bounds' origin: it keeps that
+  // place as the offset changes.
+  const double top = visible.minY() - o.y, left = visible.minX() - o.x;
+  // The end first, then the start, so that a rect larger than the visible
+  // part shows its start.
   if (r.maxY() > visible.maxY()) o.y += r.maxY() - visible.maxY();
-  if (r.minY() < visible.minY() + (o.y - contentOffset().y)) o.y = r.minY() - adjusted_.top;
+  if (r.minY() < o.y + top) o.y = r.minY() - top;
   if (r.maxX() > visible.maxX()) o.x += r.maxX() - visible.maxX();
-  if (r.minX() < visible.minX() + (o.x - contentOffset().x)) o.x = r.minX() - adjusted_.left;
-  setContentOffset(clampedOffset(o), animated);
+  if (r.minX() < o.x + left) o.x = r.minX() - left;
+  return clampedOffset(o);
+}
+
+void ScrollView::scrollRectToVisible(const Rect& r, bool animated) {
+  setContentOffset(offsetShowing(r, bounds().inset(adjusted_)), animated);
+}
+
+void ScrollView::revealFirstResponder() {
+  Window* w = window();
+  if (!w || w->firstResponderRevealRevision() == revealedRevision_) return;
+  revealedRevision_ = w->firstResponderRevealRevision();
+  View* responder = w->firstResponder();
+  if (!responder || responder == this || !responder->isDescendant(this)) return;
+  // Content that a person or an animation is moving stays with them.
+  if (dragging_ || decelerating_ || zooming_ || timer_.isScheduled()) return;
+  Rect visible = bounds().inset(adjusted_);
+  if (w->isKeyboardVisible()) {
+    // The keyboard covers the view from its top down.
+    const Rect keyboard = convertFrom(w->keyboardFrame(), nullptr);
+    if (keyboard.minX() < visible.maxX() && keyboard.maxX() > visible.minX() && keyboard.minY() < visible.maxY()) {
+      visible.size.height = std::max(0.0, keyboard.minY() - visible.minY());
+    }
+  }
+  const Point target = offsetShowing(responder->convert(responder->bounds(), this), visible);
+  if (target != contentOffset()) setContentOffset(target);
 }
 
 // --- Dragging and deceleration -------------------------------------------------

@@ -1,7 +1,12 @@
 // ScrollView: a view whose bounds origin is the content offset, with
 // content size, content inset and the inset adjusted for the safe area,
 // drags (its own pan gesture), deceleration on the timeline, animated
-// offsets, scroll-to-top and zooming, reported to a delegate.
+// offsets, scroll-to-top and zooming, reported to a delegate. It keeps the
+// window's first responder in sight: when the keyboard's frame changes or
+// another view in its content becomes first responder, its next layout
+// scrolls that view, with the least movement, into the part of the bounds
+// that neither the adjusted inset nor a shown keyboard covers. Content that
+// shows it already is not moved.
 //
 // Lives on the main loop. The delegate is held weakly.
 //
@@ -11,6 +16,7 @@
 //   scroll->delegate = model;  // std::weak_ptr<ScrollViewDelegate>
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/ui/views/layout_guide.h"
@@ -138,6 +144,13 @@ class ScrollView : public View {
   void stepDeceleration(Point target);
   void endDeceleration();
   void animateOffset(Point from, Point to, double elapsed);
+  // The offset, within the valid range, that shows `rect` (content
+  // coordinates) inside `visible`, a part of the bounds that moves with
+  // them, with the least movement.
+  Point offsetShowing(const Rect& rect, const Rect& visible) const;
+  // Scrolls the window's first responder into view once for each reveal
+  // the window asks for, when it lies in this view's content.
+  void revealFirstResponder();
   template <typename F>
   void tell(F&& f) {
     if (auto d = delegate.lock()) f(*d);
@@ -158,6 +171,8 @@ class ScrollView : public View {
   std::shared_ptr<LayoutGuide> contentGuide_;
   std::shared_ptr<LayoutGuide> frameGuide_;
   TimerHandle timer_;
+  // The window's reveal revision this view last answered.
+  std::uint64_t revealedRevision_ = 0;
 };
 
 }  // namespace zorb::ui

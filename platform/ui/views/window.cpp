@@ -4,6 +4,7 @@
 
 #include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/hover_gesture_recognizer.h"
+#include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/text_input.h"
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/view_controller.h"
@@ -76,7 +77,21 @@ bool Window::makeFirstResponder(View* v) {
   firstResponder_ = v;
   if (old) old->resignedFirstResponder();
   if (v) v->becameFirstResponder();
+  requestFirstResponderReveal();
   return true;
+}
+
+void Window::boundsSizeDidChange(Size oldSize) {
+  View::boundsSizeDidChange(oldSize);
+  if (isKeyboardVisible()) requestFirstResponderReveal();
+}
+
+void Window::requestFirstResponderReveal() {
+  ++revealRevision_;
+  // The scroll views that may have to move lay out again.
+  for (View* v = firstResponder_ ? firstResponder_->superview() : nullptr; v; v = v->superview()) {
+    if (dynamic_cast<ScrollView*>(v)) v->setNeedsLayout();
+  }
 }
 
 void Window::viewLeavingWindow(View* v) {
@@ -126,6 +141,7 @@ void Window::postKeyboard(KeyboardEvent will, KeyboardEvent did, Rect begin, Rec
   KeyboardNotification changed = n;
   changed.event = KeyboardEvent::willChangeFrame;
   deliver(changed);
+  requestFirstResponderReveal();
   // Every view lays out again: any of them may hang from the keyboard's
   // layout guide, however deep it lies.
   setWholeTreeNeedsLayout();

@@ -91,6 +91,11 @@ class Window : public View {
 
   View* firstResponder() const { return firstResponder_; }
   bool makeFirstResponder(View* v);
+  // Grows each time the first responder may have gone out of sight: the
+  // keyboard's frame changes or another view becomes first responder. The
+  // scroll views around the first responder scroll it into view on their
+  // next layout after it grew (see ScrollView).
+  std::uint64_t firstResponderRevealRevision() const { return revealRevision_; }
 
   // --- Simulated keyboard ------------------------------------------------------
   // Height of the keyboard shown for text input when none is given.
@@ -144,6 +149,9 @@ class Window : public View {
   // Presented controllers (sheets, popovers) take the places the window's
   // new size gives them, as after a rotation.
   void layoutSubviews() override;
+  // A shown keyboard takes the window's new width and bottom, as after a
+  // rotation: the first responder is brought into view again.
+  void boundsSizeDidChange(Size oldSize) override;
 
   // Hooks for gesture recognisers and views.
   void gestureRecognized(GestureRecognizer& g);
@@ -166,6 +174,9 @@ class Window : public View {
   // The size presented controllers were last placed for.
   Size placedSize_;
   View* firstResponder_ = nullptr;
+  std::uint64_t revealRevision_ = 0;
+  // Asks the scroll views around the first responder to bring it into view.
+  void requestFirstResponderReveal();
   double keyboardHeight_ = 0;
   std::map<int, std::function<void(const KeyboardNotification&)>> keyboardObservers_;
   int nextObserver_ = 0;

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/ui/views/label.h"
 #include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/window.h"
 #include "tests/platform/ui/declarative/hosting_fixture.h"
@@ -112,6 +113,38 @@ TEST_F(ColorSchemeOverrideTest, AForcedAppearanceOffScreenKeepsItsWidth) {
   EXPECT_DOUBLE_EQ(frame.width(), 390);
   EXPECT_DOUBLE_EQ(frame.minY(), 47);
   EXPECT_DOUBLE_EQ(frame.maxY(), 810);
+}
+
+// Only the scheme is forced: the content sees the environment of its place,
+// values, colours and fonts set around it, and follows their changes.
+TEST_F(ColorSchemeOverrideTest, TheContentSeesTheEnvironmentAroundIt) {
+  static const EnvironmentKey<int> kLevel{"testLevel", 0};
+  std::optional<State<int>> level;
+  std::vector<int> seen;
+  auto h = host(Component([&](BuildContext& ctx) {
+    level = ctx.state<int>(1);
+    Node inner = Component([&](BuildContext& c) {
+      seen.push_back(c.environment(kLevel));
+      return Text("Inside").accessibilityIdentifier("text");
+    });
+    return ColorSchemeOverride(UserInterfaceStyle::dark, inner)
+        .environment(kLevel, level->get())
+        .foregroundColor(Color::system(SystemColor::systemRed))
+        .font(Font::preferred(TextStyle::title1));
+  }));
+  View* tagged = find(h.get(), "text");
+  ASSERT_NE(tagged, nullptr);
+  auto* text = dynamic_cast<Label*>(tagged->subviews().empty() ? tagged : tagged->subviews().front().get());
+  ASSERT_NE(text, nullptr);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), 1);
+  EXPECT_EQ(text->textColor, Color::system(SystemColor::systemRed));
+  EXPECT_EQ(text->font().pointSize(), Font::preferred(TextStyle::title1).pointSize());
+  EXPECT_EQ(text->traitCollection().userInterfaceStyle, UserInterfaceStyle::dark);
+
+  level->set(2);
+  clock.advance(0);
+  EXPECT_EQ(seen.back(), 2) << "a changed value reaches the content";
 }
 
 }  // namespace

@@ -314,21 +314,6 @@ TEST_F(GesturesAndHostsTest, AHostedControllerIsMadeOnceFillsItsFrameAndLivesIts
   EXPECT_TRUE(weak.expired()) << "the controller goes with its node";
 }
 
-TEST_F(GesturesAndHostsTest, OnlyAHostThatAvoidsTheKeyboardLaysItsContentOutAboveIt) {
-  auto content = [] { return ColorNode(Color::white()).accessibilityIdentifier("content"); };
-  auto avoiding = host(content());
-  avoiding->setAvoidsKeyboard(true);
-  auto ignoring = host(content());
-  window->showKeyboard(336);
-  window->layoutIfNeeded();
-  // The keyboard's top is at 844 - 336 = 508; the safe area ends at 810.
-  EXPECT_DOUBLE_EQ(find(avoiding.get(), "content")->frame().maxY(), 508);
-  EXPECT_DOUBLE_EQ(find(ignoring.get(), "content")->frame().maxY(), 810);
-  window->hideKeyboard();
-  window->layoutIfNeeded();
-  EXPECT_DOUBLE_EQ(find(avoiding.get(), "content")->frame().maxY(), 810);
-}
-
 // A hosted node made another way in the place of one before gets a view of
 // its own, which its update can take for what it made; a node made the
 // same way keeps the view.

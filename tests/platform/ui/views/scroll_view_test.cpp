@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/views/text_field.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::ui {
@@ -214,6 +215,50 @@ TEST_F(ScrollViewTest, ZoomScalesTheZoomedViewAndContentSize) {
   EXPECT_EQ(image->frame(), (Rect{0, 0, 780, 600}));
   scroll->setZoomScale(10);
   EXPECT_DOUBLE_EQ(scroll->zoomScale(), 3);
+}
+
+// The keyboard of 336 points has its top at 844 - 336 = 508.
+TEST_F(ScrollViewTest, TheFocusedFieldScrollsAboveTheKeyboardOnceForEachChangeOfFocusOrKeyboard) {
+  auto low = std::make_shared<TextField>(Rect{0, 700, 390, 30});
+  auto lower = std::make_shared<TextField>(Rect{0, 1500, 390, 30});
+  auto high = std::make_shared<TextField>(Rect{0, 300, 390, 30});
+  for (const auto& f : {low, lower, high}) scroll->addSubview(f);
+  auto bottomInWindow = [](const View& v) { return v.convert(v.bounds(), nullptr).maxY(); };
+
+  low->becomeFirstResponder();
+  window->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(bottomInWindow(*low), 508) << "just clear of the keyboard";
+
+  // Scrolled away by hand, it stays where it was put as the view lays out
+  // again with nothing new.
+  scroll->setContentOffset({0, 0});
+  scroll->setNeedsLayout();
+  window->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+
+  // Focus moving to a field out of sight brings that one into view.
+  lower->becomeFirstResponder();
+  window->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(bottomInWindow(*lower), 508);
+
+  // A taller keyboard moves it again.
+  window->showKeyboard(400);
+  window->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(bottomInWindow(*lower), 444);
+
+  // A field already in sight leaves the content where it is.
+  scroll->setContentOffset({0, 0});
+  high->becomeFirstResponder();
+  window->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+
+  // Turned sideways, the window is shorter and the keyboard higher: the
+  // field comes out from under it again.
+  window->setFrame({0, 0, 844, 390});
+  window->setWindowSafeAreaInsets({0, 47, 21, 47});
+  scroll->setFrame(window->bounds());
+  window->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(bottomInWindow(*high), 390 - 336);
 }
 
 }  // namespace
