@@ -13,6 +13,7 @@
 #include "platform/ui/core/color.h"
 #include "platform/ui/drawing/cairo_context.h"
 #include "platform/ui/render/layered_png.h"
+#include "platform/ui/render/system_overlays.h"
 #include "platform/window/glib_loop_pump.h"
 #include "platform/window/key_press.h"
 #include "platform/window/x11_window.h"
@@ -54,6 +55,8 @@ struct WindowHost::Impl {
   std::uint64_t frames = 0;
   ui::Size told;  // the size last told to `resized`
   bool buttonDown = false;
+  // The press went to an alert the system shows, not to the views.
+  bool onAlert = false;
   ui::Point pointer;
 
   struct Wheel {
@@ -133,16 +136,28 @@ struct WindowHost::Impl {
 
   // --- The pointer ----------------------------------------------------------------
 
+  // The frontmost shown window with an alert up, whose buttons take the
+  // pointer while it shows (the alert is modal).
+  ui::Window* windowWithAlert() const {
+    auto all = windows.windows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+      if (!(*it)->isHidden() && !ui::shownAlertButtons(**it).empty()) return *it;
+    }
+    return nullptr;
+  }
+
   void press(ui::Point p) {
     liftWheel();
     layoutAll();
     buttonDown = true;
-    windows.touchDown(kPointerFinger, p);
+    onAlert = windowWithAlert() != nullptr;
+    if (!onAlert) windows.touchDown(kPointerFinger, p);
     redraw();
   }
 
   void move(ui::Point p) {
     pointer = p;
+    if (buttonDown && onAlert) return;
     if (buttonDown) {
       windows.touchMove(kPointerFinger, p);
     } else if (ui::Window* w = windows.windowAt(p)) {
@@ -154,7 +169,20 @@ struct WindowHost::Impl {
   void release(ui::Point p) {
     if (!buttonDown) return;
     buttonDown = false;
-    windows.touchUp(kPointerFinger, p);
+    if (onAlert) {
+      onAlert = false;
+      // A release over one of its buttons chooses that action.
+      if (ui::Window* w = windowWithAlert()) {
+        for (const ui::OverlayButton& button : ui::shownAlertButtons(*w)) {
+          if (button.frame.contains(p)) {
+            w->system().chooseAlertAction(button.alert, button.title);
+            break;
+          }
+        }
+      }
+    } else {
+      windows.touchUp(kPointerFinger, p);
+    }
     redraw();
   }
 
@@ -167,7 +195,7 @@ struct WindowHost::Impl {
   // --- The wheel --------------------------------------------------------------------
 
   void scrolled(double notchesX, double notchesY) {
-    if (buttonDown) return;
+    if (buttonDown || windowWithAlert()) return;
     // The content follows the finger: scrolling down drags it up.
     wheel.pending.x -= notchesX * kPointsPerNotch;
     wheel.pending.y -= notchesY * kPointsPerNotch;
