@@ -7,7 +7,9 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/googlesignin/google_sign_in.h"
 #include "platform/runtime/completion.h"
+#include "platform/ui/render/system_overlays.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/views/web_view.h"
 #include "platform/ui/views/window.h"
@@ -34,6 +36,26 @@ void writeViews(ui::WindowDriver& hands, const ui::View& v, std::ostringstream& 
   for (const auto& s : v.subviews()) writeViews(hands, *s, out);
 }
 
+// Google's sign-in sheet on the desktop, which this build has no page of:
+// the account $ZORB_GOOGLE_ID_TOKEN names signs in at once (its ID token
+// in the development backend's form, the address); without one the sheet
+// is cancelled, as a person closing it does.
+class DesktopGoogleSignIn final : public googlesignin::GoogleSignIn {
+ public:
+  void signIn(std::shared_ptr<ui::ViewController>, std::optional<std::string>, std::vector<std::string>,
+              Completion completion) override {
+    const char* account = std::getenv("ZORB_GOOGLE_ID_TOKEN");
+    if (account && *account) {
+      completion(googlesignin::GoogleUser{.userID = account, .idToken = account, .email = account, .description = account},
+                 std::nullopt);
+      return;
+    }
+    completion(std::nullopt, Error(std::string(googlesignin::kGoogleSignInErrorDomain),
+                                   "The user canceled the sign-in flow.", googlesignin::kGoogleSignInCanceled));
+  }
+  bool handleURL(const std::string&) override { return false; }
+};
+
 // The shown windows' views into `path`, replaced whole so that a reader
 // never sees half of it.
 void writeTree(ui::WindowStack& windows, const std::filesystem::path& path) {
@@ -43,6 +65,12 @@ void writeTree(ui::WindowStack& windows, const std::filesystem::path& path) {
     if (!window) continue;
     ui::WindowDriver hands(*window);
     writeViews(hands, *window, out);
+    // The buttons of an alert the system shows over it.
+    for (const ui::OverlayButton& button : ui::shownAlertButtons(*window)) {
+      const ui::Rect& f = button.frame;
+      out << "AlertButton\t" << f.minX() << ',' << f.minY() << ',' << f.width() << ',' << f.height() << "\t1\t\t"
+          << field(button.title) << '\t' << field(button.title) << '\n';
+    }
   }
   const std::filesystem::path partial = path.string() + ".partial";
   {
@@ -62,6 +90,7 @@ void startWindowJob(JobStart start) {
   ui::WebView::setEngineFactory({});
   auto pump = std::make_shared<window::GlibLoopPump>(start.loop);
   AppRunOptions options{.backend = start.line.backend, .look = look};
+  options.googleSignIn = std::make_shared<DesktopGoogleSignIn>();
   runAppJob(start, "window", std::move(options), [pump, look, &loop = start.loop](AppRun& run) -> runtime::Task<int> {
     run.launch();
     std::optional<std::filesystem::path> treeFile;

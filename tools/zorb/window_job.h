@@ -5,13 +5,16 @@
 // the window (or the program is interrupted). The window starts at the
 // phone's size, or --size; resizing it changes the app's window as a
 // rotation does, and a width from 600 points up is the tablet's. --dark or
-// --light picks the look.
+// --light picks the look. Google's sign-in sheet, which this build has
+// none of, signs in the account $ZORB_GOOGLE_ID_TOKEN names (else it is
+// cancelled).
 //
 // When $ZORB_WINDOW_TREE names a file, after each frame the window shows
 // the file holds the shown windows' views, one a line: class, frame in
 // window points, whether a person can see it, identifier, accessibility
 // label and shown text, tab-separated (what a program driving the window
-// reads to know where to click).
+// reads to know where to click), then the buttons of an alert the system
+// shows over them ("AlertButton", with the action's title).
 //
 //   zorb window [--size WxH] [--dark | --light] [--backend URL]
 //
