@@ -144,8 +144,9 @@ class WindowTest : public ::testing::Test {
     fs::remove_all(folder_);
   }
 
-  // Starts `zorb window ARGS` and waits for its window's first frame.
-  void start(std::vector<std::string> args = {}) {
+  // Starts `zorb window ARGS` (with `more` in its environment) and waits
+  // for its window's first frame.
+  void start(std::vector<std::string> args = {}, std::vector<std::string> more = {}) {
     std::vector<std::string> all = {ZORB_PROGRAM, "window"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -154,6 +155,7 @@ class WindowTest : public ::testing::Test {
     std::vector<std::string> env = {"DISPLAY=" + display_.name(), "ZORB_HOME=" + (folder_ / "home").string(),
                                     "ZORB_WINDOW_TREE=" + tree_.string(), "PATH=/usr/bin:/bin", "TZ=UTC",
                                     "HOME=" + folder_.string(), "GDK_SCALE=1", "NO_AT_BRIDGE=1"};
+    env.insert(env.end(), more.begin(), more.end());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -341,7 +343,7 @@ class WindowJobTest : public WindowTest {
     xdotool({"key", "Return"});
   }
 
-  // An anonymous session confirms the person's age before its first turn.
+  // A new account confirms the person's age before its first turn.
   void confirmAgeIfAsked() {
     if (!waitForView(labelled("Confirm your age to continue"), 10s)) return;
     auto year = waitForView(labelled("2000"));
@@ -376,13 +378,12 @@ TEST_F(WindowJobTest, APromptTypedAndSentShowsItsReplyInTheWindow) {
 }
 
 TEST_F(WindowJobTest, ASignedInPersonUsesTheTabsAndTheSidebarAndTheWindowBecomesATablet) {
-  setenv("ZORB_GOOGLE_ID_TOKEN", "window-person@example.com", 1);
-  start();
-  unsetenv("ZORB_GOOGLE_ID_TOKEN");
+  start({}, {"ZORB_GOOGLE_ID_TOKEN=window-person@example.com"});
   declineNotifications();
   ASSERT_TRUE(clickUntil(labelled("Continue with Google"), [&] { return find(isComposer).has_value(); }))
       << programLog();
   send("first question");
+  confirmAgeIfAsked();
   ASSERT_TRUE(waitForView(replyTo("first question"), 60s)) << "no reply";
 
   // The top bar's tabs, by clicks.
@@ -395,24 +396,21 @@ TEST_F(WindowJobTest, ASignedInPersonUsesTheTabsAndTheSidebarAndTheWindowBecomes
   click(*ask);
   ASSERT_TRUE(waitForView(replyTo("first question"), 10s)) << "the chat did not come back";
 
-  // A new conversation, then the first one again from the sidebar: opened
-  // by a click on its button, and by a swipe from the left edge.
-  auto fresh = waitForView(labelled("New conversation"));
-  if (!fresh) fresh = waitForView(labelled("New temporary conversation"));
-  auto openSidebar = waitForView(labelled("Open sidebar"));
-  ASSERT_TRUE(openSidebar);
-  click(*openSidebar);
-  auto row = waitForView([](const ShownView& v) { return v.text == "first question" && v.x < 280; }, 20s);
-  ASSERT_TRUE(row) << "the sidebar does not list the conversation";
-  auto dismiss = waitForView(labelled("Dismiss sidebar"));
-  ASSERT_TRUE(dismiss);
-  click(*dismiss);
-  ASSERT_TRUE(waitFor([&] { return !find([](const ShownView& v) { return v.id == "sidebar"; }); }, 10s));
-  drag(4, 420, 300, 420);
-  row = waitForView([](const ShownView& v) { return v.text == "first question" && v.x < 280; }, 10s);
-  ASSERT_TRUE(row) << "the swipe did not open the sidebar";
-  click(*row);
-  EXPECT_TRUE(waitFor([&] { return !find([](const ShownView& v) { return v.id == "sidebar"; }); }, 10s));
+  // The sidebar: opened by a click on its button and by a swipe from the
+  // left edge; the conversation picked there shows.
+  auto sidebarShown = [&] { return find([](const ShownView& v) { return v.id == "sidebar"; }).has_value(); };
+  auto listed = [](const ShownView& v) { return v.text == "first question" && v.type == "Label" && v.x < 280; };
+  ASSERT_TRUE(clickUntil(labelled("Open sidebar"), [&] { return find(listed).has_value(); }))
+      << "the sidebar does not list the conversation";
+  ASSERT_TRUE(clickUntil(labelled("Dismiss sidebar"), [&] { return !sidebarShown(); }));
+  // A swipe from the left edge opens it again.
+  bool swiped = false;
+  for (int attempt = 0; attempt < 3 && !swiped; ++attempt) {
+    drag(4, 420, 300, 420);
+    swiped = waitFor([&] { return find(listed).has_value(); }, 5s);
+  }
+  ASSERT_TRUE(swiped) << "the swipe did not open the sidebar";
+  ASSERT_TRUE(clickUntil(listed, [&] { return !sidebarShown(); })) << "picking the conversation kept the sidebar";
   EXPECT_TRUE(waitForView(replyTo("first question"), 10s));
 
   // The window resized to a tablet's: the app's window takes the size.
