@@ -74,8 +74,9 @@ struct WindowHost::Impl {
       if (source) g_source_remove(source);
     }
     pump.setAfterTurn(nullptr);
-    if (im) g_object_unref(im);
+    // The window first: going, it takes the focus from the input method.
     if (window) gtk_widget_destroy(window);
+    if (im) g_object_unref(im);
   }
 
   // Every window laid out, and told that the keyboard is a hardware one.
