@@ -11,8 +11,8 @@
 // once.
 //
 // Lives on the loop's thread: made there, before or while it runs; holds
-// the context (acquired) for its life. One pump per loop: it takes the
-// loop's turn observer.
+// the context (acquired) for its life; the loop must outlive it. One pump
+// per loop: it takes the loop's turn observer.
 //
 //   runtime::MainLoop loop;
 //   GlibLoopPump pump(loop);

@@ -55,8 +55,9 @@ struct WindowHost::Impl {
   std::uint64_t frames = 0;
   ui::Size told;  // the size last told to `resized`
   bool buttonDown = false;
-  // The press went to an alert the system shows, not to the views.
+  // The press went to an alert or a menu the system shows, not to the views.
   bool onAlert = false;
+  bool onMenu = false;
   ui::Point pointer;
 
   struct Wheel {
@@ -147,18 +148,41 @@ struct WindowHost::Impl {
     return nullptr;
   }
 
+  // The frontmost shown window with a menu open, which takes the pointer
+  // while it shows: a row chooses its action, anywhere else closes it.
+  ui::Window* windowWithMenu() const {
+    auto all = windows.windows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+      if (!(*it)->isHidden() && ui::openMenuFrame(**it)) return *it;
+    }
+    return nullptr;
+  }
+
   void press(ui::Point p) {
     liftWheel();
     layoutAll();
     buttonDown = true;
     onAlert = windowWithAlert() != nullptr;
-    if (!onAlert) windows.touchDown(kPointerFinger, p);
+    onMenu = !onAlert && windowWithMenu() != nullptr;
+    if (!onAlert && !onMenu) windows.touchDown(kPointerFinger, p);
     redraw();
+  }
+
+  void releaseOnMenu(ui::Point p) {
+    ui::Window* w = windowWithMenu();
+    if (!w) return;
+    for (const ui::OverlayButton& row : ui::shownMenuRows(*w)) {
+      if (row.frame.contains(p)) {
+        w->system().chooseMenuAction(row.title);
+        return;
+      }
+    }
+    if (!ui::openMenuFrame(*w)->contains(p)) w->system().dismissMenu();
   }
 
   void move(ui::Point p) {
     pointer = p;
-    if (buttonDown && onAlert) return;
+    if (buttonDown && (onAlert || onMenu)) return;
     if (buttonDown) {
       windows.touchMove(kPointerFinger, p);
     } else if (ui::Window* w = windows.windowAt(p)) {
@@ -181,6 +205,9 @@ struct WindowHost::Impl {
           }
         }
       }
+    } else if (onMenu) {
+      onMenu = false;
+      releaseOnMenu(p);
     } else {
       windows.touchUp(kPointerFinger, p);
     }
@@ -196,7 +223,7 @@ struct WindowHost::Impl {
   // --- The wheel --------------------------------------------------------------------
 
   void scrolled(double notchesX, double notchesY) {
-    if (buttonDown || windowWithAlert()) return;
+    if (buttonDown || windowWithAlert() || windowWithMenu()) return;
     // The content follows the finger: scrolling down drags it up.
     wheel.pending.x -= notchesX * kPointsPerNotch;
     wheel.pending.y -= notchesY * kPointsPerNotch;

@@ -65,12 +65,14 @@ void writeTree(ui::WindowStack& windows, const std::filesystem::path& path) {
     if (!window) continue;
     ui::WindowDriver hands(*window);
     writeViews(hands, *window, out);
-    // The buttons of an alert the system shows over it.
-    for (const ui::OverlayButton& button : ui::shownAlertButtons(*window)) {
+    // The buttons of an alert and the rows of a menu the system shows over it.
+    auto overlay = [&](const char* type, const ui::OverlayButton& button) {
       const ui::Rect& f = button.frame;
-      out << "AlertButton\t" << f.minX() << ',' << f.minY() << ',' << f.width() << ',' << f.height() << "\t1\t\t"
+      out << type << '\t' << f.minX() << ',' << f.minY() << ',' << f.width() << ',' << f.height() << "\t1\t\t"
           << field(button.title) << '\t' << field(button.title) << '\n';
-    }
+    };
+    for (const ui::OverlayButton& button : ui::shownAlertButtons(*window)) overlay("AlertButton", button);
+    for (const ui::OverlayButton& row : ui::shownMenuRows(*window)) overlay("MenuRow", row);
   }
   const std::filesystem::path partial = path.string() + ".partial";
   {

@@ -13,8 +13,9 @@
 // the file holds the shown windows' views, one a line: class, frame in
 // window points, whether a person can see it, identifier, accessibility
 // label and shown text, tab-separated (what a program driving the window
-// reads to know where to click), then the buttons of an alert the system
-// shows over them ("AlertButton", with the action's title).
+// reads to know where to click), then the buttons of an alert and the rows
+// of a menu the system shows over them ("AlertButton", "MenuRow", with the
+// action's title).
 //
 //   zorb window [--size WxH] [--dark | --light] [--backend URL]
 //

@@ -356,6 +356,21 @@ std::optional<Rect> openMenuFrame(const Window& window) {
   return Rect{x, y, width, height};
 }
 
+std::vector<OverlayButton> shownMenuRows(const Window& window) {
+  const std::optional<Rect> frame = openMenuFrame(window);
+  if (!frame) return {};
+  std::vector<OverlayButton> rows;
+  double y = frame->minY();
+  for (const MenuRow& row : menuRows(*const_cast<Window&>(window).system().menus.back())) {
+    const Rect r{frame->minX(), y, frame->width(), row.height()};
+    y += row.height();
+    if (row.kind == MenuRow::Kind::action && row.action && r.maxY() <= frame->maxY() + 0.5) {
+      rows.push_back({0, row.title, r});
+    }
+  }
+  return rows;
+}
+
 void drawSystemOverlays(const Window& window, GraphicsContext& ctx) {
   const SystemRecorder& system = const_cast<Window&>(window).system();
   // One alert shows at a time: the newest not yet answered.

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/render/system_overlays.h"
 #include "platform/ui/views/button.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/main_loop_timeline.h"
@@ -112,6 +114,49 @@ TEST_F(WindowHostTest, AClickIsATouchOfTheViewUnderThePointer) {
   EXPECT_TRUE(runUntil([&] { return taps > 0; }));
   hands.join();
   EXPECT_EQ(taps, 1);
+}
+
+TEST_F(WindowHostTest, TheSystemsAlertAndMenuTakeTheClicksOnThem) {
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  std::vector<std::string> chosen;
+  int taps = 0;
+  button->addAction(ui::ControlEvent::touchUpInside, [&](ui::Control&) { ++taps; });
+  window->system().showMenu(ui::Menu::make("", {ui::MenuAction::make("One", [&] { chosen.push_back("one"); }),
+                                               ui::MenuAction::make("Two", [&] { chosen.push_back("two"); })}));
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  const auto rows = ui::shownMenuRows(*window);
+  ASSERT_EQ(rows.size(), 2u);
+  const std::string id = std::to_string((*host)->xWindow());
+  auto clickAt = [&](ui::Point p) {
+    xdotool("mousemove --sync --window " + id + " " + std::to_string(static_cast<int>(p.x)) + " " +
+            std::to_string(static_cast<int>(p.y)) + " click 1");
+  };
+  // The second row chooses its action and closes the menu; the button under
+  // the menu never hears of it.
+  std::thread second([&] { clickAt({rows[1].frame.midX(), rows[1].frame.midY()}); });
+  EXPECT_TRUE(runUntil([&] { return !chosen.empty(); }));
+  second.join();
+  EXPECT_EQ(chosen, std::vector<std::string>{"two"});
+  EXPECT_FALSE(window->system().menuOpen);
+
+  // An alert: a click beside its buttons does nothing, one on a button answers it.
+  bool cancelled = false;
+  window->system().alerts.push_back(
+      {.title = "Sure?", .actions = {{"Cancel", ui::AlertActionStyle::cancel, [&] { cancelled = true; }},
+                                     {"OK", ui::AlertActionStyle::defaultStyle, {}}}});
+  const auto buttons = ui::shownAlertButtons(*window);
+  ASSERT_EQ(buttons.size(), 2u);
+  std::thread answer([&] {
+    clickAt({100, 70});  // the button under the alert's dimming
+    clickAt({buttons[0].frame.midX(), buttons[0].frame.midY()});
+  });
+  EXPECT_TRUE(runUntil([&] { return cancelled; }));
+  answer.join();
+  EXPECT_EQ(taps, 0);
+  EXPECT_TRUE(ui::shownAlertButtons(*window).empty());
 }
 
 TEST_F(WindowHostTest, ResizingTheWindowIsToldInPoints) {

@@ -377,7 +377,7 @@ TEST_F(WindowJobTest, APromptTypedAndSentShowsItsReplyInTheWindow) {
   EXPECT_LT(ink(shot, below), 0.01) << "ink where nothing is";
 }
 
-TEST_F(WindowJobTest, ASignedInPersonUsesTheTabsAndTheSidebarAndTheWindowBecomesATablet) {
+TEST_F(WindowJobTest, ASignedInPersonUsesTheMenusTabsAndSidebarAndTheWindowBecomesATablet) {
   start({}, {"ZORB_GOOGLE_ID_TOKEN=window-person@example.com"});
   declineNotifications();
   ASSERT_TRUE(clickUntil(labelled("Continue with Google"), [&] { return find(isComposer).has_value(); }))
@@ -385,6 +385,14 @@ TEST_F(WindowJobTest, ASignedInPersonUsesTheTabsAndTheSidebarAndTheWindowBecomes
   send("first question");
   confirmAgeIfAsked();
   ASSERT_TRUE(waitForView(replyTo("first question"), 60s)) << "no reply";
+
+  // The composer's model menu: a click on its "Fast" row picks that mode.
+  auto menuShown = [&] { return find(labelled("Expert")).has_value(); };
+  ASSERT_TRUE(clickUntil(labelled("Auto"), menuShown)) << "no model menu";
+  auto fastRow = [](const ShownView& v) { return v.type == "Label" && v.text == "Fast" && v.y < 700; };
+  ASSERT_TRUE(clickUntil(fastRow, [&] { return !menuShown(); }));
+  EXPECT_TRUE(waitForView([](const ShownView& v) { return v.type == "Label" && v.text == "Fast" && v.y > 700; }, 10s))
+      << "the mode did not change";
 
   // The top bar's tabs, by clicks.
   auto lumora = waitForView(labelled("Lumora"));
@@ -398,7 +406,10 @@ TEST_F(WindowJobTest, ASignedInPersonUsesTheTabsAndTheSidebarAndTheWindowBecomes
 
   // The sidebar: opened by a click on its button and by a swipe from the
   // left edge; the conversation picked there shows.
-  auto sidebarShown = [&] { return find([](const ShownView& v) { return v.id == "sidebar"; }).has_value(); };
+  // Shown: more than a sliver of it in the window.
+  auto sidebarShown = [&] {
+    return find([](const ShownView& v) { return v.id == "sidebar" && v.x + v.width > 1; }).has_value();
+  };
   auto listed = [](const ShownView& v) { return v.text == "first question" && v.type == "Label" && v.x < 280; };
   ASSERT_TRUE(clickUntil(labelled("Open sidebar"), [&] { return find(listed).has_value(); }))
       << "the sidebar does not list the conversation";
