@@ -44,6 +44,7 @@ struct MainLoop::Impl {
   boost::asio::steady_timer timer;
   std::atomic<bool> running{false};
   std::atomic<bool> wakePosted{false};
+  UniqueFunction<void()> turnObserver;  // loop thread only
 
   void schedule(Clock::TimePoint due, Job job) {
     bool earliest = false;
@@ -91,6 +92,7 @@ struct MainLoop::Impl {
       job();
       job = nullptr;
     }
+    if (turnObserver) turnObserver();
     if (!running.load()) return;
     Clock::TimePoint next;
     {
@@ -221,6 +223,11 @@ void MainLoop::run() {
 void MainLoop::stop() {
   impl_->running.store(false);
   impl_->io.stop();
+}
+
+void MainLoop::setTurnObserver(UniqueFunction<void()> observer) {
+  assertCurrent();
+  impl_->turnObserver = std::move(observer);
 }
 
 void MainLoop::advance(Duration by) {

@@ -84,6 +84,12 @@ class MainLoop final : public Executor {
   // jobs; pending jobs stay queued for the next run(). Does nothing when the
   // loop is not running.
   void stop();
+  // Real time: calls `observer` on the loop after each turn of run() (its
+  // first, and each that served jobs), before the loop sleeps again, so
+  // that an event source served beside the loop (GLib's main context) looks
+  // at what was added to it meanwhile.
+  // One observer; null removes it. Loop thread only.
+  void setTurnObserver(UniqueFunction<void()> observer);
 
   // Virtual time: runs every job due within `by`, then leaves the clock at
   // now + by. Jobs posted meanwhile run too when due in that window.

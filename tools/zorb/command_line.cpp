@@ -194,6 +194,9 @@ const OptionRule kOptionRules[] = {
     {.name = "--json", .flag = &CommandLine::json},
     {.name = "--verbose", .flag = &CommandLine::verbose},
     {.name = "--backend", .valueName = "URL"},
+    // The window job's.
+    {.name = "--window", .job = Job::window},
+    {.name = "--light", .flag = &CommandLine::light},
 };
 
 // The option naming `job` in the older forms, as usage errors name the job.
@@ -431,8 +434,10 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
   if (line.signInWithGoogle && line.job != Job::session && line.job != Job::sidebar) {
     return usageError("--sign-in-google goes with --session");
   }
+  if (line.light && line.job != Job::window) return usageError("--light goes with window");
+  if (line.light && line.dark) return usageError("--dark cannot go with --light");
   const bool drawn = line.job == Job::png || (line.job == Job::open && line.pngPath) ||
-                     (line.job == Job::sidebar && line.pngPath);
+                     (line.job == Job::sidebar && line.pngPath) || line.job == Job::window;
   if ((line.screen || line.dark || line.size) && !drawn) {
     return usageError(std::string(line.screen ? "--screen" : line.dark ? "--dark" : "--size") + " goes with --png");
   }
@@ -443,7 +448,8 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
     return usageError(std::string("--read-aloud cannot go with ") + jobOption(line.job));
   }
   if (line.backend && !jobIn(line.job, {Job::chat, Job::session, Job::png, Job::pngGallery, Job::pngToolbar,
-                                         Job::voice, Job::open, Job::cardsPng, Job::sidebar, Job::reportIssue})) {
+                                         Job::voice, Job::open, Job::cardsPng, Job::sidebar, Job::reportIssue,
+                                         Job::window})) {
     return usageError(std::string("--backend cannot go with ") + jobOption(line.job));
   }
   if ((line.conversationId || line.json) && line.job != Job::chat) {
@@ -480,6 +486,7 @@ constexpr CommandForm kCommandForms[] = {
     {"clip-share", "OUT.mp4 [--audio FILE] [--user-audio FILE] [--trim FROM:TO] [--uncaptioned FILE]"},
     {"companion-screens", "DIR"},
     {"open", "(--open-url URL | --universal-link URL | --notification FILE | --intent NAME)... [OPTIONS]"},
+    {"window", "[--size WxH] [--dark | --light] [--backend URL]"},
 };
 
 // Option names of the parse that the older forms have no option for.
@@ -734,6 +741,14 @@ CommandForms::CommandForms() {
   backend(*on);
   value(*on, "--png", "FILE", "Draws the window after.", kPngPath);
   look(*on);
+
+  on = command("window", "Opens the app in a window on the desktop, to use with the pointer, the wheel and the "
+                         "keyboard, until the window is closed.",
+               "--window").app;
+  flag(*on, "--dark", "The dark look (else the desktop's).");
+  flag(*on, "--light", "The light look (else the desktop's).");
+  value(*on, "--size", "WxH", "The window's size in points (1024x1366 for the tablet); the phone's by default.");
+  backend(*on);
 
   olderForms();
   app.footer("Run 'zorb COMMAND --help' for a command's options. `--` ends the options: what follows is the "

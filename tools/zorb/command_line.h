@@ -6,6 +6,7 @@
 //   zorb screens (--png FILE [--screen NAME] ... | --list) | gallery DIR | toolbar DIR
 //   zorb dictate WAV | voice ... | imagine ... | companion ID ... | companion-clip OUT.mp4 ...
 //   zorb clip-share OUT.mp4 ... | companion-screens DIR | open ...
+//   zorb window [--size WxH] [--dark | --light] [--backend URL]
 //   zorb --help | --version
 // Every command takes --verbose: the app's log stays on standard error even
 // when that is a terminal.
@@ -46,7 +47,7 @@ namespace zorb::tools {
 struct CommandLine {
   enum class Job {
     chat, session, signOut, signIn, png, pngGallery, pngToolbar, dictate, voice, open, help, cardsPng, sidebar,
-    reportIssue, version, imagine, voiceScreens
+    reportIssue, version, imagine, voiceScreens, window
   };
   Job job = Job::chat;
   // The command named ("chat", "screens", ...); empty for the chat job
@@ -73,6 +74,8 @@ struct CommandLine {
   std::optional<std::string> screen;
   bool dark = false;
   std::optional<std::pair<double, double>> size;
+  // `zorb window --light`: the light look whatever the desktop's setting.
+  bool light = false;
   // --png: the file the composer screens attach.
   std::optional<std::string> attach;
   // --png --long N: the turns of the long conversation screens.

@@ -56,6 +56,7 @@
 #include "tools/zorb/scene_runner.h"
 #include "tools/zorb/scenes.h"
 #include "tools/zorb/sidebar_job.h"
+#include "tools/zorb/window_job.h"
 #include "tools/zorb/session_job.h"
 #include "tools/zorb/terminal_conversation.h"
 #include "tools/zorb/terminal_text.h"
@@ -202,6 +203,7 @@ void startJob(zorb::tools::JobStart start) {
     case Job::voice: return zorb::tools::startVoiceJob(std::move(start));
     case Job::open: return zorb::tools::startAppJob(std::move(start));
     case Job::dictate: return zorb::tools::startDictateJob(std::move(start));
+    case Job::window: return zorb::tools::startWindowJob(std::move(start));
     case Job::help:
     case Job::version:
     case Job::voiceScreens: break;

@@ -16,6 +16,12 @@
 
 namespace zorb::ui {
 
+class CairoContext;
+
+// Draws `views` over each other into `ctx` (which starts at their origin),
+// as writeLayeredPng does, without the background.
+void drawLayered(const std::vector<const View*>& views, CairoContext& ctx, const RenderOptions& options = {});
+
 // An error when `views` is empty or the file cannot be written.
 Result<void> writeLayeredPng(const std::vector<const View*>& views, const std::filesystem::path& path,
                              const RenderOptions& options = {});

@@ -180,18 +180,76 @@ Font buttonFont(const AlertAction& a) {
   return Font::systemFont(17, a.style == AlertActionStyle::cancel ? FontWeight::semibold : FontWeight::regular);
 }
 
-void drawAlert(const Window& window, GraphicsContext& ctx, const AlertRecord& alert) {
+// The alert's card, centred in the window.
+Rect alertFrame(const Window& window, const AlertRecord& alert) {
   const Rect b = window.bounds();
   const double textWidth = kAlertWidth - 32;
-  const Font titleFont = Font::systemFont(17, FontWeight::semibold);
-  const Font messageFont = Font::systemFont(13);
-  const double titleH = textHeight(window, alert.title, titleFont, textWidth);
-  const double messageH = textHeight(window, alert.message, messageFont, textWidth);
+  const double titleH = textHeight(window, alert.title, Font::systemFont(17, FontWeight::semibold), textWidth);
+  const double messageH = textHeight(window, alert.message, Font::systemFont(13), textWidth);
   const double fields = static_cast<double>(alert.textFieldPlaceholders.size()) * (kAlertField + 8);
   const double textBlock = 20 + titleH + (messageH > 0 ? 4 + messageH : 0) + (fields > 0 ? 12 + fields : 0) + 20;
   const bool sideBySide = alert.actions.size() == 2;
   const double buttons = sideBySide ? kAlertButton : static_cast<double>(alert.actions.size()) * kAlertButton;
-  const Rect frame{b.midX() - kAlertWidth / 2, b.midY() - (textBlock + buttons) / 2, kAlertWidth, textBlock + buttons};
+  return {b.midX() - kAlertWidth / 2, b.midY() - (textBlock + buttons) / 2, kAlertWidth, textBlock + buttons};
+}
+
+// Its buttons, in the order of its actions: two side by side, more stacked.
+std::vector<Rect> alertButtonFrames(const AlertRecord& alert, const Rect& frame) {
+  const bool sideBySide = alert.actions.size() == 2;
+  const double buttons = sideBySide ? kAlertButton : static_cast<double>(alert.actions.size()) * kAlertButton;
+  const double top = frame.maxY() - buttons;
+  std::vector<Rect> frames;
+  for (std::size_t i = 0; i < alert.actions.size(); ++i) {
+    frames.push_back(sideBySide ? Rect{frame.minX() + i * kAlertWidth / 2, top, kAlertWidth / 2, kAlertButton}
+                                : Rect{frame.minX(), top + i * kAlertButton, kAlertWidth, kAlertButton});
+  }
+  return frames;
+}
+
+// An action sheet's rows at the bottom, in the order of its actions: the
+// cancel action on a card of its own under the others.
+std::vector<Rect> actionSheetRowFrames(const Window& window, const AlertRecord& alert) {
+  const Rect b = window.bounds();
+  const double width = std::min(b.width() - 2 * kEdge, 400.0);
+  const double x = b.midX() - width / 2;
+  const double titleH = textHeight(window, alert.title, Font::systemFont(13, FontWeight::semibold), width - 32);
+  const double messageH = textHeight(window, alert.message, Font::systemFont(13), width - 32);
+  const double header = titleH + messageH > 0 ? 14 + titleH + (messageH > 0 ? 4 + messageH : 0) + 14 : 0;
+  std::size_t others = 0;
+  bool hasCancel = false;
+  for (const AlertAction& a : alert.actions) {
+    if (a.style == AlertActionStyle::cancel) {
+      hasCancel = true;
+    } else {
+      ++others;
+    }
+  }
+  double bottom = b.maxY() - std::max(kEdge, window.windowSafeAreaInsets().bottom);
+  const Rect cancelRow{x, bottom - kSheetRow, width, kSheetRow};
+  if (hasCancel) bottom = cancelRow.minY() - kEdge;
+  const double top = bottom - (header + static_cast<double>(others) * kSheetRow) + header;
+  std::vector<Rect> frames;
+  std::size_t row = 0;
+  bool cancelTaken = false;
+  for (const AlertAction& a : alert.actions) {
+    if (a.style == AlertActionStyle::cancel) {
+      // Only the first cancel action is drawn.
+      frames.push_back(cancelTaken ? Rect{} : cancelRow);
+      cancelTaken = true;
+    } else {
+      frames.push_back({x, top + static_cast<double>(row++) * kSheetRow, width, kSheetRow});
+    }
+  }
+  return frames;
+}
+
+void drawAlert(const Window& window, GraphicsContext& ctx, const AlertRecord& alert) {
+  const double textWidth = kAlertWidth - 32;
+  const Font titleFont = Font::systemFont(17, FontWeight::semibold);
+  const Font messageFont = Font::systemFont(13);
+  const double messageH = textHeight(window, alert.message, messageFont, textWidth);
+  const double fields = static_cast<double>(alert.textFieldPlaceholders.size()) * (kAlertField + 8);
+  const Rect frame = alertFrame(window, alert);
   drawCard(ctx, frame, kAlertCorner);
   double y = frame.minY() + 20;
   y += drawLine(window, ctx, alert.title, titleFont, Color::system(SystemColor::label), {frame.minX() + 16, y},
@@ -211,14 +269,13 @@ void drawAlert(const Window& window, GraphicsContext& ctx, const AlertRecord& al
              {field.minX() + 6, field.minY() + 6}, field.width() - 12);
     y += kAlertField + 8;
   }
-  const double top = frame.maxY() - buttons;
   const Color line = Color::system(SystemColor::separator);
+  const std::vector<Rect> frames = alertButtonFrames(alert, frame);
   for (std::size_t i = 0; i < alert.actions.size(); ++i) {
     const AlertAction& a = alert.actions[i];
-    const Rect r = sideBySide ? Rect{frame.minX() + i * kAlertWidth / 2, top, kAlertWidth / 2, kAlertButton}
-                              : Rect{frame.minX(), top + i * kAlertButton, kAlertWidth, kAlertButton};
+    const Rect r = frames[i];
     ctx.fillRect({r.minX(), r.minY(), r.width(), 0.5}, line);
-    if (sideBySide && i == 1) ctx.fillRect({r.minX(), r.minY(), 0.5, r.height()}, line);
+    if (alert.actions.size() == 2 && i == 1) ctx.fillRect({r.minX(), r.minY(), 0.5, r.height()}, line);
     drawLine(window, ctx, a.title, buttonFont(a), buttonColour(a), {r.minX() + 8, r.minY() + 11}, r.width() - 16,
              TextAlignment::center);
   }
@@ -264,6 +321,21 @@ void drawActionSheet(const Window& window, GraphicsContext& ctx, const AlertReco
 
 }  // namespace
 
+std::vector<OverlayButton> shownAlertButtons(const Window& window) {
+  const SystemRecorder& system = const_cast<Window&>(window).system();
+  auto shown = std::find_if(system.alerts.rbegin(), system.alerts.rend(),
+                            [](const AlertRecord& a) { return !a.dismissed; });
+  if (shown == system.alerts.rend()) return {};
+  const std::size_t index = static_cast<std::size_t>(std::distance(shown, system.alerts.rend())) - 1;
+  const std::vector<Rect> frames =
+      shown->actionSheet ? actionSheetRowFrames(window, *shown) : alertButtonFrames(*shown, alertFrame(window, *shown));
+  std::vector<OverlayButton> buttons;
+  for (std::size_t i = 0; i < shown->actions.size(); ++i) {
+    if (frames[i].width() > 0) buttons.push_back({index, shown->actions[i].title, frames[i]});
+  }
+  return buttons;
+}
+
 std::optional<Rect> openMenuFrame(const Window& window) {
   const SystemRecorder& system = const_cast<Window&>(window).system();
   if (!system.menuOpen || system.menus.empty() || !system.menus.back()) return std::nullopt;
@@ -282,6 +354,21 @@ std::optional<Rect> openMenuFrame(const Window& window) {
   if (y + height > lowest) y = source.minY() - kMenuGap - height;
   y = std::clamp(y, highest, std::max(highest, lowest - height));
   return Rect{x, y, width, height};
+}
+
+std::vector<OverlayButton> shownMenuRows(const Window& window) {
+  const std::optional<Rect> frame = openMenuFrame(window);
+  if (!frame) return {};
+  std::vector<OverlayButton> rows;
+  double y = frame->minY();
+  for (const MenuRow& row : menuRows(*const_cast<Window&>(window).system().menus.back())) {
+    const Rect r{frame->minX(), y, frame->width(), row.height()};
+    y += row.height();
+    if (row.kind == MenuRow::Kind::action && row.action && r.maxY() <= frame->maxY() + 0.5) {
+      rows.push_back({0, row.title, r});
+    }
+  }
+  return rows;
 }
 
 void drawSystemOverlays(const Window& window, GraphicsContext& ctx) {

@@ -10,6 +10,9 @@
 //   drawSystemOverlays(window, ctx);
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/drawing/graphics_context.h"
 #include "platform/ui/views/window.h"
 
@@ -18,6 +21,24 @@ namespace zorb::ui {
 // The frame the open menu of `window` is drawn in, in window coordinates;
 // none when no menu is open.
 std::optional<Rect> openMenuFrame(const Window& window);
+
+// A button of the alert or a row of the menu the system shows over a
+// window: the alert's index in the window's recorder (alerts only), the
+// action's title and where it is drawn.
+struct OverlayButton {
+  std::size_t alert = 0;
+  std::string title;
+  Rect frame;  // window coordinates
+};
+
+// The buttons of the alert (or action sheet) shown over `window`, for a
+// touch to choose one (SystemRecorder::chooseAlertAction); empty when no
+// alert shows.
+std::vector<OverlayButton> shownAlertButtons(const Window& window);
+
+// The rows of the menu open over `window` that choose an action
+// (SystemRecorder::chooseMenuAction), by title; empty when no menu is open.
+std::vector<OverlayButton> shownMenuRows(const Window& window);
 
 // Draws the newest alert not yet answered (one shows at a time), then the
 // open menu, in the window's coordinates.

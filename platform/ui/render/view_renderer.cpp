@@ -609,6 +609,11 @@ Result<void> writeLayeredPng(const std::vector<const View*>& views, const std::f
   TraitCollection traits = options.traits.value_or(back.traitCollection());
   CairoContext ctx(w, h, options.scale, options.fonts, traits);
   ctx.fillRect({0, 0, s.width, s.height}, options.background);
+  drawLayered(views, ctx, options);
+  return ctx.writePng(path);
+}
+
+void drawLayered(const std::vector<const View*>& views, CairoContext& ctx, const RenderOptions& options) {
   const RenderOptions* saved = gBitmapOptions;
   gBitmapOptions = &options;
   for (const View* view : views) {
@@ -617,7 +622,6 @@ Result<void> writeLayeredPng(const std::vector<const View*>& views, const std::f
     if (const auto* window = dynamic_cast<const Window*>(view)) drawSystemOverlays(*window, ctx);
   }
   gBitmapOptions = saved;
-  return ctx.writePng(path);
 }
 
 }  // namespace zorb::ui

@@ -178,7 +178,7 @@ TEST_F(CommandFormsTest, EveryHelpAndVersionExitsZeroOnStandardOutput) {
   }
   for (const char* command : {"chat", "session", "sign-out", "sign-in", "sidebar", "report", "cards", "screens",
                               "gallery", "toolbar", "dictate", "voice", "imagine", "companion", "companion-clip",
-                              "clip-share", "companion-screens", "open"}) {
+                              "clip-share", "companion-screens", "open", "window"}) {
     cases.push_back({kZorb, {command, "--help"}, std::string("Usage: zorb ") + command});
   }
   for (const Case& c : cases) {

@@ -481,6 +481,36 @@ TEST(CommandLineTest, TheCommandsOwnJobsAndOptions) {
   }
 }
 
+TEST(CommandLineTest, TheWindowCommandTakesItsLookSizeAndBackend) {
+  auto phone = parse({"window"});
+  ASSERT_TRUE(phone) << phone.error().message();
+  EXPECT_EQ(phone->job, CommandLine::Job::window);
+  EXPECT_FALSE(phone->dark || phone->light || phone->size || phone->backend);
+
+  auto tablet = parse({"window", "--size", "1024x1366", "--dark", "--backend", "http://127.0.0.1:9000"});
+  ASSERT_TRUE(tablet) << tablet.error().message();
+  EXPECT_EQ(tablet->size, (std::pair<double, double>{1024, 1366}));
+  EXPECT_TRUE(tablet->dark);
+  ASSERT_TRUE(tablet->backend);
+  EXPECT_EQ(tablet->backend->port, 9000);
+  EXPECT_TRUE(parse({"window", "--light"})->light);
+
+  static const struct {
+    std::vector<const char*> arguments;
+    const char* says;
+  } refused[] = {
+      {{"window", "--dark", "--light"}, "--dark cannot go with --light"},
+      {{"window", "--size", "0x5"}, "--size takes WIDTHxHEIGHT in points, each from 1 to 10000, not 0x5"},
+      {{"window", "hello"}, "window takes no argument like hello"},
+      {{"session", "--light"}, "unknown option --light"},
+  };
+  for (const auto& c : refused) {
+    auto line = parse(c.arguments);
+    ASSERT_FALSE(line) << c.says;
+    EXPECT_EQ(line.error().message(), c.says);
+  }
+}
+
 TEST(CommandLineTest, TheImageCommandReadsEachOfItsOptions) {
   auto all = parse({"imagine", "--out", "dir", "a fox", "--more", "--save", "--video", "--speech", "hi there",
                     "--edit", "make it snow", "--png-feed", "feed", "--png-input", "bar", "--pick", "a.png", "b.png",

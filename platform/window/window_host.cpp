@@ -1,0 +1,414 @@
+#include "platform/window/window_host.h"
+
+#include <cairo.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+
+#include "platform/runtime/cancellable.h"
+#include "platform/ui/core/color.h"
+#include "platform/ui/drawing/cairo_context.h"
+#include "platform/ui/render/layered_png.h"
+#include "platform/ui/render/system_overlays.h"
+#include "platform/window/glib_loop_pump.h"
+#include "platform/window/key_press.h"
+#include "platform/window/x11_window.h"
+
+namespace zorb::window {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The finger of the pointer's button and the one the wheel drags.
+constexpr int kPointerFinger = 1;
+constexpr int kWheelFinger = 11;
+// A wheel's notch drags the finger this far; a touchpad's deltas are in
+// notches too.
+constexpr double kPointsPerNotch = 48;
+// The wheel's finger moves at most this far a frame (about 750 points a
+// second), so the scroll view sees a finger's speed when it lets go.
+constexpr double kWheelStep = 12;
+// A finger dragged this far lets go and comes down again under the pointer,
+// so a long run of the wheel stays in the window.
+constexpr double kWheelReach = 320;
+
+double clampMagnitude(double v, double limit) { return std::clamp(v, -limit, limit); }
+
+}  // namespace
+
+struct WindowHost::Impl {
+  Impl(runtime::MainLoop& l, GlibLoopPump& p, ui::WindowStack& w, WindowHostOptions o)
+      : loop(l), pump(p), windows(w), options(std::move(o)) {}
+
+  runtime::MainLoop& loop;
+  GlibLoopPump& pump;
+  ui::WindowStack& windows;
+  WindowHostOptions options;
+  GtkWidget* window = nullptr;
+  GtkWidget* area = nullptr;
+  GtkIMContext* im = nullptr;
+  std::uint64_t frames = 0;
+  ui::Size told;  // the size last told to `resized`
+  bool buttonDown = false;
+  // The press went to an alert or a menu the system shows, not to the views.
+  bool onAlert = false;
+  bool onMenu = false;
+  ui::Point pointer;
+
+  struct Wheel {
+    bool down = false;
+    ui::Point at;
+    ui::Point pending;  // still to drag
+    double travelled = 0;
+    runtime::Cancellable ticks;
+  } wheel;
+
+  guint signalSources[2] = {0, 0};
+
+  ~Impl() {
+    for (guint source : signalSources) {
+      if (source) g_source_remove(source);
+    }
+    pump.setAfterTurn(nullptr);
+    // The window first: going, it takes the focus from the input method.
+    if (window) gtk_widget_destroy(window);
+    if (im) g_object_unref(im);
+  }
+
+  // Every window laid out, and told that the keyboard is a hardware one.
+  void layoutAll() {
+    for (ui::Window* w : windows.windows()) {
+      w->defaultKeyboardHeight = 0;
+      w->layoutIfNeeded();
+    }
+  }
+
+  // The window keys go to: the frontmost one holding a first responder,
+  // else the frontmost shown one.
+  ui::Window* keyWindow() const {
+    auto all = windows.windows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+      if ((*it)->firstResponder() && !(*it)->isHidden()) return *it;
+    }
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+      if (!(*it)->isHidden()) return *it;
+    }
+    return nullptr;
+  }
+
+  void redraw() {
+    if (area) gtk_widget_queue_draw(area);
+  }
+
+  void draw(cairo_t* cr) {
+    layoutAll();
+    const int width = gtk_widget_get_allocated_width(area);
+    const int height = gtk_widget_get_allocated_height(area);
+    const int scale = gtk_widget_get_scale_factor(area);
+    auto shown = windows.visibleWindows();
+    ui::TraitCollection traits = shown.empty() ? ui::TraitCollection{} : shown.front()->traitCollection();
+    ui::CairoContext ctx(std::max(1, width), std::max(1, height), scale, options.fonts, traits, true);
+    ctx.fillRect({0, 0, static_cast<double>(width), static_cast<double>(height)},
+                 ui::Color::system(ui::SystemColor::systemBackground));
+    if (!shown.empty()) ui::drawLayered(shown, ctx, {.scale = static_cast<double>(scale), .fonts = options.fonts});
+    cairo_surface_t* pixels = cairo_get_target(ctx.native());
+    cairo_surface_flush(pixels);
+    cairo_save(cr);
+    cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+    cairo_set_source_surface(cr, pixels, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    ++frames;
+    if (options.drawn) options.drawn();
+  }
+
+  void resizedTo(int width, int height) {
+    const ui::Size size{static_cast<double>(width), static_cast<double>(height)};
+    if (size.width <= 0 || size.height <= 0 || size == told) return;
+    told = size;
+    if (options.resized) options.resized(size);
+    redraw();
+  }
+
+  // --- The pointer ----------------------------------------------------------------
+
+  // The frontmost shown window with an alert up, whose buttons take the
+  // pointer while it shows (the alert is modal).
+  ui::Window* windowWithAlert() const {
+    auto all = windows.windows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+      if (!(*it)->isHidden() && !ui::shownAlertButtons(**it).empty()) return *it;
+    }
+    return nullptr;
+  }
+
+  // The frontmost shown window with a menu open, which takes the pointer
+  // while it shows: a row chooses its action, anywhere else closes it.
+  ui::Window* windowWithMenu() const {
+    auto all = windows.windows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+      if (!(*it)->isHidden() && ui::openMenuFrame(**it)) return *it;
+    }
+    return nullptr;
+  }
+
+  void press(ui::Point p) {
+    liftWheel();
+    layoutAll();
+    buttonDown = true;
+    onAlert = windowWithAlert() != nullptr;
+    onMenu = !onAlert && windowWithMenu() != nullptr;
+    if (!onAlert && !onMenu) windows.touchDown(kPointerFinger, p);
+    redraw();
+  }
+
+  void releaseOnMenu(ui::Point p) {
+    ui::Window* w = windowWithMenu();
+    if (!w) return;
+    for (const ui::OverlayButton& row : ui::shownMenuRows(*w)) {
+      if (row.frame.contains(p)) {
+        w->system().chooseMenuAction(row.title);
+        return;
+      }
+    }
+    if (!ui::openMenuFrame(*w)->contains(p)) w->system().dismissMenu();
+  }
+
+  void move(ui::Point p) {
+    pointer = p;
+    if (buttonDown && (onAlert || onMenu)) return;
+    if (buttonDown) {
+      windows.touchMove(kPointerFinger, p);
+    } else if (ui::Window* w = windows.windowAt(p)) {
+      w->pointerMove(p);
+    }
+    redraw();
+  }
+
+  void release(ui::Point p) {
+    if (!buttonDown) return;
+    buttonDown = false;
+    if (onAlert) {
+      onAlert = false;
+      // A release over one of its buttons chooses that action.
+      if (ui::Window* w = windowWithAlert()) {
+        for (const ui::OverlayButton& button : ui::shownAlertButtons(*w)) {
+          if (button.frame.contains(p)) {
+            w->system().chooseAlertAction(button.alert, button.title);
+            break;
+          }
+        }
+      }
+    } else if (onMenu) {
+      onMenu = false;
+      releaseOnMenu(p);
+    } else {
+      windows.touchUp(kPointerFinger, p);
+    }
+    redraw();
+  }
+
+  void leave() {
+    if (buttonDown) return;  // the drag goes on outside; its release still comes
+    for (ui::Window* w : windows.windows()) w->pointerExit();
+    redraw();
+  }
+
+  // --- The wheel --------------------------------------------------------------------
+
+  void scrolled(double notchesX, double notchesY) {
+    if (buttonDown || windowWithAlert() || windowWithMenu()) return;
+    // The content follows the finger: scrolling down drags it up.
+    wheel.pending.x -= notchesX * kPointsPerNotch;
+    wheel.pending.y -= notchesY * kPointsPerNotch;
+    if (wheel.down) return;
+    layoutAll();
+    wheel.down = true;
+    wheel.at = pointer;
+    wheel.travelled = 0;
+    windows.touchDown(kWheelFinger, wheel.at);
+    wheel.ticks = loop.scheduleTimer(16ms, true, [this] { stepWheel(); });
+  }
+
+  void stepWheel() {
+    const ui::Point step{clampMagnitude(wheel.pending.x, kWheelStep), clampMagnitude(wheel.pending.y, kWheelStep)};
+    if (std::abs(step.x) < 0.5 && std::abs(step.y) < 0.5) {
+      // Let go while moving: the scroll view decelerates from the finger's speed.
+      liftWheel();
+      return;
+    }
+    wheel.pending = {wheel.pending.x - step.x, wheel.pending.y - step.y};
+    wheel.at = {wheel.at.x + step.x, wheel.at.y + step.y};
+    wheel.travelled += std::hypot(step.x, step.y);
+    windows.touchMove(kWheelFinger, wheel.at);
+    if (wheel.travelled >= kWheelReach) {
+      windows.touchUp(kWheelFinger, wheel.at);
+      wheel.at = pointer;
+      wheel.travelled = 0;
+      windows.touchDown(kWheelFinger, wheel.at);
+    }
+    redraw();
+  }
+
+  void liftWheel() {
+    if (!wheel.down) return;
+    wheel.down = false;
+    wheel.pending = {};
+    wheel.ticks = {};
+    windows.touchUp(kWheelFinger, wheel.at);
+    redraw();
+  }
+
+  // --- The keyboard ---------------------------------------------------------------
+
+  bool key(GdkEventKey* event) {
+    if (gtk_im_context_filter_keypress(im, event)) return true;
+    if (event->type != GDK_KEY_PRESS) return false;
+    auto key = keyPressFor(event->keyval, event->state);
+    ui::Window* target = keyWindow();
+    if (!key || !target) return false;
+    const bool taken = deliverKey(*target, *key);
+    redraw();
+    return taken;
+  }
+
+  void typed(const char* text) {
+    if (ui::Window* target = keyWindow()) deliverKey(*target, KeyPress::typed(text));
+    redraw();
+  }
+
+  // --- GTK's signals --------------------------------------------------------------
+
+  static gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+    static_cast<Impl*>(self)->draw(cr);
+    return TRUE;
+  }
+  static void onSizeAllocate(GtkWidget*, GdkRectangle* a, gpointer self) {
+    static_cast<Impl*>(self)->resizedTo(a->width, a->height);
+  }
+  static gboolean onButtonPress(GtkWidget* w, GdkEventButton* e, gpointer self) {
+    gtk_widget_grab_focus(w);
+    // A double click also comes as a press of its own: the second press is
+    // already a touch, the recognisers count the taps.
+    if (e->button == 1 && e->type == GDK_BUTTON_PRESS) static_cast<Impl*>(self)->press({e->x, e->y});
+    return TRUE;
+  }
+  static gboolean onButtonRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
+    if (e->button == 1) static_cast<Impl*>(self)->release({e->x, e->y});
+    return TRUE;
+  }
+  static gboolean onMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
+    static_cast<Impl*>(self)->move({e->x, e->y});
+    return TRUE;
+  }
+  static gboolean onLeave(GtkWidget*, GdkEventCrossing*, gpointer self) {
+    static_cast<Impl*>(self)->leave();
+    return FALSE;
+  }
+  static gboolean onScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
+    auto* impl = static_cast<Impl*>(self);
+    impl->pointer = {e->x, e->y};
+    double dx = 0;
+    double dy = 0;
+    switch (e->direction) {
+      case GDK_SCROLL_UP: dy = -1; break;
+      case GDK_SCROLL_DOWN: dy = 1; break;
+      case GDK_SCROLL_LEFT: dx = -1; break;
+      case GDK_SCROLL_RIGHT: dx = 1; break;
+      case GDK_SCROLL_SMOOTH: gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(e), &dx, &dy); break;
+    }
+    if (dx != 0 || dy != 0) impl->scrolled(dx, dy);
+    return TRUE;
+  }
+  static gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer self) { return static_cast<Impl*>(self)->key(e); }
+  static gboolean onFocusIn(GtkWidget*, GdkEventFocus*, gpointer self) {
+    gtk_im_context_focus_in(static_cast<Impl*>(self)->im);
+    return FALSE;
+  }
+  static gboolean onFocusOut(GtkWidget*, GdkEventFocus*, gpointer self) {
+    gtk_im_context_focus_out(static_cast<Impl*>(self)->im);
+    return FALSE;
+  }
+  static void onRealize(GtkWidget* w, gpointer self) {
+    gtk_im_context_set_client_window(static_cast<Impl*>(self)->im, gtk_widget_get_window(w));
+  }
+  static void onCommit(GtkIMContext*, const gchar* text, gpointer self) { static_cast<Impl*>(self)->typed(text); }
+  static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* impl = static_cast<Impl*>(self);
+    if (impl->options.closed) impl->options.closed();
+    return TRUE;  // the owner closes it by destroying the host
+  }
+  static gboolean onSignal(gpointer self) {
+    auto* impl = static_cast<Impl*>(self);
+    if (impl->options.closed) impl->options.closed();
+    return G_SOURCE_CONTINUE;
+  }
+};
+
+Result<std::unique_ptr<WindowHost>> WindowHost::open(runtime::MainLoop& loop, GlibLoopPump& pump,
+                                                     ui::WindowStack& windows, WindowHostOptions options) {
+  loop.assertCurrent();
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) return Error("window", "cannot open the display (is DISPLAY set?)");
+  auto impl = std::make_unique<Impl>(loop, pump, windows, std::move(options));
+  Impl* self = impl.get();
+  self->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(self->window), self->options.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(self->window), static_cast<int>(self->options.size.width),
+                              static_cast<int>(self->options.size.height));
+  self->told = self->options.size;
+  self->area = gtk_drawing_area_new();
+  gtk_widget_set_can_focus(self->area, TRUE);
+  gtk_widget_add_events(self->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                        GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                        GDK_KEY_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK);
+  gtk_container_add(GTK_CONTAINER(self->window), self->area);
+  self->im = gtk_im_multicontext_new();
+  g_signal_connect(self->im, "commit", G_CALLBACK(Impl::onCommit), self);
+  g_signal_connect(self->area, "draw", G_CALLBACK(Impl::onDraw), self);
+  g_signal_connect(self->area, "size-allocate", G_CALLBACK(Impl::onSizeAllocate), self);
+  g_signal_connect(self->area, "button-press-event", G_CALLBACK(Impl::onButtonPress), self);
+  g_signal_connect(self->area, "button-release-event", G_CALLBACK(Impl::onButtonRelease), self);
+  g_signal_connect(self->area, "motion-notify-event", G_CALLBACK(Impl::onMotion), self);
+  g_signal_connect(self->area, "leave-notify-event", G_CALLBACK(Impl::onLeave), self);
+  g_signal_connect(self->area, "scroll-event", G_CALLBACK(Impl::onScroll), self);
+  g_signal_connect(self->area, "key-press-event", G_CALLBACK(Impl::onKey), self);
+  g_signal_connect(self->area, "key-release-event", G_CALLBACK(Impl::onKey), self);
+  g_signal_connect(self->area, "focus-in-event", G_CALLBACK(Impl::onFocusIn), self);
+  g_signal_connect(self->area, "focus-out-event", G_CALLBACK(Impl::onFocusOut), self);
+  g_signal_connect(self->area, "realize", G_CALLBACK(Impl::onRealize), self);
+  g_signal_connect(self->window, "delete-event", G_CALLBACK(Impl::onDelete), self);
+  self->signalSources[0] = g_unix_signal_add(SIGINT, Impl::onSignal, self);
+  self->signalSources[1] = g_unix_signal_add(SIGTERM, Impl::onSignal, self);
+  // What a turn of the loop changed is drawn in the next frame.
+  pump.setAfterTurn([self] { self->redraw(); });
+  return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
+}
+
+WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+WindowHost::~WindowHost() = default;
+
+void WindowHost::show() {
+  gtk_widget_show_all(impl_->window);
+  gtk_widget_grab_focus(impl_->area);
+}
+
+void WindowHost::redraw() { impl_->redraw(); }
+
+std::uint64_t WindowHost::framesDrawn() const { return impl_->frames; }
+
+unsigned long WindowHost::xWindow() const {
+  GdkWindow* w = gtk_widget_get_window(impl_->window);
+  return x11WindowOf(w);
+}
+
+int WindowHost::scaleFactor() const { return gtk_widget_get_scale_factor(impl_->window); }
+
+}  // namespace zorb::window

@@ -1,0 +1,94 @@
+// WindowHost: a GTK 3 window on the desktop that shows the windows of one
+// window scene (a ui::WindowStack) as the phone's screen shows them, and
+// turns the desktop's input into the platform's:
+//  - drawing: the shown windows, back to front, through the cairo renderer
+//    at the display's scale factor (GDK's), on GTK's frame clock: a frame
+//    after input and after each turn of the main loop (animations step on
+//    its timers), none while nothing happens;
+//  - the pointer: a press, drag and release of the first button are one
+//    finger's touch (taps, double taps, long presses, pans, swipes and the
+//    pager's drags all come from the gesture recognisers); moving without a
+//    button is the pointer's hover;
+//  - the wheel and the touchpad: a finger dragged over the view under the
+//    pointer, so that its scroll view scrolls, decelerates and bounces as
+//    under a finger;
+//  - the keyboard: a hardware keyboard. Keys go through the input method
+//    (GtkIMContext, for composed characters) and then to the responder
+//    chain of the window holding the first responder (key_press.h). As the
+//    platform does while a hardware keyboard is attached, the on-screen
+//    keyboard does not come up: a text input becoming first responder tells
+//    the keyboard observers of a keyboard of no height at the bottom, so the
+//    composer stays where it is, above the bottom safe area;
+//  - the window's size: a resize is told to `resized` with the new size in
+//    points, which changes the app's windows (a rotation, or a size-class
+//    change across the tablet width).
+//
+// Lives on the main loop's thread, which must serve GLib's context (a
+// GlibLoopPump). Borrows the stack and the pump, which must outlive it.
+//
+//   GlibLoopPump pump(loop);
+//   auto host = WindowHost::open(loop, pump, app.windows(), {.size = {390, 844}, .fonts = fonts});
+//   (*host)->show();
+//   loop.run();
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/runtime/main_loop.h"
+#include "platform/runtime/result.h"
+#include "platform/ui/core/size.h"
+#include "platform/ui/views/window_stack.h"
+
+namespace zorb::ui {
+class FreeTypeTextMeasurer;
+}
+
+namespace zorb::window {
+
+class GlibLoopPump;
+
+struct WindowHostOptions {
+  std::string title = "Zorb";
+  // The window's first size in points.
+  ui::Size size{390, 844};
+  // Faces for text (required to see any).
+  const ui::FreeTypeTextMeasurer* fonts = nullptr;
+  // The person changed the window's size (points).
+  std::function<void(ui::Size)> resized;
+  // The person closed the window, or the program was told to end (SIGINT,
+  // SIGTERM, while the host is open).
+  std::function<void()> closed;
+  // After each frame drawn.
+  std::function<void()> drawn;
+};
+
+class WindowHost {
+ public:
+  // Opens GTK on the display of $DISPLAY; an error when there is none.
+  static Result<std::unique_ptr<WindowHost>> open(runtime::MainLoop& loop, GlibLoopPump& pump,
+                                                  ui::WindowStack& windows, WindowHostOptions options);
+  ~WindowHost();
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  void show();
+  // Asks for a frame (coalesced to the display's next one).
+  void redraw();
+  // Frames drawn so far.
+  std::uint64_t framesDrawn() const;
+  // The X window's id, once shown.
+  unsigned long xWindow() const;
+  // GDK's scale factor of the display the window is on.
+  int scaleFactor() const;
+
+  struct Impl;
+
+ private:
+  explicit WindowHost(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zorb::window

@@ -1,0 +1,176 @@
+#include "platform/window/window_host.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/text/freetype_text_measurer.h"
+#include "platform/ui/render/system_overlays.h"
+#include "platform/ui/views/button.h"
+#include "platform/ui/views/label.h"
+#include "platform/ui/views/main_loop_timeline.h"
+#include "platform/webkit/virtual_display.h"
+#include "platform/window/glib_loop_pump.h"
+
+namespace zorb::window {
+namespace {
+
+using namespace std::chrono_literals;
+
+// GTK opens one display per process: every case shares this one.
+const std::string& display() {
+  static auto started = webkit::VirtualDisplay::start();
+  static const std::string name = started ? (*started)->name() : "";
+  return name;
+}
+
+struct WindowHostTest : ::testing::Test {
+  void SetUp() override {
+    ASSERT_FALSE(display().empty()) << "no virtual display";
+    setenv("DISPLAY", display().c_str(), 1);
+    window = ui::Window::make({200, 300}, {}, timeline);
+    window->setTextMeasurer(fonts->get());
+    button = std::make_shared<ui::Button>(ui::Rect{20, 40, 160, 60});
+    button->setTitle("Press");
+    window->addSubview(button);
+    label = std::make_shared<ui::Label>(ui::Rect{20, 200, 160, 30});
+    label->setText("still");
+    window->addSubview(label);
+    stack.add(window);
+  }
+
+  // Runs the loop until `done` holds, asked every 20 ms, or ten seconds pass.
+  bool runUntil(std::function<bool()> done) {
+    bool met = false;
+    auto started = std::chrono::steady_clock::now();
+    auto check = loop.scheduleTimer(20ms, true, [&] {
+      if (done()) {
+        met = true;
+        loop.stop();
+      } else if (std::chrono::steady_clock::now() - started > 10s) {
+        loop.stop();
+      }
+    });
+    loop.run();
+    return met;
+  }
+
+  void xdotool(const std::string& args) {
+    const std::string command = "DISPLAY=" + display() + " xdotool " + args;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  runtime::MainLoop loop;
+  ui::MainLoopTimeline timeline{loop};
+  Result<std::unique_ptr<ui::FreeTypeTextMeasurer>> fonts = ui::FreeTypeTextMeasurer::create();
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<ui::Button> button;
+  std::shared_ptr<ui::Label> label;
+  ui::WindowStack stack;
+};
+
+TEST_F(WindowHostTest, DrawsAfterAChangeAndNotWhileNothingHappens) {
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  // Idle: once the window has settled, 300 ms pass with no frame but the
+  // one the measuring job's own turn asks for.
+  std::uint64_t before = 0;
+  std::uint64_t after = 0;
+  loop.asyncAfter(300ms, [&] { before = (*host)->framesDrawn(); });
+  loop.asyncAfter(600ms, [&] {
+    after = (*host)->framesDrawn();
+    loop.stop();
+  });
+  loop.run();
+  EXPECT_LE(after, before + 1) << "frames drawn while nothing changed";
+  // A change on the loop is drawn.
+  loop.post([&] { label->setText("changed"); });
+  const auto changedAt = (*host)->framesDrawn();
+  EXPECT_TRUE(runUntil([&] { return (*host)->framesDrawn() > changedAt; }));
+  EXPECT_EQ((*host)->scaleFactor(), 1);
+}
+
+TEST_F(WindowHostTest, AClickIsATouchOfTheViewUnderThePointer) {
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  int taps = 0;
+  button->addAction(ui::ControlEvent::touchUpInside, [&](ui::Control&) { ++taps; });
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  const std::string id = std::to_string((*host)->xWindow());
+  // Outside the button first: nothing; then on it.
+  std::thread hands([&] {
+    xdotool("mousemove --sync --window " + id + " 100 250 click 1");
+    xdotool("mousemove --sync --window " + id + " 100 70 click 1");
+  });
+  EXPECT_TRUE(runUntil([&] { return taps > 0; }));
+  hands.join();
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(WindowHostTest, TheSystemsAlertAndMenuTakeTheClicksOnThem) {
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  std::vector<std::string> chosen;
+  int taps = 0;
+  button->addAction(ui::ControlEvent::touchUpInside, [&](ui::Control&) { ++taps; });
+  window->system().showMenu(ui::Menu::make("", {ui::MenuAction::make("One", [&] { chosen.push_back("one"); }),
+                                               ui::MenuAction::make("Two", [&] { chosen.push_back("two"); })}));
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  const auto rows = ui::shownMenuRows(*window);
+  ASSERT_EQ(rows.size(), 2u);
+  const std::string id = std::to_string((*host)->xWindow());
+  auto clickAt = [&](ui::Point p) {
+    xdotool("mousemove --sync --window " + id + " " + std::to_string(static_cast<int>(p.x)) + " " +
+            std::to_string(static_cast<int>(p.y)) + " click 1");
+  };
+  // The second row chooses its action and closes the menu; the button under
+  // the menu never hears of it.
+  std::thread second([&] { clickAt({rows[1].frame.midX(), rows[1].frame.midY()}); });
+  EXPECT_TRUE(runUntil([&] { return !chosen.empty(); }));
+  second.join();
+  EXPECT_EQ(chosen, std::vector<std::string>{"two"});
+  EXPECT_FALSE(window->system().menuOpen);
+
+  // An alert: a click beside its buttons does nothing, one on a button answers it.
+  bool cancelled = false;
+  window->system().alerts.push_back(
+      {.title = "Sure?", .actions = {{"Cancel", ui::AlertActionStyle::cancel, [&] { cancelled = true; }},
+                                     {"OK", ui::AlertActionStyle::defaultStyle, {}}}});
+  const auto buttons = ui::shownAlertButtons(*window);
+  ASSERT_EQ(buttons.size(), 2u);
+  std::thread answer([&] {
+    clickAt({100, 70});  // the button under the alert's dimming
+    clickAt({buttons[0].frame.midX(), buttons[0].frame.midY()});
+  });
+  EXPECT_TRUE(runUntil([&] { return cancelled; }));
+  answer.join();
+  EXPECT_EQ(taps, 0);
+  EXPECT_TRUE(ui::shownAlertButtons(*window).empty());
+}
+
+TEST_F(WindowHostTest, ResizingTheWindowIsToldInPoints) {
+  GlibLoopPump pump(loop);
+  std::optional<ui::Size> told;
+  auto host = WindowHost::open(loop, pump, stack,
+                               {.size = {200, 300}, .fonts = fonts->get(), .resized = [&](ui::Size s) { told = s; }});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  std::thread hands([&] { xdotool("windowsize " + std::to_string((*host)->xWindow()) + " 320 480"); });
+  EXPECT_TRUE(runUntil([&] { return told == ui::Size{320, 480}; }));
+  hands.join();
+}
+
+}  // namespace
+}  // namespace zorb::window

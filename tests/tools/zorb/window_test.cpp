@@ -1,0 +1,474 @@
+// `zorb window` run as a person uses it: the program in a window on a
+// virtual X display, against the development backend it starts, driven by
+// real pointer, wheel and key events (xdotool, through XTest) and looked at
+// through the X server (the window's pixels) and the views' file the
+// program keeps ($ZORB_WINDOW_TREE), which says where each view is.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// One view of the program's views file.
+struct ShownView {
+  std::string type;
+  double x = 0, y = 0, width = 0, height = 0;
+  bool visible = false;
+  std::string id, label, text;
+  double midX() const { return x + width / 2; }
+  double midY() const { return y + height / 2; }
+};
+
+std::vector<std::string> splitTabs(const std::string& line) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const auto tab = line.find('\t', start);
+    parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return parts;
+    start = tab + 1;
+  }
+}
+
+std::vector<ShownView> readViews(const fs::path& file) {
+  std::vector<ShownView> views;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto parts = splitTabs(line);
+    if (parts.size() < 6) continue;
+    ShownView v;
+    v.type = parts[0];
+    std::sscanf(parts[1].c_str(), "%lf,%lf,%lf,%lf", &v.x, &v.y, &v.width, &v.height);
+    v.visible = parts[2] == "1";
+    v.id = parts[3];
+    v.label = parts[4];
+    v.text = parts[5];
+    views.push_back(std::move(v));
+  }
+  return views;
+}
+
+// Runs a program to its end; its exit status.
+int runProgram(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envCopy = env;
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  for (auto& e : envCopy) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Xvfb on a display number of its own, big enough for the tablet's window.
+class XServer {
+ public:
+  XServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1440x24", nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(display_.name().empty()) << "Xvfb did not start";
+    folder_ = fs::temp_directory_path() / ("zorb-window-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    tree_ = folder_ / "views.txt";
+    x_ = XOpenDisplay(display_.name().c_str());
+    ASSERT_NE(x_, nullptr);
+  }
+
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the program ended badly: " << status;
+    }
+    if (x_) XCloseDisplay(x_);
+    fs::remove_all(folder_);
+  }
+
+  // Starts `zorb window ARGS` (with `more` in its environment) and waits
+  // for its window's first frame.
+  void start(std::vector<std::string> args = {}, std::vector<std::string> more = {}) {
+    std::vector<std::string> all = {ZORB_PROGRAM, "window"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = {"DISPLAY=" + display_.name(), "ZORB_HOME=" + (folder_ / "home").string(),
+                                    "ZORB_WINDOW_TREE=" + tree_.string(), "PATH=/usr/bin:/bin", "TZ=UTC",
+                                    "HOME=" + folder_.string(), "GDK_SCALE=1", "NO_AT_BRIDGE=1"};
+    env.insert(env.end(), more.begin(), more.end());
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string log = (folder_ / "program.log").string();
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_TRUE(waitFor([&] { return !readViews(tree_).empty(); }, 60s)) << programLog();
+    window_ = findWindow();
+    ASSERT_NE(window_, 0u);
+  }
+
+  std::string programLog() const {
+    std::ifstream in(folder_ / "program.log");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // Asks `done` every 50 ms until it holds or `limit` passes.
+  bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (done()) return true;
+      int status = 0;
+      if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        ADD_FAILURE() << "the program ended: " << programLog();
+        return false;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return done();
+  }
+
+  std::vector<ShownView> views() const { return readViews(tree_); }
+
+  // The first visible view matching `match`.
+  std::optional<ShownView> find(const std::function<bool(const ShownView&)>& match) const {
+    for (const ShownView& v : views()) {
+      if (v.visible && match(v)) return v;
+    }
+    return std::nullopt;
+  }
+  std::optional<ShownView> waitForView(const std::function<bool(const ShownView&)>& match,
+                                       std::chrono::milliseconds limit = 30s) {
+    std::optional<ShownView> found;
+    waitFor([&] { return (found = find(match)).has_value(); }, limit);
+    return found;
+  }
+  static std::function<bool(const ShownView&)> labelled(std::string name) {
+    return [name](const ShownView& v) { return v.label == name || v.text == name; };
+  }
+
+  unsigned long findWindow() {
+    unsigned long found = 0;
+    waitFor(
+        [&] {
+          Window root, parent;
+          Window* children = nullptr;
+          unsigned n = 0;
+          XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &n);
+          for (unsigned i = 0; i < n; ++i) {
+            char* name = nullptr;
+            XWindowAttributes a;
+            if (XFetchName(x_, children[i], &name) && name && std::string(name) == "Zorb" &&
+                XGetWindowAttributes(x_, children[i], &a) && a.map_state == IsViewable) {
+              found = children[i];
+            }
+            if (name) XFree(name);
+          }
+          if (children) XFree(children);
+          return found != 0;
+        },
+        30s);
+    return found;
+  }
+
+  void xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    ASSERT_EQ(runProgram(args, {"DISPLAY=" + display_.name()}), 0) << args[1];
+  }
+  // Clicks the view `match` finds until `done` holds: a view may show
+  // before it takes touches (while its screen comes in).
+  bool clickUntil(const std::function<bool(const ShownView&)>& match, const std::function<bool()>& done,
+                  std::chrono::milliseconds limit = 30s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (auto v = waitForView(match, 5s)) click(*v);
+      if (waitFor(done, 3s)) return true;
+    }
+    return false;
+  }
+  // A click at the centre of `v` (the window sits at the screen's origin).
+  void click(const ShownView& v) { click(v.midX(), v.midY()); }
+  void click(double x, double y) {
+    xdotool({"mousemove", "--sync", std::to_string(static_cast<int>(x)), std::to_string(static_cast<int>(y)),
+             "click", "1"});
+  }
+  void drag(double fromX, double fromY, double toX, double toY) {
+    xdotool({"mousemove", "--sync", std::to_string(static_cast<int>(fromX)), std::to_string(static_cast<int>(fromY)),
+             "mousedown", "1"});
+    for (int i = 1; i <= 10; ++i) {
+      const double x = fromX + (toX - fromX) * i / 10;
+      const double y = fromY + (toY - fromY) * i / 10;
+      xdotool({"mousemove", "--sync", std::to_string(static_cast<int>(x)), std::to_string(static_cast<int>(y))});
+    }
+    xdotool({"mouseup", "1"});
+  }
+
+  // The window's pixels as the X server has them.
+  struct Shot {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+    std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
+  };
+  Shot screenshot() {
+    XWindowAttributes a;
+    XGetWindowAttributes(x_, window_, &a);
+    Shot shot;
+    shot.width = a.width;
+    shot.height = a.height;
+    XImage* image = XGetImage(x_, window_, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!image) return {};
+    shot.rgb.resize(static_cast<std::size_t>(a.width) * a.height);
+    for (int y = 0; y < a.height; ++y) {
+      for (int x = 0; x < a.width; ++x) shot.rgb[static_cast<std::size_t>(y) * a.width + x] = XGetPixel(image, x, y) & 0xffffff;
+    }
+    XDestroyImage(image);
+    return shot;
+  }
+  // The share of the pixels in `v`'s frame that differ from the colour at
+  // its top-left corner: text drawn there has ink.
+  static double ink(const Shot& shot, const ShownView& v) {
+    const int x0 = std::max(0, static_cast<int>(v.x)), y0 = std::max(0, static_cast<int>(v.y));
+    const int x1 = std::min(shot.width, static_cast<int>(v.x + v.width));
+    const int y1 = std::min(shot.height, static_cast<int>(v.y + v.height));
+    if (x1 <= x0 || y1 <= y0) return 0;
+    const std::uint32_t paper = shot.at(x0, y0);
+    long inked = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) inked += shot.at(x, y) != paper;
+    }
+    return static_cast<double>(inked) / ((x1 - x0) * (y1 - y0));
+  }
+
+  XServer display_;
+  fs::path folder_;
+  fs::path tree_;
+  ::Display* x_ = nullptr;
+  unsigned long window_ = 0;
+  pid_t pid_ = -1;
+};
+
+}  // namespace
+
+namespace {
+
+bool isComposer(const ShownView& v) { return v.type.find("ResizableTextView") != std::string::npos; }
+
+// The reply of the development backend to `prompt`.
+std::function<bool(const ShownView&)> replyTo(const std::string& prompt) {
+  return [said = "Hello! You said: " + prompt](const ShownView& v) { return v.text == said; };
+}
+
+class WindowJobTest : public WindowTest {
+ protected:
+  // The notifications question the app asks at its first start.
+  void declineNotifications() {
+    ASSERT_TRUE(waitForView(labelled("Don't Allow"))) << "no notifications alert";
+    ASSERT_TRUE(clickUntil(labelled("Don't Allow"), [&] { return !find(labelled("Don't Allow")); }));
+  }
+
+  // Clicks the composer, types `prompt` and presses Return.
+  void send(const std::string& prompt) {
+    auto composer = waitForView(isComposer);
+    ASSERT_TRUE(composer) << "no composer";
+    click(*composer);
+    xdotool({"type", "--delay", "10", prompt});
+    ASSERT_TRUE(waitForView([&](const ShownView& v) { return isComposer(v) && v.text == prompt; }, 10s))
+        << "the typing did not reach the composer: " << programLog();
+    xdotool({"key", "Return"});
+  }
+
+  // A new account confirms the person's age before its first turn.
+  void confirmAgeIfAsked() {
+    if (!waitForView(labelled("Confirm your age to continue"), 10s)) return;
+    auto year = waitForView(labelled("2000"));
+    ASSERT_TRUE(year);
+    click(*year);
+    auto go = waitForView(labelled("Continue"));
+    ASSERT_TRUE(go);
+    click(*go);
+  }
+};
+
+TEST_F(WindowJobTest, APromptTypedAndSentShowsItsReplyInTheWindow) {
+  start();
+  declineNotifications();
+  ASSERT_TRUE(clickUntil(labelled("Skip"), [&] { return find(isComposer).has_value(); })) << programLog();
+  send("Hello window");
+  confirmAgeIfAsked();
+  auto reply = waitForView(replyTo("Hello window"), 60s);
+  ASSERT_TRUE(reply) << "no reply";
+  // The composer emptied with the send: Return sent rather than broke the line.
+  EXPECT_TRUE(waitForView([](const ShownView& v) { return isComposer(v) && v.text.empty(); }, 10s));
+
+  // What the X server shows: the phone's size, and the reply's text inked
+  // where the reply's view is (and not in the empty space under it).
+  Shot shot = screenshot();
+  EXPECT_EQ(shot.width, 390);
+  EXPECT_EQ(shot.height, 844);
+  EXPECT_GT(ink(shot, *reply), 0.03) << "the reply's frame shows no text";
+  ShownView below = *reply;
+  below.y += 200;
+  EXPECT_LT(ink(shot, below), 0.01) << "ink where nothing is";
+}
+
+TEST_F(WindowJobTest, ASignedInPersonUsesTheMenusTabsAndSidebarAndTheWindowBecomesATablet) {
+  start({}, {"ZORB_GOOGLE_ID_TOKEN=window-person@example.com"});
+  declineNotifications();
+  ASSERT_TRUE(clickUntil(labelled("Continue with Google"), [&] { return find(isComposer).has_value(); }))
+      << programLog();
+  send("first question");
+  confirmAgeIfAsked();
+  ASSERT_TRUE(waitForView(replyTo("first question"), 60s)) << "no reply";
+
+  // The composer's model menu: a click on its "Fast" row picks that mode.
+  auto menuShown = [&] { return find(labelled("Expert")).has_value(); };
+  ASSERT_TRUE(clickUntil(labelled("Auto"), menuShown)) << "no model menu";
+  auto fastRow = [](const ShownView& v) { return v.type == "Label" && v.text == "Fast" && v.y < 700; };
+  ASSERT_TRUE(clickUntil(fastRow, [&] { return !menuShown(); }));
+  EXPECT_TRUE(waitForView([](const ShownView& v) { return v.type == "Label" && v.text == "Fast" && v.y > 700; }, 10s))
+      << "the mode did not change";
+
+  // The top bar's tabs, by clicks.
+  auto lumora = waitForView(labelled("Lumora"));
+  ASSERT_TRUE(lumora);
+  click(*lumora);
+  EXPECT_TRUE(waitForView([](const ShownView& v) { return v.id == "lumoraFeed"; }, 10s)) << "no image feed";
+  auto ask = waitForView(labelled("Ask"));
+  ASSERT_TRUE(ask);
+  click(*ask);
+  ASSERT_TRUE(waitForView(replyTo("first question"), 10s)) << "the chat did not come back";
+
+  // The sidebar: opened by a click on its button and by a swipe from the
+  // left edge; the conversation picked there shows.
+  // Shown: more than a sliver of it in the window.
+  auto sidebarShown = [&] {
+    return find([](const ShownView& v) { return v.id == "sidebar" && v.x + v.width > 1; }).has_value();
+  };
+  auto listed = [](const ShownView& v) { return v.text == "first question" && v.type == "Label" && v.x < 280; };
+  ASSERT_TRUE(clickUntil(labelled("Open sidebar"), [&] { return find(listed).has_value(); }))
+      << "the sidebar does not list the conversation";
+  ASSERT_TRUE(clickUntil(labelled("Dismiss sidebar"), [&] { return !sidebarShown(); }));
+  // A swipe from the left edge opens it again.
+  bool swiped = false;
+  for (int attempt = 0; attempt < 3 && !swiped; ++attempt) {
+    drag(4, 420, 300, 420);
+    swiped = waitFor([&] { return find(listed).has_value(); }, 5s);
+  }
+  ASSERT_TRUE(swiped) << "the swipe did not open the sidebar";
+  ASSERT_TRUE(clickUntil(listed, [&] { return !sidebarShown(); })) << "picking the conversation kept the sidebar";
+  EXPECT_TRUE(waitForView(replyTo("first question"), 10s));
+
+  // The window resized to a tablet's: the app's window takes the size.
+  xdotool({"windowsize", std::to_string(window_), "1024", "1366"});
+  EXPECT_TRUE(waitForView([](const ShownView& v) { return v.type == "Window" && v.width == 1024 && v.height == 1366; },
+                          10s));
+  Shot shot = screenshot();
+  EXPECT_EQ(shot.width, 1024);
+  EXPECT_EQ(shot.height, 1366);
+}
+
+TEST_F(WindowJobTest, TheWheelScrollsALongReply) {
+  start();
+  declineNotifications();
+  ASSERT_TRUE(clickUntil(labelled("Skip"), [&] { return find(isComposer).has_value(); })) << programLog();
+  send("tell me a long story");
+  confirmAgeIfAsked();
+  auto paragraph = [](const ShownView& v) { return v.text.find("Paragraph 1 goes on") == 0; };
+  auto first = waitForView(paragraph, 60s);
+  ASSERT_TRUE(first) << "no long reply";
+  // Turns of the wheel over the transcript drag its content up (and it
+  // decelerates after): the reply's top moves up by more than the turns.
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  std::optional<ShownView> moved;
+  while (!moved && std::chrono::steady_clock::now() < until) {
+    xdotool({"mousemove", "--sync", "195", "400", "click", "--repeat", "5", "--delay", "30", "5"});
+    waitFor(
+        [&] {
+          for (const ShownView& v : views()) {
+            if (paragraph(v) && v.y < first->y - 150) moved = v;
+          }
+          return moved.has_value();
+        },
+        2s);
+  }
+  ASSERT_TRUE(moved) << "the wheel did not scroll the transcript";
+  // And back: wheel up returns towards the top.
+  const double scrolled = moved->y;
+  xdotool({"click", "--repeat", "5", "--delay", "30", "4"});
+  EXPECT_TRUE(waitFor(
+      [&] {
+        for (const ShownView& v : views()) {
+          if (paragraph(v) && v.y > scrolled + 100) return true;
+        }
+        return false;
+      },
+      10s));
+}
+
+}  // namespace

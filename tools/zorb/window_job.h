@@ -1,0 +1,32 @@
+// The app program's window job: starts the app as the other jobs do
+// (against the development backend unless --backend names another) and
+// shows it in a window on the desktop (platform/window), where a person
+// uses it with the pointer, the wheel and the keyboard until they close
+// the window (or the program is interrupted). The window starts at the
+// phone's size, or --size; resizing it changes the app's window as a
+// rotation does, and a width from 600 points up is the tablet's. --dark or
+// --light picks the look. Google's sign-in sheet, which this build has
+// none of, signs in the account $ZORB_GOOGLE_ID_TOKEN names (else it is
+// cancelled).
+//
+// When $ZORB_WINDOW_TREE names a file, after each frame the window shows
+// the file holds the shown windows' views, one a line: class, frame in
+// window points, whether a person can see it, identifier, accessibility
+// label and shown text, tab-separated (what a program driving the window
+// reads to know where to click), then the buttons of an alert and the rows
+// of a menu the system shows over them ("AlertButton", "MenuRow", with the
+// action's title).
+//
+//   zorb window [--size WxH] [--dark | --light] [--backend URL]
+//
+// Runs on the program's main loop, which it serves GTK from; `done`
+// receives the exit status.
+#pragma once
+
+#include "tools/zorb/app_run.h"
+
+namespace zorb::tools {
+
+void startWindowJob(JobStart start);
+
+}  // namespace zorb::tools
