@@ -8,11 +8,6 @@
 
 namespace zorb::cards {
 
-std::shared_ptr<ImageCache> ImageCache::shared() {
-  static const std::shared_ptr<ImageCache> cache = std::make_shared<ImageCache>();
-  return cache;
-}
-
 std::optional<ui::Image> ImageCache::image(const std::string& key) const {
   auto it = images_.find(key);
   if (it == images_.end()) return std::nullopt;

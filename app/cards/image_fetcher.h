@@ -11,7 +11,7 @@
 // over a cancellable pipeline (the image loader's) the download ends too
 // unless another load waits for it.
 //
-//   auto fetcher = std::make_shared<ImageFetcher>(ImageCache::shared(), makeCancellableImagePipeline(loader), requests);
+//   auto fetcher = std::make_shared<ImageFetcher>(cache, makeCancellableImagePipeline(loader), requests);
 //   fetcher->loadImage("logos/AAPL.png");
 #pragma once
 
@@ -34,7 +34,6 @@ namespace zorb::cards {
 
 class ImageCache : public ui::ObservableObject {
  public:
-  static std::shared_ptr<ImageCache> shared();
   std::optional<ui::Image> image(const std::string& key) const;
   void store(const std::string& key, ui::Image image);
 

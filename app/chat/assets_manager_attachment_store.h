@@ -6,7 +6,7 @@
 // Lives on the main loop; holds the store strongly.
 //
 //   auto store = std::make_shared<AssetsManagerAttachmentStore>(assetsManager);
-//   AttachmentAssetStore::shared() = store;
+//   auto composer = CompositionManager::create({.clock = clock, .assets = store});
 #pragma once
 
 #include <memory>

@@ -156,7 +156,6 @@ ui::Node AttachmentsView(std::shared_ptr<CompositionManager> composer, Attachmen
                     }).id(id));
   }
   std::shared_ptr<appui::AttachmentAssetStore> store = composer->assetStore();
-  if (!store) store = appui::AttachmentAssetStore::shared().lock();
   ui::Node row = ScrollView(ui::ScrollAxis::horizontal,
                             HStack({.alignment = ui::VerticalAlignment::center, .spacing = m.spacing * m.scale},
                                    std::move(chips))

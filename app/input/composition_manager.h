@@ -121,6 +121,7 @@ class CompositionManager final : public chat::CompositionManager,
   appui::TypingTime& typingTime() { return typingTime_; }
 
   const std::shared_ptr<appui::AttachmentAssetStore>& assetStore() const { return assets_; }
+  std::shared_ptr<appui::AttachmentAssetStore> attachmentAssetStore() const override { return assets_; }
 
  private:
   explicit CompositionManager(Dependencies dependencies);

@@ -15,7 +15,7 @@
 // confirmation's two seconds and the highlight throttle) and the highlighter
 // (absent: the code stays plain) are passed in.
 //
-//   Node block = CodeBlockView({loop, &window.system().pasteboard, CodeHighlighter::shared(loop)},
+//   Node block = CodeBlockView({loop, &window.system().pasteboard, highlighter},
 //                              "swift", code, CodeHighlighterTheme{});
 #pragma once
 

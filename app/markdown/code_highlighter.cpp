@@ -57,11 +57,6 @@ std::unique_ptr<CodeHighlighter> CodeHighlighter::create(runtime::MainLoop& main
       new CodeHighlighter(mainLoop, std::move(resources), std::move(context), std::move(languages)));
 }
 
-CodeHighlighter* CodeHighlighter::shared(runtime::MainLoop& mainLoop) {
-  static std::unique_ptr<CodeHighlighter> instance = create(mainLoop, defaultResources());
-  return instance.get();
-}
-
 CodeHighlighter::CodeHighlighter(runtime::MainLoop& mainLoop, Resources resources,
                                  std::unique_ptr<javascript::JsContext> context, std::vector<std::string> languages)
     : mainLoop_(mainLoop),

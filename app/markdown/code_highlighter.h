@@ -59,11 +59,6 @@ class CodeHighlighter {
   // Blocks the caller while the bundle loads.
   static std::unique_ptr<CodeHighlighter> create(runtime::MainLoop& mainLoop, Resources resources);
 
-  // The process-wide highlighter on `mainLoop` (the first caller's loop),
-  // created with the default resources on first use; null when it could not
-  // start (and every later call returns null too).
-  static CodeHighlighter* shared(runtime::MainLoop& mainLoop);
-
   ~CodeHighlighter();
   CodeHighlighter(const CodeHighlighter&) = delete;
   CodeHighlighter& operator=(const CodeHighlighter&) = delete;

@@ -13,7 +13,7 @@
 // Lives on the main loop; completions arriving after the view is gone are
 // dropped. Time is read from the loop's clock.
 //
-//   RawCodeBlockView view(loop, CodeHighlighter::shared(loop), binding, "swift", code, theme);
+//   RawCodeBlockView view(loop, highlighter, binding, "swift", code, theme);
 //   view.onAppear(ColorScheme::light);
 //   view.setCode(moreCode);   // highlighted within a second
 #pragma once

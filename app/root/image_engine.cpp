@@ -356,14 +356,20 @@ std::shared_ptr<ui::ViewController> AppImageEngine::makeCameraPopover(runtime::C
 
 namespace {
 
-// The app-wide education tip, hidden when a tip manager exists.
-void hideEducationTip() {
-  if (auto education = shell::EducationManager::current(); education && education->showEducation.value()) {
-    education->showEducation.send(std::nullopt);
-  }
+// Hides the education tip of the linked manager, while one lives.
+std::function<void()> educationTipHider(std::shared_ptr<std::weak_ptr<shell::EducationManager>> slot) {
+  return [slot = std::move(slot)] {
+    if (auto education = slot->lock(); education && education->showEducation.value()) {
+      education->showEducation.send(std::nullopt);
+    }
+  };
 }
 
 }  // namespace
+
+void AppImageEngine::linkEducation(const std::shared_ptr<shell::EducationManager>& education) { *education_ = education; }
+
+std::shared_ptr<shell::EducationManager> AppImageEngine::education() const { return education_->lock(); }
 
 ui::Node AppImageEngine::makeImageControls(AppImageControlsParts controls) {
   ZORB_ASSERT_UI_THREAD();
@@ -388,7 +394,7 @@ ui::Node AppImageEngine::makeImageControls(AppImageControlsParts controls) {
         .configuration = inputConfiguration_.get(),
         .sidebars = controls.sidebars,
         .settings = &controls.users->settings(),
-        .hideEducation = hideEducationTip,
+        .hideEducation = educationTipHider(education_),
         .cancelInflightMessage = [links](std::optional<std::string> conversationID) -> runtime::Task<void> {
           auto l = links.lock();
           auto chat = l ? l->chat.lock() : nullptr;
@@ -415,11 +421,11 @@ ui::Node AppImageEngine::makeImageControls(AppImageControlsParts controls) {
   return input::ToolbarImageControls(
       {.toolbar = toolbar,
        .makeInputView =
-           [bar, toolbar, users, event] {
+           [bar, toolbar, users, event, hide = educationTipHider(education_)] {
              auto manager = users.lock();
              shell::UserSettings* settings = manager ? &manager->settings() : nullptr;
              return imagegen::ImageModeInputView(
-                 bar, {.toolbar = toolbar, .settings = settings, .hideEducation = hideEducationTip, .event = event});
+                 bar, {.toolbar = toolbar, .settings = settings, .hideEducation = hide, .event = event});
            },
        .currentLightboxDisplayedImage = &manager_->currentLightboxDisplayedImage});
 }

@@ -66,6 +66,7 @@ class ToolbarViewModel;
 }
 
 namespace zorb::shell {
+class EducationManager;
 struct SidebarsManager;
 class UserManager;
 }  // namespace zorb::shell
@@ -176,6 +177,10 @@ class AppImageEngine {
   // the linked store, and its events go to the app's analytics. Missing
   // parts stop the program with a clear message.
   ui::Node makeImageControls(AppImageControlsParts controls);
+  // The chat page's education manager, whose tip the image input bar
+  // hides; held weakly (none: nothing to hide).
+  void linkEducation(const std::shared_ptr<shell::EducationManager>& education);
+  std::shared_ptr<shell::EducationManager> education() const;
   // The device's photo library (a folder: $ZORB_PHOTO_LIBRARY or the
   // home's), which the camera-roll strip and the picker show and the
   // viewers save to.
@@ -224,6 +229,8 @@ class AppImageEngine {
   // main screen's parts alive.
   std::weak_ptr<shell::UserManager> inputBarUsers_;
   std::weak_ptr<shell::SidebarsManager> inputBarSidebars_;
+  std::shared_ptr<std::weak_ptr<shell::EducationManager>> education_ =
+      std::make_shared<std::weak_ptr<shell::EducationManager>>();
 };
 
 }  // namespace zorb::root

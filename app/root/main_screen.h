@@ -31,6 +31,7 @@ class CameraSystem;
 class FrameFeed;
 }  // namespace zorb::camera
 namespace zorb::markdown {
+struct MainViewModel;
 struct MarkdownContentServices;
 }
 namespace zorb::runtime {
@@ -48,6 +49,7 @@ class AppHooks;
 class MainScreenController;
 class UserManager;
 class ViewModel;
+class ZorbEnvironment;
 }  // namespace zorb::shell
 namespace zorb::ui {
 class Image;
@@ -77,6 +79,12 @@ struct AppMainScreenParts {
   // Required: the environment's assets server ("https://assets.example"),
   // which the paths of videos streamed into the chat are on.
   std::function<std::string()> assetsServer;
+  // The app's server environment, which the developer sheet edits and the
+  // sidebar's developer row reads.
+  std::shared_ptr<shell::ZorbEnvironment> environment;
+  // Where the chat puts its model of the main screen for the reply views
+  // (the renderer services' `mainViewModel` reads it).
+  std::shared_ptr<std::weak_ptr<markdown::MainViewModel>> replyMain;
   // The feature-flag client the settings sheet's pages read; none: pages
   // that need one are left out.
   const featureflags::FeatureFlagClient* flags = nullptr;

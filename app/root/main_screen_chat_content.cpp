@@ -180,7 +180,9 @@ std::function<std::shared_ptr<shell::EducationManager>(const std::shared_ptr<cha
     d.event = [event = parts.event](const std::string& name) {
       if (event) event(name, foundation::Json::object());
     };
-    return shell::EducationManager::create(std::move(d));
+    auto education = shell::EducationManager::create(std::move(d));
+    if (parts.imageEngine) parts.imageEngine->linkEducation(education);
+    return education;
   };
 }
 

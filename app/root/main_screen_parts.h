@@ -201,7 +201,7 @@ void presentSettingsSheet(const AppMainScreenParts& parts, std::shared_ptr<sessi
 
 // The developer sheet over the main screen, editing the process's
 // environment; its export goes through the share sheet.
-void presentDebugSheet(std::shared_ptr<shell::MainScreenController> screen);
+void presentDebugSheet(std::shared_ptr<shell::ZorbEnvironment> environment, std::shared_ptr<shell::MainScreenController> screen);
 
 // The main view controller's chat screen over `main`: the transcript, the
 // image feed page, the companions page, the camera popover and the

@@ -87,14 +87,14 @@ void presentSettingsSheet(const AppMainScreenParts& parts, std::shared_ptr<sessi
 }
 // The developer sheet over the main screen, editing the process's
 // environment; its export goes through the share sheet.
-void presentDebugSheet(std::shared_ptr<shell::MainScreenController> screen) {
+void presentDebugSheet(std::shared_ptr<shell::ZorbEnvironment> environment, std::shared_ptr<shell::MainScreenController> screen) {
   if (!screen) return;
   auto controller = std::make_shared<ui::HostingController>();
   std::weak_ptr<ui::HostingController> self = controller;
   auto services = shell::settings::processEnvironmentViewServices([self](const std::filesystem::path& file) {
     if (auto c = self.lock()) c->present(std::make_shared<ui::ActivityViewController>(std::vector<std::string>{file.string()}), true);
   });
-  controller->setRoot(shell::settings::DebugView(shell::ZorbEnvironment::shared(), services)
+  controller->setRoot(shell::settings::DebugView(std::move(environment), services)
                           .environment(appui::PresentationEnvironment::dismiss(), std::function<void()>([self] {
                             if (auto c = self.lock()) c->dismiss(true);
                           })));

@@ -107,8 +107,6 @@ void AppChatHost::cancelLocalLoadingTasks() {
 
 ChatParts::~ChatParts() {
   if (assets && chat::AssetsManager::shared() == assets) chat::AssetsManager::clearShared();
-  // The reply views' model goes with the timeline its card steps run on.
-  if (replyMain && markdown::MainViewModel::current() == replyMain) markdown::MainViewModel::current().reset();
 }
 
 namespace {
@@ -272,7 +270,7 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
         })
         .store(chatParts->mirrored);
   }
-  markdown::MainViewModel::current() = chatParts->replyMain;
+  if (parts.replyMain) *parts.replyMain = chatParts->replyMain;
   chatParts->whatsNew = AppWhatsNewSheets::create(
       {.loop = parts.loop,
        .markdown = parts.markdown,

@@ -117,7 +117,7 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
     s.checkGate = parts.checkGate;
     s.textSize = shell::textSizeOverride(model->userManager());
     s.presentSettings = [parts, session, screenHolder] { presentSettingsSheet(parts, session, screenHolder->lock()); };
-    s.presentDebug = [screenHolder] { presentDebugSheet(screenHolder->lock()); };
+    s.presentDebug = [environment = parts.environment, screenHolder] { presentDebugSheet(environment, screenHolder->lock()); };
     // A new conversation asked for from the sidebar during voice mode
     // starts a new voice conversation.
     s.startNewAudioConversation = [weak = std::weak_ptr<shell::MainViewModel>(model)] {
@@ -128,8 +128,7 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
     };
     // The developer menu's row shows while the environment's override file
     // is in use.
-    s.customEnvironmentInUse = [] {
-      auto environment = shell::ZorbEnvironment::shared();
+    s.customEnvironmentInUse = [environment = parts.environment] {
       return environment && environment->file.value().has_value();
     };
     // The empty history's "Retry": the session's status check, restarting

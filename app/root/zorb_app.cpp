@@ -200,10 +200,11 @@ Result<void> ZorbApp::build() {
 
   // The app-wide view model first: its time-to-first-token store lives in
   // the documents folder.
-  shell::ViewModel::configureShared(home.documents(), &loop);
-  shell::ViewModel& vm = shell::ViewModel::shared();
+  p.viewModel = std::make_shared<shell::ViewModel>(home.documents(), &loop);
+  shell::ViewModel& vm = *p.viewModel;
   p.hooks = std::make_shared<shell::AppHooks>(&p.flags, &vm, options_.logFile ? options_.logFile : stderr);
   p.logRelease.hooks = p.hooks;
+  p.hooks->setUserManager([slot = p.users] { return slot->lock(); });
   auto hooks = p.hooks;
   p.log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); };
   p.event = [hooks, recorded = p.recordedEvents](const std::string& name, const foundation::Json& properties) {
@@ -278,6 +279,7 @@ Result<void> ZorbApp::build() {
   auto made = session::ZorbModel::create(std::move(config));
   if (!made) return made.error();
   p.model = *made;
+  context->setSession(p.model);
   auto model = p.model;
   p.credentials = [model] { return model->credentials.value(); };
   p.backend = [model]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return model->backend(); };
@@ -342,7 +344,7 @@ void ZorbApp::setLook(ui::Size screen, ui::EdgeInsets safeArea, ui::TraitCollect
 
 session::ZorbModel& ZorbApp::session() const { return *parts_->model; }
 
-shell::ViewModel& ZorbApp::viewModel() const { return shell::ViewModel::shared(); }
+shell::ViewModel& ZorbApp::viewModel() const { return *parts_->viewModel; }
 
 shell::ZorbEnvironment& ZorbApp::environment() const { return *parts_->environment; }
 

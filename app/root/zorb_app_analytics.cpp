@@ -91,7 +91,7 @@ telemetry::AnalyticsBaseInfo ZorbApp::analyticsBaseInfo() const {
 void ZorbApp::startAnalytics() {
   Parts& p = *parts_;
   runtime::MainLoop& loop = *options_.loop;
-  shell::ViewModel& vm = shell::ViewModel::shared();
+  shell::ViewModel& vm = *p.viewModel;
   const ZorbAppSettings& appSettings = options_.settings;
 
   telemetry::AnalyticsStartSettings settings;

@@ -42,7 +42,7 @@ runtime::Task<Result<shell::IntentResult>> ZorbApp::performIntent(
     co_return co_await shell::performVoiceModeIntent(name, std::move(target));
   }
   if (name == "open" || name == "open-nolu") {
-    if (name == "open-nolu") shell::performOpenNolu(shell::ViewModel::shared());
+    if (name == "open-nolu") shell::performOpenNolu(*parts_->viewModel);
     co_return shell::IntentResult{};
   }
   if (name != "ask") co_return Error("app", "the app has no intent " + name);

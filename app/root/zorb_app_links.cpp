@@ -32,7 +32,7 @@ void ZorbApp::buildLinks() {
   runtime::MainLoop& loop = *options_.loop;
   const foundation::AppHome& home = *options_.home;
   const ZorbAppSettings& settings = options_.settings;
-  shell::ViewModel& vm = shell::ViewModel::shared();
+  shell::ViewModel& vm = *p.viewModel;
   auto hooks = p.hooks;
   auto model = p.model;
   shell::DeeplinkConfig links;
@@ -55,18 +55,18 @@ void ZorbApp::buildLinks() {
     if (!google) google = parts_->googleSignIn;
     return google && google->handleURL(url);
   };
-  linkHooks.availableModelIDs = []() -> std::optional<std::vector<std::string>> {
-    auto users = shell::UserManager::shared();
+  linkHooks.availableModelIDs = [slot = p.users]() -> std::optional<std::vector<std::string>> {
+    auto users = slot->lock();
     if (!users) return std::nullopt;
     std::vector<std::string> ids;
     for (const auto& m : users->availableModels.value().models) ids.push_back(m.id);
     return ids;
   };
-  linkHooks.selectModel = [](const std::string& id) {
-    if (auto users = shell::UserManager::shared()) users->set(shell::settings::selectedModelID, id);
+  linkHooks.selectModel = [slot = p.users](const std::string& id) {
+    if (auto users = slot->lock()) users->set(shell::settings::selectedModelID, id);
   };
-  linkHooks.lastConversationCompanionID = []() -> std::optional<std::string> {
-    auto users = shell::UserManager::shared();
+  linkHooks.lastConversationCompanionID = [slot = p.users]() -> std::optional<std::string> {
+    auto users = slot->lock();
     auto last = users ? users->get(shell::settings::lastConversationAvatar) : std::nullopt;
     if (!last || !last->is_object() || !last->contains("id") || !(*last)["id"].is_string()) return std::nullopt;
     return (*last)["id"].get<std::string>();
@@ -126,8 +126,8 @@ void ZorbApp::buildLinks() {
       loop.async([onboarding] { onboarding->featureFlagUpdates.send({}); });
     }
   }));
-  p.onboarding->currentProfile = []() -> std::optional<models::UserProfile> {
-    auto users = shell::UserManager::shared();
+  p.onboarding->currentProfile = [slot = p.users]() -> std::optional<models::UserProfile> {
+    auto users = slot->lock();
     if (!users) return std::nullopt;
     return users->profile();
   };

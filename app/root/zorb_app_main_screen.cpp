@@ -66,11 +66,13 @@ void ZorbApp::identifySignedInUser(const std::shared_ptr<shell::UserManager>& us
     telemetry::setMessagingUserAttributes(parts.messaging, profile->userID, properties);
     telemetry::AnalyticsClients clients;
     clients.featureFlags = &parts.flags;
-    shell::ViewModel* vm = &shell::ViewModel::shared();
-    telemetry::identifyUser(clients, profile->userID, properties, locale, settings, [vm] {
-      vm->featureFlagsUpdated.send({});
-      vm->didLoadFeatureFlags.send(true);
-    });
+    telemetry::identifyUser(clients, profile->userID, properties, locale, settings,
+                            [weak = std::weak_ptr<shell::ViewModel>(parts.viewModel)] {
+                              if (auto vm = weak.lock()) {
+                                vm->featureFlagsUpdated.send({});
+                                vm->didLoadFeatureFlags.send(true);
+                              }
+                            });
   };
   p.subscriptions.push_back(users->userProfile.sink(std::move(identify)));
 }
@@ -115,7 +117,7 @@ void ZorbApp::addRatingPrompt(shell::UserManagerDependencies& d) {
 void ZorbApp::buildMainScreen() {
   Parts& p = *parts_;
   runtime::MainLoop& loop = *options_.loop;
-  shell::ViewModel& vm = shell::ViewModel::shared();
+  shell::ViewModel& vm = *p.viewModel;
   auto model = p.model;
   // The user manager, made with the main screen.
   auto makeUserManager = [this, &loop, &vm, model] {
@@ -162,6 +164,7 @@ void ZorbApp::buildMainScreen() {
       parts_->messaging.logout();
     };
     auto users = shell::UserManager::create(std::move(d));
+    *p.users = users;
     identifySignedInUser(users);
     return users;
   };
@@ -178,6 +181,8 @@ void ZorbApp::buildMainScreen() {
        .checkGate = [hooks](const std::string& gate) { return hooks->checkGate(gate); },
        .hooks = hooks,
        .assetsServer = [environment = p.environment] { return environment->values.value().main.assetsServer; },
+       .environment = p.environment,
+       .replyMain = p.replyMain,
        .flags = &p.flags,
        .useAnonymousFlagUser =
            [this, &vm] {

@@ -42,6 +42,7 @@ namespace zorb::image {
 class ImageLoader;
 }
 namespace zorb::markdown {
+struct MainViewModel;
 class ReplyRendering;
 }
 namespace zorb::runtime {
@@ -107,11 +108,18 @@ struct ZorbApp::Parts {
   } logRelease;
   std::unique_ptr<runtime::ThreadPool> pool;
   std::unique_ptr<ui::MainLoopTimeline> timeline;
+  // The app-wide model of the window and the scene, handed to every screen
+  // and manager that reads or posts to it; made before (so gone after) them.
+  std::shared_ptr<shell::ViewModel> viewModel;
   // The markdown renderer services every reply is rendered with; made
   // before (so gone after) every screen and view model that renders.
   std::unique_ptr<markdown::ReplyRendering> rendering;
   // Held here only: the card views made once the app has gone get none.
   std::shared_ptr<CardEnvironment> cardEnvironment;
+  // The chat's model of the main screen as the reply views reach it, once
+  // the chat has made it (the chat's parts hold it).
+  std::shared_ptr<std::weak_ptr<markdown::MainViewModel>> replyMain =
+      std::make_shared<std::weak_ptr<markdown::MainViewModel>>();
   featureflags::FeatureFlagClient flags{runtime::RealClock::shared()};
   // The analytics layer started at launch: the product-analytics client
   // and the logger over it and the flag client (after them, so gone first).
@@ -136,6 +144,9 @@ struct ZorbApp::Parts {
   std::unique_ptr<shell::AppDelegate> appDelegate;
   std::unique_ptr<shell::SceneDelegate> scene;
   std::shared_ptr<shell::MainScreenController> main;
+  // The user manager the main screen made (with its view model), for the
+  // links, the sign-in screens and the session's sign-out.
+  std::shared_ptr<std::weak_ptr<shell::UserManager>> users = std::make_shared<std::weak_ptr<shell::UserManager>>();
   // The chat's parts the main screen makes with its view model.
   std::shared_ptr<ChatParts> chat;
   std::unique_ptr<appui::AlertPresenter> alerts;

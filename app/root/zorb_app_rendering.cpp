@@ -61,7 +61,7 @@ Result<void> ZorbApp::buildRendering() {
   p.cardEnvironment = std::make_shared<CardEnvironment>();
   p.cardEnvironment->units = std::make_shared<weather::WeatherUnitStore>(
       std::shared_ptr<foundation::UserDefaults>(std::shared_ptr<void>(), options_.defaults));
-  p.cardEnvironment->images = cards::ImageCache::shared();
+  p.cardEnvironment->images = std::make_shared<cards::ImageCache>();
   options.cardView = [weak = std::weak_ptr<CardEnvironment>(p.cardEnvironment)](const models::ZorbCard& card) {
     ui::Node view = cards::ZorbCardView(card);
     auto environment = weak.lock();
@@ -79,6 +79,7 @@ Result<void> ZorbApp::buildRendering() {
   };
   options.imageLoader = appImageLoader([this] { return parts_->images.get(); },
                                        [this] { return parts_->cardEnvironment->assets.get(); });
+  options.mainViewModel = [slot = p.replyMain] { return slot->lock(); };
   auto rendering = markdown::ReplyRendering::create(std::move(options));
   if (!rendering) return rendering.error();
   p.rendering = std::move(*rendering);

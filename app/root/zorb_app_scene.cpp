@@ -27,7 +27,7 @@ namespace zorb::root {
 
 void ZorbApp::buildScene() {
   Parts& p = *parts_;
-  shell::ViewModel& vm = shell::ViewModel::shared();
+  shell::ViewModel& vm = *p.viewModel;
   auto hooks = p.hooks;
   auto model = p.model;
   shell::SceneDependencies sd;

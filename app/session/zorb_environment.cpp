@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <system_error>
 
@@ -17,9 +16,6 @@ namespace zorb::shell {
 namespace {
 
 using foundation::Json;
-
-std::mutex gSharedMutex;
-std::shared_ptr<ZorbEnvironment> gShared;
 
 Error environmentError(std::string message) { return Error("ZorbEnvironment", std::move(message)); }
 
@@ -161,15 +157,7 @@ ZorbEnvironment::ZorbEnvironment(Options options) : options_(std::move(options))
 }
 
 std::shared_ptr<ZorbEnvironment> ZorbEnvironment::open(Options options) {
-  auto environment = std::make_shared<ZorbEnvironment>(std::move(options));
-  std::lock_guard lock(gSharedMutex);
-  gShared = environment;
-  return environment;
-}
-
-std::shared_ptr<ZorbEnvironment> ZorbEnvironment::shared() {
-  std::lock_guard lock(gSharedMutex);
-  return gShared;
+  return std::make_shared<ZorbEnvironment>(std::move(options));
 }
 
 void ZorbEnvironment::print(std::string_view line) const {

@@ -16,7 +16,8 @@
 // not written anywhere.
 //
 // Threading: `values` may be read from any thread; changes are made on the
-// main loop. Ownership: `open` makes the process's instance (`shared()`).
+// main loop. Ownership: the app makes its one instance with `open` and hands it
+// to what reads or edits it.
 //
 //   auto environment = ZorbEnvironment::open(options);
 //   auto main = environment->values.value().main;
@@ -112,9 +113,8 @@ class ZorbEnvironment {
   // shell (a test) uses.
   ZorbEnvironment() = default;
   explicit ZorbEnvironment(Options options);
-  // Reads the override file and becomes `shared()`.
+  // Reads the override file.
   static std::shared_ptr<ZorbEnvironment> open(Options options);
-  static std::shared_ptr<ZorbEnvironment> shared();
 
   runtime::CurrentValueSubject<ZorbEnvironmentValues> values{ZorbEnvironmentValues{}};
   // The override file while a custom environment is active.

@@ -2,7 +2,6 @@
 // with backend restarts, connection retry and push-permission request.
 #include "app/session/zorb_model.h"
 
-#include <mutex>
 #include <utility>
 
 #include "api/backend/zorb_backend.h"
@@ -18,21 +17,10 @@ using foundation::Json;
 using runtime::Task;
 using telemetry::LogLevel;
 
-namespace {
-
-std::mutex sharedMutex;
-std::weak_ptr<ZorbModel> sharedModel;
-
-}  // namespace
-
 Result<std::shared_ptr<ZorbModel>> ZorbModel::create(ZorbModelConfig config) {
   Result<std::shared_ptr<backend::ZorbBackend>> backend = config.makeBackend();
   if (!backend) return backend.error();
   std::shared_ptr<ZorbModel> model(new ZorbModel(std::move(config), std::move(*backend)));
-  {
-    std::lock_guard lock(sharedMutex);
-    sharedModel = model;
-  }
   // The handler holds the model weakly: the model owns the manager.
   std::weak_ptr<ZorbModel> weak = model;
   model->apple_->callback = [weak](const authservices::AppleIdCredential& credential) {
@@ -49,11 +37,6 @@ Result<std::shared_ptr<ZorbModel>> ZorbModel::create(ZorbModelConfig config) {
     }(weak, credential));
   };
   return model;
-}
-
-std::shared_ptr<ZorbModel> ZorbModel::shared() {
-  std::lock_guard lock(sharedMutex);
-  return sharedModel.lock();
 }
 
 void ZorbModel::event(const std::string& name) { config_.host->logEvent(name, foundation::Json::object()); }

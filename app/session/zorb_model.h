@@ -92,12 +92,9 @@ struct ZorbModelConfig {
 
 class ZorbModel : public std::enable_shared_from_this<ZorbModel> {
  public:
-  // Builds the model with a new backend (whose failure is this one's; then
-  // `shared()` is unchanged), stores it in `shared()` and installs the Apple
-  // credential handler.
+  // Builds the model with a new backend (whose failure is this one's) and
+  // installs the Apple credential handler.
   static Result<std::shared_ptr<ZorbModel>> create(ZorbModelConfig config);
-  // The model created last, while its owner (the app) keeps it; null before.
-  static std::shared_ptr<ZorbModel> shared();
 
   ~ZorbModel();
   ZorbModel(const ZorbModel&) = delete;

@@ -81,8 +81,7 @@ Task<SessionOutcome<Done>> ZorbModel::setBirthDate(int year) {
 
 Task<SessionOutcome<std::string>> ZorbModel::createConversation(std::string systemPromptName, bool temporary) {
   config_.loop->assertCurrent();
-  auto model = ZorbModel::shared();
-  std::shared_ptr<backend::ZorbBackend> backend = model ? model->backend() : backend_;
+  std::shared_ptr<backend::ZorbBackend> backend = backend_;
   auto call = backend->createConversation(std::move(systemPromptName), temporary);
   backend::CallOutcome<std::string> outcome = co_await std::move(call);
   if (!outcome.ok()) co_return SessionOutcome<std::string>(outcome.error());
@@ -91,8 +90,7 @@ Task<SessionOutcome<std::string>> ZorbModel::createConversation(std::string syst
 
 Task<SessionOutcome<std::string>> ZorbModel::generateTitle(std::string conversationID, std::string leafResponseID) {
   config_.loop->assertCurrent();
-  auto model = ZorbModel::shared();
-  std::shared_ptr<backend::ZorbBackend> backend = model ? model->backend() : backend_;
+  std::shared_ptr<backend::ZorbBackend> backend = backend_;
   auto call = backend->generateTitle(std::move(conversationID), std::move(leafResponseID));
   backend::CallOutcome<std::string> outcome = co_await std::move(call);
   if (!outcome.ok()) co_return SessionOutcome<std::string>(outcome.error());

@@ -292,8 +292,8 @@ void ZorbModel::presentExistingAccountAlert(SignInMethod method, std::function<v
 
 void ZorbModel::signInAgain(SignInMethod method) {
   config_.loop->assertCurrent();
-  start([](SignInMethod method) -> Task<void> {
-    auto model = ZorbModel::shared();
+  start([](std::weak_ptr<ZorbModel> weak, SignInMethod method) -> Task<void> {
+    auto model = weak.lock();
     if (!model) co_return;
     switch (method) {
       case SignInMethod::google: (void)co_await model->signInWithGoogle(); break;
@@ -304,7 +304,7 @@ void ZorbModel::signInAgain(SignInMethod method) {
       case SignInMethod::email:
       case SignInMethod::unrecognized: (void)co_await model->authenticate(AuthProvider::email()); break;
     }
-  }(method));
+  }(weak_from_this(), method));
 }
 
 }  // namespace zorb::session

@@ -52,7 +52,11 @@ TTFTStore::TTFTStore(std::optional<std::filesystem::path> documents, runtime::Ma
   }
 }
 
-TTFTStore::~TTFTStore() { *alive_ = false; }
+TTFTStore::~TTFTStore() {
+  *alive_ = false;
+  // A table still waiting out the throttle is written now, not lost.
+  if (pending_) store(*pending_);
+}
 
 void TTFTStore::send(Table table) {
   ZORB_DCHECK(!loop_ || loop_->isCurrent());

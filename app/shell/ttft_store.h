@@ -10,7 +10,8 @@
 // "Could not store." and keeps the table in memory. Without a documents
 // folder it works in memory only, silently.
 //
-// Lives on the main loop (writes are posted there); never released.
+// Lives on the main loop (writes are posted there). A table still waiting
+// for its write when the store goes is written then.
 //
 //   TTFTStore store(home.documents(), &loop, print);
 //   store.messageIDToTTFT["r-1"] = "0.84s";

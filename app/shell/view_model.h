@@ -15,9 +15,10 @@
 //
 // Threading: no lock of its own; subjects deliver on the sending thread. The
 // shell sends on the main loop and its listeners expect the main loop.
-// Ownership: one instance for the process (`shared()`), never reset.
+// Ownership: one instance for the app, made and owned by the app's
+// composition root and handed to what needs it; it goes with the app.
 //
-//   auto sub = ViewModel::shared().authenticateAndLoadConversation.sink(
+//   auto sub = viewModel.authenticateAndLoadConversation.sink(
 //       [](const std::string& id) { open(id); });
 #pragma once
 
@@ -53,17 +54,12 @@ struct LinkedImageData {
   std::string source;
 };
 
-class ViewModel : public chat::AppViewModel {
+class ViewModel : public chat::AppViewModel, public std::enable_shared_from_this<ViewModel> {
  public:
   using Signal = std::monostate;
 
-  // The process's one instance, created on first use (with its time-to-
-  // first-token store as `configureShared` said).
-  static ViewModel& shared();
-  // The documents folder and main loop of `shared()`'s store; call before
-  // the first use.
-  static void configureShared(std::optional<std::filesystem::path> documents, runtime::MainLoop* loop);
-
+  // The time-to-first-token store keeps its file in `documents` (none: in
+  // memory only) and runs on `loop`.
   ViewModel(std::optional<std::filesystem::path> documents, runtime::MainLoop* loop);
   ViewModel(const ViewModel&) = delete;
   ViewModel& operator=(const ViewModel&) = delete;

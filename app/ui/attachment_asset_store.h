@@ -1,13 +1,13 @@
 // AttachmentAssetStore: what the shared controls need of the app-wide asset
 // store that loads, uploads and downloads attachments: its list of assets
 // (the whole list now, then each time the store replaces it) and a way to
-// hand it attachments to load and upload. The store registers itself in
-// the shared slot when it is created; the latest one wins.
+// hand it attachments to load and upload. The app makes one over its asset
+// store and hands it to the composer, which the shared controls reach it
+// through (AttachmentComposer::attachmentAssetStore).
 //
-// Lives on the main loop; shared by its creator, held weakly by the slot.
+// Lives on the main loop; shared by its creator and the composer.
 //
-//   auto store = AttachmentAssetStore::shared().lock();
-//   if (store) store->addAttachments(composition.attachments);
+//   if (auto store = composer.attachmentAssetStore()) store->addAttachments(composition.attachments);
 #pragma once
 
 #include <memory>
@@ -28,12 +28,6 @@ class AttachmentAssetStore {
   // Adds and starts loading the attachments it does not hold yet (by
   // localID); attachments whose source is still a template are ignored.
   virtual void addAttachments(const std::vector<models::MessageAttachment>& attachments) = 0;
-
-  // The most recently created store; empty before the first.
-  static std::weak_ptr<AttachmentAssetStore>& shared() {
-    static std::weak_ptr<AttachmentAssetStore> slot;
-    return slot;
-  }
 };
 
 }  // namespace zorb::appui

@@ -1,8 +1,8 @@
 // AttachmentComposer: what the shared controls need of the composer's state
 // (the message being composed): reading the composition, writing it back
 // (each write is one update its observers see), the text field's model
-// (to give the text view the keyboard focus) and the photo-picker items
-// already attached. The composer installs itself as an environment object
+// (to give the text view the keyboard focus), the app's attachment store
+// and the photo-picker items already attached. The composer installs itself as an environment object
 // of this type above its attachment row.
 //
 // Lives on the main loop.
@@ -10,6 +10,7 @@
 //   Node row = HStack(tiles).environmentObject<AttachmentComposer>(compositionManager);
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "app/models/composition.h"
@@ -18,6 +19,8 @@
 
 namespace zorb::appui {
 
+class AttachmentAssetStore;
+
 class AttachmentComposer {
  public:
   virtual ~AttachmentComposer() = default;
@@ -25,6 +28,9 @@ class AttachmentComposer {
   virtual const models::Composition& composition() const = 0;
   virtual void setComposition(models::Composition composition) = 0;
   virtual ResizableTextFieldModel& resizableTextFieldModel() = 0;
+  // The store the composer hands its attachments to; none: attachments are
+  // not loaded (a composer without one).
+  virtual std::shared_ptr<AttachmentAssetStore> attachmentAssetStore() const { return nullptr; }
 
   // The photo-picker items of the attachments that came from the photo
   // picker, in attachment order.

@@ -45,7 +45,7 @@ bool TemplateAttachmentFilling::fill(AttachmentComposer& composer, const std::st
   if (*index < c.attachments.size()) c.attachments[*index].isExpandedHorizontally = false;
   composer.setComposition(c);
   if (requestTextFocus) composer.resizableTextFieldModel().becomeFirstResponder.send(true);
-  if (auto store = AttachmentAssetStore::shared().lock()) store->addAttachments(composer.composition().attachments);
+  if (auto store = composer.attachmentAssetStore()) store->addAttachments(composer.composition().attachments);
   return true;
 }
 

@@ -211,7 +211,7 @@ ui::Node FinanceCardView(FinanceCard financeCard, FinanceCardViewOptions options
         }
       },
       financeCard.value);
-  return card.fixedSize(false, true).environmentObject(ImageCache::shared());
+  return card.fixedSize(false, true);
 }
 
 }  // namespace zorb::cards

@@ -4,8 +4,8 @@
 // with the card's date, a scrolling row of compact header tiles, and the
 // chart of every entity's percentage change with prices as secondary
 // values). Both sit in the standard answer-card frame at their ideal
-// height, with the one shared ImageCache in their environment for the
-// logos.
+// height; their logos come through the ImageCache the app puts in every
+// card's environment.
 //
 // Each card keeps the selected duration and the chart's entities as view
 // state and fills them once, when it first appears: the first duration

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 #include <set>
 
 #include "api/backend/zorb_backend_protocol.h"
@@ -25,9 +24,6 @@ namespace zorb::shell {
 namespace {
 
 using telemetry::LogLevel;
-
-std::mutex gSharedMutex;
-std::weak_ptr<UserManager> gShared;
 
 constexpr const char* kBuiltInModelID = "zorb_3_1";
 
@@ -53,17 +49,8 @@ const models::VoicePersonality& builtInPersonality() {
 
 std::shared_ptr<UserManager> UserManager::create(UserManagerDependencies dependencies) {
   std::shared_ptr<UserManager> manager(new UserManager(std::move(dependencies)));
-  {
-    std::lock_guard lock(gSharedMutex);
-    gShared = manager;
-  }
   manager->start();
   return manager;
-}
-
-std::shared_ptr<UserManager> UserManager::shared() {
-  std::lock_guard lock(gSharedMutex);
-  return gShared.lock();
 }
 
 UserManager::UserManager(UserManagerDependencies dependencies)

@@ -82,10 +82,8 @@ struct UserManagerDependencies {
 
 class UserManager : public chat::UserManager, public std::enable_shared_from_this<UserManager> {
  public:
-  // Builds the manager, makes it `shared()` and subscribes it.
+  // Builds the manager and subscribes it.
   static std::shared_ptr<UserManager> create(UserManagerDependencies dependencies);
-  // The manager created last while someone holds it; null before.
-  static std::shared_ptr<UserManager> shared();
 
   ~UserManager();
   UserManager(const UserManager&) = delete;

@@ -89,14 +89,14 @@ void EmailVerificationServices::connectChat(const std::shared_ptr<chat::AppViewM
 }
 
 EmailVerificationServices EmailVerificationServices::fromSession(
-    runtime::MainLoop& loop, std::function<void(const std::string&, const foundation::Json&)> logEvent,
-    std::string accountPageURL) {
+    runtime::MainLoop& loop, std::weak_ptr<session::ZorbModel> session,
+    std::function<void(const std::string&, const foundation::Json&)> logEvent, std::string accountPageURL) {
   EmailVerificationServices s;
   s.loop = &loop;
   s.logEvent = std::move(logEvent);
   s.accountPageURL = std::move(accountPageURL);
-  s.getAuthStatus = [&loop](std::function<void(backend::AuthStatus)> done) {
-    auto model = session::ZorbModel::shared();
+  s.getAuthStatus = [&loop, session](std::function<void(backend::AuthStatus)> done) {
+    auto model = session.lock();
     if (!model || !model->backend()) return;
     auto run = [](std::shared_ptr<backend::ZorbBackend> backend,
                   std::function<void(backend::AuthStatus)> done) -> runtime::Task<void> {
@@ -105,8 +105,8 @@ EmailVerificationServices EmailVerificationServices::fromSession(
     };
     runtime::spawnDetached(loop, run(model->backend(), std::move(done)));
   };
-  s.clearRecoverableAuthStatus = [] {
-    if (auto model = session::ZorbModel::shared()) model->recoverableAuthStatus.send(std::nullopt);
+  s.clearRecoverableAuthStatus = [session] {
+    if (auto model = session.lock()) model->recoverableAuthStatus.send(std::nullopt);
   };
   return s;
 }

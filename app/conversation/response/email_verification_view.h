@@ -14,7 +14,7 @@
 // screen); without them it shows the prompt and checks nothing.
 //
 //   root.environmentObject(std::make_shared<EmailVerificationServices>(
-//       EmailVerificationServices::fromSession(loop, logEvent, accountPage)));
+//       EmailVerificationServices::fromSession(loop, session, logEvent, accountPage)));
 #pragma once
 
 #include <functional>
@@ -27,6 +27,10 @@
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/node.h"
+
+namespace zorb::session {
+class ZorbModel;
+}
 
 namespace zorb::conversation::reply {
 
@@ -49,14 +53,15 @@ struct EmailVerificationServices {
   std::string accountPageURL;
   runtime::MainLoop* loop = nullptr;
 
-  // The session model's backend and status; the rest is the caller's.
+  // The backend and status of `session` (held weakly); the rest is the
+  // caller's.
   // Fills the hooks still unset: activations from the app view model's
   // scene, and the main screen's steps from the chat view model in order
   // (no sidebar, the store's prepare-for-new-conversation request, a new
   // conversation, the input focused).
   void connectChat(const std::shared_ptr<chat::AppViewModel>& app, const chat::ChatViewModel& chat);
 
-  static EmailVerificationServices fromSession(runtime::MainLoop& loop,
+  static EmailVerificationServices fromSession(runtime::MainLoop& loop, std::weak_ptr<session::ZorbModel> session,
                                                std::function<void(const std::string&, const foundation::Json&)> logEvent,
                                                std::string accountPageURL);
 };

@@ -1,7 +1,6 @@
 #include "app/conversation/response/rate_limit_view.h"
 
 #include "app/conversation/response/reply_services.h"
-#include "app/session/zorb_model.h"
 #include "app/ui/view_utilities.h"
 #include "platform/ui/core/font.h"
 #include "platform/ui/core/system_color.h"
@@ -14,11 +13,7 @@ using namespace ui::nodes;
 namespace {
 
 bool signedIn(const std::shared_ptr<ReplyServices>& services) {
-  if (services && services->isSignedIn) return services->isSignedIn();
-  auto model = session::ZorbModel::shared();
-  if (!model) return false;
-  const auto& credentials = model->credentials.value();
-  return credentials && credentials->isAuthed();
+  return services && services->isSignedIn && services->isSignedIn();
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 // anonymous one or one without credentials to sign in. Informational only:
 // no buttons, no state, no timers.
 //
-// Declarative node; main loop. Reads ReplyServices::isSignedIn, else the
-// process-wide session model (none: signed out).
+// Declarative node; main loop. Reads ReplyServices::isSignedIn (none:
+// signed out).
 //
 //   Node notice = RateLimitView(reply);
 #pragma once

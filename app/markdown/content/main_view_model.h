@@ -1,10 +1,11 @@
 // MainViewModel: the main screen's model as far as the reply views reach
-// it: the process-wide current instance (none before the main screen
-// exists) and its tasks manager. The main screen shell replaces it.
+// it: its tasks manager and whether voice mode shows. The app makes one with
+// its chat and hands it to the reply views through
+// MarkdownContentServices::mainViewModel.
 //
 // Main loop only.
 //
-//   if (auto& main = MainViewModel::current()) main->tasksManager->openTaskMessage(card);
+//   if (auto main = services.mainViewModel()) main->tasksManager->openTaskMessage(card);
 #pragma once
 
 #include <memory>
@@ -18,8 +19,6 @@ struct MainViewModel {
   std::shared_ptr<TasksManager> tasksManager;
   // The voice-mode screen is shown.
   runtime::CurrentValueSubject<bool> isVoicePresented{false};
-  // Set when the main view model is created; null before.
-  static std::shared_ptr<MainViewModel>& current();
 };
 
 }  // namespace zorb::markdown

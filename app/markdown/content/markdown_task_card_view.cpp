@@ -4,6 +4,7 @@
 
 #include "app/markdown/content/content_colors.h"
 #include "app/markdown/content/main_view_model.h"
+#include "app/markdown/content/markdown_content_view_model.h"
 #include "app/markdown/content/tasks_manager.h"
 #include "platform/ui/text/text_measurer.h"
 #include "platform/ui/views/image_view.h"
@@ -27,7 +28,7 @@ MarkdownTaskCardView::MarkdownTaskCardView(const ViewComponent& component, const
       scheduleLabel_(std::make_shared<ui::Label>()),
       promptLabel_(std::make_shared<ui::Label>()),
       createButton_(std::make_shared<conversation::ZBButton>()) {
-  (void)viewModel;
+  if (viewModel) mainViewModel_ = viewModel->services().mainViewModel;
   titleLabel_->setFont(ui::Font::preferred(ui::TextStyle::title3).withWeight(ui::FontWeight::semibold));
   titleLabel_->setNumberOfLines(0);
   scheduleIconView_->setTintColor(content_colors::label());
@@ -85,7 +86,7 @@ void MarkdownTaskCardView::update(const ViewComponent& component, bool animated)
 }
 
 void MarkdownTaskCardView::createTask() {
-  const std::shared_ptr<MainViewModel>& main = MainViewModel::current();
+  std::shared_ptr<MainViewModel> main = mainViewModel_ ? mainViewModel_() : nullptr;
   if (!main || !main->tasksManager) return;
   main->tasksManager->openTaskMessage(taskCard_);
 }

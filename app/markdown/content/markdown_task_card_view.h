@@ -10,6 +10,7 @@
 //   card->createTask();
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,7 @@ class Label;
 
 namespace zorb::markdown {
 
+struct MainViewModel;
 class MarkdownContentViewModel;
 
 class MarkdownTaskCardView : public ui::View, public MarkdownContent {
@@ -63,6 +65,8 @@ class MarkdownTaskCardView : public ui::View, public MarkdownContent {
   std::shared_ptr<ui::Label> scheduleLabel_;
   std::shared_ptr<ui::Label> promptLabel_;
   std::shared_ptr<conversation::ZBButton> createButton_;
+  // The main screen's model, from the content view model's services.
+  std::function<std::shared_ptr<MainViewModel>()> mainViewModel_;
 };
 
 }  // namespace zorb::markdown

@@ -47,6 +47,7 @@ struct ReplyRenderingOptions {
                      const telemetry::Trackers& trackers)>
       logEvent;
   conversation::ZorbImageStreamingView::ImageLoader imageLoader;
+  std::function<std::shared_ptr<MainViewModel>()> mainViewModel;
 };
 
 class ReplyRendering {

@@ -48,9 +48,4 @@ void TasksManager::openTaskMessage(const ZorbTaskMessageCard& card) {
   });
 }
 
-std::shared_ptr<MainViewModel>& MainViewModel::current() {
-  static std::shared_ptr<MainViewModel> instance;
-  return instance;
-}
-
 }  // namespace zorb::markdown

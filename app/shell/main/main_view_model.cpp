@@ -19,21 +19,13 @@ using appui::SidebarLayout;
 
 namespace {
 constexpr auto kSelectionThrottle = std::chrono::milliseconds(100);
-
-std::weak_ptr<MainViewModel>& lastMade() {
-  static std::weak_ptr<MainViewModel> model;
-  return model;
-}
 }  // namespace
 
 std::shared_ptr<MainViewModel> MainViewModel::create(MainViewModelDependencies dependencies) {
   std::shared_ptr<MainViewModel> model(new MainViewModel(std::move(dependencies)));
-  lastMade() = model;
   model->subscribe();
   return model;
 }
-
-std::shared_ptr<MainViewModel> MainViewModel::shared() { return lastMade().lock(); }
 
 MainViewModel::MainViewModel(MainViewModelDependencies dependencies) : deps_(std::move(dependencies)) {
   // Companions exist when the user has not switched them off (and the voice
@@ -239,7 +231,7 @@ void MainViewModel::updatePreviousAvatarName() {
     previousAvatarName.send(std::nullopt);
     return;
   }
-  auto main = shared();
+  MainViewModel* main = this;
   std::string id = "none";
   if (main && main->conversationsManager()) {
     id = main->conversationsManager()->list().selectedCompanionID().value().value_or("none");

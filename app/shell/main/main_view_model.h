@@ -134,8 +134,6 @@ struct MainViewModelDependencies {
 class MainViewModel : public std::enable_shared_from_this<MainViewModel> {
  public:
   static std::shared_ptr<MainViewModel> create(MainViewModelDependencies dependencies);
-  // The model made last, while someone holds it; null before.
-  static std::shared_ptr<MainViewModel> shared();
   ~MainViewModel();
   MainViewModel(const MainViewModel&) = delete;
   MainViewModel& operator=(const MainViewModel&) = delete;

@@ -104,7 +104,7 @@ runtime::Task<Result<void>> MainViewModel::startCompanionSession(std::optional<C
   }
 
   // A repeated request for what is already on does nothing more.
-  auto main = shared();
+  MainViewModel* main = this;
   const std::string current = main && main->conversationsManager()
                                   ? main->conversationsManager()->list().selectedCompanionID().value().value_or("none")
                                   : "none";

@@ -85,7 +85,7 @@ void MainViewModel::beginAudioConversation(std::optional<voice::VoiceModeEntryPo
   }
   previousVoiceName.send(voiceName);
   std::optional<std::string> avatarName;
-  auto main = shared();
+  MainViewModel* main = this;
   auto* companions = this->companions();
   const auto companionID = main && main->conversationsManager()
                                ? main->conversationsManager()->list().selectedCompanionID().value()

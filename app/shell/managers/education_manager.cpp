@@ -1,7 +1,6 @@
 #include "app/shell/managers/education_manager.h"
 
 #include <chrono>
-#include <mutex>
 
 #include "app/chat/user/voice_settings.h"
 #include "platform/ui/views/ui_thread.h"
@@ -18,26 +17,14 @@ constexpr const char* kGate = "education_swipe_voice_mode_enabled";
 constexpr const char* kShown = "education_swipe_for_voice_mode_shown";
 constexpr const char* kDismissed = "education_swipe_for_voice_mode_dismissed";
 
-std::mutex gCurrentMutex;
-std::weak_ptr<EducationManager> gCurrent;
-
 bool call(const std::function<bool()>& f) { return f && f(); }
 
 }  // namespace
 
 std::shared_ptr<EducationManager> EducationManager::create(EducationManagerDependencies dependencies) {
   std::shared_ptr<EducationManager> manager(new EducationManager(std::move(dependencies)));
-  {
-    std::lock_guard lock(gCurrentMutex);
-    gCurrent = manager;
-  }
   manager->observe();
   return manager;
-}
-
-std::shared_ptr<EducationManager> EducationManager::current() {
-  std::lock_guard lock(gCurrentMutex);
-  return gCurrent.lock();
 }
 
 void EducationManager::observe() {

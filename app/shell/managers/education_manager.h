@@ -12,8 +12,8 @@
 // as "education_swipe_for_voice_mode_dismissed"); opening the history
 // sidebar clears it silently.
 //
-// Lives on the main loop. `current()` is the manager made last while it
-// lives (screens that start using other modes clear its tip through it).
+// Lives on the main loop. One per chat page, made by the app's root, which
+// hands it to the screens that clear its tip when they start other modes.
 //
 //   auto education = EducationManager::create(deps);
 //   auto sub = education->showEducation.sink([](auto id) { showTip(id); });
@@ -53,9 +53,8 @@ class EducationManager : public std::enable_shared_from_this<EducationManager> {
  public:
   static constexpr const char* kVoiceModeEducation = "NewVoiceModeEducation";
 
-  // Makes the manager, subscribes it and makes it `current()`.
+  // Makes the manager and subscribes it.
   static std::shared_ptr<EducationManager> create(EducationManagerDependencies dependencies);
-  static std::shared_ptr<EducationManager> current();
 
   runtime::CurrentValueSubject<std::optional<std::string>> showEducation{std::nullopt};
 

@@ -18,7 +18,7 @@
 //
 // Declarative nodes; built and run on the main loop.
 //
-//   Node sheet = DebugView(ZorbEnvironment::shared(), services);
+//   Node sheet = DebugView(environment, services);
 #pragma once
 
 #include <filesystem>

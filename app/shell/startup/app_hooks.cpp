@@ -152,6 +152,10 @@ void AppHooks::setNotifications(std::function<NotificationsManager*()> notificat
   notifications_ = std::move(notifications);
 }
 
+std::shared_ptr<UserManager> AppHooks::userManager() const { return users_ ? users_() : nullptr; }
+
+void AppHooks::setUserManager(std::function<std::shared_ptr<UserManager>()> users) { users_ = std::move(users); }
+
 void AppHooks::appGone() {
   {
     std::lock_guard lock(appMutex_);
@@ -160,6 +164,7 @@ void AppHooks::appGone() {
   }
   viewModel_ = nullptr;
   notifications_ = nullptr;
+  users_ = nullptr;
 }
 
 void AppHooks::stopLogging() {
@@ -186,7 +191,7 @@ void AppSessionHost::syncStoredPushToken() {
 }
 
 void AppSessionHost::resetUserOnLogout() {
-  if (auto users = UserManager::shared()) users->resetOnLogout();
+  if (auto users = hooks_->userManager()) users->resetOnLogout();
 }
 
 bool AppSessionHost::showInChatWebView(const std::string& url) {
@@ -221,7 +226,7 @@ std::optional<foundation::Json> AppBackendContext::dynamicConfig(const std::stri
 }
 
 std::optional<std::string> AppBackendContext::currentSignInMethod() {
-  auto model = session::ZorbModel::shared();
+  auto model = session_.lock();
   auto credentials = model ? model->credentials.value() : std::nullopt;
   const auto* signedIn = credentials ? credentials->authedCredentials() : nullptr;
   return signedIn ? signedIn->signInMethod : std::nullopt;

@@ -43,6 +43,10 @@ class ZorbAnalytics;
 enum class QueryType;
 }
 
+namespace zorb::session {
+class ZorbModel;
+}
+
 namespace zorb::shell {
 
 class AppHooks : public std::enable_shared_from_this<AppHooks> {
@@ -83,12 +87,16 @@ class AppHooks : public std::enable_shared_from_this<AppHooks> {
   NotificationsManager* notifications() const;
   // Set once the notifications manager exists (main loop).
   void setNotifications(std::function<NotificationsManager*()> notifications);
+  // The app's user manager once the main screen has made it; null before
+  // and once the app has gone. Main loop.
+  std::shared_ptr<UserManager> userManager() const;
+  void setUserManager(std::function<std::shared_ptr<UserManager>()> users);
   // Set once the analytics layer is started (main loop): events go through
   // its logger, which runs on `loop`.
   void setAnalytics(telemetry::ZorbAnalytics* analytics, runtime::MainLoop* loop);
 
-  // The app is going: its flag client, analytics logger, view model and
-  // notifications are no longer reached. Main loop.
+  // The app is going: its flag client, analytics logger, view model,
+  // notifications and user manager are no longer reached. Main loop.
   void appGone();
   // The log file is no longer written. Main loop.
   void stopLogging();
@@ -103,6 +111,7 @@ class AppHooks : public std::enable_shared_from_this<AppHooks> {
   ViewModel* viewModel_;
   std::FILE* logFile_;
   std::function<NotificationsManager*()> notifications_;
+  std::function<std::shared_ptr<UserManager>()> users_;
   mutable std::mutex logMutex_;
 };
 
@@ -145,9 +154,13 @@ class AppBackendContext final : public backend::BackendContext {
   void sendRecoverableAuthStatus(backend::RecoverableAuthStatus) override {}
   void setIsReachable() override {}
   std::optional<std::string> currentSignInMethod() override;
+  // The session model whose credentials name the sign-in method; set once,
+  // right after the model is made and before its backend calls out.
+  void setSession(std::weak_ptr<session::ZorbModel> session) { session_ = std::move(session); }
 
  private:
   std::shared_ptr<AppHooks> hooks_;
+  std::weak_ptr<session::ZorbModel> session_;
 };
 
 }  // namespace zorb::shell

@@ -194,9 +194,16 @@ models::Asset failed(std::string id, Error error) {
   return a;
 }
 
-TEST_F(ToolbarInputViewTest, ChipsShowTheBadgeOfEachFailureAndKeepIt) {
-  auto store = std::make_shared<ListedAssets>();
-  appui::AttachmentAssetStore::shared() = store;
+// A composer over an asset store the test fills.
+class ToolbarInputViewWithAssetsTest : public ToolbarInputViewTest {
+ protected:
+  ToolbarInputViewWithAssetsTest() {
+    composer_ = CompositionManager::create({.clock = runtime::RealClock::shared(), .assets = store});
+  }
+  std::shared_ptr<ListedAssets> store = std::make_shared<ListedAssets>();
+};
+
+TEST_F(ToolbarInputViewWithAssetsTest, ChipsShowTheBadgeOfEachFailureAndKeepIt) {
   auto named = [](const char* id, const char* name) {
     MessageAttachment a;
     a.localID = id;
@@ -261,7 +268,6 @@ TEST_F(ToolbarInputViewTest, ChipsShowTheBadgeOfEachFailureAndKeepIt) {
   app->advance(1);
   EXPECT_EQ(app->find(ui::byId("chip:moderated")), nullptr);
   EXPECT_EQ(composer_->composition().attachments.size(), 6u);
-  appui::AttachmentAssetStore::shared().reset();
 }
 
 TEST_F(ToolbarInputViewTest, AFailedUploadFadesTheSendButton) {

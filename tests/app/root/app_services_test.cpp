@@ -173,7 +173,7 @@ TEST_F(AppThemeTest, TheToolbarsAndTopBarsWindowsFollowTheChosenThemeAsTheMainWi
   EXPECT_TRUE(waitUntil([&] { return windowsNotIn(ui::UserInterfaceStyle::dark).empty(); }, 5s))
       << "not dark:" << windowsNotIn(ui::UserInterfaceStyle::dark);
   // The theme changed in the settings reaches them all.
-  shell::UserManager::shared()->updateThemeMode.send(models::ThemeMode::light);
+  app_->userManager()->updateThemeMode.send(models::ThemeMode::light);
   EXPECT_TRUE(waitUntil([&] { return windowsNotIn(ui::UserInterfaceStyle::light).empty(); }, 5s))
       << "not light:" << windowsNotIn(ui::UserInterfaceStyle::light);
 }

@@ -224,7 +224,7 @@ class SwipeTipTest : public ChatPageServicesTest {
 
 TEST_F(SwipeTipTest, TheTipComesWithAFinishedConversationAndTypingDismissesIt) {
   ASSERT_TRUE(signInWithGoogle());
-  auto education = shell::EducationManager::current();
+  auto education = app_->imageEngine().education();
   ASSERT_NE(education, nullptr) << "the chat page made no education manager";
   EXPECT_FALSE(education->showEducation.value().has_value());
   // A finished conversation opened from the sidebar: the tip, 0.75 s later.

@@ -7,6 +7,7 @@
 
 #include "app/chat/user/imagegen_settings.h"
 #include "app/chat/user/user_manager.h"
+#include "app/root/image_engine.h"
 #include "app/shell/managers/education_manager.h"
 #include "tests/app/root/running_app_fixture.h"
 
@@ -48,7 +49,7 @@ TEST_F(ImageInputServicesTest, TheSpeakTipShowsOnTheConfiguredOpeningOfTheImageP
 TEST_F(ImageInputServicesTest, TappingTheImagePromptFieldHidesTheEducationTip) {
   ASSERT_TRUE(signInWithGoogle());
   ASSERT_TRUE(openImagePage());
-  auto education = shell::EducationManager::current();
+  auto education = app_->imageEngine().education();
   ASSERT_NE(education, nullptr) << "the chat page made no education manager";
   education->showEducation.send(std::string(shell::EducationManager::kVoiceModeEducation));
   ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.field")));

@@ -33,9 +33,9 @@ class SignInFlagsTest : public testing::RunningAppFixture {
     // periodic fetch does.
     auto& flags = const_cast<featureflags::FeatureFlagClient&>(app_->featureFlags());
     featureflags::FeatureFlagUser user = flags.user().value_or(featureflags::FeatureFlagUser{});
-    flags.updateUser(user, [](std::optional<std::string> error) {
+    flags.updateUser(user, [this](std::optional<std::string> error) {
       ASSERT_FALSE(error) << *error;
-      shell::ViewModel::shared().featureFlagsUpdated.send({});
+      app_->viewModel().featureFlagsUpdated.send({});
     });
   }
 };

@@ -52,7 +52,8 @@ class AppVoiceModeTest : public ::testing::Test {
     d.store = defaults_.get();
     root::AppVoiceModeParts p;
     p.loop = &loop_;
-    p.users = shell::UserManager::create(std::move(d));
+    users_ = shell::UserManager::create(std::move(d));
+    p.users = users_;
     const std::string url = web_->webSocketURL("/realtime");
     p.voiceModeConfig = [url]() -> std::optional<foundation::Json> {
       return foundation::Json{{"voices", foundation::Json::array()}, {"personalities", foundation::Json::array()}, {"voiceUrl", url}};
@@ -94,6 +95,7 @@ class AppVoiceModeTest : public ::testing::Test {
   runtime::CurrentValueSubject<bool> presented_{false}, character_{false}, settings_{false};
   std::set<std::string> gates_;
   bool conversationEmpty_ = true;
+  std::shared_ptr<shell::UserManager> users_;
   std::shared_ptr<root::AppVoiceMode> mode_;
 };
 
@@ -126,7 +128,7 @@ TEST_F(AppVoiceModeTest, TheSessionSpeaksWithTheUserByNameOrAsTheirCustomPersona
   profile.userID = "u1";
   profile.givenName = "Ann";
   profile.familyName = "Lee";
-  auto& users = *shell::UserManager::shared();
+  auto& users = *users_;
   users.set(shell::settings::cachedUserProfile, profile);
   auto lastInstructions = [&]() -> std::string {
     const auto all = peer_->connections();

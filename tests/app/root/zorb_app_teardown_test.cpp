@@ -89,7 +89,7 @@ TEST_F(ZorbAppTeardownTest, AnAppDestroyedWhileItsProfileRequestIsHeldBackStaysG
   // backend stops, as a server that goes away) and the loop runs on until
   // the request's coroutine has finished and let go of the session model
   // it held.
-  std::weak_ptr<session::ZorbModel> model = session::ZorbModel::shared();
+  std::weak_ptr<session::ZorbModel> model = run->app->session().weak_from_this();
   ASSERT_FALSE(model.expired());
   run->hands.reset();
   run->app.reset();
@@ -106,8 +106,8 @@ TEST_F(ZorbAppTeardownTest, AnAppDestroyedWhileItsProfileRequestIsHeldBackStaysG
 
 // An app signed in with Google, then torn down: its screens, view models
 // and managers go with it (the Google sheet's recorded sign-in keeps no
-// hold on them), nothing of it stays subscribed to the process's window
-// model, and the next app in the process starts and runs its loop.
+// hold on them), its window model goes with it, and the next app in the
+// process starts and runs its loop.
 class SignedInTeardownTest : public testing::RunningAppFixture {};
 
 TEST_F(SignedInTeardownTest, ASignedInAppLeavesNothingBehindAndTheNextOneStarts) {
@@ -115,16 +115,15 @@ TEST_F(SignedInTeardownTest, ASignedInAppLeavesNothingBehindAndTheNextOneStarts)
   std::weak_ptr<shell::UserManager> users = app_->userManager()->weak_from_this();
   std::weak_ptr<chat::ChatViewModel> chat = app_->chat()->weak_from_this();
   std::weak_ptr<chat::CompositionManager> composer = app_->chat()->compositionManager;
-  shell::ViewModel& vm = shell::ViewModel::shared();
-  std::weak_ptr<ui::ViewController> root = vm.rootViewController;
+  std::weak_ptr<shell::ViewModel> vm = app_->viewModel().weak_from_this();
+  std::weak_ptr<ui::ViewController> root = app_->viewModel().rootViewController;
   ASSERT_FALSE(root.expired());
   TearDown();
   EXPECT_TRUE(users.expired()) << users.use_count() << " holds on the user manager";
   EXPECT_TRUE(chat.expired()) << chat.use_count() << " holds on the chat view model";
   EXPECT_TRUE(root.expired()) << root.use_count() << " holds on the root view controller";
   EXPECT_TRUE(composer.expired()) << composer.use_count() << " hold on the composer";
-  EXPECT_EQ(vm.featureFlagsUpdated.receiverCount(), 0u);
-  EXPECT_EQ(vm.authenticateAndLoadConversation.receiverCount(), 0u);
+  EXPECT_TRUE(vm.expired()) << vm.use_count() << " hold on the app's window model";
 
   SetUp();
   // Its first screen: the sign-in screen, or the main screen where the
@@ -148,7 +147,7 @@ TEST_F(AnonymousTeardownTest, AnAppTornDownWhileItsSkipIsAnsweredKeepsTheSession
   ASSERT_TRUE(tapWhenShown(ui::byId("onboarding.skip")));
   ASSERT_TRUE(waitUntil([&] { return received(*backend_, "CreateAnonUserChallenge"); }));
 
-  std::weak_ptr<session::ZorbModel> model = session::ZorbModel::shared();
+  std::weak_ptr<session::ZorbModel> model = app_->session().weak_from_this();
   ASSERT_FALSE(model.expired());
   hands_.reset();
   app_.reset();

@@ -193,12 +193,10 @@ TEST_F(ZorbModelTest, RetryClearsOnlyADisconnectedStatusAndAlwaysAsksForAReload)
   EXPECT_EQ(reloads, (std::vector<bool>{false, false}));
 }
 
-TEST_F(ZorbModelTest, CreationFailsWithTheBackendAndLeavesTheSharedModel) {
-  auto kept = makeModel();
+TEST_F(ZorbModelTest, CreationFailsWithTheBackend) {
   failBackends_ = true;
   auto failed = ZorbModel::create(config());
   EXPECT_FALSE(failed);
-  EXPECT_EQ(ZorbModel::shared(), kept);
 }
 
 }  // namespace

@@ -57,6 +57,16 @@ TEST_F(TTFTStoreTest, WritesAreThrottledAndTheLastTableIsWritten) {
   EXPECT_TRUE(reports_.empty());
 }
 
+TEST_F(TTFTStoreTest, ATableStillWaitingIsWrittenWhenTheStoreGoes) {
+  auto store = make();
+  store->messageIDToTTFT["r-1"] = "0.84s";
+  store->send(store->messageIDToTTFT);
+  store.reset();
+  EXPECT_EQ(readFile(folder_ / "ttft.txt"), R"({"r-1":"0.84s"})");
+  loop_.advance(std::chrono::seconds(2));  // the throttle's turn finds the store gone
+  EXPECT_EQ(readFile(folder_ / "ttft.txt"), R"({"r-1":"0.84s"})");
+}
+
 TEST_F(TTFTStoreTest, AMalformedFileStartsEmptyAndIsReplacedByTheNextTable) {
   std::ofstream(folder_ / "ttft.txt") << R"({"r-1": 5, "broken)";
   auto store = make();

@@ -34,8 +34,10 @@ class Composer : public AttachmentComposer {
     ++updates;
   }
   ResizableTextFieldModel& resizableTextFieldModel() override { return textField_; }
+  std::shared_ptr<AttachmentAssetStore> attachmentAssetStore() const override { return store; }
 
   models::Composition composition_;
+  std::shared_ptr<AttachmentAssetStore> store;
   int updates = 0;
   std::vector<bool> focusRequests;
 
@@ -67,7 +69,7 @@ MessageAttachment templateTile(std::string id, Kind kind, bool expanded = false)
 class TemplateTilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AttachmentAssetStore::shared() = store;
+    composer->store = store;
     composer->composition_.attachments = {templateTile("t1", Kind::files), templateTile("t2", Kind::photos)};
   }
   void show(const MessageAttachment& tile, std::function<featureflags::ParameterStore()> flags = {}) {

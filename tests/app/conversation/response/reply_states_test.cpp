@@ -171,7 +171,7 @@ TEST_F(ReplyStatesTest, TheEmailPromptChecksOnEachActivationUntilTheSessionIsAcc
   std::vector<std::string> logged;
   int newConversations = 0;
   auto email = std::make_shared<EmailVerificationServices>(EmailVerificationServices::fromSession(
-      loop_, [&](const std::string& name, const foundation::Json&) { logged.push_back(name); }, "https://accounts.example/"));
+      loop_, model_, [&](const std::string& name, const foundation::Json&) { logged.push_back(name); }, "https://accounts.example/"));
   email->email = [] { return std::optional<std::string>("ada@example.com"); };
   email->onSceneDidBecomeActive = [&](std::function<void()> handler) {
     auto sub = std::make_shared<runtime::Cancellable>(becameActive.sink([handler](std::monostate) { handler(); }));
@@ -238,7 +238,7 @@ TEST_F(ReplyStatesTest, ARefusedReplyForAnUnconfirmedAddressEndsInANewFocusedCon
   // scene and the main screen come from them.
   services_->appViewModel = appViewModel_;
   auto email = std::make_shared<EmailVerificationServices>(
-      EmailVerificationServices::fromSession(loop_, {}, "https://accounts.example/"));
+      EmailVerificationServices::fromSession(loop_, model_, {}, "https://accounts.example/"));
   messageModel_ = ZorbMessageViewModel::create(refused);
   mount(ZorbMessageView(selected(), refused.localID).environmentObject(messageModel_).environmentObject(email));
   ASSERT_TRUE(shows(kEmailVerificationRequired));

@@ -44,10 +44,14 @@ TEST(MarkdownTaskCardViewTest, CreateTaskOpensTheEditorWithTheNewestProposal) {
   auto main = std::make_shared<MainViewModel>();
   main->tasksManager = TasksManager::make(app.clock(), recorded.services());
   main->tasksManager->timeZoneIdentifier = [] { return std::string("Europe/Paris"); };
-  MainViewModel::current() = main;
+  // The main screen the reply views reach through their services.
+  std::shared_ptr<MainViewModel> screenMain = main;
+  auto services = recorded.services();
+  services->mainViewModel = [&screenMain] { return screenMain; };
+  auto contentModel = std::make_shared<MarkdownContentViewModel>(services);
 
   ZorbTaskMessageCard first{.name = "Walk", .prompt = "Remind me", .cadence = TaskCadence::onceDaily, .timeOfDay = "09:00"};
-  auto view = std::make_shared<MarkdownTaskCardView>(task(first), first);
+  auto view = std::make_shared<MarkdownTaskCardView>(task(first), first, contentModel);
   ZorbTaskMessageCard second = first;
   second.name = "Run";
   second.cadence = TaskCadence::onceWeekday;
@@ -75,7 +79,7 @@ TEST(MarkdownTaskCardViewTest, CreateTaskOpensTheEditorWithTheNewestProposal) {
   EXPECT_EQ(recorded.events.size(), 2u);
   EXPECT_EQ(recorded.events[0].name, "task_message_new_opened");
 
-  MainViewModel::current() = nullptr;
+  screenMain = nullptr;
   view->createTask();  // no main screen: nothing happens
   EXPECT_EQ(shown, 2);
 }

@@ -173,12 +173,5 @@ TEST_F(MainViewModelRemoteTest, CharacterPresentedFollowsVoiceOnceTheStoreHasAnn
   EXPECT_FALSE(model->isCharacterPresented.value());
 }
 
-TEST_F(MainViewModelRemoteTest, ALaterModelReplacesTheSharedOne) {
-  auto first = makeModel();
-  EXPECT_EQ(MainViewModel::shared(), first);
-  auto second = makeModel();
-  EXPECT_EQ(MainViewModel::shared(), second);
-}
-
 }  // namespace
 }  // namespace zorb::shell

@@ -65,7 +65,6 @@ class EducationManagerTest : public ::testing::Test {
 };
 
 TEST_F(EducationManagerTest, TheFirstTipComesAfterTheDelayAndIsRememberedAsSeen) {
-  EXPECT_EQ(EducationManager::current(), education_);
   select(State::finished());
   EXPECT_FALSE(shown());
   loop_.advance(std::chrono::milliseconds(750));
