@@ -12,7 +12,7 @@
 #include "app/conversation/cells/user_message_cell.h"
 #include "app/conversation/reasoning/report_issue_sheet.h"
 #include "app/conversation/reasoning/report_issue_sheet_model.h"
-#include "app/chat/user_manager.h"
+#include "app/chat/user_state_source.h"
 #include "app/session/zorb_model.h"
 #include "platform/foundation/locale_formatting.h"
 #include "app/conversation/response/memory_references_sheet.h"

@@ -39,6 +39,9 @@ conversation::ZorbMessageCell::Services replyCellServices(const ChatScreenParts&
     if (log) log(line, telemetry::LogLevel::info);
   };
   services.actions.checkGate = parts.checkGate;
+  services.actions.ttftStore = parts.ttft;
+  services.actions.photoLibrary = parts.photoLibrary;
+  services.actions.pictureSaver = parts.pictureSaver;
   services.actions.textToSpeech =
       std::dynamic_pointer_cast<conversation::TextToSpeechManager>(parts.toolbar->textToSpeechManager);
   return services;

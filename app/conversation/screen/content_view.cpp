@@ -139,7 +139,7 @@ void ContentRoot::start() {
     self.isShowingCustomizeZorb = true;
     self.changed();
   })).store(cancellables_);
-  main.showWhatsNew.sink(with([](ContentRoot& self, const WhatsNewSheet& sheet) { self.whatsNewPublished(sheet); }))
+  main.showWhatsNew.sink(with([](ContentRoot& self, const WhatsNewPresentation& sheet) { self.whatsNewPublished(sheet); }))
       .store(cancellables_);
   main.triggerSidebarShownInSheet.sink(with([](ContentRoot& self, bool shown) {
     self.showSidebarInSheet = shown;
@@ -195,7 +195,7 @@ void ContentRoot::openWebPage(const std::string& url) {
   changed();
 }
 
-void ContentRoot::whatsNewPublished(const WhatsNewSheet& sheet) {
+void ContentRoot::whatsNewPublished(const WhatsNewPresentation& sheet) {
   parts_.loop.assertCurrent();
   if (whatsNewContent && whatsNewContent->id == sheet.id) return;
   whatsNewContent = sheet;
@@ -314,12 +314,12 @@ constexpr double kFullSheetHeight = 1e6;
 
 // The what's-new sheet's rests: the full height, and the smaller rest the
 // published sheet names (half the full height, or its measured height).
-std::vector<double> whatsNewDetentFractions(const std::optional<WhatsNewSheet>& sheet) {
-  if (sheet && sheet->smallerRest == WhatsNewSheet::SmallerRest::medium) return {0.5, 1.0};
+std::vector<double> whatsNewDetentFractions(const std::optional<WhatsNewPresentation>& sheet) {
+  if (sheet && sheet->smallerRest == WhatsNewPresentation::SmallerRest::medium) return {0.5, 1.0};
   return {};
 }
-std::optional<Node::FixedSheet> whatsNewFixedRests(const std::optional<WhatsNewSheet>& sheet) {
-  if (!sheet || sheet->smallerRest != WhatsNewSheet::SmallerRest::height) return std::nullopt;
+std::optional<Node::FixedSheet> whatsNewFixedRests(const std::optional<WhatsNewPresentation>& sheet) {
+  if (!sheet || sheet->smallerRest != WhatsNewPresentation::SmallerRest::height) return std::nullopt;
   return Node::FixedSheet{.heights = {sheet->restHeight, kFullSheetHeight}};
 }
 
@@ -414,9 +414,9 @@ Node ContentView(std::shared_ptr<ContentRoot> root) {
         [presentations](const ImageLightBoxIDWrapper& item) { return lightboxSheet(presentations, item); }, {0.99});
     main = flagSheet(main, root, &ContentRoot::isShowingCustomizeZorb,
                      [presentations] { return orPlaceholder(presentations.customize, "Customize Zorb"); }, {1.0});
-    main = itemSheet<WhatsNewSheet>(
+    main = itemSheet<WhatsNewPresentation>(
         main, root, &ContentRoot::whatsNewContent,
-        [presentations](const WhatsNewSheet& sheet) {
+        [presentations](const WhatsNewPresentation& sheet) {
           return presentations.whatsNew ? presentations.whatsNew(sheet) : placeholderSheet(sheet.title);
         },
         whatsNewDetentFractions(root->whatsNewContent),

@@ -33,8 +33,8 @@
 #include "app/conversation/screen/lumora_intro.h"
 #include "app/conversation/screen/shared_conversation.h"
 #include "app/conversation/screen/wordmark_view.h"
-#include "app/conversation/standins/main_view_model.h"
-#include "app/conversation/standins/whats_new.h"
+#include "app/conversation/main_screen_state.h"
+#include "app/conversation/whats_new_presentation.h"
 #include "app/models/message_attachment.h"
 #include "app/models/share_content_representation.h"
 #include "app/ui/zorb_dynamic_type_size_modifier.h"
@@ -76,7 +76,7 @@ struct ContentPresentations {
   std::function<ui::Node(const SourcesIDWrapper&)> sources;
   std::function<ui::Node(const ImageLightBoxIDWrapper&)> lightbox;
   std::function<ui::Node()> customize;
-  std::function<ui::Node(const WhatsNewSheet&)> whatsNew;
+  std::function<ui::Node(const WhatsNewPresentation&)> whatsNew;
   std::function<ui::Node()> tasks;
   std::function<ui::Node()> sidebar;
   std::function<ui::Node()> pushPermission;
@@ -87,7 +87,7 @@ struct ContentPresentations {
 
 struct ContentViewParts {
   runtime::MainLoop& loop;
-  std::shared_ptr<MainViewModel> mainViewModel;
+  std::shared_ptr<MainScreenState> mainViewModel;
   std::shared_ptr<chat::ChatViewModel> chatViewModel;
   // The session model: the pending account link, the push-permission
   // request and the signed-in state.
@@ -142,7 +142,7 @@ class ContentRoot : public ui::ObservableObject, public std::enable_shared_from_
   bool isShowingCustomizeZorb = false;
   std::optional<SourcesIDWrapper> sourcesIDWrapper;
   std::optional<ImageLightBoxIDWrapper> imageLightBoxIDWrapper;
-  std::optional<WhatsNewSheet> whatsNewContent;
+  std::optional<WhatsNewPresentation> whatsNewContent;
   std::optional<std::string> whatsNewSheetID;
   bool isImageGallery = false;
   bool showSidebarInSheet = false;
@@ -154,7 +154,7 @@ class ContentRoot : public ui::ObservableObject, public std::enable_shared_from_
 
   // ---- Steps (the subscriptions call them; public for tests) ----
   void openWebPage(const std::string& url);
-  void whatsNewPublished(const WhatsNewSheet& sheet);
+  void whatsNewPublished(const WhatsNewPresentation& sheet);
   void whatsNewDismissed();
   // Waits for the scene to be active, then applies the hand-off.
   void handOff(std::vector<models::ShareContentRepresentation> items);

@@ -64,7 +64,7 @@ struct MarkdownContentServices {
   std::function<void(std::string_view message, telemetry::LogLevel level)> log;
   // Lines a few views print to standard error (the chart page's messages).
   std::function<void(const std::string& line)> print;
-  conversation::ZorbImageStreamingView::ImageLoader imageLoader;
+  appui::ZorbImageStreamingView::ImageLoader imageLoader;
   // The social network's web origin, e.g. "https://vane.example".
   std::string socialNetworkWebOrigin = "https://vane.example";
   // Host of the artifact content pages (the chart page lives at "/chartjs").

@@ -43,7 +43,7 @@ class MarkdownTaskCardView : public ui::View, public MarkdownContent {
   ui::Label& titleLabel() { return *titleLabel_; }
   ui::Label& scheduleLabel() { return *scheduleLabel_; }
   ui::Label& promptLabel() { return *promptLabel_; }
-  conversation::ZBButton& createButton() { return *createButton_; }
+  appui::ZBButton& createButton() { return *createButton_; }
 
   const ViewComponent& component() const override { return component_; }
   void update(const ViewComponent& component, bool animated) override;
@@ -57,12 +57,12 @@ class MarkdownTaskCardView : public ui::View, public MarkdownContent {
 
   ViewComponent component_;
   ZorbTaskMessageCard taskCard_;
-  std::shared_ptr<conversation::UnevenRoundedRectangleView> bubbleView_;
+  std::shared_ptr<appui::UnevenRoundedRectangleView> bubbleView_;
   std::shared_ptr<ui::Label> titleLabel_;
   std::shared_ptr<ui::ImageView> scheduleIconView_;
   std::shared_ptr<ui::Label> scheduleLabel_;
   std::shared_ptr<ui::Label> promptLabel_;
-  std::shared_ptr<conversation::ZBButton> createButton_;
+  std::shared_ptr<appui::ZBButton> createButton_;
 };
 
 }  // namespace zorb::markdown

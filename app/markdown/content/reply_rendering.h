@@ -46,7 +46,7 @@ struct ReplyRenderingOptions {
   std::function<void(const std::string& name, const std::map<std::string, std::string>& properties,
                      const telemetry::Trackers& trackers)>
       logEvent;
-  conversation::ZorbImageStreamingView::ImageLoader imageLoader;
+  appui::ZorbImageStreamingView::ImageLoader imageLoader;
 };
 
 class ReplyRendering {

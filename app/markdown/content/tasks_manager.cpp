@@ -1,4 +1,4 @@
-#include "app/markdown/content/main_view_model.h"
+#include "app/markdown/content/main_screen_reading.h"
 #include "app/markdown/content/tasks_manager.h"
 
 #include <cstdlib>
@@ -48,8 +48,8 @@ void TasksManager::openTaskMessage(const ZorbTaskMessageCard& card) {
   });
 }
 
-std::shared_ptr<MainViewModel>& MainViewModel::current() {
-  static std::shared_ptr<MainViewModel> instance;
+std::shared_ptr<MainScreenReading>& MainScreenReading::current() {
+  static std::shared_ptr<MainScreenReading> instance;
   return instance;
 }
 

@@ -41,7 +41,7 @@ class ContentViewTest : public chat::testing::ChatViewModelFixture {
   }
   ContentRoot& make() { return make(parts()); }
 
-  std::shared_ptr<MainViewModel> main_ = std::make_shared<MainViewModel>();
+  std::shared_ptr<MainScreenState> main_ = std::make_shared<MainScreenState>();
   runtime::CurrentValueSubject<bool> sceneIsActive_{true};
   std::shared_ptr<ContentRoot> contentRoot_;
 };
@@ -125,7 +125,7 @@ TEST_F(ContentViewTest, WhatsNewIsPreparedOncePerSheetAndADismissedIdIsStoredOnc
   auto p = parts();
   p.whatsNewDismissals = dismissals;
   auto& root = make(std::move(p));
-  WhatsNewSheet sheet{.id = "w1", .title = "New voices"};
+  WhatsNewPresentation sheet{{.id = "w1", .title = "New voices"}};
   main_->showWhatsNew.send(sheet);
   ASSERT_TRUE(root.whatsNewContent);
   auto again = sheet;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/markdown/content/main_view_model.h"
+#include "app/markdown/content/main_screen_reading.h"
 #include "app/markdown/content/tasks_manager.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/label.h"
@@ -41,10 +41,10 @@ TEST(MarkdownTaskCardViewTest, SaysTheScheduleInWordsForEveryCadence) {
 TEST(MarkdownTaskCardViewTest, CreateTaskOpensTheEditorWithTheNewestProposal) {
   ui::TestApp app;
   Recorded recorded;
-  auto main = std::make_shared<MainViewModel>();
+  auto main = std::make_shared<MainScreenReading>();
   main->tasksManager = TasksManager::make(app.clock(), recorded.services());
   main->tasksManager->timeZoneIdentifier = [] { return std::string("Europe/Paris"); };
-  MainViewModel::current() = main;
+  MainScreenReading::current() = main;
 
   ZorbTaskMessageCard first{.name = "Walk", .prompt = "Remind me", .cadence = TaskCadence::onceDaily, .timeOfDay = "09:00"};
   auto view = std::make_shared<MarkdownTaskCardView>(task(first), first);
@@ -75,7 +75,7 @@ TEST(MarkdownTaskCardViewTest, CreateTaskOpensTheEditorWithTheNewestProposal) {
   EXPECT_EQ(recorded.events.size(), 2u);
   EXPECT_EQ(recorded.events[0].name, "task_message_new_opened");
 
-  MainViewModel::current() = nullptr;
+  MainScreenReading::current() = nullptr;
   view->createTask();  // no main screen: nothing happens
   EXPECT_EQ(shown, 2);
 }

@@ -1,0 +1,27 @@
+// MainScreenReading: what the reply views read of the main screen's model
+// (`shell::MainViewModel` in app/shell/main): its tasks manager and whether
+// the voice-mode screen is up, and the process-wide current one (none before
+// the main screen exists). The composition root fills it from the main view
+// model.
+//
+// Main loop only.
+//
+//   if (auto& main = MainScreenReading::current()) main->tasksManager->openTaskMessage(card);
+#pragma once
+
+#include <memory>
+
+#include "app/markdown/content/tasks_manager.h"
+#include "platform/runtime/current_value_subject.h"
+
+namespace zorb::markdown {
+
+struct MainScreenReading {
+  std::shared_ptr<TasksManager> tasksManager;
+  // The voice-mode screen is shown.
+  runtime::CurrentValueSubject<bool> isVoicePresented{false};
+  // Set when the main view model is created; null before.
+  static std::shared_ptr<MainScreenReading>& current();
+};
+
+}  // namespace zorb::markdown
