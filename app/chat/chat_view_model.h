@@ -141,7 +141,7 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   NavigationBarViewModel navigationBarViewModel;
   const std::shared_ptr<ToolbarViewModel> toolbarViewModel;
   const std::shared_ptr<HydrationManager> hydrationManager;
-  conversation::ChatConversationManager chatConversationManager;
+  chat::ChatConversationManager chatConversationManager;
   // The transcript's scroll state and commands, shared by the screen's views.
   const std::shared_ptr<appui::ZorbScrollViewModel> zorbScrollViewModel;
   const std::shared_ptr<SavedPostsHolder> imageGenerationManager;

@@ -241,8 +241,8 @@ void ConversationViewController::presentMemories(const models::Message& reply) {
   present(std::move(controller), true);
 }
 
-void ConversationViewController::presentSources(const conversation::SourcesIDWrapper& request) {
-  const conversation::SourcesIDWrapper shown = reply::withoutRepeats(request);
+void ConversationViewController::presentSources(const chat::SourcesIDWrapper& request) {
+  const chat::SourcesIDWrapper shown = reply::withoutRepeats(request);
   auto controller = std::make_shared<ui::HostingController>(
       reply::SourcesBottomSheet(shown.webResults, shown.posts, shown.selectedSegment).environmentObject(declarativeSheetServices()));
   controller->modalPresentationStyle = ui::ModalPresentationStyle::pageSheet;
@@ -402,7 +402,7 @@ void ConversationViewController::setUpSubscriptions() {
                                 }));
   }
   cancellables_.push_back(
-      chatViewModel_->conversationsManager->channels().openSources().sink([weak](const conversation::SourcesIDWrapper& request) {
+      chatViewModel_->conversationsManager->channels().openSources().sink([weak](const chat::SourcesIDWrapper& request) {
         if (auto self = weak.lock()) self->presentSources(request);
       }));
   if (companionSelected()) scroll_->stickToBottom.send(true);

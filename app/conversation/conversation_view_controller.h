@@ -55,6 +55,7 @@
 
 namespace zorb::chat {
 class ChatViewModel;
+struct SourcesIDWrapper;
 }
 namespace zorb::appui {
 class ZorbScrollViewModel;
@@ -64,8 +65,6 @@ struct ReplyServices;
 }
 
 namespace zorb::conversation {
-
-struct SourcesIDWrapper;
 
 // Makes a cell for a reuse identifier; null for an unknown one.
 using MessageCellFactory = std::function<std::shared_ptr<MessageCell>(const std::string& reuseIdentifier)>;
@@ -132,7 +131,7 @@ class ConversationViewController : public ui::ViewController,
   // The sources sheet for a request on the store's channel: pages and posts
   // without repeats, the request's segment, medium and large detents when
   // collapsible, else 0.99 of the available height.
-  void presentSources(const SourcesIDWrapper& request);
+  void presentSources(const chat::SourcesIDWrapper& request);
   // The "Referenced Conversations" sheet of a reply, as a page sheet with
   // medium and large detents and a grabber; nothing without a stored
   // conversation that exists on the server.

@@ -177,7 +177,7 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
     content.presentations.tasks = parts.tasksScreen;
     // A reply's pictures, paged full screen: Edit hands the picture to the
     // composer, Share writes it for the share sheet.
-    content.presentations.lightbox = [services = parts.lightbox](const conversation::ImageLightBoxIDWrapper& item) {
+    content.presentations.lightbox = [services = parts.lightbox](const chat::ImageLightBoxIDWrapper& item) {
       auto model = std::make_shared<appui::GeneratedImagesViewModel>(static_cast<int>(item.selectedIndex), item.images,
                                                                      item.downloadedImages);
       return appui::ImageLightboxView(item.responseID, model).environmentObject(services);

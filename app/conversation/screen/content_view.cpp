@@ -123,8 +123,8 @@ void ContentRoot::start() {
     self.changed();
   })).store(cancellables_);
   channels.loadShareLinkConversation().sink(with([](ContentRoot& self, const std::optional<std::string>& id) {
-    std::optional<ShareLinkIDWrapper> item;
-    if (id) item = ShareLinkIDWrapper{*id};
+    std::optional<chat::ShareLinkIDWrapper> item;
+    if (id) item = chat::ShareLinkIDWrapper{*id};
     if (item == self.shareLinkIDWrapper) return;
     self.shareLinkIDWrapper = item;
     self.shared_.reset();
@@ -145,11 +145,11 @@ void ContentRoot::start() {
     self.showSidebarInSheet = shown;
     self.changed();
   })).store(cancellables_);
-  channels.openSources().sink(with([](ContentRoot& self, const SourcesIDWrapper& item) {
+  channels.openSources().sink(with([](ContentRoot& self, const chat::SourcesIDWrapper& item) {
     self.sourcesIDWrapper = item;
     self.changed();
   })).store(cancellables_);
-  channels.openImageLightbox().sink(with([](ContentRoot& self, const ImageLightBoxIDWrapper& item) {
+  channels.openImageLightbox().sink(with([](ContentRoot& self, const chat::ImageLightBoxIDWrapper& item) {
     self.imageLightBoxIDWrapper = item;
     self.changed();
   })).store(cancellables_);
@@ -191,7 +191,7 @@ void ContentRoot::appeared() { parts_.session->openPendingAccountLink(); }
 void ContentRoot::openWebPage(const std::string& url) {
   parts_.loop.assertCurrent();
   if (auto primary = chat::ChatViewModel::primary()) primary->compositionManager->becomeFirstResponder(false);
-  webViewURL = WebURLIDWrapper{url};
+  webViewURL = chat::WebURLIDWrapper{url};
   changed();
 }
 
@@ -344,8 +344,8 @@ Node orPlaceholder(const std::function<Node()>& make, const std::string& title) 
   return make ? make() : placeholderSheet(title);
 }
 
-Node sourcesSheet(const ContentPresentations& presentations, const SourcesIDWrapper& item) {
-  SourcesIDWrapper shown = item;
+Node sourcesSheet(const ContentPresentations& presentations, const chat::SourcesIDWrapper& item) {
+  chat::SourcesIDWrapper shown = item;
   shown.webResults = withoutRepeatsBy<models::WebSearchResult>(item.webResults,
                                                                [](const models::WebSearchResult& r) { return r.url; });
   shown.posts = withoutRepeatsBy<models::Post>(item.posts, [](const models::Post& p) { return p.postId; });
@@ -353,7 +353,7 @@ Node sourcesSheet(const ContentPresentations& presentations, const SourcesIDWrap
   return reply::SourcesBottomSheet(shown.webResults, shown.posts, static_cast<int>(shown.selectedSegment));
 }
 
-Node lightboxSheet(const ContentPresentations& presentations, const ImageLightBoxIDWrapper& item) {
+Node lightboxSheet(const ContentPresentations& presentations, const chat::ImageLightBoxIDWrapper& item) {
   if (presentations.lightbox) return presentations.lightbox(item);
   auto model = std::make_shared<appui::GeneratedImagesViewModel>(static_cast<int>(item.selectedIndex), item.images,
                                                                  item.downloadedImages);
@@ -389,11 +389,11 @@ Node ContentView(std::shared_ptr<ContentRoot> root) {
     });
 
     // The sheets, innermost first.
-    main = itemSheet<WebURLIDWrapper>(main, root, &ContentRoot::webViewURL, [presentations](const WebURLIDWrapper& item) {
+    main = itemSheet<chat::WebURLIDWrapper>(main, root, &ContentRoot::webViewURL, [presentations](const chat::WebURLIDWrapper& item) {
       return presentations.webPage ? presentations.webPage(item.webURL) : placeholderSheet("Web Page");
     });
-    main = itemSheet<ShareLinkIDWrapper>(main, root, &ContentRoot::shareLinkIDWrapper,
-                                         [weak, parts](const ShareLinkIDWrapper&) {
+    main = itemSheet<chat::ShareLinkIDWrapper>(main, root, &ContentRoot::shareLinkIDWrapper,
+                                         [weak, parts](const chat::ShareLinkIDWrapper&) {
                                            auto self = weak.lock();
                                            auto model = self ? self->sharedConversationModel() : nullptr;
                                            if (!model) return placeholderSheet("Shared Conversation");
@@ -404,14 +404,14 @@ Node ContentView(std::shared_ptr<ContentRoot> root) {
                                              }
                                            });
                                          });
-    main = itemSheet<SourcesIDWrapper>(
+    main = itemSheet<chat::SourcesIDWrapper>(
         main, root, &ContentRoot::sourcesIDWrapper,
-        [presentations](const SourcesIDWrapper& item) { return sourcesSheet(presentations, item); },
+        [presentations](const chat::SourcesIDWrapper& item) { return sourcesSheet(presentations, item); },
         root->sourcesIDWrapper && root->sourcesIDWrapper->isCollapsible ? std::vector<double>{0.5, 1.0}
                                                                          : std::vector<double>{0.99});
-    main = itemSheet<ImageLightBoxIDWrapper>(
+    main = itemSheet<chat::ImageLightBoxIDWrapper>(
         main, root, &ContentRoot::imageLightBoxIDWrapper,
-        [presentations](const ImageLightBoxIDWrapper& item) { return lightboxSheet(presentations, item); }, {0.99});
+        [presentations](const chat::ImageLightBoxIDWrapper& item) { return lightboxSheet(presentations, item); }, {0.99});
     main = flagSheet(main, root, &ContentRoot::isShowingCustomizeZorb,
                      [presentations] { return orPlaceholder(presentations.customize, "Customize Zorb"); }, {1.0});
     main = itemSheet<WhatsNewPresentation>(

@@ -73,8 +73,8 @@ class WhatsNewDismissals {
 // missing one shows a placeholder sheet with its title.
 struct ContentPresentations {
   std::function<ui::Node(const std::string& url)> webPage;
-  std::function<ui::Node(const SourcesIDWrapper&)> sources;
-  std::function<ui::Node(const ImageLightBoxIDWrapper&)> lightbox;
+  std::function<ui::Node(const chat::SourcesIDWrapper&)> sources;
+  std::function<ui::Node(const chat::ImageLightBoxIDWrapper&)> lightbox;
   std::function<ui::Node()> customize;
   std::function<ui::Node(const WhatsNewPresentation&)> whatsNew;
   std::function<ui::Node()> tasks;
@@ -137,11 +137,11 @@ class ContentRoot : public ui::ObservableObject, public std::enable_shared_from_
 
   // ---- State (one per presentation) ----
   double sidebarShownPercent = 0;
-  std::optional<ShareLinkIDWrapper> shareLinkIDWrapper;
-  std::optional<WebURLIDWrapper> webViewURL;
+  std::optional<chat::ShareLinkIDWrapper> shareLinkIDWrapper;
+  std::optional<chat::WebURLIDWrapper> webViewURL;
   bool isShowingCustomizeZorb = false;
-  std::optional<SourcesIDWrapper> sourcesIDWrapper;
-  std::optional<ImageLightBoxIDWrapper> imageLightBoxIDWrapper;
+  std::optional<chat::SourcesIDWrapper> sourcesIDWrapper;
+  std::optional<chat::ImageLightBoxIDWrapper> imageLightBoxIDWrapper;
   std::optional<WhatsNewPresentation> whatsNewContent;
   std::optional<std::string> whatsNewSheetID;
   bool isImageGallery = false;

@@ -196,7 +196,7 @@ void ZorbGeneratedImagesGridView::handleTap(ui::Point location) {
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     if (!tiles_[i]->frame().contains(location)) continue;
     if (tiles_[i]->generatedImage().moderated) return;
-    conversation::ImageLightBoxIDWrapper wrapper;
+    chat::ImageLightBoxIDWrapper wrapper;
     wrapper.id = foundation::Uuid::random().uuidString();
     wrapper.responseID = responseID_;
     wrapper.selectedIndex = static_cast<std::int64_t>(i);

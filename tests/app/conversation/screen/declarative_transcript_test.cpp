@@ -293,7 +293,7 @@ TEST_F(DeclarativeTranscriptTest, TheRootKeepsTheScrollModelInStep) {
   composer_->editingMessageLocalID().send(std::nullopt);
   EXPECT_TRUE(scroll.scrollUpWhenKeyboardShown);
 
-  chat_->chatConversationManager.selectedReasoningTraceParagraphID.send(ReasoningTraceParagraphID{"m1", 2});
+  chat_->chatConversationManager.selectedReasoningTraceParagraphID.send(chat::ReasoningTraceParagraphID{"m1", 2});
   chatStore_->list().select("another");
   EXPECT_FALSE(chat_->chatConversationManager.selectedReasoningTraceParagraphID.value());
 
