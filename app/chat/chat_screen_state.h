@@ -51,9 +51,10 @@ struct SidebarsManager {
 using imagegen::LumoraImage;
 using imagegen::LumoraPost;
 
-// The saved posts of the image generation manager, as the chat view model
-// updates them; the manager itself replaces this holder.
-struct ImageGenerationManager {
+// SavedPostsHolder: the saved posts of the image generation engine, as the
+// chat view model updates them. The engine (`imagegen::ImageGenerationManager`
+// in app/imagegen/engine) holds one and shares it with the chat view model.
+struct SavedPostsHolder {
   std::vector<LumoraPost> savedPosts;
   runtime::CurrentValueSubject<std::vector<LumoraPost>> savedPostsUpdated{std::vector<LumoraPost>{}};
   // A request id: the Lumora feed scrolls to that generation's prompt.

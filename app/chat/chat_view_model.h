@@ -36,7 +36,7 @@
 #include "app/chat/store_events.h"
 #include "app/chat/toolbar_view_model.h"
 #include "app/chat/hydration_manager.h"
-#include "app/chat/user_manager.h"
+#include "app/chat/user_state_source.h"
 #include "app/models/composition.h"
 #include "app/models/message.h"
 #include "app/models/share_content_representation.h"
@@ -78,8 +78,8 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
     ChatViewModelHost& host;
     std::shared_ptr<SidebarsManager> sidebarsManager;
     std::shared_ptr<ConversationsManager> conversationsManager;
-    std::shared_ptr<UserManager> userManager;
-    std::shared_ptr<ImageGenerationManager> imageGenerationManager;
+    std::shared_ptr<UserStateSource> userManager;
+    std::shared_ptr<SavedPostsHolder> imageGenerationManager;
     // The app-wide view model with the scene's state.
     std::shared_ptr<AppViewModel> appViewModel;
     // The session model: credentials, sign-in and the backend.
@@ -136,15 +136,15 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   const std::shared_ptr<session::ZorbModel> zorbAPI;
   const std::shared_ptr<SidebarsManager> sidebarsManager;
   const std::shared_ptr<ConversationsManager> conversationsManager;
-  const std::shared_ptr<UserManager> userManager;
+  const std::shared_ptr<UserStateSource> userManager;
   const std::shared_ptr<CompositionManager> compositionManager;
   NavigationBarViewModel navigationBarViewModel;
   const std::shared_ptr<ToolbarViewModel> toolbarViewModel;
   const std::shared_ptr<HydrationManager> hydrationManager;
-  conversation::ChatConversationManager chatConversationManager;
+  chat::ChatConversationManager chatConversationManager;
   // The transcript's scroll state and commands, shared by the screen's views.
   const std::shared_ptr<appui::ZorbScrollViewModel> zorbScrollViewModel;
-  const std::shared_ptr<ImageGenerationManager> imageGenerationManager;
+  const std::shared_ptr<SavedPostsHolder> imageGenerationManager;
   // Renders replies' markdown off the main loop and keeps the components
   // by (message id, text) for the transcript's cells.
   const std::shared_ptr<markdown::ContentLoader> newContentLoader;

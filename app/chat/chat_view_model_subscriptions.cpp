@@ -76,7 +76,7 @@ void ChatViewModel::setUpSubscriptions() {
 
   // 6. Resampling a reasoning trace from one of its paragraphs.
   chatConversationManager.resampleReasoningTraceFromParagraphID
-      .sink([weak](const conversation::ReasoningTraceParagraphID& paragraph) {
+      .sink([weak](const chat::ReasoningTraceParagraphID& paragraph) {
         auto self = weak.lock();
         if (!self) return;
         auto& store = *self->conversationsManager;

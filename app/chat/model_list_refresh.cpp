@@ -25,7 +25,7 @@ const models::ZorbLanguageModel* findModel(const std::vector<models::ZorbLanguag
 
 }  // namespace
 
-models::ZorbLanguageModel resolveSelectedModel(const UserManager& user, const ModelSelection& selection,
+models::ZorbLanguageModel resolveSelectedModel(const UserStateSource& user, const ModelSelection& selection,
                                                const ModelChoiceContext& c) {
   if (!c.backendModelsGate) {
     const auto& list = c.signedIn ? selection.authedZorbLanguageModels.models : selection.authlessZorbLanguageModels.models;
@@ -74,7 +74,7 @@ models::AvailableModels availableModelsFromResponse(const zorb_api::GetModelsRes
   return available;
 }
 
-runtime::Task<bool> refreshModelList(backend::ZorbBackendProtocol& backend, UserManager& user,
+runtime::Task<bool> refreshModelList(backend::ZorbBackendProtocol& backend, UserStateSource& user,
                                      ModelSelection& selection, ModelChoiceContext context) {
   auto outcome = co_await backend.getModels();
   if (!outcome) {

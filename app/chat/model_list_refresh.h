@@ -10,7 +10,7 @@
 //
 // `refreshModelList` asks the backend for its model list, keeps the usable
 // entries (each dropped or unknown-mode entry gets a log line), publishes
-// them on `UserManager.availableModels` and brings `selectedModel` in step
+// them on `UserStateSource.availableModels` and brings `selectedModel` in step
 // (with a will-change notification first).
 // A failed call or an empty list leaves the previous list in place.
 //
@@ -25,7 +25,7 @@
 #include "api/backend/backend_error.h"
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/model_selection.h"
-#include "app/chat/user_manager.h"
+#include "app/chat/user_state_source.h"
 #include "app/models/analytics_config.h"
 #include "app/telemetry/log_level.h"
 #include "platform/runtime/task.h"
@@ -40,7 +40,7 @@ struct ModelChoiceContext {
   std::function<void(const std::string&, telemetry::LogLevel)> log;
 };
 
-models::ZorbLanguageModel resolveSelectedModel(const UserManager& user, const ModelSelection& selection,
+models::ZorbLanguageModel resolveSelectedModel(const UserStateSource& user, const ModelSelection& selection,
                                                const ModelChoiceContext& context);
 
 // The backend's answer as the user manager keeps it: entries without an id
@@ -50,7 +50,7 @@ models::AvailableModels availableModelsFromResponse(const zorb_api::GetModelsRes
                                                     const ModelChoiceContext& context);
 
 // True when a non-empty list was published.
-runtime::Task<bool> refreshModelList(backend::ZorbBackendProtocol& backend, UserManager& user,
+runtime::Task<bool> refreshModelList(backend::ZorbBackendProtocol& backend, UserStateSource& user,
                                      ModelSelection& selection, ModelChoiceContext context);
 
 }  // namespace zorb::chat

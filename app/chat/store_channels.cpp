@@ -18,12 +18,12 @@ void StoreChannels::askInputFieldFocus(bool focus) {
   inputFieldBecomeFirstResponder_.send(focus);
 }
 
-void StoreChannels::askToOpenSources(const conversation::SourcesIDWrapper& sources) {
+void StoreChannels::askToOpenSources(const chat::SourcesIDWrapper& sources) {
   context_->assertOnLoop();
   openSources_.send(sources);
 }
 
-void StoreChannels::askToOpenImageLightbox(const conversation::ImageLightBoxIDWrapper& lightbox) {
+void StoreChannels::askToOpenImageLightbox(const chat::ImageLightBoxIDWrapper& lightbox) {
   context_->assertOnLoop();
   openImageLightbox_.send(lightbox);
 }

@@ -15,7 +15,7 @@
 // receivers run on the main loop, where values are sent.
 // Ownership: a part of the conversation store.
 //
-//   auto sub = store.channels().openSources().sink([&](const conversation::SourcesIDWrapper& w) { showSources(w); });
+//   auto sub = store.channels().openSources().sink([&](const chat::SourcesIDWrapper& w) { showSources(w); });
 //   store.channels().askToOpenSources({.id = reply.localID});
 #pragma once
 
@@ -51,10 +51,10 @@ class StoreChannels {
   // The composer's input field is to take (true) or give up the focus.
   const runtime::Publisher<bool>& inputFieldBecomeFirstResponder() const { return inputFieldBecomeFirstResponder_; }
   void askInputFieldFocus(bool focus);
-  const runtime::Publisher<conversation::SourcesIDWrapper>& openSources() const { return openSources_; }
-  void askToOpenSources(const conversation::SourcesIDWrapper& sources);
-  const runtime::Publisher<conversation::ImageLightBoxIDWrapper>& openImageLightbox() const { return openImageLightbox_; }
-  void askToOpenImageLightbox(const conversation::ImageLightBoxIDWrapper& lightbox);
+  const runtime::Publisher<chat::SourcesIDWrapper>& openSources() const { return openSources_; }
+  void askToOpenSources(const chat::SourcesIDWrapper& sources);
+  const runtime::Publisher<chat::ImageLightBoxIDWrapper>& openImageLightbox() const { return openImageLightbox_; }
+  void askToOpenImageLightbox(const chat::ImageLightBoxIDWrapper& lightbox);
   // The share-link id of a shared conversation to open; none once consumed.
   const runtime::CurrentValuePublisher<std::optional<std::string>>& loadShareLinkConversation() const {
     return loadShareLinkConversation_;
@@ -112,8 +112,8 @@ class StoreChannels {
   std::shared_ptr<const StoreContext> context_;
   runtime::PassthroughSubject<std::monostate> prepareForNewConversation_;
   runtime::PassthroughSubject<bool> inputFieldBecomeFirstResponder_;
-  runtime::PassthroughSubject<conversation::SourcesIDWrapper> openSources_;
-  runtime::PassthroughSubject<conversation::ImageLightBoxIDWrapper> openImageLightbox_;
+  runtime::PassthroughSubject<chat::SourcesIDWrapper> openSources_;
+  runtime::PassthroughSubject<chat::ImageLightBoxIDWrapper> openImageLightbox_;
   runtime::CurrentValueSubject<std::optional<std::string>> loadShareLinkConversation_{std::nullopt};
   runtime::PassthroughSubject<std::string> selectedConversationTrialChanged_;
   runtime::PassthroughSubject<std::string> companionConversationCreated_;

@@ -12,7 +12,7 @@
 #include "app/conversation/cells/user_message_cell.h"
 #include "app/conversation/reasoning/report_issue_sheet.h"
 #include "app/conversation/reasoning/report_issue_sheet_model.h"
-#include "app/chat/user_manager.h"
+#include "app/chat/user_state_source.h"
 #include "app/session/zorb_model.h"
 #include "platform/foundation/locale_formatting.h"
 #include "app/conversation/response/memory_references_sheet.h"
@@ -245,8 +245,8 @@ void ConversationViewController::presentMemories(const models::Message& reply) {
   present(std::move(controller), true);
 }
 
-void ConversationViewController::presentSources(const conversation::SourcesIDWrapper& request) {
-  const conversation::SourcesIDWrapper shown = reply::withoutRepeats(request);
+void ConversationViewController::presentSources(const chat::SourcesIDWrapper& request) {
+  const chat::SourcesIDWrapper shown = reply::withoutRepeats(request);
   auto controller = std::make_shared<ui::HostingController>(
       reply::SourcesBottomSheet(shown.webResults, shown.posts, shown.selectedSegment).environmentObject(declarativeSheetServices()));
   controller->modalPresentationStyle = ui::ModalPresentationStyle::pageSheet;
@@ -407,7 +407,7 @@ void ConversationViewController::setUpSubscriptions() {
   }
   if (presentsSources_) {
     cancellables_.push_back(chatViewModel_->conversationsManager->channels().openSources().sink(
-        [weak](const conversation::SourcesIDWrapper& request) {
+        [weak](const chat::SourcesIDWrapper& request) {
           if (auto self = weak.lock()) self->presentSources(request);
         }));
   }

@@ -40,9 +40,9 @@
 #include "app/conversation/cells/message_cell.h"
 #include "app/conversation/cells/message_cell_delegate.h"
 #include "app/conversation/cells/zorb_message_cell.h"
-#include "app/conversation/standins/keyboard_tracking.h"
-#include "app/conversation/standins/main_view_model.h"
-#include "app/conversation/standins/toolbar_sizes.h"
+#include "app/conversation/keyboard_changes.h"
+#include "app/conversation/main_screen_state.h"
+#include "app/conversation/toolbar_sizes.h"
 #include "app/conversation/transcript/display_item.h"
 #include "app/models/conversation.h"
 #include "platform/runtime/cancellable.h"
@@ -55,6 +55,7 @@
 
 namespace zorb::chat {
 class ChatViewModel;
+struct SourcesIDWrapper;
 }
 namespace zorb::appui {
 class ZorbScrollViewModel;
@@ -65,8 +66,6 @@ struct ReplyServices;
 
 namespace zorb::conversation {
 
-struct SourcesIDWrapper;
-
 // Makes a cell for a reuse identifier; null for an unknown one.
 using MessageCellFactory = std::function<std::shared_ptr<MessageCell>(const std::string& reuseIdentifier)>;
 
@@ -76,12 +75,12 @@ class ConversationViewController : public ui::ViewController,
  public:
   struct Dependencies {
     runtime::MainLoop& loop;
-    std::shared_ptr<MainViewModel> mainViewModel;
+    std::shared_ptr<MainScreenState> mainViewModel;
     std::shared_ptr<chat::ChatViewModel> chatViewModel;
     // The toolbar's reported sizes; none: no toolbar over the transcript.
     std::shared_ptr<ToolbarSizes> toolbar;
     // The keyboard's changes; none: the keyboard is not followed.
-    std::shared_ptr<KeyboardTracking> keyboard;
+    std::shared_ptr<KeyboardChanges> keyboard;
     // Empty: the message cells (user, reply, call) of this screen.
     MessageCellFactory makeCell;
     // What this screen's reply cells use (gates, parameters, loaders); its
@@ -121,7 +120,7 @@ class ConversationViewController : public ui::ViewController,
 
   // ---- MessageCellDelegate ----
   std::shared_ptr<chat::ChatViewModel> getChatViewModel() override { return chatViewModel_; }
-  std::shared_ptr<markdown::MainViewModel> getMainViewModel() override { return mainViewModel_->replyViews; }
+  std::shared_ptr<markdown::MainScreenReading> getMainViewModel() override { return mainViewModel_->replyViews; }
   void addChild(std::shared_ptr<ui::ViewController> child) override { ui::ViewController::addChild(std::move(child)); }
   void presentReasoningView(std::shared_ptr<ZorbThinkingViewModelWrapper> wrapper) override;
   void presentSheet(std::shared_ptr<ui::ViewController> controller) override { presentAsSheet(*this, std::move(controller)); }
@@ -136,7 +135,7 @@ class ConversationViewController : public ui::ViewController,
   // The sources sheet for a request on the store's channel: pages and posts
   // without repeats, the request's segment, medium and large detents when
   // collapsible, else 0.99 of the available height.
-  void presentSources(const SourcesIDWrapper& request);
+  void presentSources(const chat::SourcesIDWrapper& request);
   // The "Referenced Conversations" sheet of a reply, as a page sheet with
   // medium and large detents and a grabber; nothing without a stored
   // conversation that exists on the server.
@@ -243,10 +242,10 @@ class ConversationViewController : public ui::ViewController,
   void setOffsetY(double y);
 
   runtime::MainLoop& loop_;
-  std::shared_ptr<MainViewModel> mainViewModel_;
+  std::shared_ptr<MainScreenState> mainViewModel_;
   std::shared_ptr<chat::ChatViewModel> chatViewModel_;
   std::shared_ptr<ToolbarSizes> toolbar_;
-  std::shared_ptr<KeyboardTracking> keyboard_;
+  std::shared_ptr<KeyboardChanges> keyboard_;
   MessageCellFactory makeCell_;
   ZorbMessageCell::Services replyCellServices_;
   // The clock of the reply cells' delayed steps.

@@ -12,7 +12,7 @@ struct AgeVerification::Wait {
   std::int64_t minimumAge = 13;
 };
 
-AgeVerification::AgeVerification(std::shared_ptr<chat::UserManager> user,
+AgeVerification::AgeVerification(std::shared_ptr<chat::UserStateSource> user,
                                  std::shared_ptr<session::ZorbModel> session, const runtime::Clock& clock)
     : user_(std::move(user)), session_(std::move(session)), clock_(clock) {}
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/chat/user_manager.h"
+#include "app/chat/user_state_source.h"
 #include "app/session/show_age_verification_options.h"
 #include "app/session/zorb_model.h"
 #include "platform/runtime/cancellable.h"
@@ -28,7 +28,7 @@ class AgeVerification {
   // How a run ended.
   enum class Outcome { passed, entered, refused, ended };
 
-  AgeVerification(std::shared_ptr<chat::UserManager> user, std::shared_ptr<session::ZorbModel> session,
+  AgeVerification(std::shared_ptr<chat::UserStateSource> user, std::shared_ptr<session::ZorbModel> session,
                   const runtime::Clock& clock);
   AgeVerification(const AgeVerification&) = delete;
   AgeVerification& operator=(const AgeVerification&) = delete;
@@ -45,7 +45,7 @@ class AgeVerification {
   struct Wait;
   void finish(Outcome outcome);
 
-  std::shared_ptr<chat::UserManager> user_;
+  std::shared_ptr<chat::UserStateSource> user_;
   std::shared_ptr<session::ZorbModel> session_;
   const runtime::Clock& clock_;
   std::shared_ptr<Wait> wait_;

@@ -45,7 +45,7 @@ class InputBarSending : public std::enable_shared_from_this<InputBarSending> {
     const runtime::Clock& clock;
     std::shared_ptr<chat::ChatViewModel> chatViewModel;
     std::shared_ptr<CompositionManager> compositionManager;
-    std::shared_ptr<chat::UserManager> userManager;
+    std::shared_ptr<chat::UserStateSource> userManager;
     std::shared_ptr<session::ZorbModel> session;
     std::function<void(std::string_view, telemetry::LogLevel)> log;
     // One analytics event, without value or properties, for every tracker.
@@ -103,7 +103,7 @@ class InputBarSending : public std::enable_shared_from_this<InputBarSending> {
   runtime::MainLoop& loop_;
   std::shared_ptr<chat::ChatViewModel> chat_;
   std::shared_ptr<CompositionManager> composer_;
-  std::shared_ptr<chat::UserManager> user_;
+  std::shared_ptr<chat::UserStateSource> user_;
   std::shared_ptr<session::ZorbModel> session_;
   std::function<void(std::string_view, telemetry::LogLevel)> log_;
   std::function<void(const std::string&)> logEvent_;

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "app/conversation/keyboard_changes.h"
 #include "app/ui/keyboard_observer.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/passthrough_subject.h"
@@ -30,7 +31,9 @@ class Window;
 
 namespace zorb::input {
 
-class KeyboardTrackingViewModel : public ui::ObservableObject {
+// Its changes and the composer keyboard's flag are the conversation
+// screen's `conversation::KeyboardChanges`.
+class KeyboardTrackingViewModel : public ui::ObservableObject, public conversation::KeyboardChanges {
  public:
   using Info = appui::KeyboardObserver::Info;
 
@@ -44,9 +47,6 @@ class KeyboardTrackingViewModel : public ui::ObservableObject {
 
   // How far the current keyboard covers the screen from its bottom edge.
   double keyboardAdditionalBottomInset() const { return inset_; }
-  runtime::PassthroughSubject<Info> infoChangedByObservedKeyboard;
-  runtime::PassthroughSubject<Info> infoChangedByOtherKeyboard;
-  runtime::CurrentValueSubject<bool> keyboardPresentedByObservedKeyboard{false};
   runtime::CurrentValueSubject<bool> keyboardPresentedByOtherKeyboard{false};
 
   void handleKeyboardChange(const Info& info);

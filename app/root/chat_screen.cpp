@@ -46,6 +46,9 @@ conversation::ZorbMessageCell::Services replyCellServices(const ChatScreenParts&
     if (log) log(line, telemetry::LogLevel::info);
   };
   services.actions.checkGate = parts.checkGate;
+  services.actions.ttftStore = parts.ttft;
+  services.actions.photoLibrary = parts.photoLibrary;
+  services.actions.pictureSaver = parts.pictureSaver;
   services.actions.textToSpeech =
       std::dynamic_pointer_cast<conversation::TextToSpeechManager>(parts.toolbar->textToSpeechManager);
   return services;
@@ -137,13 +140,13 @@ conversation::screen::ContentPresentations presentations(const ChatScreenParts& 
   replies->markdown = parts.markdown->views;
   replies->cardView = parts.markdown->cardView;
   replies->loop = parts.loop;
-  out.sources = [replies](const conversation::SourcesIDWrapper& item) {
+  out.sources = [replies](const chat::SourcesIDWrapper& item) {
     return conversation::reply::SourcesBottomSheet(item.webResults, item.posts, static_cast<int>(item.selectedSegment))
         .environmentObject(replies);
   };
   // A reply's pictures, paged full screen: Edit hands the picture to the
   // composer, Share writes it for the share sheet.
-  out.lightbox = [services = parts.lightbox](const conversation::ImageLightBoxIDWrapper& item) {
+  out.lightbox = [services = parts.lightbox](const chat::ImageLightBoxIDWrapper& item) {
     auto model = std::make_shared<appui::GeneratedImagesViewModel>(static_cast<int>(item.selectedIndex), item.images,
                                                                    item.downloadedImages);
     return appui::ImageLightboxView(item.responseID, model).environmentObject(services);

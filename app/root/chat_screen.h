@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "app/conversation/screen/image_tab_intro_content.h"
-#include "app/conversation/standins/main_view_model.h"
-#include "app/conversation/standins/toolbar_sizes.h"
+#include "app/conversation/main_screen_state.h"
+#include "app/conversation/toolbar_sizes.h"
 #include "app/input/toolbar/toolbar_neighbours.h"
 #include "app/models/message_attachment.h"
 #include "app/models/sidebar_layout.h"
@@ -50,7 +50,7 @@ struct LightboxServices;
 namespace zorb::chat {
 class ChatViewModel;
 struct ModelSelection;
-class UserManager;
+class UserStateSource;
 }  // namespace zorb::chat
 namespace zorb::input {
 class CompositionManager;
@@ -69,6 +69,11 @@ struct CustomizeZorbServices;
 }
 namespace zorb::conversation {
 class ConversationViewController;
+class PictureSaver;
+class TTFTTable;
+}
+namespace zorb::photos {
+class PhotoLibrary;
 }
 namespace zorb::markdown {
 struct MarkdownContentServices;
@@ -88,9 +93,9 @@ struct ChatScreenParts {
   // The chat view model's own composer and toolbar model.
   std::shared_ptr<input::CompositionManager> composer;
   std::shared_ptr<input::ToolbarViewModel> toolbar;
-  std::shared_ptr<chat::UserManager> users;
+  std::shared_ptr<chat::UserStateSource> users;
   std::shared_ptr<session::ZorbModel> session;
-  std::shared_ptr<conversation::MainViewModel> main;
+  std::shared_ptr<conversation::MainScreenState> main;
   // The name of the visible companion of an id, for the companion bar's
   // "Chat with NAME"; none, or no such companion: "Ask Anything".
   std::function<std::optional<std::string>(const std::string& companionID)> companionName;
@@ -102,13 +107,19 @@ struct ChatScreenParts {
   input::ToolbarNeighbours mainScreen;
   std::shared_ptr<conversation::ToolbarSizes> sizes;
   std::function<bool(const std::string&)> checkGate;
+  // The replies' action bars: where they keep the times to the first token
+  // (none: shown, not kept) and the photo library and saver their
+  // generated pictures go to (none: not saved).
+  std::shared_ptr<conversation::TTFTTable> ttft;
+  std::shared_ptr<photos::PhotoLibrary> photoLibrary;
+  std::shared_ptr<conversation::PictureSaver> pictureSaver;
   // The app's markdown renderer services, which the transcript's replies
   // and its sheets are drawn with.
   std::shared_ptr<const markdown::MarkdownContentServices> markdown;
   // Required: the what's-new sheet of an announcement the main screen
   // chose, and the scheduled tasks screen, presented in a sheet when asked
   // for.
-  std::function<ui::Node(const conversation::WhatsNewSheet&)> whatsNew;
+  std::function<ui::Node(const conversation::WhatsNewPresentation&)> whatsNew;
   std::function<ui::Node()> tasksScreen;
   // Where dismissed announcements are kept; none: in memory only.
   std::shared_ptr<conversation::screen::WhatsNewDismissals> whatsNewDismissals;

@@ -197,7 +197,7 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
   auto config = parts.dynamicConfig;
   e.presetsView = [parts, config] {
     // The Customize Zorb preset opens the page's customise sheet.
-    std::weak_ptr<conversation::MainViewModel> main = parts.main;
+    std::weak_ptr<conversation::MainScreenState> main = parts.main;
     return input::PresetsView({.composer = parts.composer,
                                .toolbar = parts.toolbar,
                                .gate = parts.checkGate,

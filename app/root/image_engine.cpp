@@ -248,7 +248,7 @@ imagegen::SaveButtonServices AppImageEngine::saveButtonServices() {
           }};
 }
 
-std::shared_ptr<chat::ImageGenerationManager> AppImageEngine::chatSavedPosts() const {
+std::shared_ptr<chat::SavedPostsHolder> AppImageEngine::chatSavedPosts() const {
   return manager_->chatSavedPosts();
 }
 

@@ -43,7 +43,7 @@ namespace zorb::chat {
 class ChatViewModel;
 class ConversationsManager;
 struct ImageGenerationHooks;
-struct ImageGenerationManager;
+struct SavedPostsHolder;
 }  // namespace zorb::chat
 
 namespace zorb::audio {
@@ -156,7 +156,7 @@ class AppImageEngine {
   // What the conversation store reaches of the engine, and the saved posts
   // the chat view model edits.
   std::shared_ptr<chat::ImageGenerationHooks> hooks() const;
-  std::shared_ptr<chat::ImageGenerationManager> chatSavedPosts() const;
+  std::shared_ptr<chat::SavedPostsHolder> chatSavedPosts() const;
   // The store the video, sound and edit turns run through, and the chat
   // view model whose reconnection resumes them; both held weakly.
   void linkChat(const std::shared_ptr<chat::ConversationsManager>& store, const std::weak_ptr<chat::ChatViewModel>& chat);

@@ -31,7 +31,7 @@ class CameraSystem;
 class FrameFeed;
 }  // namespace zorb::camera
 namespace zorb::markdown {
-struct MainViewModel;
+struct MainScreenReading;
 struct MarkdownContentServices;
 }
 namespace zorb::runtime {
@@ -84,7 +84,7 @@ struct AppMainScreenParts {
   std::shared_ptr<shell::ZorbEnvironment> environment;
   // Where the chat puts its model of the main screen for the reply views
   // (the renderer services' `mainViewModel` reads it).
-  std::shared_ptr<std::weak_ptr<markdown::MainViewModel>> replyMain;
+  std::shared_ptr<std::weak_ptr<markdown::MainScreenReading>> replyMain;
   // The feature-flag client the settings sheet's pages read; none: pages
   // that need one are left out.
   const featureflags::FeatureFlagClient* flags = nullptr;

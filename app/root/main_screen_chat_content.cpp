@@ -4,6 +4,8 @@
 #include "app/chat/chat_view_model.h"
 #include "app/conversation/conversation_view_controller.h"
 #include "app/session/zorb_model.h"
+#include "app/imagegen/feed/reply_picture_saver.h"
+#include "app/imagegen/feed/save_buttons.h"
 #include "app/shell/main/main_companions.h"
 #include "app/shell/main/main_view_model.h"
 #include "app/chat/user/appearance_settings.h"
@@ -235,8 +237,20 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.main = chatParts->conversationMain;
     p.sizes = chatParts->toolbar;
     p.checkGate = parts.checkGate;
+    // The app's time-to-first-token store lives as long as the app's view
+    // model, which outlives every screen.
+    if (parts.viewModel) p.ttft = std::shared_ptr<conversation::TTFTTable>(std::shared_ptr<void>(), &parts.viewModel->ttftStore);
+    p.photoLibrary = std::shared_ptr<photos::PhotoLibrary>(parts.imageEngine, &parts.imageEngine->photoLibrary());
+    {
+      // The image engine owns the library and the saving thread: the saver
+      // keeps it alive.
+      imagegen::SaveButtonServices saving = parts.imageEngine->saveButtonServices();
+      p.pictureSaver = std::shared_ptr<conversation::PictureSaver>(
+          new imagegen::ReplyPictureSaver(*parts.loop, *saving.pool, *saving.library, saving.logError),
+          [engine = parts.imageEngine](conversation::PictureSaver* saver) { delete saver; });
+    }
     p.markdown = parts.markdown;
-    p.whatsNew = [sheets = chatParts->whatsNew](const conversation::WhatsNewSheet& sheet) {
+    p.whatsNew = [sheets = chatParts->whatsNew](const conversation::WhatsNewPresentation& sheet) {
       return sheets->sheet(sheet);
     };
     p.whatsNewDismissals = chatParts->whatsNew;

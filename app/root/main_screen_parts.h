@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "app/chat/chat_view_model_host.h"
-#include "app/conversation/standins/main_view_model.h"
-#include "app/conversation/standins/toolbar_sizes.h"
+#include "app/conversation/main_screen_state.h"
+#include "app/conversation/toolbar_sizes.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/current_value_subject.h"
 #include "app/root/dictation.h"
@@ -32,7 +32,7 @@ namespace zorb::ui {
 class MainLoopTimeline;
 }  // namespace zorb::ui
 namespace zorb::markdown {
-struct MainViewModel;
+struct MainScreenReading;
 }  // namespace zorb::markdown
 
 namespace zorb::chat {
@@ -40,7 +40,7 @@ class AssetsManager;
 class ChatViewModel;
 class ConversationsManager;
 struct ModelSelection;
-struct UserManager;
+struct UserStateSource;
 }  // namespace zorb::chat
 namespace zorb::input {
 class CompositionManager;
@@ -130,10 +130,10 @@ struct ChatParts {
   std::shared_ptr<runtime::CurrentValueSubject<bool>> composerKeyboard =
       std::make_shared<runtime::CurrentValueSubject<bool>>(false);
   std::shared_ptr<input::ToolbarViewModel> toolbarModel;
-  std::shared_ptr<chat::UserManager> users;
+  std::shared_ptr<chat::UserStateSource> users;
   // The main view model once made (it owns these parts).
   std::weak_ptr<shell::MainViewModel> main;
-  std::shared_ptr<conversation::MainViewModel> conversationMain = std::make_shared<conversation::MainViewModel>();
+  std::shared_ptr<conversation::MainScreenState> conversationMain = std::make_shared<conversation::MainScreenState>();
   std::shared_ptr<conversation::ToolbarSizes> toolbar = std::make_shared<conversation::ToolbarSizes>();
   runtime::Cancellable barHeight;
   // The main screen's values the chat screen's own model mirrors.
@@ -157,7 +157,7 @@ struct ChatParts {
   // tasks manager), forwarding to `tasks`; the card's delayed editor step
   // runs on `replyTimeline`.
   std::shared_ptr<ui::MainLoopTimeline> replyTimeline;
-  std::shared_ptr<markdown::MainViewModel> replyMain;
+  std::shared_ptr<markdown::MainScreenReading> replyMain;
   // The main screen's sidebar, once made, which the chat page's sidebar
   // sheet also shows.
   std::weak_ptr<sidebar::SidebarController> sidebar;

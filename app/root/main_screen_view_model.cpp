@@ -11,7 +11,7 @@
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/screen/lumora_intro.h"
 #include "app/shell/startup/app_hooks.h"
-#include "app/markdown/content/main_view_model.h"
+#include "app/markdown/content/main_screen_reading.h"
 #include "app/shell/tasks/tasks_manager.h"
 #include "app/ui/authenticated_asset_requests.h"
 #include "platform/http/url_session.h"
@@ -248,14 +248,14 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
          if (auto model = weak.lock()) runtime::spawnDetached(*loop, model->requestNotificationsIfNeeded(true));
        }});
   chatParts->tasks->showTasks
-      .sink([weak = std::weak_ptr<conversation::MainViewModel>(chatParts->conversationMain)](const std::monostate&) {
+      .sink([weak = std::weak_ptr<conversation::MainScreenState>(chatParts->conversationMain)](const std::monostate&) {
         if (auto content = weak.lock()) content->showTasks.send(std::monostate{});
       })
       .store(chatParts->mirrored);
   // A reply's task card: its proposal shows the tasks and, a moment later,
   // the editor filled in from it, through the app's one tasks manager.
   chatParts->replyTimeline = std::make_shared<ui::MainLoopTimeline>(*parts.loop);
-  chatParts->replyMain = std::make_shared<markdown::MainViewModel>();
+  chatParts->replyMain = std::make_shared<markdown::MainScreenReading>();
   chatParts->replyMain->tasksManager = markdown::TasksManager::make(*chatParts->replyTimeline, parts.markdown);
   {
     std::weak_ptr<shell::tasks::TasksManager> tasks = chatParts->tasks;
@@ -279,7 +279,7 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
        .openLink = parts.openLink,
        .connectedKeyWindows = parts.connectedKeyWindows});
   chatParts->whatsNew->follow(main->showWhatsNew, chatParts->conversationMain);
-  chatParts->users = users ? std::shared_ptr<chat::UserManager>(users) : std::make_shared<chat::UserManager>();
+  chatParts->users = users ? std::shared_ptr<chat::UserStateSource>(users) : std::make_shared<chat::UserStateSource>();
   chatParts->toolbarModel = makeToolbarModel(parts, session, users);
   chatParts->attachmentSources = AppAttachmentSources::create(
       {.toolbar = chatParts->toolbarModel,
@@ -307,7 +307,7 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
        .conversationsManager = store,
        .userManager = chatParts->users,
        .imageGenerationManager =
-           engine ? engine->chatSavedPosts() : std::make_shared<chat::ImageGenerationManager>(),
+           engine ? engine->chatSavedPosts() : std::make_shared<chat::SavedPostsHolder>(),
        .appViewModel = appViewModel,
        .session = session,
        .renderQueue = parts.renderQueue,
@@ -336,7 +336,7 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
            .sidebarsManager = std::make_shared<chat::SidebarsManager>(),
            .conversationsManager = privateStore,
            .userManager = owner->users,
-           .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
+           .imageGenerationManager = std::make_shared<chat::SavedPostsHolder>(),
            .appViewModel = appViewModel,
            .session = session,
            .renderQueue = renderQueue,

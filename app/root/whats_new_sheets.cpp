@@ -16,8 +16,8 @@ namespace zorb::root {
 
 namespace {
 
-conversation::WhatsNewSheet forChatScreen(const session::screens::WhatsNewSheet& s) {
-  return {s.id, s.shownRangeStart, s.shownRangeEnd, s.title, s.description, s.image, s.buttonTitle, s.buttonDeeplink};
+conversation::WhatsNewPresentation forChatScreen(const session::screens::WhatsNewSheet& s) {
+  return conversation::WhatsNewPresentation{s};
 }
 
 // What the sheet's content is drawn and measured with.
@@ -48,10 +48,10 @@ AppWhatsNewSheets::AppWhatsNewSheets(Parts parts) : parts_(std::move(parts)), re
 AppWhatsNewSheets::~AppWhatsNewSheets() = default;
 
 void AppWhatsNewSheets::follow(runtime::PassthroughSubject<session::screens::WhatsNewSheet>& chosen,
-                               std::shared_ptr<conversation::MainViewModel> chat) {
+                               std::shared_ptr<conversation::MainScreenState> chat) {
   ZORB_ASSERT_UI_THREAD();
   std::weak_ptr<AppWhatsNewSheets> weak = weak_from_this();
-  std::weak_ptr<conversation::MainViewModel> weakChat = chat;
+  std::weak_ptr<conversation::MainScreenState> weakChat = chat;
   chosen_ = chosen.sink([weak, weakChat](const session::screens::WhatsNewSheet& sheet) {
     auto self = weak.lock();
     if (!self) return;
@@ -61,7 +61,7 @@ void AppWhatsNewSheets::follow(runtime::PassthroughSubject<session::screens::Wha
 
 runtime::Task<void> AppWhatsNewSheets::load(std::weak_ptr<AppWhatsNewSheets> weak,
                                            session::screens::WhatsNewSheet sheet,
-                                           std::weak_ptr<conversation::MainViewModel> chat) {
+                                           std::weak_ptr<conversation::MainScreenState> chat) {
   runtime::ThreadPool* reading = nullptr;
   if (auto self = weak.lock()) reading = &self->reading_;
   if (!reading) co_return;
@@ -76,14 +76,14 @@ runtime::Task<void> AppWhatsNewSheets::load(std::weak_ptr<AppWhatsNewSheets> wea
   const std::vector<std::shared_ptr<ui::Window>> windows = self->parts_.connectedKeyWindows();
   const ui::Window* key = windows.empty() ? nullptr : windows.front().get();
   const bool pad = key && key->windowTraits().userInterfaceIdiom == ui::UserInterfaceIdiom::pad;
-  conversation::WhatsNewSheet published = forChatScreen(sheet);
+  conversation::WhatsNewPresentation published = forChatScreen(sheet);
   for (const auto& detent : session::screens::whatsNewSheetDetents(pad, height, ui::SystemVersion::current(), key)) {
     using Kind = session::screens::WhatsNewDetent::Kind;
-    if (detent.kind == Kind::medium) published.smallerRest = conversation::WhatsNewSheet::SmallerRest::medium;
+    if (detent.kind == Kind::medium) published.smallerRest = conversation::WhatsNewPresentation::SmallerRest::medium;
     if (detent.kind == Kind::height) {
       // A fitted detent's height stops at the bottom safe area, which the
       // sheet also covers: the sheet stands that much higher.
-      published.smallerRest = conversation::WhatsNewSheet::SmallerRest::height;
+      published.smallerRest = conversation::WhatsNewPresentation::SmallerRest::height;
       published.restHeight = detent.height + (key ? key->windowSafeAreaInsets().bottom : 0);
     }
   }
@@ -92,7 +92,7 @@ runtime::Task<void> AppWhatsNewSheets::load(std::weak_ptr<AppWhatsNewSheets> wea
 }
 
 
-ui::Node AppWhatsNewSheets::sheet(const conversation::WhatsNewSheet& sheet) const {
+ui::Node AppWhatsNewSheets::sheet(const conversation::WhatsNewPresentation& sheet) const {
   session::screens::WhatsNewContentAndHeight item;
   if (auto found = loaded_.find(sheet.id); found != loaded_.end()) {
     item = found->second;

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "app/conversation/screen/content_view.h"
-#include "app/conversation/standins/main_view_model.h"
+#include "app/conversation/main_screen_state.h"
 #include "app/markdown/content/markdown_content_services.h"
 #include "app/session/screens/whats_new_config.h"
 #include "app/session/screens/whats_new_content.h"
@@ -76,11 +76,11 @@ class AppWhatsNewSheets : public conversation::screen::WhatsNewDismissals,
   // picture is read (an announcement whose picture fails shows without it);
   // a newer announcement replaces one still being read.
   void follow(runtime::PassthroughSubject<session::screens::WhatsNewSheet>& chosen,
-              std::shared_ptr<conversation::MainViewModel> chat);
+              std::shared_ptr<conversation::MainScreenState> chat);
 
   // The sheet of `sheet` as loaded; a sheet never loaded here shows its
   // fields without a picture.
-  ui::Node sheet(const conversation::WhatsNewSheet& sheet) const;
+  ui::Node sheet(const conversation::WhatsNewPresentation& sheet) const;
 
   // The user manager's "dismissedWhatsNewSheetIDs", stored at once.
   std::vector<std::string> dismissedWhatsNewIDs() const override;
@@ -91,7 +91,7 @@ class AppWhatsNewSheets : public conversation::screen::WhatsNewDismissals,
   // Holds the sheets weakly across its waits: the measurement's pause runs
   // on after a cancellation, and the sheets may be gone by then.
   static runtime::Task<void> load(std::weak_ptr<AppWhatsNewSheets> weak, session::screens::WhatsNewSheet sheet,
-                                  std::weak_ptr<conversation::MainViewModel> chat);
+                                  std::weak_ptr<conversation::MainScreenState> chat);
 
   Parts parts_;
   runtime::ThreadPool reading_;

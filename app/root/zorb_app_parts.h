@@ -42,7 +42,7 @@ namespace zorb::image {
 class ImageLoader;
 }
 namespace zorb::markdown {
-struct MainViewModel;
+struct MainScreenReading;
 class ReplyRendering;
 }
 namespace zorb::runtime {
@@ -118,8 +118,8 @@ struct ZorbApp::Parts {
   std::shared_ptr<CardEnvironment> cardEnvironment;
   // The chat's model of the main screen as the reply views reach it, once
   // the chat has made it (the chat's parts hold it).
-  std::shared_ptr<std::weak_ptr<markdown::MainViewModel>> replyMain =
-      std::make_shared<std::weak_ptr<markdown::MainViewModel>>();
+  std::shared_ptr<std::weak_ptr<markdown::MainScreenReading>> replyMain =
+      std::make_shared<std::weak_ptr<markdown::MainScreenReading>>();
   featureflags::FeatureFlagClient flags{runtime::RealClock::shared()};
   // The analytics layer started at launch: the product-analytics client
   // and the logger over it and the flag client (after them, so gone first).

@@ -2,9 +2,10 @@
 // text such as "0.84s"), kept across launches in "ttft.txt" in the app's
 // documents folder as one JSON object of strings.
 //
-// The message action bar changes `messageIDToTTFT` and then sends the whole
-// table on `send`; writes are throttled to one a second and each writes the
-// latest complete table (atomically: a crash leaves the old or the new
+// It is the message action bar's table (`conversation::TTFTTable`): the
+// bar changes `messageIDToTTFT` and then sends the whole table on `send`;
+// writes are throttled to one a second and each writes the latest complete
+// table (atomically: a crash leaves the old or the new
 // file). An unreadable or malformed file reports "Could not load." and the
 // store starts empty, so the next write replaces it; a failed write reports
 // "Could not store." and keeps the table in memory. Without a documents
@@ -25,27 +26,25 @@
 #include <string>
 #include <string_view>
 
+#include "app/conversation/cells/reply/ttft_table.h"
 #include "platform/runtime/cancellable.h"
 #include "platform/runtime/main_loop.h"
 
 namespace zorb::shell {
 
-class TTFTStore {
+class TTFTStore : public conversation::TTFTTable {
  public:
-  using Table = std::map<std::string, std::string>;
   using Report = std::function<void(std::string_view)>;
 
   // `documents` none: memory only. `loop` null: every table is written at
   // once (tests of the file format).
   TTFTStore(std::optional<std::filesystem::path> documents, runtime::MainLoop* loop, Report report);
-  ~TTFTStore();
+  ~TTFTStore() override;
   TTFTStore(const TTFTStore&) = delete;
   TTFTStore& operator=(const TTFTStore&) = delete;
 
-  Table messageIDToTTFT;
-
   // Hands over a whole table to be written (throttled).
-  void send(Table table);
+  void send(Table table) override;
   // The file, or none when it could not be opened or created.
   const std::optional<std::filesystem::path>& file() const { return file_; }
 

@@ -80,7 +80,7 @@ SceneStep awaitFirstMessage(std::shared_ptr<std::string> first, bool same, std::
 // The switcher under the prompt: its backward chevron.
 SceneStep tapEarlierVersion() {
   return actNow([](AppRun& run, const SceneRun&) -> Result<void> {
-    auto* switcher = dynamic_cast<conversation::SiblingSwitcherActionView*>(
+    auto* switcher = dynamic_cast<appui::SiblingSwitcherActionView*>(
         run.hands->findVisible(ui::byType("SiblingSwitcherActionView")));
     if (!switcher) return Error("zorb", "the prompt has no version switcher");
     run.hands->tap(switcher->backwardButton());

@@ -42,7 +42,7 @@ SceneStep chooseFromMoreActions(std::string action) {
 // A generated picture of a reply, its image loaded.
 ui::ViewQuery pictureShown() {
   return [](const ui::View& v) {
-    const auto* tile = dynamic_cast<const conversation::ZorbImageStreamingView*>(&v);
+    const auto* tile = dynamic_cast<const appui::ZorbImageStreamingView*>(&v);
     return tile && tile->showsPicture();
   };
 }

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/user_defaults.h"
 
-namespace zorb::conversation {
+namespace zorb::chat {
 
 bool ChatConversationManager::debugOverrideStreaming() const {
   return settings ? settings->boolValue(kDebugOverrideStreamingKey) : debugOverrideStreaming_;
@@ -13,4 +13,4 @@ void ChatConversationManager::setDebugOverrideStreaming(bool on) {
   if (settings) settings->set(kDebugOverrideStreamingKey, on);
 }
 
-}  // namespace zorb::conversation
+}  // namespace zorb::chat

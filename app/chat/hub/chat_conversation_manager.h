@@ -33,7 +33,7 @@ namespace zorb::foundation {
 class UserDefaults;
 }
 
-namespace zorb::conversation {
+namespace zorb::chat {
 
 // One paragraph of a reply's reasoning trace.
 struct ReasoningTraceParagraphID {
@@ -86,4 +86,4 @@ class ChatConversationManager {
   bool debugOverrideStreaming_ = false;
 };
 
-}  // namespace zorb::conversation
+}  // namespace zorb::chat

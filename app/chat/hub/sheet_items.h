@@ -19,7 +19,7 @@
 #include "app/models/web_search_result.h"
 #include "platform/ui/core/image.h"
 
-namespace zorb::conversation {
+namespace zorb::chat {
 
 // The lightbox of a reply's generated images, opened on one of them.
 struct ImageLightBoxIDWrapper {
@@ -59,4 +59,4 @@ struct WebURLIDWrapper {
   friend bool operator==(const WebURLIDWrapper&, const WebURLIDWrapper&) = default;
 };
 
-}  // namespace zorb::conversation
+}  // namespace zorb::chat

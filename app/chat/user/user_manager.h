@@ -3,8 +3,8 @@
 // model the user selected, the voice personalities, the custom companion
 // prompts and the reset at logout.
 //
-// It is also the chat layer's user manager (`chat::UserManager`, its base):
-// the fields the chat view model and the composer read are refreshed from
+// It is also what the chat layer reads of the user (`chat::UserStateSource`,
+// its base): the fields the chat view model and the composer read are refreshed from
 // the stored settings whenever they change through this object, so the app
 // holds one user manager.
 //
@@ -27,7 +27,7 @@
 
 #include "app/chat/user/privacy_settings.h"
 #include "app/chat/user/user_settings.h"
-#include "app/chat/user_manager.h"
+#include "app/chat/user_state_source.h"
 #include "app/models/analytics_config.h"
 #include "app/models/presets.h"
 #include "app/models/theme_mode.h"
@@ -80,7 +80,7 @@ struct UserManagerDependencies {
   std::function<void()> requestReview;
 };
 
-class UserManager : public chat::UserManager, public std::enable_shared_from_this<UserManager> {
+class UserManager : public chat::UserStateSource, public std::enable_shared_from_this<UserManager> {
  public:
   // Builds the manager and subscribes it.
   static std::shared_ptr<UserManager> create(UserManagerDependencies dependencies);

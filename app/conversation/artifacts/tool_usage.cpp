@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <iostream>
+#include <set>
 #include <nlohmann/json.hpp>
 
 namespace zorb::conversation::artifacts {
@@ -199,6 +200,20 @@ double estimatedToolCardsHeight(const std::vector<models::ToolUsageResult>& resu
     for (std::size_t i = 0; i < items.size() && i < 3; ++i) total += 4 + 44;
   }
   return total;
+}
+
+std::vector<std::string> uniquedByURL(const std::vector<std::string>& entries) {
+  std::set<std::string> seen;
+  std::vector<std::string> out;
+  for (const auto& e : entries) {
+    if (seen.insert(e).second) out.push_back(e);
+  }
+  return out;
+}
+
+double estimatedToolUsageCardsHeight(const std::vector<models::ToolUsageResult>& results,
+                                     const std::vector<std::string>& entries) {
+  return estimatedToolCardsHeight(results, foldedItems(entries));
 }
 
 }  // namespace zorb::conversation::artifacts

@@ -75,4 +75,12 @@ double estimatedToolCardHeight(const markdown::ToolUsageItem& item,
 double estimatedToolCardsHeight(const std::vector<models::ToolUsageResult>& results,
                                 const std::vector<markdown::ToolUsageItem>& items);
 
+// The first of each tool-use card entry with the same address text, in order.
+std::vector<std::string> uniquedByURL(const std::vector<std::string>& entries);
+
+// The height the tool-use cards of a reply take before they are laid out:
+// the entries (already reduced to distinct addresses) folded by tool.
+double estimatedToolUsageCardsHeight(const std::vector<models::ToolUsageResult>& results,
+                                     const std::vector<std::string>& entries);
+
 }  // namespace zorb::conversation::artifacts

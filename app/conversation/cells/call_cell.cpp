@@ -28,7 +28,7 @@ double wrappedHeight(const ui::Label& label, double width) {
 
 CallCell::CallCell(CallTexts callTexts)
     : texts(callTexts),
-      bubbleView(std::make_shared<UnevenRoundedRectangleView>()),
+      bubbleView(std::make_shared<appui::UnevenRoundedRectangleView>()),
       iconView(std::make_shared<ui::ImageView>(ui::Image::systemNamed("waveform", kIconSide))),
       titleLabel(std::make_shared<ui::Label>()),
       subtitleLabel(std::make_shared<ui::Label>()),

@@ -44,7 +44,7 @@ class CallCell : public ui::View, public MessageCell {
   const std::vector<CallGroup>& callGroups() const { return callGroups_; }
   CallTexts texts;
 
-  const std::shared_ptr<UnevenRoundedRectangleView> bubbleView;
+  const std::shared_ptr<appui::UnevenRoundedRectangleView> bubbleView;
   // The row's parts (empty while there is no row).
   const std::shared_ptr<ui::ImageView> iconView;
   const std::shared_ptr<ui::Label> titleLabel;

@@ -14,7 +14,7 @@ namespace zorb::chat {
 class ChatViewModel;
 }
 namespace zorb::markdown {
-struct MainViewModel;
+struct MainScreenReading;
 }
 namespace zorb::ui {
 class ViewController;
@@ -30,7 +30,7 @@ class MessageCellDelegate {
   // The screen's chat view model; never null while the screen lives.
   virtual std::shared_ptr<chat::ChatViewModel> getChatViewModel() = 0;
   // The app-wide main view model.
-  virtual std::shared_ptr<markdown::MainViewModel> getMainViewModel() = 0;
+  virtual std::shared_ptr<markdown::MainScreenReading> getMainViewModel() = 0;
   // Adopts `child` as a child controller; the cell then adds the child's
   // view to its own tree and tells the child it moved to its parent.
   virtual void addChild(std::shared_ptr<ui::ViewController> child) = 0;

@@ -20,7 +20,7 @@ UserMessageBubbleView::UserMessageBubbleView(std::string initialText, bool itali
     : text(std::move(initialText)),
       isItalic(italic),
       label(std::make_shared<ui::AttributedTextView>()),
-      bubbleView(std::make_shared<UnevenRoundedRectangleView>()),
+      bubbleView(std::make_shared<appui::UnevenRoundedRectangleView>()),
       editMenuDelegate_(std::make_shared<EditMenuDelegate>()) {
   label->font = ui::Font::preferred(ui::TextStyle::body);
   label->isEditable = false;

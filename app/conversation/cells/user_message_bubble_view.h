@@ -34,7 +34,7 @@ class UserMessageBubbleView : public ui::View {
   std::string text;
   bool isItalic;
   const std::shared_ptr<ui::AttributedTextView> label;
-  const std::shared_ptr<UnevenRoundedRectangleView> bubbleView;
+  const std::shared_ptr<appui::UnevenRoundedRectangleView> bubbleView;
   bool isLastMessage = false;
   bool isCompanionConversation = false;
   std::function<void()> edit;

@@ -98,7 +98,7 @@ void UserMessageCell::configure(const MessageViewModel& viewModel) {
   } else if (actionsView_) {
     actionsView_->update(vm->siblings, vm->currentIndex);
   } else {
-    actionsView_ = std::make_shared<SiblingSwitcherActionView>(vm->siblings, vm->currentIndex);
+    actionsView_ = std::make_shared<appui::SiblingSwitcherActionView>(vm->siblings, vm->currentIndex);
     std::weak_ptr<UserMessageCell> weak = std::static_pointer_cast<UserMessageCell>(sharedSelf());
     actionsView_->backward = [weak] {
       if (auto cell = weak.lock()) cell->switchSibling(false);

@@ -29,10 +29,13 @@
 #include "app/models/message.h"
 #include "platform/ui/views/view.h"
 
+namespace zorb::appui {
+class SiblingSwitcherActionView;
+}
+
 namespace zorb::conversation {
 
 class UserMessageBubbleView;
-class SiblingSwitcherActionView;
 
 class UserMessageCell : public ui::View, public MessageCell {
  public:
@@ -62,7 +65,7 @@ class UserMessageCell : public ui::View, public MessageCell {
   bool isCompanionConversation() const { return isCompanionConversation_; }
   const std::shared_ptr<UserAttachmentsGridView>& attachmentsView() const { return attachmentsView_; }
   const std::shared_ptr<UserMessageBubbleView>& contentView() const { return contentView_; }
-  const std::shared_ptr<SiblingSwitcherActionView>& actionsView() const { return actionsView_; }
+  const std::shared_ptr<appui::SiblingSwitcherActionView>& actionsView() const { return actionsView_; }
 
   static constexpr double kSpacing = 12;
   static constexpr double kLeadingMargin = 28;
@@ -83,7 +86,7 @@ class UserMessageCell : public ui::View, public MessageCell {
   std::weak_ptr<MessageCellDelegate> delegate_;
   std::shared_ptr<UserAttachmentsGridView> attachmentsView_;
   std::shared_ptr<UserMessageBubbleView> contentView_;
-  std::shared_ptr<SiblingSwitcherActionView> actionsView_;
+  std::shared_ptr<appui::SiblingSwitcherActionView> actionsView_;
 };
 
 }  // namespace zorb::conversation

@@ -12,7 +12,7 @@
 #include "app/conversation/cells/reply/message_error_texts.h"
 #include "app/conversation/cells/reply/zorb_message_error_view.h"
 #include "app/conversation/cells/reply/zorb_message_loading_view.h"
-#include "app/conversation/standins/artifacts.h"
+#include "app/conversation/artifacts/artifact_sheet_model.h"
 #include "app/models/message_changes.h"
 #include "app/session/zorb_model.h"
 #include "app/ui/zorb_scroll_view_model.h"
@@ -174,7 +174,7 @@ void ZorbMessageCell::configure(const MessageViewModel& viewModel) {
   if (!vm) return;
   messageViewModel_ = *vm;
   const bool streaming = vm->message.state.is(State::loading) || vm->message.state.is(State::inProgress);
-  if (artifactModel_) artifactModel_->isFinished.send(!streaming);
+  if (artifactModel_) artifactModel_->setFinished(!streaming);
   const bool sameMessage = message_ && message_->localID == vm->message.localID;
   message_ = vm->message;
   siblingsAndSelf_ = vm->siblingsAndSelf;

@@ -43,7 +43,11 @@
 #include "app/conversation/cells/reply/zorb_sources_view.h"
 #include "app/conversation/cells/zorb_message_cell_view_model.h"
 #include "app/conversation/cells/zorb_message_subview_delegate.h"
-#include "app/conversation/standins/reasoning_views.h"
+#include "app/conversation/reasoning/karaoke_ui_text_view.h"
+#include "app/conversation/reasoning/survey_inline_view.h"
+#include "app/conversation/reasoning/thinking_trace_lines.h"
+#include "app/conversation/reasoning/zorb_thinking_view.h"
+#include "app/conversation/reasoning/zorb_thinking_view_model.h"
 #include "app/markdown/content/markdown_content_services.h"
 #include "app/markdown/content/markdown_content_view_delegate.h"
 #include "app/session/credentials.h"
@@ -64,7 +68,9 @@ class MarkdownContentViewModel;
 namespace zorb::conversation {
 
 class FollowUpChipView;
+namespace artifacts {
 class ArtifactSheetViewModel;
+}
 
 class ZorbMessageCell : public ui::View,
                         public MessageCell,
@@ -90,7 +96,7 @@ class ZorbMessageCell : public ui::View,
     ZorbMessageActionsView::Services actions;
     ZorbSourcesView::Services sources;
     // Pictures of generated images and explore-more previews.
-    ZorbImageStreamingView::ImageLoader imageLoader;
+    appui::ZorbImageStreamingView::ImageLoader imageLoader;
     // Diagnostic lines; standard error when empty.
     std::function<void(const std::string& line)> print;
   };
@@ -162,7 +168,7 @@ class ZorbMessageCell : public ui::View,
   bool hasLayoutFollowUps() const { return hasLayoutFollowUps_; }
   const std::shared_ptr<ZorbThinkingViewModelWrapper>& zorbThinkingViewModelWrapper() const { return wrapper_; }
   const std::shared_ptr<markdown::MarkdownContentViewModel>& markdownContentViewModel() const { return markdownModel_; }
-  const std::shared_ptr<ArtifactSheetViewModel>& artifactSheetViewModel() const { return artifactModel_; }
+  const std::shared_ptr<artifacts::ArtifactSheetViewModel>& artifactSheetViewModel() const { return artifactModel_; }
 
   // The thinking slot's size; none without the slot.
   std::optional<ui::Size> thinkingSize() const;
@@ -235,7 +241,7 @@ class ZorbMessageCell : public ui::View,
   std::shared_ptr<ui::HostingController> surveyHostingController_;
   std::shared_ptr<ZorbThinkingViewModelWrapper> wrapper_;
   std::shared_ptr<markdown::MarkdownContentViewModel> markdownModel_;
-  std::shared_ptr<ArtifactSheetViewModel> artifactModel_;
+  std::shared_ptr<artifacts::ArtifactSheetViewModel> artifactModel_;
   std::optional<ZorbMessageCellViewModel> messageViewModel_;
 };
 

@@ -10,9 +10,12 @@
 #include "app/conversation/cells/remove_cell_view.h"
 #include "app/conversation/cells/reply/zorb_message_loading_view.h"
 #include "app/conversation/cells/zorb_thinking_host.h"
-#include "app/conversation/standins/artifacts.h"
+#include "app/conversation/reasoning/zorb_enhanced_thinking_view.h"
+#include "app/conversation/artifacts/artifact_sheet_model.h"
+#include "app/conversation/artifacts/artifact_sheet_view.h"
+#include "app/conversation/artifacts/tool_usage.h"
 #include "app/markdown/components/content_loader.h"
-#include "app/markdown/content/main_view_model.h"
+#include "app/markdown/content/main_screen_reading.h"
 #include "app/markdown/content/markdown_content_view.h"
 #include "platform/ui/core/font_metrics.h"
 #include "platform/ui/declarative/hosting_view.h"
@@ -59,9 +62,9 @@ void ZorbMessageCell::thinkingStep(bool sameMessage) {
       removeCellView(thinkingViewContainer_);
       thinkingViewContainer_ = ui::View::make();
       addSubview(thinkingViewContainer_);
-      auto controller = makeEnhancedThinkingController(wrapper_, [weak] {
+      auto controller = std::make_shared<ui::HostingController>(ZorbEnhancedThinkingView(wrapper_, [weak] {
         if (auto cell = weak.lock()) cell->presentReasoningView();
-      });
+      }));
       controller->view()->backgroundColor = ui::Color::clear();
       thinkingHostingController_ = controller;
       if (auto screen = delegate_.lock()) {
@@ -152,8 +155,10 @@ void ZorbMessageCell::contentStep(bool sameMessage) {
 }
 
 void ZorbMessageCell::openArtifact(const std::string& id) {
-  if (!artifactModel_) artifactModel_ = std::make_shared<ArtifactSheetViewModel>(message_ && !isStreaming());
-  auto sheet = makeArtifactSheet(markdownModel_, artifactModel_, id);
+  if (!artifactModel_) {
+    artifactModel_ = std::make_shared<artifacts::ArtifactSheetViewModel>(message_ && !isStreaming());
+  }
+  auto sheet = std::make_shared<ui::HostingController>(artifacts::ArtifactSheetViewNew(markdownModel_, artifactModel_, id));
   if (auto screen = delegate_.lock()) screen->presentSheet(sheet);
 }
 
@@ -195,7 +200,7 @@ std::optional<ui::Size> ZorbMessageCell::thinkingSize() const {
   if (!companion_ && vm.reasoningMode == ReasoningMode::functionCall) {
     if (reported.height != 0 && reported.height <= 1000) return ui::Size{w, reported.height};
     const auto entries = toolUseCardEntries(*message_);
-    const double p = estimatedToolUsageCardsHeight(message_->toolUsageResults, entries);
+    const double p = artifacts::estimatedToolUsageCardsHeight(message_->toolUsageResults, entries);
     std::string list = "[";
     for (std::size_t i = 0; i < entries.size(); ++i) list += (i ? ", \"" : "\"") + entries[i] + "\"";
     list += "]";

@@ -6,7 +6,7 @@
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/cells/reply/follow_up_chip_view.h"
 #include "app/conversation/cells/reply/send_follow_up.h"
-#include "app/markdown/content/main_view_model.h"
+#include "app/markdown/content/main_screen_reading.h"
 #include "platform/ui/animation/view_animator.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/window.h"

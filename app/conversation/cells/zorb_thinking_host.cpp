@@ -1,6 +1,6 @@
 #include "app/conversation/cells/zorb_thinking_host.h"
 
-#include "app/conversation/standins/artifacts.h"
+#include "app/conversation/artifacts/tool_usage.h"
 #include "app/models/text_utils.h"
 
 namespace zorb::conversation {
@@ -146,7 +146,7 @@ ZorbThinkingViewModel makeThinkingViewModel(const models::Message& message, bool
 }
 
 std::vector<std::string> toolUseCardEntries(const models::Message& message) {
-  return uniquedByURL(thinkingTraceLines(models::PlumbexItem::allSummaryLines(message.plumbexItems)));
+  return artifacts::uniquedByURL(thinkingTraceLines(models::PlumbexItem::allSummaryLines(message.plumbexItems)));
 }
 
 }  // namespace zorb::conversation

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/conversation/standins/reasoning_views.h"
+#include "app/conversation/reasoning/survey_inline_view.h"
+#include "app/conversation/reasoning/thinking_trace_lines.h"
+#include "app/conversation/reasoning/zorb_thinking_view.h"
+#include "app/conversation/reasoning/zorb_thinking_view_model.h"
 #include "app/models/message.h"
 #include "platform/featureflags/parameter_store.h"
 

@@ -18,7 +18,7 @@ namespace zorb::conversation {
 using namespace ui::nodes;
 using ui::Node;
 
-void finishAppearanceFitting(MainViewModel& main) {
+void finishAppearanceFitting(MainScreenState& main) {
   main.isFittingModeEnabled.send(false);
   if (main.isFullscreenModeEnabled.value()) {
     main.isFullscreenModeEnabled.send(false);
@@ -26,8 +26,8 @@ void finishAppearanceFitting(MainViewModel& main) {
   }
 }
 
-void cancelAppearanceFitting(const std::shared_ptr<MainViewModel>& main) {
-  std::weak_ptr<MainViewModel> weak = main;
+void cancelAppearanceFitting(const std::shared_ptr<MainScreenState>& main) {
+  std::weak_ptr<MainScreenState> weak = main;
   auto done = [weak] {
     if (auto m = weak.lock()) finishAppearanceFitting(*m);
   };
@@ -58,8 +58,8 @@ Node fittingLabel(const std::string& text, ui::Color foreground, Node background
 }
 
 // The fitting mode's two buttons, at either end of a row along the top.
-Node fittingButtons(const std::shared_ptr<MainViewModel>& main) {
-  std::weak_ptr<MainViewModel> weak = main;
+Node fittingButtons(const std::shared_ptr<MainScreenState>& main) {
+  std::weak_ptr<MainScreenState> weak = main;
   Node cancel = Button(fittingLabel("Cancel", ui::Color::white(), appui::BackgroundHighlightView(0.5, 0.1))
                            .overlay(appui::StrokeBorder::standard(capsule()).allowsHitTesting(false)),
                        [weak] {

@@ -33,7 +33,7 @@
 #include <string>
 #include <variant>
 
-#include "app/conversation/standins/main_view_model.h"
+#include "app/conversation/main_screen_state.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/publisher.h"
 #include "platform/ui/declarative/node.h"
@@ -47,7 +47,7 @@ namespace zorb::conversation {
 
 struct ChatViewParts {
   runtime::MainLoop& loop;
-  std::shared_ptr<MainViewModel> mainViewModel;
+  std::shared_ptr<MainScreenState> mainViewModel;
   std::shared_ptr<chat::ChatViewModel> chatViewModel;
   std::function<std::shared_ptr<ui::ViewController>()> makeChatScreen;
   // The voice-mode camera canvas; none: no canvas.
@@ -81,7 +81,7 @@ ui::Node ChatView(ChatViewParts parts);
 // The fitting mode's "Done": leaves it, and the full-screen mode with its
 // paging switch; "Cancel" first returns the companion to the appearance it
 // had.
-void finishAppearanceFitting(MainViewModel& main);
-void cancelAppearanceFitting(const std::shared_ptr<MainViewModel>& main);
+void finishAppearanceFitting(MainScreenState& main);
+void cancelAppearanceFitting(const std::shared_ptr<MainScreenState>& main);
 
 }  // namespace zorb::conversation

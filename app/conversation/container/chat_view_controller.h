@@ -31,9 +31,9 @@
 #include <string>
 
 #include "app/conversation/container/controllable_content_view_controller.h"
-#include "app/conversation/standins/keyboard_tracking.h"
-#include "app/conversation/standins/main_view_model.h"
-#include "app/conversation/standins/toolbar_sizes.h"
+#include "app/conversation/keyboard_changes.h"
+#include "app/conversation/main_screen_state.h"
+#include "app/conversation/toolbar_sizes.h"
 #include "app/models/theme_mode.h"
 #include "platform/runtime/publisher.h"
 #include "platform/runtime/cancellable.h"
@@ -55,7 +55,7 @@ class ChatViewController : public ui::ViewController {
   using MakeController = std::function<std::shared_ptr<ui::ViewController>()>;
   struct Dependencies {
     runtime::MainLoop& loop;
-    std::shared_ptr<MainViewModel> mainViewModel;
+    std::shared_ptr<MainScreenState> mainViewModel;
     std::shared_ptr<chat::ChatViewModel> chatViewModel;
     // The transcript; none: the transcript controller over the two models,
     // its replies rendered with `markdown` (then required).
@@ -73,7 +73,7 @@ class ChatViewController : public ui::ViewController {
     // The toolbar's reported sizes; none: no toolbar over the transcript.
     std::shared_ptr<ToolbarSizes> toolbar;
     // The composer's keyboard; none: the default transcript does not follow it.
-    std::shared_ptr<KeyboardTracking> keyboard;
+    std::shared_ptr<KeyboardChanges> keyboard;
     // The floating windows, each made beside the window the screen first
     // appears in (its size, clock and traits), and the scene they go into
     // (`addWindow` with a level); a missing one is left out. A window made

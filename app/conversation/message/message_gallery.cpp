@@ -166,7 +166,7 @@ ui::Node messageBannersScreen() {
   auto anonymous = std::make_shared<MessageServices>();
   auto placed = [](Node banner) { return banner.padding(ui::EdgeInsets{6, 16, 6, 16}); };
   return page({caption("Traffic"),
-               placed(TrafficBannerView({.screen = "chat",
+               placed(appui::TrafficBannerView({.screen = "chat",
                                          .icon = "exclamationmark.triangle",
                                          .title = "We're seeing heavy traffic. [Status](https://status.example.com)"})),
                caption("Update"),

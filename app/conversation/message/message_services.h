@@ -27,7 +27,7 @@
 
 #include "app/chat/assets_manager.h"
 #include "app/chat/chat_view_model.h"
-#include "app/chat/user_manager.h"
+#include "app/chat/user_state_source.h"
 #include "app/conversation/message/message_change_router.h"
 #include "app/models/conversation.h"
 #include "app/telemetry/analytics_value.h"
@@ -71,7 +71,7 @@ struct MessageServices {
   // The main screen's model; null while there is no main screen.
   std::shared_ptr<MainScreenModel> mainScreen;
   // The user manager; null before the first one exists.
-  std::shared_ptr<chat::UserManager> userManager;
+  std::shared_ptr<chat::UserStateSource> userManager;
   // The attachment store; null before the main screen creates it.
   std::shared_ptr<chat::AssetsManager> assets;
   std::shared_ptr<ContentLoaderSignals> contentLoader = std::make_shared<ContentLoaderSignals>();

@@ -73,7 +73,7 @@ std::optional<foundation::Json> voiceQualityEventProperties(const PreviousVoiceS
   return properties;
 }
 
-ui::Node VoiceQualityBannerView(TrafficBannerOptions options) {
+ui::Node VoiceQualityBannerView(appui::TrafficBannerOptions options) {
   return Component([options](ui::BuildContext& ctx) {
     auto services = ctx.environmentObject<MessageServices>();
     auto shown = ctx.state<bool>(options.shown);
@@ -122,7 +122,7 @@ ui::Node VoiceQualityBannerView(TrafficBannerOptions options) {
     // The button's top centre sits on the banner's top-trailing corner,
     // then moves 4 points left and 8 up.
     constexpr double kCloseSide = 24;
-    Node banner = bannerFrame(HStack({.alignment = ui::VerticalAlignment::center,
+    Node banner = appui::bannerFrame(HStack({.alignment = ui::VerticalAlignment::center,
                                       .spacing = appui::scaledMetric(ctx, options.horizontalSpacing)},
                                      {question, thumbs}),
                               appui::scaledMetric(ctx, options.horizontalPadding),
@@ -169,7 +169,7 @@ ui::Node UpdateBannerView(models::UpdateBannerConfig config, UpdateBannerOptions
                         [shown] { ui::withAnimation(ui::Animation::spring(0.3, 1), [&] { shown.set(false); }); })
                      .buttonStyle(appui::PlainButtonStyle())
                      .accessibilityIdentifier("updateBanner.close");
-    return bannerFrame(HStack({.alignment = ui::VerticalAlignment::center,
+    return appui::bannerFrame(HStack({.alignment = ui::VerticalAlignment::center,
                                .spacing = appui::scaledMetric(ctx, options.frame.horizontalSpacing)},
                               {ImageNode(ui::Image::systemNamed("arrow.up")),
                                Text(updateBannerMessage(config))

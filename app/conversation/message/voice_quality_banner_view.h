@@ -33,10 +33,10 @@ std::string voiceQualityQuestion(const PreviousVoiceSession& session);
 // conversation id or no name (then nothing is reported).
 std::optional<foundation::Json> voiceQualityEventProperties(const PreviousVoiceSession& session);
 
-ui::Node VoiceQualityBannerView(TrafficBannerOptions options = {});
+ui::Node VoiceQualityBannerView(appui::TrafficBannerOptions options = {});
 
 struct UpdateBannerOptions {
-  TrafficBannerOptions frame;
+  appui::TrafficBannerOptions frame;
   // The app's page in the store; an address that does not parse makes the
   // Update button do nothing.
   std::string storePageAddress;

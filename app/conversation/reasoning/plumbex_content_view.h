@@ -52,7 +52,7 @@ struct PlumbexServices {
   // The application's open-URL operation; its outcome is ignored.
   std::function<void(const std::string&)> openInApplication;
   // Asks the conversation store to present the sources sheet.
-  std::function<void(const conversation::SourcesIDWrapper&)> openSources;
+  std::function<void(const chat::SourcesIDWrapper&)> openSources;
   // The verified-badge pictures of user cards (blue, gray, gold); settings,
   // empty: no badge is drawn.
   std::string blueBadgeURL;

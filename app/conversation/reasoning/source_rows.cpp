@@ -99,7 +99,7 @@ ui::Node PostView::body() const {
     ui::Window* window = ctx.window();
     const VanePost post = VanePost::forResearchStep(self.post, {}, plumbexNow(*services), {});
     // The shared text card: its picture, 32 points, a spacing of 8 and 2.
-    TextCard card{.imageURL = post.profileImageURL.value_or(""),
+    appui::TextCard card{.imageURL = post.profileImageURL.value_or(""),
                   .title = post.title,
                   .description = post.description,
                   .recentString = post.recentString,
@@ -111,7 +111,7 @@ ui::Node PostView::body() const {
                   .headerVerticalSpacing = 2};
     const models::Post shown = self.post;
     const std::string origin = services->socialWebOrigin;
-    return Button(TextCardContent(card)
+    return Button(appui::TextCardContent(card)
                       .padding(ui::Edge::vertical, self.verticalPadding)
                       .padding(ui::Edge::horizontal, self.horizontalPadding),
                   [open, window, post = shown, origin] {

@@ -117,7 +117,7 @@ ui::Size ChevronIconView::intrinsicContentSize() const { return imageView->intri
 // ---- ZorbThinkingView ----
 
 ZorbThinkingView::ZorbThinkingView(ZorbThinkingViewModel viewModel, ui::Timeline& timeline)
-    : containerView(std::make_shared<CustomButton>()),
+    : containerView(std::make_shared<appui::CustomButton>()),
       contentView(std::make_shared<ui::View>()),
       circularProgressView(markdown::CircularProgressView::make()),
       scrollingLinesAnimationView(markdown::ScrollingLinesAnimationView::make()),
@@ -125,8 +125,8 @@ ZorbThinkingView::ZorbThinkingView(ZorbThinkingViewModel viewModel, ui::Timeline
       timerLabel(std::make_shared<ui::Label>()),
       chevronView(std::make_shared<ChevronIconView>()),
       textMaskView(std::make_shared<ui::View>()),
-      shimmeringBackgroundView(std::make_shared<ShimmeringBackgroundView>(
-          ui::Color::system(ui::SystemColor::systemBackground), GradientView::Axis::horizontal, timeline)),
+      shimmeringBackgroundView(std::make_shared<appui::ShimmeringBackgroundView>(
+          ui::Color::system(ui::SystemColor::systemBackground), appui::GradientView::Axis::horizontal, timeline)),
       viewModel_(std::move(viewModel)),
       timeline_(timeline) {
   staticLabel->setFont(ui::Font::preferred(ui::TextStyle::body));
@@ -156,7 +156,7 @@ ZorbThinkingView::ZorbThinkingView(ZorbThinkingViewModel viewModel, ui::Timeline
 
   if (!viewModel_.isFinished) {
     // The block runs only while the timer lives, which the header owns.
-    timer_ = std::make_unique<RepeatingTimer>(timeline_, 1.0, [this] {
+    timer_ = std::make_unique<appui::RepeatingTimer>(timeline_, 1.0, [this] {
       ++timeElapsed_;
       later([n = timeElapsed_](ZorbThinkingView& self) { self.timerLabel->setText(std::to_string(n) + "s"); });
     });

@@ -71,7 +71,7 @@ class ZorbThinkingView : public ui::View {
   std::int64_t timeElapsed() const { return timeElapsed_; }
   bool hasTimer() const { return timer_ != nullptr; }
 
-  const std::shared_ptr<CustomButton> containerView;
+  const std::shared_ptr<appui::CustomButton> containerView;
   const std::shared_ptr<ui::View> contentView;
   const std::shared_ptr<markdown::CircularProgressView> circularProgressView;
   const std::shared_ptr<markdown::ScrollingLinesAnimationView> scrollingLinesAnimationView;
@@ -79,7 +79,7 @@ class ZorbThinkingView : public ui::View {
   const std::shared_ptr<ui::Label> timerLabel;
   const std::shared_ptr<ChevronIconView> chevronView;
   const std::shared_ptr<ui::View> textMaskView;
-  const std::shared_ptr<ShimmeringBackgroundView> shimmeringBackgroundView;
+  const std::shared_ptr<appui::ShimmeringBackgroundView> shimmeringBackgroundView;
 
   void layoutSubviews() override;
   ui::Size sizeThatFits(ui::Size size) const override;
@@ -95,7 +95,7 @@ class ZorbThinkingView : public ui::View {
   ui::Timeline& timeline_;
   bool showScrollingAnimation_ = false;
   std::int64_t timeElapsed_ = 0;
-  std::unique_ptr<RepeatingTimer> timer_;
+  std::unique_ptr<appui::RepeatingTimer> timer_;
   // Expires with the header; queued work checks it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "app/conversation/standins/reasoning_views.h"
+#include "app/conversation/reasoning/karaoke_ui_text_view.h"
 #include "app/models/message.h"
 #include "platform/ui/core/content_size_category.h"
 #include "platform/ui/declarative/node.h"

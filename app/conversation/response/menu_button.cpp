@@ -32,12 +32,12 @@ std::shared_ptr<MenuButton> MenuButton::make() {
 }
 
 void MenuButton::menuWillDisplay() {
-  ZBButton::menuWillDisplay();
+  appui::ZBButton::menuWillDisplay();
   if (onShowMenu) onShowMenu();
 }
 
 void MenuButton::menuWillEnd() {
-  ZBButton::menuWillEnd();
+  appui::ZBButton::menuWillEnd();
   if (onDismissMenu) onDismissMenu();
 }
 

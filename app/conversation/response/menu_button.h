@@ -22,7 +22,7 @@
 
 namespace zorb::conversation::reply {
 
-class MenuButton : public ZBButton {
+class MenuButton : public appui::ZBButton {
  public:
   // A button with a long press that shows its menu.
   static std::shared_ptr<MenuButton> make();

@@ -73,7 +73,7 @@ std::shared_ptr<PlumbexServices> plumbexServicesFor(const ReplyServices& service
   out->loop = services.mainLoop();
   if (services.chat && services.chat->conversationsManager) {
     std::weak_ptr<chat::ConversationsManager> store = services.chat->conversationsManager;
-    out->openSources = [store](const conversation::SourcesIDWrapper& request) {
+    out->openSources = [store](const chat::SourcesIDWrapper& request) {
       if (auto s = store.lock()) s->channels().askToOpenSources(request);
     };
   }

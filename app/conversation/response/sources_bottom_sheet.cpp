@@ -60,7 +60,7 @@ SourcesSheetHeader sourcesSheetHeader(std::size_t webResults, std::size_t posts)
   return posts > 0 ? SourcesSheetHeader::postsTitle : SourcesSheetHeader::none;
 }
 
-conversation::SourcesIDWrapper withoutRepeats(conversation::SourcesIDWrapper request) {
+chat::SourcesIDWrapper withoutRepeats(chat::SourcesIDWrapper request) {
   std::set<std::string> urls, ids;
   std::erase_if(request.webResults, [&](const models::WebSearchResult& r) { return !urls.insert(r.url).second; });
   std::erase_if(request.posts, [&](const models::Post& p) { return !ids.insert(p.postId).second; });

@@ -25,7 +25,7 @@ SourcesSheetHeader sourcesSheetHeader(std::size_t webResults, std::size_t posts)
 
 // What the conversation screen presents for a request: pages without
 // repeated addresses and posts without repeated ids, the first of each kept.
-conversation::SourcesIDWrapper withoutRepeats(conversation::SourcesIDWrapper request);
+chat::SourcesIDWrapper withoutRepeats(chat::SourcesIDWrapper request);
 // Posts equal in every field shown once, in order.
 std::vector<models::Post> distinctPosts(const std::vector<models::Post>& posts);
 

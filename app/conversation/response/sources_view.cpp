@@ -128,7 +128,7 @@ std::string sourcesCountText(std::size_t count, bool posts) {
   return std::to_string(count) + noun;
 }
 
-conversation::SourcesIDWrapper sourcesRequest(const std::vector<models::WebSearchResult>& webResults,
+chat::SourcesIDWrapper sourcesRequest(const std::vector<models::WebSearchResult>& webResults,
                                       const std::vector<models::Post>& posts, int selectedSegment) {
   return {.id = foundation::Uuid::random().uuidString(),
           .webResults = webResults,

@@ -38,7 +38,7 @@ std::vector<std::string> postIconAddresses(const std::vector<models::Post>& post
 // "7 pages", "1 post".
 std::string sourcesCountText(std::size_t count, bool posts);
 // The request a capsule sends: a new id, never collapsible.
-conversation::SourcesIDWrapper sourcesRequest(const std::vector<models::WebSearchResult>& webResults,
+chat::SourcesIDWrapper sourcesRequest(const std::vector<models::WebSearchResult>& webResults,
                                       const std::vector<models::Post>& posts, int selectedSegment);
 
 }  // namespace zorb::conversation::reply

@@ -127,8 +127,8 @@ void ContentRoot::start() {
     self.changed();
   })).store(cancellables_);
   channels.loadShareLinkConversation().sink(with([](ContentRoot& self, const std::optional<std::string>& id) {
-    std::optional<ShareLinkIDWrapper> item;
-    if (id) item = ShareLinkIDWrapper{*id};
+    std::optional<chat::ShareLinkIDWrapper> item;
+    if (id) item = chat::ShareLinkIDWrapper{*id};
     if (item == self.shareLinkIDWrapper) return;
     self.shareLinkIDWrapper = item;
     self.shared_.reset();
@@ -143,17 +143,17 @@ void ContentRoot::start() {
     self.isShowingCustomizeZorb = true;
     self.changed();
   })).store(cancellables_);
-  main.showWhatsNew.sink(with([](ContentRoot& self, const WhatsNewSheet& sheet) { self.whatsNewPublished(sheet); }))
+  main.showWhatsNew.sink(with([](ContentRoot& self, const WhatsNewPresentation& sheet) { self.whatsNewPublished(sheet); }))
       .store(cancellables_);
   main.triggerSidebarShownInSheet.sink(with([](ContentRoot& self, bool shown) {
     self.showSidebarInSheet = shown;
     self.changed();
   })).store(cancellables_);
-  channels.openSources().sink(with([](ContentRoot& self, const SourcesIDWrapper& item) {
+  channels.openSources().sink(with([](ContentRoot& self, const chat::SourcesIDWrapper& item) {
     self.sourcesIDWrapper = item;
     self.changed();
   })).store(cancellables_);
-  channels.openImageLightbox().sink(with([](ContentRoot& self, const ImageLightBoxIDWrapper& item) {
+  channels.openImageLightbox().sink(with([](ContentRoot& self, const chat::ImageLightBoxIDWrapper& item) {
     self.imageLightBoxIDWrapper = item;
     self.changed();
   })).store(cancellables_);
@@ -195,11 +195,11 @@ void ContentRoot::appeared() { parts_.session->openPendingAccountLink(); }
 void ContentRoot::openWebPage(const std::string& url) {
   parts_.loop.assertCurrent();
   if (auto primary = chat::ChatViewModel::primary()) primary->compositionManager->becomeFirstResponder(false);
-  webViewURL = WebURLIDWrapper{url};
+  webViewURL = chat::WebURLIDWrapper{url};
   changed();
 }
 
-void ContentRoot::whatsNewPublished(const WhatsNewSheet& sheet) {
+void ContentRoot::whatsNewPublished(const WhatsNewPresentation& sheet) {
   parts_.loop.assertCurrent();
   if (whatsNewContent && whatsNewContent->id == sheet.id) return;
   whatsNewContent = sheet;
@@ -318,12 +318,12 @@ constexpr double kFullSheetHeight = 1e6;
 
 // The what's-new sheet's rests: the full height, and the smaller rest the
 // published sheet names (half the full height, or its measured height).
-std::vector<double> whatsNewDetentFractions(const std::optional<WhatsNewSheet>& sheet) {
-  if (sheet && sheet->smallerRest == WhatsNewSheet::SmallerRest::medium) return {0.5, 1.0};
+std::vector<double> whatsNewDetentFractions(const std::optional<WhatsNewPresentation>& sheet) {
+  if (sheet && sheet->smallerRest == WhatsNewPresentation::SmallerRest::medium) return {0.5, 1.0};
   return {};
 }
-std::optional<Node::FixedSheet> whatsNewFixedRests(const std::optional<WhatsNewSheet>& sheet) {
-  if (!sheet || sheet->smallerRest != WhatsNewSheet::SmallerRest::height) return std::nullopt;
+std::optional<Node::FixedSheet> whatsNewFixedRests(const std::optional<WhatsNewPresentation>& sheet) {
+  if (!sheet || sheet->smallerRest != WhatsNewPresentation::SmallerRest::height) return std::nullopt;
   return Node::FixedSheet{.heights = {sheet->restHeight, kFullSheetHeight}};
 }
 
@@ -349,8 +349,8 @@ Node flagSheet(Node content, const std::shared_ptr<ContentRoot>& root, bool Cont
   return content.sheet(shown, std::move(sheet), std::move(detents), style);
 }
 
-Node sourcesSheet(const ContentPresentations& presentations, const SourcesIDWrapper& item) {
-  SourcesIDWrapper shown = item;
+Node sourcesSheet(const ContentPresentations& presentations, const chat::SourcesIDWrapper& item) {
+  chat::SourcesIDWrapper shown = item;
   shown.webResults = withoutRepeatsBy<models::WebSearchResult>(item.webResults,
                                                                [](const models::WebSearchResult& r) { return r.url; });
   shown.posts = withoutRepeatsBy<models::Post>(item.posts, [](const models::Post& p) { return p.postId; });
@@ -386,11 +386,11 @@ Node ContentView(std::shared_ptr<ContentRoot> root) {
     });
 
     // The sheets, innermost first.
-    main = itemSheet<WebURLIDWrapper>(main, root, &ContentRoot::webViewURL, [presentations](const WebURLIDWrapper& item) {
+    main = itemSheet<chat::WebURLIDWrapper>(main, root, &ContentRoot::webViewURL, [presentations](const chat::WebURLIDWrapper& item) {
       return presentations.webPage(item.webURL);
     });
-    main = itemSheet<ShareLinkIDWrapper>(main, root, &ContentRoot::shareLinkIDWrapper,
-                                         [weak, parts](const ShareLinkIDWrapper&) {
+    main = itemSheet<chat::ShareLinkIDWrapper>(main, root, &ContentRoot::shareLinkIDWrapper,
+                                         [weak, parts](const chat::ShareLinkIDWrapper&) {
                                            auto self = weak.lock();
                                            auto model = self ? self->sharedConversationModel() : nullptr;
                                            if (!model) return EmptyNode();
@@ -401,19 +401,19 @@ Node ContentView(std::shared_ptr<ContentRoot> root) {
                                              }
                                            });
                                          });
-    main = itemSheet<SourcesIDWrapper>(
+    main = itemSheet<chat::SourcesIDWrapper>(
         main, root, &ContentRoot::sourcesIDWrapper,
-        [presentations](const SourcesIDWrapper& item) { return sourcesSheet(presentations, item); },
+        [presentations](const chat::SourcesIDWrapper& item) { return sourcesSheet(presentations, item); },
         root->sourcesIDWrapper && root->sourcesIDWrapper->isCollapsible ? std::vector<double>{0.5, 1.0}
                                                                          : std::vector<double>{0.99});
-    main = itemSheet<ImageLightBoxIDWrapper>(
+    main = itemSheet<chat::ImageLightBoxIDWrapper>(
         main, root, &ContentRoot::imageLightBoxIDWrapper,
-        [presentations](const ImageLightBoxIDWrapper& item) { return Group({presentations.lightbox(item)}); }, {0.99});
+        [presentations](const chat::ImageLightBoxIDWrapper& item) { return Group({presentations.lightbox(item)}); }, {0.99});
     main = flagSheet(main, root, &ContentRoot::isShowingCustomizeZorb, presentations.customize, {1.0},
                      {.cornerRadius = 32});
-    main = itemSheet<WhatsNewSheet>(
+    main = itemSheet<WhatsNewPresentation>(
         main, root, &ContentRoot::whatsNewContent,
-        [presentations](const WhatsNewSheet& sheet) { return presentations.whatsNew(sheet); },
+        [presentations](const WhatsNewPresentation& sheet) { return presentations.whatsNew(sheet); },
         whatsNewDetentFractions(root->whatsNewContent),
         [weak] {
           if (auto self = weak.lock()) self->whatsNewDismissed();

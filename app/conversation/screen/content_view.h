@@ -33,8 +33,8 @@
 #include "app/conversation/screen/lumora_intro.h"
 #include "app/conversation/screen/shared_conversation.h"
 #include "app/conversation/screen/wordmark_view.h"
-#include "app/conversation/standins/main_view_model.h"
-#include "app/conversation/standins/whats_new.h"
+#include "app/conversation/main_screen_state.h"
+#include "app/conversation/whats_new_presentation.h"
 #include "app/models/message_attachment.h"
 #include "app/models/share_content_representation.h"
 #include "app/ui/zorb_dynamic_type_size_modifier.h"
@@ -78,10 +78,10 @@ class WhatsNewDismissals {
 // image tab's view).
 struct ContentPresentations {
   std::function<ui::Node(const std::string& url)> webPage;
-  std::function<ui::Node(const SourcesIDWrapper&)> sources;
-  std::function<ui::Node(const ImageLightBoxIDWrapper&)> lightbox;
+  std::function<ui::Node(const chat::SourcesIDWrapper&)> sources;
+  std::function<ui::Node(const chat::ImageLightBoxIDWrapper&)> lightbox;
   std::function<ui::Node()> customize;
-  std::function<ui::Node(const WhatsNewSheet&)> whatsNew;
+  std::function<ui::Node(const WhatsNewPresentation&)> whatsNew;
   std::function<ui::Node()> tasks;
   std::function<ui::Node()> sidebar;
   std::function<ui::Node()> pushPermission;
@@ -94,7 +94,7 @@ const char* missingPresentation(const ContentPresentations& presentations);
 
 struct ContentViewParts {
   runtime::MainLoop& loop;
-  std::shared_ptr<MainViewModel> mainViewModel;
+  std::shared_ptr<MainScreenState> mainViewModel;
   std::shared_ptr<chat::ChatViewModel> chatViewModel;
   // The session model: the pending account link, the push-permission
   // request and the signed-in state.
@@ -145,12 +145,12 @@ class ContentRoot : public ui::ObservableObject, public std::enable_shared_from_
 
   // ---- State (one per presentation) ----
   double sidebarShownPercent = 0;
-  std::optional<ShareLinkIDWrapper> shareLinkIDWrapper;
-  std::optional<WebURLIDWrapper> webViewURL;
+  std::optional<chat::ShareLinkIDWrapper> shareLinkIDWrapper;
+  std::optional<chat::WebURLIDWrapper> webViewURL;
   bool isShowingCustomizeZorb = false;
-  std::optional<SourcesIDWrapper> sourcesIDWrapper;
-  std::optional<ImageLightBoxIDWrapper> imageLightBoxIDWrapper;
-  std::optional<WhatsNewSheet> whatsNewContent;
+  std::optional<chat::SourcesIDWrapper> sourcesIDWrapper;
+  std::optional<chat::ImageLightBoxIDWrapper> imageLightBoxIDWrapper;
+  std::optional<WhatsNewPresentation> whatsNewContent;
   std::optional<std::string> whatsNewSheetID;
   bool isImageGallery = false;
   bool showSidebarInSheet = false;
@@ -162,7 +162,7 @@ class ContentRoot : public ui::ObservableObject, public std::enable_shared_from_
 
   // ---- Steps (the subscriptions call them; public for tests) ----
   void openWebPage(const std::string& url);
-  void whatsNewPublished(const WhatsNewSheet& sheet);
+  void whatsNewPublished(const WhatsNewPresentation& sheet);
   void whatsNewDismissed();
   // Waits for the scene to be active, then applies the hand-off.
   void handOff(std::vector<models::ShareContentRepresentation> items);

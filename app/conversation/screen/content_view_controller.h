@@ -26,7 +26,7 @@
 #include "app/conversation/container/chat_view.h"
 #include "app/conversation/container/chat_view_controller.h"
 #include "app/conversation/screen/content_view.h"
-#include "app/conversation/standins/main_view_model.h"
+#include "app/conversation/main_screen_state.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/views/view_controller.h"
 
@@ -46,7 +46,7 @@ class ContentViewController : public ui::ViewController {
  public:
   struct Dependencies {
     runtime::MainLoop& loop;
-    std::shared_ptr<MainViewModel> mainViewModel;
+    std::shared_ptr<MainScreenState> mainViewModel;
     // The main screen's chat view model (over the main view model's
     // managers); called once, on first use.
     std::function<std::shared_ptr<chat::ChatViewModel>()> makeChatViewModel;
@@ -67,7 +67,7 @@ class ContentViewController : public ui::ViewController {
   ~ContentViewController() override;
   std::string className() const override { return "ContentViewController"; }
 
-  const std::shared_ptr<MainViewModel>& mainViewModel() const { return deps_.mainViewModel; }
+  const std::shared_ptr<MainScreenState>& mainViewModel() const { return deps_.mainViewModel; }
   const std::shared_ptr<ContentViewModel>& contentViewModel() const { return contentViewModel_; }
   // Made on the first read; the same object afterwards.
   const std::shared_ptr<chat::ChatViewModel>& chatViewModel();

@@ -36,7 +36,7 @@ namespace zorb::chat {
 class ChatViewModel;
 }
 namespace zorb::conversation {
-struct MainViewModel;
+struct MainScreenState;
 struct ToolbarSizes;
 }
 namespace zorb::conversation::message {
@@ -51,7 +51,7 @@ namespace zorb::conversation::screen {
 struct ConversationViewParts {
   runtime::MainLoop& loop;
   std::shared_ptr<chat::ChatViewModel> chat;
-  std::shared_ptr<MainViewModel> mainViewModel;
+  std::shared_ptr<MainScreenState> mainViewModel;
   std::shared_ptr<ToolbarSizes> toolbar;
   // What the rows read (the reply view, gates, the renderer's
   // announcements).

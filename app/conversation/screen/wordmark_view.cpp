@@ -37,7 +37,7 @@ constexpr double kMinimumContentHeight = 100;
 // The older model popover's fixed width.
 constexpr double kModelSelectorPopoverWidth = 300;
 
-const TrafficBannerOptions kBannerMetrics{
+const appui::TrafficBannerOptions kBannerMetrics{
     .shown = true, .horizontalSpacing = 12, .horizontalPadding = 14, .verticalPadding = 9, .cornerRadius = 16};
 
 // The greeting block's ink: #3C4653 in light appearance, #D6DAE3 in dark.
@@ -310,7 +310,7 @@ ui::Node WordmarkView(WordmarkModel source) {
       if (model->setContentAdditionalTopInset) model->setContentAdditionalTopInset(inset);
     };
     if (traffic) {
-      stack.push_back(bannerPadding(TrafficBannerView(*traffic, kBannerMetrics)).frame(std::nullopt, std::nullopt, maxWidth, std::nullopt, std::nullopt, std::nullopt));
+      stack.push_back(bannerPadding(appui::TrafficBannerView(*traffic, kBannerMetrics)).frame(std::nullopt, std::nullopt, maxWidth, std::nullopt, std::nullopt, std::nullopt));
     }
     if (voiceBanner) {
       Node banner = appui::readContentSize(message::VoiceQualityBannerView(kBannerMetrics),
@@ -493,7 +493,7 @@ ui::Node OldWordmarkView(WordmarkModel source) {
     if (v.isMessagesEmpty) {
       if (auto traffic = message::trafficBannerForScreen(dynamicConfig(*model, message::kTrafficBannerConfig),
                                                          "chat", model->log)) {
-        column.push_back(bannerPadding(TrafficBannerView(*traffic, kBannerMetrics)));
+        column.push_back(bannerPadding(appui::TrafficBannerView(*traffic, kBannerMetrics)));
       }
     }
     if (auto update = message::updateBannerToShow(dynamicConfig(*model, message::kUpdateBannerConfig),

@@ -173,7 +173,7 @@ class ImageGenerationManager {
   const std::shared_ptr<chat::ImageGenerationHooks>& hooks() const { return hooks_; }
   // The saved posts as the chat view model edits them; kept in step with
   // `posts()` both ways.
-  const std::shared_ptr<chat::ImageGenerationManager>& chatSavedPosts() const { return chatSavedPosts_; }
+  const std::shared_ptr<chat::SavedPostsHolder>& chatSavedPosts() const { return chatSavedPosts_; }
   LumoraPrompt sendTextPrompt(const std::string& text, const std::string& requestID) {
     return prompts_->sendTextPrompt(text, requestID);
   }
@@ -389,7 +389,7 @@ class ImageGenerationManager {
   std::map<std::string, std::pair<std::string, std::string>> imageAssetIDToEditImageConversationID_;
   std::map<std::string, std::shared_ptr<runtime::TaskHandle<void>>> imageURLToVideoTaskID_;
   std::shared_ptr<chat::ImageGenerationHooks> hooks_ = std::make_shared<chat::ImageGenerationHooks>();
-  std::shared_ptr<chat::ImageGenerationManager> chatSavedPosts_ = std::make_shared<chat::ImageGenerationManager>();
+  std::shared_ptr<chat::SavedPostsHolder> chatSavedPosts_ = std::make_shared<chat::SavedPostsHolder>();
   bool syncingSavedPosts_ = false;
   std::vector<runtime::Cancellable> subscriptions_;
   std::shared_ptr<ImageGenerationManager*> self_;

@@ -40,7 +40,7 @@ void ImagePickerContainerViewController::viewDidLoad() {
   picker_->didMoveToParent(this);
 
   if (!container_->showsSelectButton()) return;
-  select_ = std::make_shared<conversation::ZBButton>();
+  select_ = std::make_shared<appui::ZBButton>();
   select_->setTitle(std::string("Select"));
   select_->titleLabel().setFont(ui::Font::preferred(ui::TextStyle::body));
   select_->accessibilityIdentifier = "imagePicker.select";

@@ -19,7 +19,7 @@
 #include "platform/ui/views/photos_picker_controller.h"
 #include "platform/ui/views/view_controller.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 class ZBButton;
 }
 
@@ -41,7 +41,7 @@ class ImagePickerContainerViewController : public ui::ViewController {
   ImagePickerContainer& container() { return *container_; }
   const std::shared_ptr<ui::PhotosPickerController>& picker() const { return picker_; }
   // The "Select" button while it shows.
-  const std::shared_ptr<conversation::ZBButton>& selectOverlayButton() const { return select_; }
+  const std::shared_ptr<appui::ZBButton>& selectOverlayButton() const { return select_; }
 
  private:
   ImagePickerContainerViewController() = default;
@@ -49,7 +49,7 @@ class ImagePickerContainerViewController : public ui::ViewController {
 
   std::unique_ptr<ImagePickerContainer> container_;
   std::shared_ptr<ui::PhotosPickerController> picker_;
-  std::shared_ptr<conversation::ZBButton> select_;
+  std::shared_ptr<appui::ZBButton> select_;
 };
 
 }  // namespace zorb::imagegen

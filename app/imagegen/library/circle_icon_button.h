@@ -55,7 +55,7 @@ class RoundButtonBorder {
 
 ui::Image roundButtonIcon(const std::string& name, bool isAsset, double side);
 
-class CircleIconButton : public conversation::ZBButton {
+class CircleIconButton : public appui::ZBButton {
  public:
   CircleIconButton(const std::string& iconName, bool isAsset, std::shared_ptr<ui::View> background, double size);
   std::string className() const override { return "CircleIconButton"; }
@@ -81,7 +81,7 @@ class CircleIconButton : public conversation::ZBButton {
   RoundButtonBorder border_;
 };
 
-class LargeCircleIconButton : public conversation::ZBButton {
+class LargeCircleIconButton : public appui::ZBButton {
  public:
   static constexpr double kPadding = 16;
 
@@ -104,7 +104,7 @@ class LargeCircleIconButton : public conversation::ZBButton {
   RoundButtonBorder border_;
 };
 
-class LoadableCircleIconButton : public conversation::ZBButton {
+class LoadableCircleIconButton : public appui::ZBButton {
  public:
   static constexpr double kCheckmarkDuration = 1.5;
 
@@ -136,7 +136,7 @@ class LoadableCircleIconButton : public conversation::ZBButton {
   RoundButtonBorder border_;
 };
 
-class CapsuleButton : public conversation::ZBButton {
+class CapsuleButton : public appui::ZBButton {
  public:
   static constexpr double kHeight = 40;
   static constexpr double kMinimumWidth = 100;

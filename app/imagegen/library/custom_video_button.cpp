@@ -95,11 +95,11 @@ CustomVideoAnimateButton::CustomVideoAnimateButton(LumoraImage item, VideoButton
       context_(std::move(context)),
       background_(darkBlur()),
       shimmerContainer_(ui::View::make()),
-      shimmer_(std::make_shared<conversation::ShimmeringBackgroundView>(
-          ui::Color::white(), conversation::GradientView::Axis::horizontal, *context_.timeline)),
+      shimmer_(std::make_shared<appui::ShimmeringBackgroundView>(
+          ui::Color::white(), appui::GradientView::Axis::horizontal, *context_.timeline)),
       label_(std::make_shared<ui::Label>()),
       imageView_(std::make_shared<ui::ImageView>(ui::Image::named("zorb-video", {kIconSize, kIconSize}))),
-      menuButton_(std::make_shared<conversation::ZBButton>()),
+      menuButton_(std::make_shared<appui::ZBButton>()),
       countUp_(*context_.timeline, [this](const std::string& text) {
         label_->setText(text);
         if (auto* parent = superview(); parent && parent->superview()) parent->superview()->layoutIfNeeded();
@@ -230,7 +230,7 @@ CustomVideoAnimateWithMenuButton::CustomVideoAnimateWithMenuButton(LumoraImage i
       context_(std::move(context)),
       background_(darkBlur()),
       imageView_(symbolView("chevron.down")),
-      menuButton_(std::make_shared<conversation::ZBButton>()) {
+      menuButton_(std::make_shared<appui::ZBButton>()) {
   menuButton_->showsMenuAsPrimaryAction = true;
   menuButton_->backgroundColor = ui::Color::clear();
   addSubview(imageView_);

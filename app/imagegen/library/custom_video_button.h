@@ -56,7 +56,7 @@ ui::Path makeVideoOutline(double width, double height, double rightCornerRadius)
 // the right end.
 ui::Path appendageOutline(const ui::Rect& rect);
 
-class CustomVideoAnimateButton : public conversation::CustomButton {
+class CustomVideoAnimateButton : public appui::CustomButton {
  public:
   static constexpr double kHeight = 40;
   static constexpr double kIconSize = 20;
@@ -75,8 +75,8 @@ class CustomVideoAnimateButton : public conversation::CustomButton {
   double progress() const { return progress_; }
   const std::shared_ptr<ui::Label>& label() const { return label_; }
   const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
-  const std::shared_ptr<conversation::ZBButton>& menuButton() const { return menuButton_; }
-  const std::shared_ptr<conversation::ShimmeringBackgroundView>& shimmer() const { return shimmer_; }
+  const std::shared_ptr<appui::ZBButton>& menuButton() const { return menuButton_; }
+  const std::shared_ptr<appui::ShimmeringBackgroundView>& shimmer() const { return shimmer_; }
   const std::shared_ptr<ui::View>& logoView() const { return logo_; }
   const RoundButtonBorder& border() const { return border_; }
   const PercentCountUp& countUp() const { return countUp_; }
@@ -94,12 +94,12 @@ class CustomVideoAnimateButton : public conversation::CustomButton {
   VideoButtonContext context_;
   std::shared_ptr<ui::VisualEffectView> background_;
   std::shared_ptr<ui::View> shimmerContainer_;
-  std::shared_ptr<conversation::ShimmeringBackgroundView> shimmer_;
+  std::shared_ptr<appui::ShimmeringBackgroundView> shimmer_;
   std::shared_ptr<ui::Label> label_;
   std::shared_ptr<ui::ImageView> imageView_;
   std::shared_ptr<ui::View> logo_;
   RoundButtonBorder border_;
-  std::shared_ptr<conversation::ZBButton> menuButton_;
+  std::shared_ptr<appui::ZBButton> menuButton_;
   std::shared_ptr<VideoModeChooser> chooser_;
   runtime::Cancellable uploads_;
   // Deferred menu steps check it before touching the button.
@@ -109,7 +109,7 @@ class CustomVideoAnimateButton : public conversation::CustomButton {
 };
 
 // The chevron appendage that opens the video modes menu.
-class CustomVideoAnimateWithMenuButton : public conversation::CustomButton {
+class CustomVideoAnimateWithMenuButton : public appui::CustomButton {
  public:
   CustomVideoAnimateWithMenuButton(LumoraImage image, VideoButtonContext context);
   std::string className() const override { return "CustomVideoAnimateWithMenuButton"; }
@@ -117,7 +117,7 @@ class CustomVideoAnimateWithMenuButton : public conversation::CustomButton {
   LumoraImage image;
   std::function<void(std::string)> onModeSelected = [](std::string) {};
   ui::EdgeInsets padding{0, 4, 0, 12};
-  const std::shared_ptr<conversation::ZBButton>& menuButton() const { return menuButton_; }
+  const std::shared_ptr<appui::ZBButton>& menuButton() const { return menuButton_; }
   const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
 
   virtual void buildModesMenu();
@@ -130,14 +130,14 @@ class CustomVideoAnimateWithMenuButton : public conversation::CustomButton {
   std::shared_ptr<ui::VisualEffectView> background_;
   std::shared_ptr<ui::ImageView> imageView_;
   RoundButtonBorder border_;
-  std::shared_ptr<conversation::ZBButton> menuButton_;
+  std::shared_ptr<appui::ZBButton> menuButton_;
   std::shared_ptr<VideoModeChooser> chooser_;
   runtime::Cancellable uploads_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The text-cursor appendage for a custom prompt.
-class CustomVideoAnimateWithPromptButton : public conversation::CustomButton {
+class CustomVideoAnimateWithPromptButton : public appui::CustomButton {
  public:
   CustomVideoAnimateWithPromptButton();
   std::string className() const override { return "CustomVideoAnimateWithPromptButton"; }

@@ -133,7 +133,7 @@ struct MediaTileServices {
 inline constexpr std::string_view kExtractFeedFormatGate = "extract_feed_format_enabled";
 inline constexpr std::string_view kFeedNewShareGate = "ios_lumora_tab_feed_new_share_enabled";
 
-class LumoraImageView : public conversation::CustomButton {
+class LumoraImageView : public appui::CustomButton {
  public:
   static constexpr double kAspectRatio = 2.0 / 3.0;
   static constexpr double kCornerRadius = 4;

@@ -19,7 +19,7 @@ void PercentCountUp::start(int percent, bool immediately) {
     s_->timer.reset();
     s_->target = percent;
     std::weak_ptr<State> weak = s_;
-    s_->timer = std::make_unique<conversation::RepeatingTimer>(timeline_, kTickInterval, [weak] {
+    s_->timer = std::make_unique<appui::RepeatingTimer>(timeline_, kTickInterval, [weak] {
       if (auto state = weak.lock()) tick(state);
     });
     return;

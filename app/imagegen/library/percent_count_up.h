@@ -43,7 +43,7 @@ class PercentCountUp {
     double current = 0;
     double target = 0;
     std::string text = "0%";
-    std::unique_ptr<conversation::RepeatingTimer> timer;
+    std::unique_ptr<appui::RepeatingTimer> timer;
     std::function<void(const std::string&)> onChange;
     void show(std::string t) {
       text = std::move(t);

@@ -31,7 +31,7 @@
 
 namespace zorb::imagegen {
 
-class PillVideoProgressView final : public conversation::ZBButton {
+class PillVideoProgressView final : public appui::ZBButton {
  public:
   static constexpr double kCornerRadius = 16;
   static constexpr double kIconSize = 19;

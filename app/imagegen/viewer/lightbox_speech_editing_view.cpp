@@ -29,8 +29,8 @@ std::u16string toUtf16(const std::string& s) {
   return out;
 }
 
-std::shared_ptr<conversation::ZBButton> makeTagButton(const std::string& title, bool tintedTitle) {
-  auto button = std::make_shared<conversation::ZBButton>();
+std::shared_ptr<appui::ZBButton> makeTagButton(const std::string& title, bool tintedTitle) {
+  auto button = std::make_shared<appui::ZBButton>();
   if (tintedTitle) button->setTitleColor(button->tintColor());
   // The bordered look: a tinted capsule with the title padded by 12.
   button->layer().cornerRadius = 8;
@@ -62,7 +62,7 @@ class LightboxSpeechEditingView::FieldDelegate : public ui::TextInputDelegate {
 LightboxSpeechEditingView::LightboxSpeechEditingView(const ui::Rect& frame)
     : View(frame),
       textField_(std::make_shared<ui::TextField>()),
-      sendButton_(std::make_shared<conversation::ZBButton>()),
+      sendButton_(std::make_shared<appui::ZBButton>()),
       ivraButton_(makeTagButton("Ivra", true)),     // voice name
       kadroButton_(makeTagButton("Kadro", true)),   // voice name
       pauseButton_(makeTagButton("Pause", false)),  // pause tag

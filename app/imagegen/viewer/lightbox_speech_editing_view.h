@@ -47,10 +47,10 @@ class LightboxSpeechEditingView : public ui::View {
 
   std::weak_ptr<LightboxSpeechEditingViewDelegate> delegate;
   const std::shared_ptr<ui::TextField>& textField() const { return textField_; }
-  const std::shared_ptr<conversation::ZBButton>& sendButton() const { return sendButton_; }
-  const std::shared_ptr<conversation::ZBButton>& ivraButton() const { return ivraButton_; }
-  const std::shared_ptr<conversation::ZBButton>& kadroButton() const { return kadroButton_; }
-  const std::shared_ptr<conversation::ZBButton>& pauseButton() const { return pauseButton_; }
+  const std::shared_ptr<appui::ZBButton>& sendButton() const { return sendButton_; }
+  const std::shared_ptr<appui::ZBButton>& ivraButton() const { return ivraButton_; }
+  const std::shared_ptr<appui::ZBButton>& kadroButton() const { return kadroButton_; }
+  const std::shared_ptr<appui::ZBButton>& pauseButton() const { return pauseButton_; }
 
   virtual void didTapSend();
   // Inserts `tag` at the selection (after an enclosing tag when the caret
@@ -68,10 +68,10 @@ class LightboxSpeechEditingView : public ui::View {
   void tellEnd();
 
   std::shared_ptr<ui::TextField> textField_;
-  std::shared_ptr<conversation::ZBButton> sendButton_;
-  std::shared_ptr<conversation::ZBButton> ivraButton_;
-  std::shared_ptr<conversation::ZBButton> kadroButton_;
-  std::shared_ptr<conversation::ZBButton> pauseButton_;
+  std::shared_ptr<appui::ZBButton> sendButton_;
+  std::shared_ptr<appui::ZBButton> ivraButton_;
+  std::shared_ptr<appui::ZBButton> kadroButton_;
+  std::shared_ptr<appui::ZBButton> pauseButton_;
   std::shared_ptr<FieldDelegate> fieldDelegate_;
 };
 

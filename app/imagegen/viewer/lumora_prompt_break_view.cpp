@@ -21,8 +21,8 @@ std::string trimmed(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-std::shared_ptr<conversation::ZBButton> iconButton(const std::string& symbol) {
-  auto button = std::make_shared<conversation::ZBButton>();
+std::shared_ptr<appui::ZBButton> iconButton(const std::string& symbol) {
+  auto button = std::make_shared<appui::ZBButton>();
   button->setTitleColor(button->tintColor());
   button->setImage(ui::Image::systemNamed(symbol, 13));
   button->setTintColor(ui::Color::system(ui::SystemColor::label));

@@ -71,8 +71,8 @@ class LumoraPromptBreakView : public ui::View {
 
   const std::shared_ptr<ui::Label>& collapsedLabel() const { return collapsedLabel_; }
   const std::shared_ptr<ui::Label>& expandedLabel() const { return expandedLabel_; }
-  const std::shared_ptr<conversation::ZBButton>& editButton() const { return editButton_; }
-  const std::shared_ptr<conversation::ZBButton>& deleteButton() const { return deleteButton_; }
+  const std::shared_ptr<appui::ZBButton>& editButton() const { return editButton_; }
+  const std::shared_ptr<appui::ZBButton>& deleteButton() const { return deleteButton_; }
   const std::shared_ptr<CircularArrowButton>& sendButton() const { return sendButton_; }
   const std::shared_ptr<ui::VisualEffectView>& backgroundView() const { return backgroundView_; }
   const std::shared_ptr<ui::View>& borderView() const { return borderView_; }
@@ -106,8 +106,8 @@ class LumoraPromptBreakView : public ui::View {
   LumoraPrompt prompt_;
   std::shared_ptr<ui::Label> collapsedLabel_;
   std::shared_ptr<ui::Label> expandedLabel_;
-  std::shared_ptr<conversation::ZBButton> editButton_;
-  std::shared_ptr<conversation::ZBButton> deleteButton_;
+  std::shared_ptr<appui::ZBButton> editButton_;
+  std::shared_ptr<appui::ZBButton> deleteButton_;
   std::shared_ptr<CircularArrowButton> sendButton_;
   std::shared_ptr<ui::VisualEffectView> backgroundView_;
   std::shared_ptr<ui::View> borderView_;

@@ -240,7 +240,7 @@ namespace {
 ui::Node followSelectedModel(ui::Node node, const ModelSelectorEnvironment& env, ui::State<int> revision) {
   auto bump = [revision] { revision.set(revision.get() + 1); };
   std::weak_ptr<chat::ModelSelection> selection = env.selection;
-  std::weak_ptr<chat::UserManager> users = env.userManager;
+  std::weak_ptr<chat::UserStateSource> users = env.userManager;
   return node.onReceive([selection, users, bump]() -> std::function<void()> {
     auto subscriptions = std::make_shared<runtime::CancellableSet>();
     if (auto s = selection.lock()) subscriptions->push_back(s->objectWillChange.sink([bump](const std::monostate&) { bump(); }));

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/chat/model_selection.h"
-#include "app/chat/user_manager.h"
+#include "app/chat/user_state_source.h"
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/models/zorb_language_model.h"
@@ -47,7 +47,7 @@ struct ModelSelectorMode {
 
 // The picker's neighbours, as the hosts fill them.
 struct ModelSelectorEnvironment {
-  std::shared_ptr<chat::UserManager> userManager;
+  std::shared_ptr<chat::UserStateSource> userManager;
   // The stored choice and the config lists.
   std::shared_ptr<chat::ModelSelection> selection;
   // The chat's toolbar state (the popover's presented flag).

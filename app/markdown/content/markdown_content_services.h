@@ -40,7 +40,7 @@
 namespace zorb::markdown {
 
 class CodeHighlighter;
-struct MainViewModel;
+struct MainScreenReading;
 struct MarkdownViewServices;
 struct RendererServices;
 struct ZorbTaskMessageCard;
@@ -65,10 +65,10 @@ struct MarkdownContentServices {
   std::function<void(std::string_view message, telemetry::LogLevel level)> log;
   // Lines a few views print to standard error (the chart page's messages).
   std::function<void(const std::string& line)> print;
-  conversation::ZorbImageStreamingView::ImageLoader imageLoader;
+  appui::ZorbImageStreamingView::ImageLoader imageLoader;
   // The main screen's model as the reply views reach it (its tasks
   // manager); none, or null while there is no main screen.
-  std::function<std::shared_ptr<MainViewModel>()> mainViewModel;
+  std::function<std::shared_ptr<MainScreenReading>()> mainViewModel;
   // The social network's web origin, e.g. "https://vane.example".
   std::string socialNetworkWebOrigin = "https://vane.example";
   // Host of the artifact content pages (the chart page lives at "/chartjs").

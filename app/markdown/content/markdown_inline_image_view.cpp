@@ -6,13 +6,13 @@ namespace zorb::markdown {
 
 MarkdownInlineImageView::MarkdownInlineImageView(const ViewComponent& component, const models::GeneratedImage& image,
                                                  std::optional<double> ratio)
-    : streamingImageView_(std::make_shared<conversation::ZorbImageStreamingView>(
-          image, conversation::ZorbImageStreamingView::Options{}, ratio.value_or(kDefaultAspectRatio))) {
+    : streamingImageView_(std::make_shared<appui::ZorbImageStreamingView>(
+          image, appui::ZorbImageStreamingView::Options{}, ratio.value_or(kDefaultAspectRatio))) {
   (void)component;  // recorded by the first update
   addSubview(streamingImageView_);
 }
 
-void MarkdownInlineImageView::setImageLoader(conversation::ZorbImageStreamingView::ImageLoader loader,
+void MarkdownInlineImageView::setImageLoader(appui::ZorbImageStreamingView::ImageLoader loader,
                                              const std::shared_ptr<MarkdownContentViewModel>& viewModel) {
   std::weak_ptr<MarkdownContentViewModel> weak = viewModel;
   streamingImageView_->onLoadFailure = [weak](const std::string& url) {

@@ -40,11 +40,11 @@ class MarkdownInlineImageView : public ui::View, public MarkdownContent {
 
   std::weak_ptr<MarkdownInlineImageViewDelegate> imageDelegate;
   const double aspectRatio = kDefaultAspectRatio;
-  conversation::ZorbImageStreamingView& streamingImageView() { return *streamingImageView_; }
+  appui::ZorbImageStreamingView& streamingImageView() { return *streamingImageView_; }
 
   // Pictures load through `loader`; a picture that cannot be loaded or
   // decoded is logged through the view model's services.
-  void setImageLoader(conversation::ZorbImageStreamingView::ImageLoader loader,
+  void setImageLoader(appui::ZorbImageStreamingView::ImageLoader loader,
                       const std::shared_ptr<MarkdownContentViewModel>& viewModel);
 
   const ViewComponent& component() const override { return component_; }
@@ -55,7 +55,7 @@ class MarkdownInlineImageView : public ui::View, public MarkdownContent {
 
  private:
   ViewComponent component_{component::ImageGeneration{}, 0};
-  std::shared_ptr<conversation::ZorbImageStreamingView> streamingImageView_;
+  std::shared_ptr<appui::ZorbImageStreamingView> streamingImageView_;
 };
 
 }  // namespace zorb::markdown

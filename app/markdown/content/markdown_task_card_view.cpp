@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/markdown/content/content_colors.h"
-#include "app/markdown/content/main_view_model.h"
+#include "app/markdown/content/main_screen_reading.h"
 #include "app/markdown/content/markdown_content_view_model.h"
 #include "app/markdown/content/tasks_manager.h"
 #include "platform/ui/text/text_measurer.h"
@@ -22,12 +22,12 @@ MarkdownTaskCardView::MarkdownTaskCardView(const ViewComponent& component, const
                                            std::shared_ptr<MarkdownContentViewModel> viewModel)
     : component_(component),
       taskCard_(card),
-      bubbleView_(std::make_shared<conversation::UnevenRoundedRectangleView>()),
+      bubbleView_(std::make_shared<appui::UnevenRoundedRectangleView>()),
       titleLabel_(std::make_shared<ui::Label>()),
       scheduleIconView_(std::make_shared<ui::ImageView>(ui::Image::named("zorb-alarm-clock", {kIcon, kIcon}))),
       scheduleLabel_(std::make_shared<ui::Label>()),
       promptLabel_(std::make_shared<ui::Label>()),
-      createButton_(std::make_shared<conversation::ZBButton>()) {
+      createButton_(std::make_shared<appui::ZBButton>()) {
   if (viewModel) mainViewModel_ = viewModel->services().mainViewModel;
   titleLabel_->setFont(ui::Font::preferred(ui::TextStyle::title3).withWeight(ui::FontWeight::semibold));
   titleLabel_->setNumberOfLines(0);
@@ -86,7 +86,7 @@ void MarkdownTaskCardView::update(const ViewComponent& component, bool animated)
 }
 
 void MarkdownTaskCardView::createTask() {
-  std::shared_ptr<MainViewModel> main = mainViewModel_ ? mainViewModel_() : nullptr;
+  std::shared_ptr<MainScreenReading> main = mainViewModel_ ? mainViewModel_() : nullptr;
   if (!main || !main->tasksManager) return;
   main->tasksManager->openTaskMessage(taskCard_);
 }

@@ -27,7 +27,7 @@ class Label;
 
 namespace zorb::markdown {
 
-struct MainViewModel;
+struct MainScreenReading;
 class MarkdownContentViewModel;
 
 class MarkdownTaskCardView : public ui::View, public MarkdownContent {
@@ -45,7 +45,7 @@ class MarkdownTaskCardView : public ui::View, public MarkdownContent {
   ui::Label& titleLabel() { return *titleLabel_; }
   ui::Label& scheduleLabel() { return *scheduleLabel_; }
   ui::Label& promptLabel() { return *promptLabel_; }
-  conversation::ZBButton& createButton() { return *createButton_; }
+  appui::ZBButton& createButton() { return *createButton_; }
 
   const ViewComponent& component() const override { return component_; }
   void update(const ViewComponent& component, bool animated) override;
@@ -59,14 +59,14 @@ class MarkdownTaskCardView : public ui::View, public MarkdownContent {
 
   ViewComponent component_;
   ZorbTaskMessageCard taskCard_;
-  std::shared_ptr<conversation::UnevenRoundedRectangleView> bubbleView_;
+  std::shared_ptr<appui::UnevenRoundedRectangleView> bubbleView_;
   std::shared_ptr<ui::Label> titleLabel_;
   std::shared_ptr<ui::ImageView> scheduleIconView_;
   std::shared_ptr<ui::Label> scheduleLabel_;
   std::shared_ptr<ui::Label> promptLabel_;
-  std::shared_ptr<conversation::ZBButton> createButton_;
+  std::shared_ptr<appui::ZBButton> createButton_;
   // The main screen's model, from the content view model's services.
-  std::function<std::shared_ptr<MainViewModel>()> mainViewModel_;
+  std::function<std::shared_ptr<MainScreenReading>()> mainViewModel_;
 };
 
 }  // namespace zorb::markdown

@@ -18,12 +18,12 @@ namespace zorb::markdown {
 
 class NewMarkdownTableHeaderView : public NewMarkdownTableCellView {
  public:
-  NewMarkdownTableHeaderView(std::shared_ptr<conversation::ZBButton> sortButton,
+  NewMarkdownTableHeaderView(std::shared_ptr<appui::ZBButton> sortButton,
                              std::shared_ptr<MarkdownContentViewModel> viewModel, const ViewComponent& component,
                              int nestingDepth);
   std::string className() const override { return "NewMarkdownTableHeaderView"; }
 
-  const std::shared_ptr<conversation::ZBButton> sortButton;
+  const std::shared_ptr<appui::ZBButton> sortButton;
   // The symbol the button shows now.
   std::string sortSymbol() const { return symbol_; }
 

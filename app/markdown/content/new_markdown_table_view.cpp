@@ -65,7 +65,7 @@ void NewMarkdownTableCellView::layoutSubviews() {
 
 // ---- Header ----
 
-NewMarkdownTableHeaderView::NewMarkdownTableHeaderView(std::shared_ptr<conversation::ZBButton> button,
+NewMarkdownTableHeaderView::NewMarkdownTableHeaderView(std::shared_ptr<appui::ZBButton> button,
                                                        std::shared_ptr<MarkdownContentViewModel> viewModel,
                                                        const ViewComponent& component, int nestingDepth)
     : NewMarkdownTableCellView(std::move(viewModel), component, nestingDepth), sortButton(std::move(button)) {}
@@ -169,7 +169,7 @@ NewMarkdownTableView::NewMarkdownTableView(std::shared_ptr<MarkdownContentViewMo
 }
 
 void NewMarkdownTableView::addHeader(const ViewComponent& cell) {
-  auto button = std::make_shared<conversation::ZBButton>();
+  auto button = std::make_shared<appui::ZBButton>();
   auto header = std::make_shared<NewMarkdownTableHeaderView>(button, markdownContentViewModel, cell, nestingDepth_);
   header->updateSortIcon(false, true);
   header->addSubview(button);

@@ -46,8 +46,8 @@ struct ReplyRenderingOptions {
   std::function<void(const std::string& name, const std::map<std::string, std::string>& properties,
                      const telemetry::Trackers& trackers)>
       logEvent;
-  conversation::ZorbImageStreamingView::ImageLoader imageLoader;
-  std::function<std::shared_ptr<MainViewModel>()> mainViewModel;
+  appui::ZorbImageStreamingView::ImageLoader imageLoader;
+  std::function<std::shared_ptr<MainScreenReading>()> mainViewModel;
 };
 
 class ReplyRendering {

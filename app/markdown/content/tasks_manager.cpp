@@ -1,4 +1,4 @@
-#include "app/markdown/content/main_view_model.h"
+#include "app/markdown/content/main_screen_reading.h"
 #include "app/markdown/content/tasks_manager.h"
 
 #include <cstdlib>

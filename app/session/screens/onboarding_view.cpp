@@ -160,7 +160,7 @@ ui::Node mainColumn(ui::BuildContext& ctx, const std::shared_ptr<OnboardingConte
 ui::Node prompt(ui::BuildContext& ctx, const std::optional<models::TrafficBanner>& banner,
                 const std::optional<std::string>& redirectID) {
   if (banner) {
-    return conversation::TrafficBannerView(*banner, {.shown = true, .horizontalSpacing = 12, .horizontalPadding = 14,
+    return appui::TrafficBannerView(*banner, {.shown = true, .horizontalSpacing = 12, .horizontalPadding = 14,
                                                      .verticalPadding = 9, .cornerRadius = 16})
         .padding(ui::EdgeInsets{7, 20, 7, 20});
   }

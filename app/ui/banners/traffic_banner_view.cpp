@@ -7,7 +7,7 @@
 #include "app/ui/view_utilities.h"
 #include "platform/ui/declarative/node_impl.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 using namespace ui::nodes;
 
@@ -96,4 +96,4 @@ ui::Node TrafficBannerView(models::TrafficBanner banner, TrafficBannerOptions op
   });
 }
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -20,7 +20,7 @@
 #include "platform/ui/declarative/node.h"
 #include "platform/ui/text/attributed_string.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 struct TrafficBannerOptions {
   // The initial value of the view's `shown` state.
@@ -43,4 +43,4 @@ ui::Node bannerFrame(ui::Node items, double horizontalPadding,
 // rest, brackets without a following "(url)" included, stays as written).
 ui::AttributedString bannerTitleText(const std::string& title);
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -2,7 +2,7 @@
 
 #include "app/ui/kit/press_animation.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 void CustomButton::touchesBegan(const std::vector<ui::Touch*>& touches) {
   View::touchesBegan(touches);
@@ -21,4 +21,4 @@ void CustomButton::touchesCancelled(const std::vector<ui::Touch*>& touches) {
 
 void CustomButton::animateUp() { pressAnimation(*this, PressPhase::up); }
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -14,7 +14,7 @@
 
 #include "platform/ui/views/view.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 class CustomButton : public ui::View {
  public:
@@ -32,4 +32,4 @@ class CustomButton : public ui::View {
   virtual void animateUp();
 };
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -1,6 +1,6 @@
 #include "app/ui/kit/gradient_view.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 GradientView::GradientView(ui::Color color, Axis axis) : axis_(axis), color_(color) { updateGradient(); }
 
@@ -30,4 +30,4 @@ void GradientView::traitCollectionDidChange(const ui::TraitCollection& previous)
   updateGradient();
 }
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -12,7 +12,7 @@
 
 #include "platform/ui/views/gradient_view.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 class GradientView : public ui::GradientView {
  public:
@@ -34,4 +34,4 @@ class GradientView : public ui::GradientView {
   ui::Color color_;
 };
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -4,7 +4,7 @@
 
 #include "platform/ui/views/window.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 ui::AnimationParameters pressAnimationParameters() {
   ui::SpringParameters spring;
@@ -38,4 +38,4 @@ void pressAnimation(ui::View& view, PressPhase phase) {
   animator->animate(pressAnimationParameters(), apply);
 }
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -14,7 +14,7 @@
 #include "platform/ui/animation/view_animator.h"
 #include "platform/ui/views/view.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 enum class PressPhase { down, up };
 
@@ -27,4 +27,4 @@ inline constexpr double kPressedAlpha = 0.5;
 
 void pressAnimation(ui::View& view, PressPhase phase);
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -1,6 +1,6 @@
 #include "app/ui/kit/repeating_timer.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 RepeatingTimer::RepeatingTimer(ui::Timeline& timeline, double interval, std::function<void()> block)
     : state_(std::make_shared<State>(State{&timeline, interval, std::move(block), {}, true})) {
@@ -30,4 +30,4 @@ void RepeatingTimer::invalidate() {
   state_->next.cancel();
 }
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -13,7 +13,7 @@
 
 #include "platform/ui/views/timeline.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 class RepeatingTimer {
  public:
@@ -39,4 +39,4 @@ class RepeatingTimer {
   std::shared_ptr<State> state_;
 };
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

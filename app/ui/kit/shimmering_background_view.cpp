@@ -5,7 +5,7 @@
 #include "platform/ui/animation/view_animator.h"
 #include "platform/ui/views/window.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 namespace {
 
@@ -78,4 +78,4 @@ void ShimmeringBackgroundView::startShimmerAnimation() {
   }
 }
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

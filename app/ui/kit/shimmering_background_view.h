@@ -19,7 +19,7 @@
 #include "app/ui/kit/repeating_timer.h"
 #include "platform/ui/views/view.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 class ShimmeringBackgroundView : public ui::View {
  public:
@@ -58,4 +58,4 @@ class ShimmeringBackgroundView : public ui::View {
 // window's animator, or at once outside any window.
 void animateSweep(ui::View& view, double duration, const std::function<void()>& changes);
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -6,7 +6,7 @@
 #include "app/ui/kit/shimmering_background_view.h"
 #include "platform/ui/core/system_color.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 ShimmeringTextView::ShimmeringTextView(const std::string& text)
     : font_(ui::Font::preferred(ui::TextStyle::body)),
@@ -57,4 +57,4 @@ void ShimmeringTextView::startShimmerAnimation() {
   });
 }
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

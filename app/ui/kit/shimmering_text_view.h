@@ -20,7 +20,7 @@
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/view.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 class ShimmeringTextView : public ui::View {
  public:
@@ -53,4 +53,4 @@ class ShimmeringTextView : public ui::View {
   std::shared_ptr<ui::Label> label_;
 };
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

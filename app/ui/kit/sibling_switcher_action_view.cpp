@@ -4,7 +4,7 @@
 #include "platform/ui/core/image.h"
 #include "platform/ui/core/system_color.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 namespace {
 
@@ -98,4 +98,4 @@ void SiblingSwitcherActionView::pressedBackwardButton() {
   if (backward) backward();
 }
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

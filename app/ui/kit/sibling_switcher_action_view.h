@@ -19,7 +19,7 @@
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/view.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 class SiblingSwitcherActionView : public ui::View {
  public:
@@ -64,4 +64,4 @@ class SiblingSwitcherActionView : public ui::View {
   ui::Size counterSize() const;
 };
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -8,7 +8,7 @@
 #include "platform/foundation/url.h"
 #include "platform/ui/declarative/node_impl.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 using namespace ui::nodes;
 using ui::Node;
@@ -88,4 +88,4 @@ ui::Node TextCardContent(TextCard card) {
   });
 }
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -25,7 +25,7 @@
 
 #include "platform/ui/declarative/node.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 struct TextCard {
   std::string imageURL;
@@ -47,4 +47,4 @@ ui::Node TextCardContent(TextCard card);
 // entity ("&amp;lt;" stays "&lt;").
 std::string decodeEntities(std::string_view text);
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

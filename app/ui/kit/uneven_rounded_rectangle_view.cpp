@@ -6,7 +6,7 @@
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_view.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 UnevenRoundedRectangleView::UnevenRoundedRectangleView()
     : baseStrokeBorderColor(ui::Color::system(ui::SystemColor::label)), shape_(std::make_shared<ui::ShapeView>()) {
@@ -52,4 +52,4 @@ void UnevenRoundedRectangleView::traitCollectionDidChange(const ui::TraitCollect
   setNeedsLayout();
 }
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -23,7 +23,7 @@ namespace zorb::ui {
 class ShapeView;
 }
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 class UnevenRoundedRectangleView : public ui::View {
  public:
@@ -49,4 +49,4 @@ class UnevenRoundedRectangleView : public ui::View {
   std::shared_ptr<ui::ShapeView> shape_;
 };
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

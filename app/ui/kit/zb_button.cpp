@@ -4,7 +4,7 @@
 
 #include "app/ui/kit/press_animation.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 ZBButton::~ZBButton() {
   if (tapGesture_) removeGestureRecognizer(tapGesture_.get());
@@ -87,4 +87,4 @@ void ZBButton::touchesCancelled(const std::vector<ui::Touch*>& touches) {
 
 void ZBButton::animateUp() { pressAnimation(*this, PressPhase::up); }
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

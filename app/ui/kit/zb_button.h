@@ -25,7 +25,7 @@
 #include "platform/ui/views/button.h"
 #include "platform/ui/views/gesture_recognizer.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 class ZBButton : public ui::Button {
  public:
@@ -81,4 +81,4 @@ class ZBButton : public ui::Button {
   std::vector<ControlEntry> controlEntries_;
 };
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

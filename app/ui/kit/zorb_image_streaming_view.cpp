@@ -6,7 +6,7 @@
 #include "platform/ui/views/image_view.h"
 #include "platform/ui/views/label.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 namespace {
 bool finished(const models::GeneratedImage& image) { return image.url && image.progress.value_or(0) >= 1; }
@@ -98,4 +98,4 @@ void ZorbImageStreamingView::layoutSubviews() {
   moderationLabel_->setFrame(b.insetBy(16, 16));
 }
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -30,7 +30,7 @@ class ImageView;
 class Label;
 }  // namespace zorb::ui
 
-namespace zorb::conversation {
+namespace zorb::appui {
 
 class ZorbImageStreamingView : public ui::View {
  public:
@@ -82,4 +82,4 @@ class ZorbImageStreamingView : public ui::View {
   std::optional<std::string> loadedURL_;
 };
 
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -66,7 +66,7 @@ class World : public chat::testing::ChatViewModelFixture {
  public:
   void start() {
     controller = ConversationViewController::create({.loop = loop_,
-                                                     .mainViewModel = std::make_shared<MainViewModel>(),
+                                                     .mainViewModel = std::make_shared<MainScreenState>(),
                                                      .chatViewModel = vm_,
                                                      .replyCells = {.markdown = markdown::testing::testMarkdownServices()}});
     app = std::make_unique<ui::TestApp>();

@@ -5,7 +5,7 @@
 namespace zorb::chat::testing {
 
 ChatViewModelFixture::ChatViewModelFixture()
-    : userManager_(std::make_shared<UserManager>()),
+    : userManager_(std::make_shared<UserStateSource>()),
       appViewModel_(std::make_shared<AppViewModel>()),
       composer_(input::CompositionManager::create({.clock = runtime::RealClock::shared(), .assets = nullptr})) {}
 
@@ -38,7 +38,7 @@ std::shared_ptr<ChatViewModel> ChatViewModelFixture::makeViewModel(std::shared_p
                                 .sidebarsManager = std::make_shared<SidebarsManager>(),
                                 .conversationsManager = std::move(store),
                                 .userManager = userManager_,
-                                .imageGenerationManager = std::make_shared<ImageGenerationManager>(),
+                                .imageGenerationManager = std::make_shared<SavedPostsHolder>(),
                                 .appViewModel = appViewModel_,
                                 .session = model_,
                                 .rendering = markdown::testing::testRendererServices(),

@@ -37,7 +37,7 @@ class ChatViewModelFixture : public ChatBackendFixture {
   void send(const std::string& text);
 
   std::shared_ptr<ConversationsManager> store_;
-  std::shared_ptr<UserManager> userManager_;
+  std::shared_ptr<UserStateSource> userManager_;
   std::shared_ptr<AppViewModel> appViewModel_;
   // The composer's real state, as the screens above hand it in.
   std::shared_ptr<input::CompositionManager> composer_;

@@ -53,7 +53,7 @@ TEST_F(ChatViewModelTest, AViewModelWithoutTheRendererServicesStopsWithAClearMes
                                       .sidebarsManager = std::make_shared<SidebarsManager>(),
                                       .conversationsManager = store_,
                                       .userManager = userManager_,
-                                      .imageGenerationManager = std::make_shared<ImageGenerationManager>(),
+                                      .imageGenerationManager = std::make_shared<SavedPostsHolder>(),
                                       .appViewModel = appViewModel_,
                                       .session = model_,
                                       .compositionManager = composer_,

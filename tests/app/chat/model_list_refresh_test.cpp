@@ -32,7 +32,7 @@ struct Logged {
 };
 
 TEST(SelectedModelTest, TheStoredIdIsLookedUpInTheListTheGateAndSignInChoose) {
-  UserManager user;
+  UserStateSource user;
   ModelSelection selection;
   selection.authedZorbLanguageModels.models = {model("a1"), model("a2", true)};
   selection.authlessZorbLanguageModels.models = {model("n1"), model("n2")};
@@ -106,7 +106,7 @@ TEST(ModelListResponseTest, EntriesWithoutIdOrRepeatedAreDroppedAndUnknownModesK
 class ModelListRefreshTest : public backend::testing::SignedInBackendFixture {};
 
 TEST_F(ModelListRefreshTest, TheBackendListIsPublishedAndTheSelectionFollowsIt) {
-  UserManager user;
+  UserStateSource user;
   ModelSelection selection;
   selection.selectedModelID = "zorb-4-expert";
   int willChange = 0;
@@ -134,7 +134,7 @@ TEST_F(ModelListRefreshTest, TheBackendListIsPublishedAndTheSelectionFollowsIt) 
 }
 
 TEST_F(ModelListRefreshTest, AFailedCallKeepsThePreviousList) {
-  UserManager user;
+  UserStateSource user;
   ModelSelection selection;
   models::AvailableModels previous;
   previous.models = {model("kept")};

@@ -86,7 +86,7 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
   void SetUp() override {
     ChatViewModelFixture::SetUp();
     toolbar_ = std::make_shared<ToolbarSizes>();
-    keyboard_ = std::make_shared<KeyboardTracking>();
+    keyboard_ = std::make_shared<KeyboardChanges>();
   }
   void TearDown() override {
     controller_.reset();
@@ -137,10 +137,10 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
     return it == controller_->attachedCells().end() ? nullptr : dynamic_cast<FixedCell*>(&it->second->view());
   }
 
-  std::shared_ptr<MainViewModel> main_ = std::make_shared<MainViewModel>();
+  std::shared_ptr<MainScreenState> main_ = std::make_shared<MainScreenState>();
   std::function<runtime::Cancellable(std::function<void()>)> observeSettings_;
   std::shared_ptr<ToolbarSizes> toolbar_;
-  std::shared_ptr<KeyboardTracking> keyboard_;
+  std::shared_ptr<KeyboardChanges> keyboard_;
   std::shared_ptr<ConversationViewController> controller_;
   std::unique_ptr<ui::TestApp> app_;
   int made_ = 0;

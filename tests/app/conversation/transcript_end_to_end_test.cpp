@@ -27,7 +27,7 @@ class TranscriptEndToEndTest : public chat::testing::ChatViewModelFixture {
   }
   ConversationViewController& mount() {
     controller_ = ConversationViewController::create({.loop = loop_,
-                                                      .mainViewModel = std::make_shared<MainViewModel>(),
+                                                      .mainViewModel = std::make_shared<MainScreenState>(),
                                                       .chatViewModel = vm_,
                                                       .replyCells = {.markdown = markdown::testing::testMarkdownServices()}});
     app_ = std::make_unique<ui::TestApp>();

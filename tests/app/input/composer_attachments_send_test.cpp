@@ -57,7 +57,7 @@ class ComposerAttachmentsSendTest : public chat::testing::ChatViewModelFixture {
                                          .sidebarsManager = std::make_shared<chat::SidebarsManager>(),
                                          .conversationsManager = store_,
                                          .userManager = userManager_,
-                                         .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
+                                         .imageGenerationManager = std::make_shared<chat::SavedPostsHolder>(),
                                          .appViewModel = appViewModel_,
                                          .session = model_,
                                          .rendering = markdown::testing::testRendererServices(),

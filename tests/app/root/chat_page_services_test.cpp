@@ -71,7 +71,7 @@ class ChatPageServicesTest : public testing::RunningAppFixture {
   // The reply's first picture, once it shows.
   ui::View* shownPicture() {
     for (ui::View* v : hands_->findAll(ui::byType("ZorbImageStreamingView"))) {
-      if (static_cast<const conversation::ZorbImageStreamingView*>(v)->showsPicture() && hands_->isHittable(*v)) return v;
+      if (static_cast<const appui::ZorbImageStreamingView*>(v)->showsPicture() && hands_->isHittable(*v)) return v;
     }
     return nullptr;
   }

@@ -340,10 +340,10 @@ TEST_F(AppReplyRenderingTest, AReplyLoadedFromTheServerDecodesItsCardsWithTheCar
 TEST_F(AppReplyRenderingTest, AReplysGeneratedPictureLoadsWithTheSessionsCredentials) {
   drive([](AppReplyRenderingTest& self, tools::AppRun& run) -> runtime::Task<void> {
     if (!co_await sendAndWait(run, "drawimages of a harbour")) co_return;
-    auto tiles = [&]() -> std::vector<const conversation::ZorbImageStreamingView*> {
-      std::vector<const conversation::ZorbImageStreamingView*> found;
+    auto tiles = [&]() -> std::vector<const appui::ZorbImageStreamingView*> {
+      std::vector<const appui::ZorbImageStreamingView*> found;
       for (ui::View* v : run.hands->findAll(ui::byType("ZorbImageStreamingView"))) {
-        found.push_back(static_cast<const conversation::ZorbImageStreamingView*>(v));
+        found.push_back(static_cast<const appui::ZorbImageStreamingView*>(v));
       }
       return found;
     };

@@ -5,7 +5,6 @@
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/chat/message_analytics.h"
-#include "app/conversation/standins/chat_response_views.h"
 #include "platform/foundation/json_document.h"
 #include "zorb_api/chat.pb.h"
 
@@ -62,7 +61,7 @@ Json feedbackProperties(chat::ChatViewModel& chat, const models::Message& reply,
   const std::optional<models::Message> prompt = conversation.messageTree.message(reply.parentLocalID);
   const std::optional<std::string> history =
       withHistory ? conversationHistory(chat, reply) : std::optional<std::string>();
-  Json response = responseAnalyticsProperties(reply);
+  Json response = chat::responseAnalyticsProperties(reply);
 
   Json p = Json::object();
   p["conversation_id"] = conversation.conversationID ? Json(*conversation.conversationID) : Json(nullptr);

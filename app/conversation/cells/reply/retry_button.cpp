@@ -20,7 +20,7 @@ ui::Font titleFont() { return ui::Font::preferred(ui::TextStyle::body).withWeigh
 ui::Color RetryButton::blue() { return ui::Color::system(ui::SystemColor::systemBlue); }
 
 RetryButton::RetryButton(ErrorView::ButtonConfiguration configuration)
-    : backgroundView(std::make_shared<UnevenRoundedRectangleView>()),
+    : backgroundView(std::make_shared<appui::UnevenRoundedRectangleView>()),
       blurView(std::make_shared<ui::VisualEffectView>(ui::BlurStyle::systemUltraThinMaterial)),
       iconImageView(std::make_shared<ui::ImageView>()),
       titleLabel(std::make_shared<ui::Label>()),
@@ -68,7 +68,7 @@ ui::Size RetryButton::sizeThatFits(ui::Size size) const {
 }
 
 void RetryButton::layoutSubviews() {
-  CustomButton::layoutSubviews();
+  appui::CustomButton::layoutSubviews();
   if (buttonConfiguration.isBigRetryButton) {
     titleLabel->textColor = blue();
     iconImageView->setTintColor(blue());

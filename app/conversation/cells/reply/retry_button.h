@@ -22,7 +22,7 @@
 
 namespace zorb::conversation {
 
-class RetryButton : public CustomButton {
+class RetryButton : public appui::CustomButton {
  public:
   explicit RetryButton(ErrorView::ButtonConfiguration configuration);
   std::string className() const override { return "RetryButton"; }
@@ -30,7 +30,7 @@ class RetryButton : public CustomButton {
   // The blue of the big variant.
   static ui::Color blue();
 
-  const std::shared_ptr<UnevenRoundedRectangleView> backgroundView;
+  const std::shared_ptr<appui::UnevenRoundedRectangleView> backgroundView;
   const std::shared_ptr<ui::VisualEffectView> blurView;
   const std::shared_ptr<ui::ImageView> iconImageView;
   const std::shared_ptr<ui::Label> titleLabel;

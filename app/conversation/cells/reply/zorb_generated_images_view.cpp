@@ -56,8 +56,8 @@ void ExploreMoreImagesStackView::layoutSubviews() {
 // ---- Explore-more tile ----
 
 ExploreMoreButton::ExploreMoreButton(const ui::Rect& frame)
-    : CustomButton(frame),
-      bubbleView(std::make_shared<UnevenRoundedRectangleView>()),
+    : appui::CustomButton(frame),
+      bubbleView(std::make_shared<appui::UnevenRoundedRectangleView>()),
       label(std::make_shared<ui::Label>()),
       imagesStackView(std::make_shared<ExploreMoreImagesStackView>()) {
   bubbleView->topLeading = bubbleView->topTrailing = bubbleView->bottomLeading = bubbleView->bottomTrailing = 12;
@@ -70,7 +70,7 @@ ExploreMoreButton::ExploreMoreButton(const ui::Rect& frame)
 }
 
 void ExploreMoreButton::updateImageURLs(const std::vector<std::string>& urls,
-                                        const ZorbImageStreamingView::ImageLoader& loader) {
+                                        const appui::ZorbImageStreamingView::ImageLoader& loader) {
   // A new list drops whatever the last one still loads.
   const std::uint64_t generation = ++generation_;
   loaded_.clear();
@@ -140,9 +140,9 @@ ZorbGeneratedImagesGridView::ZorbGeneratedImagesGridView(std::optional<std::stri
       options_(std::move(options)) {
   addSubview(gridContainer);
   for (const auto& image : generatedImages_) {
-    auto tile = std::make_shared<ZorbImageStreamingView>(
+    auto tile = std::make_shared<appui::ZorbImageStreamingView>(
         image,
-        ZorbImageStreamingView::Options{.useImageModelOverride = options_.ios_use_lumora_model_override,
+        appui::ZorbImageStreamingView::Options{.useImageModelOverride = options_.ios_use_lumora_model_override,
                                         .showsVideoButton = options_.ios_video_button_on_chat_generated_image,
                                         .imageGenerationModel = options_.isSkerrin},
         aspectRatio_);
@@ -196,7 +196,7 @@ void ZorbGeneratedImagesGridView::handleTap(ui::Point location) {
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     if (!tiles_[i]->frame().contains(location)) continue;
     if (tiles_[i]->generatedImage().moderated) return;
-    conversation::ImageLightBoxIDWrapper wrapper;
+    chat::ImageLightBoxIDWrapper wrapper;
     wrapper.id = foundation::Uuid::random().uuidString();
     wrapper.responseID = responseID_;
     wrapper.selectedIndex = static_cast<std::int64_t>(i);
@@ -221,7 +221,7 @@ void ZorbGeneratedImagesGridView::handleExploreMore() {
 namespace {
 
 // The running heights of the two columns for a tile width.
-std::pair<double, double> columnHeights(const std::vector<std::shared_ptr<ZorbImageStreamingView>>& tiles, double tileWidth) {
+std::pair<double, double> columnHeights(const std::vector<std::shared_ptr<appui::ZorbImageStreamingView>>& tiles, double tileWidth) {
   double columns[2] = {0, 0};
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     const double h = tiles[i]->sizeThatFits({tileWidth, 0}).height;

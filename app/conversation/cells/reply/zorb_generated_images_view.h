@@ -52,16 +52,16 @@ class ExploreMoreImagesStackView : public ui::View {
   std::vector<std::shared_ptr<ui::ImageView>> imageViews_;
 };
 
-class ExploreMoreButton : public CustomButton {
+class ExploreMoreButton : public appui::CustomButton {
  public:
   explicit ExploreMoreButton(const ui::Rect& frame = {});
   std::string className() const override { return "ExploreMoreButton"; }
-  const std::shared_ptr<UnevenRoundedRectangleView> bubbleView;
+  const std::shared_ptr<appui::UnevenRoundedRectangleView> bubbleView;
   const std::shared_ptr<ui::Label> label;
   const std::shared_ptr<ExploreMoreImagesStackView> imagesStackView;
   // Loads the previews of `urls` (through `loader`) and shows them in the
   // order their loads finish; an empty list clears them on the next turn.
-  void updateImageURLs(const std::vector<std::string>& urls, const ZorbImageStreamingView::ImageLoader& loader);
+  void updateImageURLs(const std::vector<std::string>& urls, const appui::ZorbImageStreamingView::ImageLoader& loader);
   bool isLoading() const { return generation_ != 0 && pending_ > 0; }
   void layoutSubviews() override;
 
@@ -79,7 +79,7 @@ class ZorbGeneratedImagesGridView : public ui::View {
     bool ios_video_button_on_chat_generated_image = false;
     bool isSkerrin = false;
     // Loads pictures of tiles and previews; none leaves them empty.
-    ZorbImageStreamingView::ImageLoader imageLoader;
+    appui::ZorbImageStreamingView::ImageLoader imageLoader;
   };
 
   ZorbGeneratedImagesGridView(std::optional<std::string> responseID, std::vector<models::GeneratedImage> images,
@@ -92,7 +92,7 @@ class ZorbGeneratedImagesGridView : public ui::View {
 
   const std::optional<std::string>& responseID() const { return responseID_; }
   const std::vector<models::GeneratedImage>& generatedImages() const { return generatedImages_; }
-  const std::vector<std::shared_ptr<ZorbImageStreamingView>>& generatedImageViews() const { return tiles_; }
+  const std::vector<std::shared_ptr<appui::ZorbImageStreamingView>>& generatedImageViews() const { return tiles_; }
   double aspectRatio() const { return aspectRatio_; }
   const Options& options() const { return options_; }
   std::optional<std::string> kickedOffLumoraRequestID;
@@ -117,7 +117,7 @@ class ZorbGeneratedImagesGridView : public ui::View {
  private:
   std::optional<std::string> responseID_;
   std::vector<models::GeneratedImage> generatedImages_;
-  std::vector<std::shared_ptr<ZorbImageStreamingView>> tiles_;
+  std::vector<std::shared_ptr<appui::ZorbImageStreamingView>> tiles_;
   double aspectRatio_;
   Options options_;
   std::vector<std::string> lumoraMoreURLs_;

@@ -11,9 +11,9 @@
 
 namespace zorb::conversation {
 
-class ZorbMessageActionsButton : public ZBButton {
+class ZorbMessageActionsButton : public appui::ZBButton {
  public:
-  using ZBButton::ZBButton;
+  using appui::ZBButton::ZBButton;
   std::string className() const override { return "ZorbMessageActionsButton"; }
 
   // Inside: the bounds moved 14 points up and 20 points taller.

@@ -6,8 +6,7 @@
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/cells/reply/zorb_message_actions_view.h"
-#include "app/conversation/standins/chat_response_views.h"
-#include "app/conversation/standins/image_generation_feed.h"
+#include "app/chat/message_analytics.h"
 #include "app/session/zorb_model.h"
 #include "app/ui/alert_presenter.h"
 #include "api/backend/backend_error.h"
@@ -40,7 +39,7 @@ std::string ZorbMessageActionsView::vaneComposerURL(const std::string& shareURL)
   return "quillet://post?message=" + foundation::percentEncode(shareURL, foundation::UrlCharacterSet::unreserved());
 }
 
-void ZorbMessageActionsView::startBusy(ZBButton& button, ui::ActivityIndicatorView& spinner) {
+void ZorbMessageActionsView::startBusy(appui::ZBButton& button, ui::ActivityIndicatorView& spinner) {
   addSubview(spinner.sharedSelf());
   spinner.setCenter(button.center());
   spinner.startAnimating();
@@ -48,7 +47,7 @@ void ZorbMessageActionsView::startBusy(ZBButton& button, ui::ActivityIndicatorVi
   button.setAlpha(0.5);
 }
 
-void ZorbMessageActionsView::endBusy(ZBButton& button, ui::ActivityIndicatorView& spinner) {
+void ZorbMessageActionsView::endBusy(appui::ZBButton& button, ui::ActivityIndicatorView& spinner) {
   button.setAlpha(1);
   spinner.setAlpha(0);
   spinner.stopAnimating();
@@ -68,7 +67,7 @@ void ZorbMessageActionsView::shareTapped() {
                 std::string conversationID, std::string responseID) -> runtime::Task<void> {
     auto url = co_await fetchShareURL(chat, std::move(conversationID), std::move(responseID));
     if (url.ok()) {
-      foundation::Json properties = responseAnalyticsProperties(bar->message_);
+      foundation::Json properties = chat::responseAnalyticsProperties(bar->message_);
       properties["share_url"] = url.value();
       chat->host().logEvent("chat_share_pressed", properties, telemetry::allTrackers());
       if (ui::Window* w = bar->window()) {
@@ -121,7 +120,7 @@ void ZorbMessageActionsView::postToVane() {
       chat->host().logEvent("chat_share_to_vane_pressed", only, telemetry::allTrackers());
       if (auto window = weakWindow.lock()) window->system().openURL(composer);
     }
-    foundation::Json properties = responseAnalyticsProperties(reply);
+    foundation::Json properties = chat::responseAnalyticsProperties(reply);
     properties["target"] = "vane";
     chat->host().logEvent("chat_share_pressed", properties, telemetry::allTrackers());
   };
@@ -148,7 +147,7 @@ void ZorbMessageActionsView::downloadImages() {
   }
   auto chat = chatViewModel();
   waitsForImageURLs_ = urls.size() < message_.generatedImages.size();
-  if (waitsForImageURLs_ || urls.empty() || !chat || !services_.imageLoader || !services_.background) {
+  if (waitsForImageURLs_ || urls.empty() || !chat || !services_.imageLoader || !services_.pictureSaver) {
     // Nothing complete to save yet (or nowhere to save it): the button comes
     // back at once rather than staying busy.
     finishDownload(0);
@@ -160,7 +159,7 @@ void ZorbMessageActionsView::downloadImages() {
   };
   auto progress = std::make_shared<Progress>(Progress{urls.size()});
   std::weak_ptr<ZorbMessageActionsView> weak = std::static_pointer_cast<ZorbMessageActionsView>(sharedSelf());
-  auto saver = std::make_shared<ImageSaver>(services_.photoLibrary, *services_.background, chat->loop());
+  std::shared_ptr<PictureSaver> saver = services_.pictureSaver;
   std::weak_ptr<chat::ChatViewModel> weakChat = chat;
   auto ended = [weak, progress](bool saved) {
     if (saved) ++progress->saved;

@@ -8,7 +8,7 @@
 #include "app/chat/conversations_manager.h"
 #include "app/conversation/cells/reply/reply_feedback_record.h"
 #include "app/conversation/cells/switch_sibling.h"
-#include "app/conversation/standins/chat_response_views.h"
+#include "app/chat/message_analytics.h"
 #include "app/models/text_utils.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/uuid.h"
@@ -59,7 +59,7 @@ std::shared_ptr<ZorbMessageActionsView> ZorbMessageActionsView::make(Configurati
   auto target = [&](const std::shared_ptr<ZorbMessageActionsButton>& button, const std::string& name,
                     void (ZorbMessageActionsView::*tap)()) {
     button->addTarget(
-        bar, name, [tap](ui::View& view, ZBButton&) { (static_cast<ZorbMessageActionsView&>(view).*tap)(); },
+        bar, name, [tap](ui::View& view, appui::ZBButton&) { (static_cast<ZorbMessageActionsView&>(view).*tap)(); },
         ui::ControlEvent::touchUpInside);
   };
   target(bar->copyButton, "copyTapped:", &ZorbMessageActionsView::copyTapped);
@@ -95,7 +95,7 @@ ZorbMessageActionsView::ZorbMessageActionsView(Configuration configuration,
       speechButton(makeActionButton("zorb-speaker", "Speech", services.system)),
       retryButton(makeActionButton("zorb-regenerate", "Regenerate", services.system)),
       moreActionsMenu(makeActionButton("zorb-3-dots", "More Actions Menu", services.system)),
-      siblingsSwitcher(std::make_shared<SiblingSwitcherActionView>(configuration.siblings, configuration.currentIndex)),
+      siblingsSwitcher(std::make_shared<appui::SiblingSwitcherActionView>(configuration.siblings, configuration.currentIndex)),
       message_(std::move(configuration.message)),
       siblings_(configuration.siblings),
       isModerated_(configuration.isModerated),
@@ -119,7 +119,7 @@ bool ZorbMessageActionsView::gate(const std::string& name) const {
 
 void ZorbMessageActionsView::logEvent(const std::string& name) const {
   if (auto chat = chatViewModel()) {
-    chat->host().logEvent(name, responseAnalyticsProperties(message_), telemetry::allTrackers());
+    chat->host().logEvent(name, chat::responseAnalyticsProperties(message_), telemetry::allTrackers());
   }
 }
 
@@ -206,9 +206,9 @@ std::string ZorbMessageActionsView::responseModelPrefix() const {
   return label + " \u2022 ";
 }
 
-ZBButton& ZorbMessageActionsView::ttftButton() {
+appui::ZBButton& ZorbMessageActionsView::ttftButton() {
   if (!ttftButton_) {
-    ttftButton_ = std::make_shared<ZBButton>(ui::Rect{}, services_.system);
+    ttftButton_ = std::make_shared<appui::ZBButton>(ui::Rect{}, services_.system);
     ttftButton_->setTitleColor(ttftButton_->tintColor());
     ttftButton_->titleLabel().setFont(ui::Font::preferred(ui::TextStyle::caption1));
     ttftButton_->setTintColor(secondaryTint());
@@ -242,7 +242,7 @@ void ZorbMessageActionsView::addTTFTLabel() {
   addSubview(ttftButton_);
   if (services_.ttftStore) {
     services_.ttftStore->messageIDToTTFT[responseID] = formatted;
-    services_.ttftStore->throttle.send(services_.ttftStore->messageIDToTTFT);
+    services_.ttftStore->send(services_.ttftStore->messageIDToTTFT);
   }
 }
 
@@ -308,7 +308,7 @@ void ZorbMessageActionsView::copyConversationID() {
   if (id) w->system().pasteboard.setItems({{{kPlainTextType, *id}}});
 }
 
-void ZorbMessageActionsView::showImage(ZBButton& button, const std::string& image) {
+void ZorbMessageActionsView::showImage(appui::ZBButton& button, const std::string& image) {
   button.setImage(actionImage(image));
 }
 

@@ -25,7 +25,8 @@
 #include "app/conversation/cells/reply/text_to_speech_manager.h"
 #include "app/conversation/cells/reply/zorb_message_actions_button.h"
 #include "app/conversation/cells/zorb_message_subview_delegate.h"
-#include "app/conversation/standins/app_shell.h"
+#include "app/conversation/cells/reply/picture_saver.h"
+#include "app/conversation/cells/reply/ttft_table.h"
 #include "app/models/message.h"
 #include "app/ui/kit/sibling_switcher_action_view.h"
 #include "app/ui/kit/zb_button.h"
@@ -44,10 +45,6 @@ class ImageLoader;
 namespace zorb::photos {
 class PhotoLibrary;
 }
-namespace zorb::runtime {
-class Executor;
-}
-
 namespace zorb::conversation {
 
 class ZorbMessageActionsView : public ui::View {
@@ -70,7 +67,9 @@ class ZorbMessageActionsView : public ui::View {
   struct Services {
     // Feature-flag gates; all off when unset.
     std::function<bool(const std::string&)> checkGate;
-    std::shared_ptr<TTFTStore> ttftStore;
+    // The app's time-to-first-token table; none: times are shown but not
+    // kept.
+    std::shared_ptr<TTFTTable> ttftStore;
     // The chat screen's read-aloud manager, the toolbar's; none: the speech
     // button reads nothing.
     std::shared_ptr<TextToSpeechManager> textToSpeech;
@@ -78,11 +77,12 @@ class ZorbMessageActionsView : public ui::View {
     std::function<bool(const std::string&)> canOpenURL;
     // Saving generated images: the app's image loader, the request for an
     // image URL (with the user's credentials; none skips the image), the
-    // photo library and the pool its file work runs on.
+    // photo library (its add-only access is checked first) and the saver
+    // that stores each picture in it.
     std::shared_ptr<image::ImageLoader> imageLoader;
     std::function<std::optional<image::ImageRequest>(const std::string& url)> imageRequest;
     std::shared_ptr<photos::PhotoLibrary> photoLibrary;
-    runtime::Executor* background = nullptr;
+    std::shared_ptr<PictureSaver> pictureSaver;
     ui::SystemVersion system = ui::SystemVersion::current();
   };
 
@@ -112,9 +112,9 @@ class ZorbMessageActionsView : public ui::View {
   const std::shared_ptr<ZorbMessageActionsButton> speechButton;
   const std::shared_ptr<ZorbMessageActionsButton> retryButton;
   const std::shared_ptr<ZorbMessageActionsButton> moreActionsMenu;
-  const std::shared_ptr<SiblingSwitcherActionView> siblingsSwitcher;
+  const std::shared_ptr<appui::SiblingSwitcherActionView> siblingsSwitcher;
   // The model and time-to-first-token label; made on first use.
-  ZBButton& ttftButton();
+  appui::ZBButton& ttftButton();
   bool hasTTFTButton() const { return ttftButton_ != nullptr; }
 
   // ---- Rules ----
@@ -189,12 +189,12 @@ class ZorbMessageActionsView : public ui::View {
   std::shared_ptr<ui::Menu> buildMenu();
   void logEvent(const std::string& name) const;
   // Shows `image` on `button` (the 0.15 s cross-fade is the platform's).
-  void showImage(ZBButton& button, const std::string& image);
+  void showImage(appui::ZBButton& button, const std::string& image);
   void relayout(const std::shared_ptr<ZorbMessageActionsButton>& hidden, double alpha);
   // Spinner over `button`, which dims to half.
-  void startBusy(ZBButton& button, ui::ActivityIndicatorView& spinner);
+  void startBusy(appui::ZBButton& button, ui::ActivityIndicatorView& spinner);
   // The button back at full opacity, the spinner faded and stopped.
-  void endBusy(ZBButton& button, ui::ActivityIndicatorView& spinner);
+  void endBusy(appui::ZBButton& button, ui::ActivityIndicatorView& spinner);
   void finishShare(bool success);
   void downloadImages();
   void finishDownload(int saved);
@@ -211,7 +211,7 @@ class ZorbMessageActionsView : public ui::View {
   bool isDownloadingImages_ = false;
   bool waitsForImageURLs_ = false;
   runtime::CancellableSet imageLoads_;
-  std::shared_ptr<ZBButton> ttftButton_;
+  std::shared_ptr<appui::ZBButton> ttftButton_;
 };
 
 }  // namespace zorb::conversation

@@ -31,7 +31,7 @@ ZorbMessageLoadingView::ZorbMessageLoadingView(bool showProcessingLabel,
     addSubview(dot);
     dotViews_.push_back(dot);
   }
-  processingLabel_ = std::make_shared<ShimmeringTextView>(processingText_);
+  processingLabel_ = std::make_shared<appui::ShimmeringTextView>(processingText_);
   processingLabel_->setFont(ui::Font::preferred(ui::TextStyle::callout).italic());
   processingLabel_->setAlpha(0);
   addSubview(processingLabel_);
@@ -60,14 +60,14 @@ void ZorbMessageLoadingView::scheduleProcessingLabel() {
 
 void ZorbMessageLoadingView::reveal() {
   auto line = processingLabel_;
-  animateSweep(*line, kFadeIn, [line] { line->setAlpha(1); });
-  std::weak_ptr<ShimmeringTextView> weakLine = line;
+  appui::animateSweep(*line, kFadeIn, [line] { line->setAlpha(1); });
+  std::weak_ptr<appui::ShimmeringTextView> weakLine = line;
   timeline_.post(kFadeIn, [weakLine, this, weakSelf = std::weak_ptr<ui::View>(sharedSelf())] {
     auto self = weakSelf.lock();
     auto l = weakLine.lock();
     if (!self || !l || l->alpha() == 0) return;  // hidden again meanwhile
     if (l->shimmerTimer) l->shimmerTimer->invalidate();
-    l->shimmerTimer = std::make_unique<RepeatingTimer>(timeline_, kShimmerInterval, [weakLine] {
+    l->shimmerTimer = std::make_unique<appui::RepeatingTimer>(timeline_, kShimmerInterval, [weakLine] {
       if (auto target = weakLine.lock()) target->startShimmerAnimation();
     });
     l->shimmerTimer->fire();

@@ -50,7 +50,7 @@ class ZorbMessageLoadingView : public ui::View {
   const std::vector<Pulse>& pulses() const { return pulses_; }
   double showProcessingDelay() const { return showProcessingDelay_; }
   const std::string& processingText() const { return processingText_; }
-  const std::shared_ptr<ShimmeringTextView>& processingLabel() const { return processingLabel_; }
+  const std::shared_ptr<appui::ShimmeringTextView>& processingLabel() const { return processingLabel_; }
   bool showProcessingLabel() const { return showProcessingLabel_; }
 
   static constexpr double topPadding = 6;
@@ -77,7 +77,7 @@ class ZorbMessageLoadingView : public ui::View {
   std::vector<Pulse> pulses_;
   double showProcessingDelay_;
   std::string processingText_;
-  std::shared_ptr<ShimmeringTextView> processingLabel_;
+  std::shared_ptr<appui::ShimmeringTextView> processingLabel_;
   bool showProcessingLabel_;
   ui::Timeline& timeline_;
 };

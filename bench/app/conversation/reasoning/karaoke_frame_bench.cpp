@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/conversation/standins/reasoning_views.h"
+#include "app/conversation/reasoning/karaoke_ui_text_view.h"
 
 namespace zorb::conversation {
 namespace {

@@ -11,7 +11,7 @@ namespace zorb::conversation {
 namespace {
 
 TEST(ChatConversationManagerTest, CurrentValuesReachLateListenersAndEventsOnlyThoseListeningAtTheTime) {
-  ChatConversationManager hub;
+  chat::ChatConversationManager hub;
   hub.isTemporaryChat.send(true);
   std::vector<bool> temporary;
   auto a = hub.isTemporaryChat.sink([&](bool on) { temporary.push_back(on); });
@@ -25,11 +25,11 @@ TEST(ChatConversationManagerTest, CurrentValuesReachLateListenersAndEventsOnlyTh
   EXPECT_TRUE(heard.empty());
 
   // Two hubs (the shared conversation screen has its own) do not share state.
-  ChatConversationManager shared;
+  chat::ChatConversationManager shared;
   shared.isSharedConversationView = true;
   EXPECT_FALSE(hub.isSharedConversationView);
 
-  const ReasoningTraceParagraphID first{"r1", 0}, second{"r1", 1};
+  const chat::ReasoningTraceParagraphID first{"r1", 0}, second{"r1", 1};
   EXPECT_NE(first, second);
   hub.selectedReasoningTraceParagraphID.send(first);
   hub.selectedReasoningTraceParagraphID.send(std::nullopt);
@@ -41,14 +41,14 @@ TEST(ChatConversationManagerTest, DebugOverrideStreamingOutlivesTheHubInItsSetti
   const auto file = folder / "settings.json";
   std::shared_ptr<foundation::UserDefaults> settings = std::move(*foundation::UserDefaults::open(file));
   {
-    ChatConversationManager hub;
+    chat::ChatConversationManager hub;
     hub.settings = settings;
     EXPECT_FALSE(hub.debugOverrideStreaming()) << "a fresh installation reads false";
     hub.setDebugOverrideStreaming(!hub.debugOverrideStreaming());
   }
   settings.reset();
   std::shared_ptr<foundation::UserDefaults> reopened = std::move(*foundation::UserDefaults::open(file));
-  ChatConversationManager next;
+  chat::ChatConversationManager next;
   next.settings = reopened;
   EXPECT_TRUE(next.debugOverrideStreaming());
   next.setDebugOverrideStreaming(!next.debugOverrideStreaming());

@@ -43,7 +43,7 @@ class ZorbMessageCellKeywordsTest : public chat::testing::ChatViewModelFixture {
     services.markdown = markdown::testing::testMarkdownServices();
     services.checkGate = [this](const std::string& g) { return gates_.contains(g); };
     services.print = [](const std::string&) {};
-    services.imageLoader = [this](const std::string& url, ZorbImageStreamingView::LoadCompletion done) {
+    services.imageLoader = [this](const std::string& url, appui::ZorbImageStreamingView::LoadCompletion done) {
       // Generated pictures go to the reply's owner only: the loads carry the
       // session's credentials, as the app's authenticated requests do.
       image::ImageRequest request{.url = url};

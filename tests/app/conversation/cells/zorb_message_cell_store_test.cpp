@@ -156,8 +156,8 @@ TEST_F(ZorbMessageCellStoreTest, SourcesNeedATextBodyAndASubmittedSurveyLeavesWh
 }
 
 TEST_F(ZorbMessageCellStoreTest, ATapOnAnImageOpensTheViewerUnlessItWasModerated) {
-  std::vector<conversation::ImageLightBoxIDWrapper> opened;
-  store_->channels().openImageLightbox().sink([&](const conversation::ImageLightBoxIDWrapper& w) { opened.push_back(w); }).store(
+  std::vector<chat::ImageLightBoxIDWrapper> opened;
+  store_->channels().openImageLightbox().sink([&](const chat::ImageLightBoxIDWrapper& w) { opened.push_back(w); }).store(
       subscriptions_);
   models::Message m;
   m.localID = "images";

@@ -65,7 +65,7 @@ class ChatViewControllerTest : public chat::testing::ChatViewModelFixture {
   }
   static double tx(ui::ViewController* c) { return c->view()->transform().tx; }
 
-  std::shared_ptr<MainViewModel> main_ = std::make_shared<MainViewModel>();
+  std::shared_ptr<MainScreenState> main_ = std::make_shared<MainScreenState>();
   std::shared_ptr<ui::ViewController> companionsContent_;
   std::function<void(ChatViewController::Dependencies&)> customize_;
   std::shared_ptr<ChatViewController> controller_;

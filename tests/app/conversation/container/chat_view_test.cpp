@@ -57,7 +57,7 @@ class ChatViewTest : public chat::testing::ChatViewModelFixture {
     app->advance(0.01);
   }
 
-  std::shared_ptr<MainViewModel> main = std::make_shared<MainViewModel>();
+  std::shared_ptr<MainScreenState> main = std::make_shared<MainScreenState>();
   std::unique_ptr<ui::TestApp> app;
   int screensMade = 0;
 };
@@ -144,7 +144,7 @@ TEST_F(ChatViewTest, DoneEndsFittingAndFullScreenModesCancelWaitsForTheAppearanc
 }
 
 TEST(ChatViewFitting, DoneLeavesTheFittingAndFullScreenModesAndCancelFirstRestoresTheAppearance) {
-  MainViewModel main;
+  MainScreenState main;
   main.isFittingModeEnabled.send(true);
   main.isFullscreenModeEnabled.send(true);
   main.disableHorizontalPaging.send(true);
@@ -153,7 +153,7 @@ TEST(ChatViewFitting, DoneLeavesTheFittingAndFullScreenModesAndCancelFirstRestor
   EXPECT_FALSE(main.isFullscreenModeEnabled.value());
   EXPECT_FALSE(main.disableHorizontalPaging.value()) << "paging comes back with the full-screen mode";
 
-  auto fitting = std::make_shared<MainViewModel>();
+  auto fitting = std::make_shared<MainScreenState>();
   fitting->isFittingModeEnabled.send(true);
   fitting->disableHorizontalPaging.send(true);
   std::function<void()> stopped;

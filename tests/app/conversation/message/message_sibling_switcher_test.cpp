@@ -80,7 +80,7 @@ class SwitcherViewTest : public ::testing::Test {
 
   ui::TestApp app_;
   std::shared_ptr<MessageServices> services_ = std::make_shared<MessageServices>();
-  std::shared_ptr<chat::UserManager> userManager_ = std::make_shared<chat::UserManager>();
+  std::shared_ptr<chat::UserStateSource> userManager_ = std::make_shared<chat::UserStateSource>();
   int impacts_ = 0;
 };
 

@@ -125,7 +125,7 @@ class PlumbexContentViewTest : public ::testing::Test {
  protected:
   PlumbexContentViewTest() {
     services_->openInApplication = [this](const std::string& url) { opened_.push_back(url); };
-    services_->openSources = [this](const conversation::SourcesIDWrapper& w) { sources_.push_back(w); };
+    services_->openSources = [this](const chat::SourcesIDWrapper& w) { sources_.push_back(w); };
   }
 
   ui::Node view(std::vector<PlumbexItem> items, bool finished, bool autoCollapse) {
@@ -166,7 +166,7 @@ class PlumbexContentViewTest : public ::testing::Test {
   ui::HostingController* host_ = nullptr;
   std::shared_ptr<PlumbexServices> services_ = std::make_shared<PlumbexServices>();
   std::vector<std::string> opened_;
-  std::vector<conversation::SourcesIDWrapper> sources_;
+  std::vector<chat::SourcesIDWrapper> sources_;
 };
 
 TEST_F(PlumbexContentViewTest, EmptyTraceAndTheDoneRow) {

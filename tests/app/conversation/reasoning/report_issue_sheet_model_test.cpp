@@ -69,7 +69,7 @@ class ReportIssueSheetTest : public backend::testing::SignedInBackendFixture {
   runtime::VirtualClock clock_;
   runtime::MainLoop loop_{clock_};
   testing::RecordedAnalytics recorded_{loop_, clock_};
-  ChatConversationManager manager_;
+  chat::ChatConversationManager manager_;
   int dismissed_ = 0;
 };
 

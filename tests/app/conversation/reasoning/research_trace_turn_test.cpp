@@ -33,8 +33,8 @@ TEST_F(ResearchTraceTurnTest, TheStreamedTraceDrivesTheTimeline) {
 
   ui::TestApp app;
   auto services = std::make_shared<PlumbexServices>();
-  std::vector<conversation::SourcesIDWrapper> opened;
-  services->openSources = [&](const conversation::SourcesIDWrapper& w) { opened.push_back(w); };
+  std::vector<chat::SourcesIDWrapper> opened;
+  services->openSources = [&](const chat::SourcesIDWrapper& w) { opened.push_back(w); };
   app.setRoot(ui::nodes::ScrollView(PlumbexContentView{reply.plumbexItems, true, {false}}.body())
                   .environmentObject(services));
   for (int i = 0; i < 3; ++i) {

@@ -164,7 +164,7 @@ TEST(SourcesSheetTest, HeaderByContentAndRepeatsDropped) {
   first.text = "first";
   models::Post sameID = first;
   sameID.text = "edited";
-  conversation::SourcesIDWrapper request{.id = "x",
+  chat::SourcesIDWrapper request{.id = "x",
                                  .webResults = {{.url = "https://a", .title = "A"}, {.url = "https://a", .title = "again"},
                                                 {.url = "https://b"}},
                                  .posts = {first, sameID}};

@@ -146,8 +146,8 @@ TEST_F(ReplyStatesTest, ACitedReplysCapsulesOpenTheSheetOnTheirSegment) {
   post.postId = "p1";
   post.profileImageUrl = "https://pbs.example/ada_normal.jpg";
   cited.vanePosts = {post};
-  std::vector<conversation::SourcesIDWrapper> requests;
-  auto sub = store_->channels().openSources().sink([&](const conversation::SourcesIDWrapper& w) { requests.push_back(w); });
+  std::vector<chat::SourcesIDWrapper> requests;
+  auto sub = store_->channels().openSources().sink([&](const chat::SourcesIDWrapper& w) { requests.push_back(w); });
   mountReply(cited);
   ui::View* pages = app_.find(ui::byId("SourcesPagesCapsule"));
   ui::View* posts = app_.find(ui::byId("SourcesPostsCapsule"));

@@ -15,7 +15,7 @@
 #include "app/conversation/conversation_view_controller.h"
 #include "app/conversation/jump_down_button.h"
 #include "app/conversation/screen/content_view_controller.h"
-#include "app/conversation/standins/keyboard_tracking.h"
+#include "app/conversation/keyboard_changes.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -153,9 +153,9 @@ class ChatPagePictures : public chat::testing::ChatViewModelFixture {
     return nullptr;
   }
 
-  std::shared_ptr<MainViewModel> main_ = std::make_shared<MainViewModel>();
+  std::shared_ptr<MainScreenState> main_ = std::make_shared<MainScreenState>();
   std::shared_ptr<ToolbarSizes> toolbar_ = std::make_shared<ToolbarSizes>();
-  std::shared_ptr<KeyboardTracking> keyboard_ = std::make_shared<KeyboardTracking>();
+  std::shared_ptr<KeyboardChanges> keyboard_ = std::make_shared<KeyboardChanges>();
   std::unique_ptr<ui::TestApp> app_;
   std::unique_ptr<WindowKeyboardFeed> feed_;
   std::shared_ptr<ContentViewController> root_;

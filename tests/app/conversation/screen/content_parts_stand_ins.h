@@ -20,10 +20,10 @@ inline ui::Node standIn(const std::string& name) {
 inline void fillWithStandIns(ContentViewParts& p) {
   ContentPresentations& s = p.presentations;
   s.webPage = [](const std::string& url) { return standIn("web:" + url); };
-  s.sources = [](const SourcesIDWrapper& item) { return standIn("sources:" + item.id); };
-  s.lightbox = [](const ImageLightBoxIDWrapper& item) { return standIn("lightbox:" + item.id); };
+  s.sources = [](const chat::SourcesIDWrapper& item) { return standIn("sources:" + item.id); };
+  s.lightbox = [](const chat::ImageLightBoxIDWrapper& item) { return standIn("lightbox:" + item.id); };
   s.customize = [] { return standIn("customize"); };
-  s.whatsNew = [](const WhatsNewSheet& sheet) { return standIn("whatsNew:" + sheet.id); };
+  s.whatsNew = [](const WhatsNewPresentation& sheet) { return standIn("whatsNew:" + sheet.id); };
   s.tasks = [] { return standIn("tasks"); };
   s.sidebar = [] { return standIn("sidebar"); };
   s.pushPermission = [] { return standIn("pushPermission"); };

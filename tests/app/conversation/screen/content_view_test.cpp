@@ -43,7 +43,7 @@ class ContentViewTest : public chat::testing::ChatViewModelFixture {
   }
   ContentRoot& make() { return make(parts()); }
 
-  std::shared_ptr<MainViewModel> main_ = std::make_shared<MainViewModel>();
+  std::shared_ptr<MainScreenState> main_ = std::make_shared<MainScreenState>();
   runtime::CurrentValueSubject<bool> sceneIsActive_{true};
   std::shared_ptr<ContentRoot> contentRoot_;
 };
@@ -125,7 +125,10 @@ TEST_F(ContentViewTest, EachRequestShowsTheScreenHandedInForIt) {
       {"sources:s1", [&] { channels.askToOpenSources({.id = "s1"}); }},
       {"lightbox:box", [&] { channels.askToOpenImageLightbox({.id = "box"}); }},
       {"customize", [this] { main_->showCustomizeZorb.send({}); }},
-      {"whatsNew:w1", [this] { main_->showWhatsNew.send({.id = "w1", .title = "New voices"}); }},
+      {"whatsNew:w1", [this] { WhatsNewPresentation sheet;
+         sheet.id = "w1";
+         sheet.title = "New voices";
+         main_->showWhatsNew.send(sheet); }},
       {"tasks", [this] { main_->showTasks.send({}); }},
       {"sidebar", [this] { main_->triggerSidebarShownInSheet.send(true); }},
       {"pushPermission", [this] { model_->showNotificationsRequest.send(true); }},
@@ -196,7 +199,7 @@ TEST_F(ContentViewTest, WhatsNewIsPreparedOncePerSheetAndADismissedIdIsStoredOnc
   auto p = parts();
   p.whatsNewDismissals = dismissals;
   auto& root = make(std::move(p));
-  WhatsNewSheet sheet{.id = "w1", .title = "New voices"};
+  WhatsNewPresentation sheet{{.id = "w1", .title = "New voices"}};
   main_->showWhatsNew.send(sheet);
   ASSERT_TRUE(root.whatsNewContent);
   auto again = sheet;

@@ -13,8 +13,8 @@
 #include "app/conversation/message/message_services.h"
 #include "app/conversation/screen/conversation_view.h"
 #include "app/conversation/screen/old_conversation_view_controller.h"
-#include "app/conversation/standins/main_view_model.h"
-#include "app/conversation/standins/toolbar_sizes.h"
+#include "app/conversation/main_screen_state.h"
+#include "app/conversation/toolbar_sizes.h"
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/clock.h"
@@ -102,7 +102,7 @@ class DeclarativeTranscriptTest : public chat::testing::ChatViewModelFixture {
          .sidebarsManager = std::make_shared<chat::SidebarsManager>(),
          .conversationsManager = chatStore_,
          .userManager = userManager_,
-         .imageGenerationManager = std::make_shared<chat::ImageGenerationManager>(),
+         .imageGenerationManager = std::make_shared<chat::SavedPostsHolder>(),
          .appViewModel = appViewModel_,
          .session = model_,
          .rendering = markdown::testing::testRendererServices(),
@@ -266,7 +266,7 @@ TEST_F(DeclarativeTranscriptTest, ReselectingTheShownConversationFromHistoryKeep
 }
 
 TEST_F(DeclarativeTranscriptTest, TheRootKeepsTheScrollModelInStep) {
-  auto main = std::make_shared<MainViewModel>();
+  auto main = std::make_shared<MainScreenState>();
   auto toolbar = std::make_shared<ToolbarSizes>();
   auto services = std::make_shared<message::MessageServices>();
   services->chat = chat_;
@@ -293,7 +293,7 @@ TEST_F(DeclarativeTranscriptTest, TheRootKeepsTheScrollModelInStep) {
   composer_->editingMessageLocalID().send(std::nullopt);
   EXPECT_TRUE(scroll.scrollUpWhenKeyboardShown);
 
-  chat_->chatConversationManager.selectedReasoningTraceParagraphID.send(ReasoningTraceParagraphID{"m1", 2});
+  chat_->chatConversationManager.selectedReasoningTraceParagraphID.send(chat::ReasoningTraceParagraphID{"m1", 2});
   chatStore_->list().select("another");
   EXPECT_FALSE(chat_->chatConversationManager.selectedReasoningTraceParagraphID.value());
 
@@ -311,7 +311,7 @@ TEST_F(DeclarativeTranscriptTest, TheOlderControllerFollowsTheBarHeightAndHostsT
   auto controller = OldConversationViewController::create(
       {.parts = {.loop = vloop_,
                  .chat = chat_,
-                 .mainViewModel = std::make_shared<MainViewModel>(),
+                 .mainViewModel = std::make_shared<MainScreenState>(),
                  .toolbar = std::make_shared<ToolbarSizes>(),
                  .messageServices = services}});
   ui::TestApp app;

@@ -213,7 +213,7 @@ TEST_F(SharedConversationTest, DrawsLoadingAndLoadedInFourLooks) {
                {"phone-dark", {390, 844}, true},
                {"tablet-light", {1024, 1366}, false},
                {"tablet-dark", {1024, 1366}, true}};
-  auto main = std::make_shared<MainViewModel>();
+  auto main = std::make_shared<MainScreenState>();
   for (const auto& look : looks) {
     SCOPED_TRACE(look.name);
     const bool tablet = look.screen.width >= 600;

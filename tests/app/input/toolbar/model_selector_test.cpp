@@ -103,7 +103,7 @@ class ModelSelectorTest : public ::testing::Test {
   };
 
   runtime::VirtualClock clock_;
-  std::shared_ptr<chat::UserManager> user_ = std::make_shared<chat::UserManager>();
+  std::shared_ptr<chat::UserStateSource> user_ = std::make_shared<chat::UserStateSource>();
   std::shared_ptr<chat::ModelSelection> selection_ = std::make_shared<chat::ModelSelection>();
   std::shared_ptr<ToolbarViewModel> toolbar_ = std::make_shared<ToolbarViewModel>(nullptr, nullptr);
   std::shared_ptr<CompositionManager> composer_ = CompositionManager::create({.clock = clock_, .assets = nullptr});

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/markdown/content/main_view_model.h"
+#include "app/markdown/content/main_screen_reading.h"
 #include "app/markdown/content/tasks_manager.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/label.h"
@@ -41,11 +41,11 @@ TEST(MarkdownTaskCardViewTest, SaysTheScheduleInWordsForEveryCadence) {
 TEST(MarkdownTaskCardViewTest, CreateTaskOpensTheEditorWithTheNewestProposal) {
   ui::TestApp app;
   Recorded recorded;
-  auto main = std::make_shared<MainViewModel>();
+  auto main = std::make_shared<MainScreenReading>();
   main->tasksManager = TasksManager::make(app.clock(), recorded.services());
   main->tasksManager->timeZoneIdentifier = [] { return std::string("Europe/Paris"); };
   // The main screen the reply views reach through their services.
-  std::shared_ptr<MainViewModel> screenMain = main;
+  std::shared_ptr<MainScreenReading> screenMain = main;
   auto services = recorded.services();
   services->mainViewModel = [&screenMain] { return screenMain; };
   auto contentModel = std::make_shared<MarkdownContentViewModel>(services);

@@ -73,7 +73,7 @@ TEST(NewMarkdownTableViewTest, ASortButtonCyclesAscendingDescendingAndDocumentOr
   EXPECT_EQ(table->sortedBy(), std::make_pair(0, true));
   EXPECT_EQ(firstCellText(*table->rowViews()[0]), "b") << "the rows' own list stays in document order";
 
-  conversation::ZBButton stranger;
+  appui::ZBButton stranger;
   table->didTapSortButton(stranger);
   EXPECT_EQ(table->sortedBy(), std::make_pair(0, true));
 }

@@ -95,7 +95,7 @@ TEST(ReplyContentPictureTest, DrawsEveryBlockKindInBothAppearancesAtPhoneAndTabl
     auto services = recorded.services();
     services->highlighter = highlighter.get();
     const ui::Image generated = picture(400, 300);
-    services->imageLoader = [generated](const std::string& url, conversation::ZorbImageStreamingView::LoadCompletion done) {
+    services->imageLoader = [generated](const std::string& url, appui::ZorbImageStreamingView::LoadCompletion done) {
       done(url.find("final") != std::string::npos ? std::optional<ui::Image>(generated) : std::nullopt);
     };
     auto vm = std::make_shared<MarkdownContentViewModel>(services);

@@ -6,7 +6,7 @@
 
 #include "platform/ui/testing/test_app.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 namespace {
 
 using namespace ui::nodes;
@@ -62,4 +62,4 @@ TEST(BannerTitleText, InlineLinksBecomeLinkRuns) {
 }
 
 }  // namespace
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

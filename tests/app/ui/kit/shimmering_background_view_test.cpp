@@ -10,7 +10,7 @@
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/testing/test_app.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 namespace {
 
 using Axis = GradientView::Axis;
@@ -138,4 +138,4 @@ TEST(ShimmeringTextViewTest, SizesToItsTextAndSweepsATiltedBand) {
 }
 
 }  // namespace
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

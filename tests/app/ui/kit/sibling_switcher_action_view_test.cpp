@@ -4,7 +4,7 @@
 
 #include "platform/ui/testing/test_app.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 namespace {
 
 TEST(SiblingSwitcherActionViewTest, CounterAndChevronsFollowTheIndex) {
@@ -86,4 +86,4 @@ TEST(SiblingSwitcherActionViewTest, PressesRunTheOwnersActionsWhenSet) {
 }
 
 }  // namespace
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

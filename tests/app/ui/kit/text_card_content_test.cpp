@@ -9,7 +9,7 @@
 #include "app/ui/lazy_image.h"
 #include "platform/ui/testing/test_app.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 namespace {
 
 TEST(TextCardContent, DecodesTheFiveEntitiesAmpersandLast) {
@@ -86,4 +86,4 @@ TEST(TextCardContent, PictureByLoadStateAndTheHeaderLine) {
 }
 
 }  // namespace
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

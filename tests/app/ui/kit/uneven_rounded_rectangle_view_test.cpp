@@ -5,7 +5,7 @@
 #include "platform/ui/declarative/node_view.h"
 #include "platform/ui/testing/test_app.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 namespace {
 
 TEST(UnevenRoundedRectangleViewTest, FillsAndStrokesByAppearance) {
@@ -42,4 +42,4 @@ TEST(UnevenRoundedRectangleViewTest, EachCornerHasItsOwnRadiusLimitedToHalfTheSh
 }
 
 }  // namespace
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

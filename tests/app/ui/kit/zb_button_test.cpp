@@ -9,7 +9,7 @@
 #include "app/ui/kit/press_animation.h"
 #include "platform/ui/testing/test_app.h"
 
-namespace zorb::conversation {
+namespace zorb::appui {
 namespace {
 
 struct Host {
@@ -124,4 +124,4 @@ TEST(PressFeedbackTest, ShrinksAndDimsWhileDownAndSpringsBackOnEndOrCancel) {
 }
 
 }  // namespace
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -4,7 +4,7 @@
 
 #include <map>
 
-namespace zorb::conversation {
+namespace zorb::appui {
 namespace {
 
 // Pictures by address; an address it does not know fails as undecodable.
@@ -61,4 +61,4 @@ TEST(ZorbImageStreamingViewTest, ShimmersUntilThePictureArrivesAndCoversWhatMode
 }
 
 }  // namespace
-}  // namespace zorb::conversation
+}  // namespace zorb::appui

@@ -34,6 +34,11 @@ namespace zorb::conversation {
 namespace {
 
 using devbackend::DevWebServer;
+
+// A time-to-first-token table kept in memory only.
+struct MemoryTTFT final : TTFTTable {
+  void send(Table) override {}
+};
 using models::Message;
 
 // A round icon of one colour.
@@ -116,7 +121,7 @@ TEST(ReplyBarsPictureTest, DrawsActionBarsAndSourcesRowsInBothAppearancesAtPhone
     std::vector<std::shared_ptr<ZorbMessageActionsView>> bars;
     for (const auto& state : states) {
       ZorbMessageActionsView::Services services{.checkGate = [gates](const std::string& g) { return gates->contains(g); },
-                                                .ttftStore = std::make_shared<TTFTStore>()};
+                                                .ttftStore = std::make_shared<MemoryTTFT>()};
       auto bar = ZorbMessageActionsView::make(state, {}, services);
       background->addSubview(bar);
       const ui::Size fit = bar->sizeThatFits({width, 0});

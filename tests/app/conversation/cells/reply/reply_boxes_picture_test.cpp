@@ -59,7 +59,7 @@ TEST(ReplyBoxesPictureTest, DrawsLoadingErrorAndLimitBoxesInBothAppearancesAtPho
     for (const auto& [message, siblings] : failures) {
       rows.push_back(ZorbMessageErrorView::make(message, siblings, session::Credentials::authless({}), {}));
     }
-    auto switcher = std::make_shared<SiblingSwitcherActionView>(3, 1);
+    auto switcher = std::make_shared<appui::SiblingSwitcherActionView>(3, 1);
     rows.push_back(switcher);
     // User turns: a short one, a long one that wraps, one still being sent.
     std::vector<std::shared_ptr<UserMessageBubbleView>> bubbles{

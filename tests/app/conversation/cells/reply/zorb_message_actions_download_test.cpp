@@ -6,6 +6,7 @@
 #include "app/chat/chat_view_model_fixture.h"
 #include "app/chat/recording_chat_host_event.h"
 #include "app/conversation/cells/reply/zorb_message_actions_view.h"
+#include "app/imagegen/feed/reply_picture_saver.h"
 #include "platform/http/url_session.h"
 #include "platform/image/image_loader.h"
 #include "platform/photos/photo_library.h"
@@ -72,7 +73,7 @@ class ZorbMessageActionsDownloadTest : public chat::testing::ChatViewModelFixtur
     return m;
   }
   std::shared_ptr<ZorbMessageActionsView> bar(models::Message m) {
-    ZorbMessageActionsView::Services services{.imageLoader = loader_, .photoLibrary = library_, .background = &pool_};
+    ZorbMessageActionsView::Services services{.imageLoader = loader_, .photoLibrary = library_, .pictureSaver = saver_};
     auto b = ZorbMessageActionsView::make({.message = std::move(m), .isLastMessage = true}, host_, services);
     b->setFrame({0, 100, 358, 40});
     app_.window().addSubview(b);
@@ -97,6 +98,9 @@ class ZorbMessageActionsDownloadTest : public chat::testing::ChatViewModelFixtur
   http::UrlSession session_;
   std::shared_ptr<image::ImageLoader> loader_ = std::make_shared<image::ImageLoader>(image::ImageLoaderConfiguration{}, session_, pool_);
   std::shared_ptr<photos::PhotoLibrary> library_ = std::make_shared<photos::PhotoLibrary>(folder_ / "Photos");
+  // The app's saver of a reply's pictures.
+  std::shared_ptr<PictureSaver> saver_ =
+      std::make_shared<imagegen::ReplyPictureSaver>(loop_, pool_, *library_, [](std::string_view) {});
 };
 
 TEST_F(ZorbMessageActionsDownloadTest, SavesTheImagesThatLoadAndShowsTheCheckmark) {

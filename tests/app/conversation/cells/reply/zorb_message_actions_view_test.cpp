@@ -34,6 +34,12 @@ Message reply(Message::State state, std::string text = "Here is **the** answer."
   return m;
 }
 
+// A time-to-first-token table that records each table handed to it.
+struct KeptTTFT final : TTFTTable {
+  std::vector<Table> sent;
+  void send(Table table) override { sent.push_back(std::move(table)); }
+};
+
 // A read-aloud manager that keeps one player per reply and hands it out
 // as the speech work's does; with `unavailable` it has nothing to read from.
 class RecordingSpeech final : public TextToSpeechManager {
@@ -107,7 +113,7 @@ class ZorbMessageActionsViewTest : public chat::testing::ChatViewModelFixture {
   ui::TestApp app_;
   std::shared_ptr<ReplyHost> host_ = std::make_shared<ReplyHost>();
   std::set<std::string> gates_{"ios_voice_text_to_speech_enabled", "ios_show_time_to_first_any_token"};
-  std::shared_ptr<TTFTStore> ttft_ = std::make_shared<TTFTStore>();
+  std::shared_ptr<KeptTTFT> ttft_ = std::make_shared<KeptTTFT>();
   std::shared_ptr<RecordingSpeech> speech_ = std::make_shared<RecordingSpeech>();
 };
 
@@ -159,8 +165,11 @@ TEST_F(ZorbMessageActionsViewTest, ShowsTheButtonsTheReplyAndConversationCallFor
     // from now on).
     if (b->hasTTFTButton()) {
       EXPECT_EQ(ttft_->messageIDToTTFT["resp-1"], "1.23s");
+      ASSERT_FALSE(ttft_->sent.empty()) << "the table is handed over to be kept";
+      EXPECT_EQ(ttft_->sent.back(), ttft_->messageIDToTTFT);
     }
     ttft_->messageIDToTTFT.clear();
+    ttft_->sent.clear();
   }
 }
 
@@ -173,15 +182,13 @@ TEST_F(ZorbMessageActionsViewTest, TimeLabelUsesTheStoredTimeAndTheModelPrefix) 
   available.models = {fast};
   vm_->userManager->availableModels.send(available);
   ttft_->messageIDToTTFT["resp-1"] = "0.80s";
-  std::vector<std::map<std::string, std::string>> persisted;
-  auto sub = ttft_->throttle.sink([&](const auto& m) { persisted.push_back(m); });
 
   Message m = withImages(reply(Message::State::finished()));
   m.model = "zorb-fast";
   auto b = bar({.message = m});
   ASSERT_TRUE(b->hasTTFTButton()) << "a stored time shows even with images";
   EXPECT_EQ(b->ttftButton().currentTitle(), "Fast \u2022 0.80s");
-  EXPECT_TRUE(persisted.empty());
+  EXPECT_TRUE(ttft_->sent.empty()) << "a stored time is not handed over again";
 
   m.model = "unknown-model";
   m.responseID = "resp-2";

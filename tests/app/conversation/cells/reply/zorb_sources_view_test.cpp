@@ -87,8 +87,8 @@ TEST_F(ZorbSourcesViewTest, PostsUseFullSizePicturesAndOpenTheSheetWithBothLists
   app_.layout();
   EXPECT_DOUBLE_EQ(v->postsButton->frame().minX(), v->sourcesButton->frame().maxX() + 9);
 
-  std::vector<conversation::SourcesIDWrapper> opened;
-  auto sub = store_->channels().openSources().sink([&](const conversation::SourcesIDWrapper& w) { opened.push_back(w); });
+  std::vector<chat::SourcesIDWrapper> opened;
+  auto sub = store_->channels().openSources().sink([&](const chat::SourcesIDWrapper& w) { opened.push_back(w); });
   v->postsButton->tapped();
   v->sourcesButton->tapped();
   ASSERT_EQ(opened.size(), 2u);

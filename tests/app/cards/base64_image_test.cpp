@@ -1,4 +1,4 @@
-#include "app/conversation/standins/answer_card_models.h"
+#include "app/cards/base64_image.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/core/pixel_buffer.h"
 
-namespace zorb::conversation {
+namespace zorb::cards {
 namespace {
 
 std::string pngBase64() {
@@ -48,4 +48,4 @@ TEST(ImageFromBase64StringTest, DecodesDataURLsAndToleratesStrayCharacters) {
 }
 
 }  // namespace
-}  // namespace zorb::conversation
+}  // namespace zorb::cards

@@ -1,6 +1,5 @@
-// What the message cells use of the answer-card models beyond the card
-// stand-ins of app/models: the picture of a base64 image source, built in
-// full here. The answer-card models replace this when they are built.
+// imageFromBase64String: the picture of a base64 image source, an inline
+// "data:image/...;base64," address or bare base64.
 //
 // Pure; any thread.
 //
@@ -12,7 +11,7 @@
 
 #include "platform/ui/core/image.h"
 
-namespace zorb::conversation {
+namespace zorb::cards {
 
 // Drops every "data:image/jpeg;base64," and "data:image/png;base64,", decodes
 // the rest as base64 (characters outside the alphabet ignored) and makes a
@@ -21,4 +20,4 @@ namespace zorb::conversation {
 // "Failed to create UIImage from data".
 std::optional<ui::Image> imageFromBase64String(std::string_view text);
 
-}  // namespace zorb::conversation
+}  // namespace zorb::cards

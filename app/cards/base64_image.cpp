@@ -1,4 +1,4 @@
-#include "app/conversation/standins/answer_card_models.h"
+#include "app/cards/base64_image.h"
 
 #include <cctype>
 #include <iostream>
@@ -7,7 +7,7 @@
 #include "platform/foundation/base64.h"
 #include "platform/ui/core/image_codec.h"
 
-namespace zorb::conversation {
+namespace zorb::cards {
 
 std::optional<ui::Image> imageFromBase64String(std::string_view text) {
   std::string rest(text);
@@ -33,4 +33,4 @@ std::optional<ui::Image> imageFromBase64String(std::string_view text) {
   return std::move(*image);
 }
 
-}  // namespace zorb::conversation
+}  // namespace zorb::cards

@@ -1,6 +1,7 @@
-// MainViewModel: the main screen's model as far as the reply views reach
-// it: its tasks manager and whether voice mode shows. The app makes one with
-// its chat and hands it to the reply views through
+// MainScreenReading: what the reply views read of the main screen's model
+// (`shell::MainViewModel` in app/shell/main): its tasks manager and whether
+// the voice-mode screen is up. The composition root fills it from the main
+// view model and hands it to the reply views through
 // MarkdownContentServices::mainViewModel.
 //
 // Main loop only.
@@ -15,7 +16,7 @@
 
 namespace zorb::markdown {
 
-struct MainViewModel {
+struct MainScreenReading {
   std::shared_ptr<TasksManager> tasksManager;
   // The voice-mode screen is shown.
   runtime::CurrentValueSubject<bool> isVoicePresented{false};

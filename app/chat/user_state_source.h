@@ -1,9 +1,11 @@
-// UserManager: the user's stored chat settings as the chat view model and
-// the composer read them (voice-mode start, adult voice content, kids mode,
-// the selected model, the birth year, the last conversation, haptics and
-// dictation) and the satisfaction points it adjusts, plus the age check's
-// birth-year rules. The app shell keeps it in step with the stored settings
-// and fills the rules; until then the age check reads `birthYear` alone, and
+// UserStateSource: the user's stored chat settings as the chat view model
+// and the composer read them (voice-mode start, adult voice content, kids
+// mode, the selected model, the birth year, the last conversation, haptics
+// and dictation) and the satisfaction points it adjusts, plus the age
+// check's birth-year rules. It is this layer's view of the app's user
+// manager (`shell::UserManager` in app/chat/user, which derives from it and
+// keeps these fields in step with the stored settings and fills the rules);
+// a bare one, as tests make, has the age check read `birthYear` alone, and
 // an unknown age meets no minimum age.
 //
 // Lives on the main loop; a plain holder.
@@ -22,7 +24,7 @@
 
 namespace zorb::chat {
 
-struct UserManager {
+struct UserStateSource {
   bool openAppInVoiceMode = false;
   bool enableNSFWVoice = false;
   bool enableKidsMode = false;
@@ -80,7 +82,7 @@ inline bool birthYearMeetsMinimumAge(int minimumAge, int birthYear, int currentY
   return currentYear - birthYear >= minimumAge;
 }
 
-inline bool UserManager::meetsMinimumAgeInYear(std::int64_t minimumAge, int currentYear) const {
+inline bool UserStateSource::meetsMinimumAgeInYear(std::int64_t minimumAge, int currentYear) const {
   if (meetsMinimumAge) return meetsMinimumAge(minimumAge);
   return birthYear && static_cast<std::int64_t>(currentYear) - *birthYear >= minimumAge;
 }

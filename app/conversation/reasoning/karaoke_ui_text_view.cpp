@@ -1,111 +1,13 @@
-#include "app/conversation/standins/reasoning_views.h"
+#include "app/conversation/reasoning/karaoke_ui_text_view.h"
 
 #include <algorithm>
+#include <string_view>
 
-#include "app/models/text_utils.h"
-#include "app/models/survey.h"
-#include "zorb_api/chat_extras.pb.h"
-#include "app/ui/view_utilities.h"
 #include "platform/ui/animation/display_link.h"
-#include "platform/ui/declarative/node.h"
 #include "platform/ui/text/utf16.h"
-#include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::conversation {
-
-namespace {
-
-std::string lastLine(const std::string& text) {
-  std::string last;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = models::trimmedWhitespaceAndNewlines(text.substr(start, end - start));
-    if (!line.empty()) last = line;
-    start = end + 1;
-  }
-  return last;
-}
-
-std::string titleOf(const ZorbThinkingViewModel& vm) {
-  if (vm.isFinished) return "Thoughts";
-  switch (vm.reasoningMode) {
-    case ReasoningMode::plumbex:
-    case ReasoningMode::plumbexer:
-      return "Researching";
-    case ReasoningMode::functionCall:
-      return "Using tools";
-    default:
-      return vm.isBrontal ? "Agents working" : "Thinking";
-  }
-}
-
-ui::Color faint() { return ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.5); }
-
-}  // namespace
-
-namespace {
-
-class EnhancedThinkingController : public ui::HostingController {
- public:
-  runtime::CancellableSet subscriptions;
-};
-
-ui::Node enhancedThinkingNode(const ZorbThinkingViewModel& vm, const std::function<void()>& action,
-                              std::function<void(ui::Size)> sizeChanged) {
-  using namespace ui::nodes;
-  std::vector<ui::Node> rows;
-  rows.push_back(HStack({Text(titleOf(vm))
-                             .font(ui::Font::preferred(ui::TextStyle::subheadline).withWeight(ui::FontWeight::semibold)),
-                         ImageNode(ui::Image::systemNamed("chevron.right", 12)), Spacer()})
-                     .foregroundColor(faint()));
-  if (!vm.zorbBrontalAgentsState.agents.empty() && !vm.isFinished) {
-    for (const auto& agent : vm.zorbBrontalAgentsState.agents) {
-      rows.push_back(HStack({Text("Agent " + agent.id).font(ui::Font::preferred(ui::TextStyle::footnote)),
-                             ProgressView(std::clamp(agent.progress, 0.0, 1.0))}));
-    }
-  } else if (!vm.isFinished) {
-    const std::string line = lastLine(vm.thinkingTrace);
-    if (!line.empty()) rows.push_back(Text(line).font(ui::Font::preferred(ui::TextStyle::footnote)).lineLimit(2).foregroundColor(faint()));
-  }
-  ui::Node box = VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 8}, std::move(rows))
-                     .padding(12)
-                     .background(RoundedRectangle(12).fill(ui::Color::system(ui::SystemColor::secondarySystemBackground)))
-                     .onTapGesture(action);
-  return ZStack(ui::Alignment::topLeading(),
-                {ColorNode(ui::Color::clear()), appui::instantSizeReader(std::move(box), std::move(sizeChanged))});
-}
-
-}  // namespace
-
-std::shared_ptr<ui::HostingController> makeEnhancedThinkingController(
-    const std::shared_ptr<ZorbThinkingViewModelWrapper>& wrapper, std::function<void()> action) {
-  auto controller = std::make_shared<EnhancedThinkingController>();
-  std::weak_ptr<ZorbThinkingViewModelWrapper> weakWrapper = wrapper;
-  std::weak_ptr<ui::HostingController> weakController = controller;
-  auto redraw = [weakWrapper, weakController, action](const ZorbThinkingViewModel& vm) {
-    auto c = weakController.lock();
-    if (!c) return;
-    c->setRoot(enhancedThinkingNode(vm, action, [weakWrapper](ui::Size size) {
-      if (auto w = weakWrapper.lock()) w->size.send(size);
-    }));
-  };
-  redraw(wrapper->thinkingViewModel.value());
-  // The controller keeps its redraws for as long as it lives.
-  wrapper->thinkingViewModel.sink(redraw).store(controller->subscriptions);
-  return controller;
-}
-
-std::shared_ptr<ui::HostingController> makeReasoningSheet(const std::shared_ptr<ZorbThinkingViewModelWrapper>& wrapper) {
-  using namespace ui::nodes;
-  const ZorbThinkingViewModel vm = wrapper->thinkingViewModel.value();
-  return std::make_shared<ui::HostingController>(
-      ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12},
-                        {Text(titleOf(vm)).font(ui::Font::preferred(ui::TextStyle::headline)), Text(vm.thinkingTrace)})
-                     .padding(20)));
-}
 
 KaraokeUITextView::KaraokeUITextView() {
   font = ui::Font::preferred(ui::TextStyle::body);

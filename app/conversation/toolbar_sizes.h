@@ -1,9 +1,10 @@
 // ToolbarSizes: the sizes the chat screen's toolbar reports: its input bar
 // (what covers the bottom of the transcript), its content, and the
 // read-aloud bar of its read-aloud manager (whether the current player's bar
-// is open, and the bar's height). Stands in for the toolbar's view model
-// until the toolbar hosts the transcript's screen; the toolbar then replaces
-// this header. Whoever builds the screen feeds it from the real toolbar.
+// is open, and the bar's height). It is this layer's view of the toolbar's
+// model (`input::ToolbarViewModel` in app/input, with its
+// `TextToSpeechManager`); the composition root keeps it in step with that
+// model.
 //
 // Main loop only.
 #pragma once

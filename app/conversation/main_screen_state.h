@@ -1,4 +1,4 @@
-// MainViewModel: what the conversation screen reads of the main screen's
+// MainScreenState: what the conversation screen reads of the main screen's
 // model and of the app-wide managers it owns: whether the voice-mode
 // screen or a companion is up and what the voice session does, whether
 // companion avatars are on and the appearance fitting mode, the side pages
@@ -6,11 +6,10 @@
 // switches, the page curl), the image page (its camera popover, the intro
 // signal, the generated-image gallery), the screens the root presents on
 // request (customise, what's new, tasks, the voice-mode alerts) and the
-// model the reply views reach. Stands in for the main screen shell's
-// MainViewModel (with its sidebars, voice, image, content and tasks
-// managers) until the chat screen is made from above with it; it then
-// replaces this header. Whoever builds the screen feeds it from the real
-// objects.
+// state the reply views read. It is this layer's view of the main screen's
+// model (`shell::MainViewModel` in app/shell/main, with its sidebars, voice,
+// image, content and tasks managers); the composition root (app/root) keeps
+// it in step with that model and its managers.
 //
 // Main loop only.
 #pragma once
@@ -22,14 +21,14 @@
 #include <variant>
 
 #include "app/chat/chat_screen_state.h"
-#include "app/conversation/standins/whats_new.h"
-#include "app/markdown/content/main_view_model.h"
+#include "app/conversation/whats_new_presentation.h"
+#include "app/markdown/content/main_screen_reading.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/passthrough_subject.h"
 
 namespace zorb::conversation {
 
-struct MainViewModel {
+struct MainScreenState {
   runtime::CurrentValueSubject<bool> isVoicePresented{false};
   runtime::CurrentValueSubject<bool> isCharacterPresented{false};
   runtime::CurrentValueSubject<bool> enableAvatars{true};
@@ -78,12 +77,12 @@ struct MainViewModel {
 
   // Requests for the root's presentations.
   runtime::PassthroughSubject<std::monostate> showCustomizeZorb;
-  runtime::PassthroughSubject<WhatsNewSheet> showWhatsNew;
+  runtime::PassthroughSubject<WhatsNewPresentation> showWhatsNew;
   runtime::PassthroughSubject<std::monostate> showTasks;
   runtime::PassthroughSubject<std::monostate> showVoiceModeInactivity;
   runtime::PassthroughSubject<std::monostate> showVoiceModeMaxLimit;
 
-  std::shared_ptr<markdown::MainViewModel> replyViews = std::make_shared<markdown::MainViewModel>();
+  std::shared_ptr<markdown::MainScreenReading> replyViews = std::make_shared<markdown::MainScreenReading>();
 };
 
 }  // namespace zorb::conversation

@@ -1,12 +1,14 @@
-// KeyboardTracking: the keyboard changes the composer's keyboard tracking
-// passes on, and whether the composer's own keyboard is up. Stands in for
-// the composer's keyboard-tracking model here; the composer's model
-// replaces this header. `WindowKeyboardFeed` fills it from a window's
-// keyboard, the one keyboard of a screen without the composer's tracking.
+// KeyboardChanges: the keyboard changes the conversation screen follows:
+// those of the composer's own keyboard and of any other, and whether the
+// composer's keyboard is up. It is this layer's view of the composer's
+// keyboard tracking (`input::KeyboardTrackingViewModel` in app/input, which
+// derives from it and tells the two keyboards apart). `WindowKeyboardFeed`
+// fills one from a window's keyboard alone, every change counted as the
+// composer's, for a screen without the composer.
 //
 // Main loop only.
 //
-//   auto keyboard = std::make_shared<KeyboardTracking>();
+//   auto keyboard = std::make_shared<KeyboardChanges>();
 //   WindowKeyboardFeed feed(window, keyboard);
 #pragma once
 
@@ -18,7 +20,7 @@
 
 namespace zorb::conversation {
 
-struct KeyboardTracking {
+struct KeyboardChanges {
   runtime::PassthroughSubject<appui::KeyboardObserver::Info> infoChangedByObservedKeyboard;
   runtime::PassthroughSubject<appui::KeyboardObserver::Info> infoChangedByOtherKeyboard;
   runtime::CurrentValueSubject<bool> keyboardPresentedByObservedKeyboard{false};
@@ -28,8 +30,8 @@ struct KeyboardTracking {
 // for as long as it lives; the window must outlive it.
 class WindowKeyboardFeed {
  public:
-  WindowKeyboardFeed(ui::Window& window, std::shared_ptr<KeyboardTracking> tracking)
-      : observer_(window, [weak = std::weak_ptr<KeyboardTracking>(tracking)](const appui::KeyboardObserver::Info& info) {
+  WindowKeyboardFeed(ui::Window& window, std::shared_ptr<KeyboardChanges> tracking)
+      : observer_(window, [weak = std::weak_ptr<KeyboardChanges>(tracking)](const appui::KeyboardObserver::Info& info) {
           auto t = weak.lock();
           if (!t) return;
           using Event = appui::KeyboardObserver::Event;
