@@ -4,7 +4,6 @@
 
 #include "app/models/text_utils.h"
 #include "app/models/survey.h"
-#include "zorb_api/chat_extras.pb.h"
 #include "app/ui/view_utilities.h"
 #include "platform/ui/animation/display_link.h"
 #include "platform/ui/declarative/node.h"
