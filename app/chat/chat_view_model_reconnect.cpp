@@ -7,7 +7,6 @@
 #include "app/session/zorb_model.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
 

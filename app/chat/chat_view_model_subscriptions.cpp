@@ -7,7 +7,6 @@
 #include "app/chat/conversations_manager.h"
 #include "app/ui/zorb_scroll_view_model.h"
 #include "platform/runtime/combine_latest.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::chat {
 
@@ -131,7 +130,7 @@ void ChatViewModel::applyVideoStreamed(const VideoStreamed& video) {
   for (auto& post : imageGenerationManager->savedPosts) {
     auto& image = post.image;
     if (image.imageURL != video.imageReference) continue;
-    if (video.imageAssetID && image.associatedPost && (*image.associatedPost)->id() != *video.imageAssetID) continue;
+    if (video.imageAssetID && image.associatedPostID() && *image.associatedPostID() != *video.imageAssetID) continue;
     image.videoURL = server + "/" + video.videoURL;
     image.videoJobId = server + "/" + video.videoURL;
     image.mode = video.mode;
@@ -145,7 +144,7 @@ void ChatViewModel::applyVideoProgress(const VideoProgress& progress) {
   for (auto& post : imageGenerationManager->savedPosts) {
     auto& image = post.image;
     if (image.imageURL != progress.key) continue;
-    if (progress.imageAssetID && image.associatedPost && (*image.associatedPost)->id() != *progress.imageAssetID) {
+    if (progress.imageAssetID && image.associatedPostID() && *image.associatedPostID() != *progress.imageAssetID) {
       continue;
     }
     image.videoProgress = progress.progress;

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <utility>
 
+#include "api/backend/streams/response_conversion.h"
 #include "app/chat/conversations_manager.h"
 #include "app/models/imagegen/upload_asset_hosts.h"
 #include "app/models/message_changes.h"
 #include "app/models/text_utils.h"
-#include "app/session/research_steps.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
@@ -54,11 +54,6 @@ std::optional<std::int64_t> readInteger(std::string_view text) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-models::WebSearchResult webResultOf(const zorb_api::WebSearchResult& w) {
-  return {w.url(),       w.title(),          w.preview(), w.search_engine_text(), w.description(),
-          w.site_name(), w.metadata_title(), w.creator(), w.image(),              w.citation_id()};
 }
 
 }  // namespace
@@ -240,15 +235,15 @@ class StreamLoop {
   void results(const ResponseChunk& chunk) {
     if (chunk.has_vane_search_results() && !chunk.vane_search_results().results().empty()) {
       std::vector<models::Post> posts;
-      for (const auto& p : chunk.vane_search_results().results()) posts.push_back(session::postFromApi(p));
+      for (const auto& p : chunk.vane_search_results().results()) posts.push_back(backend::postFromWire(p));
       editReply(changes::filePostsResult(changes::routingOf(chunk), std::move(posts)));
     }
     std::vector<models::WebSearchResult> web;
     if (chunk.has_web_search_results()) {
-      for (const auto& w : chunk.web_search_results().results()) web.push_back(webResultOf(w));
+      for (const auto& w : chunk.web_search_results().results()) web.push_back(backend::webSearchResultFromWire(w));
     }
     if (chunk.has_cited_web_search_results()) {
-      for (const auto& w : chunk.cited_web_search_results().results()) web.push_back(webResultOf(w));
+      for (const auto& w : chunk.cited_web_search_results().results()) web.push_back(backend::webSearchResultFromWire(w));
     }
     if (!web.empty()) editReply(changes::fileWebResults(changes::routingOf(chunk), std::move(web)));
     if (chunk.has_memory_references() && !chunk.memory_references().references().empty()) {

@@ -6,6 +6,8 @@
 //   s->set_label("Tell me more");
 #pragma once
 
+#include <string>
+
 #include "app/models/wire_value.h"
 
 namespace zorb_api {
@@ -15,5 +17,11 @@ class FollowUpSuggestion;
 namespace zorb::models {
 
 using FollowUpSuggestion = WireValue<zorb_api::FollowUpSuggestion>;
+
+// The text the chip shows and sends.
+const std::string& followUpLabel(const FollowUpSuggestion& suggestion);
+// The type named in the suggestion's properties ("THINK_HARDER", "PLUMBEX",
+// ...); "" without properties.
+std::string followUpType(const FollowUpSuggestion& suggestion);
 
 }  // namespace zorb::models

@@ -5,6 +5,7 @@
 //
 //   ToolOverrides overrides;  // every switch unset
 //   overrides->set_video_gen(true);
+//   ToolOverrides noImages = imageGenerationOverrides(false);
 #pragma once
 
 #include "app/models/wire_value.h"
@@ -16,5 +17,10 @@ class ToolOverrides;
 namespace zorb::models {
 
 using ToolOverrides = WireValue<zorb_api::ToolOverrides>;
+
+// Image generation switched on or off; every other switch unset.
+ToolOverrides imageGenerationOverrides(bool on);
+// Web search and Vane search both switched on or off; every other switch unset.
+ToolOverrides searchOverrides(bool on);
 
 }  // namespace zorb::models

@@ -1,6 +1,6 @@
 #include "app/session/research_steps.h"
 
-#include "app/models/date.h"
+#include "api/backend/streams/response_conversion.h"
 #include "app/models/decision_json.h"
 #include "app/models/text_utils.h"
 #include "platform/foundation/json_decoder.h"
@@ -8,36 +8,18 @@
 
 namespace zorb::session {
 
-namespace {
-
-models::WebSearchResult webResult(const zorb_api::WebSearchResult& w) {
-  return {w.url(),       w.title(),          w.preview(), w.search_engine_text(), w.description(),
-          w.site_name(), w.metadata_title(), w.creator(), w.image(),              w.citation_id()};
-}
-
-}  // namespace
+using backend::postFromWire;
+using backend::webSearchResultFromWire;
 
 std::vector<models::WebSearchResult> webSearchResults(const zorb_api::ResponseStep& step) {
   std::vector<models::WebSearchResult> out;
-  for (const auto& w : step.web_search_results()) out.push_back(webResult(w));
-  return out;
-}
-
-models::Post postFromApi(const zorb_api::VanePost& p) {
-  models::Post out;
-  out.username = p.username();
-  out.name = p.name();
-  out.text = p.text();
-  // Unset, the timestamp reads as zero: the instant 1970-01-01 00:00 UTC.
-  out.createTime = models::dateFromTimestamp(p.create_time().seconds(), p.create_time().nanos());
-  out.profileImageUrl = p.profile_image_url();
-  out.postId = p.post_id();
+  for (const auto& w : step.web_search_results()) out.push_back(webSearchResultFromWire(w));
   return out;
 }
 
 std::vector<models::Post> posts(const zorb_api::ResponseStep& step) {
   std::vector<models::Post> out;
-  for (const auto& p : step.vaneposts()) out.push_back(postFromApi(p));
+  for (const auto& p : step.vaneposts()) out.push_back(postFromWire(p));
   return out;
 }
 
@@ -47,9 +29,9 @@ std::vector<models::ToolUsageResult> toolUsageResults(const zorb_api::ResponseSt
     models::ToolUsageResult result{r.tool_usage_card_id(), std::vector<models::WebSearchResult>{},
                                    std::vector<models::Post>{}};
     if (r.has_web_search_results()) {
-      for (const auto& w : r.web_search_results().results()) result.webResults->push_back(webResult(w));
+      for (const auto& w : r.web_search_results().results()) result.webResults->push_back(webSearchResultFromWire(w));
     } else if (r.has_vane_search_results()) {
-      for (const auto& p : r.vane_search_results().results()) result.posts->push_back(postFromApi(p));
+      for (const auto& p : r.vane_search_results().results()) result.posts->push_back(postFromWire(p));
     }
     out.push_back(std::move(result));
   }

@@ -1,6 +1,5 @@
 // The research steps of a reply turned into the app's own records: each
-// step's web results, social-network posts and tool-usage results, one post,
-// and the whole research trace as items with numbered steps plus the
+// step's web results, social-network posts and tool-usage results, and the whole research trace as items with numbered steps plus the
 // assistant text collected on the way.
 //
 // The trace walks each step's tags and texts side by side (as far as the
@@ -31,7 +30,6 @@ class RepeatedPtrField;
 }  // namespace google::protobuf
 namespace zorb_api {
 class ResponseStep;
-class VanePost;
 }  // namespace zorb_api
 
 namespace zorb::session {
@@ -39,8 +37,6 @@ namespace zorb::session {
 using ResponseSteps = google::protobuf::RepeatedPtrField<zorb_api::ResponseStep>;
 
 std::vector<models::WebSearchResult> webSearchResults(const zorb_api::ResponseStep& step);
-// A post of the wire; a post without a creation time gets 1970-01-01 00:00 UTC.
-models::Post postFromApi(const zorb_api::VanePost& post);
 std::vector<models::Post> posts(const zorb_api::ResponseStep& step);
 // Both lists of each result are present, empty when the result holds the
 // other kind or nothing.

@@ -17,22 +17,6 @@ models::Date dateOf(const google::protobuf::Timestamp& t) {
 
 std::string newId() { return foundation::Uuid::random().uuidString(); }
 
-models::WebSearchResult webResult(const zorb_api::WebSearchResult& w) {
-  return {w.url(),      w.title(),          w.preview(), w.search_engine_text(), w.description(),
-          w.site_name(), w.metadata_title(), w.creator(), w.image(),              w.citation_id()};
-}
-
-models::Post post(const zorb_api::VanePost& p) {
-  models::Post out;
-  out.username = p.username();
-  out.name = p.name();
-  out.text = p.text();
-  out.createTime = dateOf(p.create_time());
-  out.profileImageUrl = p.profile_image_url();
-  out.postId = p.post_id();
-  return out;
-}
-
 std::vector<models::MessageAttachment> attachments(const zorb_api::Response& r, BackendContext& context,
                                                    const ConversionHooks& hooks) {
   std::vector<models::MessageAttachment> out;
@@ -58,6 +42,22 @@ std::vector<models::MessageAttachment> attachments(const zorb_api::Response& r, 
 }
 
 }  // namespace
+
+models::WebSearchResult webSearchResultFromWire(const zorb_api::WebSearchResult& w) {
+  return {w.url(),       w.title(),          w.preview(), w.search_engine_text(), w.description(),
+          w.site_name(), w.metadata_title(), w.creator(), w.image(),              w.citation_id()};
+}
+
+models::Post postFromWire(const zorb_api::VanePost& p) {
+  models::Post out;
+  out.username = p.username();
+  out.name = p.name();
+  out.text = p.text();
+  out.createTime = dateOf(p.create_time());  // epoch when unset
+  out.profileImageUrl = p.profile_image_url();
+  out.postId = p.post_id();
+  return out;
+}
 
 std::vector<models::ZorbCard> cardsOfResponse(const zorb_api::Response& r, BackendContext& context,
                                               const ConversionHooks& hooks) {
@@ -115,13 +115,13 @@ std::optional<models::Message> messageFromResponse(const zorb_api::Response& r, 
   m.zorbCards = cardsOfResponse(r, context, hooks);
 
   std::vector<models::WebSearchResult> responseResults, stepResults;
-  for (const auto& w : r.web_search_results()) responseResults.push_back(webResult(w));
-  for (const auto& w : r.cited_web_search_results()) responseResults.push_back(webResult(w));
+  for (const auto& w : r.web_search_results()) responseResults.push_back(webSearchResultFromWire(w));
+  for (const auto& w : r.cited_web_search_results()) responseResults.push_back(webSearchResultFromWire(w));
   std::vector<models::Post> responsePosts, stepPosts;
-  for (const auto& p : r.vaneposts()) responsePosts.push_back(post(p));
+  for (const auto& p : r.vaneposts()) responsePosts.push_back(postFromWire(p));
   for (const auto& step : r.steps()) {
-    for (const auto& w : step.web_search_results()) stepResults.push_back(webResult(w));
-    for (const auto& p : step.vaneposts()) stepPosts.push_back(post(p));
+    for (const auto& w : step.web_search_results()) stepResults.push_back(webSearchResultFromWire(w));
+    for (const auto& p : step.vaneposts()) stepPosts.push_back(postFromWire(p));
   }
   m.webResults = stepResults.size() > responseResults.size() ? stepResults : responseResults;
   m.vanePosts = stepPosts.size() > responsePosts.size() ? stepPosts : responsePosts;

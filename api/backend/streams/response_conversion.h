@@ -31,6 +31,8 @@ class RepeatedPtrField;
 namespace zorb_api {
 class Response;
 class ResponseStep;
+class VanePost;
+class WebSearchResult;
 }  // namespace zorb_api
 
 namespace zorb::backend {
@@ -54,6 +56,12 @@ struct ConversionHooks {
       const google::protobuf::RepeatedPtrField<zorb_api::ResponseStep>& steps)>
       buildResearch;
 };
+
+// One web result or social-network post of the wire, as replies, research
+// steps and streamed chunks carry them. A post without a creation time gets
+// 1970-01-01 00:00 UTC.
+models::WebSearchResult webSearchResultFromWire(const zorb_api::WebSearchResult& result);
+models::Post postFromWire(const zorb_api::VanePost& post);
 
 std::optional<models::Message> messageFromResponse(const zorb_api::Response& response, bool isFromHistory,
                                                    BackendContext& context, const ConversionHooks& hooks);

@@ -21,7 +21,6 @@
 #include "platform/ui/views/context_menu.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/window.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::conversation::message {
 

@@ -6,7 +6,6 @@
 #include "app/conversation/response/reply_services.h"
 #include "app/models/tool_overrides.h"
 #include "platform/foundation/json_document.h"
-#include "zorb_api/chat.pb.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
 
@@ -51,11 +50,6 @@ void FeedbackActions::handleNegativeFeedbackItem(const Item& item) {
                                           chat::ChatViewModel::RegenerateOptions::none());
     }
   };
-  auto tools = [](std::function<void(models::ToolOverrides&)> fill) {
-    models::ToolOverrides o;
-    fill(o);
-    return o;
-  };
   switch (item.action) {
     case Item::Action::none:
       break;
@@ -63,22 +57,16 @@ void FeedbackActions::handleNegativeFeedbackItem(const Item& item) {
       regenerate(std::nullopt);
       break;
     case Item::Action::regenerate_with_image:
-      regenerate(tools([](auto& o) { o->set_image_gen(true); }));
+      regenerate(models::imageGenerationOverrides(true));
       break;
     case Item::Action::regenerate_without_image:
-      regenerate(tools([](auto& o) { o->set_image_gen(false); }));
+      regenerate(models::imageGenerationOverrides(false));
       break;
     case Item::Action::regenerate_with_search:
-      regenerate(tools([](auto& o) {
-        o->set_web_search(true);
-        o->set_vane_search(true);
-      }));
+      regenerate(models::searchOverrides(true));
       break;
     case Item::Action::regenerate_without_search:
-      regenerate(tools([](auto& o) {
-        o->set_web_search(false);
-        o->set_vane_search(false);
-      }));
+      regenerate(models::searchOverrides(false));
       break;
     case Item::Action::open_feedback_composer:
       if (openComposer_) openComposer_();

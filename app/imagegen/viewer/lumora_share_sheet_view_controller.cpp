@@ -1,7 +1,6 @@
 #include "app/imagegen/viewer/lumora_share_sheet_view_controller.h"
 
 #include "app/ui/share_image_file.h"
-#include "zorb_api/media.pb.h"
 #include "platform/foundation/uuid.h"
 #include "platform/media/video_audio_mixer.h"
 #include "platform/ui/core/font.h"
@@ -160,10 +159,10 @@ runtime::Task<std::optional<std::string>> LumoraShareSheetViewController::loadVi
 }
 
 void LumoraShareSheetViewController::shareLink() {
-  if (!image_.associatedPost) return;
-  const std::string& id = (*image_.associatedPost)->id();
-  if (services_.webOrigin.rfind("https://", 0) != 0 || id.empty()) return;  // not a URL
-  presentActivitySheet({services_.webOrigin + "/media/post/" + id}, std::nullopt);
+  const std::optional<std::string> id = image_.associatedPostID();
+  if (!id) return;
+  if (services_.webOrigin.rfind("https://", 0) != 0 || id->empty()) return;  // not a URL
+  presentActivitySheet({services_.webOrigin + "/media/post/" + *id}, std::nullopt);
 }
 
 std::optional<std::string> LumoraShareSheetViewController::pictureFile(const ui::Image& picture) const {

@@ -11,7 +11,6 @@
 #include "platform/ui/core/text_style.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/views/scroll_view.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
 
@@ -19,7 +18,7 @@ using namespace ui::nodes;
 using Capability = models::Composition::Properties::Capability;
 
 std::string FollowUps::followUpType(const models::FollowUpSuggestion& followUp) {
-  return followUp->has_properties() ? followUp->properties().follow_up_type() : std::string();
+  return models::followUpType(followUp);
 }
 
 std::optional<std::string> FollowUps::previousQuestion(const models::Conversation& conversation) {
@@ -37,7 +36,7 @@ models::Composition FollowUps::composition(models::Composition current, const mo
   if (type == "THINK_HARDER") reask = Capability::think;
   if (type == "PLUMBEX") reask = Capability::plumbex;
   if (!reask) {
-    current.text = followUp->label();
+    current.text = models::followUpLabel(followUp);
     return current;
   }
   if (auto question = previousQuestion(selected)) current.text = *question;
@@ -50,7 +49,7 @@ std::vector<models::FollowUpSuggestion> FollowUps::shown(const std::vector<model
   std::vector<models::FollowUpSuggestion> out;
   std::set<std::string> labels;
   for (const auto& followUp : followUps) {
-    const std::string& label = followUp->label();
+    const std::string& label = models::followUpLabel(followUp);
     if (label.empty() || !labels.insert(label).second) {
       if (log) {
         log(label.empty() ? "Dropped a follow-up suggestion without a label"
@@ -69,7 +68,7 @@ void FollowUps::send(const FollowUpsViewConfig& config, const models::FollowUpSu
   const auto copy = config.composer->composition();
   foundation::Json props = foundation::Json::object();
   props["follow_up_type"] = followUpType(followUp);
-  props["text"] = followUp->label();
+  props["text"] = models::followUpLabel(followUp);
   chat.host().logEvent("chat_follow_ups_pressed", props, telemetry::allTrackers());
   auto composition = FollowUps::composition(copy, followUp, chat.conversationsManager->list().selectedConversation());
   chat.willSendComposition.send({});
@@ -78,7 +77,7 @@ void FollowUps::send(const FollowUpsViewConfig& config, const models::FollowUpSu
 
 ui::Node FollowUpView(const models::FollowUpSuggestion& followUp, std::function<void()> action,
                       double verticalPadding, double horizontalPadding) {
-  const std::string label = followUp->label();
+  const std::string label = models::followUpLabel(followUp);
   return SuggestionChip(Text(label)
                             .font(ui::Font::preferred(ui::TextStyle::callout))
                             .foregroundColor(ui::Color::system(ui::SystemColor::label)),
@@ -107,7 +106,7 @@ ui::Node FollowUpsView(FollowUpsViewConfig config) {
       items.push_back(FollowUpView(followUp, [config, followUp] { FollowUps::send(config, followUp); })
                           .transition(ui::TransitionKind::opacity)
                           .animation(ui::Animation::spring(0.5, 0.7))
-                          .id(followUp->label()));
+                          .id(models::followUpLabel(followUp)));
     }
     const double minWidth = size.get() ? size.get()->width : 0;
     ui::Node stack = HStack({.alignment = ui::VerticalAlignment::center, .spacing = config.horizontalSpacing * scale},

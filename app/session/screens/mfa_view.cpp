@@ -1,6 +1,5 @@
 #include "app/session/screens/mfa_view.h"
 
-#include "auth_mgmt/sign_in_requests.pb.h"
 
 #include <chrono>
 

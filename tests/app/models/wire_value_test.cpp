@@ -118,5 +118,33 @@ TEST(WireValueTest, CopiesChangedOnOtherThreadsStayApart) {
   for (std::size_t t = 0; t < copies.size(); ++t) EXPECT_EQ(copies[t]->label(), "thread " + std::to_string(t));
 }
 
+TEST(WireValueTest, OverrideHelpersSetOnlyTheirSwitches) {
+  static const struct {
+    ToolOverrides made;
+    ToolOverrides expected;
+  } cases[] = {
+      {imageGenerationOverrides(true), [] { ToolOverrides o; o->set_image_gen(true); return o; }()},
+      {imageGenerationOverrides(false), [] { ToolOverrides o; o->set_image_gen(false); return o; }()},
+      {searchOverrides(true), [] { ToolOverrides o; o->set_web_search(true); o->set_vane_search(true); return o; }()},
+      {searchOverrides(false),
+       [] { ToolOverrides o; o->set_web_search(false); o->set_vane_search(false); return o; }()},
+  };
+  for (const auto& c : cases) {
+    // Equality counts presence, so a switch set to its default still differs
+    // from an unset one.
+    EXPECT_EQ(c.made, c.expected);
+  }
+}
+
+TEST(WireValueTest, FollowUpTypeIsEmptyWithoutProperties) {
+  FollowUpSuggestion plain;
+  plain->set_label("Tell me more");
+  EXPECT_EQ(followUpLabel(plain), "Tell me more");
+  EXPECT_EQ(followUpType(plain), "");
+  FollowUpSuggestion typed = plain;
+  typed->mutable_properties()->set_follow_up_type("THINK_HARDER");
+  EXPECT_EQ(followUpType(typed), "THINK_HARDER");
+}
+
 }  // namespace
 }  // namespace zorb::models

@@ -4,24 +4,15 @@
 #include "app/chat/conversations_manager.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::conversation {
-
-namespace {
-
-std::string followUpType(const models::FollowUpSuggestion& suggestion) {
-  return suggestion->has_properties() ? suggestion->properties().follow_up_type() : std::string();
-}
-
-}  // namespace
 
 models::Composition followUpComposition(chat::ChatViewModel& chat, const models::FollowUpSuggestion& suggestion,
                                         models::Composition composition) {
   using Capability = models::Composition::Properties::Capability;
-  const std::string type = followUpType(suggestion);
+  const std::string type = models::followUpType(suggestion);
   if (type != "THINK_HARDER" && type != "PLUMBEX") {
-    composition.text = suggestion->label();
+    composition.text = models::followUpLabel(suggestion);
     return composition;
   }
   const auto messages = chat.conversationsManager->list().selectedConversation().messages;
@@ -37,8 +28,8 @@ void sendFollowUp(chat::ChatViewModel& chat, const models::FollowUpSuggestion& s
   models::Composition composition =
       chat.compositionManager ? chat.compositionManager->composition() : models::Composition{};
   foundation::Json properties = foundation::Json::object();
-  properties["follow_up_type"] = followUpType(suggestion);
-  properties["text"] = suggestion->label();
+  properties["follow_up_type"] = models::followUpType(suggestion);
+  properties["text"] = models::followUpLabel(suggestion);
   chat.host().logEvent("chat_follow_ups_pressed", properties, telemetry::allTrackers());
   composition = followUpComposition(chat, suggestion, std::move(composition));
   chat.willSendComposition.send(std::monostate{});
