@@ -409,6 +409,8 @@ unsigned long WindowHost::xWindow() const {
   return x11WindowOf(w);
 }
 
+GtkWindow* WindowHost::gtkWindow() const { return GTK_WINDOW(impl_->window); }
+
 int WindowHost::scaleFactor() const { return gtk_widget_get_scale_factor(impl_->window); }
 
 }  // namespace zorb::window

@@ -42,6 +42,10 @@
 #include "platform/ui/core/size.h"
 #include "platform/ui/views/window_stack.h"
 
+extern "C" {
+typedef struct _GtkWindow GtkWindow;
+}
+
 namespace zorb::ui {
 class FreeTypeTextMeasurer;
 }
@@ -83,6 +87,8 @@ class WindowHost {
   unsigned long xWindow() const;
   // GDK's scale factor of the display the window is on.
   int scaleFactor() const;
+  // The GTK window, parent of the dialogs the desktop pieces show over it.
+  GtkWindow* gtkWindow() const;
 
   struct Impl;
 

@@ -7,6 +7,16 @@
 #include <memory>
 #include <sstream>
 
+#include "app/shell/managers/notifications_manager.h"
+#include "app/shell/startup/scene_delegate.h"
+#include "platform/audio/sound_server_connection.h"
+#include "platform/desktop/desktop_appearance.h"
+#include "platform/desktop/desktop_clipboard.h"
+#include "platform/desktop/desktop_link_opener.h"
+#include "platform/desktop/desktop_notifications.h"
+#include "platform/desktop/desktop_photo_picker.h"
+#include "platform/desktop/desktop_share_saver.h"
+#include "platform/foundation/json_document.h"
 #include "platform/googlesignin/google_sign_in.h"
 #include "platform/runtime/completion.h"
 #include "platform/ui/render/system_overlays.h"
@@ -83,6 +93,68 @@ void writeTree(ui::WindowStack& windows, const std::filesystem::path& path) {
   std::filesystem::rename(partial, path, ignored);
 }
 
+// The desktop's sound server when one answers (PULSE_SERVER, else the
+// session's); else the virtual devices, said in one line.
+audio::VirtualAudioDevices soundDevices() {
+  audio::VirtualAudioDevices devices;
+  audio::SoundServerDevices server;
+  server.timeout = std::chrono::milliseconds(2000);
+  if (auto probe = audio::SoundServerConnection::open(server); !probe) {
+    std::fprintf(stderr, "zorb: window: no sound server (%s): sound goes to virtual devices\n",
+                 probe.error().describe().c_str());
+    return devices;
+  }
+  server.timeout = audio::SoundServerDevices{}.timeout;
+  devices.soundServer = std::move(server);
+  return devices;
+}
+
+// The desktop's pieces under the app's window: its clipboard, links opened
+// in the desktop's browser (the app's own schemes back into the app), shares
+// saved to a file, the photo picker as a file chooser, clicks on desktop
+// notifications, and the desktop's dark setting unless `forced`. On the
+// window's thread (GTK's); they go before the GTK window does.
+struct DesktopPieces {
+  DesktopPieces(AppRun& run, GtkWindow* gtkWindow, std::optional<ui::UserInterfaceStyle> forced, ScreenLook& look)
+      : appearance(forced),
+        clipboard(run.app->window().system().pasteboard),
+        links({
+            .ownSchemes = {"orda-zorb", "com.zorbapp", "com.zorbapp.share"},
+            .openOwn = [&run](const std::string& url) { run.app->scene().openURLContexts({{url}}); },
+        }),
+        shares(gtkWindow),
+        photos(run.app->imageEngine().photoLibrary(), gtkWindow) {
+    ui::SystemRecorder& sys = run.app->window().system();
+    links.install(sys);
+    shares.install(sys);
+    photos.install(sys);
+    appearance.changed = [&run, &look](ui::UserInterfaceStyle style) {
+      look.dark = style == ui::UserInterfaceStyle::dark;
+      setLook(run, look);
+    };
+    if (const bool dark = appearance.style() == ui::UserInterfaceStyle::dark; dark != look.dark) {
+      look.dark = dark;
+      setLook(run, look);
+    }
+    // Nothing posts desktop notifications yet: a click on one reaches the
+    // app as a tap on the notification does.
+    if (auto connected = desktop::DesktopNotifications::connect({}); connected) {
+      notifications = std::move(*connected);
+      notifications->activated = [&run](const std::string& payload) {
+        foundation::Json userInfo = foundation::Json::parse(payload, nullptr, false);
+        if (!userInfo.is_discarded()) run.app->notifications().didReceiveNotificationResponse(userInfo);
+      };
+    }
+  }
+
+  desktop::DesktopAppearance appearance;
+  desktop::DesktopClipboard clipboard;
+  desktop::DesktopLinkOpener links;
+  desktop::DesktopShareSaver shares;
+  desktop::DesktopPhotoPicker photos;
+  std::unique_ptr<desktop::DesktopNotifications> notifications;
+};
+
 }  // namespace
 
 void startWindowJob(JobStart start) {
@@ -93,7 +165,14 @@ void startWindowJob(JobStart start) {
   auto pump = std::make_shared<window::GlibLoopPump>(start.loop);
   AppRunOptions options{.backend = start.line.backend, .look = look};
   options.googleSignIn = std::make_shared<DesktopGoogleSignIn>();
-  runAppJob(start, "window", std::move(options), [pump, look, &loop = start.loop](AppRun& run) -> runtime::Task<int> {
+  options.audio = soundDevices();
+  std::optional<ui::UserInterfaceStyle> forced;
+  if (start.line.dark) forced = ui::UserInterfaceStyle::dark;
+  if (start.line.light) forced = ui::UserInterfaceStyle::light;
+  runAppJob(start, "window", std::move(options),
+            [pump, look, forced, &loop = start.loop](AppRun& run) -> runtime::Task<int> {
+    // The look as the window shows it now (its size, the desktop's setting).
+    ScreenLook shownLook = look;
     run.launch();
     std::optional<std::filesystem::path> treeFile;
     if (const char* tree = std::getenv("ZORB_WINDOW_TREE"); tree && *tree) treeFile = tree;
@@ -103,11 +182,12 @@ void startWindowJob(JobStart start) {
       if (finish) (*finish)(0);
     };
     window::WindowHostOptions shown{
-        .size = look.size,
+        .size = shownLook.size,
         .fonts = run.fonts,
         .resized =
-            [&run, dark = look.dark](ui::Size size) {
-              setLook(run, ScreenLook{.dark = dark, .size = size});
+            [&run, &shownLook](ui::Size size) {
+              shownLook.size = size;
+              setLook(run, shownLook);
             },
         .closed = interrupted,
         .drawn =
@@ -117,10 +197,12 @@ void startWindowJob(JobStart start) {
     };
     auto host = window::WindowHost::open(loop, *pump, run.app->windows(), std::move(shown));
     if (!host) co_return failJob("window", host.error().describe());
+    auto pieces = std::make_unique<DesktopPieces>(run, (*host)->gtkWindow(), forced, shownLook);
     (*host)->show();
     auto closing = runtime::awaitCompletion<int>([&](runtime::Completion<int> done) { finish = std::move(done); });
     const std::optional<int> status = co_await std::move(closing);
     finish.reset();
+    pieces.reset();
     host->reset();
     co_return status.value_or(0);
   });

@@ -5,7 +5,14 @@
 // the window (or the program is interrupted). The window starts at the
 // phone's size, or --size; resizing it changes the app's window as a
 // rotation does, and a width from 600 points up is the tablet's. --dark or
-// --light picks the look. Google's sign-in sheet, which this build has
+// --light picks the look; without either it follows the desktop's dark
+// setting as it changes. The app's window uses the desktop's clipboard,
+// opens links in the desktop's browser (its own schemes back in the app),
+// saves shared items and picks photos through file choosers, and hears
+// clicks on desktop notifications. Sound plays and records through the
+// desktop's sound server ($PULSE_SERVER, else the session's); when none
+// answers, one line on standard error says so and the virtual devices
+// stand in. Google's sign-in sheet, which this build has
 // none of, signs in the account $ZORB_GOOGLE_ID_TOKEN names (else it is
 // cancelled).
 //

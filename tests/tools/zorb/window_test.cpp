@@ -6,12 +6,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -305,6 +308,41 @@ class WindowTest : public ::testing::Test {
     return static_cast<double>(inked) / ((x1 - x0) * (y1 - y0));
   }
 
+  // The X clipboard's text as another program reads it (a window of this
+  // connection asks its owner); none when nobody holds it or it has no text.
+  std::optional<std::string> clipboardText() {
+    const Atom clipboard = XInternAtom(x_, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(x_, "UTF8_STRING", False);
+    const Atom into = XInternAtom(x_, "ZORB_TEST_PASTE", False);
+    const Window reader = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(x_, clipboard, utf8, into, reader, CurrentTime);
+    XFlush(x_);
+    std::optional<std::string> text;
+    XEvent event;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < end) {
+      if (!XCheckTypedWindowEvent(x_, reader, SelectionNotify, &event)) {
+        std::this_thread::sleep_for(10ms);
+        continue;
+      }
+      answered = true;
+      if (event.xselection.property == None) break;
+      Atom type;
+      int format;
+      unsigned long count, left;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(x_, reader, into, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &left,
+                             &data) == Success &&
+          data) {
+        text = std::string(reinterpret_cast<char*>(data), count);
+      }
+      if (data) XFree(data);
+    }
+    XDestroyWindow(x_, reader);
+    return text;
+  }
+
   XServer display_;
   fs::path folder_;
   fs::path tree_;
@@ -431,6 +469,193 @@ TEST_F(WindowJobTest, ASignedInPersonUsesTheMenusTabsAndSidebarAndTheWindowBecom
   Shot shot = screenshot();
   EXPECT_EQ(shot.width, 1024);
   EXPECT_EQ(shot.height, 1366);
+}
+
+TEST_F(WindowJobTest, AReplysCopyButtonPutsItOnTheDesktopsClipboard) {
+  start();
+  declineNotifications();
+  ASSERT_TRUE(clickUntil(labelled("Skip"), [&] { return find(isComposer).has_value(); })) << programLog();
+  send("copy me");
+  confirmAgeIfAsked();
+  auto reply = waitForView(replyTo("copy me"), 60s);
+  ASSERT_TRUE(reply) << "no reply";
+  // The Copy button under the reply, clicked: another program on the
+  // display reads the reply's text (as the reply's markdown).
+  auto copy = [&](const ShownView& v) { return v.label == "Copy Text" && v.y > reply->y; };
+  auto copied = [&] {
+    std::string text = clipboardText().value_or("");
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    return text.starts_with("Hello") && text.ends_with("You said: copy me");
+  };
+  ASSERT_TRUE(clickUntil(copy, copied))
+      << "the clipboard holds " << clipboardText().value_or("nothing") << "\n" << programLog();
+}
+
+// A browser of the test's own, the default for web links in the program's
+// XDG folders: it writes each link it is started with to `record`.
+void registerBrowser(const fs::path& folder, const fs::path& record) {
+  const fs::path program = folder / "record-link";
+  {
+    std::ofstream script(program);
+    script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record.string() << "'\n";
+  }
+  fs::permissions(program, fs::perms::owner_all);
+  fs::create_directories(folder / "data" / "applications");
+  fs::create_directories(folder / "config");
+  std::ofstream(folder / "data" / "applications" / "zorb-test-browser.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Test Browser\nNoDisplay=true\nExec=" << program.string()
+      << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
+  std::ofstream(folder / "config" / "mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/http=zorb-test-browser.desktop\n"
+      << "x-scheme-handler/https=zorb-test-browser.desktop\n";
+}
+
+TEST_F(WindowJobTest, ALinkInAReplyOpensInTheDesktopsBrowser) {
+  const fs::path record = folder_ / "opened-links";
+  registerBrowser(folder_, record);
+  start({}, {"XDG_DATA_HOME=" + (folder_ / "data").string(), "XDG_CONFIG_HOME=" + (folder_ / "config").string()});
+  declineNotifications();
+  ASSERT_TRUE(clickUntil(labelled("Skip"), [&] { return find(isComposer).has_value(); })) << programLog();
+  send("[go](https://example.com/go)");
+  confirmAgeIfAsked();
+  auto reply = waitForView([](const ShownView& v) { return v.text == "Hello! You said: go"; }, 60s);
+  ASSERT_TRUE(reply) << "no reply";
+  // The link is the reply's last word: a click a little left of the
+  // rightmost ink on the reply's line.
+  auto rightmostInk = [&] {
+    Shot shot = screenshot();
+    const int y0 = std::max(0, static_cast<int>(reply->y)), y1 = std::min(shot.height, static_cast<int>(reply->y + reply->height));
+    const int x0 = std::max(0, static_cast<int>(reply->x)), x1 = std::min(shot.width, static_cast<int>(reply->x + reply->width));
+    int right = -1;
+    if (y1 <= y0 || x1 <= x0) return right;
+    const std::uint32_t paper = shot.at(x0, y0);
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        if (shot.at(x, y) != paper) right = std::max(right, x);
+      }
+    }
+    return right;
+  };
+  const int right = rightmostInk();
+  ASSERT_GT(right, 0) << "the reply shows no text";
+  auto opened = [&] {
+    std::ifstream in(record);
+    std::string line;
+    return std::getline(in, line) && line == "https://example.com/go";
+  };
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (!opened() && std::chrono::steady_clock::now() < end) {
+    click(right - 5, reply->midY());
+    waitFor(opened, 3s);
+  }
+  EXPECT_TRUE(opened()) << programLog();
+}
+
+constexpr const char* kPortalXML = R"(
+<node>
+  <interface name="org.freedesktop.portal.Settings">
+    <method name="Read">
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/>
+    </method>
+    <signal name="SettingChanged"><arg type="s"/><arg type="s"/><arg type="v"/></signal>
+  </interface>
+</node>)";
+
+// The desktop's settings portal, of the test's own, on a private session
+// bus (its address in `address()`), served on a thread of its own: it
+// answers the colour scheme it is given (1 prefers dark, 2 light) and
+// announces changes.
+class SettingsPortal {
+ public:
+  explicit SettingsPortal(guint32 scheme) : scheme_(scheme) {
+    bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
+    g_test_dbus_up(bus_);
+    address_ = g_test_dbus_get_bus_address(bus_);
+    serving_ = std::thread([this] { serve(); });
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!owned_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+  }
+  ~SettingsPortal() {
+    g_main_loop_quit(loop_);
+    serving_.join();
+    g_test_dbus_down(bus_);
+    g_object_unref(bus_);
+  }
+  bool ready() const { return owned_; }
+  const std::string& address() const { return address_; }
+
+  void change(guint32 scheme) {
+    scheme_ = scheme;
+    g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/portal/desktop",
+                                  "org.freedesktop.portal.Settings", "SettingChanged",
+                                  g_variant_new("(ssv)", "org.freedesktop.appearance", "color-scheme",
+                                                g_variant_new_uint32(scheme)),
+                                  nullptr);
+    g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+  }
+
+ private:
+  void serve() {
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    loop_ = g_main_loop_new(context, FALSE);
+    connection_ = g_dbus_connection_new_for_address_sync(
+        address_.c_str(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kPortalXML, nullptr);
+    static const GDBusInterfaceVTable vtable = {read, nullptr, nullptr, {}};
+    const guint object = g_dbus_connection_register_object(connection_, "/org/freedesktop/portal/desktop",
+                                                           node->interfaces[0], &vtable, this, nullptr, nullptr);
+    g_dbus_node_info_unref(node);
+    const guint name = g_bus_own_name_on_connection(
+        connection_, "org.freedesktop.portal.Desktop", G_BUS_NAME_OWNER_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, gpointer user) { static_cast<SettingsPortal*>(user)->owned_ = true; },
+        nullptr, this, nullptr);
+    g_main_loop_run(loop_);
+    g_bus_unown_name(name);
+    g_dbus_connection_unregister_object(connection_, object);
+    g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+    g_object_unref(connection_);
+    g_main_loop_unref(loop_);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+  }
+  static void read(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+                   GDBusMethodInvocation* invocation, gpointer user) {
+    auto* self = static_cast<SettingsPortal*>(user);
+    // The portal's Read answers the value inside a variant of its own.
+    g_dbus_method_invocation_return_value(
+        invocation, g_variant_new("(v)", g_variant_new_variant(g_variant_new_uint32(self->scheme_))));
+  }
+
+  std::atomic<guint32> scheme_;
+  GTestDBus* bus_ = nullptr;
+  std::string address_;
+  std::thread serving_;
+  GMainLoop* loop_ = nullptr;
+  GDBusConnection* connection_ = nullptr;
+  std::atomic<bool> owned_ = false;
+};
+
+TEST_F(WindowJobTest, WithoutDarkOrLightTheWindowFollowsTheDesktopsSetting) {
+  SettingsPortal portal(1);  // prefers dark
+  ASSERT_TRUE(portal.ready()) << "the settings portal did not start";
+  start({}, {"DBUS_SESSION_BUS_ADDRESS=" + portal.address()});
+  declineNotifications();
+  ASSERT_TRUE(clickUntil(labelled("Skip"), [&] { return find(isComposer).has_value(); })) << programLog();
+  // The chat's background at its left edge, halfway down: its brightness.
+  auto brightness = [&] {
+    const Shot shot = screenshot();
+    if (shot.rgb.empty()) return -1;
+    const std::uint32_t c = shot.at(2, shot.height / 2);
+    return static_cast<int>(((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff)) / 3;
+  };
+  EXPECT_TRUE(waitFor([&] { return brightness() >= 0 && brightness() < 80; }, 10s))
+      << "not the dark look: " << brightness();
+  portal.change(2);  // the desktop switched to light
+  EXPECT_TRUE(waitFor([&] { return brightness() > 170; }, 10s)) << "not the light look: " << brightness();
 }
 
 TEST_F(WindowJobTest, TheWheelScrollsALongReply) {
