@@ -177,7 +177,7 @@ function(zorb_tests_take_a_cpu)
   endforeach()
 endfunction()
 
-# zorb_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [CASES] [WAITS] [TIMEOUT seconds])
+# zorb_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [CASES] [WAITS] [SERIAL] [TIMEOUT seconds])
 # One GoogleTest executable; its cases are listed once it is built.
 # Consecutive suites (a fixture's cases) of up to 16 cases together are one
 # ctest test, named <name>.<first suite>..<last suite> (cmake/ZorbTestSuites.cmake):
@@ -195,8 +195,11 @@ endfunction()
 # started last.
 # WAITS: the program's cases mostly wait in real time; they take no slot of
 # the test run's CPU (see ZORB_TEST_CPU).
+# SERIAL: each case runs with no other test beside it, for cases that start
+# several busy processes of their own (an X server, the app drawing every
+# frame) and count on them answering a person's clicks in time.
 function(zorb_test name)
-  cmake_parse_arguments(ARG "CASES;WAITS" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "CASES;WAITS;SERIAL" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
@@ -223,6 +226,9 @@ function(zorb_test name)
   if(ARG_WAITS)
     set(resources "")
     set(resource_property "")
+  endif()
+  if(ARG_SERIAL)
+    list(APPEND resource_property RUN_SERIAL TRUE)
   endif()
   if(ARG_TIMEOUT)
     gtest_discover_tests(${name}

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -433,10 +435,13 @@ TEST_F(WindowJobTest, ASignedInPersonUsesTheMenusTabsAndSidebarAndTheWindowBecom
       << "the mode did not change";
 
   // The top bar's tabs, by clicks.
+  // Each page is clicked for once the one before has come to rest in the
+  // window, as a person waits to see it.
   auto lumora = waitForView(labelled("Lumora"));
   ASSERT_TRUE(lumora);
   click(*lumora);
-  EXPECT_TRUE(waitForView([](const ShownView& v) { return v.id == "lumoraFeed"; }, 10s)) << "no image feed";
+  EXPECT_TRUE(waitForView([](const ShownView& v) { return v.id == "lumoraFeed" && std::abs(v.x) < 1; }, 10s))
+      << "no image feed";
   auto ask = waitForView(labelled("Ask"));
   ASSERT_TRUE(ask);
   click(*ask);
