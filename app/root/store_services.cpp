@@ -80,7 +80,10 @@ void addAppStoreHooks(chat::ChatStoreServices& services, const AppStoreHookParts
   };
   services.clearLastConversationId = [chat] {
     auto c = chat.lock();
-    if (auto main = c ? c->main.lock() : nullptr) main->lastConversationId.reset();
+    auto main = c ? c->main.lock() : nullptr;
+    if (!main) return;
+    main->lastConversationId.reset();
+    if (auto users = main->userManager()) users->lastConversationId.reset();
   };
   services.recordReceivedMessage = [chat](const models::Message& reply) {
     auto c = chat.lock();

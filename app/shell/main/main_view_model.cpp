@@ -310,6 +310,9 @@ void MainViewModel::handleSidebarLayoutChange(SidebarLayout layout) {
   // Back on the chat page: restore the remembered conversation.
   auto store = deps_.conversationsManager;
   if (!store) return;
+  // A conversation created on the chat page is remembered by the user
+  // manager when the server names it, after its selection was made.
+  if (!lastConversationId && deps_.userManager) lastConversationId = deps_.userManager->lastConversationId;
   if (lastConversationId && *lastConversationId == store->list().selectedConversationLocalID().value()) return;
   if (!lastConversationId) {
     store->startNewConversation();

@@ -89,6 +89,22 @@ class MainScreenPagesTest : public testing::RunningAppFixture {
   void draw(const std::string& name) { drawWindows("main_screen_pages", name); }
 };
 
+// A conversation left for the image page is the one the Ask tab shows
+// again.
+TEST_F(MainScreenPagesTest, TheAskTabBringsBackTheConversationLeftForTheImagePage) {
+  ASSERT_TRUE(signInWithGoogle());
+  auto* chat = app_->chatScreen();
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(send("first question"));
+  const auto reply = ui::byText("Hello! You said: first question");
+  ASSERT_TRUE(waitUntil([&] { return hands_->findVisible(reply) != nullptr; }));
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  ASSERT_TRUE(waitUntil([&] { return onScreen(chat->lumoraFeedViewController()->view()) && !transcriptShows(); }));
+  settle(1);
+  ASSERT_TRUE(tapWhenShown(ui::byText("Ask")));
+  EXPECT_TRUE(waitUntil([&] { return hands_->findVisible(reply) != nullptr; })) << hands_->dump();
+}
+
 TEST_F(MainScreenPagesTest, TheTabsShowTheirOwnPagesInEveryLook) {
   ASSERT_TRUE(signInWithGoogle());
   auto* chat = app_->chatScreen();
