@@ -41,7 +41,14 @@ struct DesktopClipboard::State {
   // Each fetch has a number; replies of an older one are dropped.
   unsigned fetch = 0;
   ui::Pasteboard::Item fetched;
-  int pendingReads = 0;
+  // The reads of the fetch still to make, made one after another: X
+  // owners may refuse a conversion that overlaps another.
+  struct Read {
+    enum class Kind { text, contents, image } kind;
+    const char* type;
+    const char* target;
+  };
+  std::vector<Read> reads;
 };
 
 namespace {
@@ -121,18 +128,39 @@ void offer(const std::shared_ptr<ClipboardState>& state, const std::vector<ui::P
   gtk_target_table_free(table, count);
 }
 
-// One read of a fetch is done: the last one hands the item to the pasteboard.
-void readDone(const std::shared_ptr<ClipboardState>& state) {
-  if (--state->pendingReads > 0) return;
-  std::vector<ui::Pasteboard::Item> items;
-  if (!state->fetched.empty()) items.push_back(std::move(state->fetched));
-  state->fetched.clear();
-  state->pasteboard->receive(std::move(items));
-}
-
 std::shared_ptr<ClipboardState> current(const Reply& reply) {
   auto state = reply.state.lock();
   return state && state->fetch == reply.fetch && !state->owned ? state : nullptr;
+}
+
+void textArrived(GtkClipboard*, const gchar* value, gpointer user);
+void contentsArrived(GtkClipboard*, GtkSelectionData* data, gpointer user);
+void imageArrived(GtkClipboard*, GdkPixbuf* pixbuf, gpointer user);
+
+// Makes the fetch's next read; after the last, hands the item to the
+// pasteboard.
+void readNext(const std::shared_ptr<ClipboardState>& state) {
+  if (state->reads.empty()) {
+    std::vector<ui::Pasteboard::Item> items;
+    if (!state->fetched.empty()) items.push_back(std::move(state->fetched));
+    state->fetched.clear();
+    state->pasteboard->receive(std::move(items));
+    return;
+  }
+  const ClipboardState::Read read = state->reads.front();
+  state->reads.erase(state->reads.begin());
+  auto* reply = new Reply{state, state->fetch, read.type};
+  switch (read.kind) {
+    case ClipboardState::Read::Kind::text:
+      gtk_clipboard_request_text(state->clipboard, textArrived, reply);
+      break;
+    case ClipboardState::Read::Kind::contents:
+      gtk_clipboard_request_contents(state->clipboard, gdk_atom_intern(read.target, FALSE), contentsArrived, reply);
+      break;
+    case ClipboardState::Read::Kind::image:
+      gtk_clipboard_request_image(state->clipboard, imageArrived, reply);
+      break;
+  }
 }
 
 void textArrived(GtkClipboard*, const gchar* value, gpointer user) {
@@ -140,7 +168,7 @@ void textArrived(GtkClipboard*, const gchar* value, gpointer user) {
   auto state = current(*reply);
   if (!state) return;
   if (value) state->fetched[kStringType] = value;
-  readDone(state);
+  readNext(state);
 }
 
 void contentsArrived(GtkClipboard*, GtkSelectionData* data, gpointer user) {
@@ -152,7 +180,7 @@ void contentsArrived(GtkClipboard*, GtkSelectionData* data, gpointer user) {
     state->fetched[reply->type] =
         std::string(reinterpret_cast<const char*>(gtk_selection_data_get_data(data)), static_cast<std::size_t>(length));
   }
-  readDone(state);
+  readNext(state);
 }
 
 // A picture only offered in another format (image/bmp, ...): read through
@@ -167,7 +195,7 @@ void imageArrived(GtkClipboard*, GdkPixbuf* pixbuf, gpointer user) {
     state->fetched["public.png"] = std::string(buffer, size);
     g_free(buffer);
   }
-  readDone(state);
+  readNext(state);
 }
 
 bool offers(GdkAtom* atoms, gint count, const char* target) {
@@ -178,31 +206,24 @@ bool offers(GdkAtom* atoms, gint count, const char* target) {
   return false;
 }
 
-void targetsArrived(GtkClipboard* clipboard, GdkAtom* atoms, gint count, gpointer user) {
+void targetsArrived(GtkClipboard*, GdkAtom* atoms, gint count, gpointer user) {
   std::unique_ptr<Reply> reply(static_cast<Reply*>(user));
   auto state = current(*reply);
   if (!state) return;
+  using Kind = ClipboardState::Read::Kind;
   state->fetched.clear();
-  // Counts itself as a read, so replies arriving at once cannot finish early.
-  state->pendingReads = 1;
-  auto ask = [&](const char* type) { return new Reply{state, reply->fetch, type}; };
-  if (atoms && gtk_targets_include_text(atoms, count)) {
-    ++state->pendingReads;
-    gtk_clipboard_request_text(clipboard, textArrived, ask(kStringType));
-  }
+  state->reads.clear();
+  if (atoms && gtk_targets_include_text(atoms, count)) state->reads.push_back({Kind::text, kStringType, nullptr});
   bool picture = false;
   for (const Carried& carried : kCarried) {
     if (!atoms || !offers(atoms, count, carried.target)) continue;
     picture = picture || carried.representation == png || carried.representation == jpeg;
-    ++state->pendingReads;
-    gtk_clipboard_request_contents(clipboard, gdk_atom_intern(carried.target, FALSE), contentsArrived,
-                                   ask(carried.type));
+    state->reads.push_back({Kind::contents, carried.type, carried.target});
   }
   if (!picture && atoms && gtk_targets_include_image(atoms, count, FALSE)) {
-    ++state->pendingReads;
-    gtk_clipboard_request_image(clipboard, imageArrived, ask("public.png"));
+    state->reads.push_back({Kind::image, "public.png", nullptr});
   }
-  readDone(state);
+  readNext(state);
 }
 
 void ownerChanged(GtkClipboard*, GdkEvent*, gpointer user) {
