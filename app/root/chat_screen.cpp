@@ -49,6 +49,8 @@ conversation::ZorbMessageCell::Services replyCellServices(const ChatScreenParts&
   services.actions.ttftStore = parts.ttft;
   services.actions.photoLibrary = parts.photoLibrary;
   services.actions.pictureSaver = parts.pictureSaver;
+  if (parts.images) services.actions.imageLoader = parts.images();
+  services.actions.imageRequest = parts.imageRequest;
   services.actions.textToSpeech =
       std::dynamic_pointer_cast<conversation::TextToSpeechManager>(parts.toolbar->textToSpeechManager);
   return services;

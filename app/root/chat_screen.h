@@ -33,6 +33,7 @@
 #include "app/ui/zorb_dynamic_type_size_modifier.h"
 #include "app/telemetry/log_level.h"
 #include "platform/featureflags/parameter_store.h"
+#include "platform/image/image_request.h"
 #include "platform/foundation/json_fwd.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/publisher.h"
@@ -71,6 +72,9 @@ namespace zorb::conversation {
 class ConversationViewController;
 class PictureSaver;
 class TTFTTable;
+}
+namespace zorb::image {
+class ImageLoader;
 }
 namespace zorb::photos {
 class PhotoLibrary;
@@ -113,6 +117,11 @@ struct ChatScreenParts {
   std::shared_ptr<conversation::TTFTTable> ttft;
   std::shared_ptr<photos::PhotoLibrary> photoLibrary;
   std::shared_ptr<conversation::PictureSaver> pictureSaver;
+  // And the image pipeline they load those pictures through, read when a
+  // transcript is made (none: not saved), with the signed-in user's
+  // request for a picture's address (none: the picture is skipped).
+  std::function<std::shared_ptr<image::ImageLoader>()> images;
+  std::function<std::optional<image::ImageRequest>(const std::string& url)> imageRequest;
   // The app's markdown renderer services, which the transcript's replies
   // and its sheets are drawn with.
   std::shared_ptr<const markdown::MarkdownContentServices> markdown;

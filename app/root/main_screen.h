@@ -30,6 +30,9 @@ namespace zorb::camera {
 class CameraSystem;
 class FrameFeed;
 }  // namespace zorb::camera
+namespace zorb::image {
+class ImageLoader;
+}
 namespace zorb::markdown {
 struct MainScreenReading;
 struct MarkdownContentServices;
@@ -136,6 +139,9 @@ struct AppMainScreenParts {
   // Required: the app's requests for protected assets, with the signed-in
   // user's credentials (the attachment store's downloads of sent files).
   std::function<const appui::AuthenticatedAssetRequests*()> assetRequests;
+  // Required: the app's image pipeline (none until the scene connects),
+  // through which the replies' "Download Images" loads their pictures.
+  std::function<std::shared_ptr<image::ImageLoader>()> images;
   // Required: the session's sign-in context (made after the main screen),
   // through which the push-permission prompt over the chat asks.
   std::function<std::shared_ptr<session::screens::OnboardingContext>()> onboarding;

@@ -25,6 +25,7 @@
 #include "platform/foundation/uuid.h"
 #include "app/shell/view_model.h"
 #include "app/ui/alert_presenter.h"
+#include "app/ui/authenticated_asset_requests.h"
 #include "app/ui/image_lightbox_view.h"
 #include "app/root/lightbox_save_buttons.h"
 #include "platform/runtime/completion.h"
@@ -249,6 +250,18 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
           new imagegen::ReplyPictureSaver(*parts.loop, *saving.pool, *saving.library, saving.logError),
           [engine = parts.imageEngine](conversation::PictureSaver* saver) { delete saver; });
     }
+    p.images = parts.images;
+    p.imageRequest = [assets = parts.assetRequests](const std::string& url) -> std::optional<image::ImageRequest> {
+      const appui::AuthenticatedAssetRequests* requests = assets ? assets() : nullptr;
+      std::optional<appui::AuthenticatedRequest> authenticated =
+          requests ? requests->makeAuthenticatedImageRequest(url) : std::nullopt;
+      if (!authenticated) return std::nullopt;
+      image::ImageRequest request{
+          .url = authenticated->url.absoluteString(),
+          .timeout = std::chrono::milliseconds(static_cast<std::int64_t>(authenticated->timeoutSeconds * 1000))};
+      request.headers.assign(authenticated->headers.begin(), authenticated->headers.end());
+      return request;
+    };
     p.markdown = parts.markdown;
     p.whatsNew = [sheets = chatParts->whatsNew](const conversation::WhatsNewPresentation& sheet) {
       return sheets->sheet(sheet);

@@ -176,8 +176,12 @@ void ZorbApp::buildMainScreen() {
        .makeUserManager = makeUserManager,
        .log = p.log,
        .event = p.event,
-       .trackedEvent = [hooks](const std::string& name, const foundation::Json& properties,
-                               const telemetry::Trackers& trackers) { hooks->event(name, properties, trackers); },
+       .trackedEvent =
+           [hooks, recorded = p.recordedEvents](const std::string& name, const foundation::Json& properties,
+                                                const telemetry::Trackers& trackers) {
+             hooks->event(name, properties, trackers);
+             recorded->send(RecordedEvent{name, properties});
+           },
        .checkGate = [hooks](const std::string& gate) { return hooks->checkGate(gate); },
        .hooks = hooks,
        .assetsServer = [environment = p.environment] { return environment->values.value().main.assetsServer; },
@@ -230,6 +234,7 @@ void ZorbApp::buildMainScreen() {
        .assetRequests = [this]() -> const appui::AuthenticatedAssetRequests* {
          return parts_->cardEnvironment->assets.get();
        },
+       .images = [this] { return parts_->images; },
        .onboarding = [this] { return parts_->onboarding; }});
   p.main = main.controller;
   p.chat = main.chat;

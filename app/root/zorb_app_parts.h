@@ -150,7 +150,7 @@ struct ZorbApp::Parts {
   // The chat's parts the main screen makes with its view model.
   std::shared_ptr<ChatParts> chat;
   std::unique_ptr<appui::AlertPresenter> alerts;
-  std::unique_ptr<image::ImageLoader> images;
+  std::shared_ptr<image::ImageLoader> images;
   // The scene's window once it is made, for what the answer cards open.
   std::shared_ptr<std::weak_ptr<ui::Window>> window = std::make_shared<std::weak_ptr<ui::Window>>();
   std::shared_ptr<session::screens::OnboardingContext> onboarding;

@@ -71,7 +71,7 @@ void ZorbApp::buildScene() {
   sd.links = [this] { return parts_->links.get(); };
   sd.notifications = [this] { return parts_->notifications.get(); };
   sd.configureImagePipeline = [this] {
-    parts_->images = std::make_unique<image::ImageLoader>(
+    parts_->images = std::make_shared<image::ImageLoader>(
         image::ImageLoaderConfiguration{.diskFolder = options_.home->caches() / "images"}, http::UrlSession::shared(),
         *parts_->pool);
   };

@@ -152,6 +152,19 @@ TEST_F(ChatPageServicesTest, AReplysPictureIsDownloadedIntoThePhotoLibraryWithDo
   EXPECT_EQ(libraryPictures(), before + 1) << "a finished Download saved again";
 }
 
+TEST_F(ChatPageServicesTest, TheReplysDownloadImagesSavesItsFinishedPicturesIntoThePhotoLibrary) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("drawimages of a windmill"));
+  // The reply's one finished picture is saved; its moderated one has no
+  // picture and does not hold the download back.
+  const std::size_t before = libraryPictures();
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Download Images"), 30s))
+      << whatTakes(ui::byAccessibilityLabel("Download Images"));
+  EXPECT_TRUE(waitUntil([&] { return libraryPictures() == before + 1; }, 30s))
+      << "Download Images put nothing into the photo library";
+  ASSERT_NE(event("chat_download_images"), nullptr);
+}
+
 TEST_F(ChatPageServicesTest, TheComposersPictureOpensFullScreenWhereItIsSharedAndSaved) {
   ASSERT_TRUE(signInWithGoogle());
   ASSERT_TRUE(send("drawimages of a meadow"));

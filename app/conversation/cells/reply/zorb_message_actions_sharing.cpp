@@ -141,12 +141,16 @@ void ZorbMessageActionsView::downloadImages() {
   if (isDownloadingImages_) return;
   isDownloadingImages_ = true;
   startBusy(*downloadButton, *downloadProgressView);
+  // A moderated image never gets an address: only the others are waited
+  // for.
   std::vector<std::string> urls;
+  std::size_t expected = 0;
   for (const auto& image : message_.generatedImages) {
     if (image.url) urls.push_back(*image.url);
+    if (image.url || !image.moderated) ++expected;
   }
   auto chat = chatViewModel();
-  waitsForImageURLs_ = urls.size() < message_.generatedImages.size();
+  waitsForImageURLs_ = urls.size() < expected;
   if (waitsForImageURLs_ || urls.empty() || !chat || !services_.imageLoader || !services_.pictureSaver) {
     // Nothing complete to save yet (or nowhere to save it): the button comes
     // back at once rather than staying busy.

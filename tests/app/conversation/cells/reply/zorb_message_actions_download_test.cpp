@@ -136,6 +136,16 @@ TEST_F(ZorbMessageActionsDownloadTest, ImagesStillWithoutAddressLeaveTheButtonUs
   EXPECT_TRUE(saved() == 0);
 }
 
+TEST_F(ZorbMessageActionsDownloadTest, AModeratedImageWithoutAddressDoesNotHoldTheOthersBack) {
+  models::Message m = reply({"/a.png", std::nullopt});
+  m.generatedImages.back().moderated = true;
+  auto b = bar(std::move(m));
+  download(*b);
+  EXPECT_FALSE(b->waitsForImageURLs());
+  EXPECT_EQ(saved(), 1u);
+  EXPECT_EQ(b->downloadButton->currentImage()->name(), "zorb-checkmark");
+}
+
 TEST_F(ZorbMessageActionsDownloadTest, AsksForAccessOnceAndRespectsARefusal) {
   library_->setAuthorizationStatus(PhotoAccessLevel::addOnly, PhotoAuthorizationStatus::notDetermined);
   auto b = bar(reply({"/a.png"}));
