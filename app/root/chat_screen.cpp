@@ -56,6 +56,10 @@ conversation::ZorbMessageCell::Services replyCellServices(const ChatScreenParts&
   return services;
 }
 
+std::shared_ptr<conversation::KeyboardChanges> transcriptKeyboard(const ChatScreenParts& parts) {
+  return parts.keyboard ? parts.keyboard() : nullptr;
+}
+
 // The chat screen container's pages made here: the transcript, the toolbar
 // and the toolbar's panel window.
 void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewController::Dependencies& screen) {
@@ -67,6 +71,7 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
                                                                          .mainViewModel = parts.main,
                                                                          .chatViewModel = parts.chat,
                                                                          .toolbar = parts.sizes,
+                                                                         .keyboard = transcriptKeyboard(parts),
                                                                          .replyCells = replyCellServices(parts),
                                                                          .presentsSources = false,
                                                                          .observeSettings = parts.observeSettings});
@@ -84,6 +89,7 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
                                                                .mainViewModel = parts.main,
                                                                .chatViewModel = parts.chat,
                                                                .toolbar = parts.sizes,
+                                                               .keyboard = transcriptKeyboard(parts),
                                                                .replyCells = replyCellServices(parts),
                                                                .lendsScrollView = false,
                                                                .presentsSources = false,
@@ -259,6 +265,7 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
                                                                .mainViewModel = parts.main,
                                                                .chatViewModel = chat,
                                                                .toolbar = parts.sizes,
+                                                               .keyboard = transcriptKeyboard(parts),
                                                                .replyCells = replyCellServices(parts),
                                                                .lendsScrollView = false,
                                                                .observeSettings = parts.observeSettings});

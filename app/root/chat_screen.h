@@ -70,6 +70,7 @@ struct CustomizeZorbServices;
 }
 namespace zorb::conversation {
 class ConversationViewController;
+struct KeyboardChanges;
 class PictureSaver;
 class TTFTTable;
 }
@@ -122,6 +123,9 @@ struct ChatScreenParts {
   // request for a picture's address (none: the picture is skipped).
   std::function<std::shared_ptr<image::ImageLoader>()> images;
   std::function<std::optional<image::ImageRequest>(const std::string& url)> imageRequest;
+  // The window's keyboard tracker, read when a transcript is made; none:
+  // the transcripts do not follow the keyboard.
+  std::function<std::shared_ptr<conversation::KeyboardChanges>()> keyboard;
   // The app's markdown renderer services, which the transcript's replies
   // and its sheets are drawn with.
   std::shared_ptr<const markdown::MarkdownContentServices> markdown;

@@ -30,6 +30,9 @@ namespace zorb::camera {
 class CameraSystem;
 class FrameFeed;
 }  // namespace zorb::camera
+namespace zorb::conversation {
+struct KeyboardChanges;
+}
 namespace zorb::image {
 class ImageLoader;
 }
@@ -142,6 +145,9 @@ struct AppMainScreenParts {
   // Required: the app's image pipeline (none until the scene connects),
   // through which the replies' "Download Images" loads their pictures.
   std::function<std::shared_ptr<image::ImageLoader>()> images;
+  // Required: the window's keyboard tracker (none until the scene
+  // connects), which the chat's transcripts follow.
+  std::function<std::shared_ptr<conversation::KeyboardChanges>()> keyboard;
   // Required: the session's sign-in context (made after the main screen),
   // through which the push-permission prompt over the chat asks.
   std::function<std::shared_ptr<session::screens::OnboardingContext>()> onboarding;

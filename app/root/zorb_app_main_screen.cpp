@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "api/backend/zorb_backend.h"
+#include "app/input/keyboard_tracking_view_model.h"
 #include "app/markdown/content/reply_rendering.h"
 #include "app/root/artifact_services.h"
 #include "app/root/main_screen.h"
@@ -235,6 +236,7 @@ void ZorbApp::buildMainScreen() {
          return parts_->cardEnvironment->assets.get();
        },
        .images = [this] { return parts_->images; },
+       .keyboard = [this]() -> std::shared_ptr<conversation::KeyboardChanges> { return parts_->keyboardTracking; },
        .onboarding = [this] { return parts_->onboarding; }});
   p.main = main.controller;
   p.chat = main.chat;

@@ -41,6 +41,9 @@ class FakeGoogleSignIn;
 namespace zorb::image {
 class ImageLoader;
 }
+namespace zorb::input {
+class KeyboardTrackingViewModel;
+}
 namespace zorb::markdown {
 struct MainScreenReading;
 class ReplyRendering;
@@ -151,6 +154,9 @@ struct ZorbApp::Parts {
   std::shared_ptr<ChatParts> chat;
   std::unique_ptr<appui::AlertPresenter> alerts;
   std::shared_ptr<image::ImageLoader> images;
+  // The window's keyboard tracker, made when the scene connects (it goes
+  // before the window), which the chat's transcripts follow.
+  std::shared_ptr<input::KeyboardTrackingViewModel> keyboardTracking;
   // The scene's window once it is made, for what the answer cards open.
   std::shared_ptr<std::weak_ptr<ui::Window>> window = std::make_shared<std::weak_ptr<ui::Window>>();
   std::shared_ptr<session::screens::OnboardingContext> onboarding;

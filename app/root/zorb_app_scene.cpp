@@ -10,6 +10,7 @@
 #include "app/shell/startup/app_hooks.h"
 #include "app/shell/startup/scene_delegate.h"
 #include "app/shell/view_model.h"
+#include "app/input/keyboard_tracking_view_model.h"
 #include "app/ui/alert_presenter.h"
 #include "app/ui/app_environment.h"
 #include "app/ui/file_attachment_view.h"
@@ -90,6 +91,7 @@ void ZorbApp::finishSceneConnection() {
   const std::shared_ptr<ui::Window>& window = p.scene->window();
   if (!window) return;
   *p.window = window;
+  p.keyboardTracking = std::make_shared<input::KeyboardTrackingViewModel>(*window);
   if (p.images) window->setEnvironmentValue(appui::AppEnvironment::imagePipeline().name, appui::makeImagePipeline(*p.images));
   window->setEnvironmentValue(appui::AppEnvironment::featureGate().name,
                               std::function<bool(const std::string&)>(

@@ -33,6 +33,8 @@
 #include "extensions/handoff/share_handoff.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
+#include "platform/ui/views/scroll_view.h"
+#include "platform/ui/views/window.h"
 #include "tests/app/root/running_app_fixture.h"
 #include "tools/devbackend/long_conversation.h"
 
@@ -163,6 +165,28 @@ TEST_F(ChatPageServicesTest, TheReplysDownloadImagesSavesItsFinishedPicturesInto
   EXPECT_TRUE(waitUntil([&] { return libraryPictures() == before + 1; }, 30s))
       << "Download Images put nothing into the photo library";
   ASSERT_NE(event("chat_download_images"), nullptr);
+}
+
+TEST_F(ChatPageServicesTest, TheTranscriptMakesRoomForTheComposersKeyboard) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("Tell me about lighthouses"));
+  ui::View* bar = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (bar = shown(ui::byType("ZorbMessageActionsView"))) != nullptr; }));
+  ui::ScrollView* transcript = nullptr;
+  for (ui::View* v = bar; v && !transcript; v = v->superview()) transcript = dynamic_cast<ui::ScrollView*>(v);
+  ASSERT_NE(transcript, nullptr) << "the reply is not in a scroll view";
+  ui::Window& window = app_->window();
+
+  ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
+  ASSERT_TRUE(waitUntil([&] { return window.isKeyboardVisible(); })) << "tapping the composer raised no keyboard";
+  const double keyboard = window.keyboardFrame().height() - window.safeAreaInsets().bottom;
+  EXPECT_TRUE(waitUntil([&] { return transcript->contentInset().bottom >= keyboard; }))
+      << "the transcript's bottom inset " << transcript->contentInset().bottom << " leaves the last reply under a "
+      << keyboard << " pt keyboard";
+
+  window.hideKeyboard();
+  EXPECT_TRUE(waitUntil([&] { return transcript->contentInset().bottom < keyboard; }))
+      << "the keyboard went and the transcript kept its room";
 }
 
 TEST_F(ChatPageServicesTest, TheComposersPictureOpensFullScreenWhereItIsSharedAndSaved) {

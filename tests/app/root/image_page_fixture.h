@@ -9,14 +9,17 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/conversation/container/chat_view_controller.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/image_engine.h"
 #include "platform/photos/photo_library.h"
+#include "platform/ui/views/scroll_view.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root::testing {
@@ -45,6 +48,9 @@ class ImagePageFixture : public RunningAppFixture {
     if (!signInWithGoogle()) return failed("the sign-in did not finish");
     if (!tapWhenShown(ui::byText("Lumora"))) return failed("no Lumora tab");
     tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction, on the first visit
+    // As a person waits to see the page: a tap while the pager still
+    // slides belongs to the pager.
+    if (!waitUntil([this] { return pagerAtRest(); })) return failed("the image page did not come to rest");
     if (!tapWhenShown(ui::byId("imageInput.field"))) return failed("no prompt field");
     if (!hands_->type(prompt)) return failed("the prompt field took no text");
     if (!tapWhenShown(ui::byId("imageInput.send"))) return failed("no send button");
@@ -68,6 +74,26 @@ class ImagePageFixture : public RunningAppFixture {
     return shown;
   }
   std::string openPictureFailure;
+
+ private:
+  // Whether the main screen's pager is where it was at the last call, and
+  // not decelerating.
+  bool pagerAtRest() {
+    std::vector<double> offsets;
+    bool moving = false;
+    std::function<void(ui::View&)> walk = [&](ui::View& v) {
+      if (auto* pager = dynamic_cast<ui::ScrollView*>(&v); pager && v.className() == "HorizontalPagerScrollView") {
+        offsets.push_back(pager->contentOffset().x);
+        moving = moving || pager->isDecelerating() || pager->isDragging();
+      }
+      for (const auto& child : v.subviews()) walk(*child);
+    };
+    walk(app_->window());
+    const bool rest = !moving && !offsets.empty() && offsets == lastPagerOffsets_;
+    lastPagerOffsets_ = std::move(offsets);
+    return rest;
+  }
+  std::vector<double> lastPagerOffsets_;
 
 };
 
