@@ -93,6 +93,8 @@ class BuildContext {
   // The window the host is in (its timeline, its system services); null
   // while the host is in none.
   Window* window() const;
+  // The hosting view the component is drawn in.
+  HostingView& hostView() const { return host_; }
 
  private:
   std::shared_ptr<StateSlot> stateSlot(const std::function<std::any()>& initial);

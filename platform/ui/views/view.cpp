@@ -375,6 +375,9 @@ void View::layoutIfNeeded() {
     if (v->needsLayout_) top = v;
   }
   top->layoutSubtreeIfNeeded();
+  if (!superview_) {
+    if (Window* w = window(); w == this) w->noteLayoutPass();
+  }
 }
 
 void View::layoutSubtreeIfNeeded(std::optional<EdgeInsets> parentInsets) {

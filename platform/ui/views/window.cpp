@@ -180,6 +180,24 @@ ObserverToken Window::observeKeyboard(std::function<void(const KeyboardNotificat
   });
 }
 
+ObserverToken Window::observeLayoutPasses(std::function<void()> fn) {
+  int id = nextObserver_++;
+  layoutObservers_[id] = std::move(fn);
+  std::weak_ptr<bool> alive = alive_;
+  return ObserverToken([this, alive, id] {
+    if (auto a = alive.lock(); a && *a) layoutObservers_.erase(id);
+  });
+}
+
+void Window::noteLayoutPass() {
+  if (layoutObservers_.empty()) return;
+  // A copy: an observer may end its own or another's subscription.
+  std::vector<std::function<void()>> observers;
+  observers.reserve(layoutObservers_.size());
+  for (const auto& [id, fn] : layoutObservers_) observers.push_back(fn);
+  for (const auto& fn : observers) fn();
+}
+
 // --- Touches -------------------------------------------------------------------
 //
 // One touch sequence runs from the first finger down to the last finger up.

@@ -109,6 +109,12 @@ class Window : public View {
   bool isKeyboardVisible() const { return keyboardHeight_ > 0; }
   [[nodiscard]] ObserverToken observeKeyboard(std::function<void(const KeyboardNotification&)> fn);
 
+  // Runs `fn` after each layout of the whole window (a frame drawn on
+  // screen lays the window out first): what waits for a view to come into
+  // sight looks again then, and nothing runs while the window stays as it is.
+  [[nodiscard]] ObserverToken observeLayoutPasses(std::function<void()> fn);
+  void noteLayoutPass();
+
   // --- Touches -------------------------------------------------------------------
   // Simulated fingers, in window coordinates; `id` tells fingers apart.
   void touchDown(int id, Point p);
@@ -179,6 +185,7 @@ class Window : public View {
   void requestFirstResponderReveal();
   double keyboardHeight_ = 0;
   std::map<int, std::function<void(const KeyboardNotification&)>> keyboardObservers_;
+  std::map<int, std::function<void()>> layoutObservers_;
   int nextObserver_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 #include "platform/runtime/clock.h"
 #include "platform/runtime/main_loop.h"
@@ -32,6 +34,45 @@ TEST(TimelineViewTest, ContentFollowsTheWindowsTimeAndStopsWhenRemoved) {
   host.setRoot(Text("still"));
   app.advance(0.1);
   EXPECT_EQ(loop.pendingCount(), 0u);  // no frames left running
+}
+
+// Out of sight (moved out of the window, or see-through) the view draws no
+// frames and the loop rests; back in sight its frames go on at the
+// window's next layout.
+TEST(TimelineViewTest, FramesRestWhileNothingShowsTheViewAndGoOnWhenItShowsAgain) {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop(clock);
+  TestApp app({.loop = &loop});
+  View& host = app.setRoot(TimelineView([](double now) { return Text(seconds(now)); })).hostingView();
+  const Rect shown = host.frame();
+  app.advance(0.5);
+  ASSERT_NE(app.find(byText("0.5")), nullptr) << app.dump();
+
+  struct Hiding {
+    const char* how;
+    std::function<void()> hide, show;
+  };
+  const std::vector<Hiding> hidings = {
+      {"moved out of the window", [&] { host.setFrame(shown.offsetBy(shown.width() + 10, 0)); },
+       [&] { host.setFrame(shown); }},
+      {"see-through", [&] { host.setAlpha(0); }, [&] { host.setAlpha(1); }},
+      {"hidden", [&] { host.setHidden(true); }, [&] { host.setHidden(false); }},
+  };
+  double now = 0.5;
+  for (const Hiding& hiding : hidings) {
+    SCOPED_TRACE(hiding.how);
+    hiding.hide();
+    app.advance(0.1);
+    now += 0.1;
+    EXPECT_EQ(loop.pendingCount(), 0u) << "frames drawn while nothing shows the view";
+    app.advance(1);
+    now += 1;
+    hiding.show();
+    app.layout();
+    app.advance(0.2);
+    now += 0.2;
+    EXPECT_NE(app.find(byText(seconds(now))), nullptr) << "the frames did not go on\n" << app.dump();
+  }
 }
 
 }  // namespace
