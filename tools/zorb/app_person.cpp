@@ -27,11 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void saySession(const std::string& line) {
-  TerminalText(stdout).print(line + "\n");
-  std::fflush(stdout);
-}
-
 // The index of the open "Please log in again" alert, or none.
 std::optional<std::size_t> logInAgainAlert(ui::Window& window) {
   const auto& alerts = window.system().alerts;
@@ -39,6 +34,17 @@ std::optional<std::size_t> logInAgainAlert(ui::Window& window) {
     if (alerts[i].title == "Please log in again" && !alerts[i].dismissed) return i;
   }
   return std::nullopt;
+}
+
+// Confirms the "Please log in again" alert with "Log In" as a person does,
+// when it is up; the reason it gave (" (REASON)", or empty), or none.
+std::optional<std::string> confirmLogInAgain(AppRun& run) {
+  ui::Window& window = run.app->window();
+  auto index = logInAgainAlert(window);
+  if (!index) return std::nullopt;
+  const std::string reason = window.system().alerts[*index].message;
+  window.system().chooseAlertAction(*index, "Log In");
+  return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
 // Answers the app's own notification prompt ("Enable Notifications for
@@ -112,14 +118,10 @@ bool answerAppPrompts(AppRun& run) {
 }
 
 runtime::Task<bool> rejectedSession(AppRun& run) {
-  ui::Window& window = run.app->window();
-  auto index = logInAgainAlert(window);
-  if (!index) co_return false;
-  const std::string reason = window.system().alerts[*index].message;
-  window.system().chooseAlertAction(*index, "Log In");
-  TerminalText(personMessages()).print("zorb: session: the server rejected the session" +
-                             (reason.empty() ? std::string() : " (" + reason + ")") +
-                             "; signed out, the next run starts as a new user would\n");
+  auto reason = confirmLogInAgain(run);
+  if (!reason) co_return false;
+  TerminalText(personMessages()).print("zorb: session: the server rejected the session" + *reason +
+                                       "; signed out, the next run starts as a new user would\n");
   co_return true;
 }
 
@@ -146,15 +148,29 @@ runtime::Task<bool> sessionEndedAfter(AppRun& run, const Error& error) {
   co_return true;
 }
 
-runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run, bool say) {
-  session::ZorbModel& session = run.app->session();
+runtime::Task<bool> waitForFirstScreen(AppRun& run) {
   auto ready = [&] {
     answerAppPrompts(run);
     return onSignInScreen(run) || onMainScreen(run) || logInAgainShown(run);
   };
-  if (!co_await run.waitUntil(ready, 60s)) co_return Error("session", noFirstScreen(run));
+  if (!co_await run.waitUntil(ready, 60s)) co_return false;
   // A stored session is used only once the server has had its say.
-  if (onMainScreen(run)) co_await session.storedSessionChecked();
+  if (onMainScreen(run)) co_await run.app->session().storedSessionChecked();
+  co_return true;
+}
+
+void saySession(AppRun& run, bool stored) {
+  const auto credentials = run.app->session().credentials.value();
+  const std::string mark = stored ? " (stored)" : "";
+  if (const auto* signedIn = credentials ? credentials->authedCredentials() : nullptr) {
+    sayLine("session: signed in with " + signedIn->signInMethod.value_or("unknown") + mark);
+  } else if (const auto* anonymous = credentials ? credentials->authlessCredentials() : nullptr) {
+    sayLine("session: anonymous account " + anonymous->anonUserID + mark);
+  }
+}
+
+runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run, bool say) {
+  if (!co_await waitForFirstScreen(run)) co_return Error("session", noFirstScreen(run));
   if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};
   bool tappedSkip = false;
   if (onSignInScreen(run)) {
@@ -170,13 +186,7 @@ runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run, bool say) {
                                              : "the anonymous account was not made");
     }
   }
-  const auto credentials = session.credentials.value();
-  if (!say) {
-  } else if (const auto* signedIn = credentials ? credentials->authedCredentials() : nullptr) {
-    saySession("session: signed in with " + signedIn->signInMethod.value_or("unknown") + (tappedSkip ? "" : " (stored)"));
-  } else if (const auto* anonymous = credentials ? credentials->authlessCredentials() : nullptr) {
-    saySession("session: anonymous account " + anonymous->anonUserID + (tappedSkip ? "" : " (stored)"));
-  }
+  if (say) saySession(run, !tappedSkip);
   co_return SignedIn{};
 }
 
@@ -197,11 +207,9 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
   if (onMainScreen(run)) co_await session.storedSessionChecked();
   // A stored session the server no longer knows: "Log In" on the app's
   // alert, and the person signs in again.
-  if (auto alert = logInAgainAlert(app.window())) {
-    const std::string reason = app.window().system().alerts[*alert].message;
-    app.window().system().chooseAlertAction(*alert, "Log In");
-    TerminalText(personMessages()).print("zorb: session: the server rejected the stored session" +
-                               (reason.empty() ? std::string() : " (" + reason + ")") + "; signing in again\n");
+  if (auto reason = confirmLogInAgain(run)) {
+    TerminalText(personMessages()).print("zorb: session: the server rejected the stored session" + *reason +
+                                         "; signing in again\n");
     auto signInShown = [&] {
       answerAppPrompts(run);
       return googleButton() != nullptr;
@@ -209,8 +217,7 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
     if (!co_await run.waitUntil(signInShown, 20s)) co_return Error("session", "the sign-in screen did not come");
   }
   if (onMainScreen(run, true)) {
-    const auto* signedIn = session.credentials.value()->authedCredentials();
-    if (say) saySession("session: signed in with " + signedIn->signInMethod.value_or("unknown") + " (stored)");
+    if (say) saySession(run, true);
     co_return SignedIn{};
   }
   // An anonymous session: the top bar's "Sign in" leads to the sign-in screen.
@@ -246,7 +253,7 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
   if (!co_await run.waitUntil(signedIn, 60s)) co_return Error("session", "the Google sign-in did not reach the main screen");
   if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};
   if (refused) co_return Error("session", "the Google sign-in failed: " + *refused);
-  if (say) saySession("session: signed in with google");
+  if (say) sayLine("session: signed in with google");
   co_return SignedIn{};
 }
 

@@ -43,6 +43,16 @@ bool logInAgainShown(AppRun& run);
 // the stored birth year is too young for it), or neither screen.
 std::string noFirstScreen(AppRun& run);
 
+// Waits for the first screen the app shows (the sign-in screen, the main
+// screen or its "Please log in again" alert), answering its prompts; with
+// a stored session, until the server has had its say about it. False when
+// none came.
+runtime::Task<bool> waitForFirstScreen(AppRun& run);
+
+// Prints the session's "session: ..." line: the sign-in method, else the
+// anonymous account, " (stored)" after it when `stored`.
+void saySession(AppRun& run, bool stored);
+
 // Waits for the first screen: with a stored session the main screen, else
 // the sign-in screen, where it taps "Skip"; then for the chat's composer.
 // Prints "session: ..." as the session job does, unless `say` is false.

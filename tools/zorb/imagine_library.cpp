@@ -116,7 +116,7 @@ runtime::Task<int> share(AppRun& run, LumoraImage item, std::string destination)
   if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byId("share-sheet")) != nullptr; }, kShareWait)) {
     co_return failImagine("the share button opened no media share sheet");
   }
-  sayImagine("share: " + destination);
+  sayLine("share: " + destination);
   if (!co_await tapWhenShown(run, destinationControl(destination), 5s)) {
     co_return failImagine("the share sheet offers no " + destination + " for a picture");
   }
@@ -127,22 +127,22 @@ runtime::Task<int> share(AppRun& run, LumoraImage item, std::string destination)
   // The short-video app answers the request as a finished share.
   if (sdk.sent().size() > sent) sdk.respond(sent, {});
 
-  for (std::size_t i = opened; i < system.openedURLs.size(); ++i) sayImagine("opened: " + system.openedURLs[i]);
+  for (std::size_t i = opened; i < system.openedURLs.size(); ++i) sayLine("opened: " + system.openedURLs[i]);
   if (auto text = system.pasteboard.string()) {
-    sayImagine("pasteboard: " + *text);
+    sayLine("pasteboard: " + *text);
   } else {
     for (const auto& pasteboardItem : system.pasteboard.items()) {
       std::vector<std::string> types;
       for (const auto& [type, bytes] : pasteboardItem) types.push_back(type + " (" + std::to_string(bytes.size()) + " bytes)");
-      sayImagine("pasteboard: " + joined(types, ", "));
+      sayLine("pasteboard: " + joined(types, ", "));
     }
   }
   for (std::size_t i = shares; i < system.shares.size(); ++i) {
-    sayImagine("share items: " + joined(system.shares[i].items, ", "));
+    sayLine("share items: " + joined(system.shares[i].items, ", "));
   }
   for (std::size_t i = sent; i < sdk.sent().size(); ++i) {
     const auto& request = sdk.sent()[i].request;
-    sayImagine("short-video request: " + joined(request.localIdentifiers, ",") + " " +
+    sayLine("short-video request: " + joined(request.localIdentifiers, ",") + " " +
                (request.mediaType == shortvideo::ShortVideoMediaType::image ? "image" : "video") + " " +
                request.redirectURI);
   }
@@ -151,9 +151,9 @@ runtime::Task<int> share(AppRun& run, LumoraImage item, std::string destination)
     for (const auto& [key, value] : e.properties.items()) {
       line += " " + key + "=" + (value.is_string() ? value.get<std::string>() : value.dump());
     }
-    sayImagine(line);
+    sayLine(line);
   }
-  if (!sheetShown()) sayImagine("sheet: dismissed");
+  if (!sheetShown()) sayLine("sheet: dismissed");
   co_return 0;
 }
 

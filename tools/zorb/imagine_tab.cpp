@@ -97,8 +97,6 @@ std::optional<std::string> readPictureFile(const std::string& path) {
 
 int failImagine(const std::string& what) { return failJob("imagine", what); }
 
-void sayImagine(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
-
 runtime::Task<int> pickPicturesAsAPersonWould(AppRun& run, std::vector<std::string> paths) {
   photos::PhotoLibrary& library = run.app->imageEngine().photoLibrary();
   library.setAuthorizationStatus(photos::PhotoAccessLevel::readWrite, photos::PhotoAuthorizationStatus::authorized);
@@ -150,7 +148,7 @@ runtime::Task<int> takePicture(AppRun& run, std::string path) {
   }
   camera->takePicture(*picture);
   if (co_await run.waitUntil([&] { return run.hands->findVisible(ui::byText("Uploading...")) != nullptr; }, 5s)) {
-    sayImagine("overlay: Uploading...");
+    sayLine("overlay: Uploading...");
   }
   using imagegen::LumoraLightboxViewController;
   std::string item;
@@ -162,7 +160,7 @@ runtime::Task<int> takePicture(AppRun& run, std::string path) {
         return !item.empty() || run.hands->findVisible(ui::byText("Image upload failed"));
       },
       kUploadWait);
-  if (!item.empty()) sayImagine("item: " + item);
+  if (!item.empty()) sayLine("item: " + item);
   co_return 0;
 }
 
@@ -280,7 +278,7 @@ runtime::Task<int> drawImagineLooks(AppRun& run, std::string folder, std::functi
     if (auto wrote = ui::writeLayeredPng(app.windows().visibleWindows(), path, options); !wrote) {
       co_return failImagine("cannot write " + path.string() + ": " + wrote.error().message());
     }
-    sayImagine("wrote: " + path.string());
+    sayLine("wrote: " + path.string());
   }
   setLook(run, {true, kPhoneSize});
   co_await run.waitUntil([] { return false; }, kSettle);
@@ -328,14 +326,14 @@ runtime::Task<int> finishImagineTab(AppRun& run, ImagineTabOptions options) {
         [&] { return videoTurns(run).size() >= count || run.hands->findVisible(ui::byText("Image upload failed")); },
         kUploadWait);
     const auto turns = videoTurns(run);
-    for (; printed < turns.size(); ++printed) sayImagine("video: " + turns[printed].first + " (" + turns[printed].second + ")");
-    if (run.hands->findVisible(ui::byText("Image upload failed"))) sayImagine("upload error: Image upload failed");
+    for (; printed < turns.size(); ++printed) sayLine("video: " + turns[printed].first + " (" + turns[printed].second + ")");
+    if (run.hands->findVisible(ui::byText("Image upload failed"))) sayLine("upload error: Image upload failed");
     co_return came && turns.size() >= count;
   };
   std::size_t expected = printed;
   if (!options.pick.empty()) {
     if (int status = co_await pickPicturesAsAPersonWould(run, options.pick); status != 0) co_return status;
-    sayImagine("picked: " + std::to_string(options.pick.size()));
+    sayLine("picked: " + std::to_string(options.pick.size()));
     expected += options.pick.size();
     if (!co_await started(expected)) co_return failImagine("not every upload started its video");
   }

@@ -52,8 +52,6 @@ struct AppRun;
 // Says `what` on standard error as the image job's failure ("zorb:
 // imagine: WHAT"); answers its exit status, 1.
 int failImagine(const std::string& what);
-// Prints `line` on standard output, a line of its own.
-void sayImagine(const std::string& line);
 
 // The first picture tile of the feed a person sees whole (the tile of
 // `item`, when given), or null.

@@ -81,7 +81,7 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
   if (!co_await showing(false)) co_return failImagine("the viewer does not show the still picture");
 
   if (co_await draw("picture", [&](const std::string& look) {
-        sayImagine("viewer: " + look + " media " + frameText(viewer->mediaContainer()->frame()) + ", bar " +
+        sayLine("viewer: " + look + " media " + frameText(viewer->mediaContainer()->frame()) + ", bar " +
                    frameText(viewer->actionsView()->frame()) +
                    (viewer->promptView() ? ", prompt " + frameText(viewer->promptView()->frame()) : std::string()));
       }) != 0) {
@@ -95,7 +95,7 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
         const ui::Rect media = viewer->mediaContainer()->bounds();
         zooming.maximumZoomScale = std::max(zooming.maximumZoomScale, zooming.minimumZoomScale * 2);
         viewer->imageScrollViewController()->zoomToPoint({media.midX(), media.midY()}, zooming.minimumZoomScale * 2, false);
-        sayImagine("viewer: " + look + " zoom " + std::to_string(zooming.zoomScale()) + " (fit " +
+        sayLine("viewer: " + look + " zoom " + std::to_string(zooming.zoomScale()) + " (fit " +
                    std::to_string(zooming.minimumZoomScale) + ")");
       }) != 0) {
     co_return 1;
@@ -139,9 +139,9 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
     }
     for (const auto& file : savedFiles(library)) {
       if (before.count(file)) continue;
-      sayImagine("saved: " + file.string());
+      sayLine("saved: " + file.string());
       auto reader = media::MediaReader::open(file);
-      sayImagine("probe: " + (reader ? describe((*reader)->info()) : "unreadable: " + reader.error().describe()));
+      sayLine("probe: " + (reader ? describe((*reader)->info()) : "unreadable: " + reader.error().describe()));
     }
   }
 
@@ -204,7 +204,7 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
     if (co_await draw("edit-conversation", [&](const std::string& look) {
           editing->scrollView()->setContentOffset(
               {0, std::max(0.0, editing->imageEditViewContainer()->frame().minY() - 200)});
-          sayImagine("viewer: " + look + " edit conversation " + frameText(editing->imageEditViewContainer()->frame()));
+          sayLine("viewer: " + look + " edit conversation " + frameText(editing->imageEditViewContainer()->frame()));
         }) != 0) {
       co_return 1;
     }
