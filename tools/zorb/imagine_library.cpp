@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "app/imagegen/engine/image_generation_manager.h"
-#include "app/imagegen/library/lumora_image_view.h"
 #include "app/imagegen/library/lumora_library_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/image_engine.h"
@@ -80,11 +79,8 @@ runtime::Task<imagegen::LumoraLightboxViewController*> viewerToShare(AppRun& run
   if (!co_await closeViewers(run) || !co_await tapWhenShown(run, ui::byId("imageInput.library"), 10s)) co_return nullptr;
   auto libraryTile = [&]() -> ui::View* {
     ui::View* library = run.hands->findVisible(ui::byType("LumoraLibraryView"));
-    for (ui::View* view : library ? run.hands->findAll(ui::byType("LumoraImageView"), library) : std::vector<ui::View*>()) {
-      const auto& shown = static_cast<imagegen::LumoraImageView*>(view)->image();
-      if (shown && shown->imageURL == item.imageURL && run.hands->isHittable(*view)) return view;
-    }
-    return nullptr;
+    auto which = [&](const LumoraImage* shown) { return shown && shown->imageURL == item.imageURL; };
+    return library ? tileShown(run, library, which, /*whole=*/false, /*touchable=*/true) : nullptr;
   };
   ui::View* tile = nullptr;
   if (!co_await run.waitUntil([&] { return (tile = libraryTile()) != nullptr; }, 10s)) co_return nullptr;

@@ -170,15 +170,24 @@ runtime::Task<int> drawTab(AppRun& run, std::string folder, std::string state) {
 
 }  // namespace
 
-ui::View* wholeTile(AppRun& run, const imagegen::LumoraImage* item) {
+ui::View* tileShown(AppRun& run, const ui::View* under, const std::function<bool(const imagegen::LumoraImage*)>& which,
+                    bool whole, bool touchable) {
   const ui::Rect screen = run.app->window().bounds();
-  for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"))) {
+  for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"), under)) {
     const auto& shown = static_cast<imagegen::LumoraImageView*>(view)->image();
-    if (item && (!shown || shown->imageURL != item->imageURL)) continue;
+    if (!which(shown ? &*shown : nullptr)) continue;
     const ui::Rect frame = run.hands->frameInWindow(*view);
-    if (run.hands->isVisible(*view) && frame.width() > 0 && screen.contains(frame)) return view;
+    if (whole && !(frame.width() > 0 && screen.contains(frame))) continue;
+    if (touchable ? run.hands->isHittable(*view) : run.hands->isVisible(*view)) return view;
   }
   return nullptr;
+}
+
+ui::View* wholeTile(AppRun& run, const imagegen::LumoraImage* item) {
+  auto which = [item](const imagegen::LumoraImage* shown) {
+    return !item || (shown && shown->imageURL == item->imageURL);
+  };
+  return tileShown(run, nullptr, which, /*whole=*/true, /*touchable=*/false);
 }
 
 imagegen::LumoraLightboxViewController* shownViewer(AppRun& run) {

@@ -6,7 +6,6 @@
 #include <set>
 
 #include "app/imagegen/engine/image_generation_manager.h"
-#include "app/imagegen/library/lumora_image_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/image_engine.h"
 #include "app/root/zorb_app.h"
@@ -149,17 +148,9 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
   // prompt's tiles under the picture and taps one, which opens its viewer
   // over this one, then goes back.
   if (finished.size() > 1) {
-    auto otherTile = [&]() -> ui::View* {
-      const ui::Rect screen = run.app->window().bounds();
-      for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"), viewer->view())) {
-        const auto& shown = static_cast<imagegen::LumoraImageView*>(view)->image();
-        const ui::Rect frame = run.hands->frameInWindow(*view);
-        if (shown && shown->imageURL != item.imageURL && run.hands->isHittable(*view) && frame.width() > 0 &&
-            screen.contains(frame)) {
-          return view;
-        }
-      }
-      return nullptr;
+    auto otherTile = [&] {
+      auto which = [&](const LumoraImage* shown) { return shown && shown->imageURL != item.imageURL; };
+      return tileShown(run, viewer->view(), which, /*whole=*/true, /*touchable=*/true);
     };
     co_await dragUntil(run, {0, 100}, {0, -250}, 6, [&] { return otherTile() != nullptr; }, 500ms);
     ui::View* tile = otherTile();
