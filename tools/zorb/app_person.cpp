@@ -77,8 +77,7 @@ ui::View* composerField(AppRun& run) {
   return nullptr;
 }
 
-}  // namespace
-
+// Whether the app shows its sign-in screen with its Skip button in reach.
 bool onSignInScreen(AppRun& run) {
   const auto state = run.app->session().zorbState.value();
   if (!state || state->kind != session::ZorbState::Kind::login) return false;
@@ -86,13 +85,17 @@ bool onSignInScreen(AppRun& run) {
   return skip && run.hands->isHittable(*skip);
 }
 
-bool onMainScreen(AppRun& run, bool signedIn) {
+// Whether the app shows the main screen of a session (`signedIn`: of a
+// signed-in one), its composer shown.
+bool onMainScreen(AppRun& run, bool signedIn = false) {
   session::ZorbModel& session = run.app->session();
   const auto state = session.zorbState.value();
   const auto credentials = session.credentials.value();
   return state && state->kind != session::ZorbState::Kind::login && credentials &&
          (!signedIn || credentials->isAuthed()) && composerField(run);
 }
+
+}  // namespace
 
 bool logInAgainShown(AppRun& run) { return logInAgainAlert(run.app->window()).has_value(); }
 
@@ -374,10 +377,6 @@ ui::View* shownInApp(AppRun& run, const ui::ViewQuery& query, bool last) {
   return ui::reachableInWindows(run.app->windows().windows(), query, last);
 }
 
-ui::View* textInputInApp(AppRun& run, const ui::ViewQuery& field) {
-  return ui::reachableTextInput(run.app->windows().windows(), field);
-}
-
 runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool last) {
   ui::View* shown = nullptr;
   if (!co_await run.waitUntil([&] { return (shown = shownInApp(run, query, last)) != nullptr; }, limit)) co_return false;
@@ -411,7 +410,8 @@ runtime::Task<bool> scrollToAndTap(AppRun& run, ui::ViewQuery query, std::chrono
 runtime::Task<bool> typeIntoWhenShown(AppRun& run, ui::ViewQuery field, std::string text,
                                       std::chrono::milliseconds limit) {
   ui::View* input = nullptr;
-  if (!co_await run.waitUntil([&] { return (input = textInputInApp(run, field)) != nullptr; }, limit)) co_return false;
+  auto reached = [&] { return (input = ui::reachableTextInput(run.app->windows().windows(), field)) != nullptr; };
+  if (!co_await run.waitUntil(reached, limit)) co_return false;
   ui::WindowDriver hands(*input->window(), [&run](double seconds) { run.settle(seconds); });
   hands.tap(*input);
   co_return hands.type(text);

@@ -31,11 +31,6 @@ struct SignedIn {
   bool rejected = false;
 };
 
-// Whether the app shows its sign-in screen with its Skip button in reach.
-bool onSignInScreen(AppRun& run);
-// Whether the app shows the main screen of a session (`signedIn`: of a
-// signed-in one), its composer shown.
-bool onMainScreen(AppRun& run, bool signedIn = false);
 // Whether the app's "Please log in again" alert is up.
 bool logInAgainShown(AppRun& run);
 // What a person sees when no first screen they could go on from came: the
@@ -106,11 +101,6 @@ runtime::Task<bool> showsWithin(AppRun& run, ui::ViewQuery query, std::chrono::m
 // windows from the top (with `last`, the last such view of the topmost
 // window holding one); null when none.
 ui::View* shownInApp(AppRun& run, const ui::ViewQuery& query, bool last = false);
-
-// The text input of the first field matching `field` that a person can
-// touch (the field itself, or the first input inside it), in the shown
-// windows from the top; null when none.
-ui::View* textInputInApp(AppRun& run, const ui::ViewQuery& field);
 
 // Taps the first (or last) view matching `query` that a person can see,
 // once one shows within `limit` (shownInApp); false when none did.
