@@ -12,7 +12,7 @@
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
-#include "platform/ui/testing/window_stack_reach.h"
+#include "platform/ui/testing/screen_reach.h"
 #include "platform/ui/views/document_picker_view_controller.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/text_input.h"
@@ -349,12 +349,7 @@ runtime::Task<Result<void>> attachFilesAsAPersonWould(AppRun& run, std::vector<s
   // The system's picker, over whatever the app's windows present.
   ui::DocumentPickerViewController* picker = nullptr;
   auto shown = [&] {
-    for (ui::Window* window : run.app->windows().windows()) {
-      for (ui::ViewController* vc = window->rootViewController(); vc && !picker; vc = vc->presentedViewController()) {
-        picker = dynamic_cast<ui::DocumentPickerViewController*>(vc);
-      }
-    }
-    return picker != nullptr;
+    return (picker = ui::presentedOfType<ui::DocumentPickerViewController>(run.app->windows().windows())) != nullptr;
   };
   if (!co_await run.waitUntil(shown, 5s)) co_return Error("chat", "Files opened no document picker");
   std::vector<std::string> urls;
@@ -387,19 +382,10 @@ runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::
 runtime::Task<bool> scrollToAndTap(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit) {
   const auto start = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - start < limit) {
-    auto windows = run.app->windows().windows();
-    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
-      if ((*w)->isHidden()) continue;
-      ui::WindowDriver hands(**w, [&run](double seconds) { run.settle(seconds); });
-      for (ui::View* v : hands.findAll(query)) {
-        if (hands.isHittable(*v)) {
-          hands.tap(*v);
-          co_return true;
-        }
-        // The nearest scroll view around it, moved a screenful towards it.
-        ui::scrollTowards(hands, *v);
-        break;
-      }
+    // A match out of reach: the nearest scroll view around it, moved a
+    // screenful towards it.
+    if (ui::tapOrScrollTowards(run.app->windows().windows(), query, [&run](double seconds) { run.settle(seconds); })) {
+      co_return true;
     }
     // A moment for the scrolling and the views coming in, then a new look.
     co_await run.waitUntil([] { return false; }, 100ms);

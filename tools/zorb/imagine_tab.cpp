@@ -17,7 +17,7 @@
 #include "platform/photos/photo_library.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/render/layered_png.h"
-#include "platform/ui/testing/window_driver.h"
+#include "platform/ui/testing/screen_reach.h"
 #include "platform/ui/views/image_picker_controller.h"
 #include "platform/ui/views/window_stack.h"
 #include "tools/devbackend/dev_backend.h"
@@ -45,24 +45,17 @@ constexpr const char* kTypedPrompt =
     "circling in the last orange light, a narrow stair cut into the rock, oil painting with thick brush "
     "strokes, warm and cold colours side by side, in the style of a nineteenth-century seascape";
 
-// The screens the feed presents, the first presented first.
-std::vector<ui::ViewController*> presentedByFeed(AppRun& run) {
+// The image page's feed, whose screens the pickers and viewers are
+// presented over; null before the chat screen is made.
+ui::ViewController* feed(AppRun& run) {
   auto* chat = run.app->chatScreen();
-  ui::ViewController* feed = chat ? chat->lumoraFeedViewController() : nullptr;
-  std::vector<ui::ViewController*> shown;
-  for (ui::ViewController* c = feed ? feed->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
-    shown.push_back(c);
-  }
-  return shown;
+  return chat ? chat->lumoraFeedViewController() : nullptr;
 }
 
 // The first screen of type T the feed presents, or null.
 template <class T>
 T* presented(AppRun& run) {
-  for (ui::ViewController* c : presentedByFeed(run)) {
-    if (auto* found = dynamic_cast<T*>(c)) return found;
-  }
-  return nullptr;
+  return ui::presentedOfType<T>(feed(run));
 }
 
 // The video turns the backend received for uploaded pictures: the
@@ -192,7 +185,7 @@ ui::View* wholeTile(AppRun& run, const imagegen::LumoraImage* item) {
 
 imagegen::LumoraLightboxViewController* shownViewer(AppRun& run) {
   imagegen::LumoraLightboxViewController* top = nullptr;
-  for (ui::ViewController* c : presentedByFeed(run)) {
+  for (ui::ViewController* c : ui::presentedOver(feed(run))) {
     if (auto* viewer = dynamic_cast<imagegen::LumoraLightboxViewController*>(c)) top = viewer;
   }
   return top;
