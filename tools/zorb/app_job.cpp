@@ -30,11 +30,6 @@ namespace zorb::tools {
 
 namespace {
 
-void sayLine(const std::string& line) {
-  TerminalText(stdout).print(line + "\n");
-  std::fflush(stdout);
-}
-
 // How long the app may stay busy, and how long it must be quiet before the
 // job reports what it opened.
 constexpr auto kQuiet = std::chrono::milliseconds(1500);

@@ -12,7 +12,7 @@
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
-#include "platform/ui/testing/window_stack_reach.h"
+#include "platform/ui/testing/screen_reach.h"
 #include "platform/ui/views/document_picker_view_controller.h"
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/text_input.h"
@@ -27,11 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void saySession(const std::string& line) {
-  TerminalText(stdout).print(line + "\n");
-  std::fflush(stdout);
-}
-
 // The index of the open "Please log in again" alert, or none.
 std::optional<std::size_t> logInAgainAlert(ui::Window& window) {
   const auto& alerts = window.system().alerts;
@@ -39,6 +34,17 @@ std::optional<std::size_t> logInAgainAlert(ui::Window& window) {
     if (alerts[i].title == "Please log in again" && !alerts[i].dismissed) return i;
   }
   return std::nullopt;
+}
+
+// Confirms the "Please log in again" alert with "Log In" as a person does,
+// when it is up; the reason it gave (" (REASON)", or empty), or none.
+std::optional<std::string> confirmLogInAgain(AppRun& run) {
+  ui::Window& window = run.app->window();
+  auto index = logInAgainAlert(window);
+  if (!index) return std::nullopt;
+  const std::string reason = window.system().alerts[*index].message;
+  window.system().chooseAlertAction(*index, "Log In");
+  return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
 // Answers the app's own notification prompt ("Enable Notifications for
@@ -71,8 +77,7 @@ ui::View* composerField(AppRun& run) {
   return nullptr;
 }
 
-}  // namespace
-
+// Whether the app shows its sign-in screen with its Skip button in reach.
 bool onSignInScreen(AppRun& run) {
   const auto state = run.app->session().zorbState.value();
   if (!state || state->kind != session::ZorbState::Kind::login) return false;
@@ -80,13 +85,17 @@ bool onSignInScreen(AppRun& run) {
   return skip && run.hands->isHittable(*skip);
 }
 
-bool onMainScreen(AppRun& run, bool signedIn) {
+// Whether the app shows the main screen of a session (`signedIn`: of a
+// signed-in one), its composer shown.
+bool onMainScreen(AppRun& run, bool signedIn = false) {
   session::ZorbModel& session = run.app->session();
   const auto state = session.zorbState.value();
   const auto credentials = session.credentials.value();
   return state && state->kind != session::ZorbState::Kind::login && credentials &&
          (!signedIn || credentials->isAuthed()) && composerField(run);
 }
+
+}  // namespace
 
 bool logInAgainShown(AppRun& run) { return logInAgainAlert(run.app->window()).has_value(); }
 
@@ -112,14 +121,10 @@ bool answerAppPrompts(AppRun& run) {
 }
 
 runtime::Task<bool> rejectedSession(AppRun& run) {
-  ui::Window& window = run.app->window();
-  auto index = logInAgainAlert(window);
-  if (!index) co_return false;
-  const std::string reason = window.system().alerts[*index].message;
-  window.system().chooseAlertAction(*index, "Log In");
-  TerminalText(personMessages()).print("zorb: session: the server rejected the session" +
-                             (reason.empty() ? std::string() : " (" + reason + ")") +
-                             "; signed out, the next run starts as a new user would\n");
+  auto reason = confirmLogInAgain(run);
+  if (!reason) co_return false;
+  TerminalText(personMessages()).print("zorb: session: the server rejected the session" + *reason +
+                                       "; signed out, the next run starts as a new user would\n");
   co_return true;
 }
 
@@ -146,15 +151,29 @@ runtime::Task<bool> sessionEndedAfter(AppRun& run, const Error& error) {
   co_return true;
 }
 
-runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run, bool say) {
-  session::ZorbModel& session = run.app->session();
+runtime::Task<bool> waitForFirstScreen(AppRun& run) {
   auto ready = [&] {
     answerAppPrompts(run);
     return onSignInScreen(run) || onMainScreen(run) || logInAgainShown(run);
   };
-  if (!co_await run.waitUntil(ready, 60s)) co_return Error("session", noFirstScreen(run));
+  if (!co_await run.waitUntil(ready, 60s)) co_return false;
   // A stored session is used only once the server has had its say.
-  if (onMainScreen(run)) co_await session.storedSessionChecked();
+  if (onMainScreen(run)) co_await run.app->session().storedSessionChecked();
+  co_return true;
+}
+
+void saySession(AppRun& run, bool stored) {
+  const auto credentials = run.app->session().credentials.value();
+  const std::string mark = stored ? " (stored)" : "";
+  if (const auto* signedIn = credentials ? credentials->authedCredentials() : nullptr) {
+    sayLine("session: signed in with " + signedIn->signInMethod.value_or("unknown") + mark);
+  } else if (const auto* anonymous = credentials ? credentials->authlessCredentials() : nullptr) {
+    sayLine("session: anonymous account " + anonymous->anonUserID + mark);
+  }
+}
+
+runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run, bool say) {
+  if (!co_await waitForFirstScreen(run)) co_return Error("session", noFirstScreen(run));
   if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};
   bool tappedSkip = false;
   if (onSignInScreen(run)) {
@@ -170,13 +189,7 @@ runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run, bool say) {
                                              : "the anonymous account was not made");
     }
   }
-  const auto credentials = session.credentials.value();
-  if (!say) {
-  } else if (const auto* signedIn = credentials ? credentials->authedCredentials() : nullptr) {
-    saySession("session: signed in with " + signedIn->signInMethod.value_or("unknown") + (tappedSkip ? "" : " (stored)"));
-  } else if (const auto* anonymous = credentials ? credentials->authlessCredentials() : nullptr) {
-    saySession("session: anonymous account " + anonymous->anonUserID + (tappedSkip ? "" : " (stored)"));
-  }
+  if (say) saySession(run, !tappedSkip);
   co_return SignedIn{};
 }
 
@@ -197,11 +210,9 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
   if (onMainScreen(run)) co_await session.storedSessionChecked();
   // A stored session the server no longer knows: "Log In" on the app's
   // alert, and the person signs in again.
-  if (auto alert = logInAgainAlert(app.window())) {
-    const std::string reason = app.window().system().alerts[*alert].message;
-    app.window().system().chooseAlertAction(*alert, "Log In");
-    TerminalText(personMessages()).print("zorb: session: the server rejected the stored session" +
-                               (reason.empty() ? std::string() : " (" + reason + ")") + "; signing in again\n");
+  if (auto reason = confirmLogInAgain(run)) {
+    TerminalText(personMessages()).print("zorb: session: the server rejected the stored session" + *reason +
+                                         "; signing in again\n");
     auto signInShown = [&] {
       answerAppPrompts(run);
       return googleButton() != nullptr;
@@ -209,8 +220,7 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
     if (!co_await run.waitUntil(signInShown, 20s)) co_return Error("session", "the sign-in screen did not come");
   }
   if (onMainScreen(run, true)) {
-    const auto* signedIn = session.credentials.value()->authedCredentials();
-    if (say) saySession("session: signed in with " + signedIn->signInMethod.value_or("unknown") + " (stored)");
+    if (say) saySession(run, true);
     co_return SignedIn{};
   }
   // An anonymous session: the top bar's "Sign in" leads to the sign-in screen.
@@ -246,7 +256,7 @@ runtime::Task<Result<SignedIn>> signInWithGoogleAsAPersonWould(AppRun& run, std:
   if (!co_await run.waitUntil(signedIn, 60s)) co_return Error("session", "the Google sign-in did not reach the main screen");
   if (co_await rejectedSession(run)) co_return SignedIn{.rejected = true};
   if (refused) co_return Error("session", "the Google sign-in failed: " + *refused);
-  if (say) saySession("session: signed in with google");
+  if (say) sayLine("session: signed in with google");
   co_return SignedIn{};
 }
 
@@ -339,12 +349,7 @@ runtime::Task<Result<void>> attachFilesAsAPersonWould(AppRun& run, std::vector<s
   // The system's picker, over whatever the app's windows present.
   ui::DocumentPickerViewController* picker = nullptr;
   auto shown = [&] {
-    for (ui::Window* window : run.app->windows().windows()) {
-      for (ui::ViewController* vc = window->rootViewController(); vc && !picker; vc = vc->presentedViewController()) {
-        picker = dynamic_cast<ui::DocumentPickerViewController*>(vc);
-      }
-    }
-    return picker != nullptr;
+    return (picker = ui::presentedOfType<ui::DocumentPickerViewController>(run.app->windows().windows())) != nullptr;
   };
   if (!co_await run.waitUntil(shown, 5s)) co_return Error("chat", "Files opened no document picker");
   std::vector<std::string> urls;
@@ -367,10 +372,6 @@ ui::View* shownInApp(AppRun& run, const ui::ViewQuery& query, bool last) {
   return ui::reachableInWindows(run.app->windows().windows(), query, last);
 }
 
-ui::View* textInputInApp(AppRun& run, const ui::ViewQuery& field) {
-  return ui::reachableTextInput(run.app->windows().windows(), field);
-}
-
 runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit, bool last) {
   ui::View* shown = nullptr;
   if (!co_await run.waitUntil([&] { return (shown = shownInApp(run, query, last)) != nullptr; }, limit)) co_return false;
@@ -381,19 +382,10 @@ runtime::Task<bool> tapWhenShown(AppRun& run, ui::ViewQuery query, std::chrono::
 runtime::Task<bool> scrollToAndTap(AppRun& run, ui::ViewQuery query, std::chrono::milliseconds limit) {
   const auto start = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - start < limit) {
-    auto windows = run.app->windows().windows();
-    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
-      if ((*w)->isHidden()) continue;
-      ui::WindowDriver hands(**w, [&run](double seconds) { run.settle(seconds); });
-      for (ui::View* v : hands.findAll(query)) {
-        if (hands.isHittable(*v)) {
-          hands.tap(*v);
-          co_return true;
-        }
-        // The nearest scroll view around it, moved a screenful towards it.
-        ui::scrollTowards(hands, *v);
-        break;
-      }
+    // A match out of reach: the nearest scroll view around it, moved a
+    // screenful towards it.
+    if (ui::tapOrScrollTowards(run.app->windows().windows(), query, [&run](double seconds) { run.settle(seconds); })) {
+      co_return true;
     }
     // A moment for the scrolling and the views coming in, then a new look.
     co_await run.waitUntil([] { return false; }, 100ms);
@@ -404,7 +396,8 @@ runtime::Task<bool> scrollToAndTap(AppRun& run, ui::ViewQuery query, std::chrono
 runtime::Task<bool> typeIntoWhenShown(AppRun& run, ui::ViewQuery field, std::string text,
                                       std::chrono::milliseconds limit) {
   ui::View* input = nullptr;
-  if (!co_await run.waitUntil([&] { return (input = textInputInApp(run, field)) != nullptr; }, limit)) co_return false;
+  auto reached = [&] { return (input = ui::reachableTextInput(run.app->windows().windows(), field)) != nullptr; };
+  if (!co_await run.waitUntil(reached, limit)) co_return false;
   ui::WindowDriver hands(*input->window(), [&run](double seconds) { run.settle(seconds); });
   hands.tap(*input);
   co_return hands.type(text);

@@ -31,17 +31,22 @@ struct SignedIn {
   bool rejected = false;
 };
 
-// Whether the app shows its sign-in screen with its Skip button in reach.
-bool onSignInScreen(AppRun& run);
-// Whether the app shows the main screen of a session (`signedIn`: of a
-// signed-in one), its composer shown.
-bool onMainScreen(AppRun& run, bool signedIn = false);
 // Whether the app's "Please log in again" alert is up.
 bool logInAgainShown(AppRun& run);
 // What a person sees when no first screen they could go on from came: the
 // sign-in screen without Skip (anonymous use is off in the app's flags, or
 // the stored birth year is too young for it), or neither screen.
 std::string noFirstScreen(AppRun& run);
+
+// Waits for the first screen the app shows (the sign-in screen, the main
+// screen or its "Please log in again" alert), answering its prompts; with
+// a stored session, until the server has had its say about it. False when
+// none came.
+runtime::Task<bool> waitForFirstScreen(AppRun& run);
+
+// Prints the session's "session: ..." line: the sign-in method, else the
+// anonymous account, " (stored)" after it when `stored`.
+void saySession(AppRun& run, bool stored);
 
 // Waits for the first screen: with a stored session the main screen, else
 // the sign-in screen, where it taps "Skip"; then for the chat's composer.
@@ -96,11 +101,6 @@ runtime::Task<bool> showsWithin(AppRun& run, ui::ViewQuery query, std::chrono::m
 // windows from the top (with `last`, the last such view of the topmost
 // window holding one); null when none.
 ui::View* shownInApp(AppRun& run, const ui::ViewQuery& query, bool last = false);
-
-// The text input of the first field matching `field` that a person can
-// touch (the field itself, or the first input inside it), in the shown
-// windows from the top; null when none.
-ui::View* textInputInApp(AppRun& run, const ui::ViewQuery& field);
 
 // Taps the first (or last) view matching `query` that a person can see,
 // once one shows within `limit` (shownInApp); false when none did.

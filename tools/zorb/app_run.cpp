@@ -164,11 +164,11 @@ int failJob(const std::string& job, const std::string& what) {
   return 1;
 }
 
-void runAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-               std::string job, AppRunOptions options, AppJobWork work, std::function<void(int status)> done) {
-  auto run = startAppRun(loop, home, defaults, std::move(options));
-  if (!run) return done(failJob(job, run.error().describe()));
-  runtime::spawnDetached(loop, [](std::unique_ptr<AppRun> run, AppJobWork work,
+void runAppJob(JobStart& start, std::string job, AppRunOptions options, AppJobWork work) {
+  if (!options.fonts) options.fonts = start.fonts;
+  auto run = startAppRun(start.loop, start.home, start.defaults, std::move(options));
+  if (!run) return start.done(failJob(job, run.error().describe()));
+  runtime::spawnDetached(start.loop, [](std::unique_ptr<AppRun> run, AppJobWork work,
                                   std::function<void(int)> done) -> runtime::Task<void> {
     // Named first: g++ 12 mishandles temporaries in an awaited expression.
     runtime::Task<int> ran = work(*run);
@@ -178,13 +178,7 @@ void runAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundat
     run.reset();
     work = nullptr;
     done(status);
-  }(std::move(*run), std::move(work), std::move(done)));
-}
-
-void runAppJob(JobStart& start, std::string job, AppRunOptions options, AppJobWork work) {
-  if (!options.fonts) options.fonts = start.fonts;
-  runAppJob(start.loop, start.home, start.defaults, std::move(job), std::move(options), std::move(work),
-            std::move(start.done));
+  }(std::move(*run), std::move(work), std::move(start.done)));
 }
 
 }  // namespace zorb::tools

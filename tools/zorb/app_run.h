@@ -162,14 +162,6 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
 // JOB: WHAT") and answers its exit status, 1.
 int failJob(const std::string& job, const std::string& what);
 
-// One of the program's jobs on the app: starts the app (startAppRun), runs
-// `work` on it in a task of the loop, and once the app is gone calls
-// `done` with the exit status `work` answered (standard output flushed
-// first). An app that does not start fails the job `job` (failJob).
-using AppJobWork = std::function<runtime::Task<int>(AppRun& run)>;
-void runAppJob(runtime::MainLoop& loop, const foundation::AppHome& home, foundation::UserDefaults& defaults,
-               std::string job, AppRunOptions options, AppJobWork work, std::function<void(int status)> done);
-
 // What the program hands each of its jobs: the main loop, the app's home
 // and settings, the command line as read (with what the program read for it
 // from standard input and files) and the fonts the app's window measures
@@ -186,8 +178,12 @@ struct JobStart {
   std::function<void(int status)> done;
 };
 
-// runAppJob for a job of the program; the app measures with the job's fonts
-// unless `options` names others.
+// One of the program's jobs on the app: starts the app (startAppRun; it
+// measures with the job's fonts unless `options` names others), runs `work`
+// on it in a task of the loop, and once the app is gone calls the job's
+// `done` with the exit status `work` answered (standard output flushed
+// first). An app that does not start fails the job `job` (failJob).
+using AppJobWork = std::function<runtime::Task<int>(AppRun& run)>;
 void runAppJob(JobStart& start, std::string job, AppRunOptions options, AppJobWork work);
 
 }  // namespace zorb::tools

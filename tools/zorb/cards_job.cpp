@@ -21,7 +21,7 @@
 #include "app/models/zorb_card.h"
 #include "platform/foundation/percent_encoding.h"
 #include "platform/ui/render/view_renderer.h"
-#include "platform/ui/views/image_view.h"
+#include "platform/ui/testing/screen_reach.h"
 #include "platform/ui/views/window.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
@@ -87,13 +87,9 @@ ui::View* cardView(AppRun& run, const std::string& id) { return run.hands->find(
 
 // The pictures the views of the cards `ids` show (symbols aside).
 int picturesShown(AppRun& run, const std::vector<std::string>& ids) {
-  auto picture = [](const ui::View& v) {
-    const auto* view = dynamic_cast<const ui::ImageView*>(&v);
-    return view && view->image() && view->image()->hasPixels() && !view->image()->isSymbol();
-  };
   std::size_t shown = 0;
   for (const std::string& id : ids) {
-    if (ui::View* card = cardView(run, id)) shown += run.hands->findAll(picture, card).size();
+    if (ui::View* card = cardView(run, id)) shown += ui::picturesShownIn(*run.hands, *card);
   }
   return static_cast<int>(shown);
 }

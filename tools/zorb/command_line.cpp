@@ -40,36 +40,33 @@ std::optional<Number> wholeNumber(std::string_view text) {
   return value;
 }
 
+// "A<separator>B", both whole numbers that `fits` takes.
+template <class Number, class Fits>
+std::optional<std::pair<Number, Number>> numberPair(std::string_view text, char separator, Fits fits) {
+  const auto at = text.find(separator);
+  if (at == std::string_view::npos) return std::nullopt;
+  auto a = wholeNumber<Number>(text.substr(0, at));
+  auto b = wholeNumber<Number>(text.substr(at + 1));
+  if (!a || !b || !fits(*a, *b)) return std::nullopt;
+  return std::pair{*a, *b};
+}
+
 // "FROM:TO" in seconds, FROM < TO: both from the review's start (0 <= FROM),
 // or, FROM negative, both from the end of the review's last words ("-6.5:-3",
 // "-2:0.5").
 std::optional<std::pair<double, double>> parseTrim(std::string_view text) {
-  const auto colon = text.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  auto from = wholeNumber<double>(text.substr(0, colon));
-  auto to = wholeNumber<double>(text.substr(colon + 1));
-  if (!from || !to || *to <= *from) return std::nullopt;
-  return std::pair{*from, *to};
+  return numberPair<double>(text, ':', [](double from, double to) { return from < to; });
 }
 
 // "WIDTHxHEIGHT" in points, each from 1 to 10000.
 std::optional<std::pair<double, double>> parseSize(std::string_view text) {
-  const auto x = text.find('x');
-  if (x == std::string_view::npos) return std::nullopt;
-  auto w = wholeNumber<double>(text.substr(0, x));
-  auto h = wholeNumber<double>(text.substr(x + 1));
-  if (!w || !h || !(*w >= 1 && *h >= 1 && *w <= 10000 && *h <= 10000)) return std::nullopt;
-  return std::pair{*w, *h};
+  return numberPair<double>(text, 'x',
+                            [](double w, double h) { return w >= 1 && h >= 1 && w <= 10000 && h <= 10000; });
 }
 
 // "K/N" with 0 <= K < N <= 64.
 std::optional<std::pair<int, int>> parsePart(std::string_view text) {
-  const auto slash = text.find('/');
-  if (slash == std::string_view::npos) return std::nullopt;
-  auto k = wholeNumber<int>(text.substr(0, slash));
-  auto n = wholeNumber<int>(text.substr(slash + 1));
-  if (!k || !n || *n < 1 || *n > 64 || *k < 0 || *k >= *n) return std::nullopt;
-  return std::pair{*k, *n};
+  return numberPair<int>(text, '/', [](int k, int n) { return n >= 1 && n <= 64 && k >= 0 && k < n; });
 }
 
 // A count from `least` to `most`.
@@ -201,14 +198,7 @@ const OptionRule kOptionRules[] = {
 
 // The option naming `job` in the older forms, as usage errors name the job.
 const char* jobOption(Job job) {
-  switch (job) {
-    case Job::help: return "--help";
-    case Job::version: return "--version";
-    case Job::open: return "--open-url, --universal-link, --notification or --intent";
-    case Job::imagine: return "imagine";
-    case Job::voiceScreens: return "voice --png";
-    default: break;
-  }
+  if (job == Job::open) return "--open-url, --universal-link, --notification or --intent";
   for (const OptionRule& rule : kOptionRules) {
     if (rule.job == job) return rule.name;
   }
@@ -462,33 +452,6 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
 
 namespace {
 
-// The program's commands, with the form each one's usage line shows.
-struct CommandForm {
-  const char* name;
-  const char* form;
-};
-constexpr CommandForm kCommandForms[] = {
-    {"chat", "[--backend URL] [--model MODE] [--read-aloud FILE] [--conversation ID] [--json] [--verbose] [PROMPT]"},
-    {"session", "[--sign-in-google] [--seed-conversations N] [--backend URL]"},
-    {"sign-out", ""},
-    {"sign-in", "[--skip | --sign-in-email ADDRESS]"},
-    {"sidebar", "[--search TEXT] [--sign-in-google] [--seed-conversations N] [--backend URL] [--png FILE]"},
-    {"report", "TEXT [--backend URL] [PROMPT]"},
-    {"cards", "DIR [--backend URL] [PROMPT]"},
-    {"screens", "(--png FILE [--screen NAME] [--dark] [--size WxH] [OPTIONS] [PROMPT] | --list)"},
-    {"gallery", "DIR [--gallery-part K/N] [--backend URL]"},
-    {"toolbar", "DIR [--backend URL]"},
-    {"dictate", "WAV"},
-    {"voice", "(--input WAV | --text TEXT) --output WAV [OPTIONS] | --png DIR"},
-    {"imagine", "PROMPT|--speak TEXT --out DIR [OPTIONS]"},
-    {"companion", "ID [--say TEXT]... [--silence] [--png FILE [--dark] [--size WxH]]"},
-    {"companion-clip", "OUT.mp4 [--audio FILE] [--png FILE]"},
-    {"clip-share", "OUT.mp4 [--audio FILE] [--user-audio FILE] [--trim FROM:TO] [--uncaptioned FILE]"},
-    {"companion-screens", "DIR"},
-    {"open", "(--open-url URL | --universal-link URL | --notification FILE | --intent NAME)... [OPTIONS]"},
-    {"window", "[--size WxH] [--dark | --light] [--backend URL]"},
-};
-
 // Option names of the parse that the older forms have no option for.
 constexpr const char* kPngPath = "PNG-FILE";          // a picture's path, with no job of its own
 constexpr const char* kVoiceScreens = "VOICE-SCREENS";  // `zorb voice --png DIR`
@@ -505,6 +468,8 @@ class CommandForms {
     std::string jobOption;
     // The positional the command needs (its DIR, WAV, ...).
     CLI::Option* needed = nullptr;
+    // The form its usage line shows ("DIR [--backend URL]").
+    std::string form;
   };
 
   CommandForms();
@@ -538,13 +503,13 @@ class CommandForms {
     takesAs[option] = as.empty() ? option->get_name() : std::move(as);
     return option;
   }
-  Command& command(const std::string& name, const std::string& text, std::string jobOption = "") {
+  Command& command(const std::string& name, std::string form, const std::string& text, std::string jobOption = "") {
     CLI::App* sub = app.add_subcommand(name, text);
     sub->group("Commands");
     sub->add_flag("-h,--help")->description("Prints this help and exits.");
     // Every job follows the log rule; chat lists it with its own options.
     if (name != "chat") verbose(*sub);
-    commands.push_back({sub, std::move(jobOption), nullptr});
+    commands.push_back({sub, std::move(jobOption), nullptr, std::move(form)});
     return commands.back();
   }
   void backend(CLI::App& on) {
@@ -632,42 +597,49 @@ CommandForms::CommandForms() {
   app.get_formatter()->label("SUBCOMMANDS", "COMMAND");
   chatOptions(app, "Chat (the job without a command)");
 
-  CLI::App* on = command("chat", "Signs in (the stored session, else a new anonymous account), sends PROMPT and "
-                                 "prints the reply as it streams in, then the conversation's id.").app;
+  CLI::App* on = command("chat",
+                         "[--backend URL] [--model MODE] [--read-aloud FILE] [--conversation ID] [--json] [--verbose] "
+                         "[PROMPT]",
+                         "Signs in (the stored session, else a new anonymous account), sends PROMPT and prints the reply "
+                         "as it streams in, then the conversation's id.").app;
   chatOptions(*on, "Options");
 
-  on = command("session", "Signs in as the chat job does, or with Google, and prints the session.", "--session").app;
+  on = command("session", "[--sign-in-google] [--seed-conversations N] [--backend URL]",
+               "Signs in as the chat job does, or with Google, and prints the session.", "--session").app;
   seeded(*on);
   backend(*on);
 
-  command("sign-out", "Signs out through the settings, reached from the sidebar.", "--sign-out");
+  command("sign-out", "", "Signs out through the settings, reached from the sidebar.", "--sign-out");
 
-  on = command("sign-in", "Drives the onboarding screen against the development backend and its accounts site.",
-               "--sign-in").app;
+  on = command("sign-in", "[--skip | --sign-in-email ADDRESS]",
+               "Drives the onboarding screen against the development backend and its accounts site.", "--sign-in").app;
   flag(*on, "--skip", "Continues anonymously.");
   value(*on, "--sign-in-email", "ADDRESS", "Signs in with e-mail in the web sheet (+mfa, +unconfirmed or +deleted "
                                            "addresses go through that recovery).");
 
-  on = command("sidebar", "Opens the conversation sidebar and prints its rows, or draws it with --png.",
-               "--sidebar").app;
+  on = command("sidebar", "[--search TEXT] [--sign-in-google] [--seed-conversations N] [--backend URL] [--png FILE]",
+               "Opens the conversation sidebar and prints its rows, or draws it with --png.", "--sidebar").app;
   value(*on, "--search", "TEXT", "Types TEXT into the sidebar's search field first.");
   seeded(*on);
   backend(*on);
   value(*on, "--png", "FILE", "Draws the window with the sidebar open to FILE instead.", kPngPath);
   look(*on);
 
-  Command* c = &command("report", "Sends PROMPT, then reports TEXT on the reply through its Report Issue sheet.");
+  Command* c = &command("report", "TEXT [--backend URL] [PROMPT]",
+                        "Sends PROMPT, then reports TEXT on the reply through its Report Issue sheet.");
   c->needed = value(*c->app, "TEXT", "", "The report.", "--report-issue");
   prompt(*c->app, "What is sent before the report.");
   backend(*c->app);
 
-  c = &command("cards", "Sends PROMPT (by default one asking for every kind of answer card), prints each card and "
-                        "draws it into DIR.");
+  c = &command("cards", "DIR [--backend URL] [PROMPT]",
+               "Sends PROMPT (by default one asking for every kind of answer card), prints each card and draws it "
+               "into DIR.");
   c->needed = value(*c->app, "DIR", "", "Where the card pictures go.", "--cards-png");
   prompt(*c->app, "What is sent.");
   backend(*c->app);
 
-  on = command("screens", "Draws one screen to a PNG file, or lists the screens' names.").app;
+  on = command("screens", "(--png FILE [--screen NAME] [--dark] [--size WxH] [OPTIONS] [PROMPT] | --list)",
+               "Draws one screen to a PNG file, or lists the screens' names.").app;
   value(*on, "--png", "FILE", "Where the picture goes.");
   value(*on, "--screen", "NAME", "The screen drawn (by default the app's chat page as it opens, or once the reply "
                                  "to PROMPT has finished; --list names them all).");
@@ -683,20 +655,22 @@ CommandForms::CommandForms() {
   backend(*on);
   prompt(*on, "What the screens that send a turn send.");
 
-  c = &command("gallery", "Draws every screen in the four looks into DIR, with an index.html listing them.");
+  c = &command("gallery", "DIR [--gallery-part K/N] [--backend URL]",
+               "Draws every screen in the four looks into DIR, with an index.html listing them.");
   c->needed = value(*c->app, "DIR", "", "Where the pictures go.", "--png-gallery");
   value(*c->app, "--gallery-part", "K/N", "Draws only the K-th of N shares (what one worker process draws).");
   backend(*c->app);
 
-  c = &command("toolbar", "Sends a turn and draws the toolbar's rows and panels in the four looks into DIR.");
+  c = &command("toolbar", "DIR [--backend URL]",
+               "Sends a turn and draws the toolbar's rows and panels in the four looks into DIR.");
   c->needed = value(*c->app, "DIR", "", "Where the pictures go.", "--png-toolbar");
   backend(*c->app);
 
-  c = &command("dictate", "Taps the composer's microphone, plays WAV into it and prints the dictated text.");
+  c = &command("dictate", "WAV", "Taps the composer's microphone, plays WAV into it and prints the dictated text.");
   c->needed = value(*c->app, "WAV", "", "The sound the microphone hears.", "--dictate");
 
-  on = command("voice", "One turn of a realtime voice conversation, or with --png the voice-mode screens.",
-               "--voice").app;
+  on = command("voice", "(--input WAV | --text TEXT) --output WAV [OPTIONS] | --png DIR",
+               "One turn of a realtime voice conversation, or with --png the voice-mode screens.", "--voice").app;
   value(*on, "--input", "WAV", "Plays WAV into the microphone.");
   value(*on, "--text", "TEXT", "Types TEXT into the voice bar instead.");
   value(*on, "--output", "WAV", "Where what played is written.");
@@ -706,33 +680,37 @@ CommandForms::CommandForms() {
   value(*on, "--png", "DIR", "Draws the voice-mode screen's states in the four looks into DIR instead.",
         kVoiceScreens);
 
-  imagineOptions(*command("imagine", "Opens the image page, types PROMPT, generates and prints the feed's events.").app);
+  imagineOptions(*command("imagine", "PROMPT|--speak TEXT --out DIR [OPTIONS]",
+                          "Opens the image page, types PROMPT, generates and prints the feed's events.").app);
 
-  c = &command("companion", "Calls companion ID (mirel, domric, tolbek) and types each TEXT once the previous "
-                            "reply has played.");
+  c = &command("companion", "ID [--say TEXT]... [--silence] [--png FILE [--dark] [--size WxH]]",
+               "Calls companion ID (mirel, domric, tolbek) and types each TEXT once the previous reply has played.");
   c->needed = value(*c->app, "ID", "", "The companion called.", "--companion");
   value(*c->app, "--say", "TEXT", "What is typed to the companion, in order.");
   flag(*c->app, "--silence", "After the turns, waits for the companion's follow-up to the silence.");
   value(*c->app, "--png", "FILE", "Draws the call's screen as it ends to FILE.", kPngPath);
   look(*c->app);
 
-  c = &command("companion-clip", "A companion call in which the character speaks FILE, captured and exported.");
+  c = &command("companion-clip", "OUT.mp4 [--audio FILE] [--png FILE]",
+               "A companion call in which the character speaks FILE, captured and exported.");
   c->needed = value(*c->app, "OUT", "", "The clip written (MP4).", "--companion-clip");
   value(*c->app, "--audio", "FILE", "What the character says (the backend's own reply by default).");
   value(*c->app, "--png", "FILE", "Draws the call's screen just before the capture.");
 
-  c = &command("clip-share", "What the clip share sheet does: a review trimmed, captioned and saved.");
+  c = &command("clip-share", "OUT.mp4 [--audio FILE] [--user-audio FILE] [--trim FROM:TO] [--uncaptioned FILE]",
+               "What the clip share sheet does: a review trimmed, captioned and saved.");
   c->needed = value(*c->app, "OUT", "", "The clip written (MP4).", "--clip-share");
   value(*c->app, "--audio", "FILE", "The reply's speech.");
   value(*c->app, "--user-audio", "FILE", "The user's voice heard before the reply.");
   value(*c->app, "--trim", "FROM:TO", "The review trimmed to FROM:TO seconds (FROM negative: both from the end of its last words).");
   value(*c->app, "--uncaptioned", "FILE", "Also writes the clip without captions.");
 
-  c = &command("companion-screens", "Draws every companion screen and state in the four looks into DIR.");
+  c = &command("companion-screens", "DIR", "Draws every companion screen and state in the four looks into DIR.");
   c->needed = value(*c->app, "DIR", "", "Where the pictures go.", "--companion-screens");
 
-  on = command("open", "Starts the app as the system would with a link, a notification or an intent, and prints "
-                       "what it opened.").app;
+  on = command("open", "(--open-url URL | --universal-link URL | --notification FILE | --intent NAME)... [OPTIONS]",
+               "Starts the app as the system would with a link, a notification or an intent, and prints what it "
+               "opened.").app;
   value(*on, "--open-url", "URL", "Opens URL (\"-\": read from standard input).");
   value(*on, "--universal-link", "URL", "Opens the universal link URL.");
   value(*on, "--notification", "FILE", "Launches with the notification whose user info FILE holds (JSON).");
@@ -742,8 +720,9 @@ CommandForms::CommandForms() {
   value(*on, "--png", "FILE", "Draws the window after.", kPngPath);
   look(*on);
 
-  on = command("window", "Opens the app in a window on the desktop, to use with the pointer, the wheel and the "
-                         "keyboard, until the window is closed.",
+  on = command("window", "[--size WxH] [--dark | --light] [--backend URL]",
+               "Opens the app in a window on the desktop, to use with the pointer, the wheel and the keyboard, "
+               "until the window is closed.",
                "--window").app;
   flag(*on, "--dark", "The dark look (else the desktop's).");
   flag(*on, "--light", "The light look (else the desktop's).");
@@ -866,13 +845,6 @@ Result<ImagineJobOptions> readImagine(const CommandForms::Imagine& given) {
   options.prompt = prompt.value_or("");
   options.outDirectory = std::move(*out);
   return options;
-}
-
-const CommandForm* commandForm(std::string_view name) {
-  for (const CommandForm& form : kCommandForms) {
-    if (name == form.name) return &form;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -1014,9 +986,8 @@ std::string usagePointer(std::span<const char* const> arguments) {
   }
   for (const CommandForms::Command& command : forms.commands) {
     if (!command.app->parsed()) continue;
-    const CommandForm* form = commandForm(command.app->get_name());
-    const std::string name = std::string("zorb ") + form->name;
-    return "usage: " + name + (*form->form ? " " : "") + form->form + "; run '" + name + " --help' for more.";
+    const std::string name = "zorb " + command.app->get_name();
+    return "usage: " + name + (command.form.empty() ? "" : " ") + command.form + "; run '" + name + " --help' for more.";
   }
   return "usage: zorb [COMMAND] [OPTIONS] [PROMPT]; run 'zorb --help' for more.";
 }

@@ -15,6 +15,7 @@
 #include "app/root/companion_calls.h"
 #include "app/root/companion_share_sheet.h"
 #include "app/root/zorb_app.h"
+#include "platform/ui/testing/screen_reach.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tools/devbackend/speech_engines.h"
 #include "tools/zorb/app_person.h"
@@ -90,10 +91,7 @@ class CallScreens {
       co_return fail("the tapped outfit was not applied");
     }
     // The person swipes the sheet down (the app shows no Done over it).
-    ui::View* tabs = shownInApp(run_, ui::byId("tab-Outfit"));
-    ui::ViewController* sheet = nullptr;
-    for (ui::View* v = tabs; v && !sheet; v = v->superview()) sheet = v->viewController();
-    while (sheet && sheet->parent()) sheet = sheet->parent();
+    ui::ViewController* sheet = ui::outermostController(shownInApp(run_, ui::byId("tab-Outfit")));
     if (!sheet || !sheet->interactiveDismiss() ||
         !co_await run_.waitUntil([&] { return shownInApp(run_, ui::byId("tab-Outfit")) == nullptr; }, 10s)) {
       co_return fail("the editor does not close");

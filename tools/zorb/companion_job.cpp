@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <sstream>
 
 #include "app/chat/user/user_manager.h"
 #include "app/companions/animation/rendering_engine_manager.h"
@@ -111,12 +112,9 @@ runtime::Task<int> converseWithCompanion(AppRun& run, const CommandLine& line) {
   // A stopped call asks nothing more of the scene: anything in the journal
   // after "call stopped" is a task the stop missed.
   (void)co_await run.waitUntil([] { return false; }, 3s);
-  const std::string engineCalls = engine.bridge().engineCallLog();
-  for (std::size_t start = 0; start < engineCalls.size();) {
-    std::size_t end = engineCalls.find('\n', start);
-    if (end == std::string::npos) end = engineCalls.size();
-    if (end > start) reportCompanion("engine: " + engineCalls.substr(start, end - start));
-    start = end + 1;
+  std::istringstream engineCalls(engine.bridge().engineCallLog());
+  for (std::string call; std::getline(engineCalls, call);) {
+    if (!call.empty()) reportCompanion("engine: " + call);
   }
   if (conversation) reportCompanion("conversation: " + *conversation);
   if (failure) co_return failCompanion(*failure);

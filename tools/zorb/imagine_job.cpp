@@ -101,7 +101,7 @@ bool writeIntoOut(Imagine* job, const std::string& name, std::string_view bytes)
     return false;
   }
   job->written.push_back(*file);
-  sayImagine("wrote: " + file->string());
+  sayLine("wrote: " + file->string());
   return true;
 }
 
@@ -204,8 +204,8 @@ runtime::Task<int> makeVideo(Imagine* job) {
   }
   if (co_await until(job, [job] { return !job->videos.empty(); }, kFirstPictureWait, "no video came") != 0) co_return 1;
   const chat::VideoStreamed video = job->videos.front();
-  sayImagine("video: " + video.videoURL);
-  for (const auto& track : video.audioURLs) sayImagine("track: " + track);
+  sayLine("video: " + video.videoURL);
+  for (const auto& track : video.audioURLs) sayLine("track: " + track);
 
   // The viewer plays the video once it has loaded, with its tracks.
   auto& model = *viewer->videoViewModel();
@@ -262,7 +262,7 @@ runtime::Task<int> editPicture(Imagine* job, fs::path firstPicture) {
     return !asset.empty();
   };
   if (co_await until(job, uploaded, kFirstPictureWait, "the picture did not upload") != 0) co_return 1;
-  sayImagine("uploaded: " + asset);
+  sayLine("uploaded: " + asset);
   // The input bar under the viewer edits the picture it shows.
   if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 10s) || !run.hands->type(*job->options.edit) ||
       !co_await tapWhenShown(run, ui::byId("imageInput.send"), 5s)) {
@@ -282,7 +282,7 @@ runtime::Task<int> editPicture(Imagine* job, fs::path firstPicture) {
   };
   if (co_await until(job, edited, kFirstPictureWait, "no edited picture came") != 0) co_return 1;
   if (!url) co_return failImagine("no edited picture came");
-  sayImagine("edit: " + *url);
+  sayLine("edit: " + *url);
   co_return co_await writePicture(job, *url, "edit-1.png");
 }
 
@@ -310,13 +310,13 @@ runtime::Task<int> speakPrompt(Imagine* job) {
   }
   if (job->failedToast) co_return 1;
   if (!heard) co_return failImagine("the feed heard nothing");
-  sayImagine("transcript: " + *heard);
+  sayLine("transcript: " + *heard);
   if (rejected) co_return failImagine("the feed did not take the spoken prompt");
   if (!co_await run.waitUntil([&] { return manager.feed().lastPrompt().has_value(); }, kConnectWait)) {
     co_return failImagine("the spoken prompt was not announced");
   }
   job->prompt = manager.feed().lastPrompt();
-  sayImagine("prompt: " + job->prompt->prompt + " (spoken)");
+  sayLine("prompt: " + job->prompt->prompt + " (spoken)");
   co_return 0;
 }
 
@@ -347,7 +347,7 @@ runtime::Task<int> typePrompt(Imagine* job) {
   if (!co_await run.waitUntil(sent, kConnectWait) || !job->prompt) {
     co_return job->failedToast ? 1 : failImagine("the prompt was not sent");
   }
-  sayImagine("prompt: " + job->options.prompt + " (request " + request + ")");
+  sayLine("prompt: " + job->options.prompt + " (request " + request + ")");
   co_return 0;
 }
 
@@ -356,7 +356,7 @@ runtime::Task<int> typePrompt(Imagine* job) {
 runtime::Task<int> askForMore(Imagine* job) {
   ImageGenerationManager& manager = job->engine();
   const std::size_t pictures = job->finished.size();
-  sayImagine("more: " + job->prompt->prompt);
+  sayLine("more: " + job->prompt->prompt);
   const auto before = manager.feed().requestIDToPrompt();
   auto asked = [&] {
     for (const auto& [id, sent] : manager.feed().requestIDToPrompt()) {
@@ -382,7 +382,7 @@ runtime::Task<int> savePicture(Imagine* job) {
   std::optional<std::string> post;
   auto saved = [&] { return (post = savedPostID(run, item)).has_value(); };
   if (co_await until(job, saved, kConnectWait, "the picture was not saved") != 0) co_return 1;
-  sayImagine("saved: " + *post);
+  sayLine("saved: " + *post);
   co_return co_await closeViewers(run) ? 0 : failImagine("the viewer does not close");
 }
 
@@ -393,16 +393,16 @@ void follow(Imagine* job) {
   runtime::MainLoop* loop = &job->run->app->loop();
   job->subscriptions.push_back(manager.showErrorMessage.sink([job](const std::optional<LumoraToastMessage>& toast) {
     if (!toast || toast->message.empty()) return;
-    sayImagine("toast: " + toast->message);
+    sayLine("toast: " + toast->message);
     if (isFailure(*toast) && !job->failedToast) job->failedToast = toast->message;
   }));
   job->subscriptions.push_back(manager.feed().isConnected.sink([](imagegen::ImageGenerationConnectionState s) {
     static constexpr const char* kNames[] = {"disconnected", "connecting", "connected", "reconnecting"};
-    sayImagine(std::string("connection: ") + kNames[static_cast<int>(s)]);
+    sayLine(std::string("connection: ") + kNames[static_cast<int>(s)]);
   }));
   job->subscriptions.push_back(manager.placement().updateImages.sink([job, loop](const LumoraImage& image) {
     const bool final = image.progress >= 100 && image.imageURL;
-    sayImagine("picture: row " + std::to_string(image.sectionId) + " order " + std::to_string(image.order) + " " +
+    sayLine("picture: row " + std::to_string(image.sectionId) + " order " + std::to_string(image.order) + " " +
         std::to_string(static_cast<int>(image.progress)) + "%" + (final ? " " + *image.imageURL : " (preview)"));
     if (final && job->seen.insert(*image.imageURL).second) {
       job->finished.push_back(image);

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "app/imagegen/engine/image_generation_manager.h"
-#include "app/imagegen/library/lumora_image_view.h"
 #include "app/imagegen/library/lumora_library_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/image_engine.h"
@@ -80,11 +79,8 @@ runtime::Task<imagegen::LumoraLightboxViewController*> viewerToShare(AppRun& run
   if (!co_await closeViewers(run) || !co_await tapWhenShown(run, ui::byId("imageInput.library"), 10s)) co_return nullptr;
   auto libraryTile = [&]() -> ui::View* {
     ui::View* library = run.hands->findVisible(ui::byType("LumoraLibraryView"));
-    for (ui::View* view : library ? run.hands->findAll(ui::byType("LumoraImageView"), library) : std::vector<ui::View*>()) {
-      const auto& shown = static_cast<imagegen::LumoraImageView*>(view)->image();
-      if (shown && shown->imageURL == item.imageURL && run.hands->isHittable(*view)) return view;
-    }
-    return nullptr;
+    auto which = [&](const LumoraImage* shown) { return shown && shown->imageURL == item.imageURL; };
+    return library ? tileShown(run, library, which, /*whole=*/false, /*touchable=*/true) : nullptr;
   };
   ui::View* tile = nullptr;
   if (!co_await run.waitUntil([&] { return (tile = libraryTile()) != nullptr; }, 10s)) co_return nullptr;
@@ -116,7 +112,7 @@ runtime::Task<int> share(AppRun& run, LumoraImage item, std::string destination)
   if (!co_await run.waitUntil([&] { return run.hands->findVisible(ui::byId("share-sheet")) != nullptr; }, kShareWait)) {
     co_return failImagine("the share button opened no media share sheet");
   }
-  sayImagine("share: " + destination);
+  sayLine("share: " + destination);
   if (!co_await tapWhenShown(run, destinationControl(destination), 5s)) {
     co_return failImagine("the share sheet offers no " + destination + " for a picture");
   }
@@ -127,22 +123,22 @@ runtime::Task<int> share(AppRun& run, LumoraImage item, std::string destination)
   // The short-video app answers the request as a finished share.
   if (sdk.sent().size() > sent) sdk.respond(sent, {});
 
-  for (std::size_t i = opened; i < system.openedURLs.size(); ++i) sayImagine("opened: " + system.openedURLs[i]);
+  for (std::size_t i = opened; i < system.openedURLs.size(); ++i) sayLine("opened: " + system.openedURLs[i]);
   if (auto text = system.pasteboard.string()) {
-    sayImagine("pasteboard: " + *text);
+    sayLine("pasteboard: " + *text);
   } else {
     for (const auto& pasteboardItem : system.pasteboard.items()) {
       std::vector<std::string> types;
       for (const auto& [type, bytes] : pasteboardItem) types.push_back(type + " (" + std::to_string(bytes.size()) + " bytes)");
-      sayImagine("pasteboard: " + joined(types, ", "));
+      sayLine("pasteboard: " + joined(types, ", "));
     }
   }
   for (std::size_t i = shares; i < system.shares.size(); ++i) {
-    sayImagine("share items: " + joined(system.shares[i].items, ", "));
+    sayLine("share items: " + joined(system.shares[i].items, ", "));
   }
   for (std::size_t i = sent; i < sdk.sent().size(); ++i) {
     const auto& request = sdk.sent()[i].request;
-    sayImagine("short-video request: " + joined(request.localIdentifiers, ",") + " " +
+    sayLine("short-video request: " + joined(request.localIdentifiers, ",") + " " +
                (request.mediaType == shortvideo::ShortVideoMediaType::image ? "image" : "video") + " " +
                request.redirectURI);
   }
@@ -151,9 +147,9 @@ runtime::Task<int> share(AppRun& run, LumoraImage item, std::string destination)
     for (const auto& [key, value] : e.properties.items()) {
       line += " " + key + "=" + (value.is_string() ? value.get<std::string>() : value.dump());
     }
-    sayImagine(line);
+    sayLine(line);
   }
-  if (!sheetShown()) sayImagine("sheet: dismissed");
+  if (!sheetShown()) sayLine("sheet: dismissed");
   co_return 0;
 }
 

@@ -17,7 +17,7 @@
 #include "platform/photos/photo_library.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/render/layered_png.h"
-#include "platform/ui/testing/window_driver.h"
+#include "platform/ui/testing/screen_reach.h"
 #include "platform/ui/views/image_picker_controller.h"
 #include "platform/ui/views/window_stack.h"
 #include "tools/devbackend/dev_backend.h"
@@ -45,24 +45,17 @@ constexpr const char* kTypedPrompt =
     "circling in the last orange light, a narrow stair cut into the rock, oil painting with thick brush "
     "strokes, warm and cold colours side by side, in the style of a nineteenth-century seascape";
 
-// The screens the feed presents, the first presented first.
-std::vector<ui::ViewController*> presentedByFeed(AppRun& run) {
+// The image page's feed, whose screens the pickers and viewers are
+// presented over; null before the chat screen is made.
+ui::ViewController* feed(AppRun& run) {
   auto* chat = run.app->chatScreen();
-  ui::ViewController* feed = chat ? chat->lumoraFeedViewController() : nullptr;
-  std::vector<ui::ViewController*> shown;
-  for (ui::ViewController* c = feed ? feed->presentedViewController() : nullptr; c; c = c->presentedViewController()) {
-    shown.push_back(c);
-  }
-  return shown;
+  return chat ? chat->lumoraFeedViewController() : nullptr;
 }
 
 // The first screen of type T the feed presents, or null.
 template <class T>
 T* presented(AppRun& run) {
-  for (ui::ViewController* c : presentedByFeed(run)) {
-    if (auto* found = dynamic_cast<T*>(c)) return found;
-  }
-  return nullptr;
+  return ui::presentedOfType<T>(feed(run));
 }
 
 // The video turns the backend received for uploaded pictures: the
@@ -96,8 +89,6 @@ std::optional<std::string> readPictureFile(const std::string& path) {
 }  // namespace
 
 int failImagine(const std::string& what) { return failJob("imagine", what); }
-
-void sayImagine(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
 
 runtime::Task<int> pickPicturesAsAPersonWould(AppRun& run, std::vector<std::string> paths) {
   photos::PhotoLibrary& library = run.app->imageEngine().photoLibrary();
@@ -150,7 +141,7 @@ runtime::Task<int> takePicture(AppRun& run, std::string path) {
   }
   camera->takePicture(*picture);
   if (co_await run.waitUntil([&] { return run.hands->findVisible(ui::byText("Uploading...")) != nullptr; }, 5s)) {
-    sayImagine("overlay: Uploading...");
+    sayLine("overlay: Uploading...");
   }
   using imagegen::LumoraLightboxViewController;
   std::string item;
@@ -162,7 +153,7 @@ runtime::Task<int> takePicture(AppRun& run, std::string path) {
         return !item.empty() || run.hands->findVisible(ui::byText("Image upload failed"));
       },
       kUploadWait);
-  if (!item.empty()) sayImagine("item: " + item);
+  if (!item.empty()) sayLine("item: " + item);
   co_return 0;
 }
 
@@ -172,20 +163,29 @@ runtime::Task<int> drawTab(AppRun& run, std::string folder, std::string state) {
 
 }  // namespace
 
-ui::View* wholeTile(AppRun& run, const imagegen::LumoraImage* item) {
+ui::View* tileShown(AppRun& run, const ui::View* under, const std::function<bool(const imagegen::LumoraImage*)>& which,
+                    bool whole, bool touchable) {
   const ui::Rect screen = run.app->window().bounds();
-  for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"))) {
+  for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"), under)) {
     const auto& shown = static_cast<imagegen::LumoraImageView*>(view)->image();
-    if (item && (!shown || shown->imageURL != item->imageURL)) continue;
+    if (!which(shown ? &*shown : nullptr)) continue;
     const ui::Rect frame = run.hands->frameInWindow(*view);
-    if (run.hands->isVisible(*view) && frame.width() > 0 && screen.contains(frame)) return view;
+    if (whole && !(frame.width() > 0 && screen.contains(frame))) continue;
+    if (touchable ? run.hands->isHittable(*view) : run.hands->isVisible(*view)) return view;
   }
   return nullptr;
 }
 
+ui::View* wholeTile(AppRun& run, const imagegen::LumoraImage* item) {
+  auto which = [item](const imagegen::LumoraImage* shown) {
+    return !item || (shown && shown->imageURL == item->imageURL);
+  };
+  return tileShown(run, nullptr, which, /*whole=*/true, /*touchable=*/false);
+}
+
 imagegen::LumoraLightboxViewController* shownViewer(AppRun& run) {
   imagegen::LumoraLightboxViewController* top = nullptr;
-  for (ui::ViewController* c : presentedByFeed(run)) {
+  for (ui::ViewController* c : ui::presentedOver(feed(run))) {
     if (auto* viewer = dynamic_cast<imagegen::LumoraLightboxViewController*>(c)) top = viewer;
   }
   return top;
@@ -280,7 +280,7 @@ runtime::Task<int> drawImagineLooks(AppRun& run, std::string folder, std::functi
     if (auto wrote = ui::writeLayeredPng(app.windows().visibleWindows(), path, options); !wrote) {
       co_return failImagine("cannot write " + path.string() + ": " + wrote.error().message());
     }
-    sayImagine("wrote: " + path.string());
+    sayLine("wrote: " + path.string());
   }
   setLook(run, {true, kPhoneSize});
   co_await run.waitUntil([] { return false; }, kSettle);
@@ -328,14 +328,14 @@ runtime::Task<int> finishImagineTab(AppRun& run, ImagineTabOptions options) {
         [&] { return videoTurns(run).size() >= count || run.hands->findVisible(ui::byText("Image upload failed")); },
         kUploadWait);
     const auto turns = videoTurns(run);
-    for (; printed < turns.size(); ++printed) sayImagine("video: " + turns[printed].first + " (" + turns[printed].second + ")");
-    if (run.hands->findVisible(ui::byText("Image upload failed"))) sayImagine("upload error: Image upload failed");
+    for (; printed < turns.size(); ++printed) sayLine("video: " + turns[printed].first + " (" + turns[printed].second + ")");
+    if (run.hands->findVisible(ui::byText("Image upload failed"))) sayLine("upload error: Image upload failed");
     co_return came && turns.size() >= count;
   };
   std::size_t expected = printed;
   if (!options.pick.empty()) {
     if (int status = co_await pickPicturesAsAPersonWould(run, options.pick); status != 0) co_return status;
-    sayImagine("picked: " + std::to_string(options.pick.size()));
+    sayLine("picked: " + std::to_string(options.pick.size()));
     expected += options.pick.size();
     if (!co_await started(expected)) co_return failImagine("not every upload started its video");
   }

@@ -52,9 +52,13 @@ struct AppRun;
 // Says `what` on standard error as the image job's failure ("zorb:
 // imagine: WHAT"); answers its exit status, 1.
 int failImagine(const std::string& what);
-// Prints `line` on standard output, a line of its own.
-void sayImagine(const std::string& line);
 
+// The first picture tile under `under` (null: in the window) showing a
+// picture `which` takes (null when the tile shows none) that a person sees
+// whole on the screen (`whole`) and can touch (`touchable`; else sees), or
+// null.
+ui::View* tileShown(AppRun& run, const ui::View* under, const std::function<bool(const imagegen::LumoraImage*)>& which,
+                    bool whole, bool touchable);
 // The first picture tile of the feed a person sees whole (the tile of
 // `item`, when given), or null.
 ui::View* wholeTile(AppRun& run, const imagegen::LumoraImage* item = nullptr);

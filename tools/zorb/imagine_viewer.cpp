@@ -6,7 +6,6 @@
 #include <set>
 
 #include "app/imagegen/engine/image_generation_manager.h"
-#include "app/imagegen/library/lumora_image_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/image_engine.h"
 #include "app/root/zorb_app.h"
@@ -81,7 +80,7 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
   if (!co_await showing(false)) co_return failImagine("the viewer does not show the still picture");
 
   if (co_await draw("picture", [&](const std::string& look) {
-        sayImagine("viewer: " + look + " media " + frameText(viewer->mediaContainer()->frame()) + ", bar " +
+        sayLine("viewer: " + look + " media " + frameText(viewer->mediaContainer()->frame()) + ", bar " +
                    frameText(viewer->actionsView()->frame()) +
                    (viewer->promptView() ? ", prompt " + frameText(viewer->promptView()->frame()) : std::string()));
       }) != 0) {
@@ -95,7 +94,7 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
         const ui::Rect media = viewer->mediaContainer()->bounds();
         zooming.maximumZoomScale = std::max(zooming.maximumZoomScale, zooming.minimumZoomScale * 2);
         viewer->imageScrollViewController()->zoomToPoint({media.midX(), media.midY()}, zooming.minimumZoomScale * 2, false);
-        sayImagine("viewer: " + look + " zoom " + std::to_string(zooming.zoomScale()) + " (fit " +
+        sayLine("viewer: " + look + " zoom " + std::to_string(zooming.zoomScale()) + " (fit " +
                    std::to_string(zooming.minimumZoomScale) + ")");
       }) != 0) {
     co_return 1;
@@ -139,9 +138,9 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
     }
     for (const auto& file : savedFiles(library)) {
       if (before.count(file)) continue;
-      sayImagine("saved: " + file.string());
+      sayLine("saved: " + file.string());
       auto reader = media::MediaReader::open(file);
-      sayImagine("probe: " + (reader ? describe((*reader)->info()) : "unreadable: " + reader.error().describe()));
+      sayLine("probe: " + (reader ? describe((*reader)->info()) : "unreadable: " + reader.error().describe()));
     }
   }
 
@@ -149,17 +148,9 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
   // prompt's tiles under the picture and taps one, which opens its viewer
   // over this one, then goes back.
   if (finished.size() > 1) {
-    auto otherTile = [&]() -> ui::View* {
-      const ui::Rect screen = run.app->window().bounds();
-      for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"), viewer->view())) {
-        const auto& shown = static_cast<imagegen::LumoraImageView*>(view)->image();
-        const ui::Rect frame = run.hands->frameInWindow(*view);
-        if (shown && shown->imageURL != item.imageURL && run.hands->isHittable(*view) && frame.width() > 0 &&
-            screen.contains(frame)) {
-          return view;
-        }
-      }
-      return nullptr;
+    auto otherTile = [&] {
+      auto which = [&](const LumoraImage* shown) { return shown && shown->imageURL != item.imageURL; };
+      return tileShown(run, viewer->view(), which, /*whole=*/true, /*touchable=*/true);
     };
     co_await dragUntil(run, {0, 100}, {0, -250}, 6, [&] { return otherTile() != nullptr; }, 500ms);
     ui::View* tile = otherTile();
@@ -204,7 +195,7 @@ runtime::Task<int> runImagineViewer(AppRun& run, std::vector<LumoraImage> finish
     if (co_await draw("edit-conversation", [&](const std::string& look) {
           editing->scrollView()->setContentOffset(
               {0, std::max(0.0, editing->imageEditViewContainer()->frame().minY() - 200)});
-          sayImagine("viewer: " + look + " edit conversation " + frameText(editing->imageEditViewContainer()->frame()));
+          sayLine("viewer: " + look + " edit conversation " + frameText(editing->imageEditViewContainer()->frame()));
         }) != 0) {
       co_return 1;
     }

@@ -8,7 +8,7 @@
 #include "app/models/message_tree.h"
 #include "app/root/zorb_app.h"
 #include "platform/foundation/percent_encoding.h"
-#include "platform/ui/testing/window_driver.h"
+#include "platform/ui/testing/screen_reach.h"
 #include "platform/ui/views/window.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
@@ -24,15 +24,6 @@ using namespace std::chrono_literals;
 using models::Message;
 
 int failReportIssue(const std::string& what) { return failJob("report-issue", what); }
-
-// The text `v` shows, or the first text shown inside it.
-std::string textIn(const ui::WindowDriver& hands, const ui::View& v) {
-  if (std::string text = ui::shownText(v); !text.empty()) return text;
-  for (ui::View* inner : hands.findAll([](const ui::View& w) { return !ui::shownText(w).empty(); }, &v)) {
-    return ui::shownText(*inner);
-  }
-  return "";
-}
 
 // Sends the prompt and waits for its reply to finish (in whichever
 // conversation the app put it); the reply, or the status to end with.
@@ -85,7 +76,7 @@ runtime::Task<int> reportIssue(AppRun& run, std::string prompt, std::string text
     out.print("report: sent\n");
     co_return 0;
   }
-  out.print("report: failed: " + textIn(*run.hands, *refused) + "\n");
+  out.print("report: failed: " + ui::textShownIn(*run.hands, *refused) + "\n");
   co_return 1;
 }
 

@@ -17,36 +17,21 @@ using namespace std::chrono_literals;
 
 int failSession(const std::string& what) { return failJob("session", what); }
 
-void saySession(const std::string& line) { TerminalText(stdout).print(line + "\n"); }
-
-// Waits for the first screen the app shows, answering its prompts; with a
-// stored session, until the server has had its say about it. False when
-// no screen came.
-runtime::Task<bool> firstScreen(AppRun& run) {
-  auto ready = [&] {
-    answerAppPrompts(run);
-    return onSignInScreen(run) || onMainScreen(run) || logInAgainShown(run);
-  };
-  if (!co_await run.waitUntil(ready, 60s)) co_return false;
-  if (onMainScreen(run)) co_await run.app->session().storedSessionChecked();
-  co_return true;
-}
-
 runtime::Task<int> signOutOfApp(AppRun& run) {
   session::ZorbModel& session = run.app->session();
-  if (!co_await firstScreen(run)) co_return failSession(noFirstScreen(run));
+  if (!co_await waitForFirstScreen(run)) co_return failSession(noFirstScreen(run));
   // A stored session the server rejects is signed out by the app itself.
   if (co_await rejectedSession(run)) {
-    saySession("session: signed out");
+    sayLine("session: signed out");
     co_return 0;
   }
   const auto credentials = session.credentials.value();
   if (!credentials || !credentials->isAuthed()) {
-    saySession("session: signed out (no signed-in session was stored)");
+    sayLine("session: signed out (no signed-in session was stored)");
     co_return 0;
   }
   if (auto out = co_await signOutAsAPersonWould(run); !out) co_return failSession(out.error().message());
-  saySession("session: signed out");
+  sayLine("session: signed out");
   co_return 0;
 }
 
@@ -55,7 +40,7 @@ runtime::Task<int> signOutOfApp(AppRun& run) {
 runtime::Task<int> signInToApp(AppRun& run, std::optional<std::string> googleIdToken) {
   if (googleIdToken) {
     // A stored session the server rejects is signed out, not signed in again.
-    if (!co_await firstScreen(run)) co_return failSession(noFirstScreen(run));
+    if (!co_await waitForFirstScreen(run)) co_return failSession(noFirstScreen(run));
     if (co_await rejectedSession(run)) co_return 1;
     auto signedIn = co_await signInWithGoogleAsAPersonWould(run, *googleIdToken);
     if (!signedIn) co_return failSession(signedIn.error().message());
@@ -65,12 +50,7 @@ runtime::Task<int> signInToApp(AppRun& run, std::optional<std::string> googleIdT
   if (!signedIn) co_return failSession(signedIn.error().message());
   if (signedIn->rejected) co_return 1;
   // A stored anonymous account is named as a new one is.
-  const auto credentials = run.app->session().credentials.value();
-  if (const auto* signedInWith = credentials->authedCredentials()) {
-    saySession("session: signed in with " + signedInWith->signInMethod.value_or("unknown") + " (stored)");
-  } else {
-    saySession("session: anonymous account " + credentials->authlessCredentials()->anonUserID);
-  }
+  saySession(run, run.app->session().credentials.value()->isAuthed());
   co_return 0;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "tools/cli/terminal_text.h"
 
@@ -24,5 +25,11 @@ using cli::TerminalText;
 inline std::FILE* messagesToPerson = stderr;
 inline std::FILE* personMessages() { return messagesToPerson; }
 inline void setPersonMessages(std::FILE* stream) { messagesToPerson = stream; }
+
+// Prints `line` on standard output as a line of its own, at once.
+inline void sayLine(const std::string& line) {
+  TerminalText(stdout).print(line + "\n");
+  std::fflush(stdout);
+}
 
 }  // namespace zorb::tools
