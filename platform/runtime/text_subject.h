@@ -16,9 +16,10 @@
 // receiver during a delivery is applied at once (`text()` shows it) and
 // handed out when the delivery under way is over.
 //
-// Threading: lives on one thread, the first that changes it (checked in
-// debug builds): changes, subscriptions, `text()` and `revision()` happen
-// there, and receivers run there. `value()` may be read from any thread.
+// Threading: lives on one thread, the first that changes or reads it
+// (checked in debug builds): changes, subscriptions, `text()` and
+// `revision()` happen there, and receivers run there. `value()` may be read
+// from any thread.
 // Ownership: as CurrentValueSubject; publishers made from it keep its
 // receivers and text alive.
 //
