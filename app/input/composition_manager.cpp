@@ -1,6 +1,9 @@
 #include "app/input/composition_manager.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "app/models/text_utils.h"
 #include "platform/foundation/unicode_text.h"
@@ -21,12 +24,12 @@ CompositionManager::CompositionManager(Dependencies dependencies)
 
 void CompositionManager::subscribe(std::optional<runtime::Publisher<bool>> keyboardPresented) {
   std::weak_ptr<CompositionManager> weak = weak_from_this();
-  // 1. The text view's text is the composition's text.
-  textField_.currentText.dropFirst()
-      .sink([weak](const std::string& text) {
-        auto self = weak.lock();
-        if (!self || self->composition_.text == text) return;
-        self->takeFieldText(text);
+  // 1. The text field's text is the composition's text.
+  fieldRevision_ = textField_.currentText.revision();
+  textIsField_ = composition_.text == textField_.currentText.text();
+  textField_.currentText.changes()
+      .sink([weak](const runtime::TextSubject::Change& change) {
+        if (auto self = weak.lock()) self->takeFieldChange(change);
       })
       .store(cancellables_);
   // 2. The composer is focused while its own keyboard is presented.
@@ -47,10 +50,21 @@ void CompositionManager::subscribe(std::optional<runtime::Publisher<bool>> keybo
 
 namespace {
 
+// The bytes that start a code point: all but the continuation bytes
+// (10xxxxxx), counted eight at a time. Shifting a word left by one puts each
+// byte's bit 6 under its bit 7, so a continuation byte keeps its high bit
+// in `w & ~(w << 1)`.
 std::size_t codePointCount(std::string_view text) {
-  std::size_t n = 0;
-  for (unsigned char byte : text) n += (byte & 0xC0) != 0x80 ? 1 : 0;
-  return n;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t continuation = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, sizeof w);
+    continuation += static_cast<std::size_t>(std::popcount(w & ~(w << 1) & kHighBits));
+  }
+  for (; i < text.size(); ++i) continuation += (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80 ? 1 : 0;
+  return text.size() - continuation;
 }
 
 }  // namespace
@@ -69,29 +83,41 @@ bool CompositionManager::textExceedsMaxInputLength() const {
   return foundation::graphemeCount(text) > kMaxInputLength;
 }
 
-void CompositionManager::takeFieldText(const std::string& text) {
+void CompositionManager::takeFieldChange(const runtime::TextSubject::Change& change) {
+  // Changes handed out after the field's whole text was taken are in it.
+  if (change.revision <= fieldRevision_) return;
   std::string& current = composition_.text;
-  std::optional<std::size_t> codePoints = codePoints_;
-  if (text.size() > current.size() && text.starts_with(current)) {
-    const std::string_view added = std::string_view(text).substr(current.size());
-    if (codePoints) *codePoints += codePointCount(added);
-    current.append(added);
-  } else if (text.size() < current.size() && current.starts_with(text)) {
-    if (codePoints) *codePoints -= codePointCount(std::string_view(current).substr(text.size()));
-    current.resize(text.size());
+  const runtime::TextEdit& edit = change.edit;
+  if (textIsField_ && change.revision == fieldRevision_ + 1 && edit.fits(current)) {
+    fieldRevision_ = change.revision;
+    if (!edit.changes(current)) return;
+    if (codePoints_) {
+      *codePoints_ -= codePointCount(std::string_view(current).substr(edit.offset, edit.removed));
+      *codePoints_ += codePointCount(edit.inserted);
+    }
+    edit.applyTo(current);
   } else {
-    current = text;
-    codePoints.reset();
+    const runtime::TextSubject& field = textField_.currentText;
+    fieldRevision_ = field.revision();
+    textIsField_ = true;
+    if (current == field.text()) return;
+    current = field.text();
+    codePoints_.reset();
   }
-  codePoints_ = codePoints;
+  objectWillChange();
+}
+
+void CompositionManager::compositionChanged() {
+  codePoints_.reset();
+  const runtime::TextSubject& field = textField_.currentText;
+  textIsField_ = fieldRevision_ == field.revision() && composition_.text == field.text();
   objectWillChange();
 }
 
 void CompositionManager::setComposition(models::Composition composition) {
   ZORB_ASSERT_UI_THREAD();
   composition_ = std::move(composition);
-  codePoints_.reset();
-  objectWillChange();
+  compositionChanged();
 }
 
 void CompositionManager::setFocused(bool focused) {

@@ -4,8 +4,9 @@
 // for the current text. Every part of the composer, and the chat view model
 // through the narrow interface it knows, changes the composition only here.
 //
-// It follows three sources: the text view's text (every change becomes the
-// composition's text), the keyboard of the composer's own text view (when
+// It follows three sources: the text field's edits (each one is applied to
+// the composition's text, which is copied whole only when it no longer
+// matches the field's), the keyboard of the composer's own text view (when
 // the app has a keyboard tracker; otherwise it stays focused), and the
 // attachment store's assets (a failed asset marks its attachment once).
 //
@@ -18,6 +19,7 @@
 //   manager->resetComposition();          // new id, empty text field
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +35,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/publisher.h"
+#include "platform/runtime/text_subject.h"
 #include "platform/ui/declarative/state.h"
 
 namespace zorb::input {
@@ -50,8 +53,8 @@ class CompositionManager final : public chat::CompositionManager,
   // segmented into characters.
   static bool exceedsMaxInputLength(std::string_view text);
   // The same for the composition's text. Its code points are counted in full
-  // once, the first time it is past the limit in bytes; after that typing at
-  // its end (adding or deleting) only adds or takes away the edited part's.
+  // once, the first time it is past the limit in bytes; after that each edit
+  // from the text field only adds or takes away those of the edited part.
   bool textExceedsMaxInputLength() const;
 
   struct Dependencies {
@@ -73,8 +76,7 @@ class CompositionManager final : public chat::CompositionManager,
   template <class F>
   void changeComposition(F&& change) {
     change(composition_);
-    codePoints_.reset();
-    objectWillChange();
+    compositionChanged();
   }
 
   bool isFocused() const { return isFocused_.value(); }
@@ -127,10 +129,14 @@ class CompositionManager final : public chat::CompositionManager,
   explicit CompositionManager(Dependencies dependencies);
   void subscribe(std::optional<runtime::Publisher<bool>> keyboardPresented);
   void markFailedAssets(const std::vector<models::Asset>& assets);
-  // Makes `text` the composition's text as one update. A text that grew or
-  // shrank at its end changes only that end (no copy of the rest), and keeps
-  // the code point count current.
-  void takeFieldText(const std::string& text);
+  // Takes one edit of the text field into the composition's text as one
+  // update: applied in place (keeping the code point count current) while
+  // the composition's text is the field's; otherwise the field's whole text
+  // is taken.
+  void takeFieldChange(const runtime::TextSubject::Change& change);
+  // After a change from elsewhere: forgets the code point count, notes
+  // whether the text is still the field's and tells the observers.
+  void compositionChanged();
 
   models::Composition composition_;
   runtime::CurrentValueSubject<bool> isFocused_{true};
@@ -141,8 +147,13 @@ class CompositionManager final : public chat::CompositionManager,
   std::shared_ptr<appui::AttachmentAssetStore> assets_;
   runtime::CancellableSet cancellables_;
   // The number of code points of the composition's text; none until it is
-  // needed, and after any change other than the text field's typing.
+  // needed, and after any change other than the text field's edits.
   mutable std::optional<std::size_t> codePoints_;
+  // The field's revision the composition's text has taken, and whether the
+  // text is still the field's text of that revision (a change from
+  // elsewhere may set another).
+  std::uint64_t fieldRevision_ = 0;
+  bool textIsField_ = true;
 };
 
 }  // namespace zorb::input

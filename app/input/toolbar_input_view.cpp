@@ -264,7 +264,7 @@ ui::Node ToolbarInputView(ToolbarInputViewConfig config) {
                                                                       &config.composer->resizableTextFieldModel());
     // The placeholder follows the text field's own text, so text set by
     // dictation or any other sender hides it too.
-    const bool showPlaceholder = config.composer->resizableTextFieldModel().currentText.value().empty();
+    const bool showPlaceholder = config.composer->resizableTextFieldModel().currentText.text().empty();
     // White text in a temporary chat, else the label colour.
     const ui::Color textColor = config.isTemporaryChat ? ui::Color::white() : primary();
     auto field = [&](bool expanded) {

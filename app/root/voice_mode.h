@@ -137,7 +137,7 @@ class AppVoiceMode : public std::enable_shared_from_this<AppVoiceMode> {
     runtime::CurrentValueSubject<std::optional<ui::Size>> barSize_{std::nullopt};
     runtime::CurrentValueSubject<bool> transcribing_{false}, temporary_{false}, ttsOpen_{false};
     runtime::CurrentValueSubject<std::optional<models::Typeaheads>> typeaheads_{std::nullopt};
-    runtime::CurrentValueSubject<std::string> composerText_{std::string()};
+    runtime::TextSubject composerText_;
     runtime::CurrentValueSubject<std::vector<std::string>> generating_{{}};
     runtime::CurrentValueSubject<std::string> selected_{"voice"};
     runtime::CurrentValueSubject<input::CredentialsKind> credentials_{input::CredentialsKind::authed};

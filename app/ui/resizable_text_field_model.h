@@ -21,6 +21,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/passthrough_subject.h"
+#include "platform/runtime/text_subject.h"
 #include "platform/ui/text/text_range.h"
 
 namespace zorb::appui {
@@ -47,7 +48,9 @@ class ResizableTextFieldModel {
   runtime::PassthroughSubject<int> createNewline;
   runtime::PassthroughSubject<std::string> updateText;
   runtime::PassthroughSubject<std::string> userModifiedText;
-  runtime::CurrentValueSubject<std::string> currentText{std::string()};
+  // The text as the input shows it. Its followers keep their copies from
+  // its edits; the input itself may send whole texts.
+  runtime::TextSubject currentText;
   runtime::PassthroughSubject<bool> becomeFirstResponder;
   runtime::PassthroughSubject<std::string> didBeginEditing;
   runtime::PassthroughSubject<std::string> didEndEditing;

@@ -23,11 +23,15 @@ void TypeaheadFetching::appeared() {
   const double seconds = d_.manager ? d_.manager->typeaheadsConfig().debounceTime : 0;
   const auto interval = std::chrono::duration_cast<runtime::Clock::Duration>(std::chrono::duration<double>(seconds));
   std::weak_ptr<TypeaheadFetching> weak = weak_from_this();
+  // The pause is timed on a mark of each change, not a copy of the text;
+  // the text is read once it has settled.
   subscription_ = d_.composer->resizableTextFieldModel()
                       .currentText
+                      .map([](const std::string&) { return true; })
                       .debounce(interval, d_.loop)
-                      .sink([weak](const std::string& text) {
-                        if (auto self = weak.lock()) self->textSettled(text);
+                      .sink([weak](bool) {
+                        auto self = weak.lock();
+                        if (self) self->textSettled(self->d_.composer->resizableTextFieldModel().currentText.text());
                       });
 }
 
@@ -56,7 +60,7 @@ runtime::Task<void> TypeaheadFetching::fetch(std::weak_ptr<TypeaheadFetching> we
     }
     co_return;
   }
-  const std::string now = self->d_.composer->resizableTextFieldModel().currentText.value();
+  const std::string& now = self->d_.composer->resizableTextFieldModel().currentText.text();
   if (models::trimmedWhitespaceAndNewlines(text) != models::trimmedWhitespaceAndNewlines(now)) co_return;
   if (self->firstMessageOnly_ && !self->isConversationEmpty) co_return;
   self->d_.composer->setTypeaheads(std::move(*result));

@@ -56,7 +56,7 @@ struct VoiceBarRig {
       ttsOpen{false}, settingsShown{false};
   runtime::CurrentValueSubject<std::optional<ui::Size>> barSize{std::nullopt};
   runtime::CurrentValueSubject<std::optional<models::Typeaheads>> typeaheads{std::nullopt};
-  runtime::CurrentValueSubject<std::string> composerText{std::string()};
+  runtime::TextSubject composerText;
   runtime::CurrentValueSubject<std::vector<std::string>> generating{{}};
   runtime::CurrentValueSubject<std::string> selected{"local-1"};
   runtime::CurrentValueSubject<CredentialsKind> credentials{CredentialsKind::authed};

@@ -36,6 +36,7 @@
 #include "app/voice/realtime/voice_mode_entry_point.h"
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/publisher.h"
+#include "platform/runtime/text_subject.h"
 #include "platform/ui/core/rect.h"
 #include "platform/ui/core/size.h"
 #include "platform/ui/declarative/node.h"
@@ -151,7 +152,7 @@ struct VoiceScreenEnvironment {
   const runtime::CurrentValueSubject<bool>* isTemporaryChat = nullptr;
   const runtime::CurrentValueSubject<std::optional<models::Typeaheads>>* typeaheads = nullptr;
   // The composer's current text; the voice-mode text row writes its edits here.
-  runtime::CurrentValueSubject<std::string>* composerText = nullptr;
+  runtime::TextSubject* composerText = nullptr;
   // Whether the message being composed is empty (blank text, no attachments).
   std::function<bool()> compositionIsEmpty;
   // Asks the composer's text view to take (true) or give up (false) the keyboard.

@@ -1,12 +1,17 @@
-// Client CPU of one input-bar update per keystroke: the typed text reaches
-// the composition, then the bar derives its button mode, whether the text may
-// be sent (its character count) and its layout with the placeholder. Run for
-// a long composition (40,000 characters) and for ten times that length
-// (400,000 bytes, past the sending limit in bytes, so the characters are
-// counted), and
-// reports the ratio of the two per-keystroke times ("long_over_short"),
-// which must stay at most 12: the update may grow with the text, never
-// faster than it.
+// Client CPU of one input-bar update per keystroke: the keystroke's edit
+// reaches the text field and the composition, then the bar derives its
+// button mode, whether the text may be sent (its character count) and its
+// layout with the placeholder. Run for a long composition (40,000
+// characters) and for ten times that length (400,000 bytes, past the sending
+// limit in bytes, so the characters are counted), and reports the ratio of
+// the two per-keystroke times ("long_over_short"), which must stay at most
+// 12: the update may grow with the text, never faster than it.
+//
+// The text first reaches the field whole, as a paste does, and the first
+// keystroke after it counts the characters and grows the text's buffers:
+// work done once per text, of the text's size, timed apart
+// ("short_settle_us", "long_settle_us") so that the ratio is that of
+// keystrokes, not of 200 keystrokes plus one paste.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,38 +35,53 @@ std::string composition(std::size_t length) {
   return text;
 }
 
-// Seconds per keystroke for `keystrokes` keystrokes at the end of `base`.
-double perKeystroke(const std::string& base, int keystrokes) {
+// One keystroke adding `letter` at the end of the composer's text, which
+// the text view holds as `text`; returns a figure of the bar's state.
+double keystroke(CompositionManager& composer, std::string& text, char letter) {
+  text.push_back(letter);
+  composer.resizableTextFieldModel().currentText.edit({.offset = text.size() - 1, .inserted = std::string(1, letter)});
+  const auto& c = composer.composition();
+  const auto mode = sendButtonMode({.hasContent = !c.isEmpty()});
+  const bool canSend = !composer.textExceedsMaxInputLength();
+  const auto layout =
+      InputBarLayout::make({.credentials = CredentialsKind::authed, .mode = mode, .canSend = canSend}, {});
+  return layout.sendButtonOpacity + static_cast<double>(layout.placeholder.size());
+}
+
+struct Times {
+  double settle = 0;        // seconds for the pasted text and the first keystroke after it
+  double perKeystroke = 0;  // seconds per keystroke after those
+};
+
+Times measure(const std::string& base, int keystrokes) {
   runtime::VirtualClock clock;
   auto composer = CompositionManager::create({.clock = clock, .assets = nullptr});
   std::string text = base;
   double sink = 0;
+  const auto pasted = Steady::now();
+  composer->resizableTextFieldModel().currentText.send(text);
+  sink += keystroke(*composer, text, 'z');
   const auto start = Steady::now();
-  for (int i = 0; i < keystrokes; ++i) {
-    text.push_back('a' + static_cast<char>(i % 26));
-    composer->resizableTextFieldModel().currentText.send(text);
-    const auto& c = composer->composition();
-    const auto mode = sendButtonMode({.hasContent = !c.isEmpty()});
-    const bool canSend = !composer->textExceedsMaxInputLength();
-    const auto layout =
-        InputBarLayout::make({.credentials = CredentialsKind::authed, .mode = mode, .canSend = canSend}, {});
-    sink += layout.sendButtonOpacity + static_cast<double>(layout.placeholder.size());
-  }
+  for (int i = 0; i < keystrokes; ++i) sink += keystroke(*composer, text, static_cast<char>('a' + i % 26));
+  const auto end = Steady::now();
   benchmark::DoNotOptimize(sink);
-  return std::chrono::duration<double>(Steady::now() - start).count() / keystrokes;
+  return {.settle = std::chrono::duration<double>(start - pasted).count(),
+          .perKeystroke = std::chrono::duration<double>(end - start).count() / keystrokes};
 }
 
 void BM_KeystrokeUpdate(benchmark::State& state) {
   const std::string shortText = composition(40000);
   const std::string longText = composition(400000);
-  double shortTime = 0, longTime = 0;
+  Times shortTimes, longTimes;
   for (auto _ : state) {
-    shortTime = perKeystroke(shortText, 200);
-    longTime = perKeystroke(longText, 200);
+    shortTimes = measure(shortText, 200);
+    longTimes = measure(longText, 200);
   }
-  state.counters["short_us"] = shortTime * 1e6;
-  state.counters["long_us"] = longTime * 1e6;
-  state.counters["long_over_short"] = longTime / shortTime;
+  state.counters["short_us"] = shortTimes.perKeystroke * 1e6;
+  state.counters["long_us"] = longTimes.perKeystroke * 1e6;
+  state.counters["long_over_short"] = longTimes.perKeystroke / shortTimes.perKeystroke;
+  state.counters["short_settle_us"] = shortTimes.settle * 1e6;
+  state.counters["long_settle_us"] = longTimes.settle * 1e6;
 }
 BENCHMARK(BM_KeystrokeUpdate)->Iterations(3)->Unit(benchmark::kMillisecond);
 

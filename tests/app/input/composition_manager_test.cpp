@@ -230,6 +230,56 @@ TEST_F(CompositionManagerTest, TheLimitFollowsEveryEditOfTheText) {
   }
 }
 
+// The field's edits, and changes of the composition from elsewhere between
+// them: the composition's text is the field's after each field change, and
+// observers hear of a change only when the text or composition changed.
+TEST_F(CompositionManagerTest, TheFieldsEditsBecomeTheCompositionsText) {
+  auto& field = manager_->resizableTextFieldModel().currentText;
+  int changes = 0;
+  manager_->changeSignal().subscribe([&] { ++changes; });
+  const struct {
+    const char* name;
+    std::optional<runtime::TextEdit> edit;  // none: the composer sets `text`
+    std::string text;
+    int changes;
+  } steps[] = {
+      {"typed into the empty field", runtime::TextEdit{0, 0, "Hello"}, "Hello", 1},
+      {"a letter replaced by itself", runtime::TextEdit{1, 1, "e"}, "Hello", 0},
+      {"a character inserted in the middle", runtime::TextEdit{2, 0, "\u72d0"}, "He\u72d0llo", 1},
+      {"deleted at the start", runtime::TextEdit{0, 1, ""}, "e\u72d0llo", 1},
+      {"the composer sets another text", std::nullopt, "Other text", 1},
+      {"typed on in the field", runtime::TextEdit{7, 0, "!"}, "e\u72d0llo!", 1},
+      {"the composer sets the field's own text", std::nullopt, "e\u72d0llo!", 1},
+      {"typed on again", runtime::TextEdit{0, 0, ">"}, ">e\u72d0llo!", 1},
+  };
+  for (const auto& step : steps) {
+    changes = 0;
+    if (step.edit) {
+      ASSERT_TRUE(field.edit(*step.edit)) << step.name;
+    } else {
+      manager_->changeComposition([&](models::Composition& c) { c.text = step.text; });
+    }
+    EXPECT_EQ(manager_->composition().text, step.text) << step.name;
+    EXPECT_EQ(changes, step.changes) << step.name;
+  }
+}
+
+// An observer that edits the field while it hears of the composition's
+// change (a trailing line break taken away): that edit follows the first
+// one into the composition.
+TEST_F(CompositionManagerTest, AnEditMadeWhileObserversHearOfTheLastOneIsTakenAfterIt) {
+  auto& field = manager_->resizableTextFieldModel().currentText;
+  field.send("Hi");
+  manager_->changeSignal().subscribe([&] {
+    if (field.text().ends_with('\n')) field.edit({.offset = field.text().size() - 1, .removed = 1});
+  });
+  field.edit({.offset = 2, .inserted = "\n"});
+  EXPECT_EQ(field.text(), "Hi");
+  EXPECT_EQ(manager_->composition().text, "Hi");
+  field.edit({.offset = 2, .inserted = "!"});
+  EXPECT_EQ(manager_->composition().text, "Hi!");
+}
+
 TEST_F(CompositionManagerTest, ClosingTheBannerEndsTheModeItNames) {
   auto image = std::make_shared<const models::PlatformImage>();
   // Editing an image: the image stays, the tool overrides go.

@@ -121,7 +121,7 @@ struct VoiceBarSources {
   runtime::CurrentValueSubject<std::optional<ui::Size>> barSize{std::nullopt};
   runtime::CurrentValueSubject<bool> transcribing{false}, temporary{false}, ttsOpen{false}, settingsShown{false};
   runtime::CurrentValueSubject<std::optional<models::Typeaheads>> typeaheads{std::nullopt};
-  runtime::CurrentValueSubject<std::string> composerText{std::string()};
+  runtime::TextSubject composerText;
   runtime::CurrentValueSubject<std::vector<std::string>> generating{{}};
   runtime::CurrentValueSubject<std::string> selected{"a"};
   runtime::CurrentValueSubject<input::CredentialsKind> credentials{input::CredentialsKind::authed};
