@@ -5,7 +5,11 @@
 // gRPC reads a message's length prefix but checks the size only once the
 // whole message has arrived: a server that announces 2 GiB and then sends
 // nothing (or sends it all) holds the call until its deadline (or memory
-// grows by the announced size). The relay reads the HTTP/2 frames going
+// grows by the announced size). Nothing gRPC C++ offers above its transport
+// comes sooner: the channel's own limit (its max receive message size, which
+// the client sets too), a client interceptor's received-message hook and a
+// reactor's read all see a message only once it is whole, and the channel
+// asks the server for window enough to send it all. The relay reads the HTTP/2 frames going
 // to the client, follows the gRPC message framing of every stream, and when
 // a message's prefix announces more than `maxMessageSize` it drops that
 // stream's data, tells the client the stream was reset with
