@@ -25,6 +25,7 @@
 #include "platform/ui/views/window.h"
 #include "platform/window/glib_loop_pump.h"
 #include "platform/window/window_host.h"
+#include "platform/window/window_web_views.h"
 
 namespace zorb::tools {
 
@@ -159,13 +160,15 @@ struct DesktopPieces {
 
 void startWindowJob(JobStart start) {
   ScreenLook look = lookOf(start.line);
-  // Web views draw through the web engine's own GTK thread, which cannot
-  // share the process with a window's GTK on the main loop: they record.
+  // Web views record until the window's own web engine is up: the
+  // threaded one of other jobs runs a GTK of its own, which cannot share
+  // the process with the window's GTK on the main loop.
   ui::WebView::setEngineFactory({});
   auto pump = std::make_shared<window::GlibLoopPump>(start.loop);
   AppRunOptions options{.backend = start.line.backend, .look = look};
   options.googleSignIn = std::make_shared<DesktopGoogleSignIn>();
   options.audio = soundDevices();
+  if (const char* flags = std::getenv("ZORB_WINDOW_FLAGS"); flags && *flags) options.flagValues = flags;
   std::optional<ui::UserInterfaceStyle> forced;
   if (start.line.dark) forced = ui::UserInterfaceStyle::dark;
   if (start.line.light) forced = ui::UserInterfaceStyle::light;
@@ -173,7 +176,6 @@ void startWindowJob(JobStart start) {
             [pump, look, forced, &loop = start.loop](AppRun& run) -> runtime::Task<int> {
     // The look as the window shows it now (its size, the desktop's setting).
     ScreenLook shownLook = look;
-    run.launch();
     std::optional<std::filesystem::path> treeFile;
     if (const char* tree = std::getenv("ZORB_WINDOW_TREE"); tree && *tree) treeFile = tree;
     // The window closed, or the program interrupted: the job ends.
@@ -197,11 +199,21 @@ void startWindowJob(JobStart start) {
     };
     auto host = window::WindowHost::open(loop, *pump, run.app->windows(), std::move(shown));
     if (!host) co_return failJob("window", host.error().describe());
+    // Web pages as widgets of the window, at their views' frames; made
+    // before the app launches, so that every web view gets a page.
+    auto pages = window::WindowWebViews::create(loop, (*host)->overlay());
+    ui::WebView::setEngineFactory(pages->engineFactory());
+    (*host)->setBeforePaint([&run, pages = pages.get()] { pages->place(run.app->windows()); });
+    run.launch();
     auto pieces = std::make_unique<DesktopPieces>(run, (*host)->gtkWindow(), forced, shownLook);
     (*host)->show();
     auto closing = runtime::awaitCompletion<int>([&](runtime::Completion<int> done) { finish = std::move(done); });
     const std::optional<int> status = co_await std::move(closing);
     finish.reset();
+    // The pages go with the window; web views made after this record.
+    ui::WebView::setEngineFactory({});
+    (*host)->setBeforePaint(nullptr);
+    pages.reset();
     pieces.reset();
     host->reset();
     co_return status.value_or(0);

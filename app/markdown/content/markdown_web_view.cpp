@@ -31,6 +31,7 @@ MarkdownWebView::MarkdownWebView(std::shared_ptr<MarkdownContentViewModel> viewM
   backgroundView_->setClipsToBounds(true);
   addSubview(backgroundView_);
   webView_->navigationDelegate = this;
+  webView_->setHostView(this);
   chartImageView_->layer().cornerRadius = 8;
   chartImageView_->setClipsToBounds(true);
   addSubview(chartImageView_);
