@@ -24,7 +24,8 @@ struct WindowWebViews::Stage final : webkit::WebKitPageStage {
     cairo_region_t* shape = nullptr;  // in the widget's coordinates
   };
 
-  GtkOverlay* overlay = nullptr;  // null once closed
+  GtkOverlay* overlay = nullptr;  // null until attached and once closed
+  bool closed = false;
   std::shared_ptr<webkit::PageThreads> threads = std::make_shared<webkit::PageThreads>();
   bool sandboxed = false;
   gulong positionHandler = 0;
@@ -43,14 +44,25 @@ struct WindowWebViews::Stage final : webkit::WebKitPageStage {
   }
 
   void attach(webkit::WebKitPage& page) override {
-    if (!overlay) return;  // closed: the page stays out of sight
+    if (closed) return;  // the page stays out of sight
     auto entry = std::make_unique<Entry>();
     entry->page = page.weak_from_this();
     entry->widget = GTK_WIDGET(page.view);
-    gtk_overlay_add_overlay(overlay, entry->widget);
-    gtk_widget_hide(entry->widget);  // until placed
     g_signal_connect(entry->widget, "scroll-event", G_CALLBACK(onScroll), entry.get());
+    if (overlay) add(*entry);
     entries.push_back(std::move(entry));
+  }
+
+  void add(Entry& e) {
+    gtk_overlay_add_overlay(overlay, e.widget);
+    gtk_widget_hide(e.widget);  // until placed
+  }
+
+  void attachTo(GtkOverlay* into) {
+    if (closed || overlay) return;
+    overlay = GTK_OVERLAY(g_object_ref(into));
+    positionHandler = g_signal_connect(overlay, "get-child-position", G_CALLBACK(onChildPosition), this);
+    for (auto& e : entries) add(*e);
   }
 
   void detach(webkit::WebKitPage& page) override {
@@ -66,6 +78,7 @@ struct WindowWebViews::Stage final : webkit::WebKitPageStage {
   void resize(webkit::WebKitPage&, int, int) override {}
 
   void place(const ui::WindowStack& windows) {
+    if (!overlay) return;
     for (auto& e : entries) {
       auto page = e->page.lock();
       if (!page || !page->view) continue;
@@ -147,7 +160,8 @@ struct WindowWebViews::Stage final : webkit::WebKitPageStage {
 
   // Every page out of the window; their web views stay, without a page.
   void close() {
-    if (!overlay) return;
+    if (closed) return;
+    closed = true;
     std::vector<std::shared_ptr<webkit::WebKitPage>> open;
     for (auto& e : entries) {
       if (auto page = e->page.lock()) open.push_back(std::move(page));
@@ -157,21 +171,27 @@ struct WindowWebViews::Stage final : webkit::WebKitPageStage {
       if (e->shape) cairo_region_destroy(e->shape);
     }
     entries.clear();
-    g_signal_handler_disconnect(overlay, positionHandler);
-    g_object_unref(overlay);
-    overlay = nullptr;
+    if (overlay) {
+      g_signal_handler_disconnect(overlay, positionHandler);
+      g_object_unref(overlay);
+      overlay = nullptr;
+    }
   }
 };
 
-std::unique_ptr<WindowWebViews> WindowWebViews::create(runtime::MainLoop& loop, GtkOverlay* overlay) {
+Result<std::unique_ptr<WindowWebViews>> WindowWebViews::create(runtime::MainLoop& loop) {
   loop.assertCurrent();
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) return Error("window", "cannot open the display (is DISPLAY set?)");
   auto stage = std::make_shared<Stage>();
-  stage->overlay = GTK_OVERLAY(g_object_ref(overlay));
   stage->threads->context = g_main_context_default();
   stage->threads->webContext = webkit::newPageWebContext(&stage->sandboxed);
-  stage->positionHandler =
-      g_signal_connect(overlay, "get-child-position", G_CALLBACK(Stage::onChildPosition), stage.get());
   return std::unique_ptr<WindowWebViews>(new WindowWebViews(loop, std::move(stage)));
+}
+
+void WindowWebViews::attachTo(GtkOverlay* overlay) {
+  loop_.assertCurrent();
+  stage_->attachTo(overlay);
 }
 
 WindowWebViews::WindowWebViews(runtime::MainLoop& loop, std::shared_ptr<Stage> stage)
@@ -182,9 +202,14 @@ WindowWebViews::~WindowWebViews() {
   stage_->close();
 }
 
+void WindowWebViews::close() {
+  loop_.assertCurrent();
+  stage_->close();
+}
+
 ui::WebViewEngineFactory WindowWebViews::engineFactory() {
   return [stage = stage_, loop = &loop_](std::weak_ptr<ui::WebViewEngineClient> client) -> std::unique_ptr<ui::WebViewEngine> {
-    if (!stage->overlay) return nullptr;
+    if (stage->closed) return nullptr;
     return std::make_unique<webkit::WebKitPageEngine>(stage->threads, stage, *loop, std::move(client));
   };
 }

@@ -19,19 +19,22 @@
 // the snapshot its owner takes after each navigation, not the live page.
 //
 // Lives on the window's thread, the main loop's, which serves GLib's
-// default context (GlibLoopPump); GTK must be up (WindowHost::open). Made
-// after the window host, gone before it: going, it closes every page (web
-// views keep their engines, which then load nothing and answer scripts and
-// snapshots with an error).
+// default context (GlibLoopPump). Made before the window if need be (web
+// views made meanwhile get pages that show once it is given one), gone
+// before the window host: going, it closes every page (web views keep
+// their engines, which then load nothing and answer scripts and snapshots
+// with an error).
 //
-//   auto pages = WindowWebViews::create(loop, host->overlay());
-//   ui::WebView::setEngineFactory(pages->engineFactory());
-//   host->setBeforeFrame([&] { pages->place(app.windows()); });
+//   auto pages = WindowWebViews::create(loop);
+//   ui::WebView::setEngineFactory((*pages)->engineFactory());
+//   (*pages)->attachTo(host->overlay());
+//   host->setBeforePaint([&] { (*pages)->place(app.windows()); });
 #pragma once
 
 #include <memory>
 
 #include "platform/runtime/main_loop.h"
+#include "platform/runtime/result.h"
 #include "platform/ui/views/web_view_engine.h"
 #include "platform/ui/views/window_stack.h"
 
@@ -43,14 +46,22 @@ namespace zorb::window {
 
 class WindowWebViews {
  public:
-  static std::unique_ptr<WindowWebViews> create(runtime::MainLoop& loop, GtkOverlay* overlay);
+  // Starts GTK on the display of $DISPLAY (as the window does); an error
+  // when there is none.
+  static Result<std::unique_ptr<WindowWebViews>> create(runtime::MainLoop& loop);
   ~WindowWebViews();
   WindowWebViews(const WindowWebViews&) = delete;
   WindowWebViews& operator=(const WindowWebViews&) = delete;
 
   ui::WebViewEngineFactory engineFactory();
+  // Pages go into `overlay` (the window's, WindowHost::overlay), which must
+  // outlive this. Once only.
+  void attachTo(GtkOverlay* overlay);
   // Moves every page to where its view is now in `windows`, laid out.
   void place(const ui::WindowStack& windows);
+  // Closes every page, as going does (for an owner that outlives the
+  // window). A second call does nothing.
+  void close();
   // Whether WebKit's web-process sandbox is on.
   bool sandboxed() const;
 

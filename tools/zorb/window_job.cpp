@@ -165,6 +165,14 @@ void startWindowJob(JobStart start) {
   // the process with the window's GTK on the main loop.
   ui::WebView::setEngineFactory({});
   auto pump = std::make_shared<window::GlibLoopPump>(start.loop);
+  // Web pages as widgets of the window, at their views' frames. Made before
+  // the app, on this thread: WebKit takes the thread that first starts its
+  // engine (or JavaScriptCore, which the app's formulas use on threads of
+  // their own) for its main one. Their engine comes before the app
+  // launches, so that every web view gets a page.
+  auto made = window::WindowWebViews::create(start.loop);
+  if (!made) return start.done(failJob("window", made.error().describe()));
+  std::shared_ptr<window::WindowWebViews> pages = std::move(*made);
   AppRunOptions options{.backend = start.line.backend, .look = look};
   options.googleSignIn = std::make_shared<DesktopGoogleSignIn>();
   options.audio = soundDevices();
@@ -173,9 +181,11 @@ void startWindowJob(JobStart start) {
   if (start.line.dark) forced = ui::UserInterfaceStyle::dark;
   if (start.line.light) forced = ui::UserInterfaceStyle::light;
   runAppJob(start, "window", std::move(options),
-            [pump, look, forced, &loop = start.loop](AppRun& run) -> runtime::Task<int> {
+            [pump, pages, look, forced, &loop = start.loop](AppRun& run) -> runtime::Task<int> {
     // The look as the window shows it now (its size, the desktop's setting).
     ScreenLook shownLook = look;
+    ui::WebView::setEngineFactory(pages->engineFactory());
+    run.launch();
     std::optional<std::filesystem::path> treeFile;
     if (const char* tree = std::getenv("ZORB_WINDOW_TREE"); tree && *tree) treeFile = tree;
     // The window closed, or the program interrupted: the job ends.
@@ -198,13 +208,12 @@ void startWindowJob(JobStart start) {
             },
     };
     auto host = window::WindowHost::open(loop, *pump, run.app->windows(), std::move(shown));
-    if (!host) co_return failJob("window", host.error().describe());
-    // Web pages as widgets of the window, at their views' frames; made
-    // before the app launches, so that every web view gets a page.
-    auto pages = window::WindowWebViews::create(loop, (*host)->overlay());
-    ui::WebView::setEngineFactory(pages->engineFactory());
+    if (!host) {
+      ui::WebView::setEngineFactory({});
+      co_return failJob("window", host.error().describe());
+    }
+    pages->attachTo((*host)->overlay());
     (*host)->setBeforePaint([&run, pages = pages.get()] { pages->place(run.app->windows()); });
-    run.launch();
     auto pieces = std::make_unique<DesktopPieces>(run, (*host)->gtkWindow(), forced, shownLook);
     (*host)->show();
     auto closing = runtime::awaitCompletion<int>([&](runtime::Completion<int> done) { finish = std::move(done); });
@@ -213,7 +222,7 @@ void startWindowJob(JobStart start) {
     // The pages go with the window; web views made after this record.
     ui::WebView::setEngineFactory({});
     (*host)->setBeforePaint(nullptr);
-    pages.reset();
+    pages->close();
     pieces.reset();
     host->reset();
     co_return status.value_or(0);

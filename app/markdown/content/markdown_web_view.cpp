@@ -58,7 +58,7 @@ void MarkdownWebView::loadChart(const std::string& style, const std::string& cod
   }
   spinner_->stopAnimating();
   if (style != "chart") return;
-  webView_->load({"https://" + markdownContentViewModel->services().artifactContentHost + "/chartjs", 60});
+  webView_->load({markdownContentViewModel->services().artifactContentOrigin + "/chartjs", 60});
   pendingChartCode_ = code;
 }
 

@@ -703,13 +703,13 @@ TEST_F(WindowJobTest, TheWheelScrollsALongReply) {
       10s));
 }
 
-// The chart page of the artifact-content host, of the test's own: a
+// The chart page of the artifact-content origin, of the test's own: a
 // magenta page that answers the configuration the app posts to it on the
-// chart's handler, with its title.
+// chart's handler.
 constexpr const char* kChartPage = R"page(<!DOCTYPE html><html><head><title>Sales chart</title></head>
 <body style="margin:0;height:100%;background:rgb(255,0,200)"><h1>Q1 Q2 Q3</h1><script>
 window.addEventListener('message', () =>
-  window.webkit.messageHandlers.chartHandler.postMessage({type: 'on_load', title: document.title}));
+  window.webkit.messageHandlers.chartHandler.postMessage({type: 'on_load'}));
 </script></body></html>)page";
 
 bool isMagenta(std::uint32_t rgb) {
@@ -744,7 +744,7 @@ TEST_F(WindowJobTest, AChartsPageRunsInTheWindowAtItsViewAndMovesWithTheTranscri
 
   // The page, loaded and shown (it fades in once it has loaded): its
   // pixels fill the chart's frame in the window, and it answered the app.
-  auto isPage = [](const ShownView& v) { return v.type == "WebPageView" && v.height > 200; };
+  auto isPage = [](const ShownView& v) { return v.type == "MarkdownWebView" && v.height > 200; };
   auto page = waitForView(isPage, 60s);
   ASSERT_TRUE(page) << "no chart" << programLog();
   auto shownAt = [&](const ShownView& v) {
@@ -753,8 +753,7 @@ TEST_F(WindowJobTest, AChartsPageRunsInTheWindowAtItsViewAndMovesWithTheTranscri
   };
   ASSERT_TRUE(waitFor([&] { return (page = find(isPage)) && shownAt(*page); }, 30s))
       << "the page is not on screen at its view\n" << programLog();
-  EXPECT_TRUE(waitFor([&] { return programLog().find(R"(chartHandler {"type":"on_load","title":"Sales chart"})") !=
-                                  std::string::npos; }, 10s))
+  EXPECT_TRUE(waitFor([&] { return programLog().find("Chart iframe loaded") != std::string::npos; }, 10s))
       << programLog();
 
   // The wheel over the page scrolls the transcript, and the page goes
