@@ -742,8 +742,9 @@ TEST_F(WindowJobTest, AChartsPageRunsInTheWindowAtItsViewAndMovesWithTheTranscri
   send("a long chart");
   confirmAgeIfAsked();
 
-  // The page, loaded and shown (it fades in once it has loaded): its
-  // pixels fill the chart's frame in the window, and it answered the app.
+  // The chart's page, loaded and shown: its pixels fill the chart's frame
+  // in the window (the app's own drawing there is a grey box), and it
+  // answered the configuration the app posted to it.
   auto isPage = [](const ShownView& v) { return v.type == "MarkdownWebView" && v.height > 200; };
   auto page = waitForView(isPage, 60s);
   ASSERT_TRUE(page) << "no chart" << programLog();
