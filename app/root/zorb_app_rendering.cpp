@@ -80,6 +80,7 @@ Result<void> ZorbApp::buildRendering() {
   options.imageLoader = appImageLoader([this] { return parts_->images.get(); },
                                        [this] { return parts_->cardEnvironment->assets.get(); });
   options.mainViewModel = [slot = p.replyMain] { return slot->lock(); };
+  options.artifactContentOrigin = options_.settings.artifactContentOrigin;
   auto rendering = markdown::ReplyRendering::create(std::move(options));
   if (!rendering) return rendering.error();
   p.rendering = std::move(*rendering);

@@ -11,6 +11,7 @@ using namespace ui::nodes;
 
 WebPageView::WebPageView(ui::Binding<std::string> url) : ui::View(ui::Rect{}), url_(std::move(url)) {
   web_.navigationDelegate = this;
+  web_.setHostView(this);
   web_.load({url_.get(), 60});
 }
 

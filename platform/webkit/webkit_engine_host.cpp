@@ -1,405 +1,48 @@
 #include "platform/webkit/webkit_engine_host.h"
 
 #include <gtk/gtk.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
 #include <future>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "platform/webkit/virtual_display.h"
+#include "platform/webkit/webkit_page.h"
 
 namespace zorb::webkit {
 namespace {
 
 constexpr ui::Size kInitialSize{390, 300};
 
-Error webError(std::string message, int code = 0) { return Error("web", std::move(message), code); }
-
-// Whether bubblewrap runs here, as WebKit's web-process sandbox needs it to.
-bool sandboxRuns() {
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    execlp("bwrap", "bwrap", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--unshare-all",
-           "--die-with-parent", "true", static_cast<char*>(nullptr));
-    _exit(127);
+// Each page in an offscreen window of its own, the size of its web view.
+class OffscreenStage final : public WebKitPageStage {
+ public:
+  void attach(WebKitPage& page) override {
+    page.holder = gtk_offscreen_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(page.holder), static_cast<int>(kInitialSize.width),
+                                static_cast<int>(kInitialSize.height));
+    gtk_container_add(GTK_CONTAINER(page.holder), GTK_WIDGET(page.view));
+    gtk_widget_show_all(page.holder);
   }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Straight-alpha RGBA from a cairo image surface (premultiplied ARGB).
-Result<ui::Image> imageFromSurface(cairo_surface_t* surface) {
-  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
-    return webError("snapshot in an unexpected format");
+  void detach(WebKitPage&) override {}
+  void resize(WebKitPage& page, int width, int height) override {
+    // An offscreen window takes the larger of its default size and its
+    // content's request, so both follow the view.
+    gtk_widget_set_size_request(GTK_WIDGET(page.view), width, height);
+    gtk_window_set_default_size(GTK_WINDOW(page.holder), width, height);
+    gtk_window_resize(GTK_WINDOW(page.holder), width, height);
   }
-  cairo_surface_flush(surface);
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  ui::PixelBuffer pixels(width, height);
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t argb = row[x];
-      const unsigned a = argb >> 24;
-      auto channel = [a](unsigned premultiplied) {
-        return static_cast<std::uint8_t>(a == 0 ? 0 : std::min(255u, (premultiplied * 255 + a / 2) / a));
-      };
-      pixels.set(x, y, {channel((argb >> 16) & 0xff), channel((argb >> 8) & 0xff), channel(argb & 0xff),
-                        static_cast<std::uint8_t>(a)});
-    }
-  }
-  return ui::Image::fromPixels(std::move(pixels));
-}
+};
 
 }  // namespace
 
 struct WebKitEngineHost::Impl {
-  GMainContext* context = nullptr;  // GTK's default context, run by the GTK thread
-  WebKitWebContext* webContext = nullptr;
+  std::shared_ptr<PageThreads> threads = std::make_shared<PageThreads>();
+  std::shared_ptr<OffscreenStage> stage = std::make_shared<OffscreenStage>();
   std::unique_ptr<VirtualDisplay> display;
-
-  // Queues `job` on the GTK thread (never runs it in the caller).
-  void onGtkThread(std::function<void()> job) const {
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(
-        source,
-        [](gpointer data) -> gboolean {
-          (*static_cast<std::function<void()>*>(data))();
-          return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(job)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-    g_source_attach(source, context);
-    g_source_unref(source);
-  }
 };
-
-namespace {
-
-// One page: the WebKit objects live on the GTK thread; the link back to the
-// web view (main loop and client) is cut by the engine when it goes.
-struct Page : std::enable_shared_from_this<Page> {
-  std::shared_ptr<WebKitEngineHost::Impl> host;
-
-  std::mutex mutex;
-  runtime::Executor* mainLoop = nullptr;  // null once the engine is gone
-  std::weak_ptr<ui::WebViewEngineClient> client;
-
-  // GTK thread only.
-  WebKitWebView* view = nullptr;
-  GtkWidget* window = nullptr;
-  WebKitUserContentManager* content = nullptr;
-  std::set<std::string> handlers;
-  guint timeoutSource = 0;
-  bool timedOut = false;
-  bool failed = false;
-
-  // Runs `job` on the main loop with the client, unless the engine or the
-  // client is gone by then.
-  void toClient(std::function<void(ui::WebViewEngineClient&)> job) {
-    std::lock_guard lock(mutex);
-    if (!mainLoop) return;
-    mainLoop->post([client = client, job = std::move(job)] {
-      if (auto alive = client.lock()) job(*alive);
-    });
-  }
-
-  void cancelTimeout() {
-    if (timeoutSource != 0) g_source_remove(timeoutSource);
-    timeoutSource = 0;
-  }
-
-  static Page* of(gpointer data) { return static_cast<Page*>(data); }
-
-  static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-    Page* page = of(data);
-    if (event == WEBKIT_LOAD_STARTED) page->failed = false;
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    page->cancelTimeout();
-    if (page->failed) return;
-    const char* uri = webkit_web_view_get_uri(view);
-    page->toClient([url = std::string(uri ? uri : "")](ui::WebViewEngineClient& client) {
-      client.engineDidFinishNavigation(url);
-    });
-  }
-
-  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
-    Page* page = of(data);
-    page->failed = true;
-    page->cancelTimeout();
-    const std::string address = uri ? uri : "";
-    // A navigation the delegate refused is not a failure.
-    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
-      return TRUE;
-    }
-    Error failure = page->timedOut ? webError("timed out loading " + address, ETIMEDOUT)
-                                   : webError(std::string(error->message) + " (" + address + ")", error->code);
-    page->timedOut = false;
-    page->toClient([failure](ui::WebViewEngineClient& client) { client.engineDidFailNavigation(failure); });
-    return TRUE;  // no error page: the delegate decides what to show
-  }
-
-  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                 gpointer data) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-      // Pages never open windows of their own.
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
-    Page* page = of(data);
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    g_object_ref(decision);
-    auto self = page->shared_from_this();
-    auto answer = [self, decision](bool allow) {
-      self->host->onGtkThread([decision, allow] {
-        if (allow) {
-          webkit_policy_decision_use(decision);
-        } else {
-          webkit_policy_decision_ignore(decision);
-        }
-        g_object_unref(decision);
-      });
-    };
-    std::lock_guard lock(page->mutex);
-    if (!page->mainLoop) {
-      webkit_policy_decision_ignore(decision);
-      g_object_unref(decision);
-      return TRUE;
-    }
-    page->mainLoop->post([client = page->client, url = std::string(uri ? uri : ""), answer] {
-      if (auto alive = client.lock()) {
-        alive->engineDecidePolicy(url, answer);
-      } else {
-        answer(false);
-      }
-    });
-    return TRUE;
-  }
-
-  static gboolean onTimeout(gpointer data) {
-    Page* page = of(data);
-    page->timeoutSource = 0;
-    page->timedOut = true;
-    webkit_web_view_stop_loading(page->view);
-    return G_SOURCE_REMOVE;
-  }
-
-  void create(WebKitWebContext* webContext) {
-    content = webkit_user_content_manager_new();
-    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext, "user-content-manager",
-                                        content, nullptr));
-    WebKitSettings* settings = webkit_web_view_get_settings(view);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    // Where the page paints nothing, the app's view shows through.
-    const GdkRGBA clear{0, 0, 0, 0};
-    webkit_web_view_set_background_color(view, &clear);
-    window = gtk_offscreen_window_new();
-    gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(kInitialSize.width),
-                                static_cast<int>(kInitialSize.height));
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-    gtk_widget_show_all(window);
-    g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
-    g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), this);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
-  }
-
-  void destroy() {
-    cancelTimeout();
-    if (!view) return;
-    g_signal_handlers_disconnect_by_data(view, this);
-    g_signal_handlers_disconnect_by_data(content, this);
-    for (const auto& name : handlers) webkit_user_content_manager_unregister_script_message_handler(content, name.c_str());
-    webkit_web_view_stop_loading(view);
-    gtk_widget_destroy(window);  // takes the view with it
-    g_object_unref(content);
-    view = nullptr;
-    window = nullptr;
-    content = nullptr;
-  }
-};
-
-std::optional<ui::WebScriptValue> scriptValueOf(JSCValue* value) {
-  if (jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
-    std::string out = text ? text : "";
-    g_free(text);
-    return out;
-  }
-  if (jsc_value_is_number(value)) return jsc_value_to_double(value);
-  if (jsc_value_is_boolean(value)) return static_cast<bool>(jsc_value_to_boolean(value));
-  return std::nullopt;
-}
-
-class WebKitViewEngine final : public ui::WebViewEngine {
- public:
-  WebKitViewEngine(std::shared_ptr<WebKitEngineHost::Impl> host, runtime::Executor& mainLoop,
-                   std::weak_ptr<ui::WebViewEngineClient> client)
-      : host_(std::move(host)), page_(std::make_shared<Page>()) {
-    page_->host = host_;
-    page_->mainLoop = &mainLoop;
-    page_->client = std::move(client);
-    host_->onGtkThread([page = page_, webContext = host_->webContext] { page->create(webContext); });
-  }
-
-  ~WebKitViewEngine() override {
-    {
-      std::lock_guard lock(page_->mutex);
-      page_->mainLoop = nullptr;
-    }
-    host_->onGtkThread([page = page_] { page->destroy(); });
-  }
-
-  void loadURL(const std::string& url, double timeoutSeconds) override {
-    host_->onGtkThread([page = page_, url, timeoutSeconds] {
-      page->cancelTimeout();
-      page->timedOut = false;
-      if (timeoutSeconds > 0) {
-        page->timeoutSource =
-            g_timeout_add(static_cast<guint>(timeoutSeconds * 1000), &Page::onTimeout, page.get());
-      }
-      webkit_web_view_load_uri(page->view, url.c_str());
-    });
-  }
-
-  void loadHTML(const std::string& html, const std::string& baseURL) override {
-    host_->onGtkThread([page = page_, html, baseURL] {
-      page->cancelTimeout();
-      webkit_web_view_load_html(page->view, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
-    });
-  }
-
-  void evaluateJavaScript(const std::string& script,
-                          std::function<void(Result<std::optional<ui::WebScriptValue>>)> completion) override {
-    struct Call {
-      std::shared_ptr<Page> page;
-      std::function<void(Result<std::optional<ui::WebScriptValue>>)> completion;
-    };
-    host_->onGtkThread([page = page_, script, completion = std::move(completion)]() mutable {
-      auto* call = new Call{page, std::move(completion)};
-      webkit_web_view_evaluate_javascript(
-          page->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
-          [](GObject* source, GAsyncResult* asyncResult, gpointer data) {
-            std::unique_ptr<Call> call(static_cast<Call*>(data));
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), asyncResult, &error);
-            Result<std::optional<ui::WebScriptValue>> result = std::optional<ui::WebScriptValue>();
-            if (!value) {
-              result = webError(error ? error->message : "script failed", error ? error->code : 0);
-              if (error) g_error_free(error);
-            } else {
-              result = scriptValueOf(value);
-              g_object_unref(value);
-            }
-            call->page->toClient([completion = std::move(call->completion), result](ui::WebViewEngineClient&) {
-              if (completion) completion(result);
-            });
-          },
-          call);
-    });
-  }
-
-  void addScriptMessageHandler(const std::string& name) override {
-    host_->onGtkThread([page = page_, name] {
-      if (!page->view || page->handlers.contains(name)) return;
-      if (!webkit_user_content_manager_register_script_message_handler(page->content, name.c_str())) return;
-      page->handlers.insert(name);
-      // Each handler's signal carries its name to the client.
-      struct Handler {
-        std::weak_ptr<Page> page;
-        std::string name;
-      };
-      g_signal_connect_data(
-          page->content, ("script-message-received::" + name).c_str(),
-          G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
-            auto* handler = static_cast<Handler*>(data);
-            auto page = handler->page.lock();
-            if (!page) return;
-            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-            JSCValue* value = webkit_javascript_result_get_js_value(result);
-            G_GNUC_END_IGNORE_DEPRECATIONS
-            char* json = jsc_value_to_json(value, 0);
-            std::string body = json ? json : "null";
-            g_free(json);
-            page->toClient([name = handler->name, body](ui::WebViewEngineClient& client) {
-              client.engineDidReceiveScriptMessage(name, body);
-            });
-          }),
-          new Handler{page, name}, [](gpointer data, GClosure*) { delete static_cast<Handler*>(data); },
-          GConnectFlags(0));
-    });
-  }
-
-  void removeScriptMessageHandler(const std::string& name) override {
-    host_->onGtkThread([page = page_, name] {
-      if (!page->view || page->handlers.erase(name) == 0) return;
-      webkit_user_content_manager_unregister_script_message_handler(page->content, name.c_str());
-      g_signal_handlers_disconnect_matched(page->content, G_SIGNAL_MATCH_DETAIL, 0,
-                                           g_quark_from_string(name.c_str()), nullptr, nullptr, nullptr);
-    });
-  }
-
-  void setSize(ui::Size size) override {
-    const int width = std::max(1, static_cast<int>(size.width + 0.5));
-    const int height = std::max(1, static_cast<int>(size.height + 0.5));
-    host_->onGtkThread([page = page_, width, height] {
-      if (!page->view) return;
-      // An offscreen window takes the larger of its default size and its
-      // content's request, so both follow the view.
-      gtk_widget_set_size_request(GTK_WIDGET(page->view), width, height);
-      gtk_window_set_default_size(GTK_WINDOW(page->window), width, height);
-      gtk_window_resize(GTK_WINDOW(page->window), width, height);
-    });
-  }
-
-  void takeSnapshot(std::function<void(Result<ui::Image>)> completion) override {
-    struct Call {
-      std::shared_ptr<Page> page;
-      std::function<void(Result<ui::Image>)> completion;
-    };
-    host_->onGtkThread([page = page_, completion = std::move(completion)]() mutable {
-      auto* call = new Call{page, std::move(completion)};
-      webkit_web_view_get_snapshot(
-          page->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_TRANSPARENT_BACKGROUND, nullptr,
-          [](GObject* source, GAsyncResult* asyncResult, gpointer data) {
-            std::unique_ptr<Call> call(static_cast<Call*>(data));
-            GError* error = nullptr;
-            cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), asyncResult, &error);
-            Result<ui::Image> image = webError("no snapshot");
-            if (!surface) {
-              image = webError(error ? error->message : "snapshot failed", error ? error->code : 0);
-              if (error) g_error_free(error);
-            } else {
-              image = imageFromSurface(surface);
-              cairo_surface_destroy(surface);
-            }
-            call->page->toClient([completion = std::move(call->completion), image](ui::WebViewEngineClient&) {
-              completion(image);
-            });
-          },
-          call);
-    });
-  }
-
- private:
-  std::shared_ptr<WebKitEngineHost::Impl> host_;
-  std::shared_ptr<Page> page_;
-};
-
-}  // namespace
 
 Result<std::shared_ptr<WebKitEngineHost>> WebKitEngineHost::shared() {
   static std::mutex mutex;
@@ -433,13 +76,11 @@ Result<std::shared_ptr<WebKitEngineHost>> WebKitEngineHost::shared() {
       started.set_value(webError("cannot open the X display " + displayName));
       return;
     }
-    impl->context = g_main_context_default();
-    impl->webContext = webkit_web_context_new_ephemeral();
-    const bool sandboxed = sandboxRuns();
-    webkit_web_context_set_sandbox_enabled(impl->webContext, sandboxed);
-    webkit_web_context_set_cache_model(impl->webContext, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    impl->threads->context = g_main_context_default();
+    bool sandboxed = false;
+    impl->threads->webContext = newPageWebContext(&sandboxed);
     started.set_value(std::make_shared<WebKitEngineHost>(impl, displayName, sandboxed));
-    GMainLoop* loop = g_main_loop_new(impl->context, FALSE);
+    GMainLoop* loop = g_main_loop_new(impl->threads->context, FALSE);
     g_main_loop_run(loop);
   }).detach();
 
@@ -456,8 +97,8 @@ Result<void> WebKitEngineHost::trustCertificate(const std::string& certificatePe
     if (error) g_error_free(error);
     return failure;
   }
-  impl_->onGtkThread([impl = impl_, certificate, host] {
-    webkit_web_context_allow_tls_certificate_for_host(impl->webContext, certificate, host.c_str());
+  impl_->threads->onGtkThread([threads = impl_->threads, certificate, host] {
+    webkit_web_context_allow_tls_certificate_for_host(threads->webContext, certificate, host.c_str());
     g_object_unref(certificate);
   });
   return {};
@@ -465,7 +106,7 @@ Result<void> WebKitEngineHost::trustCertificate(const std::string& certificatePe
 
 ui::WebViewEngineFactory WebKitEngineHost::engineFactory(runtime::Executor& mainLoop) {
   return [impl = impl_, loop = &mainLoop](std::weak_ptr<ui::WebViewEngineClient> client) -> std::unique_ptr<ui::WebViewEngine> {
-    return std::make_unique<WebKitViewEngine>(impl, *loop, std::move(client));
+    return std::make_unique<WebKitPageEngine>(impl->threads, impl->stage, *loop, std::move(client));
   };
 }
 

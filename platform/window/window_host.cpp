@@ -50,7 +50,10 @@ struct WindowHost::Impl {
   ui::WindowStack& windows;
   WindowHostOptions options;
   GtkWidget* window = nullptr;
+  GtkWidget* overlay = nullptr;
   GtkWidget* area = nullptr;
+  GdkFrameClock* clock = nullptr;  // the window's, once shown
+  std::function<void()> beforePaint;
   GtkIMContext* im = nullptr;
   std::uint64_t frames = 0;
   ui::Size told;  // the size last told to `resized`
@@ -75,6 +78,10 @@ struct WindowHost::Impl {
       if (source) g_source_remove(source);
     }
     pump.setAfterTurn(nullptr);
+    if (clock) {
+      g_signal_handlers_disconnect_by_data(clock, this);
+      g_object_unref(clock);
+    }
     // The window first: going, it takes the focus from the input method.
     if (window) gtk_widget_destroy(window);
     if (im) g_object_unref(im);
@@ -103,6 +110,14 @@ struct WindowHost::Impl {
 
   void redraw() {
     if (area) gtk_widget_queue_draw(area);
+    // The frame's update phase lays the app out before it is painted.
+    if (clock && beforePaint) gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_UPDATE);
+  }
+
+  void update() {
+    if (!beforePaint) return;
+    layoutAll();
+    beforePaint();
   }
 
   void draw(cairo_t* cr) {
@@ -326,6 +341,22 @@ struct WindowHost::Impl {
     if (dx != 0 || dy != 0) impl->scrolled(dx, dy);
     return TRUE;
   }
+  // A wheel event a widget over the drawing area let go, in its own
+  // window's coordinates: the same scroll at the pointer's place in the
+  // drawing area.
+  static gboolean onOverlayScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
+    auto* impl = static_cast<Impl*>(self);
+    GdkWindow* area = gtk_widget_get_window(impl->area);
+    if (!area) return FALSE;
+    int originX = 0;
+    int originY = 0;
+    gdk_window_get_origin(area, &originX, &originY);
+    GdkEventScroll moved = *e;
+    moved.x = e->x_root - originX;
+    moved.y = e->y_root - originY;
+    return onScroll(impl->area, &moved, self);
+  }
+  static void onUpdate(GdkFrameClock*, gpointer self) { static_cast<Impl*>(self)->update(); }
   static gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer self) { return static_cast<Impl*>(self)->key(e); }
   static gboolean onFocusIn(GtkWidget*, GdkEventFocus*, gpointer self) {
     gtk_im_context_focus_in(static_cast<Impl*>(self)->im);
@@ -368,7 +399,9 @@ Result<std::unique_ptr<WindowHost>> WindowHost::open(runtime::MainLoop& loop, Gl
   gtk_widget_add_events(self->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                         GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
                                         GDK_KEY_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK);
-  gtk_container_add(GTK_CONTAINER(self->window), self->area);
+  self->overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(self->overlay), self->area);
+  gtk_container_add(GTK_CONTAINER(self->window), self->overlay);
   self->im = gtk_im_multicontext_new();
   g_signal_connect(self->im, "commit", G_CALLBACK(Impl::onCommit), self);
   g_signal_connect(self->area, "draw", G_CALLBACK(Impl::onDraw), self);
@@ -378,6 +411,7 @@ Result<std::unique_ptr<WindowHost>> WindowHost::open(runtime::MainLoop& loop, Gl
   g_signal_connect(self->area, "motion-notify-event", G_CALLBACK(Impl::onMotion), self);
   g_signal_connect(self->area, "leave-notify-event", G_CALLBACK(Impl::onLeave), self);
   g_signal_connect(self->area, "scroll-event", G_CALLBACK(Impl::onScroll), self);
+  g_signal_connect(self->overlay, "scroll-event", G_CALLBACK(Impl::onOverlayScroll), self);
   g_signal_connect(self->area, "key-press-event", G_CALLBACK(Impl::onKey), self);
   g_signal_connect(self->area, "key-release-event", G_CALLBACK(Impl::onKey), self);
   g_signal_connect(self->area, "focus-in-event", G_CALLBACK(Impl::onFocusIn), self);
@@ -396,9 +430,26 @@ WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 WindowHost::~WindowHost() = default;
 
 void WindowHost::show() {
-  gtk_widget_show_all(impl_->window);
+  // The overlay's other children show when their owners place them.
+  gtk_widget_show(impl_->area);
+  gtk_widget_show(impl_->overlay);
+  gtk_widget_show(impl_->window);
   gtk_widget_grab_focus(impl_->area);
+  if (!impl_->clock) {
+    impl_->clock = gtk_widget_get_frame_clock(impl_->window);
+    if (impl_->clock) {
+      g_object_ref(impl_->clock);
+      g_signal_connect(impl_->clock, "update", G_CALLBACK(Impl::onUpdate), impl_.get());
+    }
+  }
 }
+
+void WindowHost::setBeforePaint(std::function<void()> fn) {
+  impl_->beforePaint = std::move(fn);
+  impl_->redraw();
+}
+
+GtkOverlay* WindowHost::overlay() const { return GTK_OVERLAY(impl_->overlay); }
 
 void WindowHost::redraw() { impl_->redraw(); }
 

@@ -21,7 +21,11 @@
 //    composer stays where it is, above the bottom safe area;
 //  - the window's size: a resize is told to `resized` with the new size in
 //    points, which changes the app's windows (a rotation, or a size-class
-//    change across the tablet width).
+//    change across the tablet width);
+//  - widgets of its own over the drawing area (web pages): children of
+//    `overlay()`, placed in window points. A wheel event one of them lets
+//    go on to the overlay scrolls the view under the pointer, as over the
+//    drawing area.
 //
 // Lives on the main loop's thread, which must serve GLib's context (a
 // GlibLoopPump). Borrows the stack and the pump, which must outlive it.
@@ -44,6 +48,7 @@
 
 extern "C" {
 typedef struct _GtkWindow GtkWindow;
+typedef struct _GtkOverlay GtkOverlay;
 }
 
 namespace zorb::ui {
@@ -89,6 +94,13 @@ class WindowHost {
   int scaleFactor() const;
   // The GTK window, parent of the dialogs the desktop pieces show over it.
   GtkWindow* gtkWindow() const;
+  // The window's content: the drawing area, and over it the overlay's
+  // other children, each at the allocation its "get-child-position" gives.
+  GtkOverlay* overlay() const;
+  // Calls `fn` in each frame after the app's windows are laid out and
+  // before anything is painted (widgets over the drawing area follow the
+  // views they stand for). One at a time; null removes it.
+  void setBeforePaint(std::function<void()> fn);
 
   struct Impl;
 

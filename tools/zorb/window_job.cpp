@@ -25,6 +25,7 @@
 #include "platform/ui/views/window.h"
 #include "platform/window/glib_loop_pump.h"
 #include "platform/window/window_host.h"
+#include "platform/window/window_web_views.h"
 
 namespace zorb::tools {
 
@@ -159,20 +160,31 @@ struct DesktopPieces {
 
 void startWindowJob(JobStart start) {
   ScreenLook look = lookOf(start.line);
-  // Web views draw through the web engine's own GTK thread, which cannot
-  // share the process with a window's GTK on the main loop: they record.
+  // Web views record until the window's own web engine is up: the
+  // threaded one of other jobs runs a GTK of its own, which cannot share
+  // the process with the window's GTK on the main loop.
   ui::WebView::setEngineFactory({});
   auto pump = std::make_shared<window::GlibLoopPump>(start.loop);
+  // Web pages as widgets of the window, at their views' frames. Made before
+  // the app, on this thread: WebKit takes the thread that first starts its
+  // engine (or JavaScriptCore, which the app's formulas use on threads of
+  // their own) for its main one. Their engine comes before the app
+  // launches, so that every web view gets a page.
+  auto made = window::WindowWebViews::create(start.loop);
+  if (!made) return start.done(failJob("window", made.error().describe()));
+  std::shared_ptr<window::WindowWebViews> pages = std::move(*made);
   AppRunOptions options{.backend = start.line.backend, .look = look};
   options.googleSignIn = std::make_shared<DesktopGoogleSignIn>();
   options.audio = soundDevices();
+  if (const char* flags = std::getenv("ZORB_WINDOW_FLAGS"); flags && *flags) options.flagValues = flags;
   std::optional<ui::UserInterfaceStyle> forced;
   if (start.line.dark) forced = ui::UserInterfaceStyle::dark;
   if (start.line.light) forced = ui::UserInterfaceStyle::light;
   runAppJob(start, "window", std::move(options),
-            [pump, look, forced, &loop = start.loop](AppRun& run) -> runtime::Task<int> {
+            [pump, pages, look, forced, &loop = start.loop](AppRun& run) -> runtime::Task<int> {
     // The look as the window shows it now (its size, the desktop's setting).
     ScreenLook shownLook = look;
+    ui::WebView::setEngineFactory(pages->engineFactory());
     run.launch();
     std::optional<std::filesystem::path> treeFile;
     if (const char* tree = std::getenv("ZORB_WINDOW_TREE"); tree && *tree) treeFile = tree;
@@ -196,12 +208,21 @@ void startWindowJob(JobStart start) {
             },
     };
     auto host = window::WindowHost::open(loop, *pump, run.app->windows(), std::move(shown));
-    if (!host) co_return failJob("window", host.error().describe());
+    if (!host) {
+      ui::WebView::setEngineFactory({});
+      co_return failJob("window", host.error().describe());
+    }
+    pages->attachTo((*host)->overlay());
+    (*host)->setBeforePaint([&run, pages = pages.get()] { pages->place(run.app->windows()); });
     auto pieces = std::make_unique<DesktopPieces>(run, (*host)->gtkWindow(), forced, shownLook);
     (*host)->show();
     auto closing = runtime::awaitCompletion<int>([&](runtime::Completion<int> done) { finish = std::move(done); });
     const std::optional<int> status = co_await std::move(closing);
     finish.reset();
+    // The pages go with the window; web views made after this record.
+    ui::WebView::setEngineFactory({});
+    (*host)->setBeforePaint(nullptr);
+    pages->close();
     pieces.reset();
     host->reset();
     co_return status.value_or(0);

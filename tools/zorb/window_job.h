@@ -9,7 +9,9 @@
 // setting as it changes. The app's window uses the desktop's clipboard,
 // opens links in the desktop's browser (its own schemes back in the app),
 // saves shared items and picks photos through file choosers, and hears
-// clicks on desktop notifications. Sound plays and records through the
+// clicks on desktop notifications. Web pages (artifacts, charts, the
+// in-app browser) run live in the window at their views' frames, on the
+// window's own thread (platform/window/window_web_views.h). Sound plays and records through the
 // desktop's sound server ($PULSE_SERVER, else the session's); when none
 // answers, one line on standard error says so and the virtual devices
 // stand in. Google's sign-in sheet, which this build has
@@ -23,6 +25,9 @@
 // reads to know where to click), then the buttons of an alert and the rows
 // of a menu the system shows over them ("AlertButton", "MenuRow", with the
 // action's title).
+//
+// $ZORB_WINDOW_FLAGS, when set, is merged over the development flag
+// values (a JSON merge patch), as a program driving the window sets gates.
 //
 //   zorb window [--size WxH] [--dark | --light] [--backend URL]
 //

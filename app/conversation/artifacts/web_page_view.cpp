@@ -7,6 +7,7 @@ namespace zorb::conversation::artifacts {
 
 WebPageView::WebPageView() : webView_(std::make_unique<ui::WebView>()), snapshotView_(std::make_shared<ui::ImageView>()) {
   webView_->navigationDelegate = this;
+  webView_->setHostView(this);
   addSubview(snapshotView_);
 }
 

@@ -71,8 +71,8 @@ struct MarkdownContentServices {
   std::function<std::shared_ptr<MainScreenReading>()> mainViewModel;
   // The social network's web origin, e.g. "https://vane.example".
   std::string socialNetworkWebOrigin = "https://vane.example";
-  // Host of the artifact content pages (the chart page lives at "/chartjs").
-  std::string artifactContentHost = "artifacts.zorb.example";
+  // Origin of the artifact content pages (the chart page lives at "/chartjs").
+  std::string artifactContentOrigin = "https://artifacts.zorb.example";
 
   bool gate(const std::string& name) const { return checkGate && checkGate(name); }
   void event(const std::string& name, const std::map<std::string, std::string>& properties,

@@ -31,6 +31,7 @@ MarkdownWebView::MarkdownWebView(std::shared_ptr<MarkdownContentViewModel> viewM
   backgroundView_->setClipsToBounds(true);
   addSubview(backgroundView_);
   webView_->navigationDelegate = this;
+  webView_->setHostView(this);
   chartImageView_->layer().cornerRadius = 8;
   chartImageView_->setClipsToBounds(true);
   addSubview(chartImageView_);
@@ -57,7 +58,7 @@ void MarkdownWebView::loadChart(const std::string& style, const std::string& cod
   }
   spinner_->stopAnimating();
   if (style != "chart") return;
-  webView_->load({"https://" + markdownContentViewModel->services().artifactContentHost + "/chartjs", 60});
+  webView_->load({markdownContentViewModel->services().artifactContentOrigin + "/chartjs", 60});
   pendingChartCode_ = code;
 }
 

@@ -1,7 +1,7 @@
 // MarkdownWebView: a chart block of a reply. While the block streams it is
 // 80 points high with a spinner and loads nothing; once the block is
 // finished it is 300 points high, and a "chart" block loads the chart page
-// ("/chartjs" on the artifact-content host) once per finished change and,
+// ("/chartjs" on the artifact-content origin) once per finished change and,
 // after each finished navigation, posts the configuration to the page. The
 // configuration travels inside a template literal with every backslash,
 // backtick, double quote and interpolation opener escaped, so the page gets

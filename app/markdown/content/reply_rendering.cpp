@@ -50,6 +50,7 @@ Result<std::unique_ptr<ReplyRendering>> ReplyRendering::create(ReplyRenderingOpt
   services->logEvent = std::move(options.logEvent);
   services->imageLoader = std::move(options.imageLoader);
   services->mainViewModel = std::move(options.mainViewModel);
+  if (!options.artifactContentOrigin.empty()) services->artifactContentOrigin = std::move(options.artifactContentOrigin);
   // The few lines the views print go to the log instead.
   services->print = [log](const std::string& line) {
     if (log) log(line, telemetry::LogLevel::info);

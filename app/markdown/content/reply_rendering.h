@@ -48,6 +48,8 @@ struct ReplyRenderingOptions {
       logEvent;
   appui::ZorbImageStreamingView::ImageLoader imageLoader;
   std::function<std::shared_ptr<MainScreenReading>()> mainViewModel;
+  // Where the chart page comes from; empty keeps the services' default.
+  std::string artifactContentOrigin;
 };
 
 class ReplyRendering {

@@ -101,6 +101,10 @@ void WebView::setSize(Size size) {
   if (engine_) engine_->setSize(size);
 }
 
+void WebView::setHostView(View* view) {
+  if (engine_) engine_->setHostView(view);
+}
+
 void WebView::takeSnapshot(std::function<void(Result<Image>)> completion) {
   if (!completion) return;
   if (!engine_) {

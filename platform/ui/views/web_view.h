@@ -121,6 +121,9 @@ class WebView {
 
   // The page's viewport, in points (engine mode).
   void setSize(Size size);
+  // The view that shows the page in its bounds: the web view's owner,
+  // which outlives it (engine mode).
+  void setHostView(View* view);
   // The visible page as an image; an error in recording mode.
   void takeSnapshot(std::function<void(Result<Image>)> completion);
 

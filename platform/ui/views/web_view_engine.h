@@ -20,6 +20,8 @@
 
 namespace zorb::ui {
 
+class View;
+
 // A script's result: a string, a number or a Boolean; absent for undefined,
 // null and objects.
 using WebScriptValue = std::variant<std::string, double, bool>;
@@ -50,6 +52,9 @@ class WebViewEngine {
   virtual void setSize(Size size) = 0;
   // The visible page as an image.
   virtual void takeSnapshot(std::function<void(Result<Image>)> completion) = 0;
+  // The view that shows the page in its bounds (null: none). An engine
+  // that draws pages inside the window follows its frame; others ignore it.
+  virtual void setHostView(View* view) { (void)view; }
 };
 
 // May give no engine (the engine cannot run here): the web view records.

@@ -13,20 +13,15 @@
 #include "platform/ui/views/button.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/main_loop_timeline.h"
-#include "platform/webkit/virtual_display.h"
 #include "platform/window/glib_loop_pump.h"
+#include "tests/platform/window/shared_display.h"
 
 namespace zorb::window {
 namespace {
 
 using namespace std::chrono_literals;
 
-// GTK opens one display per process: every case shares this one.
-const std::string& display() {
-  static auto started = webkit::VirtualDisplay::start();
-  static const std::string name = started ? (*started)->name() : "";
-  return name;
-}
+const std::string& display() { return testing::sharedDisplay(); }
 
 struct WindowHostTest : ::testing::Test {
   void SetUp() override {

@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "tools/devbackend/dev_web_server.h"
+
 extern char** environ;
 
 namespace {
@@ -699,6 +701,96 @@ TEST_F(WindowJobTest, TheWheelScrollsALongReply) {
         return false;
       },
       10s));
+}
+
+// The chart page of the artifact-content origin, of the test's own: a
+// magenta page that answers the configuration the app posts to it on the
+// chart's handler.
+constexpr const char* kChartPage = R"page(<!DOCTYPE html><html><head><title>Sales chart</title></head>
+<body style="margin:0;height:100%;background:rgb(255,0,200)"><h1>Q1 Q2 Q3</h1><script>
+window.addEventListener('message', () =>
+  window.webkit.messageHandlers.chartHandler.postMessage({type: 'on_load'}));
+</script></body></html>)page";
+
+bool isMagenta(std::uint32_t rgb) {
+  const int r = (rgb >> 16) & 0xff, g = (rgb >> 8) & 0xff, b = rgb & 0xff;
+  return r > 230 && g < 40 && b > 170 && b < 230;
+}
+
+TEST_F(WindowJobTest, AChartsPageRunsInTheWindowAtItsViewAndMovesWithTheTranscript) {
+  zorb::devbackend::DevWebServer charts;
+  charts.route("/chartjs", [](const auto&) { return zorb::devbackend::DevWebServer::Response{200, "text/html", kChartPage}; });
+  ASSERT_TRUE(charts.start());
+  // The share of the pixels of rows `y0` to `y1` across `v` that are the
+  // page's magenta.
+  auto magentaShare = [](const Shot& shot, const ShownView& v, int y0, int y1) {
+    const int x0 = std::max(0, static_cast<int>(v.x) + 4);
+    const int x1 = std::min(shot.width, static_cast<int>(v.x + v.width) - 4);
+    y0 = std::max(0, y0);
+    y1 = std::min(shot.height, y1);
+    if (x1 <= x0 || y1 <= y0) return 0.0;
+    long hits = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) hits += isMagenta(shot.at(x, y));
+    }
+    return static_cast<double>(hits) / ((x1 - x0) * (y1 - y0));
+  };
+  start({}, {"ZORB_ARTIFACT_CONTENT_ORIGIN=" + charts.baseURL(),
+             R"(ZORB_WINDOW_FLAGS={"feature_gates": {"ios_display_chartjs_charts": true}})"});
+  declineNotifications();
+  ASSERT_TRUE(clickUntil(labelled("Skip"), [&] { return find(isComposer).has_value(); })) << programLog();
+  send("a long chart");
+  confirmAgeIfAsked();
+
+  // The chart's page, loaded and shown: its pixels fill the chart's frame
+  // in the window (the app's own drawing there is a grey box), and it
+  // answered the configuration the app posted to it.
+  auto isPage = [](const ShownView& v) { return v.type == "MarkdownWebView" && v.height > 200; };
+  auto page = waitForView(isPage, 60s);
+  ASSERT_TRUE(page) << "no chart" << programLog();
+  auto shownAt = [&](const ShownView& v) {
+    const Shot shot = screenshot();
+    return magentaShare(shot, v, static_cast<int>(v.y) + 60, static_cast<int>(std::min(v.y + v.height, 700.0))) > 0.9;
+  };
+  ASSERT_TRUE(waitFor([&] { return (page = find(isPage)) && shownAt(*page); }, 30s))
+      << "the page is not on screen at its view\n" << programLog();
+  EXPECT_TRUE(waitFor([&] { return programLog().find("Chart iframe loaded") != std::string::npos; }, 10s))
+      << programLog();
+
+  // The wheel over the page scrolls the transcript, and the page goes
+  // with its view: on screen at the new frame, gone from where it was.
+  const ShownView before = *page;
+  std::optional<ShownView> moved;
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (!moved && std::chrono::steady_clock::now() < until) {
+    xdotool({"mousemove", "--sync", std::to_string(static_cast<int>(before.midX())),
+             std::to_string(static_cast<int>(before.y + 80)), "click", "--repeat", "4", "--delay", "30", "5"});
+    waitFor([&] {
+      auto now = find(isPage);
+      if (now && now->y < before.y - 120) moved = now;
+      return moved.has_value();
+    }, 2s);
+  }
+  ASSERT_TRUE(moved) << "the wheel over the page did not scroll the transcript";
+  // Once the transcript has come to rest.
+  ShownView rest = *moved;
+  waitFor([&] {
+    auto now = find(isPage);
+    if (!now) return false;
+    const bool still = now->y == rest.y;
+    rest = *now;
+    return still;
+  }, 10s);
+  EXPECT_TRUE(waitFor([&] {
+    auto now = find(isPage);
+    if (!now) return false;
+    rest = *now;
+    const Shot shot = screenshot();
+    const int top = static_cast<int>(std::max(rest.y, 100.0));
+    return magentaShare(shot, rest, top + 10, static_cast<int>(rest.y + rest.height) - 10) > 0.9 &&
+           magentaShare(shot, rest, static_cast<int>(rest.y + rest.height) + 10,
+                        static_cast<int>(before.y + before.height) - 10) < 0.05;
+  }, 10s)) << "the page did not follow its view: " << rest.y << " from " << before.y;
 }
 
 }  // namespace

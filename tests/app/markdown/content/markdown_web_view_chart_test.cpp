@@ -47,7 +47,7 @@ class ChartPageTest : public ::testing::Test {
 
   std::shared_ptr<MarkdownContentViewModel> viewModel() {
     auto services = recorded.services();
-    services->artifactContentHost = "127.0.0.1:" + std::to_string(web.port());
+    services->artifactContentOrigin = "https://127.0.0.1:" + std::to_string(web.port());
     auto vm = std::make_shared<MarkdownContentViewModel>(services);
     vm->messageId = "m1";
     return vm;
