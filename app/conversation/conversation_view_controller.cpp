@@ -569,7 +569,7 @@ void ConversationViewController::resetTranscript() {
   topLoadedIndex_ = bottomLoadedIndex_ = -1;
   isLoadingPreviousPage_ = false;
   // The citation pills' sizes and pictures belong to the rows just dropped.
-  markdown::CitationManager::shared().reset();
+  if (const auto& citations = replyCellServices_.markdown->citations) citations->reset();
   displayItems_.clear();
 }
 
