@@ -33,6 +33,7 @@
 #include "app/telemetry/zorb_analytics.h"
 #include "app/ui/alert_presenter.h"
 #include "app/ui/authenticated_asset_requests.h"
+#include "app/ui/control_menu_host_view_controller.h"
 #include "platform/analytics/product_analytics_client.h"
 #include "platform/authservices/fake_authorization_service.h"
 #include "platform/authservices/fake_web_authentication_session.h"
@@ -202,6 +203,7 @@ Result<void> ZorbApp::build() {
   // the documents folder.
   p.viewModel = std::make_shared<shell::ViewModel>(home.documents(), &loop);
   shell::ViewModel& vm = *p.viewModel;
+  p.controlMenus = std::make_shared<appui::ControlMenuHost>();
   p.hooks = std::make_shared<shell::AppHooks>(&p.flags, &vm, options_.logFile ? options_.logFile : stderr);
   p.logRelease.hooks = p.hooks;
   p.hooks->setUserManager([slot = p.users] { return slot->lock(); });

@@ -315,6 +315,9 @@ class ZorbApp {
   void buildLinks();
   void buildScene();
   void finishSceneConnection();
+  // Hands the app's control-menu host to the views of `window`, one of the
+  // app's windows.
+  void shareAppEnvironment(ui::Window& window) const;
   // The accounts site's origin: the options', else the settings' host.
   std::string accountsSite() const;
 

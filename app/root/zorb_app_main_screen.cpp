@@ -204,7 +204,9 @@ void ZorbApp::buildMainScreen() {
            },
        .addWindow =
            [this](std::shared_ptr<ui::Window> window, double level) {
-             if (parts_->scene) parts_->scene->windows().add(std::move(window), level);
+             if (!parts_->scene) return;
+             shareAppEnvironment(*window);
+             parts_->scene->windows().add(std::move(window), level);
            },
        .imageEngine = p.imageEngine,
        .audio = options_.audio,
@@ -230,7 +232,8 @@ void ZorbApp::buildMainScreen() {
        .assetRequests = [this]() -> const appui::AuthenticatedAssetRequests* {
          return parts_->cardEnvironment->assets.get();
        },
-       .onboarding = [this] { return parts_->onboarding; }});
+       .onboarding = [this] { return parts_->onboarding; },
+       .controlMenus = p.controlMenus});
   p.main = main.controller;
   p.chat = main.chat;
 }

@@ -70,7 +70,8 @@ class UserNotificationCenter;
 
 namespace zorb::appui {
 class AuthenticatedAssetRequests;
-}
+class ControlMenuHost;
+}  // namespace zorb::appui
 namespace zorb::cards {
 class ImageCache;
 }
@@ -116,6 +117,10 @@ struct ZorbApp::Parts {
   std::unique_ptr<markdown::ReplyRendering> rendering;
   // Held here only: the card views made once the app has gone get none.
   std::shared_ptr<CardEnvironment> cardEnvironment;
+  // The app's one way to its control-menu overlay: the main screen's
+  // overlay registers with it, every window of the app hands it to its
+  // views.
+  std::shared_ptr<appui::ControlMenuHost> controlMenus;
   // The chat's model of the main screen as the reply views reach it, once
   // the chat has made it (the chat's parts hold it).
   std::shared_ptr<std::weak_ptr<markdown::MainScreenReading>> replyMain =
