@@ -62,8 +62,9 @@ namespace zorb::analytics {
 class ProductAnalyticsClient;
 }
 namespace zorb::telemetry {
+class ChronosphereRegistry;
 class ZorbAnalytics;
-}
+}  // namespace zorb::telemetry
 namespace zorb::usernotifications {
 class UserNotificationCenter;
 }
@@ -130,6 +131,8 @@ struct ZorbApp::Parts {
   // and the logger over it and the flag client (after them, so gone first).
   std::unique_ptr<analytics::ProductAnalyticsClient> productAnalytics;
   std::unique_ptr<telemetry::ZorbAnalytics> analytics;
+  // The app's telemetry client, once set up (a collector host is set).
+  std::shared_ptr<telemetry::ChronosphereRegistry> telemetry;
   // Lives as long as the parts: a set-up still scheduled on the loop when
   // the app goes does nothing.
   std::shared_ptr<int> alive = std::make_shared<int>(0);
