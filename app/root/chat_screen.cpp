@@ -65,6 +65,7 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
                                                                          .mainViewModel = parts.main,
                                                                          .chatViewModel = parts.chat,
                                                                          .toolbar = parts.sizes,
+                                                                         .attachments = parts.assets,
                                                                          .replyCells = replyCellServices(parts),
                                                                          .presentsSources = false,
                                                                          .observeSettings = parts.observeSettings});
@@ -82,6 +83,7 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
                                                                .mainViewModel = parts.main,
                                                                .chatViewModel = parts.chat,
                                                                .toolbar = parts.sizes,
+                                                               .attachments = parts.assets,
                                                                .replyCells = replyCellServices(parts),
                                                                .lendsScrollView = false,
                                                                .presentsSources = false,
@@ -257,6 +259,7 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
                                                                .mainViewModel = parts.main,
                                                                .chatViewModel = chat,
                                                                .toolbar = parts.sizes,
+                                                               .attachments = parts.assets,
                                                                .replyCells = replyCellServices(parts),
                                                                .lendsScrollView = false,
                                                                .observeSettings = parts.observeSettings});

@@ -207,6 +207,7 @@ Result<void> ZorbApp::build() {
   p.hooks = std::make_shared<shell::AppHooks>(&p.flags, &vm, options_.logFile ? options_.logFile : stderr);
   p.logRelease.hooks = p.hooks;
   p.hooks->setUserManager([slot = p.users] { return slot->lock(); });
+  p.hooks->setPrimaryChat([this] { return parts_->chat ? parts_->chat->chat : nullptr; });
   auto hooks = p.hooks;
   p.log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); };
   p.event = [hooks, recorded = p.recordedEvents](const std::string& name, const foundation::Json& properties) {
@@ -366,6 +367,8 @@ chat::ConversationsManager* ZorbApp::conversations() const {
 }
 
 input::CompositionManager* ZorbApp::composer() const { return parts_->chat ? parts_->chat->composer.get() : nullptr; }
+
+chat::AssetsManager* ZorbApp::assets() const { return parts_->chat ? parts_->chat->assets.get() : nullptr; }
 
 input::ToolbarViewModel* ZorbApp::toolbar() const {
   return parts_->chat ? parts_->chat->toolbarModel.get() : nullptr;

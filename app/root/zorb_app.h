@@ -53,6 +53,7 @@ class FakeAuthorizationService;
 class FakeWebAuthenticationSessionFactory;
 }  // namespace zorb::authservices
 namespace zorb::chat {
+class AssetsManager;
 class ChatViewModel;
 class ConversationsManager;
 }  // namespace zorb::chat
@@ -255,6 +256,8 @@ class ZorbApp {
   chat::ChatViewModel* chat() const;
   chat::ConversationsManager* conversations() const;
   input::CompositionManager* composer() const;
+  // The chat's attachment store; null until the chat is made.
+  chat::AssetsManager* assets() const;
   input::ToolbarViewModel* toolbar() const;
   // The composer's microphone button; null until the chat is made.
   input::SpeechButtonModel* microphone() const;
