@@ -8,8 +8,7 @@ namespace zorb::cards {
 
 void registerCardKind(CardKind kind) {
   addRegisteredZorbCardKind(kind.typeString, kind.dates);
-  if (kind.coder.decode) registerCardPayloadCoder(kind.typeString, std::move(kind.coder));
-  if (kind.view) registerCardView(std::move(kind.typeString), std::move(kind.view));
+  if (kind.coder.decode) registerCardPayloadCoder(std::move(kind.typeString), std::move(kind.coder));
 }
 
 }  // namespace zorb::cards

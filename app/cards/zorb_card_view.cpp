@@ -1,8 +1,6 @@
 #include "app/cards/zorb_card_view.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -15,23 +13,6 @@ namespace zorb::cards {
 
 namespace {
 
-struct ViewRegistry {
-  std::mutex mutex;
-  std::map<std::string, CardViewBuilder, std::less<>> builders;
-};
-
-ViewRegistry& viewRegistry() {
-  static ViewRegistry r;
-  return r;
-}
-
-CardViewBuilder registeredBuilder(std::string_view type) {
-  ViewRegistry& r = viewRegistry();
-  std::lock_guard lock(r.mutex);
-  auto it = r.builders.find(type);
-  return it == r.builders.end() ? CardViewBuilder() : it->second;
-}
-
 // The card shown last: the content compared with the next one.
 struct Shown {
   std::optional<ZorbCardViewContent> content;
@@ -39,13 +20,16 @@ struct Shown {
 
 }  // namespace
 
-void registerCardView(std::string typeString, CardViewBuilder builder) {
-  ViewRegistry& r = viewRegistry();
-  std::lock_guard lock(r.mutex);
-  r.builders.insert_or_assign(std::move(typeString), std::move(builder));
+void CardViews::add(std::string typeString, CardViewBuilder builder) {
+  builders_.insert_or_assign(std::move(typeString), std::move(builder));
 }
 
-ui::Node zorbCardContent(const models::ZorbCard& card) {
+CardViewBuilder CardViews::find(std::string_view typeString) const {
+  auto it = builders_.find(typeString);
+  return it == builders_.end() ? CardViewBuilder() : it->second;
+}
+
+ui::Node zorbCardContent(const models::ZorbCard& card, const CardViews* views) {
   const ZorbCardKindInfo* kind = zorbCardKind(card.variant.empty() ? card.cardType : card.variant);
   if (!kind) return ui::nodes::EmptyNode();
   switch (kind->kind) {
@@ -64,12 +48,13 @@ ui::Node zorbCardContent(const models::ZorbCard& card) {
     case ZorbCardKind::registered:
       break;
   }
-  if (CardViewBuilder builder = registeredBuilder(kind->typeString)) return builder(card);
+  if (!views) return ui::nodes::EmptyNode();
+  if (CardViewBuilder builder = views->find(kind->typeString)) return builder(card);
   return ui::nodes::EmptyNode();
 }
 
-ui::Node ZorbCardView(models::ZorbCard zorbCard) {
-  return ui::nodes::Component([card = std::move(zorbCard)](ui::BuildContext& ctx) {
+ui::Node ZorbCardView(models::ZorbCard zorbCard, std::shared_ptr<const CardViews> views) {
+  return ui::nodes::Component([card = std::move(zorbCard), views = std::move(views)](ui::BuildContext& ctx) {
     auto shown = ctx.state<std::shared_ptr<Shown>>(std::make_shared<Shown>()).get();
     ZorbCardViewContent next{card};
     // An equal content keeps the card built before; each kind is a branch
@@ -79,7 +64,7 @@ ui::Node ZorbCardView(models::ZorbCard zorbCard) {
     const models::ZorbCard& current = shown->content->zorbCard;
     // Cards lay out for text sizes up to extra-extra-large: larger sizes,
     // the accessibility sizes included, draw as that.
-    return ui::dynamicTypeSize(zorbCardContent(current), ui::DynamicTypeSize::xSmall, ui::DynamicTypeSize::xxLarge)
+    return ui::dynamicTypeSize(zorbCardContent(current, views.get()), ui::DynamicTypeSize::xSmall, ui::DynamicTypeSize::xxLarge)
         .id(current.cardType + "/" + current.id)
         .accessibilityIdentifier("card:" + current.id)
         .accessibilityHidden(true);

@@ -19,15 +19,6 @@ namespace {
 
 using telemetry::LogLevel;
 
-std::mutex& sharedMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-std::shared_ptr<AssetsManager>& sharedSlot() {
-  static std::shared_ptr<AssetsManager> slot;
-  return slot;
-}
-
 std::string describeData(std::size_t bytes) { return std::to_string(bytes) + " bytes"; }
 
 // The first `count` UTF-8 characters of `text`.
@@ -94,10 +85,7 @@ std::optional<std::string> attachmentFileName(std::string_view urlOrPath) {
 }
 
 std::shared_ptr<AssetsManager> AssetsManager::create(AssetsManagerServices services) {
-  std::shared_ptr<AssetsManager> store(new AssetsManager(std::move(services)));
-  std::lock_guard lock(sharedMutex());
-  sharedSlot() = store;
-  return store;
+  return std::shared_ptr<AssetsManager>(new AssetsManager(std::move(services)));
 }
 
 AssetsManager::AssetsManager(AssetsManagerServices services) : services_(std::move(services)) {
@@ -106,17 +94,6 @@ AssetsManager::AssetsManager(AssetsManagerServices services) : services_(std::mo
 }
 
 AssetsManager::~AssetsManager() = default;
-
-std::shared_ptr<AssetsManager> AssetsManager::shared() {
-  std::lock_guard lock(sharedMutex());
-  return sharedSlot();
-}
-
-void AssetsManager::clearShared() {
-  std::shared_ptr<AssetsManager> old;
-  std::lock_guard lock(sharedMutex());
-  old = std::exchange(sharedSlot(), nullptr);
-}
 
 void AssetsManager::log(std::string_view line, LogLevel level) const {
   if (services_.log) {

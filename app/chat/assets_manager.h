@@ -18,8 +18,9 @@
 // `registerMessageAssets`, which any thread may call. Loads, uploads and
 // downloads run as tasks on the main loop (file reads on the background
 // executor, remote calls without blocking it) and apply their changes there.
-// Ownership: made with `create`, which also stores it in `shared()` (a
-// strong reference that replaces the earlier one). Destroying the store
+// Ownership: made with `create`; the app makes one with its main view model
+// and hands it to the composer, the chat and the transcript's user
+// messages. Destroying the store
 // cancels its loads and uploads and fails its pending waits ("Unknown error
 // - memory issue"); downloads hold it only weakly.
 //
@@ -108,13 +109,8 @@ class AssetsManager : public std::enable_shared_from_this<AssetsManager> {
   static constexpr double kImageWidth = 1500;
   static constexpr std::size_t kMaxFileNameLength = 200;
 
-  // Makes the store and stores it in `shared()`.
   static std::shared_ptr<AssetsManager> create(AssetsManagerServices services);
   ~AssetsManager();
-
-  // The store made last; null before the first or after `clearShared`.
-  static std::shared_ptr<AssetsManager> shared();
-  static void clearShared();
 
   // The whole list, now and after every change.
   runtime::CurrentValueSubject<std::vector<models::Asset>> assets{std::vector<models::Asset>{}};

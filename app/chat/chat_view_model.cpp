@@ -49,21 +49,8 @@ std::string ChatViewModel::RegenerateOptions::description() const {
   return "none";
 }
 
-namespace {
-
-// The first chat view model of the process (while it lives).
-std::weak_ptr<ChatViewModel>& primarySlot() {
-  static std::weak_ptr<ChatViewModel> slot;
-  return slot;
-}
-
-}  // namespace
-
-std::shared_ptr<ChatViewModel> ChatViewModel::primary() { return primarySlot().lock(); }
-
 std::shared_ptr<ChatViewModel> ChatViewModel::create(Dependencies dependencies) {
   std::shared_ptr<ChatViewModel> model(new ChatViewModel(std::move(dependencies)));
-  if (primarySlot().expired()) primarySlot() = model;
   model->setUpSubscriptions();
   return model;
 }

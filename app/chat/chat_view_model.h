@@ -123,11 +123,10 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
     std::string event = "chat_message_sent";
   };
 
+  // The app makes its primary one (the main screen's) first and hands it to
+  // what reaches "the" chat (MainScreenState::primaryChat, the session's
+  // hooks); a shared conversation's screen makes one of its own.
   static std::shared_ptr<ChatViewModel> create(Dependencies dependencies);
-  // The first chat view model made in the process, the main screen's; a
-  // later one does not replace it while it lives. Empty before the first
-  // (and after it is gone): readers then do nothing.
-  static std::shared_ptr<ChatViewModel> primary();
 
   ChatViewModel(const ChatViewModel&) = delete;
   ChatViewModel& operator=(const ChatViewModel&) = delete;

@@ -60,6 +60,7 @@ ConversationViewController::ConversationViewController(Dependencies d)
       toolbar_(std::move(d.toolbar)),
       keyboard_(std::move(d.keyboard)),
       makeCell_(std::move(d.makeCell)),
+      attachments_(std::move(d.attachments)),
       replyCellServices_(std::move(d.replyCells)),
       timeline_(std::make_unique<ui::MainLoopTimeline>(d.loop)),
       observeSettings_(std::move(d.observeSettings)),
@@ -81,7 +82,9 @@ ConversationViewController::ConversationViewController(Dependencies d)
 ConversationViewController::~ConversationViewController() = default;
 
 std::shared_ptr<MessageCell> ConversationViewController::makeDefaultCell(const std::string& reuseIdentifier) {
-  if (reuseIdentifier == UserMessageCell::kReuseIdentifier) return std::make_shared<UserMessageCell>();
+  if (reuseIdentifier == UserMessageCell::kReuseIdentifier) {
+    return std::make_shared<UserMessageCell>(UserAttachmentsGridView::Options{.store = attachments_});
+  }
   if (reuseIdentifier == ZorbMessageCell::kReuseIdentifier) return ZorbMessageCell::make(*timeline_, replyCellServices_);
   if (reuseIdentifier == CompanionMessageCell::kReuseIdentifier) {
     return CompanionMessageCell::make(*timeline_, replyCellServices_);
@@ -205,7 +208,7 @@ void ConversationViewController::dismissKeyboard() {
     return;
   }
   for (auto& [id, cell] : messageLocalIDToCell_) (void)cell->view().resignFirstResponder();
-  if (auto primary = chat::ChatViewModel::primary()) primary->compositionManager->becomeFirstResponder(false);
+  if (auto primary = mainViewModel_->primaryChat.lock()) primary->compositionManager->becomeFirstResponder(false);
 }
 
 std::shared_ptr<reply::ReplyServices> ConversationViewController::declarativeSheetServices() const {
@@ -569,7 +572,7 @@ void ConversationViewController::resetTranscript() {
   topLoadedIndex_ = bottomLoadedIndex_ = -1;
   isLoadingPreviousPage_ = false;
   // The citation pills' sizes and pictures belong to the rows just dropped.
-  markdown::CitationManager::shared().reset();
+  if (const auto& citations = replyCellServices_.markdown->citations) citations->reset();
   displayItems_.clear();
 }
 

@@ -54,6 +54,7 @@
 #include "platform/ui/views/view_controller.h"
 
 namespace zorb::chat {
+class AssetsManager;
 class ChatViewModel;
 struct SourcesIDWrapper;
 }
@@ -83,6 +84,9 @@ class ConversationViewController : public ui::ViewController,
     std::shared_ptr<KeyboardChanges> keyboard;
     // Empty: the message cells (user, reply, call) of this screen.
     MessageCellFactory makeCell;
+    // The app's attachment store, which the default user cells' pictures
+    // are read from; none: their tiles stay empty.
+    std::shared_ptr<chat::AssetsManager> attachments;
     // What this screen's reply cells use (gates, parameters, loaders); its
     // markdown services are required with everything a reply renders with
     // (they are also the sheets' markdown views and card views).
@@ -247,6 +251,7 @@ class ConversationViewController : public ui::ViewController,
   std::shared_ptr<ToolbarSizes> toolbar_;
   std::shared_ptr<KeyboardChanges> keyboard_;
   MessageCellFactory makeCell_;
+  std::shared_ptr<chat::AssetsManager> attachments_;
   ZorbMessageCell::Services replyCellServices_;
   // The clock of the reply cells' delayed steps.
   std::unique_ptr<ui::MainLoopTimeline> timeline_;

@@ -26,9 +26,17 @@
 #include "platform/runtime/current_value_subject.h"
 #include "platform/runtime/passthrough_subject.h"
 
+namespace zorb::chat {
+class ChatViewModel;
+}
+
 namespace zorb::conversation {
 
 struct MainScreenState {
+  // The app's primary chat view model (the main screen's, made first),
+  // whose composer gives up the keyboard when a screen over the chat asks;
+  // set by the app once it has made it.
+  std::weak_ptr<chat::ChatViewModel> primaryChat;
   runtime::CurrentValueSubject<bool> isVoicePresented{false};
   runtime::CurrentValueSubject<bool> isCharacterPresented{false};
   runtime::CurrentValueSubject<bool> enableAvatars{true};

@@ -29,33 +29,39 @@ std::function<Result<backend::ParsedCard>(const std::string& json)> backendCardP
   };
 }
 
-void registerCardKinds(markdown::CardActions usersCard) {
+void registerCardKinds() {
   weather::registerWeatherCardKind();
   cards::registerCardKind({.typeString = cards::kSportsCardType,
                            .dates = foundation::DateCoding::kIso8601,
-                           .coder = cards::makeCardPayloadCoder<cards::SportsCard>(),
-                           .view = [](const models::ZorbCard& card) {
-                             const auto* sports = card.payloadAs<cards::SportsCard>();
-                             return sports ? cards::SportsCardView(card, *sports) : ui::nodes::EmptyNode();
-                           }});
-  cards::registerCardView("finance_card", [](const models::ZorbCard& card) {
+                           .coder = cards::makeCardPayloadCoder<cards::SportsCard>()});
+}
+
+std::shared_ptr<cards::CardViews> makeCardViews(markdown::CardActions usersCard) {
+  auto views = std::make_shared<cards::CardViews>();
+  weather::addWeatherCardView(*views);
+  views->add(cards::kSportsCardType, [](const models::ZorbCard& card) {
+    const auto* sports = card.payloadAs<cards::SportsCard>();
+    return sports ? cards::SportsCardView(card, *sports) : ui::nodes::EmptyNode();
+  });
+  views->add("finance_card", [](const models::ZorbCard& card) {
     const auto* finance = card.payloadAs<cards::FinanceCard>();
     return finance ? cards::FinanceCardView(*finance) : ui::nodes::EmptyNode();
   });
-  cards::registerCardView("places_card", [](const models::ZorbCard& card) {
+  views->add("places_card", [](const models::ZorbCard& card) {
     const auto* places = card.payloadAs<cards::PlaceCard>();
     return places ? cards::PlaceCardView(card, *places) : ui::nodes::EmptyNode();
   });
   // The reply's social-network cards, drawn by the markdown layer below the
   // card library.
-  cards::registerCardView("vane_posts_card", [](const models::ZorbCard& card) {
+  views->add("vane_posts_card", [](const models::ZorbCard& card) {
     const auto* posts = card.payloadAs<models::VanePostsCard>();
     return posts ? markdown::VanePostsCardView(*posts) : ui::nodes::EmptyNode();
   });
-  cards::registerCardView("vane_users_card", [usersCard = std::move(usersCard)](const models::ZorbCard& card) {
+  views->add("vane_users_card", [usersCard = std::move(usersCard)](const models::ZorbCard& card) {
     const auto* users = card.payloadAs<models::VaneUsersCard>();
     return users ? markdown::VaneUsersCardView(*users, usersCard) : ui::nodes::EmptyNode();
   });
+  return views;
 }
 
 }  // namespace zorb::root

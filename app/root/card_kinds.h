@@ -8,10 +8,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "api/backend/streams/response_conversion.h"
 #include "app/markdown/content/social_network_cards.h"
+
+namespace zorb::cards {
+class CardViews;
+}
 
 namespace zorb::root {
 
@@ -19,10 +24,13 @@ std::function<Result<backend::ParsedCard>(const std::string& json)> backendCardP
     std::function<models::Date()> now);
 
 // Hands the card kinds built outside the answer-card library (their payload
-// decoders and views) to it; the app calls this when it is made, before any
-// card parser is made. `usersCard` is what a tap on a user of the
-// social-network users card opens (nothing when unset); a later call
-// replaces it.
-void registerCardKinds(markdown::CardActions usersCard = {});
+// decoders) to it; the program's, the same for every app: an app calls this
+// when it is made, before any card parser is made, and a later call changes
+// nothing.
+void registerCardKinds();
+
+// An app's views of those kinds. `usersCard` is what a tap on a user of the
+// social-network users card opens (nothing when unset).
+std::shared_ptr<cards::CardViews> makeCardViews(markdown::CardActions usersCard = {});
 
 }  // namespace zorb::root

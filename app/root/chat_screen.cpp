@@ -72,6 +72,7 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
                                                                          .chatViewModel = parts.chat,
                                                                          .toolbar = parts.sizes,
                                                                          .keyboard = transcriptKeyboard(parts),
+                                                                         .attachments = parts.assets,
                                                                          .replyCells = replyCellServices(parts),
                                                                          .presentsSources = false,
                                                                          .observeSettings = parts.observeSettings});
@@ -90,6 +91,7 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
                                                                .chatViewModel = parts.chat,
                                                                .toolbar = parts.sizes,
                                                                .keyboard = transcriptKeyboard(parts),
+                                                               .attachments = parts.assets,
                                                                .replyCells = replyCellServices(parts),
                                                                .lendsScrollView = false,
                                                                .presentsSources = false,
@@ -266,6 +268,7 @@ std::shared_ptr<ui::ViewController> makeChatScreenContent(ChatScreenParts parts)
                                                                .chatViewModel = chat,
                                                                .toolbar = parts.sizes,
                                                                .keyboard = transcriptKeyboard(parts),
+                                                               .attachments = parts.assets,
                                                                .replyCells = replyCellServices(parts),
                                                                .lendsScrollView = false,
                                                                .observeSettings = parts.observeSettings});

@@ -49,6 +49,7 @@ class AlertPresenter;
 struct LightboxServices;
 }
 namespace zorb::chat {
+class AssetsManager;
 class ChatViewModel;
 struct ModelSelection;
 class UserStateSource;
@@ -101,6 +102,9 @@ struct ChatScreenParts {
   std::shared_ptr<chat::UserStateSource> users;
   std::shared_ptr<session::ZorbModel> session;
   std::shared_ptr<conversation::MainScreenState> main;
+  // The app's attachment store, which the transcripts' user messages show
+  // their pictures from.
+  std::shared_ptr<chat::AssetsManager> assets;
   // The name of the visible companion of an id, for the companion bar's
   // "Chat with NAME"; none, or no such companion: "Ask Anything".
   std::function<std::optional<std::string>(const std::string& companionID)> companionName;

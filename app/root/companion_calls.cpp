@@ -222,6 +222,7 @@ std::unique_ptr<voice::VoiceCompanions> AppCompanionCalls::State::makeCompanions
   if (parts.viewModel) deps.model.featureFlagsUpdated = runtime::Publisher<std::monostate>(parts.viewModel->featureFlagsUpdated);
   deps.model.engine = engine.get();
   deps.review = review.get();
+  deps.animationModels = &animationModels;
   deps.model.odr = odr.get();
   auto event = parts.event;
   deps.model.analytics = [event](const std::string& name, const telemetry::AnalyticsProperties& properties) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/companions/animation/animation_inference.h"
 #include "app/companions/characters/heartbeat_haptic.h"
 #include "app/shell/main/main_companions.h"
 #include "platform/audio/audio_session.h"
@@ -69,6 +70,9 @@ struct AppCompanionCalls::State {
   std::unique_ptr<foundation::LocalOnDemandResources> onDemand;
   std::unique_ptr<appui::ODRManager> odr;
   std::unique_ptr<companions::RenderingEngineManager> engine;
+  // The app's animation models, which every call's speech animation
+  // generates with.
+  companions::AnimationModelsManager animationModels;
   // The clip recorder of the calls: made before and gone after the voice session.
   std::unique_ptr<companions::AnimationReviewController> review;
   companions::HapticsEngine haptics;

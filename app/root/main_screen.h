@@ -25,7 +25,8 @@
 
 namespace zorb::appui {
 class AuthenticatedAssetRequests;
-}
+class ControlMenuHost;
+}  // namespace zorb::appui
 namespace zorb::camera {
 class CameraSystem;
 class FrameFeed;
@@ -151,6 +152,9 @@ struct AppMainScreenParts {
   // Required: the session's sign-in context (made after the main screen),
   // through which the push-permission prompt over the chat asks.
   std::function<std::shared_ptr<session::screens::OnboardingContext>()> onboarding;
+  // The app's control-menu host, which the main screen's overlay
+  // registers with (the app's windows hand it to their views).
+  std::shared_ptr<appui::ControlMenuHost> controlMenus;
 };
 
 struct ChatParts;

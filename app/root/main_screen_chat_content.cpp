@@ -225,6 +225,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     ChatScreenParts p;
     p.loop = parts.loop;
     p.chat = chatParts->chat;
+    p.assets = chatParts->assets;
     p.composer = chatParts->composer;
     p.toolbar = chatParts->toolbarModel;
     p.users = chatParts->users;

@@ -105,9 +105,7 @@ void AppChatHost::cancelLocalLoadingTasks() {
   if (auto store = assets_.lock()) store->cancelLoadingTasks();
 }
 
-ChatParts::~ChatParts() {
-  if (assets && chat::AssetsManager::shared() == assets) chat::AssetsManager::clearShared();
-}
+ChatParts::~ChatParts() = default;
 
 namespace {
 
@@ -345,6 +343,9 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
            .toolbarViewModel = owner->toolbarModel});
     };
   }
+  // The app's primary chat: the one the screens over the chat and the
+  // session's hooks reach.
+  chatParts->conversationMain->primaryChat = chatParts->chat;
   if (engine) engine->linkChat(store, chatParts->chat);
   if (engine) engine->followPage(main->sidebarsManager->isSidebarShown);
   // The chat screen reads the pager's position, voice mode and the

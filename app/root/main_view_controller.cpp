@@ -71,6 +71,7 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
   shell::MainViewControllerDependencies c;
   c.mainViewModel = std::move(model);
   c.viewModel = parts.viewModel;
+  c.controlMenus = parts.controlMenus;
   // After a clone opens its conversation, the chat's transcript shows its end.
   c.scrollChatToBottom = [chatParts] {
     if (!chatParts->chat) return;

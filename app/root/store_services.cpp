@@ -82,8 +82,7 @@ void addAppStoreHooks(chat::ChatStoreServices& services, const AppStoreHookParts
     auto c = chat.lock();
     auto main = c ? c->main.lock() : nullptr;
     if (!main) return;
-    main->lastConversationId.reset();
-    if (auto users = main->userManager()) users->lastConversationId.reset();
+    main->setLastConversationId(std::nullopt);
   };
   services.recordReceivedMessage = [chat](const models::Message& reply) {
     auto c = chat.lock();

@@ -33,6 +33,7 @@
 #include "app/telemetry/zorb_analytics.h"
 #include "app/ui/alert_presenter.h"
 #include "app/ui/authenticated_asset_requests.h"
+#include "app/ui/control_menu_host_view_controller.h"
 #include "platform/analytics/product_analytics_client.h"
 #include "platform/authservices/fake_authorization_service.h"
 #include "platform/authservices/fake_web_authentication_session.h"
@@ -202,9 +203,11 @@ Result<void> ZorbApp::build() {
   // the documents folder.
   p.viewModel = std::make_shared<shell::ViewModel>(home.documents(), &loop);
   shell::ViewModel& vm = *p.viewModel;
+  p.controlMenus = std::make_shared<appui::ControlMenuHost>();
   p.hooks = std::make_shared<shell::AppHooks>(&p.flags, &vm, options_.logFile ? options_.logFile : stderr);
   p.logRelease.hooks = p.hooks;
   p.hooks->setUserManager([slot = p.users] { return slot->lock(); });
+  p.hooks->setPrimaryChat([this] { return parts_->chat ? parts_->chat->chat : nullptr; });
   auto hooks = p.hooks;
   p.log = [hooks](std::string_view line, LogLevel level) { hooks->log(line, level); };
   p.event = [hooks, recorded = p.recordedEvents](const std::string& name, const foundation::Json& properties) {
@@ -364,6 +367,8 @@ chat::ConversationsManager* ZorbApp::conversations() const {
 }
 
 input::CompositionManager* ZorbApp::composer() const { return parts_->chat ? parts_->chat->composer.get() : nullptr; }
+
+chat::AssetsManager* ZorbApp::assets() const { return parts_->chat ? parts_->chat->assets.get() : nullptr; }
 
 input::ToolbarViewModel* ZorbApp::toolbar() const {
   return parts_->chat ? parts_->chat->toolbarModel.get() : nullptr;

@@ -53,6 +53,7 @@ class FakeAuthorizationService;
 class FakeWebAuthenticationSessionFactory;
 }  // namespace zorb::authservices
 namespace zorb::chat {
+class AssetsManager;
 class ChatViewModel;
 class ConversationsManager;
 }  // namespace zorb::chat
@@ -255,6 +256,8 @@ class ZorbApp {
   chat::ChatViewModel* chat() const;
   chat::ConversationsManager* conversations() const;
   input::CompositionManager* composer() const;
+  // The chat's attachment store; null until the chat is made.
+  chat::AssetsManager* assets() const;
   input::ToolbarViewModel* toolbar() const;
   // The composer's microphone button; null until the chat is made.
   input::SpeechButtonModel* microphone() const;
@@ -315,6 +318,9 @@ class ZorbApp {
   void buildLinks();
   void buildScene();
   void finishSceneConnection();
+  // Hands the app's control-menu host to the views of `window`, one of the
+  // app's windows.
+  void shareAppEnvironment(ui::Window& window) const;
   // The accounts site's origin: the options', else the settings' host.
   std::string accountsSite() const;
 

@@ -20,6 +20,7 @@
 #include "app/shell/view_model.h"
 #include "app/telemetry/analytics_startup.h"
 #include "app/telemetry/chronosphere.h"
+#include "app/telemetry/chronosphere_registry.h"
 #include "app/telemetry/zorb_analytics.h"
 #include "platform/featureflags/feature_flag_settings.h"
 #include "platform/foundation/locale_formatting.h"
@@ -107,6 +108,7 @@ void ZorbApp::startAnalytics() {
   p.analytics = std::make_unique<telemetry::ZorbAnalytics>(
       telemetry::ZorbAnalytics::Destinations{&p.flags, nullptr, &loop}, [this] { return analyticsBaseInfo(); },
       runtime::RealClock::shared());
+  p.telemetry = std::make_shared<telemetry::ChronosphereRegistry>();
 
   telemetry::AnalyticsStartContext context;
   context.loop = &loop;
@@ -123,6 +125,7 @@ void ZorbApp::startAnalytics() {
   context.telemetry.spanWorker = context.telemetry.metricWorker = context.telemetry.background = p.pool.get();
   context.telemetry.notifications = &foundation::NotificationCenter::defaultCenter();
   context.telemetry.applicationSupport = options_.home->root() / "Library" / "Application Support";
+  context.telemetryRegistry = p.telemetry;
   context.log = p.log;
   context.owner = std::weak_ptr<const void>(p.alive);
 
@@ -148,9 +151,8 @@ void ZorbApp::stopAnalytics() {
   if (p.hooks) p.hooks->setAnalytics(nullptr, nullptr);
   if (p.analytics) p.analytics->setProductAnalytics(nullptr);
   // The telemetry client this app set up goes with it.
-  if (p.analytics && std::dynamic_pointer_cast<telemetry::Chronosphere>(p.analytics->telemetry())) {
-    telemetry::Chronosphere::tearDown();
-  }
+  if (p.telemetry) telemetry::Chronosphere::tearDown(*p.telemetry);
+  if (p.analytics) p.analytics->setTelemetry(nullptr);
   if (p.productAnalytics) p.productAnalytics->flush();
 }
 

@@ -209,7 +209,9 @@ void ZorbApp::buildMainScreen() {
            },
        .addWindow =
            [this](std::shared_ptr<ui::Window> window, double level) {
-             if (parts_->scene) parts_->scene->windows().add(std::move(window), level);
+             if (!parts_->scene) return;
+             shareAppEnvironment(*window);
+             parts_->scene->windows().add(std::move(window), level);
            },
        .imageEngine = p.imageEngine,
        .audio = options_.audio,
@@ -237,7 +239,8 @@ void ZorbApp::buildMainScreen() {
        },
        .images = [this] { return parts_->images; },
        .keyboard = [this]() -> std::shared_ptr<conversation::KeyboardChanges> { return parts_->keyboardTracking; },
-       .onboarding = [this] { return parts_->onboarding; }});
+       .onboarding = [this] { return parts_->onboarding; },
+       .controlMenus = p.controlMenus});
   p.main = main.controller;
   p.chat = main.chat;
 }

@@ -65,15 +65,17 @@ namespace zorb::analytics {
 class ProductAnalyticsClient;
 }
 namespace zorb::telemetry {
+class ChronosphereRegistry;
 class ZorbAnalytics;
-}
+}  // namespace zorb::telemetry
 namespace zorb::usernotifications {
 class UserNotificationCenter;
 }
 
 namespace zorb::appui {
 class AuthenticatedAssetRequests;
-}
+class ControlMenuHost;
+}  // namespace zorb::appui
 namespace zorb::cards {
 class ImageCache;
 }
@@ -119,6 +121,10 @@ struct ZorbApp::Parts {
   std::unique_ptr<markdown::ReplyRendering> rendering;
   // Held here only: the card views made once the app has gone get none.
   std::shared_ptr<CardEnvironment> cardEnvironment;
+  // The app's one way to its control-menu overlay: the main screen's
+  // overlay registers with it, every window of the app hands it to its
+  // views.
+  std::shared_ptr<appui::ControlMenuHost> controlMenus;
   // The chat's model of the main screen as the reply views reach it, once
   // the chat has made it (the chat's parts hold it).
   std::shared_ptr<std::weak_ptr<markdown::MainScreenReading>> replyMain =
@@ -128,6 +134,8 @@ struct ZorbApp::Parts {
   // and the logger over it and the flag client (after them, so gone first).
   std::unique_ptr<analytics::ProductAnalyticsClient> productAnalytics;
   std::unique_ptr<telemetry::ZorbAnalytics> analytics;
+  // The app's telemetry client, once set up (a collector host is set).
+  std::shared_ptr<telemetry::ChronosphereRegistry> telemetry;
   // Lives as long as the parts: a set-up still scheduled on the loop when
   // the app goes does nothing.
   std::shared_ptr<int> alive = std::make_shared<int>(0);

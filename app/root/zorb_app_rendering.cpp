@@ -51,8 +51,10 @@ markdown::CardActions usersCardActions(std::shared_ptr<std::weak_ptr<ui::Window>
 Result<void> ZorbApp::buildRendering() {
   Parts& p = *parts_;
   // The card kinds built outside the card library, before any card parser
-  // (the store's, the backend's) takes the shared decoder.
-  registerCardKinds(usersCardActions(p.window));
+  // (the store's, the backend's) takes the shared decoder; their views are
+  // this app's, the users card's opening in this app's window.
+  registerCardKinds();
+  std::shared_ptr<const cards::CardViews> views = makeCardViews(usersCardActions(p.window));
   auto hooks = p.hooks;
   markdown::ReplyRenderingOptions options;
   options.loop = options_.loop;
@@ -62,8 +64,8 @@ Result<void> ZorbApp::buildRendering() {
   p.cardEnvironment->units = std::make_shared<weather::WeatherUnitStore>(
       std::shared_ptr<foundation::UserDefaults>(std::shared_ptr<void>(), options_.defaults));
   p.cardEnvironment->images = std::make_shared<cards::ImageCache>();
-  options.cardView = [weak = std::weak_ptr<CardEnvironment>(p.cardEnvironment)](const models::ZorbCard& card) {
-    ui::Node view = cards::ZorbCardView(card);
+  options.cardView = [views, weak = std::weak_ptr<CardEnvironment>(p.cardEnvironment)](const models::ZorbCard& card) {
+    ui::Node view = cards::ZorbCardView(card, views);
     auto environment = weak.lock();
     if (!environment) return view;
     view = view.environmentObject(environment->units).environmentObject(environment->images);

@@ -13,6 +13,7 @@
 #include "app/input/keyboard_tracking_view_model.h"
 #include "app/ui/alert_presenter.h"
 #include "app/ui/app_environment.h"
+#include "app/ui/control_menu_host_view_controller.h"
 #include "app/ui/file_attachment_view.h"
 #include "app/ui/image_loader_pipeline.h"
 #include "platform/foundation/json_document.h"
@@ -97,6 +98,11 @@ void ZorbApp::finishSceneConnection() {
                               std::function<bool(const std::string&)>(
                                   [hooks = p.hooks](const std::string& gate) { return hooks->checkGate(gate); }));
   window->setEnvironmentValue(appui::attachmentTemporaryFolderKey().name, options_.home->temporary());
+  shareAppEnvironment(*window);
+}
+
+void ZorbApp::shareAppEnvironment(ui::Window& window) const {
+  window.setEnvironmentValue(appui::ControlMenuEnvironment::controlMenuHost().name, parts_->controlMenus);
 }
 
 }  // namespace zorb::root

@@ -32,11 +32,11 @@ Result<std::unique_ptr<analytics::ProductAnalyticsClient>> startAnalytics(const 
 
   if (settings.telemetry.collectorHost.empty()) {
     log("Telemetry is off: no collector host is set", LogLevel::info);
-  } else {
+  } else if (c.telemetryRegistry) {
     c.loop->async([profile, telemetry = settings.telemetry, environment = c.telemetry, analytics = c.analytics,
-                   owner = c.owner] {
+                   registry = c.telemetryRegistry, owner = c.owner] {
       if (owner && owner->expired()) return;
-      configureTelemetry(profile, telemetry, environment, analytics);
+      configureTelemetry(profile, telemetry, environment, *registry, analytics);
     });
   }
 
@@ -70,8 +70,8 @@ Result<std::unique_ptr<analytics::ProductAnalyticsClient>> startAnalytics(const 
 std::shared_ptr<ChronosphereProtocol> configureTelemetry(const std::optional<models::UserProfile>& profile,
                                                          const TelemetrySettings& settings,
                                                          const TelemetryEnvironment& environment,
-                                                         ZorbAnalytics* analytics) {
-  auto client = Chronosphere::setUp(appTelemetryConfiguration(settings), environment);
+                                                         ChronosphereRegistry& registry, ZorbAnalytics* analytics) {
+  auto client = Chronosphere::setUp(registry, appTelemetryConfiguration(settings), environment);
   if (analytics) analytics->setTelemetry(client);
   if (profile && client) client->setUser(models::ChronoUserProfile::fromProfile(*profile));
   return client;

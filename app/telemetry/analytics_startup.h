@@ -31,6 +31,8 @@
 
 namespace zorb::telemetry {
 
+class ChronosphereRegistry;
+
 struct AnalyticsStartSettings {
   featureflags::FeatureFlagSettings featureFlags;
   std::string productAnalyticsToken;     // ZORB_PRODUCT_ANALYTICS_TOKEN
@@ -53,6 +55,9 @@ struct AnalyticsStartContext {
   bool domricWaitlisted = false;
   bool lumoraWaitlisted = false;
   TelemetryEnvironment telemetry;
+  // The app's registry its telemetry client is set up in; none: the
+  // telemetry set-up is left out.
+  std::shared_ptr<ChronosphereRegistry> telemetryRegistry;
   std::string productAnalyticsDatabasePath = ":memory:";
   analytics::ProductAnalyticsClient::Uploader uploader;
   // Where the start's own lines go; none: the app log (`logMessage`).
@@ -70,11 +75,11 @@ std::optional<models::UserProfile> cachedUserProfile(const foundation::UserDefau
 Result<std::unique_ptr<analytics::ProductAnalyticsClient>> startAnalytics(const AnalyticsStartContext& context,
                                                                           const AnalyticsStartSettings& settings);
 
-// Sets the telemetry client up with the app's configuration and, with a
-// profile, gives it the user; keeps the client on `analytics`.
+// Sets the telemetry client up in `registry` with the app's configuration
+// and, with a profile, gives it the user; keeps the client on `analytics`.
 std::shared_ptr<ChronosphereProtocol> configureTelemetry(const std::optional<models::UserProfile>& profile,
                                                          const TelemetrySettings& settings,
                                                          const TelemetryEnvironment& environment,
-                                                         ZorbAnalytics* analytics);
+                                                         ChronosphereRegistry& registry, ZorbAnalytics* analytics);
 
 }  // namespace zorb::telemetry

@@ -11,22 +11,21 @@
 
 namespace zorb::telemetry {
 
-std::shared_ptr<ChronosphereProtocol> Chronosphere::setUp(const ChronosphereConfiguration& configuration,
+std::shared_ptr<ChronosphereProtocol> Chronosphere::setUp(ChronosphereRegistry& registry,
+                                                          const ChronosphereConfiguration& configuration,
                                                           const TelemetryEnvironment& environment) {
-  if (ChronosphereRegistry::registered()) {
+  if (registry.registered()) {
     systemLog("Chronosphere is already set up.");
     return std::make_shared<NoOpChronosphere>();
   }
   auto client = ChronosphereBuilder::build(configuration, environment);
   client->start();
-  ChronosphereRegistry::registerClient(client);
+  registry.registerClient(client);
   return client;
 }
 
-std::shared_ptr<ChronosphereProtocol> Chronosphere::shared() { return ChronosphereRegistry::shared(); }
-
-void Chronosphere::tearDown() {
-  auto client = ChronosphereRegistry::take();
+void Chronosphere::tearDown(ChronosphereRegistry& registry) {
+  auto client = registry.take();
   if (auto* chronosphere = dynamic_cast<Chronosphere*>(client.get())) chronosphere->shutdown();
 }
 

@@ -1,17 +1,18 @@
 // The app's telemetry client: traces, the app's own metrics (meter
 // "meter.user"), the current screen, shared span attributes and the
 // telemetry user, over the tracer and meter providers the builder wired.
-// `setUp` builds, starts and registers the one client of the process; a
-// second set-up logs "Chronosphere is already set up." and answers a no-op
-// client; `shared` answers the registered client or a no-op one;
-// `tearDown` unregisters the client and shuts it down.
+// `setUp` builds, starts and registers the app's one client in the app's
+// registry; a second set-up with the same registry logs "Chronosphere is
+// already set up." and answers a no-op client; the registry's `shared`
+// answers the registered client or a no-op one; `tearDown` unregisters the
+// client and shuts it down.
 //
 // Threading: every operation may be called from any thread; set-up and
 // tear-down during start-up and shut-down (main loop).
 // Ownership: the registry shares the client; the client owns its providers.
 // Example:
-//   auto client = Chronosphere::setUp(appTelemetryConfiguration(settings), environment);
-//   Chronosphere::shared()->recordCounter("chat_message_sent", std::int64_t{1});
+//   auto client = Chronosphere::setUp(registry, appTelemetryConfiguration(settings), environment);
+//   registry.shared()->recordCounter("chat_message_sent", std::int64_t{1});
 #pragma once
 
 #include <memory>
@@ -29,6 +30,8 @@
 
 namespace zorb::telemetry {
 
+class ChronosphereRegistry;
+
 class Chronosphere final : public ChronosphereProtocol {
  public:
   struct Parts {
@@ -42,10 +45,10 @@ class Chronosphere final : public ChronosphereProtocol {
   };
   explicit Chronosphere(Parts parts) : parts_(std::move(parts)) {}
 
-  static std::shared_ptr<ChronosphereProtocol> setUp(const ChronosphereConfiguration& configuration,
+  static std::shared_ptr<ChronosphereProtocol> setUp(ChronosphereRegistry& registry,
+                                                     const ChronosphereConfiguration& configuration,
                                                      const TelemetryEnvironment& environment);
-  static std::shared_ptr<ChronosphereProtocol> shared();
-  static void tearDown();
+  static void tearDown(ChronosphereRegistry& registry);
 
   // Attaches the change tracers and starts the application state watcher.
   void start();

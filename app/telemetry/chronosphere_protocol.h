@@ -6,7 +6,7 @@
 // Threading: implementations take calls from any thread.
 // Ownership: clients are shared (std::shared_ptr); see ChronosphereRegistry.
 // Example:
-//   ChronosphereRegistry::shared()->recordCounter("chat_message_sent", std::int64_t{1});
+//   registry.shared()->recordCounter("chat_message_sent", std::int64_t{1});
 #pragma once
 
 #include <cstdint>

@@ -1,41 +1,29 @@
 #include "app/telemetry/chronosphere_registry.h"
 
-#include <mutex>
+#include <utility>
 
 namespace zorb::telemetry {
-namespace {
-std::mutex& registryMutex() {
-  static std::mutex m;
-  return m;
-}
-std::shared_ptr<ChronosphereProtocol>& slot() {
-  static std::shared_ptr<ChronosphereProtocol> client;
-  return client;
-}
-}  // namespace
 
-std::shared_ptr<ChronosphereProtocol> ChronosphereRegistry::registered() {
-  std::lock_guard lock(registryMutex());
-  return slot();
+std::shared_ptr<ChronosphereProtocol> ChronosphereRegistry::registered() const {
+  std::lock_guard lock(mutex_);
+  return client_;
 }
 
-std::shared_ptr<ChronosphereProtocol> ChronosphereRegistry::shared() {
+std::shared_ptr<ChronosphereProtocol> ChronosphereRegistry::shared() const {
   if (auto client = registered()) return client;
   return std::make_shared<NoOpChronosphere>();
 }
 
 bool ChronosphereRegistry::registerClient(std::shared_ptr<ChronosphereProtocol> client) {
-  std::lock_guard lock(registryMutex());
-  if (slot() || !client) return false;
-  slot() = std::move(client);
+  std::lock_guard lock(mutex_);
+  if (client_ || !client) return false;
+  client_ = std::move(client);
   return true;
 }
 
 std::shared_ptr<ChronosphereProtocol> ChronosphereRegistry::take() {
-  std::lock_guard lock(registryMutex());
-  auto client = std::move(slot());
-  slot().reset();
-  return client;
+  std::lock_guard lock(mutex_);
+  return std::exchange(client_, nullptr);
 }
 
 }  // namespace zorb::telemetry

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "app/telemetry/app_log.h"
-#include "app/telemetry/chronosphere_registry.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
 #include "platform/foundation/json_document.h"
@@ -95,8 +94,9 @@ void ZorbAnalytics::logEvent(const std::string& name, std::optional<double> valu
     destinations_.featureFlags->logEvent(name, value.value_or(1), withoutWrittenText(text));
   }
   if (destinations_.mainLoop && contains(trackers, AllowedTracker::chronosphere)) {
-    destinations_.mainLoop->async([name, value] {
-      auto client = ChronosphereRegistry::shared();
+    destinations_.mainLoop->async([name, value, slot = telemetry_] {
+      auto client = slot->get();
+      if (!client) return;
       if (value) {
         client->recordHistogram(name, *value);
       } else {

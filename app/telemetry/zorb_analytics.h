@@ -105,15 +105,10 @@ class ZorbAnalytics {
   // events logged earlier do not reach product analytics.
   void setProductAnalytics(analytics::ProductAnalyticsClient* client) { productAnalytics_.store(client); }
 
-  // The telemetry client set up at start-up (none before).
-  void setTelemetry(std::shared_ptr<ChronosphereProtocol> client) {
-    std::lock_guard lock(telemetryMutex_);
-    telemetry_ = std::move(client);
-  }
-  std::shared_ptr<ChronosphereProtocol> telemetry() const {
-    std::lock_guard lock(telemetryMutex_);
-    return telemetry_;
-  }
+  // The telemetry client set up at start-up (none before and after: the
+  // events' metrics then go nowhere).
+  void setTelemetry(std::shared_ptr<ChronosphereProtocol> client) { telemetry_->set(std::move(client)); }
+  std::shared_ptr<ChronosphereProtocol> telemetry() const { return telemetry_->get(); }
 
   // Setters used by the scene, the composer and the chat view model.
   void turnSent();  // first and last token timers start now
@@ -135,8 +130,21 @@ class ZorbAnalytics {
   std::function<AnalyticsBaseInfo()> baseInfo_;
   runtime::Clock& clock_;
 
-  mutable std::mutex telemetryMutex_;
-  std::shared_ptr<ChronosphereProtocol> telemetry_;
+  // Shared with the metric tasks posted on the main loop, which read the
+  // client when they run.
+  struct TelemetrySlot {
+    void set(std::shared_ptr<ChronosphereProtocol> c) {
+      std::lock_guard lock(mutex);
+      client = std::move(c);
+    }
+    std::shared_ptr<ChronosphereProtocol> get() const {
+      std::lock_guard lock(mutex);
+      return client;
+    }
+    mutable std::mutex mutex;
+    std::shared_ptr<ChronosphereProtocol> client;
+  };
+  std::shared_ptr<TelemetrySlot> telemetry_ = std::make_shared<TelemetrySlot>();
 
   std::mutex countsMutex_;
   std::map<std::string, std::int64_t> eventCounts_;

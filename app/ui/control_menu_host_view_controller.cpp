@@ -29,8 +29,13 @@ const ui::EnvironmentKey<bool>& ControlMenuEnvironment::isControlMenuPresenting(
   return key;
 }
 
-ControlMenuHostViewController::ControlMenuHostViewController()
-    : blurEffectView_(std::make_shared<AnimatableVisualEffectView>()) {
+const ui::EnvironmentKey<std::shared_ptr<ControlMenuHost>>& ControlMenuEnvironment::controlMenuHost() {
+  static const ui::EnvironmentKey<std::shared_ptr<ControlMenuHost>> key{"controlMenuHost", nullptr};
+  return key;
+}
+
+ControlMenuHostViewController::ControlMenuHostViewController(std::shared_ptr<ControlMenuHost> host)
+    : host_(std::move(host)), blurEffectView_(std::make_shared<AnimatableVisualEffectView>()) {
   blurEffectView_->maxEffectPercentage = 0.08;
 }
 
@@ -61,8 +66,7 @@ void ControlMenuHostViewController::loadView() {
 }
 
 void ControlMenuHostViewController::viewDidLoad() {
-  ControlMenuHost::shared().hostViewController =
-      std::static_pointer_cast<ControlMenuHostViewController>(shared_from_this());
+  if (host_) host_->hostViewController = std::static_pointer_cast<ControlMenuHostViewController>(shared_from_this());
   blurFraction_ = 0;
   blurEffectView_->setAlpha(0);
   view()->isUserInteractionEnabled = false;
@@ -251,11 +255,6 @@ void ControlMenuHostViewController::rebuildPanel() {
                                       placed})
                                   .onTapGesture(close)
                                   .ignoresSafeArea());
-}
-
-ControlMenuHost& ControlMenuHost::shared() {
-  static ControlMenuHost host;
-  return host;
 }
 
 void ControlMenuHost::present(ControlMenu::EdgePreference edgePreference, const ControlMenu::Blur& blur,

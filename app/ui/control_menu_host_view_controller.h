@@ -8,12 +8,15 @@
 // between keeps it).
 //
 // Lives on the main loop, in a window (its timeline runs the deferrals).
-// Registers itself with ControlMenuHost::shared() when its view loads;
-// the host holds it weakly.
+// Registers itself with the app's ControlMenuHost (handed to it) when its
+// view loads; the host holds it weakly. The app hands the same host to the
+// views of its windows (ControlMenuEnvironment::controlMenuHost), through
+// which controlMenu reaches the overlay.
 //
-//   auto overlay = std::make_shared<ControlMenuHostViewController>();
+//   auto host = std::make_shared<ControlMenuHost>();
+//   auto overlay = std::make_shared<ControlMenuHostViewController>(host);
 //   mainScreen->addChild(overlay);  // view over all other children
-//   ControlMenuHost::shared().present(ControlMenu::EdgePreference::automatic,
+//   host->present(ControlMenu::EdgePreference::automatic,
 //       ControlMenu::Blur::withFraction(0.08), UserInterfaceStyle::light,
 //       [&] { isPresented = false; }, [] { return Text("Rename"); }, sourceFrame);
 #pragma once
@@ -41,8 +44,13 @@ struct ControlMenuState {
   ControlMenu::Layout layout;
 };
 
+class ControlMenuHost;
+
 // Environment values of menu contents and source views.
 struct ControlMenuEnvironment {
+  // The app's way to its overlay, which a source's menu is shown by; none
+  // by default (a menu then shows nothing).
+  static const ui::EnvironmentKey<std::shared_ptr<ControlMenuHost>>& controlMenuHost();
   // Closes the menu showing the content; does nothing outside a menu.
   static const ui::EnvironmentKey<std::function<void()>>& controlMenuDismiss();
   // True on a source view's subtree while its menu is shown.
@@ -51,7 +59,8 @@ struct ControlMenuEnvironment {
 
 class ControlMenuHostViewController : public ui::ViewController {
  public:
-  ControlMenuHostViewController();
+  // Registers with `host` when its view loads; none: registers nowhere.
+  explicit ControlMenuHostViewController(std::shared_ptr<ControlMenuHost> host = nullptr);
   ~ControlMenuHostViewController() override;
   std::string className() const override { return "ControlMenuHostViewController"; }
 
@@ -92,6 +101,7 @@ class ControlMenuHostViewController : public ui::ViewController {
   void rebuildPanel();
   void observeKeyboard();
 
+  std::shared_ptr<ControlMenuHost> host_;
   std::shared_ptr<AnimatableVisualEffectView> blurEffectView_;
   std::shared_ptr<ui::HostingController> hostingController_;
   double keyboardHeight_ = 0;
@@ -106,10 +116,10 @@ class ControlMenuHostViewController : public ui::ViewController {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// The app-wide way to the overlay.
+// The way to the app's overlay: one per app, made by the app, holding the
+// overlay weakly once it has registered. Main loop.
 class ControlMenuHost {
  public:
-  static ControlMenuHost& shared();
   std::weak_ptr<ControlMenuHostViewController> hostViewController;
   // Forwards to the registered overlay; does nothing without one.
   void present(ControlMenu::EdgePreference edgePreference, const ControlMenu::Blur& blur,

@@ -58,11 +58,11 @@ ui::Node controlMenu(ui::Node source, ui::Binding<bool> isPresented, ControlMenu
     const bool presented = isPresented.get();
     const ui::UserInterfaceStyle scheme = ctx.traits().userInterfaceStyle;
     auto holder = getAnchorRect.get();
+    const std::shared_ptr<ControlMenuHost> host = ctx.environment(ControlMenuEnvironment::controlMenuHost());
 
     auto present = [=] {
       ui::Rect anchor = *holder ? (*holder)() : ui::Rect::zero();
-      ControlMenuHost::shared().present(edgePreference, blurStyle, scheme, [isPresented] { isPresented.set(false); },
-                                        content, anchor);
+      if (host) host->present(edgePreference, blurStyle, scheme, [isPresented] { isPresented.set(false); }, content, anchor);
     };
 
     const auto look = ControlMenu::sourceAppearance(anchorAnimation, presented);
@@ -81,11 +81,11 @@ ui::Node controlMenu(ui::Node source, ui::Binding<bool> isPresented, ControlMenu
           if (auto h = weakHolder.lock(); h && !*h) *h = std::move(getter);
         }))
         .onChange(presented,
-                  std::function<void(const bool&, const bool&)>([present](const bool&, const bool& now) {
+                  std::function<void(const bool&, const bool&)>([present, host](const bool&, const bool& now) {
                     if (now) {
                       present();
-                    } else if (auto host = ControlMenuHost::shared().hostViewController.lock()) {
-                      host->dismissFromOwner();
+                    } else if (auto overlay = host ? host->hostViewController.lock() : nullptr) {
+                      overlay->dismissFromOwner();
                     }
                   }))
         .onChange(scheme, std::function<void(const ui::UserInterfaceStyle&, const ui::UserInterfaceStyle&)>(

@@ -1,5 +1,6 @@
 // controlMenu: attaches a control menu to a source view. While the binding
-// is true the menu is shown by the app's overlay (ControlMenuHost) next to
+// is true the menu is shown by the app's overlay (the ControlMenuHost in the
+// environment, ControlMenuEnvironment::controlMenuHost) next to
 // the source's frame in the window, and the source takes the anchor
 // animation's look; any way the menu closes sets the binding to false.
 // Views inside the source read `isControlMenuPresenting`.

@@ -50,7 +50,7 @@ struct SceneFiles {
 // Whether every attachment of the composition has uploaded or failed, as
 // its chip shows; the failures go to standard error.
 bool uploadsEnded(AppRun& run) {
-  auto store = chat::AssetsManager::shared();
+  chat::AssetsManager* store = run.app->assets();
   if (!store) return false;
   for (const auto& attachment : run.app->composer()->composition().attachments) {
     bool ended = false;
@@ -62,8 +62,8 @@ bool uploadsEnded(AppRun& run) {
   return true;
 }
 
-void sayFailedUploads() {
-  auto store = chat::AssetsManager::shared();
+void sayFailedUploads(AppRun& run) {
+  chat::AssetsManager* store = run.app->assets();
   if (!store) return;
   for (const models::Asset& asset : store->assets.value()) {
     if (asset.error) {
@@ -165,7 +165,7 @@ runtime::Task<Result<void>> drawComposer(AppRun& run, const SceneRun& scene) {
   auto attaching = attachFilesAsAPersonWould(run, std::move(picked));
   if (auto attached = co_await std::move(attaching); !attached) co_return attached;
   if (!co_await run.waitUntil([&] { return uploadsEnded(run); }, 30s)) std::fprintf(personMessages(), "zorb: the upload did not finish\n");
-  sayFailedUploads();
+  sayFailedUploads(run);
   run.settle(1);
   if (auto drawn = co_await drawLooks(run, scene, "composer-attached"); !drawn) co_return drawn;
 

@@ -10,10 +10,12 @@ namespace zorb::weather {
 cards::CardPayloadCoder weatherCardPayloadCoder() { return cards::makeCardPayloadCoder<WeatherCard>(); }
 
 void registerWeatherCardKind() {
-  cards::registerCardKind({.typeString = kWeatherCardType,
-                           .dates = foundation::DateCoding::kIso8601,
-                           .coder = weatherCardPayloadCoder(),
-                           .view = [](const models::ZorbCard& card) { return WeatherCardView(card); }});
+  cards::registerCardKind(
+      {.typeString = kWeatherCardType, .dates = foundation::DateCoding::kIso8601, .coder = weatherCardPayloadCoder()});
+}
+
+void addWeatherCardView(cards::CardViews& views) {
+  views.add(kWeatherCardType, [](const models::ZorbCard& card) { return WeatherCardView(card); });
 }
 
 cards::ZorbCardDecoder weatherCardDecoder() {

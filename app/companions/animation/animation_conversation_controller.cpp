@@ -60,8 +60,9 @@ AnimationModelURLs modelURLs(const std::filesystem::path& directory, const std::
   return AnimationModelURLs{found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7]};
 }
 
-std::string loadModelsNow(const std::filesystem::path& directory, const std::filesystem::path& bundleModels) {
-  auto loaded = AnimationModelsManager::shared().loadModels(modelURLs(directory, bundleModels));
+std::string loadModelsNow(AnimationModelsManager& models, const std::filesystem::path& directory,
+                          const std::filesystem::path& bundleModels) {
+  auto loaded = models.loadModels(modelURLs(directory, bundleModels));
   return loaded ? std::string() : loaded.error().message();
 }
 
@@ -72,12 +73,14 @@ runtime::Task<void> AnimationConversationController::loadModels(std::filesystem:
   ZORB_DCHECK_MSG(executor_.isCurrent(), "the animation conversation used off its executor");
   // The awaiter is named: g++ 12 mishandles temporaries with non-trivial
   // members inside a co_await expression.
-  auto load = runtime::runOn(executor_, [directory, bundleModels] { return loadModelsNow(directory, bundleModels); });
+  auto load = runtime::runOn(executor_, [models = &inferenceController_.models(), directory, bundleModels] {
+    return loadModelsNow(*models, directory, bundleModels);
+  });
   auto failure = co_await load;
   if (!failure.empty()) std::cerr << "Failed to preload resources: " << failure << "\n";
 }
 
-void AnimationConversationController::unloadModels() { AnimationModelsManager::shared().unloadModels(); }
+void AnimationConversationController::unloadModels() { inferenceController_.models().unloadModels(); }
 
 void AnimationConversationController::startConversation() {
   ZORB_DCHECK_MSG(executor_.isCurrent(), "the animation conversation used off its executor");

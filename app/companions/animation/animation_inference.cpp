@@ -26,11 +26,6 @@ Result<void> checkModel(const std::filesystem::path& path) {
 
 }  // namespace
 
-AnimationModelsManager& AnimationModelsManager::shared() {
-  static AnimationModelsManager manager;
-  return manager;
-}
-
 Result<void> AnimationModelsManager::loadModels(const AnimationModelURLs& urls) {
   for (const auto* url : urls.all()) {
     if (!*url) return Error("animation_models", "a model location is missing");

@@ -9,8 +9,10 @@
 // head sway, starting from the given start pose.
 //
 // AnimationInferenceController runs generation on its own serial executor;
-// AnimationModelsManager is shared by every controller.
-//   AnimationModelsManager::shared().loadModels(urls);
+// the app's one AnimationModelsManager is handed to every controller.
+//   AnimationModelsManager models;
+//   models.loadModels(urls);
+//   AnimationInferenceController inference(queue, models);
 //   auto data = co_await inference.audioChunkGeneration(batch, poses, faces, gaze, settings);
 #pragma once
 
@@ -37,9 +39,9 @@ struct AnimationModelURLs {
   }
 };
 
+// Whether the animation models are loaded. Any thread.
 class AnimationModelsManager {
  public:
-  static AnimationModelsManager& shared();
   // Every URL present and every file a model; else the error and nothing loaded.
   Result<void> loadModels(const AnimationModelURLs& urls);
   void unloadModels();
@@ -78,10 +80,12 @@ struct GeneratedData {
 
 class AnimationInferenceController {
  public:
-  // Generation runs on `executor` (a serial queue of its own in the app).
-  explicit AnimationInferenceController(runtime::Executor& executor,
-                                        AnimationModelsManager& models = AnimationModelsManager::shared())
+  // Generation runs on `executor` (a serial queue of its own in the app)
+  // with `models`, which outlives the controller.
+  AnimationInferenceController(runtime::Executor& executor, AnimationModelsManager& models)
       : executor_(executor), models_(models) {}
+
+  AnimationModelsManager& models() const { return models_; }
 
   // None when the models are not loaded or the batch has no new part.
   runtime::Task<std::optional<GeneratedData>> audioChunkGeneration(

@@ -13,7 +13,9 @@ CompanionCall::CompanionCall(Dependencies deps, voice::VoiceManager& voice)
     : animation_(deps.model.animationConversationController), engine_(deps.model.engine), review_(deps.review),
       loop_(deps.model.loop) {
   if (!animation_ && engine_ && loop_) {
-    ownInference_ = std::make_unique<AnimationInferenceController>(*loop_);
+    AnimationModelsManager* models = deps.animationModels;
+    if (!models) models = (ownModels_ = std::make_unique<AnimationModelsManager>()).get();
+    ownInference_ = std::make_unique<AnimationInferenceController>(*loop_, *models);
     ownAnimation_ = std::make_unique<AnimationConversationController>(*loop_, *loop_, *engine_, *ownInference_, 1.0f);
     animation_ = ownAnimation_.get();
     deps.model.animationConversationController = animation_;

@@ -74,6 +74,9 @@ class CompanionCall : public voice::VoiceCompanions {
     std::function<std::unique_ptr<CharacterVoiceSession>(std::unique_ptr<CharacterVoiceSession>)> wrapSession;
     // The clip recorder; it outlives the call. None: no clips.
     AnimationReviewController* review = nullptr;
+    // The app's animation models, which the call's own speech animation
+    // generates with; they outlive the call. None: models of the call's own.
+    AnimationModelsManager* animationModels = nullptr;
   };
 
   CompanionCall(Dependencies deps, voice::VoiceManager& voice);
@@ -108,6 +111,7 @@ class CompanionCall : public voice::VoiceCompanions {
 
  private:
   // The call's own speech animation, when the model brought none.
+  std::unique_ptr<AnimationModelsManager> ownModels_;
   std::unique_ptr<AnimationInferenceController> ownInference_;
   std::unique_ptr<AnimationConversationController> ownAnimation_;
   AnimationConversationController* animation_ = nullptr;

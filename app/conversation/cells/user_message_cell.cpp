@@ -58,7 +58,6 @@ void UserMessageCell::configure(const MessageViewModel& viewModel) {
   } else if (!attachmentsUnchanged || !attachmentsView_) {
     if (attachmentsView_) attachmentsView_->removeFromSuperview();
     UserAttachmentsGridView::Options options = attachmentOptions_;
-    if (!options.store) options.store = chat::AssetsManager::shared();
     if (options.previewDirectory.empty()) {
       std::error_code ec;
       options.previewDirectory = std::filesystem::temp_directory_path(ec) / "attachment-previews";

@@ -41,9 +41,8 @@ class UserMessageCell : public ui::View, public MessageCell {
  public:
   static constexpr const char* kReuseIdentifier = "UserMessageCellIdentifier";
 
-  // `attachments` serves the grid: without a store the app's attachment
-  // store, without a folder "attachment-previews" in the temporary
-  // directory.
+  // `attachments` serves the grid: without a store empty tiles, without a
+  // folder "attachment-previews" in the temporary directory.
   explicit UserMessageCell(UserAttachmentsGridView::Options attachments = {});
   ~UserMessageCell() override;
   std::string className() const override { return "UserMessageCell"; }

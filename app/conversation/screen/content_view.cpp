@@ -88,8 +88,8 @@ ContentRoot::ContentRoot(ContentViewParts parts) : parts_(std::move(parts)) {
   intro.isAlertPresented = parts_.isPushAlertPresented;
   intro.appOpenCount = [settings] { return settings ? static_cast<int>(settings->integer(kAppOpenCountKey)) : 0; };
   intro.openingsParameter = parts_.lumoraOpeningsParameter;
-  intro.lowerKeyboard = [] {
-    if (auto primary = chat::ChatViewModel::primary()) primary->compositionManager->becomeFirstResponder(false);
+  intro.lowerKeyboard = [main] {
+    if (auto primary = main->primaryChat.lock()) primary->compositionManager->becomeFirstResponder(false);
   };
   intro.isShowingIntro = main->isShowingImageTabAvailableToAltavo;
   intro.signedIn = parts_.session->zorbState.map(
@@ -194,7 +194,7 @@ void ContentRoot::appeared() { parts_.session->openPendingAccountLink(); }
 
 void ContentRoot::openWebPage(const std::string& url) {
   parts_.loop.assertCurrent();
-  if (auto primary = chat::ChatViewModel::primary()) primary->compositionManager->becomeFirstResponder(false);
+  if (auto primary = parts_.mainViewModel->primaryChat.lock()) primary->compositionManager->becomeFirstResponder(false);
   webViewURL = chat::WebURLIDWrapper{url};
   changed();
 }

@@ -148,7 +148,9 @@ void ConversationViewReceivers::dismissKeyboard(ui::Window* window) const {
     }
     return;
   }
-  if (auto primary = chat::ChatViewModel::primary()) primary->compositionManager->becomeFirstResponder(false);
+  if (auto primary = parts_.mainViewModel->primaryChat.lock()) {
+    primary->compositionManager->becomeFirstResponder(false);
+  }
 }
 
 Node ConversationView(ConversationViewParts parts) {

@@ -4,11 +4,6 @@
 
 namespace zorb::markdown {
 
-CitationManager& CitationManager::shared() {
-  static CitationManager* manager = new CitationManager();
-  return *manager;
-}
-
 void CitationManager::storeSize(ui::Size size, const std::string& title, const ui::Font& font) {
   sizeCache[sizeKey(title, font)] = size;
 }

@@ -5,10 +5,11 @@
 // of showing the old colours). The conversation screen empties them when it
 // resets its loaded messages.
 //
-// Lives on the main loop; `shared()` is created on first use and never
-// released. Not locked.
+// Lives on the main loop; not locked. The app makes one with its markdown
+// renderer services (MarkdownContentServices::citations), which every reply
+// view and the conversation screen reach it through.
 //
-//   CitationManager::shared().storeSize({40, 20}, "example.com", font);
+//   services->citations->storeSize({40, 20}, "example.com", font);
 //   CitationManager::snapshotKey(url, font, 42, "m1", traits);
 #pragma once
 
@@ -24,8 +25,6 @@ namespace zorb::markdown {
 
 class CitationManager {
  public:
-  static CitationManager& shared();
-
   std::map<std::string, ui::Size> sizeCache;
   std::map<std::string, ui::Image> snapshotCache;
 

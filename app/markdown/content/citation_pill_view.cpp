@@ -10,7 +10,8 @@
 
 namespace zorb::markdown {
 
-CitationPillView::CitationPillView(std::string title) : title(std::move(title)), label_(std::make_shared<ui::Label>()) {}
+CitationPillView::CitationPillView(std::string title, CitationManager* sizes)
+    : title(std::move(title)), sizes_(sizes), label_(std::make_shared<ui::Label>()) {}
 
 void CitationPillView::configure(const ui::Font& font) {
   backgroundColor = ui::Color::system(ui::SystemColor::systemGray).withAlphaComponent(0.2);
@@ -25,12 +26,13 @@ void CitationPillView::configure(const ui::Font& font) {
 }
 
 ui::Size CitationPillView::intrinsicContentSize() const {
-  CitationManager& manager = CitationManager::shared();
   const std::string key = CitationManager::sizeKey(title, label_->font());
-  if (auto hit = manager.sizeCache.find(key); hit != manager.sizeCache.end()) return hit->second;
+  if (sizes_) {
+    if (auto hit = sizes_->sizeCache.find(key); hit != sizes_->sizeCache.end()) return hit->second;
+  }
   const ui::Size labelSize = label_->intrinsicContentSize();
   const ui::Size size{labelSize.width + 14, labelSize.height + 6};
-  manager.storeSize(size, title, label_->font());
+  if (sizes_) sizes_->storeSize(size, title, label_->font());
   return size;
 }
 

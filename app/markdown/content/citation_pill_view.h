@@ -27,9 +27,13 @@ class Label;
 
 namespace zorb::markdown {
 
+class CitationManager;
+
 class CitationPillView : public ui::View {
  public:
-  explicit CitationPillView(std::string title);
+  // `sizes` keeps the measured sizes across pills (none: measured each
+  // time); it outlives the pill.
+  explicit CitationPillView(std::string title, CitationManager* sizes = nullptr);
   std::string className() const override { return "CitationPillView"; }
 
   const std::string title;
@@ -37,7 +41,7 @@ class CitationPillView : public ui::View {
 
   void configure(const ui::Font& font);
   // The label's size plus the padding; measured once per title and font
-  // size (shared cache).
+  // size in `sizes`.
   ui::Size intrinsicContentSize() const override;
   void layoutSubviews() override;
 
@@ -47,6 +51,7 @@ class CitationPillView : public ui::View {
                                     double scale);
 
  private:
+  CitationManager* sizes_;
   std::shared_ptr<ui::Label> label_;
 };
 

@@ -39,6 +39,7 @@
 
 namespace zorb::markdown {
 
+class CitationManager;
 class CodeHighlighter;
 struct MainScreenReading;
 struct MarkdownViewServices;
@@ -55,6 +56,10 @@ struct MarkdownContentServices {
   CardViewProvider cardView;
   // The declarative markdown views over the same typesetter and highlighter.
   std::shared_ptr<const MarkdownViewServices> views;
+  // The citation pills' sizes and pictures, shared by every reply of the
+  // app and emptied by the conversation screen; none: pills are measured
+  // and drawn each time.
+  std::shared_ptr<CitationManager> citations;
 
   std::function<bool(const std::string& gate)> checkGate;
   // An analytics event with text properties (none when empty).

@@ -221,7 +221,8 @@ ui::AttributedString MarkdownTextView::processCitations(const ui::AttributedStri
   const ui::TextMeasurer& measurer = ui::measurerFor(this);
   const auto* fonts = dynamic_cast<const ui::FreeTypeTextMeasurer*>(&measurer);
   const double scale = traits.displayScale > 0 ? traits.displayScale : 2;
-  CitationManager& manager = CitationManager::shared();
+  // The app's caches; without them every pill is measured and drawn anew.
+  CitationManager* caches = markdownContentViewModel->services().citations.get();
   const std::string& messageId = markdownContentViewModel->messageId;
   // Pills are measured and drawn with the fonts of the window they show in;
   // outside a window they are placeholders, made again on entering one.
@@ -235,7 +236,7 @@ ui::AttributedString MarkdownTextView::processCitations(const ui::AttributedStri
     if (!card) continue;
     std::optional<std::string> title = shortTitle(*card);
     if (!title) continue;
-    auto pill = std::make_shared<CitationPillView>(*title);
+    auto pill = std::make_shared<CitationPillView>(*title, caches);
     pill->configure(font);
     std::optional<ui::Image> picture;
     ui::Size size;
@@ -243,10 +244,10 @@ ui::AttributedString MarkdownTextView::processCitations(const ui::AttributedStri
       scratch->addSubview(pill);
       size = pill->intrinsicContentSize();
       const std::string key = CitationManager::snapshotKey(card->url, font, link.range.location, messageId, traits);
-      if (auto hit = manager.snapshotCache.find(key); hit != manager.snapshotCache.end()) {
-        picture = hit->second;
-      } else if ((picture = pill->snapshot(traits, fonts, scale))) {
-        manager.snapshotCache.emplace(key, *picture);
+      if (caches && caches->snapshotCache.contains(key)) {
+        picture = caches->snapshotCache.at(key);
+      } else if ((picture = pill->snapshot(traits, fonts, scale)) && caches) {
+        caches->snapshotCache.emplace(key, *picture);
       }
       pill->removeFromSuperview();
     } else {

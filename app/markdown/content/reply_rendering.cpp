@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/markdown/code_highlighter.h"
+#include "app/markdown/content/citation_manager.h"
 #include "app/markdown/components/renderer.h"
 #include "app/markdown/formula_typesetter.h"
 #include "app/markdown/legacy_render_services.h"
@@ -36,6 +37,7 @@ Result<std::unique_ptr<ReplyRendering>> ReplyRendering::create(ReplyRenderingOpt
   services->renderer = std::make_shared<const RendererServices>(RendererServices{.gate = gate, .typesetter = typesetter});
   services->highlighter = rendering->highlighter_.get();
   services->cardView = std::move(options.cardView);
+  services->citations = std::make_shared<CitationManager>();
   LegacyRenderServices legacy;
   legacy.typesetter = typesetter;
   legacy.views = LegacyBlockViews::standard({.loop = loop, .highlighter = rendering->highlighter_.get()}, loop,

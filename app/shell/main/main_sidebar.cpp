@@ -96,7 +96,7 @@ runtime::Task<void> MainSidebarHost::fetchUserProfile() {
 }
 
 void MainSidebarHost::setLastConversationId(std::string conversationID) {
-  main_->lastConversationId = std::move(conversationID);
+  main_->setLastConversationId(std::move(conversationID));
 }
 
 bool MainSidebarHost::hapticFeedbackGeneral() const {

@@ -138,7 +138,7 @@ void MainViewController::loadView() {
     sidebar_->didMoveToParent(this);
   }
   // Control menus lie over everything.
-  controlMenuHost_ = std::make_shared<appui::ControlMenuHostViewController>();
+  controlMenuHost_ = std::make_shared<appui::ControlMenuHostViewController>(deps_.controlMenus);
   addChild(controlMenuHost_);
   fill(*root, controlMenuHost_->viewShared());
   controlMenuHost_->didMoveToParent(this);

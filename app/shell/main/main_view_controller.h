@@ -67,6 +67,9 @@ struct MainViewControllerDependencies {
   // The birth-year sheet and its alert, shown from the screen's background
   // layer when the session asks for a birth year; none: no sheet.
   std::shared_ptr<const AgeVerificationModifierServices> ageVerification;
+  // The app's control-menu host, which the screen's overlay registers
+  // with; none: the overlay shows no source's menus.
+  std::shared_ptr<appui::ControlMenuHost> controlMenus;
 };
 
 class MainViewController : public ui::ViewController {

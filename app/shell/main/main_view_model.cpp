@@ -287,13 +287,21 @@ void MainViewModel::rememberSelectedConversation(const std::string& localID) {
   if (!deps_.conversationsManager) return;
   auto conversation = deps_.conversationsManager->list().conversation(localID);
   if (!conversation) {
-    lastConversationId.reset();
+    setLastConversationId(std::nullopt);
     return;
   }
   // Companion conversations are never remembered.
   if (conversation->conversationID && !isFriendConversation(*conversation->conversationID)) {
-    lastConversationId = conversation->conversationID;
+    setLastConversationId(conversation->conversationID);
   }
+}
+
+std::optional<std::string> MainViewModel::lastConversationId() const {
+  return deps_.userManager ? deps_.userManager->lastConversationId : std::nullopt;
+}
+
+void MainViewModel::setLastConversationId(std::optional<std::string> conversationID) {
+  if (deps_.userManager) deps_.userManager->lastConversationId = std::move(conversationID);
 }
 
 void MainViewModel::handleSidebarLayoutChange(SidebarLayout layout) {
@@ -310,16 +318,16 @@ void MainViewModel::handleSidebarLayoutChange(SidebarLayout layout) {
   // Back on the chat page: restore the remembered conversation.
   auto store = deps_.conversationsManager;
   if (!store) return;
-  // A conversation created on the chat page is remembered by the user
-  // manager when the server names it, after its selection was made.
-  if (!lastConversationId && deps_.userManager) lastConversationId = deps_.userManager->lastConversationId;
-  if (lastConversationId && *lastConversationId == store->list().selectedConversationLocalID().value()) return;
-  if (!lastConversationId) {
+  // A conversation created on the chat page is remembered when the server
+  // names it, after its selection was made.
+  const std::optional<std::string> last = lastConversationId();
+  if (last && *last == store->list().selectedConversationLocalID().value()) return;
+  if (!last) {
     store->startNewConversation();
     return;
   }
   std::weak_ptr<MainViewModel> weak = weak_from_this();
-  std::string id = *lastConversationId;
+  std::string id = *last;
   deps_.loop->async([weak, id] {
     if (auto self = weak.lock()) runtime::spawnDetached(self->loop(), self->openConversation(id));
   });

@@ -214,9 +214,12 @@ class MainViewModel : public std::enable_shared_from_this<MainViewModel> {
   // without companion objects or a selection.
   std::optional<CompanionCharacter> selectedCompanion() const;
 
-  // The server id of the last ordinary conversation selected on the chat
-  // page; kept for this run only.
-  std::optional<std::string> lastConversationId;
+  // The server id of the last ordinary conversation of the chat page (the
+  // one selected there, or created there once the server named it): the
+  // user manager's, kept for this run only; none, and nothing kept, without
+  // a user manager.
+  std::optional<std::string> lastConversationId() const;
+  void setLastConversationId(std::optional<std::string> conversationID);
   bool isStartingVoiceMode() const { return isStartingVoiceMode_; }
   bool isStartingCompanionSession() const { return isStartingCompanionSession_; }
 

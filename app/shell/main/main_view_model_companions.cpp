@@ -247,12 +247,12 @@ void MainViewModel::leaveCompanionMode() {
   auto store = deps_.conversationsManager;
   if (!store) return;
   // The new conversation must not replace the remembered one.
-  const auto remembered = lastConversationId;
+  const auto remembered = lastConversationId();
   store->list().selectCompanion(std::nullopt);
   store->channels().askToPrepareForNewConversation();
   store->startNewConversation();
   if (deps_.endTemporaryChat) deps_.endTemporaryChat();
-  if (remembered) lastConversationId = remembered;
+  if (remembered) setLastConversationId(remembered);
 }
 
 void MainViewModel::removeFriendConversation(const std::string& avatarID) {

@@ -156,6 +156,12 @@ std::shared_ptr<UserManager> AppHooks::userManager() const { return users_ ? use
 
 void AppHooks::setUserManager(std::function<std::shared_ptr<UserManager>()> users) { users_ = std::move(users); }
 
+std::shared_ptr<chat::ChatViewModel> AppHooks::primaryChat() const { return primaryChat_ ? primaryChat_() : nullptr; }
+
+void AppHooks::setPrimaryChat(std::function<std::shared_ptr<chat::ChatViewModel>()> chat) {
+  primaryChat_ = std::move(chat);
+}
+
 void AppHooks::appGone() {
   {
     std::lock_guard lock(appMutex_);
@@ -165,6 +171,7 @@ void AppHooks::appGone() {
   viewModel_ = nullptr;
   notifications_ = nullptr;
   users_ = nullptr;
+  primaryChat_ = nullptr;
 }
 
 void AppHooks::stopLogging() {
@@ -195,7 +202,7 @@ void AppSessionHost::resetUserOnLogout() {
 }
 
 bool AppSessionHost::showInChatWebView(const std::string& url) {
-  auto chat = chat::ChatViewModel::primary();
+  auto chat = hooks_->primaryChat();
   if (!chat) return false;
   chat->openWebView.send(url);
   return true;

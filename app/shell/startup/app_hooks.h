@@ -46,6 +46,9 @@ enum class QueryType;
 namespace zorb::session {
 class ZorbModel;
 }
+namespace zorb::chat {
+class ChatViewModel;
+}
 
 namespace zorb::shell {
 
@@ -91,12 +94,16 @@ class AppHooks : public std::enable_shared_from_this<AppHooks> {
   // and once the app has gone. Main loop.
   std::shared_ptr<UserManager> userManager() const;
   void setUserManager(std::function<std::shared_ptr<UserManager>()> users);
+  // The app's primary chat view model (the main screen's) once the main
+  // screen has made it; null before and once the app has gone. Main loop.
+  std::shared_ptr<chat::ChatViewModel> primaryChat() const;
+  void setPrimaryChat(std::function<std::shared_ptr<chat::ChatViewModel>()> chat);
   // Set once the analytics layer is started (main loop): events go through
   // its logger, which runs on `loop`.
   void setAnalytics(telemetry::ZorbAnalytics* analytics, runtime::MainLoop* loop);
 
   // The app is going: its flag client, analytics logger, view model,
-  // notifications and user manager are no longer reached. Main loop.
+  // notifications, user manager and chat are no longer reached. Main loop.
   void appGone();
   // The log file is no longer written. Main loop.
   void stopLogging();
@@ -112,6 +119,7 @@ class AppHooks : public std::enable_shared_from_this<AppHooks> {
   std::FILE* logFile_;
   std::function<NotificationsManager*()> notifications_;
   std::function<std::shared_ptr<UserManager>()> users_;
+  std::function<std::shared_ptr<chat::ChatViewModel>()> primaryChat_;
   mutable std::mutex logMutex_;
 };
 

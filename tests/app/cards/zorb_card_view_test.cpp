@@ -1,5 +1,5 @@
-// The card dispatcher: each kind reaches the view registered for it,
-// image-generation and citation cards show nothing whatever is registered,
+// The card dispatcher: each kind reaches the view its app's card views hold
+// for it, image-generation and citation cards show nothing whatever is held,
 // and the equality gate keeps a shown card only while its id and type stay.
 #include "app/cards/zorb_card_view.h"
 
@@ -28,20 +28,22 @@ models::ZorbCard card(std::string id, std::string type, std::string payload = "f
   return c;
 }
 
-// Shows "<type> <id> <payload>" for every kind, so a test sees which
-// builder ran and with which card.
-void registerLabels() {
+// Shows "<prefix><type> <id> <payload>" for every kind, so a test sees
+// which builder ran and with which card.
+std::shared_ptr<const CardViews> labels(std::string prefix = "") {
+  auto views = std::make_shared<CardViews>();
   for (const char* type : {"sports_card", "weather_card", "places_card", "finance_card",
                            "vane_posts_card", "vane_users_card", "image_generation_card", "citation_card"}) {
-    registerCardView(type, [](const models::ZorbCard& c) {
+    views->add(type, [prefix](const models::ZorbCard& c) {
       const std::string* payload = c.payloadAs<std::string>();
-      return Text(c.cardType + " " + c.id + " " + (payload ? *payload : std::string()));
+      return Text(prefix + c.cardType + " " + c.id + " " + (payload ? *payload : std::string()));
     });
   }
+  return views;
 }
 
 TEST(ZorbCardViewTest, EachKindReachesItsViewAndInlineKindsShowNothing) {
-  registerLabels();
+  const auto views = labels();
   struct Case {
     const char* type;
     bool shown;
@@ -54,14 +56,26 @@ TEST(ZorbCardViewTest, EachKindReachesItsViewAndInlineKindsShowNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    const ui::Node node = zorbCardContent(card("c1", c.type));
+    const ui::Node node = zorbCardContent(card("c1", c.type), views.get());
     EXPECT_EQ(node.impl().kind != ui::NodeKind::empty, c.shown);
     if (!c.shown) continue;
     ui::TestApp app;
-    app.setRoot(ZorbCardView(card("c1", c.type)));
+    app.setRoot(ZorbCardView(card("c1", c.type), views));
     app.advance(0.1);
     EXPECT_NE(app.find(ui::byText(std::string(c.type) + " c1 first")), nullptr) << app.dump();
   }
+}
+
+TEST(ZorbCardViewTest, EachAppsCardsAreDrawnByItsOwnViews) {
+  const auto first = labels("first: ");
+  const auto second = labels("second: ");
+  ui::TestApp app;
+  app.setRoot(VStack({ZorbCardView(card("c1", "vane_users_card"), first), ZorbCardView(card("c2", "vane_users_card"), second),
+                      ZorbCardView(card("c3", "vane_users_card"))}));
+  app.advance(0.1);
+  EXPECT_NE(app.find(ui::byText("first: vane_users_card c1 first")), nullptr) << app.dump();
+  EXPECT_NE(app.find(ui::byText("second: vane_users_card c2 first")), nullptr) << app.dump();
+  EXPECT_EQ(app.find(ui::byText("vane_users_card c3 first")), nullptr) << "without views only the library's own kinds show";
 }
 
 // A kind the library has never heard of, added with one registration.
@@ -82,11 +96,11 @@ void RecipeCard::encode(foundation::Encoder& encoder) const {
 }
 
 TEST(ZorbCardViewTest, AKindRegisteredInOneCallIsKnownDecodedEncodedAndShown) {
-  registerCardKind(
-      {.typeString = "recipe_card",
-       .dates = foundation::DateCoding::kSecondsSinceReferenceDate,
-       .coder = makeCardPayloadCoder<RecipeCard>(),
-       .view = [](const models::ZorbCard& c) { return Text("Recipe: " + c.payloadAs<RecipeCard>()->title); }});
+  registerCardKind({.typeString = "recipe_card",
+                    .dates = foundation::DateCoding::kSecondsSinceReferenceDate,
+                    .coder = makeCardPayloadCoder<RecipeCard>()});
+  auto views = std::make_shared<CardViews>();
+  views->add("recipe_card", [](const models::ZorbCard& c) { return Text("Recipe: " + c.payloadAs<RecipeCard>()->title); });
   const ZorbCardKindInfo* kind = zorbCardKind("recipe_card");
   ASSERT_NE(kind, nullptr);
   EXPECT_EQ(kind->kind, ZorbCardKind::registered);
@@ -108,19 +122,19 @@ TEST(ZorbCardViewTest, AKindRegisteredInOneCallIsKnownDecodedEncodedAndShown) {
       R"({"id":"r1","cardType":"recipe_card","created_at":"1970-01-01T00:00:00.000000","title":"Soup","madeOn":86400.0})");
 
   ui::TestApp app;
-  app.setRoot(ZorbCardView(*card));
+  app.setRoot(ZorbCardView(*card, views));
   app.advance(0.1);
   EXPECT_NE(app.find(ui::byText("Recipe: Soup")), nullptr) << app.dump();
 }
 
 TEST(ZorbCardViewTest, TheGateKeepsTheShownCardOnlyWhileIdAndTypeStay) {
-  registerLabels();
+  const auto views = labels();
   auto shown = std::make_shared<ui::State<models::ZorbCard>>();
   ui::TestApp app;
-  app.setRoot(Component([&shown](ui::BuildContext& ctx) {
+  app.setRoot(Component([&shown, views](ui::BuildContext& ctx) {
     auto state = ctx.state<models::ZorbCard>(card("w1", "weather_card"));
     *shown = state;
-    return ZorbCardView(state.get());
+    return ZorbCardView(state.get(), views);
   }));
   app.advance(0.1);
   ASSERT_NE(app.find(ui::byText("weather_card w1 first")), nullptr);
@@ -144,12 +158,12 @@ TEST(ZorbCardViewTest, TheGateKeepsTheShownCardOnlyWhileIdAndTypeStay) {
 }
 
 TEST(ZorbCardViewTest, CardsDrawTextNoLargerThanExtraExtraLarge) {
-  registerLabels();
-  auto fontSizeAt = [](ui::ContentSizeCategory category) {
+  const auto views = labels();
+  auto fontSizeAt = [&views](ui::ContentSizeCategory category) {
     ui::TraitCollection traits = ui::TraitCollection::phone();
     traits.preferredContentSizeCategory = category;
     ui::TestApp app({.traits = traits});
-    app.setRoot(VStack({ZorbCardView(card("c1", "finance_card")), Text("outside")}));
+    app.setRoot(VStack({ZorbCardView(card("c1", "finance_card"), views), Text("outside")}));
     app.advance(0.1);
     auto* inside = static_cast<ui::Label*>(app.find(ui::byText("finance_card c1 first")));
     auto* outside = static_cast<ui::Label*>(app.find(ui::byText("outside")));

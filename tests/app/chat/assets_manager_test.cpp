@@ -48,7 +48,6 @@ class AssetsManagerTest : public backend::testing::BackendFixture {
   }
   void TearDown() override {
     store_.reset();
-    AssetsManager::clearShared();
     if (home_) std::filesystem::remove_all(home_->root());
   }
 
@@ -292,7 +291,6 @@ TEST_F(AssetsManagerTest, AWaitWhoseStoreGoesAwayFails) {
   store_->addAttachments({photo});
   auto wait = runtime::spawn(loop_, store_->getFileAttachmentIDs({photo}));
   ASSERT_TRUE(runUntil([&] { return store_->pendingWaitCount() == 1; }));
-  AssetsManager::clearShared();
   store_.reset();
   ASSERT_TRUE(runUntil([&] { return wait.isDone(); }));
   ASSERT_FALSE(wait.result());

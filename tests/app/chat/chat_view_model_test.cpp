@@ -36,10 +36,8 @@ TEST_F(ChatViewModelTest, EachViewModelRecordsTheSeenRepliesOfItsOwnStore) {
   EXPECT_EQ(seen[0].properties, (foundation::Json{{"temporary", true}}));
 }
 
-TEST_F(ChatViewModelTest, TheFirstViewModelIsThePrimaryOneAndKeepsItsOwnHub) {
-  EXPECT_EQ(ChatViewModel::primary(), vm_);
+TEST_F(ChatViewModelTest, EachViewModelKeepsItsOwnHub) {
   auto second = makeViewModel(ConversationsManager::create(loop_, [this] { return backend(); }));
-  EXPECT_EQ(ChatViewModel::primary(), vm_) << "a later view model does not replace it";
   second->chatConversationManager.isSharedConversationView = true;
   second->chatConversationManager.isTemporaryChat.send(true);
   EXPECT_FALSE(vm_->chatConversationManager.isSharedConversationView) << "each view model has its own hub";

@@ -95,6 +95,8 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
   }
   // The transcript in a phone window; `fixed` gives it fixed-height cells.
   ConversationViewController& mount(bool fixed = true, ui::TestAppOptions options = {}) {
+    // The app's primary chat, as the app hands it to the main screen's state.
+    main_->primaryChat = vm_;
     ConversationViewController::Dependencies d{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_,
                                                .toolbar = toolbar_, .keyboard = keyboard_};
     d.replyCells.markdown = markdown::testing::testMarkdownServices();

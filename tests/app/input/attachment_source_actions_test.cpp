@@ -28,7 +28,6 @@ class AttachmentSourceActionsTest : public ::testing::Test {
          .allowedTypeIdentifiers = [this] { return allowed_; },
          .makeID = [this] { return "photo-" + std::to_string(++ids_); }});
   }
-  void TearDown() override { chat::AssetsManager::clearShared(); }
   std::vector<std::string> ids() const {
     std::vector<std::string> out;
     for (const auto& a : composer_->composition().attachments) out.push_back(a.localID);

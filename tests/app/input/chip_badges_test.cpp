@@ -55,7 +55,6 @@ class ChipBadgesEndToEndTest : public chat::testing::ChatBackendFixture {
   void TearDown() override {
     composer_.reset();
     store_.reset();
-    chat::AssetsManager::clearShared();
     if (home_) std::filesystem::remove_all(home_->root());
     ChatBackendFixture::TearDown();
   }

@@ -75,7 +75,6 @@ class ComposerAttachmentsSendTest : public chat::testing::ChatViewModelFixture {
     chat_.reset();
     composer_.reset();
     assets_.reset();
-    chat::AssetsManager::clearShared();
     std::filesystem::remove_all(folder_);
     ChatViewModelFixture::TearDown();
   }

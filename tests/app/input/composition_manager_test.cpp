@@ -31,7 +31,6 @@ class CompositionManagerTest : public ::testing::Test {
   }
   void TearDown() override {
     manager_.reset();
-    chat::AssetsManager::clearShared();
   }
 
   std::vector<std::string> attachmentIDs() const {

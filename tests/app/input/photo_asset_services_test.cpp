@@ -36,7 +36,6 @@ class PhotoAssetServicesTest : public chat::testing::ChatBackendFixture {
   void TearDown() override {
     composer_.reset();
     store_.reset();
-    chat::AssetsManager::clearShared();
     std::filesystem::remove_all(folder_);
     ChatBackendFixture::TearDown();
   }

@@ -61,8 +61,8 @@ class ChatPageServicesTest : public testing::RunningAppFixture {
   }
 
   // Whether the attachment store has uploaded the attachment `localID`.
-  static bool uploaded(const std::string& localID) {
-    auto store = chat::AssetsManager::shared();
+  bool uploaded(const std::string& localID) const {
+    chat::AssetsManager* store = app_->assets();
     if (!store) return false;
     for (const auto& a : store->assets.value()) {
       if (a.localID == localID && a.remoteID) return true;
@@ -132,7 +132,7 @@ TEST_F(ChatPageServicesTest, AReplysPictureGoesToTheComposerWithEditAndToTheShar
   const std::string id = composer.composition().attachments.front().localID;
   EXPECT_TRUE(waitUntil([&] { return uploaded(id); }, 30s)) << "the picture to edit never uploaded" << [&] {
     std::string out;
-    for (const auto& a : chat::AssetsManager::shared()->assets.value()) out += " " + a.localID + (a.remoteID ? "+" : "-") + (a.error ? a.error->describe() : "");
+    for (const auto& a : app_->assets()->assets.value()) out += " " + a.localID + (a.remoteID ? "+" : "-") + (a.error ? a.error->describe() : "");
     return out;
   }();
 }
@@ -310,7 +310,7 @@ TEST_F(ChatPageServicesTest, AnUploadedFileIsDownloadedAgainWithTheUsersCredenti
   const std::string id = composer.composition().attachments.front().localID;
   std::optional<std::string> key;
   ASSERT_TRUE(waitUntil([&] {
-    for (const auto& a : chat::AssetsManager::shared()->assets.value()) {
+    for (const auto& a : app_->assets()->assets.value()) {
       if (a.localID == id && a.remoteKey) key = a.remoteKey;
     }
     return key.has_value();
@@ -319,9 +319,10 @@ TEST_F(ChatPageServicesTest, AnUploadedFileIsDownloadedAgainWithTheUsersCredenti
   // The sent file's key, fetched from the assets server as a sent message's
   // attachment is: only its owner's credentials get it.
   std::optional<Result<chat::DownloadedFile>> fetched;
-  runtime::spawnDetached(loop_, [](std::string k, std::optional<Result<chat::DownloadedFile>>& out) -> runtime::Task<void> {
-    out = co_await chat::AssetsManager::shared()->download(std::move(k));
-  }(*key, fetched));
+  runtime::spawnDetached(loop_, [](chat::AssetsManager& store, std::string k,
+                                   std::optional<Result<chat::DownloadedFile>>& out) -> runtime::Task<void> {
+    out = co_await store.download(std::move(k));
+  }(*app_->assets(), *key, fetched));
   ASSERT_TRUE(waitUntil([&] { return fetched.has_value(); }, 30s));
   ASSERT_TRUE(fetched->ok()) << *key << ": " << fetched->error().describe();
   EXPECT_EQ(std::string(fetched->value().data.begin(), fetched->value().data.end()), "High water at noon.\n");

@@ -39,7 +39,7 @@ class ComposerAttachmentsTest : public testing::RunningAppFixture {
   }
 
   std::optional<models::Asset> asset(const std::string& localID) {
-    auto store = chat::AssetsManager::shared();
+    chat::AssetsManager* store = app_->assets();
     if (!store) return std::nullopt;
     for (const models::Asset& a : store->assets.value()) {
       if (a.localID == localID) return a;
@@ -49,7 +49,7 @@ class ComposerAttachmentsTest : public testing::RunningAppFixture {
 
   std::string describeAssets() {
     std::string out;
-    auto store = chat::AssetsManager::shared();
+    chat::AssetsManager* store = app_->assets();
     for (const models::Asset& a : store ? store->assets.value() : std::vector<models::Asset>{}) {
       out += "\n  " + a.localID + (a.remoteID ? " uploaded as " + *a.remoteID : "") +
              (a.error ? " failed: " + a.error->describe() : "");

@@ -15,7 +15,6 @@ namespace {
 class AnalyticsStartTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ChronosphereRegistry::take();
     setSystemLogSink([](std::string_view) {});
     auto defaults = foundation::UserDefaults::open(folder_ / "defaults.json");
     ASSERT_TRUE(defaults.ok());
@@ -23,7 +22,7 @@ class AnalyticsStartTest : public ::testing::Test {
     analytics_ = std::make_unique<ZorbAnalytics>(ZorbAnalytics::Destinations{&flags_, nullptr, &loop_}, nullptr, clock_);
   }
   void TearDown() override {
-    Chronosphere::tearDown();
+    Chronosphere::tearDown(*registry_);
     setSystemLogSink(nullptr);
   }
 
@@ -40,6 +39,7 @@ class AnalyticsStartTest : public ::testing::Test {
     c.telemetry.notifications = &center_;
     c.telemetry.applicationSupport = folder_ / "Application Support";
     c.telemetry.networkClock = std::make_shared<testing::FakeNetworkClock>();
+    c.telemetryRegistry = registry_;
     return c;
   }
   static AnalyticsStartSettings settings() {
@@ -50,7 +50,7 @@ class AnalyticsStartTest : public ::testing::Test {
     return s;
   }
   std::optional<ChronosphereUser> telemetryUser() {
-    auto client = std::dynamic_pointer_cast<Chronosphere>(Chronosphere::shared());
+    auto client = std::dynamic_pointer_cast<Chronosphere>(registry_->shared());
     return client ? client->parts().userProvider->user() : std::nullopt;
   }
 
@@ -61,6 +61,7 @@ class AnalyticsStartTest : public ::testing::Test {
   featureflags::FeatureFlagClient flags_{clock_};
   std::unique_ptr<foundation::UserDefaults> defaults_;
   std::unique_ptr<ZorbAnalytics> analytics_;
+  std::shared_ptr<ChronosphereRegistry> registry_ = std::make_shared<ChronosphereRegistry>();
 };
 
 TEST_F(AnalyticsStartTest, WithoutACachedProfileNoServiceGetsAUser) {
@@ -72,11 +73,11 @@ TEST_F(AnalyticsStartTest, WithoutACachedProfileNoServiceGetsAUser) {
   EXPECT_TRUE(flags_.started());
   EXPECT_FALSE(flags_.user().has_value());
   // Telemetry is set up by a job on the loop, after start returns.
-  EXPECT_NE(dynamic_cast<NoOpChronosphere*>(Chronosphere::shared().get()), nullptr);
+  EXPECT_NE(dynamic_cast<NoOpChronosphere*>(registry_->shared().get()), nullptr);
   EXPECT_EQ(analytics_->telemetry(), nullptr);
   loop_.runUntilIdle();
-  EXPECT_NE(dynamic_cast<Chronosphere*>(Chronosphere::shared().get()), nullptr);
-  EXPECT_EQ(analytics_->telemetry(), Chronosphere::shared());
+  EXPECT_NE(dynamic_cast<Chronosphere*>(registry_->shared().get()), nullptr);
+  EXPECT_EQ(analytics_->telemetry(), registry_->shared());
   EXPECT_FALSE(telemetryUser().has_value());
 }
 
@@ -111,7 +112,7 @@ TEST_F(AnalyticsStartTest, TelemetryIsSetUpOnlyWithACollectorAndWhileItsOwnerLiv
   s.telemetry.collectorHost.clear();
   ASSERT_TRUE(startAnalytics(c, s).ok());
   loop_.runUntilIdle();
-  EXPECT_NE(dynamic_cast<NoOpChronosphere*>(Chronosphere::shared().get()), nullptr);
+  EXPECT_NE(dynamic_cast<NoOpChronosphere*>(registry_->shared().get()), nullptr);
   EXPECT_EQ(analytics_->telemetry(), nullptr);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Starting ZorbAnalytics. locale identifier: en_US");
@@ -123,7 +124,7 @@ TEST_F(AnalyticsStartTest, TelemetryIsSetUpOnlyWithACollectorAndWhileItsOwnerLiv
   ASSERT_TRUE(startAnalytics(c, settings()).ok());
   owner.reset();
   loop_.runUntilIdle();
-  EXPECT_NE(dynamic_cast<NoOpChronosphere*>(Chronosphere::shared().get()), nullptr);
+  EXPECT_NE(dynamic_cast<NoOpChronosphere*>(registry_->shared().get()), nullptr);
   EXPECT_EQ(analytics_->telemetry(), nullptr);
 }
 

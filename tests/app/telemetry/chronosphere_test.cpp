@@ -40,11 +40,10 @@ const otlp::common::v1::AnyValue* attribute(const google::protobuf::RepeatedPtrF
 class ChronosphereTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ChronosphereRegistry::take();
     setSystemLogSink([this](std::string_view line) { systemLines_.emplace_back(line); });
   }
   void TearDown() override {
-    Chronosphere::tearDown();
+    Chronosphere::tearDown(registry_);
     setSystemLogSink(nullptr);
   }
 
@@ -98,15 +97,17 @@ class ChronosphereTest : public ::testing::Test {
   foundation::testing::TempFolder folder_;
   std::shared_ptr<FakeNetworkClock> ntp_ = std::make_shared<FakeNetworkClock>();
   std::vector<std::string> systemLines_;
+  // The app's registry the client is set up in.
+  ChronosphereRegistry registry_;
 };
 
 TEST_F(ChronosphereTest, SpansAndMetricsReachTheCollectorWithTheirContext) {
   devbackend::DevBackend backend({});
   ASSERT_TRUE(backend.start());
   ntp_->offset = 0.12345;
-  auto client = Chronosphere::setUp(collectorAt(backend.port()), environment());
+  auto client = Chronosphere::setUp(registry_, collectorAt(backend.port()), environment());
   ASSERT_NE(dynamic_cast<Chronosphere*>(client.get()), nullptr);
-  EXPECT_EQ(Chronosphere::shared(), client);
+  EXPECT_EQ(registry_.shared(), client);
   // The clock synchronised at once, from the configured pool, with four samples.
   EXPECT_EQ(ntp_->syncs, 1);
   EXPECT_EQ(ntp_->lastPool, "pool.ntp.test");
@@ -186,7 +187,7 @@ TEST_F(ChronosphereTest, TheDirectEndpointSendsItsTokenOnceOverTlsAndNeverLogsIt
     auto env = environment();
     env.channelOptions.trustedCertificatePem = backend.certificatePem();
     const auto before = backend.receivedExports().size();
-    auto client = Chronosphere::setUp(config, env);
+    auto client = Chronosphere::setUp(registry_, config, env);
     client->trace("chat.send", {});
     client->recordCounter("chat_message_sent", std::int64_t{1});
     loop_.advance(5s);
@@ -200,7 +201,7 @@ TEST_F(ChronosphereTest, TheDirectEndpointSendsItsTokenOnceOverTlsAndNeverLogsIt
     if (!token.empty()) {
       for (const auto& line : systemLines_) EXPECT_EQ(line.find(token), std::string::npos) << line;
     }
-    Chronosphere::tearDown();
+    Chronosphere::tearDown(registry_);
   }
 }
 
@@ -216,17 +217,17 @@ TEST_F(ChronosphereTest, SpansWaitOnDiskWhileTheCollectorIsUnreachableAndGoFirst
   ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
   const int deadPort = ntohs(address.sin_port);
 
-  auto client = Chronosphere::setUp(collectorAt(deadPort), environment());
+  auto client = Chronosphere::setUp(registry_, collectorAt(deadPort), environment());
   for (const char* name : {"old.1", "old.2", "old.3"}) client->trace(name, {});
   loop_.advance(5s);
   EXPECT_EQ(storedRows(), 3);  // the failed upload was retryable: the batch went back
-  Chronosphere::tearDown();     // flushes once more, fails again, keeps the spans
+  Chronosphere::tearDown(registry_);     // flushes once more, fails again, keeps the spans
   EXPECT_EQ(storedRows(), 3);
   ::close(holder);
 
   devbackend::DevBackend backend({});
   ASSERT_TRUE(backend.start());
-  client = Chronosphere::setUp(collectorAt(backend.port()), environment());
+  client = Chronosphere::setUp(registry_, collectorAt(backend.port()), environment());
   client->trace("new", {});
   loop_.advance(5s);
   std::vector<std::string> names;
@@ -235,36 +236,36 @@ TEST_F(ChronosphereTest, SpansWaitOnDiskWhileTheCollectorIsUnreachableAndGoFirst
   EXPECT_EQ(storedRows(), 0);
 }
 
-TEST_F(ChronosphereTest, OneClientPerProcessAndNoOpAnswersAroundIt) {
-  EXPECT_NE(dynamic_cast<NoOpChronosphere*>(Chronosphere::shared().get()), nullptr);
-  Chronosphere::shared()->recordCounter("before", std::int64_t{1});  // does nothing, fails nothing
+TEST_F(ChronosphereTest, OneClientPerAppAndNoOpAnswersAroundIt) {
+  EXPECT_NE(dynamic_cast<NoOpChronosphere*>(registry_.shared().get()), nullptr);
+  registry_.shared()->recordCounter("before", std::int64_t{1});  // does nothing, fails nothing
 
   auto config = collectorAt(1);
   config.spanExportOptions.isConsoleLoggingEnabled = true;
   config.spanExportOptions.isDiskCacheEnabled = false;
-  auto first = Chronosphere::setUp(config, environment());
+  auto first = Chronosphere::setUp(registry_, config, environment());
   auto processors = TelemetryProviders::registeredTracerProvider()->processors();
   ASSERT_EQ(processors.size(), 6u);
   EXPECT_NE(dynamic_cast<SimpleSpanProcessor*>(processors.back().get()), nullptr);
 
   systemLines_.clear();
-  auto second = Chronosphere::setUp(collectorAt(1), environment());
+  auto second = Chronosphere::setUp(registry_, collectorAt(1), environment());
   EXPECT_NE(dynamic_cast<NoOpChronosphere*>(second.get()), nullptr);
   EXPECT_EQ(systemLines_, std::vector<std::string>{"Chronosphere is already set up."});
-  EXPECT_EQ(Chronosphere::shared(), first);
+  EXPECT_EQ(registry_.shared(), first);
   EXPECT_EQ(TelemetryProviders::registeredTracerProvider()->processors().size(), 6u);  // nothing rebuilt
 
-  Chronosphere::tearDown();
-  EXPECT_NE(dynamic_cast<NoOpChronosphere*>(Chronosphere::shared().get()), nullptr);
+  Chronosphere::tearDown(registry_);
+  EXPECT_NE(dynamic_cast<NoOpChronosphere*>(registry_.shared().get()), nullptr);
   config.spanExportOptions.isConsoleLoggingEnabled = false;
-  Chronosphere::setUp(config, environment());
+  Chronosphere::setUp(registry_, config, environment());
   EXPECT_EQ(TelemetryProviders::registeredTracerProvider()->processors().size(), 5u);
 }
 
 TEST_F(ChronosphereTest, AfterShutdownTheForegroundNeitherRotatesNorResynchronises) {
   auto config = collectorAt(1);
   config.spanExportOptions.isDiskCacheEnabled = false;
-  auto client = std::dynamic_pointer_cast<Chronosphere>(Chronosphere::setUp(config, environment()));
+  auto client = std::dynamic_pointer_cast<Chronosphere>(Chronosphere::setUp(registry_, config, environment()));
   ASSERT_TRUE(client);
   const auto& sessions = *client->parts().sessionManager;
   center_.post(foundation::kApplicationWillResignActive);
@@ -274,7 +275,7 @@ TEST_F(ChronosphereTest, AfterShutdownTheForegroundNeitherRotatesNorResynchronis
   EXPECT_EQ(ntp_->syncs, 2);
   const SessionID rotated = sessions.sessionID();
 
-  Chronosphere::tearDown();
+  Chronosphere::tearDown(registry_);
   center_.post(foundation::kApplicationWillResignActive);
   loop_.advance(400s);
   center_.post(foundation::kApplicationWillEnterForeground);

@@ -1,11 +1,10 @@
-// A telemetry client that records the metrics it is given, registered for
-// the life of a test.
+// A telemetry client that records the metrics it is given.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "app/telemetry/chronosphere_registry.h"
+#include "app/telemetry/chronosphere_protocol.h"
 
 namespace zorb::telemetry::testing {
 
@@ -23,21 +22,6 @@ class RecordingChronosphere : public NoOpChronosphere {
     metrics.push_back({"histogram", name, value});
   }
   std::vector<Metric> metrics;
-};
-
-// Registers a recording client and takes it out again at scope exit.
-class RegisteredRecorder {
- public:
-  RegisteredRecorder() : client_(std::make_shared<RecordingChronosphere>()) {
-    ChronosphereRegistry::take();
-    ChronosphereRegistry::registerClient(client_);
-  }
-  ~RegisteredRecorder() { ChronosphereRegistry::take(); }
-  RecordingChronosphere& operator*() { return *client_; }
-  RecordingChronosphere* operator->() { return client_.get(); }
-
- private:
-  std::shared_ptr<RecordingChronosphere> client_;
 };
 
 }  // namespace zorb::telemetry::testing

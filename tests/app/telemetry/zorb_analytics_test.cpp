@@ -15,7 +15,7 @@ namespace zorb::telemetry {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::RegisteredRecorder;
+using testing::RecordingChronosphere;
 
 class ZorbAnalyticsTest : public ::testing::Test {
  protected:
@@ -28,6 +28,7 @@ class ZorbAnalyticsTest : public ::testing::Test {
     product_ = std::move(opened).value();
     analytics_ = std::make_unique<ZorbAnalytics>(
         ZorbAnalytics::Destinations{&flags_, product_.get(), &loop_}, [this] { return info_; }, clock_);
+    analytics_->setTelemetry(telemetry_);
     startFlags(R"({"dynamic_configs": {"ios_analytics_config":
         {"trackNetworkWithMixpanel": true, "excludedEvents": ["chat_start"], "firstTokenThreshold": 500}}})");
   }
@@ -58,13 +59,14 @@ class ZorbAnalyticsTest : public ::testing::Test {
   featureflags::FeatureFlagClient flags_{clock_};
   std::unique_ptr<analytics::ProductAnalyticsClient> product_;
   std::vector<featureflags::FeatureFlagEvent> flushed_;
-  RegisteredRecorder telemetry_;
+  std::shared_ptr<RecordingChronosphere> telemetry_ = std::make_shared<RecordingChronosphere>();
   AnalyticsBaseInfo info_{"1.2", "345", std::nullopt, "conv-1", "resp-9", "grok-x"};
   std::unique_ptr<ZorbAnalytics> analytics_;
 };
 
 TEST_F(ZorbAnalyticsTest, EventGoesToEachTrackerWithBaseProperties) {
   ZorbAnalytics analytics({&flags_, product_.get(), &loop_}, [this] { return info_; }, clock_);
+  analytics.setTelemetry(telemetry_);
   analytics.logEvent("chat_message_sent", std::nullopt,
                      AnalyticsProperties{{"model_id", std::string("override")},
                                          {"gone", std::nullopt},

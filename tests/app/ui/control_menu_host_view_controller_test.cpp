@@ -23,7 +23,7 @@ class ControlMenuHostTest : public ::testing::Test {
   void presentMenu(Rect source = {300, 700, 44, 44}, Pref pref = Pref::automatic,
                    ControlMenu::Blur blur = ControlMenu::Blur::withFraction(0.08)) {
     isPresented = true;
-    ControlMenuHost::shared().present(
+    host->present(
         pref, blur, ui::UserInterfaceStyle::light,
         [this] {
           ++dismissals;
@@ -36,7 +36,8 @@ class ControlMenuHostTest : public ::testing::Test {
   ui::View* panel() { return app.find(ui::byId("controlMenuPanel")); }
 
   ui::TestApp app;
-  std::shared_ptr<ControlMenuHostViewController> overlay = std::make_shared<ControlMenuHostViewController>();
+  std::shared_ptr<ControlMenuHost> host = std::make_shared<ControlMenuHost>();
+  std::shared_ptr<ControlMenuHostViewController> overlay = std::make_shared<ControlMenuHostViewController>(host);
   bool isPresented = false;
   int dismissals = 0;
 };
@@ -111,8 +112,8 @@ TEST_F(ControlMenuHostTest, EveryWayOfClosingRunsOnDismissExactlyOnce) {
 
 TEST_F(ControlMenuHostTest, SecondPresentationReplacesTheFirstsDismissal) {
   int firstDismissals = 0;
-  ControlMenuHost::shared().present(Pref::automatic, ControlMenu::Blur::none(), ui::UserInterfaceStyle::light,
-                                    [&] { ++firstDismissals; }, [] { return Text("A"); }, {300, 700, 44, 44});
+  host->present(Pref::automatic, ControlMenu::Blur::none(), ui::UserInterfaceStyle::light, [&] { ++firstDismissals; },
+                [] { return Text("A"); }, {300, 700, 44, 44});
   presentMenu(Rect{300, 700, 44, 44}, Pref::automatic, ControlMenu::Blur::none());
   EXPECT_EQ(overlay->blurFraction(), 0);  // no blur, still blocks touches
   EXPECT_TRUE(overlay->view()->isUserInteractionEnabled);
@@ -137,9 +138,10 @@ TEST_F(ControlMenuHostTest, MenuOpenedWithKeyboardUpIsPlacedAboveIt) {
 
 TEST(ControlMenuHostWithoutOverlayTest, PresentingDoesNothing) {
   bool dismissed = false;
-  ControlMenuHost::shared().present(Pref::automatic, ControlMenu::Blur::none(), ui::UserInterfaceStyle::dark,
-                                    [&] { dismissed = true; }, [] { return Text("A"); }, {});
-  EXPECT_TRUE(ControlMenuHost::shared().hostViewController.expired());
+  ControlMenuHost host;
+  host.present(Pref::automatic, ControlMenu::Blur::none(), ui::UserInterfaceStyle::dark, [&] { dismissed = true; },
+               [] { return Text("A"); }, {});
+  EXPECT_TRUE(host.hostViewController.expired());
   EXPECT_FALSE(dismissed);
 }
 

@@ -10,10 +10,11 @@ namespace {
 
 using namespace ui::nodes;
 
-// A screen with a source button at the bottom and the menu overlay above it.
-class ControlMenuModifierTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// A screen with a source button at the bottom and the menu overlay above
+// it, in a window of its own that hands its views the screen's host.
+struct MenuScreen {
+  MenuScreen() {
+    app.window().setEnvironmentValue(ControlMenuEnvironment::controlMenuHost().name, host);
     auto root = std::make_shared<ui::ViewController>();
     app.setRoot(root);
     hosting = std::make_shared<ui::HostingController>(screen());
@@ -47,10 +48,13 @@ class ControlMenuModifierTest : public ::testing::Test {
   }
 
   ui::TestApp app;
-  std::shared_ptr<ControlMenuHostViewController> overlay = std::make_shared<ControlMenuHostViewController>();
+  std::shared_ptr<ControlMenuHost> host = std::make_shared<ControlMenuHost>();
+  std::shared_ptr<ControlMenuHostViewController> overlay = std::make_shared<ControlMenuHostViewController>(host);
   std::shared_ptr<ui::HostingController> hosting;
   bool isOpen = false;
 };
+
+class ControlMenuModifierTest : public ::testing::Test, protected MenuScreen {};
 
 TEST_F(ControlMenuModifierTest, BindingOpensMenuBesideSourceAndTapOutsideClearsIt) {
   EXPECT_NE(app.find(ui::byText("closed")), nullptr);
@@ -78,6 +82,19 @@ TEST_F(ControlMenuModifierTest, OwnerClearingTheBindingClosesTheMenu) {
   setOpen(false);
   EXPECT_FALSE(overlay->menuStatePublisher.value());
   EXPECT_FALSE(isOpen);
+}
+
+TEST(ControlMenuModifierTwoScreensTest, EachSourceOpensInTheOverlayOfItsOwnScreen) {
+  // The first screen's overlay loaded first; the second's last.
+  MenuScreen first;
+  MenuScreen second;
+  first.setOpen(true);
+  EXPECT_TRUE(first.overlay->menuStatePublisher.value());
+  EXPECT_FALSE(second.overlay->menuStatePublisher.value());
+  second.setOpen(true);
+  first.setOpen(false);
+  EXPECT_FALSE(first.overlay->menuStatePublisher.value());
+  EXPECT_TRUE(second.overlay->menuStatePublisher.value()) << "closing one screen's menu leaves the other's";
 }
 
 }  // namespace

@@ -7,81 +7,15 @@
 #include <vector>
 
 #include "tests/platform/desktop/desktop_session.h"
+#include "tests/platform/desktop/settings_portal.h"
 
 namespace zorb::desktop {
 namespace {
 
 using testing::DesktopSession;
+using testing::SettingsPortal;
 using testing::serveUntil;
 using ui::UserInterfaceStyle;
-
-constexpr const char* kPortalXML = R"(
-<node>
-  <interface name="org.freedesktop.portal.Settings">
-    <method name="Read">
-      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/>
-    </method>
-    <signal name="SettingChanged"><arg type="s"/><arg type="s"/><arg type="v"/></signal>
-  </interface>
-</node>)";
-
-// The desktop's settings portal, of the test's own, on the private session
-// bus: it answers the colour scheme it is given and announces changes.
-class SettingsPortal {
- public:
-  explicit SettingsPortal(guint32 scheme) : scheme_(scheme) {
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    bus_ = g_dbus_connection_new_for_address_sync(
-        address, GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                      G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    g_free(address);
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kPortalXML, nullptr);
-    static const GDBusInterfaceVTable vtable = {read, nullptr, nullptr, {}};
-    object_ = g_dbus_connection_register_object(bus_, "/org/freedesktop/portal/desktop", node->interfaces[0],
-                                                &vtable, this, nullptr, nullptr);
-    g_dbus_node_info_unref(node);
-    name_ = g_bus_own_name_on_connection(
-        bus_, "org.freedesktop.portal.Desktop", G_BUS_NAME_OWNER_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, gpointer user) { static_cast<SettingsPortal*>(user)->owned_ = true; },
-        nullptr, this, nullptr);
-    serveUntil([&] { return owned_; });
-  }
-  ~SettingsPortal() {
-    g_bus_unown_name(name_);
-    g_dbus_connection_unregister_object(bus_, object_);
-    g_dbus_connection_close_sync(bus_, nullptr, nullptr);
-    g_object_unref(bus_);
-  }
-  bool ready() const { return owned_; }
-  int reads() const { return reads_; }
-
-  void change(guint32 scheme) {
-    scheme_ = scheme;
-    g_dbus_connection_emit_signal(bus_, nullptr, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
-                                  "SettingChanged",
-                                  g_variant_new("(ssv)", "org.freedesktop.appearance", "color-scheme",
-                                                g_variant_new_uint32(scheme)),
-                                  nullptr);
-  }
-
- private:
-  static void read(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
-                   GDBusMethodInvocation* invocation, gpointer user) {
-    auto* self = static_cast<SettingsPortal*>(user);
-    ++self->reads_;
-    // The portal's Read answers the value inside a variant of its own.
-    g_dbus_method_invocation_return_value(invocation,
-                                          g_variant_new("(v)", g_variant_new_variant(g_variant_new_uint32(self->scheme_))));
-  }
-
-  guint32 scheme_;
-  GDBusConnection* bus_ = nullptr;
-  guint object_ = 0;
-  guint name_ = 0;
-  bool owned_ = false;
-  int reads_ = 0;
-};
 
 class DesktopAppearanceTest : public ::testing::Test {
  protected:

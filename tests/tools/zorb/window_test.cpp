@@ -6,7 +6,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +15,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/platform/desktop/settings_portal.h"
 #include "tools/devbackend/dev_web_server.h"
 
 extern char** environ;
@@ -558,96 +557,9 @@ TEST_F(WindowJobTest, ALinkInAReplyOpensInTheDesktopsBrowser) {
   EXPECT_TRUE(opened()) << programLog();
 }
 
-constexpr const char* kPortalXML = R"(
-<node>
-  <interface name="org.freedesktop.portal.Settings">
-    <method name="Read">
-      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/>
-    </method>
-    <signal name="SettingChanged"><arg type="s"/><arg type="s"/><arg type="v"/></signal>
-  </interface>
-</node>)";
-
-// The desktop's settings portal, of the test's own, on a private session
-// bus (its address in `address()`), served on a thread of its own: it
-// answers the colour scheme it is given (1 prefers dark, 2 light) and
-// announces changes.
-class SettingsPortal {
- public:
-  explicit SettingsPortal(guint32 scheme) : scheme_(scheme) {
-    bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-    g_test_dbus_up(bus_);
-    address_ = g_test_dbus_get_bus_address(bus_);
-    serving_ = std::thread([this] { serve(); });
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!owned_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
-  }
-  ~SettingsPortal() {
-    g_main_loop_quit(loop_);
-    serving_.join();
-    g_test_dbus_down(bus_);
-    g_object_unref(bus_);
-  }
-  bool ready() const { return owned_; }
-  const std::string& address() const { return address_; }
-
-  void change(guint32 scheme) {
-    scheme_ = scheme;
-    g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/portal/desktop",
-                                  "org.freedesktop.portal.Settings", "SettingChanged",
-                                  g_variant_new("(ssv)", "org.freedesktop.appearance", "color-scheme",
-                                                g_variant_new_uint32(scheme)),
-                                  nullptr);
-    g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
-  }
-
- private:
-  void serve() {
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    loop_ = g_main_loop_new(context, FALSE);
-    connection_ = g_dbus_connection_new_for_address_sync(
-        address_.c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kPortalXML, nullptr);
-    static const GDBusInterfaceVTable vtable = {read, nullptr, nullptr, {}};
-    const guint object = g_dbus_connection_register_object(connection_, "/org/freedesktop/portal/desktop",
-                                                           node->interfaces[0], &vtable, this, nullptr, nullptr);
-    g_dbus_node_info_unref(node);
-    const guint name = g_bus_own_name_on_connection(
-        connection_, "org.freedesktop.portal.Desktop", G_BUS_NAME_OWNER_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, gpointer user) { static_cast<SettingsPortal*>(user)->owned_ = true; },
-        nullptr, this, nullptr);
-    g_main_loop_run(loop_);
-    g_bus_unown_name(name);
-    g_dbus_connection_unregister_object(connection_, object);
-    g_dbus_connection_close_sync(connection_, nullptr, nullptr);
-    g_object_unref(connection_);
-    g_main_loop_unref(loop_);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
-  }
-  static void read(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
-                   GDBusMethodInvocation* invocation, gpointer user) {
-    auto* self = static_cast<SettingsPortal*>(user);
-    // The portal's Read answers the value inside a variant of its own.
-    g_dbus_method_invocation_return_value(
-        invocation, g_variant_new("(v)", g_variant_new_variant(g_variant_new_uint32(self->scheme_))));
-  }
-
-  std::atomic<guint32> scheme_;
-  GTestDBus* bus_ = nullptr;
-  std::string address_;
-  std::thread serving_;
-  GMainLoop* loop_ = nullptr;
-  GDBusConnection* connection_ = nullptr;
-  std::atomic<bool> owned_ = false;
-};
-
 TEST_F(WindowJobTest, WithoutDarkOrLightTheWindowFollowsTheDesktopsSetting) {
-  SettingsPortal portal(1);  // prefers dark
+  using zorb::desktop::testing::SettingsPortal;
+  SettingsPortal portal(1, SettingsPortal::Bus::ownPrivate);  // prefers dark
   ASSERT_TRUE(portal.ready()) << "the settings portal did not start";
   start({}, {"DBUS_SESSION_BUS_ADDRESS=" + portal.address()});
   declineNotifications();

@@ -27,7 +27,8 @@ struct Pipeline {
   runtime::VirtualClock clock;
   runtime::MainLoop loop{clock};
   RenderingEngineManager manager{loop, {.pluginPath = ZORB_COMPANION_ENGINE_PATH}, {}, [](const std::string&) {}};
-  AnimationInferenceController inference{loop};
+  AnimationModelsManager models;
+  AnimationInferenceController inference{loop, models};
   AnimationConversationController controller{loop, loop, manager, inference, 1.0f};
   runtime::AsyncStream<AnimationConversationEvent> released = controller.conversationEventStream();
 
@@ -38,7 +39,7 @@ struct Pipeline {
     manager.loadCharacter(1, std::nullopt);
     loop.advance(1s);
     controller.startConversation();
-    return manager.isUnityViewReady() && AnimationModelsManager::shared().isLoaded();
+    return manager.isUnityViewReady() && models.isLoaded();
   }
 
   // Speaks `seconds` of reply audio in 100 ms chunks at its own pace; the

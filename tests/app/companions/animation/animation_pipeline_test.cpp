@@ -35,18 +35,12 @@ std::vector<float> speech(double seconds) {
 
 class AnimationPipelineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    AnimationModelsManager::shared().unloadModels();
-    ASSERT_TRUE(loadModels());
-  }
-  void TearDown() override {
-    controller.reset();
-    AnimationModelsManager::shared().unloadModels();
-  }
+  void SetUp() override { ASSERT_TRUE(loadModels()); }
+  void TearDown() override { controller.reset(); }
   bool loadModels() {
     auto task = runtime::spawn(h.loop, makeController()->loadModels(testing::resourcesPath() / "models", "/nonexistent"));
     h.loop.runUntilIdle();
-    return AnimationModelsManager::shared().isLoaded();
+    return models.isLoaded();
   }
   AnimationConversationController* makeController() {
     if (!controller) {
@@ -93,7 +87,8 @@ class AnimationPipelineTest : public ::testing::Test {
   void speakWhileLoading(const char* loadDelayMs, bool neverLoads, bool played);
 
   EngineHarness h;
-  AnimationInferenceController inference{h.loop};
+  AnimationModelsManager models;
+  AnimationInferenceController inference{h.loop, models};
   std::unique_ptr<AnimationConversationController> controller;
   std::unique_ptr<Collector<AnimationConversationEvent>> events;
 };
@@ -271,12 +266,12 @@ TEST_F(AnimationPipelineTest, AStopLeftPendingByAControllerThatIsGoneReachesNoEn
 }
 
 TEST_F(AnimationPipelineTest, MissingModelsFailTheLoadAndLeaveTheAudioPlayable) {
-  AnimationModelsManager::shared().unloadModels();
+  models.unloadModels();
   ::testing::internal::CaptureStderr();
   auto task = runtime::spawn(h.loop, makeController()->loadModels("/nonexistent", "/nonexistent"));
   h.loop.runUntilIdle();
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("Failed to preload resources: "), std::string::npos);
-  EXPECT_FALSE(AnimationModelsManager::shared().isLoaded());
+  EXPECT_FALSE(models.isLoaded());
   h.show();
   controller->startConversation();
   const auto audio = speech(1.2);
@@ -361,8 +356,7 @@ TEST(AnimationModelsManagerTest, ACorruptOrMissingModelFailsTheLoad) {
   const auto& names = AnimationConversationController::modelFileNames();
   urls = {folder / names[0], folder / names[1], folder / names[2], folder / names[3],
           folder / names[4], folder / names[5], folder / names[6], folder / names[7]};
-  auto& models = AnimationModelsManager::shared();
-  models.unloadModels();
+  AnimationModelsManager models;
   ASSERT_TRUE(models.loadModels(urls).ok());
   models.unloadModels();
   std::ofstream(folder / names[3] / "model.txt") << "garbage";

@@ -42,7 +42,6 @@ class VideoRecordingTest : public ::testing::Test {
     auto settings = EngineHarness::defaultSettings();
     settings.temporaryDirectory = folder_;
     h = std::make_unique<EngineHarness>(settings);
-    AnimationModelsManager::shared().unloadModels();
   }
   void TearDown() override {
     h.reset();
@@ -51,7 +50,8 @@ class VideoRecordingTest : public ::testing::Test {
 
   // Speaks two syllables with a pause between them and returns the review audio.
   std::vector<float> speakAndReview() {
-    AnimationInferenceController inference(h->loop);
+    AnimationModelsManager models;
+    AnimationInferenceController inference(h->loop, models);
     AnimationConversationController controller(h->loop, h->loop, *h->manager, inference, 1.0f);
     auto load = runtime::spawn(h->loop, controller.loadModels(testing::resourcesPath() / "models", "/none"));
     h->show();

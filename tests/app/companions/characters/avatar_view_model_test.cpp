@@ -313,7 +313,8 @@ TEST(AvatarViewModelTest, EngineRoutinesReachTheEngineOnlyWithAUsableScene) {
 // configured entry (Mirel's whole, "none"'s one field) overrides what it sets.
 TEST(AvatarViewModelTest, GenerationPresetsFollowTheActiveSceneAndTheCompanionsEntry) {
   CompanionWorld world;
-  AnimationInferenceController inference(world.engine.loop);
+  AnimationModelsManager models;
+  AnimationInferenceController inference(world.engine.loop, models);
   AnimationConversationController animation(world.engine.loop, world.engine.loop, *world.engine.manager, inference,
                                             1.0f);
   AvatarViewModel::Dependencies deps = world.modelDependencies();

@@ -163,7 +163,6 @@ TEST(UserCellsPictureTest, DrawsUserTurnsInBothAppearancesAtPhoneAndTabletWidths
     stage.writePng("user-cells-");
   }
   ui::ThumbnailGenerator::shared().reset();
-  chat::AssetsManager::clearShared();
   std::filesystem::remove_all(previews);
 }
 

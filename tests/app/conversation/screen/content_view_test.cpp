@@ -30,6 +30,8 @@ class ContentViewTest : public chat::testing::ChatViewModelFixture {
     ChatViewModelFixture::TearDown();
   }
   ContentViewParts parts() {
+    // The app's primary chat, as the app hands it to the main screen's state.
+    main_->primaryChat = vm_;
     ContentViewParts p{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .session = model_};
     p.chatScreen = [] { return ui::nodes::Text("chat"); };
     p.sceneIsActive = sceneIsActive_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/markdown/components/view_hierarchy.h"
+#include "app/markdown/content/citation_manager.h"
 #include "app/markdown/content/markdown_content_services.h"
 #include "app/markdown/content/markdown_content_view_model.h"
 #include "app/markdown/content/social_network_cards.h"
@@ -39,10 +40,13 @@ struct Recorded {
 
   // Drawn by the card library's views unless a test draws them otherwise.
   CardViewProvider cardView;
+  // The citation pills' caches of these views alone.
+  std::shared_ptr<CitationManager> citations = std::make_shared<CitationManager>();
 
   std::shared_ptr<MarkdownContentServices> services() {
     auto s = std::make_shared<MarkdownContentServices>(*testMarkdownServices());
     if (cardView) s->cardView = cardView;
+    s->citations = citations;
     s->checkGate = [this](const std::string& gate) { return gates.count(gate) > 0; };
     s->logEvent = [this](const std::string& name, const std::map<std::string, std::string>& properties,
                          const telemetry::Trackers& trackers) { events.push_back({name, properties, trackers}); };

@@ -148,7 +148,6 @@ TEST(MarkdownTextViewTest, CopyingGivesRichAndPlainTextWithoutBreaksAndIsRecorde
 }
 
 TEST(MarkdownTextViewTest, CitationsBecomePillsNamedAfterTheirSources) {
-  CitationManager::shared().reset();
   TextFixture f;
   f.vm->cards = {citationCard("c1", "https://www.Example.COM/a"), citationCard("c2", "https://vane.example/Alice/status/1"),
                  citationCard("c3", "https://vane.example/")};
@@ -214,9 +213,8 @@ TEST(MarkdownTextViewTest, TheLiteFormShowsShortTitlesAsUnderlinedLinks) {
 }
 
 TEST(MarkdownTextViewTest, PillsShareSizesAcrossUsesAndDrawAPicturePerPlaceAndAppearance) {
-  CitationManager& caches = CitationManager::shared();
-  caches.reset();
   TextFixture f;
+  CitationManager& caches = *f.recorded.citations;
   f.vm->cards = {citationCard("c1", "https://example.com/a")};
   auto view = f.make(citing({"c1", "c1"}), true, false);
   EXPECT_EQ(caches.sizeCache.size(), 1u) << "one title, one size";

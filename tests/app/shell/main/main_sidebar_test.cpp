@@ -145,7 +145,7 @@ TEST_F(MainSidebarTest, ListsTheAccountsConversationsAndATapOpensOneInTheStore) 
     const auto selected = store_->list().selectedConversation();
     return selected.conversationID == ids[1];
   }));
-  EXPECT_EQ(main_->lastConversationId, ids[1]);
+  EXPECT_EQ(main_->lastConversationId(), ids[1]);
   // The tap played the light impact (the user's haptics are on).
   EXPECT_EQ(impacts_, 1);
   ASSERT_TRUE(settle([&] { return !announced.empty(); })) << "the transcript is never told";

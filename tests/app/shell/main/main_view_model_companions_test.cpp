@@ -65,12 +65,12 @@ TEST_F(MainViewModelCompanionsTest, ACallOnTheCompanionsPageSelectsLoadsAndStart
 
 TEST_F(MainViewModelCompanionsTest, ACallAskedForElsewhereLeavesCompanionModeAndKeepsTheRememberedConversation) {
   auto model = makeModel();
-  model->lastConversationId = "remembered";
+  model->setLastConversationId("remembered");
   store->list().selectCompanion("tolbek");
   ASSERT_TRUE(run(model->startCompanionCallByID("mirel", std::nullopt, CompanionPresentationSource::deepLink)).ok());
   EXPECT_FALSE(store->list().selectedCompanionID().value());
   EXPECT_FALSE(model->isVoicePresented.value());
-  EXPECT_EQ(model->lastConversationId, "remembered");
+  EXPECT_EQ(model->lastConversationId(), "remembered");
   EXPECT_TRUE(store->list().selectedConversation().messages.empty());
 }
 

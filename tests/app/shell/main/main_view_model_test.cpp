@@ -35,29 +35,29 @@ TEST_F(MainViewModelTest, RemembersOnlyOrdinaryConversationsSelectedOnTheChatPag
   users->set(settings::friendsConversations, {models::FriendConversation{"ava", "friend"}});
   auto listed = list({"s1", "s2", "friend", "s3", "s4"});
   select(listed[0]);
-  EXPECT_EQ(model->lastConversationId, "s1");
+  EXPECT_EQ(model->lastConversationId(), "s1");
 
   select(listed[2]);  // a companion's conversation
-  EXPECT_EQ(model->lastConversationId, "s1");
+  EXPECT_EQ(model->lastConversationId(), "s1");
 
   temporaryChat = true;
   select(listed[1]);
-  EXPECT_EQ(model->lastConversationId, "s1");
+  EXPECT_EQ(model->lastConversationId(), "s1");
   temporaryChat = false;
 
   model->sidebarsManager->isSidebarShown.send(SidebarLayout::lumora);
   select(listed[3]);
-  EXPECT_EQ(model->lastConversationId, "s1");
+  EXPECT_EQ(model->lastConversationId(), "s1");
 
   model->sidebarsManager->isSidebarShown.send(SidebarLayout::none);
   model->sidebarsManager->disableHorizontalPaging.send(true);
   select(listed[4]);
-  EXPECT_EQ(model->lastConversationId, "s4");
+  EXPECT_EQ(model->lastConversationId(), "s4");
   EXPECT_FALSE(model->sidebarsManager->disableHorizontalPaging.value()) << "each selection enables paging again";
   EXPECT_FALSE(model->horizontalPagerManager->isScrollDisabled);
 
   model->rememberSelectedConversation("no-such-conversation");
-  EXPECT_FALSE(model->lastConversationId);
+  EXPECT_FALSE(model->lastConversationId());
 }
 
 TEST_F(MainViewModelTest, SelectionsAreThrottledToTheLatestPerTenthOfASecond) {
@@ -68,7 +68,7 @@ TEST_F(MainViewModelTest, SelectionsAreThrottledToTheLatestPerTenthOfASecond) {
   store->list().select(listed[1].localID);
   store->list().select(listed[2].localID);
   loop.advance(std::chrono::milliseconds(150));
-  EXPECT_EQ(model->lastConversationId, "s3");
+  EXPECT_EQ(model->lastConversationId(), "s3");
 }
 
 TEST_F(MainViewModelTest, LeavingTheChatPageEndsFullScreenAndComingBackRestores) {
@@ -85,7 +85,7 @@ TEST_F(MainViewModelTest, LeavingTheChatPageEndsFullScreenAndComingBackRestores)
   auto listed = list({"s1"});
   store->list().select(listed[0].localID);
   loop.advance(std::chrono::milliseconds(150));
-  ASSERT_FALSE(model->lastConversationId) << "not remembered while Lumora is shown";
+  ASSERT_FALSE(model->lastConversationId()) << "not remembered while Lumora is shown";
   model->sidebarsManager->isSidebarShown.send(SidebarLayout::none);
   loop.runUntilIdle();
   const auto selected = store->list().selectedConversation();

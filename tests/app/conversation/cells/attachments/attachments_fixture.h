@@ -24,7 +24,6 @@ class AttachmentsFixture : public ::testing::Test {
     store_ = chat::AssetsManager::create({.loop = &loop_, .backend = [] { return nullptr; }});
   }
   void TearDown() override {
-    chat::AssetsManager::clearShared();
     std::filesystem::remove_all(previews_);
   }
 
