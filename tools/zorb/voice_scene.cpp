@@ -105,12 +105,18 @@ struct VoiceScene {
   }
 
   // Lets what the models did reach the screen. Unless `poorConnection`, it
-  // first waits out a poor connection that a ping held up while the loop
-  // stood still for the previous pictures made the session see.
+  // then waits out a poor connection that a ping held up while the loop
+  // stood still for the previous pictures made the session see (such a
+  // ping is read in the first moment; the next regular ping, at most one
+  // interval later, clears the verdict), so the picture drawn right after
+  // shows the connection as it is.
   runtime::Task<void> catchUp(bool poorConnection = false) {
     voice::VoiceManager& v = voice();
-    if (!poorConnection) (void)co_await app->waitUntil([&v] { return !v.isPoorConnection.value(); }, 3s);
     (void)co_await app->waitUntil([] { return false; }, 150ms);
+    if (!poorConnection) {
+      const auto interval = peer().options().pingInterval;
+      (void)co_await app->waitUntil([&v] { return !v.isPoorConnection.value(); }, interval * 2);
+    }
   }
 
   // Taps the voice bar's field, types `text` and taps its send button, as
