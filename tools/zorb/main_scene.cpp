@@ -6,6 +6,7 @@
 
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/root/companion_calls.h"
+#include "app/models/zorb_language_model.h"
 #include "app/root/zorb_app.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_controller.h"
@@ -108,6 +109,12 @@ runtime::Task<Result<void>> drawCompanionVoiceSettings(AppRun& app, const SceneR
 runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
   // An anonymous person first ("Skip" on the sign-in screen, as the scene
   // starts).
+  // The model button names the built-in model until the development
+  // backend's model configs have come; the screen is drawn once they have.
+  const std::string builtIn = models::ZorbLanguageModel::anonymousDefault().modeTitle();
+  if (!co_await app.waitUntil([&] { return shownInApp(app, ui::byId("modelButton")) && !shownInApp(app, ui::byText(builtIn)); }, 10s)) {
+    co_return Error("zorb", "the model button kept the built-in model");
+  }
   app.settle(1);
   if (auto drawn = drawState(app, scene, "main-anonymous"); !drawn) co_return drawn.error();
 
