@@ -6,6 +6,7 @@
 
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/root/companion_calls.h"
+#include "app/models/zorb_language_model.h"
 #include "app/root/zorb_app.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_controller.h"
@@ -51,17 +52,26 @@ void setSystem26(AppRun& app, bool on) {
 
 // A finger dragged across the top of the window (over the top bar: the
 // transcript's rows take sideways drags) by half the window's width towards the
-// next page, drawn a twentieth of a second after it lifts, while the pages
-// are still moving; then the Ask tab tapped (or a swipe back) to come back.
+// next page and drawn while it still rests there, each page showing its half;
+// then lifted, and the Ask tab tapped (or a swipe back) to come back. Drawn
+// after the finger lifts, the pages would already be snapping on towards the
+// next one, leaving a tablet only the edge of the chat page's centred column.
 runtime::Task<Result<void>> drawMidSwipe(AppRun& app, const SceneRun& run, std::string state) {
   if (!run.wants(state)) co_return Result<void>();
   for (std::size_t look = 0; look < run.looks.size(); ++look) {
     setLook(app, run.looks[look]);
     app.settle(0.6);
-    const ui::Rect bounds = app.app->window().bounds();
-    app.hands->drag({bounds.width() * 0.8, bounds.height() * 0.04}, {-bounds.width() / 2, 0}, 0.3);
+    ui::Window& window = app.app->window();
+    const ui::Rect bounds = window.bounds();
+    const ui::Point from{bounds.width() * 0.8, bounds.height() * 0.04};
+    window.touchDown(1, from);
+    for (int i = 1; i <= 18; ++i) {
+      app.settle(0.3 / 18);
+      window.touchMove(1, {from.x - bounds.width() / 2 * i / 18, from.y});
+    }
     app.settle(0.05);
     if (auto drawn = run.drawLayers(state, look, app.app->windows().visibleWindows()); !drawn) co_return drawn.error();
+    window.touchUp(1, {from.x - bounds.width() / 2, from.y});
     app.settle(1);
     if (!co_await tapTabAsAPersonWould(app, "Ask")) app.hands->drag({bounds.width() * 0.2, bounds.height() * 0.04}, {bounds.width() / 2, 0}, 0.3);
     app.settle(1);
@@ -99,6 +109,12 @@ runtime::Task<Result<void>> drawCompanionVoiceSettings(AppRun& app, const SceneR
 runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
   // An anonymous person first ("Skip" on the sign-in screen, as the scene
   // starts).
+  // The model button names the built-in model until the development
+  // backend's model configs have come; the screen is drawn once they have.
+  const std::string builtIn = models::ZorbLanguageModel::anonymousDefault().modeTitle();
+  if (!co_await app.waitUntil([&] { return shownInApp(app, ui::byId("modelButton")) && !shownInApp(app, ui::byText(builtIn)); }, 10s)) {
+    co_return Error("zorb", "the model button kept the built-in model");
+  }
   app.settle(1);
   if (auto drawn = drawState(app, scene, "main-anonymous"); !drawn) co_return drawn.error();
 

@@ -186,7 +186,11 @@ runtime::Task<Result<void>> drawReadAloud(AppRun& run, const SceneRun& scene) {
     if (auto sent = co_await sendInNewChat(run, withSpeechFault(run, kFailingSpeechPrompt, kFailingSpeech)); !sent) co_return sent;
     if (auto opened = co_await readLastReplyAloud(run); !opened) co_return opened;
     if (!co_await showsWithin(run, ui::byId("ttsError"), 10s)) co_return toolbarFailure("the failed reading shows no warning");
-    if (auto drawn = co_await drawLooks(run, scene, "toolbar-read-aloud-failed"); !drawn) co_return drawn;
+    // Every look at the same moment, the loop standing still: the failed
+    // reading's bar does not stay for long, and a look drawn a few seconds
+    // later could find it gone.
+    if (auto drawn = drawMoment(run, scene, {"toolbar-read-aloud-failed"}, 3); !drawn) co_return drawn;
+    if (scene.looks.size() > 1) co_await showLook(run, scene.looks.front());
   }
   co_return Result<void>();
 }

@@ -10,8 +10,11 @@
 #include "app/root/voice_mode.h"
 #include "app/root/zorb_app.h"
 #include "app/voice/session/voice_manager.h"
+#include "platform/camera/capture_session.h"
 #include "platform/foundation/app_home.h"
 #include "platform/permissions/permission_store.h"
+#include "platform/ui/core/image_codec.h"
+#include "platform/ui/core/pixel_buffer.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -48,6 +51,32 @@ constexpr const char* kVoiceSceneAccount = "voice.scene@example.com";
 
 Result<void> voiceSceneFailure(const std::string& what) { return Error("voice scene", what); }
 
+// What the device's cameras film: one still frame of blue with a light bar,
+// so every picture of the camera shows the same view whenever it is drawn
+// (the moving test pattern is at another place in each run).
+Result<std::shared_ptr<const camera::FrameFeed>> stillCameraFeed(const std::filesystem::path& folder) {
+  constexpr int kWidth = 1280;
+  constexpr int kHeight = 720;
+  ui::PixelBuffer pixels(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const bool bar = x >= kWidth / 2 && x < kWidth / 2 + kWidth / 16;
+      std::uint8_t* p = &pixels.rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+      p[0] = bar ? 240 : 40;
+      p[1] = bar ? 240 : 90;
+      p[2] = bar ? 240 : 160;
+      p[3] = 255;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return Error("voice scene", "cannot make " + folder.string() + ": " + ec.message());
+  if (auto written = ui::writePngFile(pixels, folder / "frame.png"); !written) return written.error();
+  Result<camera::FrameFeed> feed = camera::FrameFeed::parse(folder.string());
+  if (!feed) return feed.error();
+  return std::make_shared<const camera::FrameFeed>(std::move(*feed));
+}
+
 struct VoiceScene {
   const SceneRun& run;
   AppRun* app;
@@ -76,12 +105,18 @@ struct VoiceScene {
   }
 
   // Lets what the models did reach the screen. Unless `poorConnection`, it
-  // first waits out a poor connection that a ping held up while the loop
-  // stood still for the previous pictures made the session see.
+  // then waits out a poor connection that a ping held up while the loop
+  // stood still for the previous pictures made the session see (such a
+  // ping is read in the first moment; the next regular ping, at most one
+  // interval later, clears the verdict), so the picture drawn right after
+  // shows the connection as it is.
   runtime::Task<void> catchUp(bool poorConnection = false) {
     voice::VoiceManager& v = voice();
-    if (!poorConnection) (void)co_await app->waitUntil([&v] { return !v.isPoorConnection.value(); }, 3s);
     (void)co_await app->waitUntil([] { return false; }, 150ms);
+    if (!poorConnection) {
+      const auto interval = peer().options().pingInterval;
+      (void)co_await app->waitUntil([&v] { return !v.isPoorConnection.value(); }, interval * 2);
+    }
   }
 
   // Taps the voice bar's field, types `text` and taps its send button, as
@@ -156,6 +191,12 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   const bool highlighting = co_await scrollToAndTap(run, ui::byId("voiceSettingsToggle.Highlight Objects"), 10s) &&
                             co_await until([&] { return users.get(shell::settings::objectsHighlightingEnabled); }, 5s);
   if (!highlighting) co_return voiceSceneFailure("the settings sheet's Highlight Objects switch did not turn on");
+  // Autoplay would send a reply's first follow-up five seconds of real time
+  // after it showed, and again after every reply, wherever the scene then
+  // stands: the person has it switched off (as the sheet's Autoplay
+  // Suggestions switch stores it), so each state holds the turns the scene
+  // made.
+  users.set(shell::settings::voiceModeAutoplaySuggestions, std::optional<bool>(false));
   // Dragged down, the sheet closes.
   s->sheet()->interactiveDismiss();
   const bool closed = co_await until([&] { return s->sheet() == nullptr; }, 10s);
@@ -189,7 +230,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   s->peer().holdPings(false);
   (void)co_await until([&v] { return !v.isPoorConnection.value(); }, 12s);
 
-  // The camera films the test pattern; the sentence sent shows in the
+  // The camera films its still frame; the sentence sent shows in the
   // bubble, drawn before the reply's first words clear it.
   if (!co_await tap("voiceControls.camera")) co_return voiceSceneFailure("voice mode has no camera button");
   if (!co_await until([&v] { return v.enableCamera.value(); }, 10s)) co_return voiceSceneFailure("the camera did not start");
@@ -201,6 +242,10 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   if (auto r = co_await s->type("What do you see?", nullptr); !r) co_return r;
   if (!co_await showsWithin(run, ui::byId("voice.bubble"), 10s)) co_return voiceSceneFailure("the camera shows no bubble");
   if (auto r = s->draw({"voice-camera-bubble"}); !r) co_return r;
+  // The reply ends with its follow-ups before the boxes come, so each look
+  // shows the whole of it.
+  if (!co_await until([&v] { return v.playbackDone.value(); }, 60s)) co_return voiceSceneFailure("the camera's reply did not end");
+  if (!co_await showsWithin(run, ui::byId("voiceFollowUps"), 10s)) co_return voiceSceneFailure("the camera's reply has no follow-ups");
   // The peer's box around the pattern, which the highlighting switch asked
   // for; it fades after two seconds, so each look gets a box of its own.
   if (s->run.wants("voice-object-box")) {
@@ -214,7 +259,6 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
     }
     s->look(s->run.looks.front());
   }
-  (void)co_await until([&v] { return v.playbackDone.value(); }, 60s);
 
   // The controls: the camera still on, the microphone off, then the
   // loudspeaker too.
@@ -248,7 +292,13 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
 }
 
 void runScene(runtime::MainLoop& loop, SceneRun run, SceneDone done) {
-  runAppScene(loop, std::move(run), std::move(done), "voice", {}, play);
+  AppRunOptions options;
+  if (run.home) {
+    Result<std::shared_ptr<const camera::FrameFeed>> feed = stillCameraFeed(run.home->temporary() / "voice-scene-camera");
+    if (!feed) return done(feed.error());
+    options.cameraFeed = std::move(*feed);
+  }
+  runAppScene(loop, std::move(run), std::move(done), "voice", std::move(options), play);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 //   voice-ready, the settings sheet at its medium height
 //   (voice-settings-assistant-medium) and at full height
 //   (voice-settings-assistant), voice-presets (the Calm personality picked
-//   there), voice-text-focused, voice-reply-playing, voice-follow-ups,
+//   there, with autoplay of follow-ups switched off), voice-text-focused,
+//   voice-reply-playing, voice-follow-ups,
 //   voice-poor-connection (the peer's stale ping), voice-camera-bubble (the
-//   camera filming the test pattern), voice-object-box (the peer's box),
+//   camera filming a still frame), voice-object-box (the peer's box, once
+//   the reply has ended),
 //   voice-bar-controls-on (camera on, microphone off), voice-controls-muted,
 //   voice-controls-deafened, voice-busy (the peer closing with 1008) and
 //   voice-rate-limited (the peer refusing with 429).

@@ -1,5 +1,6 @@
 // The main view model's voice mode: start, close, keeping or dropping the
 // voice conversation, and the conversations a voice session creates.
+#include <algorithm>
 #include <chrono>
 
 #include "api/backend/zorb_backend_protocol.h"
@@ -169,6 +170,25 @@ void MainViewModel::refreshAfterVoice(std::optional<std::string> conversationID)
   }(weak, std::move(conversationID)));
 }
 
+namespace {
+
+// Gives the listed conversation `localID` its server id and sends the list,
+// as a change of the list alone: the transcript is not told of the selected
+// conversation anew. Told, a transcript that never saw this conversation
+// (one the list made afresh after a history page left the selection out)
+// would start over on a conversation known to the server with nothing in it,
+// and show its loading indicator until the first message came. A
+// conversation not listed yet is listed by the store's own edit.
+void recordServerID(chat::ConversationsManager& store, const std::string& localID, const std::string& conversationID) {
+  std::vector<models::Conversation> list = *store.list().conversations().value();
+  auto listed = std::find_if(list.begin(), list.end(), [&](const models::Conversation& c) { return c.localID == localID; });
+  if (listed == list.end()) return store.edits().updateConversationID(localID, conversationID);
+  listed->conversationID = conversationID;
+  store.list().replaceConversations(std::move(list));
+}
+
+}  // namespace
+
 void MainViewModel::handleCreatedConversation(const std::string& conversationID) {
   deps_.loop->assertCurrent();
   auto store = deps_.conversationsManager;
@@ -201,7 +221,7 @@ void MainViewModel::handleCreatedConversation(const std::string& conversationID)
     }
   }
   const auto selected = store->list().selectedConversation();
-  if (!selected.conversationID) store->edits().updateConversationID(selected.localID, conversationID);
+  if (!selected.conversationID) recordServerID(*store, selected.localID, conversationID);
   previousConversationId = conversationID;
 }
 

@@ -134,6 +134,33 @@ TEST_F(MainViewModelVoiceTest, ARefreshIsSkippedWhenTheUserMovedOn) {
   EXPECT_TRUE(store->list().conversation(second.localID)->mediaTypes.empty());
 }
 
+// A history page for a new account lists nothing, so the empty selected
+// conversation gives way to a fresh one that the transcript has not been
+// told of; the voice session's server id then goes into the list alone.
+// Announced, the transcript would start over on an empty conversation the
+// server knows and show its loading indicator until the first message.
+TEST_F(MainViewModelVoiceTest, TheServerIdOfAVoiceConversationIsListedWithoutAnnouncingTheConversationAgain) {
+  auto model = makeModel();
+  store->list().replaceConversations({});
+  const models::Conversation fresh = store->list().selectedConversation();
+  loop.runUntilIdle();
+  std::vector<models::Conversation> announced;
+  auto watching = store->list().selectedConversationChanged().sink(
+      [&](const models::Conversation& c) { announced.push_back(c); });
+  model->startNewAudioConversation(VoiceModeEntryPoint::topbar);
+  loop.runUntilIdle();
+  voice->createdConversationPublisher.send("voice-1");
+  loop.advance(1s);
+  loop.runUntilIdle();
+
+  const models::Conversation selected = store->list().selectedConversation();
+  EXPECT_EQ(selected.localID, fresh.localID);
+  EXPECT_EQ(selected.conversationID, "voice-1");
+  EXPECT_EQ(store->list().conversation(fresh.localID)->conversationID, "voice-1") << "listed with its server id";
+  for (const auto& c : announced) EXPECT_FALSE(c.conversationID) << "the transcript is not told of it anew";
+  EXPECT_EQ(model->previousConversationId, "voice-1");
+}
+
 TEST_F(MainViewModelVoiceTest, ACompanionsFirstConversationIsNamedAndRemembered) {
   withCompanions = true;
   auto model = makeModel();
