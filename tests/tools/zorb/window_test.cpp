@@ -459,12 +459,8 @@ TEST_F(WindowJobTest, ASignedInPersonUsesTheMenusTabsAndSidebarAndTheWindowBecom
       << "the sidebar does not list the conversation";
   ASSERT_TRUE(clickUntil(labelled("Dismiss sidebar"), [&] { return !sidebarShown(); }));
   // A swipe from the left edge opens it again.
-  bool swiped = false;
-  for (int attempt = 0; attempt < 3 && !swiped; ++attempt) {
-    drag(4, 420, 300, 420);
-    swiped = waitFor([&] { return find(listed).has_value(); }, 5s);
-  }
-  ASSERT_TRUE(swiped) << "the swipe did not open the sidebar";
+  drag(4, 420, 300, 420);
+  ASSERT_TRUE(waitFor([&] { return find(listed).has_value(); }, 10s)) << "the swipe did not open the sidebar";
   ASSERT_TRUE(clickUntil(listed, [&] { return !sidebarShown(); })) << "picking the conversation kept the sidebar";
   EXPECT_TRUE(waitForView(replyTo("first question"), 10s));
 
