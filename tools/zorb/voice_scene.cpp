@@ -80,7 +80,7 @@ struct VoiceScene {
   // stood still for the previous pictures made the session see.
   runtime::Task<void> catchUp(bool poorConnection = false) {
     voice::VoiceManager& v = voice();
-    if (!poorConnection) (void)co_await app->waitUntil([&v] { return !v.isPoorConnection.value(); }, 3s);
+    if (!poorConnection) (void)co_await app->waitUntil([&v] { return !v.status().isPoorConnection().value(); }, 3s);
     (void)co_await app->waitUntil([] { return false; }, 150ms);
   }
 
@@ -103,7 +103,7 @@ struct VoiceScene {
   runtime::Task<bool> restart(devbackend::RealtimeVoicePeer::Faults faults) {
     voice::VoiceManager& v = voice();
     if (!co_await tapWhenShown(*app, ui::byId("voiceToggle"), 10s)) co_return false;
-    if (!co_await app->waitUntil([&v] { return !v.isConnected.value(); }, 10s)) co_return false;
+    if (!co_await app->waitUntil([&v] { return !v.status().isConnected().value(); }, 10s)) co_return false;
     co_await catchUp();
     peer().setFaults(faults);
     co_return co_await tapWhenShown(*app, ui::byId("voiceToggle"), 10s);
@@ -130,7 +130,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   const bool toggled = co_await tap("voiceToggle");
   if (!toggled) co_return voiceSceneFailure("the voice toggle did not take the tap");
   if (auto r = s->draw({"voice-connecting"}); !r) co_return r;
-  const bool connected = co_await until([&] { return v.isConnected.value(); }, 20s);
+  const bool connected = co_await until([&] { return v.status().isConnected().value(); }, 20s);
   if (!connected) co_return voiceSceneFailure("the session did not connect");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-ready"}); !r) co_return r;
@@ -168,7 +168,8 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   // the reply plays, then its follow-ups show.
   if (auto r = co_await s->type("What is a fox?", "voice-text-focused"); !r) co_return r;
   auto playing = [&v] {
-    return !v.playbackDone.value() && !v.messages().empty() && v.messages().back().sender == models::Sender::zorb;
+    return !v.status().playbackDone().value() && !v.messages().empty() &&
+           v.messages().back().sender == models::Sender::zorb;
   };
   if (!co_await until(playing, 30s)) co_return voiceSceneFailure("no reply came");
   co_await s->catchUp();
@@ -182,18 +183,20 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   // before the screen shows it, however slowly the loop runs.
   s->peer().holdPings(true);
   s->peer().sendStalePing(5s);
-  if (!co_await until([&v] { return v.isPoorConnection.value(); }, 10s)) co_return voiceSceneFailure("the stale ping left the connection good");
+  if (!co_await until([&v] { return v.status().isPoorConnection().value(); }, 10s))
+    co_return voiceSceneFailure("the stale ping left the connection good");
   if (!co_await showsWithin(run, ui::byId("voice.poorConnection"), 10s)) co_return voiceSceneFailure("no poor connection shown");
   co_await s->catchUp(/*poorConnection=*/true);
   if (auto r = s->draw({"voice-poor-connection"}); !r) co_return r;
   s->peer().holdPings(false);
-  (void)co_await until([&v] { return !v.isPoorConnection.value(); }, 12s);
+  (void)co_await until([&v] { return !v.status().isPoorConnection().value(); }, 12s);
 
   // The camera films the test pattern; the sentence sent shows in the
   // bubble, drawn before the reply's first words clear it.
   if (!co_await tap("voiceControls.camera")) co_return voiceSceneFailure("voice mode has no camera button");
-  if (!co_await until([&v] { return v.enableCamera.value(); }, 10s)) co_return voiceSceneFailure("the camera did not start");
-  if (!co_await until([&v] { return v.objectHighlightingEnabled.value(); }, 10s)) {
+  if (!co_await until([&v] { return v.switches().enableCamera().value(); }, 10s))
+    co_return voiceSceneFailure("the camera did not start");
+  if (!co_await until([&v] { return v.switches().objectHighlightingEnabled().value(); }, 10s)) {
     co_return voiceSceneFailure("the camera did not turn object highlighting on");
   }
   // The first frames reach the canvas.
@@ -214,7 +217,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
     }
     s->look(s->run.looks.front());
   }
-  (void)co_await until([&v] { return v.playbackDone.value(); }, 60s);
+  (void)co_await until([&v] { return v.status().playbackDone().value(); }, 60s);
 
   // The controls: the camera still on, the microphone off, then the
   // loudspeaker too.
@@ -232,13 +235,15 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
 
   // The servers are full: the peer closes each connection with 1008.
   if (!co_await s->restart({.closePolicyAfterConnect = true})) co_return voiceSceneFailure("voice mode did not start again");
-  if (!co_await until([&v] { return v.serversAtCapacitySubject.value(); }, 20s)) co_return voiceSceneFailure("never busy");
+  if (!co_await until([&v] { return v.status().serversAtCapacitySubject().value(); }, 20s))
+    co_return voiceSceneFailure("never busy");
   run.settle(1.5);
   co_await s->catchUp();
   if (auto r = s->draw({"voice-busy"}); !r) co_return r;
   // Too many sessions: the peer refuses the upgrade with 429.
   if (!co_await s->restart({.refuseRateLimited = true})) co_return voiceSceneFailure("voice mode did not start again");
-  if (!co_await until([&v] { return v.rateLimitedSubject.value(); }, 20s)) co_return voiceSceneFailure("never rate-limited");
+  if (!co_await until([&v] { return v.status().rateLimitedSubject().value(); }, 20s))
+    co_return voiceSceneFailure("never rate-limited");
   if (!co_await showsWithin(run, ui::byId("voiceStatus.limit"), 10s)) co_return voiceSceneFailure("the limit is not shown");
   run.settle(1.5);
   co_await s->catchUp();
