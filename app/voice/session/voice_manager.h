@@ -1,8 +1,11 @@
 // VoiceManager: the one object that runs a realtime voice conversation: the
 // audio engine with the microphone streamer and the speech synthesizer on it,
 // the realtime websocket manager, the spoken and typed messages of the
-// running session, and the subjects the voice screen and the main view model
-// observe and send into (muted, deafen, isPresentingModal, enableCamera).
+// running session. The subjects the voice screen and the main view model
+// observe and send into are in types of their own: what the session reports
+// (`status`), what the user switches and the session follows (`switches`:
+// muted, deafen, isPresentingModal, enableCamera) and the session's messages
+// as they happen (`messageChannels`).
 //
 // A session: `startSession` opens the websocket (query items model, client,
 // enable_search, client_name, voice; cookie and bearer headers by the
@@ -68,6 +71,7 @@
 #include "app/voice/session/haptic_manager.h"
 #include "app/voice/session/voice_companions.h"
 #include "app/voice/session/voice_message_channels.h"
+#include "app/voice/session/voice_reply_transcript.h"
 #include "app/voice/session/voice_session_status.h"
 #include "app/voice/session/voice_switches.h"
 #include "platform/activities/activity_center.h"
@@ -234,10 +238,8 @@ class VoiceManager {
   const foundation::Uuid& sessionUUID() const { return sessionUUID_; }
   const std::optional<std::string>& lastRequestId() const { return lastRequestId_; }
   int queuedBuffersCount() const { return queuedBuffersCount_; }
-  int audioTranscriptionCount() const { return audioTranscriptionCount_; }
-  const std::vector<std::string>& audioTranscriptionDeltas() const { return audioTranscriptionDeltas_; }
-  const std::vector<double>& audioDeltaDurations() const { return audioDeltaDurations_; }
-  const std::optional<std::string>& currentRid() const { return currentRid_; }
+  // The reply's transcript as its audio releases it.
+  const VoiceReplyTranscript& replyTranscript() const { return replyTranscript_; }
   const std::string& responseText() const { return responseText_; }
   const std::string& responseLatency() const { return responseLatency_; }
   const std::string& clientLatency() const { return clientLatency_; }
@@ -290,7 +292,6 @@ class VoiceManager {
   bool isCurrentResponse(const RealtimeEvent& event) const;
   ZorbSpeechMessage* latestAssistantMessage();
   void startReplyIfNeeded(const RealtimeEvent& event, bool publishFirst, bool userCreatedAt);
-  void appendWordDurations(const std::string& delta, std::optional<double> startTime);
   void onTranscriptionCompleted(const RealtimeEvent& event);
   void onResponseCreated(const RealtimeEvent& event);
   void onTranscriptDelta(const RealtimeEvent& event);
@@ -345,12 +346,7 @@ class VoiceManager {
   std::string clientLatency_;
   std::optional<runtime::Clock::TimePoint> latencyTimer_;
   std::optional<runtime::Clock::TimePoint> connectionTimer_;
-  std::vector<std::string> audioTranscriptionDeltas_;
-  std::vector<double> audioDeltaDurations_;
-  int audioTranscriptionCount_ = 0;
-  std::optional<std::string> currentRid_;
-  std::vector<std::string> rids_;
-  double lastStartTime_ = 0;
+  VoiceReplyTranscript replyTranscript_;
   std::string responseText_;
   std::vector<ZorbSpeechMessage> messages_;
   std::vector<std::string> zorbCardJSONs_;

@@ -94,18 +94,6 @@ void VoiceManager::startReplyIfNeeded(const RealtimeEvent& event, bool publishFi
   messages_.push_back(reply(createdAt));
 }
 
-void VoiceManager::appendWordDurations(const std::string& delta, std::optional<double> startTime) {
-  if (!startTime) return;
-  const double speed = storedVoiceSpeed();
-  const int words = wordCount(delta);
-  double each = 0.3 / speed;
-  if (*startTime > 0) {
-    each = std::min(0.7 / speed, (*startTime - lastStartTime_) / speed / words);
-    lastStartTime_ = *startTime;
-  }
-  audioDeltaDurations_.insert(audioDeltaDurations_.end(), static_cast<std::size_t>(words), each);
-}
-
 void VoiceManager::handleRealtimeEvent(const RealtimeEvent& event) {
   loop_.assertCurrent();
   // Types and lengths only: no conversation text in the log.
@@ -250,12 +238,7 @@ void VoiceManager::onResponseCreated(const RealtimeEvent& event) {
   audioDeltaCount_ = 0;
   responseDone_ = false;
   replyFinished_ = false;
-  audioTranscriptionDeltas_.clear();
-  audioDeltaDurations_.clear();
-  audioTranscriptionCount_ = 0;
-  currentRid_.reset();
-  rids_.clear();
-  lastStartTime_ = 0;
+  replyTranscript_.reset();
   queuedBuffersCount_ = 0;
   replyAudioDropped_ = false;
   status_.followUpSuggestions().send({});
@@ -288,21 +271,18 @@ void VoiceManager::onTranscriptDelta(const RealtimeEvent& event) {
     if (auto box = parseBoundingBox(reply->fullTranscript)) status_.drawBoundingBox().send(*box);
     messageChannels_.receivedZorbMessagePublisher().send(*reply);
   }
-  appendWordDurations(delta, event.start_time);
-  audioTranscriptionDeltas_.push_back(delta);
+  replyTranscript_.addPiece(delta, wordCount(delta), event.start_time, storedVoiceSpeed());
 }
 
 void VoiceManager::onAudioDelta(const RealtimeEvent& event) {
   if (!isCurrentResponse(event) || !event.delta || !event.delta->dataValue()) return;
   if (companions_) companions_->restartSilenceTimer();
   ++audioDeltaCount_;
-  if (event.rid) rids_.push_back(*event.rid);
+  replyTranscript_.addBuffer(event.rid);
   if (ZorbSpeechMessage* reply = latestAssistantMessage()) {
-    if (!audioTranscriptionDeltas_.empty() && event.rid && !currentRid_) {
-      currentRid_ = event.rid;
-      reply->text = audioTranscriptionDeltas_.front();
+    if (auto first = replyTranscript_.startShowing(event.rid)) {
+      reply->text = std::move(*first);
       messageChannels_.receivedZorbMessagePublisher().send(*reply);
-      audioTranscriptionCount_ = 1;
     }
   } else {
     ZorbSpeechMessage m = ZorbSpeechMessage::assistantReply(*event.response_id, switches_.deafen().value(), now());
@@ -559,23 +539,7 @@ void VoiceManager::finishReplyPlayback() {
 void VoiceManager::handlePlaybackProgress(int playedIndex, const std::string& requestId, const RealtimeEvent& event) {
   if (!lastRequestId_ || *lastRequestId_ != requestId) return;
   queuedBuffersCount_ = std::max(0, queuedBuffersCount_ - 1);
-  // Buffers count from 1, positions in `rids` from 0: the buffer after the
-  // one that played is at position `playedIndex`.
-  const int ridCount = static_cast<int>(rids_.size());
-  const bool piecesLeft = audioTranscriptionCount_ < static_cast<int>(audioTranscriptionDeltas_.size());
-  if (latestAssistantMessage() && event.rid) {
-    if (playedIndex < ridCount) {
-      const std::string& next = rids_[static_cast<std::size_t>(playedIndex)];
-      if (piecesLeft && (!currentRid_ || *currentRid_ != next)) {
-        ++audioTranscriptionCount_;
-        currentRid_ = next;
-      }
-    } else if (playedIndex == ridCount) {
-      // The last buffer: its words get a short display time; what is left shows.
-      if (!audioDeltaDurations_.empty()) audioDeltaDurations_.back() = 0.2;
-      if (piecesLeft) ++audioTranscriptionCount_;
-    }
-  }
+  if (latestAssistantMessage() && event.rid) replyTranscript_.bufferPlayed(playedIndex);
   // The reply is finished once its audio is complete and its last buffer has played.
   if (responseDone_ && queuedBuffersCount_ == 0) finishReplyPlayback();
   RealtimeEvent ack = makeEvent(EventType::response_audio_delta_playback_completed);

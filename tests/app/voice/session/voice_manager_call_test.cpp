@@ -33,22 +33,22 @@ TEST_F(VoiceManagerTest, ReplyPlaysAndIsAcknowledgedBufferByBufferThenFinishes) 
   transcriptDelta("r-1", " friend", 0.9);
   audioDelta("r-1", "a3");
   server(R"({"type":"response.audio.done","response_id":"r-1"})");
-  EXPECT_EQ(voice->currentRid(), "a1");
-  EXPECT_EQ(voice->audioTranscriptionCount(), 1);
+  EXPECT_EQ(voice->replyTranscript().currentRid(), "a1");
+  EXPECT_EQ(voice->replyTranscript().audioTranscriptionCount(), 1);
   EXPECT_EQ(voice->queuedBuffersCount(), 3);
 
   // Buffer 1 plays: the next piece (a2) shows.
   ASSERT_TRUE(advanceUntilAcks(1));
-  EXPECT_EQ(voice->currentRid(), "a2");
-  EXPECT_EQ(voice->audioTranscriptionCount(), 2);
+  EXPECT_EQ(voice->replyTranscript().currentRid(), "a2");
+  EXPECT_EQ(voice->replyTranscript().audioTranscriptionCount(), 2);
   EXPECT_FALSE(voice->status().playbackDone().value());
   ASSERT_TRUE(advanceUntilAcks(2));
-  EXPECT_EQ(voice->currentRid(), "a3");
-  EXPECT_EQ(voice->audioTranscriptionCount(), 3);
+  EXPECT_EQ(voice->replyTranscript().currentRid(), "a3");
+  EXPECT_EQ(voice->replyTranscript().audioTranscriptionCount(), 3);
   EXPECT_FALSE(voice->status().playbackDone().value()) << "finished before its last buffer played";
   ASSERT_TRUE(advanceUntilAcks(3));
   EXPECT_TRUE(voice->status().playbackDone().value());
-  EXPECT_DOUBLE_EQ(voice->audioDeltaDurations().back(), 0.2);
+  EXPECT_DOUBLE_EQ(voice->replyTranscript().audioDeltaDurations().back(), 0.2);
   ASSERT_FALSE(voice->messages().empty());
   EXPECT_TRUE(voice->messages().back().isFinished);
   EXPECT_EQ(voice->messages().back().text, "Hello there friend");
@@ -118,11 +118,11 @@ TEST_F(VoiceManagerTest, TranscriptsBuildTheConversation) {
   ASSERT_EQ(voice->messages().size(), 2u);
   EXPECT_EQ(voice->messages()[1].createdAt, voice->messages()[0].createdAt);
   // Three words (the leading space trimmed); hyphens count as separators.
-  ASSERT_EQ(voice->audioDeltaDurations().size(), 3u);
-  EXPECT_NEAR(voice->audioDeltaDurations()[0], std::min(0.7, 3.0 / 3), 1e-9);
+  ASSERT_EQ(voice->replyTranscript().audioDeltaDurations().size(), 3u);
+  EXPECT_NEAR(voice->replyTranscript().audioDeltaDurations()[0], std::min(0.7, 3.0 / 3), 1e-9);
   transcriptDelta("r-1", "well-known", 3.4);
-  EXPECT_EQ(voice->audioDeltaDurations().size(), 5u);
-  EXPECT_NEAR(voice->audioDeltaDurations()[4], 0.2, 1e-9);
+  EXPECT_EQ(voice->replyTranscript().audioDeltaDurations().size(), 5u);
+  EXPECT_NEAR(voice->replyTranscript().audioDeltaDurations()[4], 0.2, 1e-9);
 }
 
 TEST_F(VoiceManagerTest, SmartListeningKeepsTheReplyWhileTheUserTurnIsInProgress) {
