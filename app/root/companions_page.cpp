@@ -259,7 +259,8 @@ class CompanionsPage final : public ui::ViewController {
     ui::Binding<bool> cover([shown] { return shown.get(); },
                             [shown, session](bool on) {
                               shown.set(on);
-                              if (session->showCharacterShareSheet.value() != on) session->showCharacterShareSheet.send(on);
+                              if (session->switches().showCharacterShareSheet().value() != on)
+                                session->switches().showCharacterShareSheet().send(on);
                             });
     return page
         .fullScreenCover(cover,
@@ -269,7 +270,7 @@ class CompanionsPage final : public ui::ViewController {
                            return presenter->sheet([this] { return engineView(); }, static_cast<int>(size.width * 2),
                                                    static_cast<int>(size.height * 2), [cover] { cover.set(false); });
                          })
-        .onReceive(voice::followPublisher<bool>(session->showCharacterShareSheet, [shown](const bool& on) {
+        .onReceive(voice::followPublisher<bool>(session->switches().showCharacterShareSheet(), [shown](const bool& on) {
           if (shown.get() != on) shown.set(on);
         }));
   }

@@ -427,7 +427,7 @@ ui::Node AppImageEngine::makeImageControls(AppImageControlsParts controls) {
              return imagegen::ImageModeInputView(
                  bar, {.toolbar = toolbar, .settings = settings, .hideEducation = hide, .event = event});
            },
-       .currentLightboxDisplayedImage = &manager_->currentLightboxDisplayedImage});
+       .currentLightboxDisplayedImage = &manager_->signals().currentLightboxDisplayedImage()});
 }
 
 }  // namespace zorb::root

@@ -63,7 +63,7 @@ AppMainScreen makeAppMainScreen(AppMainScreenParts parts) {
     screen->uploadImage = [engine](const foundation::Data& image, const std::string& source) {
       engine->manager().requestUpload(std::string(image.begin(), image.end()), source);
     };
-    screen->showUploadGallery = [engine] { engine->manager().showUploadImageGallery.send({}); };
+    screen->showUploadGallery = [engine] { engine->manager().signals().showUploadImageGallery().send({}); };
   }
   // The share extension's content goes to the chat's composer, the main
   // view model (and with it the chat) made first when it is not yet.

@@ -60,7 +60,7 @@ void presentSettingsSheet(const AppMainScreenParts& parts, std::shared_ptr<sessi
   // Kids mode switched: the image feed reloads its content.
   if (auto engine = parts.imageEngine) {
     p.reloadImageGenerations = [weakEngine = std::weak_ptr<AppImageEngine>(engine)] {
-      if (auto e = weakEngine.lock()) e->manager().reloadData.send({});
+      if (auto e = weakEngine.lock()) e->manager().signals().reloadData().send({});
     };
   }
   // The terms and privacy pages open in the system's browser.

@@ -225,9 +225,11 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   };
   if (!parts.shortVersion.empty()) d.appVersion = parts.shortVersion;
   if (engine) {
-    d.imageGeneration.reloadData = [engine] { engine->manager().reloadData.send({}); };
+    d.imageGeneration.reloadData = [engine] { engine->manager().signals().reloadData().send({}); };
     d.imageGeneration.reset = [engine] { engine->manager().reset(); };
-    d.imageGeneration.setHasCreatedAVideo = [engine](bool made) { engine->manager().hasCreatedAVideo.send(made); };
+    d.imageGeneration.setHasCreatedAVideo = [engine](bool made) {
+      engine->manager().signals().hasCreatedAVideo().send(made);
+    };
   }
   d.log = parts.log;
   d.event = parts.event;

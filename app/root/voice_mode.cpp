@@ -110,7 +110,7 @@ void AppVoiceMode::build() {
     auto self = weak.lock();
     if (!self || !self->session_ || !self->session_->voice || self->session_->voice->isActiveSession()) return;
     if (self->parts_.isVoicePresented && !self->parts_.isVoicePresented->value()) return;
-    if (entryPoint) self->session_->voice->entryPoint = *entryPoint;
+    if (entryPoint) self->session_->voice->setEntryPoint(*entryPoint);
     self->session_->voice->startSession();
   };
   if (devices.soundServer) {
@@ -182,7 +182,7 @@ void AppVoiceMode::start(voice::VoiceModeEntryPoint entryPoint) {
   voice::VoiceManager& v = voice();
   if (parts_.isVoicePresented && !parts_.isVoicePresented->value()) parts_.isVoicePresented->send(true);
   if (v.isActiveSession()) return;
-  v.entryPoint = entryPoint;
+  v.setEntryPoint(entryPoint);
   const bool later = entryPoint == voice::VoiceModeEntryPoint::inputbar || entryPoint == voice::VoiceModeEntryPoint::avatar;
   std::weak_ptr<AppVoiceMode> weak = weak_from_this();
   auto begin = [weak] {
@@ -281,7 +281,7 @@ std::shared_ptr<voice::VoiceScreenEnvironment> AppVoiceMode::environment() {
   e.setAdvancedVoiceModeDisclaimerShown = [users] {
     if (users) users->set(shell::settings::advancedVoiceModeDisclaimerShown, true);
   };
-  e.enableAvatars = [v = session_->voice] { return v->enableAvatars.value(); };
+  e.enableAvatars = [v = session_->voice] { return v->status().enableAvatars().value(); };
   // "Erase": the backend's delete first; the stored entry goes only after it.
   auto backend = parts_.backend;
   auto log = parts_.log;
@@ -373,10 +373,11 @@ ui::Node AppVoiceMode::Layer::layerNode(bool withCanvas, bool withContent) {
     ui::Node layer = ZStack(std::move(layers));
     // The same modifiers either way, so that the canvas and its camera stay.
     layer = layer.opacity(presented.get() ? 1 : 0).allowsHitTesting(presented.get());
-    layer = layer.onReceive(voice::followPublisher<voice::ZorbSpeechMessage>(v.sentUserMessagePublisher,
-                                                                               [follow](const auto&) { follow(); }))
-                .onReceive(voice::followPublisher<voice::ZorbSpeechMessage>(v.receivedZorbMessagePublisher,
-                                                                              [follow](const auto&) { follow(); }));
+    layer = layer
+                .onReceive(voice::followPublisher<voice::ZorbSpeechMessage>(
+                    v.messageChannels().sentUserMessagePublisher(), [follow](const auto&) { follow(); }))
+                .onReceive(voice::followPublisher<voice::ZorbSpeechMessage>(
+                    v.messageChannels().receivedZorbMessagePublisher(), [follow](const auto&) { follow(); }));
     if (self->parts_.isVoicePresented) layer = layer.onReceive(voice::mirrorInto<bool>(*self->parts_.isVoicePresented, presented));
     return layer;
   });

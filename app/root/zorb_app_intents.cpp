@@ -26,12 +26,12 @@ runtime::Task<Result<shell::IntentResult>> ZorbApp::performIntent(
     target.muted = [weak]() -> runtime::CurrentValueSubject<bool>* {
       auto vm = weak.lock();
       auto* voice = vm ? vm->voiceManagerIfMade() : nullptr;
-      return voice ? &voice->muted : nullptr;
+      return voice ? &voice->switches().muted() : nullptr;
     };
     target.deafen = [weak]() -> runtime::CurrentValueSubject<bool>* {
       auto vm = weak.lock();
       auto* voice = vm ? vm->voiceManagerIfMade() : nullptr;
-      return voice ? &voice->deafen : nullptr;
+      return voice ? &voice->switches().deafen() : nullptr;
     };
     target.closeVoiceMode = [weak] {
       auto vm = weak.lock();

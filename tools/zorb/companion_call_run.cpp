@@ -217,14 +217,17 @@ runtime::Task<Result<void>> holdCompanionCall(AppRun& run, CompanionCallOptions 
   voice::VoiceManager& voice = *calls.voice();
   int replies = 0;
   runtime::CancellableSet subscriptions;
-  voice.playbackDone.sink([&](bool done) {
-    if (done) ++replies;
-  }).store(subscriptions);
-  if (!co_await run.waitUntil([&] { return voice.isConnected.value(); }, 30s)) {
+  voice.status()
+      .playbackDone()
+      .sink([&](bool done) {
+        if (done) ++replies;
+      })
+      .store(subscriptions);
+  if (!co_await run.waitUntil([&] { return voice.status().isConnected().value(); }, 30s)) {
     co_return Error("companion_call", "the call did not connect");
   }
   // The opening line plays first.
-  (void)co_await run.waitUntil([&] { return replies > 0 && voice.playbackDone.value(); }, 20s);
+  (void)co_await run.waitUntil([&] { return replies > 0 && voice.status().playbackDone().value(); }, 20s);
   const int opened = replies;
   devbackend::RealtimeVoicePeer& peer = *run.localVoice;
   bool handed = !options.replySpeech;
@@ -242,7 +245,7 @@ runtime::Task<Result<void>> holdCompanionCall(AppRun& run, CompanionCallOptions 
           peer.speakNextReply(*options.replySpeech);
           handed = true;
         }
-        return replies > opened && voice.playbackDone.value();
+        return replies > opened && voice.status().playbackDone().value();
       },
       90s);
   if (!answered) co_return Error("companion_call", "the companion did not answer");

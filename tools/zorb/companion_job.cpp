@@ -48,26 +48,33 @@ runtime::Task<int> converseWithCompanion(AppRun& run, const CommandLine& line) {
   std::map<std::string, std::string> texts;
   std::map<std::string, std::size_t> reported;
   std::optional<std::string> latest;
-  voice.receivedZorbMessagePublisher.sink([&](const voice::ZorbSpeechMessage& m) {
-    if (m.text.empty()) return;
-    texts[m.id.uuidString()] = m.text;
-    latest = m.id.uuidString();
-  }).store(subscriptions);
-  voice.playbackDone.sink([&](bool done) {
-    if (!done || !latest) return;
-    const std::string& text = texts[*latest];
-    std::size_t& from = reported[*latest];
-    if (from > text.size()) from = 0;
-    const auto first = text.find_first_not_of(" \n", from);
-    from = text.size();
-    if (first == std::string::npos) return;
-    ++replies;
-    reportCompanion("reply: " + text.substr(first));
-  }).store(subscriptions);
+  voice.messageChannels()
+      .receivedZorbMessagePublisher()
+      .sink([&](const voice::ZorbSpeechMessage& m) {
+        if (m.text.empty()) return;
+        texts[m.id.uuidString()] = m.text;
+        latest = m.id.uuidString();
+      })
+      .store(subscriptions);
+  voice.status()
+      .playbackDone()
+      .sink([&](bool done) {
+        if (!done || !latest) return;
+        const std::string& text = texts[*latest];
+        std::size_t& from = reported[*latest];
+        if (from > text.size()) from = 0;
+        const auto first = text.find_first_not_of(" \n", from);
+        from = text.size();
+        if (first == std::string::npos) return;
+        ++replies;
+        reportCompanion("reply: " + text.substr(first));
+      })
+      .store(subscriptions);
 
   std::optional<std::string> failure;
-  if (!co_await run.waitUntil([&] { return voice.isConnected.value(); }, 30s)) failure = "the call did not connect";
-  if (!failure && !co_await run.waitUntil([&] { return replies > 0 && voice.playbackDone.value(); }, 30s)) {
+  if (!co_await run.waitUntil([&] { return voice.status().isConnected().value(); }, 30s))
+    failure = "the call did not connect";
+  if (!failure && !co_await run.waitUntil([&] { return replies > 0 && voice.status().playbackDone().value(); }, 30s)) {
     reportCompanion("no opening line");
   }
   for (const std::string& text : line.companionSay) {
@@ -78,7 +85,7 @@ runtime::Task<int> converseWithCompanion(AppRun& run, const CommandLine& line) {
     // hidden under the character): without the field, the text goes the
     // way the field's Send sends it, into the call's voice session.
     if (auto typed = co_await typeIntoCall(run, text); !typed) voice.sendTextMessage(text);
-    if (!co_await run.waitUntil([&] { return replies > before && voice.playbackDone.value(); }, 60s)) {
+    if (!co_await run.waitUntil([&] { return replies > before && voice.status().playbackDone().value(); }, 60s)) {
       failure = "no reply in time";
     }
   }
@@ -87,7 +94,7 @@ runtime::Task<int> converseWithCompanion(AppRun& run, const CommandLine& line) {
     // Nobody speaks: the companion picks the talk up again on its own.
     const int before = replies;
     reportCompanion("silence");
-    if (!co_await run.waitUntil([&] { return replies > before && voice.playbackDone.value(); }, 40s)) {
+    if (!co_await run.waitUntil([&] { return replies > before && voice.status().playbackDone().value(); }, 40s)) {
       failure = "no follow-up after the silence";
     }
   }
@@ -103,11 +110,12 @@ runtime::Task<int> converseWithCompanion(AppRun& run, const CommandLine& line) {
       std::fflush(stdout);
     }
   }
-  const std::optional<std::string> conversation = voice.conversationId;
+  const std::optional<std::string> conversation = voice.conversationId();
   // The person ends the call with its toggle; without one on the call's
   // screen (see above), the call's session ends as the toggle ends it.
   if (!co_await tapWhenShown(run, ui::byId("voiceToggle"), 3s)) voice.endSession();
-  if (!co_await run.waitUntil([&] { return !voice.isConnected.value(); }, 10s) && !failure) failure = "the call did not end";
+  if (!co_await run.waitUntil([&] { return !voice.status().isConnected().value(); }, 10s) && !failure)
+    failure = "the call did not end";
   subscriptions.clear();
   // A stopped call asks nothing more of the scene: anything in the journal
   // after "call stopped" is a task the stop missed.

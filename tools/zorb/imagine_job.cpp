@@ -391,11 +391,12 @@ runtime::Task<int> savePicture(Imagine* job) {
 void follow(Imagine* job) {
   ImageGenerationManager& manager = job->engine();
   runtime::MainLoop* loop = &job->run->app->loop();
-  job->subscriptions.push_back(manager.showErrorMessage.sink([job](const std::optional<LumoraToastMessage>& toast) {
-    if (!toast || toast->message.empty()) return;
-    sayLine("toast: " + toast->message);
-    if (isFailure(*toast) && !job->failedToast) job->failedToast = toast->message;
-  }));
+  job->subscriptions.push_back(
+      manager.signals().showErrorMessage().sink([job](const std::optional<LumoraToastMessage>& toast) {
+        if (!toast || toast->message.empty()) return;
+        sayLine("toast: " + toast->message);
+        if (isFailure(*toast) && !job->failedToast) job->failedToast = toast->message;
+      }));
   job->subscriptions.push_back(manager.feed().isConnected.sink([](imagegen::ImageGenerationConnectionState s) {
     static constexpr const char* kNames[] = {"disconnected", "connecting", "connected", "reconnecting"};
     sayLine(std::string("connection: ") + kNames[static_cast<int>(s)]);

@@ -69,7 +69,8 @@ std::vector<std::pair<std::string, std::string>> videoTurns(AppRun& run) {
     // The picture whose video the turn's conversation makes, as the engine
     // keeps it.
     std::string picture;
-    for (const auto& [url, conversation] : run.app->imageEngine().manager().imageURLToVideoGenConversationID()) {
+    for (const auto& [url, conversation] :
+         run.app->imageEngine().manager().turns().imageURLToVideoGenConversationID()) {
       if (conversation == turn.conversationID) picture = url;
     }
     turns.emplace_back(picture, turn.source);

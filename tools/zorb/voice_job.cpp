@@ -31,10 +31,11 @@ struct Turn {
 };
 
 // Why the turn cannot go on, or none while it can.
-std::optional<std::string> failure(const voice::VoiceManager& voice) {
-  if (const auto& lost = voice.connectionLost.value()) return lost->reason;
-  if (voice.rateLimitedSubject.value()) return "rate limited";
-  if (voice.serversAtCapacitySubject.value() && !voice.isConnected.value()) return "the voice servers are busy";
+std::optional<std::string> failure(voice::VoiceManager& voice) {
+  if (const auto& lost = voice.status().connectionLost().value()) return lost->reason;
+  if (voice.status().rateLimitedSubject().value()) return "rate limited";
+  if (voice.status().serversAtCapacitySubject().value() && !voice.status().isConnected().value())
+    return "the voice servers are busy";
   return std::nullopt;
 }
 
@@ -49,23 +50,29 @@ runtime::Task<int> converseByVoice(AppRun& run, const CommandLine& line) {
 
   TerminalText out(stdout);
   Turn turn;
-  voice.sentUserMessagePublisher.sink([&](const voice::ZorbSpeechMessage& m) {
-    if (m.isTextInput || m.status != voice::RealtimeStatus::IN_PROGRESS) turn.heard = m.text;
-  }).store(turn.following);
-  voice.receivedZorbMessagePublisher.sink([&](const voice::ZorbSpeechMessage& m) {
-    if (!m.isFinished || m.text.empty() || turn.replied || !voice.playbackDone.value()) return;
-    turn.replied = true;
-    if (!turn.heard.empty()) out.print("you: " + turn.heard + "\n");
-    out.print("reply: " + m.text + "\n");
-    std::fflush(stdout);
-  }).store(turn.following);
+  voice.messageChannels()
+      .sentUserMessagePublisher()
+      .sink([&](const voice::ZorbSpeechMessage& m) {
+        if (m.isTextInput || m.status != voice::RealtimeStatus::IN_PROGRESS) turn.heard = m.text;
+      })
+      .store(turn.following);
+  voice.messageChannels()
+      .receivedZorbMessagePublisher()
+      .sink([&](const voice::ZorbSpeechMessage& m) {
+        if (!m.isFinished || m.text.empty() || turn.replied || !voice.status().playbackDone().value()) return;
+        turn.replied = true;
+        if (!turn.heard.empty()) out.print("you: " + turn.heard + "\n");
+        out.print("reply: " + m.text + "\n");
+        std::fflush(stdout);
+      })
+      .store(turn.following);
 
   // Voice mode from the composer's voice toggle; ready once connected.
   if (!co_await tapWhenShown(run, ui::byId("voiceToggle"), 20s)) co_return failVoice("the composer has no voice toggle");
   std::optional<std::string> failed;
   auto connected = [&] {
     failed = failure(voice);
-    return failed || voice.isConnected.value();
+    return failed || voice.status().isConnected().value();
   };
   // Each awaited task is named first: g++ 12 destroys temporaries of a
   // conditional co_await expression twice.
@@ -100,10 +107,10 @@ runtime::Task<int> converseByVoice(AppRun& run, const CommandLine& line) {
   }
   if (line.voiceCamera) {
     auto* camera = dynamic_cast<voice::CameraModel*>(voice.cameraModel());
-    if (voice.enableCamera.value()) (void)co_await tapWhenShown(run, ui::byId("voiceControls.camera"), 5s);
+    if (voice.switches().enableCamera().value()) (void)co_await tapWhenShown(run, ui::byId("voiceControls.camera"), 5s);
     out.print("camera: " + std::to_string(camera ? camera->camera().captureSession().framesDelivered() : 0) + " frames\n");
   }
-  const std::optional<std::string> conversation = voice.conversationId;
+  const std::optional<std::string> conversation = voice.conversationId();
   turn.following.clear();
   // Voice mode closed with its Stop toggle; the session's end closes the
   // played-audio file.

@@ -115,7 +115,7 @@ struct VoiceScene {
     (void)co_await app->waitUntil([] { return false; }, 150ms);
     if (!poorConnection) {
       const auto interval = peer().options().pingInterval;
-      (void)co_await app->waitUntil([&v] { return !v.isPoorConnection.value(); }, interval * 2);
+      (void)co_await app->waitUntil([&v] { return !v.status().isPoorConnection().value(); }, interval * 2);
     }
   }
 
@@ -138,7 +138,7 @@ struct VoiceScene {
   runtime::Task<bool> restart(devbackend::RealtimeVoicePeer::Faults faults) {
     voice::VoiceManager& v = voice();
     if (!co_await tapWhenShown(*app, ui::byId("voiceToggle"), 10s)) co_return false;
-    if (!co_await app->waitUntil([&v] { return !v.isConnected.value(); }, 10s)) co_return false;
+    if (!co_await app->waitUntil([&v] { return !v.status().isConnected().value(); }, 10s)) co_return false;
     co_await catchUp();
     peer().setFaults(faults);
     co_return co_await tapWhenShown(*app, ui::byId("voiceToggle"), 10s);
@@ -165,7 +165,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   const bool toggled = co_await tap("voiceToggle");
   if (!toggled) co_return voiceSceneFailure("the voice toggle did not take the tap");
   if (auto r = s->draw({"voice-connecting"}); !r) co_return r;
-  const bool connected = co_await until([&] { return v.isConnected.value(); }, 20s);
+  const bool connected = co_await until([&] { return v.status().isConnected().value(); }, 20s);
   if (!connected) co_return voiceSceneFailure("the session did not connect");
   co_await s->catchUp();
   if (auto r = s->draw({"voice-ready"}); !r) co_return r;
@@ -209,7 +209,8 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   // the reply plays, then its follow-ups show.
   if (auto r = co_await s->type("What is a fox?", "voice-text-focused"); !r) co_return r;
   auto playing = [&v] {
-    return !v.playbackDone.value() && !v.messages().empty() && v.messages().back().sender == models::Sender::zorb;
+    return !v.status().playbackDone().value() && !v.messages().empty() &&
+           v.messages().back().sender == models::Sender::zorb;
   };
   if (!co_await until(playing, 30s)) co_return voiceSceneFailure("no reply came");
   co_await s->catchUp();
@@ -223,18 +224,20 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   // before the screen shows it, however slowly the loop runs.
   s->peer().holdPings(true);
   s->peer().sendStalePing(5s);
-  if (!co_await until([&v] { return v.isPoorConnection.value(); }, 10s)) co_return voiceSceneFailure("the stale ping left the connection good");
+  if (!co_await until([&v] { return v.status().isPoorConnection().value(); }, 10s))
+    co_return voiceSceneFailure("the stale ping left the connection good");
   if (!co_await showsWithin(run, ui::byId("voice.poorConnection"), 10s)) co_return voiceSceneFailure("no poor connection shown");
   co_await s->catchUp(/*poorConnection=*/true);
   if (auto r = s->draw({"voice-poor-connection"}); !r) co_return r;
   s->peer().holdPings(false);
-  (void)co_await until([&v] { return !v.isPoorConnection.value(); }, 12s);
+  (void)co_await until([&v] { return !v.status().isPoorConnection().value(); }, 12s);
 
   // The camera films its still frame; the sentence sent shows in the
   // bubble, drawn before the reply's first words clear it.
   if (!co_await tap("voiceControls.camera")) co_return voiceSceneFailure("voice mode has no camera button");
-  if (!co_await until([&v] { return v.enableCamera.value(); }, 10s)) co_return voiceSceneFailure("the camera did not start");
-  if (!co_await until([&v] { return v.objectHighlightingEnabled.value(); }, 10s)) {
+  if (!co_await until([&v] { return v.switches().enableCamera().value(); }, 10s))
+    co_return voiceSceneFailure("the camera did not start");
+  if (!co_await until([&v] { return v.switches().objectHighlightingEnabled().value(); }, 10s)) {
     co_return voiceSceneFailure("the camera did not turn object highlighting on");
   }
   // The first frames reach the canvas.
@@ -244,7 +247,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   if (auto r = s->draw({"voice-camera-bubble"}); !r) co_return r;
   // The reply ends with its follow-ups before the boxes come, so each look
   // shows the whole of it.
-  if (!co_await until([&v] { return v.playbackDone.value(); }, 60s)) co_return voiceSceneFailure("the camera's reply did not end");
+  if (!co_await until([&v] { return v.status().playbackDone().value(); }, 60s)) co_return voiceSceneFailure("the camera's reply did not end");
   if (!co_await showsWithin(run, ui::byId("voiceFollowUps"), 10s)) co_return voiceSceneFailure("the camera's reply has no follow-ups");
   // The peer's box around the pattern, which the highlighting switch asked
   // for; it fades after two seconds, so each look gets a box of its own.
@@ -276,13 +279,15 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
 
   // The servers are full: the peer closes each connection with 1008.
   if (!co_await s->restart({.closePolicyAfterConnect = true})) co_return voiceSceneFailure("voice mode did not start again");
-  if (!co_await until([&v] { return v.serversAtCapacitySubject.value(); }, 20s)) co_return voiceSceneFailure("never busy");
+  if (!co_await until([&v] { return v.status().serversAtCapacitySubject().value(); }, 20s))
+    co_return voiceSceneFailure("never busy");
   run.settle(1.5);
   co_await s->catchUp();
   if (auto r = s->draw({"voice-busy"}); !r) co_return r;
   // Too many sessions: the peer refuses the upgrade with 429.
   if (!co_await s->restart({.refuseRateLimited = true})) co_return voiceSceneFailure("voice mode did not start again");
-  if (!co_await until([&v] { return v.rateLimitedSubject.value(); }, 20s)) co_return voiceSceneFailure("never rate-limited");
+  if (!co_await until([&v] { return v.status().rateLimitedSubject().value(); }, 20s))
+    co_return voiceSceneFailure("never rate-limited");
   if (!co_await showsWithin(run, ui::byId("voiceStatus.limit"), 10s)) co_return voiceSceneFailure("the limit is not shown");
   run.settle(1.5);
   co_await s->catchUp();

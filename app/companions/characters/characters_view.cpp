@@ -38,7 +38,8 @@ CharacterToolbarModel toolbarModel(std::shared_ptr<const CharactersViewDependenc
     if (deps->isFittingModeEnabled) deps->isFittingModeEnabled->send(true);
   };
   toolbar.toggleSpeaker = [deps] {
-    if (deps->voiceManager) deps->voiceManager->deafen.send(!deps->voiceManager->deafen.value());
+    if (deps->voiceManager)
+      deps->voiceManager->switches().deafen().send(!deps->voiceManager->switches().deafen().value());
   };
   if (deps->isFittingModeEnabled) {
     toolbar.isFittingModeEnabled = ui::Binding<bool>([fitting] { return fitting.get(); },
@@ -104,8 +105,8 @@ ui::Node CharactersView(std::shared_ptr<const CharactersViewDependencies> deps) 
     ui::Node view = mirrored(content, deps->isFullscreenModeEnabled, fullscreen);
     view = mirrored(view, deps->isFittingModeEnabled, fitting);
     if (deps->voiceManager) {
-      view = mirrored(view, &deps->voiceManager->showCharacterShareSheet, shareSheet);
-      view = mirrored(view, &deps->voiceManager->deafen, deafened);
+      view = mirrored(view, &deps->voiceManager->switches().showCharacterShareSheet(), shareSheet);
+      view = mirrored(view, &deps->voiceManager->switches().deafen(), deafened);
     }
     if (deps->isCharacterPresented) {
       // Only changes reach the chat screen, before the scene follows them.

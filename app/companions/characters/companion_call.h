@@ -37,10 +37,10 @@ namespace zorb::companions {
 class VoiceManagerSession : public CharacterVoiceSession {
  public:
   explicit VoiceManagerSession(voice::VoiceManager& voice) : voice_(voice) {}
-  bool cameraEnabled() const override { return voice_.enableCamera.value(); }
-  bool playbackDone() const override { return voice_.playbackDone.value(); }
-  bool isConnected() const override { return voice_.isConnected.value(); }
-  void setCutScenePlaying(bool playing) override { voice_.isCutScenePlaying = playing; }
+  bool cameraEnabled() const override { return voice_.switches().enableCamera().value(); }
+  bool playbackDone() const override { return voice_.status().playbackDone().value(); }
+  bool isConnected() const override { return voice_.status().isConnected().value(); }
+  void setCutScenePlaying(bool playing) override { voice_.setCutScenePlaying(playing); }
   void sendUserTextItem(const std::string& text) override { voice_.sendUserTextItem(text); }
   void send(const voice::RealtimeEvent& event) override { voice_.streamingEventManager().send(event); }
   void playSoundEffect(const std::filesystem::path& file) override { voice_.speechSynthesizer().playSoundEffect(file); }

@@ -82,6 +82,13 @@ ImageGenerationManager::ImageGenerationManager(runtime::MainLoop& loop, Dependen
                                                                                .log = deps_.log});
 
   LumoraSpeechRecognizer* client = client_.get();
+  sharing_ = std::make_unique<LumoraMediaSharing>(loop_, deps_, mediaFolder_, *loader_, *downloads_);
+  turns_ = std::make_unique<LumoraGenerationTurns>(loop_, deps_,
+                                                   LumoraGenerationTurns::Parts{.posts = posts_.get(),
+                                                                                .placement = placement_.get(),
+                                                                                .downloads = downloads_.get(),
+                                                                                .hooks = hooks_,
+                                                                                .signals = &signals_});
   microphone_ = std::make_unique<LumoraMicrophone>(
       loop_, LumoraMicrophone::Services{.session = deps_.audioSession,
                                         .micPermissionGranted = deps_.micPermissionGranted,
@@ -100,9 +107,9 @@ ImageGenerationManager::ImageGenerationManager(runtime::MainLoop& loop, Dependen
     if (auto self = weak.lock()) (*self)->loader_->urlToImageChanged.send(std::monostate{});
   }));
   subscriptions_.push_back(prompts_->showErrorMessage.sink([weak](const LumoraToastMessage& toast) {
-    if (auto self = weak.lock()) (*self)->showErrorMessage.send(toast);
+    if (auto self = weak.lock()) (*self)->signals_.showErrorMessage().send(toast);
   }));
-  subscriptions_.push_back(reloadData.sink([weak](std::monostate) {
+  subscriptions_.push_back(signals_.reloadData().sink([weak](std::monostate) {
     if (auto self = weak.lock()) (*self)->reload();
   }));
   counters_->writeBackThrottled();
@@ -126,11 +133,11 @@ void ImageGenerationManager::fillHooks() {
     return std::move(stream);
   };
   subscriptions_.push_back(hooks_->videoGenerationStreamingError.sink([weak](const std::string& text) {
-    if (auto self = weak.lock()) (*self)->videoGenerationStreamingError.send(text);
+    if (auto self = weak.lock()) (*self)->signals_.videoGenerationStreamingError().send(text);
   }));
   // The store's toasts go to the same toast view as the engine's own.
   subscriptions_.push_back(hooks_->showErrorMessage.sink([weak](const std::optional<LumoraToastMessage>& toast) {
-    if (auto self = weak.lock()) (*self)->showErrorMessage.send(toast);
+    if (auto self = weak.lock()) (*self)->signals_.showErrorMessage().send(toast);
   }));
 }
 
@@ -164,13 +171,13 @@ runtime::Task<void> ImageGenerationManager::loadFeedPreviews(std::weak_ptr<Image
   if (!self) co_return;
   ImageGenerationManager& me = **self;
   // A list a screen set meanwhile wins over the cached one.
-  if (const auto& current = me.initialFeedPreviewURLs.value(); !current || current->empty()) {
-    me.initialFeedPreviewURLs.send(std::move(loaded));
+  if (const auto& current = me.initialFeedPreviewURLs_.value(); !current || current->empty()) {
+    me.initialFeedPreviewURLs_.send(std::move(loaded));
   }
   std::weak_ptr<FeedPreviewStore> weakCache = cache;
   runtime::MainLoop* loop = &me.loop_;
   me.subscriptions_.push_back(
-      me.initialFeedPreviewURLs.sink([loop, weakCache](const std::optional<std::vector<FeedPreviewURL>>& previews) {
+      me.initialFeedPreviewURLs_.sink([loop, weakCache](const std::optional<std::vector<FeedPreviewURL>>& previews) {
         auto cache = weakCache.lock();
         if (!previews || !cache) return;
         runtime::spawnDetached(*loop, cache->save(*previews));
@@ -211,7 +218,7 @@ void ImageGenerationManager::handleOutputEvent(const Event& event) {
     for (auto& entry : posts_->mutableSavedPosts()) {
       if (entry.image.imageURL == progress->imageReference) entry.image.videoProgress = progress->percentage;
     }
-    updateVideoProgress.send({progress->percentage, progress->imageReference, progress->jobId});
+    signals_.updateVideoProgress().send({progress->percentage, progress->imageReference, progress->jobId});
   }
 }
 
@@ -246,7 +253,7 @@ void ImageGenerationManager::receiveVideo(const Event::ReceiveVideo& event) {
     entry.image.mode = event.mode;
     entry.image.modelName = event.modelName;
   }
-  updateVideo.send({fileURL, event.videoURL, event.imageReference, event.jobId});
+  signals_.updateVideo().send({fileURL, event.videoURL, event.imageReference, event.jobId});
 }
 
 void ImageGenerationManager::reset() {
@@ -260,8 +267,8 @@ void ImageGenerationManager::reset() {
       });
     }
   }
-  clearAll.send(std::monostate{});
-  removeUtterance.send(std::monostate{});
+  signals_.clearAll().send(std::monostate{});
+  signals_.removeUtterance().send(std::monostate{});
   prompts_->clearLastPrompt();
   const auto wall = loop_.clock().wallNow().time_since_epoch();
   client_->sendText(LumoraFeedFrames::reset(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()));
@@ -322,8 +329,8 @@ runtime::Task<void> ImageGenerationManager::openSharedMediaPost(std::string post
   loop_.assertCurrent();
   std::weak_ptr<ImageGenerationManager*> weak = self_;
   auto backend = deps_.backend ? deps_.backend() : nullptr;
-  showErrorMessage.send(LumoraToastMessage{.kind = LumoraToastMessage::Kind::loadingMediaPost,
-                                                     .message = "Loading..."});
+  signals_.showErrorMessage().send(
+      LumoraToastMessage{.kind = LumoraToastMessage::Kind::loadingMediaPost, .message = "Loading..."});
   if (!backend) co_return;
   auto post = co_await backend->getMediaPost(postID);
   auto self = weak.lock();
@@ -333,59 +340,27 @@ runtime::Task<void> ImageGenerationManager::openSharedMediaPost(std::string post
     me.record("image_feed_open_shared_media_post_other_error", {{"message", backend::readableDescription(post.error())}});
     me.deps_.log.log("Failed to get shared media post " + postID + ". Error: " + backend::diagnosticDescription(post.error()),
                      telemetry::LogLevel::error);
-    me.showErrorMessage.send(LumoraToastMessage{.kind = LumoraToastMessage::Kind::quickFailure,
-                                                          .message = "Failed to load image."});
+    me.signals_.showErrorMessage().send(
+        LumoraToastMessage{.kind = LumoraToastMessage::Kind::quickFailure, .message = "Failed to load image."});
     co_return;
   }
   me.deps_.log.print("openSharedMediaPost: " + post->id());
   auto item = sharedItem(*post);
   if (!item) {
     me.record("image_feed_open_shared_media_post_missing_url_error", {{"postID", postID}});
-    me.showErrorMessage.send(LumoraToastMessage{.message = "Could not load image"});
+    me.signals_.showErrorMessage().send(LumoraToastMessage{.message = "Could not load image"});
     co_return;
   }
-  if (const auto& shown = me.currentLightboxDisplayedImage.value(); shown && shown->imageURL == item->imageURL) {
+  if (const auto& shown = me.signals_.currentLightboxDisplayedImage().value();
+      shown && shown->imageURL == item->imageURL) {
     me.deps_.log.print("Already presented same image: " + item->imageURL.value_or("nil"));
-    me.showErrorMessage.send(std::nullopt);
+    me.signals_.showErrorMessage().send(std::nullopt);
     co_return;
   }
-  me.sharedMediaPost.send(*item);
-  me.showErrorMessage.send(std::nullopt);
+  me.signals_.sharedMediaPost().send(*item);
+  me.signals_.showErrorMessage().send(std::nullopt);
   me.record("image_feed_shared_media_opened",
             {{"postID", post->id()}, {"originalPostID", post->has_original_post() ? post->original_post().id() : ""}});
-}
-
-runtime::Task<std::optional<std::string>> ImageGenerationManager::loadVideoAsync(LumoraImage image) {
-  loop_.assertCurrent();
-  if (!image.videoURL) co_return std::nullopt;
-  std::optional<std::string> postID;
-  if (image.associatedPost) postID = (*image.associatedPost)->id();
-  LumoraMediaDownloads* downloads = downloads_.get();
-  auto file = co_await runtime::awaitCompletion<std::optional<std::string>>(
-      [&](runtime::Completion<std::optional<std::string>> done) {
-        downloads->loadVideo(*image.videoURL, postID, [done](std::optional<std::string> file) { done(std::move(file)); });
-      });
-  co_return file ? std::move(*file) : std::nullopt;
-}
-
-runtime::Task<std::optional<ui::Image>> ImageGenerationManager::loadImageAsync(LumoraImage image) {
-  loop_.assertCurrent();
-  LumoraImageLoader* loader = loader_.get();
-  auto picture = co_await runtime::awaitCompletion<std::optional<ui::Image>>(
-      [&](runtime::Completion<std::optional<ui::Image>> done) {
-        loader->loadImage(image, [done](std::optional<ui::Image> picture) { done(std::move(picture)); });
-      });
-  co_return picture ? std::move(*picture) : std::nullopt;
-}
-
-runtime::Task<std::vector<std::string>> ImageGenerationManager::loadAudiosAsync(LumoraImage image) {
-  loop_.assertCurrent();
-  LumoraMediaDownloads* downloads = downloads_.get();
-  auto files = co_await runtime::awaitCompletion<std::vector<std::string>>(
-      [&](runtime::Completion<std::vector<std::string>> done) {
-        downloads->loadAudio(image, [done](std::vector<std::string> files) { done(std::move(files)); });
-      });
-  co_return files ? std::move(*files) : std::vector<std::string>{};
 }
 
 void ImageGenerationManager::requestUpload(const std::string& pictureData, const std::string& text) {
@@ -394,7 +369,7 @@ void ImageGenerationManager::requestUpload(const std::string& pictureData, const
   auto picture = image::BoundedImageDecoder().decode(std::span<const std::uint8_t>(bytes, pictureData.size()));
   if (!picture) return;
   if (deps_.withdrawNotificationsRequest) deps_.withdrawNotificationsRequest();
-  uploadImageRequested.send({std::move(*picture), text});
+  signals_.uploadImageRequested().send({std::move(*picture), text});
 }
 
 runtime::AsyncStream<std::string> ImageGenerationManager::streamImageURLs(const std::string& prompt,

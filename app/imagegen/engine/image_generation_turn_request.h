@@ -4,7 +4,7 @@
 // conversation a turn starts, the user's message and the reply placeholder,
 // and the conversation put first in the store's list.
 //
-// Private to ImageGenerationManager's turn sources; main loop.
+// Private to LumoraGenerationTurns's turn sources; main loop.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/engine/lumora_generation_turns.h"
 #include "app/models/conversation.h"
 #include "app/models/message.h"
 
@@ -25,7 +25,7 @@ class ConversationsManager;
 namespace zorb::imagegen {
 
 // What differs between the three generation turns.
-struct ImageGenerationManager::TurnRequest {
+struct LumoraGenerationTurns::TurnRequest {
   enum class Kind { video, audio, imageEdit };
   Kind kind = Kind::video;
   std::string conversationLocalID;

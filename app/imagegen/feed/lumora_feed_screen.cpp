@@ -77,7 +77,7 @@ LumoraFeedScreen::LumoraFeedScreen(LumoraFeedScreenDependencies dependencies)
   initial.loadImage = [inner = initial.loadImage, loop, weak](LumoraImage item) {
     return loadThenRedraw(inner, loop, weak, std::move(item));
   };
-  initial.previews = &manager->initialFeedPreviewURLs;
+  initial.previews = &manager->initialFeedPreviewURLs();
   initial.gate = deps_.gate;
   if (deps_.record) {
     initial.record = [record = deps_.record](std::string name, LumoraInitialFeed::Properties properties) {
@@ -97,7 +97,7 @@ LumoraFeedScreen::LumoraFeedScreen(LumoraFeedScreenDependencies dependencies)
   fill(s.startConnectionIfNotConnected, [manager] { manager->speechRecognizer().startConnectionIfNotConnected(); });
   fill(s.finishWebsocket, [manager] { manager->speechRecognizer().disconnect(); });
   fill(s.stopAudioEngine, [manager] { manager->stopAudioEngine(); });
-  fill(s.forceStopSpeaking, [manager] { manager->forceStopSpeaking.send({}); });
+  fill(s.forceStopSpeaking, [manager] { manager->signals().forceStopSpeaking().send({}); });
   fill(s.refreshSavedPosts, [manager, loop](double minimumInterval) {
     runtime::spawnDetached(*loop, manager->posts().refreshSavedPosts(minimumInterval));
   });
@@ -107,21 +107,23 @@ LumoraFeedScreen::LumoraFeedScreen(LumoraFeedScreenDependencies dependencies)
   fill(s.record, deps_.record);
   fill(s.log, deps_.log);
   fill(s.print, deps_.print);
-  fill(s.isEditingPrompt, [manager] { return manager->isEditingPrompt.value(); });
+  fill(s.isEditingPrompt, [manager] { return manager->signals().isEditingPrompt().value(); });
   fill(s.endEditing, [manager] {
-    manager->forceStopEditing.send({});
-    manager->isEditingPrompt.send(false);
+    manager->signals().forceStopEditing().send({});
+    manager->signals().isEditingPrompt().send(false);
   });
-  fill(s.setInputFocused, [manager](bool focused) { manager->setInputFocused.send(focused); });
-  fill(s.showErrorMessage, [manager](const LumoraToastMessage& toast) { manager->showErrorMessage.send(toast); });
-  fill(s.removeUtterance, [manager] { manager->removeUtterance.send({}); });
-  fill(s.setLightboxDisplayedImage,
-       [manager](const std::optional<LumoraImage>& image) { manager->currentLightboxDisplayedImage.send(image); });
+  fill(s.setInputFocused, [manager](bool focused) { manager->signals().setInputFocused().send(focused); });
+  fill(s.showErrorMessage,
+       [manager](const LumoraToastMessage& toast) { manager->signals().showErrorMessage().send(toast); });
+  fill(s.removeUtterance, [manager] { manager->signals().removeUtterance().send({}); });
+  fill(s.setLightboxDisplayedImage, [manager](const std::optional<LumoraImage>& image) {
+    manager->signals().currentLightboxDisplayedImage().send(image);
+  });
   fill(s.isLoading, [manager] { return manager->feed().isLoading.value(); });
-  fill(s.setCameraRollInView, [manager](bool inView) { manager->cameraRollViewInView.send(inView); });
-  fill(s.cameraRollInView, [manager] { return manager->cameraRollViewInView.value(); });
+  fill(s.setCameraRollInView, [manager](bool inView) { manager->signals().cameraRollViewInView().send(inView); });
+  fill(s.cameraRollInView, [manager] { return manager->signals().cameraRollViewInView().value(); });
   fill(s.loadMoreImages, [manager](const LumoraPrompt& prompt) { manager->feed().loadMoreImages(prompt); });
-  fill(s.showInputView, [manager](bool shown) { manager->showInputView.send(shown); });
+  fill(s.showInputView, [manager](bool shown) { manager->signals().showInputView().send(shown); });
   fill(s.scrollToSection, [weak](const std::string& localID, bool toBottom) {
     auto self = weak.lock();
     if (!self) return;
@@ -153,7 +155,7 @@ LumoraFeedScreen::LumoraFeedScreen(LumoraFeedScreenDependencies dependencies)
     return chain.empty() ? nullptr : chain.front().stack;
   });
   s.setBars = [manager, shell = s.setBars](bool showUpload, bool disablePaging, bool showNavigationBar) {
-    manager->showUploadImageButton.send(showUpload);
+    manager->signals().showUploadImageButton().send(showUpload);
     if (shell) shell(showUpload, disablePaging, showNavigationBar);
   };
 
@@ -167,18 +169,19 @@ LumoraFeedScreen::LumoraFeedScreen(LumoraFeedScreenDependencies dependencies)
     return engine->photoAssetIDToLumoraImage();
   });
   fill(u.isConnected, [manager] { return manager->feed().isConnected.value() == ImageGenerationConnectionState::connected; });
-  fill(u.showErrorMessage, [manager](const LumoraToastMessage& toast) { manager->showErrorMessage.send(toast); });
+  fill(u.showErrorMessage,
+       [manager](const LumoraToastMessage& toast) { manager->signals().showErrorMessage().send(toast); });
   fill(u.setLightboxDisplayedImage,
-       [manager](const LumoraImage& image) { manager->currentLightboxDisplayedImage.send(image); });
+       [manager](const LumoraImage& image) { manager->signals().currentLightboxDisplayedImage().send(image); });
   if (!u.record && deps_.record) {
     u.record = [record = deps_.record](std::string name, std::map<std::string, std::optional<std::string>> properties) {
       record(std::move(name), std::nullopt, std::move(properties));
     };
   }
   fill(u.print, deps_.print);
-  fill(u.saveImage, [manager](const LumoraImage& item) { manager->saveImage(item, false); });
+  fill(u.saveImage, [manager](const LumoraImage& item) { manager->posts().saveImage(item, false); });
   fill(u.makeVideo, [manager](const LumoraImage& item, const std::string& source) {
-    manager->makeVideo(item, "", std::nullopt, source);
+    manager->turns().makeVideo(item, "", std::nullopt, source);
   });
   // An upload shows in the stacked lightbox, above the topmost stacked
   // screen that hears lightboxes.
@@ -343,7 +346,7 @@ void LumoraFeedScreen::makeStack() {
     auto self = weak.lock();
     if (!self) return;
     auto& services = (*self)->deps_.services;
-    (*self)->deps_.manager->showUploadImageButton.send(showUpload);
+    (*self)->deps_.manager->signals().showUploadImageButton().send(showUpload);
     if (services.setBars) services.setBars(showUpload, disablePaging, showNavigationBar);
   };
   LumoraFeedStack::Services s;
@@ -380,7 +383,7 @@ void LumoraFeedScreen::makeStack() {
       auto self = weak.lock();
       if (!self) return;
       (*self)->feed_->restoreFeedAfterLightbox();
-      (*self)->deps_.manager->showInputView.send(true);
+      (*self)->deps_.manager->signals().showInputView().send(true);
     }};
     std::weak_ptr<ui::View> anchor = screen.librarySourceView_;
     screen.presentStacked(screen.deps_.stacked.makeLibrary(std::move(answers)), fullScreen,
@@ -397,13 +400,13 @@ void LumoraFeedScreen::makeStack() {
     target->dismiss(true);
   };
   s.gate = deps_.gate;
-  s.setInputFocused = [manager](bool focused) { manager->setInputFocused.send(focused); };
+  s.setInputFocused = [manager](bool focused) { manager->signals().setInputFocused().send(focused); };
   s.pauseAllVideos = [weak] {
     if (auto self = weak.lock()) (*self)->feed_->pauseAllVideos();
   };
   s.setBars = bars;
   s.setLightboxDisplayedImage = [manager](const std::optional<LumoraImage>& image) {
-    manager->currentLightboxDisplayedImage.send(image);
+    manager->signals().currentLightboxDisplayedImage().send(image);
   };
   s.restoreFeedAfterLightbox = [weak] {
     if (auto self = weak.lock()) (*self)->feed_->restoreFeedAfterLightbox();

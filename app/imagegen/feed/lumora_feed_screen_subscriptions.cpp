@@ -37,34 +37,35 @@ void LumoraFeedScreen::setUpSubscriptions() {
       if (auto self = weak.lock()) (*self)->feed_->handlePageChange(layout);
     }));
   }
-  cancellables_.push_back(
-      manager.clearAll.sink(on([](LumoraFeedScreen& s, std::monostate) { s.feed_->sections().clearFeed(); })));
+  cancellables_.push_back(manager.signals().clearAll().sink(
+      on([](LumoraFeedScreen& s, std::monostate) { s.feed_->sections().clearFeed(); })));
   cancellables_.push_back(manager.feed().updateImageSections.sink(
       on([](LumoraFeedScreen& s, const LumoraImageSection& section) { s.feed_->sections().applyImageSection(section); })));
   cancellables_.push_back(manager.feed().updatePrompts.sink(
       on([](LumoraFeedScreen& s, const LumoraPrompt& prompt) { s.feed_->sections().applyPrompt(prompt); })));
-  cancellables_.push_back(
-      manager.forceStopEditing.sink(on([](LumoraFeedScreen& s, std::monostate) { s.feed_->sections().endPromptEditing(); })));
+  cancellables_.push_back(manager.signals().forceStopEditing().sink(
+      on([](LumoraFeedScreen& s, std::monostate) { s.feed_->sections().endPromptEditing(); })));
   cancellables_.push_back(manager.posts().savedPostsUpdated.sink(on([](LumoraFeedScreen& s, const std::vector<LumoraPost>& saved) {
     s.feed_->sections().syncLikesWithSavedPosts(saved);
   })));
   cancellables_.push_back(manager.placement().updateImages.sink(
       on([](LumoraFeedScreen& s, const LumoraImage& update) { s.feed_->sections().applyImageUpdate(update); })));
-  cancellables_.push_back(manager.deleteRequestIDSection.sink(
+  cancellables_.push_back(manager.signals().deleteRequestIDSection().sink(
       on([](LumoraFeedScreen& s, const std::string& requestID) { s.feed_->sections().removeSection(requestID); })));
-  cancellables_.push_back(manager.scrollToRequestID.sink(
+  cancellables_.push_back(manager.signals().scrollToRequestID().sink(
       on([](LumoraFeedScreen& s, const std::string& requestID) { s.feed_->sections().scrollToRequest(requestID); })));
-  cancellables_.push_back(manager.reloadData.sink(on([](LumoraFeedScreen& s, std::monostate) {
+  cancellables_.push_back(manager.signals().reloadData().sink(on([](LumoraFeedScreen& s, std::monostate) {
     s.tilePictures_.clear();
     s.tilePictureOrder_.clear();
     s.tilePicturesAsked_.clear();
     s.feed_->reloadFeed();
   })));
   // The stacked screens: the library, the way back and shared posts.
-  cancellables_.push_back(manager.showGallery.sink(on([](LumoraFeedScreen& s, std::monostate) { s.stack_->openGallery(); })));
   cancellables_.push_back(
-      manager.dismissToFeed.sink(on([](LumoraFeedScreen& s, std::monostate) { s.stack_->returnToFeed(); })));
-  cancellables_.push_back(manager.sharedMediaPost.sink(
+      manager.signals().showGallery().sink(on([](LumoraFeedScreen& s, std::monostate) { s.stack_->openGallery(); })));
+  cancellables_.push_back(manager.signals().dismissToFeed().sink(
+      on([](LumoraFeedScreen& s, std::monostate) { s.stack_->returnToFeed(); })));
+  cancellables_.push_back(manager.signals().sharedMediaPost().sink(
       on([](LumoraFeedScreen& s, const LumoraImage& item) { s.stack_->openSharedMediaPost(item); })));
   // The chat's and the app's subjects: store results, scene, bar insets.
   ImageGenerationManager* engine = &manager;
@@ -87,7 +88,7 @@ void LumoraFeedScreen::setUpSubscriptions() {
       auto self = weak.lock();
       if (!self) return;
       if ((*self)->deps_.print) (*self)->deps_.print("Reconnecting video requests after coming back from background");
-      engine->reconnectPendingVideoRequests();
+      engine->turns().reconnectPendingVideoRequests();
     }));
   }
   // The bars' heights become the view's extra safe area (the other edges
@@ -107,11 +108,11 @@ void LumoraFeedScreen::setUpSubscriptions() {
   if (deps_.cameraRoll) followCameraRoll(*deps_.cameraRoll);
   // Picking and uploading need the chat service's upload.
   if (!deps_.upload.hasUploadFile()) return;
-  cancellables_.push_back(manager.showUploadImageGallery.sink(
+  cancellables_.push_back(manager.signals().showUploadImageGallery().sink(
       on([](LumoraFeedScreen& s, std::monostate) { s.picking_->presentUploadPicker(); })));
   cancellables_.push_back(
-      manager.showCamera.sink(on([](LumoraFeedScreen& s, std::monostate) { s.picking_->openCamera(); })));
-  cancellables_.push_back(manager.uploadImageRequested.sink(
+      manager.signals().showCamera().sink(on([](LumoraFeedScreen& s, std::monostate) { s.picking_->openCamera(); })));
+  cancellables_.push_back(manager.signals().uploadImageRequested().sink(
       on([](LumoraFeedScreen& s, const std::pair<ui::Image, std::string>& request) {
         s.picking_->uploadRequestedImage(request.first, request.second);
       })));
@@ -147,7 +148,7 @@ void LumoraFeedScreen::followCameraRoll(LumoraCameraRollViewModel& roll) {
   }));
   cancellables_.push_back(roll.pressedSeeAllPhotos.sink([record, manager](std::monostate) {
     if (record) record("image_feed_camera_roll_pressed_all_photos", std::nullopt, {});
-    manager->showUploadImageGallery.send({});
+    manager->signals().showUploadImageGallery().send({});
   }));
   cancellables_.push_back(roll.pressedPhotoAsset.sink([record, manager, loop, weak, &roll](const PhotoAsset& asset) {
     if (record) record("image_feed_camera_roll_pressed_photo_asset", std::nullopt, {});
@@ -156,7 +157,7 @@ void LumoraFeedScreen::followCameraRoll(LumoraCameraRollViewModel& roll) {
       if (!picture) {
         LumoraToastMessage toast;
         toast.message = "Could not fetch image";
-        manager->showErrorMessage.send(toast);
+        manager->signals().showErrorMessage().send(toast);
         return;
       }
       auto self = weak.lock();
@@ -218,8 +219,9 @@ void LumoraFeedScreen::followCameraRoll(LumoraCameraRollViewModel& roll) {
     if (!self) return;
     const LumoraFeedScreenDependencies& d = (*self)->deps_;
     const bool value = (!d.sceneIsActive || d.sceneIsActive->value()) && d.page &&
-                       d.page->value() == SidebarLayout::lumora && !manager->currentLightboxDisplayedImage.value() &&
-                       manager->cameraRollViewInView.value();
+                       d.page->value() == SidebarLayout::lumora &&
+                       !manager->signals().currentLightboxDisplayedImage().value() &&
+                       manager->signals().cameraRollViewInView().value();
     if (*last == value) return;
     *last = value;
     roll.shouldAnimateVideo.send(value);
@@ -232,8 +234,8 @@ void LumoraFeedScreen::followCameraRoll(LumoraCameraRollViewModel& roll) {
   }));
   if (deps_.sceneIsActive) cancellables_.push_back(deps_.sceneIsActive->sink(animate));
   if (deps_.page) cancellables_.push_back(deps_.page->sink(animate));
-  cancellables_.push_back(manager->currentLightboxDisplayedImage.sink(animate));
-  cancellables_.push_back(manager->cameraRollViewInView.sink(animate));
+  cancellables_.push_back(manager->signals().currentLightboxDisplayedImage().sink(animate));
+  cancellables_.push_back(manager->signals().cameraRollViewInView().sink(animate));
 }
 
 }  // namespace zorb::imagegen

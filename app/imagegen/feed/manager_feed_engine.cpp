@@ -35,7 +35,7 @@ LumoraInitialFeed::Services ManagerFeedEngine::initialFeedServices(LumoraInitial
                                                   zorb_api::ListMediaPostsFilter filter) {
     return listThen(engine, manager, listed, size, std::move(cursor), std::move(filter));
   };
-  rest.loadImage = [manager](LumoraImage item) { return manager->loadImageAsync(std::move(item)); };
+  rest.loadImage = [manager](LumoraImage item) { return manager->sharing().loadImageAsync(std::move(item)); };
   return rest;
 }
 

@@ -38,13 +38,13 @@ void linkImageInputEngine(ImageInputEngine& input, ImageGenerationManager& engin
   feed.acceptedConfirmation
       .sink([&input](const ImageInputEngine::TextAndRequest& u) { input.acceptedConfirmation.send(u); })
       .store(links);
-  engine.removeUtterance.sink([&input](std::monostate) { input.removeUtterance.send({}); }).store(links);
-  engine.currentLightboxDisplayedImage
+  engine.signals().removeUtterance().sink([&input](std::monostate) { input.removeUtterance.send({}); }).store(links);
+  engine.signals().currentLightboxDisplayedImage()
       .sink([&input](const std::optional<LumoraImage>& image) { input.currentLightboxDisplayedImage.send(image); })
       .store(links);
   // A viewer's video prompt ("Custom", "Speech") turns the bar into its
   // field; none turns it back.
-  engine.showVideoPrompt
+  engine.signals().showVideoPrompt()
       .sink([&input](const std::optional<std::tuple<LumoraPrompt, LumoraImage, bool>>& request) {
         if (!request) return input.showVideoPrompt.send(std::nullopt);
         input.showVideoPrompt.send(
@@ -54,18 +54,20 @@ void linkImageInputEngine(ImageInputEngine& input, ImageGenerationManager& engin
   engine.posts().savedPostsUpdated
       .sink([&input](const std::vector<LumoraPost>& posts) { input.savedPostsUpdated.send(posts); })
       .store(links);
-  engine.updateVideoProgress
+  engine.signals().updateVideoProgress()
       .sink([&input](const std::tuple<double, std::string, std::string>& p) { input.updateVideoProgress.send(p); })
       .store(links);
-  input.showGallery.sink([&engine](std::monostate) { engine.showGallery.send({}); }).store(links);
+  input.showGallery.sink([&engine](std::monostate) { engine.signals().showGallery().send({}); }).store(links);
   // The camera popover's rows reach the feed through the engine.
-  input.showCamera.sink([&engine](std::monostate) { engine.showCamera.send({}); }).store(links);
-  input.showUploadImageGallery.sink([&engine](std::monostate) { engine.showUploadImageGallery.send({}); })
+  input.showCamera.sink([&engine](std::monostate) { engine.signals().showCamera().send({}); }).store(links);
+  input.showUploadImageGallery.sink([&engine](std::monostate) { engine.signals().showUploadImageGallery().send({}); })
       .store(links);
   // The input's toasts go to the engine's toast subject, which the toast
   // view of the tab shows.
   input.showErrorMessage
-      .sink([&engine](const std::optional<LumoraToastMessage>& toast) { engine.showErrorMessage.send(toast); })
+      .sink([&engine](const std::optional<LumoraToastMessage>& toast) {
+        engine.signals().showErrorMessage().send(toast);
+      })
       .store(links);
   input.lastPrompt = [&engine] { return engine.feed().lastPrompt(); };
   input.startConnectionIfNotConnected = [&engine] { engine.speechRecognizer().startConnectionIfNotConnected(); };
@@ -75,11 +77,11 @@ void linkImageInputEngine(ImageInputEngine& input, ImageGenerationManager& engin
   input.makeVideo = [&engine](const LumoraImage& image, const std::string& prompt,
                               const std::optional<std::string>& mode, const std::string& source,
                               const std::optional<std::string>& speech) {
-    engine.makeVideo(image, prompt, mode, source, speech);
+    engine.turns().makeVideo(image, prompt, mode, source, speech);
   };
-  input.saveImage = [&engine](const LumoraImage& image, bool isVideo) { engine.saveImage(image, isVideo); };
+  input.saveImage = [&engine](const LumoraImage& image, bool isVideo) { engine.posts().saveImage(image, isVideo); };
   input.editUploadedImage = [&engine](const std::string& assetID, const std::string& text) {
-    engine.editUploadedImage(assetID, text);
+    engine.turns().editUploadedImage(assetID, text);
   };
   // The speak button's listening is the engine's microphone.
   input.startCapture = [&engine] { engine.micOn(); };

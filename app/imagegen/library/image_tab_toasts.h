@@ -13,7 +13,7 @@
 // the state weakly and do nothing once the owner is gone.
 //
 //   ImageTabToasts toasts(window->timeline());
-//   auto sub = manager.showErrorMessage.sink([&](auto m) { toasts.receive(m); });
+//   auto sub = manager.signals().showErrorMessage().sink([&](auto m) { toasts.receive(m); });
 #pragma once
 
 #include <functional>

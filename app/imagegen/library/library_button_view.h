@@ -9,7 +9,7 @@
 // of an item (none: an empty tile in its border); `onTap` asks for the
 // library.
 //
-//   Node button = LibraryButtonView(state, pictureOf, [&] { manager.showGallery.send({}); });
+//   Node button = LibraryButtonView(state, pictureOf, [&] { manager.signals().showGallery().send({}); });
 #pragma once
 
 #include <functional>

@@ -14,7 +14,7 @@ namespace {
 
 runtime::Task<void> loadAudiosTask(ImageGenerationManager* manager, LumoraImage item,
                                    std::function<void(std::vector<std::string>)> completion) {
-  std::vector<std::string> urls = co_await manager->loadAudiosAsync(std::move(item));
+  std::vector<std::string> urls = co_await manager->sharing().loadAudiosAsync(std::move(item));
   completion(std::move(urls));
 }
 
@@ -26,11 +26,13 @@ runtime::Task<void> saveVideoTask(std::shared_ptr<ImageSaver> saver, std::string
 
 }  // namespace
 
-runtime::CurrentValueSubject<bool>& EngineMediaTileEngine::hasCreatedAVideo() { return manager_.hasCreatedAVideo; }
+runtime::CurrentValueSubject<bool>& EngineMediaTileEngine::hasCreatedAVideo() {
+  return manager_.signals().hasCreatedAVideo();
+}
 
 void EngineMediaTileEngine::showErrorMessage(std::optional<LumoraToastMessage> toast) {
   loop_.assertCurrent();
-  manager_.showErrorMessage.send(std::move(toast));
+  manager_.signals().showErrorMessage().send(std::move(toast));
 }
 
 void EngineMediaTileEngine::loadAudios(const LumoraImage& item,
@@ -42,8 +44,8 @@ void EngineMediaTileEngine::shareMedia(const LumoraImage& item, bool isVideo, bo
                                        std::optional<std::string> audioTrackURL,
                                        std::optional<std::string> speechAudioURL, std::optional<ui::Image> picture) {
   loop_.assertCurrent();
-  runtime::spawnDetached(loop_, manager_.shareMedia(item, isVideo, mergeAudio, std::move(audioTrackURL),
-                                                    std::move(speechAudioURL), std::move(picture)));
+  runtime::spawnDetached(loop_, manager_.sharing().shareMedia(item, isVideo, mergeAudio, std::move(audioTrackURL),
+                                                              std::move(speechAudioURL), std::move(picture)));
 }
 
 std::function<void(const std::string& file, std::function<void(Result<void>)> done)> photoLibraryVideoSaver(

@@ -62,25 +62,25 @@ LightboxServices LightboxEngineLink::services(ui::Timeline& timeline) {
   services.loadAudio = [manager](const LumoraImage& item, std::function<void(std::vector<std::string>)> done) {
     manager->media().loadAudio(item, std::move(done));
   };
-  services.generateAudio = [manager](const LumoraImage& item) { manager->generateAudio(item); };
-  services.loadVideoAsync = [manager](LumoraImage item) { return manager->loadVideoAsync(std::move(item)); };
+  services.generateAudio = [manager](const LumoraImage& item) { manager->turns().generateAudio(item); };
+  services.loadVideoAsync = [manager](LumoraImage item) { return manager->sharing().loadVideoAsync(std::move(item)); };
   services.makeCompositeVideo = [manager](std::string video, std::vector<std::string> audio) {
-    return manager->mergedVideo(std::move(video), std::move(audio));
+    return manager->sharing().mergedVideo(std::move(video), std::move(audio));
   };
   services.shareMedia = [manager, loop](const LumoraImage& item, bool isVideo, bool speakerOn,
                                         std::optional<std::string> audio, std::optional<std::string> speech,
                                         std::optional<ui::Image> picture) {
     const bool mix = speakerOn && (audio || speech);
-    runtime::spawnDetached(*loop, manager->shareMedia(item, isVideo, mix, std::move(audio), std::move(speech),
-                                                      std::move(picture)));
+    runtime::spawnDetached(*loop, manager->sharing().shareMedia(item, isVideo, mix, std::move(audio), std::move(speech),
+                                                                std::move(picture)));
   };
   services.framePlayer = DecodedVideoPlayer::factory(timeline);
 
   // Video generation.
   services.makeVideo = [manager](const LumoraImage& item, const std::optional<std::string>& mode,
-                                 const std::string& source) { manager->makeVideo(item, "", mode, source); };
+                                 const std::string& source) { manager->turns().makeVideo(item, "", mode, source); };
   services.videoGenConversationID = [manager](const std::string& imageURL) -> std::optional<std::string> {
-    const auto table = manager->imageURLToVideoGenConversationID();
+    const auto table = manager->turns().imageURLToVideoGenConversationID();
     auto found = table.find(imageURL);
     if (found == table.end()) return std::nullopt;
     return found->second;
@@ -109,7 +109,7 @@ LightboxServices LightboxEngineLink::services(ui::Timeline& timeline) {
 
   // Prompts.
   services.promptSection.timeline = &timeline;
-  services.promptSection.header.forceStopEditing = [manager] { manager->forceStopEditing.send({}); };
+  services.promptSection.header.forceStopEditing = [manager] { manager->signals().forceStopEditing().send({}); };
   services.promptSection.header.scrollPromptToAboveKeyboardIfNeeded = [this](LumoraPromptBreakView& header,
                                                                              const ui::Rect& frame) {
     scrollPromptToAboveKeyboardIfNeeded_.send({header.sharedSelf(), frame});
@@ -119,7 +119,9 @@ LightboxServices LightboxEngineLink::services(ui::Timeline& timeline) {
     manager->feed().updateLastPrompt(prompt);
     manager->feed().sendPrompt(prompt, false, false, requestID);
   };
-  services.promptSection.setEditingPrompt = [manager](bool editing) { manager->isEditingPrompt.send(editing); };
+  services.promptSection.setEditingPrompt = [manager](bool editing) {
+    manager->signals().isEditingPrompt().send(editing);
+  };
   services.promptSection.startConnectionIfNotConnected = services.startConnectionIfNotConnected;
   services.lastPrompt = [manager] { return manager->feed().lastPrompt(); };
   services.setLastPrompt = [manager](const std::optional<LumoraPrompt>& prompt) { manager->feed().setLastPrompt(prompt); };
@@ -135,10 +137,10 @@ LightboxServices LightboxEngineLink::services(ui::Timeline& timeline) {
   services.discardPromptRequest = [manager](const std::string& id) {
     manager->feed().discardedPromptRequestIDs().insert(id);
   };
-  services.isEditingPrompt = [manager] { return manager->isEditingPrompt.value(); };
+  services.isEditingPrompt = [manager] { return manager->signals().isEditingPrompt().value(); };
   services.setEditingPrompt = services.promptSection.setEditingPrompt;
   services.forceStopEditing = services.promptSection.header.forceStopEditing;
-  services.removeEditMode = [manager] { manager->removeEditMode.send({}); };
+  services.removeEditMode = [manager] { manager->signals().removeEditMode().send({}); };
   services.scrollPromptToAboveKeyboardIfNeeded = [this](ui::View& view, const ui::Rect& frame) {
     scrollPromptToAboveKeyboardIfNeeded_.send({view.sharedSelf(), frame});
   };
@@ -168,23 +170,25 @@ LightboxServices LightboxEngineLink::services(ui::Timeline& timeline) {
       });
 
   // Favourites.
-  services.saveImage = [manager](const LumoraImage& item, bool isVideo) { manager->saveImage(item, isVideo); };
-  services.unsaveImage = [manager](const LumoraImage& item) { manager->unsaveImage(item); };
+  services.saveImage = [manager](const LumoraImage& item, bool isVideo) { manager->posts().saveImage(item, isVideo); };
+  services.unsaveImage = [manager](const LumoraImage& item) { manager->posts().unsaveImage(item); };
   services.savedPosts = [manager] { return manager->posts().savedPosts(); };
   services.refreshSavedPosts = [manager, loop] { runtime::spawnDetached(*loop, manager->posts().refreshSavedPosts(2)); };
 
   // The screens around.
   services.publishDisplayedImage = [manager](const std::optional<LumoraImage>& item) {
-    manager->currentLightboxDisplayedImage.send(item);
+    manager->signals().currentLightboxDisplayedImage().send(item);
   };
-  services.showErrorMessage = [manager](const LumoraToastMessage& toast) { manager->showErrorMessage.send(toast); };
-  services.setInputFocused = [manager](bool focused) { manager->setInputFocused.send(focused); };
+  services.showErrorMessage = [manager](const LumoraToastMessage& toast) {
+    manager->signals().showErrorMessage().send(toast);
+  };
+  services.setInputFocused = [manager](bool focused) { manager->signals().setInputFocused().send(focused); };
   services.showVideoPrompt = [manager](const std::optional<LightboxVideoPrompt>& request) {
-    manager->showVideoPrompt.send(request);
+    manager->signals().showVideoPrompt().send(request);
   };
-  services.dismissToFeed = [manager] { manager->dismissToFeed.send({}); };
-  services.showInputView = [manager](bool shown) { manager->showInputView.send(shown); };
-  services.showUploadImageButton = [manager](bool shown) { manager->showUploadImageButton.send(shown); };
+  services.dismissToFeed = [manager] { manager->signals().dismissToFeed().send({}); };
+  services.showInputView = [manager](bool shown) { manager->signals().showInputView().send(shown); };
+  services.showUploadImageButton = [manager](bool shown) { manager->signals().showUploadImageButton().send(shown); };
 
   if (appModel_) {
     shell::ViewModel* app = appModel_;

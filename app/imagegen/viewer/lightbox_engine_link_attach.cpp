@@ -25,7 +25,7 @@ void LightboxEngineLink::attach(const std::shared_ptr<LumoraLightboxViewControll
         if (self && view) self->scrollPromptToAboveKeyboard(*view, request.second);
       })
       .store(store);
-  manager_.forceStopEditing
+  manager_.signals().forceStopEditing()
       .sink([weak](std::monostate) {
         if (auto self = weak.lock()) self->forceStopEditing();
       })
@@ -61,22 +61,22 @@ void LightboxEngineLink::attach(const std::shared_ptr<LumoraLightboxViewControll
         })
         .store(store);
   }
-  manager_.deleteRequestIDSection
+  manager_.signals().deleteRequestIDSection()
       .sink([weak](const std::string& requestID) {
         if (auto self = weak.lock()) self->deleteRequestIDSection(requestID);
       })
       .store(store);
-  manager_.setLightboxLiked
+  manager_.signals().setLightboxLiked()
       .sink([weak](const std::pair<std::string, bool>& like) {
         if (auto self = weak.lock()) self->setLightboxLiked(like.first, like.second);
       })
       .store(store);
-  manager_.currentLightboxDisplayedImage.receiveOn(loop_)
+  manager_.signals().currentLightboxDisplayedImage().receiveOn(loop_)
       .sink([weak](const std::optional<LumoraImage>& item) {
         if (auto self = weak.lock()) self->currentLightboxDisplayedImage(item);
       })
       .store(store);
-  manager_.videoGenerationStreamingError.receiveOn(loop_)
+  manager_.signals().videoGenerationStreamingError().receiveOn(loop_)
       .sink([weak](const std::string& imageURL) {
         if (auto self = weak.lock()) self->videoGenerationStreamingError(imageURL);
       })
@@ -87,12 +87,12 @@ void LightboxEngineLink::attach(const std::shared_ptr<LumoraLightboxViewControll
         if (auto self = weak.lock()) self->imageEditConversationChanged(assetID);
       })
       .store(store);
-  manager_.imageAssetIDToImageEditConversationShouldScrollToBottom.receiveOn(loop_)
+  manager_.turns().imageAssetIDToImageEditConversationShouldScrollToBottom().receiveOn(loop_)
       .sink([weak](const std::string& assetID) {
         if (auto self = weak.lock()) self->imageEditConversationShouldScrollToBottom(assetID);
       })
       .store(store);
-  manager_.inputHasFocusChanged.receiveOn(loop_)
+  manager_.signals().inputHasFocusChanged().receiveOn(loop_)
       .sink([weak](bool focused) {
         if (auto self = weak.lock()) self->inputHasFocusChanged(focused);
       })

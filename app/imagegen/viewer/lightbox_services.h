@@ -91,7 +91,7 @@ struct LightboxServices {
   TileVideoPlayerFactory framePlayer;
 
   // ---- Video generation ----
-  // Starts a video of the item (`ImageGenerationManager::makeVideo`).
+  // Starts a video of the item (`LumoraGenerationTurns::makeVideo`).
   std::function<void(const LumoraImage&, const std::optional<std::string>& mode, const std::string& source)> makeVideo;
   // The conversation generating the video of an image URL, if one is kept.
   std::function<std::optional<std::string>(const std::string& imageURL)> videoGenConversationID;

@@ -172,7 +172,8 @@ void MainViewModel::subscribe() {
 
 void MainViewModel::subscribeVoice(voice::VoiceManager& voice) {
   std::weak_ptr<MainViewModel> weak = weak_from_this();
-  voiceCancellables_.push_back(voice.createdConversationPublisher.sink([weak](const std::string& id) {
+  voiceCancellables_.push_back(voice.messageChannels().createdConversationPublisher().sink([weak](
+                                                                                               const std::string& id) {
     auto self = weak.lock();
     if (!self) return;
     self->loop().async([weak, id] {
@@ -183,7 +184,7 @@ void MainViewModel::subscribeVoice(voice::VoiceManager& voice) {
   VoiceTranscriptMirrorDependencies m;
   m.loop = deps_.loop;
   m.conversationsManager = deps_.conversationsManager;
-  m.voiceConversationID = [&voice] { return voice.conversationId; };
+  m.voiceConversationID = [&voice] { return voice.conversationId(); };
   m.isVoicePresented = [weak] {
     auto self = weak.lock();
     return self && self->isVoicePresented.value();
@@ -194,8 +195,9 @@ void MainViewModel::subscribeVoice(voice::VoiceManager& voice) {
   };
   m.sentUserMessage = deps_.sentUserMessage;
   mirror_ = std::make_unique<VoiceTranscriptMirror>(std::move(m));
-  mirror_->subscribe(voice.sentUserMessagePublisher, voice.removeUserMessagePublisher,
-                     voice.receivedZorbMessagePublisher);
+  mirror_->subscribe(voice.messageChannels().sentUserMessagePublisher(),
+                     voice.messageChannels().removeUserMessagePublisher(),
+                     voice.messageChannels().receivedZorbMessagePublisher());
 }
 
 void MainViewModel::updatePersonalities() {
@@ -265,8 +267,8 @@ bool MainViewModel::isFriendConversation(const std::string& conversationID) cons
 void MainViewModel::handleSidebarConversationSelection(const models::Conversation& conversation) {
   deps_.loop->assertCurrent();
   auto* voice = voice_;
-  if (voice && voice->isActiveSession() && conversation.conversationID != voice->conversationId) {
-    if (voice->conversationId && isFriendConversation(*voice->conversationId)) {
+  if (voice && voice->isActiveSession() && conversation.conversationID != voice->conversationId()) {
+    if (voice->conversationId() && isFriendConversation(*voice->conversationId())) {
       // A companion call does not move to another conversation: it ends.
       closeAudioMode(false);
     } else {

@@ -347,7 +347,7 @@ void MainViewModel::reportCompanionSessionEnd(bool isCompanionCall) {
   });
   // The session's own messages are emptied when the session ends, right
   // after this report.
-  const std::string conversationID = voice_ ? voice_->conversationId.value_or("") : "";
+  const std::string conversationID = voice_ ? voice_->conversationId().value_or("") : "";
   if (transcript.empty()) return;
   auto backend = deps_.backend ? deps_.backend() : nullptr;
   if (!backend) return;

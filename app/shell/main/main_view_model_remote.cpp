@@ -76,7 +76,7 @@ void MainViewModel::applyRemoteConfiguration() {
 
   // 3. The companions' resources, 4. the companions switch.
   loadInitialResources();
-  const bool voiceOffers = voice_ ? voice_->enableAvatars.value() : gate("ios_avatars_enabled");
+  const bool voiceOffers = voice_ ? voice_->status().enableAvatars().value() : gate("ios_avatars_enabled");
   setEnableAvatars(voiceOffers && users && users->get(settings::enableCharacters));
 }
 

@@ -55,7 +55,7 @@ void MainViewModel::beginAudioConversation(std::optional<voice::VoiceModeEntryPo
   auto store = deps_.conversationsManager;
   const std::optional<std::string> id = store ? store->list().selectedConversation().conversationID : std::nullopt;
   // Already running for this conversation: only presented again.
-  if (voice->isActiveSession() && voice->conversationId == id) return;
+  if (voice->isActiveSession() && voice->conversationId() == id) return;
   voice->endSession();
   if (id) {
     std::weak_ptr<chat::ConversationsManager> weakStore = store;
@@ -63,12 +63,12 @@ void MainViewModel::beginAudioConversation(std::optional<voice::VoiceModeEntryPo
                                       std::string conversationID) -> runtime::Task<void> {
       if (auto s = weakStore.lock()) co_await s->stopInflightResponses(conversationID);
     }(weakStore, *id));
-    voice->conversationId = id;
+    voice->setConversationId(id);
     previousConversationId = id;
   } else {
-    voice->conversationId.reset();
+    voice->setConversationId(std::nullopt);
   }
-  voice->entryPoint = entryPoint;
+  voice->setEntryPoint(entryPoint);
   event("voice_mode_start_call", foundation::Json{{"source", source}});
   voice->startSession();
 
@@ -147,7 +147,7 @@ void MainViewModel::finishVoiceConversation(bool isCompanion) {
   } else {
     // Nothing was said: no conversation is left behind.
     dropSelectedConversationID();
-    if (voice) voice->conversationId.reset();
+    if (voice) voice->setConversationId(std::nullopt);
   }
   reportCompanionSessionEnd(isCompanion);
   if (voice) voice->endSession();

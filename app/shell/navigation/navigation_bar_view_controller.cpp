@@ -274,7 +274,8 @@ void NavigationBarViewController::writeSelection(double position) {
   auto page = pageForSelection(position);
   if (!page) return;
   if (*page == SidebarLayout::lumora || *page == SidebarLayout::companions) {
-    if (auto* voice = deps_.mainViewModel->voiceManagerIfMade()) voice->entryPoint = voice::VoiceModeEntryPoint::topbar;
+    if (auto* voice = deps_.mainViewModel->voiceManagerIfMade())
+      voice->setEntryPoint(voice::VoiceModeEntryPoint::topbar);
   }
   deps_.mainViewModel->sidebarsManager->triggerDetentShown.send(*page);
 }

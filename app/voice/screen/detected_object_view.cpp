@@ -41,7 +41,7 @@ ui::Node DetectedObjectView(std::shared_ptr<VoiceScreenEnvironment> env) {
         .background(layer.ignoresSafeArea())
         .allowsHitTesting(false)
         .onReceive(followPublisher<UnitRect>(
-            env->voiceManager->drawBoundingBox, [boundingBox, show, window](const UnitRect& r) {
+            env->voiceManager->status().drawBoundingBox(), [boundingBox, show, window](const UnitRect& r) {
               if (coversWholePicture(r)) return;
               boundingBox.set(r);
               ui::withAnimation(ui::Animation::defaultAnimation(), [&] { show.set(true); });

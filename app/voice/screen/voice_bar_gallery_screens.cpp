@@ -154,7 +154,7 @@ ui::Node voiceBarCompanionCallScreen() {
   return bar([](VoiceBarRig& rig) {
     rig.companionsPage.send(true);
     rig.presented.send(true);
-    rig.voice->muted.send(true);
+    rig.voice->switches().muted().send(true);
   });
 }
 

@@ -137,15 +137,17 @@ ui::Node VoiceCanvasView(std::shared_ptr<VoiceScreenEnvironment> env,
       ui::Binding<bool> cover([shareShown] { return shareShown.get(); },
                               [shareShown, session](bool shown) {
                                 shareShown.set(shown);
-                                if (session->showCharacterShareSheet.value() != shown) session->showCharacterShareSheet.send(shown);
+                                if (session->switches().showCharacterShareSheet().value() != shown)
+                                  session->switches().showCharacterShareSheet().send(shown);
                               });
       canvas = canvas.fullScreenCover(cover, [env] { return env->characterShareSheet(); })
-                   .onReceive(followPublisher<bool>(voice->showCharacterShareSheet, [shareShown](const bool& v) {
-                     if (shareShown.get() != v) shareShown.set(v);
-                   }));
+                   .onReceive(
+                       followPublisher<bool>(voice->switches().showCharacterShareSheet(), [shareShown](const bool& v) {
+                         if (shareShown.get() != v) shareShown.set(v);
+                       }));
     }
     return canvas
-        .onReceive(followPublisher<bool>(voice->enableCamera,
+        .onReceive(followPublisher<bool>(voice->switches().enableCamera(),
                                          [cameraOn](const bool& v) {
                                            if (cameraOn.get() != v) cameraOn.set(v);
                                          }))

@@ -81,7 +81,7 @@ ui::Node callButton(bool mic, const std::string& tag, std::shared_ptr<VoiceScree
       auto e = weak.lock();
       if (!e) return;
       if (mic) {
-        e->voiceManager->muted.send(!e->voiceManager->muted.value());
+        e->voiceManager->switches().muted().send(!e->voiceManager->switches().muted().value());
       } else {
         cameraControlTapped(*e, isCharacterPresented.get());
       }
@@ -107,9 +107,9 @@ ui::Node callButton(bool mic, const std::string& tag, std::shared_ptr<VoiceScree
     button = button.accessibilityIdentifier(mic ? "callControls.mic" : "callControls.camera");
     button = allowToolbarHitTest(button, env, tag + (mic ? "MicButton" : "CameraButton"));
     if (mic) {
-      button = button.onReceive(mirrorInto<bool>(voice.muted, on));
+      button = button.onReceive(mirrorInto<bool>(voice.switches().muted(), on));
     } else {
-      button = button.onReceive(followPublisher<bool>(voice.enableCamera, [weak, on](const bool& v) {
+      button = button.onReceive(followPublisher<bool>(voice.switches().enableCamera(), [weak, on](const bool& v) {
         if (on.get() != v) on.set(v);
         if (auto e = weak.lock()) applyCameraTheme(*e, v);
       }));

@@ -173,7 +173,7 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
     auto permissionClosed = [env] {
       if (!env->permissionViewModel) return;
       if (env->permissionViewModel->micPermissionStatus.value() == ZorbSpeechPermissionStatus::granted) {
-        if (env->startNewAudioConversation) env->startNewAudioConversation(env->voiceManager->entryPoint);
+        if (env->startNewAudioConversation) env->startNewAudioConversation(env->voiceManager->entryPoint());
       } else if (env->showMiddlePage) {
         env->showMiddlePage();
       }
@@ -201,14 +201,14 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
     if (env->isVoiceSettingsPresented) body = body.onReceive(mirror<bool>(*env->isVoiceSettingsPresented, settingsPresented));
     return body.animation(spring(0.3, 1), isMessagesEmpty)
         .onReceive(mirror<std::optional<ui::Size>>(raw->voiceControlsButtonsSize, controlsSize))
-        .onReceive(followPublisher<bool>(voice.enableCamera,
+        .onReceive(followPublisher<bool>(voice.switches().enableCamera(),
                                          [showCameraButton, cameraEnabled](const bool& on) {
                                            if (showCameraButton.get() != on) showCameraButton.set(on);
                                            if (cameraEnabled.get() != on) cameraEnabled.set(on);
                                          }))
-        .onReceive(mirror<bool>(voice.objectHighlightingEnabled, objectHighlightingEnabled))
+        .onReceive(mirror<bool>(voice.switches().objectHighlightingEnabled(), objectHighlightingEnabled))
         .onReceive(followPublisher<bool>(
-            voice.isConnected,
+            voice.status().isConnected(),
             [raw, isConnected, rateLimited, showVoiceStatusView, showPoorConnection, messagesEmpty](const bool& up) {
               if (isConnected.get() != up) isConnected.set(up);
               if (!up) {
@@ -221,32 +221,34 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
               }
             }))
         .onReceive(followPublisher<ZorbSpeechMessage>(
-            voice.sentUserMessagePublisher,
+            voice.messageChannels().sentUserMessagePublisher(),
             [raw, isCharacterPresented, showCameraButton, displayedMessage](const ZorbSpeechMessage& m) {
               const bool taken = isCharacterPresented.get() ? raw->voiceManager->messages().size() >= 2
                                                             : showCameraButton.get();
               if (taken && !m.text.empty()) displayedMessage.set(m.text);
             }))
-        .onReceive(followPublisher<ZorbSpeechMessage>(voice.receivedZorbMessagePublisher,
+        .onReceive(followPublisher<ZorbSpeechMessage>(voice.messageChannels().receivedZorbMessagePublisher(),
                                                       [displayedMessage](const ZorbSpeechMessage&) {
                                                         if (!displayedMessage.get().empty()) displayedMessage.set("");
                                                       }))
-        .onReceive(mirror<bool>(runtime::Publisher<bool>(voice.rateLimitedSubject).removeDuplicates(), rateLimited))
         .onReceive(
-            mirror<bool>(runtime::Publisher<bool>(voice.serversAtCapacitySubject).removeDuplicates(), serversAtCapacity))
-        .onReceive(
-            mirror<bool>(runtime::Publisher<bool>(voice.mediaInterruptedSubject).removeDuplicates(), mediaInterrupted))
-        .onReceive(followPublisher<bool>(voice.isPoorConnection,
+            mirror<bool>(runtime::Publisher<bool>(voice.status().rateLimitedSubject()).removeDuplicates(), rateLimited))
+        .onReceive(mirror<bool>(runtime::Publisher<bool>(voice.status().serversAtCapacitySubject()).removeDuplicates(),
+                                serversAtCapacity))
+        .onReceive(mirror<bool>(runtime::Publisher<bool>(voice.status().mediaInterruptedSubject()).removeDuplicates(),
+                                mediaInterrupted))
+        .onReceive(followPublisher<bool>(voice.status().isPoorConnection(),
                                          [showPoorConnection](const bool& poor) {
                                            if (showPoorConnection.get() == poor) return;
                                            ui::withAnimation(spring(0.5, 0.85), [&] { showPoorConnection.set(poor); });
                                          }))
-        .onChange<bool>(isMessagesEmpty, [rateLimited, showVoiceStatusView, showPresets](const bool&, const bool& empty) {
-          if (!empty && !rateLimited.get()) {
-            ui::withAnimation(spring(0.3, 1), [&] { showVoiceStatusView.set(false); });
-          }
-          showPresets.set(empty);
-        });
+        .onChange<bool>(isMessagesEmpty,
+                        [rateLimited, showVoiceStatusView, showPresets](const bool&, const bool& empty) {
+                          if (!empty && !rateLimited.get()) {
+                            ui::withAnimation(spring(0.3, 1), [&] { showVoiceStatusView.set(false); });
+                          }
+                          showPresets.set(empty);
+                        });
   });
 }
 

@@ -76,18 +76,22 @@ ui::Node VoiceControls(std::shared_ptr<VoiceScreenEnvironment> env) {
             .accessibilityLabel("Toggle camera")
             .accessibilityIdentifier("voiceControls.camera");
     ui::Node speaker =
-        VoiceButton(appui::IconName::image(isDeafened.get() ? "zorb-speaker-muted" : "zorb-speaker"),
-                    [weak] {
-                      if (auto e = weak.lock()) e->voiceManager->deafen.send(!e->voiceManager->deafen.value());
-                    },
-                    toggleFill(isDeafened.get()), isDeafened.get() ? std::optional(activeControlGlyph()) : std::nullopt)
+        VoiceButton(
+            appui::IconName::image(isDeafened.get() ? "zorb-speaker-muted" : "zorb-speaker"),
+            [weak] {
+              if (auto e = weak.lock())
+                e->voiceManager->switches().deafen().send(!e->voiceManager->switches().deafen().value());
+            },
+            toggleFill(isDeafened.get()), isDeafened.get() ? std::optional(activeControlGlyph()) : std::nullopt)
             .accessibilityLabel(isDeafened.get() ? "Sound off" : "Sound on")
             .accessibilityIdentifier("voiceControls.speaker");
-    ui::Node mic = VoiceButton(appui::IconName::image(isMuted.get() ? "zorb-mic-muted" : "zorb-mic"),
-                               [weak] {
-                                 if (auto e = weak.lock()) e->voiceManager->muted.send(!e->voiceManager->muted.value());
-                               },
-                               toggleFill(isMuted.get()), isMuted.get() ? std::optional(activeControlGlyph()) : std::nullopt)
+    ui::Node mic = VoiceButton(
+                       appui::IconName::image(isMuted.get() ? "zorb-mic-muted" : "zorb-mic"),
+                       [weak] {
+                         if (auto e = weak.lock())
+                           e->voiceManager->switches().muted().send(!e->voiceManager->switches().muted().value());
+                       },
+                       toggleFill(isMuted.get()), isMuted.get() ? std::optional(activeControlGlyph()) : std::nullopt)
                        .accessibilityLabel(isMuted.get() ? "Mic off" : "Mic on")
                        .accessibilityIdentifier("voiceControls.mic");
     // The sheet's presence goes to the main screen's subject too, which the
@@ -132,13 +136,14 @@ ui::Node VoiceControls(std::shared_ptr<VoiceScreenEnvironment> env) {
       if (auto e = weak.lock()) e->voiceControlsButtonsSize.send(size);
     });
 
-    row = row.onReceive(mirrorInto<bool>(voice.isConnected, isConnected))
-              .onReceive(mirrorInto<bool>(voice.muted, isMuted))
-              .onReceive(mirrorInto<bool>(voice.deafen, isDeafened))
-              .onReceive(followPublisher<bool>(voice.enableCamera, [weak, isCameraEnabled](const bool& on) {
-                if (isCameraEnabled.get() != on) isCameraEnabled.set(on);
-                if (auto e = weak.lock()) applyCameraTheme(*e, on);
-              }));
+    row =
+        row.onReceive(mirrorInto<bool>(voice.status().isConnected(), isConnected))
+            .onReceive(mirrorInto<bool>(voice.switches().muted(), isMuted))
+            .onReceive(mirrorInto<bool>(voice.switches().deafen(), isDeafened))
+            .onReceive(followPublisher<bool>(voice.switches().enableCamera(), [weak, isCameraEnabled](const bool& on) {
+              if (isCameraEnabled.get() != on) isCameraEnabled.set(on);
+              if (auto e = weak.lock()) applyCameraTheme(*e, on);
+            }));
     if (env->isCharacterPresented) row = row.onReceive(mirrorInto<bool>(*env->isCharacterPresented, isCharacterPresented));
     if (env->isVoiceSettingsPresented) {
       row = row.onReceive(mirrorInto<bool>(*env->isVoiceSettingsPresented, isShowingVoiceSettings));

@@ -51,7 +51,7 @@ const std::shared_ptr<input::AutoPlayFollowUpsEnvironment>& autoPlayEnvironment(
   row->loop = &env->voiceManager->loop();
   row->currentFollowUps = [weak] {
     auto e = weak.lock();
-    return e && e->voiceManager ? voiceFollowUps(e->voiceManager->followUpSuggestions.value())
+    return e && e->voiceManager ? voiceFollowUps(e->voiceManager->status().followUpSuggestions().value())
                                 : std::vector<input::VoiceFollowUp>{};
   };
   row->autoplaySetting = [weak]() -> std::optional<bool> {
@@ -124,8 +124,8 @@ ui::Node accessory(bool withControls, bool focused, std::string tag, std::shared
     ui::Node stack = withControls ? VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 8}, rows)
                                   : VStack({.alignment = ui::HorizontalAlignment::center}, rows);
     stack = stack.animation(ui::Animation::spring(0.5, 1), focused)
-                .onReceive(mirrorInto<bool>(voice.playbackDone, playbackDone))
-                .onReceive(followPublisher<FollowUps>(voice.followUpSuggestions,
+                .onReceive(mirrorInto<bool>(voice.status().playbackDone(), playbackDone))
+                .onReceive(followPublisher<FollowUps>(voice.status().followUpSuggestions(),
                                                       [followUps](const FollowUps& list) {
                                                         FollowUpList next{list};
                                                         if (!(followUps.get() == next)) followUps.set(next);

@@ -69,7 +69,7 @@ ui::Node followBarSources(ui::Node node, VoiceBarKind kind, const VoiceBarStates
                           const std::shared_ptr<VoiceScreenEnvironment>& env, ui::Window* window) {
   const VoiceScreenEnvironment& e = *env;
   if (kind == VoiceBarKind::voiceChat && e.voiceManager) {
-    node = node.onReceive(mirrorInto<bool>(e.voiceManager->enableCamera, s.isCameraEnabled));
+    node = node.onReceive(mirrorInto<bool>(e.voiceManager->switches().enableCamera(), s.isCameraEnabled));
   }
   const runtime::CurrentValueSubject<bool>* character =
       kind == VoiceBarKind::voiceChat ? e.isCharacterPresented : e.companionsPageShown;

@@ -91,7 +91,8 @@ ui::Node voiceMode(bool messagesEmpty, std::function<void(VoiceModeRig&)> prepar
                  voice::VoiceContentView(messagesEmpty, rig->env)})
       .task([rig, play] {
         if (play) play(*rig);
-        if (rig->env->cameraModel && rig->voice->enableCamera.value()) rig->env->cameraModel->setCameraRunning(true);
+        if (rig->env->cameraModel && rig->voice->switches().enableCamera().value())
+          rig->env->cameraModel->setCameraRunning(true);
         rig->loop.advance(std::chrono::milliseconds(500));
       });
 }
@@ -104,10 +105,10 @@ ui::Node voiceModeCompanionCameraScreen() {
       [](VoiceModeRig& rig) {
         rig.companion = "ara";
         rig.companionsPage.send(true);
-        rig.voice->isConnected.send(true);
+        rig.voice->status().isConnected().send(true);
       },
       [](VoiceModeRig& rig) {
-        rig.voice->enableCamera.send(true);
+        rig.voice->switches().enableCamera().send(true);
         rig.voice->sendTextMessage("Hi Ara");
         rig.voice->sendTextMessage("Can you see me?");
       },

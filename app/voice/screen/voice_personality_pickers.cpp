@@ -144,7 +144,7 @@ ui::Node PersonalityRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isChar
     auto centreOn = [proxy](const std::optional<std::string>& id) { proxy->scrollTo(id.value_or(""), ui::UnitPoint::center(), true); };
     // An editor sheet of a tile opens or closes over the settings sheet.
     auto reportEditor = [weak](bool presented) {
-      if (auto e = weak.lock(); e && e->voiceManager) e->voiceManager->isPresentingModal.send(presented);
+      if (auto e = weak.lock(); e && e->voiceManager) e->voiceManager->switches().isPresentingModal().send(presented);
     };
     const bool kids = env->userManager && env->userManager->get(settings::enableKidsMode);
     if (env->voiceManager->config().allowCustomPrompt.value_or(false) && !kids && env->userManager) {

@@ -117,18 +117,26 @@ void VoiceManager::send(const RealtimeEvent& event) { streamingEventManager_->se
 
 void VoiceManager::setUpSubscriptions() {
   if (services_.networkConnected) {
-    hasInternet.send(services_.networkConnected->value());
-    services_.networkConnected->dropFirst().sink([this](bool on) { hasInternet.send(on); }).store(cancellables_);
+    status_.hasInternet().send(services_.networkConnected->value());
+    services_.networkConnected->dropFirst()
+        .sink([this](bool on) { status_.hasInternet().send(on); })
+        .store(cancellables_);
   }
   // The latest (isPresentingModal, muted) and (isPresentingModal, deafen).
-  mutedDidChange(isPresentingModal.value(), muted.value());
-  deafenDidChange(deafen.value());
-  isPresentingModal.dropFirst().sink([this](bool modal) {
-    mutedDidChange(modal, muted.value());
-    deafenDidChange(deafen.value());
-  }).store(cancellables_);
-  muted.dropFirst().sink([this](bool on) { mutedDidChange(isPresentingModal.value(), on); }).store(cancellables_);
-  deafen.dropFirst().sink([this](bool on) { deafenDidChange(on); }).store(cancellables_);
+  mutedDidChange(switches_.isPresentingModal().value(), switches_.muted().value());
+  deafenDidChange(switches_.deafen().value());
+  switches_.isPresentingModal()
+      .dropFirst()
+      .sink([this](bool modal) {
+        mutedDidChange(modal, switches_.muted().value());
+        deafenDidChange(switches_.deafen().value());
+      })
+      .store(cancellables_);
+  switches_.muted()
+      .dropFirst()
+      .sink([this](bool on) { mutedDidChange(switches_.isPresentingModal().value(), on); })
+      .store(cancellables_);
+  switches_.deafen().dropFirst().sink([this](bool on) { deafenDidChange(on); }).store(cancellables_);
 
   if (auto* defaults = services_.defaults) {
     defaults->observe("voiceSpeed", [this, alive = alive_](const auto&) {
@@ -157,12 +165,17 @@ void VoiceManager::setUpSubscriptions() {
       loop_.async([this, alive, highlightingSeen] {
         if (!*alive) return;
         *highlightingSeen = true;
-        updateObjectHighlighting(services_.defaults->boolValue("objectsHighlightingEnabled"), enableCamera.value());
+        updateObjectHighlighting(services_.defaults->boolValue("objectsHighlightingEnabled"),
+                                 switches_.enableCamera().value());
       });
     }).store(cancellables_);
-    enableCamera.dropFirst().sink([this, highlightingSeen](bool camera) {
-      if (*highlightingSeen) updateObjectHighlighting(services_.defaults->boolValue("objectsHighlightingEnabled"), camera);
-    }).store(cancellables_);
+    switches_.enableCamera()
+        .dropFirst()
+        .sink([this, highlightingSeen](bool camera) {
+          if (*highlightingSeen)
+            updateObjectHighlighting(services_.defaults->boolValue("objectsHighlightingEnabled"), camera);
+        })
+        .store(cancellables_);
   }
   audioSession_.interruptions.sink([this](audio::AudioSession::Interruption phase) {
     handleAudioInterruption(phase);
@@ -195,7 +208,7 @@ void VoiceManager::configureAvatars() {
     companions_ = services_.makeCompanions();
     if (companions_) speechSynthesizer_->setAnimationController(companions_->speechAnimation());
   }
-  enableAvatars.send(available);
+  status_.enableAvatars().send(available);
 }
 
 void VoiceManager::switchToCaptureMode() {
@@ -218,7 +231,7 @@ void VoiceManager::switchToCaptureMode() {
       if (error) {
         log("Failed to start capture mode: " + *error, LogLevel::error);
       } else {
-        showCharacterShareSheet.send(true);
+        switches_.showCharacterShareSheet().send(true);
       }
     });
   });
@@ -239,7 +252,7 @@ std::vector<VoiceManager::CompanionMessage> VoiceManager::companionTranscript() 
 void VoiceManager::startSession() {
   loop_.assertCurrent();
   isActiveSession_ = true;
-  isConnected.send(false);
+  status_.isConnected().send(false);
   sessionUUID_ = foundation::Uuid::random();
   connectRealtime();
   const auto companion = selectedCompanion();
@@ -252,18 +265,18 @@ void VoiceManager::startSession() {
 }
 
 void VoiceManager::connectRealtime() {
-  connectionLost.send(std::nullopt);
+  status_.connectionLost().send(std::nullopt);
   streamingEventManager_->setIsReconnecting(false);
-  rateLimitedSubject.send(false);
-  serversAtCapacitySubject.send(false);
-  mediaInterruptedSubject.send(false);
+  status_.rateLimitedSubject().send(false);
+  status_.serversAtCapacitySubject().send(false);
+  status_.mediaInterruptedSubject().send(false);
   callStarted_ = true;
   setUpAudioSession();
   speechSynthesizer_->setUpAudioGraph(1);
   speechSynthesizer_->isPlaying.send(true);
   speechSynthesizer_->startListeningToAnimationController();
   makeWebsocketRequest();
-  streamingEventManager_->connect(conversationId, selectedCompanion());
+  streamingEventManager_->connect(conversationId_, selectedCompanion());
   updateAudioRoute();
   connectionTimer_ = loop_.clock().now();
   logEvent("voice_mode_websocket_start_call");
@@ -279,16 +292,16 @@ void VoiceManager::endSession() {
   isActiveSession_ = false;
   serverAnswerTimer_.cancel();
   sessionUUID_ = foundation::Uuid::random();
-  muted.send(false);
-  deafen.send(false);
+  switches_.muted().send(false);
+  switches_.deafen().send(false);
   if (!messages_.empty() && messages_.back().sender == models::Sender::zorb) {
     ZorbSpeechMessage& last = messages_.back();
     last.isFinished = true;
     last.text = last.fullTranscript;
     const std::optional<std::string> selected =
         services_.hasMainViewModel && services_.selectedConversationID ? services_.selectedConversationID() : std::nullopt;
-    const bool publish = services_.hasMainViewModel ? conversationId == selected : !conversationId.has_value();
-    if (publish) receivedZorbMessagePublisher.send(last);
+    const bool publish = services_.hasMainViewModel ? conversationId_ == selected : !conversationId_.has_value();
+    if (publish) messageChannels_.receivedZorbMessagePublisher().send(last);
   }
   messages_.clear();
   transcriptionStarted_ = false;
@@ -303,15 +316,15 @@ void VoiceManager::endSession() {
   } else {
     // Screen sharing off: only the vision update while the camera is off.
     isTogglingScreenshare_ = true;
-    if (!enableCamera.value()) {
+    if (!switches_.enableCamera().value()) {
       sendVisionUpdate(false);
       frameTimer_.cancel();
     }
     isTogglingScreenshare_ = false;
   }
   cameraFrameCaptureTimer_.cancel();
-  followUpSuggestions.send({});
-  isConnected.send(false);
+  status_.followUpSuggestions().send({});
+  status_.isConnected().send(false);
   config_ = loadConfig();
   conversationManagerCancellable_.cancel();
 }
@@ -323,16 +336,16 @@ void VoiceManager::reportSessionEnded() {
     (m.sender == models::Sender::user ? userCount : zorbCount) += 1;
   }
   std::optional<telemetry::AnalyticsValue> setupError = AnalyticsNull{};
-  if (auto error = audioSetupError.value()) setupError = std::string(audioSetupErrorText(*error));
+  if (auto error = status_.audioSetupError().value()) setupError = std::string(audioSetupErrorText(*error));
   const auto companion = selectedCompanion();
   logEvent("voice_mode_ended", AnalyticsProperties{{"new_voice_mode", true},
                                                    {"user_messages_count", userCount},
                                                    {"zorb_messages_count", zorbCount},
                                                    {"no_response", userCount > 0 && zorbCount == 0},
-                                                   {"is_connected", isConnected.value()},
-                                                   {"is_network_connected", hasInternet.value()},
-                                                   {"servers_at_capacity", serversAtCapacitySubject.value()},
-                                                   {"rate_limited", rateLimitedSubject.value()},
+                                                   {"is_connected", status_.isConnected().value()},
+                                                   {"is_network_connected", status_.hasInternet().value()},
+                                                   {"servers_at_capacity", status_.serversAtCapacitySubject().value()},
+                                                   {"rate_limited", status_.rateLimitedSubject().value()},
                                                    {"audio_setup_error", setupError},
                                                    {"show_avatars", companion.has_value()},
                                                    {"avatar_id", companion.value_or("none")}});
@@ -344,7 +357,7 @@ void VoiceManager::reportSessionMessages(const std::vector<ZorbSpeechMessage>& m
   if (messages.empty()) return;
   const foundation::Date reportTime = now();
   const std::optional<telemetry::AnalyticsValue> conversation =
-      conversationId ? std::optional<telemetry::AnalyticsValue>(*conversationId) : AnalyticsNull{};
+      conversationId_ ? std::optional<telemetry::AnalyticsValue>(*conversationId_) : AnalyticsNull{};
   const ZorbSpeechMessage* previous = nullptr;
   for (const auto& message : messages) {
     const bool isUser = message.sender == models::Sender::user;
@@ -396,21 +409,21 @@ void VoiceManager::interruptAssistantTurn() {
     ZorbSpeechMessage& last = messages_.back();
     last.isFinished = true;
     last.text = last.fullTranscript;
-    receivedZorbMessagePublisher.send(last);
+    messageChannels_.receivedZorbMessagePublisher().send(last);
   }
-  followUpSuggestions.send({});
+  status_.followUpSuggestions().send({});
   lastRequestId_.reset();
   queuedBuffersCount_ = 0;
-  if (!deafen.value()) speechSynthesizer_->setOutputVolume(0.0f, false);
+  if (!switches_.deafen().value()) speechSynthesizer_->setOutputVolume(0.0f, false);
   endOfSpeech_ = false;
 }
 
 void VoiceManager::markReady() {
   loop_.assertCurrent();
   serverAnswerTimer_.cancel();
-  if (isConnected.value()) return;
-  isConnected.send(true);
-  isLoading.send(false);
+  if (status_.isConnected().value()) return;
+  status_.isConnected().send(true);
+  status_.isLoading().send(false);
   if (hapticManager_.hasEngine()) hapticManager_.playTapSequence(11);
   logEvent("voice_mode_ready", AnalyticsProperties{{"new_voice_mode", true}});
 }
@@ -429,7 +442,8 @@ void VoiceManager::mutedDidChange(bool presentingModal, bool isMuted) {
   if (silenced) speechStreamer_->setSilentFramesSent(0);
   speechStreamer_->isMuted.send(silenced);
   speechStreamer_->isPlaying.send(false);
-  if (services_.activityCenter) updateSpeechLiveActivities(*services_.activityCenter, false, isMuted, deafen.value());
+  if (services_.activityCenter)
+    updateSpeechLiveActivities(*services_.activityCenter, false, isMuted, switches_.deafen().value());
   if (isMuted) logEvent("voice_mode_muted");
 }
 
@@ -440,7 +454,8 @@ void VoiceManager::deafenDidChange(bool isDeafened) {
   } else {
     speechSynthesizer_->setOutputVolume(std::nullopt, true);
   }
-  if (services_.activityCenter) updateSpeechLiveActivities(*services_.activityCenter, false, muted.value(), isDeafened);
+  if (services_.activityCenter)
+    updateSpeechLiveActivities(*services_.activityCenter, false, switches_.muted().value(), isDeafened);
 }
 
 }  // namespace zorb::voice

@@ -1,8 +1,11 @@
 // VoiceManager: the one object that runs a realtime voice conversation: the
 // audio engine with the microphone streamer and the speech synthesizer on it,
 // the realtime websocket manager, the spoken and typed messages of the
-// running session, and the subjects the voice screen and the main view model
-// observe and send into (muted, deafen, isPresentingModal, enableCamera).
+// running session. The subjects the voice screen and the main view model
+// observe and send into are in types of their own: what the session reports
+// (`status`), what the user switches and the session follows (`switches`:
+// muted, deafen, isPresentingModal, enableCamera) and the session's messages
+// as they happen (`messageChannels`).
 //
 // A session: `startSession` opens the websocket (query items model, client,
 // enable_search, client_name, voice; cookie and bearer headers by the
@@ -33,7 +36,7 @@
 // messages; borrows the loop, the settings store and the services.
 //
 //   VoiceManager voice(loop, services);
-//   voice.conversationId = std::nullopt;
+//   voice.setConversationId(std::nullopt);
 //   voice.startSession();
 //   ... voice.sendTextMessage("Hello"); ...
 //   voice.endSession();
@@ -46,8 +49,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "app/models/voice_mode_config.h"
@@ -67,6 +70,10 @@
 #include "app/voice/session/bounding_box.h"
 #include "app/voice/session/haptic_manager.h"
 #include "app/voice/session/voice_companions.h"
+#include "app/voice/session/voice_message_channels.h"
+#include "app/voice/session/voice_reply_transcript.h"
+#include "app/voice/session/voice_session_status.h"
+#include "app/voice/session/voice_switches.h"
 #include "platform/activities/activity_center.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/audio/audio_session.h"
@@ -152,16 +159,7 @@ class VoiceManager {
     std::optional<runtime::Publisher<std::monostate>> featureFlagsUpdated;
   };
 
-  // Why the connection of a running session ended.
-  struct ConnectionLoss {
-    // Readable, without conversation text: "the voice server closed the
-    // connection (1011 overloaded)", "the connection to the voice server
-    // broke: ...", "the voice server did not answer in 15 seconds".
-    std::string reason;
-    // The close code, when the server closed the connection.
-    std::optional<std::uint16_t> closeCode;
-    friend bool operator==(const ConnectionLoss&, const ConnectionLoss&) = default;
-  };
+  using ConnectionLoss = VoiceConnectionLoss;
 
   static constexpr runtime::Clock::Duration kServerAnswerTimeout = std::chrono::seconds(15);
   static constexpr double kMaxQueuedReplySeconds = 300;
@@ -215,36 +213,21 @@ class VoiceManager {
   // End-of-session report over `messages` (analytics only).
   void reportSessionMessages(const std::vector<ZorbSpeechMessage>& messages) const;
 
-  // Subjects.
-  runtime::CurrentValueSubject<std::optional<ZorbSpeechError>> audioSetupError{std::nullopt};
-  runtime::CurrentValueSubject<bool> isConnected{false};
-  // Set once the running session's connection has ended; cleared by a start.
-  runtime::CurrentValueSubject<std::optional<ConnectionLoss>> connectionLost{std::nullopt};
-  runtime::PassthroughSubject<ZorbSpeechMessage> sentUserMessagePublisher;
-  runtime::PassthroughSubject<ZorbSpeechMessage> removeUserMessagePublisher;
-  runtime::PassthroughSubject<ZorbSpeechMessage> receivedZorbMessagePublisher;
-  runtime::PassthroughSubject<std::string> createdConversationPublisher;
-  runtime::CurrentValueSubject<bool> enableCamera{false};
-  runtime::CurrentValueSubject<bool> objectHighlightingEnabled{false};
-  runtime::CurrentValueSubject<bool> muted{false};
-  runtime::CurrentValueSubject<bool> deafen{false};
-  runtime::CurrentValueSubject<bool> isPresentingModal{false};
-  runtime::CurrentValueSubject<bool> isPoorConnection{false};
-  runtime::PassthroughSubject<UnitRect> drawBoundingBox;
-  runtime::CurrentValueSubject<bool> isLoading{false};
-  runtime::CurrentValueSubject<bool> hasInternet{false};
-  runtime::CurrentValueSubject<std::vector<std::shared_ptr<FollowUpSuggestion>>> followUpSuggestions{{}};
-  runtime::CurrentValueSubject<bool> playbackDone{false};
-  runtime::CurrentValueSubject<bool> serversAtCapacitySubject{false};
-  runtime::CurrentValueSubject<bool> rateLimitedSubject{false};
-  runtime::CurrentValueSubject<bool> mediaInterruptedSubject{false};
-  runtime::CurrentValueSubject<bool> enableAvatars{true};
-  runtime::CurrentValueSubject<bool> showCharacterShareSheet{false};
+  // What the session reports, what the user switches, and the session's
+  // messages as they happen.
+  VoiceSessionStatus& status() { return status_; }
+  VoiceSwitches& switches() { return switches_; }
+  VoiceMessageChannels& messageChannels() { return messageChannels_; }
 
-  // Set by callers before a start.
-  std::optional<std::string> conversationId;
-  std::optional<VoiceModeEntryPoint> entryPoint;
-  bool isCutScenePlaying = false;
+  // Set by callers before a start: the conversation the session belongs to
+  // (the server's id once it creates one), where the session was started,
+  // and whether a companion cut scene plays.
+  const std::optional<std::string>& conversationId() const { return conversationId_; }
+  void setConversationId(std::optional<std::string> id) { conversationId_ = std::move(id); }
+  const std::optional<VoiceModeEntryPoint>& entryPoint() const { return entryPoint_; }
+  void setEntryPoint(std::optional<VoiceModeEntryPoint> entryPoint) { entryPoint_ = entryPoint; }
+  bool isCutScenePlaying() const { return isCutScenePlaying_; }
+  void setCutScenePlaying(bool playing) { isCutScenePlaying_ = playing; }
 
   // State, for the screen and the tests.
   const std::vector<ZorbSpeechMessage>& messages() const { return messages_; }
@@ -255,10 +238,8 @@ class VoiceManager {
   const foundation::Uuid& sessionUUID() const { return sessionUUID_; }
   const std::optional<std::string>& lastRequestId() const { return lastRequestId_; }
   int queuedBuffersCount() const { return queuedBuffersCount_; }
-  int audioTranscriptionCount() const { return audioTranscriptionCount_; }
-  const std::vector<std::string>& audioTranscriptionDeltas() const { return audioTranscriptionDeltas_; }
-  const std::vector<double>& audioDeltaDurations() const { return audioDeltaDurations_; }
-  const std::optional<std::string>& currentRid() const { return currentRid_; }
+  // The reply's transcript as its audio releases it.
+  const VoiceReplyTranscript& replyTranscript() const { return replyTranscript_; }
   const std::string& responseText() const { return responseText_; }
   const std::string& responseLatency() const { return responseLatency_; }
   const std::string& clientLatency() const { return clientLatency_; }
@@ -311,7 +292,6 @@ class VoiceManager {
   bool isCurrentResponse(const RealtimeEvent& event) const;
   ZorbSpeechMessage* latestAssistantMessage();
   void startReplyIfNeeded(const RealtimeEvent& event, bool publishFirst, bool userCreatedAt);
-  void appendWordDurations(const std::string& delta, std::optional<double> startTime);
   void onTranscriptionCompleted(const RealtimeEvent& event);
   void onResponseCreated(const RealtimeEvent& event);
   void onTranscriptDelta(const RealtimeEvent& event);
@@ -334,6 +314,12 @@ class VoiceManager {
 
   runtime::MainLoop& loop_;
   Services services_;
+  VoiceSessionStatus status_;
+  VoiceSwitches switches_;
+  VoiceMessageChannels messageChannels_;
+  std::optional<std::string> conversationId_;
+  std::optional<VoiceModeEntryPoint> entryPoint_;
+  bool isCutScenePlaying_ = false;
   audio::AudioSession ownAudioSession_;
   audio::AudioSession& audioSession_;
   std::unique_ptr<audio::AudioEngine> audioEngine_;
@@ -360,12 +346,7 @@ class VoiceManager {
   std::string clientLatency_;
   std::optional<runtime::Clock::TimePoint> latencyTimer_;
   std::optional<runtime::Clock::TimePoint> connectionTimer_;
-  std::vector<std::string> audioTranscriptionDeltas_;
-  std::vector<double> audioDeltaDurations_;
-  int audioTranscriptionCount_ = 0;
-  std::optional<std::string> currentRid_;
-  std::vector<std::string> rids_;
-  double lastStartTime_ = 0;
+  VoiceReplyTranscript replyTranscript_;
   std::string responseText_;
   std::vector<ZorbSpeechMessage> messages_;
   std::vector<std::string> zorbCardJSONs_;

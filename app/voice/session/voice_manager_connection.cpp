@@ -103,8 +103,8 @@ RealtimeSession VoiceManager::buildRealtimeSession(bool keepContext) const {
   RealtimeSession session;
   if (voice && !voice->id.empty()) session.voice = voice->id;
   session.enable_search = enableSearch;
-  session.enable_vision = enableCamera.value();
-  session.enable_vlm_bbox = objectHighlightingEnabled.value();
+  session.enable_vision = switches_.enableCamera().value();
+  session.enable_vlm_bbox = switches_.objectHighlightingEnabled().value();
   session.instructions = instructions;
   if (!disable) session.custom_prompt = text;
   session.playback_speed = storedVoiceSpeed();
@@ -138,10 +138,10 @@ void VoiceManager::applyAdvancedListening(bool enabled) {
 
 void VoiceManager::updateObjectHighlighting(bool setting, bool camera) {
   if (!gate(kObjectsHighlightingGate)) {
-    objectHighlightingEnabled.send(false);
+    switches_.objectHighlightingEnabled().send(false);
     return;
   }
-  objectHighlightingEnabled.send(setting && camera);
+  switches_.objectHighlightingEnabled().send(setting && camera);
   sendHighlightingUpdate(setting);
 }
 
@@ -151,7 +151,8 @@ void VoiceManager::sendHighlightingUpdate(bool enabled) {
 }
 
 void VoiceManager::sendVisionUpdate(bool enabled) {
-  sendPartialUpdate(RealtimeSession{.enable_vision = enabled, .enable_vlm_bbox = objectHighlightingEnabled.value()});
+  sendPartialUpdate(
+      RealtimeSession{.enable_vision = enabled, .enable_vlm_bbox = switches_.objectHighlightingEnabled().value()});
   cameraFrameCaptureTimer_ = loop_.scheduleTimer(std::chrono::seconds(1), true, [this] { sendCameraFrameTick(); });
   if (enabled) logEvent("voice_mode_camera_enabled");
 }
@@ -165,7 +166,7 @@ void VoiceManager::sendTextMessage(const std::string& text) {
   sendUserTextItem(text);
   messages_.push_back(message);
   interruptAssistantTurn();
-  sentUserMessagePublisher.send(message);
+  messageChannels_.sentUserMessagePublisher().send(message);
   const auto companion = selectedCompanion();
   // The typed text goes to product analytics only.
   logEvent("voice_mode_send_text",
@@ -227,17 +228,17 @@ void VoiceManager::setCameraEnabled(std::optional<bool> value) {
     switch (camera_->authorization()) {
       case VoiceCamera::Authorization::notDetermined:
       case VoiceCamera::Authorization::denied:
-        if (!enableCamera.value() && value.value_or(true)) camera_->presentPermissionSheet();
+        if (!switches_.enableCamera().value() && value.value_or(true)) camera_->presentPermissionSheet();
         break;
       case VoiceCamera::Authorization::restricted:
         break;
       case VoiceCamera::Authorization::authorized: {
-        const bool newValue = value.value_or(!enableCamera.value());
+        const bool newValue = value.value_or(!switches_.enableCamera().value());
         const bool highlight = gate(kObjectsHighlightingGate) && services_.defaults &&
                                services_.defaults->boolValue("objectsHighlightingEnabled") && newValue &&
                                !selectedCompanion().has_value();
-        objectHighlightingEnabled.send(highlight);
-        enableCamera.send(newValue);
+        switches_.objectHighlightingEnabled().send(highlight);
+        switches_.enableCamera().send(newValue);
         // Frames encoded before a stop belong to an older generation and are dropped.
         if (!newValue) ++cameraGeneration_;
         sendVisionUpdate(newValue);
@@ -258,12 +259,12 @@ void VoiceManager::setCameraEnabled(std::optional<bool> value) {
 
 void VoiceManager::sendCameraFrameTick() {
   // No picture of the user goes out while the camera is off.
-  if (!camera_ || !enableCamera.value()) return;
+  if (!camera_ || !switches_.enableCamera().value()) return;
   auto frame = camera_->lastFrame();
   if (!frame || frame->empty()) return;
   const std::string image = foundation::base64Encode(*frame);
   loop_.async([this, alive = alive_, image, generation = cameraGeneration_] {
-    if (*alive && generation == cameraGeneration_ && enableCamera.value()) sendCameraFrame(image);
+    if (*alive && generation == cameraGeneration_ && switches_.enableCamera().value()) sendCameraFrame(image);
   });
 }
 
@@ -276,7 +277,7 @@ void VoiceManager::sendCameraFrame(const std::string& image) {
 // MARK: - Connection
 
 void VoiceManager::makeWebsocketRequest() {
-  isLoading.send(true);
+  status_.isLoading().send(true);
   std::string voiceValue;
   const auto selectedName = services_.defaults ? services_.defaults->string("voiceModeSelectedVoice") : std::nullopt;
   for (const auto& v : config_.voices) {
@@ -312,7 +313,7 @@ void VoiceManager::makeWebsocketRequest() {
       // No connection to an address that does not parse.
       log("Voice URL does not parse; not connecting", LogLevel::error);
       streamingEventManager_->setWebsocketRequest(std::nullopt);
-      serversAtCapacitySubject.send(true);
+      status_.serversAtCapacitySubject().send(true);
     } else {
       websocket::WebSocketRequest request{.url = *built, .timeout = std::chrono::seconds(60)};
       const auto credentials = services_.credentials ? services_.credentials() : std::nullopt;
@@ -331,7 +332,7 @@ void VoiceManager::makeWebsocketRequest() {
   } else {
     log("No voice URL configured; not connecting", LogLevel::error);
     streamingEventManager_->setWebsocketRequest(std::nullopt);
-    serversAtCapacitySubject.send(true);
+    status_.serversAtCapacitySubject().send(true);
   }
   conversationManagerCancellable_ =
       streamingEventManager_->eventSubject().sink([this](const StreamingEventManager::Event& e) { handleStreamingEvent(e); });
@@ -341,7 +342,7 @@ void VoiceManager::handleStreamingEvent(const StreamingEventManager::Event& even
   loop_.assertCurrent();
   using Event = StreamingEventManager::Event;
   if (const auto* connected = event.get<Event::Connected>()) {
-    connectionLost.send(std::nullopt);
+    status_.connectionLost().send(std::nullopt);
     // The configuration sent now must be answered before long.
     serverAnswerTimer_ = loop_.scheduleTimer(kServerAnswerTimeout, false, [this] {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kServerAnswerTimeout).count();
@@ -350,15 +351,15 @@ void VoiceManager::handleStreamingEvent(const StreamingEventManager::Event& even
     });
     transcriptionStarted_ = true;
     sendSessionUpdate();
-    serversAtCapacitySubject.send(false);
-    rateLimitedSubject.send(false);
-    mediaInterruptedSubject.send(false);
+    status_.serversAtCapacitySubject().send(false);
+    status_.rateLimitedSubject().send(false);
+    status_.mediaInterruptedSubject().send(false);
     speechSynthesizer_->cancelVolumeFade();
     speechSynthesizer_->setOutputVolume(0.0f, true);
     logEvent("voice_mode_connected", AnalyticsProperties{{"retries", static_cast<std::int64_t>(connected->retries)}});
   } else if (const auto* disconnected = event.get<Event::Disconnected>()) {
     log("Websocket disconnect: " + std::to_string(disconnected->code) + ", " + disconnected->reason, LogLevel::error);
-    if (disconnected->code == websocket::kClosePolicyViolation) serversAtCapacitySubject.send(true);
+    if (disconnected->code == websocket::kClosePolicyViolation) status_.serversAtCapacitySubject().send(true);
     logEvent("voice_mode_disconnect", AnalyticsProperties{{"reason", disconnected->reason},
                                                           {"code", static_cast<std::int64_t>(disconnected->code)}});
     const std::string code = std::to_string(disconnected->code);
@@ -382,19 +383,19 @@ void VoiceManager::handleStreamingEvent(const StreamingEventManager::Event& even
 
 void VoiceManager::loseConnection(ConnectionLoss loss) {
   serverAnswerTimer_.cancel();
-  if (!isActiveSession_ || connectionLost.value()) return;
+  if (!isActiveSession_ || status_.connectionLost().value()) return;
   log("Voice connection lost: " + loss.reason, LogLevel::error);
-  isConnected.send(false);
-  isLoading.send(false);
-  connectionLost.send(std::move(loss));
+  status_.isConnected().send(false);
+  status_.isLoading().send(false);
+  status_.connectionLost().send(std::move(loss));
 }
 
 void VoiceManager::reportWebsocketError(const websocket::WebSocketError& error) {
   using Kind = websocket::WebSocketError::Kind;
   AnalyticsProperties properties;
   const auto addState = [&] {
-    properties["is_connected"] = isConnected.value();
-    properties["is_poor_connection"] = isPoorConnection.value();
+    properties["is_connected"] = status_.isConnected().value();
+    properties["is_poor_connection"] = status_.isPoorConnection().value();
     properties["is_network_connected"] = services_.hasMainViewModel && services_.networkConnected
                                              ? telemetry::AnalyticsValue(services_.networkConnected->value())
                                              : telemetry::AnalyticsValue(AnalyticsNull{});
@@ -445,11 +446,11 @@ void VoiceManager::reportWebsocketError(const websocket::WebSocketError& error) 
   }
   logEvent("voice_mode_error", properties);
   if (rateLimited) {
-    rateLimitedSubject.send(true);
+    status_.rateLimitedSubject().send(true);
     streamingEventManager_->setIsReconnecting(false);
     return;
   }
-  serversAtCapacitySubject.send(true);
+  status_.serversAtCapacitySubject().send(true);
   log("Websocket error: " + error.message, LogLevel::error);
 }
 

@@ -76,13 +76,14 @@ ZorbSpeechMessage* VoiceManager::latestAssistantMessage() {
 
 void VoiceManager::startReplyIfNeeded(const RealtimeEvent& event, bool publishFirst, bool userCreatedAt) {
   const auto reply = [&](foundation::Date createdAt) {
-    ZorbSpeechMessage m = ZorbSpeechMessage::assistantReply(event.response_id.value_or(""), deafen.value(), createdAt);
+    ZorbSpeechMessage m =
+        ZorbSpeechMessage::assistantReply(event.response_id.value_or(""), switches_.deafen().value(), createdAt);
     m.responseID = event.response_id;
     return m;
   };
   if (messages_.empty()) {
     messages_.push_back(reply(now()));
-    if (publishFirst) receivedZorbMessagePublisher.send(messages_.back());
+    if (publishFirst) messageChannels_.receivedZorbMessagePublisher().send(messages_.back());
     return;
   }
   const ZorbSpeechMessage& last = messages_.back();
@@ -91,18 +92,6 @@ void VoiceManager::startReplyIfNeeded(const RealtimeEvent& event, bool publishFi
   if (smartListening && last.status != RealtimeStatus::COMPLETED) return;
   const foundation::Date createdAt = userCreatedAt ? last.createdAt : now();
   messages_.push_back(reply(createdAt));
-}
-
-void VoiceManager::appendWordDurations(const std::string& delta, std::optional<double> startTime) {
-  if (!startTime) return;
-  const double speed = storedVoiceSpeed();
-  const int words = wordCount(delta);
-  double each = 0.3 / speed;
-  if (*startTime > 0) {
-    each = std::min(0.7 / speed, (*startTime - lastStartTime_) / speed / words);
-    lastStartTime_ = *startTime;
-  }
-  audioDeltaDurations_.insert(audioDeltaDurations_.end(), static_cast<std::size_t>(words), each);
 }
 
 void VoiceManager::handleRealtimeEvent(const RealtimeEvent& event) {
@@ -115,12 +104,12 @@ void VoiceManager::handleRealtimeEvent(const RealtimeEvent& event) {
   if (!event.type) return;
   switch (*event.type) {
     case EventType::session_updated:
-      if (isLoading.value()) {
+      if (status_.isLoading().value()) {
         if (services_.activityCenter) {
           requestSpeechLiveActivity(*services_.activityCenter,
                                     [this](std::string_view l) { log(l, LogLevel::error); });
         }
-        isLoading.send(false);
+        status_.isLoading().send(false);
         logEvent("voice_mode_ready");
       }
       markReady();
@@ -147,10 +136,10 @@ void VoiceManager::handleRealtimeEvent(const RealtimeEvent& event) {
       endOfSpeech_ = true;
       break;
     case EventType::conversation_created:
-      if (!conversationId && event.conversation && event.conversation->id) {
-        conversationId = event.conversation->id;
-        createdConversationPublisher.send(*conversationId);
-        log("Conversation Created: id = " + *conversationId, LogLevel::info);
+      if (!conversationId_ && event.conversation && event.conversation->id) {
+        conversationId_ = event.conversation->id;
+        messageChannels_.createdConversationPublisher().send(*conversationId_);
+        log("Conversation Created: id = " + *conversationId_, LogLevel::info);
       }
       if (connectionTimer_) {
         const double ms = std::chrono::duration<double, std::milli>(loop_.clock().now() - *connectionTimer_).count();
@@ -179,7 +168,7 @@ void VoiceManager::handleRealtimeEvent(const RealtimeEvent& event) {
     case EventType::response_function_call_arguments_delta:
       if (event.call_id == "bbox" && gate(kObjectsHighlightingGate) && services_.defaults &&
           services_.defaults->boolValue("objectsHighlightingEnabled") && event.delta && event.delta->stringValue()) {
-        if (auto box = parseBoundingBox(*event.delta->stringValue())) drawBoundingBox.send(*box);
+        if (auto box = parseBoundingBox(*event.delta->stringValue())) status_.drawBoundingBox().send(*box);
       }
       break;
     case EventType::response_function_call_arguments_done:
@@ -220,7 +209,7 @@ void VoiceManager::onTranscriptionCompleted(const RealtimeEvent& event) {
   if (!responseDone_ && !messages_.empty() && messages_.back().sender == models::Sender::user) {
     ZorbSpeechMessage removed = messages_.back();
     messages_.pop_back();
-    removeUserMessagePublisher.send(removed);
+    messageChannels_.removeUserMessagePublisher().send(removed);
   }
   bool appendNew = messages_.empty();
   if (!messages_.empty()) {
@@ -228,17 +217,17 @@ void VoiceManager::onTranscriptionCompleted(const RealtimeEvent& event) {
     if (last.sender == models::Sender::user) {
       last.status = event.status;
       last.text = *event.transcript;
-      sentUserMessagePublisher.send(last);
+      messageChannels_.sentUserMessagePublisher().send(last);
     } else {
       last.isFinished = true;
       last.text = last.fullTranscript;
-      receivedZorbMessagePublisher.send(last);
+      messageChannels_.receivedZorbMessagePublisher().send(last);
       appendNew = true;
     }
   }
   if (appendNew) {
     messages_.push_back(ZorbSpeechMessage::spokenText(*event.transcript, event.status, now()));
-    sentUserMessagePublisher.send(messages_.back());
+    messageChannels_.sentUserMessagePublisher().send(messages_.back());
   }
   responseText_.clear();
 }
@@ -249,18 +238,13 @@ void VoiceManager::onResponseCreated(const RealtimeEvent& event) {
   audioDeltaCount_ = 0;
   responseDone_ = false;
   replyFinished_ = false;
-  audioTranscriptionDeltas_.clear();
-  audioDeltaDurations_.clear();
-  audioTranscriptionCount_ = 0;
-  currentRid_.reset();
-  rids_.clear();
-  lastStartTime_ = 0;
+  replyTranscript_.reset();
   queuedBuffersCount_ = 0;
   replyAudioDropped_ = false;
-  followUpSuggestions.send({});
-  playbackDone.send(false);
+  status_.followUpSuggestions().send({});
+  status_.playbackDone().send(false);
   speechSynthesizer_->stopSpeechNodes();
-  speechSynthesizer_->setOutputVolume(deafen.value() ? std::optional<float>(0.0f) : std::nullopt, true);
+  speechSynthesizer_->setOutputVolume(switches_.deafen().value() ? std::optional<float>(0.0f) : std::nullopt, true);
   responseText_.clear();
   const auto companion = selectedCompanion();
   std::optional<telemetry::AnalyticsValue> personality = AnalyticsNull{};
@@ -284,29 +268,26 @@ void VoiceManager::onTranscriptDelta(const RealtimeEvent& event) {
   if (ZorbSpeechMessage* reply = latestAssistantMessage()) {
     reply->fullTranscript += delta;
     reply->text = reply->fullTranscript;
-    if (auto box = parseBoundingBox(reply->fullTranscript)) drawBoundingBox.send(*box);
-    receivedZorbMessagePublisher.send(*reply);
+    if (auto box = parseBoundingBox(reply->fullTranscript)) status_.drawBoundingBox().send(*box);
+    messageChannels_.receivedZorbMessagePublisher().send(*reply);
   }
-  appendWordDurations(delta, event.start_time);
-  audioTranscriptionDeltas_.push_back(delta);
+  replyTranscript_.addPiece(delta, wordCount(delta), event.start_time, storedVoiceSpeed());
 }
 
 void VoiceManager::onAudioDelta(const RealtimeEvent& event) {
   if (!isCurrentResponse(event) || !event.delta || !event.delta->dataValue()) return;
   if (companions_) companions_->restartSilenceTimer();
   ++audioDeltaCount_;
-  if (event.rid) rids_.push_back(*event.rid);
+  replyTranscript_.addBuffer(event.rid);
   if (ZorbSpeechMessage* reply = latestAssistantMessage()) {
-    if (!audioTranscriptionDeltas_.empty() && event.rid && !currentRid_) {
-      currentRid_ = event.rid;
-      reply->text = audioTranscriptionDeltas_.front();
-      receivedZorbMessagePublisher.send(*reply);
-      audioTranscriptionCount_ = 1;
+    if (auto first = replyTranscript_.startShowing(event.rid)) {
+      reply->text = std::move(*first);
+      messageChannels_.receivedZorbMessagePublisher().send(*reply);
     }
   } else {
-    ZorbSpeechMessage m = ZorbSpeechMessage::assistantReply(*event.response_id, deafen.value(), now());
+    ZorbSpeechMessage m = ZorbSpeechMessage::assistantReply(*event.response_id, switches_.deafen().value(), now());
     messages_.push_back(m);
-    receivedZorbMessagePublisher.send(m);
+    messageChannels_.receivedZorbMessagePublisher().send(m);
   }
   schedulePlayback(event, *event.delta->dataValue());
   if (event.latency) {
@@ -343,7 +324,7 @@ void VoiceManager::onSearchResult(const RealtimeEvent& event) {
         posts.push_back(std::move(post));
       }
       reply->posts = std::move(posts);
-      receivedZorbMessagePublisher.send(*reply);
+      messageChannels_.receivedZorbMessagePublisher().send(*reply);
     }
   }
   if (event.web_results && !messages_.empty()) {
@@ -351,14 +332,14 @@ void VoiceManager::onSearchResult(const RealtimeEvent& event) {
       std::vector<models::Webpage> pages = reply->webResults.value_or(std::vector<models::Webpage>{});
       pages.insert(pages.end(), event.web_results->begin(), event.web_results->end());
       reply->webResults = std::move(pages);
-      receivedZorbMessagePublisher.send(*reply);
+      messageChannels_.receivedZorbMessagePublisher().send(*reply);
     }
   }
 }
 
 void VoiceManager::onZorbOutput(const RealtimeEvent& event) {
   if (!isCurrentResponse(event)) return;
-  if (event.follow_ups) followUpSuggestions.send(*event.follow_ups);
+  if (event.follow_ups) status_.followUpSuggestions().send(*event.follow_ups);
   if (!event.card_attachment || !gate(kCardsGate) || !services_.parseCard) return;
   const std::string& json = *event.card_attachment;
   Result<models::ZorbCard> card = services_.parseCard(json);
@@ -382,7 +363,7 @@ void VoiceManager::onZorbOutput(const RealtimeEvent& event) {
   cardOnly.sender = models::Sender::zorb;
   cardOnly.zorbCards = std::vector<models::ZorbCard>{*card};
   lastMessage_ = cardOnly;
-  receivedZorbMessagePublisher.send(cardOnly);
+  messageChannels_.receivedZorbMessagePublisher().send(cardOnly);
 }
 
 void VoiceManager::onPing(const RealtimeEvent& event) {
@@ -391,7 +372,7 @@ void VoiceManager::onPing(const RealtimeEvent& event) {
   const double age = (nowMs - static_cast<double>(*event.timestamp)) / 1000.0;
   const bool poor = age * 100 > 200;
   if (poor) logEvent("voice_mode_poor_connection_shown");
-  isPoorConnection.send(poor);
+  status_.isPoorConnection().send(poor);
   RealtimeEvent pong = makeEvent(EventType::pong);
   pong.ping_timestamp = event.timestamp;
   send(pong);
@@ -419,7 +400,7 @@ void VoiceManager::handleMediaServicesReset() {
 void VoiceManager::handleAudioInterruption(audio::AudioSession::Interruption phase) {
   loop_.assertCurrent();
   if (phase == audio::AudioSession::Interruption::began) {
-    mediaInterruptedSubject.send(true);
+    status_.mediaInterruptedSubject().send(true);
     interruptedSessionID_ = sessionUUID_;
     logEvent("voice_mode_media_services_interrupted");
   } else if (interruptedSessionID_ && *interruptedSessionID_ == sessionUUID_) {
@@ -429,7 +410,7 @@ void VoiceManager::handleAudioInterruption(audio::AudioSession::Interruption pha
 
 void VoiceManager::handleDidBecomeActive() {
   loop_.assertCurrent();
-  if (mediaInterruptedSubject.value() && interruptedSessionID_ && *interruptedSessionID_ == sessionUUID_) {
+  if (status_.mediaInterruptedSubject().value() && interruptedSessionID_ && *interruptedSessionID_ == sessionUUID_) {
     scheduleMediaRestart();
   }
 }
@@ -445,9 +426,9 @@ void VoiceManager::restartAfterMediaReset() {
   loop_.asyncAfter(std::chrono::milliseconds(200), [this, alive = alive_] {
     if (!*alive) return;
     if (services_.hasMainViewModel && services_.beginAudioConversation) {
-      services_.beginAudioConversation(entryPoint, "mediaServicesReset");
+      services_.beginAudioConversation(entryPoint_, "mediaServicesReset");
     }
-    mediaInterruptedSubject.send(false);
+    status_.mediaInterruptedSubject().send(false);
   });
 }
 
@@ -493,14 +474,14 @@ void VoiceManager::startMicrophoneStreaming() {
   if (started) return;
   const std::string route = audioRoute_.value_or("unknown");
   if (zorbSpeechError(started.error()) == ZorbSpeechError::inputFormatZeroSampleRate) {
-    audioSetupError.send(ZorbSpeechError::inputFormatZeroSampleRate);
+    status_.audioSetupError().send(ZorbSpeechError::inputFormatZeroSampleRate);
     log("Input format has zero sample rate", LogLevel::error);
     logEvent("voice_mode_error",
              AnalyticsProperties{{"error", std::string("Input format has zero sample rate")}, {"route", route}});
     return;
   }
   const std::string text = "Failed to start audio engine: " + started.error().message();
-  audioSetupError.send(ZorbSpeechError::failedToStartEngine);
+  status_.audioSetupError().send(ZorbSpeechError::failedToStartEngine);
   log(text, LogLevel::error);
   logEvent("voice_mode_error", AnalyticsProperties{{"error", text}, {"route", route}});
 }
@@ -508,7 +489,7 @@ void VoiceManager::startMicrophoneStreaming() {
 void VoiceManager::sendMicrophoneAudio(const std::string& bytes) {
   // The companion clip records the user's track, also during cut scenes.
   if (isCompanionSelected() && companions_) companions_->recordUserAudio(bytes);
-  if (isCutScenePlaying) return;
+  if (isCutScenePlaying_) return;
   RealtimeEvent event = makeEvent(EventType::input_audio_buffer_append);
   event.audio = foundation::base64Encode(foundation::Data(bytes.begin(), bytes.end()));
   send(event);
@@ -548,33 +529,17 @@ void VoiceManager::finishReplyPlayback() {
   if (messages_.empty() || messages_.back().sender != models::Sender::zorb) return;
   replyFinished_ = true;
   if (companions_) companions_->restartSilenceTimer();
-  playbackDone.send(true);
+  status_.playbackDone().send(true);
   ZorbSpeechMessage& last = messages_.back();
   last.isFinished = true;
   last.text = last.fullTranscript;
-  receivedZorbMessagePublisher.send(last);
+  messageChannels_.receivedZorbMessagePublisher().send(last);
 }
 
 void VoiceManager::handlePlaybackProgress(int playedIndex, const std::string& requestId, const RealtimeEvent& event) {
   if (!lastRequestId_ || *lastRequestId_ != requestId) return;
   queuedBuffersCount_ = std::max(0, queuedBuffersCount_ - 1);
-  // Buffers count from 1, positions in `rids` from 0: the buffer after the
-  // one that played is at position `playedIndex`.
-  const int ridCount = static_cast<int>(rids_.size());
-  const bool piecesLeft = audioTranscriptionCount_ < static_cast<int>(audioTranscriptionDeltas_.size());
-  if (latestAssistantMessage() && event.rid) {
-    if (playedIndex < ridCount) {
-      const std::string& next = rids_[static_cast<std::size_t>(playedIndex)];
-      if (piecesLeft && (!currentRid_ || *currentRid_ != next)) {
-        ++audioTranscriptionCount_;
-        currentRid_ = next;
-      }
-    } else if (playedIndex == ridCount) {
-      // The last buffer: its words get a short display time; what is left shows.
-      if (!audioDeltaDurations_.empty()) audioDeltaDurations_.back() = 0.2;
-      if (piecesLeft) ++audioTranscriptionCount_;
-    }
-  }
+  if (latestAssistantMessage() && event.rid) replyTranscript_.bufferPlayed(playedIndex);
   // The reply is finished once its audio is complete and its last buffer has played.
   if (responseDone_ && queuedBuffersCount_ == 0) finishReplyPlayback();
   RealtimeEvent ack = makeEvent(EventType::response_audio_delta_playback_completed);

@@ -135,7 +135,7 @@ class CompanionGridTest : public chat::testing::HistoryFixture {
   }
   bool callConnected() {
     auto* voice = calls_->voice();
-    return voice && voice->isConnected.value() && voice->isActiveSession();
+    return voice && voice->status().isConnected().value() && voice->isActiveSession();
   }
 
   fs::path root_ = fs::temp_directory_path() / ("companion-grid-" + std::to_string(::getpid()) + "-" +

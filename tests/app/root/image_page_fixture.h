@@ -57,7 +57,7 @@ class ImagePageFixture : public RunningAppFixture {
     imagegen::ImageGenerationManager& engine = app_->imageEngine().manager();
     const bool opened = waitUntil(
         [&] {
-          if (engine.currentLightboxDisplayedImage.value()) return true;
+          if (engine.signals().currentLightboxDisplayedImage().value()) return true;
           const ui::Rect screen = app_->window().bounds();
           for (ui::View* tile : hands_->findAll(ui::byType("LumoraImageView"))) {
             const ui::Rect frame = hands_->frameInWindow(*tile);

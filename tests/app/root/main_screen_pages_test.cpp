@@ -197,7 +197,7 @@ TEST_F(MainScreenPagesTest, ACallStartedFromTheGridHasItsOwnScreen) {
       [&] {
         answerPrompts();
         voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
-        return main.isCharacterPresented.value() && voice && voice->isConnected.value();
+        return main.isCharacterPresented.value() && voice && voice->status().isConnected().value();
       },
       60s))
       << "the call connects to the development backend's voice peer";
@@ -262,7 +262,7 @@ TEST_F(MainScreenPagesTest, ATilesChatButtonOpensTheTextChatAndItsCallButtonThen
   ASSERT_TRUE(waitUntil(
       [&] {
         answerPrompts();
-        return main.isCharacterPresented.value() && voice->isConnected.value();
+        return main.isCharacterPresented.value() && voice->status().isConnected().value();
       },
       60s))
       << "the call connects";
@@ -302,8 +302,8 @@ TEST_F(MainScreenPagesTest, TheCallsCaptureOpensTheClipShareSheetAndSaveItsExpor
       [&] {
         answerPrompts();
         voice::VoiceManager* voice = calls->voice();
-        return voice && voice->isConnected.value() && voice->playbackDone.value() && calls->call() &&
-               !calls->call()->avatarViewModel().isLoadingAllRequiredResources;
+        return voice && voice->status().isConnected().value() && voice->status().playbackDone().value() &&
+               calls->call() && !calls->call()->avatarViewModel().isLoadingAllRequiredResources;
       },
       60s));
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("characters")) != nullptr; }));
@@ -314,7 +314,7 @@ TEST_F(MainScreenPagesTest, TheCallsCaptureOpensTheClipShareSheetAndSaveItsExpor
   ASSERT_TRUE(tapOnScreen(ui::byId("control.capture"))) << whatTakes(ui::byId("control.capture"));
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("saveClipButton")) && shown(ui::byId("trimBar")); }, 30s))
       << "the share sheet covers the call";
-  EXPECT_TRUE(calls->voice()->showCharacterShareSheet.value());
+  EXPECT_TRUE(calls->voice()->switches().showCharacterShareSheet().value());
   AppCompanionShareSheet* sheet = calls->shareSheet();
   ASSERT_TRUE(sheet && sheet->model());
   EXPECT_EQ(sheet->model()->shareState(), companions::AnimationReviewController::ShareState::review);
@@ -344,9 +344,10 @@ TEST_F(MainScreenPagesTest, TheCallsCaptureOpensTheClipShareSheetAndSaveItsExpor
   tapOnScreen(ui::byId("close"));
   ASSERT_TRUE(waitUntil([&] { return !shown(ui::byId("destinations")); }));
   ASSERT_TRUE(tapWhenShown(ui::byId("closeShareSheet")));
-  EXPECT_TRUE(waitUntil([&] { return !calls->voice()->showCharacterShareSheet.value() && !shown(ui::byId("saveClipButton")); }))
-      << "closing the sheet answers the session";
-  EXPECT_TRUE(waitUntil([&] { return calls->voice()->isConnected.value(); }, 60s)) << "a new call starts";
+  EXPECT_TRUE(waitUntil([&] {
+    return !calls->voice()->switches().showCharacterShareSheet().value() && !shown(ui::byId("saveClipButton"));
+  })) << "closing the sheet answers the session";
+  EXPECT_TRUE(waitUntil([&] { return calls->voice()->status().isConnected().value(); }, 60s)) << "a new call starts";
 }
 
 TEST_F(MainScreenPagesTest, VoiceModesStatusStaysAboveItsControlsInEveryLook) {
@@ -354,7 +355,7 @@ TEST_F(MainScreenPagesTest, VoiceModesStatusStaysAboveItsControlsInEveryLook) {
   ASSERT_TRUE(tapWhenShown(ui::byId("voiceToggle"))) << whatTakes(ui::byId("voiceToggle"));
   voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
   ASSERT_NE(voice, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return voice->isConnected.value(); }, 30s));
+  ASSERT_TRUE(waitUntil([&] { return voice->status().isConnected().value(); }, 30s));
   // A change of look lays out every bar of the toolbar again, the companion
   // bar the pager does not show among them.
   for (const Look& look : {testing::phoneLook(true), testing::tabletLook(), testing::phoneLook()}) {
@@ -379,7 +380,7 @@ TEST_F(MainScreenPagesTest, AVoiceTurnGoesIntoTheChatAndTakesTheStatusLineAway) 
   ASSERT_TRUE(tapWhenShown(ui::byId("voiceToggle"))) << whatTakes(ui::byId("voiceToggle"));
   voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
   ASSERT_NE(voice, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return voice->isConnected.value(); }, 30s));
+  ASSERT_TRUE(waitUntil([&] { return voice->status().isConnected().value(); }, 30s));
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("voice.status")) != nullptr; })) << "shown on entry";
 
   ASSERT_TRUE(tapWhenShown(ui::byId("voiceBar.field"))) << whatTakes(ui::byId("voiceBar.field"));
@@ -393,9 +394,9 @@ TEST_F(MainScreenPagesTest, AVoiceTurnGoesIntoTheChatAndTakesTheStatusLineAway) 
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("voice.status")) == nullptr; }, 10s))
       << "the status line stays once the conversation has a turn";
   // The camera's bubble of the next sentence overlaps nothing of the layer.
-  ASSERT_TRUE(waitUntil([&] { return voice->playbackDone.value(); }, 60s));
+  ASSERT_TRUE(waitUntil([&] { return voice->status().playbackDone().value(); }, 60s));
   ASSERT_TRUE(tapWhenShown(ui::byId("voiceControls.camera"))) << whatTakes(ui::byId("voiceControls.camera"));
-  ASSERT_TRUE(waitUntil([&] { return voice->enableCamera.value(); }, 10s)) << "the camera did not start";
+  ASSERT_TRUE(waitUntil([&] { return voice->switches().enableCamera().value(); }, 10s)) << "the camera did not start";
   settle(1);
   ASSERT_TRUE(tapWhenShown(ui::byId("voiceBar.field"))) << whatTakes(ui::byId("voiceBar.field"));
   ASSERT_TRUE(hands_->type("What do you see?"));
@@ -512,7 +513,7 @@ TEST_F(MainScreenPagesTest, ANewConversationFromTheSidebarDuringVoiceModeStartsA
   ASSERT_TRUE(tapWhenShown(ui::byId("voiceToggle"))) << whatTakes(ui::byId("voiceToggle"));
   voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
   ASSERT_NE(voice, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return voice->isConnected.value(); }, 30s));
+  ASSERT_TRUE(waitUntil([&] { return voice->status().isConnected().value(); }, 30s));
   ASSERT_TRUE(tapWhenShown(ui::byId("voiceBar.field"))) << whatTakes(ui::byId("voiceBar.field"));
   ASSERT_TRUE(hands_->type("What is a fox?"));
   ASSERT_TRUE(tapWhenShown(ui::byId("voiceText.send"))) << whatTakes(ui::byId("voiceText.send"));
@@ -522,12 +523,15 @@ TEST_F(MainScreenPagesTest, ANewConversationFromTheSidebarDuringVoiceModeStartsA
 
   ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar"))) << whatTakes(ui::byAccessibilityLabel("Open sidebar"));
   ASSERT_TRUE(tapWhenShown(ui::byText("New Conversation"))) << hands_->dump();
-  EXPECT_TRUE(waitUntil([&] {
-    return voice->entryPoint == voice::VoiceModeEntryPoint::newConversation &&
-           store.list().selectedConversation().localID != spoken;
-  }, 30s)) << "no new voice conversation began: entry point "
-             << (voice->entryPoint ? std::string(voice::rawValue(*voice->entryPoint)) : "none") << ", "
-             << store.list().selectedConversation().messages.size() << " messages";
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return voice->entryPoint() == voice::VoiceModeEntryPoint::newConversation &&
+               store.list().selectedConversation().localID != spoken;
+      },
+      30s))
+      << "no new voice conversation began: entry point "
+      << (voice->entryPoint() ? std::string(voice::rawValue(*voice->entryPoint())) : "none") << ", "
+      << store.list().selectedConversation().messages.size() << " messages";
   EXPECT_TRUE(app_->mainScreen().mainViewModel()->isVoicePresented.value()) << "voice mode stays";
 }
 

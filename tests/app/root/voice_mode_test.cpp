@@ -102,7 +102,7 @@ class AppVoiceModeTest : public ::testing::Test {
 TEST_F(AppVoiceModeTest, AStartPresentsAndConnectsAndEitherCloseEndsIt) {
   mode_->start(voice::VoiceModeEntryPoint::topbar);
   EXPECT_TRUE(presented_.value());
-  ASSERT_TRUE(runUntil([&] { return mode_->voice().isConnected.value(); }));
+  ASSERT_TRUE(runUntil([&] { return mode_->voice().status().isConnected().value(); }));
   mode_->start(voice::VoiceModeEntryPoint::topbar);
   EXPECT_EQ(connections(), 1U) << "a running conversation is not opened again";
   mode_->close(false);
@@ -114,7 +114,7 @@ TEST_F(AppVoiceModeTest, AStartPresentsAndConnectsAndEitherCloseEndsIt) {
   EXPECT_TRUE(presented_.value());
   EXPECT_FALSE(mode_->voice().isActiveSession());
   ASSERT_TRUE(runUntil([&] { return mode_->voice().isActiveSession(); }, 2s));
-  EXPECT_EQ(mode_->voice().entryPoint, voice::VoiceModeEntryPoint::inputbar);
+  EXPECT_EQ(mode_->voice().entryPoint(), voice::VoiceModeEntryPoint::inputbar);
   // Voice mode closed elsewhere (the Live Activity's button) ends it too.
   presented_.send(false);
   EXPECT_FALSE(mode_->voice().isActiveSession());
@@ -172,11 +172,11 @@ TEST_F(AppVoiceModeTest, OnTheSoundServerTheMicrophoneReachesThePeerAndALostServ
   };
   mode_->start(voice::VoiceModeEntryPoint::topbar);
   ASSERT_TRUE(runUntil([&] { return appended() >= 5; })) << "the microphone's audio reaches the peer";
-  EXPECT_FALSE(mode_->voice().audioSetupError.value().has_value());
+  EXPECT_FALSE(mode_->voice().status().audioSetupError().value().has_value());
 
   (*server)->kill();
-  ASSERT_TRUE(runUntil([&] { return mode_->voice().audioSetupError.value().has_value(); }));
-  EXPECT_EQ(*mode_->voice().audioSetupError.value(), voice::ZorbSpeechError::failedToStartEngine);
+  ASSERT_TRUE(runUntil([&] { return mode_->voice().status().audioSetupError().value().has_value(); }));
+  EXPECT_EQ(*mode_->voice().status().audioSetupError().value(), voice::ZorbSpeechError::failedToStartEngine);
 }
 
 TEST_F(AppVoiceModeTest, TheLayersShowOnlyWhilePresentedAndTakeOnlyTheirControlsTouches) {
@@ -196,7 +196,7 @@ TEST_F(AppVoiceModeTest, TheLayersShowOnlyWhilePresentedAndTakeOnlyTheirControls
   EXPECT_TRUE(app.tap(*app.find(ui::byId("chat")))) << "touches reach the chat";
 
   mode_->start(voice::VoiceModeEntryPoint::topbar);
-  ASSERT_TRUE(runUntil([&] { return mode_->voice().isConnected.value(); }));
+  ASSERT_TRUE(runUntil([&] { return mode_->voice().status().isConnected().value(); }));
   app.advance(0.5);
   EXPECT_TRUE(layerShown());
   EXPECT_TRUE(app.tap(*app.find(ui::byId("chat")))) << "where the screen has no control, touches reach the chat";
@@ -221,13 +221,14 @@ TEST_F(AppVoiceModeTest, TheLayersShowOnlyWhilePresentedAndTakeOnlyTheirControls
 TEST_F(AppVoiceModeTest, TheStatusLineGoesOnceTheFirstTurnReachesTheConversation) {
   // The conversation learns of a turn on a later turn of the loop, as the
   // transcript mirror writes it there.
-  auto mirrored = runtime::Publisher<voice::ZorbSpeechMessage>(mode_->voice().sentUserMessagePublisher)
-                      .receiveOn(loop_)
-                      .sink([&](const voice::ZorbSpeechMessage&) { conversationEmpty_ = false; });
+  auto mirrored =
+      runtime::Publisher<voice::ZorbSpeechMessage>(mode_->voice().messageChannels().sentUserMessagePublisher())
+          .receiveOn(loop_)
+          .sink([&](const voice::ZorbSpeechMessage&) { conversationEmpty_ = false; });
   ui::TestApp app;
   app.setRoot(mode_->wrap(std::make_shared<ui::HostingController>(ui::nodes::ColorNode(ui::Color::white()))));
   mode_->start(voice::VoiceModeEntryPoint::topbar);
-  ASSERT_TRUE(runUntil([&] { return mode_->voice().isConnected.value(); }));
+  ASSERT_TRUE(runUntil([&] { return mode_->voice().status().isConnected().value(); }));
   app.advance(2);
   auto statusShown = [&] {
     ui::View* status = app.find(ui::byId("voice.status"));

@@ -98,7 +98,7 @@ TEST(CharactersViewTest, TheSceneFollowsThePresentedFlagAndGivesWayToTheShareShe
   EXPECT_DOUBLE_EQ(scene.pager->characterOverlayFrame->size.width, content.size.width);
   EXPECT_DOUBLE_EQ(scene.pager->characterOverlayFrame->size.height, content.size.height);
 
-  scene.voice->showCharacterShareSheet.send(true);
+  scene.voice->switches().showCharacterShareSheet().send(true);
   scene.app.advance(0.1);
   EXPECT_TRUE(scene.has("characters.clear"));
   EXPECT_FALSE(scene.has("test.engine"));
@@ -106,7 +106,7 @@ TEST(CharactersViewTest, TheSceneFollowsThePresentedFlagAndGivesWayToTheShareShe
   EXPECT_FALSE(scene.idleTimer.isDisabled());
   EXPECT_FALSE(scene.pager->characterOverlayFrame.has_value());
 
-  scene.voice->showCharacterShareSheet.send(false);
+  scene.voice->switches().showCharacterShareSheet().send(false);
   scene.app.advance(0.1);
   EXPECT_TRUE(scene.has("test.engine"));
   EXPECT_EQ(scene.contexts.back(), "mirel voice");
@@ -168,11 +168,11 @@ TEST(CharactersViewTest, TheSpeakerControlTogglesTheSessionsDeafenFlag) {
   scene.app.advance(0.5);
   ASSERT_TRUE(scene.app.tap(*scene.app.find(ui::byId("control.speaker"))));
   scene.app.advance(0.5);
-  EXPECT_TRUE(scene.voice->deafen.value());
+  EXPECT_TRUE(scene.voice->switches().deafen().value());
   EXPECT_TRUE(scene.has("control.speaker-muted"));
   ASSERT_TRUE(scene.app.tap(*scene.app.find(ui::byId("control.speaker-muted"))));
   scene.app.advance(0.5);
-  EXPECT_FALSE(scene.voice->deafen.value());
+  EXPECT_FALSE(scene.voice->switches().deafen().value());
 }
 
 TEST(CharactersViewTest, VoiceSettingsOpenFromTheControlAndFromTheMainScreen) {

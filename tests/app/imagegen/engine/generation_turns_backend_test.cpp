@@ -20,12 +20,12 @@ namespace fs = std::filesystem;
 
 TEST_F(GenerationTurnsTest, AVideoTurnStreamsAPlayableVideoWithItsTracksAndClearsItsRecord) {
   const std::string url = web_.baseURL() + "/lumora/pictures/heron.png";
-  manager_->makeVideo(picture(url), "", std::nullopt, "feed", std::string("hello there"));
+  manager_->turns().makeVideo(picture(url), "", std::nullopt, "feed", std::string("hello there"));
   // While streaming the turn is recorded, and survives in the settings.
-  ASSERT_TRUE(runUntil([&] { return manager_->imageURLToVideoGenConversationID().contains(url); }));
+  ASSERT_TRUE(runUntil([&] { return manager_->turns().imageURLToVideoGenConversationID().contains(url); }));
   ASSERT_TRUE(runUntil([&] { return !videos_.empty(); }));
-  ASSERT_TRUE(runUntil([&] { return manager_->imageURLToVideoGenDuration.value().contains(url); }));
-  EXPECT_TRUE(manager_->imageURLToVideoGenConversationID().empty());
+  ASSERT_TRUE(runUntil([&] { return manager_->turns().imageURLToVideoGenDuration().value().contains(url); }));
+  EXPECT_TRUE(manager_->turns().imageURLToVideoGenConversationID().empty());
   EXPECT_TRUE(toasts_.empty()) << toasts_.front().message;
 
   const auto& video = videos_.front();
@@ -69,7 +69,7 @@ TEST_F(GenerationTurnsTest, AVideoTurnStreamsAPlayableVideoWithItsTracksAndClear
     std::optional<std::optional<std::string>> merged;
     auto task = [](ImageGenerationManager* m, std::string v, std::vector<std::string> a,
                    std::optional<std::optional<std::string>>* out) -> runtime::Task<void> {
-      out->emplace(co_await m->mergedVideo(v, a));
+      out->emplace(co_await m->sharing().mergedVideo(v, a));
     }(manager_.get(), "file://" + file.string(), urls, &merged);
     auto handle = runtime::spawn(loop_, std::move(task));
     EXPECT_TRUE(runUntil([&] { return handle.isDone(); }));
@@ -104,13 +104,13 @@ TEST_F(GenerationTurnsTest, FailedVideoTurnsShowTheirToastAndClearTheRecord) {
     toasts_.clear();
     const std::string url = web_.baseURL() + "/lumora/pictures/fail-" + std::to_string(n++) + ".png";
     std::vector<std::pair<std::string, std::string>> failures;
-    auto sub = manager_->videoGenerationError.sink([&](const auto& f) { failures.push_back(f); });
-    manager_->makeVideo(picture(url), c.prompt, std::nullopt, "feed");
+    auto sub = manager_->turns().videoGenerationError().sink([&](const auto& f) { failures.push_back(f); });
+    manager_->turns().makeVideo(picture(url), c.prompt, std::nullopt, "feed");
     ASSERT_TRUE(runUntil([&] { return !toasts_.empty(); }));
     settle(100ms);
     EXPECT_EQ(toasts_.back().message, c.toast);
     EXPECT_EQ(toasts_.back().kind.has_value(), c.kind.has_value());
-    EXPECT_TRUE(manager_->imageURLToVideoGenConversationID().empty());
+    EXPECT_TRUE(manager_->turns().imageURLToVideoGenConversationID().empty());
     // A moderated video is an answer, not a failed turn.
     EXPECT_EQ(failures.size(), c.prompt.starts_with("[fault") ? 1u : 0u);
   }
@@ -121,7 +121,7 @@ TEST_F(GenerationTurnsTest, ASlowCreationTimesOutAndItsRetryMakesTheVideo) {
   makeManager(400ms);
   server_.stallNextConversationCreation();
   const std::string url = web_.baseURL() + "/lumora/pictures/slow.png";
-  manager_->makeVideo(picture(url), "", std::string("fast"), "library");
+  manager_->turns().makeVideo(picture(url), "", std::string("fast"), "library");
   ASSERT_TRUE(runUntil([&] { return !toasts_.empty(); }));
   EXPECT_EQ(toasts_[0].message, "Connection timed out.");
   EXPECT_EQ(toasts_[0].overrideShowDuration, 10.0);
@@ -135,11 +135,11 @@ TEST_F(GenerationTurnsTest, ASlowCreationTimesOutAndItsRetryMakesTheVideo) {
 
 TEST_F(GenerationTurnsTest, MakingAVideoAgainStopsTheRunningOneAndAMissingURLSendsNothing) {
   const std::string url = web_.baseURL() + "/lumora/pictures/again.png";
-  manager_->makeVideo(picture(url), "", std::nullopt, "feed");
-  ASSERT_TRUE(runUntil([&] { return manager_->imageURLToVideoGenConversationID().contains(url); }));
-  const std::string first = manager_->imageURLToVideoGenConversationID().at(url);
-  manager_->makeVideo(picture(url, 50), "", std::nullopt, "feed");
-  ASSERT_TRUE(runUntil([&] { return videos_.size() >= 1 && manager_->imageURLToVideoGenConversationID().empty(); }));
+  manager_->turns().makeVideo(picture(url), "", std::nullopt, "feed");
+  ASSERT_TRUE(runUntil([&] { return manager_->turns().imageURLToVideoGenConversationID().contains(url); }));
+  const std::string first = manager_->turns().imageURLToVideoGenConversationID().at(url);
+  manager_->turns().makeVideo(picture(url, 50), "", std::nullopt, "feed");
+  ASSERT_TRUE(runUntil([&] { return videos_.size() >= 1 && manager_->turns().imageURLToVideoGenConversationID().empty(); }));
   const auto paths = server_.receivedPaths();
   EXPECT_NE(std::find(paths.begin(), paths.end(), "/zorb_api.Chat/StopConversationInflightResponses"), paths.end());
   EXPECT_NE(std::find(printed_.begin(), printed_.end(),
@@ -148,7 +148,7 @@ TEST_F(GenerationTurnsTest, MakingAVideoAgainStopsTheRunningOneAndAMissingURLSen
 
   settle(200ms);
   const auto before = server_.receivedPaths().size();
-  manager_->makeVideo(LumoraImage{}, "a prompt", std::nullopt, "feed");
+  manager_->turns().makeVideo(LumoraImage{}, "a prompt", std::nullopt, "feed");
   settle(100ms);
   ASSERT_FALSE(toasts_.empty());
   EXPECT_EQ(toasts_.back().message, "Could not generate video: no image url");
@@ -159,40 +159,40 @@ TEST_F(GenerationTurnsTest, MakingAVideoAgainStopsTheRunningOneAndAMissingURLSen
 TEST_F(GenerationTurnsTest, AGenerationCutOffByAQuitIsResumedAtTheNextStart) {
   const std::string url = web_.baseURL() + "/lumora/pictures/resume.png";
   // The reply stalls after its progress: the app quits while it streams.
-  manager_->makeVideo(picture(url), "[fault:stall@3]", std::nullopt, "feed");
-  ASSERT_TRUE(runUntil([&] { return manager_->imageURLToVideoGenConversationID().contains(url); }));
-  const std::string conversationID = manager_->imageURLToVideoGenConversationID().at(url);
+  manager_->turns().makeVideo(picture(url), "[fault:stall@3]", std::nullopt, "feed");
+  ASSERT_TRUE(runUntil([&] { return manager_->turns().imageURLToVideoGenConversationID().contains(url); }));
+  const std::string conversationID = manager_->turns().imageURLToVideoGenConversationID().at(url);
   makeManager();
-  ASSERT_EQ(manager_->imageURLToVideoGenConversationID().at(url), conversationID);
+  ASSERT_EQ(manager_->turns().imageURLToVideoGenConversationID().at(url), conversationID);
 
-  manager_->reconnectPendingVideoRequests();
+  manager_->turns().reconnectPendingVideoRequests();
   EXPECT_TRUE(store_->list().conversation(conversationID));
-  ASSERT_TRUE(runUntil([&] { return manager_->imageURLToVideoGenConversationID().empty(); }));
+  ASSERT_TRUE(runUntil([&] { return manager_->turns().imageURLToVideoGenConversationID().empty(); }));
   EXPECT_EQ(reconnects_, std::vector<std::string>{conversationID + " " + conversationID});
   EXPECT_NE(std::find(printed_.begin(), printed_.end(), "Task is cancelled? false"), printed_.end());
 
   // A resumption cancelled by a new generation of the picture keeps the record.
   reconnectTime_ = 5s;
-  manager_->makeVideo(picture(url), "[fault:stall@3]", std::nullopt, "feed");
-  ASSERT_TRUE(runUntil([&] { return manager_->imageURLToVideoGenConversationID().contains(url); }));
+  manager_->turns().makeVideo(picture(url), "[fault:stall@3]", std::nullopt, "feed");
+  ASSERT_TRUE(runUntil([&] { return manager_->turns().imageURLToVideoGenConversationID().contains(url); }));
   makeManager();
-  manager_->reconnectPendingVideoRequests();
+  manager_->turns().reconnectPendingVideoRequests();
   printed_.clear();
   LumoraImage running = picture(url, 40);
-  manager_->makeVideo(running, "", std::nullopt, "feed");
+  manager_->turns().makeVideo(running, "", std::nullopt, "feed");
   ASSERT_TRUE(runUntil([&] {
     return std::find(printed_.begin(), printed_.end(), "Task is cancelled? true") != printed_.end();
   }));
-  EXPECT_TRUE(manager_->imageURLToVideoGenConversationID().contains(url));
+  EXPECT_TRUE(manager_->turns().imageURLToVideoGenConversationID().contains(url));
 }
 
 TEST_F(GenerationTurnsTest, MoreSoundForAVideoRunsOnceAtATime) {
   LumoraImage item = picture(web_.baseURL() + "/lumora/pictures/sound.png");
   item.videoURL = web_.baseURL() + "/lumora/generated/video-9/generated_video.mp4";
-  manager_->generateAudio(item);
-  manager_->generateAudio(item);  // already running: ignored
-  EXPECT_EQ(manager_->currentAudioLoadingVideoIDs(), std::set<std::string>{"video-9"});
-  ASSERT_TRUE(runUntil([&] { return manager_->currentAudioLoadingVideoIDs().empty(); }));
+  manager_->turns().generateAudio(item);
+  manager_->turns().generateAudio(item);  // already running: ignored
+  EXPECT_EQ(manager_->turns().currentAudioLoadingVideoIDs(), std::set<std::string>{"video-9"});
+  ASSERT_TRUE(runUntil([&] { return manager_->turns().currentAudioLoadingVideoIDs().empty(); }));
   ASSERT_EQ(audios_.size(), 1u);
   EXPECT_EQ(audios_[0].videoID, "video-9");
   ASSERT_EQ(audios_[0].audioURLs.size(), 1u);
@@ -200,13 +200,13 @@ TEST_F(GenerationTurnsTest, MoreSoundForAVideoRunsOnceAtATime) {
   EXPECT_TRUE(toasts_.empty());
 
   // An item without a video gets nothing.
-  manager_->generateAudio(picture("https://img.example/still.png"));
-  EXPECT_TRUE(manager_->currentAudioLoadingVideoIDs().empty());
+  manager_->turns().generateAudio(picture("https://img.example/still.png"));
+  EXPECT_TRUE(manager_->turns().currentAudioLoadingVideoIDs().empty());
 }
 
 TEST_F(GenerationTurnsTest, EditInstructionsContinueOneConversationPerPicture) {
   const std::string asset = "asset-42";
-  manager_->editUploadedImage(asset, "make the sky purple");
+  manager_->turns().editUploadedImage(asset, "make the sky purple");
   auto finishedTurns = [&] {
     const auto& turns = manager_->imageAssetIDToImageEditConversation();
     auto it = turns.find(asset);
@@ -216,7 +216,7 @@ TEST_F(GenerationTurnsTest, EditInstructionsContinueOneConversationPerPicture) {
     return finished;
   };
   ASSERT_TRUE(runUntil([&] { return finishedTurns() == 1; }));
-  const auto firstConversation = manager_->imageAssetIDToEditImageConversationID().at(asset);
+  const auto firstConversation = manager_->turns().imageAssetIDToEditImageConversationID().at(asset);
   EXPECT_FALSE(firstConversation.second.empty());
   EXPECT_TRUE(logged("file attachments: 1, webpageURLs: [], max image gen: 0, parent response ID: "));
   const auto& reply = manager_->imageAssetIDToImageEditConversation().at(asset).messages.at(1);
@@ -226,10 +226,10 @@ TEST_F(GenerationTurnsTest, EditInstructionsContinueOneConversationPerPicture) {
   ASSERT_TRUE(answered && !answered->messages.empty() && answered->messages.back().responseID);
   const std::string firstReply = *answered->messages.back().responseID;
 
-  manager_->editUploadedImage(asset, "now add a moon");
+  manager_->turns().editUploadedImage(asset, "now add a moon");
   ASSERT_TRUE(runUntil([&] { return finishedTurns() == 2; }));
   // The second instruction answers the first reply in the same conversation.
-  EXPECT_EQ(manager_->imageAssetIDToEditImageConversationID().at(asset), firstConversation);
+  EXPECT_EQ(manager_->turns().imageAssetIDToEditImageConversationID().at(asset), firstConversation);
   EXPECT_TRUE(logged("file attachments: 0, webpageURLs: [], max image gen: 0, parent response ID: " + firstReply));
   EXPECT_EQ(manager_->imageAssetIDToImageEditConversation().at(asset).messages.size(), 4u);
   EXPECT_TRUE(toasts_.empty());
@@ -246,16 +246,16 @@ TEST(VideoTurnTexts, ErrorTextsMetadataAndTurnText) {
       {"Something else", "Something else"},
   };
   for (const auto& [description, text] : errors) {
-    EXPECT_EQ(ImageGenerationManager::videoGenerationErrorText(description), text) << description;
+    EXPECT_EQ(LumoraGenerationTurns::videoGenerationErrorText(description), text) << description;
   }
-  EXPECT_FALSE(ImageGenerationManager::makeVideoGenerationMetadata(std::nullopt, std::nullopt));
-  EXPECT_EQ(ImageGenerationManager::makeVideoGenerationMetadata("video_prompt", "hello there")->dump(),
+  EXPECT_FALSE(LumoraGenerationTurns::makeVideoGenerationMetadata(std::nullopt, std::nullopt));
+  EXPECT_EQ(LumoraGenerationTurns::makeVideoGenerationMetadata("video_prompt", "hello there")->dump(),
             R"({"modelConfigOverride":{"modelMap":{"videoGenSource":"video_prompt","videoGenModelConfig":{"speechText":"hello there"}}}})");
-  ImageGenerationManager::VideoTurnArguments uploaded;
+  LumoraGenerationTurns::VideoTurnArguments uploaded;
   uploaded.prompt = "waves";
   uploaded.mode = "fun";
   uploaded.uploadedAssetID = "asset-1";
-  EXPECT_EQ(ImageGenerationManager::videoTurnText(uploaded), " waves --mode=fun");
+  EXPECT_EQ(LumoraGenerationTurns::videoTurnText(uploaded), " waves --mode=fun");
 }
 
 }  // namespace

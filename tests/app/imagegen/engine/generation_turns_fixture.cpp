@@ -50,7 +50,7 @@ void GenerationTurnsTest::makeManager(std::chrono::milliseconds creationTimeout)
                  },
                  .conversationCreationTimeout = creationTimeout});
   subs_.clear();
-  subs_.push_back(manager_->showErrorMessage.sink([this](const std::optional<LumoraToastMessage>& t) {
+  subs_.push_back(manager_->signals().showErrorMessage().sink([this](const std::optional<LumoraToastMessage>& t) {
     if (t) toasts_.push_back(*t);
   }));
   subs_.push_back(store_->channels().videoStreamed().sink([this](const chat::VideoStreamed& v) { videos_.push_back(v); }));

@@ -153,7 +153,8 @@ TEST_F(ImageGenerationManagerBackendTest, APromptsPicturesArePlacedAndDownloaded
 
 runtime::Task<void> shareThen(ImageGenerationManager* manager, LumoraImage item, bool isVideo, bool includeAudio,
                               std::optional<std::string> track, bool* done) {
-  co_await manager->shareMedia(std::move(item), isVideo, includeAudio, std::move(track), std::nullopt, std::nullopt);
+  co_await manager->sharing().shareMedia(std::move(item), isVideo, includeAudio, std::move(track), std::nullopt,
+                                         std::nullopt);
   *done = true;
 }
 
@@ -238,7 +239,7 @@ TEST_F(ImageGenerationManagerBackendTest, ShareOpensThePlatformSheetOrTheFeature
   const auto& shares = system_.shares;
   ASSERT_GE(shares.size(), 2u);
   EXPECT_EQ(shares[shares.size() - 1].items, shares[shares.size() - 2].items);
-  EXPECT_EQ(manager_->compositeVideoKeyToVideoURL().size(), 1u);
+  EXPECT_EQ(manager_->sharing().compositeVideoKeyToVideoURL().size(), 1u);
   auto merged = media::MediaReader::open(foundation::Url::parse(shares.back().items.at(0))->path());
   ASSERT_TRUE(merged.ok());
   EXPECT_TRUE((*merged)->info().hasAudio);

@@ -98,11 +98,11 @@ class ImageGenerationManagerTest : public ::testing::Test {
 TEST_F(ImageGenerationManagerTest, AFreshEngineStartsDisconnectedWithItsSignalsAtRest) {
   EXPECT_EQ(manager_->feed().isConnected.value(), ImageGenerationConnectionState::disconnected);
   EXPECT_FALSE(manager_->microphone().isMicOn.value());
-  EXPECT_TRUE(manager_->cameraRollViewInView.value());
-  EXPECT_FALSE(manager_->isEditingPrompt.value());
-  EXPECT_FALSE(manager_->isPresentingCameraPopover.value());
+  EXPECT_TRUE(manager_->signals().cameraRollViewInView().value());
+  EXPECT_FALSE(manager_->signals().isEditingPrompt().value());
+  EXPECT_FALSE(manager_->signals().isPresentingCameraPopover().value());
   EXPECT_TRUE(manager_->posts().savedPostsUpdated.value().empty());
-  EXPECT_FALSE(manager_->currentLightboxDisplayedImage.value());
+  EXPECT_FALSE(manager_->signals().currentLightboxDisplayedImage().value());
   EXPECT_EQ(sockets_.count(), 0u);  // it connects only when asked
 }
 
@@ -121,8 +121,8 @@ TEST_F(ImageGenerationManagerTest, ResetSendsOneResetFrameAndDropsTheCurrentProm
   connect();
   int cleared = 0;
   int utterances = 0;
-  auto a = manager_->clearAll.sink([&](std::monostate) { ++cleared; });
-  auto b = manager_->removeUtterance.sink([&](std::monostate) { ++utterances; });
+  auto a = manager_->signals().clearAll().sink([&](std::monostate) { ++cleared; });
+  auto b = manager_->signals().removeUtterance().sink([&](std::monostate) { ++utterances; });
   auto prompt = manager_->sendTextPrompt("harbour", "r1");
   deliver(finished("r1", 0, "https://assets.zorb.app/a.png"));
   manager_->reset();
@@ -151,7 +151,7 @@ TEST_F(ImageGenerationManagerTest, ReloadEmptiesTheFeedAndAnswersWaitingCallers)
   std::optional<bool> video;
   manager_->images().loadImageSource("http://127.0.0.1:9/p.png", [&](auto image) { picture = image.has_value(); }, 100);
   manager_->media().downloadVideo("http://127.0.0.1:9/v.mp4", "p", [&](auto file) { video = file.has_value(); });
-  manager_->reloadData.send(std::monostate{});
+  manager_->signals().reloadData().send(std::monostate{});
   EXPECT_EQ(picture, false);
   EXPECT_EQ(video, false);
   EXPECT_TRUE(manager_->feed().promptToSections().empty());
@@ -164,7 +164,7 @@ TEST_F(ImageGenerationManagerTest, ReloadEmptiesTheFeedAndAnswersWaitingCallers)
 TEST_F(ImageGenerationManagerTest, ReceivedVideosAreKeptUnderTheHomeAndPublished) {
   connect();
   std::vector<std::tuple<std::string, std::optional<std::string>, std::string, std::string>> videos;
-  auto sub = manager_->updateVideo.sink([&](const auto& v) { videos.push_back(v); });
+  auto sub = manager_->signals().updateVideo().sink([&](const auto& v) { videos.push_back(v); });
   zorb_api::MediaPost post;
   post.set_id("p1");
   LumoraImage saved;
@@ -189,7 +189,7 @@ TEST_F(ImageGenerationManagerTest, ReceivedVideosAreKeptUnderTheHomeAndPublished
 
   // Progress of a video reaches the saved entry and the toolbar's subject.
   std::vector<double> progress;
-  auto p = manager_->updateVideoProgress.sink([&](const auto& v) { progress.push_back(std::get<0>(v)); });
+  auto p = manager_->signals().updateVideoProgress().sink([&](const auto& v) { progress.push_back(std::get<0>(v)); });
   deliver(foundation::printedJson(json{{"type", "json"},
                                        {"input_type", "video"},
                                        {"percentage_complete", 30},
@@ -208,11 +208,11 @@ TEST_F(ImageGenerationManagerTest, ReceivedVideosAreKeptUnderTheHomeAndPublished
 }
 
 runtime::Task<void> loadAll(ImageGenerationManager* manager, LumoraImage item, std::vector<std::string>* out) {
-  auto video = co_await manager->loadVideoAsync(item);
+  auto video = co_await manager->sharing().loadVideoAsync(item);
   out->push_back(video ? "video" : "no video");
-  auto picture = co_await manager->loadImageAsync(item);
+  auto picture = co_await manager->sharing().loadImageAsync(item);
   out->push_back(picture ? "picture" : "no picture");
-  auto tracks = co_await manager->loadAudiosAsync(item);
+  auto tracks = co_await manager->sharing().loadAudiosAsync(item);
   out->push_back(std::to_string(tracks.size()) + " tracks");
 }
 
@@ -312,10 +312,10 @@ TEST_F(ImageGenerationManagerTest, FeedPreviewsLoadFromTheCacheAndEveryLaterList
   auto store = std::make_shared<MemoryPreviewStore>(std::vector{videoPreview("a")});
   dependencies_.previewCache = store;
   build();
-  EXPECT_FALSE(manager_->initialFeedPreviewURLs.value());
+  EXPECT_FALSE(manager_->initialFeedPreviewURLs().value());
   loop_.advance(2s);
-  EXPECT_EQ(manager_->initialFeedPreviewURLs.value(), std::vector{videoPreview("a")});
-  manager_->initialFeedPreviewURLs.send(std::vector<FeedPreviewURL>{});
+  EXPECT_EQ(manager_->initialFeedPreviewURLs().value(), std::vector{videoPreview("a")});
+  manager_->initialFeedPreviewURLs().send(std::vector<FeedPreviewURL>{});
   loop_.runUntilIdle();
   EXPECT_EQ(store->saves, (std::vector<std::vector<FeedPreviewURL>>{{videoPreview("a")}, {}}));
 
@@ -323,9 +323,9 @@ TEST_F(ImageGenerationManagerTest, FeedPreviewsLoadFromTheCacheAndEveryLaterList
   store = std::make_shared<MemoryPreviewStore>(std::vector{videoPreview("old")});
   dependencies_.previewCache = store;
   build();
-  manager_->initialFeedPreviewURLs.send(std::vector{videoPreview("new")});
+  manager_->initialFeedPreviewURLs().send(std::vector{videoPreview("new")});
   loop_.advance(2s);
-  EXPECT_EQ(manager_->initialFeedPreviewURLs.value(), std::vector{videoPreview("new")});
+  EXPECT_EQ(manager_->initialFeedPreviewURLs().value(), std::vector{videoPreview("new")});
   EXPECT_EQ(store->saves, (std::vector<std::vector<FeedPreviewURL>>{{videoPreview("new")}}));
 }
 
@@ -417,12 +417,13 @@ TEST_F(ImageGenerationManagerTest, TheStoreHooksReachTheEngine) {
   hooks->incrementVideosGenerated();
   EXPECT_EQ(manager_->counters().lumoraTotalVideosGenerated.value(), 1);
   std::vector<std::optional<LumoraToastMessage>> toasts;
-  auto sub = manager_->showErrorMessage.sink([&](const auto& t) { toasts.push_back(t); });
+  auto sub = manager_->signals().showErrorMessage().sink([&](const auto& t) { toasts.push_back(t); });
   hooks->showErrorMessage.send(LumoraToastMessage{.message = "Video limit reached"});
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0]->message, "Video limit reached");
   std::vector<std::string> streamErrors;
-  auto errors = manager_->videoGenerationStreamingError.sink([&](const std::string& e) { streamErrors.push_back(e); });
+  auto errors = manager_->signals().videoGenerationStreamingError().sink(
+      [&](const std::string& e) { streamErrors.push_back(e); });
   hooks->videoGenerationStreamingError.send("stream ended");
   EXPECT_EQ(streamErrors, std::vector<std::string>{"stream ended"});
   hooks->imageAssetIDToImageEditConversation["asset-1"] = LumoraImageEditConversation{};
@@ -435,7 +436,7 @@ TEST_F(ImageGenerationManagerTest, TheStoreHooksReachTheEngine) {
   chat->savedPosts.push_back(LumoraPost{.image = item});
   chat->savedPostsUpdated.send(chat->savedPosts);
   ASSERT_EQ(manager_->posts().savedPosts().size(), 1u);
-  manager_->reloadData.send(std::monostate{});
+  manager_->signals().reloadData().send(std::monostate{});
   EXPECT_TRUE(chat->savedPosts.empty());
   EXPECT_TRUE(chat->savedPostsUpdated.value().empty());
 }
@@ -450,8 +451,8 @@ void writeClip(const fs::path& path, int w, int h) {
 }
 
 runtime::Task<void> stitch(ImageGenerationManager* manager, std::string url,
-                           std::variant<std::string, ImageGenerationManager::VideoMergeError>* out) {
-  *out = co_await manager->appendEndCard(std::move(url));
+                           std::variant<std::string, LumoraMediaSharing::VideoMergeError>* out) {
+  *out = co_await manager->sharing().appendEndCard(std::move(url));
 }
 
 TEST_F(ImageGenerationManagerTest, TheEndCardFollowsTheVideoInItsFrameAndFailuresSayWhy) {
@@ -459,14 +460,14 @@ TEST_F(ImageGenerationManagerTest, TheEndCardFollowsTheVideoInItsFrameAndFailure
   writeClip(video, 48, 64);
   std::ofstream(home_ / "notes.mp4") << "not a video";
   auto append = [&](const std::string& url) {
-    std::variant<std::string, ImageGenerationManager::VideoMergeError> result;
+    std::variant<std::string, LumoraMediaSharing::VideoMergeError> result;
     auto handle = runtime::spawn(loop_, stitch(manager_.get(), url, &result));
     loop_.runUntilIdle();
     return result;
   };
   auto failure = [&](const std::string& url) {
     auto result = append(url);
-    auto* error = std::get_if<ImageGenerationManager::VideoMergeError>(&result);
+    auto* error = std::get_if<LumoraMediaSharing::VideoMergeError>(&result);
     return error ? error->description() : std::string("no error");
   };
   EXPECT_EQ(failure(LumoraMediaDownloads::fileURLString(video)),

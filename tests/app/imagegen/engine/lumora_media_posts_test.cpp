@@ -255,8 +255,9 @@ TEST_F(LumoraMediaPostsTest, SharedPostsOpenInTheViewerWithToasts) {
                  .log = FeedLog{.log = [](std::string_view, telemetry::LogLevel) {}, .print = [](std::string_view) {}}});
   std::vector<std::optional<LumoraToastMessage>> toasts;
   std::vector<LumoraImage> opened;
-  auto a = manager.showErrorMessage.sink([&](const std::optional<LumoraToastMessage>& t) { toasts.push_back(t); });
-  auto b = manager.sharedMediaPost.sink([&](const LumoraImage& item) { opened.push_back(item); });
+  auto a = manager.signals().showErrorMessage().sink(
+      [&](const std::optional<LumoraToastMessage>& t) { toasts.push_back(t); });
+  auto b = manager.signals().sharedMediaPost().sink([&](const LumoraImage& item) { opened.push_back(item); });
 
   auto post = value(run(backend_->createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/s.png")));
   await(manager.openSharedMediaPost(post.post().id()));
@@ -268,7 +269,7 @@ TEST_F(LumoraMediaPostsTest, SharedPostsOpenInTheViewerWithToasts) {
   EXPECT_TRUE(named("image_feed_shared_media_opened"));
 
   // Already shown in the viewer: nothing opens, the toast is hidden.
-  manager.currentLightboxDisplayedImage.send(opened[0]);
+  manager.signals().currentLightboxDisplayedImage().send(opened[0]);
   await(manager.openSharedMediaPost(post.post().id()));
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_FALSE(toasts.back());
@@ -280,7 +281,8 @@ TEST_F(LumoraMediaPostsTest, SharedPostsOpenInTheViewerWithToasts) {
 
   // A picture handed to the app goes to the feed; other bytes do not.
   std::vector<std::string> uploads;
-  auto c = manager.uploadImageRequested.sink([&](const auto& request) { uploads.push_back(request.second); });
+  auto c =
+      manager.signals().uploadImageRequested().sink([&](const auto& request) { uploads.push_back(request.second); });
   manager.requestUpload("not a picture", "x");
   EXPECT_TRUE(uploads.empty());
   std::filesystem::remove_all(folder);
@@ -303,12 +305,12 @@ TEST_F(LumoraMediaPostsTest, TheEnginesReloadLoadsTheSavedPostsOfASignedInAccoun
                  .home = folder,
                  .log = FeedLog{.log = [](std::string_view, telemetry::LogLevel) {}, .print = [](std::string_view) {}}});
   likedPost("https://img.example/kept.png");
-  manager.reloadData.send(std::monostate{});
+  manager.signals().reloadData().send(std::monostate{});
   ASSERT_TRUE(runUntil([&] { return manager.posts().savedPosts().size() == 1; }));
   EXPECT_EQ(manager.posts().savedPosts()[0].image.imageURL, "https://img.example/kept.png");
 
   signedIn_ = false;
-  manager.reloadData.send(std::monostate{});
+  manager.signals().reloadData().send(std::monostate{});
   EXPECT_TRUE(manager.posts().savedPosts().empty());
   settle(200ms);
   EXPECT_TRUE(manager.posts().savedPosts().empty());

@@ -52,7 +52,7 @@ TEST_F(LumoraFeedScreenBackendTest, ThePageOpensTheFeedAndAPromptsPicturesReachI
   EXPECT_NE(app_->find(ui::byId("lumoraFeed")), nullptr);
 
   // The undo of the spoken prompt takes its section away.
-  manager_->deleteRequestIDSection.send("req-1");
+  manager_->signals().deleteRequestIDSection().send("req-1");
   ASSERT_TRUE(runUntil([&] { return sections().empty(); }));
 
   // The scene going to the background ends the page's active time.
@@ -114,20 +114,20 @@ TEST_F(LumoraFeedScreenBackendTest, TheCameraRollsTapsAndGatesReachTheFeedAndIts
   std::vector<bool> animate;
   auto animating = roll.shouldAnimateVideo.sink([&](bool value) { animate.push_back(value); });
   int galleries = 0;
-  auto gallery = manager_->showUploadImageGallery.sink([&](std::monostate) { ++galleries; });
+  auto gallery = manager_->signals().showUploadImageGallery().sink([&](std::monostate) { ++galleries; });
   std::vector<std::string> toasts;
-  auto toast = manager_->showErrorMessage.sink([&](const std::optional<LumoraToastMessage>& t) {
+  auto toast = manager_->signals().showErrorMessage().sink([&](const std::optional<LumoraToastMessage>& t) {
     if (t) toasts.push_back(t->message);
   });
   show();
   // Off the page, then each condition in turn; repeats are not sent.
   page_.send(SidebarLayout::lumora);
-  manager_->currentLightboxDisplayedImage.send(LumoraImage{});
-  manager_->currentLightboxDisplayedImage.send(std::nullopt);
+  manager_->signals().currentLightboxDisplayedImage().send(LumoraImage{});
+  manager_->signals().currentLightboxDisplayedImage().send(std::nullopt);
   sceneIsActive_.send(false);
   sceneIsActive_.send(false);
   sceneIsActive_.send(true);
-  manager_->cameraRollViewInView.send(false);
+  manager_->signals().cameraRollViewInView().send(false);
   EXPECT_EQ(animate, (std::vector<bool>{false, true, false, true, false, true, false}));
 
   roll.pressedSeeAllPhotos.send({});

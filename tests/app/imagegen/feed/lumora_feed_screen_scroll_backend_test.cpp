@@ -103,7 +103,7 @@ TEST_F(FeedScrollTest, TheCameraRollStripIsInViewUntilTheFeedScrollsPastIt) {
   const double stripHeight = app_->frameInWindow(*strip).height();
   ASSERT_GT(stripHeight, 40);
   std::vector<bool> inView;
-  auto subscription = manager_->cameraRollViewInView.sink([&](bool shown) { inView.push_back(shown); });
+  auto subscription = manager_->signals().cameraRollViewInView().sink([&](bool shown) { inView.push_back(shown); });
   inView.clear();
 
   dragUp(stripHeight + 100);

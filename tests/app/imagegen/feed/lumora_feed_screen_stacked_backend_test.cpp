@@ -69,7 +69,7 @@ TEST_F(LumoraFeedScreenBackendTest, TilesShowTheirPicturesAndOpenStackedScreensT
     return presented;
   };
   std::vector<bool> uploadButton;
-  auto bars = manager_->showUploadImageButton.sink([&](bool shown) { uploadButton.push_back(shown); });
+  auto bars = manager_->signals().showUploadImageButton().sink([&](bool shown) { uploadButton.push_back(shown); });
   show({}, {}, std::move(stacked));
   page_.send(SidebarLayout::lumora);
   ASSERT_TRUE(runUntil([&] { return manager_->feed().isConnected.value() == State::connected; }));
@@ -91,7 +91,7 @@ TEST_F(LumoraFeedScreenBackendTest, TilesShowTheirPicturesAndOpenStackedScreensT
   // and the feed stays underneath.
   EXPECT_EQ(lightbox->modalPresentationStyle, ui::ModalPresentationStyle::overCurrentContext);
   EXPECT_EQ(screen_->view()->window(), &app_->window());
-  EXPECT_EQ(manager_->currentLightboxDisplayedImage.value()->imageURL, lightbox->item->imageURL);
+  EXPECT_EQ(manager_->signals().currentLightboxDisplayedImage().value()->imageURL, lightbox->item->imageURL);
   // It zooms from the tile that shows the item.
   ASSERT_EQ(lightbox->preferredTransition.kind, ui::ViewController::PreferredTransition::Kind::zoom);
   ASSERT_TRUE(lightbox->preferredTransition.sourceViewProvider);
@@ -102,7 +102,7 @@ TEST_F(LumoraFeedScreenBackendTest, TilesShowTheirPicturesAndOpenStackedScreensT
   EXPECT_FALSE(uploadButton.back());
 
   // The gallery while a lightbox is up: the lightbox opens the library.
-  manager_->showGallery.send({});
+  manager_->signals().showGallery().send({});
   EXPECT_EQ(lightbox->librariesOpened, 1);
   EXPECT_EQ(made.size(), 1u);
 
@@ -111,7 +111,7 @@ TEST_F(LumoraFeedScreenBackendTest, TilesShowTheirPicturesAndOpenStackedScreensT
   LumoraImage shared;
   shared.imageURL = "https://img.example/shared.png";
   shared.progress = 100;
-  manager_->sharedMediaPost.send(shared);
+  manager_->signals().sharedMediaPost().send(shared);
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[1]->delegate, lightbox.get());
   EXPECT_EQ(lightbox->paused, 1);
@@ -119,20 +119,20 @@ TEST_F(LumoraFeedScreenBackendTest, TilesShowTheirPicturesAndOpenStackedScreensT
 
   // Back to the feed: both go, the bars come back.
   settle();
-  manager_->dismissToFeed.send({});
+  manager_->signals().dismissToFeed().send({});
   settle();
   EXPECT_EQ(screen_->presentedViewController(), nullptr);
   EXPECT_TRUE(uploadButton.back());
-  EXPECT_FALSE(manager_->currentLightboxDisplayedImage.value());
+  EXPECT_FALSE(manager_->signals().currentLightboxDisplayedImage().value());
 
   // With nothing up, the gallery presents the library, full screen behind
   // the gate; its closing brings the input bar back.
   gates_.insert(std::string(LumoraFeedStack::kFullScreenGate));
   std::vector<bool> inputShown;
-  auto input = manager_->showInputView.sink([&](bool shown) { inputShown.push_back(shown); });
+  auto input = manager_->signals().showInputView().sink([&](bool shown) { inputShown.push_back(shown); });
   app_->layout();
   const double anchorY = screen_->view()->bounds().height() - screen_->view()->safeAreaInsets().bottom - 30;
-  manager_->showGallery.send({});
+  manager_->signals().showGallery().send({});
   ASSERT_EQ(made.size(), 3u);
   EXPECT_EQ(made[2]->kind, Kind::library);
   EXPECT_EQ(made[2]->modalPresentationStyle, ui::ModalPresentationStyle::fullScreen);
@@ -221,7 +221,7 @@ TEST_F(LumoraFeedScreenBackendTest, AnUploadShowsInTheStackedLightboxTheFeedOpen
   };
   show({}, std::move(upload), std::move(stacked));
   ui::PixelBuffer pixels(16, 16);
-  manager_->uploadImageRequested.send({ui::Image::fromPixels(pixels), "shared_image"});
+  manager_->signals().uploadImageRequested().send({ui::Image::fromPixels(pixels), "shared_image"});
   ASSERT_TRUE(runUntil([&] { return std::find(lines.begin(), lines.end(), "video: shared_image") != lines.end(); }));
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(screen_->presentedViewController(), made[0].get());
@@ -249,7 +249,7 @@ TEST_F(LumoraFeedScreenBackendTest, APickedPhotoUploadsAndStartsItsVideoAndARefu
   };
   show(std::move(picking), std::move(upload));
 
-  manager_->showUploadImageGallery.send({});
+  manager_->signals().showUploadImageGallery().send({});
   ASSERT_TRUE(runUntil([&] { return lines.size() >= 4; })) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[0], "overlay: Uploading...");
   EXPECT_TRUE(lines[1].starts_with("item: https://assets.zorb.dev/files/")) << lines[1];
@@ -274,7 +274,7 @@ TEST_F(LumoraFeedScreenBackendTest, ABulkPickWithARefusalStartsTheOthersAndToast
   std::vector<std::string> ids = {"a", "b", "c"};
   std::vector<std::string> videos;
   std::vector<std::string> toasts;
-  auto toastSub = manager_->showErrorMessage.sink([&](const std::optional<LumoraToastMessage>& t) {
+  auto toastSub = manager_->signals().showErrorMessage().sink([&](const std::optional<LumoraToastMessage>& t) {
     if (t) toasts.push_back(t->message);
   });
   LumoraImagePicking::Services picking;
@@ -294,7 +294,7 @@ TEST_F(LumoraFeedScreenBackendTest, ABulkPickWithARefusalStartsTheOthersAndToast
   show(std::move(picking), std::move(upload));
 
   server_.uploadFaults().refuseNext(1);
-  manager_->showUploadImageGallery.send({});
+  manager_->signals().showUploadImageGallery().send({});
   ASSERT_TRUE(runUntil([&] { return videos.size() == 2 && !toasts.empty(); }));
   EXPECT_EQ(toasts, std::vector<std::string>{"Some images failed to upload"});
   EXPECT_EQ(knownPhotoCount(), 2u);
@@ -302,7 +302,7 @@ TEST_F(LumoraFeedScreenBackendTest, ABulkPickWithARefusalStartsTheOthersAndToast
   // The two uploaded photos are known now: picking all three again uploads
   // only the one that was refused.
   videos.clear();
-  manager_->showUploadImageGallery.send({});
+  manager_->signals().showUploadImageGallery().send({});
   ASSERT_TRUE(runUntil([&] { return videos.size() == 1; }));
   EXPECT_EQ(knownPhotoCount(), 3u);
   EXPECT_EQ(toasts.size(), 1u);

@@ -108,12 +108,12 @@ TEST_F(ImageInputEngineTest, AViewersSpeechPromptTurnsTheBarIntoItsFieldAndNoneT
   LumoraImage image;
   image.imageURL = "https://assets.zorb.dev/p1.png";
   image.originalPrompt = "a heron";
-  manager_->showVideoPrompt.send(std::make_tuple(LumoraPrompt{}, image, true));
+  manager_->signals().showVideoPrompt().send(std::make_tuple(LumoraPrompt{}, image, true));
   EXPECT_EQ(model_->placeholder().first, "Say something");
   ASSERT_TRUE(model_->videoPromptSourceImage);
   EXPECT_EQ(model_->videoPromptSourceImage->imageURL, image.imageURL);
   EXPECT_TRUE(model_->hasFocus());
-  manager_->showVideoPrompt.send(std::nullopt);
+  manager_->signals().showVideoPrompt().send(std::nullopt);
   EXPECT_FALSE(model_->videoPrompt);
   EXPECT_NE(model_->placeholder().first, "Say something");
 }
@@ -152,7 +152,7 @@ TEST_F(ImageInputEngineTest, SpokenPromptsReachTheTranscriptAndResetClearsIt) {
 
 TEST_F(ImageInputEngineTest, ToastsOfTheBarReachTheEngine) {
   std::vector<std::string> toasts;
-  auto s = manager_->showErrorMessage.sink([&](const std::optional<LumoraToastMessage>& t) {
+  auto s = manager_->signals().showErrorMessage().sink([&](const std::optional<LumoraToastMessage>& t) {
     if (t) toasts.push_back(t->message);
   });
   input_->showErrorMessage.send(LumoraToastMessage{.message = "Image has not finished uploading"});

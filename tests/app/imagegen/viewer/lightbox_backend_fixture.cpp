@@ -32,7 +32,7 @@ void LightboxBackendTest::SetUp() {
                  .log = FeedLog{.log = [](std::string_view, telemetry::LogLevel) {}, .print = [](std::string_view) {}},
                  .workers = &pool_,
                  .conversations = [this] { return store_; }});
-  subs_.push_back(manager_->showErrorMessage.sink([this](const std::optional<LumoraToastMessage>& t) {
+  subs_.push_back(manager_->signals().showErrorMessage().sink([this](const std::optional<LumoraToastMessage>& t) {
     if (t) toasts_.push_back(t->message);
   }));
   library_ = std::make_unique<photos::PhotoLibrary>(home_ / "PhotoLibrary");

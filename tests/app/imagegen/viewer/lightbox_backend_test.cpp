@@ -27,7 +27,7 @@ TEST_F(LightboxBackendTest, AVideoMadeFromTheBarPlaysWithItsTracksAndSavesMerged
   ImageGenerationManager* manager = manager_.get();
   s.makeVideo = [manager, &made](const LumoraImage& item, const std::optional<std::string>& mode,
                                  const std::string& source) {
-    manager->makeVideo(item, ++made == 1 ? "[video:tracks=3]" : "[video:sound]", mode, source);
+    manager->turns().makeVideo(item, ++made == 1 ? "[video:tracks=3]" : "[video:sound]", mode, source);
   };
   open(picture(), s);
   ASSERT_TRUE(lightbox_->originalUIImage());
@@ -89,7 +89,7 @@ TEST_F(LightboxBackendTest, ASecondVideoStopsTheFirstVideosReplyInTheAppAndOnThe
   // The first reply sends its first progress and then stalls.
   s.makeVideo = [manager, &made](const LumoraImage& item, const std::optional<std::string>& mode,
                                  const std::string& source) {
-    manager->makeVideo(item, ++made == 1 ? "[fault:stall@2]" : "", mode, source);
+    manager->turns().makeVideo(item, ++made == 1 ? "[fault:stall@2]" : "", mode, source);
   };
   std::vector<std::string> cancelled;
   s.cancelVideoConversation = [this, &cancelled](std::string conversationID) -> runtime::Task<void> {
@@ -101,7 +101,7 @@ TEST_F(LightboxBackendTest, ASecondVideoStopsTheFirstVideosReplyInTheAppAndOnThe
   const LumoraImage item = picture();
   open(item, s);
   auto firstConversation = [&]() -> std::optional<std::string> {
-    const auto table = manager->imageURLToVideoGenConversationID();
+    const auto table = manager->turns().imageURLToVideoGenConversationID();
     auto found = table.find(*item.imageURL);
     return found == table.end() ? std::nullopt : std::optional(found->second);
   };

@@ -73,11 +73,11 @@ class LightboxEngineLinkTest : public ::testing::Test {
 };
 
 TEST_F(LightboxEngineLinkTest, EngineChannelsReachTheLightbox) {
-  manager_->setLightboxLiked.send({"asset-7", true});
+  manager_->signals().setLightboxLiked().send({"asset-7", true});
   loop_.advance(500ms);
   EXPECT_TRUE(lightbox_->actionsView()->isLiked());
 
-  manager_->videoGenerationStreamingError.send("https://assets.zorb.dev/u/1/pic.jpg");
+  manager_->signals().videoGenerationStreamingError().send("https://assets.zorb.dev/u/1/pic.jpg");
   EXPECT_FALSE(lightbox_->uploadErrorView());  // delivered on the main loop's next turn
   loop_.runUntilIdle();
   ASSERT_TRUE(lightbox_->uploadErrorView());
@@ -85,7 +85,7 @@ TEST_F(LightboxEngineLinkTest, EngineChannelsReachTheLightbox) {
 
   LumoraImage other;
   other.imageURL = "https://assets.zorb.dev/u/1/other.jpg";
-  manager_->currentLightboxDisplayedImage.send(other);
+  manager_->signals().currentLightboxDisplayedImage().send(other);
   loop_.runUntilIdle();
   EXPECT_FALSE(lightbox_->videoViewModel()->isCurrentLightboxDisplayedImage.value());
 
@@ -99,20 +99,20 @@ TEST_F(LightboxEngineLinkTest, EngineChannelsReachTheLightbox) {
   // Once the lightbox is gone, nothing is delivered and nothing breaks.
   lightbox_.reset();
   window_->setRootViewController(nullptr);
-  manager_->videoGenerationStreamingError.send("https://assets.zorb.dev/u/1/pic.jpg");
-  manager_->setLightboxLiked.send({"asset-7", false});
+  manager_->signals().videoGenerationStreamingError().send("https://assets.zorb.dev/u/1/pic.jpg");
+  manager_->signals().setLightboxLiked().send({"asset-7", false});
   loop_.advance(1s);
 }
 
 TEST_F(LightboxEngineLinkTest, DisplayedItemAndToastsGoToTheEngine) {
   std::vector<std::string> toasts;
-  auto sub = manager_->showErrorMessage.sink([&](const std::optional<LumoraToastMessage>& t) {
+  auto sub = manager_->signals().showErrorMessage().sink([&](const std::optional<LumoraToastMessage>& t) {
     if (t) toasts.push_back(t->message);
   });
   LightboxServices services = link_->services(timeline_);
   LumoraImage item = lightbox_->image();
   services.publishDisplayedImage(item);
-  EXPECT_EQ(manager_->currentLightboxDisplayedImage.value()->imageURL, item.imageURL);
+  EXPECT_EQ(manager_->signals().currentLightboxDisplayedImage().value()->imageURL, item.imageURL);
   services.showErrorMessage(LumoraToastMessage{.message = "Failed to load image"});
   EXPECT_EQ(toasts, std::vector<std::string>{"Failed to load image"});
   EXPECT_FALSE(services.isConnected());
@@ -192,7 +192,7 @@ TEST_F(LightboxEngineLinkTest, AnEditedPromptLeavesAsAFeedFrameWithTheUpsamplerS
   EXPECT_NE(frame.find("a fox in the rain"), std::string::npos) << frame;
   EXPECT_NE(frame.find("\"skip_upsampler\":true"), std::string::npos) << frame;
   EXPECT_EQ(manager_->feed().lastPrompt()->prompt, "a fox in the rain");
-  EXPECT_FALSE(manager_->isEditingPrompt.value());
+  EXPECT_FALSE(manager_->signals().isEditingPrompt().value());
   window_->setRootViewController(lightbox_);
 }
 

@@ -62,7 +62,7 @@ TEST_F(LightboxBackendTest, TheEditConversationStreamsItsPicturesAndOpensAFinish
   uploaded.assetId = "file-edit";
   uploaded.overrideIsUserUploaded = true;
   open(uploaded, services());
-  manager_->editUploadedImage("file-edit", "make it snow [edit:moderated]");
+  manager_->turns().editUploadedImage("file-edit", "make it snow [edit:moderated]");
   auto& model = *lightbox_->imageEditConversationViewModel();
   auto images = [&] {
     const auto& conversation = model.lumoraImageEditConversation.value();

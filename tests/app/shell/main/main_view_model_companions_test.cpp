@@ -42,7 +42,7 @@ TEST_F(MainViewModelCompanionsTest, ACallOnTheCompanionsPageSelectsLoadsAndStart
   EXPECT_EQ(users->get(settings::voiceModeSelectedVoice), "v-mirel");
   EXPECT_TRUE(model->isVoicePresented.value());
   EXPECT_TRUE(voice->isActiveSession());
-  EXPECT_EQ(voice->entryPoint, voice::VoiceModeEntryPoint::avatar);
+  EXPECT_EQ(voice->entryPoint(), voice::VoiceModeEntryPoint::avatar);
   EXPECT_EQ(companions.calls, (std::vector<std::string>{"no follow-up", "unload", "stop controller", "load character",
                                                         "start animation"}));
   ASSERT_EQ(eventsNamed("companion_conversation_started").size(), 1u);

@@ -59,7 +59,7 @@ TEST_F(MainViewModelVoiceTest, SlowEntryPointsWaitAndACloseDuringTheWaitCancelsT
   EXPECT_EQ(sockets.count(), 1u);
   ASSERT_EQ(eventsNamed("voice_mode_start_call").size(), 1u);
   EXPECT_EQ(eventsNamed("voice_mode_start_call")[0].properties["source"], "startNewAudioConversation(entryPoint:)");
-  EXPECT_EQ(voice->entryPoint, VoiceModeEntryPoint::avatar);
+  EXPECT_EQ(voice->entryPoint(), VoiceModeEntryPoint::avatar);
   EXPECT_TRUE(users->get(settings::avatarsIntroPromoDismissed));
   EXPECT_TRUE(users->get(settings::lastUserVoiceModeSession));
 }
@@ -70,7 +70,7 @@ TEST_F(MainViewModelVoiceTest, ASecondStartForTheSameConversationKeepsTheSession
   model->startNewAudioConversation(VoiceModeEntryPoint::topbar);
   loop.runUntilIdle();
   ASSERT_EQ(sockets.count(), 1u);
-  EXPECT_EQ(voice->conversationId, "c1");
+  EXPECT_EQ(voice->conversationId(), "c1");
   EXPECT_EQ(model->previousConversationId, "c1");
   EXPECT_EQ(model->previousVoiceName.value(), "Ara") << "no voice chosen: the first configured one";
 
@@ -85,14 +85,14 @@ TEST_F(MainViewModelVoiceTest, AVoiceConversationInWhichNobodySpokeLeavesNothing
   model->startNewAudioConversation(VoiceModeEntryPoint::topbar);
   loop.runUntilIdle();
   // The voice session created the conversation on the server.
-  voice->createdConversationPublisher.send("voice-1");
+  voice->messageChannels().createdConversationPublisher().send("voice-1");
   loop.runUntilIdle();
   EXPECT_EQ(store->list().selectedConversation().conversationID, "voice-1");
   EXPECT_EQ(model->previousConversationId, "voice-1");
 
   model->closeAudioMode(false);
   EXPECT_FALSE(store->list().selectedConversation().conversationID) << "the empty conversation's id is dropped";
-  EXPECT_FALSE(voice->conversationId);
+  EXPECT_FALSE(voice->conversationId());
   EXPECT_FALSE(voice->isActiveSession());
   EXPECT_EQ(activeTimes, 1);
   EXPECT_FALSE(model->isFullscreenModeEnabled.value());
@@ -149,7 +149,7 @@ TEST_F(MainViewModelVoiceTest, TheServerIdOfAVoiceConversationIsListedWithoutAnn
       [&](const models::Conversation& c) { announced.push_back(c); });
   model->startNewAudioConversation(VoiceModeEntryPoint::topbar);
   loop.runUntilIdle();
-  voice->createdConversationPublisher.send("voice-1");
+  voice->messageChannels().createdConversationPublisher().send("voice-1");
   loop.advance(1s);
   loop.runUntilIdle();
 
@@ -198,8 +198,8 @@ TEST_F(MainViewModelVoiceTest, SidebarPicksMoveVoiceModeButEndACompanionCall) {
   model->handleSidebarConversationSelection(other);
   loop.runUntilIdle();
   EXPECT_EQ(sockets.count(), 2u) << "voice mode goes on in the picked conversation";
-  EXPECT_EQ(voice->conversationId, "c2");
-  EXPECT_EQ(voice->entryPoint, VoiceModeEntryPoint::changedConversation);
+  EXPECT_EQ(voice->conversationId(), "c2");
+  EXPECT_EQ(voice->entryPoint(), VoiceModeEntryPoint::changedConversation);
 
   // A companion's conversation: the call ends instead of moving.
   users->set(settings::friendsConversations, {models::FriendConversation{"mirel", "c2"}});
@@ -242,7 +242,7 @@ TEST_F(MainViewModelVoiceTest, ASignedInUserWhoAskedForItStartsInVoiceMode) {
   auto model = makeModel();
   loop.runUntilIdle();
   EXPECT_TRUE(model->isVoicePresented.value());
-  EXPECT_EQ(voice->entryPoint, VoiceModeEntryPoint::appLaunch);
+  EXPECT_EQ(voice->entryPoint(), VoiceModeEntryPoint::appLaunch);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(NavigationButtonsTest, EachButtonSendsItsRequestsInOrder) {
   EXPECT_TRUE(focused.empty());
   loop.runUntilIdle();
   ASSERT_TRUE(voice);
-  EXPECT_EQ(voice->entryPoint, voice::VoiceModeEntryPoint::newConversation);
+  EXPECT_EQ(voice->entryPoint(), voice::VoiceModeEntryPoint::newConversation);
 
   // Close companion: voice ends, a fresh conversation, paging back on.
   store->list().selectCompanion("mirel");
@@ -103,7 +103,7 @@ TEST_F(NavigationButtonsTest, TopBarPagesMarkTheVoiceEntryPoint) {
   model->startNewAudioConversation(voice::VoiceModeEntryPoint::preset);
   loop.runUntilIdle();
   bar->writeSelection(3);
-  EXPECT_EQ(voice->entryPoint, voice::VoiceModeEntryPoint::topbar);
+  EXPECT_EQ(voice->entryPoint(), voice::VoiceModeEntryPoint::topbar);
 }
 
 TEST_F(NavigationButtonsTest, TheCompanionsTitleFollowsTheSelectionAndTheGrid) {

@@ -72,7 +72,7 @@ TEST_F(NewImageConversationTest, CarriesVoiceModeIntoTheNewConversationInsteadOf
   startNewImageConversation(targets);
   loop.runUntilIdle();
   ASSERT_TRUE(voice);
-  EXPECT_EQ(voice->entryPoint, voice::VoiceModeEntryPoint::newConversation);
+  EXPECT_EQ(voice->entryPoint(), voice::VoiceModeEntryPoint::newConversation);
   EXPECT_TRUE(input.empty()) << "the input field is not asked for the keyboard";
   EXPECT_EQ(field, std::vector<bool>{true}) << "the composer's field is still focused";
 }

@@ -100,8 +100,8 @@ class VoiceModeIntentsLoopbackTest : public ::testing::Test {
   }
   VoiceModeIntentTarget target() {
     VoiceModeIntentTarget t;
-    t.muted = [this] { return voice_ ? &voice_->muted : nullptr; };
-    t.deafen = [this] { return voice_ ? &voice_->deafen : nullptr; };
+    t.muted = [this] { return voice_ ? &voice_->switches().muted() : nullptr; };
+    t.deafen = [this] { return voice_ ? &voice_->switches().deafen() : nullptr; };
     return t;
   }
   // Runs the intent to its end.
@@ -134,21 +134,21 @@ class VoiceModeIntentsLoopbackTest : public ::testing::Test {
 
 TEST_F(VoiceModeIntentsLoopbackTest, TheActivitysButtonsFlipTheSessionsFlagsAndTheActivityFollows) {
   voice_->startSession();
-  ASSERT_TRUE(runUntil([&] { return voice_->isConnected.value() && activityState().has_value(); }));
+  ASSERT_TRUE(runUntil([&] { return voice_->status().isConnected().value() && activityState().has_value(); }));
   EXPECT_FALSE(activityState()->muted);
 
   EXPECT_FALSE(perform("VoiceModeMuteIntent").error);
-  EXPECT_TRUE(voice_->muted.value());
+  EXPECT_TRUE(voice_->switches().muted().value());
   ASSERT_TRUE(activityState());
   EXPECT_TRUE(activityState()->muted) << "the redrawn activity reads Muted";
   EXPECT_FALSE(activityState()->deafened);
 
   EXPECT_FALSE(perform("VoiceModeDeafenIntent").error);
-  EXPECT_TRUE(voice_->deafen.value());
+  EXPECT_TRUE(voice_->switches().deafen().value());
   EXPECT_TRUE(activityState()->deafened);
 
   EXPECT_FALSE(perform("VoiceModeMuteIntent").error);
-  EXPECT_FALSE(voice_->muted.value()) << "a second press unmutes";
+  EXPECT_FALSE(voice_->switches().muted().value()) << "a second press unmutes";
   EXPECT_FALSE(activityState()->muted);
 }
 

@@ -23,7 +23,7 @@ struct BoxHost {
   bool shown() { return shows(app, ui::byId("detectedObject.box")); }
   ui::Rect frame() { return app.frameInWindow(*app.find(ui::byId("detectedObject.box"))); }
   void send(UnitRect r) {
-    rig.voice->drawBoundingBox.send(r);
+    rig.voice->status().drawBoundingBox().send(r);
     app.advance(0.5);
   }
 };

@@ -59,16 +59,16 @@ std::vector<BarsScene> barsScenes() {
       {"bar_follow_ups", Kind::voiceBar,
        [](auto& rig, auto&) {
          rig.voicePresented.send(true);
-         rig.voice->followUpSuggestions.send(
+         rig.voice->status().followUpSuggestions().send(
              {std::make_shared<FollowUpSuggestion>("Tell me more", std::make_shared<FollowUpProperties>())});
-         rig.voice->playbackDone.send(true);
+         rig.voice->status().playbackDone().send(true);
        }},
       {"bar_controls_on", Kind::voiceBar,
        [](auto& rig, auto&) {
          rig.voicePresented.send(true);
-         rig.voice->muted.send(true);
-         rig.voice->deafen.send(true);
-         rig.voice->enableCamera.send(true);
+         rig.voice->switches().muted().send(true);
+         rig.voice->switches().deafen().send(true);
+         rig.voice->switches().enableCamera().send(true);
        }},
       {"bar_temporary_chat", Kind::voiceBar, [](auto&, auto& bar) { bar.temporary.send(true); }},
       {"bar_read_aloud", Kind::voiceBar, [](auto&, auto& bar) { bar.ttsOpen.send(true); }},

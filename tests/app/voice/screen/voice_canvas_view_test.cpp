@@ -65,7 +65,7 @@ TEST(VoiceCanvasViewTest, LayersByCameraPageAndGate) {
     if (c.gate) host.rig.gates.insert("ios_camera_ui_improvements_enabled");
     host.rig.characterPresented.send(c.companionsPage);
     host.rig.voicePresented.send(c.presented);
-    host.rig.voice->enableCamera.send(c.camera);
+    host.rig.voice->switches().enableCamera().send(c.camera);
     host.app.advance(0.5);
     EXPECT_EQ(host.layer("voiceCanvas.preview"), c.preview);
     EXPECT_EQ(host.layer("voiceCanvas.gradient"), c.gradient);
@@ -96,7 +96,7 @@ TEST(VoiceCanvasViewTest, TheModelIsLentOnlyWhileOnScreen) {
   EXPECT_EQ(host.rig.env->cameraModel, nullptr);
   // The session without a camera model only records the tap.
   host.rig.voice->setCameraEnabled(true);
-  EXPECT_FALSE(host.rig.voice->enableCamera.value());
+  EXPECT_FALSE(host.rig.voice->switches().enableCamera().value());
 }
 
 TEST(VoiceCanvasViewTest, ACanvasGoneWithItsWindowTakesItsModelBackAndLeavesAnothersAlone) {
@@ -107,7 +107,7 @@ TEST(VoiceCanvasViewTest, ACanvasGoneWithItsWindowTakesItsModelBackAndLeavesAnot
   host.window.reset();
   EXPECT_EQ(host.rig.voice->cameraModel(), nullptr);
   host.rig.voice->setCameraEnabled(true);
-  EXPECT_FALSE(host.rig.voice->enableCamera.value());
+  EXPECT_FALSE(host.rig.voice->switches().enableCamera().value());
 
   // A canvas that leaves does not take back the model another one lent.
   CanvasHost first;
@@ -142,7 +142,7 @@ TEST(VoiceCanvasViewTest, ClosingThePermissionSheetTurnsTheCameraOnOnlyWithAcces
     const auto names = host.rig.eventNames();
     EXPECT_NE(std::find(names.begin(), names.end(), granted ? "voice_mode_camera_authorized" : "voice_mode_camera_denied"),
               names.end());
-    EXPECT_EQ(host.rig.voice->enableCamera.value(), granted);
+    EXPECT_EQ(host.rig.voice->switches().enableCamera().value(), granted);
   }
 }
 
@@ -157,19 +157,19 @@ TEST(VoiceCanvasViewTest, TheClipShareCoverFollowsTheSession) {
   permissions::PermissionStore store;
   // The share sheet closes itself through the session's request.
   rig.env->characterShareSheet = [&rig] {
-    return Button("Close clip", [&rig] { rig.voice->showCharacterShareSheet.send(false); });
+    return Button("Close clip", [&rig] { rig.voice->switches().showCharacterShareSheet().send(false); });
   };
   ui::TestApp app{{.loop = &rig.loop}};
   app.setRoot(VoiceCanvasView(rig.env, [] { return std::unique_ptr<CameraModel>(); }, store));
   app.advance(0.3);
   EXPECT_FALSE(shows(app, ui::byText("Close clip")));
-  rig.voice->showCharacterShareSheet.send(true);
+  rig.voice->switches().showCharacterShareSheet().send(true);
   app.advance(1);
   ASSERT_TRUE(shows(app, ui::byText("Close clip")));
   app.tap(*app.find(ui::byText("Close clip")));
   app.advance(1);
   EXPECT_FALSE(shows(app, ui::byText("Close clip")));
-  EXPECT_FALSE(rig.voice->showCharacterShareSheet.value());
+  EXPECT_FALSE(rig.voice->switches().showCharacterShareSheet().value());
 }
 
 }  // namespace

@@ -37,11 +37,13 @@ struct ScreenHost {
   bool status() { return shows(app, ui::byId("voice.status")); }
   bool bubble() { return shows(app, ui::byId("voice.bubble")); }
   void said(const std::string& text) {
-    rig.voice->sentUserMessagePublisher.send(ZorbSpeechMessage::typedText(text, foundation::Date()));
+    rig.voice->messageChannels().sentUserMessagePublisher().send(
+        ZorbSpeechMessage::typedText(text, foundation::Date()));
     app.advance(1);
   }
   void replied() {
-    rig.voice->receivedZorbMessagePublisher.send(ZorbSpeechMessage::typedText("reply", foundation::Date()));
+    rig.voice->messageChannels().receivedZorbMessagePublisher().send(
+        ZorbSpeechMessage::typedText("reply", foundation::Date()));
   }
 };
 
@@ -49,15 +51,15 @@ TEST(VoiceContentViewTest, TheStatusPillGoesOnceMessagesExistAndTheSessionIsConn
   // A conversation with messages: shown until connected, gone 1.5 s later.
   ScreenHost full(false);
   EXPECT_TRUE(full.status());
-  full.rig.voice->isConnected.send(true);
+  full.rig.voice->status().isConnected().send(true);
   full.app.advance(3);
   EXPECT_FALSE(full.status());
 
   // Rate-limited: the pill (with its notice) stays.
   ScreenHost limited(false);
-  limited.rig.voice->rateLimitedSubject.send(true);
+  limited.rig.voice->status().rateLimitedSubject().send(true);
   limited.app.advance(0.1);
-  limited.rig.voice->isConnected.send(true);
+  limited.rig.voice->status().isConnected().send(true);
   limited.app.advance(3);
   EXPECT_TRUE(limited.status());
   EXPECT_TRUE(shows(limited.app, ui::byText("You've reached your limit, please try later")));
@@ -67,7 +69,7 @@ TEST(VoiceContentViewTest, TheStatusPillGoesOnceMessagesExistAndTheSessionIsConn
     rig.gates.insert("voice_mode_suggestions_enabled");
     rig.presets = std::vector<models::VoicePreset>{{std::nullopt, std::nullopt, "Story", "Tell me a story"}};
   });
-  empty.rig.voice->isConnected.send(true);
+  empty.rig.voice->status().isConnected().send(true);
   empty.app.advance(3);
   EXPECT_TRUE(empty.status());
   EXPECT_TRUE(shows(empty.app, ui::byId("voicePresets")));
@@ -79,10 +81,10 @@ TEST(VoiceContentViewTest, TheStatusPillGoesOnceMessagesExistAndTheSessionIsConn
 
 TEST(VoiceContentViewTest, PoorConnectionCapsuleFollowsTheSession) {
   ScreenHost host(false);
-  host.rig.voice->isPoorConnection.send(true);
+  host.rig.voice->status().isPoorConnection().send(true);
   host.app.advance(1);
   EXPECT_TRUE(shows(host.app, ui::byText("Poor connection")));
-  host.rig.voice->isPoorConnection.send(false);
+  host.rig.voice->status().isPoorConnection().send(false);
   host.app.advance(1);
   EXPECT_FALSE(shows(host.app, ui::byText("Poor connection")));
 }
@@ -111,8 +113,8 @@ TEST(VoiceContentViewTest, BubbleRules) {
       rig.companionID = c.companion;
       rig.companionsPage.send(c.companionsPage);
     });
-    host.rig.voice->enableCamera.send(c.camera);
-    host.rig.voice->objectHighlightingEnabled.send(c.highlighting);
+    host.rig.voice->switches().enableCamera().send(c.camera);
+    host.rig.voice->switches().objectHighlightingEnabled().send(c.highlighting);
     for (int i = 0; i < c.earlierMessages; ++i) host.rig.voice->sendTextMessage("earlier");
     host.app.advance(0.5);
     // The session's own send publishes too; the sentence is the latest one.
@@ -130,13 +132,13 @@ TEST(VoiceContentViewTest, BubbleRules) {
 
 TEST(VoiceContentViewTest, TurningTheCameraOffHidesTheBubbleButKeepsTheSentence) {
   ScreenHost host(false, [](testing::VoiceScreenRig& rig) { rig.gates.insert("ios_camera_ui_improvements_enabled"); });
-  host.rig.voice->enableCamera.send(true);
+  host.rig.voice->switches().enableCamera().send(true);
   host.said("Look at this");
   EXPECT_TRUE(host.bubble());
-  host.rig.voice->enableCamera.send(false);
+  host.rig.voice->switches().enableCamera().send(false);
   host.app.advance(4);
   EXPECT_FALSE(host.bubble());
-  host.rig.voice->enableCamera.send(true);
+  host.rig.voice->switches().enableCamera().send(true);
   host.app.advance(1);
   EXPECT_TRUE(shows(host.app, ui::byText("Look at this")));
   // An empty sentence changes nothing.
@@ -147,7 +149,7 @@ TEST(VoiceContentViewTest, TurningTheCameraOffHidesTheBubbleButKeepsTheSentence)
 TEST(VoiceContentViewTest, FlipButtonAndBubbleInsetByPage) {
   ScreenHost chat(false, [](testing::VoiceScreenRig& rig) { rig.gates.insert("ios_camera_ui_improvements_enabled"); });
   chat.rig.env->voiceControlsButtonsSize.send(ui::Size{300, 52});
-  chat.rig.voice->enableCamera.send(true);
+  chat.rig.voice->switches().enableCamera().send(true);
   chat.said("Hello there");
   const ui::View* flip = chat.app.find(ui::byId("voice.flipCamera"));
   ASSERT_NE(flip, nullptr);
@@ -163,7 +165,7 @@ TEST(VoiceContentViewTest, FlipButtonAndBubbleInsetByPage) {
     rig.companionID = "ara";
     rig.companionsPage.send(true);
   });
-  page.rig.voice->enableCamera.send(true);
+  page.rig.voice->switches().enableCamera().send(true);
   page.rig.voice->sendTextMessage("one");
   page.rig.voice->sendTextMessage("Hello there");
   page.app.advance(1);
@@ -216,7 +218,7 @@ TEST(VoiceContentViewTest, PresetsShowOnlyWhenEveryConditionHoldsAndATapSendsThe
       if (c.hasList) rig.presets = std::vector<models::VoicePreset>{{std::nullopt, std::nullopt, "Story", "Tell me a story"}};
       rig.companionID = c.companion;
     });
-    host.rig.voice->enableCamera.send(c.camera);
+    host.rig.voice->switches().enableCamera().send(c.camera);
     host.app.advance(1);
     EXPECT_EQ(shows(host.app, ui::byId("voicePresets")), c.shown);
     if (!c.shown) continue;
@@ -265,7 +267,7 @@ TEST(VoiceContentViewTest, ClosingThePermissionSheetStartsVoiceOrReturnsToTheMid
     ScreenHost host(false, [&](testing::VoiceScreenRig& rig) {
       flow = std::make_unique<ZorbSpeechPermissionViewModel>(rig.loop, store, false);
       rig.env->permissionViewModel = flow.get();
-      rig.voice->entryPoint = VoiceModeEntryPoint::topbar;
+      rig.voice->setEntryPoint(VoiceModeEntryPoint::topbar);
     });
     flow->presentPermissionSheet.send(true);
     host.app.advance(1);

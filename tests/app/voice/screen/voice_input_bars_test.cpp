@@ -163,12 +163,12 @@ TEST(CompanionCallInputViewTest, DiffersFromTheVoiceChatBar) {
     EXPECT_EQ(host.themes, std::vector<models::ThemeMode>{models::ThemeMode::light});
     host.app.tap(*host.app.find(ui::byId("callControls.mic")));
     host.app.advance(1.5);
-    EXPECT_TRUE(host.rig.voice->muted.value());
+    EXPECT_TRUE(host.rig.voice->switches().muted().value());
     EXPECT_NE(host.app.find(ui::byAccessibilityLabel("Mic off")), nullptr);
     // Outside an active session the camera button does nothing.
     host.app.tap(*host.app.find(ui::byId("callControls.camera")));
     host.app.advance(1.5);
-    EXPECT_FALSE(host.rig.voice->enableCamera.value());
+    EXPECT_FALSE(host.rig.voice->switches().enableCamera().value());
     EXPECT_EQ(host.themes.size(), 1U);
   }
 }
@@ -193,8 +193,8 @@ TEST(VoiceControlsAccessoryViewTest, FollowUpsShowAfterPlaybackAndSendWhatTheyCa
   app.setRoot(VStack({Spacer(), VoiceControlsAccessoryView(false, "", rig.env)}));
   app.advance(0.3);
   EXPECT_FALSE(shows(app, ui::byId("voiceFollowUps")));
-  rig.voice->followUpSuggestions.send({a});
-  rig.voice->playbackDone.send(true);
+  rig.voice->status().followUpSuggestions().send({a});
+  rig.voice->status().playbackDone().send(true);
   app.advance(0.5);
   ASSERT_TRUE(shows(app, ui::byId("voiceFollowUps")));
   // The toolbar's own row: the companion's suggestion, then the reply's.
@@ -216,18 +216,18 @@ TEST(VoiceControlsTest, TogglesSendTheNegationAndTheCameraSetsTheTheme) {
   BarHost host(false, true);
   host.app.tap(*host.app.find(ui::byId("voiceControls.mic")));
   host.app.advance(1.5);
-  EXPECT_TRUE(host.rig.voice->muted.value());
+  EXPECT_TRUE(host.rig.voice->switches().muted().value());
   EXPECT_NE(host.app.find(ui::byAccessibilityLabel("Mic off")), nullptr);
   host.app.tap(*host.app.find(ui::byId("voiceControls.mic")));
   host.app.tap(*host.app.find(ui::byId("voiceControls.speaker")));
   host.app.advance(1.5);
-  EXPECT_FALSE(host.rig.voice->muted.value());
-  EXPECT_TRUE(host.rig.voice->deafen.value());
+  EXPECT_FALSE(host.rig.voice->switches().muted().value());
+  EXPECT_TRUE(host.rig.voice->switches().deafen().value());
   EXPECT_NE(host.app.find(ui::byAccessibilityLabel("Sound off")), nullptr);
   // The theme follows the camera subject.
   host.themes.clear();
-  host.rig.voice->enableCamera.send(true);
-  host.rig.voice->enableCamera.send(false);
+  host.rig.voice->switches().enableCamera().send(true);
+  host.rig.voice->switches().enableCamera().send(false);
   host.app.advance(1.5);
   EXPECT_EQ(host.themes, (std::vector<models::ThemeMode>{models::ThemeMode::dark, models::ThemeMode::light}));
   // The row reports its size to the voice screen.

@@ -101,7 +101,7 @@ class VoiceScreenLoopbackTest : public ::testing::Test {
 TEST_F(VoiceScreenLoopbackTest, TheScreenFollowsTheSessionToReadyAndDrawsThePeersBox) {
   EXPECT_TRUE(shows(ui::byText("Connecting...")));
   voice_->startSession();
-  ASSERT_TRUE(runUntil([&] { return voice_->isConnected.value(); }));
+  ASSERT_TRUE(runUntil([&] { return voice_->status().isConnected().value(); }));
   // The pill reads "Start talking" as it fades out.
   EXPECT_NE(app_.find(ui::byText("Start talking")), nullptr);
   // With messages in the conversation the pill goes once connected.
@@ -112,15 +112,15 @@ TEST_F(VoiceScreenLoopbackTest, TheScreenFollowsTheSessionToReadyAndDrawsThePeer
   // clear it before the screen is looked at.
   peer_->holdPings(true);
   peer_->sendStalePing(5s);
-  ASSERT_TRUE(runUntil([&] { return voice_->isPoorConnection.value(); }));
+  ASSERT_TRUE(runUntil([&] { return voice_->status().isPoorConnection().value(); }));
   EXPECT_TRUE(shows(ui::byText("Poor connection")));
   peer_->holdPings(false);
 
   // The box the assistant points at, from the peer's box hook.
-  voice_->objectHighlightingEnabled.send(true);
+  voice_->switches().objectHighlightingEnabled().send(true);
   app_.advance(0.2);
   bool boxed = false;
-  auto seen = voice_->drawBoundingBox.sink([&](const UnitRect&) { boxed = true; });
+  auto seen = voice_->status().drawBoundingBox().sink([&](const UnitRect&) { boxed = true; });
   peer_->sendBoundingBox("BBoxFunctionCall(entity=keys, bounding_box=[10, 20, 50, 60])");
   ASSERT_TRUE(runUntil([&] { return boxed; }));
   ASSERT_TRUE(shows(ui::byId("detectedObject.box")));
@@ -135,11 +135,12 @@ TEST_F(VoiceScreenLoopbackTest, TheScreenFollowsTheSessionToReadyAndDrawsThePeer
 TEST_F(VoiceScreenLoopbackTest, WithTheCameraTheSentSentenceShowsUntilThePeersReply) {
   env_->checkGate = [](std::string_view g) { return g == "ios_camera_ui_improvements_enabled"; };
   voice_->startSession();
-  ASSERT_TRUE(runUntil([&] { return voice_->isConnected.value(); }));
-  voice_->enableCamera.send(true);
+  ASSERT_TRUE(runUntil([&] { return voice_->status().isConnected().value(); }));
+  voice_->switches().enableCamera().send(true);
   app_.advance(0.2);
   bool replied = false;
-  auto seen = voice_->receivedZorbMessagePublisher.sink([&](const ZorbSpeechMessage&) { replied = true; });
+  auto seen =
+      voice_->messageChannels().receivedZorbMessagePublisher().sink([&](const ZorbSpeechMessage&) { replied = true; });
   voice_->sendTextMessage("What is a fox?");
   app_.advance(0.8);
   EXPECT_TRUE(shows(ui::byText("What is a fox?")));
@@ -158,7 +159,7 @@ TEST_F(VoiceScreenLoopbackTest, WithTheCameraTheSentSentenceShowsUntilThePeersRe
 TEST_F(VoiceScreenLoopbackTest, BusyOffersTryAgainWhichReconnects) {
   peer_->setFaults({.closePolicyAfterConnect = true});
   voice_->startSession();
-  ASSERT_TRUE(runUntil([&] { return voice_->serversAtCapacitySubject.value(); }));
+  ASSERT_TRUE(runUntil([&] { return voice_->status().serversAtCapacitySubject().value(); }));
   EXPECT_TRUE(shows(ui::byText("We're busy, please come back later")));
   app_.advance(2);
   ASSERT_TRUE(shows(ui::byId("voiceStatus.tryAgain")));
@@ -174,7 +175,7 @@ TEST_F(VoiceScreenLoopbackTest, BusyOffersTryAgainWhichReconnects) {
 TEST_F(VoiceScreenLoopbackTest, ARateLimitedStartShowsTheLimitNotice) {
   peer_->setFaults({.refuseRateLimited = true});
   voice_->startSession();
-  ASSERT_TRUE(runUntil([&] { return voice_->rateLimitedSubject.value(); }));
+  ASSERT_TRUE(runUntil([&] { return voice_->status().rateLimitedSubject().value(); }));
   EXPECT_TRUE(shows(ui::byText("You've reached your limit, please try later")));
   EXPECT_FALSE(shows(ui::byText("Connecting...")));
   voice_->endSession();

@@ -54,7 +54,7 @@ std::vector<Scene> scenes() {
   auto say = [](VoiceScreenRig& rig, const char* text) { rig.voice->sendTextMessage(text); };
   return {
       {"connecting", false, {}, {}},
-      {"ready", true, {}, [](VoiceScreenRig& rig) { rig.voice->isConnected.send(true); }},
+      {"ready", true, {}, [](VoiceScreenRig& rig) { rig.voice->status().isConnected().send(true); }},
       {"presets", true,
        [](VoiceScreenRig& rig) {
          rig.gates.insert("voice_mode_suggestions_enabled");
@@ -62,13 +62,13 @@ std::vector<Scene> scenes() {
          rig.presets = presets();
          rig.visible = std::vector<VoiceCompanionCharacter>{{"ara", "Ara", "ara", false}};
        },
-       [](VoiceScreenRig& rig) { rig.voice->isConnected.send(true); }},
-      {"busy", false, {}, [](VoiceScreenRig& rig) { rig.voice->serversAtCapacitySubject.send(true); }},
-      {"rate_limited", false, {}, [](VoiceScreenRig& rig) { rig.voice->rateLimitedSubject.send(true); }},
+       [](VoiceScreenRig& rig) { rig.voice->status().isConnected().send(true); }},
+      {"busy", false, {}, [](VoiceScreenRig& rig) { rig.voice->status().serversAtCapacitySubject().send(true); }},
+      {"rate_limited", false, {}, [](VoiceScreenRig& rig) { rig.voice->status().rateLimitedSubject().send(true); }},
       {"poor_connection", true, {},
        [](VoiceScreenRig& rig) {
-         rig.voice->isConnected.send(true);
-         rig.voice->isPoorConnection.send(true);
+         rig.voice->status().isConnected().send(true);
+         rig.voice->status().isPoorConnection().send(true);
        }},
       {"camera_bubble", false,
        [](VoiceScreenRig& rig) {
@@ -76,19 +76,19 @@ std::vector<Scene> scenes() {
          rig.env->voiceControlsButtonsSize.send(ui::Size{260, 52});
        },
        [say](VoiceScreenRig& rig) {
-         rig.voice->isConnected.send(true);
-         rig.voice->enableCamera.send(true);
+         rig.voice->status().isConnected().send(true);
+         rig.voice->switches().enableCamera().send(true);
          say(rig, "What kind of plant is this?");
        }},
       {"object_box", false,
        [](VoiceScreenRig& rig) { rig.gates.insert("ios_camera_ui_improvements_enabled"); },
        [say](VoiceScreenRig& rig) {
-         rig.voice->isConnected.send(true);
-         rig.voice->enableCamera.send(true);
-         rig.voice->objectHighlightingEnabled.send(true);
+         rig.voice->status().isConnected().send(true);
+         rig.voice->switches().enableCamera().send(true);
+         rig.voice->switches().objectHighlightingEnabled().send(true);
          say(rig, "Where are my keys?");
        },
-       [](VoiceScreenRig& rig) { rig.voice->drawBoundingBox.send({0.3, 0.35, 0.35, 0.2}); }},
+       [](VoiceScreenRig& rig) { rig.voice->status().drawBoundingBox().send({0.3, 0.35, 0.35, 0.2}); }},
       {"companion_camera", false,
        [](VoiceScreenRig& rig) {
          rig.companionID = "ara";
@@ -96,8 +96,8 @@ std::vector<Scene> scenes() {
          rig.characterPresented.send(true);
        },
        [say](VoiceScreenRig& rig) {
-         rig.voice->isConnected.send(true);
-         rig.voice->enableCamera.send(true);
+         rig.voice->status().isConnected().send(true);
+         rig.voice->switches().enableCamera().send(true);
          say(rig, "Hi Ara");
          say(rig, "Can you see me?");
        }},
@@ -138,7 +138,8 @@ TEST(VoiceScreenRenderTest, EveryStateDrawsWithItsFramesInPlace) {
       app.advance(0.2);
       if (scene.during) scene.during(rig);
       // The camera feeds frames while it runs.
-      if (rig.env->cameraModel && rig.voice->enableCamera.value()) rig.env->cameraModel->setCameraRunning(true);
+      if (rig.env->cameraModel && rig.voice->switches().enableCamera().value())
+        rig.env->cameraModel->setCameraRunning(true);
       app.advance(2);
       if (scene.last) scene.last(rig);
       app.advance(0.6);

@@ -144,7 +144,7 @@ struct TileHost : SheetHost {
   runtime::Cancellable modalSeen;
   TileHost() {
     rig.env->newUUID = [this] { return "U" + std::to_string(++uuids); };
-    modalSeen = rig.voice->isPresentingModal.sink([this](bool v) { modal.push_back(v); });
+    modalSeen = rig.voice->switches().isPresentingModal().sink([this](bool v) { modal.push_back(v); });
     modal.clear();
   }
 };

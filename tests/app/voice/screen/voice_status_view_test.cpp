@@ -133,7 +133,7 @@ TEST(VoiceStatusViewTest, TryAgainComesLateReconnectsAndStaysHiddenUntilBusyCome
   request.url = "ws://voice.test/realtime";
   host.rig.voice->streamingEventManager().setWebsocketRequest(request);
   host.rig.voice->streamingEventManager().setReconnectWithConversationId(true);
-  host.rig.voice->conversationId = "conv-1";
+  host.rig.voice->setConversationId("conv-1");
   host.rig.companionID = "ara";
 
   host.set({.serversAtCapacity = true});

@@ -22,9 +22,10 @@ using websocket::WebSocketEvent;
 TEST_F(VoiceManagerTest, ReplyPlaysAndIsAcknowledgedBufferByBufferThenFinishes) {
   connectAndReady();
   std::vector<ZorbSpeechMessage> received;
-  auto sub = voice->receivedZorbMessagePublisher.sink([&](const ZorbSpeechMessage& m) { received.push_back(m); });
+  auto sub = voice->messageChannels().receivedZorbMessagePublisher().sink(
+      [&](const ZorbSpeechMessage& m) { received.push_back(m); });
   server(R"({"type":"response.created","response":{"id":"r-1"}})");
-  EXPECT_FALSE(voice->playbackDone.value());
+  EXPECT_FALSE(voice->status().playbackDone().value());
   transcriptDelta("r-1", "Hello", 0.3);
   audioDelta("r-1", "a1");
   transcriptDelta("r-1", " there", 0.6);
@@ -32,22 +33,22 @@ TEST_F(VoiceManagerTest, ReplyPlaysAndIsAcknowledgedBufferByBufferThenFinishes) 
   transcriptDelta("r-1", " friend", 0.9);
   audioDelta("r-1", "a3");
   server(R"({"type":"response.audio.done","response_id":"r-1"})");
-  EXPECT_EQ(voice->currentRid(), "a1");
-  EXPECT_EQ(voice->audioTranscriptionCount(), 1);
+  EXPECT_EQ(voice->replyTranscript().currentRid(), "a1");
+  EXPECT_EQ(voice->replyTranscript().audioTranscriptionCount(), 1);
   EXPECT_EQ(voice->queuedBuffersCount(), 3);
 
   // Buffer 1 plays: the next piece (a2) shows.
   ASSERT_TRUE(advanceUntilAcks(1));
-  EXPECT_EQ(voice->currentRid(), "a2");
-  EXPECT_EQ(voice->audioTranscriptionCount(), 2);
-  EXPECT_FALSE(voice->playbackDone.value());
+  EXPECT_EQ(voice->replyTranscript().currentRid(), "a2");
+  EXPECT_EQ(voice->replyTranscript().audioTranscriptionCount(), 2);
+  EXPECT_FALSE(voice->status().playbackDone().value());
   ASSERT_TRUE(advanceUntilAcks(2));
-  EXPECT_EQ(voice->currentRid(), "a3");
-  EXPECT_EQ(voice->audioTranscriptionCount(), 3);
-  EXPECT_FALSE(voice->playbackDone.value()) << "finished before its last buffer played";
+  EXPECT_EQ(voice->replyTranscript().currentRid(), "a3");
+  EXPECT_EQ(voice->replyTranscript().audioTranscriptionCount(), 3);
+  EXPECT_FALSE(voice->status().playbackDone().value()) << "finished before its last buffer played";
   ASSERT_TRUE(advanceUntilAcks(3));
-  EXPECT_TRUE(voice->playbackDone.value());
-  EXPECT_DOUBLE_EQ(voice->audioDeltaDurations().back(), 0.2);
+  EXPECT_TRUE(voice->status().playbackDone().value());
+  EXPECT_DOUBLE_EQ(voice->replyTranscript().audioDeltaDurations().back(), 0.2);
   ASSERT_FALSE(voice->messages().empty());
   EXPECT_TRUE(voice->messages().back().isFinished);
   EXPECT_EQ(voice->messages().back().text, "Hello there friend");
@@ -73,10 +74,10 @@ TEST_F(VoiceManagerTest, OneBufferReplyFinishesWhetherItPlaysBeforeOrAfterAudioD
     if (doneFirst) server(R"({"type":"response.audio.done","response_id":"r-1"})");
     ASSERT_TRUE(advanceUntilAcks(1));
     if (!doneFirst) {
-      EXPECT_FALSE(voice->playbackDone.value());
+      EXPECT_FALSE(voice->status().playbackDone().value());
       server(R"({"type":"response.audio.done","response_id":"r-1"})");
     }
-    EXPECT_TRUE(voice->playbackDone.value());
+    EXPECT_TRUE(voice->status().playbackDone().value());
     EXPECT_EQ(sent("response.audio.delta.playback_completed").size(), 1u);
   }
 }
@@ -101,10 +102,11 @@ TEST_F(VoiceManagerTest, UserSpeechInterruptsTheReplyAndLateDeltasAreDropped) {
 TEST_F(VoiceManagerTest, TranscriptsBuildTheConversation) {
   connectAndReady();
   std::vector<std::string> removed;
-  auto sub = voice->removeUserMessagePublisher.sink([&](const ZorbSpeechMessage& m) { removed.push_back(m.text); });
+  auto sub = voice->messageChannels().removeUserMessagePublisher().sink(
+      [&](const ZorbSpeechMessage& m) { removed.push_back(m.text); });
   server(R"({"type":"conversation.created","conversation":{"id":"conv-1"}})");
   server(R"({"type":"conversation.created","conversation":{"id":"conv-2"}})");
-  EXPECT_EQ(voice->conversationId, "conv-1");
+  EXPECT_EQ(voice->conversationId(), "conv-1");
   server(R"({"type":"conversation.item.input_audio_transcription.completed","transcript":"first try"})");
   // An unanswered user turn is replaced by the next transcription.
   server(R"({"type":"conversation.item.input_audio_transcription.completed","transcript":"second try"})");
@@ -116,11 +118,11 @@ TEST_F(VoiceManagerTest, TranscriptsBuildTheConversation) {
   ASSERT_EQ(voice->messages().size(), 2u);
   EXPECT_EQ(voice->messages()[1].createdAt, voice->messages()[0].createdAt);
   // Three words (the leading space trimmed); hyphens count as separators.
-  ASSERT_EQ(voice->audioDeltaDurations().size(), 3u);
-  EXPECT_NEAR(voice->audioDeltaDurations()[0], std::min(0.7, 3.0 / 3), 1e-9);
+  ASSERT_EQ(voice->replyTranscript().audioDeltaDurations().size(), 3u);
+  EXPECT_NEAR(voice->replyTranscript().audioDeltaDurations()[0], std::min(0.7, 3.0 / 3), 1e-9);
   transcriptDelta("r-1", "well-known", 3.4);
-  EXPECT_EQ(voice->audioDeltaDurations().size(), 5u);
-  EXPECT_NEAR(voice->audioDeltaDurations()[4], 0.2, 1e-9);
+  EXPECT_EQ(voice->replyTranscript().audioDeltaDurations().size(), 5u);
+  EXPECT_NEAR(voice->replyTranscript().audioDeltaDurations()[4], 0.2, 1e-9);
 }
 
 TEST_F(VoiceManagerTest, SmartListeningKeepsTheReplyWhileTheUserTurnIsInProgress) {
@@ -159,8 +161,8 @@ TEST_F(VoiceManagerTest, ConnectionFailuresSetCapacityOrRateLimit) {
     analytics.clear();
     start();
     deliver(c.event);
-    EXPECT_EQ(voice->serversAtCapacitySubject.value(), c.capacity);
-    EXPECT_EQ(voice->rateLimitedSubject.value(), c.rateLimited);
+    EXPECT_EQ(voice->status().serversAtCapacitySubject().value(), c.capacity);
+    EXPECT_EQ(voice->status().rateLimitedSubject().value(), c.rateLimited);
     const bool errorLine =
         std::any_of(errorLogs.begin(), errorLogs.end(), [](const std::string& l) { return l.rfind("Websocket error: ", 0) == 0; });
     EXPECT_EQ(errorLine, c.logsError);
@@ -180,7 +182,7 @@ TEST_F(VoiceManagerTest, ConnectionFailuresSetCapacityOrRateLimit) {
     loop.advance(20s);
   }
   deliver(WebSocketEvent::Connected{});
-  EXPECT_FALSE(voice->serversAtCapacitySubject.value());
+  EXPECT_FALSE(voice->status().serversAtCapacitySubject().value());
   auto connected = events("voice_mode_connected");
   ASSERT_EQ(connected.size(), 1u);
   EXPECT_EQ(std::get<std::int64_t>(*connected[0].properties["retries"]), 3);
@@ -196,25 +198,25 @@ TEST_F(VoiceManagerTest, PingsAreAnsweredAndTheirAgeSetsPoorConnection) {
   for (const Case& c : {Case{2500, true}, Case{1500, false}, Case{-100000000, false}, Case{nowMs, true}}) {
     SCOPED_TRACE(c.ageMs);
     server(nlohmann::json{{"type", "ping"}, {"timestamp", nowMs - c.ageMs}}.dump());
-    EXPECT_EQ(voice->isPoorConnection.value(), c.poor);
+    EXPECT_EQ(voice->status().isPoorConnection().value(), c.poor);
     EXPECT_EQ(sent("pong").back()["ping_timestamp"], nowMs - c.ageMs);
   }
 }
 
 TEST_F(VoiceManagerTest, MuteAndDeafenDriveTheStreamerAndTheVolume) {
   connectAndReady();
-  voice->muted.send(true);
+  voice->switches().muted().send(true);
   EXPECT_TRUE(voice->speechStreamer().isMuted.value());
-  voice->isPresentingModal.send(true);
-  voice->muted.send(false);
+  voice->switches().isPresentingModal().send(true);
+  voice->switches().muted().send(false);
   EXPECT_TRUE(voice->speechStreamer().isMuted.value()) << "a modal keeps the microphone muted";
-  voice->isPresentingModal.send(false);
+  voice->switches().isPresentingModal().send(false);
   EXPECT_FALSE(voice->speechStreamer().isMuted.value());
   EXPECT_EQ(events("voice_mode_muted").size(), 2u);
 
-  voice->deafen.send(true);
+  voice->switches().deafen().send(true);
   EXPECT_FLOAT_EQ(voice->speechSynthesizer().mixerOutputVolume(), 0.0f);
-  voice->deafen.send(false);
+  voice->switches().deafen().send(false);
   EXPECT_FLOAT_EQ(voice->speechSynthesizer().mixerOutputVolume(), audioSession.outputVolume());
   // Interrupting fades instead.
   server(R"({"type":"input_audio_buffer.speech_started"})");
@@ -233,7 +235,7 @@ TEST_F(VoiceManagerTest, MicrophoneAudioStreamsAsInt16At24kHz) {
   // About two seconds of 16-bit mono at 24 kHz, less what the tap still holds.
   EXPECT_GT(bytes, 60000u);
   EXPECT_LE(bytes, 96000u);
-  voice->isCutScenePlaying = true;
+  voice->setCutScenePlaying(true);
   const std::size_t before = appends.size();
   loop.advance(2s);
   EXPECT_EQ(sent("input_audio_buffer.append").size(), before);
@@ -242,11 +244,11 @@ TEST_F(VoiceManagerTest, MicrophoneAudioStreamsAsInt16At24kHz) {
 TEST_F(VoiceManagerTest, ZeroRateMicrophoneIsReportedAndTheCallGoesOn) {
   captureRate = 0;
   connectAndReady();
-  EXPECT_EQ(voice->audioSetupError.value(), ZorbSpeechError::inputFormatZeroSampleRate);
+  EXPECT_EQ(voice->status().audioSetupError().value(), ZorbSpeechError::inputFormatZeroSampleRate);
   auto errors = events("voice_mode_error");
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(std::get<std::string>(*errors[0].properties["route"]), "Speaker");
-  EXPECT_TRUE(voice->isConnected.value());
+  EXPECT_TRUE(voice->status().isConnected().value());
 }
 
 TEST_F(VoiceManagerTest, TypedTurnSendsItemThenResponseAndKeepsTextOutOfSharedAnalytics) {

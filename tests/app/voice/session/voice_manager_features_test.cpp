@@ -36,7 +36,7 @@ TEST_F(VoiceManagerTest, EndSessionReportsAndDisconnects) {
   EXPECT_EQ(std::get<std::int64_t>(*ended[0].properties["zorb_messages_count"]), 0);
   EXPECT_EQ(std::get<bool>(*ended[0].properties["no_response"]), true);
   EXPECT_TRUE(voice->messages().empty());
-  EXPECT_FALSE(voice->isConnected.value());
+  EXPECT_FALSE(voice->status().isConnected().value());
   EXPECT_FALSE(voice->speechStreamer().isStreaming.value());
   EXPECT_EQ(sockets.at(socket)->closes.size(), 1u);
   EXPECT_EQ(events("voice_mode_camera_tapped").size(), 1u);
@@ -88,7 +88,7 @@ TEST_F(VoiceManagerTest, CardsFollowUpsAndBadInput) {
   EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& l) { return l.rfind("Skip adding ZorbCard", 0) == 0; }));
   EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& l) { return l.rfind("Failed to create card", 0) == 0; }));
   server(R"({"type":"response.zorb.output","response_id":"r-1","follow_ups":[{"label":"More?","properties":{"followUpType":"x"}}]})");
-  EXPECT_EQ(voice->followUpSuggestions.value().size(), 1u);
+  EXPECT_EQ(voice->status().followUpSuggestions().value().size(), 1u);
 
   // Events of another response, missing fields, undecodable frames and odd audio change nothing.
   const auto before = voice->messages();
@@ -112,7 +112,7 @@ TEST_F(VoiceManagerTest, BoundingBoxesReachTheOverlayWhenEnabled) {
   defaults->set("objectsHighlightingEnabled", true);
   connectAndReady();
   std::vector<UnitRect> boxes;
-  auto sub = voice->drawBoundingBox.sink([&](const UnitRect& r) { boxes.push_back(r); });
+  auto sub = voice->status().drawBoundingBox().sink([&](const UnitRect& r) { boxes.push_back(r); });
   server(R"j({"type":"response.function_call_arguments.delta","call_id":"bbox","delta":"BBoxFunctionCall(entity=cup, bounding_box=[10, 20, 30, 60])"})j");
   server(R"j({"type":"response.function_call_arguments.delta","call_id":"other","delta":"BBoxFunctionCall(entity=cup, bounding_box=[10, 20, 30, 60])"})j");
   ASSERT_EQ(boxes.size(), 1u);
@@ -128,7 +128,7 @@ TEST_F(VoiceManagerTest, CameraFramesGoOutOnlyWhileTheCameraIsOn) {
   voice->setCameraEnabled(std::nullopt);
   loop.advance(150ms);
   EXPECT_TRUE(camera.running);
-  EXPECT_TRUE(voice->enableCamera.value());
+  EXPECT_TRUE(voice->switches().enableCamera().value());
   auto visions = sent("session.update");
   EXPECT_EQ(visions.back()["session"]["enable_vision"], true);
   loop.advance(2s);
@@ -185,7 +185,7 @@ TEST_F(VoiceManagerTest, SettingChangesSendTheirPartialUpdates) {
   // Highlighting on with the camera off: boxes stay off, the server hears the setting.
   defaults->set("objectsHighlightingEnabled", true);
   loop.runUntilIdle();
-  EXPECT_FALSE(voice->objectHighlightingEnabled.value());
+  EXPECT_FALSE(voice->switches().objectHighlightingEnabled().value());
   EXPECT_EQ(lastUpdate()["enable_vlm_bbox"], true);
   // A new voice sends the whole session again.
   defaults->set("voiceModeSelectedVoice", std::string("Rex"));
@@ -201,14 +201,14 @@ TEST_F(VoiceManagerTest, InterruptionsRestartTheMediaOnceThroughTheThrottle) {
   connectAndReady();
   const audio::AudioEngine* before = &voice->audioEngine();
   audioSession.interrupt(audio::AudioSession::Interruption::began);
-  EXPECT_TRUE(voice->mediaInterruptedSubject.value());
+  EXPECT_TRUE(voice->status().mediaInterruptedSubject().value());
   audioSession.interrupt(audio::AudioSession::Interruption::ended);
   loop.advance(200ms);
   audioSession.interrupt(audio::AudioSession::Interruption::ended);
   loop.advance(2s);
   EXPECT_EQ(finishedVoice, 1);
   EXPECT_EQ(begunVoice, std::vector<std::string>{"mediaServicesReset"});
-  EXPECT_FALSE(voice->mediaInterruptedSubject.value());
+  EXPECT_FALSE(voice->status().mediaInterruptedSubject().value());
   EXPECT_NE(&voice->audioEngine(), before);
   // An interruption that ends after its session was replaced restarts nothing.
   audioSession.interrupt(audio::AudioSession::Interruption::began);
@@ -240,7 +240,7 @@ TEST_F(VoiceManagerTest, CompanionsAreBuiltOnceAndAvailableByGate) {
       gates.erase("ios_avatars_enabled");
     }
     if (s.flagUpdate) flagsUpdated.send(std::monostate{});
-    EXPECT_EQ(voice->enableAvatars.value(), s.enabled);
+    EXPECT_EQ(voice->status().enableAvatars().value(), s.enabled);
     EXPECT_NE(voice->companions(), nullptr);
     EXPECT_EQ(companionsBuilt, 1);
   }
@@ -249,7 +249,7 @@ TEST_F(VoiceManagerTest, CompanionsAreBuiltOnceAndAvailableByGate) {
   voice.reset();
   companionsBuilt = 0;
   make();
-  EXPECT_FALSE(voice->enableAvatars.value());
+  EXPECT_FALSE(voice->status().enableAvatars().value());
   EXPECT_EQ(voice->companions(), nullptr);
   EXPECT_EQ(companionsBuilt, 0);
 }
@@ -327,7 +327,7 @@ TEST_F(VoiceManagerTest, CaptureModeEndsTheCallThenOpensTheShareSheet) {
     loop.runUntilIdle();
     EXPECT_EQ(events("voice_mode_ended").size(), c.ended ? 1u : 0u);
     EXPECT_EQ(voice->isActiveSession(), !c.ended);
-    EXPECT_EQ(voice->showCharacterShareSheet.value(), c.sheet);
+    EXPECT_EQ(voice->switches().showCharacterShareSheet().value(), c.sheet);
     if (c.log) {
       EXPECT_NE(std::find(logs.begin(), logs.end(), c.log), logs.end());
     }
@@ -353,7 +353,7 @@ TEST_F(VoiceManagerTest, ReadySessionRequestsTheLiveActivityAndItsEndEndsIt) {
   ASSERT_EQ(running().size(), 1u);
   server(R"({"type":"session.updated"})");  // ready once
   EXPECT_EQ(running().size(), 1u);
-  voice->muted.send(true);
+  voice->switches().muted().send(true);
   loop.runUntilIdle();
   EXPECT_EQ(running().at(0).contentState.value("muted", false), true);
   voice->endSession();

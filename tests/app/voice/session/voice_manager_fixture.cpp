@@ -56,7 +56,7 @@ void VoiceManagerTest::make() {
   };
   s.featureFlagsUpdated = runtime::Publisher<std::monostate>(flagsUpdated);
   if (withActivities) s.activityCenter = &activityCenter;
-  s.selectedConversationID = [this] { return voice->conversationId; };
+  s.selectedConversationID = [this] { return voice->conversationId(); };
   voice = std::make_unique<VoiceManager>(loop, s);
 }
 

@@ -53,7 +53,7 @@ TEST_F(VoiceManagerTest, RequestCarriesQueryItemsAndHeadersByCredentials) {
     EXPECT_EQ(items, (std::vector<std::pair<std::string, std::string>>{
                          {"model", "orda"}, {"client", "oai"}, {"enable_search", "true"}, {"client_name", "ios"}, {"voice", "v-ara"}}));
     EXPECT_EQ(std::count(logs.begin(), logs.end(), "No credentials"), c.logsNoCredentials ? 1 : 0);
-    EXPECT_TRUE(voice->isLoading.value());
+    EXPECT_TRUE(voice->status().isLoading().value());
   }
 }
 
@@ -79,13 +79,13 @@ TEST_F(VoiceManagerTest, MissingOrUnusableConfigConnectsNothingAndShowsCapacity)
     const std::size_t before = sockets.count();
     start();
     EXPECT_EQ(sockets.count(), before);
-    EXPECT_TRUE(voice->serversAtCapacitySubject.value());
+    EXPECT_TRUE(voice->status().serversAtCapacitySubject().value());
   }
 }
 
 TEST_F(VoiceManagerTest, ConnectedSendsFullSessionAndFirstSessionUpdatedMarksReadyOnce) {
   start();
-  EXPECT_FALSE(voice->isConnected.value());
+  EXPECT_FALSE(voice->status().isConnected().value());
   deliver(WebSocketEvent::Connected{});
   auto updates = sent("session.update");
   ASSERT_EQ(updates.size(), 1u);
@@ -101,8 +101,8 @@ TEST_F(VoiceManagerTest, ConnectedSendsFullSessionAndFirstSessionUpdatedMarksRea
 
   server(R"({"type":"session.updated"})");
   server(R"({"type":"session.updated"})");
-  EXPECT_TRUE(voice->isConnected.value());
-  EXPECT_FALSE(voice->isLoading.value());
+  EXPECT_TRUE(voice->status().isConnected().value());
+  EXPECT_FALSE(voice->status().isLoading().value());
   ASSERT_EQ(haptics.size(), 1u);
   EXPECT_EQ(haptics[0].size(), 11u);
   EXPECT_FLOAT_EQ(haptics[0].back().intensity, 0.65f);

@@ -171,13 +171,15 @@ TEST_F(VoiceSessionFaultsTest, AnEndedConnectionIsReportedAtOnceWithItsReason) {
     make();
     voice->startSession();
     // A peer that closes at once may do so before the test looks.
-    ASSERT_TRUE(pumpUntil([&] { return voice->isConnected.value() || voice->connectionLost.value(); }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return voice->status().isConnected().value() || voice->status().connectionLost().value(); }));
     voice->sendTextMessage("what is a fox");
-    ASSERT_TRUE(pumpUntil([&] { return voice->connectionLost.value().has_value(); })) << "the clock never moved";
-    const auto lost = *voice->connectionLost.value();
+    ASSERT_TRUE(pumpUntil([&] { return voice->status().connectionLost().value().has_value(); }))
+        << "the clock never moved";
+    const auto lost = *voice->status().connectionLost().value();
     EXPECT_NE(lost.reason.find(c.reason), std::string::npos) << lost.reason;
     EXPECT_EQ(lost.closeCode, c.closeCode);
-    EXPECT_FALSE(voice->isConnected.value());
+    EXPECT_FALSE(voice->status().isConnected().value());
     EXPECT_EQ(logged("Voice connection lost: "), 1u);
     TearDown();
     logs.clear();
@@ -193,10 +195,10 @@ TEST_F(VoiceSessionFaultsTest, AServerThatNeverAnswersEndsTheConnectionAfterTheA
   voice->startSession();
   ASSERT_TRUE(pumpUntil([&] { return updates.load() == 1; }));
   loop.advance(VoiceManager::kServerAnswerTimeout - 1s);
-  EXPECT_FALSE(voice->connectionLost.value());
+  EXPECT_FALSE(voice->status().connectionLost().value());
   loop.advance(1s);
-  ASSERT_TRUE(voice->connectionLost.value());
-  EXPECT_EQ(voice->connectionLost.value()->reason, "the voice server did not answer in 15 seconds");
+  ASSERT_TRUE(voice->status().connectionLost().value());
+  EXPECT_EQ(voice->status().connectionLost().value()->reason, "the voice server did not answer in 15 seconds");
   // The session lets the connection go: the peer sees it closed.
   EXPECT_TRUE(pumpUntil([&] { return peerClosed.load() == websocket::kCloseNormal; }));
   EXPECT_EQ(updates.load(), 1) << "no new connection was made";
@@ -220,7 +222,7 @@ TEST_F(VoiceSessionFaultsTest, ReplyAudioPastThePlaybackBoundIsDroppedWithOneLog
   });
   make();
   voice->startSession();
-  ASSERT_TRUE(pumpUntil([&] { return voice->isConnected.value(); }));
+  ASSERT_TRUE(pumpUntil([&] { return voice->status().isConnected().value(); }));
   voice->sendTextMessage("tell me everything");
   ASSERT_TRUE(pumpUntil([&] { return logged("realtimeEvent: response_audio_done") == 1; }));
 

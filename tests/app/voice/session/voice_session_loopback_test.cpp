@@ -82,10 +82,11 @@ class VoiceSessionLoopbackTest : public ::testing::Test {
     s.hasMainViewModel = true;
     s.closeAudioMode = [this] { ++closedAudioMode; };
     voice = std::make_unique<VoiceManager>(loop, s);
-    subscription = voice->receivedZorbMessagePublisher.sink([this](const ZorbSpeechMessage& m) {
-      if (m.isFinished && voice->playbackDone.value()) finished.push_back(m.text);
+    subscription = voice->messageChannels().receivedZorbMessagePublisher().sink([this](const ZorbSpeechMessage& m) {
+      if (m.isFinished && voice->status().playbackDone().value()) finished.push_back(m.text);
     });
-    heard = voice->sentUserMessagePublisher.sink([this](const ZorbSpeechMessage& m) { users.push_back(m.text); });
+    heard = voice->messageChannels().sentUserMessagePublisher().sink(
+        [this](const ZorbSpeechMessage& m) { users.push_back(m.text); });
   }
 
   void TearDown() override {
@@ -152,7 +153,7 @@ TEST_F(VoiceSessionLoopbackTest, SpokenTurnIsHeardAnsweredPlayedAndAcknowledged)
   EXPECT_EQ(finished[0], devbackend::replyText("what is a fox"));
   ASSERT_FALSE(users.empty());
   EXPECT_EQ(users.back(), "what is a fox");
-  EXPECT_TRUE(voice->conversationId.has_value());
+  EXPECT_TRUE(voice->conversationId().has_value());
   // One acknowledgement for every audio chunk the peer sent, each once the
   // chunk has played (the last may come after the peer's pong).
   ASSERT_TRUE(runUntil([&] { return !received("pong").empty(); }, 5s));
@@ -173,7 +174,8 @@ TEST_F(VoiceSessionLoopbackTest, SpeakingDuringTheReplyCutsItShort) {
   peer->setNextTranscript(question);
   make(true);
   std::vector<ZorbSpeechMessage> replies;
-  auto all = voice->receivedZorbMessagePublisher.sink([&](const ZorbSpeechMessage& m) { replies.push_back(m); });
+  auto all = voice->messageChannels().receivedZorbMessagePublisher().sink(
+      [&](const ZorbSpeechMessage& m) { replies.push_back(m); });
   voice->startSession();
   // The user speaks up once the reply has begun, however long it took to come.
   ASSERT_TRUE(runUntil([&] { return !replies.empty(); }, 30s));
@@ -198,7 +200,7 @@ TEST_F(VoiceSessionLoopbackTest, TypedTurnGetsTheScriptedReply) {
   serve();
   make(false);
   voice->startSession();
-  ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }));
+  ASSERT_TRUE(runUntil([&] { return voice->status().isConnected().value(); }));
   voice->sendTextMessage("hello over the wire");
   ASSERT_TRUE(runUntil([&] { return !finished.empty(); }, 30s));
   EXPECT_EQ(finished[0], devbackend::replyText("hello over the wire"));
@@ -221,9 +223,11 @@ TEST_F(VoiceSessionLoopbackTest, RefusalsEndBusyOrRateLimited) {
     peer->setFaults(c.faults);
     make(false);
     voice->startSession();
-    ASSERT_TRUE(runUntil([&] { return voice->rateLimitedSubject.value() || voice->serversAtCapacitySubject.value(); }));
-    EXPECT_EQ(voice->rateLimitedSubject.value(), c.rateLimited);
-    EXPECT_EQ(voice->serversAtCapacitySubject.value(), !c.rateLimited);
+    ASSERT_TRUE(runUntil([&] {
+      return voice->status().rateLimitedSubject().value() || voice->status().serversAtCapacitySubject().value();
+    }));
+    EXPECT_EQ(voice->status().rateLimitedSubject().value(), c.rateLimited);
+    EXPECT_EQ(voice->status().serversAtCapacitySubject().value(), !c.rateLimited);
     if (c.rateLimited) {
       // No retries after a rate limit.
       runUntil([] { return false; }, 1500ms);
@@ -238,10 +242,10 @@ TEST_F(VoiceSessionLoopbackTest, RefusedStartsAreRetriedUntilOneSucceeds) {
   peer->setFaults({.refuseUnavailable = true});
   make(false);
   voice->startSession();
-  ASSERT_TRUE(runUntil([&] { return voice->serversAtCapacitySubject.value(); }));
+  ASSERT_TRUE(runUntil([&] { return voice->status().serversAtCapacitySubject().value(); }));
   peer->setFaults({});
-  ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }, 10s));
-  EXPECT_FALSE(voice->serversAtCapacitySubject.value());
+  ASSERT_TRUE(runUntil([&] { return voice->status().isConnected().value(); }, 10s));
+  EXPECT_FALSE(voice->status().serversAtCapacitySubject().value());
 }
 
 TEST_F(VoiceSessionLoopbackTest, DropMidReplyEndsBusyWithoutReconnecting) {
@@ -249,9 +253,9 @@ TEST_F(VoiceSessionLoopbackTest, DropMidReplyEndsBusyWithoutReconnecting) {
   peer->setFaults({.dropMidReply = true});
   make(false);
   voice->startSession();
-  ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }));
+  ASSERT_TRUE(runUntil([&] { return voice->status().isConnected().value(); }));
   voice->sendTextMessage("hello");
-  ASSERT_TRUE(runUntil([&] { return voice->serversAtCapacitySubject.value(); }, 30s));
+  ASSERT_TRUE(runUntil([&] { return voice->status().serversAtCapacitySubject().value(); }, 30s));
   runUntil([] { return false; }, 1500ms);
   EXPECT_EQ(peer->connections().size(), 1u);
 }
@@ -260,7 +264,7 @@ TEST_F(VoiceSessionLoopbackTest, ServerTimeoutClosesVoiceMode) {
   serve();
   make(false);
   voice->startSession();
-  ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }));
+  ASSERT_TRUE(runUntil([&] { return voice->status().isConnected().value(); }));
   peer->sendError("timeout", "inactive");
   ASSERT_TRUE(runUntil([&] { return closedAudioMode == 1; }));
   EXPECT_EQ(count("voice_mode_error"), 1u);
@@ -272,7 +276,7 @@ TEST_F(VoiceSessionLoopbackTest, CameraFramesReachThePeerOnlyWhileTheCameraIsOn)
   StillCamera camera;
   voice->setCameraModel(&camera);
   voice->startSession();
-  ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }));
+  ASSERT_TRUE(runUntil([&] { return voice->status().isConnected().value(); }));
   voice->setCameraEnabled(true);
   ASSERT_TRUE(runUntil([&] { return received("input_image.update").size() >= 2; }, 5s));
   voice->setCameraEnabled(false);
@@ -304,7 +308,7 @@ TEST_F(VoiceSessionLoopbackTest, CameraEngineFramesReachThePeerOnlyWhileTheCamer
   auto model = std::make_unique<CameraModel>(loop, cs);
   voice->setCameraModel(model.get());
   voice->startSession();
-  ASSERT_TRUE(runUntil([&] { return voice->isConnected.value(); }));
+  ASSERT_TRUE(runUntil([&] { return voice->status().isConnected().value(); }));
   voice->setCameraEnabled(true);
   ASSERT_TRUE(runUntil([&] { return received("input_image.update").size() >= 2; }, 5s));
   EXPECT_TRUE(model->viewfinderImage.value().has_value());

@@ -1,8 +1,8 @@
-// ImageGenerationManager: the persisted record of running video generations
+// LumoraGenerationTurns: the persisted record of running video generations
 // (picture URL to conversation ID, in the settings) and the resumption of
 // those generations after the background.
 #include "app/chat/conversations_manager.h"
-#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/engine/lumora_generation_turns.h"
 #include "app/imagegen/engine/image_generation_turn_request.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/json_text.h"
@@ -20,7 +20,7 @@ constexpr const char* kVideoConversationsKey = "imageURLToVideoGenConversationID
 
 // ---- The persisted record of running video generations ----------------------
 
-std::map<std::string, std::string> ImageGenerationManager::imageURLToVideoGenConversationID() const {
+std::map<std::string, std::string> LumoraGenerationTurns::imageURLToVideoGenConversationID() const {
   loop_.assertCurrent();
   std::map<std::string, std::string> out;
   if (!deps_.settings) return out;
@@ -35,7 +35,7 @@ std::map<std::string, std::string> ImageGenerationManager::imageURLToVideoGenCon
   return out;
 }
 
-void ImageGenerationManager::setVideoGenConversationID(const std::string& imageURL,
+void LumoraGenerationTurns::setVideoGenConversationID(const std::string& imageURL,
                                                        std::optional<std::string> conversationID) {
   if (!deps_.settings) return;
   auto record = imageURLToVideoGenConversationID();
@@ -48,7 +48,7 @@ void ImageGenerationManager::setVideoGenConversationID(const std::string& imageU
   deps_.settings->set(kVideoConversationsKey, foundation::Data(text.begin(), text.end()));
 }
 
-void ImageGenerationManager::announceVideoProgress(const std::string& imageURL,
+void LumoraGenerationTurns::announceVideoProgress(const std::string& imageURL,
                                                    const std::optional<std::string>& postID, double progress) {
   auto store = deps_.conversations ? deps_.conversations() : nullptr;
   if (!store) return;
@@ -57,7 +57,7 @@ void ImageGenerationManager::announceVideoProgress(const std::string& imageURL,
 
 // ---- Resuming after the background -------------------------------------------
 
-void ImageGenerationManager::reconnectPendingVideoRequests() {
+void LumoraGenerationTurns::reconnectPendingVideoRequests() {
   loop_.assertCurrent();
   const auto pending = imageURLToVideoGenConversationID();
   std::string description;
@@ -89,7 +89,7 @@ void ImageGenerationManager::reconnectPendingVideoRequests() {
   }
 }
 
-runtime::Task<void> ImageGenerationManager::reconnectVideo(std::weak_ptr<ImageGenerationManager*> weak,
+runtime::Task<void> LumoraGenerationTurns::reconnectVideo(std::weak_ptr<LumoraGenerationTurns*> weak,
                                                            std::string imageURL, std::string conversationID) {
   auto self = weak.lock();
   if (!self) co_return;
@@ -100,7 +100,7 @@ runtime::Task<void> ImageGenerationManager::reconnectVideo(std::weak_ptr<ImageGe
   const bool cancelled = co_await runtime::isCancelled();
   self = weak.lock();
   if (!self) co_return;
-  ImageGenerationManager* m = *self;
+  LumoraGenerationTurns* m = *self;
   if (!done) m->deps_.log.log("reconnect - error " + imageURL + ": " + done.error().describe(), LogLevel::important);
   m->deps_.log.print(std::string("Task is cancelled? ") + boolText(cancelled));
   if (!cancelled) {

@@ -1,13 +1,13 @@
-// ImageGenerationManager: a video made from a picture, as a turn over a
-// temporary chat conversation (image_generation_manager_turns.cpp sends its
+// LumoraGenerationTurns: a video made from a picture, as a turn over a
+// temporary chat conversation (lumora_generation_turns.cpp sends its
 // request): stopping a generation of the same picture still running, the
 // conversation's creation time-out, retry, and the outcome of the turn.
 // The record of running generations and their resumption after the
-// background are in image_generation_manager_video_record.cpp.
+// background are in lumora_generation_turns_video_record.cpp.
 #include "api/backend/backend_error.h"
 #include "app/chat/chat_errors.h"
 #include "app/chat/conversations_manager.h"
-#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/engine/lumora_generation_turns.h"
 #include "app/imagegen/engine/image_generation_turn_request.h"
 #include "platform/http/url_error.h"
 #include "platform/runtime/task_group.h"
@@ -19,7 +19,7 @@ using telemetry::LogLevel;
 
 // ---- Pure pieces --------------------------------------------------------------
 
-std::string ImageGenerationManager::videoGenerationErrorText(const std::string& description) {
+std::string LumoraGenerationTurns::videoGenerationErrorText(const std::string& description) {
   static const std::pair<const char*, const char*> kRules[] = {
       {"RPC response missing status", "Network connection error"},
       {"Failed to respond.", "Network connection error"},
@@ -34,7 +34,7 @@ std::string ImageGenerationManager::videoGenerationErrorText(const std::string& 
   return description;
 }
 
-std::optional<foundation::Json> ImageGenerationManager::makeVideoGenerationMetadata(
+std::optional<foundation::Json> LumoraGenerationTurns::makeVideoGenerationMetadata(
     const std::optional<std::string>& source, const std::optional<std::string>& speechText) {
   foundation::Json modelMap = foundation::Json::object();
   if (source) modelMap["videoGenSource"] = *source;
@@ -43,14 +43,14 @@ std::optional<foundation::Json> ImageGenerationManager::makeVideoGenerationMetad
   return foundation::Json{{"modelConfigOverride", foundation::Json{{"modelMap", modelMap}}}};
 }
 
-std::string ImageGenerationManager::videoTurnText(const VideoTurnArguments& arguments) {
+std::string LumoraGenerationTurns::videoTurnText(const VideoTurnArguments& arguments) {
   return arguments.attachmentImageURL.value_or("") + " " + arguments.prompt + " --mode=" +
          arguments.mode.value_or("normal");
 }
 
 // ---- Video --------------------------------------------------------------------
 
-void ImageGenerationManager::makeVideo(const LumoraImage& image, const std::string& prompt,
+void LumoraGenerationTurns::makeVideo(const LumoraImage& image, const std::string& prompt,
                                        std::optional<std::string> mode, std::string source,
                                        std::optional<std::string> speechText) {
   loop_.assertCurrent();
@@ -74,11 +74,11 @@ void ImageGenerationManager::makeVideo(const LumoraImage& image, const std::stri
     }
     const auto record = imageURLToVideoGenConversationID();
     if (auto it = record.find(*image.imageURL); it != record.end()) {
-      std::weak_ptr<ImageGenerationManager*> weak = self_;
-      runtime::spawnDetached(loop_, [](std::weak_ptr<ImageGenerationManager*> weak, std::string id) -> runtime::Task<void> {
+      std::weak_ptr<LumoraGenerationTurns*> weak = self_;
+      runtime::spawnDetached(loop_, [](std::weak_ptr<LumoraGenerationTurns*> weak, std::string id) -> runtime::Task<void> {
         auto self = weak.lock();
         if (!self) co_return;
-        ImageGenerationManager& m = **self;
+        LumoraGenerationTurns& m = **self;
         const std::string line = "Stopping inflight video request for conversationID: " + id;
         m.deps_.log.log(line, LogLevel::info);
         m.deps_.log.print(line);
@@ -121,12 +121,12 @@ void ImageGenerationManager::makeVideo(const LumoraImage& image, const std::stri
   const std::optional<std::string> postID = image.associatedPostID();
   if (!image.imageURL) {
     log.log("makeVideo failed: No image URL available", LogLevel::error);
-    showErrorMessage.send(LumoraToastMessage{.message = "Could not generate video: no image url"});
+    signals_->showErrorMessage().send(LumoraToastMessage{.message = "Could not generate video: no image url"});
     record("image_feed_video_generation_error",
            {{"readableDescription", "Image URL is missing."}, {"source", source}, {"isClientError", "true"}});
     return;
   }
-  std::weak_ptr<ImageGenerationManager*> weak = self_;
+  std::weak_ptr<LumoraGenerationTurns*> weak = self_;
   loop_.async([weak, url = *image.imageURL, postID] {
     if (auto self = weak.lock()) (*self)->announceVideoProgress(url, postID, 0.5);
   });
@@ -152,9 +152,9 @@ void ImageGenerationManager::makeVideo(const LumoraImage& image, const std::stri
   runtime::spawnDetached(loop_, sendVideoMessage(weak, std::move(arguments)));
 }
 
-void ImageGenerationManager::retryVideoMessage(VideoTurnArguments arguments) {
+void LumoraGenerationTurns::retryVideoMessage(VideoTurnArguments arguments) {
   loop_.assertCurrent();
-  showErrorMessage.send(std::nullopt);
+  signals_->showErrorMessage().send(std::nullopt);
   deps_.log.log("sendVideoMessage called - imageURL: " + arguments.imageURL + ", mode: " +
                     arguments.mode.value_or("default") + ", source: " + arguments.source,
                 LogLevel::info);
@@ -162,8 +162,8 @@ void ImageGenerationManager::retryVideoMessage(VideoTurnArguments arguments) {
   runtime::spawnDetached(loop_, sendVideoMessage(self_, std::move(arguments)));
 }
 
-runtime::Task<Result<std::string>> ImageGenerationManager::createConversationWithTimeout(
-    std::weak_ptr<ImageGenerationManager*> weak) {
+runtime::Task<Result<std::string>> LumoraGenerationTurns::createConversationWithTimeout(
+    std::weak_ptr<LumoraGenerationTurns*> weak) {
   auto self = weak.lock();
   if (!self) co_return Error::cancelled();
   auto backend = (**self).deps_.backend ? (**self).deps_.backend() : nullptr;
@@ -184,11 +184,11 @@ runtime::Task<Result<std::string>> ImageGenerationManager::createConversationWit
   co_return co_await runtime::whenAny(std::move(racers));
 }
 
-runtime::Task<void> ImageGenerationManager::sendVideoMessage(std::weak_ptr<ImageGenerationManager*> weak,
+runtime::Task<void> LumoraGenerationTurns::sendVideoMessage(std::weak_ptr<LumoraGenerationTurns*> weak,
                                                              VideoTurnArguments arguments) {
   auto self = weak.lock();
   if (!self) co_return;
-  ImageGenerationManager* m = *self;
+  LumoraGenerationTurns* m = *self;
   auto store = m->deps_.conversations ? m->deps_.conversations() : nullptr;
   if (!store) {
     m->deps_.log.log("sendVideoMessage failed: MainViewModel.shared is nil", LogLevel::error);
@@ -224,7 +224,7 @@ runtime::Task<void> ImageGenerationManager::sendVideoMessage(std::weak_ptr<Image
     toast.retryHandler = [weak, arguments] {
       if (auto self = weak.lock()) (*self)->retryVideoMessage(arguments);
     };
-    m->showErrorMessage.send(std::move(toast));
+    m->signals_->showErrorMessage().send(std::move(toast));
     m->announceVideoProgress(arguments.imageURL, arguments.mediaPostID, 0);
     co_return;
   }
@@ -238,17 +238,17 @@ runtime::Task<void> ImageGenerationManager::sendVideoMessage(std::weak_ptr<Image
   });
 }
 
-runtime::Task<Result<void>> ImageGenerationManager::runVideoTurn(std::weak_ptr<ImageGenerationManager*> weak,
+runtime::Task<Result<void>> LumoraGenerationTurns::runVideoTurn(std::weak_ptr<LumoraGenerationTurns*> weak,
                                                                  VideoTurnArguments arguments,
                                                                  models::Conversation conversation) {
   auto self = weak.lock();
   if (!self) co_return Result<void>();
-  ImageGenerationManager* m = *self;
+  LumoraGenerationTurns* m = *self;
   m->record("lumora_video_gen_checkpoint_sendVideoMessage3");
   const auto started = m->loop_.clock().now();
-  auto durations = m->imageURLToVideoGenDuration.value();
+  auto durations = m->imageURLToVideoGenDuration_.value();
   durations.erase(arguments.imageURL);
-  m->imageURLToVideoGenDuration.send(durations);
+  m->imageURLToVideoGenDuration_.send(durations);
   m->record("image_feed_video_generation_start",
             {{"imageURL", arguments.imageURL}, {"isRetry", boolText(arguments.isRetry)}});
   m->deps_.log.log("Calling _sendVideoMessage", LogLevel::info);
@@ -282,9 +282,9 @@ runtime::Task<Result<void>> ImageGenerationManager::runVideoTurn(std::weak_ptr<I
     const double seconds = std::chrono::duration<double>(m->loop_.clock().now() - started).count();
     m->deps_.log.log("Video generation completed successfully in " + std::to_string(seconds) + " seconds",
                      LogLevel::info);
-    durations = m->imageURLToVideoGenDuration.value();
+    durations = m->imageURLToVideoGenDuration_.value();
     durations[arguments.imageURL] = seconds;
-    m->imageURLToVideoGenDuration.send(durations);
+    m->imageURLToVideoGenDuration_.send(durations);
     m->deps_.log.log("send done - setting to nil for " + arguments.imageURL, LogLevel::important);
     m->setVideoGenConversationID(arguments.imageURL, std::nullopt);
     co_return sent;
@@ -293,16 +293,16 @@ runtime::Task<Result<void>> ImageGenerationManager::runVideoTurn(std::weak_ptr<I
   const Error& error = sent.error();
   m->deps_.log.log("Video generation error: " + error.describe(), LogLevel::important);
   m->setVideoGenConversationID(arguments.imageURL, std::nullopt);
-  m->videoGenerationError.send({arguments.imageURL, error.message()});
-  m->setLightboxLiked.send({arguments.imageURL, false});
+  m->videoGenerationError_.send({arguments.imageURL, error.message()});
+  m->signals_->setLightboxLiked().send({arguments.imageURL, false});
   m->announceVideoProgress(arguments.imageURL, arguments.mediaPostID, 0);
   std::string message;
   if (isResourceExhausted(error)) {
     message = "Video limit reached.";
-    m->showErrorMessage.send(LumoraToastMessage{.kind = LumoraToastMessage::Kind::rateLimitVideo, .message = message});
+    m->signals_->showErrorMessage().send(LumoraToastMessage{.kind = LumoraToastMessage::Kind::rateLimitVideo, .message = message});
   } else {
     message = error.message().empty() ? error.describe() : error.message();
-    m->showErrorMessage.send(LumoraToastMessage{.message = videoGenerationErrorText(message)});
+    m->signals_->showErrorMessage().send(LumoraToastMessage{.message = videoGenerationErrorText(message)});
   }
   m->record("image_feed_video_generation_error", {{"imageURL", arguments.imageURL},
                                                   {"message", message},

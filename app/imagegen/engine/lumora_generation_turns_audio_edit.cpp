@@ -1,11 +1,11 @@
-// ImageGenerationManager: the two generation turns besides the video, each
-// sent through the turn request of image_generation_manager_turns.cpp: more
+// LumoraGenerationTurns: the two generation turns besides the video, each
+// sent through the turn request of lumora_generation_turns.cpp: more
 // sound tracks for a video, and edit instructions for an uploaded picture,
 // one conversation per picture. The per-picture maps are changed on the main
 // loop only.
 #include "app/chat/chat_errors.h"
 #include "app/chat/conversations_manager.h"
-#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/engine/lumora_generation_turns.h"
 #include "app/imagegen/engine/image_generation_turn_request.h"
 
 namespace zorb::imagegen {
@@ -14,7 +14,7 @@ using telemetry::LogLevel;
 
 // ---- Sound for a video ---------------------------------------------------------------
 
-void ImageGenerationManager::generateAudio(const LumoraImage& image) {
+void LumoraGenerationTurns::generateAudio(const LumoraImage& image) {
   loop_.assertCurrent();
   deps_.log.print("Generating audio for image: " + image.listID() + " with videoURL: " + orNil(image.videoURL));
   auto videoID = image.videoID();
@@ -23,11 +23,11 @@ void ImageGenerationManager::generateAudio(const LumoraImage& image) {
   runtime::spawnDetached(loop_, audioTurn(self_, *videoID));
 }
 
-runtime::Task<void> ImageGenerationManager::audioTurn(std::weak_ptr<ImageGenerationManager*> weak,
+runtime::Task<void> LumoraGenerationTurns::audioTurn(std::weak_ptr<LumoraGenerationTurns*> weak,
                                                       std::string videoID) {
   auto self = weak.lock();
   if (!self) co_return;
-  ImageGenerationManager* m = *self;
+  LumoraGenerationTurns* m = *self;
   m->record("image_feed_audio_generation_start", {{"videoID", videoID}});
   Result<void> sent;
   auto store = m->deps_.conversations ? m->deps_.conversations() : nullptr;
@@ -65,7 +65,7 @@ runtime::Task<void> ImageGenerationManager::audioTurn(std::weak_ptr<ImageGenerat
   if (!sent) {
     const Error& error = sent.error();
     m->record("image_feed_audio_generation_error", {{"readableDescription", error.describe()}, {"videoID", videoID}});
-    m->showErrorMessage.send(LumoraToastMessage{
+    m->signals_->showErrorMessage().send(LumoraToastMessage{
         .message = isResourceExhausted(error) ? "Audio generation limit reached. Please try again later."
                                               : (error.message().empty() ? error.describe() : error.message())});
   }
@@ -74,12 +74,12 @@ runtime::Task<void> ImageGenerationManager::audioTurn(std::weak_ptr<ImageGenerat
 
 // ---- Editing an uploaded picture ---------------------------------------------------
 
-void ImageGenerationManager::editUploadedImage(std::string assetID, std::string prompt) {
+void LumoraGenerationTurns::editUploadedImage(std::string assetID, std::string prompt) {
   loop_.assertCurrent();
   runtime::spawnDetached(loop_, editTurn(self_, std::move(assetID), std::move(prompt)));
 }
 
-std::pair<std::string, std::string> ImageGenerationManager::findOrCreateEditConversation(const std::string& assetID) {
+std::pair<std::string, std::string> LumoraGenerationTurns::findOrCreateEditConversation(const std::string& assetID) {
   auto store = deps_.conversations();
   if (auto entry = imageAssetIDToEditImageConversationID_.find(assetID);
       entry != imageAssetIDToEditImageConversationID_.end()) {
@@ -98,11 +98,11 @@ std::pair<std::string, std::string> ImageGenerationManager::findOrCreateEditConv
   return {localID, ""};
 }
 
-runtime::Task<void> ImageGenerationManager::editTurn(std::weak_ptr<ImageGenerationManager*> weak, std::string assetID,
+runtime::Task<void> LumoraGenerationTurns::editTurn(std::weak_ptr<LumoraGenerationTurns*> weak, std::string assetID,
                                                      std::string prompt) {
   auto self = weak.lock();
   if (!self) co_return;
-  ImageGenerationManager* m = *self;
+  LumoraGenerationTurns* m = *self;
   auto store = m->deps_.conversations ? m->deps_.conversations() : nullptr;
   auto backend = m->deps_.backend ? m->deps_.backend() : nullptr;
   if (!store || !backend) co_return;
@@ -116,7 +116,7 @@ runtime::Task<void> ImageGenerationManager::editTurn(std::weak_ptr<ImageGenerati
   edit.messages.push_back({.messageLocalID = user.localID, .isUser = true, .text = prompt, .message = user});
   edit.messages.push_back({.messageLocalID = reply.localID, .isUser = false, .message = reply});
   m->hooks_->imageAssetIDToImageEditConversationChangedFor.send(assetID);
-  m->imageAssetIDToImageEditConversationShouldScrollToBottom.send(assetID);
+  m->imageAssetIDToImageEditConversationShouldScrollToBottom_.send(assetID);
   store->edits().addTurn(localID, user, reply);
 
   Result<void> sent;
@@ -161,7 +161,7 @@ runtime::Task<void> ImageGenerationManager::editTurn(std::weak_ptr<ImageGenerati
   m->deps_.log.log("Image edit error: " + error.describe(), LogLevel::important);
   m->record("image_feed_image_edit_generation_error",
             {{"message", error.message()}, {"readableDescription", error.describe()}});
-  m->showErrorMessage.send(LumoraToastMessage{.message = "Failed to edit image: " + error.describe()});
+  m->signals_->showErrorMessage().send(LumoraToastMessage{.message = "Failed to edit image: " + error.describe()});
 }
 
 }  // namespace zorb::imagegen

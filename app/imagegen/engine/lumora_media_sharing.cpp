@@ -1,7 +1,8 @@
-// The engine's share entry and the merge of a video with its sound tracks.
+// LumoraMediaSharing: the share entry, the awaitable loaders and the merge
+// of a video with its sound tracks or the end card.
 #include <system_error>
 
-#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/engine/lumora_media_sharing.h"
 #include "app/ui/share_image_file.h"
 #include "platform/foundation/date.h"
 #include "platform/foundation/url.h"
@@ -9,6 +10,7 @@
 #include "platform/media/media_reader.h"
 #include "platform/media/video_audio_mixer.h"
 #include "platform/media/video_composition.h"
+#include "platform/runtime/completion.h"
 #include "platform/runtime/thread_pool.h"
 
 namespace zorb::imagegen {
@@ -30,7 +32,55 @@ std::optional<fs::path> localPath(const std::string& text) {
 
 }  // namespace
 
-runtime::Task<std::optional<std::string>> ImageGenerationManager::mergedVideo(std::string videoURL,
+LumoraMediaSharing::LumoraMediaSharing(runtime::MainLoop& loop, const ImageGenerationDependencies& deps,
+                                       fs::path mediaFolder, LumoraImageLoader& loader, LumoraMediaDownloads& downloads)
+    : loop_(loop),
+      deps_(deps),
+      mediaFolder_(std::move(mediaFolder)),
+      loader_(&loader),
+      downloads_(&downloads),
+      self_(std::make_shared<LumoraMediaSharing*>(this)) {}
+
+LumoraMediaSharing::~LumoraMediaSharing() { self_.reset(); }
+
+void LumoraMediaSharing::record(std::string name, std::map<std::string, std::optional<std::string>> properties) {
+  if (deps_.recordEvent) deps_.recordEvent(FeedAnalyticsEvent{std::move(name), std::move(properties)});
+}
+
+runtime::Task<std::optional<std::string>> LumoraMediaSharing::loadVideoAsync(LumoraImage image) {
+  loop_.assertCurrent();
+  if (!image.videoURL) co_return std::nullopt;
+  std::optional<std::string> postID;
+  if (image.associatedPost) postID = (*image.associatedPost)->id();
+  LumoraMediaDownloads* downloads = downloads_;
+  auto file = co_await runtime::awaitCompletion<std::optional<std::string>>(
+      [&](runtime::Completion<std::optional<std::string>> done) {
+        downloads->loadVideo(*image.videoURL, postID, [done](std::optional<std::string> file) { done(std::move(file)); });
+      });
+  co_return file ? std::move(*file) : std::nullopt;
+}
+
+runtime::Task<std::optional<ui::Image>> LumoraMediaSharing::loadImageAsync(LumoraImage image) {
+  loop_.assertCurrent();
+  LumoraImageLoader* loader = loader_;
+  auto picture = co_await runtime::awaitCompletion<std::optional<ui::Image>>(
+      [&](runtime::Completion<std::optional<ui::Image>> done) {
+        loader->loadImage(image, [done](std::optional<ui::Image> picture) { done(std::move(picture)); });
+      });
+  co_return picture ? std::move(*picture) : std::nullopt;
+}
+
+runtime::Task<std::vector<std::string>> LumoraMediaSharing::loadAudiosAsync(LumoraImage image) {
+  loop_.assertCurrent();
+  LumoraMediaDownloads* downloads = downloads_;
+  auto files = co_await runtime::awaitCompletion<std::vector<std::string>>(
+      [&](runtime::Completion<std::vector<std::string>> done) {
+        downloads->loadAudio(image, [done](std::vector<std::string> files) { done(std::move(files)); });
+      });
+  co_return files ? std::move(*files) : std::vector<std::string>{};
+}
+
+runtime::Task<std::optional<std::string>> LumoraMediaSharing::mergedVideo(std::string videoURL,
                                                                               std::vector<std::string> audioURLs) {
   loop_.assertCurrent();
   std::string key = videoURL + "_";
@@ -52,7 +102,7 @@ runtime::Task<std::optional<std::string>> ImageGenerationManager::mergedVideo(st
   std::error_code ec;
   fs::create_directories(mediaFolder_, ec);
   const fs::path output = mediaFolder_ / ("Zorb-Video-" + foundation::Uuid::random().uuidString() + ".mp4");
-  std::weak_ptr<ImageGenerationManager*> weak = self_;
+  std::weak_ptr<LumoraMediaSharing*> weak = self_;
   auto work = [video = *video, audios, output] { return media::VideoAudioMixer::run(video, audios, output); };
   // Awaited apart from the choice: g++ 12 destroys the result of a
   // conditional expression holding `co_await` before it is used.
@@ -64,7 +114,7 @@ runtime::Task<std::optional<std::string>> ImageGenerationManager::mergedVideo(st
   }
   auto self = weak.lock();
   if (!self) co_return std::nullopt;
-  ImageGenerationManager& me = **self;
+  LumoraMediaSharing& me = **self;
   if (!combined.ok()) {
     if (const std::string line = combined.logLine(); !line.empty()) me.deps_.log.log(line, telemetry::LogLevel::error);
     co_return std::nullopt;
@@ -75,7 +125,7 @@ runtime::Task<std::optional<std::string>> ImageGenerationManager::mergedVideo(st
   co_return url;
 }
 
-std::string ImageGenerationManager::VideoMergeError::description() const {
+std::string LumoraMediaSharing::VideoMergeError::description() const {
   switch (kind) {
     case Kind::assetLoadFailed: return "Failed to load asset: " + detail;
     case Kind::assetTrackNotFound: return "Could not find a valid video or audio track in one of the assets.";
@@ -84,7 +134,7 @@ std::string ImageGenerationManager::VideoMergeError::description() const {
   return detail;
 }
 
-runtime::Task<std::variant<std::string, ImageGenerationManager::VideoMergeError>> ImageGenerationManager::appendEndCard(
+runtime::Task<std::variant<std::string, LumoraMediaSharing::VideoMergeError>> LumoraMediaSharing::appendEndCard(
     std::string videoURL) {
   loop_.assertCurrent();
   using Kind = VideoMergeError::Kind;
@@ -101,7 +151,7 @@ runtime::Task<std::variant<std::string, ImageGenerationManager::VideoMergeError>
   }
   fs::create_directories(mediaFolder_, ec);
   const fs::path output = mediaFolder_ / ("Zorb-" + foundation::Uuid::random().uuidString() + ".mp4");
-  std::weak_ptr<ImageGenerationManager*> weak = self_;
+  std::weak_ptr<LumoraMediaSharing*> weak = self_;
   auto work = [inputs = std::vector<fs::path>{*video, deps_.endCard}, output] {
     return media::VideoComposition::concatenate(inputs, output);
   };
@@ -118,12 +168,12 @@ runtime::Task<std::variant<std::string, ImageGenerationManager::VideoMergeError>
   co_return LumoraMediaDownloads::fileURLString(output);
 }
 
-runtime::Task<void> ImageGenerationManager::shareMedia(LumoraImage image, bool isVideo, bool includeAudio,
+runtime::Task<void> LumoraMediaSharing::shareMedia(LumoraImage image, bool isVideo, bool includeAudio,
                                                        std::optional<std::string> audioTrackURL,
                                                        std::optional<std::string> speechAudioURL,
                                                        std::optional<ui::Image> shownImage) {
   loop_.assertCurrent();
-  std::weak_ptr<ImageGenerationManager*> weak = self_;
+  std::weak_ptr<LumoraMediaSharing*> weak = self_;
   MediaShareRequest request{.isVideo = isVideo, .item = image};
   if (isVideo) {
     auto file = co_await loadVideoAsync(image);

@@ -1,8 +1,8 @@
-// ImageGenerationManager: the request every generation turn over a chat
+// LumoraGenerationTurns: the request every generation turn over a chat
 // conversation sends, rather than the feed websocket (a video made from a
-// picture, in image_generation_manager_video.cpp; more sound tracks for a
+// picture, in lumora_generation_turns_video.cpp; more sound tracks for a
 // video and edit instructions for an uploaded picture, in
-// image_generation_manager_audio_edit.cpp), and the pieces those turns share.
+// lumora_generation_turns_audio_edit.cpp), and the pieces those turns share.
 //
 // Every turn builds one AddResponse request and hands its reply stream to
 // the app's conversation store, which applies the streamed video, sound and
@@ -11,7 +11,7 @@
 #include "api/schema/message_json.h"
 #include "app/chat/chat_errors.h"
 #include "app/chat/conversations_manager.h"
-#include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/engine/lumora_generation_turns.h"
 #include "app/imagegen/engine/image_generation_turn_request.h"
 #include "app/models/text_utils.h"
 #include "platform/foundation/uuid.h"
@@ -78,13 +78,32 @@ void insertAtFront(chat::ConversationsManager& store, models::Conversation conve
   store.list().replaceConversations(std::move(list));
 }
 
+// ---- Construction ---------------------------------------------------------------
+
+LumoraGenerationTurns::LumoraGenerationTurns(runtime::MainLoop& loop, const ImageGenerationDependencies& deps,
+                                             Parts parts)
+    : loop_(loop),
+      deps_(deps),
+      posts_(parts.posts),
+      placement_(parts.placement),
+      downloads_(parts.downloads),
+      hooks_(std::move(parts.hooks)),
+      signals_(parts.signals),
+      self_(std::make_shared<LumoraGenerationTurns*>(this)) {}
+
+LumoraGenerationTurns::~LumoraGenerationTurns() { self_.reset(); }
+
+void LumoraGenerationTurns::record(std::string name, std::map<std::string, std::optional<std::string>> properties) {
+  if (deps_.recordEvent) deps_.recordEvent(FeedAnalyticsEvent{std::move(name), std::move(properties)});
+}
+
 // ---- Sending a generation turn ---------------------------------------------------
 
-runtime::Task<Result<void>> ImageGenerationManager::sendGenerationTurn(std::weak_ptr<ImageGenerationManager*> weak,
+runtime::Task<Result<void>> LumoraGenerationTurns::sendGenerationTurn(std::weak_ptr<LumoraGenerationTurns*> weak,
                                                                        TurnRequest in) {
   auto self = weak.lock();
   if (!self) co_return Result<void>();
-  ImageGenerationManager* m = *self;
+  LumoraGenerationTurns* m = *self;
   auto store = m->deps_.conversations ? m->deps_.conversations() : nullptr;
   auto backend = m->deps_.backend ? m->deps_.backend() : nullptr;
   if (!store || !backend) co_return Result<void>();

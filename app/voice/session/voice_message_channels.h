@@ -1,0 +1,34 @@
+// VoiceMessageChannels: the messages of a voice session as they happen: a
+// user message added or to be removed, an assistant message finished or
+// updated, and the conversation the server created for the session. The
+// main view model and the voice screen listen.
+//
+// Threading: main loop only. Ownership: `VoiceManager` owns one for its life.
+//
+//   auto sub = voice.messageChannels().receivedZorbMessagePublisher().sink(show);
+#pragma once
+
+#include <string>
+
+#include "app/voice/realtime/zorb_speech_message.h"
+#include "platform/runtime/passthrough_subject.h"
+
+namespace zorb::voice {
+
+class VoiceMessageChannels {
+ public:
+  runtime::PassthroughSubject<ZorbSpeechMessage>& sentUserMessagePublisher() { return sentUserMessagePublisher_; }
+  runtime::PassthroughSubject<ZorbSpeechMessage>& removeUserMessagePublisher() { return removeUserMessagePublisher_; }
+  runtime::PassthroughSubject<ZorbSpeechMessage>& receivedZorbMessagePublisher() {
+    return receivedZorbMessagePublisher_;
+  }
+  runtime::PassthroughSubject<std::string>& createdConversationPublisher() { return createdConversationPublisher_; }
+
+ private:
+  runtime::PassthroughSubject<ZorbSpeechMessage> sentUserMessagePublisher_;
+  runtime::PassthroughSubject<ZorbSpeechMessage> removeUserMessagePublisher_;
+  runtime::PassthroughSubject<ZorbSpeechMessage> receivedZorbMessagePublisher_;
+  runtime::PassthroughSubject<std::string> createdConversationPublisher_;
+};
+
+}  // namespace zorb::voice
