@@ -243,6 +243,7 @@ class ZorbBackend final : public ZorbBackendProtocol {
   std::shared_ptr<AddResponseStream> consumeAddResponseStream(std::shared_ptr<AddResponseSequence> sequence,
                                                               std::string firstLabel,
                                                               std::string secondLabel) override;
+  std::shared_ptr<ReplyChunks> replyChunks(std::shared_ptr<AddResponseStream> stream) override;
   CreateConversationStreams splitCreateConversationStream(
       std::shared_ptr<CreateConversationSequence> sequence) override;
   runtime::Task<CallOutcome<ReconnectResult>> reconnectResponse(std::string conversationID) override;

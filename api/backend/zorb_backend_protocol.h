@@ -38,6 +38,7 @@
 #include "app/models/issue_report_metadata.h"
 #include "app/models/memory_reference_raw.h"
 #include "app/models/presets.h"
+#include "app/models/response_chunk.h"
 #include "app/models/task_usage.h"
 #include "app/models/task_with_schedule.h"
 #include "app/models/typeaheads.h"
@@ -97,10 +98,13 @@ using CreateConversationSequence =
     rpc::ServerStreamSequence<zorb_api::CreateConversationAndRespondRequest,
                               zorb_api::CreateConversationAndRespondResponseChunk>;
 
+class ReplyChunks;
+
 struct ReconnectResult {
   // The newest reply still being generated; none when nothing qualifies.
   std::optional<models::InflightMessage> inflight;
-  std::shared_ptr<ReconnectStream> stream;
+  // Its chunks, converted.
+  std::shared_ptr<ReplyChunks> stream;
 };
 
 struct ConversationPage {
@@ -114,13 +118,14 @@ struct ShareLinkPage {
   std::optional<std::string> nextPageToken;
 };
 
-// The three streams a new conversation's first answer splits into. Each ends
+// The three streams a new conversation's first answer splits into (the
+// answer's chunks converted as `ReplyChunks` converts them). Each ends
 // when the call ends; a failed call gives each stream the failure as its last
 // element. `split` reads the call and feeds them: the opener spawns it on an
 // executor of its own and reads the streams from other tasks (they buffer
 // without limit). Cancelling `split` cancels the call and ends the streams.
 struct CreateConversationStreams {
-  runtime::AsyncStream<CallOutcome<zorb_api::AddResponseResponse>> answers;
+  runtime::AsyncStream<CallOutcome<models::ResponseChunk>> answers;
   runtime::AsyncStream<CallOutcome<zorb_api::Conversation>> conversations;
   runtime::AsyncStream<CallOutcome<zorb_api::GenerateTitleResponse>> titles;
   runtime::Task<void> split;
@@ -300,6 +305,8 @@ class ZorbBackendProtocol {
   virtual std::shared_ptr<AddResponseStream> consumeAddResponseStream(std::shared_ptr<AddResponseSequence> sequence,
                                                                       std::string firstLabel,
                                                                       std::string secondLabel) = 0;
+  // The chunks of an add-response stream, converted for the app.
+  virtual std::shared_ptr<ReplyChunks> replyChunks(std::shared_ptr<AddResponseStream> stream) = 0;
   // Splits a create-conversation-and-respond call the opener made and sent.
   virtual CreateConversationStreams splitCreateConversationStream(
       std::shared_ptr<CreateConversationSequence> sequence) = 0;

@@ -1,5 +1,6 @@
 // ChatViewModel: stopping replies, reconnecting to replies still being
 // written, and the reload when the app comes back.
+#include "api/backend/streams/reply_chunks.h"
 #include "api/backend/zorb_backend.h"
 #include "app/chat/chat_errors.h"
 #include "app/chat/chat_view_model.h"
@@ -36,7 +37,7 @@ namespace {
 
 runtime::Task<Result<void>> reconnectTaskBody(std::weak_ptr<ChatViewModel> weak, std::string localID,
                                               std::string conversationID, models::InflightMessage inflight,
-                                              std::shared_ptr<backend::ReconnectStream> stream) {
+                                              std::shared_ptr<backend::ReplyChunks> stream) {
   auto self = weak.lock();
   if (!self) co_return Result<void>();
   auto& store = *self->conversationsManager;

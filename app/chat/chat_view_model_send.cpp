@@ -152,7 +152,8 @@ runtime::Task<Result<void>> ChatViewModel::openAndConsume(ChatRequestInputs in) 
   turn.zorbMessageLocalID = in.replyLocalID;
   turn.imageLimit = in.imageLimit;
   turn.isCompanionSelected = host_.mainStoreHasSelectedCompanion();
-  co_return co_await conversationsManager->consumeResponseStream(std::move(turn), chatChunkStream(std::move(stream)));
+  auto chunks = chatChunkStream(backend->replyChunks(std::move(stream)));
+  co_return co_await conversationsManager->consumeResponseStream(std::move(turn), std::move(chunks));
 }
 
 // ---- Sending -----------------------------------------------------------------

@@ -211,21 +211,21 @@ void ConversationEdits::clearMessageSurvey(const std::string& conversationLocalI
 }
 
 void ConversationEdits::setMessageSurvey(const std::string& conversationLocalID, const std::string& messageLocalID,
-                                            const zorb_api::AddResponseResponse& chunk) {
+                                            const models::ResponseChunk& chunk) {
   context_->assertOnLoop();
   editMessage(conversationLocalID, messageLocalID, models::MessageChanges::setSurvey(chunk));
 }
 
 void ConversationEdits::setMediaTypesFromUserResponse(const std::string& conversationLocalID,
                                                          const std::string& messageLocalID,
-                                                         const zorb_api::AddResponseResponse& chunk) {
+                                                         const models::ResponseChunk& chunk) {
   context_->assertOnLoop();
   editMessage(conversationLocalID, messageLocalID, models::MessageChanges::setMediaTypesFromUserResponse(chunk));
 }
 
 void ConversationEdits::setMediaTypesFromModelResponse(const std::string& conversationLocalID,
                                                           const std::string& messageLocalID,
-                                                          const zorb_api::AddResponseResponse& chunk) {
+                                                          const models::ResponseChunk& chunk) {
   context_->assertOnLoop();
   editMessage(conversationLocalID, messageLocalID,
                      models::MessageChanges::setMediaTypesFromModelResponse(chunk));
@@ -233,14 +233,14 @@ void ConversationEdits::setMediaTypesFromModelResponse(const std::string& conver
 
 void ConversationEdits::setModelFromModelResponse(const std::string& conversationLocalID,
                                                      const std::string& messageLocalID,
-                                                     const zorb_api::AddResponseResponse& chunk) {
+                                                     const models::ResponseChunk& chunk) {
   context_->assertOnLoop();
   editMessage(conversationLocalID, messageLocalID, models::MessageChanges::setModel(chunk));
 }
 
 void ConversationEdits::setMessageFollowUpSuggestions(const std::string& conversationLocalID,
                                                          const std::string& messageLocalID,
-                                                         const zorb_api::AddResponseResponse& chunk) {
+                                                         const models::ResponseChunk& chunk) {
   context_->assertOnLoop();
   editMessage(conversationLocalID, messageLocalID, models::MessageChanges::setFollowUpSuggestions(chunk));
 }

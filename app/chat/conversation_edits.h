@@ -26,11 +26,11 @@
 
 #include "app/models/conversation.h"
 #include "app/models/message.h"
+#include "app/models/response_chunk.h"
 #include "app/models/zorb_card.h"
 
 namespace zorb_api {
 class AddResponseRequest;
-class AddResponseResponse;
 class CreateConversationAndRespondRequest;
 }  // namespace zorb_api
 
@@ -98,15 +98,15 @@ class ConversationEdits : public std::enable_shared_from_this<ConversationEdits>
                                 std::string responseID);
   void clearMessageSurvey(const std::string& conversationLocalID, const std::string& messageLocalID);
   void setMessageSurvey(const std::string& conversationLocalID, const std::string& messageLocalID,
-                        const zorb_api::AddResponseResponse& chunk);
+                        const models::ResponseChunk& chunk);
   void setMediaTypesFromUserResponse(const std::string& conversationLocalID, const std::string& messageLocalID,
-                                     const zorb_api::AddResponseResponse& chunk);
+                                     const models::ResponseChunk& chunk);
   void setMediaTypesFromModelResponse(const std::string& conversationLocalID, const std::string& messageLocalID,
-                                      const zorb_api::AddResponseResponse& chunk);
+                                      const models::ResponseChunk& chunk);
   void setModelFromModelResponse(const std::string& conversationLocalID, const std::string& messageLocalID,
-                                 const zorb_api::AddResponseResponse& chunk);
+                                 const models::ResponseChunk& chunk);
   void setMessageFollowUpSuggestions(const std::string& conversationLocalID, const std::string& messageLocalID,
-                                     const zorb_api::AddResponseResponse& chunk);
+                                     const models::ResponseChunk& chunk);
   // Keeps the first `lineCount` + 1 non-empty thinking lines and acknowledges
   // the guidance; nothing changes without thinking text.
   void applyGuidanceAcknowledgement(const std::string& conversationLocalID, const std::string& messageLocalID,

@@ -64,9 +64,8 @@ runtime::Task<Result<void>> ConversationsManager::reconnectToInflightResponse(
   auto first = co_await stream->next();
   if (first && !*first) co_return first->error();
   if (first) {
-    const zorb_api::Response response = (*first)->has_model_response() ? (*first)->model_response() : zorb_api::Response();
-    const auto& convert = context_->services().messageFromResponse;
-    if (convert) rebuilt = convert(response, true);
+    const auto& answer = (*first)->modelResponse;
+    if (answer) rebuilt = answer->asMessage;
     if (rebuilt) {
       rebuilt->state = Message::State::loading();
       rebuilt->thinkingFirstTokenAppearDate =
@@ -94,7 +93,7 @@ runtime::Task<Result<void>> ConversationsManager::reconnectToInflightResponse(
         rebuilt->parentLocalID = found->messages.back().localID;
         rebuilt->parentResponseID = found->messages.back().responseID;
       }
-      if (rebuilt->generatedImages.empty() && response.query_type() == "skerrin") {
+      if (rebuilt->generatedImages.empty() && answer->queryType == "skerrin") {
         rebuilt->generatedImages = placeholderImages(imageLimit);
       }
       edits_->replaceMessage(conversationLocalID, continued, *rebuilt);

@@ -1,5 +1,6 @@
 // Response-stream procedures of ZorbBackend.
 #include "api/backend/call_events.h"
+#include "api/backend/streams/reply_chunks.h"
 #include "api/backend/streams/stream_failure_reports.h"
 #include "api/backend/zorb_backend.h"
 #include "api/schema/message_coding.h"
@@ -26,6 +27,10 @@ std::shared_ptr<AddResponseStream> ZorbBackend::consumeAddResponseStream(
       // Every chunk of a reply names its response; a stream without one
       // answered nothing.
       [](const zorb_api::AddResponseResponse& chunk) { return !chunk.response_id().empty(); });
+}
+
+std::shared_ptr<ReplyChunks> ZorbBackend::replyChunks(std::shared_ptr<AddResponseStream> stream) {
+  return replyChunksOf(std::move(stream), context_, hooks_);
 }
 
 runtime::Task<CallOutcome<ReconnectResult>> ZorbBackend::reconnectResponse(std::string conversationID) {
@@ -63,9 +68,14 @@ runtime::Task<CallOutcome<ReconnectResult>> ZorbBackend::reconnectResponse(std::
     co_return CallOutcome<ReconnectResult>(BackendError(*error));
   }
   std::weak_ptr<BackendContext> weak = context_;
-  result.stream = ReconnectStream::make(std::move(sequence), context_, [weak](const rpc::RpcError& e) {
-    if (auto c = weak.lock()) reportProcedureStreamFailure(*c, "grpc_reconnect_error: ", "reconnect_response", e);
-  });
+  result.stream = replyChunksOf(
+      ReconnectStream::make(std::move(sequence), context_,
+                            [weak](const rpc::RpcError& e) {
+                              if (auto c = weak.lock()) {
+                                reportProcedureStreamFailure(*c, "grpc_reconnect_error: ", "reconnect_response", e);
+                              }
+                            }),
+      context_, hooks_);
   co_return CallOutcome<ReconnectResult>(std::in_place, std::move(result));
 }
 

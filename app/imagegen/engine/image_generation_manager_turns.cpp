@@ -164,7 +164,8 @@ runtime::Task<Result<void>> ImageGenerationManager::sendGenerationTurn(std::weak
   }
   if (in.kind == TurnRequest::Kind::imageEdit) turn.imageAssetID = in.imageAssetID;
   self.reset();
-  co_return co_await store->consumeResponseStream(std::move(turn), chat::chatChunkStream(std::move(stream)));
+  co_return co_await store->consumeResponseStream(std::move(turn),
+                                                  chat::chatChunkStream(backend->replyChunks(std::move(stream))));
 }
 
 }  // namespace zorb::imagegen

@@ -76,11 +76,12 @@ class ConversationEditsTest : public ::testing::Test {
 };
 
 TEST_F(ConversationEditsTest, EachMessageEditChangesItsFieldInTheTreeAndTheShownTrail) {
-  zorb_api::AddResponseResponse chunk;
-  chunk.mutable_model_response()->set_model("zorb-3");
-  chunk.mutable_model_response()->add_media_types("image");
-  zorb_api::AddResponseResponse survey;
-  survey.mutable_survey()->set_survey_title("How was it?");
+  models::ResponseChunk chunk;
+  chunk.modelResponse = models::ResponseChunk::Reply{.mediaTypes = {"image"}, .model = "zorb-3"};
+  models::ResponseChunk survey;
+  zorb_api::Survey record;
+  record.set_survey_title("How was it?");
+  survey.survey = models::ResponseChunk::SurveyPayload{models::Survey(record), record.survey_title()};
   zorb_api::AddResponseRequest sent;
   sent.set_message("sent text");
   sent.mutable_tool_overrides()->set_web_search(true);

@@ -150,13 +150,15 @@ TEST(MessageChangesTest, SearchResultsAreFiledByRouting) {
 namespace zorb::models {
 namespace {
 
-using Chunk = zorb_api::AddResponseResponse;
+using Chunk = ResponseChunk;
 
 TEST(MessageChunkChangesTest, PayloadOfAnotherCaseResetsTheField) {
+  zorb_api::Survey record;
+  record.set_survey_title("Rate us");
   Chunk survey;
-  survey.mutable_survey()->set_survey_title("Rate us");
+  survey.survey = Chunk::SurveyPayload{Survey(record), record.survey_title()};
   Chunk token;
-  token.set_token("Hello");
+  token.token = "Hello";
 
   Message m = apply(Message{}, MessageChanges::setSurvey(survey));
   ASSERT_TRUE(m.survey);
@@ -164,8 +166,10 @@ TEST(MessageChunkChangesTest, PayloadOfAnotherCaseResetsTheField) {
   m = apply(m, MessageChanges::setSurvey(token));
   EXPECT_FALSE(m.survey);
 
+  FollowUpSuggestion more;
+  more->set_label("More");
   Chunk suggestions;
-  suggestions.mutable_follow_up_suggestions()->add_suggestions()->set_label("More");
+  suggestions.followUpSuggestions = std::vector<FollowUpSuggestion>{more};
   m = apply(m, MessageChanges::setFollowUpSuggestions(suggestions));
   ASSERT_EQ(m.followUpSuggestions.size(), 1u);
   EXPECT_EQ(m.followUpSuggestions[0]->label(), "More");
@@ -179,10 +183,9 @@ TEST(MessageChunkChangesTest, PayloadOfAnotherCaseResetsTheField) {
 
 TEST(MessageChunkChangesTest, ResponsesLayoutAndReferences) {
   Chunk model;
-  model.mutable_model_response()->set_model("zorb-4");
-  model.mutable_model_response()->add_media_types("image");
+  model.modelResponse = Chunk::Reply{.mediaTypes = {"image"}, .model = "zorb-4"};
   Chunk user;
-  user.mutable_user_response()->add_media_types("file");
+  user.userResponse = Chunk::Reply{.mediaTypes = {"file"}};
 
   Message m = apply(Message{}, MessageChanges::setModel(model));
   EXPECT_EQ(m.model, "zorb-4");
@@ -194,20 +197,17 @@ TEST(MessageChunkChangesTest, ResponsesLayoutAndReferences) {
             std::vector<std::string>{"file"});
 
   Chunk layout;
-  layout.mutable_ui_layout()->set_effort(zorb_api::UiLayout::HIGH);
+  layout.layout = Chunk::Layout{.effort = 2};
   m = apply(m, MessageChanges::setEffort(layout));
   EXPECT_EQ(m.effort, 2);
   EXPECT_EQ(m.modelSteeringId, "");
-  layout.mutable_ui_layout()->set_steer_model_id("steer");
-  layout.mutable_ui_layout()->clear_effort();
+  layout.layout = Chunk::Layout{.steeringModelID = "steer"};
   m = apply(m, MessageChanges::setEffort(layout));
   EXPECT_EQ(m.effort, 0);
   EXPECT_EQ(m.modelSteeringId, "steer");
 
   Chunk refs;
-  auto* ref = refs.mutable_memory_references()->add_references();
-  ref->set_conversation_id("c1");
-  ref->set_summary("Trip");
+  refs.memoryReferences = std::vector<MemoryReferenceRaw>{{"c1", "Trip"}};
   EXPECT_EQ(apply(m, MessageChanges::setMemoryReferences(refs)).memoryReferences,
             (std::vector<MemoryReferenceRaw>{{"c1", "Trip"}}));
 }
@@ -230,9 +230,9 @@ TEST(MessageChunkChangesTest, SentRequestKeepsOverridesAndText) {
 
 TEST(MessageChunkChangesTest, RoutingAndResearchFieldsComeFromTheChunk) {
   Chunk chunk;
-  chunk.set_token("- line");
-  chunk.set_message_tag("summary");
-  chunk.set_message_step_id(4);
+  chunk.token = "- line";
+  chunk.messageTag = "summary";
+  chunk.messageStepID = 4;
   ChunkRouting routing = MessageChanges::routingOf(chunk);
   EXPECT_EQ(routing.messageStepID, 4);
   EXPECT_FALSE(routing.toolUsageCardID);

@@ -59,7 +59,7 @@ class CreateConversationSplit : public testing::SignedInBackendFixture {
       }
       if (afterFirstConversation) afterFirstConversation();
       co_await readAll(streams.answers, answers, out.answerError,
-                       [](const zorb_api::AddResponseResponse&) { return std::string(); });
+                       [](const models::ResponseChunk&) { return std::string(); });
       out.answers = answers.size();
       co_await readAll(streams.conversations, out.conversations, out.conversationError,
                        [](const zorb_api::Conversation& c) { return c.conversation_id(); });
