@@ -259,11 +259,12 @@ void ConversationEdits::setSentAddResponseRequest(const std::string& conversatio
   editMessage(conversationLocalID, messageLocalID, models::MessageChanges::recordSentRequest(request));
 }
 
-void ConversationEdits::setSentCreateConversationRequest(const std::string& conversationLocalID,
-                                                         const std::string& messageLocalID,
-                                                         const zorb_api::CreateConversationAndRespondRequest& request) {
+void ConversationEdits::setSentAddResponseRequest(const std::string& conversationLocalID,
+                                                  const std::string& messageLocalID,
+                                                  const models::AnyAddResponseRequest& request) {
   context_->assertOnLoop();
-  editMessage(conversationLocalID, messageLocalID, models::MessageChanges::recordSentRequest(request));
+  editMessage(conversationLocalID, messageLocalID,
+              models::MessageChanges::recordSentRequest(request.toolOverrides, request.message));
 }
 
 }  // namespace zorb::chat

@@ -31,7 +31,6 @@
 
 namespace zorb_api {
 class AddResponseRequest;
-class CreateConversationAndRespondRequest;
 }  // namespace zorb_api
 
 namespace zorb::chat {
@@ -113,9 +112,9 @@ class ConversationEdits : public std::enable_shared_from_this<ConversationEdits>
                                     std::int64_t lineCount);
   // Records the request sent for a turn on one of its messages.
   void setSentAddResponseRequest(const std::string& conversationLocalID, const std::string& messageLocalID,
+                                 const models::AnyAddResponseRequest& request);
+  void setSentAddResponseRequest(const std::string& conversationLocalID, const std::string& messageLocalID,
                                  const zorb_api::AddResponseRequest& request);
-  void setSentCreateConversationRequest(const std::string& conversationLocalID, const std::string& messageLocalID,
-                                        const zorb_api::CreateConversationAndRespondRequest& request);
 
  private:
   void editMessage(const std::string& conversationLocalID, const std::string& messageLocalID,

@@ -202,9 +202,8 @@ void ConversationsManager::applyVideoGenerationResponse(const std::string& conve
   };
   const auto& request = message->sentAddResponseRequest;
   if (!request) return addPoint();
-  const auto& overrides = *request->toolOverrides;
-  if (!(overrides.has_video_gen() && overrides.video_gen())) {
-    if (overrides.has_audio_gen() && overrides.audio_gen()) return;
+  if (!models::isVideoGenerationOn(request->toolOverrides)) {
+    if (models::isAudioGenerationOn(request->toolOverrides)) return;
     return addPoint();
   }
   const std::string text = chunk.modelResponse ? chunk.modelResponse->message : std::string();

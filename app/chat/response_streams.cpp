@@ -14,8 +14,6 @@
 #include "app/models/message_changes.h"
 #include "platform/foundation/regular_expression.h"
 #include "platform/foundation/uuid.h"
-#include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_management.pb.h"
 
 namespace zorb::chat {
 
@@ -125,7 +123,7 @@ runtime::Task<Result<void>> ConversationsManager::consumeCreateConversationStrea
 }
 
 runtime::Task<Result<void>> ConversationsManager::applyGeneratedTitle(
-    runtime::AsyncStream<backend::CallOutcome<zorb_api::GenerateTitleResponse>> titles,
+    runtime::AsyncStream<backend::CallOutcome<std::string>> titles,
     std::string conversationLocalID) {
   context_->assertOnLoop();
   auto self = shared_from_this();
@@ -135,7 +133,7 @@ runtime::Task<Result<void>> ConversationsManager::applyGeneratedTitle(
     co_return Result<void>();
   }
   if (!title->ok()) co_return backendFailure(title->error());
-  const std::string newTitle = title->value().new_title();
+  const std::string newTitle = title->value();
   edits_->setConversationTitle(conversationLocalID, newTitle);
   list_->sortByRecency();
   co_return Result<void>();

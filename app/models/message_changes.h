@@ -20,7 +20,6 @@
 
 namespace zorb_api {
 class AddResponseRequest;
-class CreateConversationAndRespondRequest;
 }  // namespace zorb_api
 
 namespace zorb::models {
@@ -120,7 +119,6 @@ MessageChange setEffort(const ResponseChunk& chunk);
 MessageChange appendToolUseCard(const ResponseChunk& chunk);
 MessageChange appendThinking(const ResponseChunk& chunk, Date now);
 MessageChange recordSentRequest(const zorb_api::AddResponseRequest& request);
-MessageChange recordSentRequest(const zorb_api::CreateConversationAndRespondRequest& request);
 
 }  // namespace MessageChanges
 }  // namespace zorb::models

@@ -4,7 +4,6 @@
 #include "app/models/message_changes.h"
 
 #include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_management.pb.h"
 
 namespace zorb::models::MessageChanges {
 
@@ -52,12 +51,6 @@ MessageChange appendToolUseCard(const ResponseChunk& chunk) { return appendToolU
 MessageChange appendThinking(const ResponseChunk& chunk, Date now) { return appendThinking(chunk.token, now); }
 
 MessageChange recordSentRequest(const zorb_api::AddResponseRequest& request) {
-  std::optional<ToolOverrides> overrides;
-  if (request.has_tool_overrides()) overrides = ToolOverrides(request.tool_overrides());
-  return recordSentRequest(std::move(overrides), request.message());
-}
-
-MessageChange recordSentRequest(const zorb_api::CreateConversationAndRespondRequest& request) {
   std::optional<ToolOverrides> overrides;
   if (request.has_tool_overrides()) overrides = ToolOverrides(request.tool_overrides());
   return recordSentRequest(std::move(overrides), request.message());

@@ -17,4 +17,13 @@ ToolOverrides searchOverrides(bool on) {
   return overrides;
 }
 
+bool isVideoGenerationOn(const ToolOverrides& overrides) { return overrides->has_video_gen() && overrides->video_gen(); }
+
+bool isAudioGenerationOn(const ToolOverrides& overrides) { return overrides->has_audio_gen() && overrides->audio_gen(); }
+
+ToolOverrides withImageGeneration(ToolOverrides overrides, bool on) {
+  overrides->set_image_gen(on);
+  return overrides;
+}
+
 }  // namespace zorb::models

@@ -18,8 +18,7 @@ using Feed = typename runtime::AsyncStream<CallOutcome<T>>::Continuation;
 
 runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, std::shared_ptr<BackendContext> context,
                           ConversionHooks hooks, Feed<models::ResponseChunk> answers,
-                          Feed<zorb_api::Conversation> conversations,
-                          Feed<zorb_api::GenerateTitleResponse> titles) {
+                          Feed<std::string> conversations, Feed<std::string> titles) {
   // A stream that ends cleanly without a conversation or an answer (a server
   // answering with an empty OK) fails those streams instead of ending them
   // silently.
@@ -38,10 +37,10 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
           break;
         case zorb_api::CreateConversationAndRespondResponseChunk::kConversation:
           created = created || !chunk->conversation().conversation_id().empty();
-          conversations.yield(std::move(*chunk->mutable_conversation()));
+          conversations.yield(std::move(*chunk->mutable_conversation()->mutable_conversation_id()));
           break;
         case zorb_api::CreateConversationAndRespondResponseChunk::kTitle:
-          titles.yield(std::move(*chunk->mutable_title()));
+          titles.yield(std::move(*chunk->mutable_title()->mutable_new_title()));
           break;
         default:
           context->logLine("Unknown output from createConversationAndSendMessage: " + api::debugDescription(*chunk),
@@ -62,9 +61,9 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
     // Each stream ends with the failure as its last element.
     answers.yield(CallOutcome<models::ResponseChunk>(error));
     answers.finish();
-    conversations.yield(CallOutcome<zorb_api::Conversation>(error));
+    conversations.yield(CallOutcome<std::string>(error));
     conversations.finish();
-    titles.yield(CallOutcome<zorb_api::GenerateTitleResponse>(error));
+    titles.yield(CallOutcome<std::string>(error));
     titles.finish();
   }
   if (co_await runtime::isCancelled()) {
@@ -75,7 +74,7 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
     context->logLine("grpc_create_conversation_and_respond_error: " + defaultDescription(error),
                      foundation::LogLevel::error);
     if (!answered) answers.yield(CallOutcome<models::ResponseChunk>(error));
-    if (!created) conversations.yield(CallOutcome<zorb_api::Conversation>(error));
+    if (!created) conversations.yield(CallOutcome<std::string>(error));
   }
   answers.finish();
   conversations.finish();
@@ -86,8 +85,8 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
 
 CreateConversationStreams ZorbBackend::splitCreateConversationStream(std::shared_ptr<CreateConversationSequence> sequence) {
   auto [answers, answersFeed] = runtime::AsyncStream<CallOutcome<models::ResponseChunk>>::make();
-  auto [conversations, conversationsFeed] = runtime::AsyncStream<CallOutcome<zorb_api::Conversation>>::make();
-  auto [titles, titlesFeed] = runtime::AsyncStream<CallOutcome<zorb_api::GenerateTitleResponse>>::make();
+  auto [conversations, conversationsFeed] = runtime::AsyncStream<CallOutcome<std::string>>::make();
+  auto [titles, titlesFeed] = runtime::AsyncStream<CallOutcome<std::string>>::make();
   runtime::Task<void> task = split(std::move(sequence), context_, hooks_, answersFeed, conversationsFeed, titlesFeed);
   return CreateConversationStreams{std::move(answers), std::move(conversations), std::move(titles), std::move(task)};
 }

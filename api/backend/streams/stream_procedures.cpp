@@ -1,11 +1,13 @@
 // Response-stream procedures of ZorbBackend.
 #include "api/backend/call_events.h"
+#include "api/backend/streams/chat_request_conversion.h"
 #include "api/backend/streams/reply_chunks.h"
 #include "api/backend/streams/stream_failure_reports.h"
 #include "api/backend/zorb_backend.h"
 #include "api/schema/message_coding.h"
 #include "platform/foundation/json_document.h"
 #include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_management.pb.h"
 #include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::backend {
@@ -31,6 +33,25 @@ std::shared_ptr<AddResponseStream> ZorbBackend::consumeAddResponseStream(
 
 std::shared_ptr<ReplyChunks> ZorbBackend::replyChunks(std::shared_ptr<AddResponseStream> stream) {
   return replyChunksOf(std::move(stream), context_, hooks_);
+}
+
+CallOutcome<std::shared_ptr<ReplyChunks>> ZorbBackend::addResponse(models::ChatRequest request,
+                                                                  std::string firstLabel, std::string secondLabel) {
+  auto sequence = chat_->addResponse(headersWithRequestID());
+  if (auto failed = sequence->send(addResponseRequestOf(request, *context_))) {
+    return CallOutcome<std::shared_ptr<ReplyChunks>>(BackendError(*failed));
+  }
+  return CallOutcome<std::shared_ptr<ReplyChunks>>(
+      std::in_place, replyChunks(consumeAddResponseStream(std::move(sequence), std::move(firstLabel),
+                                                          std::move(secondLabel))));
+}
+
+CallOutcome<CreateConversationStreams> ZorbBackend::createConversationAndRespond(models::ChatRequest request) {
+  auto sequence = chat_->createConversationAndRespond(headersWithRequestID());
+  if (auto failed = sequence->send(createConversationRequestOf(request, *context_))) {
+    return CallOutcome<CreateConversationStreams>(BackendError(*failed));
+  }
+  return CallOutcome<CreateConversationStreams>(std::in_place, splitCreateConversationStream(std::move(sequence)));
 }
 
 runtime::Task<CallOutcome<ReconnectResult>> ZorbBackend::reconnectResponse(std::string conversationID) {

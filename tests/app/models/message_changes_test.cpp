@@ -221,11 +221,6 @@ TEST(MessageChunkChangesTest, SentRequestKeepsOverridesAndText) {
   m = apply(m, MessageChanges::recordSentRequest(request));
   EXPECT_TRUE(m.sentAddResponseRequest->toolOverrides->video_gen());
   EXPECT_EQ(m.sentAddResponseRequest->message, "Draw a cat");
-
-  zorb_api::CreateConversationAndRespondRequest create;
-  create.set_message("Hi");
-  EXPECT_EQ(apply(m, MessageChanges::recordSentRequest(create)).sentAddResponseRequest,
-            (AnyAddResponseRequest{ToolOverrides{}, "Hi"}));
 }
 
 TEST(MessageChunkChangesTest, RoutingAndResearchFieldsComeFromTheChunk) {
