@@ -254,13 +254,6 @@ void ConversationEdits::applyGuidanceAcknowledgement(const std::string& conversa
 
 void ConversationEdits::setSentAddResponseRequest(const std::string& conversationLocalID,
                                                   const std::string& messageLocalID,
-                                                  const zorb_api::AddResponseRequest& request) {
-  context_->assertOnLoop();
-  editMessage(conversationLocalID, messageLocalID, models::MessageChanges::recordSentRequest(request));
-}
-
-void ConversationEdits::setSentAddResponseRequest(const std::string& conversationLocalID,
-                                                  const std::string& messageLocalID,
                                                   const models::AnyAddResponseRequest& request) {
   context_->assertOnLoop();
   editMessage(conversationLocalID, messageLocalID,

@@ -29,10 +29,6 @@
 #include "app/models/response_chunk.h"
 #include "app/models/zorb_card.h"
 
-namespace zorb_api {
-class AddResponseRequest;
-}  // namespace zorb_api
-
 namespace zorb::chat {
 
 class ConversationList;
@@ -113,8 +109,6 @@ class ConversationEdits : public std::enable_shared_from_this<ConversationEdits>
   // Records the request sent for a turn on one of its messages.
   void setSentAddResponseRequest(const std::string& conversationLocalID, const std::string& messageLocalID,
                                  const models::AnyAddResponseRequest& request);
-  void setSentAddResponseRequest(const std::string& conversationLocalID, const std::string& messageLocalID,
-                                 const zorb_api::AddResponseRequest& request);
 
  private:
   void editMessage(const std::string& conversationLocalID, const std::string& messageLocalID,

@@ -18,10 +18,6 @@
 #include "app/models/conversation.h"
 #include "app/models/response_chunk.h"
 
-namespace zorb_api {
-class AddResponseRequest;
-}  // namespace zorb_api
-
 namespace zorb::models {
 
 // Where a streamed chunk's results belong: its tool-usage card, research step
@@ -101,7 +97,7 @@ MessageChange filePostsResult(ChunkRouting routing, std::vector<Post> posts);
 // Files web results the same way.
 MessageChange fileWebResults(ChunkRouting routing, std::vector<WebSearchResult> results);
 
-// ---- The same changes read from a streamed chunk or the sent request ----
+// ---- The same changes read from a streamed chunk ----
 // A chunk that holds another payload gives the change's default (no survey,
 // no media types, no model name, no suggestions, no references).
 
@@ -118,7 +114,6 @@ MessageChange setMemoryReferences(const ResponseChunk& chunk);
 MessageChange setEffort(const ResponseChunk& chunk);
 MessageChange appendToolUseCard(const ResponseChunk& chunk);
 MessageChange appendThinking(const ResponseChunk& chunk, Date now);
-MessageChange recordSentRequest(const zorb_api::AddResponseRequest& request);
 
 }  // namespace MessageChanges
 }  // namespace zorb::models

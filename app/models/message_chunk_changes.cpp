@@ -1,9 +1,7 @@
-// The message changes that read their inputs from a streamed chunk or from
-// the request that was sent: each takes its payload (absent when the chunk
-// holds another one) and hands it to the plain change.
+// The message changes that read their inputs from a streamed chunk: each
+// takes its payload (absent when the chunk holds another one) and hands it
+// to the plain change.
 #include "app/models/message_changes.h"
-
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::models::MessageChanges {
 
@@ -49,11 +47,5 @@ MessageChange setEffort(const ResponseChunk& chunk) {
 MessageChange appendToolUseCard(const ResponseChunk& chunk) { return appendToolUseCard(chunk.token); }
 
 MessageChange appendThinking(const ResponseChunk& chunk, Date now) { return appendThinking(chunk.token, now); }
-
-MessageChange recordSentRequest(const zorb_api::AddResponseRequest& request) {
-  std::optional<ToolOverrides> overrides;
-  if (request.has_tool_overrides()) overrides = ToolOverrides(request.tool_overrides());
-  return recordSentRequest(std::move(overrides), request.message());
-}
 
 }  // namespace zorb::models::MessageChanges

@@ -25,7 +25,8 @@ ToolOverrides searchOverrides(bool on);
 // The overrides with image generation switched on or off; the other
 // switches as they are.
 ToolOverrides withImageGeneration(ToolOverrides overrides, bool on);
-// Whether video (audio) generation is switched on: set, and set to on.
+// Whether image (video, audio) generation is switched on: set, and set to on.
+bool isImageGenerationOn(const ToolOverrides& overrides);
 bool isVideoGenerationOn(const ToolOverrides& overrides);
 bool isAudioGenerationOn(const ToolOverrides& overrides);
 

@@ -17,6 +17,8 @@ ToolOverrides searchOverrides(bool on) {
   return overrides;
 }
 
+bool isImageGenerationOn(const ToolOverrides& overrides) { return overrides->has_image_gen() && overrides->image_gen(); }
+
 bool isVideoGenerationOn(const ToolOverrides& overrides) { return overrides->has_video_gen() && overrides->video_gen(); }
 
 bool isAudioGenerationOn(const ToolOverrides& overrides) { return overrides->has_audio_gen() && overrides->audio_gen(); }

@@ -148,8 +148,9 @@ runtime::Task<Result<void>> ImageGenerationManager::sendGenerationTurn(std::weak
   auto stream = backend->consumeAddResponseStream(sequence, in.conversationID, in.replyLocalID);
   auto& edits = store->edits();
   edits.touchConversation(in.conversationLocalID);
-  edits.setSentAddResponseRequest(in.conversationLocalID, in.userMessageLocalID, request);
-  edits.setSentAddResponseRequest(in.conversationLocalID, in.replyLocalID, request);
+  const models::AnyAddResponseRequest sent{models::ToolOverrides(request.tool_overrides()), request.message()};
+  edits.setSentAddResponseRequest(in.conversationLocalID, in.userMessageLocalID, sent);
+  edits.setSentAddResponseRequest(in.conversationLocalID, in.replyLocalID, sent);
   store->list().sortByRecency();
 
   chat::ConversationsManager::StreamTurn turn;

@@ -82,9 +82,7 @@ TEST_F(ConversationEditsTest, EachMessageEditChangesItsFieldInTheTreeAndTheShown
   zorb_api::Survey record;
   record.set_survey_title("How was it?");
   survey.survey = models::ResponseChunk::SurveyPayload{models::Survey(record), record.survey_title()};
-  zorb_api::AddResponseRequest sent;
-  sent.set_message("sent text");
-  sent.mutable_tool_overrides()->set_web_search(true);
+  const models::AnyAddResponseRequest sent{models::searchOverrides(true), "sent text"};
 
   const struct {
     const char* name;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_management.pb.h"
 
 namespace zorb::models {
 namespace {
@@ -210,17 +209,6 @@ TEST(MessageChunkChangesTest, ResponsesLayoutAndReferences) {
   refs.memoryReferences = std::vector<MemoryReferenceRaw>{{"c1", "Trip"}};
   EXPECT_EQ(apply(m, MessageChanges::setMemoryReferences(refs)).memoryReferences,
             (std::vector<MemoryReferenceRaw>{{"c1", "Trip"}}));
-}
-
-TEST(MessageChunkChangesTest, SentRequestKeepsOverridesAndText) {
-  zorb_api::AddResponseRequest request;
-  request.set_message("Draw a cat");
-  Message m = apply(Message{}, MessageChanges::recordSentRequest(request));
-  EXPECT_EQ(m.sentAddResponseRequest->toolOverrides, ToolOverrides{});
-  request.mutable_tool_overrides()->set_video_gen(true);
-  m = apply(m, MessageChanges::recordSentRequest(request));
-  EXPECT_TRUE(m.sentAddResponseRequest->toolOverrides->video_gen());
-  EXPECT_EQ(m.sentAddResponseRequest->message, "Draw a cat");
 }
 
 TEST(MessageChunkChangesTest, RoutingAndResearchFieldsComeFromTheChunk) {
