@@ -243,6 +243,10 @@ class ZorbBackend final : public ZorbBackendProtocol {
   std::shared_ptr<AddResponseStream> consumeAddResponseStream(std::shared_ptr<AddResponseSequence> sequence,
                                                               std::string firstLabel,
                                                               std::string secondLabel) override;
+  std::shared_ptr<ReplyChunks> replyChunks(std::shared_ptr<AddResponseStream> stream) override;
+  CallOutcome<std::shared_ptr<ReplyChunks>> addResponse(models::ChatRequest request, std::string firstLabel,
+                                                        std::string secondLabel) override;
+  CallOutcome<CreateConversationStreams> createConversationAndRespond(models::ChatRequest request) override;
   CreateConversationStreams splitCreateConversationStream(
       std::shared_ptr<CreateConversationSequence> sequence) override;
   runtime::Task<CallOutcome<ReconnectResult>> reconnectResponse(std::string conversationID) override;

@@ -31,6 +31,7 @@
 #include "api/backend/streams/response_stream.h"
 #include "api/backend/streams/response_stream_names.h"
 #include "api/backend/user_settings.h"
+#include "app/models/chat_request.h"
 #include "app/models/conversation.h"
 #include "app/models/conversation_metadata.h"
 #include "app/models/friend_conversation.h"
@@ -38,6 +39,7 @@
 #include "app/models/issue_report_metadata.h"
 #include "app/models/memory_reference_raw.h"
 #include "app/models/presets.h"
+#include "app/models/response_chunk.h"
 #include "app/models/task_usage.h"
 #include "app/models/task_with_schedule.h"
 #include "app/models/typeaheads.h"
@@ -97,10 +99,13 @@ using CreateConversationSequence =
     rpc::ServerStreamSequence<zorb_api::CreateConversationAndRespondRequest,
                               zorb_api::CreateConversationAndRespondResponseChunk>;
 
+class ReplyChunks;
+
 struct ReconnectResult {
   // The newest reply still being generated; none when nothing qualifies.
   std::optional<models::InflightMessage> inflight;
-  std::shared_ptr<ReconnectStream> stream;
+  // Its chunks, converted.
+  std::shared_ptr<ReplyChunks> stream;
 };
 
 struct ConversationPage {
@@ -114,15 +119,17 @@ struct ShareLinkPage {
   std::optional<std::string> nextPageToken;
 };
 
-// The three streams a new conversation's first answer splits into. Each ends
+// The three streams a new conversation's first answer splits into: the
+// answer's chunks (converted as `ReplyChunks` converts them), the ids of the
+// conversation records and the generated titles. Each ends
 // when the call ends; a failed call gives each stream the failure as its last
 // element. `split` reads the call and feeds them: the opener spawns it on an
 // executor of its own and reads the streams from other tasks (they buffer
 // without limit). Cancelling `split` cancels the call and ends the streams.
 struct CreateConversationStreams {
-  runtime::AsyncStream<CallOutcome<zorb_api::AddResponseResponse>> answers;
-  runtime::AsyncStream<CallOutcome<zorb_api::Conversation>> conversations;
-  runtime::AsyncStream<CallOutcome<zorb_api::GenerateTitleResponse>> titles;
+  runtime::AsyncStream<CallOutcome<models::ResponseChunk>> answers;
+  runtime::AsyncStream<CallOutcome<std::string>> conversations;
+  runtime::AsyncStream<CallOutcome<std::string>> titles;
   runtime::Task<void> split;
 };
 
@@ -295,11 +302,25 @@ class ZorbBackendProtocol {
   virtual runtime::Task<Result<models::Typeaheads>> fetchWebSuggestions(std::string query, std::string region,
                                                                         std::string language) = 0;
 
+  // Chat turns. `addResponse` sends the turn's request
+  // (`addResponseRequestOf`) on a new add-response call with fresh request
+  // headers and gives its converted chunks, the stream's failures reported
+  // under the labels as `consumeAddResponseStream` reports them; a request
+  // that cannot be sent gives that failure. `createConversationAndRespond`
+  // sends a companion's first message (`createConversationRequestOf`) and
+  // splits the call as `splitCreateConversationStream` does; the opener
+  // spawns `split`.
+  virtual CallOutcome<std::shared_ptr<ReplyChunks>> addResponse(models::ChatRequest request, std::string firstLabel,
+                                                                std::string secondLabel) = 0;
+  virtual CallOutcome<CreateConversationStreams> createConversationAndRespond(models::ChatRequest request) = 0;
+
   // Response streams. `consumeAddResponseStream` wraps an add-response call
   // the opener made and sent; the labels name it in log lines.
   virtual std::shared_ptr<AddResponseStream> consumeAddResponseStream(std::shared_ptr<AddResponseSequence> sequence,
                                                                       std::string firstLabel,
                                                                       std::string secondLabel) = 0;
+  // The chunks of an add-response stream, converted for the app.
+  virtual std::shared_ptr<ReplyChunks> replyChunks(std::shared_ptr<AddResponseStream> stream) = 0;
   // Splits a create-conversation-and-respond call the opener made and sent.
   virtual CreateConversationStreams splitCreateConversationStream(
       std::shared_ptr<CreateConversationSequence> sequence) = 0;

@@ -1,6 +1,6 @@
 #include "app/chat/chat_errors.h"
 
-#include "zorb_api/chat.pb.h"
+#include "api/backend/streams/reply_chunks.h"
 
 namespace zorb::chat {
 
@@ -22,10 +22,9 @@ Error chatError(const session::SessionError& error) {
 
 namespace {
 
-template <class Stream>
 class ChatChunkStream final : public ResponseChunkStream {
  public:
-  explicit ChatChunkStream(std::shared_ptr<Stream> stream) : stream_(std::move(stream)) {}
+  explicit ChatChunkStream(std::shared_ptr<backend::ReplyChunks> stream) : stream_(std::move(stream)) {}
   runtime::Task<std::optional<Result<ResponseChunk>>> next() override {
     if (!stream_) co_return std::nullopt;
     auto pulled = co_await stream_->next();
@@ -35,17 +34,13 @@ class ChatChunkStream final : public ResponseChunkStream {
   }
 
  private:
-  std::shared_ptr<Stream> stream_;
+  std::shared_ptr<backend::ReplyChunks> stream_;
 };
 
 }  // namespace
 
-std::shared_ptr<ResponseChunkStream> chatChunkStream(std::shared_ptr<backend::AddResponseStream> stream) {
-  return std::make_shared<ChatChunkStream<backend::AddResponseStream>>(std::move(stream));
-}
-
-std::shared_ptr<ResponseChunkStream> chatChunkStream(std::shared_ptr<backend::ReconnectStream> stream) {
-  return std::make_shared<ChatChunkStream<backend::ReconnectStream>>(std::move(stream));
+std::shared_ptr<ResponseChunkStream> chatChunkStream(std::shared_ptr<backend::ReplyChunks> stream) {
+  return std::make_shared<ChatChunkStream>(std::move(stream));
 }
 
 bool isResponseNotFound(const Error& error) {

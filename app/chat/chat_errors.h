@@ -32,7 +32,6 @@ bool isResponseNotFound(const Error& error);
 
 // The chunks of a reply call for the store's stream loop, with failures
 // turned into errors by `chatError`, so that they keep their RPC code.
-std::shared_ptr<ResponseChunkStream> chatChunkStream(std::shared_ptr<backend::AddResponseStream> stream);
-std::shared_ptr<ResponseChunkStream> chatChunkStream(std::shared_ptr<backend::ReconnectStream> stream);
+std::shared_ptr<ResponseChunkStream> chatChunkStream(std::shared_ptr<backend::ReplyChunks> stream);
 
 }  // namespace zorb::chat

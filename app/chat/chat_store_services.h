@@ -33,10 +33,6 @@
 #include "app/telemetry/log_level.h"
 #include "app/telemetry/zorb_analytics.h"
 
-namespace zorb_api {
-class Response;
-}  // namespace zorb_api
-
 namespace zorb::backend {
 class ZorbBackendProtocol;
 }  // namespace zorb::backend
@@ -81,9 +77,6 @@ struct ChatStoreServices {
 
   // One card of a reply from its JSON text; cards are not shown when empty.
   std::function<Result<models::ZorbCard>(const std::string& json)> parseCard;
-  // A wire reply as a message (the backend's conversion); none when empty.
-  std::function<std::optional<models::Message>(const zorb_api::Response& response, bool isFromHistory)>
-      messageFromResponse;
 
   // The image generation manager of the main view model; null (or empty)
   // while there is none.

@@ -55,6 +55,8 @@ std::shared_ptr<ChatViewModel> ChatViewModel::create(Dependencies dependencies) 
   return model;
 }
 
+std::shared_ptr<backend::ZorbBackendProtocol> ChatViewModel::backend() const { return session()->backend(); }
+
 ChatViewModel::ChatViewModel(Dependencies d)
     : zorbAPI(std::move(d.session)),
       sidebarsManager(std::move(d.sidebarsManager)),

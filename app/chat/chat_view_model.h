@@ -46,9 +46,13 @@
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 
-namespace zorb_api {
-class AddResponseRequest;
-}  // namespace zorb_api
+namespace zorb::backend {
+class ZorbBackendProtocol;
+}  // namespace zorb::backend
+
+namespace zorb::models {
+struct ChatRequest;
+}  // namespace zorb::models
 
 namespace zorb::markdown {
 class ContentLoader;
@@ -229,8 +233,9 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   explicit ChatViewModel(Dependencies dependencies);
   void setUpSubscriptions();
 
-  // The session model.
+  // The session model, and the procedures of its backend.
   const std::shared_ptr<session::ZorbModel>& session() const { return zorbAPI; }
+  std::shared_ptr<backend::ZorbBackendProtocol> backend() const;
   void log(std::string_view line, telemetry::LogLevel level) const;
   void event(const std::string& name) const;
   void event(const std::string& name, const foundation::Json& properties) const;
@@ -243,7 +248,8 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   // What a send or a regeneration has worked out when it builds its request
   // (chat_request_inputs.h).
   struct ChatRequestInputs;
-  zorb_api::AddResponseRequest buildAddResponseRequest(const ChatRequestInputs& inputs) const;
+  // The turn's request as the backend sends it.
+  models::ChatRequest buildChatRequest(const ChatRequestInputs& inputs) const;
   runtime::Task<Result<void>> openAndConsume(ChatRequestInputs inputs);
   runtime::Task<Result<void>> sendCompanionCombined(ChatRequestInputs inputs);
   runtime::MainLoop& loop_;

@@ -1,6 +1,7 @@
 // ChatViewModel: stopping replies, reconnecting to replies still being
 // written, and the reload when the app comes back.
-#include "api/backend/zorb_backend.h"
+#include "api/backend/streams/reply_chunks.h"
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/chat_errors.h"
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
@@ -36,7 +37,7 @@ namespace {
 
 runtime::Task<Result<void>> reconnectTaskBody(std::weak_ptr<ChatViewModel> weak, std::string localID,
                                               std::string conversationID, models::InflightMessage inflight,
-                                              std::shared_ptr<backend::ReconnectStream> stream) {
+                                              std::shared_ptr<backend::ReplyChunks> stream) {
   auto self = weak.lock();
   if (!self) co_return Result<void>();
   auto& store = *self->conversationsManager;
@@ -54,7 +55,7 @@ runtime::Task<Result<void>> ChatViewModel::reconnectToInflightResponse(std::stri
   auto conversation = conversationsManager->list().conversation(conversationLocalID);
   if (!conversation || !conversation->conversationID) co_return Result<void>();
   const std::string conversationID = *conversation->conversationID;
-  auto found = co_await session()->backend()->reconnectResponse(conversationID);
+  auto found = co_await backend()->reconnectResponse(conversationID);
   if (!found.ok()) co_return chatError(found.error());
   auto result = std::move(found).value();
   if (!result.inflight) {
@@ -76,7 +77,7 @@ runtime::Task<Result<void>> ChatViewModel::reconnectToInflightResponse(std::stri
 runtime::Task<Result<void>> ChatViewModel::reconnect(std::string conversationLocalID, std::string conversationID) {
   loop_.assertCurrent();
   auto self = shared_from_this();
-  auto found = co_await session()->backend()->reconnectResponse(conversationID);
+  auto found = co_await backend()->reconnectResponse(conversationID);
   if (!found.ok()) co_return chatError(found.error());
   auto result = std::move(found).value();
   if (!result.inflight) {

@@ -2,9 +2,9 @@
 // title of a new conversation.
 #include <limits>
 
-#include "api/backend/zorb_backend.h"
-#include "api/schema/message_coding.h"
-#include "api/schema/message_json.h"
+#include "api/backend/streams/chat_request_conversion.h"
+#include "api/backend/streams/reply_chunks.h"
+#include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/chat_errors.h"
 #include "app/chat/chat_request_inputs.h"
 #include "app/chat/chat_view_model.h"
@@ -15,8 +15,6 @@
 #include "app/session/zorb_model.h"
 #include "platform/foundation/json_document.h"
 #include "platform/runtime/task_handle.h"
-#include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::chat {
 
@@ -35,22 +33,6 @@ std::optional<std::string> researchPreset(const std::optional<Composition::Prope
   if (capability == Composition::Properties::Capability::plumbex) return "deep";
   if (capability == Composition::Properties::Capability::plumbexer) return "deeper";
   return std::nullopt;
-}
-
-model_config::ModelMode wireMode(models::ZorbLanguageModelMode mode) {
-  switch (mode) {
-    case models::ZorbLanguageModelMode::auto_:
-      return model_config::MODEL_MODE_AUTO;
-    case models::ZorbLanguageModelMode::fast:
-      return model_config::MODEL_MODE_FAST;
-    case models::ZorbLanguageModelMode::expert:
-      return model_config::MODEL_MODE_EXPERT;
-    case models::ZorbLanguageModelMode::brontal:
-      return model_config::MODEL_MODE_BRONTAL;
-    case models::ZorbLanguageModelMode::unknown:
-      break;
-  }
-  return model_config::MODEL_MODE_UNKNOWN;
 }
 
 std::string messageTextWithFiles(const std::string& text, const std::vector<std::string>& fileIDs) {
@@ -72,77 +54,59 @@ int currentYear(const runtime::Clock& clock) {
 
 // ---- The request -------------------------------------------------------------
 
-zorb_api::AddResponseRequest ChatViewModel::buildAddResponseRequest(const ChatRequestInputs& in) const {
-  zorb_api::AddResponseRequest request;
-  request.set_conversation_id(in.conversationID);
-  if (in.sendsText) request.set_message(messageTextWithFiles(in.text, in.fileIDs));
-  request.set_model_name(in.modelName);
-  request.set_parent_response_id(in.parentResponseID);
-  for (const auto& id : in.fileIDs) request.add_file_attachments(id);
-  for (const auto& url : extractURLs(in.text)) request.add_webpage_urls(url);
-  if (in.imageEditURI) request.set_image_edit_uri(*in.imageEditURI);
-  request.set_model_mode(wireMode(in.modelMode));
-  *request.mutable_tool_overrides() = *in.toolOverrides;
-  if (in.companionID) request.mutable_tool_overrides()->set_image_gen(false);
-  if (host_.mainStoreHasSelectedCompanion()) request.set_disable_memory(true);
-  request.set_force_concise(parameterBool(host_, "conversation", "force_concise", true));
-  request.set_custom_instructions("");
-  request.set_custom_personality(host_.customPersonalityForRequest());
-  request.set_enable_image_generation(!in.companionID);
-  request.set_image_generation_count(imageCount(in.imageLimit));
-  request.set_enable_image_streaming(true);
+models::ChatRequest ChatViewModel::buildChatRequest(const ChatRequestInputs& in) const {
+  models::ChatRequest request;
+  request.conversationID = in.conversationID;
+  if (in.sendsText) request.message = messageTextWithFiles(in.text, in.fileIDs);
+  request.modelName = in.modelName;
+  request.parentResponseID = in.parentResponseID;
+  request.fileAttachments = in.fileIDs;
+  request.webpageURLs = extractURLs(in.text);
+  request.imageEditURI = in.imageEditURI;
+  request.modelMode = in.modelMode;
+  // A companion's turn never generates images.
+  request.toolOverrides = in.companionID ? models::withImageGeneration(in.toolOverrides, false) : in.toolOverrides;
+  request.disableMemory = host_.mainStoreHasSelectedCompanion();
+  request.forceConcise = parameterBool(host_, "conversation", "force_concise", true);
+  request.customPersonality = host_.customPersonalityForRequest();
+  request.enableImageGeneration = !in.companionID;
+  request.imageGenerationCount = imageCount(in.imageLimit);
   // An unknown birth year never meets the adult age.
   const bool adultAllowed =
       userManager->birthYear && birthYearMeetsMinimumAge(18, *userManager->birthYear, currentYear(loop_.clock()));
-  request.set_enable_nsfw(userManager->enableNSFWVoice && adultAllowed);
-  request.set_is_kids_mode(userManager->enableKidsMode);
-  if (auto preset = researchPreset(in.capability)) request.set_plumbex_preset(*preset);
-  if (in.capability == Composition::Properties::Capability::think) request.set_is_reasoning(true);
-  if (in.metadata.is_object() && !in.metadata.empty()) {
-    auto parsed = api::messageFromJson(in.metadata.dump(), *request.mutable_metadata());
-    if (!parsed) {
-      log("Metadata to JSON error! " + parsed.error().describe(), LogLevel::error);
-      request.clear_metadata();
-    }
-  }
+  request.enableNSFW = userManager->enableNSFWVoice && adultAllowed;
+  request.isKidsMode = userManager->enableKidsMode;
+  request.plumbexPreset = researchPreset(in.capability);
+  request.isReasoning = in.capability == Composition::Properties::Capability::think;
+  if (in.metadata.is_object() && !in.metadata.empty()) request.metadataJSON = in.metadata.dump();
+  request.companionID = in.companionID;
   return request;
 }
 
 namespace {
 
-// The request as the log shows it: its shape, never the user's text, the
-// personality or the addresses it carries.
-std::string requestSummary(const zorb_api::AddResponseRequest& r) {
-  return api::debugDescription(r) + " {conversation_id: " + r.conversation_id() + ", model_name: " + r.model_name() +
-         ", parent_response_id: " + r.parent_response_id() + ", message: " +
-         std::to_string(models::graphemeCount(r.message())) + " characters, file_attachments: " +
-         std::to_string(r.file_attachments_size()) + ", webpage_urls: " + std::to_string(r.webpage_urls_size()) +
-         ", image_generation_count: " + std::to_string(r.image_generation_count()) + "}";
-}
-
 // Touches the conversation, records the request on the user message and the
 // reply, and puts the list back in its order.
 void recordSentRequest(ConversationsManager& store, const std::string& conversationLocalID,
                        const std::string& userMessageLocalID, const std::string& replyLocalID,
-                       const zorb_api::AddResponseRequest& request) {
+                       const models::ChatRequest& request) {
   auto& edits = store.edits();
   edits.touchConversation(conversationLocalID);
-  if (!userMessageLocalID.empty()) edits.setSentAddResponseRequest(conversationLocalID, userMessageLocalID, request);
-  edits.setSentAddResponseRequest(conversationLocalID, replyLocalID, request);
+  const models::AnyAddResponseRequest sent{request.toolOverrides, request.message.value_or("")};
+  if (!userMessageLocalID.empty()) edits.setSentAddResponseRequest(conversationLocalID, userMessageLocalID, sent);
+  edits.setSentAddResponseRequest(conversationLocalID, replyLocalID, sent);
   store.list().sortByRecency();
 }
 
 }  // namespace
 
 runtime::Task<Result<void>> ChatViewModel::openAndConsume(ChatRequestInputs in) {
-  auto backend = session()->backend();
   host_.logEvent("grpc_add_response_start", nullptr, telemetry::trackersWithoutProductAnalytics());
   log("grpc_add_response_start", LogLevel::info);
-  const auto request = buildAddResponseRequest(in);
-  log("AddResponseRequest: " + requestSummary(request), LogLevel::important);
-  auto sequence = backend->appChatClient().addResponse(backend->headersWithRequestID());
-  if (auto failed = sequence->send(request)) co_return chatError(backend::BackendError(*failed));
-  auto stream = backend->consumeAddResponseStream(sequence, in.conversationID, in.replyLocalID);
+  const auto request = buildChatRequest(in);
+  log("AddResponseRequest: " + backend::addResponseSummary(request), LogLevel::important);
+  auto opened = backend()->addResponse(request, in.conversationID, in.replyLocalID);
+  if (!opened.ok()) co_return chatError(opened.error());
 
   recordSentRequest(*conversationsManager, in.conversationLocalID, in.userMessageLocalID, in.replyLocalID, request);
   ConversationsManager::StreamTurn turn;
@@ -152,7 +116,8 @@ runtime::Task<Result<void>> ChatViewModel::openAndConsume(ChatRequestInputs in) 
   turn.zorbMessageLocalID = in.replyLocalID;
   turn.imageLimit = in.imageLimit;
   turn.isCompanionSelected = host_.mainStoreHasSelectedCompanion();
-  co_return co_await conversationsManager->consumeResponseStream(std::move(turn), chatChunkStream(std::move(stream)));
+  auto chunks = chatChunkStream(std::move(opened).value());
+  co_return co_await conversationsManager->consumeResponseStream(std::move(turn), std::move(chunks));
 }
 
 // ---- Sending -----------------------------------------------------------------
@@ -394,7 +359,7 @@ runtime::Task<void> ChatViewModel::renameConversationAfterCreation(Composition c
   std::string title = composition.text;
   if (models::graphemeCount(title) > 50) title = models::graphemePrefix(title, 50) + "...";
   conversationsManager->applyStreamedTitle(conversationID, title);
-  auto renamed = co_await session()->backend()->updateConversation(conversationID, title);
+  auto renamed = co_await backend()->updateConversation(conversationID, title);
   if (!renamed.ok()) {
     // The title is the user's own text: the line names the conversation only.
     log("Failed to rename conversation after creation: '" + conversationID + "'", LogLevel::info);

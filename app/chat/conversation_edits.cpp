@@ -211,21 +211,21 @@ void ConversationEdits::clearMessageSurvey(const std::string& conversationLocalI
 }
 
 void ConversationEdits::setMessageSurvey(const std::string& conversationLocalID, const std::string& messageLocalID,
-                                            const zorb_api::AddResponseResponse& chunk) {
+                                            const models::ResponseChunk& chunk) {
   context_->assertOnLoop();
   editMessage(conversationLocalID, messageLocalID, models::MessageChanges::setSurvey(chunk));
 }
 
 void ConversationEdits::setMediaTypesFromUserResponse(const std::string& conversationLocalID,
                                                          const std::string& messageLocalID,
-                                                         const zorb_api::AddResponseResponse& chunk) {
+                                                         const models::ResponseChunk& chunk) {
   context_->assertOnLoop();
   editMessage(conversationLocalID, messageLocalID, models::MessageChanges::setMediaTypesFromUserResponse(chunk));
 }
 
 void ConversationEdits::setMediaTypesFromModelResponse(const std::string& conversationLocalID,
                                                           const std::string& messageLocalID,
-                                                          const zorb_api::AddResponseResponse& chunk) {
+                                                          const models::ResponseChunk& chunk) {
   context_->assertOnLoop();
   editMessage(conversationLocalID, messageLocalID,
                      models::MessageChanges::setMediaTypesFromModelResponse(chunk));
@@ -233,14 +233,14 @@ void ConversationEdits::setMediaTypesFromModelResponse(const std::string& conver
 
 void ConversationEdits::setModelFromModelResponse(const std::string& conversationLocalID,
                                                      const std::string& messageLocalID,
-                                                     const zorb_api::AddResponseResponse& chunk) {
+                                                     const models::ResponseChunk& chunk) {
   context_->assertOnLoop();
   editMessage(conversationLocalID, messageLocalID, models::MessageChanges::setModel(chunk));
 }
 
 void ConversationEdits::setMessageFollowUpSuggestions(const std::string& conversationLocalID,
                                                          const std::string& messageLocalID,
-                                                         const zorb_api::AddResponseResponse& chunk) {
+                                                         const models::ResponseChunk& chunk) {
   context_->assertOnLoop();
   editMessage(conversationLocalID, messageLocalID, models::MessageChanges::setFollowUpSuggestions(chunk));
 }
@@ -254,16 +254,10 @@ void ConversationEdits::applyGuidanceAcknowledgement(const std::string& conversa
 
 void ConversationEdits::setSentAddResponseRequest(const std::string& conversationLocalID,
                                                   const std::string& messageLocalID,
-                                                  const zorb_api::AddResponseRequest& request) {
+                                                  const models::AnyAddResponseRequest& request) {
   context_->assertOnLoop();
-  editMessage(conversationLocalID, messageLocalID, models::MessageChanges::recordSentRequest(request));
-}
-
-void ConversationEdits::setSentCreateConversationRequest(const std::string& conversationLocalID,
-                                                         const std::string& messageLocalID,
-                                                         const zorb_api::CreateConversationAndRespondRequest& request) {
-  context_->assertOnLoop();
-  editMessage(conversationLocalID, messageLocalID, models::MessageChanges::recordSentRequest(request));
+  editMessage(conversationLocalID, messageLocalID,
+              models::MessageChanges::recordSentRequest(request.toolOverrides, request.message));
 }
 
 }  // namespace zorb::chat

@@ -26,13 +26,8 @@
 
 #include "app/models/conversation.h"
 #include "app/models/message.h"
+#include "app/models/response_chunk.h"
 #include "app/models/zorb_card.h"
-
-namespace zorb_api {
-class AddResponseRequest;
-class AddResponseResponse;
-class CreateConversationAndRespondRequest;
-}  // namespace zorb_api
 
 namespace zorb::chat {
 
@@ -98,24 +93,22 @@ class ConversationEdits : public std::enable_shared_from_this<ConversationEdits>
                                 std::string responseID);
   void clearMessageSurvey(const std::string& conversationLocalID, const std::string& messageLocalID);
   void setMessageSurvey(const std::string& conversationLocalID, const std::string& messageLocalID,
-                        const zorb_api::AddResponseResponse& chunk);
+                        const models::ResponseChunk& chunk);
   void setMediaTypesFromUserResponse(const std::string& conversationLocalID, const std::string& messageLocalID,
-                                     const zorb_api::AddResponseResponse& chunk);
+                                     const models::ResponseChunk& chunk);
   void setMediaTypesFromModelResponse(const std::string& conversationLocalID, const std::string& messageLocalID,
-                                      const zorb_api::AddResponseResponse& chunk);
+                                      const models::ResponseChunk& chunk);
   void setModelFromModelResponse(const std::string& conversationLocalID, const std::string& messageLocalID,
-                                 const zorb_api::AddResponseResponse& chunk);
+                                 const models::ResponseChunk& chunk);
   void setMessageFollowUpSuggestions(const std::string& conversationLocalID, const std::string& messageLocalID,
-                                     const zorb_api::AddResponseResponse& chunk);
+                                     const models::ResponseChunk& chunk);
   // Keeps the first `lineCount` + 1 non-empty thinking lines and acknowledges
   // the guidance; nothing changes without thinking text.
   void applyGuidanceAcknowledgement(const std::string& conversationLocalID, const std::string& messageLocalID,
                                     std::int64_t lineCount);
   // Records the request sent for a turn on one of its messages.
   void setSentAddResponseRequest(const std::string& conversationLocalID, const std::string& messageLocalID,
-                                 const zorb_api::AddResponseRequest& request);
-  void setSentCreateConversationRequest(const std::string& conversationLocalID, const std::string& messageLocalID,
-                                        const zorb_api::CreateConversationAndRespondRequest& request);
+                                 const models::AnyAddResponseRequest& request);
 
  private:
   void editMessage(const std::string& conversationLocalID, const std::string& messageLocalID,

@@ -50,10 +50,6 @@
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/runtime/task.h"
 
-namespace zorb_api {
-class GenerateTitleResponse;
-}  // namespace zorb_api
-
 namespace zorb::runtime {
 class MainLoop;
 }  // namespace zorb::runtime
@@ -200,9 +196,8 @@ class ConversationsManager : public std::enable_shared_from_this<ConversationsMa
                                                               std::shared_ptr<ResponseChunkStream> stream);
   // Applies the generated title of a new conversation, then puts the list in
   // its order.
-  runtime::Task<Result<void>> applyGeneratedTitle(
-      runtime::AsyncStream<backend::CallOutcome<zorb_api::GenerateTitleResponse>> titles,
-      std::string conversationLocalID);
+  runtime::Task<Result<void>> applyGeneratedTitle(runtime::AsyncStream<backend::CallOutcome<std::string>> titles,
+                                                  std::string conversationLocalID);
   // Asks the server to stop every in-flight reply of the conversation.
   runtime::Task<void> stopInflightResponses(std::string conversationID);
 

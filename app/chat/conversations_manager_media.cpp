@@ -7,7 +7,6 @@
 #include "app/models/message_changes.h"
 #include "app/models/text_utils.h"
 #include "platform/foundation/unicode_text.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
 
@@ -60,16 +59,14 @@ std::string folded(std::string_view text) {
 }
 
 bool announcesImageGeneration(const ResponseChunk& chunk) {
-  return (chunk.has_model_response() && chunk.model_response().query_type() == kImageGenerationQueryType) ||
-         (chunk.has_query_action() && chunk.query_action().type() == kImageGenerationQueryType);
+  return (chunk.modelResponse && chunk.modelResponse->queryType == kImageGenerationQueryType) ||
+         (chunk.queryActionType && *chunk.queryActionType == kImageGenerationQueryType);
 }
 
 }  // namespace
 
 std::int64_t ConversationsManager::imageCount(const ResponseChunk& chunk, std::int64_t defaultCount) {
-  if (chunk.has_image_attachment_info() && chunk.image_attachment_info().image_attachment_count() > 0) {
-    return chunk.image_attachment_info().image_attachment_count();
-  }
+  if (chunk.imageAttachmentCount && *chunk.imageAttachmentCount > 0) return *chunk.imageAttachmentCount;
   return announcesImageGeneration(chunk) ? defaultCount : 0;
 }
 
@@ -111,11 +108,7 @@ void ConversationsManager::applyImageGenerationResponse(const std::string& conve
     placeholders.push_back(std::move(image));
   }
   std::optional<bool> skerrin;
-  if (chunk.has_query_action() && chunk.query_action().type() == kImageGenerationQueryType) {
-    skerrin = true;
-  } else if (chunk.has_model_response() && chunk.model_response().query_type() == kImageGenerationQueryType) {
-    skerrin = true;
-  }
+  if (announcesImageGeneration(chunk)) skerrin = true;
   bool applied = false;
   list_->applyMessageChange(conversationLocalID, messageLocalID, changes::custom([&](Message& m) {
                        m.generatedImages = placeholders;
@@ -131,13 +124,14 @@ void ConversationsManager::applyStreamingImageGenerationResponse(const std::stri
                                                                  const std::string& imageID,
                                                                  const std::optional<std::string>& imageAssetID) {
   context_->assertOnLoop();
-  const auto& streamed = chunk.streaming_image_generation_response();
+  static const ResponseChunk::StreamedImage kNoImage;
+  const ResponseChunk::StreamedImage& streamed = chunk.streamedImage ? *chunk.streamedImage : kNoImage;
   GeneratedImage image;
   image.id = imageID;
-  image.url = streamed.image_url();
-  image.progress = streamed.has_progress() ? static_cast<double>(streamed.progress()) / 100.0 : 0.0;
-  image.moderated = streamed.has_moderated() && streamed.moderated();
-  if (streamed.has_image_index()) image.index = streamed.image_index();
+  image.url = streamed.imageURL;
+  image.progress = streamed.progress ? static_cast<double>(*streamed.progress) / 100.0 : 0.0;
+  image.moderated = streamed.moderated.value_or(false);
+  if (streamed.imageIndex) image.index = *streamed.imageIndex;
   std::optional<std::vector<GeneratedImage>> images;
   list_->applyMessageChange(conversationLocalID, messageLocalID, changes::custom([&](Message& m) {
                        auto& list = m.generatedImages;
@@ -170,9 +164,7 @@ void ConversationsManager::applyGeneratedImage(const std::string& conversationLo
   if (message->sentAddResponseRequest && !message->sentAddResponseRequest->message.empty()) {
     properties["prompt"] = message->sentAddResponseRequest->message;
   }
-  properties["image_url"] = chunk.has_streaming_image_generation_response()
-                                ? chunk.streaming_image_generation_response().image_url()
-                                : std::string();
+  properties["image_url"] = chunk.streamedImage ? chunk.streamedImage->imageURL : std::string();
   context_->logEvent("chat_lumora_image_generated", std::nullopt, properties, telemetry::allTrackers());
 }
 
@@ -210,12 +202,11 @@ void ConversationsManager::applyVideoGenerationResponse(const std::string& conve
   };
   const auto& request = message->sentAddResponseRequest;
   if (!request) return addPoint();
-  const auto& overrides = *request->toolOverrides;
-  if (!(overrides.has_video_gen() && overrides.video_gen())) {
-    if (overrides.has_audio_gen() && overrides.audio_gen()) return;
+  if (!models::isVideoGenerationOn(request->toolOverrides)) {
+    if (models::isAudioGenerationOn(request->toolOverrides)) return;
     return addPoint();
   }
-  const std::string text = chunk.has_model_response() ? chunk.model_response().message() : std::string();
+  const std::string text = chunk.modelResponse ? chunk.modelResponse->message : std::string();
   if (text.find("I generated a video") != std::string::npos) return addPoint();
 
   const std::string foldedText = folded(text);

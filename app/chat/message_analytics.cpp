@@ -4,7 +4,6 @@
 
 #include "app/models/text_utils.h"
 #include "platform/foundation/json_document.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
 
@@ -57,7 +56,7 @@ std::string compositionQueryType(const Composition& composition) {
     }
     return "imageUnderstanding";
   }
-  if (properties.toolOverrides->has_image_gen() && properties.toolOverrides->image_gen()) return "image";
+  if (models::isImageGenerationOn(properties.toolOverrides)) return "image";
   return "text";
 }
 

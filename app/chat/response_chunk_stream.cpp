@@ -2,8 +2,7 @@
 
 #include <utility>
 
-#include "api/backend/streams/response_stream.h"
-#include "zorb_api/chat.pb.h"
+#include "api/backend/streams/reply_chunks.h"
 
 namespace zorb::chat {
 
@@ -20,10 +19,9 @@ std::optional<Result<ResponseChunk>> fromOutcome(std::optional<backend::CallOutc
   return Result<ResponseChunk>(std::move(*pulled).value());
 }
 
-template <class Stream>
 class BackendChunkStream final : public ResponseChunkStream {
  public:
-  explicit BackendChunkStream(std::shared_ptr<Stream> stream) : stream_(std::move(stream)) {}
+  explicit BackendChunkStream(std::shared_ptr<backend::ReplyChunks> stream) : stream_(std::move(stream)) {}
   runtime::Task<std::optional<Result<ResponseChunk>>> next() override {
     if (!stream_) co_return std::nullopt;
     auto pulled = co_await stream_->next();
@@ -31,7 +29,7 @@ class BackendChunkStream final : public ResponseChunkStream {
   }
 
  private:
-  std::shared_ptr<Stream> stream_;
+  std::shared_ptr<backend::ReplyChunks> stream_;
 };
 
 class AsyncChunkStream final : public ResponseChunkStream {
@@ -85,12 +83,8 @@ class MemoryChunkStream final : public ResponseChunkStream {
 
 }  // namespace
 
-std::shared_ptr<ResponseChunkStream> chunkStreamOf(std::shared_ptr<backend::AddResponseStream> stream) {
-  return std::make_shared<BackendChunkStream<backend::AddResponseStream>>(std::move(stream));
-}
-
-std::shared_ptr<ResponseChunkStream> chunkStreamOf(std::shared_ptr<backend::ReconnectStream> stream) {
-  return std::make_shared<BackendChunkStream<backend::ReconnectStream>>(std::move(stream));
+std::shared_ptr<ResponseChunkStream> chunkStreamOf(std::shared_ptr<backend::ReplyChunks> stream) {
+  return std::make_shared<BackendChunkStream>(std::move(stream));
 }
 
 std::shared_ptr<ResponseChunkStream> chunkStreamOf(

@@ -1,6 +1,7 @@
 // ResponseChunkStream: the chunks of one streamed reply as the conversation
 // store consumes them, whatever call produced them (add response, create
-// conversation and respond, reconnect, or chunks held in memory).
+// conversation and respond, reconnect, or chunks held in memory). The chunks
+// are the app's (`models::ResponseChunk`), converted once by the backend.
 //
 // `next()` gives the next chunk, the stream's failure, or nothing at the end;
 // after the end or a failure every pull gives nothing. A failure of the
@@ -9,7 +10,8 @@
 // Threading: one pulling task at a time. Ownership: adapters hold the call's
 // stream; dropping the adapter ends the call.
 //
-//   auto chunks = chunkStreamOf(backend->consumeAddResponseStream(sequence, "add_response", "chat"));
+//   auto stream = backend->consumeAddResponseStream(sequence, "add_response", "chat");
+//   auto chunks = chunkStreamOf(backend->replyChunks(stream));
 //   while (auto chunk = co_await chunks->next()) { ... }
 #pragma once
 
@@ -20,18 +22,18 @@
 
 #include "api/backend/backend_error.h"
 #include "api/backend/call_outcome.h"
-#include "api/backend/streams/response_stream_names.h"
+#include "app/models/response_chunk.h"
 #include "platform/runtime/async_stream.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
 
-namespace zorb_api {
-class AddResponseResponse;
-}  // namespace zorb_api
+namespace zorb::backend {
+class ReplyChunks;
+}  // namespace zorb::backend
 
 namespace zorb::chat {
 
-using ResponseChunk = zorb_api::AddResponseResponse;
+using ResponseChunk = models::ResponseChunk;
 
 class ResponseChunkStream {
  public:
@@ -47,8 +49,7 @@ inline constexpr std::string_view kConnectionErrorDomain = "connection";
 // failures, "backend" otherwise; the message is the failure's display text.
 Error backendFailure(const backend::BackendError& error);
 
-std::shared_ptr<ResponseChunkStream> chunkStreamOf(std::shared_ptr<backend::AddResponseStream> stream);
-std::shared_ptr<ResponseChunkStream> chunkStreamOf(std::shared_ptr<backend::ReconnectStream> stream);
+std::shared_ptr<ResponseChunkStream> chunkStreamOf(std::shared_ptr<backend::ReplyChunks> stream);
 std::shared_ptr<ResponseChunkStream> chunkStreamOf(
     runtime::AsyncStream<backend::CallOutcome<ResponseChunk>> stream);
 // Chunks held in memory, then the end (or `failure`, when given).

@@ -14,12 +14,10 @@
 #include <string_view>
 #include <utility>
 
-#include "api/backend/streams/response_conversion.h"
 #include "app/chat/conversations_manager.h"
 #include "app/models/imagegen/upload_asset_hosts.h"
 #include "app/models/message_changes.h"
 #include "app/models/text_utils.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
 
@@ -92,24 +90,26 @@ class StreamLoop {
   }
 
   void handle(const ResponseChunk& chunk) {
-    const bool plainText = chunk.has_token() && !chunk.token().empty() && !chunk.has_message_tag() &&
-                           !chunk.is_thinking() && !chunk.is_soft_stop();
+    const bool plainText =
+        chunk.token && !chunk.token->empty() && !chunk.messageTag && !chunk.isThinking && !chunk.isSoftStop;
     if (!plainText) commitText();
     attachmentProgress(chunk);
-    if (turn_.finishOnSoftStop && chunk.is_soft_stop()) {
+    if (turn_.finishOnSoftStop && chunk.isSoftStop) {
       store_.finishMessage(turn_.conversationLocalID, turn_.zorbMessageLocalID, turn_.imageAssetID);
       state_.softStopped = true;
     }
-    if (chunk.has_user_response() && !chunk.user_response().media_types().empty()) {
+    if (chunk.userResponse && !chunk.userResponse->mediaTypes.empty()) {
       store_.list().applyMessageChange(turn_.conversationLocalID, turn_.userMessageLocalID,
-                                changes::setMediaTypesFromUserResponse(chunk));
+                                       changes::setMediaTypes(chunk.userResponse->mediaTypes));
     }
-    if (chunk.has_model_response() && !chunk.model_response().media_types().empty()) {
-      editReply(changes::setMediaTypesFromModelResponse(chunk));
+    if (chunk.modelResponse && !chunk.modelResponse->mediaTypes.empty()) {
+      editReply(changes::setMediaTypes(chunk.modelResponse->mediaTypes));
     }
-    if (chunk.has_model_response() && !chunk.model_response().model().empty()) editReply(changes::setModel(chunk));
-    if (chunk.has_survey() && !models::trimmedWhitespaceAndNewlines(chunk.survey().survey_title()).empty()) {
-      editReply(changes::setSurvey(chunk));
+    if (chunk.modelResponse && !chunk.modelResponse->model.empty()) {
+      editReply(changes::setModel(chunk.modelResponse->model));
+    }
+    if (chunk.survey && !models::trimmedWhitespaceAndNewlines(chunk.survey->title).empty()) {
+      editReply(changes::setSurvey(chunk.survey->survey));
     }
     finalAnswerAfterSoftStop(chunk);
     brontalProgress(chunk);
@@ -154,20 +154,17 @@ class StreamLoop {
   }
 
   void attachmentProgress(const ResponseChunk& chunk) {
-    if (!chunk.has_progress_report()) return;
-    const int category = static_cast<int>(chunk.progress_report().category());
+    if (!chunk.progressReport) return;
+    const int category = chunk.progressReport->category;
     if (category < kCategoryAttachments || category > kCategoryHistoryWebpageAttachments) return;
-    const bool pending = static_cast<int>(chunk.progress_report().state()) == kStatePending;
+    const bool pending = chunk.progressReport->state == kStatePending;
     editReply(changes::setLoadingState(pending ? Message::State::LoadingState::readingAttachments
                                                : Message::State::LoadingState::normal));
   }
 
   void finalAnswerAfterSoftStop(const ResponseChunk& chunk) {
-    if (!state_.softStopped || !chunk.has_model_response() || chunk.model_response().response_id().empty()) return;
-    const auto& convert = store_.context().services().messageFromResponse;
-    if (!convert) return;
-    std::optional<Message> rebuilt = convert(chunk.model_response(), false);
-    if (!rebuilt) return;
+    if (!state_.softStopped || !chunk.modelResponse || !chunk.modelResponse->asMessage) return;
+    std::optional<Message> rebuilt = chunk.modelResponse->asMessage;
     store_.applyVideoGenerationResponse(turn_.conversationLocalID, turn_.userMessageLocalID, chunk, turn_.videoID,
                                         turn_.videoImageAssetID);
     store_.list().applyConversationChange(turn_.conversationLocalID, [&](Conversation& conversation) {
@@ -201,27 +198,24 @@ class StreamLoop {
   }
 
   void brontalProgress(const ResponseChunk& chunk) {
-    if (!chunk.has_progress_report()) return;
-    const auto& report = chunk.progress_report();
-    if (static_cast<int>(report.state()) != kStatePending ||
-        static_cast<int>(report.category()) != kCategoryBrontalRollout || !report.has_percentage()) {
-      return;
-    }
-    auto index = readInteger(report.message());
+    if (!chunk.progressReport) return;
+    const auto& report = *chunk.progressReport;
+    if (report.state != kStatePending || report.category != kCategoryBrontalRollout || !report.percentage) return;
+    auto index = readInteger(report.message);
     if (!index) return;
-    editReply(changes::setBrontalProgress(*index, static_cast<double>(report.percentage())));
+    editReply(changes::setBrontalProgress(*index, *report.percentage));
   }
 
   void responseIDs(const ResponseChunk& chunk) {
-    if (chunk.has_user_response() && !chunk.user_response().response_id().empty()) {
-      const std::string& id = chunk.user_response().response_id();
+    if (chunk.userResponse && !chunk.userResponse->responseID.empty()) {
+      const std::string& id = chunk.userResponse->responseID;
       store_.tasks().removeWaitingConversationLocalID(turn_.conversationLocalID);
-      store_.context().log("Received user response ID: " + chunk.response_id(), LogLevel::success);
+      store_.context().log("Received user response ID: " + chunk.responseID, LogLevel::success);
       store_.list().applyMessageChange(turn_.conversationLocalID, turn_.userMessageLocalID, changes::setResponseID(id));
       editReply(changes::setParentResponseID(id));
       state_.userResponseID = id;
     }
-    const std::string& id = chunk.response_id();
+    const std::string& id = chunk.responseID;
     if (!id.empty() && state_.userResponseID != id && state_.zorbResponseID != id) {
       store_.context().log("Received zorb response ID: " + id, LogLevel::success);
       const std::string conversationLocalID = turn_.conversationLocalID;
@@ -233,24 +227,18 @@ class StreamLoop {
   }
 
   void results(const ResponseChunk& chunk) {
-    if (chunk.has_vane_search_results() && !chunk.vane_search_results().results().empty()) {
-      std::vector<models::Post> posts;
-      for (const auto& p : chunk.vane_search_results().results()) posts.push_back(backend::postFromWire(p));
-      editReply(changes::filePostsResult(changes::routingOf(chunk), std::move(posts)));
+    if (chunk.posts && !chunk.posts->empty()) {
+      editReply(changes::filePostsResult(changes::routingOf(chunk), *chunk.posts));
     }
     std::vector<models::WebSearchResult> web;
-    if (chunk.has_web_search_results()) {
-      for (const auto& w : chunk.web_search_results().results()) web.push_back(backend::webSearchResultFromWire(w));
-    }
-    if (chunk.has_cited_web_search_results()) {
-      for (const auto& w : chunk.cited_web_search_results().results()) web.push_back(backend::webSearchResultFromWire(w));
-    }
+    if (chunk.webResults) web = *chunk.webResults;
+    if (chunk.citedWebResults) web.insert(web.end(), chunk.citedWebResults->begin(), chunk.citedWebResults->end());
     if (!web.empty()) editReply(changes::fileWebResults(changes::routingOf(chunk), std::move(web)));
-    if (chunk.has_memory_references() && !chunk.memory_references().references().empty()) {
-      editReply(changes::setMemoryReferences(chunk));
+    if (chunk.memoryReferences && !chunk.memoryReferences->empty()) {
+      editReply(changes::setMemoryReferences(chunk.memoryReferences));
     }
-    if (chunk.has_follow_up_suggestions() && !chunk.follow_up_suggestions().suggestions().empty()) {
-      editReply(changes::setFollowUpSuggestions(chunk));
+    if (chunk.followUpSuggestions && !chunk.followUpSuggestions->empty()) {
+      editReply(changes::setFollowUpSuggestions(chunk.followUpSuggestions));
     }
   }
 
@@ -278,12 +266,12 @@ class StreamLoop {
   }
 
   void aspectRatio(const ResponseChunk& chunk) {
-    if (!chunk.has_image_dimensions()) return;
-    const auto& dimensions = chunk.image_dimensions();
-    if (dimensions.width() == 0 || dimensions.height() == 0) return;
-    const double ratio = static_cast<double>(dimensions.width()) / static_cast<double>(dimensions.height());
-    console("aspectRatio: " + std::to_string(ratio) + " from " + std::to_string(dimensions.width()) + "x" +
-            std::to_string(dimensions.height()));
+    if (!chunk.imageDimensions) return;
+    const auto& dimensions = *chunk.imageDimensions;
+    if (dimensions.width == 0 || dimensions.height == 0) return;
+    const double ratio = static_cast<double>(dimensions.width) / static_cast<double>(dimensions.height);
+    console("aspectRatio: " + std::to_string(ratio) + " from " + std::to_string(dimensions.width) + "x" +
+            std::to_string(dimensions.height));
     store_.edits().setImageGenerationTargetAspectRatio(turn_.conversationLocalID, turn_.zorbMessageLocalID, ratio);
     if (!turn_.imageAssetID) return;
     const auto manager = store_.context().imageGenerationManager();
@@ -297,17 +285,17 @@ class StreamLoop {
   }
 
   void streamedImage(const ResponseChunk& chunk, bool firstImageDue) {
-    const std::string& imageID = chunk.streaming_image_generation_response().image_id();
-    if (imageID.empty()) {
+    if (!chunk.streamedImage || chunk.streamedImage->imageID.empty()) {
       state_.firstImagePending = firstImageDue;
       return;
     }
-    const auto& streamed = chunk.streaming_image_generation_response();
+    const auto& streamed = *chunk.streamedImage;
+    const std::string& imageID = streamed.imageID;
     if (!state_.streamedImageSeen) {
       store_.context().logEvent("generated_image_normal_load", std::nullopt, std::nullopt,
                       telemetry::trackersWithoutProductAnalytics());
     }
-    if (streamed.has_progress() && streamed.progress() == 100 && store_.context().checkGate("ios_use_lumora_model_override")) {
+    if (streamed.progress == 100 && store_.context().checkGate("ios_use_lumora_model_override")) {
       store_.applyGeneratedImage(turn_.conversationLocalID, turn_.zorbMessageLocalID, chunk);
     }
     store_.applyStreamingImageGenerationResponse(turn_.conversationLocalID, turn_.zorbMessageLocalID, chunk, imageID,
@@ -316,7 +304,7 @@ class StreamLoop {
       store_.context().logEvent("chat_image_generated", std::nullopt, std::nullopt,
                       telemetry::trackersWithoutProductAnalytics());
       if (store_.context().services().logFirstTokenTime) {
-        store_.context().services().logFirstTokenTime(telemetry::QueryType::image, chunk.response_id());
+        store_.context().services().logFirstTokenTime(telemetry::QueryType::image, chunk.responseID);
       }
       state_.placeholdersAllowed = false;
     }
@@ -325,16 +313,16 @@ class StreamLoop {
   }
 
   void video(const ResponseChunk& chunk) {
-    if (!chunk.has_streaming_video_generation_response()) return;
-    const auto& video = chunk.streaming_video_generation_response();
-    if (video.has_progress()) {
-      VideoProgress progress{video.image_reference(), turn_.videoImageAssetID, static_cast<double>(video.progress())};
+    if (!chunk.video) return;
+    const auto& video = *chunk.video;
+    if (video.progress) {
+      VideoProgress progress{video.imageReference, turn_.videoImageAssetID, static_cast<double>(*video.progress)};
       console("===== updating video progress: (" + progress.key + ", " + progress.imageAssetID.value_or("nil") + ", " +
               std::to_string(progress.progress) + ")");
       store_.channels().announceVideoProgress(progress);
     }
     const auto manager = store_.context().imageGenerationManager();
-    if (video.has_moderated() && video.moderated()) {
+    if (video.moderated.value_or(false)) {
       const std::string text = store_.videoModeratedText();
       if (manager) {
         LumoraToastMessage toast;
@@ -346,38 +334,38 @@ class StreamLoop {
       if (turn_.videoID && manager) manager->videoGenerationStreamingError.send(*turn_.videoID);
       return;
     }
-    if (!video.has_video_url()) return;
-    const std::string& reference = video.image_reference();
+    if (!video.videoURL) return;
+    const std::string& reference = video.imageReference;
+    const std::string& videoURL = *video.videoURL;
     if (manager) {
       if (manager->incrementVideosGenerated) manager->incrementVideosGenerated();
-      manager->imageReferenceToRemoteVideo[reference] = video.video_url();
+      manager->imageReferenceToRemoteVideo[reference] = videoURL;
     }
     // An image reference on a server of the user's uploads is the user's own.
     const bool userUploaded = std::any_of(imagegen::kUploadAssetHosts.begin(), imagegen::kUploadAssetHosts.end(),
                                           [&](std::string_view host) { return reference.find(host) != std::string::npos; });
     store_.context().logEvent("image_feed_video_generated", std::nullopt,
                     telemetry::AnalyticsProperties{{"image_url", reference},
-                                                   {"video_url", video.video_url()},
-                                                   {"mode", video.mode()},
-                                                   {"model_name", video.model_name()},
+                                                   {"video_url", videoURL},
+                                                   {"mode", video.mode},
+                                                   {"model_name", video.modelName},
                                                    {"is_user_uploaded", userUploaded}},
                     telemetry::allTrackers());
-    console("----- video streamed: " + video.video_url());
-    store_.channels().announceVideoStreamed(VideoStreamed{reference, turn_.videoImageAssetID, video.video_url(),
-                                            {video.audio_urls().begin(), video.audio_urls().end()}, video.mode(),
-                                            video.model_name()});
+    console("----- video streamed: " + videoURL);
+    store_.channels().announceVideoStreamed(
+        VideoStreamed{reference, turn_.videoImageAssetID, videoURL, video.audioURLs, video.mode, video.modelName});
   }
 
   void audio(const ResponseChunk& chunk) {
-    const auto& audio = chunk.streaming_audio_generation_response();
-    if (audio.audio_urls().empty()) return;
-    const auto count = static_cast<std::int64_t>(audio.audio_urls().size());
-    console("===== received audio generation response: " + audio.video_id() + " with " + std::to_string(count) +
+    if (!chunk.audio || chunk.audio->audioURLs.empty()) return;
+    const auto& audio = *chunk.audio;
+    const auto count = static_cast<std::int64_t>(audio.audioURLs.size());
+    console("===== received audio generation response: " + audio.videoID + " with " + std::to_string(count) +
             " audio URLs");
     store_.context().logEvent("image_feed_audio_generated", std::nullopt,
-                    telemetry::AnalyticsProperties{{"video_id", audio.video_id()}, {"audio_count", count}},
+                    telemetry::AnalyticsProperties{{"video_id", audio.videoID}, {"audio_count", count}},
                     telemetry::allTrackers());
-    store_.channels().announceAudioStreamed(AudioStreamed{audio.video_id(), {audio.audio_urls().begin(), audio.audio_urls().end()}});
+    store_.channels().announceAudioStreamed(AudioStreamed{audio.videoID, audio.audioURLs});
   }
 
   // A debug line of the app log, for following media generation by hand;
@@ -385,8 +373,8 @@ class StreamLoop {
   void console(const std::string& line) const { store_.context().log(line, telemetry::LogLevel::info); }
 
   void layout(const ResponseChunk& chunk) {
-    if (!chunk.has_ui_layout()) return;
-    const int reasoning = static_cast<int>(chunk.ui_layout().reasoning_ui_layout());
+    if (!chunk.layout) return;
+    const int reasoning = chunk.layout->reasoningLayout;
     if (reasoning == kLayoutUnified) {
       editReply(changes::markReasoningUnified());
       state_.unifiedLayout = true;
@@ -396,19 +384,19 @@ class StreamLoop {
     } else if (reasoning == kLayoutFunctionCall && store_.context().checkGate("ios_function_call_display_thinking_inline")) {
       editReply(changes::markFunctionCallModel());
     }
-    if (chunk.ui_layout().has_effort()) editReply(changes::setEffort(chunk));
+    if (chunk.layout->effort) editReply(changes::setEffort(chunk));
   }
 
   void token(const ResponseChunk& chunk) {
-    if (!chunk.has_token() || chunk.token().empty()) return;
-    const std::string& token = chunk.token();
-    if (chunk.has_message_tag() && chunk.message_tag() == "tool_usage_card") editReply(changes::appendToolUseCard(chunk));
-    if (chunk.has_message_tag() && chunk.message_tag() != "final" && chunk.has_message_step_id()) {
+    if (!chunk.token || chunk.token->empty()) return;
+    const std::string& token = *chunk.token;
+    if (chunk.messageTag == "tool_usage_card") editReply(changes::appendToolUseCard(chunk.token));
+    if (chunk.messageTag && *chunk.messageTag != "final" && chunk.messageStepID) {
       applyDecision(chunk);
       return;
     }
-    if (chunk.is_thinking()) {
-      editReply(changes::appendThinking(chunk, store_.context().now()));
+    if (chunk.isThinking) {
+      editReply(changes::appendThinking(chunk.token, store_.context().now()));
       return;
     }
     if (state_.accumulated.empty()) {
@@ -433,9 +421,9 @@ class StreamLoop {
                                            store_.context().log(line, static_cast<LogLevel>(level));
                                          }));
     if (!state_.unifiedLayout && !state_.brontalLayout) return;
-    const auto tag = models::PlumbexItem::parseMessageTag(chunk.message_tag());
+    const auto tag = models::PlumbexItem::parseMessageTag(*chunk.messageTag);
     if (tag && *tag != models::PlumbexItem::MessageTag::assistant) return;
-    const std::string token = chunk.token();
+    const std::string token = *chunk.token;
     editReply(changes::custom([token](Message& m) {
       if (m.thinkingMessage) {
         *m.thinkingMessage += token;
@@ -446,7 +434,7 @@ class StreamLoop {
   }
 
   void firstToken(const ResponseChunk& chunk) {
-    store_.context().log("First token appear!!! " + chunk.token(), LogLevel::important);
+    store_.context().log("First token appear!!! " + *chunk.token, LogLevel::important);
     editReply(changes::stampFirstToken(store_.context().now()));
     store_.context().logEvent("chat_message_text_loaded", std::nullopt, std::nullopt,
                     telemetry::trackersWithoutProductAnalytics());
@@ -462,14 +450,14 @@ class StreamLoop {
       store_.context().logEvent("chat_message_token_first", std::nullopt, std::nullopt, telemetry::allTrackers());
     }
     if (store_.context().services().logFirstTokenTime) {
-      store_.context().services().logFirstTokenTime(telemetry::QueryType::text, chunk.response_id());
+      store_.context().services().logFirstTokenTime(telemetry::QueryType::text, chunk.responseID);
     }
   }
 
   void cards(const ResponseChunk& chunk) {
-    if (!chunk.has_card_attachment() || chunk.card_attachment().json_data().empty()) return;
+    if (!chunk.cardJSON || chunk.cardJSON->empty()) return;
     if (!store_.context().checkGate("ios_cards_enabled") || !store_.context().services().parseCard) return;
-    const std::string& json = chunk.card_attachment().json_data();
+    const std::string& json = *chunk.cardJSON;
     auto card = store_.context().services().parseCard(json);
     if (!card) {
       store_.context().log("Failed to create card from " + json + ": " + card.error().describe(), LogLevel::error);

@@ -14,8 +14,6 @@
 #include "app/models/message_changes.h"
 #include "platform/foundation/regular_expression.h"
 #include "platform/foundation/uuid.h"
-#include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_management.pb.h"
 
 namespace zorb::chat {
 
@@ -64,9 +62,8 @@ runtime::Task<Result<void>> ConversationsManager::reconnectToInflightResponse(
   auto first = co_await stream->next();
   if (first && !*first) co_return first->error();
   if (first) {
-    const zorb_api::Response response = (*first)->has_model_response() ? (*first)->model_response() : zorb_api::Response();
-    const auto& convert = context_->services().messageFromResponse;
-    if (convert) rebuilt = convert(response, true);
+    const auto& answer = (*first)->modelResponse;
+    if (answer) rebuilt = answer->asMessage;
     if (rebuilt) {
       rebuilt->state = Message::State::loading();
       rebuilt->thinkingFirstTokenAppearDate =
@@ -94,7 +91,7 @@ runtime::Task<Result<void>> ConversationsManager::reconnectToInflightResponse(
         rebuilt->parentLocalID = found->messages.back().localID;
         rebuilt->parentResponseID = found->messages.back().responseID;
       }
-      if (rebuilt->generatedImages.empty() && response.query_type() == "skerrin") {
+      if (rebuilt->generatedImages.empty() && answer->queryType == "skerrin") {
         rebuilt->generatedImages = placeholderImages(imageLimit);
       }
       edits_->replaceMessage(conversationLocalID, continued, *rebuilt);
@@ -126,7 +123,7 @@ runtime::Task<Result<void>> ConversationsManager::consumeCreateConversationStrea
 }
 
 runtime::Task<Result<void>> ConversationsManager::applyGeneratedTitle(
-    runtime::AsyncStream<backend::CallOutcome<zorb_api::GenerateTitleResponse>> titles,
+    runtime::AsyncStream<backend::CallOutcome<std::string>> titles,
     std::string conversationLocalID) {
   context_->assertOnLoop();
   auto self = shared_from_this();
@@ -136,7 +133,7 @@ runtime::Task<Result<void>> ConversationsManager::applyGeneratedTitle(
     co_return Result<void>();
   }
   if (!title->ok()) co_return backendFailure(title->error());
-  const std::string newTitle = title->value().new_title();
+  const std::string newTitle = title->value();
   edits_->setConversationTitle(conversationLocalID, newTitle);
   list_->sortByRecency();
   co_return Result<void>();

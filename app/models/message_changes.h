@@ -16,13 +16,7 @@
 #include <vector>
 
 #include "app/models/conversation.h"
-
-namespace zorb_api {
-class AddResponseRequest;
-class AddResponseResponse;
-class CreateConversationAndRespondRequest;
-class Response;
-}  // namespace zorb_api
+#include "app/models/response_chunk.h"
 
 namespace zorb::models {
 
@@ -103,25 +97,23 @@ MessageChange filePostsResult(ChunkRouting routing, std::vector<Post> posts);
 // Files web results the same way.
 MessageChange fileWebResults(ChunkRouting routing, std::vector<WebSearchResult> results);
 
-// ---- The same changes read from the streamed chunk or the sent request ----
+// ---- The same changes read from a streamed chunk ----
+// A chunk that holds another payload gives the change's default (no survey,
+// no media types, no model name, no suggestions, no references).
 
 // The routing and research fields of a chunk.
-ChunkRouting routingOf(const zorb_api::AddResponseResponse& chunk);
-ResearchChunk researchChunkOf(const zorb_api::AddResponseResponse& chunk);
+ChunkRouting routingOf(const ResponseChunk& chunk);
+ResearchChunk researchChunkOf(const ResponseChunk& chunk);
 
-MessageChange setResponseIDFromRecord(const zorb_api::Response& record,
-                                      std::function<void()> removeWaiting);
-MessageChange setSurvey(const zorb_api::AddResponseResponse& chunk);
-MessageChange setFollowUpSuggestions(const zorb_api::AddResponseResponse& chunk);
-MessageChange setMediaTypesFromUserResponse(const zorb_api::AddResponseResponse& chunk);
-MessageChange setMediaTypesFromModelResponse(const zorb_api::AddResponseResponse& chunk);
-MessageChange setModel(const zorb_api::AddResponseResponse& chunk);
-MessageChange setMemoryReferences(const zorb_api::AddResponseResponse& chunk);
-MessageChange setEffort(const zorb_api::AddResponseResponse& chunk);
-MessageChange appendToolUseCard(const zorb_api::AddResponseResponse& chunk);
-MessageChange appendThinking(const zorb_api::AddResponseResponse& chunk, Date now);
-MessageChange recordSentRequest(const zorb_api::AddResponseRequest& request);
-MessageChange recordSentRequest(const zorb_api::CreateConversationAndRespondRequest& request);
+MessageChange setSurvey(const ResponseChunk& chunk);
+MessageChange setFollowUpSuggestions(const ResponseChunk& chunk);
+MessageChange setMediaTypesFromUserResponse(const ResponseChunk& chunk);
+MessageChange setMediaTypesFromModelResponse(const ResponseChunk& chunk);
+MessageChange setModel(const ResponseChunk& chunk);
+MessageChange setMemoryReferences(const ResponseChunk& chunk);
+MessageChange setEffort(const ResponseChunk& chunk);
+MessageChange appendToolUseCard(const ResponseChunk& chunk);
+MessageChange appendThinking(const ResponseChunk& chunk, Date now);
 
 }  // namespace MessageChanges
 }  // namespace zorb::models

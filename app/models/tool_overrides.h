@@ -22,5 +22,12 @@ using ToolOverrides = WireValue<zorb_api::ToolOverrides>;
 ToolOverrides imageGenerationOverrides(bool on);
 // Web search and Vane search both switched on or off; every other switch unset.
 ToolOverrides searchOverrides(bool on);
+// The overrides with image generation switched on or off; the other
+// switches as they are.
+ToolOverrides withImageGeneration(ToolOverrides overrides, bool on);
+// Whether image (video, audio) generation is switched on: set, and set to on.
+bool isImageGenerationOn(const ToolOverrides& overrides);
+bool isVideoGenerationOn(const ToolOverrides& overrides);
+bool isAudioGenerationOn(const ToolOverrides& overrides);
 
 }  // namespace zorb::models

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "api/backend/streams/response_conversion.h"
 #include "api/backend/zorb_backend.h"
 #include "app/cards/card_parsers.h"
 #include "app/chat/assets_manager.h"
@@ -131,12 +130,6 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   // cards of stored replies.
   auto now = [&loop] { return models::Date::now(loop.clock()); };
   services.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(), now);
-  backend::ConversionHooks conversion;
-  conversion.parseCard = backendCardParser(now);
-  services.messageFromResponse = [session, conversion](const zorb_api::Response& response, bool fromHistory) {
-    auto api = session->backend();
-    return backend::messageFromResponse(response, fromHistory, api->context(), conversion);
-  };
   services.log = parts.log;
   services.checkGate = parts.checkGate;
   auto engine = parts.imageEngine;

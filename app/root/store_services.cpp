@@ -110,7 +110,6 @@ std::vector<std::string> missingStoreServices(const chat::ChatStoreServices& s) 
   check(bool(s.addUserSatisfactionPoints), "addUserSatisfactionPoints");
   check(bool(s.isVoicePresented), "isVoicePresented");
   check(bool(s.parseCard), "parseCard");
-  check(bool(s.messageFromResponse), "messageFromResponse");
   check(bool(s.imageGenerationManager), "imageGenerationManager");
   check(bool(s.companionSystemPrompt), "companionSystemPrompt");
   check(bool(s.isCustomizeEnabled), "isCustomizeEnabled");

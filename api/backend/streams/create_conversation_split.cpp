@@ -1,6 +1,7 @@
 // Splitting the create-conversation-and-respond stream into its answer
 // chunks, the new conversation and its title.
 #include "api/backend/backend_error.h"
+#include "api/backend/streams/response_conversion.h"
 #include "api/backend/zorb_backend.h"
 #include "api/schema/message_coding.h"
 #include "platform/foundation/json_document.h"
@@ -16,8 +17,8 @@ template <class T>
 using Feed = typename runtime::AsyncStream<CallOutcome<T>>::Continuation;
 
 runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, std::shared_ptr<BackendContext> context,
-                          Feed<zorb_api::AddResponseResponse> answers, Feed<zorb_api::Conversation> conversations,
-                          Feed<zorb_api::GenerateTitleResponse> titles) {
+                          ConversionHooks hooks, Feed<models::ResponseChunk> answers,
+                          Feed<std::string> conversations, Feed<std::string> titles) {
   // A stream that ends cleanly without a conversation or an answer (a server
   // answering with an empty OK) fails those streams instead of ending them
   // silently.
@@ -32,14 +33,14 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
       switch (chunk->opt_case()) {
         case zorb_api::CreateConversationAndRespondResponseChunk::kResponse:
           answered = answered || !chunk->response().response_id().empty();
-          answers.yield(std::move(*chunk->mutable_response()));
+          answers.yield(chunkFromWire(chunk->response(), *context, hooks));
           break;
         case zorb_api::CreateConversationAndRespondResponseChunk::kConversation:
           created = created || !chunk->conversation().conversation_id().empty();
-          conversations.yield(std::move(*chunk->mutable_conversation()));
+          conversations.yield(std::move(*chunk->mutable_conversation()->mutable_conversation_id()));
           break;
         case zorb_api::CreateConversationAndRespondResponseChunk::kTitle:
-          titles.yield(std::move(*chunk->mutable_title()));
+          titles.yield(std::move(*chunk->mutable_title()->mutable_new_title()));
           break;
         default:
           context->logLine("Unknown output from createConversationAndSendMessage: " + api::debugDescription(*chunk),
@@ -58,11 +59,11 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
                       Json{{"error", description}, {"readableDescription", readableDescription(error)}},
                       {EventDestination::statsig, EventDestination::chronosphere});
     // Each stream ends with the failure as its last element.
-    answers.yield(CallOutcome<zorb_api::AddResponseResponse>(error));
+    answers.yield(CallOutcome<models::ResponseChunk>(error));
     answers.finish();
-    conversations.yield(CallOutcome<zorb_api::Conversation>(error));
+    conversations.yield(CallOutcome<std::string>(error));
     conversations.finish();
-    titles.yield(CallOutcome<zorb_api::GenerateTitleResponse>(error));
+    titles.yield(CallOutcome<std::string>(error));
     titles.finish();
   }
   if (co_await runtime::isCancelled()) {
@@ -72,8 +73,8 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
     const BackendError error(rpc::RpcError(rpc::Code::internal, "the server ended the stream without an answer"));
     context->logLine("grpc_create_conversation_and_respond_error: " + defaultDescription(error),
                      foundation::LogLevel::error);
-    if (!answered) answers.yield(CallOutcome<zorb_api::AddResponseResponse>(error));
-    if (!created) conversations.yield(CallOutcome<zorb_api::Conversation>(error));
+    if (!answered) answers.yield(CallOutcome<models::ResponseChunk>(error));
+    if (!created) conversations.yield(CallOutcome<std::string>(error));
   }
   answers.finish();
   conversations.finish();
@@ -83,10 +84,10 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
 }  // namespace
 
 CreateConversationStreams ZorbBackend::splitCreateConversationStream(std::shared_ptr<CreateConversationSequence> sequence) {
-  auto [answers, answersFeed] = runtime::AsyncStream<CallOutcome<zorb_api::AddResponseResponse>>::make();
-  auto [conversations, conversationsFeed] = runtime::AsyncStream<CallOutcome<zorb_api::Conversation>>::make();
-  auto [titles, titlesFeed] = runtime::AsyncStream<CallOutcome<zorb_api::GenerateTitleResponse>>::make();
-  runtime::Task<void> task = split(std::move(sequence), context_, answersFeed, conversationsFeed, titlesFeed);
+  auto [answers, answersFeed] = runtime::AsyncStream<CallOutcome<models::ResponseChunk>>::make();
+  auto [conversations, conversationsFeed] = runtime::AsyncStream<CallOutcome<std::string>>::make();
+  auto [titles, titlesFeed] = runtime::AsyncStream<CallOutcome<std::string>>::make();
+  runtime::Task<void> task = split(std::move(sequence), context_, hooks_, answersFeed, conversationsFeed, titlesFeed);
   return CreateConversationStreams{std::move(answers), std::move(conversations), std::move(titles), std::move(task)};
 }
 

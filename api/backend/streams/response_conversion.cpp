@@ -7,6 +7,7 @@
 #include "app/models/message_attachment.h"
 #include "platform/foundation/uuid.h"
 #include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_turns.pb.h"
 
 namespace zorb::backend {
 namespace {
@@ -203,6 +204,150 @@ std::optional<models::Message> messageFromResponse(const zorb_api::Response& r, 
   m.isSkerrin = r.query_type() == "skerrin";
   m.model = r.model();
   return m;
+}
+
+namespace {
+
+models::ResponseChunk::Reply replyOf(const zorb_api::Response& r) {
+  models::ResponseChunk::Reply reply;
+  reply.responseID = r.response_id();
+  reply.mediaTypes.assign(r.media_types().begin(), r.media_types().end());
+  reply.model = r.model();
+  reply.queryType = r.query_type();
+  reply.message = r.message();
+  return reply;
+}
+
+std::vector<models::WebSearchResult> webResultsOf(const zorb_api::WebSearchResults& results) {
+  std::vector<models::WebSearchResult> out;
+  out.reserve(static_cast<std::size_t>(results.results_size()));
+  for (const auto& w : results.results()) out.push_back(webSearchResultFromWire(w));
+  return out;
+}
+
+// The payload of the chunk's one-of, where the app reads it.
+void fillPayload(const zorb_api::AddResponseResponse& c, models::ResponseChunk& out, BackendContext& context,
+                 const ConversionHooks& hooks) {
+  using Chunk = zorb_api::AddResponseResponse;
+  switch (c.response_case()) {
+    case Chunk::kToken:
+      out.token = c.token();
+      break;
+    case Chunk::kUserResponse:
+      out.userResponse = replyOf(c.user_response());
+      break;
+    case Chunk::kModelResponse:
+      out.modelResponse = replyOf(c.model_response());
+      if (!c.model_response().response_id().empty()) {
+        out.modelResponse->asMessage = messageFromResponse(c.model_response(), /*isFromHistory=*/false, context, hooks);
+      }
+      break;
+    case Chunk::kQueryAction:
+      out.queryActionType = c.query_action().type();
+      break;
+    case Chunk::kVaneSearchResults: {
+      std::vector<models::Post> posts;
+      for (const auto& p : c.vane_search_results().results()) posts.push_back(postFromWire(p));
+      out.posts = std::move(posts);
+      break;
+    }
+    case Chunk::kWebSearchResults:
+      out.webResults = webResultsOf(c.web_search_results());
+      break;
+    case Chunk::kCitedWebSearchResults:
+      out.citedWebResults = webResultsOf(c.cited_web_search_results());
+      break;
+    case Chunk::kFollowUpSuggestions: {
+      std::vector<models::FollowUpSuggestion> suggestions;
+      for (const auto& s : c.follow_up_suggestions().suggestions()) suggestions.emplace_back(s);
+      out.followUpSuggestions = std::move(suggestions);
+      break;
+    }
+    case Chunk::kStreamingImageGenerationResponse: {
+      const auto& i = c.streaming_image_generation_response();
+      models::ResponseChunk::StreamedImage image;
+      image.imageID = i.image_id();
+      image.imageURL = i.image_url();
+      if (i.has_progress()) image.progress = i.progress();
+      if (i.has_moderated()) image.moderated = i.moderated();
+      if (i.has_image_index()) image.imageIndex = i.image_index();
+      out.streamedImage = std::move(image);
+      break;
+    }
+    case Chunk::kCardAttachment:
+      out.cardJSON = c.card_attachment().json_data();
+      break;
+    case Chunk::kImageAttachmentInfo:
+      out.imageAttachmentCount = c.image_attachment_info().image_attachment_count();
+      break;
+    case Chunk::kProgressReport: {
+      const auto& p = c.progress_report();
+      models::ResponseChunk::ProgressReport report;
+      report.category = static_cast<int>(p.category());
+      report.state = static_cast<int>(p.state());
+      report.message = p.message();
+      if (p.has_percentage()) report.percentage = static_cast<double>(p.percentage());
+      out.progressReport = std::move(report);
+      break;
+    }
+    case Chunk::kMemoryReferences: {
+      std::vector<models::MemoryReferenceRaw> references;
+      for (const auto& r : c.memory_references().references()) references.push_back({r.conversation_id(), r.summary()});
+      out.memoryReferences = std::move(references);
+      break;
+    }
+    case Chunk::kImageDimensions:
+      out.imageDimensions = models::ResponseChunk::ImageDimensions{c.image_dimensions().width(),
+                                                                   c.image_dimensions().height()};
+      break;
+    case Chunk::kUiLayout: {
+      const auto& l = c.ui_layout();
+      models::ResponseChunk::Layout layout;
+      layout.reasoningLayout = static_cast<int>(l.reasoning_ui_layout());
+      if (l.has_effort()) layout.effort = static_cast<std::int64_t>(l.effort());
+      if (l.has_steer_model_id()) layout.steeringModelID = l.steer_model_id();
+      out.layout = std::move(layout);
+      break;
+    }
+    case Chunk::kStreamingVideoGenerationResponse: {
+      const auto& v = c.streaming_video_generation_response();
+      models::ResponseChunk::StreamedVideo video;
+      if (v.has_progress()) video.progress = v.progress();
+      if (v.has_video_url()) video.videoURL = v.video_url();
+      video.audioURLs.assign(v.audio_urls().begin(), v.audio_urls().end());
+      if (v.has_moderated()) video.moderated = v.moderated();
+      video.imageReference = v.image_reference();
+      video.mode = v.mode();
+      video.modelName = v.model_name();
+      out.video = std::move(video);
+      break;
+    }
+    case Chunk::kStreamingAudioGenerationResponse: {
+      const auto& a = c.streaming_audio_generation_response();
+      out.audio = models::ResponseChunk::StreamedAudio{a.video_id(), {a.audio_urls().begin(), a.audio_urls().end()}};
+      break;
+    }
+    case Chunk::kSurvey:
+      out.survey = models::ResponseChunk::SurveyPayload{models::Survey(c.survey()), c.survey().survey_title()};
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+models::ResponseChunk chunkFromWire(const zorb_api::AddResponseResponse& c, BackendContext& context,
+                                    const ConversionHooks& hooks) {
+  models::ResponseChunk out;
+  fillPayload(c, out, context, hooks);
+  out.isThinking = c.is_thinking();
+  out.isSoftStop = c.is_soft_stop();
+  if (c.has_message_tag()) out.messageTag = c.message_tag();
+  if (c.has_message_step_id()) out.messageStepID = c.message_step_id();
+  if (c.has_tool_usage_card_id()) out.toolUsageCardID = c.tool_usage_card_id();
+  out.responseID = c.response_id();
+  return out;
 }
 
 }  // namespace zorb::backend

@@ -1,5 +1,7 @@
 // The one conversion of a wire reply (`zorb_api::Response`) into the app's
-// `models::Message`. Code above the backend never sees the wire type.
+// `models::Message`, and of a streamed chunk (`zorb_api::AddResponseResponse`)
+// into the app's `models::ResponseChunk`. Code above the backend never sees
+// the wire types.
 //
 // Yields none for a reply without a response id (logged as "Invalid
 // message: "). Attachments, cards, web results, posts, generated images, the
@@ -11,6 +13,7 @@
 // Threading: synchronous on the caller's thread; hooks are called on it too.
 //
 //   auto message = messageFromResponse(response, /*isFromHistory=*/true, context, hooks);
+//   models::ResponseChunk chunk = chunkFromWire(wireChunk, context, hooks);
 #pragma once
 
 #include <functional>
@@ -21,6 +24,7 @@
 
 #include "api/backend/backend_context.h"
 #include "app/models/message.h"
+#include "app/models/response_chunk.h"
 #include "platform/foundation/base64.h"
 #include "platform/runtime/result.h"
 
@@ -29,6 +33,7 @@ template <typename Element>
 class RepeatedPtrField;
 }  // namespace google::protobuf
 namespace zorb_api {
+class AddResponseResponse;
 class Response;
 class ResponseStep;
 class VanePost;
@@ -70,5 +75,12 @@ std::optional<models::Message> messageFromResponse(const zorb_api::Response& res
 // image-generation card per id (the most advanced) when inline cards are on.
 std::vector<models::ZorbCard> cardsOfResponse(const zorb_api::Response& response, BackendContext& context,
                                               const ConversionHooks& hooks);
+
+// One streamed chunk as the app applies it: its payload, flags and routing.
+// A model answer with a response id also comes as a whole message (converted
+// as live, through `messageFromResponse`); payloads the app does not read
+// are left out.
+models::ResponseChunk chunkFromWire(const zorb_api::AddResponseResponse& chunk, BackendContext& context,
+                                    const ConversionHooks& hooks);
 
 }  // namespace zorb::backend

@@ -1,10 +1,13 @@
 // Response-stream procedures of ZorbBackend.
 #include "api/backend/call_events.h"
+#include "api/backend/streams/chat_request_conversion.h"
+#include "api/backend/streams/reply_chunks.h"
 #include "api/backend/streams/stream_failure_reports.h"
 #include "api/backend/zorb_backend.h"
 #include "api/schema/message_coding.h"
 #include "platform/foundation/json_document.h"
 #include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_management.pb.h"
 #include "zorb_api/chat_service.zorb.h"
 
 namespace zorb::backend {
@@ -26,6 +29,29 @@ std::shared_ptr<AddResponseStream> ZorbBackend::consumeAddResponseStream(
       // Every chunk of a reply names its response; a stream without one
       // answered nothing.
       [](const zorb_api::AddResponseResponse& chunk) { return !chunk.response_id().empty(); });
+}
+
+std::shared_ptr<ReplyChunks> ZorbBackend::replyChunks(std::shared_ptr<AddResponseStream> stream) {
+  return replyChunksOf(std::move(stream), context_, hooks_);
+}
+
+CallOutcome<std::shared_ptr<ReplyChunks>> ZorbBackend::addResponse(models::ChatRequest request,
+                                                                  std::string firstLabel, std::string secondLabel) {
+  auto sequence = chat_->addResponse(headersWithRequestID());
+  if (auto failed = sequence->send(addResponseRequestOf(request, *context_))) {
+    return CallOutcome<std::shared_ptr<ReplyChunks>>(BackendError(*failed));
+  }
+  return CallOutcome<std::shared_ptr<ReplyChunks>>(
+      std::in_place, replyChunks(consumeAddResponseStream(std::move(sequence), std::move(firstLabel),
+                                                          std::move(secondLabel))));
+}
+
+CallOutcome<CreateConversationStreams> ZorbBackend::createConversationAndRespond(models::ChatRequest request) {
+  auto sequence = chat_->createConversationAndRespond(headersWithRequestID());
+  if (auto failed = sequence->send(createConversationRequestOf(request, *context_))) {
+    return CallOutcome<CreateConversationStreams>(BackendError(*failed));
+  }
+  return CallOutcome<CreateConversationStreams>(std::in_place, splitCreateConversationStream(std::move(sequence)));
 }
 
 runtime::Task<CallOutcome<ReconnectResult>> ZorbBackend::reconnectResponse(std::string conversationID) {
@@ -63,9 +89,14 @@ runtime::Task<CallOutcome<ReconnectResult>> ZorbBackend::reconnectResponse(std::
     co_return CallOutcome<ReconnectResult>(BackendError(*error));
   }
   std::weak_ptr<BackendContext> weak = context_;
-  result.stream = ReconnectStream::make(std::move(sequence), context_, [weak](const rpc::RpcError& e) {
-    if (auto c = weak.lock()) reportProcedureStreamFailure(*c, "grpc_reconnect_error: ", "reconnect_response", e);
-  });
+  result.stream = replyChunksOf(
+      ReconnectStream::make(std::move(sequence), context_,
+                            [weak](const rpc::RpcError& e) {
+                              if (auto c = weak.lock()) {
+                                reportProcedureStreamFailure(*c, "grpc_reconnect_error: ", "reconnect_response", e);
+                              }
+                            }),
+      context_, hooks_);
   co_return CallOutcome<ReconnectResult>(std::in_place, std::move(result));
 }
 

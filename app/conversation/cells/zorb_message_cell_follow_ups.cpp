@@ -10,7 +10,6 @@
 #include "platform/ui/animation/view_animator.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/window.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::conversation {
 
@@ -27,7 +26,7 @@ void ZorbMessageCell::buildFollowUps() {
   const bool companion = chat && chat->conversationsManager->list().selectedCompanionID().value().has_value();
   if (!voice && !companion) suggestions = message_->followUpSuggestions;
   std::vector<std::string> labels;
-  for (const auto& s : suggestions) labels.push_back(s->label());
+  for (const auto& s : suggestions) labels.push_back(models::followUpLabel(s));
   if (labels == currentFollowUpLabels_) return;
   currentFollowUpLabels_ = labels;
   if (suggestions.empty()) {
@@ -45,13 +44,13 @@ void ZorbMessageCell::buildFollowUps() {
   std::weak_ptr<ZorbMessageCell> weak = weakSelf();
   for (std::size_t i = 0; i < suggestions.size(); ++i) {
     auto chip = std::make_shared<FollowUpChipView>();
-    chip->labelLabel->setText(suggestions[i]->label());
+    chip->labelLabel->setText(models::followUpLabel(suggestions[i]));
     const models::FollowUpSuggestion suggestion = suggestions[i];
     chip->tapAction = [weak, suggestion] {
       if (auto cell = weak.lock()) cell->chipTapped(suggestion);
     };
     chip->isAccessibilityElement = true;
-    chip->accessibilityLabel = suggestions[i]->label();
+    chip->accessibilityLabel = models::followUpLabel(suggestions[i]);
     chip->accessibilityHint = "Follow up suggestion";
     chip->setAlpha(0);
     chip->setTransform(ui::AffineTransform::translation(0, 8).concatenating(ui::AffineTransform::scale(0.95, 0.95)));

@@ -167,8 +167,9 @@ runtime::Task<Result<void>> LumoraGenerationTurns::sendGenerationTurn(std::weak_
   auto stream = backend->consumeAddResponseStream(sequence, in.conversationID, in.replyLocalID);
   auto& edits = store->edits();
   edits.touchConversation(in.conversationLocalID);
-  edits.setSentAddResponseRequest(in.conversationLocalID, in.userMessageLocalID, request);
-  edits.setSentAddResponseRequest(in.conversationLocalID, in.replyLocalID, request);
+  const models::AnyAddResponseRequest sent{models::ToolOverrides(request.tool_overrides()), request.message()};
+  edits.setSentAddResponseRequest(in.conversationLocalID, in.userMessageLocalID, sent);
+  edits.setSentAddResponseRequest(in.conversationLocalID, in.replyLocalID, sent);
   store->list().sortByRecency();
 
   chat::ConversationsManager::StreamTurn turn;
@@ -183,7 +184,8 @@ runtime::Task<Result<void>> LumoraGenerationTurns::sendGenerationTurn(std::weak_
   }
   if (in.kind == TurnRequest::Kind::imageEdit) turn.imageAssetID = in.imageAssetID;
   self.reset();
-  co_return co_await store->consumeResponseStream(std::move(turn), chat::chatChunkStream(std::move(stream)));
+  co_return co_await store->consumeResponseStream(std::move(turn),
+                                                  chat::chatChunkStream(backend->replyChunks(std::move(stream))));
 }
 
 }  // namespace zorb::imagegen

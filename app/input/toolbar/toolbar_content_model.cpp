@@ -6,7 +6,6 @@
 #include "app/chat/conversations_manager.h"
 #include "app/telemetry/analytics_value.h"
 #include "platform/foundation/json_fwd.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
 
@@ -343,7 +342,7 @@ ToolbarRowInputs ToolbarContentModel::rowInputs(ToolbarRowInputs base) const {
     base.hasAttachments = !c.attachments.empty();
     base.isEditing = c.properties.isEditing;
     base.isEditingImage = c.properties.isEditingImage;
-    base.requestsImageGeneration = c.properties.toolOverrides->has_image_gen() && c.properties.toolOverrides->image_gen();
+    base.requestsImageGeneration = models::isImageGenerationOn(c.properties.toolOverrides);
   }
   return base;
 }

@@ -4,7 +4,6 @@
 #include "app/chat/user/appearance_settings.h"
 #include "app/chat/user/user_settings.h"
 #include "app/shell/main/main_view_model.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::shell::navigation {
 
@@ -21,7 +20,7 @@ void startNewImageConversation(const NewImageConversationTargets& t) {
   if (t.isTemporaryChat) t.isTemporaryChat->send(false);
   if (t.composition) {
     models::Composition c = t.composition->composition();
-    c.properties.toolOverrides->set_image_gen(true);
+    c.properties.toolOverrides = models::withImageGeneration(c.properties.toolOverrides, true);
     t.composition->setComposition(c);
     c.properties.capability.reset();
     t.composition->setComposition(std::move(c));

@@ -1,4 +1,5 @@
-// Client CPU of applying a streamed reply to its message: 20,000 text tokens
+// Client CPU of applying a streamed reply to its message: 20,000 text tokens,
+// each converted from the wire as the backend converts a streamed chunk,
 // through the conversation store's stream loop, with the store's
 // subscriptions in place. Reports the time of the first and of the last
 // 1,000 tokens and their ratio ("last_over_first"): the cost of a token must
@@ -12,8 +13,10 @@
 
 #include <chrono>
 
+#include "api/backend/streams/response_conversion.h"
 #include "api/backend/zorb_backend_protocol.h"
 #include "app/chat/conversations_manager.h"
+#include "platform/foundation/json_document.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
@@ -29,12 +32,24 @@ using Steady = std::chrono::steady_clock;
 constexpr int kTokens = 20000;
 constexpr int kBlock = 1000;
 
+// A backend context that records nothing.
+class QuietContext final : public backend::BackendContext {
+ public:
+  void logEvent(const std::string&, const foundation::Json&, const std::vector<backend::EventDestination>&) override {}
+  void logLine(std::string_view, foundation::LogLevel) override {}
+  bool checkGate(const std::string&) override { return false; }
+  std::optional<foundation::Json> dynamicConfig(const std::string&) override { return std::nullopt; }
+  std::optional<bool> isNetworkConnected() override { return true; }
+  void sendRecoverableAuthStatus(backend::RecoverableAuthStatus) override {}
+  void setIsReachable() override {}
+};
+
 // Hands out `kTokens` token chunks and notes the real time at the edges of
 // the first and the last block.
 class TimedTokens final : public ResponseChunkStream {
  public:
   explicit TimedTokens(std::chrono::milliseconds gap) : gap_(gap) {
-    chunk_.set_response_id("reply-1");
+    wire_.set_response_id("reply-1");
   }
   runtime::Task<std::optional<Result<ResponseChunk>>> next() override {
     mark();
@@ -43,8 +58,8 @@ class TimedTokens final : public ResponseChunkStream {
     // (and the coroutine stack unwinds between chunks).
     (void)co_await runtime::sleep(gap_);
     ++index_;
-    chunk_.set_token(index_ % 7 == 0 ? "fox.\n" : "fox ");
-    co_return Result<ResponseChunk>(chunk_);
+    wire_.set_token(index_ % 7 == 0 ? "fox.\n" : "fox ");
+    co_return Result<ResponseChunk>(backend::chunkFromWire(wire_, context_, hooks_));
   }
   Steady::duration firstBlock() const { return firstEnd_ - firstStart_; }
   Steady::duration lastBlock() const { return lastEnd_ - lastStart_; }
@@ -59,7 +74,9 @@ class TimedTokens final : public ResponseChunkStream {
   }
 
   std::chrono::milliseconds gap_;
-  ResponseChunk chunk_;
+  zorb_api::AddResponseResponse wire_;
+  QuietContext context_;
+  backend::ConversionHooks hooks_;
   int index_ = 0;
   Steady::time_point firstStart_, firstEnd_, lastStart_, lastEnd_;
 };

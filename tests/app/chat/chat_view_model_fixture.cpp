@@ -15,9 +15,6 @@ void ChatViewModelFixture::SetUp() {
   ChatBackendFixture::SetUp();
   ChatStoreServices services;
   services.log = [this](std::string_view line, telemetry::LogLevel level) { chatHost_.log(line, level); };
-  services.messageFromResponse = [this](const zorb_api::Response& r, bool fromHistory) {
-    return backend::messageFromResponse(r, fromHistory, model_->backend()->context(), backend::ConversionHooks{});
-  };
   services.recordReceivedMessage = [this](const models::Message& reply) {
     if (vm_) vm_->logMessageReceived(reply);
   };

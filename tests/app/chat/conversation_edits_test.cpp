@@ -76,14 +76,13 @@ class ConversationEditsTest : public ::testing::Test {
 };
 
 TEST_F(ConversationEditsTest, EachMessageEditChangesItsFieldInTheTreeAndTheShownTrail) {
-  zorb_api::AddResponseResponse chunk;
-  chunk.mutable_model_response()->set_model("zorb-3");
-  chunk.mutable_model_response()->add_media_types("image");
-  zorb_api::AddResponseResponse survey;
-  survey.mutable_survey()->set_survey_title("How was it?");
-  zorb_api::AddResponseRequest sent;
-  sent.set_message("sent text");
-  sent.mutable_tool_overrides()->set_web_search(true);
+  models::ResponseChunk chunk;
+  chunk.modelResponse = models::ResponseChunk::Reply{.mediaTypes = {"image"}, .model = "zorb-3"};
+  models::ResponseChunk survey;
+  zorb_api::Survey record;
+  record.set_survey_title("How was it?");
+  survey.survey = models::ResponseChunk::SurveyPayload{models::Survey(record), record.survey_title()};
+  const models::AnyAddResponseRequest sent{models::searchOverrides(true), "sent text"};
 
   const struct {
     const char* name;

@@ -4,7 +4,7 @@
 #include "app/chat/request_text.h"
 #include "app/chat/store_fixture.h"
 #include "app/models/message_changes.h"
-#include "zorb_api/chat.pb.h"
+#include "app/chat/wire_chunks.h"
 
 namespace zorb::chat {
 namespace {
@@ -15,21 +15,22 @@ using models::GeneratedImage;
 using models::Message;
 using testing::Collected;
 using testing::StoreFixture;
+using testing::WireChunk;
 
 // ---- Chunk builders ----
 
-ResponseChunk skerrinAction() {
-  ResponseChunk c;
+WireChunk skerrinAction() {
+  WireChunk c;
   c.mutable_query_action()->set_type("skerrin");
   return c;
 }
-ResponseChunk imageCountChunk(int count) {
-  ResponseChunk c;
+WireChunk imageCountChunk(int count) {
+  WireChunk c;
   c.mutable_image_attachment_info()->set_image_attachment_count(count);
   return c;
 }
-ResponseChunk imageChunk(std::string id, std::optional<int> progress = std::nullopt, std::string url = "") {
-  ResponseChunk c;
+WireChunk imageChunk(std::string id, std::optional<int> progress = std::nullopt, std::string url = "") {
+  WireChunk c;
   c.set_response_id("z-r");
   auto* image = c.mutable_streaming_image_generation_response();
   image->set_image_id(std::move(id));
@@ -37,14 +38,14 @@ ResponseChunk imageChunk(std::string id, std::optional<int> progress = std::null
   if (progress) image->set_progress(*progress);
   return c;
 }
-ResponseChunk dimensionsChunk(unsigned width, unsigned height) {
-  ResponseChunk c;
+WireChunk dimensionsChunk(unsigned width, unsigned height) {
+  WireChunk c;
   c.mutable_image_dimensions()->set_width(width);
   c.mutable_image_dimensions()->set_height(height);
   return c;
 }
-ResponseChunk videoChunk(std::optional<int> progress, std::optional<std::string> url, bool moderated = false) {
-  ResponseChunk c;
+WireChunk videoChunk(std::optional<int> progress, std::optional<std::string> url, bool moderated = false) {
+  WireChunk c;
   auto* video = c.mutable_streaming_video_generation_response();
   video->set_video_id("v1");
   video->set_image_reference("https://uploads.zorb.dev/img.png");
@@ -55,8 +56,8 @@ ResponseChunk videoChunk(std::optional<int> progress, std::optional<std::string>
   if (moderated) video->set_moderated(true);
   return c;
 }
-ResponseChunk audioChunk(std::vector<std::string> urls) {
-  ResponseChunk c;
+WireChunk audioChunk(std::vector<std::string> urls) {
+  WireChunk c;
   auto* audio = c.mutable_streaming_audio_generation_response();
   audio->set_video_id("v1");
   for (auto& u : urls) audio->add_audio_urls(u);
@@ -93,12 +94,12 @@ class MediaStepsTest : public ::testing::Test, public StoreFixture {
     turn.imageLimit = 4;
   }
 
-  void consume(std::vector<ResponseChunk> chunks) {
+  void consume(std::vector<WireChunk> chunks) {
     auto body = [](std::shared_ptr<ConversationsManager> s, ConversationsManager::StreamTurn t,
                    std::shared_ptr<ResponseChunkStream> c) -> runtime::Task<void> {
       (void)co_await s->consumeResponseStream(t, c);
     };
-    auto handle = runtime::spawn(loop, body(store, turn, chunkStreamOf(std::move(chunks))));
+    auto handle = runtime::spawn(loop, body(store, turn, chunkStreamOf(testing::appChunks(chunks))));
     loop.advance(500ms);
   }
 
@@ -118,7 +119,7 @@ class MediaStepsTest : public ::testing::Test, public StoreFixture {
 
 struct MediaCase {
   std::string name;
-  std::vector<ResponseChunk> chunks;
+  std::vector<WireChunk> chunks;
   bool withManager = true;
   bool overrideGate = false;
   std::optional<std::string> videoID;
@@ -138,7 +139,7 @@ TEST_F(MediaStepsTest, MediaChunksChangeTheReplyAndPublishAsTheyShould) {
        .chunks = {skerrinAction(), imageCountChunk(2)},
        .imageIDs = {"0", "1", "2", "3"}},
       {.name = "an attachment count of 0 calls for none; an image-model reply for the limit",
-       .chunks = {imageCountChunk(0), [] { ResponseChunk c; c.mutable_model_response()->set_query_type("skerrin"); return c; }()},
+       .chunks = {imageCountChunk(0), [] { WireChunk c; c.mutable_model_response()->set_query_type("skerrin"); return c; }()},
        .imageIDs = {"0", "1", "2", "3"}},
       {.name = "streamed images fill placeholders in order, then append; first-image analytics once",
        .chunks = {imageCountChunk(2), imageChunk("a", 50), imageChunk("b"), imageChunk("c"), imageChunk("a", 100)},
@@ -321,7 +322,8 @@ TEST_F(MediaStepsTest, SignedIdsArePlaceholdersAndAnEmptyIdIsNot) {
                               m.generatedImages = {{.id = "-1"}, {.id = "+2"}, {.id = ""}, {.id = "+"}};
                             }));
   for (const char* id : {"p", "q", "r"}) {
-    store->applyStreamingImageGenerationResponse(turn.conversationLocalID, replyID, imageChunk(id), id, std::nullopt);
+    const ResponseChunk chunk = testing::appChunks({imageChunk(id)})[0];
+    store->applyStreamingImageGenerationResponse(turn.conversationLocalID, replyID, chunk, id, std::nullopt);
   }
   EXPECT_EQ(imageIDs(), (std::vector<std::string>{"p", "q", "", "+", "r"}));
 }
@@ -389,7 +391,7 @@ TEST_F(MediaStepsTest, AFinalAnswerToAVideoRequestEarnsAPointOrReportsTheFailure
     Collected<std::string> errors(manager->videoGenerationStreamingError);
     Collected<VideoProgress> progresses(store->channels().videoProgressUpdated());
     ResponseChunk answer;
-    answer.mutable_model_response()->set_message(c.answer);
+    answer.modelResponse = ResponseChunk::Reply{.message = c.answer};
     store->applyVideoGenerationResponse(turn.conversationLocalID, "u1", answer, "v9", "asset-9");
 
     EXPECT_EQ(points, c.points);

@@ -2,7 +2,7 @@
 
 #include "app/chat/conversations_manager.h"
 #include "app/chat/store_fixture.h"
-#include "zorb_api/chat.pb.h"
+#include "app/chat/wire_chunks.h"
 
 namespace zorb::chat {
 namespace {
@@ -11,16 +11,17 @@ using namespace std::chrono_literals;
 using models::Conversation;
 using models::Message;
 using testing::StoreFixture;
+using testing::WireChunk;
 
-ResponseChunk tokenChunk(std::string token, std::string responseID = "z-r") {
-  ResponseChunk chunk;
+WireChunk tokenChunk(std::string token, std::string responseID = "z-r") {
+  WireChunk chunk;
   chunk.set_token(std::move(token));
   chunk.set_response_id(std::move(responseID));
   return chunk;
 }
 
-ResponseChunk userResponseChunk(std::string id) {
-  ResponseChunk chunk;
+WireChunk userResponseChunk(std::string id) {
+  WireChunk chunk;
   chunk.mutable_user_response()->set_response_id(id);
   chunk.set_response_id(id);
   return chunk;
@@ -46,14 +47,14 @@ class ResponseStreamLoopTest : public ::testing::Test, public StoreFixture {
     turn.zorbMessageLocalID = replyID;
   }
 
-  Result<void> consume(std::vector<ResponseChunk> chunks, std::optional<Error> failure = std::nullopt,
+  Result<void> consume(std::vector<WireChunk> chunks, std::optional<Error> failure = std::nullopt,
                        bool cancel = false) {
     std::optional<Result<void>> out;
     auto body = [](std::shared_ptr<ConversationsManager> s, ConversationsManager::StreamTurn t,
                    std::shared_ptr<ResponseChunkStream> c, std::optional<Result<void>>* o) -> runtime::Task<void> {
       o->emplace(co_await s->consumeResponseStream(t, c));
     };
-    auto handle = runtime::spawn(loop, body(store, turn, chunkStreamOf(std::move(chunks), failure), &out));
+    auto handle = runtime::spawn(loop, body(store, turn, chunkStreamOf(testing::appChunks(chunks), failure), &out));
     if (cancel) handle.cancel();
     loop.advance(1s);
     return out ? *out : Result<void>(Error("test", "did not end"));
@@ -67,7 +68,7 @@ class ResponseStreamLoopTest : public ::testing::Test, public StoreFixture {
 };
 
 TEST_F(ResponseStreamLoopTest, AReplyStreamsItsIdsTextAndThinkingThenFinishes) {
-  ResponseChunk thinking = tokenChunk("Let me see");
+  WireChunk thinking = tokenChunk("Let me see");
   thinking.set_is_thinking(true);
   ASSERT_TRUE(consume({userResponseChunk("u-r"), thinking, tokenChunk("  Hello"), tokenChunk(" world "),
                        tokenChunk("\n")}));
@@ -128,7 +129,7 @@ TEST_F(ResponseStreamLoopTest, BrontalProgressNeedsAnIntegerAgentAndAPercentage)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     SetUp();
-    ResponseChunk chunk;
+    WireChunk chunk;
     auto* report = chunk.mutable_progress_report();
     report->set_category(static_cast<zorb_api::ProgressReportCategory>(6));
     report->set_state(static_cast<zorb_api::ProgressReportState>(1));
@@ -153,9 +154,9 @@ TEST_F(ResponseStreamLoopTest, TheSameCardTwiceIsAddedOnce) {
   };
   store = ConversationsManager::create(loop, testing::noSession(), s);
   SetUp();
-  ResponseChunk card;
+  WireChunk card;
   card.mutable_card_attachment()->set_json_data("weather");
-  ResponseChunk bad;
+  WireChunk bad;
   bad.mutable_card_attachment()->set_json_data("bad");
   ASSERT_TRUE(consume({card, card, bad}));
   EXPECT_EQ(reply().zorbCards.size(), 1u);

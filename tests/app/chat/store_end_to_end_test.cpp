@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "api/backend/recording_context.h"
-#include "api/backend/streams/response_conversion.h"
 #include "api/backend/zorb_backend.h"
 #include "app/chat/conversations_manager.h"
 #include "platform/foundation/uuid.h"
@@ -79,9 +78,6 @@ class StoreEndToEndTest : public ::testing::Test {
   std::shared_ptr<ConversationsManager> makeStore() {
     ChatStoreServices services;
     services.log = [this](std::string_view line, telemetry::LogLevel) { lines_.emplace_back(line); };
-    services.messageFromResponse = [api = api_](const zorb_api::Response& r, bool fromHistory) {
-      return backend::messageFromResponse(r, fromHistory, api->context(), backend::ConversionHooks{});
-    };
     return ConversationsManager::create(loop_, [api = api_] { return api; }, services);
   }
 
@@ -117,7 +113,7 @@ class StoreEndToEndTest : public ::testing::Test {
     request.set_message(prompt);
     auto sequence = api_->appChatClient().addResponse(api_->headersWithRequestID());
     (void)sequence->send(request);
-    auto chunks = chunkStreamOf(api_->consumeAddResponseStream(sequence, "add_response", "test"));
+    auto chunks = chunkStreamOf(api_->replyChunks(api_->consumeAddResponseStream(sequence, "add_response", "test")));
     ConversationsManager::StreamTurn streamTurn;
     streamTurn.conversationLocalID = turn.localID;
     streamTurn.conversationID = turn.conversationID;

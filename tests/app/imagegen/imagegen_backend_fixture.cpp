@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "api/backend/streams/response_conversion.h"
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "platform/foundation/user_defaults.h"
@@ -27,9 +26,6 @@ void ImageGenBackendFixture::SetUp() {
   settings_ = std::move(*foundation::UserDefaults::open(home_ / "settings.json"));
   sockets_ = std::make_unique<websocket::ScriptedWebSockets>();
   chat::ChatStoreServices services;
-  services.messageFromResponse = [api = backend_](const zorb_api::Response& r, bool fromHistory) {
-    return backend::messageFromResponse(r, fromHistory, api->context(), backend::ConversionHooks{});
-  };
   services.imageGenerationManager = [this] {
     return manager_ ? manager_->hooks() : std::shared_ptr<chat::ImageGenerationHooks>();
   };

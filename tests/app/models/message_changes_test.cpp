@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_management.pb.h"
 
 namespace zorb::models {
 namespace {
@@ -150,13 +149,15 @@ TEST(MessageChangesTest, SearchResultsAreFiledByRouting) {
 namespace zorb::models {
 namespace {
 
-using Chunk = zorb_api::AddResponseResponse;
+using Chunk = ResponseChunk;
 
 TEST(MessageChunkChangesTest, PayloadOfAnotherCaseResetsTheField) {
+  zorb_api::Survey record;
+  record.set_survey_title("Rate us");
   Chunk survey;
-  survey.mutable_survey()->set_survey_title("Rate us");
+  survey.survey = Chunk::SurveyPayload{Survey(record), record.survey_title()};
   Chunk token;
-  token.set_token("Hello");
+  token.token = "Hello";
 
   Message m = apply(Message{}, MessageChanges::setSurvey(survey));
   ASSERT_TRUE(m.survey);
@@ -164,8 +165,10 @@ TEST(MessageChunkChangesTest, PayloadOfAnotherCaseResetsTheField) {
   m = apply(m, MessageChanges::setSurvey(token));
   EXPECT_FALSE(m.survey);
 
+  FollowUpSuggestion more;
+  more->set_label("More");
   Chunk suggestions;
-  suggestions.mutable_follow_up_suggestions()->add_suggestions()->set_label("More");
+  suggestions.followUpSuggestions = std::vector<FollowUpSuggestion>{more};
   m = apply(m, MessageChanges::setFollowUpSuggestions(suggestions));
   ASSERT_EQ(m.followUpSuggestions.size(), 1u);
   EXPECT_EQ(m.followUpSuggestions[0]->label(), "More");
@@ -179,10 +182,9 @@ TEST(MessageChunkChangesTest, PayloadOfAnotherCaseResetsTheField) {
 
 TEST(MessageChunkChangesTest, ResponsesLayoutAndReferences) {
   Chunk model;
-  model.mutable_model_response()->set_model("zorb-4");
-  model.mutable_model_response()->add_media_types("image");
+  model.modelResponse = Chunk::Reply{.mediaTypes = {"image"}, .model = "zorb-4"};
   Chunk user;
-  user.mutable_user_response()->add_media_types("file");
+  user.userResponse = Chunk::Reply{.mediaTypes = {"file"}};
 
   Message m = apply(Message{}, MessageChanges::setModel(model));
   EXPECT_EQ(m.model, "zorb-4");
@@ -194,45 +196,26 @@ TEST(MessageChunkChangesTest, ResponsesLayoutAndReferences) {
             std::vector<std::string>{"file"});
 
   Chunk layout;
-  layout.mutable_ui_layout()->set_effort(zorb_api::UiLayout::HIGH);
+  layout.layout = Chunk::Layout{.effort = 2};
   m = apply(m, MessageChanges::setEffort(layout));
   EXPECT_EQ(m.effort, 2);
   EXPECT_EQ(m.modelSteeringId, "");
-  layout.mutable_ui_layout()->set_steer_model_id("steer");
-  layout.mutable_ui_layout()->clear_effort();
+  layout.layout = Chunk::Layout{.steeringModelID = "steer"};
   m = apply(m, MessageChanges::setEffort(layout));
   EXPECT_EQ(m.effort, 0);
   EXPECT_EQ(m.modelSteeringId, "steer");
 
   Chunk refs;
-  auto* ref = refs.mutable_memory_references()->add_references();
-  ref->set_conversation_id("c1");
-  ref->set_summary("Trip");
+  refs.memoryReferences = std::vector<MemoryReferenceRaw>{{"c1", "Trip"}};
   EXPECT_EQ(apply(m, MessageChanges::setMemoryReferences(refs)).memoryReferences,
             (std::vector<MemoryReferenceRaw>{{"c1", "Trip"}}));
 }
 
-TEST(MessageChunkChangesTest, SentRequestKeepsOverridesAndText) {
-  zorb_api::AddResponseRequest request;
-  request.set_message("Draw a cat");
-  Message m = apply(Message{}, MessageChanges::recordSentRequest(request));
-  EXPECT_EQ(m.sentAddResponseRequest->toolOverrides, ToolOverrides{});
-  request.mutable_tool_overrides()->set_video_gen(true);
-  m = apply(m, MessageChanges::recordSentRequest(request));
-  EXPECT_TRUE(m.sentAddResponseRequest->toolOverrides->video_gen());
-  EXPECT_EQ(m.sentAddResponseRequest->message, "Draw a cat");
-
-  zorb_api::CreateConversationAndRespondRequest create;
-  create.set_message("Hi");
-  EXPECT_EQ(apply(m, MessageChanges::recordSentRequest(create)).sentAddResponseRequest,
-            (AnyAddResponseRequest{ToolOverrides{}, "Hi"}));
-}
-
 TEST(MessageChunkChangesTest, RoutingAndResearchFieldsComeFromTheChunk) {
   Chunk chunk;
-  chunk.set_token("- line");
-  chunk.set_message_tag("summary");
-  chunk.set_message_step_id(4);
+  chunk.token = "- line";
+  chunk.messageTag = "summary";
+  chunk.messageStepID = 4;
   ChunkRouting routing = MessageChanges::routingOf(chunk);
   EXPECT_EQ(routing.messageStepID, 4);
   EXPECT_FALSE(routing.toolUsageCardID);

@@ -128,12 +128,24 @@ TEST(WireValueTest, OverrideHelpersSetOnlyTheirSwitches) {
       {searchOverrides(true), [] { ToolOverrides o; o->set_web_search(true); o->set_vane_search(true); return o; }()},
       {searchOverrides(false),
        [] { ToolOverrides o; o->set_web_search(false); o->set_vane_search(false); return o; }()},
+      {withImageGeneration(searchOverrides(true), false),
+       [] { ToolOverrides o; o->set_web_search(true); o->set_vane_search(true); o->set_image_gen(false); return o; }()},
   };
   for (const auto& c : cases) {
     // Equality counts presence, so a switch set to its default still differs
     // from an unset one.
     EXPECT_EQ(c.made, c.expected);
   }
+}
+
+TEST(WireValueTest, AGenerationSwitchIsOnOnlyWhenSetToOn) {
+  ToolOverrides o;
+  EXPECT_FALSE(isImageGenerationOn(o) || isVideoGenerationOn(o) || isAudioGenerationOn(o));
+  o->set_image_gen(false);
+  o->set_video_gen(true);
+  EXPECT_FALSE(isImageGenerationOn(o));
+  EXPECT_TRUE(isVideoGenerationOn(o));
+  EXPECT_FALSE(isAudioGenerationOn(o));
 }
 
 TEST(WireValueTest, FollowUpTypeIsEmptyWithoutProperties) {

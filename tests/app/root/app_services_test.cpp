@@ -181,16 +181,15 @@ TEST_F(AppThemeTest, TheToolbarsAndTopBarsWindowsFollowTheChosenThemeAsTheMainWi
 TEST(AppStoreServicesTest, AStoreMadeWithoutAServiceStopsTheProgramNamingIt) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   chat::ChatStoreServices services;
-  EXPECT_EQ(missingStoreServices(services).size(), 20u) << "every slot is named";
+  EXPECT_EQ(missingStoreServices(services).size(), 19u) << "every slot is named";
   // The hooks into the app around the store, but not the store's own
   // decoders, log and gates.
   auto hooks = std::make_shared<shell::AppHooks>(nullptr, nullptr, stderr);
   addAppStoreHooks(services, {.hooks = hooks});
   EXPECT_EQ(missingStoreServices(services),
-            (std::vector<std::string>{"log", "checkGate", "parseCard", "messageFromResponse", "imageGenerationManager",
-                                      "companionSystemPrompt"}));
+            (std::vector<std::string>{"log", "checkGate", "parseCard", "imageGenerationManager", "companionSystemPrompt"}));
   EXPECT_DEATH(requireAppStoreServices(services, "the app's conversation store"),
-               "the app's conversation store: made without log, checkGate, parseCard, messageFromResponse, "
+               "the app's conversation store: made without log, checkGate, parseCard, "
                "imageGenerationManager, companionSystemPrompt");
 }
 

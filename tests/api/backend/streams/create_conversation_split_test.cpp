@@ -53,18 +53,18 @@ class CreateConversationSplit : public testing::SignedInBackendFixture {
       std::vector<std::string> answers;
       auto firstConversation = co_await streams.conversations.next();
       if (firstConversation && firstConversation->ok()) {
-        out.conversations.push_back(firstConversation->value().conversation_id());
+        out.conversations.push_back(firstConversation->value());
       } else if (firstConversation) {
         out.conversationError = firstConversation->error();
       }
       if (afterFirstConversation) afterFirstConversation();
       co_await readAll(streams.answers, answers, out.answerError,
-                       [](const zorb_api::AddResponseResponse&) { return std::string(); });
+                       [](const models::ResponseChunk&) { return std::string(); });
       out.answers = answers.size();
       co_await readAll(streams.conversations, out.conversations, out.conversationError,
-                       [](const zorb_api::Conversation& c) { return c.conversation_id(); });
+                       [](const std::string& id) { return id; });
       co_await readAll(streams.titles, out.titles, out.titleError,
-                       [](const zorb_api::GenerateTitleResponse& t) { return t.new_title(); });
+                       [](const std::string& title) { return title; });
       loop.stop();
     };
     auto task = reader();

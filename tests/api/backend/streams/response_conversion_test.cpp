@@ -172,5 +172,100 @@ TEST(ResponseConversionTest, LiveThinkingWithoutCreateTimeStartsAtTheEpoch) {
   EXPECT_FALSE(messageFromResponse(r, true, ctx, {})->thinkingFirstTokenAppearDate);
 }
 
+// ---- Streamed chunks ----
+
+TEST(ChunkConversionTest, FlagsAndRoutingCarryOverAndOnlyTheChunksPayloadIsSet) {
+  RecordingContext ctx;
+  zorb_api::AddResponseResponse wire;
+  wire.set_token("- step");
+  wire.set_is_thinking(true);
+  wire.set_message_tag("summary");
+  wire.set_message_step_id(0);
+  wire.set_tool_usage_card_id("card-1");
+  wire.set_response_id("r1");
+  models::ResponseChunk chunk = chunkFromWire(wire, ctx, {});
+  EXPECT_EQ(chunk.token, "- step");
+  EXPECT_TRUE(chunk.isThinking);
+  EXPECT_FALSE(chunk.isSoftStop);
+  EXPECT_EQ(chunk.messageTag, "summary");
+  EXPECT_EQ(chunk.messageStepID, 0);  // set to zero is not unset
+  EXPECT_EQ(chunk.toolUsageCardID, "card-1");
+  EXPECT_EQ(chunk.responseID, "r1");
+  EXPECT_FALSE(chunk.modelResponse || chunk.streamedImage || chunk.layout || chunk.survey || chunk.cardJSON);
+
+  // Unset routing stays unset, and an empty token is still a token payload.
+  zorb_api::AddResponseResponse bare;
+  bare.set_token("");
+  chunk = chunkFromWire(bare, ctx, {});
+  EXPECT_EQ(chunk.token, "");
+  EXPECT_FALSE(chunk.messageTag || chunk.messageStepID || chunk.toolUsageCardID);
+}
+
+TEST(ChunkConversionTest, PayloadFieldsKeepTheirPresence) {
+  RecordingContext ctx;
+  zorb_api::AddResponseResponse image;
+  image.mutable_streaming_image_generation_response()->set_image_id("i1");
+  image.mutable_streaming_image_generation_response()->set_progress(0);
+  image.mutable_streaming_image_generation_response()->set_moderated(false);
+  auto streamed = chunkFromWire(image, ctx, {}).streamedImage;
+  ASSERT_TRUE(streamed);
+  EXPECT_EQ(streamed->imageID, "i1");
+  EXPECT_EQ(streamed->progress, 0);
+  EXPECT_EQ(streamed->moderated, false);
+  EXPECT_FALSE(streamed->imageIndex);
+
+  zorb_api::AddResponseResponse video;
+  video.mutable_streaming_video_generation_response()->set_image_reference("https://img");
+  video.mutable_streaming_video_generation_response()->add_audio_urls("https://a/1.mp3");
+  auto v = chunkFromWire(video, ctx, {}).video;
+  ASSERT_TRUE(v);
+  EXPECT_FALSE(v->videoURL || v->progress || v->moderated);
+  EXPECT_EQ(v->audioURLs, std::vector<std::string>{"https://a/1.mp3"});
+
+  zorb_api::AddResponseResponse layout;
+  layout.mutable_ui_layout()->set_reasoning_ui_layout(static_cast<zorb_api::ReasoningUiLayout>(3));
+  layout.mutable_ui_layout()->set_steer_model_id("steer");
+  auto l = chunkFromWire(layout, ctx, {}).layout;
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->reasoningLayout, 3);
+  EXPECT_FALSE(l->effort);
+  EXPECT_EQ(l->steeringModelID, "steer");
+
+  zorb_api::AddResponseResponse report;
+  report.mutable_progress_report()->set_message("2");
+  report.mutable_progress_report()->set_percentage(0.5f);
+  auto p = chunkFromWire(report, ctx, {}).progressReport;
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->message, "2");
+  EXPECT_EQ(p->percentage, 0.5);
+
+  zorb_api::AddResponseResponse results;
+  results.mutable_cited_web_search_results()->add_results()->set_url("https://w");
+  auto converted = chunkFromWire(results, ctx, {});
+  ASSERT_TRUE(converted.citedWebResults);
+  EXPECT_FALSE(converted.webResults);
+  EXPECT_EQ(converted.citedWebResults->at(0).url, "https://w");
+}
+
+TEST(ChunkConversionTest, AModelAnswerComesAsAMessageOnlyWithAResponseId) {
+  RecordingContext ctx;
+  zorb_api::AddResponseResponse answer;
+  *answer.mutable_model_response() = reply("r9");
+  answer.mutable_model_response()->set_query_type("skerrin");
+  auto chunk = chunkFromWire(answer, ctx, {});
+  ASSERT_TRUE(chunk.modelResponse);
+  EXPECT_EQ(chunk.modelResponse->queryType, "skerrin");
+  ASSERT_TRUE(chunk.modelResponse->asMessage);
+  EXPECT_EQ(chunk.modelResponse->asMessage->responseID, "r9");
+  EXPECT_EQ(chunk.modelResponse->asMessage->message, "hello");
+
+  answer.mutable_model_response()->clear_response_id();
+  chunk = chunkFromWire(answer, ctx, {});
+  ASSERT_TRUE(chunk.modelResponse);
+  EXPECT_EQ(chunk.modelResponse->message, "hello");
+  EXPECT_FALSE(chunk.modelResponse->asMessage);
+  EXPECT_FALSE(ctx.hasLine("Invalid message: "));  // not a reply the stream rebuilds
+}
+
 }  // namespace
 }  // namespace zorb::backend

@@ -4,6 +4,7 @@
 
 #include "api/backend/backend_fixture.h"
 #include "api/backend/recorded_event.h"
+#include "api/backend/streams/reply_chunks.h"
 #include "zorb_api/chat.pb.h"
 #include "zorb_api/chat_service.zorb.h"
 

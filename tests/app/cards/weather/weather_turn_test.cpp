@@ -7,7 +7,6 @@
 #include <chrono>
 
 #include "api/backend/recording_context.h"
-#include "api/backend/streams/response_conversion.h"
 #include "api/backend/zorb_backend.h"
 #include "app/cards/card_parsers.h"
 #include "app/cards/weather/weather_card.h"
@@ -68,9 +67,6 @@ class WeatherTurnTest : public ::testing::Test {
     services.checkGate = [cardsOn](const std::string& gate) { return cardsOn && gate == "ios_cards_enabled"; };
     services.parseCard = cards::storeCardParser(cards::sharedZorbCardDecoder(),
                                                 [this] { return models::Date::now(loop_.clock()); });
-    services.messageFromResponse = [api = api_](const zorb_api::Response& r, bool fromHistory) {
-      return backend::messageFromResponse(r, fromHistory, api->context(), backend::ConversionHooks{});
-    };
     auto store = chat::ConversationsManager::create(loop_, [api = api_] { return api; }, services);
     return run([&]() -> runtime::Task<Message> {
       auto created = co_await api_->createConversation("", false);
@@ -90,7 +86,8 @@ class WeatherTurnTest : public ::testing::Test {
       request.set_message(prompt);
       auto sequence = api_->appChatClient().addResponse(api_->headersWithRequestID());
       (void)sequence->send(request);
-      auto chunks = chat::chunkStreamOf(api_->consumeAddResponseStream(sequence, "add_response", "test"));
+      auto chunks =
+          chat::chunkStreamOf(api_->replyChunks(api_->consumeAddResponseStream(sequence, "add_response", "test")));
       chat::ConversationsManager::StreamTurn streamTurn{.conversationLocalID = localID,
                                                         .conversationID = created.value(),
                                                         .userMessageLocalID = user.localID,

@@ -57,9 +57,6 @@ class SharedConversationTest : public chat::testing::ChatViewModelFixture {
   std::shared_ptr<chat::ConversationsManager> makeStore() {
     chat::ChatStoreServices services;
     services.log = [this](std::string_view line, telemetry::LogLevel level) { chatHost_.log(line, level); };
-    services.messageFromResponse = [this](const zorb_api::Response& r, bool fromHistory) {
-      return backend::messageFromResponse(r, fromHistory, model_->backend()->context(), backend::ConversionHooks{});
-    };
     return chat::ConversationsManager::create(
         loop_, [this]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return model_->backend(); }, services);
   }

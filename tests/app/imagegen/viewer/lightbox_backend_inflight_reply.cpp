@@ -2,8 +2,8 @@
 // reconnect of the conversation (the stream's messages are complete here).
 #include <optional>
 
+#include "api/backend/streams/reply_chunks.h"
 #include "app/imagegen/viewer/lightbox_backend_fixture.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::imagegen {
 

@@ -1,0 +1,48 @@
+#include "api/backend/streams/reply_chunks.h"
+
+#include <utility>
+
+#include "api/backend/streams/response_stream.h"
+#include "zorb_api/chat.pb.h"
+
+namespace zorb::backend {
+
+namespace {
+
+template <class Stream>
+class ConvertedChunks final : public ReplyChunks {
+ public:
+  ConvertedChunks(std::shared_ptr<Stream> stream, std::shared_ptr<BackendContext> context, ConversionHooks hooks)
+      : stream_(std::move(stream)), context_(std::move(context)), hooks_(std::move(hooks)) {}
+
+  runtime::Task<std::optional<CallOutcome<models::ResponseChunk>>> next() override {
+    if (!stream_) co_return std::nullopt;
+    auto pulled = co_await stream_->next();
+    if (!pulled) co_return std::nullopt;
+    if (!pulled->ok()) co_return CallOutcome<models::ResponseChunk>(pulled->error());
+    co_return CallOutcome<models::ResponseChunk>(std::in_place, chunkFromWire(pulled->value(), *context_, hooks_));
+  }
+
+  void cancel() override {
+    if (stream_) stream_->cancel();
+  }
+
+ private:
+  std::shared_ptr<Stream> stream_;
+  std::shared_ptr<BackendContext> context_;
+  ConversionHooks hooks_;
+};
+
+}  // namespace
+
+std::shared_ptr<ReplyChunks> replyChunksOf(std::shared_ptr<AddResponseStream> stream,
+                                           std::shared_ptr<BackendContext> context, ConversionHooks hooks) {
+  return std::make_shared<ConvertedChunks<AddResponseStream>>(std::move(stream), std::move(context), std::move(hooks));
+}
+
+std::shared_ptr<ReplyChunks> replyChunksOf(std::shared_ptr<ReconnectStream> stream,
+                                           std::shared_ptr<BackendContext> context, ConversionHooks hooks) {
+  return std::make_shared<ConvertedChunks<ReconnectStream>>(std::move(stream), std::move(context), std::move(hooks));
+}
+
+}  // namespace zorb::backend
