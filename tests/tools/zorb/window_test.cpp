@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -202,10 +203,19 @@ class WindowTest : public ::testing::Test {
 
   std::vector<ShownView> views() const { return readViews(tree_); }
 
-  // The first visible view matching `match`.
+  // The first visible view matching `match` whose middle is inside the
+  // window: a person clicks only what the window shows (a view sliding in
+  // may still sit left of the window's edge).
   std::optional<ShownView> find(const std::function<bool(const ShownView&)>& match) const {
-    for (const ShownView& v : views()) {
-      if (v.visible && match(v)) return v;
+    const std::vector<ShownView> shown = views();
+    auto window = std::find_if(shown.begin(), shown.end(), [](const ShownView& v) { return v.type == "Window"; });
+    auto inWindow = [&](const ShownView& v) {
+      if (window == shown.end()) return true;
+      return v.midX() >= window->x && v.midX() < window->x + window->width && v.midY() >= window->y &&
+             v.midY() < window->y + window->height;
+    };
+    for (const ShownView& v : shown) {
+      if (v.visible && inWindow(v) && match(v)) return v;
     }
     return std::nullopt;
   }
@@ -451,8 +461,12 @@ TEST_F(WindowJobTest, ASignedInPersonUsesTheMenusTabsAndSidebarAndTheWindowBecom
   // The sidebar: opened by a click on its button and by a swipe from the
   // left edge; the conversation picked there shows.
   // Shown: more than a sliver of it in the window.
+  // (Read from all views: a sidebar sliding out is still shown while its
+  // middle has left the window.)
   auto sidebarShown = [&] {
-    return find([](const ShownView& v) { return v.id == "sidebar" && v.x + v.width > 1; }).has_value();
+    const auto shown = views();
+    return std::any_of(shown.begin(), shown.end(),
+                       [](const ShownView& v) { return v.visible && v.id == "sidebar" && v.x + v.width > 1; });
   };
   auto listed = [](const ShownView& v) { return v.text == "first question" && v.type == "Label" && v.x < 280; };
   ASSERT_TRUE(clickUntil(labelled("Open sidebar"), [&] { return find(listed).has_value(); }))
@@ -460,7 +474,12 @@ TEST_F(WindowJobTest, ASignedInPersonUsesTheMenusTabsAndSidebarAndTheWindowBecom
   ASSERT_TRUE(clickUntil(labelled("Dismiss sidebar"), [&] { return !sidebarShown(); }));
   // A swipe from the left edge opens it again.
   drag(4, 420, 300, 420);
-  ASSERT_TRUE(waitFor([&] { return find(listed).has_value(); }, 10s)) << "the swipe did not open the sidebar";
+  // Open: the sidebar has come to rest at the window's left edge.
+  auto sidebarOpen = [&] {
+    return find([](const ShownView& v) { return v.id == "sidebar" && std::abs(v.x) < 1; }).has_value();
+  };
+  ASSERT_TRUE(waitFor([&] { return sidebarOpen() && find(listed).has_value(); }, 10s))
+      << "the swipe did not open the sidebar";
   ASSERT_TRUE(clickUntil(listed, [&] { return !sidebarShown(); })) << "picking the conversation kept the sidebar";
   EXPECT_TRUE(waitForView(replyTo("first question"), 10s));
 
