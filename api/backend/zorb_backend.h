@@ -206,7 +206,7 @@ class ZorbBackend final : public ZorbBackendProtocol {
                                                    bool enableMemory) override;
   runtime::Task<CallOutcome<Done>> addMobileDeviceNotificationToken(std::string token) override;
 
-  runtime::Task<CallOutcome<zorb_api::RunCodeResponse>> runCode(zorb_api::RunCodeRequest request) override;
+  runtime::Task<CallOutcome<models::CodeRunResult>> runCode(models::CodeRunRequest request) override;
   runtime::Task<CallOutcome<Done>> createTask(models::TaskWithSchedule task) override;
   runtime::Task<CallOutcome<Done>> updateTask(models::TaskWithSchedule task) override;
   runtime::Task<CallOutcome<Done>> archiveTask(std::string taskID, bool archive) override;

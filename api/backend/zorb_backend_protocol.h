@@ -32,6 +32,7 @@
 #include "api/backend/streams/response_stream_names.h"
 #include "api/backend/user_settings.h"
 #include "app/models/chat_request.h"
+#include "app/models/code_run.h"
 #include "app/models/conversation.h"
 #include "app/models/conversation_metadata.h"
 #include "app/models/friend_conversation.h"
@@ -77,8 +78,6 @@ class ModelsClientInterface;
 class ReadResponseRequest;
 class ReadResponseResponse;
 class ReconnectResponseRequest;
-class RunCodeRequest;
-class RunCodeResponse;
 class SettingsClient;
 class ShareLink;
 class UnlikeMediaPostResponse;
@@ -263,7 +262,7 @@ class ZorbBackendProtocol {
   // `archiveTask` with `archive` false brings a task back. The prompt lookup
   // never fails (a failure reads as no saved prompt, recorded as a success);
   // saving a prompt records nothing and drops a failure.
-  virtual runtime::Task<CallOutcome<zorb_api::RunCodeResponse>> runCode(zorb_api::RunCodeRequest request) = 0;
+  virtual runtime::Task<CallOutcome<models::CodeRunResult>> runCode(models::CodeRunRequest request) = 0;
   virtual runtime::Task<CallOutcome<Done>> createTask(models::TaskWithSchedule task) = 0;
   virtual runtime::Task<CallOutcome<Done>> updateTask(models::TaskWithSchedule task) = 0;
   virtual runtime::Task<CallOutcome<Done>> archiveTask(std::string taskID, bool archive) = 0;

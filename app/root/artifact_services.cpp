@@ -8,7 +8,6 @@
 #include "app/markdown/markdown_view_wrapper.h"
 #include "app/ui/authenticated_asset_requests.h"
 #include "platform/image/image_loader.h"
-#include "zorb_api/chat_management.pb.h"
 
 namespace zorb::root {
 
@@ -16,10 +15,10 @@ using conversation::artifacts::ArtifactViewServices;
 
 namespace {
 
-runtime::Task<backend::CallOutcome<zorb_api::RunCodeResponse>> runCodeWith(
-    std::shared_ptr<backend::ZorbBackendProtocol> backend, zorb_api::RunCodeRequest request) {
+runtime::Task<backend::CallOutcome<models::CodeRunResult>> runCodeWith(
+    std::shared_ptr<backend::ZorbBackendProtocol> backend, models::CodeRunRequest request) {
   if (!backend) {
-    co_return backend::CallOutcome<zorb_api::RunCodeResponse>(backend::BackendError(std::string("Not signed in")));
+    co_return backend::CallOutcome<models::CodeRunResult>(backend::BackendError(std::string("Not signed in")));
   }
   co_return co_await backend->runCode(std::move(request));
 }
@@ -47,7 +46,7 @@ Result<std::shared_ptr<const ArtifactViewServices>> makeAppArtifactServices(AppA
   services->faviconOrigin = std::move(parts.faviconOrigin);
   services->gate = std::move(parts.gate);
   services->latex.temporaryDirectory = std::move(parts.temporaryFolder);
-  services->latex.runCode = [backend = parts.backend](zorb_api::RunCodeRequest request) {
+  services->latex.runCode = [backend = parts.backend](models::CodeRunRequest request) {
     return runCodeWith(backend(), std::move(request));
   };
   services->loadImage = appImageLoader(parts.images);

@@ -1,4 +1,5 @@
 // Task, code-run, system-prompt and model procedures of ZorbBackend.
+#include "api/backend/conversions/code_run_conversion.h"
 #include "api/backend/procedures/call_conversion.h"
 #include "api/backend/zorb_backend.h"
 #include "google/protobuf/empty.pb.h"
@@ -41,10 +42,12 @@ models::PersonalityPreset personalityFromSystemPrompts(const zorb_api_v2::ListSy
   return preset;
 }
 
-runtime::Task<CallOutcome<zorb_api::RunCodeResponse>> ZorbBackend::runCode(zorb_api::RunCodeRequest request) {
+runtime::Task<CallOutcome<models::CodeRunResult>> ZorbBackend::runCode(models::CodeRunRequest request) {
   auto client = chat_;
-  return tracked<zorb_api::RunCodeResponse>("run_code", [client, request](const rpc::Headers& h) {
-    return rpcCall(client->runCode(request, h));
+  return tracked<models::CodeRunResult>("run_code", [client, request = runCodeRequest(request)](const rpc::Headers& h) {
+    return convertCall<models::CodeRunResult>(client->runCode(request, h), [](const zorb_api::RunCodeResponse& reply) {
+      return ok(codeRunResult(reply));
+    });
   });
 }
 

@@ -5,7 +5,6 @@
 #include "app/conversation/artifacts/svg_rewrite.h"
 #include "app/conversation/artifacts/view_support.h"
 #include "app/conversation/artifacts/web_page_view.h"
-#include "zorb_api/chat_management.pb.h"
 #include "app/telemetry/app_log.h"
 #include "app/ui/view_utilities.h"
 #include "platform/runtime/main_loop.h"

@@ -7,7 +7,6 @@
 #include "app/telemetry/app_log.h"
 #include "platform/foundation/url.h"
 #include "platform/http/url_session.h"
-#include "zorb_api/chat_management.pb.h"
 
 namespace zorb::conversation::artifacts {
 
@@ -66,20 +65,18 @@ runtime::Task<Result<std::string>> loadLatexPreview(LatexPdfServices services,
   const std::string key = pdfKey(artifact);
   if (const auto* loaded = model->loaded(key); loaded && !loaded->data.empty()) co_return loaded->data;
 
-  zorb_api::RunCodeRequest request;
-  request.set_language("latex");
-  request.set_code(artifact.content);
+  models::CodeRunRequest request{.language = "latex", .code = artifact.content};
   auto answer = co_await services.runCode(std::move(request));
   if (!answer.ok()) {
     logLine(services, "[ArtifactPDFPreviewView]: Could not run code: " + backend::readableDescription(answer.error()),
             kError);
     co_return previewError(backend::readableDescription(answer.error()));
   }
-  const auto& files = answer.value().output_files();
+  const auto& files = answer.value().outputFiles;
   auto file = files.find("document.pdf");
   if (file == files.end()) {
-    const std::string why = answer.value().stderr().empty() ? "The document produced no PDF"
-                                                             : "The document produced no PDF: " + answer.value().stderr();
+    const std::string& errors = answer.value().standardError;
+    const std::string why = errors.empty() ? "The document produced no PDF" : "The document produced no PDF: " + errors;
     logLine(services, "[ArtifactPDFPreviewView]: " + why, kError);
     co_return previewError(why);
   }

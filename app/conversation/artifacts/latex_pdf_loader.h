@@ -23,18 +23,14 @@
 
 #include "api/backend/call_outcome.h"
 #include "app/conversation/artifacts/artifact_sheet_model.h"
+#include "app/models/code_run.h"
 #include "platform/runtime/result.h"
 #include "platform/runtime/task.h"
-
-namespace zorb_api {
-class RunCodeRequest;
-class RunCodeResponse;
-}  // namespace zorb_api
 
 namespace zorb::conversation::artifacts {
 
 struct LatexPdfServices {
-  std::function<runtime::Task<backend::CallOutcome<zorb_api::RunCodeResponse>>(zorb_api::RunCodeRequest)> runCode;
+  std::function<runtime::Task<backend::CallOutcome<models::CodeRunResult>>(models::CodeRunRequest)> runCode;
   std::filesystem::path temporaryDirectory;
   // App log lines; telemetry::logMessage when empty.
   std::function<void(const std::string& line, int level)> log;

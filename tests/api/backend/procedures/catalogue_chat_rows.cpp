@@ -56,12 +56,7 @@ std::vector<Row> chatRows(const std::string& conversation) {
        [](ZorbBackend& b) { return succeeds(b.uploadFile("a.png", "image/png", "png", false, true)); },
        Json{{"is_lumora", true}}},
       {"zorb_api.Chat", "run_code", "RunCode",
-       [](ZorbBackend& b) {
-         zorb_api::RunCodeRequest r;
-         r.set_language("latex");
-         r.set_code("\\documentclass{article}");
-         return succeeds(b.runCode(r));
-       }},
+       [](ZorbBackend& b) { return succeeds(b.runCode({.language = "latex", .code = "\\documentclass{article}"})); }},
       {"zorb_api.Chat", "share_conversation", "ShareConversation",
        [](ZorbBackend& b) { return succeeds(b.shareConversation("x", "r")); }},
       {"zorb_api.Chat", "ask_to_share_responses", "AskToShareConversation",

@@ -114,17 +114,21 @@ TEST_F(TaskProcedures, SavedPromptsAreLookedUpAndALookupNeverFails) {
 }
 
 TEST_F(TaskProcedures, CodeRunsAndTheModelListComeBackWhole) {
-  zorb_api::RunCodeRequest latex;
-  latex.set_language("latex");
-  latex.set_code("\\documentclass{article}\\begin{document}x\\end{document}");
-  auto run1 = value(run(backend_->runCode(latex)));
-  EXPECT_TRUE(run1.success());
-  EXPECT_EQ(run1.output_files().count("document.pdf"), 1u);
+  auto run1 = value(run(backend_->runCode(
+      {.language = "latex", .code = "\\documentclass{article}\\begin{document}x\\end{document}"})));
+  EXPECT_TRUE(run1.success);
+  EXPECT_EQ(run1.standardOutput, "This is pdfTeX (development runner)\n");
+  EXPECT_EQ(run1.standardError, "");
+  ASSERT_EQ(run1.outputFiles.size(), 1u);
+  EXPECT_TRUE(run1.outputFiles.begin()->second.ends_with("/document.pdf")) << run1.outputFiles.begin()->second;
 
-  zorb_api::RunCodeRequest python;
-  python.set_language("python");
-  python.set_code("print(1)");
-  EXPECT_FALSE(value(run(backend_->runCode(python))).success());  // a failed run is still a reply
+  auto broken = value(run(backend_->runCode({.language = "latex", .code = "x [runner:no-output]"})));
+  EXPECT_FALSE(broken.success);
+  EXPECT_EQ(broken.standardError, "! LaTeX Error: the document produced no output.");
+  EXPECT_TRUE(broken.outputFiles.empty());
+
+  // A failed run is still a reply.
+  EXPECT_FALSE(value(run(backend_->runCode({.language = "python", .code = "print(1)"}))).success);
 
   auto models = value(run(backend_->getModels()));
   EXPECT_FALSE(models.models().empty());

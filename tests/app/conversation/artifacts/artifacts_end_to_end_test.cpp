@@ -15,7 +15,6 @@
 #include "platform/ui/render/pdf_document.h"
 #include "tools/devbackend/artifact_pages.h"
 #include "tools/devbackend/dev_web_server.h"
-#include "zorb_api/chat_management.pb.h"
 
 namespace zorb::conversation::artifacts {
 namespace {
@@ -33,7 +32,7 @@ class ArtifactsEndToEnd : public backend::testing::BackendFixture {
     signIn(*backend_);
     folder_ = fs::temp_directory_path() / ("artifacts-e2e-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
-    services_.runCode = [this](zorb_api::RunCodeRequest r) {
+    services_.runCode = [this](models::CodeRunRequest r) {
       ++runs_;
       return backend_->runCode(std::move(r));
     };
