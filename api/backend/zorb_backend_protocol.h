@@ -41,6 +41,7 @@
 #include "app/models/memory_reference_raw.h"
 #include "app/models/presets.h"
 #include "app/models/response_chunk.h"
+#include "app/models/share_link.h"
 #include "app/models/task_usage.h"
 #include "app/models/task_with_schedule.h"
 #include "app/models/typeaheads.h"
@@ -79,7 +80,6 @@ class ReadResponseRequest;
 class ReadResponseResponse;
 class ReconnectResponseRequest;
 class SettingsClient;
-class ShareLink;
 class UnlikeMediaPostResponse;
 }  // namespace zorb_api
 namespace zorb_api_v2 {
@@ -113,7 +113,7 @@ struct ConversationPage {
 };
 
 struct ShareLinkPage {
-  std::vector<zorb_api::ShareLink> shareLinks;
+  std::vector<models::ShareLink> shareLinks;
   // None on the last page.
   std::optional<std::string> nextPageToken;
 };

@@ -1,4 +1,5 @@
 // Sharing and memory procedures of ZorbBackend.
+#include "api/backend/conversions/share_link_conversion.h"
 #include "api/backend/procedures/call_conversion.h"
 #include "api/backend/zorb_backend.h"
 #include "google/protobuf/empty.pb.h"
@@ -105,7 +106,7 @@ runtime::Task<CallOutcome<ZorbBackend::ShareLinkPage>> ZorbBackend::listShareLin
     if (pageToken && !pageToken->empty()) request.set_page_token(*pageToken);
     return convertCall<ShareLinkPage>(chat->listShareLinks(request, h), [](const zorb_api::ListShareLinksResponse& r) {
       ShareLinkPage page;
-      page.shareLinks.assign(r.share_links().begin(), r.share_links().end());
+      for (const auto& link : r.share_links()) page.shareLinks.push_back(shareLinkFromWire(link));
       if (!r.next_page_token().empty()) page.nextPageToken = r.next_page_token();
       return ok(std::move(page));
     });

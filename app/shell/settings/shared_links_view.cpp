@@ -13,7 +13,6 @@
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/node_impl.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::shell::settings {
 
@@ -69,7 +68,7 @@ runtime::Task<void> loadLinks(LinksServices s, LinksModel m, bool reset) {
   }
   std::vector<std::string> ids;
   for (const auto& link : page->shareLinks) {
-    if (!link.conversation_id().empty()) ids.push_back(link.conversation_id());
+    if (!link.conversationID.empty()) ids.push_back(link.conversationID);
   }
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -166,22 +165,19 @@ ui::Node linkRow(LinksServices s, LinksModel m, const SharedLinkRow& row, std::f
 
 }  // namespace
 
-std::vector<SharedLinkRow> sharedLinkRows(const std::vector<zorb_api::ShareLink>& links,
+std::vector<SharedLinkRow> sharedLinkRows(const std::vector<models::ShareLink>& links,
                                           const std::map<std::string, std::string>& titles) {
   std::vector<SharedLinkRow> rows;
   for (const auto& link : links) {
-    if (link.share_link_id().empty() || link.conversation_id().empty()) continue;
+    if (link.shareLinkID.empty() || link.conversationID.empty()) continue;
     SharedLinkRow row;
-    row.id = link.share_link_id();
-    row.conversationID = link.conversation_id();
+    row.id = link.shareLinkID;
+    row.conversationID = link.conversationID;
     auto title = titles.find(row.conversationID);
     row.title = title != titles.end() ? title->second : "Untitled Conversation";
-    row.isPublic = link.is_public();
-    if (link.has_modify_time()) {
-      row.modifyTime = foundation::Date::fromUnixSeconds(static_cast<double>(link.modify_time().seconds()) +
-                                                         link.modify_time().nanos() / 1e9);
-    }
-    row.viewCount = link.view_count();
+    row.isPublic = link.isPublic;
+    row.modifyTime = link.modifyTime;
+    row.viewCount = link.viewCount;
     rows.push_back(std::move(row));
   }
   return rows;

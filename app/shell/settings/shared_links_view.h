@@ -52,7 +52,7 @@ struct SharedLinkRow {
 // The rows of one page in server order: links without a link id or a
 // conversation id are left out; a conversation missing from `titles` reads
 // "Untitled Conversation".
-std::vector<SharedLinkRow> sharedLinkRows(const std::vector<zorb_api::ShareLink>& links,
+std::vector<SharedLinkRow> sharedLinkRows(const std::vector<models::ShareLink>& links,
                                           const std::map<std::string, std::string>& titles);
 
 // "No views", "1 view", "2 views", ...

@@ -53,7 +53,9 @@ TEST_F(SharingProcedures, ASharedConversationOpensListsPagesAndIsDeleted) {
   ASSERT_TRUE(first.nextPageToken);
   auto second = value(run(owner->listShareLinks(1, first.nextPageToken, false)));
   ASSERT_EQ(second.shareLinks.size(), 1u);
-  EXPECT_EQ(second.shareLinks[0].share_link_id(), linkID);  // newest first
+  EXPECT_EQ(second.shareLinks[0].shareLinkID, linkID);  // newest first
+  EXPECT_EQ(second.shareLinks[0].conversationID, conversation);
+  EXPECT_EQ(second.shareLinks[0].viewCount, 2);  // the two counted reads above
   EXPECT_FALSE(second.nextPageToken);  // an unset token gives none
   EXPECT_TRUE(value(run(reader->listShareLinks(50, std::nullopt, false))).shareLinks.empty());
 

@@ -12,23 +12,18 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/window.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::shell::settings {
 namespace {
 
-zorb_api::ShareLink link(const std::string& id, const std::string& conversation, std::int64_t views = 0) {
-  zorb_api::ShareLink l;
-  l.set_share_link_id(id);
-  l.set_conversation_id(conversation);
-  l.set_view_count(views);
-  return l;
+models::ShareLink link(const std::string& id, const std::string& conversation, std::int64_t views = 0) {
+  return {.shareLinkID = id, .conversationID = conversation, .viewCount = views};
 }
 
 TEST(SharedLinkRowsTest, RowsSkipIncompleteLinksAndFallBackToUntitled) {
   auto dated = link("s4", "c1", 7);
-  dated.mutable_modify_time()->set_seconds(86400);
-  const std::vector<zorb_api::ShareLink> links = {link("s1", "c1"), link("", "c2"), link("s2", ""), link("s3", "c3"),
+  dated.modifyTime = foundation::Date::fromUnixSeconds(86400);
+  const std::vector<models::ShareLink> links = {link("s1", "c1"), link("", "c2"), link("s2", ""), link("s3", "c3"),
                                                   link("s5", "c4"), dated};
   const std::map<std::string, std::string> titles = {{"c1", "**Trip**"}, {"c2", "Skipped"}, {"c4", ""}};
   auto rows = sharedLinkRows(links, titles);
