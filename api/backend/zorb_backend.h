@@ -153,7 +153,7 @@ class ZorbBackend final : public ZorbBackendProtocol {
   runtime::Task<CallOutcome<std::string>> updateProfileImage(std::string imageBytes) override;
   runtime::Task<CallOutcome<Done>> softDeleteUser() override;
   runtime::Task<CallOutcome<Done>> restoreDeletedUser() override;
-  runtime::Task<CallOutcome<std::vector<auth_mgmt::MfaDevice>>> listMfaDevices() override;
+  runtime::Task<CallOutcome<std::vector<models::MfaDevice>>> listMfaDevices() override;
   runtime::Task<CallOutcome<std::string>> startMfaVerification(std::string multiFactorDeviceID,
                                                                std::string domain) override;
   runtime::Task<CallOutcome<Done>> finishMfaVerification(std::string otp, std::string publicKeyJson,

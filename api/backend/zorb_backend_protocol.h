@@ -39,6 +39,7 @@
 #include "app/models/inflight_message.h"
 #include "app/models/issue_report_metadata.h"
 #include "app/models/memory_reference_raw.h"
+#include "app/models/mfa_device.h"
 #include "app/models/presets.h"
 #include "app/models/response_chunk.h"
 #include "app/models/share_link.h"
@@ -53,9 +54,6 @@
 namespace auth_frontend {
 class AuthFrontendClient;
 }  // namespace auth_frontend
-namespace auth_mgmt {
-class MfaDevice;
-}  // namespace auth_mgmt
 namespace zorb_api {
 class AddResponseRequest;
 class AddResponseResponse;
@@ -196,7 +194,7 @@ class ZorbBackendProtocol {
   // Second-factor verification: the user's devices in the server's order;
   // the security-key challenge (empty for a one-time-password device or none);
   // the answer, an OTP or the security key's JSON.
-  virtual runtime::Task<CallOutcome<std::vector<auth_mgmt::MfaDevice>>> listMfaDevices() = 0;
+  virtual runtime::Task<CallOutcome<std::vector<models::MfaDevice>>> listMfaDevices() = 0;
   virtual runtime::Task<CallOutcome<std::string>> startMfaVerification(std::string multiFactorDeviceID,
                                                                        std::string domain) = 0;
   virtual runtime::Task<CallOutcome<Done>> finishMfaVerification(std::string otp, std::string publicKeyJson,

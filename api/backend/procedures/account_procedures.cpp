@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "api/backend/birth_date.h"
+#include "api/backend/conversions/mfa_device_conversion.h"
 #include "api/backend/procedures/call_conversion.h"
 #include "api/backend/zorb_backend.h"
 #include "auth_frontend/auth_frontend_service.zorb.h"
@@ -99,12 +100,14 @@ runtime::Task<CallOutcome<Done>> ZorbBackend::restoreDeletedUser() {
   });
 }
 
-runtime::Task<CallOutcome<std::vector<auth_mgmt::MfaDevice>>> ZorbBackend::listMfaDevices() {
+runtime::Task<CallOutcome<std::vector<models::MfaDevice>>> ZorbBackend::listMfaDevices() {
   auto client = authFrontend_;
-  using Devices = std::vector<auth_mgmt::MfaDevice>;
+  using Devices = std::vector<models::MfaDevice>;
   return tracked<Devices>("list_mfa_devices", [client](const rpc::Headers& h) {
     return convertCall<Devices>(client->listMfaDevices(Empty(), h), [](const auth_mgmt::ListMfaDevicesResponse& r) {
-      return ok(Devices(r.devices().begin(), r.devices().end()));
+      Devices devices;
+      for (const auto& device : r.devices()) devices.push_back(mfaDeviceFromWire(device));
+      return ok(std::move(devices));
     });
   });
 }

@@ -2,20 +2,7 @@
 
 #include <ctime>
 
-#include "auth_mgmt/sign_in_requests.pb.h"
-
 namespace zorb::session::screens {
-
-std::vector<MfaDevice> mfaDevicesFromWire(const std::vector<::auth_mgmt::MfaDevice>& devices) {
-  std::vector<MfaDevice> out;
-  out.reserve(devices.size());
-  for (const auto& d : devices) {
-    MfaDevice device{d.device_id(), d.name(), static_cast<int>(d.device_type()), std::nullopt};
-    if (d.has_last_used_time()) device.lastUsedSeconds = d.last_used_time().seconds();
-    out.push_back(std::move(device));
-  }
-  return out;
-}
 
 std::string mediumDate(std::int64_t secondsSince1970) {
   static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

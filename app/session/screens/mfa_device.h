@@ -1,33 +1,19 @@
-// MfaDevice: one second-factor device of the account, as the recovery
-// screens show it: its id, name, kind and when it was last used. Made from
-// the account service's wire record in one place (mfaDevicesFromWire).
+// The second-factor devices as the recovery screens show them: the device
+// (models::MfaDevice) and the date line under its name.
 //
-// Plain value; any thread.
+// Pure functions; any thread.
+//
+//   std::string line = "Last used " + mediumDate(*device.lastUsedSeconds);
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
-namespace auth_mgmt {
-class MfaDevice;
-}
+#include "app/models/mfa_device.h"
 
 namespace zorb::session::screens {
 
-struct MfaDevice {
-  std::string deviceID;
-  std::string name;
-  // The wire number of the device's type: 0 an authenticator app, 1 a
-  // security key; any other number is a type this app does not know.
-  int deviceType = 0;
-  // Seconds since 1970 of the last use; absent when never used.
-  std::optional<std::int64_t> lastUsedSeconds;
-  bool operator==(const MfaDevice&) const = default;
-};
-
-std::vector<MfaDevice> mfaDevicesFromWire(const std::vector<::auth_mgmt::MfaDevice>& devices);
+using MfaDevice = models::MfaDevice;
 
 // "Mar 3, 2025": abbreviated month, day and year of the date, in the
 // user's time zone.

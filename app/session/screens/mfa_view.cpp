@@ -61,7 +61,7 @@ runtime::Task<void> loadDevices(std::shared_ptr<ZorbModel> model, ui::State<std:
     alert(alive, *model, readableDescription(SessionError(answer.error())));
     co_return;
   }
-  if (!alive.expired()) devices.set(mfaDevicesFromWire(*answer));
+  if (!alive.expired()) devices.set(std::move(*answer));
 }
 
 runtime::Task<void> startVerification(std::shared_ptr<OnboardingContext> context, MfaDevice device,

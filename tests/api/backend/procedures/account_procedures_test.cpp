@@ -143,10 +143,12 @@ TEST_F(AccountProcedures, ASecondFactorIsVerifiedWithAnAuthenticatorOrASecurityK
   signInWithGoogle(*backend_, "hal+mfa@example.com");
   auto devices = value(run(backend_->listMfaDevices()));
   ASSERT_EQ(devices.size(), 2u);
-  EXPECT_EQ(devices[0].device_type(), auth_mgmt::TOTP);
-  EXPECT_EQ(devices[1].device_type(), auth_mgmt::WEB_AUTHN);
+  EXPECT_EQ(devices[0].name, "Authenticator app");
+  EXPECT_EQ(devices[0].deviceType, auth_mgmt::TOTP);
+  EXPECT_FALSE(devices[0].lastUsedSeconds);
+  EXPECT_EQ(devices[1].deviceType, auth_mgmt::WEB_AUTHN);
 
-  EXPECT_EQ(value(run(backend_->startMfaVerification(devices[0].device_id(), "accounts.example"))), "");
+  EXPECT_EQ(value(run(backend_->startMfaVerification(devices[0].deviceID, "accounts.example"))), "");
   auto wrong = run(backend_->finishMfaVerification("000000", "", "accounts.example"));
   ASSERT_FALSE(wrong.ok());
   EXPECT_TRUE(context_->event("finish_mfa_verification_error"));
@@ -157,7 +159,7 @@ TEST_F(AccountProcedures, ASecondFactorIsVerifiedWithAnAuthenticatorOrASecurityK
   // A second session of the same account verifies with the security key.
   signInWithGoogle(*backend_, "hal+mfa@example.com");
   const std::string challenge =
-      value(run(backend_->startMfaVerification(devices[1].device_id(), "accounts.example")));
+      value(run(backend_->startMfaVerification(devices[1].deviceID, "accounts.example")));
   ASSERT_FALSE(challenge.empty());
   value(run(backend_->finishMfaVerification("", "{\"response\":" + challenge + "}", "accounts.example")));
   EXPECT_EQ(run(backend_->getAuthStatus()).kind, AuthStatus::Kind::accepted);
