@@ -4,7 +4,7 @@
 // Plain value; the wire's next run and end date are not kept, and the id and
 // completion flag are never sent back.
 //
-//   zorb_api_v2::CreateTaskScheduleRequest wire = schedule.createTaskScheduleRequest();
+//   std::string line = schedule.scheduleDescription();  // "Daily at 9:00"
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace zorb_api_v2 {
-class CreateTaskScheduleRequest;
-class TaskSchedule;
-}  // namespace zorb_api_v2
 
 namespace zorb::models {
 
@@ -44,12 +39,6 @@ struct TaskSchedule {
   std::string timezone;
   bool isCompleted = false;
 
-  // A cadence outside the known cases reads as once; absent days stay none.
-  static TaskSchedule fromProto(const zorb_api_v2::TaskSchedule& schedule);
-  // The schedule as a new task's schedule: cadence, switch, zone, time and
-  // the days that are set. The days must fit in 32 bits (the task editor
-  // makes no others); larger ones are clamped.
-  zorb_api_v2::CreateTaskScheduleRequest createTaskScheduleRequest() const;
   // The task card's line: the display name, a blank, and "at " with the
   // time when there is one ("Daily at 9:00", "Weekdays ").
   std::string scheduleDescription() const;

@@ -3,15 +3,11 @@
 //
 // Plain value.
 //
-//   TaskUsage usage = TaskUsage::fromProto(reply);
+//   TaskUsage usage = co_await backend->getTaskUsage();
 //   bool full = usage.frequentUsage >= usage.frequentLimit;
 #pragma once
 
 #include <cstdint>
-
-namespace zorb_api_v2 {
-class TaskUsage;
-}  // namespace zorb_api_v2
 
 namespace zorb::models {
 
@@ -22,8 +18,6 @@ struct TaskUsage {
   std::int64_t frequentLimit = 0;
   std::int64_t occasionalUsage = 0;
   std::int64_t occasionalLimit = 0;
-
-  static TaskUsage fromProto(const zorb_api_v2::TaskUsage& wire);
 
   friend bool operator==(const TaskUsage&, const TaskUsage&) = default;
 };

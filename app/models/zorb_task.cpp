@@ -1,16 +1,8 @@
 #include "app/models/zorb_task.h"
 
-#include "zorb_api_v2/tasks.pb.h"
-
 namespace zorb::models {
 
 namespace {
-
-// The case at the wire value's position; the first case outside the range.
-template <class E>
-E caseAt(int value, int count) {
-  return value >= 0 && value < count ? static_cast<E>(value) : static_cast<E>(0);
-}
 
 constexpr std::string_view kNotificationRaw[] = {"default", "email_only", "app_only", "off"};
 constexpr std::string_view kModelModeRaw[] = {"base", "think", "plumbex", "imagegen"};
@@ -61,17 +53,6 @@ const std::vector<TaskModelMode>& allTaskModelModes() {
   static const std::vector<TaskModelMode> kAll = {TaskModelMode::base, TaskModelMode::think, TaskModelMode::plumbex,
                                                   TaskModelMode::imagegen};
   return kAll;
-}
-
-ZorbTask ZorbTask::fromProto(const zorb_api_v2::Task& task) {
-  ZorbTask t;
-  t.id = task.task_id();
-  t.name = task.name();
-  t.prompt = task.prompt();
-  t.isActive = task.is_active();
-  t.notificationMethod = caseAt<TaskNotificationOption>(task.notification_method(), 4);
-  t.modelMode = caseAt<TaskModelMode>(task.model_mode(), 4);
-  return t;
 }
 
 }  // namespace zorb::models

@@ -1,10 +1,10 @@
 // ZorbTask: a scheduled task as the tasks screens show it: what it asks, how
-// it notifies and which model mode answers. Read from the tasks service's
-// wire record; its enumerations follow the wire enumerations case by case.
+// it notifies and which model mode answers. Its enumerations follow the
+// tasks service's wire enumerations case by case.
 //
 // Plain value.
 //
-//   ZorbTask task = ZorbTask::fromProto(wire.task());
+//   ZorbTask task = tasks.front().task;
 //   if (task.notificationMethod == TaskNotificationOption::off) ...
 #pragma once
 
@@ -12,10 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace zorb_api_v2 {
-class Task;
-}  // namespace zorb_api_v2
 
 namespace zorb::models {
 
@@ -47,9 +43,6 @@ struct ZorbTask {
   bool isActive = false;
   TaskNotificationOption notificationMethod = TaskNotificationOption::default_;
   TaskModelMode modelMode = TaskModelMode::base;
-
-  // A value outside the known cases reads as the first case (default, base).
-  static ZorbTask fromProto(const zorb_api_v2::Task& task);
 
   friend bool operator==(const ZorbTask&, const ZorbTask&) = default;
 };

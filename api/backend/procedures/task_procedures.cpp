@@ -1,5 +1,6 @@
 // Task, code-run, system-prompt and model procedures of ZorbBackend.
 #include "api/backend/conversions/code_run_conversion.h"
+#include "api/backend/conversions/task_conversion.h"
 #include "api/backend/procedures/call_conversion.h"
 #include "api/backend/zorb_backend.h"
 #include "google/protobuf/empty.pb.h"
@@ -22,7 +23,7 @@ CallOutcome<Done> acknowledged(const auto&) { return ok(Done{}); }
 template <class Reply>
 CallOutcome<std::vector<models::TaskWithSchedule>> tasksOf(const Reply& reply) {
   std::vector<models::TaskWithSchedule> tasks;
-  for (const auto& t : reply.tasks()) tasks.push_back(models::TaskWithSchedule::fromProto(t));
+  for (const auto& t : reply.tasks()) tasks.push_back(taskWithScheduleFromWire(t));
   return ok(std::move(tasks));
 }
 
@@ -54,14 +55,16 @@ runtime::Task<CallOutcome<models::CodeRunResult>> ZorbBackend::runCode(models::C
 runtime::Task<CallOutcome<Done>> ZorbBackend::createTask(models::TaskWithSchedule task) {
   auto client = tasks_;
   return tracked<Done>("create_task", [client, task](const rpc::Headers& h) {
-    return convertCall<Done>(client->createTask(task.createTaskRequest(), h), acknowledged<zorb_api_v2::TaskWithSchedule>);
+    return convertCall<Done>(client->createTask(createTaskRequest(task), h),
+                             acknowledged<zorb_api_v2::TaskWithSchedule>);
   });
 }
 
 runtime::Task<CallOutcome<Done>> ZorbBackend::updateTask(models::TaskWithSchedule task) {
   auto client = tasks_;
   return tracked<Done>("update_task", [client, task](const rpc::Headers& h) {
-    return convertCall<Done>(client->updateTask(task.updateTaskRequest(), h), acknowledged<zorb_api_v2::TaskWithSchedule>);
+    return convertCall<Done>(client->updateTask(updateTaskRequest(task), h),
+                             acknowledged<zorb_api_v2::TaskWithSchedule>);
   });
 }
 
@@ -98,7 +101,7 @@ runtime::Task<CallOutcome<models::TaskUsage>> ZorbBackend::getTaskUsage() {
   auto client = tasks_;
   return tracked<models::TaskUsage>("get_task_usage", [client](const rpc::Headers& h) {
     return convertCall<models::TaskUsage>(client->getTaskUsage(zorb_api_v2::TaskUsageRequest(), h),
-                                          [](const zorb_api_v2::TaskUsage& u) { return ok(models::TaskUsage::fromProto(u)); });
+                                          [](const zorb_api_v2::TaskUsage& u) { return ok(taskUsageFromWire(u)); });
   });
 }
 
