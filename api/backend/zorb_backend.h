@@ -215,7 +215,7 @@ class ZorbBackend final : public ZorbBackendProtocol {
   runtime::Task<CallOutcome<models::TaskUsage>> getTaskUsage() override;
   runtime::Task<models::PersonalityPreset> listSystemPrompts() override;
   runtime::Task<void> createSystemPrompt(std::string text) override;
-  runtime::Task<CallOutcome<zorb_api::GetModelsResponse>> getModels() override;
+  runtime::Task<CallOutcome<models::AvailableModels>> getModels() override;
 
   runtime::Task<CallOutcome<zorb_api::MediaPost>> getMediaPost(std::string postID) override;
   runtime::Task<CallOutcome<zorb_api::CreateMediaPostResponse>> createMediaPost(

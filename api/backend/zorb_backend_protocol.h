@@ -31,6 +31,7 @@
 #include "api/backend/streams/response_stream.h"
 #include "api/backend/streams/response_stream_names.h"
 #include "api/backend/user_settings.h"
+#include "app/models/analytics_config.h"
 #include "app/models/chat_request.h"
 #include "app/models/code_run.h"
 #include "app/models/conversation.h"
@@ -66,7 +67,6 @@ class CreateConversationAndRespondResponseChunk;
 class CreateMediaPostResponse;
 class FileMetadata;
 class GenerateTitleResponse;
-class GetModelsResponse;
 class LikeMediaPostResponse;
 class ListMediaPostsFilter;
 class ListMediaPostsResponse;
@@ -269,7 +269,7 @@ class ZorbBackendProtocol {
   virtual runtime::Task<CallOutcome<models::TaskUsage>> getTaskUsage() = 0;
   virtual runtime::Task<models::PersonalityPreset> listSystemPrompts() = 0;
   virtual runtime::Task<void> createSystemPrompt(std::string text) = 0;
-  virtual runtime::Task<CallOutcome<zorb_api::GetModelsResponse>> getModels() = 0;
+  virtual runtime::Task<CallOutcome<models::AvailableModels>> getModels() = 0;
 
   // The image feed's posts and the companion sessions. A post reply without
   // a post gives an empty post. Listing reads the user's kids-mode and

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "zorb_api/models.pb.h"
 #include "app/telemetry/app_log.h"
 
 namespace zorb::chat {
@@ -44,33 +43,32 @@ models::ZorbLanguageModel resolveSelectedModel(const UserStateSource& user, cons
   return models::ZorbLanguageModel::signedInDefault();
 }
 
-models::AvailableModels availableModelsFromResponse(const zorb_api::GetModelsResponse& response,
+models::AvailableModels availableModelsFromResponse(const models::AvailableModels& response,
                                                     const ModelChoiceContext& c) {
-  auto convert = [&c](const auto& descriptions, const char* listName) {
+  auto convert = [&c](const std::vector<models::ZorbLanguageModel>& listed, const char* listName) {
     std::vector<models::ZorbLanguageModel> out;
     std::set<std::string> seen;
-    for (const auto& d : descriptions) {
-      if (d.model_id().empty()) {
+    for (const auto& model : listed) {
+      if (model.id.empty()) {
         emit(c, std::string("Dropped a model without an id from the ") + listName + " list", telemetry::LogLevel::warning);
         continue;
       }
-      if (!seen.insert(d.model_id()).second) {
-        emit(c, "Dropped a repeated model " + d.model_id() + " from the " + listName + " list",
+      if (!seen.insert(model.id).second) {
+        emit(c, "Dropped a repeated model " + model.id + " from the " + listName + " list",
              telemetry::LogLevel::warning);
         continue;
       }
-      auto model = models::ZorbLanguageModel::fromModelDescription(d);
       if (model.modelMode == models::ZorbLanguageModelMode::unknown) {
         emit(c, "Model " + model.id + " has no known mode; it is listed by its title", telemetry::LogLevel::warning);
       }
-      out.push_back(std::move(model));
+      out.push_back(model);
     }
     return out;
   };
   models::AvailableModels available;
-  available.models = convert(response.models(), "available");
-  available.unavailableModels = convert(response.unavailable_models(), "unavailable");
-  available.defaultModel.anon = response.default_anon_model();
+  available.models = convert(response.models, "available");
+  available.unavailableModels = convert(response.unavailableModels, "unavailable");
+  available.defaultModel.anon = response.defaultModel.anon;
   return available;
 }
 

@@ -43,10 +43,10 @@ struct ModelChoiceContext {
 models::ZorbLanguageModel resolveSelectedModel(const UserStateSource& user, const ModelSelection& selection,
                                                const ModelChoiceContext& context);
 
-// The backend's answer as the user manager keeps it: entries without an id
+// The backend's list as the user manager keeps it: entries without an id
 // and repeated ids are dropped; every dropped or unknown-mode entry is
 // logged.
-models::AvailableModels availableModelsFromResponse(const zorb_api::GetModelsResponse& response,
+models::AvailableModels availableModelsFromResponse(const models::AvailableModels& response,
                                                     const ModelChoiceContext& context);
 
 // True when a non-empty list was published.

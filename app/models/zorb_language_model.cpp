@@ -5,7 +5,6 @@
 #include "app/models/json_records.h"
 #include "app/models/text_utils.h"
 #include "platform/foundation/json_coding.h"
-#include "zorb_api/models.pb.h"
 
 namespace zorb::models {
 
@@ -27,36 +26,6 @@ std::string_view modeKey(ZorbLanguageModelMode mode) {
     case ZorbLanguageModelMode::unknown: break;
   }
   return "unknown";
-}
-
-ZorbLanguageModel ZorbLanguageModel::fromModelDescription(const zorb_api::ModelDescription& d) {
-  ZorbLanguageModel m;
-  m.id = d.model_id();
-  m.visionModelIdentifier = d.model_id();
-  m.normalModelIdentifier = d.model_id();
-  m.isDefault = false;
-  m.isOfficialModel = true;
-  m.badgeText = trimmedWhitespaceAndNewlines(d.badge_text());
-  m.title = d.name();
-  m.superTitle = d.name();
-  m.description = d.description();
-  m.tags.assign(d.tags().begin(), d.tags().end());
-  if (std::find(m.tags.begin(), m.tags.end(), "think") != m.tags.end()) {
-    m.reasoningModelIdentifier = d.model_id();
-  }
-  m.maxImageUploads = 4;
-  m.plumbexSupportsTrace = false;
-  m.modelMode = ZorbLanguageModelMode::unknown;
-  if (d.has_model_mode()) {
-    switch (d.model_mode()) {
-      case model_config::MODEL_MODE_AUTO: m.modelMode = ZorbLanguageModelMode::auto_; break;
-      case model_config::MODEL_MODE_FAST: m.modelMode = ZorbLanguageModelMode::fast; break;
-      case model_config::MODEL_MODE_EXPERT: m.modelMode = ZorbLanguageModelMode::expert; break;
-      case model_config::MODEL_MODE_BRONTAL: m.modelMode = ZorbLanguageModelMode::brontal; break;
-      default: break;  // unknown, the thinking mini mode and unrecognised numbers
-    }
-  }
-  return m;
 }
 
 namespace {

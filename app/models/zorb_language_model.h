@@ -21,10 +21,6 @@
 #include "app/models/model_logger.h"
 #include "platform/foundation/json_fwd.h"
 
-namespace zorb_api {
-class ModelDescription;
-}  // namespace zorb_api
-
 namespace zorb::models {
 
 enum class ZorbLanguageModelMode { auto_, fast, expert, brontal, unknown };
@@ -50,9 +46,6 @@ struct ZorbLanguageModel {
   std::optional<bool> plumbexSupportsTrace;
   ZorbLanguageModelMode modelMode = ZorbLanguageModelMode::unknown;
   std::vector<std::string> tags;
-
-  // An entry for a model of the backend's model list.
-  static ZorbLanguageModel fromModelDescription(const zorb_api::ModelDescription& description);
 
   // The entries used when a model-list config yields nothing; built once.
   static const ZorbLanguageModel& signedInDefault();

@@ -1,5 +1,6 @@
 // Task, code-run, system-prompt and model procedures of ZorbBackend.
 #include "api/backend/conversions/code_run_conversion.h"
+#include "api/backend/conversions/model_list_conversion.h"
 #include "api/backend/conversions/task_conversion.h"
 #include "api/backend/procedures/call_conversion.h"
 #include "api/backend/zorb_backend.h"
@@ -141,11 +142,12 @@ runtime::Task<void> ZorbBackend::createSystemPrompt(std::string text) {
   (void)reply;
 }
 
-runtime::Task<CallOutcome<zorb_api::GetModelsResponse>> ZorbBackend::getModels() {
+runtime::Task<CallOutcome<models::AvailableModels>> ZorbBackend::getModels() {
   auto client = models_;
-  return tracked<zorb_api::GetModelsResponse>("get_models", [client](const rpc::Headers& h) {
+  return tracked<models::AvailableModels>("get_models", [client](const rpc::Headers& h) {
     zorb_api::GetModelsRequest request;  // an empty locale
-    return rpcCall(client->getModels(request, h));
+    return convertCall<models::AvailableModels>(
+        client->getModels(request, h), [](const zorb_api::GetModelsResponse& r) { return ok(availableModelsFromWire(r)); });
   });
 }
 

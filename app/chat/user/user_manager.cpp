@@ -17,7 +17,6 @@
 #include "platform/foundation/json_text.h"
 #include "platform/runtime/check.h"
 #include "platform/runtime/task_handle.h"
-#include "zorb_api/models.pb.h"
 
 namespace zorb::shell {
 
@@ -400,7 +399,7 @@ runtime::Task<void> UserManager::fetchModelsOf(std::weak_ptr<UserManager> weak) 
     self->log("Failed to get models", LogLevel::error);
     co_return;
   }
-  const zorb_api::GetModelsResponse& response = *outcome;
+  const models::AvailableModels& response = *outcome;
   std::vector<std::string> hidden;
   const foundation::Json hide = self->config("hide_models");
   if (auto it = hide.find("hideModels"); it != hide.end() && it->is_array()) {
@@ -408,21 +407,20 @@ runtime::Task<void> UserManager::fetchModelsOf(std::weak_ptr<UserManager> weak) 
       if (id.is_string()) hidden.push_back(id.get<std::string>());
     }
   }
-  auto keep = [&hidden](const auto& descriptions) {
+  auto keep = [&hidden](const std::vector<models::ZorbLanguageModel>& listed) {
     std::vector<models::ZorbLanguageModel> kept;
     std::set<std::string> seen;
-    for (const auto& description : descriptions) {
-      auto model = models::ZorbLanguageModel::fromModelDescription(description);
+    for (const models::ZorbLanguageModel& model : listed) {
       if (std::find(hidden.begin(), hidden.end(), model.id) != hidden.end()) continue;
       if (!seen.insert(model.id).second) continue;
-      kept.push_back(std::move(model));
+      kept.push_back(model);
     }
     return kept;
   };
   models::AvailableModels available;
-  available.defaultModel.anon = response.default_anon_model();
-  available.models = keep(response.models());
-  available.unavailableModels = keep(response.unavailable_models());
+  available.defaultModel.anon = response.defaultModel.anon;
+  available.models = keep(response.models);
+  available.unavailableModels = keep(response.unavailableModels);
   self->settings_.set(settings::availableModels, available.rawValue());
   self->availableModels.send(available);
   self->setModelToAutoIfNeeded();

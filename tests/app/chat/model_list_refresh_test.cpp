@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "api/backend/conversions/model_list_conversion.h"
 #include "api/backend/backend_fixture.h"
 #include "zorb_api/models.pb.h"
 
@@ -92,7 +93,7 @@ TEST(ModelListResponseTest, EntriesWithoutIdOrRepeatedAreDroppedAndUnknownModesK
   r.add_unavailable_models()->set_model_id("later");
   r.set_default_anon_model("fast");
   Logged log;
-  const auto available = availableModelsFromResponse(r, {.log = log.sink()});
+  const auto available = availableModelsFromResponse(backend::availableModelsFromWire(r), {.log = log.sink()});
   ASSERT_EQ(available.models.size(), 2u);
   EXPECT_EQ(available.models[0].id, "fast");
   EXPECT_EQ(available.models[0].modelMode, ZorbLanguageModelMode::fast);  // the first of the repeats

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "app/models/json_records.h"
-#include "zorb_api/models.pb.h"
 
 namespace zorb::models {
 namespace {
@@ -99,7 +98,7 @@ TEST(ZorbLanguageModelTest, DynamicConfigFailsWholeOnOneBadEntry) {
   EXPECT_TRUE(lines[0].second.starts_with("Invalid ZorbLanguageModels JSON object: "));
 }
 
-TEST(ZorbLanguageModelTest, ModeTextsAndDescriptionConversion) {
+TEST(ZorbLanguageModelTest, ModeTexts) {
   EXPECT_EQ(modeFromText("FAST"), ZorbLanguageModelMode::fast);
   EXPECT_FALSE(modeFromText("unknown"));
   EXPECT_FALSE(modeFromText(""));
@@ -111,40 +110,6 @@ TEST(ZorbLanguageModelTest, ModeTextsAndDescriptionConversion) {
   unknown.modelMode = ZorbLanguageModelMode::expert;
   EXPECT_EQ(unknown.modeTitle(), "Expert");
   EXPECT_EQ(unknown.modeSubtitle(), "Thinks hard");
-
-  zorb_api::ModelDescription d;
-  d.set_model_id("z4");
-  d.set_name("Zorb 4");
-  d.set_description("Big");
-  d.set_badge_text("  Beta\n");
-  d.add_tags("think");
-  d.add_tags("x");
-  d.set_model_mode(model_config::MODEL_MODE_EXPERT);
-  ZorbLanguageModel m = ZorbLanguageModel::fromModelDescription(d);
-  EXPECT_EQ(m.badgeText, "Beta");
-  EXPECT_EQ(m.reasoningModelIdentifier, "z4");
-  EXPECT_EQ(m.modelMode, ZorbLanguageModelMode::expert);
-  EXPECT_EQ(m.superTitle, "Zorb 4");
-  EXPECT_EQ(m.tags, (std::vector<std::string>{"think", "x"}));
-  EXPECT_FALSE(m.isDefault);
-  EXPECT_EQ(m.maxImageUploads, 4);
-
-  struct Case {
-    std::optional<int> mode;
-    ZorbLanguageModelMode expected;
-  } cases[] = {{std::nullopt, ZorbLanguageModelMode::unknown},
-               {model_config::MODEL_MODE_AUTO, ZorbLanguageModelMode::auto_},
-               {model_config::MODEL_MODE_BRONTAL, ZorbLanguageModelMode::brontal},
-               {model_config::MODEL_MODE_ZORB_4_MINI_THINKING, ZorbLanguageModelMode::unknown},
-               {99, ZorbLanguageModelMode::unknown}};
-  for (const auto& c : cases) {
-    d.clear_model_mode();
-    if (c.mode) d.set_model_mode(static_cast<model_config::ModelMode>(*c.mode));
-    EXPECT_EQ(ZorbLanguageModel::fromModelDescription(d).modelMode, c.expected);
-  }
-  d.clear_tags();
-  d.add_tags("Think");
-  EXPECT_FALSE(ZorbLanguageModel::fromModelDescription(d).reasoningModelIdentifier);
 }
 
 TEST(ZorbLanguageModelTest, EqualityAndHashingUseIdAlone) {

@@ -131,8 +131,8 @@ TEST_F(TaskProcedures, CodeRunsAndTheModelListComeBackWhole) {
   EXPECT_FALSE(value(run(backend_->runCode({.language = "python", .code = "print(1)"}))).success);
 
   auto models = value(run(backend_->getModels()));
-  EXPECT_FALSE(models.models().empty());
-  EXPECT_EQ(models.default_anon_model(), "zorb-4-auto");
+  EXPECT_FALSE(models.models.empty());
+  EXPECT_EQ(models.defaultModel.anon, "zorb-4-auto");
 }
 
 }  // namespace
