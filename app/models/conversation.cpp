@@ -3,15 +3,8 @@
 #include <algorithm>
 
 #include "app/models/text_utils.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::models {
-
-namespace {
-Date timestampDate(const google::protobuf::Timestamp& stamp) {
-  return dateFromTimestamp(stamp.seconds(), stamp.nanos());
-}
-}  // namespace
 
 Conversation::Conversation(const Conversation&) = default;
 Conversation::Conversation(Conversation&&) noexcept = default;
@@ -36,19 +29,6 @@ Conversation::Conversation(Fields fields, std::vector<Message> messagesGiven, Da
       mediaTypes(std::move(fields.mediaTypes)),
       messageTree(std::move(messagesGiven)),
       messages(messageTree.currentTrail()) {}
-
-Conversation Conversation::fromApi(const zorb_api::Conversation& record) {
-  Fields fields;
-  fields.conversationID = record.conversation_id();
-  fields.title = record.title();
-  std::erase(fields.title, '*');
-  fields.starred = record.starred();
-  fields.mediaTypes.assign(record.media_types().begin(), record.media_types().end());
-  const Date created = timestampDate(record.create_time());
-  fields.createTime = created;
-  fields.modifyTime = timestampDate(record.modify_time());
-  return Conversation(std::move(fields), {}, created);
-}
 
 std::string Conversation::previewTitle() const {
   if (!messages.empty() && messages.front().messageAttachments.empty()) {

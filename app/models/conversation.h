@@ -25,10 +25,6 @@
 #include "app/models/message_tree.h"
 #include "app/models/model_logger.h"
 
-namespace zorb_api {
-class Conversation;
-}  // namespace zorb_api
-
 namespace zorb::models {
 
 // Announces a changed message to the conversation store's subscribers.
@@ -70,9 +66,6 @@ struct Conversation {
   Conversation& operator=(const Conversation&);
   Conversation& operator=(Conversation&&) noexcept;
   ~Conversation();
-  // Converts the backend's record: a new local id, the title without "*",
-  // both times always set (an unset timestamp reads as 1970-01-01).
-  static Conversation fromApi(const zorb_api::Conversation& record);
 
   std::string localID;
   std::optional<std::string> conversationID;

@@ -1,4 +1,5 @@
 // Conversation procedures of ZorbBackend.
+#include "api/backend/conversions/conversation_conversion.h"
 #include "api/backend/procedures/call_conversion.h"
 #include "api/backend/zorb_backend.h"
 #include "api/schema/message_coding.h"
@@ -44,7 +45,7 @@ std::vector<models::Conversation> listOf(const google::protobuf::RepeatedPtrFiel
                                          bool keepMediaTypes) {
   std::vector<models::Conversation> out;
   for (const auto& r : records) {
-    out.push_back(models::Conversation::fromApi(r));
+    out.push_back(conversationFromWire(r));
     if (!keepMediaTypes) out.back().mediaTypes.clear();
   }
   return out;

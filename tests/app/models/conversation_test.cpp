@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "app/models/message_changes.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::models {
 namespace {
@@ -97,26 +96,6 @@ TEST(ConversationTest, OrderingPutsUnsavedFirstThenLatestActivity) {
   EXPECT_EQ(list[2].conversationID, "b");
   EXPECT_EQ(list[3].conversationID, "a");
   EXPECT_FALSE(conversationPrecedes(make("x", 7, std::nullopt), make("y", 0, 7)));
-}
-
-TEST(ConversationTest, FromApiStripsAsterisksAndAlwaysSetsTimes) {
-  zorb_api::Conversation record;
-  record.set_conversation_id("srv");
-  record.set_title("**Bold** plan");
-  record.set_starred(true);
-  record.add_media_types("image");
-  record.mutable_create_time()->set_seconds(1700000000);
-  record.mutable_create_time()->set_nanos(500000000);
-  Conversation c = Conversation::fromApi(record);
-  EXPECT_EQ(c.title, "Bold plan");
-  EXPECT_EQ(c.conversationID, "srv");
-  EXPECT_TRUE(c.starred);
-  EXPECT_EQ(c.mediaTypes, std::vector<std::string>{"image"});
-  EXPECT_EQ(c.createTime, Date::fromUnixSeconds(1700000000.5));
-  ASSERT_TRUE(c.modifyTime);
-  EXPECT_EQ(c.modifyTime->timeIntervalSince1970(), 0.0);
-  EXPECT_TRUE(c.messages.empty());
-  EXPECT_NE(c.localID, Conversation::fromApi(record).localID);
 }
 
 class EditMessageTest : public ::testing::Test {
