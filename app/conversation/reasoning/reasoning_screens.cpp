@@ -12,7 +12,6 @@
 #include "app/conversation/reasoning/survey_inline_view.h"
 #include "app/conversation/reasoning/zorb_brontal_grid_views.h"
 #include "platform/runtime/main_loop.h"
-#include "zorb_api/chat_extras.pb.h"
 
 namespace zorb::conversation {
 
@@ -30,25 +29,14 @@ ui::Node caption(const std::string& text) {
 
 models::Message surveyReply() {
   models::Message m;
-  models::Survey survey;
-  survey->set_survey_title("How was this answer?");
-  survey->set_statsig_survey_name("reply_quality");
-  auto* likert = survey->add_elements()->mutable_likert();
-  likert->set_id("quality");
-  for (const auto& [id, label] : {std::pair{"1", "Poor"}, {"2", "Okay"}, {"3", "Good"}, {"4", "Great"}}) {
-    auto* v = likert->add_values();
-    v->set_value_id(id);
-    v->set_label(label);
-  }
-  auto* thumbs = survey->add_elements()->mutable_thumbs();
-  thumbs->set_id("helpful");
-  for (const auto& [id, label] : {std::pair{"up", "thumbs_up"}, {"down", "thumbs_down"}}) {
-    auto* v = thumbs->add_values();
-    v->set_value_id(id);
-    v->set_label(label);
-  }
-  survey->add_elements()->mutable_text_box()->set_id("more");
-  m.survey = survey;
+  using Kind = models::SurveyQuestionKind;
+  m.survey = models::makeSurvey(
+      "How was this answer?", "reply_quality",
+      {{.kind = Kind::likert,
+        .id = "quality",
+        .choices = {{"1", "Poor"}, {"2", "Okay"}, {"3", "Good"}, {"4", "Great"}}},
+       {.kind = Kind::thumbs, .id = "helpful", .choices = {{"up", "thumbs_up"}, {"down", "thumbs_down"}}},
+       {.kind = Kind::textBox, .id = "more"}});
   return m;
 }
 

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/telemetry/zorb_analytics.h"
-#include "zorb_api/chat_extras.pb.h"
 
 namespace zorb::conversation {
 
@@ -23,19 +22,19 @@ telemetry::AnalyticsValue analyticsValue(const foundation::Json& value) {
 }  // namespace
 
 foundation::Json choiceAnswerProperties(std::string_view type, const std::string& elementId,
-                                        const google::protobuf::RepeatedPtrField<zorb_api::SurveyValue>& values,
+                                        const std::vector<models::SurveyChoice>& choices,
                                         const std::string& tappedValueId) {
   foundation::Json list = foundation::Json::array();
-  for (const auto& value : values) {
-    list.push_back({{"valueId", value.value_id()}, {"value", value.value_id() == tappedValueId}});
+  for (const auto& choice : choices) {
+    list.push_back({{"valueId", choice.valueID}, {"value", choice.valueID == tappedValueId}});
   }
   return {{"type", std::string(type)}, {"id", elementId}, {"value", std::move(list)}};
 }
 
 std::optional<foundation::Json> textAnswerProperties(const models::Survey& survey, const std::string& text) {
-  for (const auto& element : survey->elements()) {
-    if (element.has_text_box() && !element.text_box().id().empty()) {
-      return foundation::Json{{"type", "textbox"}, {"id", element.text_box().id()}, {"value", text}};
+  for (const auto& question : models::surveyQuestions(survey)) {
+    if (question.kind == models::SurveyQuestionKind::textBox && !question.id.empty()) {
+      return foundation::Json{{"type", "textbox"}, {"id", question.id}, {"value", text}};
     }
   }
   return std::nullopt;
@@ -52,7 +51,7 @@ AnalyticsEventLog analyticsEventLog(telemetry::ZorbAnalytics& analytics) {
 }
 
 void logSurveyAnswer(const models::Survey& survey, const foundation::Json& properties, const AnalyticsEventLog& log) {
-  const std::string& name = survey->statsig_survey_name();
+  const std::string& name = models::surveyReportingName(survey);
   if (name.empty() || !log) return;
   // Text that is not UTF-8 cannot be written as JSON: the event goes out
   // without its answer.

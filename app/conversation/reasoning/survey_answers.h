@@ -8,7 +8,7 @@
 //
 // Pure functions apart from the events; any thread.
 //
-//   auto answer = choiceAnswerProperties("likert", likert.id(), likert.values(), tapped.value_id());
+//   auto answer = choiceAnswerProperties("likert", question.id, question.choices, tapped.valueID);
 //   logSurveyAnswer(survey, answer, log);
 #pragma once
 
@@ -16,20 +16,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/models/survey.h"
 #include "app/telemetry/analytics_value.h"
 #include "platform/foundation/json_fwd.h"
-
-namespace google::protobuf {
-template <typename Element>
-class RepeatedPtrField;
-}  // namespace google::protobuf
-namespace zorb_api {
-class SurveyElement;
-class SurveyValue;
-class TextBox;
-}  // namespace zorb_api
 
 namespace zorb::telemetry {
 class ZorbAnalytics;
@@ -46,9 +37,9 @@ using AnalyticsEventLog =
 AnalyticsEventLog analyticsEventLog(telemetry::ZorbAnalytics& analytics);
 
 // {"type": type, "id": elementId, "value": [{"valueId": v, "value": v == tapped}...]},
-// one entry per value in the element's order.
+// one entry per choice in the question's order.
 foundation::Json choiceAnswerProperties(std::string_view type, const std::string& elementId,
-                                        const google::protobuf::RepeatedPtrField<zorb_api::SurveyValue>& values,
+                                        const std::vector<models::SurveyChoice>& choices,
                                         const std::string& tappedValueId);
 
 // {"type": "textbox", "id": ..., "value": text} for the survey's first text

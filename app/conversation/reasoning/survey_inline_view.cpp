@@ -8,7 +8,6 @@
 #include "app/ui/stroke_border.h"
 #include "platform/foundation/json_document.h"
 #include "platform/ui/declarative/node_impl.h"
-#include "zorb_api/chat_extras.pb.h"
 
 namespace zorb::conversation {
 
@@ -35,17 +34,17 @@ models::Survey surveyOf(const models::Message& message) {
 
 }  // namespace
 
-const zorb_api::SurveyElement* surveyElementAt(const models::Message& message, int index) {
-  if (!message.survey || index < 0) return nullptr;
-  const auto& elements = (*message.survey)->elements();
-  if (index >= elements.size()) return nullptr;
-  const auto& element = elements.Get(index);
-  if (element.element_case() == zorb_api::SurveyElement::ELEMENT_NOT_SET) return nullptr;
-  return &element;
+std::optional<models::SurveyQuestion> surveyQuestionAt(const models::Message& message, int index) {
+  if (!message.survey || index < 0) return std::nullopt;
+  std::vector<models::SurveyQuestion> questions = models::surveyQuestions(*message.survey);
+  if (static_cast<std::size_t>(index) >= questions.size()) return std::nullopt;
+  models::SurveyQuestion& question = questions[static_cast<std::size_t>(index)];
+  if (question.kind == models::SurveyQuestionKind::none) return std::nullopt;
+  return std::move(question);
 }
 
-std::string surveyTextBoxPrompt(const zorb_api::TextBox& textBox) {
-  return textBox.has_placeholder() ? textBox.placeholder() : "How could Zorb improve?";
+std::string surveyTextBoxPrompt(const models::SurveyQuestion& textBox) {
+  return textBox.placeholder ? *textBox.placeholder : "How could Zorb improve?";
 }
 
 ui::Node SurveyInlineView(const models::Message& message, std::function<void()> onSubmit, SurveyServices services,
@@ -67,7 +66,7 @@ ui::Node SurveyInlineView(const models::Message& message, std::function<void()> 
     auto recordAnswer = [message, services, elementIndex](const foundation::Json& properties) {
       const models::Survey survey = surveyOf(message);
       logSurveyAnswer(survey, properties, services.logEvent);
-      if (elementIndex.get() + 1 < survey->elements_size()) {
+      if (static_cast<std::size_t>(elementIndex.get()) + 1 < models::surveyQuestions(survey).size()) {
         elementIndex.set(elementIndex.get() + 1);
       } else if (services.hub) {
         services.hub.didSendSurveyResults->send(survey);
@@ -87,12 +86,12 @@ ui::Node SurveyInlineView(const models::Message& message, std::function<void()> 
                                     .font(ui::Font::preferred(ui::TextStyle::subheadline).withWeight(ui::FontWeight::medium))}),
                         Spacer(0)})
                     .padding(4);
-    } else if (const zorb_api::SurveyElement* element = surveyElementAt(message, elementIndex.get())) {
-      if (element->has_text_box()) {
+    } else if (const std::optional<models::SurveyQuestion> question = surveyQuestionAt(message, elementIndex.get())) {
+      if (question->kind == models::SurveyQuestionKind::textBox) {
         auto hub = services.hub;
         std::optional<models::Survey> survey = message.survey;
         content = HStack({.spacing = 0},
-                         {Text(surveyTextBoxPrompt(element->text_box()))
+                         {Text(surveyTextBoxPrompt(*question))
                               .font(ui::Font::systemFont(15, ui::FontWeight::bold))
                               .multilineTextAlignment(ui::TextAlignment::left)
                               .fixedSize(false, true)
@@ -108,25 +107,25 @@ ui::Node SurveyInlineView(const models::Message& message, std::function<void()> 
                                  })
                               .buttonStyle(appui::ScaleButtonStyle())});
       } else {
-        const bool thumbs = element->has_thumbs();
+        const bool thumbs = question->kind == models::SurveyQuestionKind::thumbs;
         const std::string type = thumbs ? "thumbs" : "likert";
-        const std::string id = thumbs ? element->thumbs().id() : element->likert().id();
-        const auto& values = thumbs ? element->thumbs().values() : element->likert().values();
+        const std::string& id = question->id;
+        const auto& choices = question->choices;
         std::vector<ui::Node> buttons;
-        for (const auto& value : values) {
-          ui::Node label = thumbs ? ImageNode(ui::Image::systemNamed(value.label() == "thumbs_up" ? "hand.thumbsup"
-                                                                                                   : "hand.thumbsdown"))
+        for (const auto& choice : choices) {
+          ui::Node label = thumbs ? ImageNode(ui::Image::systemNamed(choice.label == "thumbs_up" ? "hand.thumbsup"
+                                                                                                  : "hand.thumbsdown"))
                                         .fontWeight(ui::FontWeight::bold)
-                                  : Text(value.label());
+                                  : Text(choice.label);
           buttons.push_back(Button(pill(label.maxWidth()),
-                                   [recordAnswer, type, id, values, tapped = value.value_id()] {
-                                     recordAnswer(choiceAnswerProperties(type, id, values, tapped));
+                                   [recordAnswer, type, id, choices, tapped = choice.valueID] {
+                                     recordAnswer(choiceAnswerProperties(type, id, choices, tapped));
                                    })
                                 .buttonStyle(appui::ScaleButtonStyle())
-                                .id(value.value_id()));
+                                .id(choice.valueID));
         }
         content = VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 16},
-                         {Text(message.survey ? (*message.survey)->survey_title() : std::string())
+                         {Text(message.survey ? models::surveyTitle(*message.survey) : std::string())
                               .font(ui::Font::preferred(ui::TextStyle::headline))
                               .multilineTextAlignment(ui::TextAlignment::center)
                               .maxWidth(),

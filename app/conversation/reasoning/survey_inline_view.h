@@ -37,13 +37,13 @@ struct SurveyServices {
   runtime::MainLoop* loop = nullptr;
 };
 
-// The element shown at `index` of the message's survey: none without a
-// survey, past the list, or for an element with no member set.
-const zorb_api::SurveyElement* surveyElementAt(const models::Message& message, int index);
+// The question shown at `index` of the message's survey: none without a
+// survey, past the list, or for an element with no question set.
+std::optional<models::SurveyQuestion> surveyQuestionAt(const models::Message& message, int index);
 
 // The prompt of a text box: its placeholder when present (even empty), else
 // "How could Zorb improve?".
-std::string surveyTextBoxPrompt(const zorb_api::TextBox& textBox);
+std::string surveyTextBoxPrompt(const models::SurveyQuestion& textBox);
 
 // The card. `initialElementIndex` and `submitted` set its starting state
 // (previews and pictures).

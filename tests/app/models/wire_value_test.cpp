@@ -158,5 +158,24 @@ TEST(WireValueTest, FollowUpTypeIsEmptyWithoutProperties) {
   EXPECT_EQ(followUpType(typed), "THINK_HARDER");
 }
 
+TEST(WireValueTest, SurveyQuestionsReadBackAsBuiltAndAnEmptyElementIsAStepWithNoQuestion) {
+  using Kind = SurveyQuestionKind;
+  const std::vector<SurveyQuestion> questions = {
+      {.kind = Kind::likert, .id = "q", .choices = {{"1", "Poor"}, {"2", "Good"}}},
+      {.kind = Kind::thumbs, .id = "t", .choices = {{"up", "thumbs_up"}}},
+      {.kind = Kind::textBox, .id = "plain"},
+      {.kind = Kind::textBox, .id = "blank", .placeholder = ""},  // present though empty
+      {.kind = Kind::none},
+  };
+  const Survey survey = makeSurvey("How was it?", "reply_quality", questions);
+  EXPECT_EQ(surveyTitle(survey), "How was it?");
+  EXPECT_EQ(surveyReportingName(survey), "reply_quality");
+  EXPECT_EQ(surveyQuestions(survey), questions);
+  EXPECT_EQ(survey->elements_size(), 5);
+  EXPECT_EQ(survey->elements(4).element_case(), zorb_api::SurveyElement::ELEMENT_NOT_SET);
+  EXPECT_FALSE(survey->elements(2).text_box().has_placeholder());
+  EXPECT_TRUE(survey->elements(3).text_box().has_placeholder());
+}
+
 }  // namespace
 }  // namespace zorb::models

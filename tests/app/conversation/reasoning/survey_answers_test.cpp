@@ -11,13 +11,9 @@ namespace {
 
 using foundation::Json;
 
-google::protobuf::RepeatedPtrField<zorb_api::SurveyValue> values(std::vector<std::string> ids) {
-  google::protobuf::RepeatedPtrField<zorb_api::SurveyValue> out;
-  for (const auto& id : ids) {
-    auto* v = out.Add();
-    v->set_value_id(id);
-    v->set_label("label " + id);
-  }
+std::vector<models::SurveyChoice> values(std::vector<std::string> ids) {
+  std::vector<models::SurveyChoice> out;
+  for (const auto& id : ids) out.push_back({id, "label " + id});
   return out;
 }
 
