@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/models/text_utils.h"
+#include "app/models/tool_overrides.h"
 #include "platform/ui/views/ui_thread.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
 
@@ -56,7 +56,9 @@ void AttachmentSourceActions::subscribe() {
   };
   auto& toolbar = *d_.toolbar;
   on(toolbar.makeImage, [](AttachmentSourceActions& self) {
-    self.d_.composer->changeComposition([](models::Composition& c) { c.properties.toolOverrides->set_image_gen(true); });
+    self.d_.composer->changeComposition([](models::Composition& c) {
+      c.properties.toolOverrides = models::withImageGeneration(std::move(c.properties.toolOverrides), true);
+    });
     self.d_.composer->changeComposition([](models::Composition& c) { c.properties.capability.reset(); });
   });
   on(toolbar.editImage, [](AttachmentSourceActions& self) {

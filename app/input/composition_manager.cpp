@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "app/models/text_utils.h"
+#include "app/models/tool_overrides.h"
 #include "platform/foundation/unicode_text.h"
 #include "platform/ui/views/ui_thread.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
 
@@ -195,8 +195,7 @@ void CompositionManager::setPhotosPickerSelection(const std::vector<models::Phot
 }
 
 bool CompositionManager::imageGenRequested() const {
-  const auto& overrides = composition_.properties.toolOverrides;
-  return overrides->has_image_gen() && overrides->image_gen();
+  return models::isImageGenerationOn(composition_.properties.toolOverrides);
 }
 
 void CompositionManager::dismissModeBanner() {

@@ -8,6 +8,9 @@
 //   ToolOverrides noImages = imageGenerationOverrides(false);
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/models/wire_value.h"
 
 namespace zorb_api {
@@ -18,8 +21,11 @@ namespace zorb::models {
 
 using ToolOverrides = WireValue<zorb_api::ToolOverrides>;
 
-// Image generation switched on or off; every other switch unset.
+// Image (video, audio) generation switched on or off; every other switch
+// unset.
 ToolOverrides imageGenerationOverrides(bool on);
+ToolOverrides videoGenerationOverrides(bool on);
+ToolOverrides audioGenerationOverrides(bool on);
 // Web search and Vane search both switched on or off; every other switch unset.
 ToolOverrides searchOverrides(bool on);
 // The overrides with image generation switched on or off; the other
@@ -29,5 +35,10 @@ ToolOverrides withImageGeneration(ToolOverrides overrides, bool on);
 bool isImageGenerationOn(const ToolOverrides& overrides);
 bool isVideoGenerationOn(const ToolOverrides& overrides);
 bool isAudioGenerationOn(const ToolOverrides& overrides);
+// The wire names of the switches that are set, on or off, in this order:
+// "image_gen", "web_search", "vane_search", "trends_search",
+// "vane_media_search", "vane_post_analyze" (video and audio generation are
+// never listed).
+std::vector<std::string> switchedToolNames(const ToolOverrides& overrides);
 
 }  // namespace zorb::models

@@ -6,10 +6,10 @@
 #include "app/conversation/message/user_message_view.h"
 #include "app/conversation/message/voice_quality_banner_view.h"
 #include "app/conversation/message/zorb_message_view_model.h"
+#include "app/models/tool_overrides.h"
 #include "app/ui/banners/traffic_banner_view.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/ui/declarative/node_impl.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::conversation::message {
 
@@ -101,7 +101,7 @@ ui::Node userMessagesScreen() {
   const models::Message plain = userMessage("plain", "Can you plan a **three-day** trip to Lisbon with `tram 28`?");
   models::Message imageGen = userMessage("image", "A lighthouse at dusk, painted in watercolour");
   imageGen.properties = models::Composition::Properties{};
-  imageGen.properties->toolOverrides->set_image_gen(true);
+  imageGen.properties->toolOverrides = models::imageGenerationOverrides(true);
   models::Message placeholder = userMessage("placeholder", "");
   placeholder.isHydrated = false;
   const models::Message first = userMessage("v1", "What is a monad?", "", 1);

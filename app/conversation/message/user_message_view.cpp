@@ -10,6 +10,7 @@
 #include "app/conversation/message/select_view.h"
 #include "app/conversation/message/user_message_attachments.h"
 #include "app/conversation/message/zorb_message_view_model.h"
+#include "app/models/tool_overrides.h"
 #include "app/ui/background_highlight_view.h"
 #include "app/ui/color_palette.h"
 #include "app/ui/shimmer_view.h"
@@ -104,8 +105,7 @@ ui::Node MessageTextView(models::Conversation conversation, models::Message mess
     std::weak_ptr<ui::View> window;
     if (ui::Window* w = ctx.window()) window = w->sharedSelf();
 
-    const bool imageGen = message.properties && message.properties->toolOverrides->has_image_gen() &&
-                          message.properties->toolOverrides->image_gen();
+    const bool imageGen = message.properties && models::isImageGenerationOn(message.properties->toolOverrides);
     const ui::Color accent = appui::ColorPalette::linkBlue();
     const ui::ShapeSpec shape = bubbleShape();
     Node content = imageGen ? HStack({.alignment = ui::VerticalAlignment::center, .spacing = horizontalPadding},

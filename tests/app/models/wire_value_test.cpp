@@ -148,6 +148,16 @@ TEST(WireValueTest, AGenerationSwitchIsOnOnlyWhenSetToOn) {
   EXPECT_FALSE(isAudioGenerationOn(o));
 }
 
+TEST(WireValueTest, SwitchedToolNamesListEverySetSwitchOnOrOffInWireOrder) {
+  ToolOverrides o;
+  EXPECT_TRUE(switchedToolNames(o).empty());
+  o->set_vane_post_analyze(true);
+  o->set_web_search(false);  // switched off still counts as switched
+  o->set_image_gen(true);
+  o->set_video_gen(true);  // never listed
+  EXPECT_EQ(switchedToolNames(o), (std::vector<std::string>{"image_gen", "web_search", "vane_post_analyze"}));
+}
+
 TEST(WireValueTest, FollowUpTypeIsEmptyWithoutProperties) {
   FollowUpSuggestion plain;
   plain->set_label("Tell me more");

@@ -5,8 +5,8 @@
 #include "app/chat/chat_view_model.h"
 #include "app/chat/conversations_manager.h"
 #include "app/chat/message_analytics.h"
+#include "app/models/tool_overrides.h"
 #include "platform/foundation/json_document.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::conversation {
 
@@ -20,16 +20,8 @@ std::string analyticsQueryType(const models::Message& prompt) {
 }
 
 std::vector<std::string> toolsUsed(const models::Message& prompt) {
-  std::vector<std::string> tools;
-  if (!prompt.properties) return tools;
-  const auto& o = *prompt.properties->toolOverrides;
-  if (o.has_image_gen()) tools.push_back("image_gen");
-  if (o.has_web_search()) tools.push_back("web_search");
-  if (o.has_vane_search()) tools.push_back("vane_search");
-  if (o.has_trends_search()) tools.push_back("trends_search");
-  if (o.has_vane_media_search()) tools.push_back("vane_media_search");
-  if (o.has_vane_post_analyze()) tools.push_back("vane_post_analyze");
-  return tools;
+  if (!prompt.properties) return {};
+  return models::switchedToolNames(prompt.properties->toolOverrides);
 }
 
 std::optional<std::string> conversationHistory(chat::ChatViewModel& chat, const models::Message& reply) {
