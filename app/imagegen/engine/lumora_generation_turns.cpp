@@ -8,15 +8,14 @@
 // the app's conversation store, which applies the streamed video, sound and
 // pictures.
 #include "api/backend/backend_error.h"
-#include "api/schema/message_json.h"
 #include "app/chat/chat_errors.h"
 #include "app/chat/conversations_manager.h"
 #include "app/imagegen/engine/lumora_generation_turns.h"
 #include "app/imagegen/engine/image_generation_turn_request.h"
+#include "app/models/chat_request.h"
 #include "app/models/text_utils.h"
+#include "app/models/tool_overrides.h"
 #include "platform/foundation/uuid.h"
-#include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_service.zorb.decl.h"
 
 namespace zorb::imagegen {
 
@@ -118,56 +117,45 @@ runtime::Task<Result<void>> LumoraGenerationTurns::sendGenerationTurn(std::weak_
   m->record("grpc_add_response_start");
   m->deps_.log.log("grpc_add_response_start", LogLevel::info);
 
-  zorb_api::AddResponseRequest request;
-  request.set_conversation_id(in.conversationID);
-  request.set_parent_response_id(in.parentResponseID);
-  for (const auto& id : in.fileAttachments) request.add_file_attachments(id);
-  request.set_model_name(kModelName);
-  request.set_model_mode(model_config::MODEL_MODE_UNKNOWN);
-  if (companionSelected) request.set_disable_memory(true);
-  auto* tools = request.mutable_tool_overrides();
+  models::ChatRequest request;
+  request.conversationID = in.conversationID;
+  request.parentResponseID = in.parentResponseID;
+  request.fileAttachments = in.fileAttachments;
+  request.modelName = kModelName;
+  request.modelMode = models::ZorbLanguageModelMode::unknown;
+  request.disableMemory = companionSelected;
   switch (in.kind) {
     case TurnRequest::Kind::video:
-      tools->set_video_gen(true);
+      request.toolOverrides = models::videoGenerationOverrides(true);
       break;
     case TurnRequest::Kind::audio:
-      tools->set_audio_gen(true);
+      request.toolOverrides = models::audioGenerationOverrides(true);
       break;
     case TurnRequest::Kind::imageEdit:
-      tools->set_image_gen(true);
+      request.toolOverrides = models::imageGenerationOverrides(true);
       break;
   }
-  request.set_force_concise(false);
-  request.set_custom_instructions("");
-  if (auto personality = store->customPersonalityForRequest()) request.set_custom_personality(*personality);
-  request.set_enable_image_generation(true);
-  request.set_image_generation_count(0);
-  request.set_enable_image_streaming(true);
+  request.customPersonality = store->customPersonalityForRequest().value_or("");
+  request.enableImageGeneration = true;
+  request.imageGenerationCount = 0;
   const FeedUserSettings user = m->deps_.userSettings ? m->deps_.userSettings() : FeedUserSettings{};
   // An unknown birth year never meets the adult age.
-  request.set_enable_nsfw(LumoraFeedFrames::enableNsfw(user));
-  request.set_is_kids_mode(user.available && user.enableKidsMode);
+  request.enableNSFW = LumoraFeedFrames::enableNsfw(user);
+  request.isKidsMode = user.available && user.enableKidsMode;
   const bool blank = models::isBlank(in.text);
-  request.set_message(blank && !in.fileAttachments.empty() ? kFilesOnlyPlaceholder : in.text);
-  if (in.metadata && !in.metadata->empty()) {
-    if (auto parsed = api::messageFromJson(in.metadata->dump(), *request.mutable_metadata()); !parsed) {
-      m->deps_.log.log("Metadata to JSON error! " + parsed.error().describe(), LogLevel::error);
-      request.clear_metadata();
-    }
-  }
+  request.message = blank && !in.fileAttachments.empty() ? std::string(kFilesOnlyPlaceholder) : in.text;
+  if (in.metadata && !in.metadata->empty()) request.metadataJSON = in.metadata->dump();
   // The request's shape only: the prompt and speech text stay out of the log.
-  m->deps_.log.log("AddResponseRequest: {conversation_id: " + request.conversation_id() + ", model_name: " +
-                       request.model_name() + ", file_attachments: " +
-                       std::to_string(request.file_attachments_size()) + ", message: " +
-                       std::to_string(models::graphemeCount(request.message())) + " characters}",
+  m->deps_.log.log("AddResponseRequest: {conversation_id: " + request.conversationID + ", model_name: " +
+                       request.modelName + ", file_attachments: " + std::to_string(request.fileAttachments.size()) +
+                       ", message: " + std::to_string(models::graphemeCount(*request.message)) + " characters}",
                    LogLevel::important);
 
-  auto sequence = backend->appChatClient().addResponse(backend->headersWithRequestID());
-  if (auto failed = sequence->send(request)) co_return chat::chatError(backend::BackendError(*failed));
-  auto stream = backend->consumeAddResponseStream(sequence, in.conversationID, in.replyLocalID);
+  const models::AnyAddResponseRequest sent{request.toolOverrides, *request.message};
+  auto chunks = backend->addResponse(std::move(request), in.conversationID, in.replyLocalID);
+  if (!chunks.ok()) co_return chat::chatError(chunks.error());
   auto& edits = store->edits();
   edits.touchConversation(in.conversationLocalID);
-  const models::AnyAddResponseRequest sent{models::ToolOverrides(request.tool_overrides()), request.message()};
   edits.setSentAddResponseRequest(in.conversationLocalID, in.userMessageLocalID, sent);
   edits.setSentAddResponseRequest(in.conversationLocalID, in.replyLocalID, sent);
   store->list().sortByRecency();
@@ -185,7 +173,7 @@ runtime::Task<Result<void>> LumoraGenerationTurns::sendGenerationTurn(std::weak_
   if (in.kind == TurnRequest::Kind::imageEdit) turn.imageAssetID = in.imageAssetID;
   self.reset();
   co_return co_await store->consumeResponseStream(std::move(turn),
-                                                  chat::chatChunkStream(backend->replyChunks(std::move(stream))));
+                                                  chat::chatChunkStream(std::move(chunks.value())));
 }
 
 }  // namespace zorb::imagegen

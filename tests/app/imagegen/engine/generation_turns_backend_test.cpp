@@ -11,6 +11,7 @@
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "platform/foundation/json_document.h"
 #include "platform/media/media_reader.h"
+#include "zorb_api/chat.pb.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -51,6 +52,21 @@ TEST_F(GenerationTurnsTest, AVideoTurnStreamsAPlayableVideoWithItsTracksAndClear
                      " characters, file attachments: 0"));
   EXPECT_TRUE(hasEvent("image_feed_video_generation_start", "isRetry", "false"));
   EXPECT_FALSE(logged("hello there"));
+  // The turn's request: video generation alone switched on, the mode and the
+  // image count present though unknown and zero, the speech in the metadata.
+  ASSERT_FALSE(server_.receivedAddResponseRequests().empty());
+  zorb_api::AddResponseRequest sent;
+  ASSERT_TRUE(sent.ParseFromString(server_.receivedAddResponseRequests().back()));
+  zorb_api::ToolOverrides videoOnly;
+  videoOnly.set_video_gen(true);
+  EXPECT_EQ(sent.tool_overrides().SerializeAsString(), videoOnly.SerializeAsString());
+  EXPECT_EQ(sent.model_name(), "zorb-3");
+  EXPECT_TRUE(sent.has_model_mode() && sent.model_mode() == model_config::MODEL_MODE_UNKNOWN);
+  EXPECT_TRUE(sent.has_image_generation_count() && sent.image_generation_count() == 0);
+  EXPECT_TRUE(sent.enable_image_generation() && sent.enable_image_streaming());
+  EXPECT_FALSE(sent.disable_memory() || sent.force_concise() || sent.has_image_edit_uri());
+  EXPECT_EQ(sent.message(), url + "  --mode=normal");
+  EXPECT_TRUE(sent.has_metadata());
   // The temporary conversation is in the store with the turn's two messages.
   const auto conversations = store_->list().conversations().value();
   ASSERT_TRUE(conversations);
