@@ -1,11 +1,11 @@
 #include "app/shell/startup/app_intents.h"
 
+#include "api/backend/streams/reply_chunks.h"
 #include "api/backend/zorb_backend.h"
 #include "app/chat/user/kids_mode_settings.h"
 #include "app/chat/user/voice_settings.h"
+#include "app/models/chat_request.h"
 #include "platform/foundation/unicode_text.h"
-#include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_service.zorb.decl.h"
 
 namespace zorb::shell {
 
@@ -46,24 +46,18 @@ runtime::Task<IntentResult> AskZorbIntent::perform(ValueRequest askUser) {
       if (const auto* error = session::failureOf(created)) co_return IntentResult{std::nullopt, session::describe(*error)};
       conversationID = created.value();
     }
-    zorb_api::AddResponseRequest request;
-    request.set_conversation_id(*conversationID);
-    request.set_message(*question);
-    request.set_model_name(users->resolveSelectedModel().normalModelIdentifier);
-    request.set_parent_response_id(parentResponseID);
-    request.set_model_mode(model_config::MODEL_MODE_FAST);
-    request.mutable_tool_overrides();
-    request.set_force_concise(false);
-    request.set_custom_instructions("");
-    request.set_custom_personality("");
-    request.set_enable_image_generation(true);
-    request.set_image_generation_count(0);
-    request.set_enable_image_streaming(true);
+    models::ChatRequest request;
+    request.conversationID = *conversationID;
+    request.message = *question;
+    request.modelName = users->resolveSelectedModel().normalModelIdentifier;
+    request.parentResponseID = parentResponseID;
+    request.modelMode = models::ZorbLanguageModelMode::fast;
+    request.enableImageGeneration = true;
+    request.imageGenerationCount = 0;
     // An unknown birth year never meets the adult age.
     const auto year = users->knownBirthYear();
-    request.set_enable_nsfw(users->get(settings::enableNSFWVoice) && year &&
-                            users->birthYearMeetsMinimumAge(18, *year));
-    request.set_is_kids_mode(users->get(settings::enableKidsMode));
+    request.enableNSFW = users->get(settings::enableNSFWVoice) && year && users->birthYearMeetsMinimumAge(18, *year);
+    request.isKidsMode = users->get(settings::enableKidsMode);
     if (deps_.event) deps_.event("grpc_add_response_start");
     if (deps_.log) {
       deps_.log("grpc_add_response_start", LogLevel::info);
@@ -73,23 +67,19 @@ runtime::Task<IntentResult> AskZorbIntent::perform(ValueRequest askUser) {
                 LogLevel::important);
     }
     auto backend = session->backend();
-    auto sequence = backend->appChatClient().addResponse(backend->headersWithRequestID());
-    if (auto failed = sequence->send(request)) {
-      co_return IntentResult{std::nullopt, backend::readableDescription(backend::BackendError(*failed))};
-    }
-    auto stream = backend->consumeAddResponseStream(sequence, *conversationID, "ask-zorb");
+    auto opened = backend->addResponse(std::move(request), *conversationID, "ask-zorb");
+    if (!opened.ok()) co_return IntentResult{std::nullopt, backend::readableDescription(opened.error())};
+    std::shared_ptr<backend::ReplyChunks> chunks = std::move(opened.value());
     std::string answer;
     std::string lastResponseID = parentResponseID;
     while (true) {
-      auto next = co_await stream->next();
+      auto next = co_await chunks->next();
       if (!next) break;
       if (!*next) co_return IntentResult{std::nullopt, backend::readableDescription(next->error())};
-      const zorb_api::AddResponseResponse& response = next->value();
-      if (response.is_soft_stop()) break;
-      if (!response.response_id().empty()) lastResponseID = response.response_id();
-      if (response.has_token() && !response.token().empty() && isSpokenTag(response.message_tag())) {
-        answer += response.token();
-      }
+      const models::ResponseChunk& chunk = next->value();
+      if (chunk.isSoftStop) break;
+      if (!chunk.responseID.empty()) lastResponseID = chunk.responseID;
+      if (chunk.token && !chunk.token->empty() && isSpokenTag(chunk.messageTag.value_or(""))) answer += *chunk.token;
     }
     if (foundation::graphemeCount(answer) > kAskZorbLongestSpokenAnswer) co_return IntentResult{answer, std::nullopt};
     parentResponseID = lastResponseID;
