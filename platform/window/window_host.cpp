@@ -63,6 +63,7 @@ struct WindowHost::Impl {
   GtkWidget* area = nullptr;
   GdkFrameClock* clock = nullptr;  // the window's, once shown
   std::function<void()> beforePaint;
+  cairo_surface_t* lastFrame = nullptr;
   GtkIMContext* im = nullptr;
   std::uint64_t frames = 0;
   ui::Size told;  // the size last told to `resized`
@@ -107,6 +108,7 @@ struct WindowHost::Impl {
     // The window first: going, it takes the focus from the input method.
     if (window) gtk_widget_destroy(window);
     if (im) g_object_unref(im);
+    if (lastFrame) cairo_surface_destroy(lastFrame);
   }
 
   // Every window laid out, and told that the keyboard is a hardware one.
@@ -183,6 +185,9 @@ struct WindowHost::Impl {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_restore(cr);
+    if (lastFrame) cairo_surface_destroy(lastFrame);
+    lastFrame = cairo_surface_reference(pixels);
+    cairo_surface_set_device_scale(lastFrame, scale, scale);
     ++frames;
     if (options.drawn) options.drawn();
   }
@@ -586,6 +591,8 @@ void WindowHost::setBeforePaint(std::function<void()> fn) {
   impl_->beforePaint = std::move(fn);
   impl_->redraw();
 }
+
+cairo_surface_t* WindowHost::lastFrame() const { return impl_->lastFrame; }
 
 GtkOverlay* WindowHost::overlay() const { return GTK_OVERLAY(impl_->overlay); }
 

@@ -59,6 +59,7 @@
 extern "C" {
 typedef struct _GtkWindow GtkWindow;
 typedef struct _GtkOverlay GtkOverlay;
+typedef struct _cairo_surface cairo_surface_t;
 }
 
 namespace zorb::ui {
@@ -115,6 +116,10 @@ class WindowHost {
   // The window's content: the drawing area, and over it the overlay's
   // other children, each at the allocation its "get-child-position" gives.
   GtkOverlay* overlay() const;
+  // The last frame drawn, in device pixels with the scale factor as its
+  // device scale; null before the first. Held until the next frame (the
+  // host's widgets over the drawing area paint parts of it over themselves).
+  cairo_surface_t* lastFrame() const;
   // Calls `fn` in each frame after the app's windows are laid out and
   // before anything is painted (widgets over the drawing area follow the
   // views they stand for). One at a time; null removes it.
