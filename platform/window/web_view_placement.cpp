@@ -163,6 +163,19 @@ WebViewPlacement placeWebView(const ui::View* host, const ui::WindowStack& windo
     if (const auto& mask = a->layer().mask) visible = visible.intersection(a->convert(mask->drawnExtent(), nullptr));
     if (a != host && dynamic_cast<const ui::ScrollView*>(a)) placement.inScrollView = true;
   }
+  // A view without corners of its own that shows its picture of the page
+  // in a rounded subview filling it (a chart's image) has the page rounded
+  // as that picture is.
+  if (host->layer().cornerRadius <= 0) {
+    for (const auto& sub : host->subviews()) {
+      const ui::Rect frame = sub->convert(sub->bounds(), host);
+      if (sub->isHidden() || !clips(*sub) || sub->layer().cornerRadius <= 0 || !frame.insetBy(-0.5, -0.5).contains(host->bounds())) {
+        continue;
+      }
+      outlines.push_back(roundedOutline(sub->convert(sub->bounds(), nullptr), sub->layer()));
+      break;
+    }
+  }
   if (placement.alpha < kMinAlpha || visible.isEmpty()) return placement;
   placement.visible = visible;
   auto hidden = [&] {

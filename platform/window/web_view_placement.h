@@ -3,7 +3,9 @@
 // renderer draws it: the view's frame in window points, the part of it a
 // person can see (inside the window and every clipping ancestor, such as
 // the transcript's scroll view), what of that the rounded corners of the
-// view and of its clipping ancestors leave out, what the app draws over it
+// view and of its clipping ancestors leave out (a view without corners of
+// its own whose rounded, clipping subview fills it, the picture it shows
+// of the page, lends the page its corners), what the app draws over it
 // (every view later in drawing order, windows in front and a menu the
 // system shows, to the pixel: a label's letters, a card's border, a bar),
 // its opacity (the product of its ancestors' alpha), and whether it lies in

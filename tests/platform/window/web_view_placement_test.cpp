@@ -159,6 +159,22 @@ TEST_F(WebViewPlacementTest, TheRoundedCornersOfItsViewAndOfClippingAncestorsAre
          t.card->setClipsToBounds(true);
        },
        {{10, 150}, {189, 150}}, {{13, 153}, {100, 150}}},
+      {"the rounded picture of the page its view shows",
+       [](WebViewPlacementTest& t) {
+         auto picture = ui::View::make({0, 0, 180, 120});
+         picture->layer().cornerRadius = 12;
+         picture->setClipsToBounds(true);
+         t.page->addSubview(picture);
+       },
+       {{10, 150}, {189, 150}}, {{100, 150}, {10, 170}}},
+      {"a rounded subview that does not fill the view",
+       [](WebViewPlacementTest& t) {
+         auto badge = ui::View::make({0, 0, 40, 40});
+         badge->layer().cornerRadius = 12;
+         badge->setClipsToBounds(true);
+         t.page->addSubview(badge);
+       },
+       {}, {{10, 150}}},
       {"a card that rounds its corners but does not clip", [](WebViewPlacementTest& t) { t.card->layer().cornerRadius = 16; },
        {}, {{10, 150}, {189, 150}}},
   };
