@@ -132,6 +132,24 @@ struct Covers {
   }
 };
 
+bool isEffectView(const ui::View& v) {
+  const std::string name = v.className();
+  return name == "VisualEffectView" || name == "GlassEffectView";
+}
+
+// A material (a bar's blur) hides what lies behind its whole frame, however
+// faint its tint draws alone.
+void fillMaterials(const ui::View& v, double alpha, const ui::Rect& clip, ui::GraphicsContext& ctx) {
+  if (v.isHidden()) return;
+  alpha *= v.alpha();
+  if (alpha < kMinAlpha) return;
+  const ui::Rect frame = v.convert(v.bounds(), nullptr);
+  if (isEffectView(v) && alpha >= 0.5) ctx.fillRect(frame.intersection(clip), ui::Color::black());
+  const ui::Rect inner = clips(v) ? frame.intersection(clip) : clip;
+  if (inner.isNull()) return;
+  for (const auto& s : v.subviews()) fillMaterials(*s, alpha, inner, ctx);
+}
+
 const ui::FreeTypeTextMeasurer* fontsOf(const ui::Window& window) {
   return dynamic_cast<const ui::FreeTypeTextMeasurer*>(window.textMeasurer());
 }
@@ -213,10 +231,12 @@ WebViewPlacement placeWebView(const ui::View* host, const ui::WindowStack& windo
       over.translate(frame.minX(), frame.minY());
       ui::ViewRenderer::draw(*o.view, over);
       over.restore();
+      fillMaterials(*o.view, o.alpha, o.clip, over);
     }
     if (menu) over.fillRect(*menu, ui::Color::black());
     for (const ui::Window* w : front) {
       ui::ViewRenderer::draw(*w, over);
+      fillMaterials(*w, 1, w->bounds(), over);
       ui::drawSystemOverlays(*w, over);
     }
     placement.covered = runsOf(over.pixels(), pixels.origin, [](std::uint8_t a) { return a >= kCoveringAlpha; });

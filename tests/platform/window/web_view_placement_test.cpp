@@ -7,6 +7,7 @@
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/timeline.h"
+#include "platform/ui/views/visual_effect_view.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::window {
@@ -115,6 +116,16 @@ TEST_F(WebViewPlacementTest, WhatIsDrawnOverItCoversItsPartAndItsAncestorsFadeIt
   ASSERT_TRUE(at.shown);
   EXPECT_DOUBLE_EQ(at.alpha, 0.4);
   EXPECT_EQ(at.covered, (std::vector<ui::Rect>{{10, 230, 180, 20}}));
+
+  // A bar's blur hides the page behind its whole frame, even one without
+  // a tint of its own.
+  auto material = std::make_shared<ui::VisualEffectView>(ui::VisualEffect{.materialFill = false});
+  material->setFrame({0, 150, 200, 30});
+  window->addSubview(material);
+  at = place();
+  ASSERT_TRUE(at.shown);
+  EXPECT_TRUE(holds(at.covered, {10, 150}) && holds(at.covered, {189, 179}));
+  material->removeFromSuperview();
 
   // A menu the system shows over the window covers its part too.
   auto menu = ui::Menu::make("", {ui::MenuAction{.title = "Copy"}});
