@@ -205,6 +205,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
 
  private:
   friend class View;
+  friend class ViewHierarchy;
+  friend class ViewTraits;
   friend class Window;
   enum class Appearance { disappeared, appearing, appeared, disappearing };
 
