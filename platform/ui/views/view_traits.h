@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/ui/core/trait_collection.h"
+#include "platform/ui/views/style_override.h"
 
 namespace zorb::ui {
 
@@ -51,7 +52,8 @@ class ViewTraits {
   std::optional<TraitCollection> lastTraits_;
 
  public:
-  std::optional<UserInterfaceStyle> overrideUserInterfaceStyle;
+  // Setting it tells the views under this one whose traits change.
+  StyleOverride<ViewTraits, &ViewTraits::propagateTraitsChange> overrideUserInterfaceStyle{*this};
 };
 
 }  // namespace zorb::ui

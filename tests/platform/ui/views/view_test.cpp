@@ -208,6 +208,39 @@ TEST(ViewTest, TraitChangesReachViewsWhoseTraitsChange) {
   EXPECT_FALSE(pinned->traitCollection().isDark());
 }
 
+// A theme chosen at run time: the window's (or a controller's) forced
+// style reaches the views under it at once, and the same style again
+// tells no one.
+TEST(ViewTest, AForcedStyleSetAtRunTimeReachesTheViewsUnderIt) {
+  ManualTimeline clock;
+  auto window = Window::make({390, 844}, {}, clock);
+  std::vector<std::string> log;
+  auto plain = std::make_shared<RecordingView>("plain", &log);
+  auto pinned = std::make_shared<RecordingView>("pinned", &log);
+  pinned->overrideUserInterfaceStyle = UserInterfaceStyle::light;
+  window->addSubview(plain);
+  window->addSubview(pinned);
+  log.clear();
+
+  window->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  EXPECT_EQ(log, (std::vector<std::string>{"plain:traits"}));
+  EXPECT_TRUE(plain->traitCollection().isDark());
+  window->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  EXPECT_EQ(log.size(), 1u) << "the same style again told the views";
+  window->overrideUserInterfaceStyle.reset();
+  EXPECT_EQ(log.size(), 2u);
+  EXPECT_FALSE(plain->traitCollection().isDark());
+
+  auto controller = std::make_shared<ViewController>();
+  auto content = std::make_shared<RecordingView>("content", &log);
+  controller->view()->addSubview(content);
+  window->addSubview(controller->viewShared());
+  log.clear();
+  controller->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  EXPECT_EQ(log, (std::vector<std::string>{"content:traits"}));
+  EXPECT_TRUE(content->traitCollection().isDark());
+}
+
 TEST(ViewTest, LayoutDirectionFollowsTheWindowAsTheViewMoves) {
   ManualTimeline clock;
   auto ltr = Window::make({390, 844}, {}, clock);
