@@ -76,7 +76,7 @@ models::AvailableModels availableModelsFromResponse(const zorb_api::GetModelsRes
 
 runtime::Task<bool> refreshModelList(backend::ZorbBackendProtocol& backend, UserStateSource& user,
                                      ModelSelection& selection, ModelChoiceContext context) {
-  auto outcome = co_await backend.getModels();
+  auto outcome = co_await backend.assistant().getModels();
   if (!outcome) {
     emit(context, "Could not refresh the model list: " + backend::readableDescription(outcome.error()), telemetry::LogLevel::error);
     co_return false;
