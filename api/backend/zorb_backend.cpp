@@ -38,11 +38,12 @@ std::shared_ptr<BackendChannel> makeChannel(const ZorbBackendConfig& config, con
                                           std::move(headers));
 }
 
-}  // namespace
-
-runtime::Clock* ZorbBackend::clockOf(const ZorbBackendConfig& config) {
+// The clock the groups read; the real clock when the config has none.
+runtime::Clock* clockOf(const ZorbBackendConfig& config) {
   return config.clock ? config.clock : &runtime::RealClock::shared();
 }
+
+}  // namespace
 
 ZorbBackend::ZorbBackend(ZorbBackendConfig config, std::shared_ptr<BackendContext> context)
     : host_(config.host),

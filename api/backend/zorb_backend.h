@@ -89,9 +89,6 @@ class ZorbBackend final : public ZorbBackendProtocol {
   SuggestionProcedures& suggestions() override { return suggestions_; }
 
  private:
-  // The clock the groups read; the real clock when the config has none.
-  static runtime::Clock* clockOf(const ZorbBackendConfig& config);
-
   std::string host_;
   int port_ = 443;
   std::shared_ptr<BackendChannel> channel_;
