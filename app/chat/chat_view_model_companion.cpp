@@ -31,7 +31,7 @@ runtime::Task<Result<void>> ChatViewModel::sendCompanionCombined(ChatRequestInpu
 
   const models::ChatRequest request = buildChatRequest(in);
   log("CreateConversationAndRespondRequest: " + backend::createConversationSummary(request), LogLevel::important);
-  auto opened = backend()->createConversationAndRespond(request);
+  auto opened = backend()->replies().createConversationAndRespond(request);
   if (!opened.ok()) co_return chatError(opened.error());
   auto streams = std::move(opened).value();
   runtime::spawnDetached(loop_, std::move(streams.split));

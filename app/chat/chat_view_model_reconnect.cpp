@@ -55,7 +55,7 @@ runtime::Task<Result<void>> ChatViewModel::reconnectToInflightResponse(std::stri
   auto conversation = conversationsManager->list().conversation(conversationLocalID);
   if (!conversation || !conversation->conversationID) co_return Result<void>();
   const std::string conversationID = *conversation->conversationID;
-  auto found = co_await backend()->reconnectResponse(conversationID);
+  auto found = co_await backend()->replies().reconnectResponse(conversationID);
   if (!found.ok()) co_return chatError(found.error());
   auto result = std::move(found).value();
   if (!result.inflight) {
@@ -77,7 +77,7 @@ runtime::Task<Result<void>> ChatViewModel::reconnectToInflightResponse(std::stri
 runtime::Task<Result<void>> ChatViewModel::reconnect(std::string conversationLocalID, std::string conversationID) {
   loop_.assertCurrent();
   auto self = shared_from_this();
-  auto found = co_await backend()->reconnectResponse(conversationID);
+  auto found = co_await backend()->replies().reconnectResponse(conversationID);
   if (!found.ok()) co_return chatError(found.error());
   auto result = std::move(found).value();
   if (!result.inflight) {

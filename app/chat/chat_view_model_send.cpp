@@ -105,7 +105,7 @@ runtime::Task<Result<void>> ChatViewModel::openAndConsume(ChatRequestInputs in) 
   log("grpc_add_response_start", LogLevel::info);
   const auto request = buildChatRequest(in);
   log("AddResponseRequest: " + backend::addResponseSummary(request), LogLevel::important);
-  auto opened = backend()->addResponse(request, in.conversationID, in.replyLocalID);
+  auto opened = backend()->replies().addResponse(request, in.conversationID, in.replyLocalID);
   if (!opened.ok()) co_return chatError(opened.error());
 
   recordSentRequest(*conversationsManager, in.conversationLocalID, in.userMessageLocalID, in.replyLocalID, request);
@@ -359,7 +359,7 @@ runtime::Task<void> ChatViewModel::renameConversationAfterCreation(Composition c
   std::string title = composition.text;
   if (models::graphemeCount(title) > 50) title = models::graphemePrefix(title, 50) + "...";
   conversationsManager->applyStreamedTitle(conversationID, title);
-  auto renamed = co_await backend()->updateConversation(conversationID, title);
+  auto renamed = co_await backend()->conversations().updateConversation(conversationID, title);
   if (!renamed.ok()) {
     // The title is the user's own text: the line names the conversation only.
     log("Failed to rename conversation after creation: '" + conversationID + "'", LogLevel::info);

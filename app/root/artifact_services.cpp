@@ -21,7 +21,7 @@ runtime::Task<backend::CallOutcome<zorb_api::RunCodeResponse>> runCodeWith(
   if (!backend) {
     co_return backend::CallOutcome<zorb_api::RunCodeResponse>(backend::BackendError(std::string("Not signed in")));
   }
-  co_return co_await backend->runCode(std::move(request));
+  co_return co_await backend->assistant().runCode(std::move(request));
 }
 
 }  // namespace

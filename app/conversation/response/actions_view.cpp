@@ -66,7 +66,7 @@ void postToVane(std::shared_ptr<ReplyServices> services, const models::Message& 
   if (!reply.responseID || !services->chat) return;
   auto run = [](std::shared_ptr<ReplyServices> services, models::Message reply, std::string conversationID,
                 std::weak_ptr<ui::View> window) -> runtime::Task<void> {
-    auto url = co_await services->chat->zorbAPI->backend()->shareConversation(conversationID, *reply.responseID);
+    auto url = co_await services->chat->zorbAPI->backend()->sharing().shareConversation(conversationID, *reply.responseID);
     if (!url.ok()) {
       services->log("Failed to share on Vane: " + backend::diagnosticDescription(url.error()), telemetry::LogLevel::error);
       co_return;

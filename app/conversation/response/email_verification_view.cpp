@@ -100,7 +100,7 @@ EmailVerificationServices EmailVerificationServices::fromSession(
     if (!model || !model->backend()) return;
     auto run = [](std::shared_ptr<backend::ZorbBackend> backend,
                   std::function<void(backend::AuthStatus)> done) -> runtime::Task<void> {
-      backend::AuthStatus status = co_await backend->getAuthStatus();
+      backend::AuthStatus status = co_await backend->signIn().getAuthStatus();
       done(std::move(status));
     };
     runtime::spawnDetached(loop, run(model->backend(), std::move(done)));

@@ -61,7 +61,7 @@ runtime::Task<void> SharedConversationModel::load() {
     log("No shared conversation: no backend", telemetry::LogLevel::error);
     co_return;
   }
-  auto loaded = co_await api->getShareLink(shareLinkID_);
+  auto loaded = co_await api->sharing().getShareLink(shareLinkID_);
   if (co_await runtime::isCancelled()) {
     // The screen closed meanwhile: the load ends quietly.
     log("No shared conversation: the load was cancelled", telemetry::LogLevel::info);
@@ -119,7 +119,7 @@ runtime::Task<void> SharedConversationModel::continueConversation() {
     isContinueConversationLoading.send(false);
     co_return;
   }
-  auto cloned = co_await api->cloneConversation(shareLinkID_);
+  auto cloned = co_await api->conversations().cloneConversation(shareLinkID_);
   if (!cloned.ok()) {
     const Error error = backend::toError(cloned.error());
     log("Could not continue conversation: " + error.describe(), telemetry::LogLevel::error);

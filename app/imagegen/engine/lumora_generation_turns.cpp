@@ -162,9 +162,9 @@ runtime::Task<Result<void>> LumoraGenerationTurns::sendGenerationTurn(std::weak_
                        std::to_string(models::graphemeCount(request.message())) + " characters}",
                    LogLevel::important);
 
-  auto sequence = backend->appChatClient().addResponse(backend->headersWithRequestID());
+  auto sequence = backend->replies().appChatClient().addResponse(backend->headersWithRequestID());
   if (auto failed = sequence->send(request)) co_return chat::chatError(backend::BackendError(*failed));
-  auto stream = backend->consumeAddResponseStream(sequence, in.conversationID, in.replyLocalID);
+  auto stream = backend->replies().consumeAddResponseStream(sequence, in.conversationID, in.replyLocalID);
   auto& edits = store->edits();
   edits.touchConversation(in.conversationLocalID);
   const models::AnyAddResponseRequest sent{models::ToolOverrides(request.tool_overrides()), request.message()};
@@ -185,7 +185,7 @@ runtime::Task<Result<void>> LumoraGenerationTurns::sendGenerationTurn(std::weak_
   if (in.kind == TurnRequest::Kind::imageEdit) turn.imageAssetID = in.imageAssetID;
   self.reset();
   co_return co_await store->consumeResponseStream(std::move(turn),
-                                                  chat::chatChunkStream(backend->replyChunks(std::move(stream))));
+                                                  chat::chatChunkStream(backend->replies().replyChunks(std::move(stream))));
 }
 
 }  // namespace zorb::imagegen

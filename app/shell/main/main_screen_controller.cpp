@@ -128,7 +128,7 @@ runtime::Task<std::optional<std::string>> MainScreenController::shareConversatio
   auto api = backend ? backend() : nullptr;
   if (!api) co_return std::nullopt;
   auto model = mainViewModel();
-  auto url = co_await api->shareConversation(conversationID, responseID);
+  auto url = co_await api->sharing().shareConversation(conversationID, responseID);
   if (!url.ok()) {
     model->log("Error getting convo ID from anon: " + backend::toError(url.error()).describe(),
                telemetry::LogLevel::error);
@@ -150,7 +150,7 @@ void MainScreenController::forgetSavedShareLink() {
   record("delete share " + *id);
   runtime::spawnDetached(mainViewModel()->loop(), [](std::shared_ptr<backend::ZorbBackendProtocol> api, std::string id,
                                                      std::weak_ptr<MainViewModel> weak) -> runtime::Task<void> {
-    auto deleted = co_await api->deleteShareLink(id);
+    auto deleted = co_await api->sharing().deleteShareLink(id);
     if (auto model = weak.lock(); model && !deleted.ok()) {
       model->log("Could not delete the share link " + id + ": " + backend::toError(deleted.error()).describe(),
                  telemetry::LogLevel::warning);

@@ -20,14 +20,14 @@ runtime::Task<void> MainViewController::cloneAnonymousConversation(std::string l
   auto api = deps_.backend ? deps_.backend() : nullptr;
   auto store = model->conversationsManager();
   if (!api || !store) co_return;
-  auto cloned = co_await api->cloneConversation(*shareID);
+  auto cloned = co_await api->conversations().cloneConversation(*shareID);
   if (!cloned.ok()) {
     const Error error = backend::toError(cloned.error());
     model->log("Could not continue conversation: " + error.describe(), telemetry::LogLevel::error);
     if (deps_.presentAlert) deps_.presentAlert("Error", error.describe());
     // The saved link was consumed: it is not tried again, so nothing else
     // would delete it.
-    (void)co_await api->deleteShareLink(*shareID);
+    (void)co_await api->sharing().deleteShareLink(*shareID);
     co_return;
   }
   const models::Conversation& clone = cloned.value();
@@ -45,7 +45,7 @@ runtime::Task<void> MainViewController::cloneAnonymousConversation(std::string l
   if (deps_.scrollChatToBottom) model->loop().postAfter(std::chrono::milliseconds(150), deps_.scrollChatToBottom);
   store->channels().setShareLinkConversation(std::nullopt);
   // The link has served its purpose; a refusal leaves it to its owner.
-  auto deleted = co_await api->deleteShareLink(*shareID);
+  auto deleted = co_await api->sharing().deleteShareLink(*shareID);
   if (!deleted.ok()) {
     model->log("Could not delete the share link " + *shareID + " after the clone: " +
                    backend::toError(deleted.error()).describe(),

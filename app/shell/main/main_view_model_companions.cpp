@@ -165,7 +165,7 @@ runtime::Task<Result<void>> MainViewModel::startCompanionSession(std::optional<C
   }
   if (followup) {
     if (auto backend = deps_.backend ? deps_.backend() : nullptr) {
-      (void)co_await backend->startAvatarsSession(companion->id, followup->followupId);
+      (void)co_await backend->companions().startAvatarsSession(companion->id, followup->followupId);
     }
   }
   resetCompanionStart();
@@ -281,7 +281,7 @@ void MainViewModel::removeFriendConversation(const std::string& avatarID) {
   if (auto backend = deps_.backend ? deps_.backend() : nullptr) {
     runtime::spawnDetached(loop(), [](std::shared_ptr<backend::ZorbBackendProtocol> api, std::string id,
                                       std::weak_ptr<MainViewModel> weak) -> runtime::Task<void> {
-      auto deleted = co_await api->deleteConversation(id);
+      auto deleted = co_await api->conversations().deleteConversation(id);
       auto self = weak.lock();
       if (self && !deleted.ok()) self->log("Failed to delete the companion's conversation " + id, telemetry::LogLevel::error);
     }(backend, found->conversationID, weak_from_this()));
@@ -354,7 +354,7 @@ void MainViewModel::reportCompanionSessionEnd(bool isCompanionCall) {
   runtime::spawnDetached(loop(), [](std::shared_ptr<backend::ZorbBackendProtocol> api, std::string companion,
                                     std::string prompt, std::vector<zorb_api::CompanionMessage> messages,
                                     std::string conversation, std::weak_ptr<MainViewModel> weak) -> runtime::Task<void> {
-    auto ended = co_await api->endAvatarsSession(companion, prompt, std::move(messages), conversation);
+    auto ended = co_await api->companions().endAvatarsSession(companion, prompt, std::move(messages), conversation);
     auto self = weak.lock();
     if (self && !ended.ok()) self->log("end_avatars_session failed for " + companion, telemetry::LogLevel::error);
   }(backend, *companionID, prompt, std::move(transcript), conversationID, weak));

@@ -211,7 +211,7 @@ void MainViewModel::handleCreatedConversation(const std::string& conversationID)
         if (backend) {
           runtime::spawnDetached(loop(), [](std::shared_ptr<backend::ZorbBackendProtocol> api, std::string id,
                                             std::string title) -> runtime::Task<void> {
-            (void)co_await api->updateConversation(id, title);
+            (void)co_await api->conversations().updateConversation(id, title);
           }(backend, conversationID, title));
         }
         auto friends = users->get(settings::friendsConversations);

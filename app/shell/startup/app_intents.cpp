@@ -73,11 +73,11 @@ runtime::Task<IntentResult> AskZorbIntent::perform(ValueRequest askUser) {
                 LogLevel::important);
     }
     auto backend = session->backend();
-    auto sequence = backend->appChatClient().addResponse(backend->headersWithRequestID());
+    auto sequence = backend->replies().appChatClient().addResponse(backend->headersWithRequestID());
     if (auto failed = sequence->send(request)) {
       co_return IntentResult{std::nullopt, backend::readableDescription(backend::BackendError(*failed))};
     }
-    auto stream = backend->consumeAddResponseStream(sequence, *conversationID, "ask-zorb");
+    auto stream = backend->replies().consumeAddResponseStream(sequence, *conversationID, "ask-zorb");
     std::string answer;
     std::string lastResponseID = parentResponseID;
     while (true) {

@@ -130,7 +130,7 @@ TEST_F(ComposerAttachmentsSendTest, AFileAndALibraryPhotoAreUploadedAndTheirIdsG
   // The backend kept the turn with both files.
   const auto conversation = selected();
   ASSERT_TRUE(conversation.conversationID);
-  auto loaded = complete(model_->backend()->loadResponses(*conversation.conversationID,
+  auto loaded = complete(model_->backend()->conversations().loadResponses(*conversation.conversationID,
                                                            {*conversation.messages.front().responseID}));
   ASSERT_TRUE(loaded.ok()) << backend::toError(loaded.error()).describe();
   ASSERT_EQ(loaded->size(), 1u);
@@ -182,7 +182,7 @@ TEST_F(ComposerAttachmentsSendTest, APhotoPickedInTheSupplementaryPanelIsAttache
     return messages.size() == 2 && noTaskFor(selected().localID) && messages.front().responseID.has_value();
   });
   const auto conversation = selected();
-  auto loaded = complete(model_->backend()->loadResponses(*conversation.conversationID,
+  auto loaded = complete(model_->backend()->conversations().loadResponses(*conversation.conversationID,
                                                            {*conversation.messages.front().responseID}));
   ASSERT_TRUE(loaded.ok());
   ASSERT_EQ(loaded->size(), 1u);

@@ -290,7 +290,7 @@ TEST_F(CompanionGridTest, EraseAfterTheAlertDeletesTheConversationOnTheBackend) 
   ASSERT_TRUE(system.chooseAlertAction(0, "Cancel"));
   spin(500ms);
   EXPECT_EQ(users_->get(shell::settings::friendsConversations).size(), 1u);
-  EXPECT_TRUE(backend::testing::run(backend_->getConversation(created[0])).ok());
+  EXPECT_TRUE(backend::testing::run(backend_->conversations().getConversation(created[0])).ok());
 
   ASSERT_TRUE(openMenu());
   ASSERT_TRUE(system.chooseMenuAction("Erase Conversation"));
@@ -298,7 +298,7 @@ TEST_F(CompanionGridTest, EraseAfterTheAlertDeletesTheConversationOnTheBackend) 
   ASSERT_EQ(system.alerts.size(), 2u);
   ASSERT_TRUE(system.chooseAlertAction(1, "Erase"));
   EXPECT_TRUE(users_->get(shell::settings::friendsConversations).empty());
-  ASSERT_TRUE(settle([&] { return !backend::testing::run(backend_->getConversation(created[0])).ok(); }, 10s))
+  ASSERT_TRUE(settle([&] { return !backend::testing::run(backend_->conversations().getConversation(created[0])).ok(); }, 10s))
       << "the conversation is deleted on the backend";
 }
 

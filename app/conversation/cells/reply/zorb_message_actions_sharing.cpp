@@ -30,7 +30,7 @@ namespace {
 runtime::Task<backend::CallOutcome<std::string>> fetchShareURL(std::shared_ptr<chat::ChatViewModel> chat,
                                                                      std::string conversationID,
                                                                      std::string responseID) {
-  co_return co_await chat->zorbAPI->backend()->shareConversation(std::move(conversationID), std::move(responseID));
+  co_return co_await chat->zorbAPI->backend()->sharing().shareConversation(std::move(conversationID), std::move(responseID));
 }
 
 }  // namespace

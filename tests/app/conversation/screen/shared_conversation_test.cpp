@@ -35,7 +35,7 @@ class SharedConversationTest : public chat::testing::ChatViewModelFixture {
     const models::Conversation c = selected();
     EXPECT_TRUE(c.conversationID.has_value());
     EXPECT_GE(c.messages.size(), 2u);
-    auto link = complete(backend()->shareConversation(*c.conversationID, c.messages.back().responseID.value_or("")));
+    auto link = complete(backend()->sharing().shareConversation(*c.conversationID, c.messages.back().responseID.value_or("")));
     EXPECT_TRUE(link.ok());
     // The backend answers with the whole address; the id is its last part.
     return link.ok() ? link.value().substr(link.value().rfind('/') + 1) : std::string();

@@ -95,7 +95,7 @@ class MainSidebarTest : public chat::testing::HistoryFixture {
 TEST_F(MainSidebarTest, ListsTheAccountsConversationsAndATapOpensOneInTheStore) {
   const auto ids = createOnServer(3);
   const std::vector<std::string> titles = {"Trip to Oslo", "Sourdough starter", "Tax questions"};
-  for (std::size_t i = 0; i < ids.size(); ++i) ASSERT_TRUE(await(backend_->updateConversation(ids[i], titles[i])).ok());
+  for (std::size_t i = 0; i < ids.size(); ++i) ASSERT_TRUE(await(backend_->conversations().updateConversation(ids[i], titles[i])).ok());
 
   // Hidden, the column's content stays inside the column, wholly off the
   // screen: the slide leaves its width alone.

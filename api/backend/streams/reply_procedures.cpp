@@ -1,9 +1,11 @@
-// Response-stream procedures of ZorbBackend.
+// Chat turns and their reply streams.
+#include "api/backend/streams/reply_procedures.h"
+
+#include "api/backend/backend_channel.h"
 #include "api/backend/call_events.h"
 #include "api/backend/streams/chat_request_conversion.h"
 #include "api/backend/streams/reply_chunks.h"
 #include "api/backend/streams/stream_failure_reports.h"
-#include "api/backend/zorb_backend.h"
 #include "api/schema/message_coding.h"
 #include "platform/foundation/json_document.h"
 #include "zorb_api/chat.pb.h"
@@ -14,7 +16,13 @@ namespace zorb::backend {
 
 using foundation::Json;
 
-std::shared_ptr<AddResponseStream> ZorbBackend::consumeAddResponseStream(
+ReplyProcedures::ReplyProcedures(std::shared_ptr<BackendChannel> channel, ConversionHooks hooks)
+    : channel_(std::move(channel)),
+      context_(channel_->context()),
+      chat_(std::make_shared<zorb_api::ChatClient>(channel_->protocolClient())),
+      hooks_(std::move(hooks)) {}
+
+std::shared_ptr<AddResponseStream> ReplyProcedures::consumeAddResponseStream(
     std::shared_ptr<rpc::ServerStreamSequence<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>> sequence,
     std::string firstLabel, std::string secondLabel) {
   std::weak_ptr<BackendContext> weak = context_;
@@ -31,13 +39,13 @@ std::shared_ptr<AddResponseStream> ZorbBackend::consumeAddResponseStream(
       [](const zorb_api::AddResponseResponse& chunk) { return !chunk.response_id().empty(); });
 }
 
-std::shared_ptr<ReplyChunks> ZorbBackend::replyChunks(std::shared_ptr<AddResponseStream> stream) {
+std::shared_ptr<ReplyChunks> ReplyProcedures::replyChunks(std::shared_ptr<AddResponseStream> stream) {
   return replyChunksOf(std::move(stream), context_, hooks_);
 }
 
-CallOutcome<std::shared_ptr<ReplyChunks>> ZorbBackend::addResponse(models::ChatRequest request,
+CallOutcome<std::shared_ptr<ReplyChunks>> ReplyProcedures::addResponse(models::ChatRequest request,
                                                                   std::string firstLabel, std::string secondLabel) {
-  auto sequence = chat_->addResponse(headersWithRequestID());
+  auto sequence = chat_->addResponse(channel_->headersWithRequestID());
   if (auto failed = sequence->send(addResponseRequestOf(request, *context_))) {
     return CallOutcome<std::shared_ptr<ReplyChunks>>(BackendError(*failed));
   }
@@ -46,20 +54,20 @@ CallOutcome<std::shared_ptr<ReplyChunks>> ZorbBackend::addResponse(models::ChatR
                                                           std::move(secondLabel))));
 }
 
-CallOutcome<CreateConversationStreams> ZorbBackend::createConversationAndRespond(models::ChatRequest request) {
-  auto sequence = chat_->createConversationAndRespond(headersWithRequestID());
+CallOutcome<CreateConversationStreams> ReplyProcedures::createConversationAndRespond(models::ChatRequest request) {
+  auto sequence = chat_->createConversationAndRespond(channel_->headersWithRequestID());
   if (auto failed = sequence->send(createConversationRequestOf(request, *context_))) {
     return CallOutcome<CreateConversationStreams>(BackendError(*failed));
   }
   return CallOutcome<CreateConversationStreams>(std::in_place, splitCreateConversationStream(std::move(sequence)));
 }
 
-runtime::Task<CallOutcome<ReconnectResult>> ZorbBackend::reconnectResponse(std::string conversationID) {
+runtime::Task<CallOutcome<ReconnectResult>> ReplyProcedures::reconnectResponse(std::string conversationID) {
   zorb_api::ListResponsesRequest list;
   list.set_conversation_id(conversationID);
   list.set_include_threads(false);
   rpc::UnaryResult<zorb_api::ListResponsesResponse> listed =
-      co_await chat_->listResponses(list, headersWithRequestID());
+      co_await chat_->listResponses(list, channel_->headersWithRequestID());
   if (!listed.ok()) co_return CallOutcome<ReconnectResult>(BackendError(listed.error()));
 
   std::vector<models::InflightMessage::ListedReply> replies;
@@ -84,7 +92,7 @@ runtime::Task<CallOutcome<ReconnectResult>> ZorbBackend::reconnectResponse(std::
   request.set_response_id(result.inflight ? result.inflight->responseId : std::string());
   context_->logLine("ReconnectResponseRequest: " + api::debugDescription(request), foundation::LogLevel::info);
 
-  auto sequence = chat_->reconnectResponse(headersWithRequestID());
+  auto sequence = chat_->reconnectResponse(channel_->headersWithRequestID());
   if (auto error = sequence->send(request)) {
     co_return CallOutcome<ReconnectResult>(BackendError(*error));
   }
@@ -123,7 +131,7 @@ CallOutcome<std::shared_ptr<ReadResponseStream>> openReadResponse(const std::sha
 
 }  // namespace
 
-CallOutcome<std::shared_ptr<ReadResponseStream>> ZorbBackend::readResponse(std::string responseID,
+CallOutcome<std::shared_ptr<ReadResponseStream>> ReplyProcedures::readResponse(std::string responseID,
                                                                            rpc::Headers headers) {
   return openReadResponse(chat_, context_, responseID, std::move(headers));
 }
@@ -135,9 +143,9 @@ runtime::Task<T> ready(T value) {
 }
 }  // namespace
 
-runtime::Task<CallOutcome<std::shared_ptr<ReadResponseStream>>> ZorbBackend::readResponseTracked(
+runtime::Task<CallOutcome<std::shared_ptr<ReadResponseStream>>> ReplyProcedures::readResponseTracked(
     std::string responseID) {
-  return tracked<std::shared_ptr<ReadResponseStream>>(
+  return channel_->tracked<std::shared_ptr<ReadResponseStream>>(
       "read_response", [chat = chat_, ctx = context_, id = std::move(responseID)](const rpc::Headers& h) {
         return ready(openReadResponse(chat, ctx, id, h));
       });

@@ -1,31 +1,15 @@
-// Issue reports and typeahead suggestions of ZorbBackend.
-#include "api/backend/issue_report.h"
+// Typeahead suggestions, from the chat service and from the web app.
+#include "api/backend/procedures/suggestion_procedures.h"
+
+#include "api/backend/backend_channel.h"
 #include "api/backend/procedures/call_conversion.h"
-#include "api/backend/zorb_backend.h"
-#include "google/protobuf/empty.pb.h"
 #include "platform/foundation/json_decoder.h"
 #include "platform/foundation/url_components.h"
 #include "platform/http/url_error.h"
 #include "zorb_api/chat_management.pb.h"
 #include "zorb_api/chat_service.zorb.h"
-#include "zorb_api/settings.pb.h"
-#include "zorb_api/settings_service.zorb.h"
 
 namespace zorb::backend {
-
-zorb_api::UserIssueReportRequest issueReportRequest(const std::string& text,
-                                                    const models::IssueReportMetadata& metadata,
-                                                    const ReportingApp& app) {
-  const std::string version =
-      "v" + app.shortVersion.value_or(std::string()) + " (" + app.buildVersion.value_or(std::string()) + ")";
-  const std::string system = "iOS " + app.systemVersion;
-  zorb_api::UserIssueReportRequest request;
-  request.set_report("FeedbackType: " + metadata.feedbackType + "\n" + text + "\n\nSent from: \nZorb iOS " + version +
-                     "\n" + system);
-  request.set_reportwithdumpjsonstring(metadata.jsonString().value_or(std::string()));
-  request.set_feedback_type(zorb_api::general_feedback);
-  return request;
-}
 
 models::Typeaheads typeaheadsFromSuggestions(const std::string& sentQuery,
                                              const zorb_api::GetSuggestionsResponse& reply) {
@@ -39,19 +23,17 @@ models::Typeaheads typeaheadsFromSuggestions(const std::string& sentQuery,
   return result;
 }
 
-runtime::Task<CallOutcome<Done>> ZorbBackend::userIssueReport(std::string text, models::IssueReportMetadata metadata) {
-  auto client = settings_;
-  const ReportingApp app{appVersion_, buildVersion_, deviceSystemVersion_};
-  return tracked<Done>("user_issue_report", [client, text, metadata, app](const rpc::Headers& h) {
-    return convertCall<Done>(client->userIssueReport(issueReportRequest(text, metadata, app), h),
-                             [](const google::protobuf::Empty&) { return ok(Done{}); });
-  });
-}
+SuggestionProcedures::SuggestionProcedures(std::shared_ptr<BackendChannel> channel, std::string webAppBaseURL,
+                                           http::UrlSession* urlSession)
+    : channel_(std::move(channel)),
+      chat_(std::make_shared<zorb_api::ChatClient>(channel_->protocolClient())),
+      webAppBaseURL_(std::move(webAppBaseURL)),
+      urlSession_(urlSession) {}
 
-runtime::Task<CallOutcome<models::Typeaheads>> ZorbBackend::getSuggestions(std::string query, int count,
+runtime::Task<CallOutcome<models::Typeaheads>> SuggestionProcedures::getSuggestions(std::string query, int count,
                                                                           bool includeAnswers) {
   auto client = chat_;
-  return tracked<models::Typeaheads>("get_suggestions", [client, query, count, includeAnswers](const rpc::Headers& h) {
+  return channel_->tracked<models::Typeaheads>("get_suggestions", [client, query, count, includeAnswers](const rpc::Headers& h) {
     zorb_api::GetSuggestionsRequest request;
     request.set_query(query);
     request.set_count(static_cast<std::int32_t>(count));
@@ -63,7 +45,7 @@ runtime::Task<CallOutcome<models::Typeaheads>> ZorbBackend::getSuggestions(std::
   });
 }
 
-runtime::Task<Result<models::Typeaheads>> ZorbBackend::fetchWebSuggestions(std::string query, std::string region,
+runtime::Task<Result<models::Typeaheads>> SuggestionProcedures::fetchWebSuggestions(std::string query, std::string region,
                                                                            std::string language) {
   using http::UrlErrorCode;
   auto components = foundation::UrlComponents::parse(webAppBaseURL_ + "/suggestions");
@@ -76,7 +58,7 @@ runtime::Task<Result<models::Typeaheads>> ZorbBackend::fetchWebSuggestions(std::
   http::HttpRequest request;
   request.url = std::move(*url);
   request.timeout = std::chrono::seconds(60);
-  for (auto& [name, value] : flatHeaders()) request.headers.emplace_back(name, value);
+  for (auto& [name, value] : channel_->flatHeaders()) request.headers.emplace_back(name, value);
   http::UrlSession* session = urlSession_;
   Result<http::HttpResponse> response = co_await session->data(std::move(request));
   if (!response) co_return response.error();

@@ -1,6 +1,7 @@
-// Sign-in and session procedures of ZorbBackend.
-#include "api/backend/zorb_backend.h"
+// The status check of the current credentials and anonymous accounts.
+#include "api/backend/procedures/sign_in_procedures.h"
 
+#include "api/backend/backend_channel.h"
 #include "auth_frontend/auth_frontend.pb.h"
 #include "auth_frontend/auth_frontend_service.zorb.h"
 #include "platform/foundation/json_document.h"
@@ -81,11 +82,17 @@ AuthStatus statusForFailure(BackendContext& context, const BackendError& error) 
 
 }  // namespace
 
-runtime::Task<AuthStatus> ZorbBackend::getAuthStatus() {
+SignInProcedures::SignInProcedures(std::shared_ptr<BackendChannel> channel, std::vector<DeclaredURLType> declaredURLTypes)
+    : channel_(std::move(channel)),
+      context_(channel_->context()),
+      authFrontend_(std::make_shared<auth_frontend::AuthFrontendClient>(channel_->protocolClient())),
+      declaredURLTypes_(std::move(declaredURLTypes)) {}
+
+runtime::Task<AuthStatus> SignInProcedures::getAuthStatus() {
   auto client = authFrontend_;
   // Named before awaiting: g++ 12 mishandles a lambda temporary inside a
   // co_await expression.
-  auto task = tracked<google::protobuf::Empty>("get_auth_status", [client](const rpc::Headers& h) {
+  auto task = channel_->tracked<google::protobuf::Empty>("get_auth_status", [client](const rpc::Headers& h) {
     return rpcCall(client->getAuthStatus(google::protobuf::Empty(), h));
   });
   CallOutcome<google::protobuf::Empty> outcome = co_await std::move(task);
@@ -93,9 +100,9 @@ runtime::Task<AuthStatus> ZorbBackend::getAuthStatus() {
   co_return statusForFailure(*context_, outcome.error());
 }
 
-runtime::Task<CallOutcome<std::string>> ZorbBackend::createAnonUser(std::string userPublicKey) {
+runtime::Task<CallOutcome<std::string>> SignInProcedures::createAnonUser(std::string userPublicKey) {
   auto client = authFrontend_;
-  return tracked<std::string>("create_anon_user", [client, key = std::move(userPublicKey)](const rpc::Headers& h) {
+  return channel_->tracked<std::string>("create_anon_user", [client, key = std::move(userPublicKey)](const rpc::Headers& h) {
     auth_frontend::CreateAnonUserRequest request;
     request.set_user_public_key(key);
     return requiredText(client->createAnonUser(request, h), "create_anon_user", "anon_user_id",
@@ -103,9 +110,9 @@ runtime::Task<CallOutcome<std::string>> ZorbBackend::createAnonUser(std::string 
   });
 }
 
-runtime::Task<CallOutcome<std::string>> ZorbBackend::createAnonUserChallenge(std::string anonUserID) {
+runtime::Task<CallOutcome<std::string>> SignInProcedures::createAnonUserChallenge(std::string anonUserID) {
   auto client = authFrontend_;
-  return tracked<std::string>("create_anon_user_challenge", [client, id = std::move(anonUserID)](const rpc::Headers& h) {
+  return channel_->tracked<std::string>("create_anon_user_challenge", [client, id = std::move(anonUserID)](const rpc::Headers& h) {
     anon_user::CreateChallengeRequest request;
     request.set_anon_user_id(id);
     return requiredText(client->createAnonUserChallenge(request, h), "create_anon_user_challenge", "challenge",
