@@ -43,6 +43,8 @@ struct ShownView {
   double x = 0, y = 0, width = 0, height = 0;
   bool visible = false;
   std::string id, label, text;
+  // Whether a touch at its middle reaches it now.
+  bool touchable = false;
   double midX() const { return x + width / 2; }
   double midY() const { return y + height / 2; }
 };
@@ -56,6 +58,13 @@ std::vector<std::string> splitTabs(const std::string& line) {
     if (tab == std::string::npos) return parts;
     start = tab + 1;
   }
+}
+
+std::string fileText(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 std::vector<ShownView> readViews(const fs::path& file) {
@@ -72,6 +81,7 @@ std::vector<ShownView> readViews(const fs::path& file) {
     v.id = parts[3];
     v.label = parts[4];
     v.text = parts[5];
+    v.touchable = parts.size() > 6 && parts[6] == "1";
     views.push_back(std::move(v));
   }
   return views;
@@ -257,16 +267,52 @@ class WindowTest : public ::testing::Test {
     args.insert(args.begin(), "xdotool");
     ASSERT_EQ(runProgram(args, {"DISPLAY=" + display_.name()}), 0) << args[1];
   }
-  // Clicks the view `match` finds until `done` holds: a view may show
-  // before it takes touches (while its screen comes in).
+  // The view `match` finds once it takes touches and has come to rest: a
+  // view may show before it takes touches (while its screen comes in), and
+  // one sliding in is not yet where it will be. At rest: the same frame in
+  // two frames drawn after it was first seen there, or in every look for
+  // half a second while nothing was drawn (the window draws only while
+  // something changes).
+  std::optional<ShownView> waitForReady(const std::function<bool(const ShownView&)>& match,
+                                        std::chrono::milliseconds limit = 30s) {
+    std::optional<ShownView> seen;
+    std::string seenFile;
+    int framesSince = 0;
+    auto since = std::chrono::steady_clock::now();
+    std::optional<ShownView> ready;
+    waitFor(
+        [&] {
+          const std::string file = fileText(tree_);
+          auto now = find([&](const ShownView& v) { return v.touchable && match(v); });
+          const bool same = now && seen && now->x == seen->x && now->y == seen->y && now->width == seen->width &&
+                            now->height == seen->height;
+          if (!same) {
+            since = std::chrono::steady_clock::now();
+            framesSince = 0;
+          } else if (file != seenFile) {
+            ++framesSince;
+          }
+          seen = now;
+          seenFile = file;
+          if (same && (framesSince >= 2 || std::chrono::steady_clock::now() - since >= 500ms)) ready = now;
+          return ready.has_value();
+        },
+        limit);
+    return ready;
+  }
+  // Clicks the view `match` finds once, when it is ready for it.
+  bool clickWhenReady(const std::function<bool(const ShownView&)>& match, std::chrono::milliseconds limit = 30s) {
+    auto v = waitForReady(match, limit);
+    if (!v) return false;
+    click(*v);
+    return true;
+  }
+  // Clicks the view `match` finds once, when it is ready for it, and waits
+  // for `done` to hold: one click, as a person gives (a second could undo
+  // the first, on a toggle).
   bool clickUntil(const std::function<bool(const ShownView&)>& match, const std::function<bool()>& done,
                   std::chrono::milliseconds limit = 30s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (auto v = waitForView(match, 5s)) click(*v);
-      if (waitFor(done, 3s)) return true;
-    }
-    return false;
+    return clickWhenReady(match, limit) && waitFor(done, limit);
   }
   // A click at the centre of `v` (the window sits at the screen's origin).
   void click(const ShownView& v) { click(v.midX(), v.midY()); }
@@ -385,9 +431,7 @@ class WindowJobTest : public WindowTest {
 
   // Clicks the composer, types `prompt` and presses Return.
   void send(const std::string& prompt) {
-    auto composer = waitForView(isComposer);
-    ASSERT_TRUE(composer) << "no composer";
-    click(*composer);
+    ASSERT_TRUE(clickWhenReady(isComposer)) << "no composer";
     xdotool({"type", "--delay", "10", prompt});
     ASSERT_TRUE(waitForView([&](const ShownView& v) { return isComposer(v) && v.text == prompt; }, 10s))
         << "the typing did not reach the composer: " << programLog();
@@ -397,12 +441,8 @@ class WindowJobTest : public WindowTest {
   // A new account confirms the person's age before its first turn.
   void confirmAgeIfAsked() {
     if (!waitForView(labelled("Confirm your age to continue"), 10s)) return;
-    auto year = waitForView(labelled("2000"));
-    ASSERT_TRUE(year);
-    click(*year);
-    auto go = waitForView(labelled("Continue"));
-    ASSERT_TRUE(go);
-    click(*go);
+    ASSERT_TRUE(clickWhenReady(labelled("2000")));
+    ASSERT_TRUE(clickUntil(labelled("Continue"), [&] { return !find(labelled("Confirm your age to continue")); }));
   }
 };
 
@@ -448,14 +488,10 @@ TEST_F(WindowJobTest, ASignedInPersonUsesTheMenusTabsAndSidebarAndTheWindowBecom
   // The top bar's tabs, by clicks.
   // Each page is clicked for once the one before has come to rest in the
   // window, as a person waits to see it.
-  auto lumora = waitForView(labelled("Lumora"));
-  ASSERT_TRUE(lumora);
-  click(*lumora);
+  ASSERT_TRUE(clickWhenReady(labelled("Lumora")));
   EXPECT_TRUE(waitForView([](const ShownView& v) { return v.id == "lumoraFeed" && std::abs(v.x) < 1; }, 10s))
       << "no image feed";
-  auto ask = waitForView(labelled("Ask"));
-  ASSERT_TRUE(ask);
-  click(*ask);
+  ASSERT_TRUE(clickWhenReady(labelled("Ask")));
   ASSERT_TRUE(waitForView(replyTo("first question"), 10s)) << "the chat did not come back";
 
   // The sidebar: opened by a click on its button and by a swipe from the
@@ -539,7 +575,7 @@ TEST_F(WindowJobTest, ALinkInAReplyOpensInTheDesktopsBrowser) {
   ASSERT_TRUE(clickUntil(labelled("Skip"), [&] { return find(isComposer).has_value(); })) << programLog();
   send("[go](https://example.com/go)");
   confirmAgeIfAsked();
-  auto reply = waitForView([](const ShownView& v) { return v.text == "Hello! You said: go"; }, 60s);
+  auto reply = waitForReady([](const ShownView& v) { return v.text == "Hello! You said: go"; }, 60s);
   ASSERT_TRUE(reply) << "no reply";
   // The link is the reply's last word: a click a little left of the
   // rightmost ink on the reply's line.
@@ -564,12 +600,8 @@ TEST_F(WindowJobTest, ALinkInAReplyOpensInTheDesktopsBrowser) {
     std::string line;
     return std::getline(in, line) && line == "https://example.com/go";
   };
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  while (!opened() && std::chrono::steady_clock::now() < end) {
-    click(right - 5, reply->midY());
-    waitFor(opened, 3s);
-  }
-  EXPECT_TRUE(opened()) << programLog();
+  click(right - 5, reply->midY());
+  EXPECT_TRUE(waitFor(opened, 20s)) << programLog();
 }
 
 TEST_F(WindowJobTest, WithoutDarkOrLightTheWindowFollowsTheDesktopsSetting) {
