@@ -263,6 +263,33 @@ class WindowTest : public ::testing::Test {
     return found;
   }
 
+  // The shown top-level window named `name` (a sheet over the app's), and
+  // where it is on the screen; none when none shows.
+  struct XPlace {
+    unsigned long window = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  std::optional<XPlace> shownWindow(const std::string& name) {
+    std::optional<XPlace> found;
+    Window root, parent, child;
+    Window* children = nullptr;
+    unsigned n = 0;
+    XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &n);
+    for (unsigned i = 0; i < n && !found; ++i) {
+      char* title = nullptr;
+      XWindowAttributes a;
+      if (XFetchName(x_, children[i], &title) && title && name == title && XGetWindowAttributes(x_, children[i], &a) &&
+          a.map_state == IsViewable) {
+        XPlace place{children[i], 0, 0, a.width, a.height};
+        XTranslateCoordinates(x_, children[i], DefaultRootWindow(x_), 0, 0, &place.x, &place.y, &child);
+        found = place;
+      }
+      if (title) XFree(title);
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
   void xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
     ASSERT_EQ(runProgram(args, {"DISPLAY=" + display_.name()}), 0) << args[1];
@@ -546,6 +573,125 @@ TEST_F(WindowJobTest, AReplysCopyButtonPutsItOnTheDesktopsClipboard) {
   };
   ASSERT_TRUE(clickUntil(copy, copied))
       << "the clipboard holds " << clipboardText().value_or("nothing") << "\n" << programLog();
+}
+
+// The sign-in screen's ways, each in the sheet the desktop shows for it.
+class WindowSignInTest : public WindowJobTest {
+ protected:
+  // The screen's first question answered, its buttons ready.
+  void onSignInScreen() {
+    start();
+    declineNotifications();
+  }
+  // Clicks `button` and waits for the sheet titled `title`, focused.
+  void openSheet(const std::string& button, const std::string& title) {
+    ASSERT_TRUE(clickUntil(labelled(button), [&] { return shownWindow(title).has_value(); }))
+        << "no sheet " << title << " for " << button << "\n" << programLog();
+    xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowfocus", "--sync", "%1"});
+  }
+  // The web sheet's page, once it shows its form's text: the sheet
+  // focused, a click on the page's empty middle, Tab to its address field,
+  // the address typed, the form sent by Return.
+  void signInOnThePage(const std::string& address) {
+    ASSERT_TRUE(waitForPage()) << "the sign-in page did not show";
+    const auto sheet = shownWindow("Sign in");
+    ASSERT_TRUE(sheet);
+    xdotool({"windowfocus", "--sync", std::to_string(sheet->window)});
+    click(sheet->x + sheet->width / 2, sheet->y + sheet->height / 2);
+    xdotool({"key", "Tab"});
+    xdotool({"type", "--delay", "10", address});
+    xdotool({"key", "Return"});
+  }
+  // Whether the web sheet shows its page's text under its bar: dark ink on
+  // the page's white (the bar and an empty sheet are grey).
+  bool pageShown() {
+    auto sheet = shownWindow("Sign in");
+    if (!sheet || sheet->width < 300) return false;
+    XImage* image = XGetImage(x_, sheet->window, 0, 50, 300, 50, AllPlanes, ZPixmap);
+    if (!image) return false;
+    int white = 0, dark = 0;
+    for (int y = 0; y < 50; ++y) {
+      for (int x = 0; x < 300; ++x) {
+        const unsigned long c = XGetPixel(image, x, y);
+        const int light = static_cast<int>(((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff)) / 3;
+        white += light == 255;
+        dark += light < 100;
+      }
+    }
+    XDestroyImage(image);
+    return white > 5000 && dark > 30;
+  }
+  // The page shown, and still shown a moment later: its view settled.
+  bool waitForPage() {
+    auto since = std::chrono::steady_clock::now();
+    bool was = false;
+    return waitFor(
+        [&] {
+          const bool now = pageShown();
+          if (now && !was) since = std::chrono::steady_clock::now();
+          was = now;
+          return now && std::chrono::steady_clock::now() - since >= 300ms;
+        },
+        30s);
+  }
+  // Signed in: the main screen's composer is ready (no Skip was given).
+  void expectSignedIn() {
+    EXPECT_TRUE(waitForReady(isComposer, 30s)) << "the main screen did not come\n" << programLog();
+  }
+};
+
+TEST_F(WindowSignInTest, EverySheetClosedLeavesTheSignInScreenAndVaneThenSignsInOnItsPage) {
+  onSignInScreen();
+  // Apple's and Google's sheets, closed by Escape; the e-mail page's, by
+  // its Cancel button: each time the screen's buttons take clicks again.
+  openSheet("Continue with Apple", "Sign in with Apple");
+  xdotool({"key", "Escape"});
+  ASSERT_TRUE(waitFor([&] { return !shownWindow("Sign in with Apple"); }, 10s));
+  openSheet("Continue with Google", "Sign in with Google");
+  xdotool({"key", "Escape"});
+  ASSERT_TRUE(waitFor([&] { return !shownWindow("Sign in with Google"); }, 10s));
+  ASSERT_TRUE(clickUntil(labelled("Other options"), [&] { return find(labelled("Continue with Email")).has_value(); }));
+  openSheet("Continue with Email", "Sign in");
+  ASSERT_TRUE(waitForPage()) << "the sign-in page did not show";
+  const auto sheet = shownWindow("Sign in");
+  ASSERT_TRUE(sheet);
+  click(sheet->x + 30, sheet->y + 20);  // "Cancel", left in the sheet's bar
+  ASSERT_TRUE(waitFor([&] { return !shownWindow("Sign in"); }, 10s));
+  EXPECT_FALSE(find(isComposer)) << "a closed sheet signed in";
+
+  // Vane's way is the accounts site's page in the same sheet.
+  openSheet("Continue with Vane", "Sign in");
+  signInOnThePage("vane-person@example.com");
+  EXPECT_TRUE(waitFor([&] { return !shownWindow("Sign in"); }, 30s));
+  expectSignedIn();
+}
+
+TEST_F(WindowSignInTest, AnAppleIdTypedInItsSheetSignsIn) {
+  onSignInScreen();
+  openSheet("Continue with Apple", "Sign in with Apple");
+  xdotool({"type", "--delay", "10", "apple-person@example.com"});
+  xdotool({"key", "Return"});
+  EXPECT_TRUE(waitFor([&] { return !shownWindow("Sign in with Apple"); }, 10s));
+  expectSignedIn();
+}
+
+TEST_F(WindowSignInTest, AnEmailSignInAskingForASecondFactorTakesTheCodeTypedInTheWindow) {
+  onSignInScreen();
+  ASSERT_TRUE(clickUntil(labelled("Other options"), [&] { return find(labelled("Continue with Email")).has_value(); }));
+  openSheet("Continue with Email", "Sign in");
+  signInOnThePage("mail-person+mfa@example.com");
+  // The second factor: a device picked, the development backend's
+  // one-time password typed, Verify.
+  auto device = [](const ShownView& v) { return v.id.starts_with("mfa.device."); };
+  auto codeField = [](const ShownView& v) { return v.id == "mfa.code"; };
+  ASSERT_TRUE(clickUntil(device, [&] { return find(codeField).has_value(); }, 30s))
+      << "no second-factor device\n" << programLog();
+  ASSERT_TRUE(clickWhenReady(codeField));
+  xdotool({"type", "--delay", "10", "246810"});
+  ASSERT_TRUE(waitForView([](const ShownView& v) { return v.text == "246810"; }, 10s))
+      << "the code did not reach its field";
+  ASSERT_TRUE(clickWhenReady([](const ShownView& v) { return v.id == "action.Verify"; }));
+  expectSignedIn();
 }
 
 // A browser of the test's own, the default for web links in the program's
