@@ -38,7 +38,10 @@ struct Ending {
 
 gboolean deliver(gpointer user) {
   std::unique_ptr<Ending> ending(static_cast<Ending*>(user));
-  if (ending->window) gtk_widget_destroy(ending->window);
+  if (ending->window) {
+    g_object_remove_weak_pointer(G_OBJECT(ending->window), reinterpret_cast<gpointer*>(&ending->window));
+    gtk_widget_destroy(ending->window);
+  }
   ending->completion(std::move(ending->url), std::move(ending->error));
   return G_SOURCE_REMOVE;
 }
@@ -178,6 +181,8 @@ class Sheet final : public WebAuthenticationSession {
     if (window_) gtk_widget_hide(window_);
     auto ending = new Ending{std::exchange(window_, nullptr), std::exchange(completion_, nullptr), std::move(url),
                              std::move(error)};
+    // A window its parent takes along meanwhile is not destroyed twice.
+    if (ending->window) g_object_add_weak_pointer(G_OBJECT(ending->window), reinterpret_cast<gpointer*>(&ending->window));
     page_ = nullptr;
     g_idle_add(deliver, ending);
   }
