@@ -144,25 +144,21 @@ audio::VirtualAudioDevices soundDevices() {
   return devices;
 }
 
-// The desktop's pieces under the app's window: its clipboard, links opened
-// in the desktop's browser (the app's own schemes back into the app), shares
-// saved to a file, the photo picker as a file chooser, clicks on desktop
+// The desktop's pieces under the app's windows (each one `add`ed, as the
+// window host meets it): the clipboard, links opened in the desktop's
+// browser (the app's own schemes back into the app), shares saved to a
+// file, the photo picker as a file chooser, clicks on desktop
 // notifications, and the desktop's dark setting unless `forced`. On the
 // window's thread (GTK's); they go before the GTK window does.
 struct DesktopPieces {
   DesktopPieces(AppRun& run, GtkWindow* gtkWindow, std::optional<ui::UserInterfaceStyle> forced, ScreenLook& look)
       : appearance(forced),
-        clipboard(run.app->window().system().pasteboard),
         links({
             .ownSchemes = {"orda-zorb", "com.zorbapp", "com.zorbapp.share"},
             .openOwn = [&run](const std::string& url) { run.app->scene().openURLContexts({{url}}); },
         }),
         shares(gtkWindow),
         photos(run.app->imageEngine().photoLibrary(), gtkWindow) {
-    ui::SystemRecorder& sys = run.app->window().system();
-    links.install(sys);
-    shares.install(sys);
-    photos.install(sys);
     appearance.changed = [&run, &look](ui::UserInterfaceStyle style) {
       look.dark = style == ui::UserInterfaceStyle::dark;
       setLook(run, look);
@@ -182,8 +178,19 @@ struct DesktopPieces {
     }
   }
 
+  void add(const std::shared_ptr<ui::Window>& window) {
+    ui::SystemRecorder& sys = window->system();
+    links.install(sys);
+    shares.install(sys);
+    photos.install(sys);
+    clipboards.emplace_back(window.get(), std::make_unique<desktop::DesktopClipboard>(sys.pasteboard));
+  }
+  void remove(ui::Window& window) {
+    std::erase_if(clipboards, [&](const auto& c) { return c.first == &window; });
+  }
+
   desktop::DesktopAppearance appearance;
-  desktop::DesktopClipboard clipboard;
+  std::vector<std::pair<const ui::Window*, std::unique_ptr<desktop::DesktopClipboard>>> clipboards;
   desktop::DesktopLinkOpener links;
   desktop::DesktopShareSaver shares;
   desktop::DesktopPhotoPicker photos;
@@ -233,6 +240,7 @@ void startWindowJob(JobStart start) {
     std::function<void()> interrupted = [&] {
       if (finish) (*finish)(0);
     };
+    std::unique_ptr<DesktopPieces> pieces;
     window::WindowHostOptions shown{
         .size = shownLook.size,
         .fonts = run.fonts,
@@ -246,15 +254,17 @@ void startWindowJob(JobStart start) {
             [&run, treeFile] {
               if (treeFile) writeTree(run.app->windows(), *treeFile);
             },
+        .windowAdded = [&pieces](const std::shared_ptr<ui::Window>& w) { if (pieces) pieces->add(w); },
+        .windowRemoved = [&pieces](ui::Window& w) { if (pieces) pieces->remove(w); },
     };
     auto host = window::WindowHost::open(loop, *pump, run.app->windows(), std::move(shown));
     if (!host) {
       ui::WebView::setEngineFactory({});
       co_return failJob("window", host.error().describe());
     }
-    pages->attachTo((*host)->overlay());
+    pages->attachTo(**host);
     (*host)->setBeforePaint([&run, pages = pages.get()] { pages->place(run.app->windows()); });
-    auto pieces = std::make_unique<DesktopPieces>(run, (*host)->gtkWindow(), forced, shownLook);
+    pieces = std::make_unique<DesktopPieces>(run, (*host)->gtkWindow(), forced, shownLook);
     sheets.showOver((*host)->gtkWindow());
     (*host)->show();
     auto closing = runtime::awaitCompletion<int>([&](runtime::Completion<int> done) { finish = std::move(done); });

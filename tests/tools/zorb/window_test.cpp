@@ -898,4 +898,38 @@ TEST_F(WindowJobTest, AChartsPageRunsInTheWindowAtItsViewAndMovesWithTheTranscri
   }, 10s)) << "the page did not follow its view: " << rest.y << " from " << before.y;
 }
 
+TEST_F(WindowJobTest, AChartsPageTakesTheRoundedCornersOfItsPictureInTheTranscript) {
+  zorb::devbackend::DevWebServer charts;
+  charts.route("/chartjs", [](const auto&) { return zorb::devbackend::DevWebServer::Response{200, "text/html", kChartPage}; });
+  ASSERT_TRUE(charts.start());
+  start({}, {"ZORB_ARTIFACT_CONTENT_ORIGIN=" + charts.baseURL(),
+             R"(ZORB_WINDOW_FLAGS={"feature_gates": {"ios_display_chartjs_charts": true}})"});
+  declineNotifications();
+  ASSERT_TRUE(clickUntil(labelled("Skip"), [&] { return find(isComposer).has_value(); })) << programLog();
+  send("a long chart");
+  confirmAgeIfAsked();
+  auto isPage = [](const ShownView& v) { return v.type == "MarkdownWebView" && v.height > 200; };
+  auto page = waitForView(isPage, 60s);
+  ASSERT_TRUE(page) << "no chart" << programLog();
+  // One edge of the page inside the transcript (below the top bar, above
+  // the composer): the pixel in its corner is the window's own drawing, the
+  // ones beside it along the edge are the page's.
+  auto cornerShown = [&](const ShownView& v) {
+    const Shot shot = screenshot();
+    const int left = static_cast<int>(std::ceil(v.x));
+    const int right = static_cast<int>(v.x + v.width) - 1;
+    for (int edge : {static_cast<int>(std::ceil(v.y)), static_cast<int>(v.y + v.height) - 1}) {
+      if (edge < 120 || edge > 680 || right >= shot.width) continue;
+      const int inward = edge > v.y + v.height / 2 ? -20 : 20;
+      if (!isMagenta(shot.at(left, edge)) && !isMagenta(shot.at(right, edge)) &&
+          isMagenta(shot.at(static_cast<int>(v.midX()), edge)) && isMagenta(shot.at(left, edge + inward))) {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitFor([&] { return (page = find(isPage)) && cornerShown(*page); }, 30s))
+      << "the page's corners are square or it is not on screen\n" << programLog();
+}
+
 }  // namespace
