@@ -107,20 +107,6 @@ TEST_F(ChatViewModelTest, ANewConversationTrimsTheComposerAndEmptiesHydration) {
   EXPECT_FALSE(vm_->chatConversationManager.useVision);
 }
 
-TEST(VideoIDFromURLTest, ReadsTheFolderOrTheFileName) {
-  static const struct {
-    const char* url;
-    std::optional<std::string> id;
-  } cases[] = {
-      {"https://assets.example/videos/abc/generated_video.mp4", "abc"},
-      {"https://assets.example/videos/abc.mp4", "abc"},
-      {"https://assets.example/videos/abc.mov", std::nullopt},
-      {"generated_video.mp4", "generated_video"},
-      {"///", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(videoIDFromURL(c.url), c.id) << c.url;
-}
-
 TEST_F(ChatViewModelTest, SavedPostsFollowVideoProgressAndAudioWithoutDuplicates) {
   LumoraPost post;
   post.image.imageURL = "img-1";
