@@ -45,44 +45,43 @@ std::shared_ptr<ChatViewModel> ChatViewModel::create(Dependencies dependencies) 
 ChatViewModel::ChatViewModel(Dependencies d)
     : loop_(d.loop),
       host_(d.host),
-      chatConversationManager_(std::make_shared<ChatConversationManager>()),
-      zorbAPI(std::move(d.session)),
-      sidebarsManager(std::move(d.sidebarsManager)),
-      conversationsManager(std::move(d.conversationsManager)),
-      userManager(std::move(d.userManager)),
-      compositionManager(std::move(d.compositionManager)),
-      toolbarViewModel(std::move(d.toolbarViewModel)),
-      hydrationManager(std::make_shared<HydrationManager>(
+      zorbAPI_(std::move(d.session)),
+      sidebarsManager_(std::move(d.sidebarsManager)),
+      conversationsManager_(std::move(d.conversationsManager)),
+      userManager_(std::move(d.userManager)),
+      compositionManager_(std::move(d.compositionManager)),
+      toolbarViewModel_(std::move(d.toolbarViewModel)),
+      hydrationManager_(std::make_shared<HydrationManager>(
           d.loop, d.host,
-          [model = zorbAPI]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
+          [model = zorbAPI_]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
             return model ? model->backend() : nullptr;
           })),
-      chatConversationManager(*chatConversationManager_),
-      zorbScrollViewModel(appui::ZorbScrollViewModel::make(transcriptScrollOptions(), d.loop)),
-      imageGenerationManager(std::move(d.imageGenerationManager)),
-      newContentLoader(makeContentLoader(d)),
+      chatConversationManager_(std::make_shared<ChatConversationManager>()),
+      zorbScrollViewModel_(appui::ZorbScrollViewModel::make(transcriptScrollOptions(), d.loop)),
+      imageGenerationManager_(std::move(d.imageGenerationManager)),
+      newContentLoader_(makeContentLoader(d)),
       appViewModel_(std::move(d.appViewModel)) {
-  ZORB_DCHECK_MSG(zorbAPI, "the chat view model needs the session model");
-  ZORB_DCHECK_MSG(sidebarsManager, "the chat view model needs the sidebars manager");
-  ZORB_DCHECK_MSG(conversationsManager, "the chat view model needs the conversation store");
-  ZORB_DCHECK_MSG(userManager, "the chat view model needs the user manager");
-  ZORB_DCHECK_MSG(imageGenerationManager, "the chat view model needs the image generation manager");
+  ZORB_DCHECK_MSG(zorbAPI_, "the chat view model needs the session model");
+  ZORB_DCHECK_MSG(sidebarsManager_, "the chat view model needs the sidebars manager");
+  ZORB_DCHECK_MSG(conversationsManager_, "the chat view model needs the conversation store");
+  ZORB_DCHECK_MSG(userManager_, "the chat view model needs the user manager");
+  ZORB_DCHECK_MSG(imageGenerationManager_, "the chat view model needs the image generation manager");
   ZORB_DCHECK_MSG(appViewModel_, "the chat view model needs the app view model");
-  ZORB_DCHECK_MSG(compositionManager, "the chat view model needs the composer's state");
-  ZORB_DCHECK_MSG(toolbarViewModel, "the chat view model needs the toolbar's state");
+  ZORB_DCHECK_MSG(compositionManager_, "the chat view model needs the composer's state");
+  ZORB_DCHECK_MSG(toolbarViewModel_, "the chat view model needs the toolbar's state");
 
-  analytics_ = std::make_shared<ChatAnalytics>(loop_, host_, conversationsManager, chatConversationManager_);
+  analytics_ = std::make_shared<ChatAnalytics>(loop_, host_, conversationsManager_, chatConversationManager_);
   const TurnServices services{.loop = loop_,
                               .host = host_,
-                              .store = conversationsManager,
-                              .user = userManager,
-                              .composer = compositionManager,
-                              .session = zorbAPI,
+                              .store = conversationsManager_,
+                              .user = userManager_,
+                              .composer = compositionManager_,
+                              .session = zorbAPI_,
                               .hub = chatConversationManager_,
                               .analytics = analytics_};
   auto tasks = std::make_shared<TurnTasks>(services);
   auto starter = std::make_shared<ReplyStreamStarter>(services);
-  regenerator_ = std::make_shared<ReplyRegenerator>(services, tasks, starter, zorbScrollViewModel);
+  regenerator_ = std::make_shared<ReplyRegenerator>(services, tasks, starter, zorbScrollViewModel_);
   sender_ = std::make_shared<TurnSender>(services, tasks, starter, regenerator_);
   editor_ = std::make_shared<TurnEditor>(services, tasks, sender_);
   reconnector_ = std::make_shared<ReplyReconnector>(services, tasks);
@@ -92,18 +91,18 @@ ChatViewModel::~ChatViewModel() = default;
 
 void ChatViewModel::focusInputIfConversationEmpty(bool chatIsTopMost) {
   loop_.assertCurrent();
-  if (userManager->openAppInVoiceMode) return;
-  if (!conversationsManager->list().selectedConversation().messageTree.allMessages().empty()) return;
-  if (!compositionManager->currentText().empty() || compositionManager->isFirstResponder()) return;
+  if (userManager_->openAppInVoiceMode) return;
+  if (!conversationsManager_->list().selectedConversation().messageTree.allMessages().empty()) return;
+  if (!compositionManager_->currentText().empty() || compositionManager_->isFirstResponder()) return;
   if (!chatIsTopMost) return;
-  compositionManager->becomeFirstResponder(true);
+  compositionManager_->becomeFirstResponder(true);
 }
 
 void ChatViewModel::saveAnonymousConversationCopy() {
   loop_.assertCurrent();
-  zorbAPI->showLogin();
+  zorbAPI_->showLogin();
   appViewModel_->savedAnonConversationURL.reset();
-  auto conversation = conversationsManager->list().selectedConversation();
+  auto conversation = conversationsManager_->list().selectedConversation();
   if (!conversation.conversationID) return;
   if (conversation.messages.empty() || !conversation.messages.back().responseID) return;
   host_.saveAnonConversationShareURL(*conversation.conversationID, *conversation.messages.back().responseID);
@@ -148,7 +147,7 @@ void ChatViewModel::logMessageReceived(const models::Message& reply) { analytics
 
 void ChatViewModel::setUpSubscriptions() {
   std::weak_ptr<ChatViewModel> weak = weak_from_this();
-  auto& store = *conversationsManager;
+  auto& store = *conversationsManager_;
 
   // 1. A new conversation: the composer keeps its text, trimmed, and loses
   // its capability and attachments; hydration starts over.
@@ -156,7 +155,7 @@ void ChatViewModel::setUpSubscriptions() {
       .sink([weak](const std::monostate&) {
         auto self = weak.lock();
         if (!self) return;
-        auto& composer = *self->compositionManager;
+        auto& composer = *self->compositionManager_;
         auto composition = composer.composition();
         composition.properties.capability.reset();
         composer.setComposition(std::move(composition));
@@ -164,7 +163,7 @@ void ChatViewModel::setUpSubscriptions() {
         composition = composer.composition();
         composition.attachments.clear();
         composer.setComposition(std::move(composition));
-        self->hydrationManager->reset();
+        self->hydrationManager_->reset();
       })
       .store(cancellables_);
 
@@ -173,7 +172,7 @@ void ChatViewModel::setUpSubscriptions() {
       .sink([weak](const bool& focus) {
         auto self = weak.lock();
         if (!self) return;
-        auto& composer = *self->compositionManager;
+        auto& composer = *self->compositionManager_;
         if (focus != composer.isFirstResponder()) composer.becomeFirstResponder(focus);
       })
       .store(cancellables_);
@@ -186,7 +185,7 @@ void ChatViewModel::setUpSubscriptions() {
         if (!self) return;
         self->chatConversationManager_->isTemporaryChat.send(false);
         self->host_.cancelLocalLoadingTasks();
-        self->zorbScrollViewModel->resetSizes.send(std::monostate{});
+        self->zorbScrollViewModel_->resetSizes.send(std::monostate{});
       })
       .store(cancellables_);
 
@@ -198,13 +197,13 @@ void ChatViewModel::setUpSubscriptions() {
       .store(cancellables_);
 
   // 5. The top bar blurs once the content scrolls 2 points under the inset.
-  zorbScrollViewModel->contentOffset
+  zorbScrollViewModel_->contentOffset
       .sink([weak](const ui::Point& offset) {
         auto self = weak.lock();
         if (!self) return;
-        const bool blur = offset.y > 2 - self->zorbScrollViewModel->adjustedContentInsets.value().top;
-        if (blur != self->navigationBarViewModel.showBackgroundBlur.value()) {
-          self->navigationBarViewModel.showBackgroundBlur.send(blur);
+        const bool blur = offset.y > 2 - self->zorbScrollViewModel_->adjustedContentInsets.value().top;
+        if (blur != self->navigationBarViewModel_.showBackgroundBlur.value()) {
+          self->navigationBarViewModel_.showBackgroundBlur.send(blur);
         }
       })
       .store(cancellables_);
@@ -214,7 +213,7 @@ void ChatViewModel::setUpSubscriptions() {
       .sink([weak](const chat::ReasoningTraceParagraphID& paragraph) {
         auto self = weak.lock();
         if (!self) return;
-        auto& store = *self->conversationsManager;
+        auto& store = *self->conversationsManager_;
         store.edits().applyGuidanceAcknowledgement(store.list().selectedConversation().localID, paragraph.messageID,
                                                    paragraph.index);
       })
@@ -224,12 +223,12 @@ void ChatViewModel::setUpSubscriptions() {
   store.channels().videoStreamed()
       .sink([weak](const VideoStreamed& video) {
         auto self = weak.lock();
-        if (self) applyVideoStreamed(*self->imageGenerationManager, self->host_.assetsServer(), video);
+        if (self) applyVideoStreamed(*self->imageGenerationManager_, self->host_.assetsServer(), video);
       })
       .store(cancellables_);
   store.channels().videoProgressUpdated().receiveOn(loop_)
       .sink([weak](const VideoProgress& progress) {
-        if (auto self = weak.lock()) applyVideoProgress(*self->imageGenerationManager, progress);
+        if (auto self = weak.lock()) applyVideoProgress(*self->imageGenerationManager_, progress);
       })
       .store(cancellables_);
   store.channels().audioStreamed()
@@ -237,7 +236,7 @@ void ChatViewModel::setUpSubscriptions() {
         auto self = weak.lock();
         if (!self) return;
         self->host_.print("Finished audio: " + audio.videoID + " .. " + std::to_string(audio.audioURLs.size()));
-        applyAudioStreamed(*self->imageGenerationManager, audio);
+        applyAudioStreamed(*self->imageGenerationManager_, audio);
       })
       .store(cancellables_);
 
@@ -251,7 +250,7 @@ void ChatViewModel::setUpSubscriptions() {
         auto self = weak.lock();
         if (!self) return;
         const models::Message seen = *message;
-        self->conversationsManager->channels().clearReceivedMessage();
+        self->conversationsManager_->channels().clearReceivedMessage();
         self->analytics_->logMessageSeen(seen);
       })
       .store(cancellables_);

@@ -68,10 +68,6 @@ class TurnEditor;
 class TurnSender;
 
 class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
-  runtime::MainLoop& loop_;
-  ChatViewModelHost& host_;
-  const std::shared_ptr<ChatConversationManager> chatConversationManager_;
-
  public:
   // What the view model works with; every pointer must be set.
   struct Dependencies {
@@ -107,29 +103,33 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   ChatViewModel(const ChatViewModel&) = delete;
   ChatViewModel& operator=(const ChatViewModel&) = delete;
 
-  // ---- State ----
-  const std::shared_ptr<session::ZorbModel> zorbAPI;
-  const std::shared_ptr<SidebarsManager> sidebarsManager;
-  const std::shared_ptr<ConversationsManager> conversationsManager;
-  const std::shared_ptr<UserStateSource> userManager;
-  const std::shared_ptr<CompositionManager> compositionManager;
-  NavigationBarViewModel navigationBarViewModel;
-  const std::shared_ptr<ToolbarViewModel> toolbarViewModel;
-  const std::shared_ptr<HydrationManager> hydrationManager;
-  ChatConversationManager& chatConversationManager;
+  // ---- The managers it works with (fixed at creation) ----
+  const std::shared_ptr<session::ZorbModel>& zorbAPI() const { return zorbAPI_; }
+  const std::shared_ptr<SidebarsManager>& sidebarsManager() const { return sidebarsManager_; }
+  const std::shared_ptr<ConversationsManager>& conversationsManager() const { return conversationsManager_; }
+  const std::shared_ptr<UserStateSource>& userManager() const { return userManager_; }
+  const std::shared_ptr<CompositionManager>& compositionManager() const { return compositionManager_; }
+  const std::shared_ptr<ToolbarViewModel>& toolbarViewModel() const { return toolbarViewModel_; }
+  const std::shared_ptr<SavedPostsHolder>& imageGenerationManager() const { return imageGenerationManager_; }
+
+  // ---- The screen's own state (made at creation) ----
+  NavigationBarViewModel& navigationBarViewModel() { return navigationBarViewModel_; }
+  const std::shared_ptr<HydrationManager>& hydrationManager() const { return hydrationManager_; }
+  ChatConversationManager& chatConversationManager() const { return *chatConversationManager_; }
   // The transcript's scroll state and commands, shared by the screen's views.
-  const std::shared_ptr<appui::ZorbScrollViewModel> zorbScrollViewModel;
-  const std::shared_ptr<SavedPostsHolder> imageGenerationManager;
+  const std::shared_ptr<appui::ZorbScrollViewModel>& zorbScrollViewModel() const { return zorbScrollViewModel_; }
   // Renders replies' markdown off the main loop and keeps the components
   // by (message id, text) for the transcript's cells.
-  const std::shared_ptr<markdown::ContentLoader> newContentLoader;
-  runtime::PassthroughSubject<bool> showCharactersChanged;
-  runtime::PassthroughSubject<std::monostate> willSendComposition;
-  runtime::PassthroughSubject<std::string> openWebView;
+  const std::shared_ptr<markdown::ContentLoader>& newContentLoader() const { return newContentLoader_; }
+  runtime::PassthroughSubject<bool>& showCharactersChanged() { return showCharactersChanged_; }
+  runtime::PassthroughSubject<std::monostate>& willSendComposition() { return willSendComposition_; }
+  runtime::PassthroughSubject<std::string>& openWebView() { return openWebView_; }
   // Content handed over by the share extension; none when there is nothing.
-  runtime::CurrentValueSubject<std::optional<std::vector<models::ShareContentRepresentation>>>
-      loadShareContentRepresentations{std::nullopt};
-  runtime::CurrentValueSubject<bool> forceHideConversationsList{false};
+  runtime::CurrentValueSubject<std::optional<std::vector<models::ShareContentRepresentation>>>&
+  loadShareContentRepresentations() {
+    return loadShareContentRepresentations_;
+  }
+  runtime::CurrentValueSubject<bool>& forceHideConversationsList() { return forceHideConversationsList_; }
 
   // ---- Small operations of its own ----
 
@@ -166,6 +166,26 @@ class ChatViewModel : public std::enable_shared_from_this<ChatViewModel> {
   explicit ChatViewModel(Dependencies dependencies);
   void setUpSubscriptions();
 
+  runtime::MainLoop& loop_;
+  ChatViewModelHost& host_;
+  const std::shared_ptr<session::ZorbModel> zorbAPI_;
+  const std::shared_ptr<SidebarsManager> sidebarsManager_;
+  const std::shared_ptr<ConversationsManager> conversationsManager_;
+  const std::shared_ptr<UserStateSource> userManager_;
+  const std::shared_ptr<CompositionManager> compositionManager_;
+  NavigationBarViewModel navigationBarViewModel_;
+  const std::shared_ptr<ToolbarViewModel> toolbarViewModel_;
+  const std::shared_ptr<HydrationManager> hydrationManager_;
+  const std::shared_ptr<ChatConversationManager> chatConversationManager_;
+  const std::shared_ptr<appui::ZorbScrollViewModel> zorbScrollViewModel_;
+  const std::shared_ptr<SavedPostsHolder> imageGenerationManager_;
+  const std::shared_ptr<markdown::ContentLoader> newContentLoader_;
+  runtime::PassthroughSubject<bool> showCharactersChanged_;
+  runtime::PassthroughSubject<std::monostate> willSendComposition_;
+  runtime::PassthroughSubject<std::string> openWebView_;
+  runtime::CurrentValueSubject<std::optional<std::vector<models::ShareContentRepresentation>>>
+      loadShareContentRepresentations_{std::nullopt};
+  runtime::CurrentValueSubject<bool> forceHideConversationsList_{false};
   const std::shared_ptr<AppViewModel> appViewModel_;
 
   // The pieces, made at creation.

@@ -49,8 +49,9 @@ runtime::Task<void> ReplyRegenerator::start(std::weak_ptr<ReplyRegenerator> weak
   if (!self) co_return;
   co_await self->tasks_->cancelSelectedConversationTask();
   auto& store = *self->services_.store;
-  store.tasks().startGeneratingTask(store.list().selectedConversationLocalID().value(),
-                                    [weak, id, overrides, options]() { return taskBody(weak, id, overrides, options); });
+  store.tasks().startGeneratingTask(
+      store.list().selectedConversationLocalID().value(),
+      [weak, id, overrides, options]() { return taskBody(weak, id, overrides, options); });
 }
 
 void ReplyRegenerator::regenerateResponse(std::string zorbMessageLocalID,
