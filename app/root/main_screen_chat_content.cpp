@@ -159,10 +159,10 @@ std::function<std::shared_ptr<shell::EducationManager>(const std::shared_ptr<cha
     shell::EducationManagerDependencies d;
     d.loop = parts.loop;
     d.users = m ? m->userManager() : nullptr;
-    d.selectedConversationChanged = chat->conversationsManager->list().selectedConversationChanged();
+    d.selectedConversationChanged = chat->conversationsManager()->list().selectedConversationChanged();
     if (m) d.sidebarLayout = runtime::Publisher<appui::SidebarLayout>(m->sidebarsManager->isSidebarShown);
     std::weak_ptr<input::CompositionManager> composer =
-        std::dynamic_pointer_cast<input::CompositionManager>(chat->compositionManager);
+        std::dynamic_pointer_cast<input::CompositionManager>(chat->compositionManager());
     if (auto c = composer.lock()) {
       d.composerDidBeginEditing = runtime::Publisher<std::string>(c->resizableTextFieldModel().didBeginEditing);
     }
@@ -211,7 +211,7 @@ ui::Node chatImageGallery(const std::shared_ptr<shell::MainViewModel>& main,
   return imagegen::ImageGalleryView(std::move(images), tile, [weak, shown](std::size_t index) {
     auto c = weak.lock();
     if (!c) return;
-    c->conversationsManager->channels().askToOpenImageLightbox(
+    c->conversationsManager()->channels().askToOpenImageLightbox(
         {.id = foundation::Uuid::random().uuidString(), .selectedIndex = static_cast<std::int64_t>(index), .images = shown});
   });
 }
@@ -345,7 +345,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     // The top bar's height reaches each transcript made.
     p.transcriptMade = [chatParts](const std::shared_ptr<conversation::ConversationViewController>& transcript) {
       std::weak_ptr<conversation::ConversationViewController> weak = transcript;
-      chatParts->barHeight = chatParts->chat->navigationBarViewModel.navigationBarTotalContentWithSafeAreaSize.sink(
+      chatParts->barHeight = chatParts->chat->navigationBarViewModel().navigationBarTotalContentWithSafeAreaSize.sink(
           [weak](const std::optional<ui::Size>& size) {
             if (auto t = weak.lock(); t && size) t->setNavigationBarHeight(size->height);
           });

@@ -55,7 +55,7 @@ std::string AppChatHost::assetsServer() { return parts_.assetsServer ? parts_.as
 
 chat::ConversationsManager* AppChatHost::store() const {
   auto chat = chat_.lock();
-  return chat && chat->chat ? chat->chat->conversationsManager.get() : nullptr;
+  return chat && chat->chat ? chat->chat->conversationsManager().get() : nullptr;
 }
 
 bool AppChatHost::mainStoreHasSelectedCompanion() {
@@ -196,13 +196,13 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   d.userManager = users;
   d.conversationsManager = store;
   d.isTemporaryChat = [chatParts] {
-    return chatParts->chat && chatParts->chat->chatConversationManager.isTemporaryChat.value();
+    return chatParts->chat && chatParts->chat->chatConversationManager().isTemporaryChat.value();
   };
   d.endTemporaryChat = [chatParts] {
-    if (chatParts->chat) chatParts->chat->chatConversationManager.isTemporaryChat.send(false);
+    if (chatParts->chat) chatParts->chat->chatConversationManager().isTemporaryChat.send(false);
   };
   d.sentUserMessage = [chatParts](const models::Message& message) {
-    if (chatParts->chat) chatParts->chat->chatConversationManager.sentUserMessage.send(message);
+    if (chatParts->chat) chatParts->chat->chatConversationManager().sentUserMessage.send(message);
   };
   d.requestReload = [session] { session->reloadData.send(true); };
   d.showAgeVerification = &session->showAgeVerification;

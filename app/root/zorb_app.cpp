@@ -363,7 +363,7 @@ chat::ChatViewModel* ZorbApp::chat() const { return parts_->chat ? parts_->chat-
 
 chat::ConversationsManager* ZorbApp::conversations() const {
   chat::ChatViewModel* chat = this->chat();
-  return chat ? chat->conversationsManager.get() : nullptr;
+  return chat ? chat->conversationsManager().get() : nullptr;
 }
 
 input::CompositionManager* ZorbApp::composer() const { return parts_->chat ? parts_->chat->composer.get() : nullptr; }

@@ -74,9 +74,9 @@ void EmailVerificationServices::connectChat(const std::shared_ptr<chat::AppViewM
       return [sub] { sub->cancel(); };
     };
   }
-  if (!startNewConversation && chat.conversationsManager) {
-    std::weak_ptr<chat::SidebarsManager> sidebars = chat.sidebarsManager;
-    std::weak_ptr<chat::ConversationsManager> store = chat.conversationsManager;
+  if (!startNewConversation && chat.conversationsManager()) {
+    std::weak_ptr<chat::SidebarsManager> sidebars = chat.sidebarsManager();
+    std::weak_ptr<chat::ConversationsManager> store = chat.conversationsManager();
     startNewConversation = [sidebars, store] {
       if (auto s = sidebars.lock()) s->triggerDetentShown.send(chat::SidebarLayout::none);
       auto manager = store.lock();

@@ -155,7 +155,8 @@ TEST_F(ComposerAttachmentsSendTest, APhotoPickedInTheSupplementaryPanelIsAttache
   ASSERT_TRUE(recent[0].thumbnail);
   EXPECT_EQ(recent[0].item.itemIdentifier, library_->assets().back().localIdentifier) << "newest first";
 
-  auto toolbar = chat_->toolbarViewModel ? std::static_pointer_cast<ToolbarViewModel>(chat_->toolbarViewModel) : nullptr;
+  auto toolbar =
+      chat_->toolbarViewModel() ? std::static_pointer_cast<ToolbarViewModel>(chat_->toolbarViewModel()) : nullptr;
   ASSERT_TRUE(toolbar);
   toolbar->setPresentingSupplementary(true);
   ui::TestApp app;

@@ -74,8 +74,8 @@ TEST_F(SharedConversationTest, LoadsIntoItsOwnStoreThenContinuesAsTheUsersCopy) 
   auto shared = make(link);
   complete(shared->load());
   ASSERT_TRUE(shared->finishedLoadingConversation.value());
-  auto& privateStore = shared->chat()->conversationsManager->list();
-  EXPECT_TRUE(shared->chat()->chatConversationManager.isSharedConversationView);
+  auto& privateStore = shared->chat()->conversationsManager()->list();
+  EXPECT_TRUE(shared->chat()->chatConversationManager().isSharedConversationView);
   const models::Conversation loaded = privateStore.selectedConversation();
   EXPECT_GE(loaded.messages.size(), 2u);
   EXPECT_EQ(loaded.messages.front().message, "Tell me about tides");
@@ -248,7 +248,8 @@ TEST_F(SharedConversationTest, DrawsLoadingAndLoadedInFourLooks) {
     ASSERT_TRUE(transcript);
     auto rowsShown = [&] { return transcript->displayItems().size() == transcript->attachedCells().size(); };
     runUntil([&] { return !transcript->displayItems().empty() && rowsShown(); });
-    EXPECT_EQ(transcript->displayItems().size(), screen->chat()->conversationsManager->list().selectedConversation().messages.size())
+    EXPECT_EQ(transcript->displayItems().size(),
+              screen->chat()->conversationsManager()->list().selectedConversation().messages.size())
         << "the transcript made before the load shows the shared turns";
     ui::View* bar = app.find(ui::byId("sharedConversation.bar"));
     ASSERT_TRUE(bar);
