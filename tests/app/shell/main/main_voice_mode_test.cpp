@@ -64,6 +64,17 @@ TEST_F(MainVoiceModeTest, SlowEntryPointsWaitAndACloseDuringTheWaitCancelsTheSta
   EXPECT_TRUE(users->get(settings::lastUserVoiceModeSession));
 }
 
+TEST_F(MainVoiceModeTest, AStartStillWaitingWhenTheMainViewModelGoesIsDropped) {
+  auto model = makeModel();
+  model->voiceMode().startNewAudioConversation(VoiceModeEntryPoint::inputbar);
+  std::weak_ptr<MainViewModel> gone = model;
+  model.reset();
+  ASSERT_TRUE(gone.expired());
+  loop.advance(1s);
+  EXPECT_FALSE(voice) << "no voice session is made for a main screen that is gone";
+  EXPECT_TRUE(eventsNamed("voice_mode_start_call").empty());
+}
+
 TEST_F(MainVoiceModeTest, ASecondStartForTheSameConversationKeepsTheSession) {
   auto model = makeModel();
   selectSaved("c1");
