@@ -47,7 +47,7 @@ shell::navigation::SupplementaryWindowDependencies supplementaryWindowDependenci
   d.panel.credentials = [session] { return session->credentials.value(); };
   d.panel.event = parts.event;
   d.panel.showCustomizeZorb = [weak = std::weak_ptr<shell::MainViewModel>(main)] {
-    if (auto m = weak.lock()) m->showCustomizeZorb.send(std::monostate{});
+    if (auto m = weak.lock()) m->presentation().showCustomizeZorb().send(std::monostate{});
   };
   d.textSize = shell::textSizeOverride(main->userManager());
   d.selectedConversationID = [store = chat.conversationsManager()] {
@@ -123,7 +123,8 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
     // A new conversation asked for from the sidebar during voice mode
     // starts a new voice conversation.
     s.startNewAudioConversation = [weak = std::weak_ptr<shell::MainViewModel>(model)] {
-      if (auto main = weak.lock()) main->startNewAudioConversation(voice::VoiceModeEntryPoint::newConversation);
+      if (auto main = weak.lock())
+        main->voiceMode().startNewAudioConversation(voice::VoiceModeEntryPoint::newConversation);
     };
     s.showTasks = [tasks = std::weak_ptr<shell::tasks::TasksManager>(chatParts->tasks)] {
       if (auto manager = tasks.lock()) manager->showTasks.send(std::monostate{});

@@ -1,5 +1,5 @@
-// The main view model's age check before an 18+ companion.
-#include "app/shell/main/main_view_model.h"
+#include "app/shell/main/companion_age_gate.h"
+
 #include "platform/runtime/publisher_values.h"
 
 namespace zorb::shell {
@@ -26,27 +26,45 @@ std::string_view ageVerificationSourceName(AgeVerificationSource source) {
   return "banner";
 }
 
-runtime::Task<void> MainViewModel::verifyAgeForCompanion(AgeVerificationSource source) {
-  deps_.loop->assertCurrent();
-  auto users = deps_.userManager;
+session::ShowAgeVerificationOptions accountAgeVerificationOptions() {
+  session::ShowAgeVerificationOptions options = companionAgeVerificationOptions();
+  options.minimumAge = 0;
+  options.errorTitle = "Verification failed";
+  options.errorMessage = "Based on the information you provided, you cannot use Zorb";
+  return options;
+}
+
+runtime::Task<void> CompanionAgeGate::askAccountBirthYear() {
+  auto users = context_.deps().userManager;
+  auto* prompt = context_.deps().showAgeVerification;
+  if (!users || !prompt || prompt->receiverCount() == 0) co_return;
+  auto answers = runtime::values(users->didSetBirthYear);
+  prompt->send(accountAgeVerificationOptions());
+  (void)co_await answers.next();
+}
+
+runtime::Task<void> CompanionAgeGate::verifyAgeForCompanion(AgeVerificationSource source) {
+  context_.loop().assertCurrent();
+  auto users = context_.deps().userManager;
   if (!users || users->knownBirthYear()) co_return;
-  auto* prompt = deps_.showAgeVerification;
+  auto* prompt = context_.deps().showAgeVerification;
   // A request nobody receives shows no prompt, so no answer would ever end
   // the wait: the check ends at once and the user stays unverified.
   if (!prompt || prompt->receiverCount() == 0) {
-    log("Companion age check with nothing to show the birth-year prompt: not verified", telemetry::LogLevel::warning);
+    context_.log("Companion age check with nothing to show the birth-year prompt: not verified",
+                 telemetry::LogLevel::warning);
     co_return;
   }
-  ageVerificationSource.send(source);
+  ageVerificationSource_.send(source);
   // Listening before asking: an answer given at once still ends the wait.
   auto answers = runtime::values(users->didSetBirthYear);
   prompt->send(companionAgeVerificationOptions());
   (void)co_await answers.next();
 }
 
-void MainViewModel::handleBirthYearSet() {
-  deps_.loop->assertCurrent();
-  ageVerificationSource.send(std::nullopt);
+void CompanionAgeGate::handleBirthYearSet() {
+  context_.loop().assertCurrent();
+  ageVerificationSource_.send(std::nullopt);
 }
 
 }  // namespace zorb::shell
