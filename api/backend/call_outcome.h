@@ -5,9 +5,11 @@
 //
 // Plain value; the threading rules are those of its value type.
 //
-//   CallOutcome<std::string> id = co_await backend->createAnonUser(publicKey);
+//   CallOutcome<std::string> id = co_await backend->signIn().createAnonUser(publicKey);
 //   if (!id.ok()) return toError(id.error());
 #pragma once
+
+#include <variant>
 
 #include "api/backend/backend_error.h"
 #include "platform/runtime/result.h"
@@ -16,5 +18,8 @@ namespace zorb::backend {
 
 template <class T>
 using CallOutcome = Result<T, BackendError>;
+
+// The value of an operation that returns nothing.
+using Done = std::monostate;
 
 }  // namespace zorb::backend

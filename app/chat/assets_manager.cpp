@@ -288,7 +288,7 @@ runtime::Task<void> AssetsManager::uploadTask(std::weak_ptr<AssetsManager> weak,
       co_return;
     }
   }
-  auto upload = backend->uploadFile(fileName, type.mimeType(), std::string(data.begin(), data.end()), false, false);
+  auto upload = backend->conversations().uploadFile(fileName, type.mimeType(), std::string(data.begin(), data.end()), false, false);
   auto outcome = co_await std::move(upload);
   auto self = weak.lock();
   if (!self) co_return;

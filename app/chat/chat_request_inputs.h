@@ -1,8 +1,11 @@
-// ChatViewModel::ChatRequestInputs: what a send or a regeneration has worked
-// out when it builds its request (the conversation and message ids, the
-// model, the tools, the metadata dictionary), read by the request builder and
-// the analytics of a send. Kept out of chat_view_model.h so the screens that
-// include the view model do not compile the JSON library.
+// ChatRequestInputs: what a send or a regeneration has worked out when it
+// builds its request (the conversation and message ids, the model, the
+// tools, the metadata dictionary), read by the request builder of
+// `ReplyStreamStarter` and the analytics of a send. Kept out of
+// chat_view_model.h so the screens that include the view model do not
+// compile the JSON library.
+//
+// A plain value; made and read on the main loop.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/chat/chat_view_model.h"
+#include "app/models/composition.h"
+#include "app/models/zorb_language_model.h"
 #include "platform/foundation/json_document.h"
 
 namespace zorb::chat {
 
-struct ChatViewModel::ChatRequestInputs {
+struct ChatRequestInputs {
   std::string conversationLocalID;
   std::string conversationID;
   std::string userMessageLocalID;

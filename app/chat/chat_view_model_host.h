@@ -1,4 +1,5 @@
-// ChatViewModelHost: what the chat view model needs of the app around it that
+// ChatViewModelHost: what the chat view model and its pieces (the turn
+// pieces, `ChatAnalytics`, the hydration) need of the app around it that
 // lives above the conversation subsystem: the app log and analytics, the
 // feature-flag gates and parameter stores, the attachment store, the main
 // screen's companion state and the server environment.
@@ -10,7 +11,7 @@
 // and `parameter`, which may be called from any thread.
 //
 //   class AppChatHost : public chat::ChatViewModelHost { ... };
-//   auto viewModel = ChatViewModel::create(loop, host, store, ...);
+//   auto viewModel = ChatViewModel::create({.loop = loop, .host = host, ...});
 #pragma once
 
 #include <cstdint>

@@ -65,11 +65,11 @@ runtime::Task<void> ConversationHistory::fetchPage(std::weak_ptr<ConversationHis
   std::optional<std::vector<Conversation>> pinned;
   std::optional<Page> page;
   if (!pageToken && pinnedFirst) {
-    Page starred = co_await backend->listConversations(pageSize, std::nullopt, true);
+    Page starred = co_await backend->conversations().listConversations(pageSize, std::nullopt, true);
     if (starred.ok()) pinned = std::move(starred.value().conversations);
-    page.emplace(co_await backend->listConversations(pageSize, std::nullopt, false));
+    page.emplace(co_await backend->conversations().listConversations(pageSize, std::nullopt, false));
   } else {
-    page.emplace(co_await backend->listConversations(pageSize, pageToken,
+    page.emplace(co_await backend->conversations().listConversations(pageSize, pageToken,
                                                      pinnedFirst ? std::optional<bool>(false) : std::nullopt));
   }
 
@@ -152,7 +152,7 @@ runtime::Task<void> ConversationHistory::reloadFirstPage(std::weak_ptr<Conversat
     if (auto history = weak.lock()) history->failFetch("reload", noBackendError(), noBackendError().message());
     co_return;
   }
-  Page page = co_await backend->listConversations(pageSize, std::nullopt, std::nullopt);
+  Page page = co_await backend->conversations().listConversations(pageSize, std::nullopt, std::nullopt);
   auto history = weak.lock();
   if (!history) co_return;
   if (!page.ok()) {
@@ -195,7 +195,7 @@ runtime::Task<void> ConversationHistory::fetchNewest(std::weak_ptr<ConversationH
   std::shared_ptr<backend::ZorbBackendProtocol> backend;
   if (auto history = weak.lock()) backend = history->context_->backend();
   if (!backend) co_return;
-  Page page = co_await backend->listConversations(1, std::nullopt, std::nullopt);
+  Page page = co_await backend->conversations().listConversations(1, std::nullopt, std::nullopt);
   auto history = weak.lock();
   if (!history || !page.ok() || page.value().conversations.empty()) co_return;
 
@@ -221,7 +221,7 @@ runtime::Task<Result<void>> ConversationHistory::deleteHistory(std::weak_ptr<Con
     backend = history->context_->backend();
   }
   if (!backend) co_return noBackendError();
-  auto done = co_await backend->softDeleteAllConversations();
+  auto done = co_await backend->conversations().softDeleteAllConversations();
   if (!done.ok()) co_return backend::toError(done.error());
   co_return Result<void>();
 }

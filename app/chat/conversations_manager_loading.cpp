@@ -68,7 +68,7 @@ runtime::Task<Result<void>> ConversationsManager::loadConversation(std::string c
   auto api = context_->backend();
   if (!api) co_return Error("chat", "No backend to load conversation " + conversationID);
   auto self = shared_from_this();  // the store stays for the merge below
-  auto outcome = co_await api->getConversation(conversationID);
+  auto outcome = co_await api->conversations().getConversation(conversationID);
   if (!outcome.ok()) co_return backendFailure(outcome.error());
   const Conversation& remote = outcome.value();
 

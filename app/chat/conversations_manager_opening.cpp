@@ -206,7 +206,7 @@ runtime::Task<Result<void>> fetchCompanions(std::weak_ptr<ConversationsManager> 
   std::shared_ptr<backend::ZorbBackendProtocol> backend;
   if (auto store = weak.lock()) backend = store->context().backend();
   if (!backend) co_return Error("backend", "no session to send the request with");
-  auto fetched = co_await backend->getCompanionConversations();
+  auto fetched = co_await backend->companions().getCompanionConversations();
   if (!fetched.ok()) co_return backend::toError(fetched.error());
   auto store = weak.lock();
   if (!store) co_return Result<void>();

@@ -58,7 +58,7 @@ runtime::Task<void> ConversationsManager::setPinned(std::string conversationID, 
   auto api = context_->backend();
   if (!api) co_return;
   std::weak_ptr<ConversationsManager> weak = weak_from_this();
-  auto outcome = co_await api->updateConversationFromStore(conversationID, pinned);
+  auto outcome = co_await api->conversations().updateConversationFromStore(conversationID, pinned);
   auto self = weak.lock();
   if (!self) co_return;
   if (!outcome.ok()) {

@@ -58,7 +58,7 @@ runtime::Task<void> HydrationManager::load(std::string conversationID, std::vect
     for (const auto& id : ids) messages[id] = error;
     co_return;
   }
-  auto loaded = co_await backend->loadResponses(conversationID, ids);
+  auto loaded = co_await backend->conversations().loadResponses(conversationID, ids);
   if (loaded.ok()) {
     auto& found = loaded.value();
     std::vector<std::string> localIDs;

@@ -1,7 +1,7 @@
 // How the chat describes a message to analytics: the query type of a reply
 // or of what the user sends, its attachments, and the property sets of the
-// received, seen, lingered and sent events. The chat view model records the
-// events (chat_view_model_analytics.cpp); this file only builds their
+// received, seen, lingered and sent events. `ChatAnalytics` records the events
+// (chat_analytics.h); this file only builds their
 // properties, as JSON objects whose null values are sent as nulls.
 //
 // Pure functions; any thread.

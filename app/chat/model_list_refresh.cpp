@@ -72,9 +72,9 @@ models::AvailableModels availableModelsFromResponse(const models::AvailableModel
   return available;
 }
 
-runtime::Task<bool> refreshModelList(backend::ZorbBackendProtocol& backend, UserStateSource& user,
+runtime::Task<bool> refreshModelList(backend::AssistantProcedures& assistant, UserStateSource& user,
                                      ModelSelection& selection, ModelChoiceContext context) {
-  auto outcome = co_await backend.getModels();
+  auto outcome = co_await assistant.getModels();
   if (!outcome) {
     emit(context, "Could not refresh the model list: " + backend::readableDescription(outcome.error()), telemetry::LogLevel::error);
     co_return false;

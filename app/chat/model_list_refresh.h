@@ -16,14 +16,14 @@
 //
 // Runs on the main loop; the refresh is a task on it.
 //
-//   co_await refreshModelList(backend, *userManager, *selection, {.backendModelsGate = true, .signedIn = true});
+//   co_await refreshModelList(backend->assistant(), *userManager, *selection, {.backendModelsGate = true, .signedIn = true});
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "api/backend/backend_error.h"
-#include "api/backend/zorb_backend_protocol.h"
+#include "api/backend/procedures/assistant_procedures.h"
 #include "app/chat/model_selection.h"
 #include "app/chat/user_state_source.h"
 #include "app/models/analytics_config.h"
@@ -50,7 +50,7 @@ models::AvailableModels availableModelsFromResponse(const models::AvailableModel
                                                     const ModelChoiceContext& context);
 
 // True when a non-empty list was published.
-runtime::Task<bool> refreshModelList(backend::ZorbBackendProtocol& backend, UserStateSource& user,
+runtime::Task<bool> refreshModelList(backend::AssistantProcedures& assistant, UserStateSource& user,
                                      ModelSelection& selection, ModelChoiceContext context);
 
 }  // namespace zorb::chat

@@ -10,8 +10,8 @@
 // Threading: one pulling task at a time. Ownership: adapters hold the call's
 // stream; dropping the adapter ends the call.
 //
-//   auto stream = backend->consumeAddResponseStream(sequence, "add_response", "chat");
-//   auto chunks = chunkStreamOf(backend->replyChunks(stream));
+//   auto stream = backend->replies().consumeAddResponseStream(sequence, "add_response", "chat");
+//   auto chunks = chunkStreamOf(backend->replies().replyChunks(stream));
 //   while (auto chunk = co_await chunks->next()) { ... }
 #pragma once
 

@@ -144,7 +144,7 @@ runtime::Task<void> ConversationsManager::stopInflightResponses(std::string conv
   auto api = context_->backend();
   if (!api) co_return;
   std::weak_ptr<const StoreContext> weak = context_;
-  auto outcome = co_await api->stopConversationInflightResponses(conversationID);
+  auto outcome = co_await api->conversations().stopConversationInflightResponses(conversationID);
   auto context = weak.lock();
   if (!outcome.ok() && context) {
     context->log("Failed to stop inflight response: " + backend::defaultDescription(outcome.error()), LogLevel::error);
@@ -244,7 +244,7 @@ void ConversationsManager::generateTitleIfFirstExchange(const std::string& conve
   if (!api) return;
   auto body = [](std::weak_ptr<ConversationsManager> weak, std::shared_ptr<backend::ZorbBackendProtocol> api,
                  std::string conversationID, std::optional<std::string> leaf) -> runtime::Task<void> {
-    auto title = co_await api->generateTitle(conversationID, leaf);
+    auto title = co_await api->conversations().generateTitle(conversationID, leaf);
     if (!title.ok()) co_return;
     if (auto store = weak.lock()) store->applyStreamedTitle(conversationID, title.value());
   };

@@ -73,7 +73,7 @@ ConversationViewController::ConversationViewController(Dependencies d)
   activityIndicator_->hidesWhenStopped = true;
   // The scroll model's commands (the jump button's scroll to the end) work
   // on this transcript's scroll view.
-  scroll_ = chatViewModel_->zorbScrollViewModel;
+  scroll_ = chatViewModel_->zorbScrollViewModel();
   lendsScrollView_ = d.lendsScrollView;
   presentsSources_ = d.presentsSources;
   if (d.lendsScrollView) scroll_->lendScrollView(scrollView_);
@@ -94,7 +94,7 @@ std::shared_ptr<MessageCell> ConversationViewController::makeDefaultCell(const s
 }
 
 bool ConversationViewController::companionSelected() const {
-  return chatViewModel_->conversationsManager->list().selectedCompanionID().value().has_value();
+  return chatViewModel_->conversationsManager()->list().selectedCompanionID().value().has_value();
 }
 
 const std::vector<models::Message>& ConversationViewController::messages() const {
@@ -110,7 +110,7 @@ void ConversationViewController::viewDidLoad() {
   auto presence = [weak](const auto&) {
     if (auto self = weak.lock()) self->updateScrollViewPresence();
   };
-  cancellables_.push_back(chatViewModel_->showCharactersChanged.sink(presence));
+  cancellables_.push_back(chatViewModel_->showCharactersChanged().sink(presence));
   cancellables_.push_back(mainViewModel_->isVoicePresented.removeDuplicates().sink(presence));
   cancellables_.push_back(mainViewModel_->rightbarShownPercent.removeDuplicates().sink(presence));
   if (observeSettings_) {
@@ -208,7 +208,7 @@ void ConversationViewController::dismissKeyboard() {
     return;
   }
   for (auto& [id, cell] : messageLocalIDToCell_) (void)cell->view().resignFirstResponder();
-  if (auto primary = mainViewModel_->primaryChat.lock()) primary->compositionManager->becomeFirstResponder(false);
+  if (auto primary = mainViewModel_->primaryChat.lock()) primary->compositionManager()->becomeFirstResponder(false);
 }
 
 std::shared_ptr<reply::ReplyServices> ConversationViewController::declarativeSheetServices() const {
@@ -284,21 +284,21 @@ void ConversationViewController::presentReportIssue(std::optional<models::Messag
   auto holder = std::make_shared<std::weak_ptr<ui::ViewController>>();
   ReportIssueSheetModel::Context context;
   context.loop = &loop_;
-  context.backend = chatViewModel_->zorbAPI ? chatViewModel_->zorbAPI->backend() : nullptr;
+  context.backend = chatViewModel_->zorbAPI() ? chatViewModel_->zorbAPI()->backend() : nullptr;
   context.logEvent = [weakChat](const std::string& name, const foundation::Json& properties,
                                 const telemetry::Trackers& trackers) {
     if (auto chat = weakChat.lock()) chat->host().logEvent(name, properties, trackers);
   };
-  context.didSendSurveyResults = &chatViewModel_->chatConversationManager.didSendSurveyResults;
+  context.didSendSurveyResults = &chatViewModel_->chatConversationManager().didSendSurveyResults;
   context.metadataSources = [weakChat] {
     ReportIssueSheetModel::MetadataSources sources;
     sources.localeRegion = regionOfLocale(foundation::FormatLocale::current().localeId);
     auto chat = weakChat.lock();
     if (!chat) return sources;
-    sources.conversationId = chat->conversationsManager->list().selectedConversation().conversationID;
-    if (chat->userManager) {
-      sources.modelId = chat->userManager->selectedModel.id;
-      if (chat->userManager->cachedProfile) sources.userId = chat->userManager->cachedProfile->userID;
+    sources.conversationId = chat->conversationsManager()->list().selectedConversation().conversationID;
+    if (chat->userManager()) {
+      sources.modelId = chat->userManager()->selectedModel.id;
+      if (chat->userManager()->cachedProfile) sources.userId = chat->userManager()->cachedProfile->userID;
     }
     return sources;
   };
@@ -326,9 +326,9 @@ void ConversationViewController::presentReportIssue(std::optional<models::Messag
 
 void ConversationViewController::setUpSubscriptions() {
   std::weak_ptr<ConversationViewController> weak = std::static_pointer_cast<ConversationViewController>(shared_from_this());
-  auto& hub = chatViewModel_->chatConversationManager;
-  auto& scroll = *chatViewModel_->zorbScrollViewModel;
-  auto& list = chatViewModel_->conversationsManager->list();
+  auto& hub = chatViewModel_->chatConversationManager();
+  auto& scroll = *chatViewModel_->zorbScrollViewModel();
+  auto& list = chatViewModel_->conversationsManager()->list();
 
   cancellables_.push_back(mainViewModel_->isVoicePresented.sink([weak](bool voice) {
     auto self = weak.lock();
@@ -376,7 +376,7 @@ void ConversationViewController::setUpSubscriptions() {
   cancellables_.push_back(hub.showReportIssue.sink([weak](const auto& request) {
     if (auto self = weak.lock()) self->presentReportIssue(request.first, request.second);
   }));
-  cancellables_.push_back(chatViewModel_->navigationBarViewModel.navigationBarTotalContentWithSafeAreaSize.sink(
+  cancellables_.push_back(chatViewModel_->navigationBarViewModel().navigationBarTotalContentWithSafeAreaSize.sink(
       [weak](const std::optional<ui::Size>& size) {
         if (auto self = weak.lock()) self->setNavigationBarHeight(size ? size->height : 0);
       }));
@@ -409,7 +409,7 @@ void ConversationViewController::setUpSubscriptions() {
                                 }));
   }
   if (presentsSources_) {
-    cancellables_.push_back(chatViewModel_->conversationsManager->channels().openSources().sink(
+    cancellables_.push_back(chatViewModel_->conversationsManager()->channels().openSources().sink(
         [weak](const chat::SourcesIDWrapper& request) {
           if (auto self = weak.lock()) self->presentSources(request);
         }));

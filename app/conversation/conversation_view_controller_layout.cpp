@@ -49,7 +49,8 @@ std::shared_ptr<MessageCell> ConversationViewController::cellFor(const DisplayIt
   const bool companion = companionSelected();
   const bool shared = conversation_ && conversation_->shareLinkID.has_value();
   if (isReply(message)) {
-    const std::optional<std::string> companionName = chatViewModel_->conversationsManager->list().selectedCompanionID().value();
+    const std::optional<std::string> companionName =
+        chatViewModel_->conversationsManager()->list().selectedCompanionID().value();
     ZorbMessageCellViewModel vm(message, count, companionName, index,
                                 !companion && !all.empty() && all.back().localID == message.localID,
                                 mainViewModel_->isVoicePresented.value(), shared);
@@ -288,7 +289,7 @@ void ConversationViewController::updateVisibleCells(const std::unordered_set<std
     if (row.isMessage()) {
       const models::Message& m = all[row.index];
       if (isReply(m) && !messageLocalIDToCell_.contains(m.localID) &&
-          !chatViewModel_->newContentLoader->cached(m.localID, m.message)) {
+          !chatViewModel_->newContentLoader()->cached(m.localID, m.message)) {
         if (rerendering_.insert(m.localID).second) evicted.push_back(&m);
         continue;
       }
@@ -322,7 +323,7 @@ void ConversationViewController::parseMarkdownAndLoadCells(const std::vector<con
   std::vector<std::string> ids;
   ids.reserve(toCompute.size());
   for (const models::Message* m : toCompute) ids.push_back(m->localID);
-  auto& loader = chatViewModel_->newContentLoader;
+  auto& loader = chatViewModel_->newContentLoader();
   std::vector<const models::Message*> pending;
   for (const models::Message* m : toCompute) {
     if (!isReply(*m)) continue;
@@ -393,7 +394,7 @@ void ConversationViewController::prefetchPageAbove(std::size_t loadedCount) {
   const long first = count - static_cast<long>(loadedCount) - n;
   const long last = count - static_cast<long>(loadedCount) - 1;
   if (first < 0 || first >= last) return;
-  auto& loader = chatViewModel_->newContentLoader;
+  auto& loader = chatViewModel_->newContentLoader();
   const bool companion = companionSelected();
   for (long i = first; i <= last; ++i) {
     const DisplayItem& row = displayItems_[static_cast<std::size_t>(i)];

@@ -98,7 +98,7 @@ void ConversationViewController::updateBottomInsets(const appui::KeyboardObserve
     const double shift =
         sentUserMessage_ ? std::max(0.0, keyboardHeight_ - (contentHeight - contentTotalHeight_))
                          : std::max(0.0, keyboardHeight_ - std::max(0.0, scrollView_->bounds().height() - contentHeight));
-    const bool editing = chatViewModel_->compositionManager->editingMessageLocalID().value().has_value();
+    const bool editing = chatViewModel_->compositionManager()->editingMessageLocalID().value().has_value();
     animate(timing, [this, inset, shift, editing] {
       auto insets = scrollView_->contentInset();
       insets.bottom = inset;
@@ -145,7 +145,7 @@ void ConversationViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
     updateVisibleCells(nullptr, false);
   }
   updateIsAtBottom();
-  chatViewModel_->zorbScrollViewModel->contentOffset.send(scrollView.contentOffset());
+  chatViewModel_->zorbScrollViewModel()->contentOffset.send(scrollView.contentOffset());
 }
 
 void ConversationViewController::scrollViewWillBeginDragging(ui::ScrollView&) {

@@ -20,14 +20,14 @@ std::shared_ptr<JumpDownModel> JumpDownModel::create(runtime::MainLoop& loop, st
                                                      bool inlineFollowUps) {
   auto model = std::shared_ptr<JumpDownModel>(new JumpDownModel(chat, inlineFollowUps));
   std::weak_ptr<JumpDownModel> weak = model;
-  auto& scroll = *chat->zorbScrollViewModel;
+  auto& scroll = *chat->zorbScrollViewModel();
   model->cancellables_.push_back(scroll.isAtBottom.removeDuplicates().sink([weak](bool v) {
     if (auto self = weak.lock()) self->isAtBottom.send(v);
   }));
   model->cancellables_.push_back(scroll.stickToBottom.removeDuplicates().sink([weak](bool v) {
     if (auto self = weak.lock()) self->stickToBottom.send(v);
   }));
-  auto& list = chat->conversationsManager->list();
+  auto& list = chat->conversationsManager()->list();
   model->isConversationEmpty.send(list.selectedConversation().messages.empty());
   model->cancellables_.push_back(
       list.selectedConversationChanged().throttle(100ms, loop, true).sink([weak](const models::Conversation& c) {
@@ -39,7 +39,7 @@ std::shared_ptr<JumpDownModel> JumpDownModel::create(runtime::MainLoop& loop, st
 
 void JumpDownModel::jump() {
   ZORB_ASSERT_UI_THREAD();
-  auto& scroll = *chat_->zorbScrollViewModel;
+  auto& scroll = *chat_->zorbScrollViewModel();
   scroll.stickToBottom.send(true);
   scroll.allowContentSizeChanges.send(true);
   scroll.allowContentUpdates.send(true);

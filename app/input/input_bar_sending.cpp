@@ -65,7 +65,7 @@ void InputBarSending::log(std::string_view line, LogLevel level) const {
 
 bool InputBarSending::isGenerating() const {
   if (!chat_) return false;
-  auto& store = *chat_->conversationsManager;
+  auto& store = *chat_->conversationsManager();
   const auto selected = store.list().selectedConversationLocalID().value();
   const auto generating = store.tasks().generatingConversationLocalIDs().value();
   return std::find(generating.begin(), generating.end(), selected) != generating.end();
@@ -94,7 +94,7 @@ void InputBarSending::buttonPressed() {
 }
 
 bool InputBarSending::isCompanionConversation() const {
-  return chat_ && chat_->conversationsManager->list().selectedCompanionID().value().has_value();
+  return chat_ && chat_->conversationsManager()->list().selectedCompanionID().value().has_value();
 }
 
 void InputBarSending::returnPressed() {
@@ -172,7 +172,7 @@ void InputBarSending::sendComposition() {
   models::Composition copy = composer_->composition();
   composer_->resetComposition();
   if (!chat_) return;
-  chat_->willSendComposition.send(std::monostate{});
+  chat_->willSendComposition().send(std::monostate{});
   runtime::spawnDetached(loop_, chat_->sendComposition(std::move(copy), showTypeaheads_));
 }
 
@@ -181,7 +181,7 @@ void InputBarSending::stop() {
   if (!chat_) return;
   auto chat = chat_;
   loop_.async([chat] {
-    const auto conversation = chat->conversationsManager->list().selectedConversation();
+    const auto conversation = chat->conversationsManager()->list().selectedConversation();
     runtime::spawnDetached(chat->loop(),
                            chat->cancelInflightMessageForCurrentConversation(conversation.conversationID,
                                                                              conversation.localID));

@@ -86,11 +86,11 @@ runtime::Task<Result<std::vector<models::Typeahead>>> TypeaheadsManager::askProv
   auto backend = services_.backend ? services_.backend() : nullptr;
   if (!backend) co_return Error("TypeaheadsManager", "No backend for typeaheads");
   if (config_.provider == models::TypeaheadsConfig::Provider::zorb) {
-    auto outcome = co_await backend->getSuggestions(text, static_cast<int>(kMaxSuggestions), config_.includeAnswers);
+    auto outcome = co_await backend->suggestions().getSuggestions(text, static_cast<int>(kMaxSuggestions), config_.includeAnswers);
     if (!outcome) co_return Error("BackendError", backend::readableDescription(outcome.error()));
     co_return std::move(outcome).value().typeaheads;
   }
-  auto web = co_await backend->fetchWebSuggestions(text, services_.region, languageCode());
+  auto web = co_await backend->suggestions().fetchWebSuggestions(text, services_.region, languageCode());
   if (!web) co_return web.error();
   co_return std::move(web).value().typeaheads;
 }

@@ -2,7 +2,7 @@
 // the reply it answers, the text and files, the model, and every switch of
 // the turn. The backend turns it into the wire request of an add-response
 // call, or of the create-conversation call of a companion's first message,
-// and sends it (`ZorbBackendProtocol::addResponse`,
+// and sends it (`ReplyProcedures::addResponse`,
 // `createConversationAndRespond`).
 //
 // Plain value; any thread.

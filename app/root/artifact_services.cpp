@@ -20,7 +20,7 @@ runtime::Task<backend::CallOutcome<models::CodeRunResult>> runCodeWith(
   if (!backend) {
     co_return backend::CallOutcome<models::CodeRunResult>(backend::BackendError(std::string("Not signed in")));
   }
-  co_return co_await backend->runCode(std::move(request));
+  co_return co_await backend->assistant().runCode(std::move(request));
 }
 
 }  // namespace

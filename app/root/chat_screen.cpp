@@ -132,7 +132,7 @@ conversation::screen::SharedConversationModel::Dependencies sharedConversationDe
           .alerts = parts.alerts,
           .scrollMainTranscriptToBottom =
               [main] {
-                if (auto chat = main.lock()) chat->zorbScrollViewModel->scrollToBottomThrottle.send(std::monostate{});
+                if (auto chat = main.lock()) chat->zorbScrollViewModel()->scrollToBottomThrottle.send(std::monostate{});
               }};
 }
 

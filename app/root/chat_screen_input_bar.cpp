@@ -47,7 +47,7 @@ ui::Node composer(const ChatScreenParts& parts, const std::shared_ptr<input::Inp
                                   .gate = parts.checkGate,
                                   .enableDictation = parts.mic != nullptr,
                                   .voiceModeEntryEnabled = true,
-                                  .isTemporaryChat = parts.chat->chatConversationManager.isTemporaryChat.value(),
+                                  .isTemporaryChat = parts.chat->chatConversationManager().isTemporaryChat.value(),
                                   .companionName = std::move(companionName),
                                   .toolbar = parts.toolbar};
   c.modelSelector = modelSelectorEnvironment(parts);
@@ -65,7 +65,7 @@ ui::Node typeaheadsRow(const ChatScreenParts& parts, const models::Typeaheads& t
                                      .send = [weakChat, loop](models::Composition composition) {
                                        auto chat = weakChat.lock();
                                        if (!chat) return;
-                                       chat->willSendComposition.send({});
+                                       chat->willSendComposition().send({});
                                        runtime::spawnDetached(*loop, chat->sendComposition(std::move(composition), true));
                                      },
                                      .config = parts.toolbar->typeaheadsManager
@@ -123,7 +123,7 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
     }));
   }
   e.isTranscribing = &b->transcribing;
-  e.isTemporaryChat = &parts.chat->chatConversationManager.isTemporaryChat;
+  e.isTemporaryChat = &parts.chat->chatConversationManager().isTemporaryChat;
   e.typeaheads = &composition.typeaheads();
   e.composerText = &field.currentText;
   std::weak_ptr<input::CompositionManager> weakComposer = parts.composer;
@@ -140,7 +140,7 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
   e.resignComposer = [weakComposer] {
     if (auto c = weakComposer.lock()) c->resizableTextFieldModel().becomeFirstResponder.send(false);
   };
-  chat::ConversationsManager& store = *parts.chat->conversationsManager;
+  chat::ConversationsManager& store = *parts.chat->conversationsManager();
   b->subscriptions.push_back(store.list().selectedConversationLocalID().sink([b](const std::string& id) {
     if (b->selected.value() != id) b->selected.send(id);
   }));
@@ -184,7 +184,7 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
   // follows the selection itself: a chat opened on the companions page
   // changes nothing else the bar around it follows.
   e.companionComposer = [parts, sending](input::CredentialsKind credentials) {
-    const auto& list = parts.chat->conversationsManager->list();
+    const auto& list = parts.chat->conversationsManager()->list();
     runtime::Publisher<std::optional<std::string>> selected(list.selectedCompanionID());
     return Component([parts, sending, credentials, selected, now = list.selectedCompanionID().value()](ui::BuildContext& ctx) {
       auto companionID = ctx.state<std::optional<std::string>>(now);

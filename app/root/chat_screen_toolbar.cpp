@@ -118,7 +118,7 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
       .loop = loop,
       .toolbar = parts.toolbar,
       .content = view,
-      .selectedConversationChanged = parts.chat->conversationsManager->list().selectedConversationChanged()});
+      .selectedConversationChanged = parts.chat->conversationsManager()->list().selectedConversationChanged()});
 }
 
 }  // namespace zorb::root

@@ -178,13 +178,13 @@ void AppCompanionCalls::build() {
       return main->conversationsManager()->list().selectedConversation().conversationID;
     };
     services.closeAudioMode = [mainOf, self] {
-      if (auto main = mainOf()) main->closeAudioMode(self->selected().has_value());
+      if (auto main = mainOf()) main->voiceMode().closeAudioMode(self->selected().has_value());
     };
     services.finishVoiceConversation = [mainOf] {
-      if (auto main = mainOf()) main->finishVoiceConversation(false);
+      if (auto main = mainOf()) main->voiceMode().finishVoiceConversation(false);
     };
     services.beginAudioConversation = [mainOf](std::optional<voice::VoiceModeEntryPoint> entry, std::string source) {
-      if (auto main = mainOf()) main->beginAudioConversation(entry, source);
+      if (auto main = mainOf()) main->voiceMode().beginAudioConversation(entry, source);
     };
   }
   if (s.parts.viewModel) services.featureFlagsUpdated = runtime::Publisher<std::monostate>(s.parts.viewModel->featureFlagsUpdated);

@@ -55,35 +55,35 @@ companions::CompanionsContainerServices containerServices(const std::shared_ptr<
   std::weak_ptr<shell::MainViewModel> weak = main;
   std::weak_ptr<AppCompanionCalls> weakCalls = calls;
   s.loop = &main->loop();
-  s.isCharacterPresented = &main->isCharacterPresented;
-  s.isCharactersGridPresented = &main->isCharactersGridPresented;
-  s.isFullscreenModeEnabled = &main->isFullscreenModeEnabled;
+  s.isCharacterPresented = &main->presentation().isCharacterPresented();
+  s.isCharactersGridPresented = &main->presentation().isCharactersGridPresented();
+  s.isFullscreenModeEnabled = &main->presentation().isFullscreenModeEnabled();
   s.isFittingModeEnabled = [weak] {
     auto m = weak.lock();
-    return m && m->isFittingModeEnabled.value();
+    return m && m->presentation().isFittingModeEnabled().value();
   };
   s.selectedCompanion = [weak] {
     auto m = weak.lock();
-    return m ? avatarCharacter(m->selectedCompanion()) : std::nullopt;
+    return m ? avatarCharacter(m->companionSessions().selectedCompanion()) : std::nullopt;
   };
   if (auto store = main->conversationsManager()) {
     s.selectedCompanionID = runtime::Publisher<std::optional<std::string>>(store->list().selectedCompanionID());
   }
   s.avatarBeingLoaded = [weak] {
     auto m = weak.lock();
-    return m ? avatarCharacter(m->avatarBeingLoaded.value()) : std::nullopt;
+    return m ? avatarCharacter(m->companionSessions().avatarBeingLoaded().value()) : std::nullopt;
   };
   s.startCompanionCallByID = [weak](std::string id,
                                     models::CompanionPresentationSource source) -> runtime::Task<Result<void>> {
     auto m = weak.lock();
     if (!m) co_return Error("companions", "the main screen is gone");
-    co_return co_await m->startCompanionCallByID(std::move(id), std::nullopt, source);
+    co_return co_await m->companionSessions().startCompanionCallByID(std::move(id), std::nullopt, source);
   };
   s.startCompanionChatByID = [weak](std::string id,
                                     models::CompanionPresentationSource source) -> runtime::Task<Result<void>> {
     auto m = weak.lock();
     if (!m) co_return Error("companions", "the main screen is gone");
-    co_return co_await m->startCompanionChatByID(std::move(id), source);
+    co_return co_await m->companionSessions().startCompanionChatByID(std::move(id), source);
   };
   // Leaving the page leaves the companion conversation for the chat.
   s.exitCompanionConversation = [weak] {
@@ -91,9 +91,9 @@ companions::CompanionsContainerServices containerServices(const std::shared_ptr<
     if (m && m->conversationsManager()) m->conversationsManager()->list().selectCompanion(std::nullopt);
   };
   s.closeAudioMode = [weak](bool) {
-    if (auto m = weak.lock()) m->closeAudioMode(true);
+    if (auto m = weak.lock()) m->voiceMode().closeAudioMode(true);
   };
-  s.sidebars = main->sidebarsManager.get();
+  s.sidebars = main->sidebarsManager().get();
   auto users = main->userManager();
   std::weak_ptr<shell::UserManager> weakUsers = users;
   s.lastCompanion = [weakUsers]() -> std::optional<AvatarCharacter> {
@@ -129,7 +129,7 @@ companions::CompanionsContainerServices containerServices(const std::shared_ptr<
   };
   s.skipGridOnFirstSession = [weak] {
     auto m = weak.lock();
-    return m && m->gate("ios_skip_companion_grid_on_first_session");
+    return m && m->context().gate("ios_skip_companion_grid_on_first_session");
   };
   return s;
 }
@@ -184,12 +184,12 @@ class CompanionsPage final : public ui::ViewController {
   std::shared_ptr<const companions::CharactersViewDependencies> charactersDependencies() {
     auto d = std::make_shared<companions::CharactersViewDependencies>();
     shell::MainViewModel& main = *parts_.main;
-    d->isCharacterPresented = &main.isCharacterPresented;
-    d->isFullscreenModeEnabled = &main.isFullscreenModeEnabled;
-    d->isFittingModeEnabled = &main.isFittingModeEnabled;
-    d->isVoiceSettingsPresented = &main.isVoiceSettingsPresented;
-    d->disableHorizontalPaging = &main.sidebarsManager->disableHorizontalPaging;
-    d->pagerManager = main.horizontalPagerManager;
+    d->isCharacterPresented = &main.presentation().isCharacterPresented();
+    d->isFullscreenModeEnabled = &main.presentation().isFullscreenModeEnabled();
+    d->isFittingModeEnabled = &main.presentation().isFittingModeEnabled();
+    d->isVoiceSettingsPresented = &main.presentation().isVoiceSettingsPresented();
+    d->disableHorizontalPaging = &main.sidebarsManager()->disableHorizontalPaging;
+    d->pagerManager = main.horizontalPagerManager();
     std::weak_ptr<shell::MainViewModel> weak = parts_.main;
     d->selectedCompanionID = [weak]() -> std::optional<std::string> {
       auto m = weak.lock();
@@ -312,7 +312,8 @@ class CompanionsPage final : public ui::ViewController {
         }
       }
       if (m) {
-        if (auto loading = avatarCharacter(m->avatarBeingLoaded.value())) layers.loadingImage = loading->imageName;
+        if (auto loading = avatarCharacter(m->companionSessions().avatarBeingLoaded().value()))
+          layers.loadingImage = loading->imageName;
       }
       const ui::Window* window = ctx.window();
       const bool pad = window && window->windowTraits().userInterfaceIdiom == ui::UserInterfaceIdiom::pad;

@@ -324,7 +324,7 @@ std::shared_ptr<ui::ViewController> AppImageEngine::makeFeedPage() {
   page.setBars = [links](bool, bool, bool showNavigationBar) {
     auto l = links.lock();
     auto viewModel = l ? l->chat.lock() : nullptr;
-    auto* shown = viewModel ? &viewModel->navigationBarViewModel.showNavigationBar : nullptr;
+    auto* shown = viewModel ? &viewModel->navigationBarViewModel().showNavigationBar : nullptr;
     if (shown && shown->value() != showNavigationBar) shown->send(showNavigationBar);
   };
   if (auto* settings = parts_.settings) {
@@ -332,8 +332,8 @@ std::shared_ptr<ui::ViewController> AppImageEngine::makeFeedPage() {
   }
   // The chat's bars: the feed keeps clear of them.
   if (auto viewModel = links_->chat.lock()) {
-    page.navigationBarSize = &viewModel->navigationBarViewModel.navigationBarTotalContentSize;
-    if (auto toolbar = std::dynamic_pointer_cast<input::ToolbarViewModel>(viewModel->toolbarViewModel)) {
+    page.navigationBarSize = &viewModel->navigationBarViewModel().navigationBarTotalContentSize;
+    if (auto toolbar = std::dynamic_pointer_cast<input::ToolbarViewModel>(viewModel->toolbarViewModel())) {
       page.toolbarSize = &toolbar->toolbarImageControlsSize;
     }
   }

@@ -205,9 +205,11 @@ class AppImageEngine {
   std::unique_ptr<imagegen::ImageGenerationManager> manager_;
   std::shared_ptr<imagegen::ImageInputEngine> input_;
   // The photo library of the camera-roll strip ($ZORB_PHOTO_LIBRARY or the
-  // home's) and its one model.
-  std::unique_ptr<runtime::ThreadPool> pool_;
+  // home's), the thread its reads and saves run on, and the strip's model.
+  // The thread goes first: a save still running when the engine goes ends
+  // with the library there (the pool waits for its running jobs).
   std::unique_ptr<photos::PhotoLibrary> library_;
+  std::unique_ptr<runtime::ThreadPool> pool_;
   std::unique_ptr<imagegen::LumoraCameraRollViewModel> cameraRoll_;
   // The media share sheet's saves into that library, the files it saved
   // (local file to library identifier) and the short-video kit.

@@ -14,7 +14,7 @@ namespace zorb::root {
 runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadImageTabPicture(
     std::shared_ptr<backend::ZorbBackendProtocol> api, std::string jpeg) {
   if (!api) co_return backend::BackendError(rpc::RpcError(rpc::Code::unavailable, "signed out"));
-  co_return co_await api->uploadFile(foundation::Uuid::random().uuidString(), std::string("image/jpg"),
+  co_return co_await api->conversations().uploadFile(foundation::Uuid::random().uuidString(), std::string("image/jpg"),
                                      std::move(jpeg), false, true);
 }
 

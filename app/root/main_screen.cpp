@@ -71,7 +71,7 @@ AppMainScreen makeAppMainScreen(AppMainScreenParts parts) {
   screen->fillComposer = [weakScreen, chatParts](const std::vector<models::ShareContentRepresentation>& items) {
     auto s = weakScreen.lock();
     if (!s || !s->mainViewModel() || !chatParts->chat) return;
-    chatParts->chat->loadShareContentRepresentations.send(items);
+    chatParts->chat->loadShareContentRepresentations().send(items);
   };
   return {screen, chatParts};
 }

@@ -159,10 +159,10 @@ std::function<std::shared_ptr<shell::EducationManager>(const std::shared_ptr<cha
     shell::EducationManagerDependencies d;
     d.loop = parts.loop;
     d.users = m ? m->userManager() : nullptr;
-    d.selectedConversationChanged = chat->conversationsManager->list().selectedConversationChanged();
-    if (m) d.sidebarLayout = runtime::Publisher<appui::SidebarLayout>(m->sidebarsManager->isSidebarShown);
+    d.selectedConversationChanged = chat->conversationsManager()->list().selectedConversationChanged();
+    if (m) d.sidebarLayout = runtime::Publisher<appui::SidebarLayout>(m->sidebarsManager()->isSidebarShown);
     std::weak_ptr<input::CompositionManager> composer =
-        std::dynamic_pointer_cast<input::CompositionManager>(chat->compositionManager);
+        std::dynamic_pointer_cast<input::CompositionManager>(chat->compositionManager());
     if (auto c = composer.lock()) {
       d.composerDidBeginEditing = runtime::Publisher<std::string>(c->resizableTextFieldModel().didBeginEditing);
     }
@@ -172,11 +172,11 @@ std::function<std::shared_ptr<shell::EducationManager>(const std::shared_ptr<cha
     };
     d.isVoicePresented = [weakMain] {
       auto mm = weakMain.lock();
-      return mm && mm->isVoicePresented.value();
+      return mm && mm->presentation().isVoicePresented().value();
     };
     d.voiceSessionActive = [weakMain] {
       auto mm = weakMain.lock();
-      voice::VoiceManager* voice = mm ? mm->voiceManager() : nullptr;
+      voice::VoiceManager* voice = mm ? mm->voiceMode().voiceManager() : nullptr;
       return voice && voice->isActiveSession();
     };
     d.gate = parts.checkGate;
@@ -194,7 +194,7 @@ std::function<std::shared_ptr<shell::EducationManager>(const std::shared_ptr<cha
 // chat's lightbox on it.
 ui::Node chatImageGallery(const std::shared_ptr<shell::MainViewModel>& main,
                           const std::shared_ptr<chat::ChatViewModel>& chat) {
-  std::vector<models::GeneratedImage> generated = main->generatedContentManager->imageGenerations.value();
+  std::vector<models::GeneratedImage> generated = main->generatedContentManager()->imageGenerations.value();
   std::vector<models::ImageGeneration> images;
   std::vector<models::GeneratedImage> shown;
   for (const auto& image : generated) {
@@ -211,7 +211,7 @@ ui::Node chatImageGallery(const std::shared_ptr<shell::MainViewModel>& main,
   return imagegen::ImageGalleryView(std::move(images), tile, [weak, shown](std::size_t index) {
     auto c = weak.lock();
     if (!c) return;
-    c->conversationsManager->channels().askToOpenImageLightbox(
+    c->conversationsManager()->channels().askToOpenImageLightbox(
         {.id = foundation::Uuid::random().uuidString(), .selectedIndex = static_cast<std::int64_t>(index), .images = shown});
   });
 }
@@ -281,17 +281,17 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     std::weak_ptr<shell::MainViewModel> weakMain = main;
     // The toolbar's companion bar follows the page, the grid, the call and
     // a loading character.
-    p.mainScreen.isSidebarShown = main->sidebarsManager->isSidebarShown;
-    p.mainScreen.isCharactersGridPresented = main->isCharactersGridPresented;
-    p.mainScreen.isCharacterPresented = main->isCharacterPresented;
-    p.mainScreen.isFullscreenModeEnabled = main->isFullscreenModeEnabled;
+    p.mainScreen.isSidebarShown = main->sidebarsManager()->isSidebarShown;
+    p.mainScreen.isCharactersGridPresented = main->presentation().isCharactersGridPresented();
+    p.mainScreen.isCharacterPresented = main->presentation().isCharacterPresented();
+    p.mainScreen.isFullscreenModeEnabled = main->presentation().isFullscreenModeEnabled();
     p.mainScreen.isLoadingAvatar = [weakMain] {
       auto m = weakMain.lock();
-      return m && m->isLoadingAvatar.value();
+      return m && m->companionSessions().isLoadingAvatar().value();
     };
     p.companionName = [weakMain](const std::string& id) -> std::optional<std::string> {
       auto m = weakMain.lock();
-      shell::MainCompanions* companions = m ? m->companions() : nullptr;
+      shell::MainCompanions* companions = m ? m->context().companions() : nullptr;
       if (!companions) return std::nullopt;
       for (const auto& c : companions->visibleCharacters()) {
         if (c.id == id) return c.name;
@@ -300,7 +300,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     };
     p.sidebarLayout = [weakMain] {
       auto m = weakMain.lock();
-      return m ? m->sidebarsManager->isSidebarShown.value() : appui::SidebarLayout::none;
+      return m ? m->sidebarsManager()->isSidebarShown.value() : appui::SidebarLayout::none;
     };
     // Voice mode's session, whose bars the toolbar draws, and the model
     // picker over the user's settings.
@@ -308,7 +308,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     if (!chatParts->modelSelection) chatParts->modelSelection = modelSelection(main->userManager());
     p.modelSelection = chatParts->modelSelection;
     p.closeAudioMode = [weakMain](bool companion) {
-      if (auto m = weakMain.lock()) m->closeAudioMode(companion);
+      if (auto m = weakMain.lock()) m->voiceMode().closeAudioMode(companion);
     };
     // The pages beside the chat: the image feed with its camera popover and
     // the toolbar's image controls over the app's engine, and the
@@ -322,7 +322,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.makeImageControls = [engine, weakMain](const std::shared_ptr<input::ToolbarViewModel>& toolbar) {
       auto m = weakMain.lock();
       return engine->makeImageControls({.toolbar = toolbar,
-                                        .sidebars = m ? m->sidebarsManager : nullptr,
+                                        .sidebars = m ? m->sidebarsManager() : nullptr,
                                         .users = m ? m->userManager() : nullptr});
     };
     auto calls = chatParts->companionCalls;
@@ -345,7 +345,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     // The top bar's height reaches each transcript made.
     p.transcriptMade = [chatParts](const std::shared_ptr<conversation::ConversationViewController>& transcript) {
       std::weak_ptr<conversation::ConversationViewController> weak = transcript;
-      chatParts->barHeight = chatParts->chat->navigationBarViewModel.navigationBarTotalContentWithSafeAreaSize.sink(
+      chatParts->barHeight = chatParts->chat->navigationBarViewModel().navigationBarTotalContentWithSafeAreaSize.sink(
           [weak](const std::optional<ui::Size>& size) {
             if (auto t = weak.lock(); t && size) t->setNavigationBarHeight(size->height);
           });

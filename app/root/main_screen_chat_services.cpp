@@ -42,7 +42,7 @@ std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, con
   std::weak_ptr<shell::MainViewModel> weakMain = main;
   std::weak_ptr<AppCompanionCalls> weakCalls = companionCalls;
   v.sharedVoice = [weakMain, weakCalls]() -> voice::VoiceManager* {
-    if (auto m = weakMain.lock()) return m->voiceManager();
+    if (auto m = weakMain.lock()) return m->voiceMode().voiceManager();
     auto calls = weakCalls.lock();
     return calls ? calls->voiceManager() : nullptr;
   };
@@ -75,9 +75,9 @@ std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, con
       event(name, voiceEventProperties(properties));
     }
   };
-  v.isVoicePresented = &main->isVoicePresented;
-  v.isCharacterPresented = &main->isCharacterPresented;
-  v.isVoiceSettingsPresented = &main->isVoiceSettingsPresented;
+  v.isVoicePresented = &main->presentation().isVoicePresented();
+  v.isCharacterPresented = &main->presentation().isCharacterPresented();
+  v.isVoiceSettingsPresented = &main->presentation().isVoiceSettingsPresented();
   std::weak_ptr<chat::ConversationsManager> weakStore = store;
   v.selectedCompanionID = [weakStore]() -> std::optional<std::string> {
     auto s = weakStore.lock();
@@ -91,7 +91,7 @@ std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, con
     auto s = weakStore.lock();
     return !s || s->list().selectedConversation().messages.empty();
   };
-  std::weak_ptr<shell::SidebarsManager> sidebars = main->sidebarsManager;
+  std::weak_ptr<shell::SidebarsManager> sidebars = main->sidebarsManager();
   v.showMiddlePage = [sidebars] {
     if (auto s = sidebars.lock()) s->triggerDetentShown.send(appui::SidebarLayout::none);
   };

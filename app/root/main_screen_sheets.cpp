@@ -51,7 +51,7 @@ void presentSettingsSheet(const AppMainScreenParts& parts, std::shared_ptr<sessi
     auto m = weakVM.lock();
     auto users = m ? m->userManager() : nullptr;
     if (!users || !users->get(shell::settings::lastCompanion)) return;
-    m->isCharactersGridPresented.send(true);
+    m->presentation().isCharactersGridPresented().send(true);
     users->set(shell::settings::lastCompanion, std::nullopt);
   };
   p.openConversation = [weak](std::string id) -> runtime::Task<void> {

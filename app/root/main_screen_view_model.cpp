@@ -55,7 +55,7 @@ std::string AppChatHost::assetsServer() { return parts_.assetsServer ? parts_.as
 
 chat::ConversationsManager* AppChatHost::store() const {
   auto chat = chat_.lock();
-  return chat && chat->chat ? chat->chat->conversationsManager.get() : nullptr;
+  return chat && chat->chat ? chat->chat->conversationsManager().get() : nullptr;
 }
 
 bool AppChatHost::mainStoreHasSelectedCompanion() {
@@ -196,13 +196,13 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   d.userManager = users;
   d.conversationsManager = store;
   d.isTemporaryChat = [chatParts] {
-    return chatParts->chat && chatParts->chat->chatConversationManager.isTemporaryChat.value();
+    return chatParts->chat && chatParts->chat->chatConversationManager().isTemporaryChat.value();
   };
   d.endTemporaryChat = [chatParts] {
-    if (chatParts->chat) chatParts->chat->chatConversationManager.isTemporaryChat.send(false);
+    if (chatParts->chat) chatParts->chat->chatConversationManager().isTemporaryChat.send(false);
   };
   d.sentUserMessage = [chatParts](const models::Message& message) {
-    if (chatParts->chat) chatParts->chat->chatConversationManager.sentUserMessage.send(message);
+    if (chatParts->chat) chatParts->chat->chatConversationManager().sentUserMessage.send(message);
   };
   d.requestReload = [session] { session->reloadData.send(true); };
   d.showAgeVerification = &session->showAgeVerification;
@@ -271,7 +271,7 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
        .appVersion = parts.shortVersion,
        .openLink = parts.openLink,
        .connectedKeyWindows = parts.connectedKeyWindows});
-  chatParts->whatsNew->follow(main->showWhatsNew, chatParts->conversationMain);
+  chatParts->whatsNew->follow(main->presentation().showWhatsNew(), chatParts->conversationMain);
   chatParts->users = users ? std::shared_ptr<chat::UserStateSource>(users) : std::make_shared<chat::UserStateSource>();
   chatParts->toolbarModel = makeToolbarModel(parts, session, users);
   chatParts->attachmentSources = AppAttachmentSources::create(
@@ -296,11 +296,10 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   chatParts->chat = chat::ChatViewModel::create(
       {.loop = loop,
        .host = *chatParts->host,
-       .sidebarsManager = main->sidebarsManager,
+       .sidebarsManager = main->sidebarsManager(),
        .conversationsManager = store,
        .userManager = chatParts->users,
-       .imageGenerationManager =
-           engine ? engine->chatSavedPosts() : std::make_shared<chat::SavedPostsHolder>(),
+       .imageGenerationManager = engine ? engine->chatSavedPosts() : std::make_shared<chat::SavedPostsHolder>(),
        .appViewModel = appViewModel,
        .session = session,
        .renderQueue = parts.renderQueue,
@@ -342,30 +341,30 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   // session's hooks reach.
   chatParts->conversationMain->primaryChat = chatParts->chat;
   if (engine) engine->linkChat(store, chatParts->chat);
-  if (engine) engine->followPage(main->sidebarsManager->isSidebarShown);
+  if (engine) engine->followPage(main->sidebarsManager()->isSidebarShown);
   // The chat screen reads the pager's position, voice mode and the
   // companions switch from its own model: they follow the main screen's.
   {
     auto conversationMain = chatParts->conversationMain;
-    chatParts->mirrored.push_back(main->sidebarsManager->rightbarShownPercent.sink(
+    chatParts->mirrored.push_back(main->sidebarsManager()->rightbarShownPercent.sink(
         [conversationMain](double r) { conversationMain->rightbarShownPercent.send(r); }));
-    chatParts->mirrored.push_back(
-        main->isVoicePresented.sink([conversationMain](bool v) { conversationMain->isVoicePresented.send(v); }));
-    chatParts->mirrored.push_back(main->isVoicePresented.sink(
+    chatParts->mirrored.push_back(main->presentation().isVoicePresented().sink(
+        [conversationMain](bool v) { conversationMain->isVoicePresented.send(v); }));
+    chatParts->mirrored.push_back(main->presentation().isVoicePresented().sink(
         [reply = chatParts->replyMain](bool v) { reply->isVoicePresented.send(v); }));
-    chatParts->mirrored.push_back(
-        main->enableAvatarsPublisher().sink([conversationMain](bool v) { conversationMain->enableAvatars.send(v); }));
+    chatParts->mirrored.push_back(main->companionsSwitch().enableAvatarsPublisher().sink(
+        [conversationMain](bool v) { conversationMain->enableAvatars.send(v); }));
     // The presentations the chat page makes on the main screen's requests:
     // the customise sheet, the sidebar in a sheet and the image gallery.
-    chatParts->mirrored.push_back(main->showCustomizeZorb.sink(
+    chatParts->mirrored.push_back(main->presentation().showCustomizeZorb().sink(
         [conversationMain](const std::monostate&) { conversationMain->showCustomizeZorb.send(std::monostate{}); }));
-    chatParts->mirrored.push_back(main->sidebarsManager->triggerSidebarShownInSheet.sink(
+    chatParts->mirrored.push_back(main->sidebarsManager()->triggerSidebarShownInSheet.sink(
         [conversationMain](bool shown) { conversationMain->triggerSidebarShownInSheet.send(shown); }));
-    chatParts->mirrored.push_back(main->generatedContentManager->showImageGallery.sink(
+    chatParts->mirrored.push_back(main->generatedContentManager()->showImageGallery.sink(
         [conversationMain](bool shown) { conversationMain->showImageGallery.send(shown); }));
     // The page the pager shows, and the gate of the image tab's intro, read
     // now and at each update of the remote flags.
-    chatParts->mirrored.push_back(main->sidebarsManager->isSidebarShown.sink(
+    chatParts->mirrored.push_back(main->sidebarsManager()->isSidebarShown.sink(
         [conversationMain](appui::SidebarLayout layout) { conversationMain->isSidebarShown.send(layout); }));
     auto readIntroGate = [conversationMain, gate = parts.checkGate] {
       const std::optional<bool> on = gate ? std::optional(gate(conversation::screen::kLumoraIntroGate)) : std::nullopt;
@@ -390,16 +389,18 @@ std::shared_ptr<shell::MainViewModel> makeAppMainViewModel(const AppMainScreenPa
   // Voice mode draws and drives the app's one voice session, the one the
   // main view model starts and closes.
   chatParts->voice = makeVoiceMode(parts, session, main, store, companionCalls);
-  chatParts->dictation = makeAppDictation({.loop = parts.loop,
-                                           .composer = chatParts->composer,
-                                           .audio = parts.audio,
-                                           .caches = parts.caches,
-                                           .checkGate = parts.checkGate,
-                                           .log = parts.log,
-                                           .event = [event = parts.event](const std::string& name) {
-                                             if (event) event(name, foundation::Json::object());
-                                           },
-                                           .voicePresented = runtime::Publisher<bool>(main->isVoicePresented)});
+  chatParts->dictation =
+      makeAppDictation({.loop = parts.loop,
+                        .composer = chatParts->composer,
+                        .audio = parts.audio,
+                        .caches = parts.caches,
+                        .checkGate = parts.checkGate,
+                        .log = parts.log,
+                        .event =
+                            [event = parts.event](const std::string& name) {
+                              if (event) event(name, foundation::Json::object());
+                            },
+                        .voicePresented = runtime::Publisher<bool>(main->presentation().isVoicePresented())});
   return main;
 }
 

@@ -36,7 +36,8 @@ shell::navigation::SupplementaryWindowDependencies supplementaryWindowDependenci
     const AppMainScreenParts& parts, chat::ChatViewModel& chat, std::shared_ptr<session::ZorbModel> session,
     std::shared_ptr<shell::MainViewModel> main) {
   shell::navigation::SupplementaryWindowDependencies d;
-  d.panel.navigationBar = std::shared_ptr<chat::NavigationBarViewModel>(chat.shared_from_this(), &chat.navigationBarViewModel);
+  d.panel.navigationBar =
+      std::shared_ptr<chat::NavigationBarViewModel>(chat.shared_from_this(), &chat.navigationBarViewModel());
   d.panel.userManager = main->userManager();
   d.panel.mainViewModel = main;
   d.panel.checkGate = parts.checkGate;
@@ -46,10 +47,10 @@ shell::navigation::SupplementaryWindowDependencies supplementaryWindowDependenci
   d.panel.credentials = [session] { return session->credentials.value(); };
   d.panel.event = parts.event;
   d.panel.showCustomizeZorb = [weak = std::weak_ptr<shell::MainViewModel>(main)] {
-    if (auto m = weak.lock()) m->showCustomizeZorb.send(std::monostate{});
+    if (auto m = weak.lock()) m->presentation().showCustomizeZorb().send(std::monostate{});
   };
   d.textSize = shell::textSizeOverride(main->userManager());
-  d.selectedConversationID = [store = chat.conversationsManager] {
+  d.selectedConversationID = [store = chat.conversationsManager()] {
     return store->list().selectedConversation().conversationID;
   };
   d.shortVersion = parts.shortVersion.empty() ? std::nullopt : std::optional(parts.shortVersion);
@@ -75,7 +76,7 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
   // After a clone opens its conversation, the chat's transcript shows its end.
   c.scrollChatToBottom = [chatParts] {
     if (!chatParts->chat) return;
-    appui::ZorbScrollViewModel& scroll = *chatParts->chat->zorbScrollViewModel;
+    appui::ZorbScrollViewModel& scroll = *chatParts->chat->zorbScrollViewModel();
     auto view = scroll.scrollView();
     if (!view) return;
     scroll.scrollToBottomSubject.send({});
@@ -90,9 +91,9 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
     shell::navigation::NavigationBarDependencies b;
     b.mainViewModel = model;
     b.navigationBarViewModel =
-        std::shared_ptr<chat::NavigationBarViewModel>(chatParts->chat, &chatParts->chat->navigationBarViewModel);
+        std::shared_ptr<chat::NavigationBarViewModel>(chatParts->chat, &chatParts->chat->navigationBarViewModel());
     b.credentials = &session->credentials;
-    b.isTemporaryChat = &chatParts->chat->chatConversationManager.isTemporaryChat;
+    b.isTemporaryChat = &chatParts->chat->chatConversationManager().isTemporaryChat;
     b.checkGate = parts.checkGate;
     // "Sign in": the sign-in screen, and a share link of the conversation
     // on screen (once it has a reply) to take into the account.
@@ -122,7 +123,8 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
     // A new conversation asked for from the sidebar during voice mode
     // starts a new voice conversation.
     s.startNewAudioConversation = [weak = std::weak_ptr<shell::MainViewModel>(model)] {
-      if (auto main = weak.lock()) main->startNewAudioConversation(voice::VoiceModeEntryPoint::newConversation);
+      if (auto main = weak.lock())
+        main->voiceMode().startNewAudioConversation(voice::VoiceModeEntryPoint::newConversation);
     };
     s.showTasks = [tasks = std::weak_ptr<shell::tasks::TasksManager>(chatParts->tasks)] {
       if (auto manager = tasks.lock()) manager->showTasks.send(std::monostate{});

@@ -76,13 +76,13 @@ void addAppStoreHooks(chat::ChatStoreServices& services, const AppStoreHookParts
   services.isVoicePresented = [chat] {
     auto c = chat.lock();
     auto main = c ? c->main.lock() : nullptr;
-    return main && main->isVoicePresented.value();
+    return main && main->presentation().isVoicePresented().value();
   };
   services.clearLastConversationId = [chat] {
     auto c = chat.lock();
     auto main = c ? c->main.lock() : nullptr;
     if (!main) return;
-    main->setLastConversationId(std::nullopt);
+    main->navigation().setLastConversationId(std::nullopt);
   };
   services.recordReceivedMessage = [chat](const models::Message& reply) {
     auto c = chat.lock();

@@ -275,8 +275,8 @@ Result<void> ZorbApp::build() {
   p.appleSignIn = std::make_shared<authservices::FakeAuthorizationService>();
   p.webAuthentication = std::make_shared<authservices::FakeWebAuthenticationSessionFactory>();
   p.googleSignIn = std::make_shared<googlesignin::FakeGoogleSignIn>();
-  config.appleSignIn = p.appleSignIn;
-  config.webAuthentication = p.webAuthentication;
+  config.appleSignIn = options_.appleSignIn ? options_.appleSignIn : p.appleSignIn;
+  config.webAuthentication = options_.webAuthentication ? options_.webAuthentication : p.webAuthentication;
   config.googleSignIn = options_.googleSignIn ? options_.googleSignIn : p.googleSignIn;
   config.accountsHost = accountsSite();
   auto made = session::ZorbModel::create(std::move(config));
@@ -363,7 +363,7 @@ chat::ChatViewModel* ZorbApp::chat() const { return parts_->chat ? parts_->chat-
 
 chat::ConversationsManager* ZorbApp::conversations() const {
   chat::ChatViewModel* chat = this->chat();
-  return chat ? chat->conversationsManager.get() : nullptr;
+  return chat ? chat->conversationsManager().get() : nullptr;
 }
 
 input::CompositionManager* ZorbApp::composer() const { return parts_->chat ? parts_->chat->composer.get() : nullptr; }

@@ -49,8 +49,10 @@
 #include "platform/ui/views/window_scene.h"
 
 namespace zorb::authservices {
+class AuthorizationService;
 class FakeAuthorizationService;
 class FakeWebAuthenticationSessionFactory;
+class WebAuthenticationSessionFactory;
 }  // namespace zorb::authservices
 namespace zorb::chat {
 class AssetsManager;
@@ -197,6 +199,10 @@ struct ZorbAppOptions {
   // The platform's Google sign-in sheet; none: a headless one that no user
   // answers.
   std::shared_ptr<googlesignin::GoogleSignIn> googleSignIn;
+  // The platform's Sign in with Apple sheet and its web authentication
+  // sheet; none: headless ones that no user answers.
+  std::shared_ptr<authservices::AuthorizationService> appleSignIn;
+  std::shared_ptr<authservices::WebAuthenticationSessionFactory> webAuthentication;
   // The app log, one formatted line each; standard error when null.
   std::FILE* logFile = nullptr;
   ZorbAppSettings settings = ZorbAppSettings::fromEnvironment();
@@ -287,7 +293,8 @@ class ZorbApp {
   // The platform's sign-in sheets (Google, Apple, web authentication), which
   // are stand-ins on this build: a program plays the system's sheet and the
   // person in it through them (picks an account, follows the accounts
-  // site's redirect, cancels).
+  // site's redirect, cancels); not the ones in use when the options give
+  // sheets of their own.
   googlesignin::FakeGoogleSignIn& googleSignIn() const;
   authservices::FakeAuthorizationService& appleSignIn() const;
   authservices::FakeWebAuthenticationSessionFactory& webAuthentication() const;

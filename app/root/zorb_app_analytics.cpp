@@ -69,7 +69,7 @@ telemetry::AnalyticsBaseInfo ZorbApp::analyticsBaseInfo() const {
   if (chat::ChatViewModel* chat = this->chat()) {
     // Read only: the list's own `selectedConversation` makes a fresh
     // conversation when none is selected, which an event must not do.
-    const chat::ConversationList& list = chat->conversationsManager->list();
+    const chat::ConversationList& list = chat->conversationsManager()->list();
     const std::string selected = list.selectedConversationLocalID().value();
     auto isSelected = [&](const models::Conversation& c) { return c.localID == selected; };
     const auto snapshot = list.conversations().value();
@@ -84,7 +84,7 @@ telemetry::AnalyticsBaseInfo ZorbApp::analyticsBaseInfo() const {
       info.serverConversationId = conversation->conversationID;
       info.lastResponseId = telemetry::lastAssistantResponseId(conversation->messages);
     }
-    if (chat->userManager) info.selectedModelId = chat->userManager->selectedModel.id;
+    if (chat->userManager()) info.selectedModelId = chat->userManager()->selectedModel.id;
   }
   return info;
 }

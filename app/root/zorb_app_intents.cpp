@@ -25,19 +25,19 @@ runtime::Task<Result<shell::IntentResult>> ZorbApp::performIntent(
     shell::VoiceModeIntentTarget target;
     target.muted = [weak]() -> runtime::CurrentValueSubject<bool>* {
       auto vm = weak.lock();
-      auto* voice = vm ? vm->voiceManagerIfMade() : nullptr;
+      auto* voice = vm ? vm->voiceMode().voiceManagerIfMade() : nullptr;
       return voice ? &voice->switches().muted() : nullptr;
     };
     target.deafen = [weak]() -> runtime::CurrentValueSubject<bool>* {
       auto vm = weak.lock();
-      auto* voice = vm ? vm->voiceManagerIfMade() : nullptr;
+      auto* voice = vm ? vm->voiceMode().voiceManagerIfMade() : nullptr;
       return voice ? &voice->switches().deafen() : nullptr;
     };
     target.closeVoiceMode = [weak] {
       auto vm = weak.lock();
       if (!vm) return;
-      vm->closeAudioMode(false);
-      vm->sidebarsManager->triggerDetentShown.send(appui::SidebarLayout::none);
+      vm->voiceMode().closeAudioMode(false);
+      vm->sidebarsManager()->triggerDetentShown.send(appui::SidebarLayout::none);
     };
     co_return co_await shell::performVoiceModeIntent(name, std::move(target));
   }

@@ -140,7 +140,7 @@ Task<Outcome> AuthlessManager::fetchLocked() {
 Task<Outcome> AuthlessManager::answerChallenge(std::string secret, std::string anonUserID) {
   const auto start = clock_.now();
   log_("Create challenge request START", LogLevel::info);
-  auto call = backend_->createAnonUserChallenge(anonUserID);
+  auto call = backend_->signIn().createAnonUserChallenge(anonUserID);
   backend::CallOutcome<std::string> challenge = co_await std::move(call);
   if (!challenge.ok()) co_return failed(challenge.error());
   log_("Create challenge request FINISH: " + formatElapsed(clock_.now() - start), LogLevel::info);
@@ -160,7 +160,7 @@ Task<Outcome> AuthlessManager::answerChallenge(std::string secret, std::string a
 Task<Outcome> AuthlessManager::createLocked() {
   Result<AnonymousKey> key = AnonymousKey::generate();
   if (!key) co_return failed(key.error());
-  auto create = backend_->createAnonUser(key->compressedPublicKey());
+  auto create = backend_->signIn().createAnonUser(key->compressedPublicKey());
   backend::CallOutcome<std::string> id = co_await std::move(create);
   if (!id.ok()) co_return failed(id.error());
   if (id.value().empty()) {

@@ -178,7 +178,7 @@ Task<AuthStatus> ZorbModel::fetchAuthStatus(int numberOfRetryAttemptsLeft) {
   for (int left = numberOfRetryAttemptsLeft;; --left) {
     // The backend is held for the call: a restart may replace it meanwhile.
     std::shared_ptr<backend::ZorbBackend> backend = backend_;
-    AuthStatus status = co_await backend->getAuthStatus();
+    AuthStatus status = co_await backend->signIn().getAuthStatus();
     const bool disconnected = status.kind == AuthStatus::Kind::recoverable &&
                               status.recoverable == RecoverableAuthStatus::disconnected;
     if (!disconnected) co_return status;

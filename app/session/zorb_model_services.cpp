@@ -62,7 +62,7 @@ bool ZorbModel::verifyKidsModePin(const std::string& pin) {
 Task<SessionOutcome<models::UserProfile>> ZorbModel::getUser() {
   config_.loop->assertCurrent();
   std::shared_ptr<backend::ZorbBackend> backend = backend_;
-  auto call = backend->getUser();
+  auto call = backend->account().getUser();
   backend::CallOutcome<models::UserProfile> outcome = co_await std::move(call);
   if (!outcome.ok()) {
     co_return SessionOutcome<models::UserProfile>(outcome.error());
@@ -73,7 +73,7 @@ Task<SessionOutcome<models::UserProfile>> ZorbModel::getUser() {
 Task<SessionOutcome<Done>> ZorbModel::setBirthDate(int year) {
   config_.loop->assertCurrent();
   std::shared_ptr<backend::ZorbBackend> backend = backend_;
-  auto call = backend->setBirthDate(year);
+  auto call = backend->account().setBirthDate(year);
   backend::CallOutcome<Done> outcome = co_await std::move(call);
   if (!outcome.ok()) co_return SessionOutcome<Done>(outcome.error());
   co_return Done{};
@@ -82,7 +82,7 @@ Task<SessionOutcome<Done>> ZorbModel::setBirthDate(int year) {
 Task<SessionOutcome<std::string>> ZorbModel::createConversation(std::string systemPromptName, bool temporary) {
   config_.loop->assertCurrent();
   std::shared_ptr<backend::ZorbBackend> backend = backend_;
-  auto call = backend->createConversation(std::move(systemPromptName), temporary);
+  auto call = backend->conversations().createConversation(std::move(systemPromptName), temporary);
   backend::CallOutcome<std::string> outcome = co_await std::move(call);
   if (!outcome.ok()) co_return SessionOutcome<std::string>(outcome.error());
   co_return std::move(outcome).value();
@@ -91,7 +91,7 @@ Task<SessionOutcome<std::string>> ZorbModel::createConversation(std::string syst
 Task<SessionOutcome<std::string>> ZorbModel::generateTitle(std::string conversationID, std::string leafResponseID) {
   config_.loop->assertCurrent();
   std::shared_ptr<backend::ZorbBackend> backend = backend_;
-  auto call = backend->generateTitle(std::move(conversationID), std::move(leafResponseID));
+  auto call = backend->conversations().generateTitle(std::move(conversationID), std::move(leafResponseID));
   backend::CallOutcome<std::string> outcome = co_await std::move(call);
   if (!outcome.ok()) co_return SessionOutcome<std::string>(outcome.error());
   co_return std::move(outcome).value();

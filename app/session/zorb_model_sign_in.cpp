@@ -47,7 +47,7 @@ Task<void> ZorbModel::prepareNativeVaneAuthOption() {
 Task<AuthOption> ZorbModel::fetchAuthOption(OAuth2Provider provider) {
   config_.loop->assertCurrent();
   std::shared_ptr<backend::ZorbBackend> backend = backend_;
-  auto call = backend->getAuthUrl(static_cast<backend::OAuthProvider>(static_cast<int>(provider)));
+  auto call = backend->signIn().getAuthUrl(static_cast<backend::OAuthProvider>(static_cast<int>(provider)));
   backend::CallOutcome<backend::AuthRequest> outcome = co_await std::move(call);
   AuthOption option{AuthProvider::provider(provider), AuthRequest{}};
   if (outcome.ok()) {
@@ -164,7 +164,7 @@ Task<SessionOutcome<Done>> ZorbModel::finishNativeVaneSignIn(std::string code, s
   }
   std::string cookie = std::exchange(nativeVaneOauth2Cookie_, std::nullopt).value();  // a second callback finds none
   std::shared_ptr<backend::ZorbBackend> backend = backend_;
-  auto call = backend->createSessionV2(std::move(state), std::move(code), std::move(cookie),
+  auto call = backend->signIn().createSessionV2(std::move(state), std::move(code), std::move(cookie),
                                        /*promptOnDuplicateEmail=*/true, std::move(oauthDataToken));
   backend::CallOutcome<backend::SignedInSession> session = co_await std::move(call);
   if (!session.ok()) {
@@ -199,7 +199,7 @@ Task<SessionOutcome<Done>> ZorbModel::signInWithApple(authservices::AppleIdCrede
   apple.email = credential.email;
   apple.description = "AppleIDCredential(user: " + credential.user + ")";
   std::shared_ptr<backend::ZorbBackend> backend = backend_;
-  auto call = backend->createSessionWithIdentityToken(std::move(apple));
+  auto call = backend->signIn().createSessionWithIdentityToken(std::move(apple));
   backend::CallOutcome<backend::SignedInSession> session = co_await std::move(call);
   if (!session.ok()) co_return failure<Done>(session.error());
   event("auth_sheet_createdsession", providerProperty("apple"));
@@ -242,7 +242,7 @@ Task<SessionOutcome<Done>> ZorbModel::signInWithGoogle() {
 
   const googlesignin::GoogleUser& user = signedIn->value();
   std::shared_ptr<backend::ZorbBackend> backend = backend_;
-  auto call = backend->createSessionWithIdToken(user.idToken, user.description);
+  auto call = backend->signIn().createSessionWithIdToken(user.idToken, user.description);
   backend::CallOutcome<backend::SignedInSession> session = co_await std::move(call);
   if (!session.ok()) co_return failed(session.error());
   event("auth_sheet_createdsession", providerProperty("google"));

@@ -12,6 +12,7 @@
 #include "platform/runtime/cancellable.h"
 #include "platform/ui/core/color.h"
 #include "platform/ui/drawing/cairo_context.h"
+#include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/render/system_overlays.h"
 #include "platform/window/glib_loop_pump.h"
@@ -36,6 +37,14 @@ constexpr double kWheelStep = 12;
 // A finger dragged this far lets go and comes down again under the pointer,
 // so a long run of the wheel stays in the window.
 constexpr double kWheelReach = 320;
+// The two fingers of a pinch, and how far each stands from their middle
+// when it starts.
+constexpr int kPinchFingers[2] = {21, 22};
+constexpr double kPinchReach = 50;
+// A Control-wheel notch zooms by this much; a run of notches is one pinch,
+// whose fingers lift this long after the last.
+constexpr double kZoomPerNotch = 1.1;
+constexpr auto kWheelPinchRest = 250ms;
 
 double clampMagnitude(double v, double limit) { return std::clamp(v, -limit, limit); }
 
@@ -54,6 +63,7 @@ struct WindowHost::Impl {
   GtkWidget* area = nullptr;
   GdkFrameClock* clock = nullptr;  // the window's, once shown
   std::function<void()> beforePaint;
+  cairo_surface_t* lastFrame = nullptr;
   GtkIMContext* im = nullptr;
   std::uint64_t frames = 0;
   ui::Size told;  // the size last told to `resized`
@@ -71,6 +81,19 @@ struct WindowHost::Impl {
     runtime::Cancellable ticks;
   } wheel;
 
+  struct Pinch {
+    std::weak_ptr<ui::View> window;  // where its fingers are down; empty when none
+    ui::Point centre;
+    double scale = 1;
+    bool byWheel = false;
+    runtime::Cancellable rest;  // a Control-wheel pinch's lift
+  } pinch;
+
+  // The windows told to `windowAdded`, held until told gone; met from the
+  // first show on.
+  std::vector<std::shared_ptr<ui::Window>> met;
+  bool meeting = false;
+
   guint signalSources[2] = {0, 0};
 
   ~Impl() {
@@ -85,13 +108,36 @@ struct WindowHost::Impl {
     // The window first: going, it takes the focus from the input method.
     if (window) gtk_widget_destroy(window);
     if (im) g_object_unref(im);
+    if (lastFrame) cairo_surface_destroy(lastFrame);
   }
 
   // Every window laid out, and told that the keyboard is a hardware one.
   void layoutAll() {
+    meetWindows();
     for (ui::Window* w : windows.windows()) {
       w->defaultKeyboardHeight = 0;
       w->layoutIfNeeded();
+    }
+  }
+
+  // Tells the owner of the windows that left the stack and of those new in it.
+  void meetWindows() {
+    if (!meeting) return;
+    const auto all = windows.windows();
+    for (auto it = met.begin(); it != met.end();) {
+      if (std::find(all.begin(), all.end(), it->get()) != all.end()) {
+        ++it;
+        continue;
+      }
+      std::shared_ptr<ui::Window> gone = std::move(*it);
+      it = met.erase(it);
+      if (options.windowRemoved) options.windowRemoved(*gone);
+    }
+    for (ui::Window* w : all) {
+      if (std::any_of(met.begin(), met.end(), [w](const auto& m) { return m.get() == w; })) continue;
+      auto held = std::static_pointer_cast<ui::Window>(w->sharedSelf());
+      met.push_back(held);
+      if (options.windowAdded) options.windowAdded(held);
     }
   }
 
@@ -139,6 +185,9 @@ struct WindowHost::Impl {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_restore(cr);
+    if (lastFrame) cairo_surface_destroy(lastFrame);
+    lastFrame = cairo_surface_reference(pixels);
+    cairo_surface_set_device_scale(lastFrame, scale, scale);
     ++frames;
     if (options.drawn) options.drawn();
   }
@@ -175,6 +224,7 @@ struct WindowHost::Impl {
 
   void press(ui::Point p) {
     liftWheel();
+    endPinch();
     layoutAll();
     buttonDown = true;
     onAlert = windowWithAlert() != nullptr;
@@ -238,7 +288,7 @@ struct WindowHost::Impl {
   // --- The wheel --------------------------------------------------------------------
 
   void scrolled(double notchesX, double notchesY) {
-    if (buttonDown || windowWithAlert() || windowWithMenu()) return;
+    if (buttonDown || pinching() || windowWithAlert() || windowWithMenu()) return;
     // The content follows the finger: scrolling down drags it up.
     wheel.pending.x -= notchesX * kPointsPerNotch;
     wheel.pending.y -= notchesY * kPointsPerNotch;
@@ -278,6 +328,86 @@ struct WindowHost::Impl {
     wheel.ticks = {};
     windows.touchUp(kWheelFinger, wheel.at);
     redraw();
+  }
+
+  // --- Pinching ----------------------------------------------------------------------
+
+  bool pinching() const { return !pinch.window.expired(); }
+
+  // Where finger `i` of the pinch stands at its scale: the first one starts
+  // at the pointer, so that the view under it takes both.
+  ui::Point pinchFinger(int i) const {
+    const double half = kPinchReach * pinch.scale;
+    return {pinch.centre.x + (i == 0 ? -half : half), pinch.centre.y};
+  }
+
+  // Whether a pinch recogniser of `hit` or of an ancestor would hear the
+  // fingers: elsewhere a pinch puts none down (a button under it is not
+  // pressed).
+  static bool pinchable(ui::View* hit) {
+    for (ui::View* v = hit; v; v = v->superview()) {
+      for (const auto& g : v->gestureRecognizers()) {
+        if (g->isEnabled && dynamic_cast<const ui::PinchGestureRecognizer*>(g.get())) return true;
+      }
+    }
+    return false;
+  }
+
+  void beginPinch(ui::Point at, bool byWheel) {
+    endPinch();
+    if (buttonDown || windowWithAlert() || windowWithMenu()) return;
+    liftWheel();
+    layoutAll();
+    ui::Window* w = windows.windowAt(at);
+    if (!w || !pinchable(w->hitTest(at))) return;
+    pinch.window = w->sharedSelf();
+    pinch.centre = {at.x + kPinchReach, at.y};
+    pinch.scale = 1;
+    pinch.byWheel = byWheel;
+    for (int i = 0; i < 2; ++i) w->touchDown(kPinchFingers[i], pinchFinger(i));
+    redraw();
+  }
+
+  // `scale`: the fingers' spread over the one they started at.
+  void pinchTo(double scale) {
+    auto w = std::static_pointer_cast<ui::Window>(pinch.window.lock());
+    if (!w) return;
+    pinch.scale = std::clamp(scale, 0.05, 20.0);
+    for (int i = 0; i < 2; ++i) w->touchMove(kPinchFingers[i], pinchFinger(i));
+    redraw();
+  }
+
+  void endPinch() {
+    auto w = std::static_pointer_cast<ui::Window>(pinch.window.lock());
+    pinch.window.reset();
+    pinch.rest = {};
+    if (!w) return;
+    for (int i = 0; i < 2; ++i) w->touchUp(kPinchFingers[i], pinchFinger(i));
+    redraw();
+  }
+
+  // The wheel with Control held: towards the person (up) spreads the fingers.
+  void wheelPinch(double notches) {
+    if (!pinching() || !pinch.byWheel) beginPinch(pointer, true);
+    if (!pinching()) return;
+    pinchTo(pinch.scale * std::pow(kZoomPerNotch, -notches));
+    pinch.rest = loop.scheduleTimer(kWheelPinchRest, false, [this] { endPinch(); });
+  }
+
+  void touchpadPinch(const GdkEventTouchpadPinch& e) {
+    switch (e.phase) {
+      case GDK_TOUCHPAD_GESTURE_PHASE_BEGIN:
+        pointer = {e.x, e.y};
+        beginPinch(pointer, false);
+        break;
+      case GDK_TOUCHPAD_GESTURE_PHASE_UPDATE:
+        if (pinching() && !pinch.byWheel) pinchTo(e.scale);
+        break;
+      case GDK_TOUCHPAD_GESTURE_PHASE_END:
+      case GDK_TOUCHPAD_GESTURE_PHASE_CANCEL:
+        if (!pinch.byWheel) endPinch();
+        break;
+    }
   }
 
   // --- The keyboard ---------------------------------------------------------------
@@ -338,7 +468,16 @@ struct WindowHost::Impl {
       case GDK_SCROLL_RIGHT: dx = 1; break;
       case GDK_SCROLL_SMOOTH: gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(e), &dx, &dy); break;
     }
-    if (dx != 0 || dy != 0) impl->scrolled(dx, dy);
+    if ((e->state & GDK_CONTROL_MASK) != 0) {
+      if (dy != 0) impl->wheelPinch(dy);
+    } else if (dx != 0 || dy != 0) {
+      impl->scrolled(dx, dy);
+    }
+    return TRUE;
+  }
+  static gboolean onEvent(GtkWidget*, GdkEvent* e, gpointer self) {
+    if (e->type != GDK_TOUCHPAD_PINCH) return FALSE;
+    static_cast<Impl*>(self)->touchpadPinch(e->touchpad_pinch);
     return TRUE;
   }
   // A wheel event a widget over the drawing area let go, in its own
@@ -397,7 +536,8 @@ Result<std::unique_ptr<WindowHost>> WindowHost::open(runtime::MainLoop& loop, Gl
   self->area = gtk_drawing_area_new();
   gtk_widget_set_can_focus(self->area, TRUE);
   gtk_widget_add_events(self->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                        GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                        GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_TOUCHPAD_GESTURE_MASK |
+                                        GDK_KEY_PRESS_MASK |
                                         GDK_KEY_RELEASE_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK);
   self->overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(self->overlay), self->area);
@@ -411,6 +551,7 @@ Result<std::unique_ptr<WindowHost>> WindowHost::open(runtime::MainLoop& loop, Gl
   g_signal_connect(self->area, "motion-notify-event", G_CALLBACK(Impl::onMotion), self);
   g_signal_connect(self->area, "leave-notify-event", G_CALLBACK(Impl::onLeave), self);
   g_signal_connect(self->area, "scroll-event", G_CALLBACK(Impl::onScroll), self);
+  g_signal_connect(self->area, "event", G_CALLBACK(Impl::onEvent), self);
   g_signal_connect(self->overlay, "scroll-event", G_CALLBACK(Impl::onOverlayScroll), self);
   g_signal_connect(self->area, "key-press-event", G_CALLBACK(Impl::onKey), self);
   g_signal_connect(self->area, "key-release-event", G_CALLBACK(Impl::onKey), self);
@@ -435,6 +576,8 @@ void WindowHost::show() {
   gtk_widget_show(impl_->overlay);
   gtk_widget_show(impl_->window);
   gtk_widget_grab_focus(impl_->area);
+  impl_->meeting = true;
+  impl_->meetWindows();
   if (!impl_->clock) {
     impl_->clock = gtk_widget_get_frame_clock(impl_->window);
     if (impl_->clock) {
@@ -448,6 +591,8 @@ void WindowHost::setBeforePaint(std::function<void()> fn) {
   impl_->beforePaint = std::move(fn);
   impl_->redraw();
 }
+
+cairo_surface_t* WindowHost::lastFrame() const { return impl_->lastFrame; }
 
 GtkOverlay* WindowHost::overlay() const { return GTK_OVERLAY(impl_->overlay); }
 

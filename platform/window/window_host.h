@@ -12,6 +12,12 @@
 //  - the wheel and the touchpad: a finger dragged over the view under the
 //    pointer, so that its scroll view scrolls, decelerates and bounces as
 //    under a finger;
+//  - pinching: a touchpad's pinch, and the wheel with Control held (each
+//    notch towards the person zooms in by a tenth), are two fingers
+//    spreading or closing about the pointer, for the pinch recognisers of
+//    the view under it and its ancestors (an image's zoom); over a view
+//    none of which pinches, nothing. A run of Control-wheel notches is one
+//    pinch, ended a quarter second after the last;
 //  - the keyboard: a hardware keyboard. Keys go through the input method
 //    (GtkIMContext, for composed characters) and then to the responder
 //    chain of the window holding the first responder (key_press.h). As the
@@ -24,8 +30,12 @@
 //    change across the tablet width);
 //  - widgets of its own over the drawing area (web pages): children of
 //    `overlay()`, placed in window points. A wheel event one of them lets
-//    go on to the overlay scrolls the view under the pointer, as over the
-//    drawing area.
+//    go on to the overlay scrolls (or, with Control, pinches) the view
+//    under the pointer, as over the drawing area;
+//  - every window of the stack, whenever the app adds it (a panel, an
+//    extension's window): all of the above reach it as they reach the
+//    first, and `windowAdded` lets the program wire its desktop pieces to
+//    it.
 //
 // Lives on the main loop's thread, which must serve GLib's context (a
 // GlibLoopPump). Borrows the stack and the pump, which must outlive it.
@@ -49,6 +59,7 @@
 extern "C" {
 typedef struct _GtkWindow GtkWindow;
 typedef struct _GtkOverlay GtkOverlay;
+typedef struct _cairo_surface cairo_surface_t;
 }
 
 namespace zorb::ui {
@@ -72,6 +83,14 @@ struct WindowHostOptions {
   std::function<void()> closed;
   // After each frame drawn.
   std::function<void()> drawn;
+  // Each window of the stack, once, as the host first meets it: those in
+  // the stack when shown, then any the app adds, before its first frame.
+  // The host holds a window it has met until it is told `windowRemoved`,
+  // so that what was wired to it can be taken off while it lives.
+  std::function<void(const std::shared_ptr<ui::Window>&)> windowAdded;
+  // A window told to `windowAdded` has left the stack (not told for the
+  // windows still there when the host goes).
+  std::function<void(ui::Window&)> windowRemoved;
 };
 
 class WindowHost {
@@ -97,6 +116,10 @@ class WindowHost {
   // The window's content: the drawing area, and over it the overlay's
   // other children, each at the allocation its "get-child-position" gives.
   GtkOverlay* overlay() const;
+  // The last frame drawn, in device pixels with the scale factor as its
+  // device scale; null before the first. Held until the next frame (the
+  // host's widgets over the drawing area paint parts of it over themselves).
+  cairo_surface_t* lastFrame() const;
   // Calls `fn` in each frame after the app's windows are laid out and
   // before anything is painted (widgets over the drawing area follow the
   // views they stand for). One at a time; null removes it.

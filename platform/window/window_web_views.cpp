@@ -10,6 +10,7 @@
 #include "platform/runtime/check.h"
 #include "platform/webkit/webkit_page.h"
 #include "platform/window/web_view_placement.h"
+#include "platform/window/window_host.h"
 
 namespace zorb::window {
 
@@ -21,10 +22,13 @@ struct WindowWebViews::Stage final : webkit::WebKitPageStage {
     bool shown = false;
     bool inScrollView = false;
     double alpha = 1;
-    cairo_region_t* shape = nullptr;  // in the widget's coordinates
+    cairo_region_t* shape = nullptr;  // what shows, in the widget's coordinates
+    cairo_region_t* holes = nullptr;  // the rest of its allocation
+    Stage* stage = nullptr;
   };
 
   GtkOverlay* overlay = nullptr;  // null until attached and once closed
+  WindowHost* host = nullptr;
   bool closed = false;
   std::shared_ptr<webkit::PageThreads> threads = std::make_shared<webkit::PageThreads>();
   bool sandboxed = false;
@@ -48,7 +52,13 @@ struct WindowWebViews::Stage final : webkit::WebKitPageStage {
     auto entry = std::make_unique<Entry>();
     entry->page = page.weak_from_this();
     entry->widget = GTK_WIDGET(page.view);
+    entry->stage = this;
+    // Drawn by cairo into the window's frame, so that the page's clip (its
+    // rounded corners, the views over it) holds: GL's blit would ignore it.
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(page.view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(entry->widget, "scroll-event", G_CALLBACK(onScroll), entry.get());
+    g_signal_connect_after(entry->widget, "draw", G_CALLBACK(onDrawn), entry.get());
     if (overlay) add(*entry);
     entries.push_back(std::move(entry));
   }
@@ -58,9 +68,10 @@ struct WindowWebViews::Stage final : webkit::WebKitPageStage {
     gtk_widget_hide(e.widget);  // until placed
   }
 
-  void attachTo(GtkOverlay* into) {
+  void attachTo(WindowHost& into) {
     if (closed || overlay) return;
-    overlay = GTK_OVERLAY(g_object_ref(into));
+    host = &into;
+    overlay = GTK_OVERLAY(g_object_ref(into.overlay()));
     positionHandler = g_signal_connect(overlay, "get-child-position", G_CALLBACK(onChildPosition), this);
     for (auto& e : entries) add(*e);
   }
@@ -71,6 +82,7 @@ struct WindowWebViews::Stage final : webkit::WebKitPageStage {
     if (it == entries.end()) return;
     g_signal_handlers_disconnect_by_data((*it)->widget, it->get());
     if ((*it)->shape) cairo_region_destroy((*it)->shape);
+    if ((*it)->holes) cairo_region_destroy((*it)->holes);
     entries.erase(it);
   }
 
@@ -106,10 +118,15 @@ struct WindowWebViews::Stage final : webkit::WebKitPageStage {
       gtk_widget_queue_resize(e.widget);
     }
     if (!e.shape || !cairo_region_equal(shape, e.shape)) {
-      gtk_widget_shape_combine_region(e.widget, shape);
+      // The pointer over a hole goes to the window's views.
       gtk_widget_input_shape_combine_region(e.widget, shape);
       if (e.shape) cairo_region_destroy(e.shape);
       e.shape = cairo_region_reference(shape);
+      const cairo_rectangle_int_t whole{0, 0, allocation.width, allocation.height};
+      if (e.holes) cairo_region_destroy(e.holes);
+      e.holes = cairo_region_create_rectangle(&whole);
+      cairo_region_subtract(e.holes, shape);
+      gtk_widget_queue_draw(e.widget);
     }
     cairo_region_destroy(shape);
     if (placement.alpha != e.alpha) {
@@ -120,7 +137,8 @@ struct WindowWebViews::Stage final : webkit::WebKitPageStage {
     e.shown = true;
   }
 
-  // What shows of the page, in the page's own coordinates.
+  // What shows of the page, in the page's own coordinates: the visible
+  // part less the rounded corners and what is drawn over it.
   static cairo_region_t* regionOf(const WebViewPlacement& placement, int x, int y) {
     auto whole = [x, y](const ui::Rect& r) {
       const ui::Rect i = r.integral();
@@ -129,15 +147,14 @@ struct WindowWebViews::Stage final : webkit::WebKitPageStage {
     };
     const cairo_rectangle_int_t visible = whole(placement.visible);
     cairo_region_t* region = cairo_region_create_rectangle(&visible);
-    for (const ui::Rect& c : placement.covered) {
-      if (c.isEmpty()) continue;
-      // A cover takes only the pixels it fills whole.
-      const ui::Rect inner{std::ceil(c.minX()), std::ceil(c.minY()), std::floor(c.maxX()) - std::ceil(c.minX()),
-                           std::floor(c.maxY()) - std::ceil(c.minY())};
-      if (inner.width() <= 0 || inner.height() <= 0) continue;
-      const cairo_rectangle_int_t r{static_cast<int>(inner.minX()) - x, static_cast<int>(inner.minY()) - y,
-                                    static_cast<int>(inner.width()), static_cast<int>(inner.height())};
-      cairo_region_subtract_rectangle(region, &r);
+    for (const auto* hidden : {&placement.cut, &placement.covered}) {
+      if (hidden->empty()) continue;
+      std::vector<cairo_rectangle_int_t> rects;
+      rects.reserve(hidden->size());
+      for (const ui::Rect& r : *hidden) rects.push_back(whole(r));
+      cairo_region_t* gone = cairo_region_create_rectangles(rects.data(), static_cast<int>(rects.size()));
+      cairo_region_subtract(region, gone);
+      cairo_region_destroy(gone);
     }
     return region;
   }
@@ -147,6 +164,26 @@ struct WindowWebViews::Stage final : webkit::WebKitPageStage {
     if (!e) return FALSE;
     *allocation = e->allocation;
     return TRUE;
+  }
+
+  // The page draws only inside its shape (a child window's shape does not
+  // clip what GTK paints into it): the clip holds for WebKit's own drawing,
+  // which runs after this in the same emission.
+  // Over what WebKit drew, the window's frame where the page does not
+  // show: its rounded corners and the app's views over it. (A clip set
+  // before WebKit draws does not hold: its GL blit ignores it.)
+  static gboolean onDrawn(GtkWidget*, cairo_t* cr, gpointer data) {
+    auto* e = static_cast<Entry*>(data);
+    cairo_surface_t* frame = e->stage->host ? e->stage->host->lastFrame() : nullptr;
+    if (!e->holes || cairo_region_is_empty(e->holes) || !frame) return FALSE;
+    cairo_save(cr);
+    gdk_cairo_region(cr, e->holes);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, frame, -e->allocation.x, -e->allocation.y);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return FALSE;
   }
 
   // The wheel over a page inside a scroll view goes on to the window's
@@ -169,6 +206,7 @@ struct WindowWebViews::Stage final : webkit::WebKitPageStage {
     for (auto& page : open) page->destroy();
     for (auto& e : entries) {
       if (e->shape) cairo_region_destroy(e->shape);
+      if (e->holes) cairo_region_destroy(e->holes);
     }
     entries.clear();
     if (overlay) {
@@ -176,6 +214,7 @@ struct WindowWebViews::Stage final : webkit::WebKitPageStage {
       g_object_unref(overlay);
       overlay = nullptr;
     }
+    host = nullptr;
   }
 };
 
@@ -189,9 +228,9 @@ Result<std::unique_ptr<WindowWebViews>> WindowWebViews::create(runtime::MainLoop
   return std::unique_ptr<WindowWebViews>(new WindowWebViews(loop, std::move(stage)));
 }
 
-void WindowWebViews::attachTo(GtkOverlay* overlay) {
+void WindowWebViews::attachTo(WindowHost& host) {
   loop_.assertCurrent();
-  stage_->attachTo(overlay);
+  stage_->attachTo(host);
 }
 
 WindowWebViews::WindowWebViews(runtime::MainLoop& loop, std::shared_ptr<Stage> stage)

@@ -4,9 +4,13 @@
 // is a child of the window, over its drawing area, at the frame of the view
 // showing it (ui::WebView::setHostView): it follows that frame, its hidden
 // state and opacity, and is clipped as the renderer clips the view (by the
-// window, by scrolling ancestors, by what the app draws over it;
-// web_view_placement.h). A page whose view leaves the window is hidden
-// until it comes back.
+// window, by scrolling ancestors, by the rounded corners of the view and of
+// its clipping ancestors, and around what the app draws over it, to the
+// pixel; web_view_placement.h): where the page does not show, the host's
+// last frame is painted over what WebKit drew (the renderer's picture
+// there: the view's snapshot of the page, the views in front of it), and
+// the pointer goes through to the window's views. A page whose view leaves
+// the window is hidden until it comes back.
 //
 // Input over a page goes to the page (clicks, keys, selection), except the
 // wheel over a page inside a scroll view, which scrolls that view as it
@@ -27,7 +31,7 @@
 //
 //   auto pages = WindowWebViews::create(loop);
 //   ui::WebView::setEngineFactory((*pages)->engineFactory());
-//   (*pages)->attachTo(host->overlay());
+//   (*pages)->attachTo(*host);
 //   host->setBeforePaint([&] { (*pages)->place(app.windows()); });
 #pragma once
 
@@ -38,11 +42,9 @@
 #include "platform/ui/views/web_view_engine.h"
 #include "platform/ui/views/window_stack.h"
 
-extern "C" {
-typedef struct _GtkOverlay GtkOverlay;
-}
-
 namespace zorb::window {
+
+class WindowHost;
 
 class WindowWebViews {
  public:
@@ -54,9 +56,9 @@ class WindowWebViews {
   WindowWebViews& operator=(const WindowWebViews&) = delete;
 
   ui::WebViewEngineFactory engineFactory();
-  // Pages go into `overlay` (the window's, WindowHost::overlay), which must
-  // outlive this. Once only.
-  void attachTo(GtkOverlay* overlay);
+  // Pages go into the host's overlay, over its frames; the host must
+  // outlive this or `close` first. Once only.
+  void attachTo(WindowHost& host);
   // Moves every page to where its view is now in `windows`, laid out.
   void place(const ui::WindowStack& windows);
   // Closes every page, as going does (for an owner that outlives the

@@ -144,6 +144,8 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     return written.error();
   }
   if (options.googleSignIn) app.googleSignIn = options.googleSignIn;
+  app.appleSignIn = options.appleSignIn;
+  app.webAuthentication = options.webAuthentication;
   auto made = root::ZorbApp::create(std::move(app));
   if (!made) return made.error();
   run->app = std::move(*made);

@@ -44,6 +44,10 @@ namespace zorb::googlesignin {
 class FakeGoogleSignIn;
 class GoogleSignIn;
 }  // namespace zorb::googlesignin
+namespace zorb::authservices {
+class AuthorizationService;
+class WebAuthenticationSessionFactory;
+}  // namespace zorb::authservices
 namespace zorb::ui {
 class FreeTypeTextMeasurer;
 }
@@ -75,6 +79,9 @@ struct AppRunOptions {
   std::FILE* logFile = nullptr;
   // The Google sign-in sheet; none: the app's own.
   std::shared_ptr<googlesignin::GoogleSignIn> googleSignIn;
+  // The Sign in with Apple and web authentication sheets; none: the app's own.
+  std::shared_ptr<authservices::AuthorizationService> appleSignIn;
+  std::shared_ptr<authservices::WebAuthenticationSessionFactory> webAuthentication;
   // What the device's cameras (ZORB_CAMERA_DEVICES, else a phone's) film;
   // none: a test pattern.
   std::shared_ptr<const camera::FrameFeed> cameraFeed;

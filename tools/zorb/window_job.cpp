@@ -11,13 +11,15 @@
 #include "app/shell/startup/scene_delegate.h"
 #include "platform/audio/sound_server_connection.h"
 #include "platform/desktop/desktop_appearance.h"
+#include "platform/desktop/desktop_authorization_service.h"
 #include "platform/desktop/desktop_clipboard.h"
+#include "platform/desktop/desktop_google_sign_in.h"
 #include "platform/desktop/desktop_link_opener.h"
 #include "platform/desktop/desktop_notifications.h"
 #include "platform/desktop/desktop_photo_picker.h"
 #include "platform/desktop/desktop_share_saver.h"
+#include "platform/desktop/desktop_web_authentication.h"
 #include "platform/foundation/json_document.h"
-#include "platform/googlesignin/google_sign_in.h"
 #include "platform/runtime/completion.h"
 #include "platform/ui/render/system_overlays.h"
 #include "platform/ui/testing/window_driver.h"
@@ -39,33 +41,42 @@ std::string field(std::string text) {
   return text;
 }
 
-void writeViews(ui::WindowDriver& hands, const ui::View& v, std::ostringstream& out) {
-  const ui::Rect f = hands.frameInWindow(v);
-  out << v.className() << '\t' << f.minX() << ',' << f.minY() << ',' << f.width() << ',' << f.height() << '\t'
-      << (hands.isVisible(v) ? 1 : 0) << '\t' << field(v.accessibilityIdentifier) << '\t'
-      << field(v.accessibilityLabel) << '\t' << field(ui::shownText(v)) << '\n';
-  for (const auto& s : v.subviews()) writeViews(hands, *s, out);
+// Whether a touch at the middle of `v` (in `window`) reaches it now: no
+// superview refuses touches, the window in front there is its own, no
+// alert covers it, and the hit test (which skips hidden, transparent and
+// non-interactive views) finds `v` or a view inside it; for a view that
+// refuses touches itself (a label, an image), the view holding it.
+bool takesTouch(ui::WindowStack& windows, ui::Window& window, bool alertShown, const ui::Rect& frame,
+                const ui::View& v) {
+  if (alertShown) return false;
+  for (const ui::View* s = v.superview(); s; s = s->superview()) {
+    if (!s->isUserInteractionEnabled) return false;
+  }
+  // The frontmost shown window that takes the touch there is the view's.
+  const ui::Point middle{frame.midX(), frame.midY()};
+  const ui::View* hit = nullptr;
+  const std::vector<ui::Window*> stacked = windows.windows();
+  for (auto w = stacked.rbegin(); w != stacked.rend() && !hit; ++w) {
+    hit = (*w)->hitTest(middle);
+    if (hit && *w != &window) return false;
+  }
+  if (!hit) return false;
+  return hit->isDescendant(&v) || (!v.isUserInteractionEnabled && v.isDescendant(hit));
 }
 
-// Google's sign-in sheet on the desktop, which this build has no page of:
-// the account $ZORB_GOOGLE_ID_TOKEN names signs in at once (its ID token
-// in the development backend's form, the address); without one the sheet
-// is cancelled, as a person closing it does.
-class DesktopGoogleSignIn final : public googlesignin::GoogleSignIn {
- public:
-  void signIn(std::shared_ptr<ui::ViewController>, std::optional<std::string>, std::vector<std::string>,
-              Completion completion) override {
-    const char* account = std::getenv("ZORB_GOOGLE_ID_TOKEN");
-    if (account && *account) {
-      completion(googlesignin::GoogleUser{.userID = account, .idToken = account, .email = account, .description = account},
-                 std::nullopt);
-      return;
-    }
-    completion(std::nullopt, Error(std::string(googlesignin::kGoogleSignInErrorDomain),
-                                   "The user canceled the sign-in flow.", googlesignin::kGoogleSignInCanceled));
-  }
-  bool handleURL(const std::string&) override { return false; }
-};
+void writeViews(ui::WindowStack& windows, ui::Window& window, bool alertShown, ui::WindowDriver& hands,
+                const ui::View& v, std::ostringstream& out) {
+  const ui::Rect f = hands.frameInWindow(v);
+  const bool visible = hands.isVisible(v);
+  const std::string text = ui::shownText(v);
+  // Asked only of the views a driver finds by name: each hit test may walk
+  // much of the tree.
+  const bool named = !v.accessibilityIdentifier.empty() || !v.accessibilityLabel.empty() || !text.empty();
+  out << v.className() << '\t' << f.minX() << ',' << f.minY() << ',' << f.width() << ',' << f.height() << '\t'
+      << (visible ? 1 : 0) << '\t' << field(v.accessibilityIdentifier) << '\t' << field(v.accessibilityLabel) << '\t'
+      << field(text) << '\t' << (visible && named && takesTouch(windows, window, alertShown, f, v) ? 1 : 0) << '\n';
+  for (const auto& s : v.subviews()) writeViews(windows, window, alertShown, hands, *s, out);
+}
 
 // The shown windows' views into `path`, replaced whole so that a reader
 // never sees half of it.
@@ -75,14 +86,16 @@ void writeTree(ui::WindowStack& windows, const std::filesystem::path& path) {
     auto* window = const_cast<ui::Window*>(dynamic_cast<const ui::Window*>(shown));
     if (!window) continue;
     ui::WindowDriver hands(*window);
-    writeViews(hands, *window, out);
-    // The buttons of an alert and the rows of a menu the system shows over it.
+    const std::vector<ui::OverlayButton> alert = ui::shownAlertButtons(*window);
+    writeViews(windows, *window, !alert.empty(), hands, *window, out);
+    // The buttons of an alert and the rows of a menu the system shows over
+    // it, which take touches while shown.
     auto overlay = [&](const char* type, const ui::OverlayButton& button) {
       const ui::Rect& f = button.frame;
       out << type << '\t' << f.minX() << ',' << f.minY() << ',' << f.width() << ',' << f.height() << "\t1\t\t"
-          << field(button.title) << '\t' << field(button.title) << '\n';
+          << field(button.title) << '\t' << field(button.title) << "\t1\n";
     };
-    for (const ui::OverlayButton& button : ui::shownAlertButtons(*window)) overlay("AlertButton", button);
+    for (const ui::OverlayButton& button : alert) overlay("AlertButton", button);
     for (const ui::OverlayButton& row : ui::shownMenuRows(*window)) overlay("MenuRow", row);
   }
   const std::filesystem::path partial = path.string() + ".partial";
@@ -93,6 +106,27 @@ void writeTree(ui::WindowStack& windows, const std::filesystem::path& path) {
   std::error_code ignored;
   std::filesystem::rename(partial, path, ignored);
 }
+
+// The desktop's sign-in sheets, made before the app (which takes them) and
+// shown over the window once it is open.
+struct SignInSheets {
+  std::shared_ptr<desktop::DesktopGoogleSignIn> google;
+  std::shared_ptr<desktop::DesktopAuthorizationService> apple;
+  std::shared_ptr<desktop::DesktopWebAuthenticationSessionFactory> web;
+
+  static SignInSheets make() {
+    std::optional<std::string> account;
+    if (const char* named = std::getenv("ZORB_GOOGLE_ID_TOKEN"); named && *named) account = named;
+    return {std::make_shared<desktop::DesktopGoogleSignIn>(nullptr, std::move(account)),
+            std::make_shared<desktop::DesktopAuthorizationService>(nullptr),
+            std::make_shared<desktop::DesktopWebAuthenticationSessionFactory>(nullptr)};
+  }
+  void showOver(GtkWindow* window) const {
+    google->setParent(window);
+    apple->setParent(window);
+    web->setParent(window);
+  }
+};
 
 // The desktop's sound server when one answers (PULSE_SERVER, else the
 // session's); else the virtual devices, said in one line.
@@ -110,25 +144,21 @@ audio::VirtualAudioDevices soundDevices() {
   return devices;
 }
 
-// The desktop's pieces under the app's window: its clipboard, links opened
-// in the desktop's browser (the app's own schemes back into the app), shares
-// saved to a file, the photo picker as a file chooser, clicks on desktop
+// The desktop's pieces under the app's windows (each one `add`ed, as the
+// window host meets it): the clipboard, links opened in the desktop's
+// browser (the app's own schemes back into the app), shares saved to a
+// file, the photo picker as a file chooser, clicks on desktop
 // notifications, and the desktop's dark setting unless `forced`. On the
 // window's thread (GTK's); they go before the GTK window does.
 struct DesktopPieces {
   DesktopPieces(AppRun& run, GtkWindow* gtkWindow, std::optional<ui::UserInterfaceStyle> forced, ScreenLook& look)
       : appearance(forced),
-        clipboard(run.app->window().system().pasteboard),
         links({
             .ownSchemes = {"orda-zorb", "com.zorbapp", "com.zorbapp.share"},
             .openOwn = [&run](const std::string& url) { run.app->scene().openURLContexts({{url}}); },
         }),
         shares(gtkWindow),
         photos(run.app->imageEngine().photoLibrary(), gtkWindow) {
-    ui::SystemRecorder& sys = run.app->window().system();
-    links.install(sys);
-    shares.install(sys);
-    photos.install(sys);
     appearance.changed = [&run, &look](ui::UserInterfaceStyle style) {
       look.dark = style == ui::UserInterfaceStyle::dark;
       setLook(run, look);
@@ -148,8 +178,19 @@ struct DesktopPieces {
     }
   }
 
+  void add(const std::shared_ptr<ui::Window>& window) {
+    ui::SystemRecorder& sys = window->system();
+    links.install(sys);
+    shares.install(sys);
+    photos.install(sys);
+    clipboards.emplace_back(window.get(), std::make_unique<desktop::DesktopClipboard>(sys.pasteboard));
+  }
+  void remove(ui::Window& window) {
+    std::erase_if(clipboards, [&](const auto& c) { return c.first == &window; });
+  }
+
   desktop::DesktopAppearance appearance;
-  desktop::DesktopClipboard clipboard;
+  std::vector<std::pair<const ui::Window*, std::unique_ptr<desktop::DesktopClipboard>>> clipboards;
   desktop::DesktopLinkOpener links;
   desktop::DesktopShareSaver shares;
   desktop::DesktopPhotoPicker photos;
@@ -174,14 +215,20 @@ void startWindowJob(JobStart start) {
   if (!made) return start.done(failJob("window", made.error().describe()));
   std::shared_ptr<window::WindowWebViews> pages = std::move(*made);
   AppRunOptions options{.backend = start.line.backend, .look = look};
-  options.googleSignIn = std::make_shared<DesktopGoogleSignIn>();
+  // The e-mail sign-in's pages: the development backend's accounts site
+  // beside it, else the app's own site.
+  options.accountsSite = !start.line.backend;
+  const SignInSheets sheets = SignInSheets::make();
+  options.googleSignIn = sheets.google;
+  options.appleSignIn = sheets.apple;
+  options.webAuthentication = sheets.web;
   options.audio = soundDevices();
   if (const char* flags = std::getenv("ZORB_WINDOW_FLAGS"); flags && *flags) options.flagValues = flags;
   std::optional<ui::UserInterfaceStyle> forced;
   if (start.line.dark) forced = ui::UserInterfaceStyle::dark;
   if (start.line.light) forced = ui::UserInterfaceStyle::light;
   runAppJob(start, "window", std::move(options),
-            [pump, pages, look, forced, &loop = start.loop](AppRun& run) -> runtime::Task<int> {
+            [pump, pages, look, forced, sheets, &loop = start.loop](AppRun& run) -> runtime::Task<int> {
     // The look as the window shows it now (its size, the desktop's setting).
     ScreenLook shownLook = look;
     ui::WebView::setEngineFactory(pages->engineFactory());
@@ -193,6 +240,7 @@ void startWindowJob(JobStart start) {
     std::function<void()> interrupted = [&] {
       if (finish) (*finish)(0);
     };
+    std::unique_ptr<DesktopPieces> pieces;
     window::WindowHostOptions shown{
         .size = shownLook.size,
         .fonts = run.fonts,
@@ -206,15 +254,18 @@ void startWindowJob(JobStart start) {
             [&run, treeFile] {
               if (treeFile) writeTree(run.app->windows(), *treeFile);
             },
+        .windowAdded = [&pieces](const std::shared_ptr<ui::Window>& w) { if (pieces) pieces->add(w); },
+        .windowRemoved = [&pieces](ui::Window& w) { if (pieces) pieces->remove(w); },
     };
     auto host = window::WindowHost::open(loop, *pump, run.app->windows(), std::move(shown));
     if (!host) {
       ui::WebView::setEngineFactory({});
       co_return failJob("window", host.error().describe());
     }
-    pages->attachTo((*host)->overlay());
+    pages->attachTo(**host);
     (*host)->setBeforePaint([&run, pages = pages.get()] { pages->place(run.app->windows()); });
-    auto pieces = std::make_unique<DesktopPieces>(run, (*host)->gtkWindow(), forced, shownLook);
+    pieces = std::make_unique<DesktopPieces>(run, (*host)->gtkWindow(), forced, shownLook);
+    sheets.showOver((*host)->gtkWindow());
     (*host)->show();
     auto closing = runtime::awaitCompletion<int>([&](runtime::Completion<int> done) { finish = std::move(done); });
     const std::optional<int> status = co_await std::move(closing);
@@ -223,6 +274,7 @@ void startWindowJob(JobStart start) {
     ui::WebView::setEngineFactory({});
     (*host)->setBeforePaint(nullptr);
     pages->close();
+    sheets.showOver(nullptr);
     pieces.reset();
     host->reset();
     co_return status.value_or(0);

@@ -14,17 +14,27 @@
 // window's own thread (platform/window/window_web_views.h). Sound plays and records through the
 // desktop's sound server ($PULSE_SERVER, else the session's); when none
 // answers, one line on standard error says so and the virtual devices
-// stand in. Google's sign-in sheet, which this build has
-// none of, signs in the account $ZORB_GOOGLE_ID_TOKEN names (else it is
-// cancelled).
+// stand in. The sign-in sheets are the desktop's (platform/desktop): the
+// accounts site's pages (e-mail, Vane) show live in a "Sign in" window
+// whose callback ends the sheet, and Sign in with Apple and Google's sheet
+// ask for the account's address in windows titled as theirs (Google's
+// signs in the account $ZORB_GOOGLE_ID_TOKEN names at once, when set).
+// Against the development backend, its accounts site is the app's: its
+// e-mail form signs the address in straight away (no code to read); an
+// address with "+mfa" asks for the second factor, whose one-time password
+// is the development backend's fixed one.
 //
 // When $ZORB_WINDOW_TREE names a file, after each frame the window shows
 // the file holds the shown windows' views, one a line: class, frame in
 // window points, whether a person can see it, identifier, accessibility
-// label and shown text, tab-separated (what a program driving the window
-// reads to know where to click), then the buttons of an alert and the rows
-// of a menu the system shows over them ("AlertButton", "MenuRow", with the
-// action's title).
+// label, shown text, and whether a touch at its middle reaches it now (its
+// window is in front there, no alert covers it, no superview refuses
+// touches, and nothing else is hit there: the view, a view inside it, or,
+// for a view refusing touches itself such as a label, one holding it;
+// asked only of views with an identifier, a label or a text), tab-separated
+// (what a program driving the window reads to know where and when to
+// click), then the buttons of an alert and the rows of a menu the system
+// shows over them ("AlertButton", "MenuRow", with the action's title).
 //
 // $ZORB_WINDOW_FLAGS, when set, is merged over the development flag
 // values (a JSON merge patch), as a program driving the window sets gates.

@@ -1,12 +1,14 @@
-// Account procedures of ZorbBackend: the profile and its edits, the birth
+// The account procedures: the profile and its edits, the birth
 // year, the profile picture, deletion and restoration of the account, and
 // second-factor verification.
+#include "api/backend/procedures/account_procedures.h"
+
 #include <ctime>
 
+#include "api/backend/backend_channel.h"
 #include "api/backend/birth_date.h"
 #include "api/backend/conversions/mfa_device_conversion.h"
 #include "api/backend/procedures/call_conversion.h"
-#include "api/backend/zorb_backend.h"
 #include "auth_frontend/auth_frontend_service.zorb.h"
 #include "auth_mgmt/account_user.pb.h"
 #include "auth_mgmt/sign_in_requests.pb.h"
@@ -33,10 +35,15 @@ CallOutcome<Done> acknowledgedEmpty(const Empty&) { return ok(Done{}); }
 
 }  // namespace
 
-runtime::Task<CallOutcome<models::UserProfile>> ZorbBackend::getUser() {
+AccountProcedures::AccountProcedures(std::shared_ptr<BackendChannel> channel)
+    : channel_(std::move(channel)),
+      context_(channel_->context()),
+      authFrontend_(std::make_shared<auth_frontend::AuthFrontendClient>(channel_->protocolClient())) {}
+
+runtime::Task<CallOutcome<models::UserProfile>> AccountProcedures::getUser() {
   auto client = authFrontend_;
   auto ctx = context_;
-  return tracked<models::UserProfile>("get_user", [client, ctx](const rpc::Headers& h) {
+  return channel_->tracked<models::UserProfile>("get_user", [client, ctx](const rpc::Headers& h) {
     return convertCall<models::UserProfile>(
         client->getUser(Empty(), h), [ctx](const prod_auth::User& user) -> CallOutcome<models::UserProfile> {
           if (user.user_id().empty()) return failure<models::UserProfile>(std::string("Could not fetch user profile"));
@@ -47,10 +54,10 @@ runtime::Task<CallOutcome<models::UserProfile>> ZorbBackend::getUser() {
   });
 }
 
-runtime::Task<CallOutcome<Done>> ZorbBackend::editUser(std::optional<std::string> givenName,
+runtime::Task<CallOutcome<Done>> AccountProcedures::editUser(std::optional<std::string> givenName,
                                                        std::optional<std::string> familyName) {
   auto client = authFrontend_;
-  return tracked<Done>("edit_user", [client, givenName, familyName](const rpc::Headers& h) {
+  return channel_->tracked<Done>("edit_user", [client, givenName, familyName](const rpc::Headers& h) {
     auth_mgmt::EditUserRequest request;
     auto* user = request.mutable_user();
     auto* mask = request.mutable_field_mask();  // present even when empty
@@ -66,9 +73,9 @@ runtime::Task<CallOutcome<Done>> ZorbBackend::editUser(std::optional<std::string
   });
 }
 
-runtime::Task<CallOutcome<Done>> ZorbBackend::setBirthDate(int year) {
+runtime::Task<CallOutcome<Done>> AccountProcedures::setBirthDate(int year) {
   auto client = authFrontend_;
-  return tracked<Done>("set_birth_date", [client, year](const rpc::Headers& h) {
+  return channel_->tracked<Done>("set_birth_date", [client, year](const rpc::Headers& h) {
     auth_mgmt::SetBirthDateRequest request;
     request.mutable_birth_date()->set_seconds(birthDateSeconds(year));
     request.mutable_birth_date()->set_nanos(0);
@@ -76,9 +83,9 @@ runtime::Task<CallOutcome<Done>> ZorbBackend::setBirthDate(int year) {
   });
 }
 
-runtime::Task<CallOutcome<std::string>> ZorbBackend::updateProfileImage(std::string imageBytes) {
+runtime::Task<CallOutcome<std::string>> AccountProcedures::updateProfileImage(std::string imageBytes) {
   auto client = authFrontend_;
-  return tracked<std::string>("update_profile_image", [client, imageBytes](const rpc::Headers& h) {
+  return channel_->tracked<std::string>("update_profile_image", [client, imageBytes](const rpc::Headers& h) {
     auth_mgmt::UpdateProfileImageRequest request;
     request.set_profile_image(imageBytes);
     return convertCall<std::string>(client->updateProfileImage(request, h),
@@ -86,24 +93,24 @@ runtime::Task<CallOutcome<std::string>> ZorbBackend::updateProfileImage(std::str
   });
 }
 
-runtime::Task<CallOutcome<Done>> ZorbBackend::softDeleteUser() {
+runtime::Task<CallOutcome<Done>> AccountProcedures::softDeleteUser() {
   auto client = authFrontend_;
-  return tracked<Done>("delete_user_account", [client](const rpc::Headers& h) {
+  return channel_->tracked<Done>("delete_user_account", [client](const rpc::Headers& h) {
     return convertCall<Done>(client->softDeleteUser(Empty(), h), acknowledgedEmpty);
   });
 }
 
-runtime::Task<CallOutcome<Done>> ZorbBackend::restoreDeletedUser() {
+runtime::Task<CallOutcome<Done>> AccountProcedures::restoreDeletedUser() {
   auto client = authFrontend_;
-  return tracked<Done>("restore_deleted_user", [client](const rpc::Headers& h) {
+  return channel_->tracked<Done>("restore_deleted_user", [client](const rpc::Headers& h) {
     return convertCall<Done>(client->restoreDeletedUser(Empty(), h), acknowledgedEmpty);
   });
 }
 
-runtime::Task<CallOutcome<std::vector<models::MfaDevice>>> ZorbBackend::listMfaDevices() {
+runtime::Task<CallOutcome<std::vector<models::MfaDevice>>> AccountProcedures::listMfaDevices() {
   auto client = authFrontend_;
   using Devices = std::vector<models::MfaDevice>;
-  return tracked<Devices>("list_mfa_devices", [client](const rpc::Headers& h) {
+  return channel_->tracked<Devices>("list_mfa_devices", [client](const rpc::Headers& h) {
     return convertCall<Devices>(client->listMfaDevices(Empty(), h), [](const auth_mgmt::ListMfaDevicesResponse& r) {
       Devices devices;
       for (const auto& device : r.devices()) devices.push_back(mfaDeviceFromWire(device));
@@ -112,10 +119,10 @@ runtime::Task<CallOutcome<std::vector<models::MfaDevice>>> ZorbBackend::listMfaD
   });
 }
 
-runtime::Task<CallOutcome<std::string>> ZorbBackend::startMfaVerification(std::string multiFactorDeviceID,
+runtime::Task<CallOutcome<std::string>> AccountProcedures::startMfaVerification(std::string multiFactorDeviceID,
                                                                           std::string domain) {
   auto client = authFrontend_;
-  return tracked<std::string>("start_mfa_verification", [client, multiFactorDeviceID, domain](const rpc::Headers& h) {
+  return channel_->tracked<std::string>("start_mfa_verification", [client, multiFactorDeviceID, domain](const rpc::Headers& h) {
     auth_mgmt::StartMfaVerificationRequest request;
     request.set_multi_factor_device_id(multiFactorDeviceID);
     request.set_domain(domain);
@@ -130,10 +137,10 @@ runtime::Task<CallOutcome<std::string>> ZorbBackend::startMfaVerification(std::s
   });
 }
 
-runtime::Task<CallOutcome<Done>> ZorbBackend::finishMfaVerification(std::string otp, std::string publicKeyJson,
+runtime::Task<CallOutcome<Done>> AccountProcedures::finishMfaVerification(std::string otp, std::string publicKeyJson,
                                                                     std::string domain) {
   auto client = authFrontend_;
-  return tracked<Done>("finish_mfa_verification", [client, otp, publicKeyJson, domain](const rpc::Headers& h) {
+  return channel_->tracked<Done>("finish_mfa_verification", [client, otp, publicKeyJson, domain](const rpc::Headers& h) {
     auth_mgmt::FinishMfaVerificationRequest request;
     request.set_otp(otp);
     request.set_public_key_json(publicKeyJson);

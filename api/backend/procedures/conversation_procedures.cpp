@@ -1,9 +1,12 @@
-// Conversation procedures of ZorbBackend.
+// The conversation procedures and attachment uploads.
+#include "api/backend/procedures/conversation_procedures.h"
+
+#include "api/backend/backend_channel.h"
 #include "api/backend/conversions/conversation_conversion.h"
 #include "api/backend/procedures/call_conversion.h"
-#include "api/backend/zorb_backend.h"
 #include "api/schema/message_coding.h"
 #include "google/protobuf/empty.pb.h"
+#include "platform/foundation/json_document.h"
 #include "zorb_api/chat_management.pb.h"
 #include "zorb_api/chat_service.zorb.h"
 
@@ -67,9 +70,15 @@ CallOutcome<Done> done(const Resp&) {
 
 }  // namespace
 
-runtime::Task<CallOutcome<std::string>> ZorbBackend::createConversation(std::string systemPromptName, bool temporary) {
+ConversationProcedures::ConversationProcedures(std::shared_ptr<BackendChannel> channel, ConversionHooks hooks)
+    : channel_(std::move(channel)),
+      context_(channel_->context()),
+      chat_(std::make_shared<zorb_api::ChatClient>(channel_->protocolClient())),
+      hooks_(std::move(hooks)) {}
+
+runtime::Task<CallOutcome<std::string>> ConversationProcedures::createConversation(std::string systemPromptName, bool temporary) {
   auto chat = chat_;
-  return tracked<std::string>("create_conversation", [chat, systemPromptName, temporary](const rpc::Headers& h) {
+  return channel_->tracked<std::string>("create_conversation", [chat, systemPromptName, temporary](const rpc::Headers& h) {
     zorb_api::CreateConversationRequest request;
     request.set_system_prompt_name(systemPromptName);
     request.set_temporary(temporary);
@@ -82,11 +91,11 @@ runtime::Task<CallOutcome<std::string>> ZorbBackend::createConversation(std::str
   });
 }
 
-runtime::Task<CallOutcome<models::Conversation>> ZorbBackend::getConversation(std::string conversationID) {
+runtime::Task<CallOutcome<models::Conversation>> ConversationProcedures::getConversation(std::string conversationID) {
   auto chat = chat_;
   // Each task is named before it is awaited: g++ 12 mishandles a lambda
   // temporary inside a co_await expression.
-  auto recordTask = tracked<zorb_api::Conversation>("get_conversation", [chat, conversationID](const rpc::Headers& h) {
+  auto recordTask = channel_->tracked<zorb_api::Conversation>("get_conversation", [chat, conversationID](const rpc::Headers& h) {
     zorb_api::GetConversationRequest request;
     request.set_conversation_id(conversationID);
     request.set_include_workspaces(false);
@@ -95,7 +104,7 @@ runtime::Task<CallOutcome<models::Conversation>> ZorbBackend::getConversation(st
   });
   auto record = co_await std::move(recordTask);
   if (!record.ok()) co_return failure<models::Conversation>(record.error());
-  auto listedTask = tracked<zorb_api::ListResponsesResponse>("list_responses", [chat, conversationID](const rpc::Headers& h) {
+  auto listedTask = channel_->tracked<zorb_api::ListResponsesResponse>("list_responses", [chat, conversationID](const rpc::Headers& h) {
     zorb_api::ListResponsesRequest request;
     request.set_conversation_id(conversationID);
     request.set_include_threads(false);
@@ -108,10 +117,10 @@ runtime::Task<CallOutcome<models::Conversation>> ZorbBackend::getConversation(st
   co_return ok(loadedConversation(c, c.starred(), messagesOf(listed.value().responses(), *context_, hooks_)));
 }
 
-runtime::Task<CallOutcome<ZorbBackend::ConversationPage>> ZorbBackend::listConversations(
+runtime::Task<CallOutcome<ConversationPage>> ConversationProcedures::listConversations(
     int pageSize, std::optional<std::string> pageToken, std::optional<bool> starred) {
   auto chat = chat_;
-  return tracked<ConversationPage>("list_conversations", [chat, pageSize, pageToken, starred](const rpc::Headers& h) {
+  return channel_->tracked<ConversationPage>("list_conversations", [chat, pageSize, pageToken, starred](const rpc::Headers& h) {
     zorb_api::ListConversationsRequest request;
     request.set_page_size(pageSize);
     if (pageToken) request.set_page_token(*pageToken);
@@ -126,10 +135,10 @@ runtime::Task<CallOutcome<ZorbBackend::ConversationPage>> ZorbBackend::listConve
   });
 }
 
-runtime::Task<CallOutcome<std::vector<models::Conversation>>> ZorbBackend::searchConversations(std::string query) {
+runtime::Task<CallOutcome<std::vector<models::Conversation>>> ConversationProcedures::searchConversations(std::string query) {
   auto chat = chat_;
   auto ctx = context_;
-  return tracked<std::vector<models::Conversation>>("list_conversations", [chat, ctx, query](const rpc::Headers& h) {
+  return channel_->tracked<std::vector<models::Conversation>>("list_conversations", [chat, ctx, query](const rpc::Headers& h) {
     zorb_api::ListConversationsRequest request;
     request.set_page_size(60);
     request.set_search_query(query);
@@ -143,9 +152,9 @@ runtime::Task<CallOutcome<std::vector<models::Conversation>>> ZorbBackend::searc
   });
 }
 
-runtime::Task<CallOutcome<models::ConversationMetadata>> ZorbBackend::getConversationMetadata(std::string conversationID) {
+runtime::Task<CallOutcome<models::ConversationMetadata>> ConversationProcedures::getConversationMetadata(std::string conversationID) {
   auto chat = chat_;
-  return tracked<models::ConversationMetadata>("get_conversation", [chat, conversationID](const rpc::Headers& h) {
+  return channel_->tracked<models::ConversationMetadata>("get_conversation", [chat, conversationID](const rpc::Headers& h) {
     zorb_api::GetConversationRequest request;
     request.set_conversation_id(conversationID);
     request.set_include_workspaces(false);
@@ -170,12 +179,12 @@ runtime::Task<CallOutcome<models::ConversationMetadata>> ZorbBackend::getConvers
   });
 }
 
-runtime::Task<CallOutcome<std::vector<models::Message>>> ZorbBackend::loadResponses(std::string conversationID,
+runtime::Task<CallOutcome<std::vector<models::Message>>> ConversationProcedures::loadResponses(std::string conversationID,
                                                                                     std::vector<std::string> ids) {
   auto chat = chat_;
   auto ctx = context_;
   auto hooks = hooks_;
-  return tracked<std::vector<models::Message>>("load_responses", [=](const rpc::Headers& h) {
+  return channel_->tracked<std::vector<models::Message>>("load_responses", [=](const rpc::Headers& h) {
     zorb_api::LoadResponsesRequest request;
     request.set_conversation_id(conversationID);
     for (const auto& id : ids) request.add_response_ids(id);
@@ -189,10 +198,10 @@ runtime::Task<CallOutcome<std::vector<models::Message>>> ZorbBackend::loadRespon
   });
 }
 
-runtime::Task<CallOutcome<std::string>> ZorbBackend::generateTitle(std::string conversationID,
+runtime::Task<CallOutcome<std::string>> ConversationProcedures::generateTitle(std::string conversationID,
                                                                    std::optional<std::string> leaf) {
   auto chat = chat_;
-  return tracked<std::string>("generate_title", [chat, conversationID, leaf](const rpc::Headers& h) {
+  return channel_->tracked<std::string>("generate_title", [chat, conversationID, leaf](const rpc::Headers& h) {
     zorb_api::GenerateTitleRequest request;
     request.set_conversation_id(conversationID);
     request.set_leaf_response_id(leaf.value_or(""));
@@ -202,10 +211,10 @@ runtime::Task<CallOutcome<std::string>> ZorbBackend::generateTitle(std::string c
   });
 }
 
-runtime::Task<CallOutcome<Done>> ZorbBackend::updateConversation(std::string conversationID,
+runtime::Task<CallOutcome<Done>> ConversationProcedures::updateConversation(std::string conversationID,
                                                                  std::optional<std::string> title) {
   auto chat = chat_;
-  return tracked<Done>("update_conversation", [chat, conversationID, title](const rpc::Headers& h) {
+  return channel_->tracked<Done>("update_conversation", [chat, conversationID, title](const rpc::Headers& h) {
     zorb_api::UpdateConversationRequest request;
     request.set_conversation_id(conversationID);
     if (title) request.set_title(*title);
@@ -213,9 +222,9 @@ runtime::Task<CallOutcome<Done>> ZorbBackend::updateConversation(std::string con
   });
 }
 
-runtime::Task<CallOutcome<Done>> ZorbBackend::updateConversationFromStore(std::string conversationID, bool starred) {
+runtime::Task<CallOutcome<Done>> ConversationProcedures::updateConversationFromStore(std::string conversationID, bool starred) {
   auto chat = chat_;
-  return tracked<Done>("update_conversation", [chat, conversationID, starred](const rpc::Headers& h) {
+  return channel_->tracked<Done>("update_conversation", [chat, conversationID, starred](const rpc::Headers& h) {
     zorb_api::UpdateConversationRequest request;
     request.set_conversation_id(conversationID);
     request.set_starred(starred);
@@ -224,9 +233,9 @@ runtime::Task<CallOutcome<Done>> ZorbBackend::updateConversationFromStore(std::s
 }
 
 #define ZORB_CONVERSATION_ID_CALL(method, Request, client, event)                                \
-  runtime::Task<CallOutcome<Done>> ZorbBackend::method(std::string conversationID) {           \
+  runtime::Task<CallOutcome<Done>> ConversationProcedures::method(std::string conversationID) {           \
     auto chat = chat_;                                                                          \
-    return tracked<Done>(event, [chat, conversationID](const rpc::Headers& h) {                \
+    return channel_->tracked<Done>(event, [chat, conversationID](const rpc::Headers& h) {                \
       zorb_api::Request request;                                                                \
       request.set_conversation_id(conversationID);                                              \
       return convertCall<Done>(chat->client(request, h), done<Empty>);                          \
@@ -242,17 +251,17 @@ ZORB_CONVERSATION_ID_CALL(restoreSoftDeletedConversation, RestoreSoftDeletedConv
                           restoreSoftDeletedConversation, "restore_soft_deleted_conversation")
 #undef ZORB_CONVERSATION_ID_CALL
 
-runtime::Task<CallOutcome<Done>> ZorbBackend::softDeleteAllConversations() {
+runtime::Task<CallOutcome<Done>> ConversationProcedures::softDeleteAllConversations() {
   auto chat = chat_;
-  return tracked<Done>("soft_delete_all_conversations", [chat](const rpc::Headers& h) {
+  return channel_->tracked<Done>("soft_delete_all_conversations", [chat](const rpc::Headers& h) {
     return convertCall<Done>(chat->softDeleteAllConversations(zorb_api::SoftDeleteAllConversationsRequest(), h),
                              done<Empty>);
   });
 }
 
-runtime::Task<CallOutcome<std::vector<models::Conversation>>> ZorbBackend::listSoftDeletedConversations() {
+runtime::Task<CallOutcome<std::vector<models::Conversation>>> ConversationProcedures::listSoftDeletedConversations() {
   auto chat = chat_;
-  return tracked<std::vector<models::Conversation>>("list_soft_deleted_conversation", [chat](const rpc::Headers& h) {
+  return channel_->tracked<std::vector<models::Conversation>>("list_soft_deleted_conversation", [chat](const rpc::Headers& h) {
     zorb_api::ListSoftDeletedConversationsRequest request;
     request.set_page_size(100);
     return convertCall<std::vector<models::Conversation>>(
@@ -261,11 +270,11 @@ runtime::Task<CallOutcome<std::vector<models::Conversation>>> ZorbBackend::listS
   });
 }
 
-runtime::Task<CallOutcome<models::Conversation>> ZorbBackend::cloneConversation(std::string shareLinkID) {
+runtime::Task<CallOutcome<models::Conversation>> ConversationProcedures::cloneConversation(std::string shareLinkID) {
   auto chat = chat_;
   auto ctx = context_;
   auto hooks = hooks_;
-  return tracked<models::Conversation>("clone_conversation", [=](const rpc::Headers& h) {
+  return channel_->tracked<models::Conversation>("clone_conversation", [=](const rpc::Headers& h) {
     zorb_api::CloneConversationRequest request;
     request.set_share_link_id(shareLinkID);
     return convertCall<models::Conversation>(
@@ -278,12 +287,12 @@ runtime::Task<CallOutcome<models::Conversation>> ZorbBackend::cloneConversation(
   });
 }
 
-runtime::Task<CallOutcome<std::map<std::string, std::string>>> ZorbBackend::getConversationsBatch(
+runtime::Task<CallOutcome<std::map<std::string, std::string>>> ConversationProcedures::getConversationsBatch(
     std::vector<std::string> ids) {
   using Titles = std::map<std::string, std::string>;
   if (ids.empty()) co_return ok(Titles{});
   auto chat = chat_;
-  auto task = tracked<Titles>("get_conversations_batch", [chat, ids](const rpc::Headers& h) {
+  auto task = channel_->tracked<Titles>("get_conversations_batch", [chat, ids](const rpc::Headers& h) {
     zorb_api::GetConversationsRequest request;
     for (const auto& id : ids) request.add_conversation_ids(id);
     request.set_include_workspaces(false);
@@ -295,6 +304,26 @@ runtime::Task<CallOutcome<std::map<std::string, std::string>>> ZorbBackend::getC
     });
   });
   co_return co_await std::move(task);
+}
+
+runtime::Task<CallOutcome<zorb_api::FileMetadata>> ConversationProcedures::uploadFile(std::optional<std::string> fileName,
+                                                                          std::optional<std::string> mimeType,
+                                                                          std::string content, bool makePublic,
+                                                                          bool isLumora) {
+  auto chat = chat_;
+  return channel_->tracked<zorb_api::FileMetadata>(
+      "upload_file",
+      [chat, fileName, mimeType, content = std::move(content), makePublic, isLumora](const rpc::Headers& h) {
+        zorb_api::UploadFileRequest request;
+        request.set_file_name(fileName.value_or(std::string()));
+        request.set_file_mime_type(mimeType.value_or(std::string()));
+        request.set_content(content);
+        request.set_make_public(makePublic);
+        request.set_file_source(isLumora ? zorb_api_v2::LUMORA_SELF_UPLOAD_FILE_SOURCE
+                                         : zorb_api_v2::SELF_UPLOAD_FILE_SOURCE);
+        return rpcCall(chat->uploadFile(request, h));
+      },
+      std::make_shared<const foundation::Json>(foundation::Json{{"is_lumora", isLumora}}));
 }
 
 }  // namespace zorb::backend

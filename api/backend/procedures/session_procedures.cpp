@@ -1,10 +1,11 @@
-// Sign-in session procedures of ZorbBackend: sessions from a Google ID token,
+// Signed-in sessions: sessions from a Google ID token,
 // an Apple credential or the social network's OAuth callback, and the web
 // sign-in address.
 #include <array>
 
+#include "api/backend/backend_channel.h"
 #include "api/backend/procedures/call_conversion.h"
-#include "api/backend/zorb_backend.h"
+#include "api/backend/procedures/sign_in_procedures.h"
 #include "auth_frontend/auth_frontend.pb.h"
 #include "auth_frontend/auth_frontend_service.zorb.h"
 #include "auth_mgmt/account_session.pb.h"
@@ -75,11 +76,11 @@ runtime::Task<CallOutcome<T>> failed(BackendError error) {
 
 }  // namespace
 
-runtime::Task<CallOutcome<SignedInSession>> ZorbBackend::createSessionWithIdToken(std::optional<std::string> idToken,
+runtime::Task<CallOutcome<SignedInSession>> SignInProcedures::createSessionWithIdToken(std::optional<std::string> idToken,
                                                                                  std::string userDescription) {
   auto client = authFrontend_;
   auto ctx = context_;
-  return tracked<SignedInSession>("create_session", [=](const rpc::Headers& h) {
+  return channel_->tracked<SignedInSession>("create_session", [=](const rpc::Headers& h) {
     if (!idToken) {
       ctx->logLine("Couldn't get id token from " + userDescription, foundation::LogLevel::error);
       return failed<SignedInSession>(models::ZorbAuthError::couldNotGetGoogleIdentityToken);
@@ -93,10 +94,10 @@ runtime::Task<CallOutcome<SignedInSession>> ZorbBackend::createSessionWithIdToke
   });
 }
 
-runtime::Task<CallOutcome<SignedInSession>> ZorbBackend::createSessionWithIdentityToken(AppleCredential credential) {
+runtime::Task<CallOutcome<SignedInSession>> SignInProcedures::createSessionWithIdentityToken(AppleCredential credential) {
   auto client = authFrontend_;
   auto ctx = context_;
-  return tracked<SignedInSession>("create_session", [=](const rpc::Headers& h) {
+  return channel_->tracked<SignedInSession>("create_session", [=](const rpc::Headers& h) {
     if (!credential.identityToken || !foundation::isValidUtf8(*credential.identityToken)) {
       ctx->logLine("Couldn't get identity token from " + credential.description, foundation::LogLevel::error);
       return failed<SignedInSession>(models::ZorbAuthError::couldNotGetAppleIdentityToken);
@@ -128,12 +129,12 @@ CallOutcome<SignedInSession> sessionFromV2Response(const auth_mgmt::CreateSessio
   return failure<SignedInSession>(models::ZorbAuthError::invalidResponse);
 }
 
-runtime::Task<CallOutcome<SignedInSession>> ZorbBackend::createSessionV2(std::string state, std::string code,
+runtime::Task<CallOutcome<SignedInSession>> SignInProcedures::createSessionV2(std::string state, std::string code,
                                                                        std::string oauth2Cookie,
                                                                        bool promptOnDuplicateEmail,
                                                                        std::optional<std::string> oauthDataToken) {
   auto client = authFrontend_;
-  return tracked<SignedInSession>("create_session", [=](const rpc::Headers& h) {
+  return channel_->tracked<SignedInSession>("create_session", [=](const rpc::Headers& h) {
     auth_frontend::CreateSessionRequest request;
     auto* credentials = request.mutable_credentials();
     if (oauthDataToken && !oauthDataToken->empty()) {
@@ -149,10 +150,10 @@ runtime::Task<CallOutcome<SignedInSession>> ZorbBackend::createSessionV2(std::st
   });
 }
 
-runtime::Task<CallOutcome<AuthRequest>> ZorbBackend::getAuthUrl(OAuthProvider provider) {
+runtime::Task<CallOutcome<AuthRequest>> SignInProcedures::getAuthUrl(OAuthProvider provider) {
   auto client = authFrontend_;
   const std::string redirect = oauthRedirectURL(declaredURLTypes_);
-  return tracked<AuthRequest>("get_auth_url", [client, provider, redirect](const rpc::Headers& h) {
+  return channel_->tracked<AuthRequest>("get_auth_url", [client, provider, redirect](const rpc::Headers& h) {
     auth_mgmt::GetAuthUrlRequest request;
     request.set_provider(static_cast<auth_mgmt::OAuth2Provider>(static_cast<int>(provider)));
     request.set_redirect_url(redirect);

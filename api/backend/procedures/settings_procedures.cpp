@@ -1,6 +1,8 @@
-// Settings and device-token procedures of ZorbBackend.
+// Settings and device-token procedures.
+#include "api/backend/procedures/settings_procedures.h"
+
+#include "api/backend/backend_channel.h"
 #include "api/backend/procedures/call_conversion.h"
-#include "api/backend/zorb_backend.h"
 #include "api/schema/message_json.h"
 #include "google/protobuf/empty.pb.h"
 #include "zorb_api/settings.pb.h"
@@ -20,18 +22,22 @@ UserSettings userSettingsFromWire(const zorb_api::UserSettings& s) {
   return out;
 }
 
-runtime::Task<CallOutcome<UserSettings>> ZorbBackend::getUserSettings() {
+SettingsProcedures::SettingsProcedures(std::shared_ptr<BackendChannel> channel)
+    : channel_(std::move(channel)),
+      settings_(std::make_shared<zorb_api::SettingsClient>(channel_->protocolClient())) {}
+
+runtime::Task<CallOutcome<UserSettings>> SettingsProcedures::getUserSettings() {
   auto settings = settings_;
-  return tracked<UserSettings>("get_user_settings", [settings](const rpc::Headers& h) {
+  return channel_->tracked<UserSettings>("get_user_settings", [settings](const rpc::Headers& h) {
     return convertCall<UserSettings>(settings->getUserSettings(google::protobuf::Empty(), h),
                                      [](const zorb_api::UserSettings& s) { return ok(userSettingsFromWire(s)); });
   });
 }
 
-runtime::Task<CallOutcome<Done>> ZorbBackend::setUserSettings(bool excludeFromTraining, bool allowVanePersonalization,
+runtime::Task<CallOutcome<Done>> SettingsProcedures::setUserSettings(bool excludeFromTraining, bool allowVanePersonalization,
                                                               bool enableMemory) {
   auto settings = settings_;
-  return tracked<Done>("set_user_settings", [=](const rpc::Headers& h) {
+  return channel_->tracked<Done>("set_user_settings", [=](const rpc::Headers& h) {
     zorb_api::SetUserSettingsRequest request;
     request.set_exclude_from_training(excludeFromTraining);
     request.set_allow_vane_personalization(allowVanePersonalization);
@@ -41,9 +47,9 @@ runtime::Task<CallOutcome<Done>> ZorbBackend::setUserSettings(bool excludeFromTr
   });
 }
 
-runtime::Task<CallOutcome<Done>> ZorbBackend::addMobileDeviceNotificationToken(std::string token) {
+runtime::Task<CallOutcome<Done>> SettingsProcedures::addMobileDeviceNotificationToken(std::string token) {
   auto settings = settings_;
-  return tracked<Done>("add_mobile_device_notification_token", [settings, token](const rpc::Headers& h) {
+  return channel_->tracked<Done>("add_mobile_device_notification_token", [settings, token](const rpc::Headers& h) {
     zorb_api::AddMobileDeviceNotificationTokenRequest request;
     request.set_token(token);
     request.set_device_type(zorb_api::AddMobileDeviceNotificationTokenRequest::IOS);

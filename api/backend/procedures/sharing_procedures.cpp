@@ -1,7 +1,9 @@
-// Sharing and memory procedures of ZorbBackend.
+// Sharing and memory procedures.
+#include "api/backend/procedures/sharing_procedures.h"
+
+#include "api/backend/backend_channel.h"
 #include "api/backend/conversions/share_link_conversion.h"
 #include "api/backend/procedures/call_conversion.h"
-#include "api/backend/zorb_backend.h"
 #include "google/protobuf/empty.pb.h"
 #include "platform/foundation/url.h"
 #include "zorb_api/chat_management.pb.h"
@@ -11,11 +13,20 @@ namespace zorb::backend {
 
 using google::protobuf::Empty;
 
-runtime::Task<CallOutcome<std::string>> ZorbBackend::shareConversation(std::string conversationID,
+SharingProcedures::SharingProcedures(std::shared_ptr<BackendChannel> channel, ConversionHooks hooks,
+                                     std::string webAppBaseURL, runtime::Clock* clock)
+    : channel_(std::move(channel)),
+      context_(channel_->context()),
+      chat_(std::make_shared<zorb_api::ChatClient>(channel_->protocolClient())),
+      hooks_(std::move(hooks)),
+      webAppBaseURL_(std::move(webAppBaseURL)),
+      clock_(clock) {}
+
+runtime::Task<CallOutcome<std::string>> SharingProcedures::shareConversation(std::string conversationID,
                                                                        std::string responseID) {
   auto chat = chat_;
   auto base = webAppBaseURL_;
-  return tracked<std::string>("share_conversation", [=](const rpc::Headers& h) {
+  return channel_->tracked<std::string>("share_conversation", [=](const rpc::Headers& h) {
     zorb_api::ShareConversationRequest request;
     request.set_conversation_id(conversationID);
     request.set_response_id(responseID);
@@ -57,12 +68,12 @@ models::Conversation sharedConversationOf(const zorb_api::GetShareLinkResponse& 
 
 }  // namespace
 
-runtime::Task<CallOutcome<models::Conversation>> ZorbBackend::getSharedConversation(std::string shareLinkID) {
+runtime::Task<CallOutcome<models::Conversation>> SharingProcedures::getSharedConversation(std::string shareLinkID) {
   auto chat = chat_;
   auto ctx = context_;
   auto hooks = hooks_;
   auto clock = clock_;
-  return tracked<models::Conversation>("get_share_link", [=](const rpc::Headers& h) {
+  return channel_->tracked<models::Conversation>("get_share_link", [=](const rpc::Headers& h) {
     zorb_api::GetShareLinkRequest request;
     request.set_share_link_id(shareLinkID);
     return convertCall<models::Conversation>(
@@ -72,12 +83,12 @@ runtime::Task<CallOutcome<models::Conversation>> ZorbBackend::getSharedConversat
   });
 }
 
-runtime::Task<CallOutcome<models::Conversation>> ZorbBackend::getShareLink(std::string shareLinkID) {
+runtime::Task<CallOutcome<models::Conversation>> SharingProcedures::getShareLink(std::string shareLinkID) {
   auto chat = chat_;
   auto ctx = context_;
   auto hooks = hooks_;
   auto clock = clock_;
-  return tracked<models::Conversation>("get_share_link", [=](const rpc::Headers& h) {
+  return channel_->tracked<models::Conversation>("get_share_link", [=](const rpc::Headers& h) {
     zorb_api::GetShareLinkRequest request;
     request.set_share_link_id(shareLinkID);
     return convertCall<models::Conversation>(chat->getShareLink(request, h), [=](const zorb_api::GetShareLinkResponse& r) {
@@ -86,19 +97,19 @@ runtime::Task<CallOutcome<models::Conversation>> ZorbBackend::getShareLink(std::
   });
 }
 
-runtime::Task<CallOutcome<Done>> ZorbBackend::askToShareConversation(std::string conversationID) {
+runtime::Task<CallOutcome<Done>> SharingProcedures::askToShareConversation(std::string conversationID) {
   auto chat = chat_;
-  return tracked<Done>("ask_to_share_responses", [chat, conversationID](const rpc::Headers& h) {
+  return channel_->tracked<Done>("ask_to_share_responses", [chat, conversationID](const rpc::Headers& h) {
     zorb_api::AskToShareConversationRequest request;
     request.set_conversation_id(conversationID);
     return convertCall<Done>(chat->askToShareConversation(request, h), [](const Empty&) { return ok(Done{}); });
   });
 }
 
-runtime::Task<CallOutcome<ZorbBackend::ShareLinkPage>> ZorbBackend::listShareLinks(
+runtime::Task<CallOutcome<ShareLinkPage>> SharingProcedures::listShareLinks(
     std::int64_t pageSize, std::optional<std::string> pageToken, bool sharedWithMe) {
   auto chat = chat_;
-  return tracked<ShareLinkPage>("list_share_links", [chat, pageSize, pageToken, sharedWithMe](const rpc::Headers& h) {
+  return channel_->tracked<ShareLinkPage>("list_share_links", [chat, pageSize, pageToken, sharedWithMe](const rpc::Headers& h) {
     zorb_api::ListShareLinksRequest request;
     request.set_page_size(pageSize);
     request.set_shared_with_me(sharedWithMe);
@@ -113,20 +124,20 @@ runtime::Task<CallOutcome<ZorbBackend::ShareLinkPage>> ZorbBackend::listShareLin
   });
 }
 
-runtime::Task<CallOutcome<Done>> ZorbBackend::deleteShareLink(std::string shareLinkID) {
+runtime::Task<CallOutcome<Done>> SharingProcedures::deleteShareLink(std::string shareLinkID) {
   auto chat = chat_;
-  return tracked<Done>("delete_share_link", [chat, shareLinkID](const rpc::Headers& h) {
+  return channel_->tracked<Done>("delete_share_link", [chat, shareLinkID](const rpc::Headers& h) {
     zorb_api::DeleteShareLinkRequest request;
     request.set_share_link_id(shareLinkID);
     return convertCall<Done>(chat->deleteShareLink(request, h), [](const Empty&) { return ok(Done{}); });
   });
 }
 
-runtime::Task<CallOutcome<std::vector<models::MemoryReferenceRaw>>> ZorbBackend::getMemory(
+runtime::Task<CallOutcome<std::vector<models::MemoryReferenceRaw>>> SharingProcedures::getMemory(
     std::vector<std::string> conversationIDs) {
   auto chat = chat_;
   using Refs = std::vector<models::MemoryReferenceRaw>;
-  return tracked<Refs>("get_memory", [chat, conversationIDs](const rpc::Headers& h) {
+  return channel_->tracked<Refs>("get_memory", [chat, conversationIDs](const rpc::Headers& h) {
     zorb_api::GetMemoryRequest request;
     for (const auto& id : conversationIDs) request.add_conversation_ids(id);
     return convertCall<Refs>(chat->getMemory(request, h), [](const zorb_api::GetMemoryResponse& r) {
@@ -137,9 +148,9 @@ runtime::Task<CallOutcome<std::vector<models::MemoryReferenceRaw>>> ZorbBackend:
   });
 }
 
-runtime::Task<CallOutcome<Done>> ZorbBackend::deleteMemory(std::string conversationID) {
+runtime::Task<CallOutcome<Done>> SharingProcedures::deleteMemory(std::string conversationID) {
   auto chat = chat_;
-  return tracked<Done>("delete_memory", [chat, conversationID](const rpc::Headers& h) {
+  return channel_->tracked<Done>("delete_memory", [chat, conversationID](const rpc::Headers& h) {
     zorb_api::DeleteMemoryRequest request;
     request.add_conversation_ids(conversationID);
     return convertCall<Done>(chat->deleteMemory(request, h), [](const Empty&) { return ok(Done{}); });

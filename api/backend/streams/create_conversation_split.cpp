@@ -2,7 +2,7 @@
 // chunks, the new conversation and its title.
 #include "api/backend/backend_error.h"
 #include "api/backend/streams/response_conversion.h"
-#include "api/backend/zorb_backend.h"
+#include "api/backend/streams/reply_procedures.h"
 #include "api/schema/message_coding.h"
 #include "platform/foundation/json_document.h"
 #include "zorb_api/chat.pb.h"
@@ -83,7 +83,7 @@ runtime::Task<void> split(std::shared_ptr<CreateConversationSequence> sequence, 
 
 }  // namespace
 
-CreateConversationStreams ZorbBackend::splitCreateConversationStream(std::shared_ptr<CreateConversationSequence> sequence) {
+CreateConversationStreams ReplyProcedures::splitCreateConversationStream(std::shared_ptr<CreateConversationSequence> sequence) {
   auto [answers, answersFeed] = runtime::AsyncStream<CallOutcome<models::ResponseChunk>>::make();
   auto [conversations, conversationsFeed] = runtime::AsyncStream<CallOutcome<std::string>>::make();
   auto [titles, titlesFeed] = runtime::AsyncStream<CallOutcome<std::string>>::make();

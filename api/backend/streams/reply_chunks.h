@@ -10,7 +10,8 @@
 // Threading: one pulling task at a time; the conversion runs on it.
 // Ownership: holds the call's stream; dropping it cancels the call.
 //
-//   auto chunks = backend->replyChunks(backend->consumeAddResponseStream(sequence, "chat", "send"));
+//   ReplyProcedures& replies = backend->replies();
+//   auto chunks = replies.replyChunks(replies.consumeAddResponseStream(sequence, "chat", "send"));
 //   while (auto pulled = co_await chunks->next()) { if (pulled->ok()) apply(pulled->value()); }
 #pragma once
 

@@ -100,7 +100,7 @@ void UserManager::start() {
     set(settings::vanePersonalizationCalled, true);
     if (auto backend = deps_.backend ? deps_.backend() : nullptr; backend && loop) {
       runtime::spawnDetached(*loop, [](std::shared_ptr<backend::ZorbBackendProtocol> b) -> runtime::Task<void> {
-        (void)co_await b->createVanePersonalisation();
+        (void)co_await b->companions().createVanePersonalisation();
       }(backend));
     }
   }
@@ -222,7 +222,7 @@ void UserManager::setBirthYear(int year) {
   std::weak_ptr<UserManager> weak = weak_from_this();
   runtime::spawnDetached(*deps_.loop, [](std::weak_ptr<UserManager> weak, std::shared_ptr<backend::ZorbBackendProtocol> b,
                                          int year) -> runtime::Task<void> {
-    auto sent = co_await b->setBirthDate(year);
+    auto sent = co_await b->account().setBirthDate(year);
     if (auto self = weak.lock(); self && !sent) {
       self->log("Could not set brith year: " + backend::readableDescription(sent.error()), LogLevel::error);
     }
@@ -392,7 +392,7 @@ runtime::Task<void> UserManager::fetchModelsOf(std::weak_ptr<UserManager> weak) 
   std::shared_ptr<backend::ZorbBackendProtocol> backend;
   if (auto self = weak.lock(); self && self->deps_.backend) backend = self->deps_.backend();
   if (!backend) co_return;
-  auto outcome = co_await backend->getModels();
+  auto outcome = co_await backend->assistant().getModels();
   auto self = weak.lock();
   if (!self) co_return;
   if (!outcome) {
@@ -433,7 +433,7 @@ runtime::Task<void> UserManager::fetchSystemPromptOf(std::weak_ptr<UserManager> 
   std::shared_ptr<backend::ZorbBackendProtocol> backend;
   if (auto self = weak.lock(); self && self->deps_.backend) backend = self->deps_.backend();
   if (!backend) co_return;
-  models::PersonalityPreset preset = co_await backend->listSystemPrompts();
+  models::PersonalityPreset preset = co_await backend->assistant().listSystemPrompts();
   if (auto self = weak.lock(); self && !preset.prompt.empty()) self->set(settings::customPersonalityPrompt, preset.prompt);
 }
 
@@ -470,7 +470,7 @@ runtime::Task<void> UserManager::fetchUserSettings() {
   std::weak_ptr<UserManager> weak = weak_from_this();
   auto backend = deps_.backend ? deps_.backend() : nullptr;
   if (!backend) co_return;
-  auto fetched = co_await backend->getUserSettings();
+  auto fetched = co_await backend->settings().getUserSettings();
   auto self = weak.lock();
   if (!self) co_return;
   if (!fetched) {
@@ -484,7 +484,7 @@ runtime::Task<void> UserManager::pushUserSettings() {
   std::weak_ptr<UserManager> weak = weak_from_this();
   auto backend = deps_.backend ? deps_.backend() : nullptr;
   if (!backend) co_return;
-  auto sent = co_await backend->setUserSettings(!get(settings::enableImproveModel),
+  auto sent = co_await backend->settings().setUserSettings(!get(settings::enableImproveModel),
                                                 get(settings::enableVanePersonalization), get(settings::enableMemory));
   if (auto self = weak.lock(); self && !sent) self->log("Could not set user settings", LogLevel::info);
 }

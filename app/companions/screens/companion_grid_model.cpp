@@ -76,23 +76,25 @@ CompanionGridServices mainGridServices(const std::shared_ptr<shell::MainViewMode
   s.startCompanionCallByID = [weak](std::string id) -> runtime::Task<Result<void>> {
     auto model = weak.lock();
     if (!model) co_return Error("companions", "the main screen is gone");
-    co_return co_await model->startCompanionCallByID(std::move(id), std::nullopt,
-                                                      models::CompanionPresentationSource::avatarPresets);
+    co_return co_await model->companionSessions().startCompanionCallByID(
+        std::move(id), std::nullopt, models::CompanionPresentationSource::avatarPresets);
   };
   s.startCompanionChatByID = [weak](std::string id) -> runtime::Task<Result<void>> {
     auto model = weak.lock();
     if (!model) co_return Error("companions", "the main screen is gone");
-    co_return co_await model->startCompanionChatByID(std::move(id), models::CompanionPresentationSource::avatarPresets);
+    co_return co_await model->companionSessions().startCompanionChatByID(
+        std::move(id), models::CompanionPresentationSource::avatarPresets);
   };
   s.verifyAgeForCompanion = [weak]() -> runtime::Task<void> {
-    if (auto model = weak.lock()) co_await model->verifyAgeForCompanion(shell::AgeVerificationSource::sidebar);
+    if (auto model = weak.lock())
+      co_await model->ageGate().verifyAgeForCompanion(shell::AgeVerificationSource::sidebar);
   };
   s.removeFriendConversation = [weak](const std::string& id) {
-    if (auto model = weak.lock()) model->removeFriendConversation(id);
+    if (auto model = weak.lock()) model->companionSessions().removeFriendConversation(id);
   };
-  s.isCharactersGridPresented = &main->isCharactersGridPresented;
-  s.sidebars = main->sidebarsManager.get();
-  s.pager = main->horizontalPagerManager.get();
+  s.isCharactersGridPresented = &main->presentation().isCharactersGridPresented();
+  s.sidebars = main->sidebarsManager().get();
+  s.pager = main->horizontalPagerManager().get();
   s.setLastCompanion = [weak](const AvatarCharacter& companion) {
     auto model = weak.lock();
     if (!model || !model->userManager()) return;
@@ -109,7 +111,7 @@ CompanionGridServices mainGridServices(const std::shared_ptr<shell::MainViewMode
   };
   s.textCompanionsEnabled = [weak] {
     auto model = weak.lock();
-    return model && model->gate("ios_text_companions");
+    return model && model->context().gate("ios_text_companions");
   };
   return s;
 }

@@ -12,7 +12,7 @@
 // Runs on the main loop as a task; the runner call and the download suspend
 // it. The model is written on the main loop.
 //
-//   LatexPdfServices services{.runCode = [backend](auto r) { return backend->runCode(std::move(r)); },
+//   LatexPdfServices services{.runCode = [backend](auto r) { return backend->assistant().runCode(std::move(r)); },
 //                             .temporaryDirectory = fs::temp_directory_path()};
 //   Result<std::string> pdf = co_await loadLatexPreview(services, *model, artifact);
 #pragma once

@@ -10,7 +10,7 @@
 namespace zorb::conversation {
 
 std::string switchSibling(chat::ChatViewModel& chat, const std::string& localID, bool forward) {
-  std::shared_ptr<chat::ConversationsManager> store = chat.conversationsManager;
+  std::shared_ptr<chat::ConversationsManager> store = chat.conversationsManager();
   chat::ConversationList& list = store->list();
   store->channels().announceTrailSwitch(localID);
 
@@ -26,11 +26,11 @@ std::string switchSibling(chat::ChatViewModel& chat, const std::string& localID,
     }
   }
   list.replaceConversations(std::move(conversations));
-  chat.chatConversationManager.resetChat.send(std::monostate{});
+  chat.chatConversationManager().resetChat.send(std::monostate{});
 
   std::weak_ptr<chat::ChatViewModel> weakChat = chat.weak_from_this();
   chat.loop().asyncAfter(std::chrono::milliseconds(100), [weakChat, store, shown] {
-    if (auto c = weakChat.lock()) c->chatConversationManager.switchedBranchToMessage.send(shown);
+    if (auto c = weakChat.lock()) c->chatConversationManager().switchedBranchToMessage.send(shown);
     store->list().announceSelectedConversation(store->list().selectedConversation());
   });
   return shown;

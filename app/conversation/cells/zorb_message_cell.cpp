@@ -88,12 +88,12 @@ std::shared_ptr<chat::ChatViewModel> ZorbMessageCell::chatViewModel() {
 }
 
 void ZorbMessageCell::markdownContentViewDidResize(const std::string& messageId) {
-  if (auto chat = chatViewModel()) chat->zorbScrollViewModel->messageCellResized.send(messageId);
+  if (auto chat = chatViewModel()) chat->zorbScrollViewModel()->messageCellResized.send(messageId);
 }
 
 void ZorbMessageCell::announceResize() {
   if (!message_) return;
-  if (auto chat = chatViewModel()) chat->zorbScrollViewModel->messageCellResized.send(message_->localID);
+  if (auto chat = chatViewModel()) chat->zorbScrollViewModel()->messageCellResized.send(message_->localID);
 }
 
 // ---- Predicates ----
@@ -320,8 +320,8 @@ void ZorbMessageCell::surveyStep() {
   // the chat screen's view model.
   SurveyServices surveyServices;
   if (auto chat = chatViewModel()) {
-    surveyServices.hub = {&chat->chatConversationManager.showReportIssue,
-                          &chat->chatConversationManager.didSendSurveyResults};
+    surveyServices.hub = {&chat->chatConversationManager().showReportIssue,
+                          &chat->chatConversationManager().didSendSurveyResults};
     surveyServices.loop = &chat->loop();
     std::weak_ptr<chat::ChatViewModel> weakChat = chat;
     surveyServices.logEvent = [weakChat](const std::string& name, const foundation::Json& properties,
@@ -337,7 +337,7 @@ void ZorbMessageCell::surveyStep() {
     cell->timeline_.post(2, [weakChat, id] {
       auto chat = weakChat.lock();
       if (!chat) return;
-      auto& list = chat->conversationsManager->list();
+      auto& list = chat->conversationsManager()->list();
       list.applyMessageChange(list.selectedConversationLocalID().value(), id, models::MessageChanges::clearSurvey());
     });
   }, std::move(surveyServices));
@@ -370,8 +370,8 @@ void ZorbMessageCell::errorStep() {
   std::optional<session::Credentials> credentials;
   if (services_.credentials) {
     credentials = services_.credentials();
-  } else if (auto chat = chatViewModel(); chat && chat->zorbAPI) {
-    credentials = chat->zorbAPI->credentials.value();
+  } else if (auto chat = chatViewModel(); chat && chat->zorbAPI()) {
+    credentials = chat->zorbAPI()->credentials.value();
   }
   errorView_ = ZorbMessageErrorView::make(*message_, siblingsAndSelf_, credentials, delegate_);
   if (errorView_) addSubview(errorView_);

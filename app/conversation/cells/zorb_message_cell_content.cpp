@@ -136,7 +136,7 @@ void ZorbMessageCell::contentStep(bool sameMessage) {
   }
   if (markdownModel_) markdownModel_->cards = message_->zorbCards;
   const markdown::ComponentList* components = nullptr;
-  if (auto chat = chatViewModel()) components = chat->newContentLoader->cached(message_->localID, message_->message);
+  if (auto chat = chatViewModel()) components = chat->newContentLoader()->cached(message_->localID, message_->message);
   if (components) {
     if (companionBody) {
       const std::optional<std::string> name = messageViewModel_ ? messageViewModel_->companionName : std::nullopt;

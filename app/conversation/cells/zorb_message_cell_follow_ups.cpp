@@ -23,7 +23,7 @@ void ZorbMessageCell::buildFollowUps() {
   auto main = screen->getMainViewModel();
   auto chat = screen->getChatViewModel();
   const bool voice = main && main->isVoicePresented.value();
-  const bool companion = chat && chat->conversationsManager->list().selectedCompanionID().value().has_value();
+  const bool companion = chat && chat->conversationsManager()->list().selectedCompanionID().value().has_value();
   if (!voice && !companion) suggestions = message_->followUpSuggestions;
   std::vector<std::string> labels;
   for (const auto& s : suggestions) labels.push_back(models::followUpLabel(s));

@@ -46,7 +46,7 @@ void ZorbMessageCell::imagesStep() {
     std::optional<double> ratio = message_->imageGenerationTargetAspectRatio;
     auto chat = companion_ ? nullptr : chatViewModel();
     if (chat) {
-      const auto messages = chat->conversationsManager->list().selectedConversation().messages;
+      const auto messages = chat->conversationsManager()->list().selectedConversation().messages;
       auto it = std::find_if(messages.begin(), messages.end(),
                              [&](const models::Message& m) { return m.localID == message_->localID; });
       if (it != messages.end()) {
@@ -79,12 +79,12 @@ void ZorbMessageCell::imagesStep() {
       });
     }
     if (chat) {
-      auto& channels = chat->conversationsManager->channels();
+      auto& channels = chat->conversationsManager()->channels();
       const std::string id = message_->localID;
       if (auto urls = channels.lumoraURLStrings(id); !urls.empty()) grid->updateLumoraMoreURLs(urls);
       if (auto request = channels.lumoraKickedOffRequestID(id)) grid->kickedOffLumoraRequestID = request;
       std::weak_ptr<ZorbMessageCell> weakCell = weakSelf();
-      std::weak_ptr<chat::ConversationsManager> weakStore = chat->conversationsManager;
+      std::weak_ptr<chat::ConversationsManager> weakStore = chat->conversationsManager();
       std::weak_ptr<ZorbGeneratedImagesGridView> weakGrid = grid;
       channels.zorbMessageIDToLumoraURLStringsChanged()
           .sink([weakCell, weakStore, weakGrid, id](const std::string& changed) {

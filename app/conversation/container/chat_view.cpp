@@ -128,11 +128,11 @@ Node ChatView(ChatViewParts parts) {
           }
           if (auto chat = weakChat.lock()) {
             // A reply the server is still writing: the screen reattaches to it.
-            chat->conversationsManager->tasks().reconnectConversation()
+            chat->conversationsManager()->tasks().reconnectConversation()
                 .sink([weakChat, loop](const std::optional<models::Conversation>& conversation) {
                   auto c = weakChat.lock();
                   if (!c || !conversation) return;
-                  const std::string selected = c->conversationsManager->list().selectedConversationLocalID().value();
+                  const std::string selected = c->conversationsManager()->list().selectedConversationLocalID().value();
                   runtime::spawnDetached(*loop, [](std::shared_ptr<chat::ChatViewModel> c,
                                                    std::string id) -> runtime::Task<void> {
                     (void)co_await c->reconnectToInflightResponse(std::move(id));

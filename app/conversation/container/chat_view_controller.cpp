@@ -179,7 +179,7 @@ void ChatViewController::bind() {
       })
       .store(cancellables_);
 
-  deps_.chatViewModel->navigationBarViewModel.showNavigationBar
+  deps_.chatViewModel->navigationBarViewModel().showNavigationBar
       .sink([weak](bool shown) {
         if (auto self = weak.lock()) self->showNavigationBar(shown);
       })
@@ -255,7 +255,7 @@ void ChatViewController::scheduleKeyboardCheck() {
   std::weak_ptr<ChatViewController> weak = weakSelf();
   deps_.loop.asyncAfter(kKeyboardCheckDelay, [weak] {
     auto self = weak.lock();
-    if (!self || !self->deps_.chatViewModel->chatConversationManager.shouldShowKeyboardOnAppear) return;
+    if (!self || !self->deps_.chatViewModel->chatConversationManager().shouldShowKeyboardOnAppear) return;
     self->deps_.chatViewModel->focusInputIfConversationEmpty(self->presentedViewController() == nullptr);
   });
 }

@@ -94,7 +94,7 @@ std::vector<std::string> applySharedContent(chat::ChatViewModel& chat,
                                                 addAttachments) {
   chat.host().log("ContentView: loadShareContentRepresentations: " + describeSharedContent(items),
                   foundation::LogLevel::info);
-  auto& store = *chat.conversationsManager;
+  auto& store = *chat.conversationsManager();
   store.channels().askToPrepareForNewConversation();
   store.startNewConversation();
   auto shared = compositionFromSharedContent(items, transferFolder,
@@ -103,8 +103,8 @@ std::vector<std::string> applySharedContent(chat::ChatViewModel& chat,
   // The composer's chips and the next send read the composition's
   // attachments, so the shared ones go there as well as to the store.
   shared.composition.attachments = shared.attachments;
-  chat.compositionManager->setComposition(shared.composition);
-  chat.compositionManager->updateText(text);
+  chat.compositionManager()->setComposition(shared.composition);
+  chat.compositionManager()->updateText(text);
   if (!shared.attachments.empty() && addAttachments) addAttachments(shared.attachments);
   if (!shared.refused.empty()) {
     chat.host().log("ContentView: refused " + std::to_string(shared.refused.size()) +

@@ -25,7 +25,7 @@ runtime::Executor* MessageServices::mainLoop() const {
 
 std::optional<runtime::Publisher<models::Message>> MessageServices::messageChanges() const {
   if (messageChanged) return messageChanged;
-  if (chat) return chat->conversationsManager->list().messageChanged();
+  if (chat) return chat->conversationsManager()->list().messageChanged();
   return std::nullopt;
 }
 
@@ -40,7 +40,7 @@ std::optional<runtime::Publisher<models::Message>> MessageServices::messageChang
 
 std::optional<runtime::Publisher<models::Conversation>> MessageServices::selectedConversationChanges() const {
   if (selectedConversationChanged) return selectedConversationChanged;
-  if (chat) return chat->conversationsManager->list().selectedConversationChanged();
+  if (chat) return chat->conversationsManager()->list().selectedConversationChanged();
   return std::nullopt;
 }
 

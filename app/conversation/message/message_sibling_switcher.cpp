@@ -85,7 +85,7 @@ ui::Node MessageSiblingSwitcher(std::vector<std::string> levelMessageIDs, std::s
 void switchMessageSibling(const std::shared_ptr<MessageServices>& services, std::string messageID, bool forward) {
   if (!services || !services->chat) return;
   services->chat->loop().async([services, messageID = std::move(messageID), forward] {
-    auto store = services->chat->conversationsManager;
+    auto store = services->chat->conversationsManager();
     store->channels().announceTrailSwitch(messageID);
     if (!services->mainScreen) return;
     models::Conversation conversation = store->list().selectedConversation();
@@ -103,9 +103,9 @@ void switchMessageSibling(const std::shared_ptr<MessageServices>& services, std:
 
 void scrollToSwitchedMessage(const MessageServices& services, const std::string& target) {
   if (!services.chat) return;
-  services.chat->zorbScrollViewModel->allowContentSizeChanges.send(true);
-  services.chat->zorbScrollViewModel->allowContentUpdates.send(true);
-  const models::Conversation conversation = services.chat->conversationsManager->list().selectedConversation();
+  services.chat->zorbScrollViewModel()->allowContentSizeChanges.send(true);
+  services.chat->zorbScrollViewModel()->allowContentUpdates.send(true);
+  const models::Conversation conversation = services.chat->conversationsManager()->list().selectedConversation();
   const auto& messages = conversation.messages;
   const auto it = std::find_if(messages.begin(), messages.end(),
                                [&](const models::Message& m) { return m.localID == target; });

@@ -31,7 +31,7 @@ ui::Node MessageView::body() const {
       branch = (services && services->replyView ? services->replyView(view.conversation, messageID) : EmptyNode())
                    .onAppear([services, viewModel, messageID] {
                      if (!services || !services->chat) return;
-                     const auto selected = services->chat->conversationsManager->list().selectedConversation();
+                     const auto selected = services->chat->conversationsManager()->list().selectedConversation();
                      if (const models::Message* m = selected.messageTree.find(messageID)) {
                        viewModel->messageUpdate.send(*m);
                      }

@@ -190,8 +190,8 @@ Node placeholderBubble(const std::shared_ptr<MessageServices>& services, const m
                          .padding(kRowInsets)
                          .padding(ui::Edge::top, 20);
   if (!services || !services->chat) return placeholder;
-  std::weak_ptr<chat::HydrationManager> hydration = services->chat->hydrationManager;
-  const std::string space = services->chat->zorbScrollViewModel->options.contentCoordinateSpaceIdentifier;
+  std::weak_ptr<chat::HydrationManager> hydration = services->chat->hydrationManager();
+  const std::string space = services->chat->zorbScrollViewModel()->options.contentCoordinateSpaceIdentifier;
   return appui::readFrame(placeholder, ui::CoordinateSpace::named(space), [hydration, id = message.localID](ui::Rect r) {
     if (auto h = hydration.lock()) h->placeholderMessageIDToFrame[id] = r;
   });

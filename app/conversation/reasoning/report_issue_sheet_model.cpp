@@ -73,7 +73,7 @@ void ReportIssueSheetModel::submit() {
 runtime::Task<void> ReportIssueSheetModel::send(std::shared_ptr<ReportIssueSheetModel> self, std::string text,
                                                 models::IssueReportMetadata metadata,
                                                 std::optional<Category> category) {
-  auto outcome = co_await self->context_.backend->userIssueReport(text, std::move(metadata));
+  auto outcome = co_await self->context_.backend->feedback().userIssueReport(text, std::move(metadata));
   if (!outcome.ok()) {
     // The user keeps the text and may send it again.
     self->errorMessage.send(backend::readableDescription(outcome.error()));

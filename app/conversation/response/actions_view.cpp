@@ -51,8 +51,8 @@ std::vector<std::string> levelIDs(const models::Conversation& conversation, cons
 }
 
 models::Conversation selectedConversation(const ReplyServices& services) {
-  if (!services.chat || !services.chat->conversationsManager) return models::Conversation({}, {}, {});
-  return services.chat->conversationsManager->list().selectedConversation();
+  if (!services.chat || !services.chat->conversationsManager()) return models::Conversation({}, {}, {});
+  return services.chat->conversationsManager()->list().selectedConversation();
 }
 
 std::shared_ptr<ui::Window> windowOf(const std::weak_ptr<ui::View>& weak) {
@@ -66,7 +66,7 @@ void postToVane(std::shared_ptr<ReplyServices> services, const models::Message& 
   if (!reply.responseID || !services->chat) return;
   auto run = [](std::shared_ptr<ReplyServices> services, models::Message reply, std::string conversationID,
                 std::weak_ptr<ui::View> window) -> runtime::Task<void> {
-    auto url = co_await services->chat->zorbAPI->backend()->shareConversation(conversationID, *reply.responseID);
+    auto url = co_await services->chat->zorbAPI()->backend()->sharing().shareConversation(conversationID, *reply.responseID);
     if (!url.ok()) {
       services->log("Failed to share on Vane: " + backend::diagnosticDescription(url.error()), telemetry::LogLevel::error);
       co_return;
@@ -105,7 +105,7 @@ ui::Node ActionsView(const models::Message& initial, bool isLastMessage, std::fu
     const models::Message& reply = message.get();
     const models::Conversation conversation = selectedConversation(*services);
     std::optional<models::UserProfile> profile;
-    if (services->chat && services->chat->userManager) profile = services->chat->userManager->userProfile.value();
+    if (services->chat && services->chat->userManager()) profile = services->chat->userManager()->userProfile.value();
     const bool quillet = windowPtr && windowPtr->system().canOpenURL("quillet://");
     ActionBarInputs in{
         .message = &reply,
@@ -113,7 +113,8 @@ ui::Node ActionsView(const models::Message& initial, bool isLastMessage, std::fu
         .isVoicePresented = isVoicePresented.get(),
         .conversationID = conversation.conversationID,
         .shareLinkID = conversation.shareLinkID,
-        .isSharedConversationView = services->chat && services->chat->chatConversationManager.isSharedConversationView,
+        .isSharedConversationView =
+            services->chat && services->chat->chatConversationManager().isSharedConversationView,
         .checkGate = services->checkGate,
         .canPostToVane = profile && profile->vaneUsername && quillet,
     };

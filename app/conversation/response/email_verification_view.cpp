@@ -74,9 +74,9 @@ void EmailVerificationServices::connectChat(const std::shared_ptr<chat::AppViewM
       return [sub] { sub->cancel(); };
     };
   }
-  if (!startNewConversation && chat.conversationsManager) {
-    std::weak_ptr<chat::SidebarsManager> sidebars = chat.sidebarsManager;
-    std::weak_ptr<chat::ConversationsManager> store = chat.conversationsManager;
+  if (!startNewConversation && chat.conversationsManager()) {
+    std::weak_ptr<chat::SidebarsManager> sidebars = chat.sidebarsManager();
+    std::weak_ptr<chat::ConversationsManager> store = chat.conversationsManager();
     startNewConversation = [sidebars, store] {
       if (auto s = sidebars.lock()) s->triggerDetentShown.send(chat::SidebarLayout::none);
       auto manager = store.lock();
@@ -100,7 +100,7 @@ EmailVerificationServices EmailVerificationServices::fromSession(
     if (!model || !model->backend()) return;
     auto run = [](std::shared_ptr<backend::ZorbBackend> backend,
                   std::function<void(backend::AuthStatus)> done) -> runtime::Task<void> {
-      backend::AuthStatus status = co_await backend->getAuthStatus();
+      backend::AuthStatus status = co_await backend->signIn().getAuthStatus();
       done(std::move(status));
     };
     runtime::spawnDetached(loop, run(model->backend(), std::move(done)));

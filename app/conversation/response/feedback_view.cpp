@@ -20,7 +20,8 @@ const ui::Animation kSpring = ui::Animation::spring(0.3, 1);
 }  // namespace
 
 void FeedbackActions::addPoints(std::int64_t points) {
-  if (services_->chat && services_->chat->userManager) services_->chat->userManager->addUserSatisfactionPoints(points);
+  if (services_->chat && services_->chat->userManager())
+    services_->chat->userManager()->addUserSatisfactionPoints(points);
 }
 
 void FeedbackActions::thumbsUpTapped() {

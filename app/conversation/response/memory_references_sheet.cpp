@@ -57,8 +57,8 @@ void MemoryReferencesModel::loadReferences() {
   std::vector<std::string> ids;
   for (const auto& r : input_) ids.push_back(r.id());
   auto run = [](std::shared_ptr<MemoryReferencesModel> self, std::vector<std::string> ids) -> runtime::Task<void> {
-    auto backend = self->services_->chat->zorbAPI->backend();
-    auto memory = co_await backend->getMemory(ids);
+    auto backend = self->services_->chat->zorbAPI()->backend();
+    auto memory = co_await backend->sharing().getMemory(ids);
     if (!memory.ok()) {
       const std::string why = backend::diagnosticDescription(memory.error());
       self->services_->log("Could not get convo metadata: " + why, telemetry::LogLevel::error);
@@ -70,7 +70,7 @@ void MemoryReferencesModel::loadReferences() {
     std::vector<std::string> order;
     for (const auto& r : self->references_) order.push_back(r.id());
     for (const auto& id : order) {
-      auto metadata = co_await backend->getConversationMetadata(id);
+      auto metadata = co_await backend->conversations().getConversationMetadata(id);
       if (!metadata.ok()) {
         const std::string why = backend::diagnosticDescription(metadata.error());
         self->services_->log("Could not get convo metadata: " + why, telemetry::LogLevel::error);
@@ -107,7 +107,7 @@ void MemoryReferencesModel::forgetReference(const MemoryReference& chosen,
   if (!services_->chat) return;
   auto run = [](std::shared_ptr<MemoryReferencesModel> self, std::string id, std::vector<MemoryReference> before,
                 std::function<void(const std::string&)> failed) -> runtime::Task<void> {
-    auto done = co_await self->services_->chat->zorbAPI->backend()->deleteMemory(id);
+    auto done = co_await self->services_->chat->zorbAPI()->backend()->sharing().deleteMemory(id);
     if (done.ok()) co_return;
     const std::string why = backend::diagnosticDescription(done.error());
     self->services_->log("Could not forget memory: " + why, telemetry::LogLevel::error);

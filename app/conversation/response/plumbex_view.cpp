@@ -71,8 +71,8 @@ std::shared_ptr<PlumbexServices> plumbexServicesFor(const ReplyServices& service
   auto out = std::make_shared<PlumbexServices>();
   out->faviconServiceOrigin = services.faviconServiceOrigin;
   out->loop = services.mainLoop();
-  if (services.chat && services.chat->conversationsManager) {
-    std::weak_ptr<chat::ConversationsManager> store = services.chat->conversationsManager;
+  if (services.chat && services.chat->conversationsManager()) {
+    std::weak_ptr<chat::ConversationsManager> store = services.chat->conversationsManager();
     out->openSources = [store](const chat::SourcesIDWrapper& request) {
       if (auto s = store.lock()) s->channels().askToOpenSources(request);
     };
@@ -102,8 +102,8 @@ ui::Node PlumbexView(std::string plumbexPreset, bool finishedThinking,
       const PlumbexSources sources = plumbexSources(plumbexItems);
       if (sources.count() > 0) {
         auto open = [services, sources] {
-          if (!services->chat || !services->chat->conversationsManager) return;
-          services->chat->conversationsManager->channels().askToOpenSources(
+          if (!services->chat || !services->chat->conversationsManager()) return;
+          services->chat->conversationsManager()->channels().askToOpenSources(
               {foundation::Uuid::random().uuidString(), sources.webResults, sources.posts, 0, false});
         };
         const std::string label = std::to_string(sources.count()) + " sources";

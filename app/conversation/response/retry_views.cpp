@@ -74,8 +74,8 @@ Node errorLayout(ui::BuildContext& ctx, std::optional<std::string> text, Node bu
 }  // namespace
 
 bool editPromptOfReply(chat::ChatViewModel& chat, const models::Message& reply) {
-  if (!chat.conversationsManager) return false;
-  const auto first = chat.conversationsManager->list().selectedConversation().messages;
+  if (!chat.conversationsManager()) return false;
+  const auto first = chat.conversationsManager()->list().selectedConversation().messages;
   std::optional<std::size_t> index;
   for (std::size_t i = 0; i < first.size(); ++i) {
     if (first[i].localID == reply.localID) {
@@ -84,7 +84,7 @@ bool editPromptOfReply(chat::ChatViewModel& chat, const models::Message& reply) 
     }
   }
   if (!index) return false;
-  const auto again = chat.conversationsManager->list().selectedConversation().messages;
+  const auto again = chat.conversationsManager()->list().selectedConversation().messages;
   if (*index == 0 || *index - 1 >= again.size()) return false;
   chat.beginEditingMessage(again[*index - 1]);
   return true;

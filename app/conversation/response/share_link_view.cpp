@@ -67,7 +67,7 @@ void ShareLinkRequest::share(const std::string& responseID, Completion done) {
   if (!chat) return done(Error("share", "No backend to share with"));
   auto run = [](std::shared_ptr<chat::ChatViewModel> chat, std::string conversationID, std::string responseID,
                 Completion done) -> runtime::Task<void> {
-    auto url = co_await chat->zorbAPI->backend()->shareConversation(std::move(conversationID), std::move(responseID));
+    auto url = co_await chat->zorbAPI()->backend()->sharing().shareConversation(std::move(conversationID), std::move(responseID));
     if (url.ok()) {
       done(url.value());
     } else {

@@ -172,8 +172,8 @@ ui::Node SourcesView(const std::vector<models::WebSearchResult>& webResults, con
     std::vector<Node> capsules;
     auto open = [services, webResults, posts](const char* event, int segment) {
       services->logEvent(event, nullptr, telemetry::allTrackers());
-      if (services->chat && services->chat->conversationsManager) {
-        services->chat->conversationsManager->channels().askToOpenSources(sourcesRequest(webResults, posts, segment));
+      if (services->chat && services->chat->conversationsManager()) {
+        services->chat->conversationsManager()->channels().askToOpenSources(sourcesRequest(webResults, posts, segment));
       }
     };
     if (!webResults.empty()) {

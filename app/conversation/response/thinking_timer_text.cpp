@@ -102,20 +102,21 @@ Node ThinkingTimerText(ThinkingTimerContent content) {
         model->timer = model->loop->scheduleTimer(std::chrono::seconds(1), true, [weak, chat] {
           auto m = weak.lock();
           if (!m) return;
-          const bool allowed = chat ? chat->zorbScrollViewModel->allowContentUpdates.value() : true;
+          const bool allowed = chat ? chat->zorbScrollViewModel()->allowContentUpdates.value() : true;
           if (!allowed) return;
           m->refresh();
           m->redraw();
         });
       }
       if (chat) {
-        model->subscriptions.push_back(chat->zorbScrollViewModel->allowContentUpdates.sink([weak](const bool& allowed) {
-          auto m = weak.lock();
-          if (!m) return;
-          m->allowContentUpdates = allowed;
-          if (allowed) m->isDone = m->ended;
-          m->redraw();
-        }));
+        model->subscriptions.push_back(
+            chat->zorbScrollViewModel()->allowContentUpdates.sink([weak](const bool& allowed) {
+              auto m = weak.lock();
+              if (!m) return;
+              m->allowContentUpdates = allowed;
+              if (allowed) m->isDone = m->ended;
+              m->redraw();
+            }));
       }
       if (messageModel) {
         model->subscriptions.push_back(messageModel->messageUpdate.sink([weak](const models::Message& message) {

@@ -284,8 +284,8 @@ ui::Node placeholder(const std::string& messageID, const std::shared_ptr<ReplySe
                           ui::CoordinateSpace::named("ZorbScrollViewContent"),
                           [weak, messageID](ui::Rect frame) {
                             auto s = weak.lock();
-                            if (s && s->chat && s->chat->hydrationManager) {
-                              s->chat->hydrationManager->placeholderMessageIDToFrame[messageID] = frame;
+                            if (s && s->chat && s->chat->hydrationManager()) {
+                              s->chat->hydrationManager()->placeholderMessageIDToFrame[messageID] = frame;
                             }
                           });
 }

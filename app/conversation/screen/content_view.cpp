@@ -89,14 +89,14 @@ ContentRoot::ContentRoot(ContentViewParts parts) : parts_(std::move(parts)) {
   intro.appOpenCount = [settings] { return settings ? static_cast<int>(settings->integer(kAppOpenCountKey)) : 0; };
   intro.openingsParameter = parts_.lumoraOpeningsParameter;
   intro.lowerKeyboard = [main] {
-    if (auto primary = main->primaryChat.lock()) primary->compositionManager->becomeFirstResponder(false);
+    if (auto primary = main->primaryChat.lock()) primary->compositionManager()->becomeFirstResponder(false);
   };
   intro.isShowingIntro = main->isShowingImageTabAvailableToAltavo;
   intro.signedIn = parts_.session->zorbState.map(
       [](const std::optional<session::ZorbState>& state) { return state && state->kind == session::ZorbState::Kind::authed; });
   intro.makeSheet = parts_.presentations.imageTabIntroSheet;
   intro.showLumoraPage = [chat] {
-    if (auto c = chat.lock()) c->sidebarsManager->triggerDetentShown.send(chat::SidebarLayout::lumora);
+    if (auto c = chat.lock()) c->sidebarsManager()->triggerDetentShown.send(chat::SidebarLayout::lumora);
   };
   lumoraIntro_ = std::make_unique<LumoraIntro>(std::move(intro));
 }
@@ -115,7 +115,7 @@ void ContentRoot::start() {
   };
   auto& main = *parts_.mainViewModel;
   auto& chat = *parts_.chatViewModel;
-  auto& channels = chat.conversationsManager->channels();
+  auto& channels = chat.conversationsManager()->channels();
 
   main.sidebarShownPercent.sink(with([](ContentRoot& self, double p) {
     if (self.sidebarShownPercent == p) return;
@@ -134,11 +134,13 @@ void ContentRoot::start() {
     self.shared_.reset();
     self.changed();
   })).store(cancellables_);
-  chat.loadShareContentRepresentations.sink(
+  chat.loadShareContentRepresentations().sink(
       with([](ContentRoot& self, const std::optional<std::vector<models::ShareContentRepresentation>>& items) {
         if (items) self.handOff(*items);
       })).store(cancellables_);
-  chat.openWebView.sink(with([](ContentRoot& self, const std::string& url) { self.openWebPage(url); })).store(cancellables_);
+  chat.openWebView()
+      .sink(with([](ContentRoot& self, const std::string& url) { self.openWebPage(url); }))
+      .store(cancellables_);
   main.showCustomizeZorb.sink(with([](ContentRoot& self, const std::monostate&) {
     self.isShowingCustomizeZorb = true;
     self.changed();
@@ -194,7 +196,9 @@ void ContentRoot::appeared() { parts_.session->openPendingAccountLink(); }
 
 void ContentRoot::openWebPage(const std::string& url) {
   parts_.loop.assertCurrent();
-  if (auto primary = parts_.mainViewModel->primaryChat.lock()) primary->compositionManager->becomeFirstResponder(false);
+  if (auto primary = parts_.mainViewModel->primaryChat.lock()) {
+    primary->compositionManager()->becomeFirstResponder(false);
+  }
   webViewURL = chat::WebURLIDWrapper{url};
   changed();
 }

@@ -58,9 +58,9 @@ void ConversationViewReceivers::start() {
   started_ = true;
   std::weak_ptr<ConversationViewReceivers> weak = weak_from_this();
   auto& chat = *parts_.chat;
-  auto& scroll = *chat.zorbScrollViewModel;
-  auto& hub = chat.chatConversationManager;
-  auto& store = *chat.conversationsManager;
+  auto& scroll = *chat.zorbScrollViewModel();
+  auto& hub = chat.chatConversationManager();
+  auto& store = *chat.conversationsManager();
   std::weak_ptr<chat::ChatViewModel> weakChat = parts_.chat;
 
   parts_.mainViewModel->isVoicePresented
@@ -69,31 +69,31 @@ void ConversationViewReceivers::start() {
         auto c = weakChat.lock();
         if (!self || !c) return;
         self->isVoicePresented_ = voice;
-        c->zorbScrollViewModel->isAtBottomThreshold = voice ? kVoiceAtBottomThreshold : kAtBottomThreshold;
+        c->zorbScrollViewModel()->isAtBottomThreshold = voice ? kVoiceAtBottomThreshold : kAtBottomThreshold;
       })
       .store(cancellables_);
   // A message sent or regenerated while at the bottom goes to the top; the
   // reply then grows below it.
   auto alignSent = [weakChat](const models::Message& message) {
     auto c = weakChat.lock();
-    if (c && c->zorbScrollViewModel->isAtBottom.value()) c->zorbScrollViewModel->alignItemToTop(message.localID);
+    if (c && c->zorbScrollViewModel()->isAtBottom.value()) c->zorbScrollViewModel()->alignItemToTop(message.localID);
   };
   hub.sentUserMessage.sink(alignSent).store(cancellables_);
   hub.startedRegeneratingForUserMessage.sink(alignSent).store(cancellables_);
   store.list().selectedConversationLocalID()
       .sink([weakChat](const std::string&) {
-        if (auto c = weakChat.lock()) c->chatConversationManager.selectedReasoningTraceParagraphID.send(std::nullopt);
+        if (auto c = weakChat.lock()) c->chatConversationManager().selectedReasoningTraceParagraphID.send(std::nullopt);
       })
       .store(cancellables_);
   parts_.toolbar->toolbarVoiceChatInputSize.removeDuplicates()
       .sink([weakChat](const std::optional<ui::Size>& size) {
         auto c = weakChat.lock();
-        if (c && size) c->zorbScrollViewModel->toolbarContentSize.send(*size);
+        if (c && size) c->zorbScrollViewModel()->toolbarContentSize.send(*size);
       })
       .store(cancellables_);
-  chat.compositionManager->editingMessageLocalID()
+  chat.compositionManager()->editingMessageLocalID()
       .sink([weakChat](const std::optional<std::string>& editing) {
-        if (auto c = weakChat.lock()) c->zorbScrollViewModel->scrollUpWhenKeyboardShown = !editing.has_value();
+        if (auto c = weakChat.lock()) c->zorbScrollViewModel()->scrollUpWhenKeyboardShown = !editing.has_value();
       })
       .store(cancellables_);
   // The placeholder messages in view are loaded; a conversation without a
@@ -103,7 +103,7 @@ void ConversationViewReceivers::start() {
         auto c = weakChat.lock();
         if (!c) return;
         // Read in place: a scroll event must not copy the conversation.
-        auto& list = c->conversationsManager->list();
+        auto& list = c->conversationsManager()->list();
         const std::string selected = list.selectedConversationLocalID().value();
         std::optional<std::string> id;
         for (const auto& conversation : *list.conversations().value()) {
@@ -114,16 +114,16 @@ void ConversationViewReceivers::start() {
         }
         if (!id) return;
         ui::Size size{};
-        if (auto view = c->zorbScrollViewModel->scrollView()) size = view->bounds().size;
-        c->hydrationManager->conversationID = *id;
-        c->hydrationManager->visibleFrameChanged({offset.x, offset.y, size.width, size.height});
+        if (auto view = c->zorbScrollViewModel()->scrollView()) size = view->bounds().size;
+        c->hydrationManager()->conversationID = *id;
+        c->hydrationManager()->visibleFrameChanged({offset.x, offset.y, size.width, size.height});
       })
       .store(cancellables_);
   store.reloadedAudioConversation()
       .sink([weakChat](const models::Conversation&) {
         auto c = weakChat.lock();
         if (!c) return;
-        auto& s = *c->zorbScrollViewModel;
+        auto& s = *c->zorbScrollViewModel();
         s.scrollToBottomSubject.send({});
         if (auto view = s.scrollView()) s.scrollToBottom(view->contentSize());
       })
@@ -149,7 +149,7 @@ void ConversationViewReceivers::dismissKeyboard(ui::Window* window) const {
     return;
   }
   if (auto primary = parts_.mainViewModel->primaryChat.lock()) {
-    primary->compositionManager->becomeFirstResponder(false);
+    primary->compositionManager()->becomeFirstResponder(false);
   }
 }
 
@@ -163,14 +163,14 @@ Node ConversationView(ConversationViewParts parts) {
                                                .chat = parts.chat,
                                                .contentLoader = parts.messageServices->contentLoader,
                                                .preload = parts.preload,
-                                               .showCharacters = parts.chat->conversationsManager->list()
+                                               .showCharacters = parts.chat->conversationsManager()->list()
                                                                      .selectedCompanionID()
                                                                      .value()
                                                                      .has_value()});
     });
     ui::Window* window = ctx.window();
     Node transcript =
-        appui::ZorbScrollViewRepresentable(parts.chat->zorbScrollViewModel,
+        appui::ZorbScrollViewRepresentable(parts.chat->zorbScrollViewModel(),
                                            [paginated] {
                                              return ConversationViewPaginatedContent(paginated).contentShape(
                                                  ui::ShapeSpec{});
@@ -197,7 +197,7 @@ Node ConversationView(ConversationViewParts parts) {
           };
         })
         .environmentObject(parts.messageServices)
-        .environmentObject(parts.chat->zorbScrollViewModel)
+        .environmentObject(parts.chat->zorbScrollViewModel())
         .accessibilityIdentifier("conversationView");
   });
 }

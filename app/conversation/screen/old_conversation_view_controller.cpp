@@ -34,7 +34,7 @@ void OldConversationViewController::loadView() {
 void OldConversationViewController::subscribeToNavigationBarSize() {
   std::weak_ptr<OldConversationViewController> weak =
       std::static_pointer_cast<OldConversationViewController>(shared_from_this());
-  deps_.parts.chat->navigationBarViewModel.navigationBarTotalContentSize
+  deps_.parts.chat->navigationBarViewModel().navigationBarTotalContentSize
       .sink([weak](const std::optional<ui::Size>& size) {
         auto self = weak.lock();
         if (!self || !size) return;

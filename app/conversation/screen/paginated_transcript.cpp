@@ -85,9 +85,9 @@ void PaginatedTranscriptModel::start() {
   started_ = true;
   std::weak_ptr<PaginatedTranscriptModel> weak = weak_from_this();
   auto& chat = *deps_.chat;
-  auto& store = *chat.conversationsManager;
+  auto& store = *chat.conversationsManager();
   auto& list = store.list();
-  auto& scroll = *chat.zorbScrollViewModel;
+  auto& scroll = *chat.zorbScrollViewModel();
   auto& loop = deps_.loop;
   auto with = [weak](auto step) {
     return [weak, step](const auto& value) {
@@ -100,7 +100,7 @@ void PaginatedTranscriptModel::start() {
         self.updateGenerating(id, store.tasks().generatingConversationLocalIDs().value());
       }))
       .store(cancellables_);
-  chat.showCharactersChanged.removeDuplicates()
+  chat.showCharactersChanged().removeDuplicates()
       .sink(with([](PaginatedTranscriptModel& self, bool shown) {
         if (self.showCharacters_ == shown) return;
         self.showCharacters_ = shown;
@@ -161,7 +161,7 @@ void PaginatedTranscriptModel::start() {
         self.updateGenerating(list.selectedConversationLocalID().value(), ids);
       }))
       .store(cancellables_);
-  chat.chatConversationManager.contentAdditionalTopInset
+  chat.chatConversationManager().contentAdditionalTopInset
       .sink(with([](PaginatedTranscriptModel& self, const std::optional<double>& inset) {
         if (self.contentAdditionalTopInset_ == inset) return;
         self.contentAdditionalTopInset_ = inset;
@@ -203,7 +203,7 @@ void PaginatedTranscriptModel::switchedToConversationFromHistory(const std::stri
   log("ConversationView+Content - switchedToConversationFromHistory");
   if (conversation_ && conversation_->conversationID && *conversation_->conversationID == conversationID) {
     if (auto target = scrollToImageMessage.value()) {
-      deps_.chat->zorbScrollViewModel->alignItemToTop(*target);
+      deps_.chat->zorbScrollViewModel()->alignItemToTop(*target);
       scrollToImageMessage.send(std::nullopt);
     }
     return;
@@ -216,7 +216,7 @@ void PaginatedTranscriptModel::switchedToConversationFromHistory(const std::stri
 void PaginatedTranscriptModel::takeChangedConversation(const models::Conversation& conversation) {
   deps_.loop.assertCurrent();
   log("ConversationView+Content - selectedConversationChanged");
-  auto& scroll = *deps_.chat->zorbScrollViewModel;
+  auto& scroll = *deps_.chat->zorbScrollViewModel();
   scroll.allowContentSizeChanges.send(true);
   scroll.allowContentUpdates.send(true);
   auto lastID = [](const std::optional<models::Conversation>& c) -> std::optional<std::string> {
@@ -248,7 +248,7 @@ void PaginatedTranscriptModel::takeChangedConversation(const models::Conversatio
 
 void PaginatedTranscriptModel::scrollCameToRest() {
   deps_.loop.assertCurrent();
-  if (deps_.chat->zorbScrollViewModel->contentOffset.value().y >= kLoadMoreOffset) return;
+  if (deps_.chat->zorbScrollViewModel()->contentOffset.value().y >= kLoadMoreOffset) return;
   log("ConversationView+Content - loadPreviousPage");
   isLoadingMore.send(true);
 }
@@ -275,7 +275,7 @@ void PaginatedTranscriptModel::loadPreviousPage() {
   cacheStartAt.send(messages[k].localID);
   // The rows already read stay where they were: the former first row goes
   // back under the placeholder's height.
-  std::weak_ptr<appui::ZorbScrollViewModel> scroll = deps_.chat->zorbScrollViewModel;
+  std::weak_ptr<appui::ZorbScrollViewModel> scroll = deps_.chat->zorbScrollViewModel();
   deps_.loop.postAfter(10ms, [scroll, previousFirst] {
     if (auto s = scroll.lock()) s->jumpItemToTop(previousFirst, kPlaceholderHeight);
   });
@@ -321,7 +321,7 @@ void PaginatedTranscriptModel::setContentLoaded(bool loaded) {
 }
 
 void PaginatedTranscriptModel::settle() {
-  auto& scroll = *deps_.chat->zorbScrollViewModel;
+  auto& scroll = *deps_.chat->zorbScrollViewModel();
   if (auto target = scrollToImageMessage.value()) {
     scroll.alignItemToTop(*target);
   } else {
@@ -382,14 +382,14 @@ void PaginatedTranscriptModel::renderPageAhead(const std::string& id) {
 
 void PaginatedTranscriptModel::messageWithImage(const models::Message& message) {
   deps_.loop.assertCurrent();
-  const models::Conversation selected = deps_.chat->conversationsManager->list().selectedConversation();
+  const models::Conversation selected = deps_.chat->conversationsManager()->list().selectedConversation();
   const auto index = indexOf(selected.messages, message.localID);
   if (!index || *index == 0) return;
   const std::string& prompt = selected.messages[*index - 1].localID;
   if (isLoading_) {
     scrollToImageMessage.send(prompt);
   } else {
-    deps_.chat->zorbScrollViewModel->alignItemToTop(prompt);
+    deps_.chat->zorbScrollViewModel()->alignItemToTop(prompt);
   }
 }
 
@@ -456,7 +456,7 @@ Node ConversationViewPaginatedContent(std::shared_ptr<PaginatedTranscriptModel> 
                    .id(model->conversationID())
                    .accessibilityIdentifier("transcript.column");
     }
-    const auto& hub = model->chat()->chatConversationManager;
+    const auto& hub = model->chat()->chatConversationManager();
     double barPadding = 0;
     if (hub.isSharedConversationView && hub.sharedConversationViewToolbarSize) {
       barPadding = hub.sharedConversationViewToolbarSize->height;

@@ -36,7 +36,7 @@ SharedConversationModel::SharedConversationModel(Dependencies dependencies, std:
 const std::shared_ptr<chat::ChatViewModel>& SharedConversationModel::chat() {
   if (!chat_ && deps_.makePrivateChat) {
     chat_ = deps_.makePrivateChat();
-    if (chat_) chat_->chatConversationManager.isSharedConversationView = true;
+    if (chat_) chat_->chatConversationManager().isSharedConversationView = true;
   }
   return chat_;
 }
@@ -61,7 +61,7 @@ runtime::Task<void> SharedConversationModel::load() {
     log("No shared conversation: no backend", telemetry::LogLevel::error);
     co_return;
   }
-  auto loaded = co_await api->getShareLink(shareLinkID_);
+  auto loaded = co_await api->sharing().getShareLink(shareLinkID_);
   if (co_await runtime::isCancelled()) {
     // The screen closed meanwhile: the load ends quietly.
     log("No shared conversation: the load was cancelled", telemetry::LogLevel::info);
@@ -87,7 +87,7 @@ runtime::Task<void> SharedConversationModel::load() {
     co_return;
   }
   models::Conversation conversation = std::move(loaded).value();
-  auto& list = privateChat->conversationsManager->list();
+  auto& list = privateChat->conversationsManager()->list();
   std::vector<models::Conversation> conversations{conversation};
   for (const auto& c : *list.conversations().value()) conversations.push_back(c);
   list.replaceConversations(std::move(conversations));
@@ -95,7 +95,7 @@ runtime::Task<void> SharedConversationModel::load() {
   list.announceSelectedConversation(conversation);
   finishedLoadingConversation.send(true);
   // The main composer gives up the keyboard.
-  if (deps_.parent) deps_.parent->conversationsManager->channels().askInputFieldFocus(false);
+  if (deps_.parent) deps_.parent->conversationsManager()->channels().askInputFieldFocus(false);
 }
 
 void SharedConversationModel::share() {
@@ -119,7 +119,7 @@ runtime::Task<void> SharedConversationModel::continueConversation() {
     isContinueConversationLoading.send(false);
     co_return;
   }
-  auto cloned = co_await api->cloneConversation(shareLinkID_);
+  auto cloned = co_await api->conversations().cloneConversation(shareLinkID_);
   if (!cloned.ok()) {
     const Error error = backend::toError(cloned.error());
     log("Could not continue conversation: " + error.describe(), telemetry::LogLevel::error);
@@ -132,13 +132,13 @@ runtime::Task<void> SharedConversationModel::continueConversation() {
   // Ids only: the copy holds the user's messages.
   log("Successfully cloned conversation: " + copy.conversationID.value_or("") + " from share " + shareLinkID_,
       telemetry::LogLevel::success);
-  auto store = deps_.parent->conversationsManager;
+  auto store = deps_.parent->conversationsManager();
   std::vector<models::Conversation> conversations{copy};
   for (const auto& c : *store->list().conversations().value()) conversations.push_back(c);
   store->list().replaceConversations(std::move(conversations));
   store->list().select(copy.localID);
   store->list().announceSelectedConversation(copy);
-  deps_.parent->sidebarsManager->triggerDetentShown.send(chat::SidebarLayout::none);
+  deps_.parent->sidebarsManager()->triggerDetentShown.send(chat::SidebarLayout::none);
   if (deps_.scrollMainTranscriptToBottom) {
     deps_.loop.postAfter(std::chrono::milliseconds(150), deps_.scrollMainTranscriptToBottom);
   }

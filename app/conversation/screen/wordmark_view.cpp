@@ -230,27 +230,27 @@ WordmarkModel wordmarkModel(const std::shared_ptr<chat::ChatViewModel>& chat) {
   if (!chat) return model;
   model.loop = &chat->loop();
   std::weak_ptr<chat::ChatViewModel> weak = chat;
-  auto& list = chat->conversationsManager->list();
+  auto& list = chat->conversationsManager()->list();
   model.selectedConversation = [weak]() -> std::optional<models::Conversation> {
-    if (auto c = weak.lock()) return c->conversationsManager->list().selectedConversation();
+    if (auto c = weak.lock()) return c->conversationsManager()->list().selectedConversation();
     return std::nullopt;
   };
   model.selectedConversationChanged = list.selectedConversationChanged();
   model.conversations = [weak] {
-    if (auto c = weak.lock()) return *c->conversationsManager->list().conversations().value();
+    if (auto c = weak.lock()) return *c->conversationsManager()->list().conversations().value();
     return std::vector<models::Conversation>{};
   };
-  model.isTemporaryChat = chat->chatConversationManager.isTemporaryChat;
-  model.willSendComposition = chat->willSendComposition;
+  model.isTemporaryChat = chat->chatConversationManager().isTemporaryChat;
+  model.willSendComposition = chat->willSendComposition();
   model.forceHideConversationsList = [weak] {
-    if (auto c = weak.lock()) c->forceHideConversationsList.send(true);
+    if (auto c = weak.lock()) c->forceHideConversationsList().send(true);
   };
   model.compositionText = [weak]() -> std::string {
-    if (auto c = weak.lock(); c && c->compositionManager) return c->compositionManager->composition().text;
+    if (auto c = weak.lock(); c && c->compositionManager()) return c->compositionManager()->composition().text;
     return {};
   };
   model.modelSelectorNamespaceID = [weak]() -> std::optional<std::string> {
-    if (auto c = weak.lock(); c && c->toolbarViewModel) return c->toolbarViewModel->modelSelectorNamespaceID();
+    if (auto c = weak.lock(); c && c->toolbarViewModel()) return c->toolbarViewModel()->modelSelectorNamespaceID();
     return std::nullopt;
   };
   return model;

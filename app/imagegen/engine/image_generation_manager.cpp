@@ -332,7 +332,7 @@ runtime::Task<void> ImageGenerationManager::openSharedMediaPost(std::string post
   signals_.showErrorMessage().send(
       LumoraToastMessage{.kind = LumoraToastMessage::Kind::loadingMediaPost, .message = "Loading..."});
   if (!backend) co_return;
-  auto post = co_await backend->getMediaPost(postID);
+  auto post = co_await backend->media().getMediaPost(postID);
   auto self = weak.lock();
   if (!self) co_return;
   ImageGenerationManager& me = **self;

@@ -152,7 +152,7 @@ runtime::Task<Result<void>> LumoraGenerationTurns::sendGenerationTurn(std::weak_
                    LogLevel::important);
 
   const models::AnyAddResponseRequest sent{request.toolOverrides, *request.message};
-  auto chunks = backend->addResponse(std::move(request), in.conversationID, in.replyLocalID);
+  auto chunks = backend->replies().addResponse(std::move(request), in.conversationID, in.replyLocalID);
   if (!chunks.ok()) co_return chat::chatError(chunks.error());
   auto& edits = store->edits();
   edits.touchConversation(in.conversationLocalID);

@@ -34,7 +34,7 @@ runtime::Task<void> LumoraGenerationTurns::audioTurn(std::weak_ptr<LumoraGenerat
   auto backend = m->deps_.backend ? m->deps_.backend() : nullptr;
   if (store && backend) {
     self.reset();
-    auto created = co_await backend->createConversation("", true);
+    auto created = co_await backend->conversations().createConversation("", true);
     self = weak.lock();
     if (!self) co_return;
     m = *self;
@@ -123,7 +123,7 @@ runtime::Task<void> LumoraGenerationTurns::editTurn(std::weak_ptr<LumoraGenerati
   std::string conversationID = m->imageAssetIDToEditImageConversationID_[assetID].second;
   if (conversationID.empty()) {
     self.reset();
-    auto created = co_await backend->createConversation("", true);
+    auto created = co_await backend->conversations().createConversation("", true);
     self = weak.lock();
     if (!self) co_return;
     m = *self;

@@ -84,7 +84,7 @@ void LumoraGenerationTurns::makeVideo(const LumoraImage& image, const std::strin
         m.deps_.log.print(line);
         auto backend = m.deps_.backend ? m.deps_.backend() : nullptr;
         if (!backend) co_return;
-        auto stopped = co_await backend->stopConversationInflightResponses(id);
+        auto stopped = co_await backend->conversations().stopConversationInflightResponses(id);
         if (!stopped.ok()) {
           auto again = weak.lock();
           if (!again) co_return;
@@ -172,7 +172,7 @@ runtime::Task<Result<std::string>> LumoraGenerationTurns::createConversationWith
   self.reset();
   std::vector<runtime::Task<Result<std::string>>> racers;
   racers.push_back([](std::shared_ptr<backend::ZorbBackendProtocol> backend) -> runtime::Task<Result<std::string>> {
-    auto created = co_await backend->createConversation("", true);
+    auto created = co_await backend->conversations().createConversation("", true);
     if (!created.ok()) co_return chat::chatError(created.error());
     co_return created.value();
   }(backend));

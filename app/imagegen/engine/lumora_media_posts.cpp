@@ -110,7 +110,7 @@ runtime::Task<backend::CallOutcome<LumoraMediaPosts::Page>> LumoraMediaPosts::li
   if (!backend) co_return backend::CallOutcome<Page>(backend::BackendError(std::string("No backend.")));
   auto folder = services_.videoCacheFolder;
   FeedLog log = services_.log;
-  auto response = co_await backend->listMediaPosts(pageSize, std::move(cursor), std::move(filter));
+  auto response = co_await backend->media().listMediaPosts(pageSize, std::move(cursor), std::move(filter));
   if (!response) co_return backend::CallOutcome<Page>(response.error());
   Page page;
   std::int64_t order = 0;
@@ -129,7 +129,7 @@ runtime::Task<backend::CallOutcome<LumoraMediaPosts::SavedPage>> LumoraMediaPost
   FeedLog log = services_.log;
   zorb_api::ListMediaPostsFilter liked;
   liked.set_source(zorb_api::MEDIA_POST_SOURCE_LIKED);
-  auto response = co_await backend->listMediaPosts(kSavedPostsPageSize, std::move(cursor), liked);
+  auto response = co_await backend->media().listMediaPosts(kSavedPostsPageSize, std::move(cursor), liked);
   if (!response) co_return backend::CallOutcome<SavedPage>(response.error());
   SavedPage page;
   std::int64_t order = 0;
@@ -173,7 +173,7 @@ runtime::Task<void> LumoraMediaPosts::saveTask(Weak weak, LumoraImage item, bool
         co_return Outcome(**item.associatedPost);
       }
       log.print("Save image - creating media post");
-      auto created = co_await backend->createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, *item.imageURL);
+      auto created = co_await backend->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, *item.imageURL);
       if (!created) co_return Outcome(created.error());
       co_return Outcome(created->post());
     }
@@ -184,7 +184,7 @@ runtime::Task<void> LumoraMediaPosts::saveTask(Weak weak, LumoraImage item, bool
     }
     auto videoID = item.videoID();
     if (!videoID) co_return fail("Save video - no video ID when trying to save image.");
-    co_return co_await backend->getMediaPost(*videoID);
+    co_return co_await backend->media().getMediaPost(*videoID);
   };
   auto undo = [&](LumoraMediaPosts& me) {
     // The save failed: the library must not show the item as saved.
@@ -215,7 +215,7 @@ runtime::Task<void> LumoraMediaPosts::saveTask(Weak weak, LumoraImage item, bool
   const zorb_api::MediaPost found = *post;
   me.services_.log.print("Save post id: " + found.id());
   self.reset();
-  auto liked = co_await backend->likeMediaPost(found.id());
+  auto liked = co_await backend->media().likeMediaPost(found.id());
   self = weak.lock();
   if (!self) co_return;
   LumoraMediaPosts& now = **self;
@@ -276,7 +276,7 @@ void LumoraMediaPosts::unlikePost(const LumoraPost& entry) {
 runtime::Task<void> LumoraMediaPosts::unlikeTask(Weak weak, std::string postID, Removed removed,
                                                  std::shared_ptr<backend::ZorbBackendProtocol> backend) {
   if (!backend) co_return;
-  auto outcome = co_await backend->unlikeMediaPost(postID);
+  auto outcome = co_await backend->media().unlikeMediaPost(postID);
   auto self = weak.lock();
   if (!self || outcome) co_return;
   LumoraMediaPosts& me = **self;

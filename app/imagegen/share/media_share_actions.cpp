@@ -222,7 +222,7 @@ runtime::Task<Result<zorb_api::MediaPost>> MediaShareActions::fetchOrCreateMedia
   const auto type = media_.isVideo() ? zorb_api::MEDIA_POST_TYPE_VIDEO : zorb_api::MEDIA_POST_TYPE_IMAGE;
   print("Creating post with " + std::string(media_.isVideo() ? "video" : "image") + " and " + *media_.mediaURL);
   auto self = shared_from_this();
-  auto response = co_await backend->createMediaPost(type, *media_.mediaURL);
+  auto response = co_await backend->media().createMediaPost(type, *media_.mediaURL);
   if (!response.ok()) co_return backend::toError(response.error());
   savedPost_ = MediaPost(response->has_post() ? response->post() : zorb_api::MediaPost());
   co_return *savedPost();
@@ -233,7 +233,7 @@ runtime::Task<std::optional<std::string>> MediaShareActions::createPostLink(std:
   auto backend = services_.backend ? services_.backend() : nullptr;
   if (!backend) co_return std::nullopt;
   auto self = shared_from_this();
-  auto link = co_await backend->createPostLink(std::move(postID));
+  auto link = co_await backend->media().createPostLink(std::move(postID));
   if (!link.ok()) {
     const std::string description = backend::readableDescription(link.error());
     print("Could not create post: " + description);

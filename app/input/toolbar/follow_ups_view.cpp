@@ -70,8 +70,8 @@ void FollowUps::send(const FollowUpsViewConfig& config, const models::FollowUpSu
   props["follow_up_type"] = followUpType(followUp);
   props["text"] = models::followUpLabel(followUp);
   chat.host().logEvent("chat_follow_ups_pressed", props, telemetry::allTrackers());
-  auto composition = FollowUps::composition(copy, followUp, chat.conversationsManager->list().selectedConversation());
-  chat.willSendComposition.send({});
+  auto composition = FollowUps::composition(copy, followUp, chat.conversationsManager()->list().selectedConversation());
+  chat.willSendComposition().send({});
   runtime::spawnDetached(chat.loop(), chat.sendComposition(std::move(composition), std::nullopt));
 }
 

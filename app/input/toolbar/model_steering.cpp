@@ -54,7 +54,7 @@ std::optional<ModelSteeringOption> ModelSteering::forEffort(std::int64_t effort)
 bool ModelSteering::steer(chat::ChatViewModel& chat, ModelSteeringOption option,
                           const std::optional<std::string>& steeringModelId) {
   if (!steeringModelId) return false;
-  const auto conversation = chat.conversationsManager->list().selectedConversation();
+  const auto conversation = chat.conversationsManager()->list().selectedConversation();
   const auto& all = conversation.messageTree.allMessages();
   if (all.empty()) return false;
   const models::Message& last = all.back();

@@ -189,7 +189,7 @@ void ToolbarContentModel::appeared() {
   d_.loop.assertCurrent();
   subscriptions_.clear();
   auto& chat = *d_.chat;
-  auto& list = chat.conversationsManager->list();
+  auto& list = chat.conversationsManager()->list();
   const models::Conversation selected = list.selectedConversation();
   isConversationEmpty_ = isEmpty(selected);
   if (fetching_) fetching_->isConversationEmpty = isConversationEmpty_;
@@ -228,12 +228,12 @@ void ToolbarContentModel::appeared() {
         if (auto self = weak.lock()) self->steeringChanged(m);
       })
       .store(subscriptions_);
-  chat.chatConversationManager.startedRegeneratingForUserMessage
+  chat.chatConversationManager().startedRegeneratingForUserMessage
       .sink([weak](const models::Message&) {
         if (auto self = weak.lock()) self->clearForNewTurn();
       })
       .store(subscriptions_);
-  chat.chatConversationManager.isTemporaryChat
+  chat.chatConversationManager().isTemporaryChat
       .sink([weak](bool temporary) {
         auto self = weak.lock();
         if (!self) return;
@@ -256,7 +256,7 @@ void ToolbarContentModel::followUpsChanged(const models::Message& m) {
     changed.send({});
     return;
   }
-  const auto selected = d_.chat->conversationsManager->list().selectedConversation();
+  const auto selected = d_.chat->conversationsManager()->list().selectedConversation();
   if (!selected.messageTree.idToMessage().contains(m.localID)) return;
   if (followUpSuggestions_ == m.followUpSuggestions) return;
   followUpSuggestions_ = m.followUpSuggestions;
@@ -264,7 +264,7 @@ void ToolbarContentModel::followUpsChanged(const models::Message& m) {
 }
 
 void ToolbarContentModel::steeringChanged(const models::Message& m) {
-  const auto selected = d_.chat->conversationsManager->list().selectedConversation();
+  const auto selected = d_.chat->conversationsManager()->list().selectedConversation();
   auto& host = d_.chat->host();
   const auto change = steering_.apply(
       m, selected,

@@ -55,7 +55,7 @@ void finishRecovery(const std::shared_ptr<ZorbModel>& model) {
 runtime::Task<void> loadDevices(std::shared_ptr<ZorbModel> model, ui::State<std::vector<MfaDevice>> devices,
                                 Alive alive) {
   auto backend = model->backend();
-  auto answer = co_await backend->listMfaDevices();
+  auto answer = co_await backend->account().listMfaDevices();
   if (!answer.ok()) {
     model->host().log("taskWithErrorPresenting: " + describe(SessionError(answer.error())), LogLevel::error);
     alert(alive, *model, readableDescription(SessionError(answer.error())));
@@ -72,7 +72,7 @@ runtime::Task<void> startVerification(std::shared_ptr<OnboardingContext> context
     co_return;
   }
   auto backend = model->backend();
-  auto started = co_await backend->startMfaVerification(device.deviceID, context->mfaDomain);
+  auto started = co_await backend->account().startMfaVerification(device.deviceID, context->mfaDomain);
   if (!started.ok()) {
     if (!alive.expired()) cancel();
     model->host().log("Error starting mfa challenge: " + describe(SessionError(started.error())), LogLevel::error);
@@ -100,7 +100,7 @@ runtime::Task<void> verify(std::shared_ptr<OnboardingContext> context, std::stri
                            ui::State<bool> success, Alive alive) {
   auto model = context->model;
   auto backend = model->backend();
-  auto finished = co_await backend->finishMfaVerification(std::move(otp), std::move(publicKeyJson), context->mfaDomain);
+  auto finished = co_await backend->account().finishMfaVerification(std::move(otp), std::move(publicKeyJson), context->mfaDomain);
   if (!finished.ok()) {
     model->host().log("Finish MFA error: " + describe(SessionError(finished.error())), LogLevel::warning);
     alert(alive, *model, readableDescription(SessionError(finished.error())));

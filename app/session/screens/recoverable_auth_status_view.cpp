@@ -24,7 +24,7 @@ using ui::hierarchical::primary;
 runtime::Task<void> finishRestore(std::shared_ptr<OnboardingContext> context) {
   auto model = context->model;
   auto backend = model->backend();
-  const backend::AuthStatus status = co_await backend->getAuthStatus();
+  const backend::AuthStatus status = co_await backend->signIn().getAuthStatus();
   if (status.kind != backend::AuthStatus::Kind::accepted) co_return;
   model->host().logEvent("auth_restore_deleted_user_finished", foundation::Json::object());
   if (context->startNewConversation) context->startNewConversation();
@@ -38,7 +38,7 @@ runtime::Task<void> finishRestore(std::shared_ptr<OnboardingContext> context) {
 runtime::Task<void> restore(std::shared_ptr<OnboardingContext> context) {
   auto model = context->model;
   auto backend = model->backend();
-  auto restored = co_await backend->restoreDeletedUser();
+  auto restored = co_await backend->account().restoreDeletedUser();
   if (!restored.ok()) {
     model->host().log("restoreDeletedUser failed with error: " + describe(SessionError(restored.error())),
                       LogLevel::error);

@@ -27,7 +27,7 @@ runtime::Task<void> checkVerification(std::shared_ptr<OnboardingContext> context
                                       Alive alive) {
   auto model = context->model;
   auto backend = model->backend();
-  const backend::AuthStatus status = co_await backend->getAuthStatus();
+  const backend::AuthStatus status = co_await backend->signIn().getAuthStatus();
   if (status.kind != backend::AuthStatus::Kind::accepted || alive.expired() || isVerified.get()) co_return;
   isVerified.set(true);
   model->host().logEvent("email_confirmation_finished", foundation::Json::object());

@@ -37,7 +37,7 @@ void MainScreenController::resignComposer() {
 }
 
 void MainScreenController::showPage(appui::SidebarLayout layout, bool animated) {
-  auto sidebars = mainViewModel()->sidebarsManager;
+  auto sidebars = mainViewModel()->sidebarsManager();
   if (animated) {
     sidebars->triggerDetentShown.send(layout);
   } else {
@@ -66,25 +66,25 @@ void MainScreenController::loadShareLinkConversation(const std::string& shareID)
 
 runtime::Task<void> MainScreenController::switchToConversation(std::string conversationID) {
   record("conversation " + conversationID);
-  co_await mainViewModel()->openConversation(conversationID);
+  co_await mainViewModel()->navigation().openConversation(conversationID);
 }
 
 void MainScreenController::startNewAudioConversation(VoiceModeEntryPoint entryPoint) {
   const std::string_view name = voiceModeEntryPointName(entryPoint);
   record("voice mode from " + std::string(name));
-  mainViewModel()->startNewAudioConversation(voice::voiceModeEntryPointFromRawValue(name));
+  mainViewModel()->voiceMode().startNewAudioConversation(voice::voiceModeEntryPointFromRawValue(name));
 }
 
 runtime::Task<bool> MainScreenController::startCompanionCall(std::string companionID,
                                                              std::optional<models::CompanionFollowup> followup) {
   record("companion " + companionID + (followup ? " follow-up" : ""));
   auto model = mainViewModel();
-  if (model->hasCompanionObjects()) {
+  if (model->context().hasCompanionObjects()) {
     // The call starts on the companions page; elsewhere the request only
     // leaves companion mode.
-    model->sidebarsManager->triggerDetentShownWithoutAnimation.send(appui::SidebarLayout::companions);
-    auto started =
-        co_await model->startCompanionCallByID(companionID, std::move(followup), models::CompanionPresentationSource::deepLink);
+    model->sidebarsManager()->triggerDetentShownWithoutAnimation.send(appui::SidebarLayout::companions);
+    auto started = co_await model->companionSessions().startCompanionCallByID(
+        companionID, std::move(followup), models::CompanionPresentationSource::deepLink);
     co_return started.ok() && model->conversationsManager() &&
         model->conversationsManager()->list().selectedCompanionID().value() == companionID;
   }
@@ -128,15 +128,15 @@ runtime::Task<std::optional<std::string>> MainScreenController::shareConversatio
   auto api = backend ? backend() : nullptr;
   if (!api) co_return std::nullopt;
   auto model = mainViewModel();
-  auto url = co_await api->shareConversation(conversationID, responseID);
+  auto url = co_await api->sharing().shareConversation(conversationID, responseID);
   if (!url.ok()) {
-    model->log("Error getting convo ID from anon: " + backend::toError(url.error()).describe(),
-               telemetry::LogLevel::error);
+    model->context().log("Error getting convo ID from anon: " + backend::toError(url.error()).describe(),
+                         telemetry::LogLevel::error);
     co_return std::nullopt;
   }
   // The link opens the user's messages to anyone holding it: ids only in the log.
-  model->log("Got share URL for anon copy of conversation " + conversationID + " up to " + responseID,
-             telemetry::LogLevel::success);
+  model->context().log("Got share URL for anon copy of conversation " + conversationID + " up to " + responseID,
+                       telemetry::LogLevel::success);
   co_return url.value();
 }
 
@@ -150,10 +150,11 @@ void MainScreenController::forgetSavedShareLink() {
   record("delete share " + *id);
   runtime::spawnDetached(mainViewModel()->loop(), [](std::shared_ptr<backend::ZorbBackendProtocol> api, std::string id,
                                                      std::weak_ptr<MainViewModel> weak) -> runtime::Task<void> {
-    auto deleted = co_await api->deleteShareLink(id);
+    auto deleted = co_await api->sharing().deleteShareLink(id);
     if (auto model = weak.lock(); model && !deleted.ok()) {
-      model->log("Could not delete the share link " + id + ": " + backend::toError(deleted.error()).describe(),
-                 telemetry::LogLevel::warning);
+      model->context().log(
+          "Could not delete the share link " + id + ": " + backend::toError(deleted.error()).describe(),
+          telemetry::LogLevel::warning);
     }
   }(api, *id, mainViewModel()));
 }

@@ -69,7 +69,7 @@ class SidebarContainerView final : public sidebar::SidebarPassthroughView {
 }  // namespace
 
 MainSidebarHost::MainSidebarHost(std::shared_ptr<MainViewModel> mainViewModel, MainSidebarDependencies dependencies)
-    : main_(std::move(mainViewModel)), sidebars_(main_->sidebarsManager), deps_(std::move(dependencies)) {
+    : main_(std::move(mainViewModel)), sidebars_(main_->sidebarsManager()), deps_(std::move(dependencies)) {
   if (deps_.credentials) {
     credentialsSubscription_ = deps_.credentials->sink([this](const std::optional<session::Credentials>& credentials) {
       const bool account = credentials && credentials->authedCredentials() != nullptr;
@@ -96,7 +96,7 @@ runtime::Task<void> MainSidebarHost::fetchUserProfile() {
 }
 
 void MainSidebarHost::setLastConversationId(std::string conversationID) {
-  main_->setLastConversationId(std::move(conversationID));
+  main_->navigation().setLastConversationId(std::move(conversationID));
 }
 
 bool MainSidebarHost::hapticFeedbackGeneral() const {
@@ -161,11 +161,11 @@ runtime::Task<void> MainSidebarHost::openHistoryConversation(std::string convers
   const bool cancelled = co_await runtime::isCancelled();
   if (cancelled) co_return;
   auto main = main_;
-  co_await main->openConversation(std::move(conversationID));
+  co_await main->navigation().openConversation(std::move(conversationID));
   co_return;
 }
 
-bool MainSidebarHost::isVoicePresented() const { return main_->isVoicePresented.value(); }
+bool MainSidebarHost::isVoicePresented() const { return main_->presentation().isVoicePresented().value(); }
 
 void MainSidebarHost::startNewAudioConversation() {
   if (deps_.startNewAudioConversation) deps_.startNewAudioConversation();
@@ -188,7 +188,7 @@ void MainSidebarHost::checkAuthStatus(int retries) {
 }
 
 runtime::Task<void> MainSidebarHost::verifyAgeForCompanion() {
-  co_await main_->verifyAgeForCompanion(AgeVerificationSource::sidebar);
+  co_await main_->ageGate().verifyAgeForCompanion(AgeVerificationSource::sidebar);
   co_return;
 }
 
@@ -204,7 +204,9 @@ void MainSidebarHost::showLayoutWithoutAnimation(appui::SidebarLayout layout) {
   sidebars_->triggerDetentShownWithoutAnimation.send(layout);
 }
 
-void MainSidebarHost::markPagerMovedByProgram() { main_->horizontalPagerManager->triggeringSidebarProgrammatically = true; }
+void MainSidebarHost::markPagerMovedByProgram() {
+  main_->horizontalPagerManager()->triggeringSidebarProgrammatically = true;
+}
 
 SidebarViewController::SidebarViewController(runtime::MainLoop& loop,
                                              std::shared_ptr<sidebar::SidebarController> sidebar,

@@ -52,19 +52,22 @@ MainViewController::MainViewController(MainViewControllerDependencies dependenci
       container_(std::make_shared<ui::View>()),
       contentContainer_(std::make_shared<ui::View>()),
       sidebarContainer_(std::make_shared<SidebarSlideContainer>()),
-      screenState_(deps_.mainViewModel->loop().clock(),
-                   [model = std::weak_ptr<MainViewModel>(deps_.mainViewModel)](std::string_view line,
-                                                                                telemetry::LogLevel level) {
-                     if (auto m = model.lock()) m->log(line, level);
-                   },
-                   [model = std::weak_ptr<MainViewModel>(deps_.mainViewModel)](const std::string& name,
-                                                                                const foundation::Json& properties) {
-                     if (auto m = model.lock()) m->event(name, properties);
-                   }) {}
+      screenState_(
+          deps_.mainViewModel->loop().clock(),
+          [model = std::weak_ptr<MainViewModel>(deps_.mainViewModel)](std::string_view line,
+                                                                      telemetry::LogLevel level) {
+            if (auto m = model.lock()) m->context().log(line, level);
+          },
+          [model = std::weak_ptr<MainViewModel>(deps_.mainViewModel)](const std::string& name,
+                                                                      const foundation::Json& properties) {
+            if (auto m = model.lock()) m->context().event(name, properties);
+          }) {}
 
 MainViewController::~MainViewController() = default;
 
-bool MainViewController::prefersStatusBarHidden() const { return deps_.mainViewModel->isFullscreenModeEnabled.value(); }
+bool MainViewController::prefersStatusBarHidden() const {
+  return deps_.mainViewModel->presentation().isFullscreenModeEnabled().value();
+}
 
 std::vector<appui::HorizontalPagerDetent> MainViewController::pagesForSession() const {
   if (deps_.isSignedIn && !deps_.isSignedIn()) {
@@ -72,7 +75,7 @@ std::vector<appui::HorizontalPagerDetent> MainViewController::pagesForSession() 
                                          appui::HorizontalPagerDetent::WidthProvider::dynamic(
                                              [](const auto& context) { return context.bounds.width(); })}};
   }
-  return appui::mainPagerDetents(deps_.mainViewModel->enableAvatars());
+  return appui::mainPagerDetents(deps_.mainViewModel->companionsSwitch().enableAvatars());
 }
 
 void MainViewController::viewWillAppear(bool animated) {
@@ -104,10 +107,11 @@ void MainViewController::loadView() {
       .selectedConversationChanged = model.conversationsManager()
                                          ? model.conversationsManager()->list().selectedConversationChanged()
                                          : runtime::Publisher<models::Conversation>(kNoConversations),
-      .isSidebarShown = model.sidebarsManager->isSidebarShown,
-      .allowPageAnimation = model.sidebarsManager->pageCurlManager.allowPageAnimation,
-      .draggingPassedNewConversationThreshold = model.sidebarsManager->pageCurlManager.draggingPassedNewConversationThreshold,
-      .pageCurlPercent = model.sidebarsManager->pageCurlManager.pageCurlPercent};
+      .isSidebarShown = model.sidebarsManager()->isSidebarShown,
+      .allowPageAnimation = model.sidebarsManager()->pageCurlManager.allowPageAnimation,
+      .draggingPassedNewConversationThreshold =
+          model.sidebarsManager()->pageCurlManager.draggingPassedNewConversationThreshold,
+      .pageCurlPercent = model.sidebarsManager()->pageCurlManager.pageCurlPercent};
   ui::Node background = appui::MainBackgroundView(sources, model.loop());
   if (deps_.ageVerification) background = ageVerificationModifier(background, deps_.ageVerification);
   background_ = std::make_shared<ui::HostingController>(background);
@@ -149,8 +153,8 @@ void MainViewController::loadView() {
 
 void MainViewController::setUpHorizontalPager(ui::View& root) {
   auto& model = *deps_.mainViewModel;
-  pager_ = std::make_shared<appui::MainHorizontalPagerViewController>(model.horizontalPagerManager,
-                                                                      model.enableAvatars());
+  pager_ = std::make_shared<appui::MainHorizontalPagerViewController>(model.horizontalPagerManager(),
+                                                                      model.companionsSwitch().enableAvatars());
   pager_->setDetents(pagesForSession());
   addChild(pager_);
   pager_->view()->setFrame(root.bounds());
@@ -163,7 +167,7 @@ void MainViewController::setUpHorizontalPager(ui::View& root) {
   root.addGestureRecognizer(pager_->scrollView().panGestureRecognizer());
 
   std::weak_ptr<MainViewController> weak = std::static_pointer_cast<MainViewController>(shared_from_this());
-  auto sidebars = model.sidebarsManager;
+  auto sidebars = model.sidebarsManager();
   pagerCancellables_.push_back(pager_->resolvedDetentsCalculated.sink([weak, sidebars](const auto& resolved) {
     double width = 0;
     for (const auto& page : resolved.resolvedDetents) {
@@ -181,7 +185,8 @@ void MainViewController::setUpHorizontalPager(ui::View& root) {
   }));
   pagerCancellables_.push_back(pager_->selectedDetentID.sink([weak, sidebars](HorizontalPagerDetentID id) {
     if (auto self = weak.lock()) {
-      self->deps_.mainViewModel->log("             -> " + std::string(appui::rawValue(id)), telemetry::LogLevel::info);
+      self->deps_.mainViewModel->context().log("             -> " + std::string(appui::rawValue(id)),
+                                               telemetry::LogLevel::info);
     }
     sidebars->isSidebarShown.send(layoutForDetent(id));
   }));
@@ -194,7 +199,8 @@ void MainViewController::setUpHorizontalPager(ui::View& root) {
   }));
   pagerCancellables_.push_back(pager_->swipedToDetentID.sink([weak](HorizontalPagerDetentID id) {
     if (id != HorizontalPagerDetentID::lumora) return;
-    if (auto self = weak.lock()) self->deps_.mainViewModel->event("image_feed_opened", foundation::Json{{"source", "swipe"}});
+    if (auto self = weak.lock())
+      self->deps_.mainViewModel->context().event("image_feed_opened", foundation::Json{{"source", "swipe"}});
   }));
   pager_->setAnimationFinished([weak] {
     if (auto self = weak.lock()) self->applyPendingMainDetent();
@@ -209,15 +215,15 @@ void MainViewController::setUpHorizontalPager(ui::View& root) {
 void MainViewController::bind() {
   std::weak_ptr<MainViewController> weak = std::static_pointer_cast<MainViewController>(shared_from_this());
   auto& model = *deps_.mainViewModel;
-  auto sidebars = model.sidebarsManager;
+  auto sidebars = model.sidebarsManager();
   auto trigger = [weak, sidebars](SidebarLayout layout, bool animated) {
     auto self = weak.lock();
     if (!self || layout == sidebars->isSidebarShown.value()) return;
     // A trace line; the app's log, not its standard output, which is the
     // user's.
-    self->deps_.mainViewModel->log(std::string("     -> ") + (animated ? "" : "(without anim) ") +
-                                       std::string(layoutName(layout)),
-                                   telemetry::LogLevel::info);
+    self->deps_.mainViewModel->context().log(
+        std::string("     -> ") + (animated ? "" : "(without anim) ") + std::string(layoutName(layout)),
+        telemetry::LogLevel::info);
     sidebars->isSidebarShown.send(layout);
     self->showSidebarLayout(layout, animated);
   };
@@ -254,8 +260,9 @@ void MainViewController::bind() {
   runtime::Publisher<bool> sceneActive =
       deps_.viewModel ? runtime::Publisher<bool>(deps_.viewModel->sceneIsActive) : runtime::Publisher<bool>(kAlwaysActive);
   cancellables_.push_back(runtime::combineLatest(sidebars->isSidebarShown.removeDuplicates(),
-                                                 model.isVoicePresented.removeDuplicates(), sceneActive,
-                                                 model.isCharactersGridPresented.removeDuplicates())
+                                                 model.presentation().isVoicePresented().removeDuplicates(),
+                                                 sceneActive,
+                                                 model.presentation().isCharactersGridPresented().removeDuplicates())
                               .sink([weak](const std::tuple<SidebarLayout, bool, bool, bool>& inputs) {
                                 auto self = weak.lock();
                                 if (!self) return;
@@ -267,7 +274,7 @@ void MainViewController::bind() {
 void MainViewController::showSidebarLayout(SidebarLayout layout, bool animated) {
   if (!pager_) return;
   auto& model = *deps_.mainViewModel;
-  if (animated) model.horizontalPagerManager->triggeringSidebarProgrammatically = true;
+  if (animated) model.horizontalPagerManager()->triggeringSidebarProgrammatically = true;
   const HorizontalPagerDetentID page = detentForLayout(layout);
   pager_->selectedDetentID.send(page);
   if (animated) {
@@ -285,18 +292,19 @@ void MainViewController::applyPagerProgress(const appui::HorizontalPagerIntermed
   sidebarContainer_->setTransform(ui::AffineTransform::translation(look.sidebarTranslationX, 0));
   contentContainer_->setTransform(ui::AffineTransform::translation(look.contentTranslationX, 0));
   contentContainer_->setAlpha(look.contentAlpha);
-  model.sidebarsManager->sidebarShownPercent.send(progress.sidebar);
-  model.sidebarsManager->leftbarShownPercent.send(progress.sidebar);
-  if (!model.sidebarsManager->overrideMainDetentID) model.sidebarsManager->rightbarShownPercent.send(progress.right);
+  model.sidebarsManager()->sidebarShownPercent.send(progress.sidebar);
+  model.sidebarsManager()->leftbarShownPercent.send(progress.sidebar);
+  if (!model.sidebarsManager()->overrideMainDetentID)
+    model.sidebarsManager()->rightbarShownPercent.send(progress.right);
   // A user's swipe that opens the sidebar dismisses the composer's keyboard.
-  if (!model.horizontalPagerManager->triggeringSidebarProgrammatically && progress.sidebar > 0.05) {
+  if (!model.horizontalPagerManager()->triggeringSidebarProgrammatically && progress.sidebar > 0.05) {
     if (auto store = model.conversationsManager()) store->channels().askInputFieldFocus(false);
   }
 }
 
 void MainViewController::applyPendingMainDetent() {
   if (!pager_) return;
-  auto sidebars = deps_.mainViewModel->sidebarsManager;
+  auto sidebars = deps_.mainViewModel->sidebarsManager();
   if (pager_->selectedDetentID.value() == HorizontalPagerDetentID::leftSidebar) return;
   if (!sidebars->overrideMainDetentID) return;
   const HorizontalPagerDetentID page = *sidebars->overrideMainDetentID;
@@ -330,7 +338,7 @@ void MainViewController::loadForSession(bool signedIn) {
       }(store));
     }
   }
-  if (model.imageGeneration().reloadData) model.imageGeneration().reloadData();
+  if (model.context().imageGeneration().reloadData) model.context().imageGeneration().reloadData();
 }
 
 void MainViewController::reloadSession(bool repositionPager) {
@@ -342,16 +350,16 @@ void MainViewController::reloadSession(bool repositionPager) {
     // Consumed before the clone starts: a failed clone is not retried.
     std::string link = *deps_.viewModel->savedAnonConversationURL;
     deps_.viewModel->savedAnonConversationURL.reset();
-    model.log("Has saved anon convo URL", telemetry::LogLevel::info);
+    model.context().log("Has saved anon convo URL", telemetry::LogLevel::info);
     runtime::spawnDetached(model.loop(), cloneAnonymousConversation(std::move(link)));
   }
   if (!repositionPager || !pager_) return;
   pager_->setDetents(pagesForSession());
   pager_->scrollToDetent(HorizontalPagerDetentID::mainChat);
   pager_->selectedDetentID.send(HorizontalPagerDetentID::mainChat);
-  if (signedIn) model.sidebarsManager->overrideMainDetentID.reset();
-  model.sidebarsManager->isSidebarShown.send(SidebarLayout::none);
-  if (signedIn) model.sidebarsManager->rightbarShownPercent.send(0);
+  if (signedIn) model.sidebarsManager()->overrideMainDetentID.reset();
+  model.sidebarsManager()->isSidebarShown.send(SidebarLayout::none);
+  if (signedIn) model.sidebarsManager()->rightbarShownPercent.send(0);
 }
 
 }  // namespace zorb::shell

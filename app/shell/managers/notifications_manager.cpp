@@ -85,7 +85,7 @@ void NotificationsManager::syncStoredToken() {
   runtime::spawnDetached(*deps_.loop, [](std::weak_ptr<NotificationsManager> weak,
                                          std::shared_ptr<backend::ZorbBackendProtocol> backend,
                                          std::string token) -> runtime::Task<void> {
-    auto sent = co_await backend->addMobileDeviceNotificationToken(token);
+    auto sent = co_await backend->settings().addMobileDeviceNotificationToken(token);
     auto self = weak.lock();
     if (!self) co_return;
     if (sent) {

@@ -75,7 +75,7 @@ void NavigationBarSupplementaryViewController::bind() {
   }
   if (auto* main = deps_.panel.mainViewModel.get()) {
     // The card switches between its text and voice contents.
-    cancellables_.push_back(main->isVoicePresented.sink([weak](bool value) {
+    cancellables_.push_back(main->presentation().isVoicePresented().sink([weak](bool value) {
       auto self = weak.lock();
       if (!self || self->snapshot_.isVoicePresented == value) return;
       self->snapshot_.isVoicePresented = value;

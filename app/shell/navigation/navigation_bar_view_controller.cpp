@@ -48,7 +48,7 @@ void NavigationBarViewController::subscribe() {
     };
   };
   auto& main = *deps_.mainViewModel;
-  auto sidebars = main.sidebarsManager;
+  auto sidebars = main.sidebarsManager();
   auto& bar = *deps_.navigationBarViewModel;
   glass_ = std::make_unique<GlassSegmentsModel>(
       main.loop(),
@@ -65,33 +65,34 @@ void NavigationBarViewController::subscribe() {
   cancellables_.push_back(sidebars->isSidebarShown.sink(update([](NavigationBarViewController& self, SidebarLayout page) {
     self.markPageVisited(page);
     self.refreshCompanionTitle();
-    if (!self.deps_.mainViewModel->sidebarsManager->overrideMainDetentID) self.snapshot_.page = page;
+    if (!self.deps_.mainViewModel->sidebarsManager()->overrideMainDetentID) self.snapshot_.page = page;
   })));
   // The segments follow the pager's progress, also mid-swipe.
   cancellables_.push_back(runtime::combineLatest(runtime::Publisher<double>(sidebars->leftbarShownPercent),
                                                  runtime::Publisher<double>(sidebars->rightbarShownPercent))
                               .sink(update([](NavigationBarViewController& self, const std::tuple<double, double>& lr) {
-                                if (self.deps_.mainViewModel->sidebarsManager->overrideMainDetentID) return;
+                                if (self.deps_.mainViewModel->sidebarsManager()->overrideMainDetentID) return;
                                 self.snapshot_.position = shownPosition(std::get<0>(lr), std::get<1>(lr));
                                 self.glass_->externalChanged(segmentPosition(self.snapshot_.position));
                               })));
-  cancellables_.push_back(main.isCharactersGridPresented.sink(update([](NavigationBarViewController& self, bool v) {
-    self.snapshot_.gridPresented = v;
-    self.refreshCompanionTitle();
-  })));
+  cancellables_.push_back(
+      main.presentation().isCharactersGridPresented().sink(update([](NavigationBarViewController& self, bool v) {
+        self.snapshot_.gridPresented = v;
+        self.refreshCompanionTitle();
+      })));
   // A screen that hides the bar (the image tab's viewer) takes it away,
   // touches too, until it shows it again.
   cancellables_.push_back(bar.showNavigationBar.sink([weak](bool shown) {
     auto self = weak.lock();
     if (self && self->isViewLoaded()) self->view()->setAlpha(shown ? 1 : 0);
   }));
-  cancellables_.push_back(main.isVoicePresented.sink(
+  cancellables_.push_back(main.presentation().isVoicePresented().sink(
       update([](NavigationBarViewController& self, bool v) { self.snapshot_.voicePresented = v; })));
-  cancellables_.push_back(main.isCharacterPresented.sink(
+  cancellables_.push_back(main.presentation().isCharacterPresented().sink(
       update([](NavigationBarViewController& self, bool v) { self.snapshot_.characterPresented = v; })));
-  cancellables_.push_back(main.isFullscreenModeEnabled.sink(
+  cancellables_.push_back(main.presentation().isFullscreenModeEnabled().sink(
       update([](NavigationBarViewController& self, bool v) { self.snapshot_.fullscreen = v; })));
-  cancellables_.push_back(main.enableAvatarsPublisher().sink(
+  cancellables_.push_back(main.companionsSwitch().enableAvatarsPublisher().sink(
       update([](NavigationBarViewController& self, bool v) { self.snapshot_.enableAvatars = v; })));
   cancellables_.push_back(bar.showBackgroundBlur.sink(
       update([](NavigationBarViewController& self, bool v) { self.snapshot_.showBackgroundBlur = v; })));
@@ -117,7 +118,7 @@ void NavigationBarViewController::subscribe() {
         [](NavigationBarViewController& self, const std::optional<session::Credentials>& credentials) {
           self.snapshot_.signedIn = credentials && credentials->isAuthed();
           // The title takes the strip's place: nothing to keep pans off.
-          if (!self.snapshot_.signedIn) self.deps_.mainViewModel->horizontalPagerManager->voiceSwitcherFrame.reset();
+          if (!self.snapshot_.signedIn) self.deps_.mainViewModel->horizontalPagerManager()->voiceSwitcherFrame.reset();
         })));
   }
   if (deps_.isTemporaryChat) {
@@ -149,7 +150,8 @@ void NavigationBarViewController::subscribe() {
   // A pan that starts on the strip works the segments instead of paging.
   callbacks_.segmentsFrame = [weak](ui::Rect frame) {
     auto self = weak.lock();
-    if (self && self->snapshot_.signedIn) self->deps_.mainViewModel->horizontalPagerManager->voiceSwitcherFrame = frame;
+    if (self && self->snapshot_.signedIn)
+      self->deps_.mainViewModel->horizontalPagerManager()->voiceSwitcherFrame = frame;
   };
   callbacks_.sideWidth = [weak](bool leading, double width) {
     auto self = weak.lock();
@@ -203,7 +205,8 @@ void NavigationBarViewController::rebuild() {
   inputs.companionsBadge = snapshot_.companionsBadge;
   inputs.companionsTitle = snapshot_.companionTitle;
   inputs.lumoraTapped = [weak] {
-    if (auto self = weak.lock()) self->deps_.mainViewModel->event("image_feed_opened", foundation::Json{{"source", "tabbar"}});
+    if (auto self = weak.lock())
+      self->deps_.mainViewModel->context().event("image_feed_opened", foundation::Json{{"source", "tabbar"}});
   };
   glass_->setSegments(glassNavigationSegments(inputs));
   // Both gates are asked at every drawing.
@@ -234,16 +237,16 @@ void NavigationBarViewController::refreshComposeSlot(const models::Conversation&
 void NavigationBarViewController::refreshCompanionTitle() {
   auto& main = *deps_.mainViewModel;
   CompanionTitleInputs in;
-  in.companionsPageShown = main.sidebarsManager->isSidebarShown.value() == SidebarLayout::companions;
-  in.gridPresented = main.isCharactersGridPresented.value();
-  if (auto selected = main.selectedCompanion()) in.selectedCompanionName = selected->name;
+  in.companionsPageShown = main.sidebarsManager()->isSidebarShown.value() == SidebarLayout::companions;
+  in.gridPresented = main.presentation().isCharactersGridPresented().value();
+  if (auto selected = main.companionSessions().selectedCompanion()) in.selectedCompanionName = selected->name;
   if (auto users = main.userManager()) {
     if (auto last = users->get(settings::lastCompanion); last && last->is_object()) {
       if (last->contains("id") && (*last)["id"].is_string()) in.lastCompanionID = (*last)["id"].get<std::string>();
       if (last->contains("name") && (*last)["name"].is_string()) in.lastCompanionName = (*last)["name"].get<std::string>();
     }
   }
-  if (auto* companions = main.companions(); companions && companions->hasConfiguration()) {
+  if (auto* companions = main.context().companions(); companions && companions->hasConfiguration()) {
     std::vector<std::pair<std::string, std::string>> configured;
     for (const auto& c : companions->characters()) configured.emplace_back(c.id, c.name);
     in.configuredCharacters = std::move(configured);
@@ -260,7 +263,7 @@ void NavigationBarViewController::markPageVisited(SidebarLayout page) {
   auto users = deps_.mainViewModel->userManager();
   if (page == SidebarLayout::lumora) {
     if (showLumoraSparkles_) {
-      deps_.mainViewModel->event("image_tab_sparkles_hidden", foundation::Json::object());
+      deps_.mainViewModel->context().event("image_tab_sparkles_hidden", foundation::Json::object());
       showLumoraSparkles_ = false;
     }
     if (users) users->set(settings::hasTappedOnLumoraTab, true);
@@ -274,15 +277,15 @@ void NavigationBarViewController::writeSelection(double position) {
   auto page = pageForSelection(position);
   if (!page) return;
   if (*page == SidebarLayout::lumora || *page == SidebarLayout::companions) {
-    if (auto* voice = deps_.mainViewModel->voiceManagerIfMade())
+    if (auto* voice = deps_.mainViewModel->voiceMode().voiceManagerIfMade())
       voice->setEntryPoint(voice::VoiceModeEntryPoint::topbar);
   }
-  deps_.mainViewModel->sidebarsManager->triggerDetentShown.send(*page);
+  deps_.mainViewModel->sidebarsManager()->triggerDetentShown.send(*page);
 }
 
 void NavigationBarViewController::tapSegment(int position) {
   if (!allowButtonPress_) return;
-  if (position == 2) deps_.mainViewModel->event("image_feed_opened", foundation::Json{{"source", "tabbar"}});
+  if (position == 2) deps_.mainViewModel->context().event("image_feed_opened", foundation::Json{{"source", "tabbar"}});
   writeSelection(position);
 }
 
@@ -312,7 +315,7 @@ void NavigationBarViewController::endSegmentsDrag(ui::Point location) {
 
 void NavigationBarViewController::tap(BarButton button) {
   auto& main = *deps_.mainViewModel;
-  auto sidebars = main.sidebarsManager;
+  auto sidebars = main.sidebarsManager();
   auto store = main.conversationsManager();
   if (button != BarButton::none && button != BarButton::signIn) haptic();
   switch (button) {
@@ -326,7 +329,7 @@ void NavigationBarViewController::tap(BarButton button) {
         // Come back to this page once the sidebar is closed again.
         sidebars->overrideMainDetentID =
             shown == SidebarLayout::lumora ? HorizontalPagerDetentID::lumora : HorizontalPagerDetentID::companions;
-        main.horizontalPagerManager->triggeringSidebarProgrammatically = true;
+        main.horizontalPagerManager()->triggeringSidebarProgrammatically = true;
         sidebars->triggerDetentShownWithoutAnimation.send(SidebarLayout::none);
         sidebars->triggerDetentShown.send(SidebarLayout::left);
       }
@@ -341,8 +344,8 @@ void NavigationBarViewController::tap(BarButton button) {
       if (deps_.isTemporaryChat) deps_.isTemporaryChat->send(false);
       // Voice mode goes on in the new conversation; else the composer
       // takes the keyboard.
-      if (main.isVoicePresented.value()) {
-        main.startNewAudioConversation(voice::VoiceModeEntryPoint::newConversation);
+      if (main.presentation().isVoicePresented().value()) {
+        main.voiceMode().startNewAudioConversation(voice::VoiceModeEntryPoint::newConversation);
       } else if (store) {
         store->channels().askInputFieldFocus(true);
       }
@@ -351,7 +354,7 @@ void NavigationBarViewController::tap(BarButton button) {
       if (deps_.isTemporaryChat) deps_.isTemporaryChat->send(!deps_.isTemporaryChat->value());
       return;
     case BarButton::closeConversation:
-      main.closeAudioMode(false);
+      main.voiceMode().closeAudioMode(false);
       if (store) {
         store->channels().askToPrepareForNewConversation();
         store->startNewConversation();
@@ -360,10 +363,10 @@ void NavigationBarViewController::tap(BarButton button) {
       sidebars->disableHorizontalPaging.send(false);
       return;
     case BarButton::canvas:
-      main.event("image_feed_reset", foundation::Json::object());
-      if (main.imageGeneration().reset) main.imageGeneration().reset();
+      main.context().event("image_feed_reset", foundation::Json::object());
+      if (main.context().imageGeneration().reset) main.context().imageGeneration().reset();
       return;
-    case BarButton::companion: main.isCharactersGridPresented.send(true); return;
+    case BarButton::companion: main.presentation().isCharactersGridPresented().send(true); return;
     case BarButton::signIn:
       if (deps_.signIn) deps_.signIn();
       return;

@@ -16,7 +16,7 @@ void startNewImageConversation(const NewImageConversationTargets& t) {
     store->channels().askToPrepareForNewConversation();
     store->startNewConversation();
   }
-  main.generatedContentManager->showImageGallery.send(false);
+  main.generatedContentManager()->showImageGallery.send(false);
   if (t.isTemporaryChat) t.isTemporaryChat->send(false);
   if (t.composition) {
     models::Composition c = t.composition->composition();
@@ -26,8 +26,8 @@ void startNewImageConversation(const NewImageConversationTargets& t) {
     t.composition->setComposition(std::move(c));
     t.composition->becomeFirstResponder(true);
   }
-  if (main.isVoicePresented.value()) {
-    main.startNewAudioConversation(voice::VoiceModeEntryPoint::newConversation);
+  if (main.presentation().isVoicePresented().value()) {
+    main.voiceMode().startNewAudioConversation(voice::VoiceModeEntryPoint::newConversation);
   } else if (store) {
     store->channels().askInputFieldFocus(true);
   }

@@ -39,7 +39,7 @@ void CustomizeZorbModel::appear() {
 runtime::Task<void> CustomizeZorbModel::loadPresets() {
   auto backend = s_->backend ? s_->backend() : nullptr;
   if (!backend) co_return;
-  PersonalityPreset custom = co_await backend->listSystemPrompts();
+  PersonalityPreset custom = co_await backend->assistant().listSystemPrompts();
   std::vector<PersonalityPreset> all = {custom};
   if (s_->flags) {
     const auto value = foundation::orderedJson(s_->flags->getDynamicConfig("personality_presets").value);
@@ -95,7 +95,7 @@ bool CustomizeZorbModel::save() {
     if (upload_) upload_->cancel();
     upload_.reset();
     auto backend = s_->backend ? s_->backend() : nullptr;
-    if (backend && s_->loop) upload_ = runtime::spawn(*s_->loop, backend->createSystemPrompt(draftInstructions));
+    if (backend && s_->loop) upload_ = runtime::spawn(*s_->loop, backend->assistant().createSystemPrompt(draftInstructions));
   }
   return true;
 }

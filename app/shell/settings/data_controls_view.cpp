@@ -55,7 +55,7 @@ runtime::Task<void> fetchSwitches(Services s, Model m) {
   auto backend = s->backend ? s->backend() : nullptr;
   if (!backend) co_return;
   const int changesBefore = m->changes;
-  auto fetched = co_await backend->getUserSettings();
+  auto fetched = co_await backend->settings().getUserSettings();
   if (!fetched) {
     log(*s, "Could not fetch user settings: " + backend::readableDescription(fetched.error()), 0);
     co_return;
@@ -85,7 +85,7 @@ runtime::Task<void> deleteAll(Services s, Model m) {
     runtime::Task<Result<void>> deleted = s->deleteAllConversations();
     outcome = co_await std::move(deleted);
   } else if (auto backend = s->backend ? s->backend() : nullptr) {
-    auto deleted = co_await backend->softDeleteAllConversations();
+    auto deleted = co_await backend->conversations().softDeleteAllConversations();
     if (!deleted) outcome = backend::toError(deleted.error());
   }
   if (outcome) {
@@ -106,7 +106,7 @@ runtime::Task<void> deleteAll(Services s, Model m) {
 runtime::Task<void> deleteAccount(Services s, Model m) {
   auto backend = s->backend ? s->backend() : nullptr;
   if (!backend) co_return;
-  auto deleted = co_await backend->softDeleteUser();
+  auto deleted = co_await backend->account().softDeleteUser();
   if (deleted) {
     m->show(DataControlAlert::accountDeletedConfirmation);
     co_return;

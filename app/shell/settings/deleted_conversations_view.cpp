@@ -34,7 +34,7 @@ struct DeletedModel {
 runtime::Task<void> load(std::shared_ptr<const DeletedConversationsServices> s, std::shared_ptr<DeletedModel> m) {
   auto backend = s->backend ? s->backend() : nullptr;
   if (!backend) co_return;
-  auto reply = co_await backend->listSoftDeletedConversations();
+  auto reply = co_await backend->conversations().listSoftDeletedConversations();
   if (reply) {
     m->state = reply->empty() ? ListState::empty() : ListState::loaded(std::move(reply.value()));
   } else {
@@ -47,7 +47,7 @@ runtime::Task<void> restore(std::shared_ptr<const DeletedConversationsServices> 
                             Conversation conversation) {
   auto backend = s->backend ? s->backend() : nullptr;
   if (backend && conversation.conversationID) {
-    auto restored = co_await backend->restoreSoftDeletedConversation(*conversation.conversationID);
+    auto restored = co_await backend->conversations().restoreSoftDeletedConversation(*conversation.conversationID);
     if (restored) {
       if (s->reloadConversations) co_await s->reloadConversations();
     } else {
@@ -63,7 +63,7 @@ runtime::Task<void> deleteForGood(std::shared_ptr<const DeletedConversationsServ
                                   std::shared_ptr<DeletedModel> m, Conversation conversation) {
   auto backend = s->backend ? s->backend() : nullptr;
   if (backend && conversation.conversationID) {
-    auto deleted = co_await backend->deleteConversation(*conversation.conversationID);
+    auto deleted = co_await backend->conversations().deleteConversation(*conversation.conversationID);
     if (!deleted) co_return;  // the row stays until the next load
   }
   co_await load(s, m);

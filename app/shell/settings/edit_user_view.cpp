@@ -30,11 +30,11 @@ runtime::Task<void> save(std::shared_ptr<const EditUserServices> s, std::shared_
   if (m->changed) m->changed();
   bool ok = backend != nullptr;
   if (ok && m->form.namesChanged()) {
-    auto edited = co_await backend->editUser(trimmedName(m->form.givenName), trimmedName(m->form.familyName));
+    auto edited = co_await backend->account().editUser(trimmedName(m->form.givenName), trimmedName(m->form.familyName));
     ok = edited.ok();
   }
   if (ok && m->form.birthYearChanged()) {
-    auto set = co_await backend->setBirthDate(*m->form.birthYear);
+    auto set = co_await backend->account().setBirthDate(*m->form.birthYear);
     ok = set.ok();
   }
   if (ok) {

@@ -59,7 +59,7 @@ runtime::Task<void> loadLinks(LinksServices s, LinksModel m, bool reset) {
   m->error.reset();  // a new attempt clears the last failure
   m->redraw();
   std::optional<std::string> token = reset ? std::nullopt : m->nextPageToken;
-  auto page = co_await backend->listShareLinks(50, token, false);
+  auto page = co_await backend->sharing().listShareLinks(50, token, false);
   if (!page) {
     m->error = backend::readableDescription(page.error());
     m->isLoading = false;
@@ -72,7 +72,7 @@ runtime::Task<void> loadLinks(LinksServices s, LinksModel m, bool reset) {
   }
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  auto titles = co_await backend->getConversationsBatch(std::move(ids));
+  auto titles = co_await backend->conversations().getConversationsBatch(std::move(ids));
   if (!titles) {
     m->error = backend::readableDescription(titles.error());
     m->isLoading = false;
@@ -97,7 +97,7 @@ runtime::Task<void> unshare(LinksServices s, LinksModel m, SharedLinkRow row) {
   m->deletingIDs.insert(row.id);
   m->removingIDs.insert(row.id);
   m->redraw();
-  auto done = co_await backend->deleteShareLink(row.id);
+  auto done = co_await backend->sharing().deleteShareLink(row.id);
   if (done) {
     recordSharedLinksEvent(*s, "share_link_management_unshared");
     std::erase_if(m->rows, [&](const SharedLinkRow& r) { return r.id == row.id; });

@@ -35,7 +35,7 @@ runtime::Task<void> upload(ProfileServices s, std::shared_ptr<UploadState> state
   if (!png) {
     failed(*s, png.error().message());
   } else if (backend) {
-    auto key = co_await backend->updateProfileImage(std::move(*png));
+    auto key = co_await backend->account().updateProfileImage(std::move(*png));
     if (key) {
       models::UserProfile profile = s->userManager->profile();
       profile.profileImage = key.value();

@@ -10,21 +10,21 @@ runtime::Task<backend::CallOutcome<std::vector<models::Conversation>>> ZorbSideb
     std::string text) {
   auto api = provider_();
   if (!api) co_return noBackend();
-  co_return co_await api->searchConversations(std::move(text));
+  co_return co_await api->conversations().searchConversations(std::move(text));
 }
 
 runtime::Task<backend::CallOutcome<backend::Done>> ZorbSidebarBackend::softDeleteConversation(
     std::string conversationID) {
   auto api = provider_();
   if (!api) co_return noBackend();
-  co_return co_await api->softDeleteConversation(std::move(conversationID));
+  co_return co_await api->conversations().softDeleteConversation(std::move(conversationID));
 }
 
 runtime::Task<backend::CallOutcome<backend::Done>> ZorbSidebarBackend::updateConversation(std::string conversationID,
                                                                                         std::string title) {
   auto api = provider_();
   if (!api) co_return noBackend();
-  co_return co_await api->updateConversation(std::move(conversationID), std::move(title));
+  co_return co_await api->conversations().updateConversation(std::move(conversationID), std::move(title));
 }
 
 }  // namespace zorb::sidebar

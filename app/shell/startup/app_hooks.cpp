@@ -204,7 +204,7 @@ void AppSessionHost::resetUserOnLogout() {
 bool AppSessionHost::showInChatWebView(const std::string& url) {
   auto chat = hooks_->primaryChat();
   if (!chat) return false;
-  chat->openWebView.send(url);
+  chat->openWebView().send(url);
   return true;
 }
 

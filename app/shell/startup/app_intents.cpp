@@ -67,7 +67,7 @@ runtime::Task<IntentResult> AskZorbIntent::perform(ValueRequest askUser) {
                 LogLevel::important);
     }
     auto backend = session->backend();
-    auto opened = backend->addResponse(std::move(request), *conversationID, "ask-zorb");
+    auto opened = backend->replies().addResponse(std::move(request), *conversationID, "ask-zorb");
     if (!opened.ok()) co_return IntentResult{std::nullopt, backend::readableDescription(opened.error())};
     std::shared_ptr<backend::ReplyChunks> chunks = std::move(opened.value());
     std::string answer;

@@ -300,7 +300,7 @@ void RootViewController::loadConversation(const std::string& conversationID) {
 
 runtime::Task<bool> RootViewController::canLoadConversation(std::string conversationID) {
   auto backend = deps_.session->backend();
-  auto outcome = co_await backend->getConversation(conversationID);
+  auto outcome = co_await backend->conversations().getConversation(conversationID);
   if (outcome) co_return true;
   const auto* rpcError = std::get_if<rpc::RpcError>(&outcome.error());
   if (!rpcError) co_return false;
@@ -327,7 +327,7 @@ void RootViewController::requestConversationAccess(const std::string& conversati
   event("shared_conversation_private_requested");
   auto backend = deps_.session->backend();
   runtime::spawnDetached(*deps_.loop, [](std::shared_ptr<backend::ZorbBackend> b, std::string id) -> runtime::Task<void> {
-    (void)co_await b->askToShareConversation(id);
+    (void)co_await b->sharing().askToShareConversation(id);
   }(backend, conversationID));
 }
 

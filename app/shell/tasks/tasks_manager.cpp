@@ -40,9 +40,9 @@ runtime::Task<void> TasksManager::loadList(bool archived) {
   const std::uint64_t number = archived ? ++archivedLoads_ : ++tasksLoads_;
   backend::CallOutcome<TaskList> reply = backend::BackendError(std::string());
   if (archived) {
-    reply = co_await backend->getInactiveUserTasks();
+    reply = co_await backend->tasks().getInactiveUserTasks();
   } else {
-    reply = co_await backend->getUserTasks();
+    reply = co_await backend->tasks().getUserTasks();
   }
   auto self = weak.lock();
   if (!self) co_return;
@@ -70,7 +70,7 @@ runtime::Task<void> TasksManager::loadTaskUsage() {
   auto backend = deps_.backend ? deps_.backend() : nullptr;
   if (!backend) co_return;
   const std::uint64_t number = ++usageLoads_;
-  auto reply = co_await backend->getTaskUsage();
+  auto reply = co_await backend->tasks().getTaskUsage();
   auto self = weak.lock();
   if (!self) co_return;
   if (!reply) {
@@ -86,7 +86,7 @@ runtime::Task<backend::CallOutcome<backend::Done>> TasksManager::createTask(mode
   std::weak_ptr<TasksManager> weak = weak_from_this();
   auto backend = deps_.backend ? deps_.backend() : nullptr;
   if (!backend) co_return backend::BackendError(std::string("Not signed in"));
-  auto reply = co_await backend->createTask(std::move(task));
+  auto reply = co_await backend->tasks().createTask(std::move(task));
   if (!reply) {
     if (auto self = weak.lock()) {
       self->log("Occurred error while creating task: " + backend::readableDescription(reply.error()));
@@ -100,7 +100,7 @@ runtime::Task<void> TasksManager::updateTask(models::TaskWithSchedule task) {
   std::weak_ptr<TasksManager> weak = weak_from_this();
   auto backend = deps_.backend ? deps_.backend() : nullptr;
   if (!backend) co_return;
-  auto reply = co_await backend->updateTask(std::move(task));
+  auto reply = co_await backend->tasks().updateTask(std::move(task));
   if (auto self = weak.lock(); self && !reply) {
     self->log("Occurred error while updating task: " + backend::readableDescription(reply.error()));
   }
@@ -112,7 +112,7 @@ runtime::Task<void> TasksManager::setScheduleActive(models::TaskWithSchedule tas
   auto backend = deps_.backend ? deps_.backend() : nullptr;
   if (!backend) co_return;
   if (!task.schedules.empty()) task.schedules.front().isEnabled = isActive;
-  auto reply = co_await backend->updateTask(std::move(task));
+  auto reply = co_await backend->tasks().updateTask(std::move(task));
   if (auto self = weak.lock(); self && !reply) {
     self->log("Occurred error while setting task schedule active: " + backend::readableDescription(reply.error()));
   }
@@ -123,7 +123,7 @@ runtime::Task<void> TasksManager::archiveTask(std::string taskID, bool archived)
   std::weak_ptr<TasksManager> weak = weak_from_this();
   auto backend = deps_.backend ? deps_.backend() : nullptr;
   if (!backend) co_return;
-  auto reply = co_await backend->archiveTask(std::move(taskID), archived);
+  auto reply = co_await backend->tasks().archiveTask(std::move(taskID), archived);
   if (auto self = weak.lock(); self && !reply) {
     self->log("Occurred error while archiving task: " + backend::readableDescription(reply.error()));
   }

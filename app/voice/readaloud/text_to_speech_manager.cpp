@@ -25,7 +25,7 @@ void putU16(std::string& out, std::uint16_t v) {
 // Pulls the reply's audio into the core until the stream ends or fails.
 runtime::Task<void> consumeReadResponse(std::shared_ptr<backend::ZorbBackendProtocol> backend, std::string responseID,
                                         std::weak_ptr<TextToSpeechStreamingCore> weakCore) {
-  auto opened = co_await backend->readResponseTracked(responseID);
+  auto opened = co_await backend->replies().readResponseTracked(responseID);
   if (!opened.ok()) {
     if (auto core = weakCore.lock()) core->teardown(Error("read_response", backend::readableDescription(opened.error())));
     co_return;

@@ -27,7 +27,7 @@ runtime::Task<CompanionEraseOutcome> eraseCompanionConversation(
     say("Unable to erase the companion conversation: no backend", telemetry::LogLevel::error);
     co_return CompanionEraseOutcome::failed;
   }
-  auto outcome = co_await backend->deleteConversation(conversationID);
+  auto outcome = co_await backend->conversations().deleteConversation(conversationID);
   if (!outcome.ok()) {
     // The entry stays: the conversation still exists on the server.
     say("Failed to erase the companion conversation: " + backend::readableDescription(outcome.error()),

@@ -13,8 +13,7 @@ ColorSchemeHostingView::ColorSchemeHostingView() {
 
 void ColorSchemeHostingView::setColorScheme(std::optional<UserInterfaceStyle> scheme) {
   if (overrideUserInterfaceStyle == scheme) return;
-  overrideUserInterfaceStyle = scheme;
-  propagateTraitsChange();
+  overrideUserInterfaceStyle = scheme;  // tells the content of the new look
   setNeedsLayout();
 }
 

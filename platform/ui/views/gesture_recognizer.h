@@ -86,7 +86,7 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
   Point liftedAt_;  // the centroid, in window coordinates, as the last touch lifted
 
  private:
-  friend class View;
+  friend class ViewInteraction;
   friend class Window;
   void applyState(GestureState s);
   bool waitingOnRequirements() const;

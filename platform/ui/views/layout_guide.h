@@ -36,7 +36,7 @@ class LayoutGuide : public LayoutItem {
   void constraintDeactivated(const std::shared_ptr<LayoutConstraint>& c) override;
 
  private:
-  friend class View;
+  friend class ViewConstraints;
   friend class ConstraintEngine;
   Kind kind_;
   View* owningView_ = nullptr;

@@ -15,15 +15,15 @@
 
 namespace zorb::ui {
 
-class View;
+class ViewAppearance;
 
 class ViewBackground {
  public:
-  explicit ViewBackground(View& owner) : owner_(owner) {}
+  explicit ViewBackground(ViewAppearance& owner) : owner_(owner) {}
   ViewBackground(const ViewBackground&) = delete;
 
   ViewBackground& operator=(const std::optional<Color>& c) {
-    if (ViewChangeJournal::listening() && !(c == value_)) ViewChangeJournal::noteChange(owner_);
+    if (ViewChangeJournal::listening() && !(c == value_)) noteChange();
     value_ = c;
     return *this;
   }
@@ -45,7 +45,10 @@ class ViewBackground {
   friend bool operator==(const ViewBackground& a, const Color& b) { return a.value_ == b; }
 
  private:
-  View& owner_;
+  // Tells the active journals of the change to the owning view.
+  void noteChange();
+
+  ViewAppearance& owner_;
   std::optional<Color> value_;
 };
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/ui/core/trait_collection.h"
+#include "platform/ui/views/style_override.h"
 #include "platform/ui/views/view.h"
 
 namespace zorb::ui {
@@ -117,9 +118,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
 
   bool isAppeared() const { return appearance_ == Appearance::appeared; }
   void setAdditionalSafeAreaInsets(const EdgeInsets& e);
-  std::optional<UserInterfaceStyle> overrideUserInterfaceStyle;
-  std::optional<ContentSizeCategory> overrideContentSizeCategory;
   void setNeedsTraitUpdate();
+  // Setting it tells the views of a loaded view whose traits change.
+  StyleOverride<ViewController, &ViewController::setNeedsTraitUpdate> overrideUserInterfaceStyle{*this};
+  std::optional<ContentSizeCategory> overrideContentSizeCategory;
   TraitCollection traitCollection() { return view()->traitCollection(); }
 
   // --- Containment -------------------------------------------------------------
@@ -205,6 +207,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
 
  private:
   friend class View;
+  friend class ViewHierarchy;
+  friend class ViewTraits;
   friend class Window;
   enum class Appearance { disappeared, appearing, appeared, disappearing };
 

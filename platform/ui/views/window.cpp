@@ -16,7 +16,7 @@ Window::Window(Size screen, EdgeInsets safeArea, Timeline& timeline, TraitCollec
       timeline_(&timeline),
       safeArea_(safeArea),
       traits_(traits) {
-  isWindow_ = true;
+  setIsWindow();
   setLayoutMargins({0, 16, 0, 16});
 }
 

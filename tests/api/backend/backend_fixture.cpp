@@ -18,9 +18,9 @@ std::shared_ptr<ZorbBackend> BackendFixture::makeBackend(std::optional<std::stri
 
 void BackendFixture::signIn(ZorbBackend& backend) {
   AnonKey key;
-  auto id = run(backend.createAnonUser(key.publicKey()));
+  auto id = run(backend.signIn().createAnonUser(key.publicKey()));
   ASSERT_TRUE(id.ok());
-  auto challenge = run(backend.createAnonUserChallenge(id.value()));
+  auto challenge = run(backend.signIn().createAnonUserChallenge(id.value()));
   ASSERT_TRUE(challenge.ok());
   backend.setHeaders({{"x-anonuserid", id.value()},
                       {"x-challenge", devbackend::base64Encode(challenge.value())},
@@ -28,7 +28,7 @@ void BackendFixture::signIn(ZorbBackend& backend) {
 }
 
 SignedInSession BackendFixture::signInWithGoogle(ZorbBackend& backend, const std::string& idToken) {
-  auto session = run(backend.createSessionWithIdToken(idToken, "user"));
+  auto session = run(backend.signIn().createSessionWithIdToken(idToken, "user"));
   EXPECT_TRUE(session.ok());
   if (!session.ok()) return {};
   useSession(backend, session.value());
@@ -42,17 +42,17 @@ void BackendFixture::useSession(ZorbBackend& backend, const SignedInSession& ses
 std::shared_ptr<AddResponseStream> BackendFixture::ask(ZorbBackend& backend, const std::string& conversationID,
                                                        const std::string& prompt, const std::string& feature,
                                                        const std::string& action) {
-  auto sequence = backend.appChatClient().addResponse(backend.headersWithRequestID());
+  auto sequence = backend.replies().appChatClient().addResponse(backend.headersWithRequestID());
   zorb_api::AddResponseRequest request;
   request.set_conversation_id(conversationID);
   request.set_message(prompt);
   EXPECT_FALSE(sequence->send(request));
-  return backend.consumeAddResponseStream(sequence, feature, action);
+  return backend.replies().consumeAddResponseStream(sequence, feature, action);
 }
 
 std::pair<std::string, std::string> BackendFixture::conversationWithTurn(ZorbBackend& backend,
                                                                          const std::string& prompt) {
-  auto created = run(backend.createConversation("", false));
+  auto created = run(backend.conversations().createConversation("", false));
   EXPECT_TRUE(created.ok());
   if (!created.ok()) return {};
   const std::string id = created.value();
@@ -77,10 +77,10 @@ runtime::Task<std::pair<std::string, std::string>> turnResponseIDs(std::shared_p
   request.set_conversation_id(conversationID);
   request.set_message(text);
   request.set_parent_response_id(parentResponseID);
-  auto sequence = backend->appChatClient().addResponse(backend->headersWithRequestID());
+  auto sequence = backend->replies().appChatClient().addResponse(backend->headersWithRequestID());
   std::pair<std::string, std::string> ids;
   if (sequence->send(request)) co_return ids;
-  auto stream = backend->consumeAddResponseStream(sequence, "test", "turn");
+  auto stream = backend->replies().consumeAddResponseStream(sequence, "test", "turn");
   for (;;) {
     auto pulled = co_await stream->next();
     if (!pulled || !pulled->ok()) break;

@@ -2,7 +2,7 @@
 // to succeed, with the failure's description in the test's output when it
 // did not (reading the value of a failed outcome then ends the test).
 //
-//   const models::UserProfile& profile = value(run(backend->getUser()));
+//   const models::UserProfile& profile = value(run(backend->account().getUser()));
 #pragma once
 
 #include <gtest/gtest.h>

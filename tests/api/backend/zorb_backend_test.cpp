@@ -71,13 +71,13 @@ TEST_F(ZorbBackendTest, EveryCallSendsTheSessionHeadersWithTheRequestIdOfItsStar
   rpc::Headers echoed;
   echo::EchoRequest request;
   request.set_message("hi");
-  auto outcome = run(backend->tracked<std::string>("echo", [&](const rpc::Headers& h) {
+  auto outcome = run(backend->channel().tracked<std::string>("echo", [&](const rpc::Headers& h) {
     return [](rpc::UnaryTask<echo::EchoResponse> t, rpc::Headers* out) -> runtime::Task<CallOutcome<std::string>> {
       auto r = co_await std::move(t);
       if (!r.ok()) co_return CallOutcome<std::string>(BackendError(r.error()));
       *out = r.headers;
       co_return CallOutcome<std::string>(std::in_place, r.message().message());
-    }(rpc::unaryAsync<echo::EchoResponse>(*backend->protocolClient(), "/echo.Echo/Echo",
+    }(rpc::unaryAsync<echo::EchoResponse>(*backend->channel().protocolClient(), "/echo.Echo/Echo",
                                           rpc::Idempotency::IDEMPOTENCY_UNKNOWN, request, h),
       &echoed);
   }));
@@ -97,14 +97,14 @@ TEST_F(ZorbBackendTest, AnonymousSignInThenTheAuthStatusIsAccepted) {
   signIn(*backend);
   EXPECT_TRUE(context_->event("create_anon_user_start"));
   EXPECT_TRUE(context_->event("create_anon_user_challenge_start"));
-  AuthStatus status = run(backend->getAuthStatus());
+  AuthStatus status = run(backend->signIn().getAuthStatus());
   EXPECT_EQ(status.kind, AuthStatus::Kind::accepted);
 }
 
 TEST_F(ZorbBackendTest, AuthStatusOfFailures) {
   // Without credentials the server refuses the session: rejected, with the records.
   auto backend = makeBackend();
-  AuthStatus rejected = run(backend->getAuthStatus());
+  AuthStatus rejected = run(backend->signIn().getAuthStatus());
   EXPECT_EQ(rejected.kind, AuthStatus::Kind::rejected);
   ASSERT_TRUE(rejected.error);
   EXPECT_TRUE(std::holds_alternative<rpc::RpcError>(*rejected.error));
@@ -127,7 +127,7 @@ TEST_F(ZorbBackendTest, AuthStatusOfFailures) {
   const int port = ntohs(address.sin_port);
   auto offline = std::make_shared<ZorbBackend>(
       ZorbBackendConfig{.host = "http://127.0.0.1", .portText = std::to_string(port)}, context_);
-  AuthStatus status = run(offline->getAuthStatus());
+  AuthStatus status = run(offline->signIn().getAuthStatus());
   EXPECT_EQ(status.kind, AuthStatus::Kind::recoverable);
   EXPECT_EQ(status.recoverable, RecoverableAuthState::disconnected);
   ::close(fd);
@@ -140,7 +140,7 @@ TEST_F(ZorbBackendTest, ServerFaultsAreReportedWithTheirMappedProperties) {
   auto backend = makeBackend();
   backend->setHeaders({{"x-devbackend-fault", "status:7:nope [WKE=abc]@0"}});
   AnonKey key;
-  auto outcome = run(backend->createAnonUser(key.publicKey()));
+  auto outcome = run(backend->signIn().createAnonUser(key.publicKey()));
   ASSERT_FALSE(outcome.ok());
   const auto& error = std::get<rpc::RpcError>(outcome.error());
   EXPECT_EQ(error.code, rpc::Code::permissionDenied);
@@ -178,7 +178,7 @@ TEST_F(ZorbBackendTest, ServerStatusesMapToClientOrServerFailures) {
         ZorbBackendConfig{.host = "http://127.0.0.1", .portText = std::to_string(server_.port())}, context);
     backend->setHeaders({{"x-devbackend-fault", c.fault}});
     AnonKey key;
-    auto outcome = run(backend->createAnonUser(key.publicKey()));
+    auto outcome = run(backend->signIn().createAnonUser(key.publicKey()));
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(std::get<rpc::RpcError>(outcome.error()).code, c.code);  // the caller gets the error itself
     auto e = context->event(c.event);

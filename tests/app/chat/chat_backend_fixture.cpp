@@ -16,7 +16,7 @@ void ChatBackendFixture::SetUp() {
 std::shared_ptr<backend::ZorbBackendProtocol> ChatBackendFixture::backend() { return model_->backend(); }
 
 std::string ChatBackendFixture::createServerConversation() {
-  auto created = complete(model_->backend()->createConversation("normal", false));
+  auto created = complete(model_->backend()->conversations().createConversation("normal", false));
   EXPECT_TRUE(created.ok());
   return created.ok() ? created.value() : std::string();
 }

@@ -26,7 +26,7 @@ TEST_F(ChatViewModelTest, EachViewModelRecordsTheSeenRepliesOfItsOwnStore) {
   // chat is not temporary.
   auto otherStore = ConversationsManager::create(loop_, [this] { return backend(); });
   auto second = makeViewModel(otherStore);
-  second->chatConversationManager.isTemporaryChat.send(true);
+  second->chatConversationManager().isTemporaryChat.send(true);
   Message reply;
   reply.sender = models::Sender::zorb;
   reply.message = "Hi";
@@ -38,10 +38,10 @@ TEST_F(ChatViewModelTest, EachViewModelRecordsTheSeenRepliesOfItsOwnStore) {
 
 TEST_F(ChatViewModelTest, EachViewModelKeepsItsOwnHub) {
   auto second = makeViewModel(ConversationsManager::create(loop_, [this] { return backend(); }));
-  second->chatConversationManager.isSharedConversationView = true;
-  second->chatConversationManager.isTemporaryChat.send(true);
-  EXPECT_FALSE(vm_->chatConversationManager.isSharedConversationView) << "each view model has its own hub";
-  EXPECT_FALSE(vm_->chatConversationManager.isTemporaryChat.value());
+  second->chatConversationManager().isSharedConversationView = true;
+  second->chatConversationManager().isTemporaryChat.send(true);
+  EXPECT_FALSE(vm_->chatConversationManager().isSharedConversationView) << "each view model has its own hub";
+  EXPECT_FALSE(vm_->chatConversationManager().isTemporaryChat.value());
 }
 
 TEST_F(ChatViewModelTest, AViewModelWithoutTheRendererServicesStopsWithAClearMessage) {
@@ -61,24 +61,25 @@ TEST_F(ChatViewModelTest, AViewModelWithoutTheRendererServicesStopsWithAClearMes
 
 TEST_F(ChatViewModelTest, TheTopBarBlursOnceTheContentScrollsUnderTheInset) {
   std::vector<bool> blurs;
-  auto sub = vm_->navigationBarViewModel.showBackgroundBlur.dropFirst().sink([&](const bool& b) { blurs.push_back(b); });
-  vm_->zorbScrollViewModel->adjustedContentInsets.send(ui::EdgeInsets{.top = 50});
-  vm_->zorbScrollViewModel->contentOffset.send(ui::Point{0, -48});  // exactly 2 - top: no blur
-  vm_->zorbScrollViewModel->contentOffset.send(ui::Point{0, -47.5});
-  vm_->zorbScrollViewModel->contentOffset.send(ui::Point{0, 100});
-  vm_->zorbScrollViewModel->contentOffset.send(ui::Point{0, -60});
+  auto sub =
+      vm_->navigationBarViewModel().showBackgroundBlur.dropFirst().sink([&](const bool& b) { blurs.push_back(b); });
+  vm_->zorbScrollViewModel()->adjustedContentInsets.send(ui::EdgeInsets{.top = 50});
+  vm_->zorbScrollViewModel()->contentOffset.send(ui::Point{0, -48});  // exactly 2 - top: no blur
+  vm_->zorbScrollViewModel()->contentOffset.send(ui::Point{0, -47.5});
+  vm_->zorbScrollViewModel()->contentOffset.send(ui::Point{0, 100});
+  vm_->zorbScrollViewModel()->contentOffset.send(ui::Point{0, -60});
   EXPECT_EQ(blurs, (std::vector<bool>{true, false}));
 }
 
 TEST_F(ChatViewModelTest, SelectingTheSameConversationTwiceResetsOnce) {
   drain();
   const int before = chatHost_.localLoadingCancels;
-  vm_->chatConversationManager.isTemporaryChat.send(true);
+  vm_->chatConversationManager().isTemporaryChat.send(true);
   store_->list().select("other");
   store_->list().select("other");
   drain();
   EXPECT_EQ(chatHost_.localLoadingCancels, before + 1);
-  EXPECT_FALSE(vm_->chatConversationManager.isTemporaryChat.value());
+  EXPECT_FALSE(vm_->chatConversationManager().isTemporaryChat.value());
 }
 
 TEST_F(ChatViewModelTest, ANewConversationTrimsTheComposerAndEmptiesHydration) {
@@ -92,9 +93,9 @@ TEST_F(ChatViewModelTest, ANewConversationTrimsTheComposerAndEmptiesHydration) {
   auto sub = composer_->resizableTextFieldModel().updateText.sink([&](const std::string& t) {
     shown.push_back(t);
   });
-  vm_->hydrationManager->conversationID = "c";
-  vm_->hydrationManager->messages["m"] = HydrationManager::Hydrating{};
-  vm_->chatConversationManager.useVision = true;
+  vm_->hydrationManager()->conversationID = "c";
+  vm_->hydrationManager()->messages["m"] = HydrationManager::Hydrating{};
+  vm_->chatConversationManager().useVision = true;
 
   store_->channels().askToPrepareForNewConversation();
   store_->startNewConversation();
@@ -102,23 +103,9 @@ TEST_F(ChatViewModelTest, ANewConversationTrimsTheComposerAndEmptiesHydration) {
   EXPECT_EQ(shown, std::vector<std::string>{"keep me"});
   EXPECT_FALSE(composition.properties.capability);
   EXPECT_TRUE(composition.attachments.empty());
-  EXPECT_FALSE(vm_->hydrationManager->conversationID);
-  EXPECT_TRUE(vm_->hydrationManager->messages.empty());
-  EXPECT_FALSE(vm_->chatConversationManager.useVision);
-}
-
-TEST(VideoIDFromURLTest, ReadsTheFolderOrTheFileName) {
-  static const struct {
-    const char* url;
-    std::optional<std::string> id;
-  } cases[] = {
-      {"https://assets.example/videos/abc/generated_video.mp4", "abc"},
-      {"https://assets.example/videos/abc.mp4", "abc"},
-      {"https://assets.example/videos/abc.mov", std::nullopt},
-      {"generated_video.mp4", "generated_video"},
-      {"///", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(videoIDFromURL(c.url), c.id) << c.url;
+  EXPECT_FALSE(vm_->hydrationManager()->conversationID);
+  EXPECT_TRUE(vm_->hydrationManager()->messages.empty());
+  EXPECT_FALSE(vm_->chatConversationManager().useVision);
 }
 
 TEST_F(ChatViewModelTest, SavedPostsFollowVideoProgressAndAudioWithoutDuplicates) {
@@ -128,13 +115,13 @@ TEST_F(ChatViewModelTest, SavedPostsFollowVideoProgressAndAudioWithoutDuplicates
   post.image.audioRemoteURLs = {"a1"};
   LumoraPost other;
   other.image.imageURL = "img-2";
-  vm_->imageGenerationManager->savedPosts = {post, other};
+  vm_->imageGenerationManager()->savedPosts = {post, other};
   std::vector<std::vector<LumoraPost>> published;
-  auto sub = vm_->imageGenerationManager->savedPostsUpdated.dropFirst().sink(
+  auto sub = vm_->imageGenerationManager()->savedPostsUpdated.dropFirst().sink(
       [&](const std::vector<LumoraPost>& p) { published.push_back(p); });
 
   store_->channels().announceAudioStreamed(AudioStreamed{"abc", {"a2", "a1", "a2"}});
-  EXPECT_EQ(vm_->imageGenerationManager->savedPosts[0].image.audioRemoteURLs,
+  EXPECT_EQ(vm_->imageGenerationManager()->savedPosts[0].image.audioRemoteURLs,
             (std::vector<std::string>{"a1", "a2"}));
   EXPECT_EQ(chatHost_.printed, std::vector<std::string>{"Finished audio: abc .. 3"});
 
@@ -144,7 +131,7 @@ TEST_F(ChatViewModelTest, SavedPostsFollowVideoProgressAndAudioWithoutDuplicates
   EXPECT_EQ(published.back()[1].image.videoProgress, 0);
 
   store_->channels().announceVideoStreamed(VideoStreamed{"img-1", std::nullopt, "v/new.mp4", {"x.mp3"}, "normal", "m1"});
-  const auto& image = vm_->imageGenerationManager->savedPosts[0].image;
+  const auto& image = vm_->imageGenerationManager()->savedPosts[0].image;
   EXPECT_EQ(image.videoURL, "https://assets.example/v/new.mp4");
   EXPECT_EQ(image.audioRemoteURLs, std::vector<std::string>{"https://assets.example/x.mp3"});
   EXPECT_EQ(image.modelName, "m1");
@@ -210,7 +197,7 @@ TEST_F(ChatViewModelTest, RendersAStreamedReplyForTheTranscriptOffTheMainLoop) {
   send("Tell me about mountain passes");
   const Message reply = last();
   ASSERT_FALSE(reply.message.empty());
-  auto& loader = *vm_->newContentLoader;
+  auto& loader = *vm_->newContentLoader();
   EXPECT_EQ(loader.cached(reply.localID, reply.message), nullptr);
   bool rendered = false;
   loader.load(reply.message, false, markdown::RendererConfiguration::shared(), false, reply.localID,

@@ -55,7 +55,7 @@ TEST_F(ConversationHistoryTest, AFullLastPageEndsTheListWithoutAskingForTheFirst
 
 TEST_F(ConversationHistoryTest, PinnedFirstReplacesTheListByPinnedThenUnpinnedKeepingForceKeptOnes) {
   const auto ids = createOnServer(4);
-  ASSERT_TRUE(run(backend_->updateConversationFromStore(ids[0], true)).ok());
+  ASSERT_TRUE(run(backend_->conversations().updateConversationFromStore(ids[0], true)).ok());
   // The update made the pinned one the most recent on the server.
   Conversation kept = store_->context().makeEmptyConversation();
   kept.forceKeepConversation = true;
@@ -151,8 +151,8 @@ TEST_F(ConversationHistoryTest, ReloadMergesTheFirstPageIntoWhatIsLoaded) {
   hello.message = "hello";
   store_->edits().replaceMessage(loadedEntry.localID, std::nullopt, hello);
   // Meanwhile on the server: both renamed, one new conversation.
-  ASSERT_TRUE(run(backend_->updateConversation(ids[2], "Server title 2")).ok());
-  ASSERT_TRUE(run(backend_->updateConversation(ids[1], "Server title 1")).ok());
+  ASSERT_TRUE(run(backend_->conversations().updateConversation(ids[2], "Server title 2")).ok());
+  ASSERT_TRUE(run(backend_->conversations().updateConversation(ids[1], "Server title 1")).ok());
   const auto added = createOnServer(1)[0];
 
   await(store_->history().reloadConversations(2));
@@ -182,7 +182,7 @@ TEST_F(ConversationHistoryTest, NewestConversationGoesFirstAndTakesOverItsListed
   hello.localID = "m1";
   store_->edits().replaceMessage(older.localID, std::nullopt, hello);
   // The voice session went on in the older conversation.
-  ASSERT_TRUE(run(backend_->updateConversation(ids[0], "Talked")).ok());
+  ASSERT_TRUE(run(backend_->conversations().updateConversation(ids[0], "Talked")).ok());
 
   await(store_->history().fetchNewestConversation());
   EXPECT_EQ(listedServerIDs(), (MaybeIDs{std::nullopt, ids[0], ids[1]}));
@@ -204,9 +204,9 @@ TEST_F(ConversationHistoryTest, RenameAndDeleteReachTheServerAndThePublishedList
   published.clear();
 
   store_->history().updateConversationTitle(ids[1], "Renamed");
-  ASSERT_TRUE(run(backend_->updateConversation(ids[1], "Renamed")).ok());
+  ASSERT_TRUE(run(backend_->conversations().updateConversation(ids[1], "Renamed")).ok());
   store_->history().removeConversation(ids[2]);
-  ASSERT_TRUE(run(backend_->softDeleteConversation(ids[2])).ok());
+  ASSERT_TRUE(run(backend_->conversations().softDeleteConversation(ids[2])).ok());
   ASSERT_EQ(published.size(), 2u);
   EXPECT_EQ(published[0].size(), 4u);
   EXPECT_EQ(listed(ids[1])->title, "Renamed");
@@ -259,7 +259,7 @@ TEST_F(ConversationHistoryTest, DeletingAllClearsTheListFirstEvenWhenTheServerFa
   EXPECT_FALSE(list[0].conversationID);
   EXPECT_TRUE(list[0].title.empty());
   EXPECT_EQ(store_->list().selectedConversationLocalID().value(), selectedBefore);
-  auto remaining = run(backend_->listConversations(20, std::nullopt, std::nullopt));
+  auto remaining = run(backend_->conversations().listConversations(20, std::nullopt, std::nullopt));
   ASSERT_TRUE(remaining.ok());
   EXPECT_TRUE(remaining.value().conversations.empty());
 

@@ -20,7 +20,7 @@ class OpeningTest : public HistoryFixture {
  protected:
   // One more finished turn in a conversation on the server.
   void addTurn(const std::string& conversationID, const std::string& prompt) {
-    auto sequence = backend_->appChatClient().addResponse(backend_->headersWithRequestID());
+    auto sequence = backend_->replies().appChatClient().addResponse(backend_->headersWithRequestID());
     zorb_api::AddResponseRequest request;
     request.set_conversation_id(conversationID);
     request.set_message(prompt);
@@ -32,7 +32,7 @@ class OpeningTest : public HistoryFixture {
         if (!pulled->ok()) co_return false;
       }
     };
-    EXPECT_TRUE(run(drain(backend_->consumeAddResponseStream(sequence, "test", ""))));
+    EXPECT_TRUE(run(drain(backend_->replies().consumeAddResponseStream(sequence, "test", ""))));
   }
 
   int calls(const std::string& procedure) const {
@@ -83,7 +83,7 @@ TEST_F(OpeningTest, OpeningFromTheListSelectsAtOnceLoadsAndSelectsTheLoadedEntry
 TEST_F(OpeningTest, AFailedLoadOrAMoveElsewhereKeepsTheSelectionAndLogsNullCountAndIndex) {
   const auto ids = createOnServer(2);
   await(store_->history().fetchConversations(std::nullopt, 20, false));
-  ASSERT_TRUE(run(backend_->softDeleteConversation(ids[1])).ok());  // gone on the server only
+  ASSERT_TRUE(run(backend_->conversations().softDeleteConversation(ids[1])).ok());  // gone on the server only
 
   await(store_->openConversationFromList(ids[1]));
   EXPECT_EQ(store_->list().selectedConversationLocalID().value(), listed(ids[1])->localID);
@@ -198,7 +198,7 @@ TEST_F(CompanionLinksTest, ServerLinksWinAndStoredLinksOfOtherCompanionsFollow) 
     auto user = makeBackend();
     signIn(*user);
     for (const auto& link : c.server) {
-      ASSERT_TRUE(run(user->endAvatarsSession(link.avatarID, "", {}, link.conversationID)).ok());
+      ASSERT_TRUE(run(user->companions().endAvatarsSession(link.avatarID, "", {}, link.conversationID)).ok());
     }
     store_ = makeStore(user);
     record_.friends = c.stored;
@@ -208,7 +208,7 @@ TEST_F(CompanionLinksTest, ServerLinksWinAndStoredLinksOfOtherCompanionsFollow) 
 }
 
 TEST_F(CompanionLinksTest, FailuresAndAMissingUserManagerLeaveTheStoredLinks) {
-  ASSERT_TRUE(run(backend_->endAvatarsSession("A", "", {}, "2")).ok());
+  ASSERT_TRUE(run(backend_->companions().endAvatarsSession("A", "", {}, "2")).ok());
   record_.friends.reset();  // no user manager
   EXPECT_TRUE(await(store_->fetchCompanionConversations()).ok());
   EXPECT_FALSE(record_.friends);

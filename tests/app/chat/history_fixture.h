@@ -135,7 +135,7 @@ class HistoryFixture : public backend::testing::BackendFixture {
   std::vector<std::string> createOnServer(int count) {
     std::vector<std::string> ids;
     for (int i = 0; i < count; ++i) {
-      auto created = run(backend_->createConversation("", false));
+      auto created = run(backend_->conversations().createConversation("", false));
       EXPECT_TRUE(created.ok());
       if (created.ok()) ids.push_back(created.value());
     }

@@ -113,7 +113,7 @@ TEST_F(ModelListRefreshTest, TheBackendListIsPublishedAndTheSelectionFollowsIt) 
   int willChange = 0;
   auto sub = selection.objectWillChange.sink([&](std::monostate) { ++willChange; });
   Logged log;
-  EXPECT_TRUE(run(refreshModelList(*backend_, user, selection, {.backendModelsGate = true, .signedIn = true, .log = log.sink()})));
+  EXPECT_TRUE(run(refreshModelList(backend_->assistant(), user, selection, {.backendModelsGate = true, .signedIn = true, .log = log.sink()})));
   const auto available = user.availableModels.value();
   std::set<ZorbLanguageModelMode> modes;
   std::set<std::string> titles;
@@ -143,7 +143,7 @@ TEST_F(ModelListRefreshTest, AFailedCallKeepsThePreviousList) {
   auto signedOut = makeBackend();
   signedOut->setHeaders({{"x-anonuserid", "nobody"}});
   Logged log;
-  EXPECT_FALSE(run(refreshModelList(*signedOut, user, selection, {.backendModelsGate = true, .log = log.sink()})));
+  EXPECT_FALSE(run(refreshModelList(signedOut->assistant(), user, selection, {.backendModelsGate = true, .log = log.sink()})));
   ASSERT_EQ(user.availableModels.value().models.size(), 1u);
   EXPECT_EQ(user.availableModels.value().models[0].id, "kept");
   ASSERT_EQ(log.lines.size(), 1u);

@@ -66,9 +66,9 @@ class StoreEndToEndTest : public ::testing::Test {
         backend::ZorbBackendConfig{.host = "http://127.0.0.1", .portText = std::to_string(server_->port())},
         context_);
     devbackend::testing::AnonKey key;
-    auto id = run(api_->createAnonUser(key.publicKey()));
+    auto id = run(api_->signIn().createAnonUser(key.publicKey()));
     ASSERT_TRUE(id.ok());
-    auto challenge = run(api_->createAnonUserChallenge(id.value()));
+    auto challenge = run(api_->signIn().createAnonUserChallenge(id.value()));
     ASSERT_TRUE(challenge.ok());
     api_->setHeaders({{"x-anonuserid", id.value()},
                       {"x-challenge", devbackend::base64Encode(challenge.value())},
@@ -93,7 +93,7 @@ class StoreEndToEndTest : public ::testing::Test {
   // loading reply to the store, and starts the reply's response task.
   runtime::Task<Turn> startTurn(std::shared_ptr<ConversationsManager> store, std::string prompt) {
     Turn turn;
-    auto created = co_await api_->createConversation("", false);
+    auto created = co_await api_->conversations().createConversation("", false);
     if (!created.ok()) co_return turn;
     turn.conversationID = created.value();
     store->startNewConversation();
@@ -111,9 +111,9 @@ class StoreEndToEndTest : public ::testing::Test {
     zorb_api::AddResponseRequest request;
     request.set_conversation_id(turn.conversationID);
     request.set_message(prompt);
-    auto sequence = api_->appChatClient().addResponse(api_->headersWithRequestID());
+    auto sequence = api_->replies().appChatClient().addResponse(api_->headersWithRequestID());
     (void)sequence->send(request);
-    auto chunks = chunkStreamOf(api_->replyChunks(api_->consumeAddResponseStream(sequence, "add_response", "test")));
+    auto chunks = chunkStreamOf(api_->replies().replyChunks(api_->replies().consumeAddResponseStream(sequence, "add_response", "test")));
     ConversationsManager::StreamTurn streamTurn;
     streamTurn.conversationLocalID = turn.localID;
     streamTurn.conversationID = turn.conversationID;
@@ -140,7 +140,7 @@ class StoreEndToEndTest : public ::testing::Test {
     co_await store->tasks().cancelGeneratingTask(turn.localID);
     co_await store->stopInflightResponses(turn.conversationID);
     for (const auto bound = std::chrono::steady_clock::now() + 1min; std::chrono::steady_clock::now() < bound;) {
-      auto held = co_await api_->getConversation(turn.conversationID);
+      auto held = co_await api_->conversations().getConversation(turn.conversationID);
       if (held.ok() && held.value().messages.size() == 2 && held.value().messages.back().isPartial) break;
       (void)co_await runtime::sleep(10ms);
     }

@@ -108,7 +108,7 @@ class ConversationViewControllerTest : public chat::testing::ChatViewModelFixtur
         auto cell = std::make_shared<FixedCell>(reuse);
         cell->onConfigure = [this](const MessageViewModel& vm) {
           auto* reply = dynamic_cast<const ZorbMessageCellViewModel*>(&vm);
-          if (reply && !vm_->newContentLoader->cached(reply->message.localID, reply->message.message)) {
+          if (reply && !vm_->newContentLoader()->cached(reply->message.localID, reply->message.message)) {
             ++configuredWithoutRender_;
           }
         };
@@ -172,17 +172,17 @@ TEST_F(ConversationViewControllerTest, ASecondTranscriptOfTheChatLeavesTheScroll
       .loop = loop_, .mainViewModel = main_, .chatViewModel = vm_, .toolbar = toolbar_, .lendsScrollView = false};
   borrowing.replyCells.markdown = markdown::testing::testMarkdownServices();
   auto second = ConversationViewController::create(std::move(borrowing));
-  EXPECT_EQ(vm_->zorbScrollViewModel->scrollView(), chat.scrollView());
+  EXPECT_EQ(vm_->zorbScrollViewModel()->scrollView(), chat.scrollView());
   // Far from its own end, the second says nothing of whether the chat is
   // at its end (the jump-to-bottom button follows the first).
-  vm_->zorbScrollViewModel->isAtBottom.send(true);
+  vm_->zorbScrollViewModel()->isAtBottom.send(true);
   second->scrollView()->setContentSize({390, 5000});
   second->updateIsAtBottom();
-  EXPECT_TRUE(vm_->zorbScrollViewModel->isAtBottom.value());
+  EXPECT_TRUE(vm_->zorbScrollViewModel()->isAtBottom.value());
   ConversationViewController::Dependencies lendingDependencies{.loop = loop_, .mainViewModel = main_, .chatViewModel = vm_};
   lendingDependencies.replyCells.markdown = markdown::testing::testMarkdownServices();
   auto lending = ConversationViewController::create(std::move(lendingDependencies));
-  EXPECT_EQ(vm_->zorbScrollViewModel->scrollView(), lending->scrollView()) << "the default lends its scroll view";
+  EXPECT_EQ(vm_->zorbScrollViewModel()->scrollView(), lending->scrollView()) << "the default lends its scroll view";
 }
 
 TEST_F(ConversationViewControllerTest, StacksRowsTwentyFourApartWithinTheMargins) {
@@ -248,7 +248,7 @@ TEST_F(ConversationViewControllerTest, AStreamedReplyIsRenderedAndMeasuredAloneW
   EXPECT_DOUBLE_EQ(c.contentTotalHeight(), before + 300);
   EXPECT_EQ(cellOf("m8"), firstUser) << "an unchanged row keeps its cell";
   EXPECT_EQ(firstUser->configured, userConfigured) << "an unchanged row is not configured again";
-  const auto reply = vm_->newContentLoader->cached("m9", "400");
+  const auto reply = vm_->newContentLoader()->cached("m9", "400");
   EXPECT_NE(reply, nullptr) << "the grown reply was rendered under its new text";
   EXPECT_NEAR(c.scrollView()->contentOffset().y,
               c.scrollView()->contentSize().height + c.scrollView()->adjustedContentInset().bottom -
@@ -268,7 +268,7 @@ TEST_F(ConversationViewControllerTest, AStreamedReplyIsRenderedAndMeasuredAloneW
 TEST_F(ConversationViewControllerTest, RendersTheRepliesThatChangedAndThePreviousLastWhenANewReplyArrives) {
   mount(false);
   show(conversationOf({"Hello", "First answer"}));
-  auto& loader = *vm_->newContentLoader;
+  auto& loader = *vm_->newContentLoader();
   ASSERT_NE(loader.cached("m1", "First answer"), nullptr);
   const std::size_t entries = loader.cacheEntryCount();
   // The same conversation again renders nothing new.
@@ -393,14 +393,14 @@ TEST_F(ConversationViewControllerTest, ASentMessageScrollsOnlyWhenTheUserWasAtTh
 
   sv.setContentOffset({0, 100});  // scrolled up
   texts.push_back("60");
-  vm_->chatConversationManager.sentUserMessage.send(message("m20", Sender::user, "60", "m19"));
+  vm_->chatConversationManager().sentUserMessage.send(message("m20", Sender::user, "60", "m19"));
   show(conversationOf(texts));
   EXPECT_DOUBLE_EQ(sv.contentOffset().y, 100) << "scrolled up: the offset stays";
 
   sv.setContentOffset({0, sv.contentSize().height + sv.adjustedContentInset().bottom - sv.bounds().height()});
   texts.push_back("80");
   texts.push_back("60");
-  vm_->chatConversationManager.sentUserMessage.send(message("m22", Sender::user, "60", "m21"));
+  vm_->chatConversationManager().sentUserMessage.send(message("m22", Sender::user, "60", "m21"));
   show(conversationOf(texts));
   // The content leaves room for the sent message to reach the top above the toolbar.
   const ui::Rect sent = frameOf("m22");
@@ -434,13 +434,13 @@ TEST_F(ConversationViewControllerTest, AnotherTrailOrConversationResetsAndOnlyAS
 TEST_F(ConversationViewControllerTest, ResetChatRecyclesEveryCellAndTheSwitchedMessageIsScrolledAboveTheToolbar) {
   auto& c = mount();
   show(conversationOf(repeated(40, "100")));
-  vm_->chatConversationManager.resetChat.send({});
+  vm_->chatConversationManager().resetChat.send({});
   EXPECT_TRUE(c.attachedCells().empty());
   EXPECT_TRUE(c.messageFrames().empty());
   EXPECT_EQ(c.pooledCellCount(), 0u);
 
   toolbar_->toolbarContentSize.send(ui::Size{390, 80});
-  vm_->chatConversationManager.switchedBranchToMessage.send("m35");
+  vm_->chatConversationManager().switchedBranchToMessage.send("m35");
   show(conversationOf(repeated(40, "100")));
   auto& sv = *c.scrollView();
   const double expected = frameOf("m35").maxY() + 24 + 32 - (sv.bounds().height() - 80);
@@ -570,7 +570,7 @@ TEST_F(ConversationViewControllerTest, ASourcesRequestPresentsTheSheetWithoutRep
     const char* rowKind;
   } cases[] = {{true, 0, {"medium", "large"}, "PageRow"}, {false, 1, {"sources"}, "PostRow"}};
   for (const auto& c : cases) {
-    vm_->conversationsManager->channels().askToOpenSources(
+    vm_->conversationsManager()->channels().askToOpenSources(
         {"s", {page, page, other}, {post, post}, c.segment, c.collapsible});
     serve(std::chrono::milliseconds(50));
     app_->advance(0.5);
@@ -601,7 +601,7 @@ TEST_F(ConversationViewControllerTest, AReportRequestPresentsTheSheetWhoseReport
     bool categories;
   } cases[] = {{reply, std::nullopt, true}, {std::nullopt, survey, false}};
   for (const auto& c : cases) {
-    vm_->chatConversationManager.showReportIssue.send({c.message, c.survey});
+    vm_->chatConversationManager().showReportIssue.send({c.message, c.survey});
     app_->advance(0.5);
     ui::ViewController* sheet = controller_->presentedViewController();
     ASSERT_NE(sheet, nullptr);
@@ -641,10 +641,10 @@ TEST_F(ConversationViewControllerTest, AReportRequestPresentsTheSheetWhoseReport
 TEST_F(ConversationViewControllerTest, TheTopBarFollowUpsAndTheReadAloudBarComeThroughTheirSubjects) {
   auto& c = mount();
   show(conversationOf(repeated(30, "100")));
-  vm_->navigationBarViewModel.navigationBarTotalContentWithSafeAreaSize.send(ui::Size{390, 100});
+  vm_->navigationBarViewModel().navigationBarTotalContentWithSafeAreaSize.send(ui::Size{390, 100});
   EXPECT_DOUBLE_EQ(c.contentPadding().top, 124);
   toolbar_->toolbarVoiceChatInputSize.send(ui::Size{390, 60});
-  vm_->chatConversationManager.followUpSuggestionsHeight.send(40);
+  vm_->chatConversationManager().followUpSuggestionsHeight.send(40);
   EXPECT_DOUBLE_EQ(c.scrollView()->contentInset().bottom, 60 + 40 + 20) << "the follow-up strip in the toolbar";
 
   // The read-aloud bar counts, with the keyboard up, only while it is open.
@@ -689,15 +689,15 @@ TEST_F(ConversationViewControllerTest, AReplyWhoseRenderWasEvictedIsRenderedAgai
   ASSERT_FALSE(cellOf("m19")) << "far from the top rows, m19 has no cell";
   // A later text of the same message that extends it replaces its render.
   bool replaced = false;
-  vm_->newContentLoader->load("100 and more", false, markdown::RendererConfiguration::shared(), false, "m19",
+  vm_->newContentLoader()->load("100 and more", false, markdown::RendererConfiguration::shared(), false, "m19",
                               [&] { replaced = true; });
   runUntil([&] { return replaced; });
-  ASSERT_FALSE(vm_->newContentLoader->cached("m19", "100"));
+  ASSERT_FALSE(vm_->newContentLoader()->cached("m19", "100"));
   configuredWithoutRender_ = 0;
   c.scrollView()->setContentOffset({0, c.scrollView()->contentSize().height - c.scrollView()->bounds().height()});
   runUntil([&] { return cellOf("m19") != nullptr; });
   EXPECT_EQ(configuredWithoutRender_, 0) << "never configured without its render";
-  EXPECT_TRUE(vm_->newContentLoader->cached("m19", "100"));
+  EXPECT_TRUE(vm_->newContentLoader()->cached("m19", "100"));
 }
 
 TEST_F(ConversationViewControllerTest, AMemoriesRequestPresentsTheSheetForAServerConversationOnly) {
@@ -706,11 +706,11 @@ TEST_F(ConversationViewControllerTest, AMemoriesRequestPresentsTheSheetForAServe
   reply.responseID = "resp-3";
   reply.memoryReferences = {{.conversationID = "old-1", .summary = "About foxes"}};
   show(conversationOf({"q", "a"}, "c1", std::nullopt));
-  vm_->chatConversationManager.showMemories.send(reply);
+  vm_->chatConversationManager().showMemories.send(reply);
   app_->advance(0.5);
   EXPECT_EQ(controller_->presentedViewController(), nullptr) << "a conversation the server does not know";
   show(conversationOf({"q", "a"}, "c2", std::string("server-2")));
-  vm_->chatConversationManager.showMemories.send(reply);
+  vm_->chatConversationManager().showMemories.send(reply);
   app_->advance(0.5);
   ui::ViewController* sheet = controller_->presentedViewController();
   ASSERT_NE(sheet, nullptr);
@@ -751,7 +751,7 @@ TEST_F(ConversationViewControllerTest, ASettingsChangeChecksAgainWhetherTheTrans
   ASSERT_TRUE(shows());
   // A companion without text chats hides the transcript, once something
   // makes the screen look again: here a change of any setting.
-  vm_->conversationsManager->list().selectCompanion("mirel");
+  vm_->conversationsManager()->list().selectCompanion("mirel");
   ASSERT_TRUE(shows()) << "nothing has asked yet";
   settings->set("anySetting", 1);
   runUntil([&] { return !shows(); });

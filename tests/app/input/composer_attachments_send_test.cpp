@@ -130,7 +130,7 @@ TEST_F(ComposerAttachmentsSendTest, AFileAndALibraryPhotoAreUploadedAndTheirIdsG
   // The backend kept the turn with both files.
   const auto conversation = selected();
   ASSERT_TRUE(conversation.conversationID);
-  auto loaded = complete(model_->backend()->loadResponses(*conversation.conversationID,
+  auto loaded = complete(model_->backend()->conversations().loadResponses(*conversation.conversationID,
                                                            {*conversation.messages.front().responseID}));
   ASSERT_TRUE(loaded.ok()) << backend::toError(loaded.error()).describe();
   ASSERT_EQ(loaded->size(), 1u);
@@ -155,7 +155,8 @@ TEST_F(ComposerAttachmentsSendTest, APhotoPickedInTheSupplementaryPanelIsAttache
   ASSERT_TRUE(recent[0].thumbnail);
   EXPECT_EQ(recent[0].item.itemIdentifier, library_->assets().back().localIdentifier) << "newest first";
 
-  auto toolbar = chat_->toolbarViewModel ? std::static_pointer_cast<ToolbarViewModel>(chat_->toolbarViewModel) : nullptr;
+  auto toolbar =
+      chat_->toolbarViewModel() ? std::static_pointer_cast<ToolbarViewModel>(chat_->toolbarViewModel()) : nullptr;
   ASSERT_TRUE(toolbar);
   toolbar->setPresentingSupplementary(true);
   ui::TestApp app;
@@ -182,7 +183,7 @@ TEST_F(ComposerAttachmentsSendTest, APhotoPickedInTheSupplementaryPanelIsAttache
     return messages.size() == 2 && noTaskFor(selected().localID) && messages.front().responseID.has_value();
   });
   const auto conversation = selected();
-  auto loaded = complete(model_->backend()->loadResponses(*conversation.conversationID,
+  auto loaded = complete(model_->backend()->conversations().loadResponses(*conversation.conversationID,
                                                            {*conversation.messages.front().responseID}));
   ASSERT_TRUE(loaded.ok());
   ASSERT_EQ(loaded->size(), 1u);

@@ -86,7 +86,7 @@ class InputBarSendingTest : public chat::testing::ChatViewModelFixture {
 
 TEST_F(InputBarSendingTest, TypeAndSendHandsACopyOverAndEmptiesTheComposer) {
   int willSend = 0;
-  auto sub = vm_->willSendComposition.sink([&](std::monostate) { ++willSend; });
+  auto sub = vm_->willSendComposition().sink([&](std::monostate) { ++willSend; });
   std::vector<bool> focus;
   auto focusSub = composer_->resizableTextFieldModel().becomeFirstResponder.sink([&](bool f) { focus.push_back(f); });
   sending_->setShowTypeaheads(true);

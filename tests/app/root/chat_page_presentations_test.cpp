@@ -133,22 +133,22 @@ TEST_F(ChatPagePresentationsTest, TheMainScreensRequestsShowTheSidebarSheetAndTh
   // The sidebar's column lies beside the window: only the sheet shows its
   // settings button and its list with the conversation's row.
   ASSERT_FALSE(visible(ui::byId("sidebar-settings")));
-  main->sidebarsManager->triggerSidebarShownInSheet.send(true);
+  main->sidebarsManager()->triggerSidebarShownInSheet.send(true);
   EXPECT_TRUE(waitUntil([&] {
     ui::View* list = visible(ui::byId("sidebar-list"));
     return visible(ui::byId("sidebar-settings")) && list &&
            ui::WindowDriver(*list->window()).findVisible(ui::byText("Hello there"), list);
   })) << "no sidebar with the history in a sheet\n" << dumpAll();
   draw("sidebar-sheet");
-  main->sidebarsManager->triggerSidebarShownInSheet.send(false);
+  main->sidebarsManager()->triggerSidebarShownInSheet.send(false);
   EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("sidebar-settings")) == nullptr; })) << "the sheet stayed";
 
-  main->generatedContentManager->imageGenerations.send({{.id = "g1", .url = "https://assets.example/g1.png"}});
-  main->generatedContentManager->showImageGallery.send(true);
+  main->generatedContentManager()->imageGenerations.send({{.id = "g1", .url = "https://assets.example/g1.png"}});
+  main->generatedContentManager()->showImageGallery.send(true);
   EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("gallery-tile-0")) != nullptr; }))
       << "the gallery with its picture\n" << dumpAll();
   draw("image-gallery");
-  main->generatedContentManager->showImageGallery.send(false);
+  main->generatedContentManager()->showImageGallery.send(false);
   EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("gallery-title-bar")) == nullptr; })) << "the chat came back";
 }
 
@@ -176,8 +176,9 @@ TEST_F(ImageTabIntroTest, AfterEnoughOpeningsTheIntroShowsAndTryItOutOpensTheLum
   EXPECT_FALSE(defaults_->boolValue("hasSeenAltavoImageTabPopup"));
   ASSERT_TRUE(tapWhenShown(ui::byId("imageTabIntro.continue")));
   auto main = app_->mainScreen().mainViewModel();
-  EXPECT_TRUE(waitUntil([&] { return main->sidebarsManager->isSidebarShown.value() == appui::SidebarLayout::lumora; }))
-      << "the Lumora page did not show";
+  EXPECT_TRUE(waitUntil([&] {
+    return main->sidebarsManager()->isSidebarShown.value() == appui::SidebarLayout::lumora;
+  })) << "the Lumora page did not show";
   EXPECT_TRUE(waitUntil([&] { return visible(ui::byId("imageTabIntro.continue")) == nullptr; }))
       << "the intro stayed\n" << dumpAll();
   EXPECT_TRUE(defaults_->boolValue("hasSeenAltavoImageTabPopup"));

@@ -346,7 +346,7 @@ TEST_F(ChatPageServicesTest, AdultContentSwitchedOffInTheSettingsForgetsTheLastC
   EXPECT_TRUE(waitUntil([&] { return !users->get(shell::settings::enableNSFWVoice); }))
       << whatTakes(ui::byId("settings.switch:Enable NSFW"));
   EXPECT_FALSE(users->get(shell::settings::lastCompanion).has_value()) << "the last companion is still stored";
-  EXPECT_TRUE(app_->mainScreen().mainViewModel()->isCharactersGridPresented.value());
+  EXPECT_TRUE(app_->mainScreen().mainViewModel()->presentation().isCharactersGridPresented().value());
 }
 
 }  // namespace

@@ -84,8 +84,8 @@ class CompanionGridTest : public chat::testing::HistoryFixture {
       if (o) ++prompts;
     });
     // The companions page is the one shown.
-    main_->sidebarsManager->isSidebarShown.send(SidebarLayout::companions);
-    pagerMoves_ = main_->sidebarsManager->triggerDetentShownWithoutAnimation.sink([this](SidebarLayout l) {
+    main_->sidebarsManager()->isSidebarShown.send(SidebarLayout::companions);
+    pagerMoves_ = main_->sidebarsManager()->triggerDetentShownWithoutAnimation.sink([this](SidebarLayout l) {
       if (l == SidebarLayout::left) ++pagerMoves;
     });
   }
@@ -195,7 +195,7 @@ TEST_F(CompanionGridTest, TilesStartACallAndAChat) {
   ASSERT_TRUE(settle([&] { return callConnected(); }, 60s)) << "the call connects to the realtime peer";
   EXPECT_EQ(selected(), "mirel");
   // The companions page shows already: the start only closes the grid.
-  EXPECT_FALSE(main_->isCharactersGridPresented.value());
+  EXPECT_FALSE(main_->presentation().isCharactersGridPresented().value());
   EXPECT_EQ(pagerMoves, 0);
   EXPECT_EQ(users_->get(shell::settings::lastCompanionState), models::AppScreenState::companionCall);
   EXPECT_TRUE(peer_->waitFor(
@@ -223,11 +223,12 @@ TEST_F(CompanionGridTest, AStartIsCancelledByAnotherTileOrTheGridShownAgain) {
   loop_.post([this] { loop_.stop(); });
   loop_.run();
   ASSERT_TRUE(grid().hasRunningStart()) << "the call is still starting";
-  EXPECT_FALSE(main_->isCharactersGridPresented.value()) << "a call start closes the grid first";
-  main_->isCharactersGridPresented.send(true);
+  EXPECT_FALSE(main_->presentation().isCharactersGridPresented().value()) << "a call start closes the grid first";
+  main_->presentation().isCharactersGridPresented().send(true);
   ASSERT_TRUE(settle([&] { return !grid().hasRunningStart(); }));
   spin(1s);
-  EXPECT_TRUE(main_->isCharactersGridPresented.value()) << "the cancelled start does not close the grid again";
+  EXPECT_TRUE(main_->presentation().isCharactersGridPresented().value())
+      << "the cancelled start does not close the grid again";
 
   grid().tileActions(*mirel).call();
   grid().tileActions(*domric).chat();
@@ -290,7 +291,7 @@ TEST_F(CompanionGridTest, EraseAfterTheAlertDeletesTheConversationOnTheBackend) 
   ASSERT_TRUE(system.chooseAlertAction(0, "Cancel"));
   spin(500ms);
   EXPECT_EQ(users_->get(shell::settings::friendsConversations).size(), 1u);
-  EXPECT_TRUE(backend::testing::run(backend_->getConversation(created[0])).ok());
+  EXPECT_TRUE(backend::testing::run(backend_->conversations().getConversation(created[0])).ok());
 
   ASSERT_TRUE(openMenu());
   ASSERT_TRUE(system.chooseMenuAction("Erase Conversation"));
@@ -298,7 +299,7 @@ TEST_F(CompanionGridTest, EraseAfterTheAlertDeletesTheConversationOnTheBackend) 
   ASSERT_EQ(system.alerts.size(), 2u);
   ASSERT_TRUE(system.chooseAlertAction(1, "Erase"));
   EXPECT_TRUE(users_->get(shell::settings::friendsConversations).empty());
-  ASSERT_TRUE(settle([&] { return !backend::testing::run(backend_->getConversation(created[0])).ok(); }, 10s))
+  ASSERT_TRUE(settle([&] { return !backend::testing::run(backend_->conversations().getConversation(created[0])).ok(); }, 10s))
       << "the conversation is deleted on the backend";
 }
 

@@ -132,7 +132,7 @@ TEST_F(MainScreenPagesTest, TheTabsShowTheirOwnPagesInEveryLook) {
     })) << "the companions page takes the feed's place and takes touches";
     EXPECT_TRUE(chat->companionsViewController()->isAttached());
     EXPECT_TRUE(waitUntil([&] { return pageTouched() == "companions"; })) << "the companions are the page: " << pageTouched();
-    shell::MainCompanions* companions = app_->mainScreen().mainViewModel()->companions();
+    shell::MainCompanions* companions = app_->mainScreen().mainViewModel()->context().companions();
     EXPECT_TRUE(companions && companions->hasConfiguration()) << "the companions' characters are configured";
     EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("companion-mirel")) != nullptr; }, 30s))
         << "the grid's tiles; " << whatTakes(ui::byId("companion-mirel"));
@@ -197,11 +197,11 @@ TEST_F(MainScreenPagesTest, ACallStartedFromTheGridHasItsOwnScreen) {
       [&] {
         answerPrompts();
         voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
-        return main.isCharacterPresented.value() && voice && voice->status().isConnected().value();
+        return main.presentation().isCharacterPresented().value() && voice && voice->status().isConnected().value();
       },
       60s))
       << "the call connects to the development backend's voice peer";
-  EXPECT_FALSE(main.isCharactersGridPresented.value());
+  EXPECT_FALSE(main.presentation().isCharactersGridPresented().value());
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("callControls.mic")) != nullptr; })) << "the call's controls";
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("characters")) != nullptr; })) << "the character's layer" << whatTakes(ui::byId("characters"));
   // The grid layer fades inside its own frame: its tiles tell whether it shows.
@@ -240,14 +240,14 @@ TEST_F(MainScreenPagesTest, ATilesChatButtonOpensTheTextChatAndItsCallButtonThen
   // The page follows the grid's close on a later turn of the loop.
   EXPECT_TRUE(waitUntil([&] { return companionConversationShows(); }))
       << "the chat shows the companion's conversation; " << whatTakes(ui::byId("companionConversation"));
-  EXPECT_FALSE(main.isCharacterPresented.value()) << "a chat is no call";
+  EXPECT_FALSE(main.presentation().isCharacterPresented().value()) << "a chat is no call";
   EXPECT_FALSE(voice->isActiveSession());
   EXPECT_EQ(shown(ui::byId("callControls.mic")), nullptr);
   draw("companion-chat-phone-light");
 
   // The top bar's companions button at its trailing end opens the grid.
   ASSERT_TRUE(waitUntil([&] {
-    if (main.isCharactersGridPresented.value()) return true;
+    if (main.presentation().isCharactersGridPresented().value()) return true;
     const double width = app_->window().bounds().width();
     for (ui::View* v : hands_->findAll([](const ui::View& v) { return v.className() == "Button"; })) {
       const ui::Rect f = hands_->frameInWindow(*v);
@@ -262,13 +262,13 @@ TEST_F(MainScreenPagesTest, ATilesChatButtonOpensTheTextChatAndItsCallButtonThen
   ASSERT_TRUE(waitUntil(
       [&] {
         answerPrompts();
-        return main.isCharacterPresented.value() && voice->status().isConnected().value();
+        return main.presentation().isCharacterPresented().value() && voice->status().isConnected().value();
       },
       60s))
       << "the call connects";
   settle(1);
   EXPECT_EQ(users.get(shell::settings::lastCompanionState), models::AppScreenState::companionCall);
-  EXPECT_TRUE(main.isCharacterPresented.value()) << "the last chat came back over the call";
+  EXPECT_TRUE(main.presentation().isCharacterPresented().value()) << "the last chat came back over the call";
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("callControls.mic")) != nullptr; })) << "the call's controls";
   EXPECT_FALSE(companionConversationShows()) << "the call hides the chat's conversation";
 }
@@ -282,8 +282,9 @@ TEST_F(MainScreenPagesTest, TheAppGoesWhileACallFromTheGridIsStarting) {
   ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
   ASSERT_TRUE(tapWhenShown(ui::byId("companion-mirel"), 30s));
   shell::MainViewModel& main = *app_->mainScreen().mainViewModel();
-  ASSERT_TRUE(waitUntil([&] { return main.avatarBeingLoaded.value() && shown(ui::byId("age.continue")); }))
-      << "the start waits on the birth-year sheet";
+  ASSERT_TRUE(waitUntil([&] {
+    return main.companionSessions().avatarBeingLoaded().value() && shown(ui::byId("age.continue"));
+  })) << "the start waits on the birth-year sheet";
   hands_.reset();
   app_.reset();
 }
@@ -532,7 +533,7 @@ TEST_F(MainScreenPagesTest, ANewConversationFromTheSidebarDuringVoiceModeStartsA
       << "no new voice conversation began: entry point "
       << (voice->entryPoint() ? std::string(voice::rawValue(*voice->entryPoint())) : "none") << ", "
       << store.list().selectedConversation().messages.size() << " messages";
-  EXPECT_TRUE(app_->mainScreen().mainViewModel()->isVoicePresented.value()) << "voice mode stays";
+  EXPECT_TRUE(app_->mainScreen().mainViewModel()->presentation().isVoicePresented().value()) << "voice mode stays";
 }
 
 // The glass tabs on a phone: the development flags with the glass tabs'

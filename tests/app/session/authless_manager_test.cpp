@@ -45,7 +45,7 @@ class AuthlessManagerTest : public testing::SessionFixture {
   bool serverAccepts(const AuthlessCredentials& c) {
     auto backend = makeBackend();
     backend->setHeaders({{"x-anonuserid", c.anonUserID}, {"x-challenge", c.challenge}, {"x-signature", c.signature}});
-    return run(backend->getAuthStatus()).kind == AuthStatus::Kind::accepted;
+    return run(backend->signIn().getAuthStatus()).kind == AuthStatus::Kind::accepted;
   }
 
   void recordKeychainOperations() {

@@ -116,7 +116,7 @@ TEST_F(SessionServicesTest, APendingAccountLinkIsDroppedWhileAnonymous) {
 TEST_F(SessionServicesTest, TheProfileAndBirthYearOfTheSignedInUser) {
   showRoot();
   auto backend = model_->backend();
-  auto session = complete(backend->createSessionWithIdToken("frank@example.com", "frank"));
+  auto session = complete(backend->signIn().createSessionWithIdToken("frank@example.com", "frank"));
   ASSERT_TRUE(session.ok());
   complete(model_->completeSignIn(session.value().sessionCookie, session.value(), "google"));
 

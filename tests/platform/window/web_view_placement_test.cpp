@@ -2,13 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/context_menu.h"
+#include "platform/ui/views/label.h"
 #include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/timeline.h"
+#include "platform/ui/views/visual_effect_view.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::window {
 namespace {
+
+// Whether the pixel at `p` (window points) lies in one of `rects`.
+bool holds(const std::vector<ui::Rect>& rects, ui::Point p) {
+  for (const ui::Rect& r : rects) {
+    if (r.contains(ui::Rect{p.x, p.y, 1, 1})) return true;
+  }
+  return false;
+}
+
+double areaOf(const std::vector<ui::Rect>& rects) {
+  double area = 0;
+  for (const ui::Rect& r : rects) area += r.width() * r.height();
+  return area;
+}
 
 // A 200 x 300 window: a transcript scrolling between y 50 and 250, a page
 // inside it, and a bar drawn after the transcript over its bottom.
@@ -100,6 +117,16 @@ TEST_F(WebViewPlacementTest, WhatIsDrawnOverItCoversItsPartAndItsAncestorsFadeIt
   EXPECT_DOUBLE_EQ(at.alpha, 0.4);
   EXPECT_EQ(at.covered, (std::vector<ui::Rect>{{10, 230, 180, 20}}));
 
+  // A bar's blur hides the page behind its whole frame, even one without
+  // a tint of its own.
+  auto material = std::make_shared<ui::VisualEffectView>(ui::VisualEffect{.materialFill = false});
+  material->setFrame({0, 150, 200, 30});
+  window->addSubview(material);
+  at = place();
+  ASSERT_TRUE(at.shown);
+  EXPECT_TRUE(holds(at.covered, {10, 150}) && holds(at.covered, {189, 179}));
+  material->removeFromSuperview();
+
   // A menu the system shows over the window covers its part too.
   auto menu = ui::Menu::make("", {ui::MenuAction{.title = "Copy"}});
   window->system().showMenu(menu, {}, ui::Rect{100, 160, 10, 10});
@@ -118,6 +145,109 @@ TEST_F(WebViewPlacementTest, AWindowInFrontCoversWhatItDrawsOpaquely) {
   WebViewPlacement at = place();
   ASSERT_TRUE(at.shown);
   EXPECT_EQ(at.covered, (std::vector<ui::Rect>{{10, 200, 180, 50}}));
+}
+
+
+TEST_F(WebViewPlacementTest, TheRoundedCornersOfItsViewAndOfClippingAncestorsAreCut) {
+  // The page's visible part runs from (10, 150) to (190, 250): only its top
+  // corners show.
+  static const struct {
+    const char* what;
+    std::function<void(WebViewPlacementTest&)> round;
+    std::vector<ui::Point> cut, kept;
+  } cases[] = {
+      {"its view's own corners", [](WebViewPlacementTest& t) { t.page->layer().cornerRadius = 12; },
+       {{10, 150}, {189, 150}, {11, 151}}, {{100, 150}, {10, 170}, {100, 200}}},
+      {"only its view's top left corner",
+       [](WebViewPlacementTest& t) {
+         t.page->layer().cornerRadius = 12;
+         t.page->layer().maskedCorners = ui::Corner::minXMinY;
+       },
+       {{10, 150}}, {{189, 150}, {100, 150}}},
+      {"a clipping card's corners",
+       [](WebViewPlacementTest& t) {
+         t.card->layer().cornerRadius = 16;
+         t.card->setClipsToBounds(true);
+       },
+       {{10, 150}, {189, 150}}, {{13, 153}, {100, 150}}},
+      {"the rounded picture of the page its view shows",
+       [](WebViewPlacementTest& t) {
+         auto picture = ui::View::make({0, 0, 180, 120});
+         picture->layer().cornerRadius = 12;
+         picture->setClipsToBounds(true);
+         t.page->addSubview(picture);
+       },
+       {{10, 150}, {189, 150}}, {{100, 150}, {10, 170}}},
+      {"a rounded subview that does not fill the view",
+       [](WebViewPlacementTest& t) {
+         auto badge = ui::View::make({0, 0, 40, 40});
+         badge->layer().cornerRadius = 12;
+         badge->setClipsToBounds(true);
+         t.page->addSubview(badge);
+       },
+       {}, {{10, 150}}},
+      {"a card that rounds its corners but does not clip", [](WebViewPlacementTest& t) { t.card->layer().cornerRadius = 16; },
+       {}, {{10, 150}, {189, 150}}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    c.round(*this);
+    const WebViewPlacement at = place();
+    ASSERT_TRUE(at.shown) << c.what;
+    for (ui::Point p : c.cut) EXPECT_TRUE(holds(at.cut, p)) << c.what << " keeps " << p.x << "," << p.y;
+    for (ui::Point p : c.kept) EXPECT_FALSE(holds(at.cut, p)) << c.what << " cuts " << p.x << "," << p.y;
+    EXPECT_TRUE(at.covered.empty()) << c.what;
+  }
+}
+
+TEST_F(WebViewPlacementTest, ALabelOrABorderDrawnOverItCoversTheirPixelsOnly) {
+  auto fonts = ui::FreeTypeTextMeasurer::create();
+  ASSERT_TRUE(fonts);
+  window->setTextMeasurer(fonts->get());
+  static const struct {
+    const char* what;
+    std::function<std::shared_ptr<ui::View>()> make;
+  } cases[] = {
+      {"a label",
+       [] {
+         auto label = std::make_shared<ui::Label>(ui::Rect{30, 20, 140, 40});
+         label->setFont(ui::Font::boldSystemFont(28));
+         label->setText("HIH");
+         return label;
+       }},
+      {"a border round the page",
+       [] {
+         auto border = ui::View::make({10, 0, 180, 120});
+         border->layer().borderWidth = 2;
+         border->layer().borderColor = ui::Color::black();
+         return border;
+       }},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    window->setTextMeasurer(fonts->get());
+    auto over = c.make();
+    card->addSubview(over);  // after the page: drawn over it
+    window->layoutIfNeeded();
+    const WebViewPlacement at = place();
+    ASSERT_TRUE(at.shown) << c.what;
+    ASSERT_FALSE(at.covered.empty()) << c.what;
+    const ui::Rect frame = over->convert(over->bounds(), nullptr);
+    for (const ui::Rect& r : at.covered) {
+      EXPECT_TRUE(frame.insetBy(-2, -2).contains(r)) << c.what << ": covers beside it";
+    }
+    // Its pixels, not its frame: the page shows between them.
+    EXPECT_LT(areaOf(at.covered), 0.5 * frame.intersection(at.visible).width() * frame.intersection(at.visible).height())
+        << c.what;
+    EXPECT_FALSE(holds(at.covered, {frame.midX(), frame.minY() + 2})) << c.what;
+  }
+  // Inside the page's own view it is the view's picture of the page, which
+  // the page stands for: no cover.
+  SetUp();
+  auto inside = std::make_shared<ui::Label>(ui::Rect{20, 20, 140, 40});
+  inside->setText("HIH");
+  page->addSubview(inside);
+  EXPECT_TRUE(place().covered.empty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/window/window_host.h"
 
+#include <gtk/gtk.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,8 +13,10 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/render/system_overlays.h"
 #include "platform/ui/views/button.h"
+#include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/main_loop_timeline.h"
+#include "platform/ui/views/text_field.h"
 #include "platform/window/glib_loop_pump.h"
 #include "tests/platform/window/shared_display.h"
 
@@ -165,6 +169,122 @@ TEST_F(WindowHostTest, ResizingTheWindowIsToldInPoints) {
   std::thread hands([&] { xdotool("windowsize " + std::to_string((*host)->xWindow()) + " 320 480"); });
   EXPECT_TRUE(runUntil([&] { return told == ui::Size{320, 480}; }));
   hands.join();
+}
+
+
+TEST_F(WindowHostTest, AControlWheelAndATouchpadPinchPinchTheViewUnderThePointer) {
+  GlibLoopPump pump(loop);
+  auto host = WindowHost::open(loop, pump, stack, {.size = {200, 300}, .fonts = fonts->get()});
+  ASSERT_TRUE(host) << host.error().describe();
+  auto zoomable = ui::View::make({20, 110, 160, 80});
+  window->addSubview(zoomable);
+  auto pinch = std::make_shared<ui::PinchGestureRecognizer>();
+  std::vector<ui::GestureState> states;
+  double scale = 0;
+  pinch->addAction([&](ui::GestureRecognizer& g) {
+    states.push_back(g.state());
+    scale = static_cast<ui::PinchGestureRecognizer&>(g).scale();
+  });
+  zoomable->addGestureRecognizer(pinch);
+  int taps = 0;
+  button->addAction(ui::ControlEvent::touchUpInside, [&](ui::Control&) { ++taps; });
+  (*host)->show();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  auto ended = [&] { return !states.empty() && states.back() == ui::GestureState::ended; };
+
+  // Three notches towards the person with Control held: one pinch, spread
+  // by a tenth a notch.
+  const std::string id = std::to_string((*host)->xWindow());
+  std::thread hands([&] {
+    xdotool("mousemove --sync --window " + id + " 100 150 keydown ctrl click --repeat 3 --delay 30 4 keyup ctrl");
+  });
+  EXPECT_TRUE(runUntil(ended));
+  hands.join();
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.front(), ui::GestureState::began);
+  EXPECT_EQ(std::count(states.begin(), states.end(), ui::GestureState::ended), 1);
+  EXPECT_NEAR(scale, 1.1 * 1.1 * 1.1, 0.01);
+
+  // A touchpad's pinch closing to half. XTest makes no touchpad gestures:
+  // GDK's own event, as the X server's would arrive.
+  states.clear();
+  GdkWindow* area = gtk_widget_get_window(gtk_bin_get_child(GTK_BIN((*host)->overlay())));
+  auto pinchEvent = [&](GdkTouchpadGesturePhase phase, double s) {
+    GdkEvent* e = gdk_event_new(GDK_TOUCHPAD_PINCH);
+    e->touchpad_pinch.window = GDK_WINDOW(g_object_ref(area));
+    e->touchpad_pinch.phase = static_cast<gint8>(phase);
+    e->touchpad_pinch.n_fingers = 2;
+    e->touchpad_pinch.x = 100;
+    e->touchpad_pinch.y = 150;
+    e->touchpad_pinch.scale = s;
+    gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(area))));
+    gdk_event_put(e);
+    gdk_event_free(e);
+  };
+  pinchEvent(GDK_TOUCHPAD_GESTURE_PHASE_BEGIN, 1);
+  pinchEvent(GDK_TOUCHPAD_GESTURE_PHASE_UPDATE, 0.8);
+  pinchEvent(GDK_TOUCHPAD_GESTURE_PHASE_UPDATE, 0.5);
+  pinchEvent(GDK_TOUCHPAD_GESTURE_PHASE_END, 0.5);
+  EXPECT_TRUE(runUntil(ended));
+  EXPECT_NEAR(scale, 0.5, 0.01);
+
+  // Over the button, which does not pinch: nothing, not even a press of
+  // it (the click after the notches is its one tap).
+  states.clear();
+  std::thread beside([&] {
+    xdotool("mousemove --sync --window " + id + " 100 70 keydown ctrl click --repeat 2 --delay 30 5 keyup ctrl");
+    xdotool("click 1");
+  });
+  EXPECT_TRUE(runUntil([&] { return taps > 0; }));
+  beside.join();
+  EXPECT_EQ(taps, 1);
+  EXPECT_TRUE(states.empty());
+}
+
+TEST_F(WindowHostTest, AWindowAddedLaterTakesClicksAndKeysAndIsToldToTheOwner) {
+  GlibLoopPump pump(loop);
+  std::vector<ui::Window*> added;
+  std::vector<ui::Window*> removed;
+  auto host = WindowHost::open(loop, pump, stack,
+                               {.size = {200, 300},
+                                .fonts = fonts->get(),
+                                .windowAdded = [&](const std::shared_ptr<ui::Window>& w) { added.push_back(w.get()); },
+                                .windowRemoved = [&](ui::Window& w) { removed.push_back(&w); }});
+  ASSERT_TRUE(host) << host.error().describe();
+  (*host)->show();
+  ASSERT_TRUE(runUntil([&] { return (*host)->framesDrawn() > 0; }));
+  EXPECT_EQ(added, std::vector<ui::Window*>{window.get()});
+
+  // A panel the app shows in front, with a button and a field of its own.
+  auto panel = ui::Window::make({200, 300}, {}, timeline);
+  panel->setTextMeasurer(fonts->get());
+  auto panelButton = std::make_shared<ui::Button>(ui::Rect{20, 120, 160, 40});
+  panelButton->setTitle("Panel");
+  panel->addSubview(panelButton);
+  auto field = std::make_shared<ui::TextField>(ui::Rect{20, 180, 160, 40});
+  panel->addSubview(field);
+  int taps = 0;
+  panelButton->addAction(ui::ControlEvent::touchUpInside, [&](ui::Control&) { ++taps; });
+  loop.post([&] { stack.add(panel, 10); });
+  ASSERT_TRUE(runUntil([&] { return added.size() == 2; }));
+  EXPECT_EQ(added[1], panel.get());
+
+  const std::string id = std::to_string((*host)->xWindow());
+  std::thread hands([&] {
+    xdotool("mousemove --sync --window " + id + " 100 140 click 1");
+    xdotool("mousemove --sync --window " + id + " 100 200 click 1");
+  });
+  EXPECT_TRUE(runUntil([&] { return taps == 1 && panel->firstResponder() == field.get(); }));
+  hands.join();
+  std::thread typing([&] { xdotool("type --delay 20 ok"); });
+  EXPECT_TRUE(runUntil([&] { return field->text() == "ok"; })) << field->text();
+  typing.join();
+
+  // Gone from the stack: told while it still lives, once.
+  loop.post([&] { stack.remove(panel.get()); });
+  EXPECT_TRUE(runUntil([&] { return !removed.empty(); }));
+  EXPECT_EQ(removed, std::vector<ui::Window*>{panel.get()});
+  EXPECT_EQ(added.size(), 2u);
 }
 
 }  // namespace

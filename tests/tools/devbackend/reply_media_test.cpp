@@ -123,13 +123,13 @@ TEST_F(ReplyMediaTest, GeneratedPicturesGoToTheOwnerOfTheirReplyOnly) {
 
 TEST_F(ReplyMediaTest, ACopyOfASharedConversationShowsItsPicturesAndFilesToItsNewOwner) {
   auto owner = signedIn();
-  const auto file = value(run(owner->uploadFile("harbour.txt", "text/plain", "boats and gulls", false, false)));
-  const std::string conversation = value(run(owner->createConversation("", false)));
+  const auto file = value(run(owner->conversations().uploadFile("harbour.txt", "text/plain", "boats and gulls", false, false)));
+  const std::string conversation = value(run(owner->conversations().createConversation("", false)));
   zorb_api::AddResponseRequest request;
   request.set_conversation_id(conversation);
   request.set_message("drawimages of the harbour in the note");
   request.add_file_attachments(file.file_metadata_id());
-  auto sequence = owner->appChatClient().addResponse(owner->headersWithRequestID());
+  auto sequence = owner->replies().appChatClient().addResponse(owner->headersWithRequestID());
   ASSERT_FALSE(sequence->send(request));
   auto drain = [](std::shared_ptr<backend::AddResponseStream> s) -> runtime::Task<std::string> {
     std::string reply;
@@ -139,18 +139,18 @@ TEST_F(ReplyMediaTest, ACopyOfASharedConversationShowsItsPicturesAndFilesToItsNe
       if (pulled->value().has_model_response()) reply = pulled->value().model_response().response_id();
     }
   };
-  const std::string reply = run(drain(owner->consumeAddResponseStream(sequence, "test", "")));
+  const std::string reply = run(drain(owner->replies().consumeAddResponseStream(sequence, "test", "")));
   ASSERT_FALSE(reply.empty());
-  const std::string link = value(run(owner->shareConversation(conversation, reply)));
+  const std::string link = value(run(owner->sharing().shareConversation(conversation, reply)));
   const std::string original = "/generated/" + reply + "-0.png";
   const Fetched originalPicture = fetch(web_.port(), original, owner->flatHeaders());
   ASSERT_EQ(originalPicture.status, 200);
 
   auto newOwner = signedIn();
-  const auto copy = value(run(newOwner->cloneConversation(link.substr(link.rfind('/') + 1))));
+  const auto copy = value(run(newOwner->conversations().cloneConversation(link.substr(link.rfind('/') + 1))));
   ASSERT_TRUE(copy.conversationID);
   // The copy as cloned, and as the new owner loads it again later.
-  for (const auto& shown : {copy, value(run(newOwner->getConversation(*copy.conversationID)))}) {
+  for (const auto& shown : {copy, value(run(newOwner->conversations().getConversation(*copy.conversationID)))}) {
     ASSERT_EQ(shown.messages.size(), 2u);
     std::vector<std::string> pictures, files;
     for (const auto& m : shown.messages) {
@@ -177,7 +177,7 @@ TEST_F(ReplyMediaTest, ACopyOfASharedConversationShowsItsPicturesAndFilesToItsNe
 
 TEST_F(ReplyMediaTest, AHalfDrawnImageEndsItsReplyBelowFullProgressAndIsNotKept) {
   auto b = signedIn();
-  const std::string conversation = value(run(b->createConversation("", false)));
+  const std::string conversation = value(run(b->conversations().createConversation("", false)));
   auto chunks = chunksOf(*b, conversation, "halfdrawn lighthouse");
   std::vector<int> progress;
   const zorb_api::Response* finished = nullptr;
@@ -194,15 +194,15 @@ TEST_F(ReplyMediaTest, AHalfDrawnImageEndsItsReplyBelowFullProgressAndIsNotKept)
 TEST_F(ReplyMediaTest, MemoryReferencesNameTheAskersOwnConversationsWhichTheMemoryProceduresFind) {
   auto asker = signedIn();
   auto [earlier, a] = conversationWithTurn(*asker, "about cats");
-  const std::string current = value(run(asker->createConversation("", false)));
+  const std::string current = value(run(asker->conversations().createConversation("", false)));
   const auto ids = referencedIDs(chunksOf(*asker, current, "memoryrefs about pets"));
   EXPECT_EQ(ids, (std::vector<std::string>{earlier, current})) << "the other conversation first, then this one";
-  auto memories = value(run(asker->getMemory(ids)));
+  auto memories = value(run(asker->sharing().getMemory(ids)));
   ASSERT_EQ(memories.size(), 2u);
   EXPECT_EQ(memories[0].conversationID, earlier);
 
   auto stranger = signedIn();
-  const std::string own = value(run(stranger->createConversation("", false)));
+  const std::string own = value(run(stranger->conversations().createConversation("", false)));
   EXPECT_EQ(referencedIDs(chunksOf(*stranger, own, "memoryrefs")), std::vector<std::string>{own})
       << "never somebody else's conversation";
 }
@@ -210,18 +210,18 @@ TEST_F(ReplyMediaTest, MemoryReferencesNameTheAskersOwnConversationsWhichTheMemo
 TEST_F(ReplyMediaTest, ForgettingAConversationTitledWithAFaultFailsWithItAndKeepsTheMemory) {
   auto b = signedIn();
   auto [conversation, a] = conversationWithTurn(*b, "about cats");
-  value(run(b->updateConversation(conversation, std::string("Cats [fault:status:14:Memory is busy]"))));
-  auto forgotten = run(b->deleteMemory(conversation));
+  value(run(b->conversations().updateConversation(conversation, std::string("Cats [fault:status:14:Memory is busy]"))));
+  auto forgotten = run(b->sharing().deleteMemory(conversation));
   ASSERT_FALSE(forgotten.ok());
   const auto* failure = std::get_if<rpc::RpcError>(&forgotten.error());
   ASSERT_NE(failure, nullptr);
   EXPECT_EQ(failure->code, rpc::Code::unavailable);
   EXPECT_EQ(failure->message, "Memory is busy");
-  EXPECT_EQ(value(run(b->getMemory({conversation}))).size(), 1u) << "nothing was forgotten";
+  EXPECT_EQ(value(run(b->sharing().getMemory({conversation}))).size(), 1u) << "nothing was forgotten";
 
-  value(run(b->updateConversation(conversation, std::string("Cats"))));
-  value(run(b->deleteMemory(conversation)));
-  EXPECT_TRUE(value(run(b->getMemory({conversation}))).empty());
+  value(run(b->conversations().updateConversation(conversation, std::string("Cats"))));
+  value(run(b->sharing().deleteMemory(conversation)));
+  EXPECT_TRUE(value(run(b->sharing().getMemory({conversation}))).empty());
 }
 
 }  // namespace

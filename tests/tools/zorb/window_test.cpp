@@ -43,6 +43,8 @@ struct ShownView {
   double x = 0, y = 0, width = 0, height = 0;
   bool visible = false;
   std::string id, label, text;
+  // Whether a touch at its middle reaches it now.
+  bool touchable = false;
   double midX() const { return x + width / 2; }
   double midY() const { return y + height / 2; }
 };
@@ -56,6 +58,13 @@ std::vector<std::string> splitTabs(const std::string& line) {
     if (tab == std::string::npos) return parts;
     start = tab + 1;
   }
+}
+
+std::string fileText(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 std::vector<ShownView> readViews(const fs::path& file) {
@@ -72,6 +81,7 @@ std::vector<ShownView> readViews(const fs::path& file) {
     v.id = parts[3];
     v.label = parts[4];
     v.text = parts[5];
+    v.touchable = parts.size() > 6 && parts[6] == "1";
     views.push_back(std::move(v));
   }
   return views;
@@ -253,20 +263,83 @@ class WindowTest : public ::testing::Test {
     return found;
   }
 
+  // The shown top-level window named `name` (a sheet over the app's), and
+  // where it is on the screen; none when none shows.
+  struct XPlace {
+    unsigned long window = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  std::optional<XPlace> shownWindow(const std::string& name) {
+    std::optional<XPlace> found;
+    Window root, parent, child;
+    Window* children = nullptr;
+    unsigned n = 0;
+    XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &n);
+    for (unsigned i = 0; i < n && !found; ++i) {
+      char* title = nullptr;
+      XWindowAttributes a;
+      if (XFetchName(x_, children[i], &title) && title && name == title && XGetWindowAttributes(x_, children[i], &a) &&
+          a.map_state == IsViewable) {
+        XPlace place{children[i], 0, 0, a.width, a.height};
+        XTranslateCoordinates(x_, children[i], DefaultRootWindow(x_), 0, 0, &place.x, &place.y, &child);
+        found = place;
+      }
+      if (title) XFree(title);
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
   void xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
     ASSERT_EQ(runProgram(args, {"DISPLAY=" + display_.name()}), 0) << args[1];
   }
-  // Clicks the view `match` finds until `done` holds: a view may show
-  // before it takes touches (while its screen comes in).
+  // The view `match` finds once it takes touches and has come to rest: a
+  // view may show before it takes touches (while its screen comes in), and
+  // one sliding in is not yet where it will be. At rest: the same frame in
+  // two frames drawn after it was first seen there, or in every look for
+  // half a second while nothing was drawn (the window draws only while
+  // something changes).
+  std::optional<ShownView> waitForReady(const std::function<bool(const ShownView&)>& match,
+                                        std::chrono::milliseconds limit = 30s) {
+    std::optional<ShownView> seen;
+    std::string seenFile;
+    int framesSince = 0;
+    auto since = std::chrono::steady_clock::now();
+    std::optional<ShownView> ready;
+    waitFor(
+        [&] {
+          const std::string file = fileText(tree_);
+          auto now = find([&](const ShownView& v) { return v.touchable && match(v); });
+          const bool same = now && seen && now->x == seen->x && now->y == seen->y && now->width == seen->width &&
+                            now->height == seen->height;
+          if (!same) {
+            since = std::chrono::steady_clock::now();
+            framesSince = 0;
+          } else if (file != seenFile) {
+            ++framesSince;
+          }
+          seen = now;
+          seenFile = file;
+          if (same && (framesSince >= 2 || std::chrono::steady_clock::now() - since >= 500ms)) ready = now;
+          return ready.has_value();
+        },
+        limit);
+    return ready;
+  }
+  // Clicks the view `match` finds once, when it is ready for it.
+  bool clickWhenReady(const std::function<bool(const ShownView&)>& match, std::chrono::milliseconds limit = 30s) {
+    auto v = waitForReady(match, limit);
+    if (!v) return false;
+    click(*v);
+    return true;
+  }
+  // Clicks the view `match` finds once, when it is ready for it, and waits
+  // for `done` to hold: one click, as a person gives (a second could undo
+  // the first, on a toggle).
   bool clickUntil(const std::function<bool(const ShownView&)>& match, const std::function<bool()>& done,
                   std::chrono::milliseconds limit = 30s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (auto v = waitForView(match, 5s)) click(*v);
-      if (waitFor(done, 3s)) return true;
-    }
-    return false;
+    return clickWhenReady(match, limit) && waitFor(done, limit);
   }
   // A click at the centre of `v` (the window sits at the screen's origin).
   void click(const ShownView& v) { click(v.midX(), v.midY()); }
@@ -385,9 +458,7 @@ class WindowJobTest : public WindowTest {
 
   // Clicks the composer, types `prompt` and presses Return.
   void send(const std::string& prompt) {
-    auto composer = waitForView(isComposer);
-    ASSERT_TRUE(composer) << "no composer";
-    click(*composer);
+    ASSERT_TRUE(clickWhenReady(isComposer)) << "no composer";
     xdotool({"type", "--delay", "10", prompt});
     ASSERT_TRUE(waitForView([&](const ShownView& v) { return isComposer(v) && v.text == prompt; }, 10s))
         << "the typing did not reach the composer: " << programLog();
@@ -397,12 +468,8 @@ class WindowJobTest : public WindowTest {
   // A new account confirms the person's age before its first turn.
   void confirmAgeIfAsked() {
     if (!waitForView(labelled("Confirm your age to continue"), 10s)) return;
-    auto year = waitForView(labelled("2000"));
-    ASSERT_TRUE(year);
-    click(*year);
-    auto go = waitForView(labelled("Continue"));
-    ASSERT_TRUE(go);
-    click(*go);
+    ASSERT_TRUE(clickWhenReady(labelled("2000")));
+    ASSERT_TRUE(clickUntil(labelled("Continue"), [&] { return !find(labelled("Confirm your age to continue")); }));
   }
 };
 
@@ -448,14 +515,10 @@ TEST_F(WindowJobTest, ASignedInPersonUsesTheMenusTabsAndSidebarAndTheWindowBecom
   // The top bar's tabs, by clicks.
   // Each page is clicked for once the one before has come to rest in the
   // window, as a person waits to see it.
-  auto lumora = waitForView(labelled("Lumora"));
-  ASSERT_TRUE(lumora);
-  click(*lumora);
+  ASSERT_TRUE(clickWhenReady(labelled("Lumora")));
   EXPECT_TRUE(waitForView([](const ShownView& v) { return v.id == "lumoraFeed" && std::abs(v.x) < 1; }, 10s))
       << "no image feed";
-  auto ask = waitForView(labelled("Ask"));
-  ASSERT_TRUE(ask);
-  click(*ask);
+  ASSERT_TRUE(clickWhenReady(labelled("Ask")));
   ASSERT_TRUE(waitForView(replyTo("first question"), 10s)) << "the chat did not come back";
 
   // The sidebar: opened by a click on its button and by a swipe from the
@@ -512,6 +575,125 @@ TEST_F(WindowJobTest, AReplysCopyButtonPutsItOnTheDesktopsClipboard) {
       << "the clipboard holds " << clipboardText().value_or("nothing") << "\n" << programLog();
 }
 
+// The sign-in screen's ways, each in the sheet the desktop shows for it.
+class WindowSignInTest : public WindowJobTest {
+ protected:
+  // The screen's first question answered, its buttons ready.
+  void onSignInScreen() {
+    start();
+    declineNotifications();
+  }
+  // Clicks `button` and waits for the sheet titled `title`, focused.
+  void openSheet(const std::string& button, const std::string& title) {
+    ASSERT_TRUE(clickUntil(labelled(button), [&] { return shownWindow(title).has_value(); }))
+        << "no sheet " << title << " for " << button << "\n" << programLog();
+    xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowfocus", "--sync", "%1"});
+  }
+  // The web sheet's page, once it shows its form's text: the sheet
+  // focused, a click on the page's empty middle, Tab to its address field,
+  // the address typed, the form sent by Return.
+  void signInOnThePage(const std::string& address) {
+    ASSERT_TRUE(waitForPage()) << "the sign-in page did not show";
+    const auto sheet = shownWindow("Sign in");
+    ASSERT_TRUE(sheet);
+    xdotool({"windowfocus", "--sync", std::to_string(sheet->window)});
+    click(sheet->x + sheet->width / 2, sheet->y + sheet->height / 2);
+    xdotool({"key", "Tab"});
+    xdotool({"type", "--delay", "10", address});
+    xdotool({"key", "Return"});
+  }
+  // Whether the web sheet shows its page's text under its bar: dark ink on
+  // the page's white (the bar and an empty sheet are grey).
+  bool pageShown() {
+    auto sheet = shownWindow("Sign in");
+    if (!sheet || sheet->width < 300) return false;
+    XImage* image = XGetImage(x_, sheet->window, 0, 50, 300, 50, AllPlanes, ZPixmap);
+    if (!image) return false;
+    int white = 0, dark = 0;
+    for (int y = 0; y < 50; ++y) {
+      for (int x = 0; x < 300; ++x) {
+        const unsigned long c = XGetPixel(image, x, y);
+        const int light = static_cast<int>(((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff)) / 3;
+        white += light == 255;
+        dark += light < 100;
+      }
+    }
+    XDestroyImage(image);
+    return white > 5000 && dark > 30;
+  }
+  // The page shown, and still shown a moment later: its view settled.
+  bool waitForPage() {
+    auto since = std::chrono::steady_clock::now();
+    bool was = false;
+    return waitFor(
+        [&] {
+          const bool now = pageShown();
+          if (now && !was) since = std::chrono::steady_clock::now();
+          was = now;
+          return now && std::chrono::steady_clock::now() - since >= 300ms;
+        },
+        30s);
+  }
+  // Signed in: the main screen's composer is ready (no Skip was given).
+  void expectSignedIn() {
+    EXPECT_TRUE(waitForReady(isComposer, 30s)) << "the main screen did not come\n" << programLog();
+  }
+};
+
+TEST_F(WindowSignInTest, EverySheetClosedLeavesTheSignInScreenAndVaneThenSignsInOnItsPage) {
+  onSignInScreen();
+  // Apple's and Google's sheets, closed by Escape; the e-mail page's, by
+  // its Cancel button: each time the screen's buttons take clicks again.
+  openSheet("Continue with Apple", "Sign in with Apple");
+  xdotool({"key", "Escape"});
+  ASSERT_TRUE(waitFor([&] { return !shownWindow("Sign in with Apple"); }, 10s));
+  openSheet("Continue with Google", "Sign in with Google");
+  xdotool({"key", "Escape"});
+  ASSERT_TRUE(waitFor([&] { return !shownWindow("Sign in with Google"); }, 10s));
+  ASSERT_TRUE(clickUntil(labelled("Other options"), [&] { return find(labelled("Continue with Email")).has_value(); }));
+  openSheet("Continue with Email", "Sign in");
+  ASSERT_TRUE(waitForPage()) << "the sign-in page did not show";
+  const auto sheet = shownWindow("Sign in");
+  ASSERT_TRUE(sheet);
+  click(sheet->x + 30, sheet->y + 20);  // "Cancel", left in the sheet's bar
+  ASSERT_TRUE(waitFor([&] { return !shownWindow("Sign in"); }, 10s));
+  EXPECT_FALSE(find(isComposer)) << "a closed sheet signed in";
+
+  // Vane's way is the accounts site's page in the same sheet.
+  openSheet("Continue with Vane", "Sign in");
+  signInOnThePage("vane-person@example.com");
+  EXPECT_TRUE(waitFor([&] { return !shownWindow("Sign in"); }, 30s));
+  expectSignedIn();
+}
+
+TEST_F(WindowSignInTest, AnAppleIdTypedInItsSheetSignsIn) {
+  onSignInScreen();
+  openSheet("Continue with Apple", "Sign in with Apple");
+  xdotool({"type", "--delay", "10", "apple-person@example.com"});
+  xdotool({"key", "Return"});
+  EXPECT_TRUE(waitFor([&] { return !shownWindow("Sign in with Apple"); }, 10s));
+  expectSignedIn();
+}
+
+TEST_F(WindowSignInTest, AnEmailSignInAskingForASecondFactorTakesTheCodeTypedInTheWindow) {
+  onSignInScreen();
+  ASSERT_TRUE(clickUntil(labelled("Other options"), [&] { return find(labelled("Continue with Email")).has_value(); }));
+  openSheet("Continue with Email", "Sign in");
+  signInOnThePage("mail-person+mfa@example.com");
+  // The second factor: a device picked, the development backend's
+  // one-time password typed, Verify.
+  auto device = [](const ShownView& v) { return v.id.starts_with("mfa.device."); };
+  auto codeField = [](const ShownView& v) { return v.id == "mfa.code"; };
+  ASSERT_TRUE(clickUntil(device, [&] { return find(codeField).has_value(); }, 30s))
+      << "no second-factor device\n" << programLog();
+  ASSERT_TRUE(clickWhenReady(codeField));
+  xdotool({"type", "--delay", "10", "246810"});
+  ASSERT_TRUE(waitForView([](const ShownView& v) { return v.text == "246810"; }, 10s))
+      << "the code did not reach its field";
+  ASSERT_TRUE(clickWhenReady([](const ShownView& v) { return v.id == "action.Verify"; }));
+  expectSignedIn();
+}
+
 // A browser of the test's own, the default for web links in the program's
 // XDG folders: it writes each link it is started with to `record`.
 void registerBrowser(const fs::path& folder, const fs::path& record) {
@@ -539,7 +721,7 @@ TEST_F(WindowJobTest, ALinkInAReplyOpensInTheDesktopsBrowser) {
   ASSERT_TRUE(clickUntil(labelled("Skip"), [&] { return find(isComposer).has_value(); })) << programLog();
   send("[go](https://example.com/go)");
   confirmAgeIfAsked();
-  auto reply = waitForView([](const ShownView& v) { return v.text == "Hello! You said: go"; }, 60s);
+  auto reply = waitForReady([](const ShownView& v) { return v.text == "Hello! You said: go"; }, 60s);
   ASSERT_TRUE(reply) << "no reply";
   // The link is the reply's last word: a click a little left of the
   // rightmost ink on the reply's line.
@@ -564,12 +746,8 @@ TEST_F(WindowJobTest, ALinkInAReplyOpensInTheDesktopsBrowser) {
     std::string line;
     return std::getline(in, line) && line == "https://example.com/go";
   };
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  while (!opened() && std::chrono::steady_clock::now() < end) {
-    click(right - 5, reply->midY());
-    waitFor(opened, 3s);
-  }
-  EXPECT_TRUE(opened()) << programLog();
+  click(right - 5, reply->midY());
+  EXPECT_TRUE(waitFor(opened, 20s)) << programLog();
 }
 
 TEST_F(WindowJobTest, WithoutDarkOrLightTheWindowFollowsTheDesktopsSetting) {
@@ -718,6 +896,40 @@ TEST_F(WindowJobTest, AChartsPageRunsInTheWindowAtItsViewAndMovesWithTheTranscri
            magentaShare(shot, rest, static_cast<int>(rest.y + rest.height) + 10,
                         static_cast<int>(before.y + before.height) - 10) < 0.05;
   }, 10s)) << "the page did not follow its view: " << rest.y << " from " << before.y;
+}
+
+TEST_F(WindowJobTest, AChartsPageTakesTheRoundedCornersOfItsPictureInTheTranscript) {
+  zorb::devbackend::DevWebServer charts;
+  charts.route("/chartjs", [](const auto&) { return zorb::devbackend::DevWebServer::Response{200, "text/html", kChartPage}; });
+  ASSERT_TRUE(charts.start());
+  start({}, {"ZORB_ARTIFACT_CONTENT_ORIGIN=" + charts.baseURL(),
+             R"(ZORB_WINDOW_FLAGS={"feature_gates": {"ios_display_chartjs_charts": true}})"});
+  declineNotifications();
+  ASSERT_TRUE(clickUntil(labelled("Skip"), [&] { return find(isComposer).has_value(); })) << programLog();
+  send("a long chart");
+  confirmAgeIfAsked();
+  auto isPage = [](const ShownView& v) { return v.type == "MarkdownWebView" && v.height > 200; };
+  auto page = waitForView(isPage, 60s);
+  ASSERT_TRUE(page) << "no chart" << programLog();
+  // One edge of the page inside the transcript (below the top bar, above
+  // the composer): the pixel in its corner is the window's own drawing, the
+  // ones beside it along the edge are the page's.
+  auto cornerShown = [&](const ShownView& v) {
+    const Shot shot = screenshot();
+    const int left = static_cast<int>(std::ceil(v.x));
+    const int right = static_cast<int>(v.x + v.width) - 1;
+    for (int edge : {static_cast<int>(std::ceil(v.y)), static_cast<int>(v.y + v.height) - 1}) {
+      if (edge < 120 || edge > 680 || right >= shot.width) continue;
+      const int inward = edge > v.y + v.height / 2 ? -20 : 20;
+      if (!isMagenta(shot.at(left, edge)) && !isMagenta(shot.at(right, edge)) &&
+          isMagenta(shot.at(static_cast<int>(v.midX()), edge)) && isMagenta(shot.at(left, edge + inward))) {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitFor([&] { return (page = find(isPage)) && cornerShown(*page); }, 30s))
+      << "the page's corners are square or it is not on screen\n" << programLog();
 }
 
 }  // namespace

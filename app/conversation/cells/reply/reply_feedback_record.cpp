@@ -25,7 +25,7 @@ std::vector<std::string> toolsUsed(const models::Message& prompt) {
 }
 
 std::optional<std::string> conversationHistory(chat::ChatViewModel& chat, const models::Message& reply) {
-  const std::vector<models::Message> messages = chat.conversationsManager->list().selectedConversation().messages;
+  const std::vector<models::Message> messages = chat.conversationsManager()->list().selectedConversation().messages;
   const auto found = std::find_if(messages.begin(), messages.end(),
                                   [&](const models::Message& m) { return m.localID == reply.localID; });
   if (found == messages.end()) {
@@ -37,7 +37,7 @@ std::optional<std::string> conversationHistory(chat::ChatViewModel& chat, const 
   const auto i = static_cast<std::ptrdiff_t>(found - messages.begin());
   const std::ptrdiff_t first = std::max<std::ptrdiff_t>(i - 7, 0);
   const std::ptrdiff_t last = std::max<std::ptrdiff_t>(i - 2, 0);
-  const std::string userLabel = "User [" + chat.userManager->currentProfile().fullName() + "]:";
+  const std::string userLabel = "User [" + chat.userManager()->currentProfile().fullName() + "]:";
   std::string history;
   for (std::ptrdiff_t n = last; n >= first; --n) {
     const auto& m = messages[static_cast<std::size_t>(n)];
@@ -49,7 +49,7 @@ std::optional<std::string> conversationHistory(chat::ChatViewModel& chat, const 
 
 Json feedbackProperties(chat::ChatViewModel& chat, const models::Message& reply,
                         const std::optional<std::string>& category, bool withHistory) {
-  const models::Conversation conversation = chat.conversationsManager->list().selectedConversation();
+  const models::Conversation conversation = chat.conversationsManager()->list().selectedConversation();
   const std::optional<models::Message> prompt = conversation.messageTree.message(reply.parentLocalID);
   const std::optional<std::string> history =
       withHistory ? conversationHistory(chat, reply) : std::optional<std::string>();

@@ -15,7 +15,7 @@ models::Composition followUpComposition(chat::ChatViewModel& chat, const models:
     composition.text = models::followUpLabel(suggestion);
     return composition;
   }
-  const auto messages = chat.conversationsManager->list().selectedConversation().messages;
+  const auto messages = chat.conversationsManager()->list().selectedConversation().messages;
   if (messages.size() >= 2) {
     const models::Message& previous = messages[messages.size() - 2];
     if (previous.sender == models::Sender::user) composition.text = previous.message;
@@ -26,13 +26,13 @@ models::Composition followUpComposition(chat::ChatViewModel& chat, const models:
 
 void sendFollowUp(chat::ChatViewModel& chat, const models::FollowUpSuggestion& suggestion) {
   models::Composition composition =
-      chat.compositionManager ? chat.compositionManager->composition() : models::Composition{};
+      chat.compositionManager() ? chat.compositionManager()->composition() : models::Composition{};
   foundation::Json properties = foundation::Json::object();
   properties["follow_up_type"] = models::followUpType(suggestion);
   properties["text"] = models::followUpLabel(suggestion);
   chat.host().logEvent("chat_follow_ups_pressed", properties, telemetry::allTrackers());
   composition = followUpComposition(chat, suggestion, std::move(composition));
-  chat.willSendComposition.send(std::monostate{});
+  chat.willSendComposition().send(std::monostate{});
   runtime::spawnDetached(chat.loop(), chat.sendComposition(std::move(composition), std::nullopt));
 }
 

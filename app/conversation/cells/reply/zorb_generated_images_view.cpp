@@ -205,7 +205,7 @@ void ZorbGeneratedImagesGridView::handleTap(ui::Point location) {
     for (std::size_t k = 0; k < tiles_.size() && k < generatedImages_.size(); ++k) {
       if (auto shown = tiles_[k]->shownImage()) wrapper.downloadedImages[generatedImages_[k].id] = *shown;
     }
-    chat->conversationsManager->channels().askToOpenImageLightbox(wrapper);
+    chat->conversationsManager()->channels().askToOpenImageLightbox(wrapper);
     return;
   }
 }
@@ -214,8 +214,8 @@ void ZorbGeneratedImagesGridView::handleExploreMore() {
   auto owner = delegate.lock();
   auto chat = owner ? owner->chatViewModel() : nullptr;
   if (!chat) return;
-  chat->sidebarsManager->triggerDetentShown.send(chat::SidebarLayout::lumora);
-  if (kickedOffLumoraRequestID) chat->imageGenerationManager->scrollToRequestID.send(*kickedOffLumoraRequestID);
+  chat->sidebarsManager()->triggerDetentShown.send(chat::SidebarLayout::lumora);
+  if (kickedOffLumoraRequestID) chat->imageGenerationManager()->scrollToRequestID.send(*kickedOffLumoraRequestID);
 }
 
 namespace {

@@ -30,7 +30,7 @@ namespace {
 runtime::Task<backend::CallOutcome<std::string>> fetchShareURL(std::shared_ptr<chat::ChatViewModel> chat,
                                                                      std::string conversationID,
                                                                      std::string responseID) {
-  co_return co_await chat->zorbAPI->backend()->shareConversation(std::move(conversationID), std::move(responseID));
+  co_return co_await chat->zorbAPI()->backend()->sharing().shareConversation(std::move(conversationID), std::move(responseID));
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ void ZorbMessageActionsView::shareTapped() {
   if (isSharingLink_) return;
   auto chat = chatViewModel();
   if (!chat) return;
-  const auto conversationID = chat->conversationsManager->list().selectedConversation().conversationID;
+  const auto conversationID = chat->conversationsManager()->list().selectedConversation().conversationID;
   if (!conversationID || !message_.responseID) return;
   startBusy(*shareLinkButton, *shareLinkProgressView);
   isSharingLink_ = true;
@@ -101,7 +101,7 @@ void ZorbMessageActionsView::finishShare(bool success) {
 void ZorbMessageActionsView::postToVane() {
   auto chat = chatViewModel();
   if (!chat) return;
-  const auto conversationID = chat->conversationsManager->list().selectedConversation().conversationID;
+  const auto conversationID = chat->conversationsManager()->list().selectedConversation().conversationID;
   if (!conversationID || !message_.responseID) return;
   ui::Window* w = window();
   std::shared_ptr<ui::Window> window = w ? std::static_pointer_cast<ui::Window>(w->sharedSelf()) : nullptr;

@@ -137,7 +137,7 @@ bool ZorbMessageActionsView::canPostToVane() const {
   if (isShare_ || !(isComplete() || isModerated_)) return false;
   auto chat = chatViewModel();
   if (!chat) return false;
-  const auto profile = chat->userManager->userProfile.value();
+  const auto profile = chat->userManager()->userProfile.value();
   if (!profile || !profile->vaneUsername) return false;
   return services_.canOpenURL && services_.canOpenURL("quillet://");
 }
@@ -192,7 +192,7 @@ std::string ZorbMessageActionsView::responseModelPrefix() const {
   if (!gate("ios_chat_show_response_model_enabled") || !message_.model) return {};
   auto chat = chatViewModel();
   if (!chat) return {};
-  const auto models = chat->userManager->availableModels.value().models;
+  const auto models = chat->userManager()->availableModels.value().models;
   const auto found = std::find_if(models.begin(), models.end(), [&](const auto& m) { return m.id == *message_.model; });
   if (found == models.end()) return {};
   std::string label;
@@ -304,7 +304,7 @@ void ZorbMessageActionsView::copyConversationID() {
   auto chat = chatViewModel();
   ui::Window* w = window();
   if (!chat || !w) return;
-  const auto id = chat->conversationsManager->list().selectedConversation().conversationID;
+  const auto id = chat->conversationsManager()->list().selectedConversation().conversationID;
   if (id) w->system().pasteboard.setItems({{{kPlainTextType, *id}}});
 }
 
@@ -367,14 +367,14 @@ void ZorbMessageActionsView::reportIssueTapped() {
   auto chat = chatViewModel();
   if (!chat) return;
   logEvent("chat_report_issue_pressed");
-  chat->chatConversationManager.showReportIssue.send({message_, std::nullopt});
+  chat->chatConversationManager().showReportIssue.send({message_, std::nullopt});
 }
 
 void ZorbMessageActionsView::referencedChatsTapped() {
   auto chat = chatViewModel();
   if (!chat) return;
   logEvent("chat_memories_pressed");
-  chat->chatConversationManager.showMemories.send(message_);
+  chat->chatConversationManager().showMemories.send(message_);
 }
 
 void ZorbMessageActionsView::siblingTapped(bool forward) {

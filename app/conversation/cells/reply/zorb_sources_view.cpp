@@ -93,7 +93,7 @@ void ZorbSourcesView::open(int segment) {
   if (!chatViewModel_) return;
   chatViewModel_->host().logEvent(segment == 0 ? "chat_web_results_opened" : "chat_vaneposts_opened", nullptr,
                                   telemetry::allTrackers());
-  chatViewModel_->conversationsManager->channels().askToOpenSources({.id = foundation::Uuid::random().uuidString(),
+  chatViewModel_->conversationsManager()->channels().askToOpenSources({.id = foundation::Uuid::random().uuidString(),
                                                                      .webResults = webResults_,
                                                                      .posts = vanePosts_,
                                                                      .selectedSegment = segment,

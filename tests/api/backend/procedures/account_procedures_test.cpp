@@ -65,7 +65,7 @@ class AccountProcedures : public testing::BackendFixture {
 TEST_F(AccountProcedures, TheProfileFollowsNameEditsTheBirthYearAndThePicture) {
   signInWithGoogle(*backend_, "eve@example.com");
   context_->signInMethod = "google";
-  models::UserProfile fresh = value(run(backend_->getUser()));
+  models::UserProfile fresh = value(run(backend_->account().getUser()));
   EXPECT_EQ(fresh.givenName, "");  // present and empty
   EXPECT_FALSE(fresh.profileImage);
   EXPECT_FALSE(fresh.vaneUsername);
@@ -73,14 +73,14 @@ TEST_F(AccountProcedures, TheProfileFollowsNameEditsTheBirthYearAndThePicture) {
   EXPECT_FALSE(fresh.deleteTime);
   EXPECT_EQ(fresh.signInMethod, "google");
 
-  value(run(backend_->editUser("Eve", "Stone")));
-  value(run(backend_->editUser(std::nullopt, "Moss")));  // the given name is left alone
-  value(run(backend_->editUser(std::nullopt, std::nullopt)));
-  value(run(backend_->setBirthDate(1990)));
-  const std::string key = value(run(backend_->updateProfileImage(std::string("\x89PNG", 4))));
+  value(run(backend_->account().editUser("Eve", "Stone")));
+  value(run(backend_->account().editUser(std::nullopt, "Moss")));  // the given name is left alone
+  value(run(backend_->account().editUser(std::nullopt, std::nullopt)));
+  value(run(backend_->account().setBirthDate(1990)));
+  const std::string key = value(run(backend_->account().updateProfileImage(std::string("\x89PNG", 4))));
   EXPECT_FALSE(key.empty());
 
-  models::UserProfile p = value(run(backend_->getUser()));
+  models::UserProfile p = value(run(backend_->account().getUser()));
   EXPECT_EQ(p.givenName, "Eve");
   EXPECT_EQ(p.familyName, "Moss");
   EXPECT_EQ(p.birthYear, 1990);
@@ -88,7 +88,7 @@ TEST_F(AccountProcedures, TheProfileFollowsNameEditsTheBirthYearAndThePicture) {
   EXPECT_NE(p.profileImage->find(key), std::string::npos);
 
   context_->signInMethod.reset();  // anonymous credentials: no method
-  EXPECT_FALSE(value(run(backend_->getUser())).signInMethod);
+  EXPECT_FALSE(value(run(backend_->account().getUser())).signInMethod);
   EXPECT_TRUE(context_->event("edit_user_start"));
   EXPECT_TRUE(context_->event("set_birth_date_start"));
 }
@@ -105,7 +105,7 @@ TEST_F(AccountProcedures, AccountStandingDecidesTheAuthStatus) {
   for (const auto& c : cases) {
     auto backend = makeBackend();
     signInWithGoogle(*backend, c.token);
-    AuthStatus status = run(backend->getAuthStatus());
+    AuthStatus status = run(backend->signIn().getAuthStatus());
     if (!c.recoverable) {
       EXPECT_EQ(status.kind, AuthStatus::Kind::accepted) << c.token;
     } else {
@@ -117,52 +117,52 @@ TEST_F(AccountProcedures, AccountStandingDecidesTheAuthStatus) {
 
 TEST_F(AccountProcedures, ADeletedAccountIsRecoverableUntilRestored) {
   signInWithGoogle(*backend_, "gus@example.com");
-  value(run(backend_->softDeleteUser()));
-  AuthStatus status = run(backend_->getAuthStatus());
+  value(run(backend_->account().softDeleteUser()));
+  AuthStatus status = run(backend_->signIn().getAuthStatus());
   EXPECT_EQ(status.recoverable, RecoverableAuthState::deletedUser);
   // The failed check's error path has sent the status on as well.
   EXPECT_EQ(context_->statuses(), std::vector<RecoverableAuthStatus>{RecoverableAuthStatus::deletedUser});
   EXPECT_TRUE(context_->event("get_auth_status_error"));
 
-  value(run(backend_->restoreDeletedUser()));
-  EXPECT_EQ(run(backend_->getAuthStatus()).kind, AuthStatus::Kind::accepted);
-  EXPECT_FALSE(value(run(backend_->getUser())).deleteTime);
+  value(run(backend_->account().restoreDeletedUser()));
+  EXPECT_EQ(run(backend_->signIn().getAuthStatus()).kind, AuthStatus::Kind::accepted);
+  EXPECT_FALSE(value(run(backend_->account().getUser())).deleteTime);
 
-  auto again = run(backend_->restoreDeletedUser());  // nothing to restore
+  auto again = run(backend_->account().restoreDeletedUser());  // nothing to restore
   ASSERT_FALSE(again.ok());
   EXPECT_TRUE(context_->event("restore_deleted_user_error"));
 
   auto anonymous = makeBackend();
   signIn(*anonymous);
-  auto refused = run(anonymous->softDeleteUser());
+  auto refused = run(anonymous->account().softDeleteUser());
   ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(context_->event("delete_user_account_error"));  // not the method's name
 }
 
 TEST_F(AccountProcedures, ASecondFactorIsVerifiedWithAnAuthenticatorOrASecurityKey) {
   signInWithGoogle(*backend_, "hal+mfa@example.com");
-  auto devices = value(run(backend_->listMfaDevices()));
+  auto devices = value(run(backend_->account().listMfaDevices()));
   ASSERT_EQ(devices.size(), 2u);
   EXPECT_EQ(devices[0].name, "Authenticator app");
   EXPECT_EQ(devices[0].deviceType, auth_mgmt::TOTP);
   EXPECT_FALSE(devices[0].lastUsedSeconds);
   EXPECT_EQ(devices[1].deviceType, auth_mgmt::WEB_AUTHN);
 
-  EXPECT_EQ(value(run(backend_->startMfaVerification(devices[0].deviceID, "accounts.example"))), "");
-  auto wrong = run(backend_->finishMfaVerification("000000", "", "accounts.example"));
+  EXPECT_EQ(value(run(backend_->account().startMfaVerification(devices[0].deviceID, "accounts.example"))), "");
+  auto wrong = run(backend_->account().finishMfaVerification("000000", "", "accounts.example"));
   ASSERT_FALSE(wrong.ok());
   EXPECT_TRUE(context_->event("finish_mfa_verification_error"));
-  EXPECT_EQ(run(backend_->getAuthStatus()).recoverable, RecoverableAuthState::needMFA);
-  value(run(backend_->finishMfaVerification(devbackend::kDevOneTimePassword, "", "accounts.example")));
-  EXPECT_EQ(run(backend_->getAuthStatus()).kind, AuthStatus::Kind::accepted);
+  EXPECT_EQ(run(backend_->signIn().getAuthStatus()).recoverable, RecoverableAuthState::needMFA);
+  value(run(backend_->account().finishMfaVerification(devbackend::kDevOneTimePassword, "", "accounts.example")));
+  EXPECT_EQ(run(backend_->signIn().getAuthStatus()).kind, AuthStatus::Kind::accepted);
 
   // A second session of the same account verifies with the security key.
   signInWithGoogle(*backend_, "hal+mfa@example.com");
   const std::string challenge =
-      value(run(backend_->startMfaVerification(devices[1].deviceID, "accounts.example")));
+      value(run(backend_->account().startMfaVerification(devices[1].deviceID, "accounts.example")));
   ASSERT_FALSE(challenge.empty());
-  value(run(backend_->finishMfaVerification("", "{\"response\":" + challenge + "}", "accounts.example")));
-  EXPECT_EQ(run(backend_->getAuthStatus()).kind, AuthStatus::Kind::accepted);
+  value(run(backend_->account().finishMfaVerification("", "{\"response\":" + challenge + "}", "accounts.example")));
+  EXPECT_EQ(run(backend_->signIn().getAuthStatus()).kind, AuthStatus::Kind::accepted);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST_F(Catalogue, EveryUnaryProcedureRecordsItsEventName) {
   signInWithGoogle(*backend, "cat@example.com");
   models::TaskWithSchedule task;
   task.task.name = "Morning news";
-  const auto created = run(backend->createConversation("", false));
+  const auto created = run(backend->conversations().createConversation("", false));
   ASSERT_TRUE(created.ok());
   const std::string conversation = created.value();
   std::vector<Row> rows = catalogue::authFrontendRows();
@@ -76,7 +76,7 @@ TEST_F(Catalogue, EveryUnaryProcedureRecordsItsEventName) {
 TEST_F(Catalogue, CallsOutsideTheWrapperRecordNoEvents) {
   auto backend = makeBackend();  // no credentials: the save fails
   auto save = [](ZorbBackend& b) -> runtime::Task<bool> {
-    co_await b.createSystemPrompt("Be brief.");
+    co_await b.assistant().createSystemPrompt("Be brief.");
     co_return true;
   };
   EXPECT_TRUE(run(save(*backend)));

@@ -31,15 +31,15 @@ TEST(MediaSettingsTest, AdultContentNeedsTheSettingAndAnAdultOrUnknownBirthYear)
 using MediaProcedures = testing::SignedInBackendFixture;
 
 TEST_F(MediaProcedures, PostsAreCreatedLikedListedAndLinked) {
-  auto created = value(run(backend_->createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/1.png")));
+  auto created = value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/1.png")));
   const std::string id = created.post().id();
   ASSERT_FALSE(id.empty());
-  value(run(backend_->createMediaPost(zorb_api::MEDIA_POST_TYPE_VIDEO, "https://img.example/2.mp4")));
+  value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_VIDEO, "https://img.example/2.mp4")));
 
-  auto feed = value(run(backend_->listMediaPosts(1, std::nullopt, std::nullopt)));
+  auto feed = value(run(backend_->media().listMediaPosts(1, std::nullopt, std::nullopt)));
   ASSERT_EQ(feed.posts_size(), 1);
   EXPECT_FALSE(feed.next_cursor().empty());
-  auto rest = value(run(backend_->listMediaPosts(1, feed.next_cursor(), std::nullopt)));
+  auto rest = value(run(backend_->media().listMediaPosts(1, feed.next_cursor(), std::nullopt)));
   ASSERT_EQ(rest.posts_size(), 1);
   EXPECT_EQ(rest.posts(0).id(), id);  // newest first
   auto event = context_->event("list_media_posts_start");
@@ -47,37 +47,37 @@ TEST_F(MediaProcedures, PostsAreCreatedLikedListedAndLinked) {
   EXPECT_EQ(event->properties["cursor"], "no_cursor");
   EXPECT_EQ(event->properties["source"], "no_filter");
 
-  value(run(backend_->likeMediaPost(id)));
+  value(run(backend_->media().likeMediaPost(id)));
   zorb_api::ListMediaPostsFilter liked;
   liked.set_source(zorb_api::MEDIA_POST_SOURCE_LIKED);
   const std::size_t before = context_->events().size();
-  auto saved = value(run(backend_->listMediaPosts(20, "0", liked)));
+  auto saved = value(run(backend_->media().listMediaPosts(20, "0", liked)));
   ASSERT_EQ(saved.posts_size(), 1);
   EXPECT_TRUE(saved.posts(0).user_interaction_status().like_status());
   EXPECT_EQ(context_->events()[before].properties["cursor"], "0");
   EXPECT_EQ(context_->events()[before].properties["source"], zorb_api::MEDIA_POST_SOURCE_LIKED);
-  value(run(backend_->unlikeMediaPost(id)));
-  EXPECT_EQ(value(run(backend_->listMediaPosts(20, std::nullopt, liked))).posts_size(), 0);
+  value(run(backend_->media().unlikeMediaPost(id)));
+  EXPECT_EQ(value(run(backend_->media().listMediaPosts(20, std::nullopt, liked))).posts_size(), 0);
 
-  EXPECT_EQ(value(run(backend_->getMediaPost(id))).media_url(), "https://img.example/1.png");
-  EXPECT_EQ(value(run(backend_->getMediaPost("post-missing"))).id(), "");  // no post: an empty one
+  EXPECT_EQ(value(run(backend_->media().getMediaPost(id))).media_url(), "https://img.example/1.png");
+  EXPECT_EQ(value(run(backend_->media().getMediaPost("post-missing"))).id(), "");  // no post: an empty one
 
-  const std::string link = value(run(backend_->createPostLink(id)));
+  const std::string link = value(run(backend_->media().createPostLink(id)));
   EXPECT_NE(link.find("source=copy_link&platform=ios"), std::string::npos);
 }
 
 TEST_F(MediaProcedures, CompanionConversationsKeepTheirOrderAndDropTheTimes) {
-  value(run(backend_->startAvatarsSession("ani", std::nullopt)));
-  value(run(backend_->startAvatarsSession("rex", "followup-1")));
+  value(run(backend_->companions().startAvatarsSession("ani", std::nullopt)));
+  value(run(backend_->companions().startAvatarsSession("rex", "followup-1")));
   zorb_api::CompanionMessage said;
   said.set_content("hello");
-  value(run(backend_->endAvatarsSession("ani", "You are Ani.", {said}, "conv-1")));
-  value(run(backend_->endAvatarsSession("rex", "You are Rex.", {said}, "conv-2")));
-  value(run(backend_->createVanePersonalisation()));
-  auto friends = value(run(backend_->getCompanionConversations()));
+  value(run(backend_->companions().endAvatarsSession("ani", "You are Ani.", {said}, "conv-1")));
+  value(run(backend_->companions().endAvatarsSession("rex", "You are Rex.", {said}, "conv-2")));
+  value(run(backend_->companions().createVanePersonalisation()));
+  auto friends = value(run(backend_->companions().getCompanionConversations()));
   EXPECT_EQ(friends, (std::vector<models::FriendConversation>{{"ani", "conv-1"}, {"rex", "conv-2"}}));
 
-  auto refused = run(backend_->startAvatarsSession("", std::nullopt));
+  auto refused = run(backend_->companions().startAvatarsSession("", std::nullopt));
   ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(context_->event("start_avatars_session_error"));
 }

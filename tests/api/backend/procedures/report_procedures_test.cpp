@@ -76,9 +76,9 @@ class ReportProcedures : public testing::BackendFixture {
 TEST_F(ReportProcedures, ReportsAndSuggestionsReachTheServer) {
   auto backend = makeBackend();
   signIn(*backend);
-  auto sent = run(backend->userIssueReport("Wrong answer", {.countryCode = "US", .feedbackType = "issue_report"}));
+  auto sent = run(backend->feedback().userIssueReport("Wrong answer", {.countryCode = "US", .feedbackType = "issue_report"}));
   EXPECT_TRUE(sent.ok());
-  auto suggestions = run(backend->getSuggestions("weather", 3, true));
+  auto suggestions = run(backend->suggestions().getSuggestions("weather", 3, true));
   ASSERT_TRUE(suggestions.ok());
   const auto& t = suggestions.value();
   ASSERT_EQ(t.typeaheads.size(), 3u);
@@ -87,7 +87,7 @@ TEST_F(ReportProcedures, ReportsAndSuggestionsReachTheServer) {
 
 TEST_F(ReportProcedures, WebSuggestionsComeFromTheWebAppWithTheFlatHeaders) {
   auto backend = webBackend(web_.baseURL());
-  auto result = run(backend->fetchWebSuggestions("wea ther", "US", "en"));
+  auto result = run(backend->suggestions().fetchWebSuggestions("wea ther", "US", "en"));
   ASSERT_TRUE(result.ok()) << result.error().message();
   EXPECT_EQ(result->original, "wea ther");
   ASSERT_EQ(result->typeaheads.size(), 3u);
@@ -115,7 +115,7 @@ TEST_F(ReportProcedures, WebSuggestionFailuresAndLenientReplies) {
   auto backend = webBackend(web_.baseURL());
   for (const auto& f : failures) {
     web_.route("/suggestions", [&f](const DevWebServer::Request&) { return f.reply; });
-    auto result = run(backend->fetchWebSuggestions("a", "US", "en"));
+    auto result = run(backend->suggestions().fetchWebSuggestions("a", "US", "en"));
     ASSERT_FALSE(result.ok()) << f.name;
     if (f.urlError) {
       EXPECT_TRUE(http::isUrlError(result.error(), *f.urlError)) << f.name;
@@ -128,13 +128,13 @@ TEST_F(ReportProcedures, WebSuggestionFailuresAndLenientReplies) {
     return DevWebServer::Response{200, "application/json",
                                   R"({"suggestionGroups":[{"name":"x"},{"searchSuggestions":[{"url":"u"},{"query":"b"}]}]})"};
   });
-  auto lenient = run(backend->fetchWebSuggestions("a", "US", "en"));
+  auto lenient = run(backend->suggestions().fetchWebSuggestions("a", "US", "en"));
   ASSERT_TRUE(lenient.ok());
   EXPECT_EQ(lenient->original, "");  // no query context
   ASSERT_EQ(lenient->typeaheads.size(), 1u);  // a suggestion without a query is skipped
   EXPECT_EQ(lenient->typeaheads[0].query, "b");
 
-  auto badBase = run(webBackend("not a url")->fetchWebSuggestions("a", "US", "en"));
+  auto badBase = run(webBackend("not a url")->suggestions().fetchWebSuggestions("a", "US", "en"));
   ASSERT_FALSE(badBase.ok());
   EXPECT_TRUE(http::isUrlError(badBase.error(), http::UrlErrorCode::badURL));
 }

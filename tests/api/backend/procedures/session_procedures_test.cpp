@@ -25,13 +25,13 @@ TEST(OAuthRedirectTest, FirstSchemeOfTheDeclaredOAuthType) {
 
 TEST_F(SessionProcedures, MissingTokensFailThroughTheWrapperBeforeAnythingIsSent) {
   auto backend = makeBackend();
-  auto google = run(backend->createSessionWithIdToken(std::nullopt, "GIDGoogleUser"));
+  auto google = run(backend->signIn().createSessionWithIdToken(std::nullopt, "GIDGoogleUser"));
   ASSERT_FALSE(google.ok());
   EXPECT_EQ(std::get<models::ZorbAuthError>(google.error()), models::ZorbAuthError::couldNotGetGoogleIdentityToken);
   EXPECT_TRUE(context_->hasLine("Couldn't get id token from GIDGoogleUser"));
 
   AppleCredential apple{.identityToken = std::string("\xff\xfe"), .user = "u", .description = "ASAuthorization"};
-  auto applied = run(backend->createSessionWithIdentityToken(apple));
+  auto applied = run(backend->signIn().createSessionWithIdentityToken(apple));
   ASSERT_FALSE(applied.ok());
   EXPECT_EQ(std::get<models::ZorbAuthError>(applied.error()), models::ZorbAuthError::couldNotGetAppleIdentityToken);
 
@@ -101,16 +101,16 @@ TEST_F(SessionProcedures, RepliesThatLeaveWhatTheAppNeedsEmptyFail) {
   auto backend = makeBackend();
   signIn(*backend);
   backend->setHeaders({{"x-devbackend-fault", "empty"}});
-  auto id = run(backend->createAnonUser(testing::AnonKey().publicKey()));
-  auto challenge = run(backend->createAnonUserChallenge("anon-1"));
-  auto conversation = run(backend->createConversation("", false));
+  auto id = run(backend->signIn().createAnonUser(testing::AnonKey().publicKey()));
+  auto challenge = run(backend->signIn().createAnonUserChallenge("anon-1"));
+  auto conversation = run(backend->conversations().createConversation("", false));
   const CallOutcome<std::string>* texts[] = {&id, &challenge, &conversation};
   for (const auto* outcome : texts) {
     ASSERT_FALSE(outcome->ok());
     EXPECT_EQ(std::get<rpc::RpcError>(outcome->error()).code, rpc::Code::internal);
     EXPECT_NE(std::get<rpc::RpcError>(outcome->error()).message->find(" empty"), std::string::npos);
   }
-  auto session = run(backend->createSessionWithIdToken("ann@example.com", "user"));
+  auto session = run(backend->signIn().createSessionWithIdToken("ann@example.com", "user"));
   ASSERT_FALSE(session.ok());
   EXPECT_EQ(std::get<models::ZorbAuthError>(session.error()), models::ZorbAuthError::invalidResponse);
 }
@@ -126,32 +126,32 @@ std::string queryItem(const std::string& url, const std::string& name) {
 TEST_F(SessionProcedures, SignedInSessionsFromEachProviderAuthenticateLaterCalls) {
   auto backend = makeBackend();
   signInWithGoogle(*backend, "ann@example.com");
-  EXPECT_EQ(run(backend->getAuthStatus()).kind, AuthStatus::Kind::accepted);
-  auto google = run(backend->getUser());
+  EXPECT_EQ(run(backend->signIn().getAuthStatus()).kind, AuthStatus::Kind::accepted);
+  auto google = run(backend->account().getUser());
   ASSERT_TRUE(google.ok());
   EXPECT_EQ(google.value().email, "ann@example.com");
 
   // Apple: the names and e-mail travel only together.
   AppleCredential apple{.identityToken = std::string("apple-token"), .user = "001.ann", .hasFullName = true,
                         .givenName = std::nullopt, .familyName = "Lee", .email = "ann@icloud.example"};
-  auto appleSession = run(backend->createSessionWithIdentityToken(apple));
+  auto appleSession = run(backend->signIn().createSessionWithIdentityToken(apple));
   ASSERT_TRUE(appleSession.ok());
   EXPECT_FALSE(appleSession.value().sessionCookie.empty());
   useSession(*backend, appleSession.value());
-  auto profile = run(backend->getUser()).value();
+  auto profile = run(backend->account().getUser()).value();
   EXPECT_EQ(profile.email, "ann@icloud.example");
   EXPECT_EQ(profile.givenName, "");
   EXPECT_EQ(profile.familyName, "Lee");
 
   // The social network: the OAuth cookie and state that GetAuthUrl issued.
-  auto request = run(backend->getAuthUrl(OAuthProvider::vaneIOS)).value();
+  auto request = run(backend->signIn().getAuthUrl(OAuthProvider::vaneIOS)).value();
   const std::string state = queryItem(request.authURL, "state");
   EXPECT_EQ(queryItem(request.authURL, "redirect_uri"), "orda-zorb%3A%2F%2Foauth");
-  auto forged = run(backend->createSessionV2("forged", "carl", request.oauth2Cookie, true, std::nullopt));
+  auto forged = run(backend->signIn().createSessionV2("forged", "carl", request.oauth2Cookie, true, std::nullopt));
   ASSERT_FALSE(forged.ok());
   EXPECT_EQ(std::get<rpc::RpcError>(forged.error()).code, rpc::Code::permissionDenied);
-  request = run(backend->getAuthUrl(OAuthProvider::vaneIOS)).value();
-  auto vane = run(backend->createSessionV2(queryItem(request.authURL, "state"), "carl", request.oauth2Cookie, true,
+  request = run(backend->signIn().getAuthUrl(OAuthProvider::vaneIOS)).value();
+  auto vane = run(backend->signIn().createSessionV2(queryItem(request.authURL, "state"), "carl", request.oauth2Cookie, true,
                                            std::string()));  // an empty data token sends the OAuth answer
   ASSERT_TRUE(vane.ok());
   EXPECT_FALSE(vane.value().userID.empty());
@@ -160,8 +160,8 @@ TEST_F(SessionProcedures, SignedInSessionsFromEachProviderAuthenticateLaterCalls
 TEST_F(SessionProcedures, AnAddressTakenByAnotherMethodFailsWithThatMethodAndItsTokenSignsInAnyway) {
   auto backend = makeBackend();
   const std::string googleUser = signInWithGoogle(*backend, "dora@example.com").userID;
-  auto request = run(backend->getAuthUrl(OAuthProvider::vaneIOS)).value();
-  auto taken = run(backend->createSessionV2(queryItem(request.authURL, "state"), "dora@example.com",
+  auto request = run(backend->signIn().getAuthUrl(OAuthProvider::vaneIOS)).value();
+  auto taken = run(backend->signIn().createSessionV2(queryItem(request.authURL, "state"), "dora@example.com",
                                             request.oauth2Cookie, true, std::nullopt));
   ASSERT_FALSE(taken.ok());
   const auto* exists = std::get_if<AccountWithSameEmailExists>(&taken.error());
@@ -173,10 +173,10 @@ TEST_F(SessionProcedures, AnAddressTakenByAnotherMethodFailsWithThatMethodAndIts
   EXPECT_EQ(event->properties.dump().find(exists->oauthDataToken), std::string::npos);  // a credential
   for (const auto& line : context_->lines()) EXPECT_EQ(line.text.find(exists->oauthDataToken), std::string::npos);
 
-  auto anyway = run(backend->createSessionV2("", "", "", true, exists->oauthDataToken));
+  auto anyway = run(backend->signIn().createSessionV2("", "", "", true, exists->oauthDataToken));
   ASSERT_TRUE(anyway.ok());
   useSession(*backend, anyway.value());
-  auto profile = run(backend->getUser()).value();
+  auto profile = run(backend->account().getUser()).value();
   EXPECT_EQ(profile.email, "dora@example.com");
   EXPECT_NE(profile.userID, googleUser);  // a second account with the same address
 }

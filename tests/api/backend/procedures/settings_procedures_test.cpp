@@ -28,19 +28,19 @@ using SettingsProcedures = testing::BackendFixture;
 TEST_F(SettingsProcedures, SwitchesWrittenFalseComeBackPresentAndTheRestStaysAbsent) {
   auto backend = makeBackend();
   signIn(*backend);
-  auto fresh = testing::run(backend->getUserSettings());
+  auto fresh = testing::run(backend->settings().getUserSettings());
   ASSERT_TRUE(fresh.ok());
   EXPECT_EQ(fresh.value(), UserSettings{});  // nothing set yet: all absent
 
-  ASSERT_TRUE(testing::run(backend->setUserSettings(false, false, false)).ok());
-  auto read = testing::run(backend->getUserSettings());
+  ASSERT_TRUE(testing::run(backend->settings().setUserSettings(false, false, false)).ok());
+  auto read = testing::run(backend->settings().getUserSettings());
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(read.value(), (UserSettings{.excludeFromTraining = false,
                                              .allowVanePersonalization = false,
                                              .enableMemory = false}));
 
-  EXPECT_TRUE(testing::run(backend->addMobileDeviceNotificationToken("apns-token")).ok());
-  auto empty = testing::run(backend->addMobileDeviceNotificationToken(""));
+  EXPECT_TRUE(testing::run(backend->settings().addMobileDeviceNotificationToken("apns-token")).ok());
+  auto empty = testing::run(backend->settings().addMobileDeviceNotificationToken(""));
   ASSERT_FALSE(empty.ok());
   EXPECT_TRUE(context_->event("add_mobile_device_notification_token_error"));
 }

@@ -27,9 +27,9 @@ TEST_F(TaskProcedures, TasksAreCreatedListedUpdatedArchivedAndCounted) {
   daily.timezone = "Europe/Paris";
   daily.dayOfWeek = 2;
   task.schedules = {daily};
-  value(run(backend_->createTask(task)));
+  value(run(backend_->tasks().createTask(task)));
 
-  auto active = value(run(backend_->getUserTasks()));
+  auto active = value(run(backend_->tasks().getUserTasks()));
   ASSERT_EQ(active.size(), 1u);
   models::TaskWithSchedule stored = active[0];
   EXPECT_FALSE(stored.task.id.empty());
@@ -42,22 +42,22 @@ TEST_F(TaskProcedures, TasksAreCreatedListedUpdatedArchivedAndCounted) {
 
   // Switching the schedule off sends the whole task with its schedule's id.
   stored.schedules[0].isEnabled = false;
-  value(run(backend_->updateTask(stored)));
-  EXPECT_FALSE(value(run(backend_->getUserTasks()))[0].schedules[0].isEnabled);
+  value(run(backend_->tasks().updateTask(stored)));
+  EXPECT_FALSE(value(run(backend_->tasks().getUserTasks()))[0].schedules[0].isEnabled);
 
-  auto usage = value(run(backend_->getTaskUsage()));
+  auto usage = value(run(backend_->tasks().getTaskUsage()));
   EXPECT_EQ(usage.frequentUsage, 1);
   EXPECT_EQ(usage.limit, 10.0f);
 
-  value(run(backend_->archiveTask(stored.task.id, true)));
-  EXPECT_TRUE(value(run(backend_->getUserTasks())).empty());
-  auto archived = value(run(backend_->getInactiveUserTasks()));
+  value(run(backend_->tasks().archiveTask(stored.task.id, true)));
+  EXPECT_TRUE(value(run(backend_->tasks().getUserTasks())).empty());
+  auto archived = value(run(backend_->tasks().getInactiveUserTasks()));
   ASSERT_EQ(archived.size(), 1u);
   EXPECT_FALSE(archived[0].task.isActive);
-  value(run(backend_->archiveTask(stored.task.id, false)));  // back again
-  EXPECT_EQ(value(run(backend_->getUserTasks())).size(), 1u);
+  value(run(backend_->tasks().archiveTask(stored.task.id, false)));  // back again
+  EXPECT_EQ(value(run(backend_->tasks().getUserTasks())).size(), 1u);
 
-  auto missing = run(backend_->archiveTask("task-none", true));
+  auto missing = run(backend_->tasks().archiveTask("task-none", true));
   ASSERT_FALSE(missing.ok());
   EXPECT_TRUE(context_->event("archive_task_error"));
 }
@@ -96,25 +96,25 @@ TEST(SystemPromptChoiceTest, TheNewestTextPromptBecomesTheCustomPersonality) {
 }
 
 TEST_F(TaskProcedures, SavedPromptsAreLookedUpAndALookupNeverFails) {
-  EXPECT_EQ(run(backend_->listSystemPrompts()).prompt, "");  // none saved yet
+  EXPECT_EQ(run(backend_->assistant().listSystemPrompts()).prompt, "");  // none saved yet
   auto save = [](ZorbBackend& b, std::string text) -> runtime::Task<bool> {
-    co_await b.createSystemPrompt(std::move(text));
+    co_await b.assistant().createSystemPrompt(std::move(text));
     co_return true;
   };
   run(save(*backend_, "Be brief."));
   run(save(*backend_, "Answer in French."));
-  EXPECT_EQ(run(backend_->listSystemPrompts()).prompt, "Answer in French.");
+  EXPECT_EQ(run(backend_->assistant().listSystemPrompts()).prompt, "Answer in French.");
 
   auto stranger = makeBackend();  // no credentials: the call fails
   const std::size_t before = context_->events().size();
-  EXPECT_EQ(run(stranger->listSystemPrompts()).prompt, "");
+  EXPECT_EQ(run(stranger->assistant().listSystemPrompts()).prompt, "");
   auto events = context_->events();
   ASSERT_EQ(events.size(), before + 1);
   EXPECT_EQ(events.back().name, "list_system_prompts_start");  // a success for the wrapper
 }
 
 TEST_F(TaskProcedures, CodeRunsAndTheModelListComeBackWhole) {
-  auto run1 = value(run(backend_->runCode(
+  auto run1 = value(run(backend_->assistant().runCode(
       {.language = "latex", .code = "\\documentclass{article}\\begin{document}x\\end{document}"})));
   EXPECT_TRUE(run1.success);
   EXPECT_EQ(run1.standardOutput, "This is pdfTeX (development runner)\n");
@@ -122,15 +122,15 @@ TEST_F(TaskProcedures, CodeRunsAndTheModelListComeBackWhole) {
   ASSERT_EQ(run1.outputFiles.size(), 1u);
   EXPECT_TRUE(run1.outputFiles.begin()->second.ends_with("/document.pdf")) << run1.outputFiles.begin()->second;
 
-  auto broken = value(run(backend_->runCode({.language = "latex", .code = "x [runner:no-output]"})));
+  auto broken = value(run(backend_->assistant().runCode({.language = "latex", .code = "x [runner:no-output]"})));
   EXPECT_FALSE(broken.success);
   EXPECT_EQ(broken.standardError, "! LaTeX Error: the document produced no output.");
   EXPECT_TRUE(broken.outputFiles.empty());
 
   // A failed run is still a reply.
-  EXPECT_FALSE(value(run(backend_->runCode({.language = "python", .code = "print(1)"}))).success);
+  EXPECT_FALSE(value(run(backend_->assistant().runCode({.language = "python", .code = "print(1)"}))).success);
 
-  auto models = value(run(backend_->getModels()));
+  auto models = value(run(backend_->assistant().getModels()));
   EXPECT_FALSE(models.models.empty());
   EXPECT_EQ(models.defaultModel.anon, "zorb-4-auto");
 }

@@ -36,11 +36,11 @@ runtime::Task<void> readAll(runtime::AsyncStream<CallOutcome<T>>& stream, std::v
 class CreateConversationSplit : public testing::SignedInBackendFixture {
  protected:
   CreateConversationStreams open(const std::string& prompt) {
-    auto sequence = backend_->appChatClient().createConversationAndRespond(backend_->headersWithRequestID());
+    auto sequence = backend_->replies().appChatClient().createConversationAndRespond(backend_->headersWithRequestID());
     zorb_api::CreateConversationAndRespondRequest request;
     request.set_message(prompt);
     EXPECT_FALSE(sequence->send(request));
-    return backend_->splitCreateConversationStream(sequence);
+    return backend_->replies().splitCreateConversationStream(sequence);
   }
 
   // Runs the split on a loop of its own while a reader drains the three

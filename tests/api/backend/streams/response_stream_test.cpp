@@ -41,7 +41,7 @@ class ChatStreams : public testing::SignedInBackendFixture {
   void SetUp() override {
     SignedInBackendFixture::SetUp();
     zorb_api::CreateConversationRequest create;
-    auto created = run(backend_->appChatClient().createConversation(create, backend_->headersWithRequestID()));
+    auto created = run(backend_->replies().appChatClient().createConversation(create, backend_->headersWithRequestID()));
     ASSERT_TRUE(created.ok());
     conversationId_ = created.message().conversation_id();
   }
@@ -88,7 +88,7 @@ TEST_F(ChatStreams, AFailedAnswerReportsOnceToTheReducedDestinationsAndYieldsThe
 }
 
 TEST_F(ChatStreams, ReconnectWithoutAnInflightReplySendsAnEmptyIdAndReportsTheStreamFailure) {
-  auto outcome = run(backend_->reconnectResponse(conversationId_));
+  auto outcome = run(backend_->replies().reconnectResponse(conversationId_));
   ASSERT_TRUE(outcome.ok());
   auto& result = outcome.value();
   EXPECT_FALSE(result.inflight);
@@ -106,14 +106,14 @@ TEST_F(ChatStreams, ReconnectWithoutAnInflightReplySendsAnEmptyIdAndReportsTheSt
 }
 
 TEST_F(ChatStreams, ReconnectFailsWithTheListingErrorAndRecordsNothing) {
-  auto outcome = run(backend_->reconnectResponse("no-such-conversation"));
+  auto outcome = run(backend_->replies().reconnectResponse("no-such-conversation"));
   ASSERT_FALSE(outcome.ok());
   EXPECT_EQ(std::get<rpc::RpcError>(outcome.error()).code, rpc::Code::notFound);
   EXPECT_FALSE(context_->event("reconnect_response_start"));
 }
 
 TEST_F(ChatStreams, ReadAloudIsATrackedProcedureWhoseStreamFailureIsReportedByName) {
-  auto outcome = run(backend_->readResponseTracked("r1"));
+  auto outcome = run(backend_->replies().readResponseTracked("r1"));
   ASSERT_TRUE(outcome.ok());
   EXPECT_TRUE(context_->event("read_response_start"));
   Drained d = run(drain(outcome.value()));
@@ -127,7 +127,7 @@ using ZorbBackendTest = testing::BackendFixture;
 
 TEST_F(ZorbBackendTest, StreamCompletionIsLoggedOnce) {
   auto backend = makeBackend();
-  auto stream = backend->appChatClient().reconnectResponse(backend->headersWithRequestID());
+  auto stream = backend->replies().appChatClient().reconnectResponse(backend->headersWithRequestID());
   zorb_api::ReconnectResponseRequest request;
   request.set_response_id("nothing");
   ASSERT_FALSE(stream->send(request));

@@ -43,9 +43,9 @@ class WeatherTurnTest : public ::testing::Test {
         backend::ZorbBackendConfig{.host = "http://127.0.0.1", .portText = std::to_string(server_->port())},
         context_);
     devbackend::testing::AnonKey key;
-    auto id = run(api_->createAnonUser(key.publicKey()));
+    auto id = run(api_->signIn().createAnonUser(key.publicKey()));
     ASSERT_TRUE(id.ok());
-    auto challenge = run(api_->createAnonUserChallenge(id.value()));
+    auto challenge = run(api_->signIn().createAnonUserChallenge(id.value()));
     ASSERT_TRUE(challenge.ok());
     api_->setHeaders({{"x-anonuserid", id.value()},
                       {"x-challenge", devbackend::base64Encode(challenge.value())},
@@ -69,7 +69,7 @@ class WeatherTurnTest : public ::testing::Test {
                                                 [this] { return models::Date::now(loop_.clock()); });
     auto store = chat::ConversationsManager::create(loop_, [api = api_] { return api; }, services);
     return run([&]() -> runtime::Task<Message> {
-      auto created = co_await api_->createConversation("", false);
+      auto created = co_await api_->conversations().createConversation("", false);
       EXPECT_TRUE(created.ok());
       store->startNewConversation();
       const std::string localID = store->list().selectedConversationLocalID().value();
@@ -84,10 +84,10 @@ class WeatherTurnTest : public ::testing::Test {
       zorb_api::AddResponseRequest request;
       request.set_conversation_id(created.value());
       request.set_message(prompt);
-      auto sequence = api_->appChatClient().addResponse(api_->headersWithRequestID());
+      auto sequence = api_->replies().appChatClient().addResponse(api_->headersWithRequestID());
       (void)sequence->send(request);
       auto chunks =
-          chat::chunkStreamOf(api_->replyChunks(api_->consumeAddResponseStream(sequence, "add_response", "test")));
+          chat::chunkStreamOf(api_->replies().replyChunks(api_->replies().consumeAddResponseStream(sequence, "add_response", "test")));
       chat::ConversationsManager::StreamTurn streamTurn{.conversationLocalID = localID,
                                                         .conversationID = created.value(),
                                                         .userMessageLocalID = user.localID,

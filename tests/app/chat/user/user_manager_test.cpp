@@ -423,7 +423,7 @@ TEST_F(UserManagerBackendTest, ReadingUnsetUserSettingsWritesNothingBackAndKeeps
     co_await m->fetchUserSettings();
     co_return 0;
   }(manager));
-  EXPECT_EQ(backend::testing::run(zorbBackend->getUserSettings()).value(), backend::UserSettings{})
+  EXPECT_EQ(backend::testing::run(zorbBackend->settings().getUserSettings()).value(), backend::UserSettings{})
       << "a read recorded defaults as the user's choice";
   EXPECT_FALSE(manager->get(settings::enableMemory));
   EXPECT_TRUE(manager->get(settings::enableImproveModel));

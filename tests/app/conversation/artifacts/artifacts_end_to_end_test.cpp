@@ -34,7 +34,7 @@ class ArtifactsEndToEnd : public backend::testing::BackendFixture {
     fs::remove_all(folder_);
     services_.runCode = [this](models::CodeRunRequest r) {
       ++runs_;
-      return backend_->runCode(std::move(r));
+      return backend_->assistant().runCode(std::move(r));
     };
     services_.temporaryDirectory = folder_;
     services_.log = [this](const std::string& line, int) { log_.push_back(line); };

@@ -47,7 +47,7 @@ class ReplyCellsPictureTest : public chat::testing::ChatViewModelFixture {
  protected:
   void render(const models::Message& m) {
     bool done = false;
-    vm_->newContentLoader->load(m.message, false, markdown::RendererConfiguration::shared(), false, m.localID,
+    vm_->newContentLoader()->load(m.message, false, markdown::RendererConfiguration::shared(), false, m.localID,
                                 [&] { done = true; });
     runUntil([&] { return done; });
   }

@@ -231,8 +231,9 @@ TEST_F(UserMessageCellStoreTest, SwitchingVersionsShowsTheOtherTrailAndTellsTheS
   std::vector<models::Conversation> announced;
   runtime::CancellableSet subs;
   subs.push_back(store_->channels().selectedConversationTrialChanged().sink([&](const std::string& id) { trail.push_back(id); }));
-  subs.push_back(vm_->chatConversationManager.resetChat.sink([&](std::monostate) { ++resets; }));
-  subs.push_back(vm_->chatConversationManager.switchedBranchToMessage.sink([&](const std::string& id) { branch.push_back(id); }));
+  subs.push_back(vm_->chatConversationManager().resetChat.sink([&](std::monostate) { ++resets; }));
+  subs.push_back(vm_->chatConversationManager().switchedBranchToMessage.sink(
+      [&](const std::string& id) { branch.push_back(id); }));
   subs.push_back(store_->list().selectedConversationChanged().sink([&](const models::Conversation& c) { announced.push_back(c); }));
 
   cell->actionsView()->pressedBackwardButton();
@@ -263,14 +264,15 @@ TEST_F(UserMessageCellStoreTest, EditPutsTheTurnBackIntoTheComposerWhileTheScree
   cell->configure(UserMessageCellViewModel(sent, 1, 0, true));
 
   std::vector<std::optional<std::string>> editing;
-  auto sub = vm_->compositionManager->editingMessageLocalID().sink([&](const std::optional<std::string>& id) { editing.push_back(id); });
+  auto sub = vm_->compositionManager()->editingMessageLocalID().sink(
+      [&](const std::optional<std::string>& id) { editing.push_back(id); });
   editing.clear();
   auto menu = cell->contentView()->contextMenu();
   ASSERT_EQ(menu->children.size(), 2u);
   std::get<ui::MenuAction>(menu->children[1]).handler();
   ASSERT_FALSE(editing.empty());
   EXPECT_EQ(editing.back(), "u9");
-  EXPECT_EQ(vm_->compositionManager->composition().text, "text of u9");
+  EXPECT_EQ(vm_->compositionManager()->composition().text, "text of u9");
 
   // With the screen gone the same entry does nothing.
   screen.reset();

@@ -73,7 +73,7 @@ class ZorbMessageCellKeywordsTest : public chat::testing::ChatViewModelFixture {
 
   void showWhenRendered(const Message& m) {
     ++pending_;
-    vm_->newContentLoader->load(m.message, false, markdown::RendererConfiguration::shared(), false, m.localID,
+    vm_->newContentLoader()->load(m.message, false, markdown::RendererConfiguration::shared(), false, m.localID,
                                 [this, m] {
                                   --pending_;
                                   show(m);

@@ -48,7 +48,7 @@ class ZorbMessageCellStoreTest : public chat::testing::ChatViewModelFixture {
 
   void showWhenRendered(const models::Message& m) {
     ++pending_;
-    vm_->newContentLoader->load(m.message, false, markdown::RendererConfiguration::shared(), false, m.localID,
+    vm_->newContentLoader()->load(m.message, false, markdown::RendererConfiguration::shared(), false, m.localID,
                                 [this, m] {
                                   --pending_;
                                   show(m);

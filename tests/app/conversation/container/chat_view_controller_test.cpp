@@ -227,10 +227,10 @@ TEST_F(ChatViewControllerTest, LoadingRecordsTheEventAndTheBarAndPopoverFollowTh
   ASSERT_EQ(loaded.size(), 1u);
   EXPECT_EQ(loaded[0].properties, (foundation::Json{{"is_new", true}}));
 
-  vm_->navigationBarViewModel.showNavigationBar.send(false);
+  vm_->navigationBarViewModel().showNavigationBar.send(false);
   EXPECT_DOUBLE_EQ(c.navigationBarViewController()->view()->transform().ty, -50);
   EXPECT_DOUBLE_EQ(c.navigationBarViewController()->view()->alpha(), 0);
-  vm_->navigationBarViewModel.showNavigationBar.send(true);
+  vm_->navigationBarViewModel().showNavigationBar.send(true);
   EXPECT_TRUE(c.navigationBarViewController()->view()->transform().isIdentity());
 
   ui::View& popover = *c.cameraPopoverViewController()->view();
@@ -316,7 +316,7 @@ TEST_F(ChatViewControllerTest, TheKeyboardComesUpOnAnEmptyConversationOnlyWhenAs
   for (bool asked : {false, true}) {
     SCOPED_TRACE(asked);
     focusRequests.clear();
-    vm_->chatConversationManager.shouldShowKeyboardOnAppear = asked;
+    vm_->chatConversationManager().shouldShowKeyboardOnAppear = asked;
     mount();
     // Once after loading and once on appearing.
     if (asked) runUntil([&] { return focusRequests.size() >= 2; });

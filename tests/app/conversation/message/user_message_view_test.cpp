@@ -168,12 +168,12 @@ TEST_F(UserMessageViewTest, APlaceholderReportsItsFrameAndIsReplacedWhenHydrated
   auto model = ZorbMessageViewModel::create(placeholder);
   app_.setRoot(VStack({.spacing = 0}, {ColorNode(ui::Color::clear()).frame(std::nullopt, 100),
                        UserMessageView(selected()).environmentObject(model)})
-                   .coordinateSpace(vm_->zorbScrollViewModel->options.contentCoordinateSpaceIdentifier)
+                   .coordinateSpace(vm_->zorbScrollViewModel()->options.contentCoordinateSpaceIdentifier)
                    .environmentObject(services_));
   settle();
   EXPECT_NE(app_.find(ui::byId("userMessage.placeholder")), nullptr);
   EXPECT_EQ(app_.find(ui::byId("userMessage.bubble")), nullptr);
-  const auto& frames = vm_->hydrationManager->placeholderMessageIDToFrame;
+  const auto& frames = vm_->hydrationManager()->placeholderMessageIDToFrame;
   ASSERT_TRUE(frames.contains(placeholder.localID));
   EXPECT_NEAR(frames.at(placeholder.localID).minY(), 100 + 16, 0.5) << "the row's top padding, measured in the content";
   EXPECT_GE(frames.at(placeholder.localID).height(), 20 + 20) << "the extra 20 points on top are included";
@@ -211,7 +211,7 @@ TEST_F(UserMessageViewTest, PlaceholdersInViewAreLoadedFromTheServerAndReplaced)
   store_->list().select(fromHistory.localID);
   // What the transcript's host does with loaded bodies: they replace the
   // placeholders in the store, which announces them to the rows.
-  auto hydrated = vm_->hydrationManager->didHydrateMessages.sink(
+  auto hydrated = vm_->hydrationManager()->didHydrateMessages.sink(
       [this, localID = fromHistory.localID](const std::pair<std::string, std::vector<models::Message>>& loaded) {
         for (const auto& body : loaded.second) {
           store_->list().applyMessageChange(localID, body.localID, {[body](models::Message& m, const models::MessageAnnouncer&) {
@@ -222,10 +222,10 @@ TEST_F(UserMessageViewTest, PlaceholdersInViewAreLoadedFromTheServerAndReplaced)
       });
   mountTranscript();
   ASSERT_NE(app_.find(ui::byId("userMessage.placeholder")), nullptr);
-  ASSERT_TRUE(vm_->hydrationManager->placeholderMessageIDToFrame.contains(promptID)) << "its frame was reported";
+  ASSERT_TRUE(vm_->hydrationManager()->placeholderMessageIDToFrame.contains(promptID)) << "its frame was reported";
 
-  vm_->hydrationManager->conversationID = sent.conversationID;
-  vm_->hydrationManager->visibleFrameChanged({0, 0, 390, 844});
+  vm_->hydrationManager()->conversationID = sent.conversationID;
+  vm_->hydrationManager()->visibleFrameChanged({0, 0, 390, 844});
   waitFor([&] { return app_.find(ui::byText("Remember the harbour")) != nullptr; });
   EXPECT_EQ(app_.find(ui::byId("userMessage.placeholder")), nullptr);
 }

@@ -334,7 +334,7 @@ TEST_F(ReplyActionsTest, AMemoryTurnsSheetLoadsItsReferencesAndAFailedForgetRest
   ASSERT_EQ(model->memoryReferences().size(), 1u);
   ASSERT_TRUE(model->memoryReferences()[0].conversation) << "GetConversation found it";
 
-  ASSERT_TRUE(complete(backend()->updateConversation(first, std::string("Passes [fault:status:14:Memory is busy]"))).ok());
+  ASSERT_TRUE(complete(backend()->conversations().updateConversation(first, std::string("Passes [fault:status:14:Memory is busy]"))).ok());
   std::optional<std::string> failure;
   model->forgetReference(model->memoryReferences()[0], [&](const std::string& m) { failure = m; });
   EXPECT_TRUE(model->memoryReferences().empty()) << "gone at once";

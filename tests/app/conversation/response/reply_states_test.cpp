@@ -227,7 +227,7 @@ TEST_F(ReplyStatesTest, ARefusedReplyForAnUnconfirmedAddressEndsInANewFocusedCon
   ASSERT_TRUE(refused.state.is(State::Case::failed));
   const std::string refusedConversation = selected().localID;
   std::vector<std::string> steps;
-  auto sidebar = vm_->sidebarsManager->triggerDetentShown.sink([&](chat::SidebarLayout layout) {
+  auto sidebar = vm_->sidebarsManager()->triggerDetentShown.sink([&](chat::SidebarLayout layout) {
     steps.push_back(layout == chat::SidebarLayout::none ? "no sidebar" : "sidebar");
   });
   auto prepare = store_->channels().prepareForNewConversation().sink([&](std::monostate) { steps.push_back("prepare"); });

@@ -105,7 +105,7 @@ TEST_F(ContentViewTest, TheWebPageTakesTheKeyboardFromTheComposerAndTheGalleryFo
 
   std::vector<bool> focus;
   auto sub = composer_->resizableTextFieldModel().becomeFirstResponder.sink([&](bool f) { focus.push_back(f); });
-  vm_->openWebView.send("https://example.com/page");
+  vm_->openWebView().send("https://example.com/page");
   ASSERT_TRUE(root.webViewURL);
   EXPECT_EQ(root.webViewURL->id(), "https://example.com/page");
   EXPECT_EQ(focus, std::vector<bool>{false});
@@ -123,7 +123,7 @@ TEST_F(ContentViewTest, EachRequestShowsTheScreenHandedInForIt) {
     const char* shown;
     std::function<void()> request;
   } cases[] = {
-      {"web:https://example.com/a", [this] { vm_->openWebView.send("https://example.com/a"); }},
+      {"web:https://example.com/a", [this] { vm_->openWebView().send("https://example.com/a"); }},
       {"sources:s1", [&] { channels.askToOpenSources({.id = "s1"}); }},
       {"lightbox:box", [&] { channels.askToOpenImageLightbox({.id = "box"}); }},
       {"customize", [this] { main_->showCustomizeZorb.send({}); }},
@@ -314,7 +314,7 @@ TEST_F(ContentViewTest, TheChatScreensTextFollowsTheUsersTextSize) {
 TEST_F(ContentViewTest, SharedContentWaitsForTheSceneThenFillsANewComposition) {
   sceneIsActive_.send(false);
   make();
-  vm_->loadShareContentRepresentations.send(std::vector<models::ShareContentRepresentation>{
+  vm_->loadShareContentRepresentations().send(std::vector<models::ShareContentRepresentation>{
       models::ShareContentRepresentation::text("a"), models::ShareContentRepresentation::text("b")});
   EXPECT_EQ(composer_->composition().text, "") << "nothing while the scene is inactive";
   EXPECT_FALSE(chatHost_.logged("ContentView: loadShareContentRepresentations: "));

@@ -140,7 +140,7 @@ class DeclarativeTranscriptTest : public chat::testing::ChatViewModelFixture {
   std::size_t loadMoreEvents() { return chatHost_.eventsNamed("load_more_conversation").size(); }
   // A scroll that comes to rest `y` points down.
   void restAt(double y) {
-    auto& scroll = *chat_->zorbScrollViewModel;
+    auto& scroll = *chat_->zorbScrollViewModel();
     scroll.contentOffset.send({0, y});
     scroll.isDecelerating.send(true);
     wait(0.2);
@@ -255,7 +255,7 @@ TEST_F(DeclarativeTranscriptTest, ReselectingTheShownConversationFromHistoryKeep
   wait(1.1);
   ASSERT_TRUE(paginated_->isLoading());
   ASSERT_FALSE(paginated_->visibleMessages().empty());
-  chat_->zorbScrollViewModel->itemIDToFrame["m2"] = {0, 300, 390, 80};
+  chat_->zorbScrollViewModel()->itemIDToFrame["m2"] = {0, 300, 390, 80};
   paginated_->messageWithImage(paginated_->conversation()->messages[3]);
   EXPECT_EQ(paginated_->scrollToImageMessage.value(), "m2") << "the prompt before the image, kept while loading";
   paginated_->switchedToConversationFromHistory("server-1");
@@ -273,7 +273,7 @@ TEST_F(DeclarativeTranscriptTest, TheRootKeepsTheScrollModelInStep) {
   auto receivers = std::make_shared<ConversationViewReceivers>(ConversationViewParts{
       .loop = vloop_, .chat = chat_, .mainViewModel = main, .toolbar = toolbar, .messageServices = services});
   receivers->start();
-  auto& scroll = *chat_->zorbScrollViewModel;
+  auto& scroll = *chat_->zorbScrollViewModel();
 
   main->isVoicePresented.send(true);
   EXPECT_EQ(scroll.isAtBottomThreshold, 80);
@@ -293,14 +293,14 @@ TEST_F(DeclarativeTranscriptTest, TheRootKeepsTheScrollModelInStep) {
   composer_->editingMessageLocalID().send(std::nullopt);
   EXPECT_TRUE(scroll.scrollUpWhenKeyboardShown);
 
-  chat_->chatConversationManager.selectedReasoningTraceParagraphID.send(chat::ReasoningTraceParagraphID{"m1", 2});
+  chat_->chatConversationManager().selectedReasoningTraceParagraphID.send(chat::ReasoningTraceParagraphID{"m1", 2});
   chatStore_->list().select("another");
-  EXPECT_FALSE(chat_->chatConversationManager.selectedReasoningTraceParagraphID.value());
+  EXPECT_FALSE(chat_->chatConversationManager().selectedReasoningTraceParagraphID.value());
 
-  chat_->chatConversationManager.presentCustomModelEditor.send(std::string("custom-7"));
+  chat_->chatConversationManager().presentCustomModelEditor.send(std::string("custom-7"));
   EXPECT_EQ(receivers->customModels()->editCustomModelID, CustomModelIDWrapper{"custom-7"});
   EXPECT_FALSE(receivers->customModels()->newCustomModel);
-  chat_->chatConversationManager.presentCustomModelEditor.send(std::nullopt);
+  chat_->chatConversationManager().presentCustomModelEditor.send(std::nullopt);
   EXPECT_TRUE(receivers->customModels()->newCustomModel);
   receivers->stop();
 }
@@ -319,7 +319,7 @@ TEST_F(DeclarativeTranscriptTest, TheOlderControllerFollowsTheBarHeightAndHostsT
   app.layout();
   ASSERT_TRUE(controller->hostingController());
   EXPECT_EQ(controller->hostingController()->view()->frame().size, controller->view()->bounds().size);
-  auto& bar = chat_->navigationBarViewModel.navigationBarTotalContentSize;
+  auto& bar = chat_->navigationBarViewModel().navigationBarTotalContentSize;
   bar.send(ui::Size{390, 100});
   EXPECT_EQ(controller->additionalSafeAreaInsets().top, 100);
   bar.send(std::nullopt);

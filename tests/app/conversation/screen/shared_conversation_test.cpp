@@ -35,7 +35,7 @@ class SharedConversationTest : public chat::testing::ChatViewModelFixture {
     const models::Conversation c = selected();
     EXPECT_TRUE(c.conversationID.has_value());
     EXPECT_GE(c.messages.size(), 2u);
-    auto link = complete(backend()->shareConversation(*c.conversationID, c.messages.back().responseID.value_or("")));
+    auto link = complete(backend()->sharing().shareConversation(*c.conversationID, c.messages.back().responseID.value_or("")));
     EXPECT_TRUE(link.ok());
     // The backend answers with the whole address; the id is its last part.
     return link.ok() ? link.value().substr(link.value().rfind('/') + 1) : std::string();
@@ -74,8 +74,8 @@ TEST_F(SharedConversationTest, LoadsIntoItsOwnStoreThenContinuesAsTheUsersCopy) 
   auto shared = make(link);
   complete(shared->load());
   ASSERT_TRUE(shared->finishedLoadingConversation.value());
-  auto& privateStore = shared->chat()->conversationsManager->list();
-  EXPECT_TRUE(shared->chat()->chatConversationManager.isSharedConversationView);
+  auto& privateStore = shared->chat()->conversationsManager()->list();
+  EXPECT_TRUE(shared->chat()->chatConversationManager().isSharedConversationView);
   const models::Conversation loaded = privateStore.selectedConversation();
   EXPECT_GE(loaded.messages.size(), 2u);
   EXPECT_EQ(loaded.messages.front().message, "Tell me about tides");
@@ -248,7 +248,8 @@ TEST_F(SharedConversationTest, DrawsLoadingAndLoadedInFourLooks) {
     ASSERT_TRUE(transcript);
     auto rowsShown = [&] { return transcript->displayItems().size() == transcript->attachedCells().size(); };
     runUntil([&] { return !transcript->displayItems().empty() && rowsShown(); });
-    EXPECT_EQ(transcript->displayItems().size(), screen->chat()->conversationsManager->list().selectedConversation().messages.size())
+    EXPECT_EQ(transcript->displayItems().size(),
+              screen->chat()->conversationsManager()->list().selectedConversation().messages.size())
         << "the transcript made before the load shows the shared turns";
     ui::View* bar = app.find(ui::byId("sharedConversation.bar"));
     ASSERT_TRUE(bar);

@@ -60,14 +60,14 @@ class LumoraMediaPostsTest : public backend::testing::BackendFixture {
     ASSERT_TRUE(runUntil([&] { return handle.isDone(); }));
   }
   std::string likedPost(const std::string& url) {
-    auto created = value(run(backend_->createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, url)));
-    value(run(backend_->likeMediaPost(created.post().id())));
+    auto created = value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, url)));
+    value(run(backend_->media().likeMediaPost(created.post().id())));
     return created.post().id();
   }
   int likedOnService() {
     zorb_api::ListMediaPostsFilter liked;
     liked.set_source(zorb_api::MEDIA_POST_SOURCE_LIKED);
-    return value(run(backend_->listMediaPosts(100, std::nullopt, liked))).posts_size();
+    return value(run(backend_->media().listMediaPosts(100, std::nullopt, liked))).posts_size();
   }
   static LumoraImage item(std::optional<std::string> url) {
     LumoraImage image;
@@ -211,8 +211,8 @@ runtime::Task<void> listTwoPages(LumoraMediaPosts* posts, std::vector<LumoraMedi
 }
 
 TEST_F(LumoraMediaPostsTest, TheFeedsListingPagesThroughPostsAsItems) {
-  value(run(backend_->createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://assets.zorb.app/one.png")));
-  value(run(backend_->createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/two.png")));
+  value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://assets.zorb.app/one.png")));
+  value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/two.png")));
   std::vector<LumoraMediaPosts::Page> pages;
   await(listTwoPages(posts_.get(), &pages));
   ASSERT_EQ(pages.size(), 2u);
@@ -259,7 +259,7 @@ TEST_F(LumoraMediaPostsTest, SharedPostsOpenInTheViewerWithToasts) {
       [&](const std::optional<LumoraToastMessage>& t) { toasts.push_back(t); });
   auto b = manager.signals().sharedMediaPost().sink([&](const LumoraImage& item) { opened.push_back(item); });
 
-  auto post = value(run(backend_->createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/s.png")));
+  auto post = value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/s.png")));
   await(manager.openSharedMediaPost(post.post().id()));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].imageURL, "https://img.example/s.png");

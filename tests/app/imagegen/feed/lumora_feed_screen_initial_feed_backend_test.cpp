@@ -20,7 +20,7 @@ using State = ImageGenerationConnectionState;
 
 TEST_F(LumoraFeedScreenBackendTest, ASignedInUsersEmptyScreenShowsThePublicFeedOnceItsViewLoads) {
   for (int i = 0; i < 3; ++i) {
-    backend::testing::value(backend::testing::run(backend_->createMediaPost(
+    backend::testing::value(backend::testing::run(backend_->media().createMediaPost(
         zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/public-" + std::to_string(i) + ".png")));
   }
   signedIn_ = true;
@@ -34,7 +34,7 @@ TEST_F(LumoraFeedScreenBackendTest, ASignedInUsersEmptyScreenShowsThePublicFeedO
 
 TEST_F(LumoraFeedScreenBackendTest, ANewPromptsSectionIsScrolledOnScreenBelowTheOlderOnes) {
   for (int i = 0; i < 12; ++i) {
-    backend::testing::value(backend::testing::run(backend_->createMediaPost(
+    backend::testing::value(backend::testing::run(backend_->media().createMediaPost(
         zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/public-" + std::to_string(i) + ".png")));
   }
   signedIn_ = true;

@@ -50,7 +50,7 @@ class FeedScrollTest : public LumoraFeedScreenBackendTest {
   // Public posts of pictures the web server draws.
   void publish(int posts) {
     for (int i = 0; i < posts; ++i) {
-      backend::testing::value(backend::testing::run(backend_->createMediaPost(
+      backend::testing::value(backend::testing::run(backend_->media().createMediaPost(
           zorb_api::MEDIA_POST_TYPE_IMAGE, web_.baseURL() + "/lumora/public/" + std::to_string(i) + ".png")));
     }
   }

@@ -31,7 +31,7 @@ class LumoraInitialFeedBackendTest : public backend::testing::BackendFixture {
     backend_ = makeBackend();
     signInWithGoogle(*backend_, "google-token-initial-feed");
     for (int i = 0; i < 25; ++i) {
-      value(run(backend_->createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE,
+      value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE,
                                           "https://img.example/public-" + std::to_string(i) + ".png")));
     }
     posts_ = std::make_unique<LumoraMediaPosts>(
@@ -105,7 +105,7 @@ TEST_F(LumoraInitialFeedBackendTest, AnAnonymousUserGetsNothing) {
 TEST_F(LumoraInitialFeedBackendTest, SeededPublicPostsComeAfterTheNewerOnesAndTheirPicturesAreServed) {
   server_.seedPublicMediaPosts({{.isVideo = false, .url = "http://127.0.0.1/lumora/public/1.png"},
                                 {.isVideo = true, .url = "http://127.0.0.1/lumora/public/2.mp4"}});
-  const auto listed = run(backend_->listMediaPosts(40, std::nullopt, std::nullopt));
+  const auto listed = run(backend_->media().listMediaPosts(40, std::nullopt, std::nullopt));
   const auto& page = value(listed);
   ASSERT_EQ(page.posts_size(), 27);
   // Newest first: the 25 made by the fixture, then the seeded, newest last-seeded.

@@ -46,9 +46,9 @@ class LibraryEngineLinkTest : public backend::testing::BackendFixture {
   }
   void likedPosts(int count) {
     for (int i = 0; i < count; ++i) {
-      auto created = value(run(backend_->createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE,
+      auto created = value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE,
                                                          "https://assets.zorb.dev/i/" + std::to_string(i) + ".png")));
-      value(run(backend_->likeMediaPost(created.post().id())));
+      value(run(backend_->media().likeMediaPost(created.post().id())));
     }
   }
 

@@ -87,7 +87,7 @@ class MediaShareActionsTest : public backend::testing::BackendFixture {
     return handle.result();
   }
   std::string newPost(const std::string& url) {
-    return value(run(backend_->createMediaPost(zorb_api::MEDIA_POST_TYPE_VIDEO, url))).post().id();
+    return value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_VIDEO, url))).post().id();
   }
   int linesStartingWith(const std::string& prefix) const {
     int n = 0;

@@ -11,7 +11,7 @@ bool LightboxBackendTest::replyInflightOnServer(const std::string& conversationI
   std::optional<bool> inflight;
   runtime::spawnDetached(loop_, [](std::shared_ptr<backend::ZorbBackend> api, std::string id,
                                    std::optional<bool>& out) -> runtime::Task<void> {
-    auto found = co_await api->reconnectResponse(id);
+    auto found = co_await api->replies().reconnectResponse(id);
     out = found.ok() && found.value().inflight.has_value();
     if (found.ok() && found.value().stream) found.value().stream->cancel();
   }(backend_, conversationID, inflight));

@@ -195,7 +195,7 @@ TEST_F(FollowUpsEndToEndTest, AnOrdinaryChipSendsItsLabelAndAReAskSendsTheQuesti
 
   const auto before = selected().messages.size();
   int announced = 0;
-  auto sub = vm_->willSendComposition.sink([&](std::monostate) { ++announced; });
+  auto sub = vm_->willSendComposition().sink([&](std::monostate) { ++announced; });
   FollowUps::send(config(), chip(""));
   EXPECT_EQ(announced, 1);
   auto reply = awaitReply(before);

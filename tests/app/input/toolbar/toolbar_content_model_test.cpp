@@ -58,7 +58,7 @@ TEST_F(ToolbarContentModelTest, AStreamedReplyBringsItsSuggestionsAndOneSteering
   EXPECT_FALSE(ToolbarRows::showPresets(rows));
 
   // A regeneration clears both at once.
-  vm_->chatConversationManager.startedRegeneratingForUserMessage.send(selected().messages.front());
+  vm_->chatConversationManager().startedRegeneratingForUserMessage.send(selected().messages.front());
   EXPECT_TRUE(content_->followUpSuggestions().empty());
   EXPECT_FALSE(content_->steering().option());
 }
@@ -80,7 +80,7 @@ TEST_F(ToolbarContentModelTest, AnotherConversationOrATemporaryChatClearsTheRows
   EXPECT_TRUE(ToolbarRows::showPresets(content_->rowInputs({})));
 
   composer_->setTypeaheads(typeaheads);
-  vm_->chatConversationManager.isTemporaryChat.send(true);
+  vm_->chatConversationManager().isTemporaryChat.send(true);
   EXPECT_TRUE(content_->isTemporaryChat());
   EXPECT_FALSE(composer_->typeaheads().value());
   EXPECT_FALSE(ToolbarRows::showPresets(content_->rowInputs({})));

@@ -50,7 +50,7 @@ class AnonymousCloneTest : public chat::testing::ChatBackendFixture {
   }
 
   std::string shareLink(const std::string& conversation, const std::string& reply) {
-    auto url = complete(backend()->shareConversation(conversation, reply));
+    auto url = complete(backend()->sharing().shareConversation(conversation, reply));
     EXPECT_TRUE(url.ok());
     const std::string id = url.ok() ? url.value().substr(url.value().rfind('/') + 1) : "";
     return "https://zorb.example/share/" + id;
@@ -81,7 +81,7 @@ TEST_F(AnonymousCloneTest, TheCloneIsListedFirstSelectedAndItsLinkDeleted) {
   EXPECT_EQ(store->list().selectedConversationLocalID().value(), first.localID);
   EXPECT_EQ(first.messages.size(), 2u);
   const std::string shareID = link.substr(link.rfind('/') + 1);
-  EXPECT_FALSE(complete(backend()->getSharedConversation(shareID)).ok()) << "the link is gone";
+  EXPECT_FALSE(complete(backend()->sharing().getSharedConversation(shareID)).ok()) << "the link is gone";
   for (const auto& line : lines) EXPECT_EQ(line.find("What is a fox?"), std::string::npos) << line;
   (void)question;
 
@@ -122,7 +122,7 @@ TEST_F(AnonymousCloneTest, AServerFailureOfAGoodLinkAlertsChangesNothingAndDelet
   EXPECT_EQ(store->list().conversations().value()->size(), before.size()) << "nothing half-changed";
   EXPECT_EQ(store->list().selectedConversationLocalID().value(), before.front().localID);
   const std::string shareID = link.substr(link.rfind('/') + 1);
-  EXPECT_FALSE(complete(backend()->getSharedConversation(shareID)).ok()) << "the consumed link is deleted";
+  EXPECT_FALSE(complete(backend()->sharing().getSharedConversation(shareID)).ok()) << "the consumed link is deleted";
   (void)question;
 }
 

@@ -70,8 +70,8 @@ TEST_F(AnonymousShareTest, ADroppedSavedLinkIsDeletedOnTheServer) {
   window.savedAnonConversationURL = "https://zorb.example/share/" + shareID;
   screen->forgetSavedShareLink();
   EXPECT_FALSE(window.savedAnonConversationURL);
-  runUntil([&] { return !complete(backend()->getSharedConversation(shareID)).ok(); });
-  EXPECT_FALSE(complete(backend()->getSharedConversation(shareID)).ok()) << "nothing else would delete it";
+  runUntil([&] { return !complete(backend()->sharing().getSharedConversation(shareID)).ok(); });
+  EXPECT_FALSE(complete(backend()->sharing().getSharedConversation(shareID)).ok()) << "nothing else would delete it";
 
   window.savedAnonConversationURL = "https://elsewhere.example/share/abc";
   screen->forgetSavedShareLink();

@@ -44,14 +44,14 @@ TEST_F(MainScreenControllerTest, PageRequestsMoveThePagerAndSessionReloadsResetT
   EXPECT_EQ(modelsMade, 1) << "one main view model for the screen's life";
 
   screen->showPage(SidebarLayout::lumora, false);
-  EXPECT_EQ(screen->mainViewModel()->sidebarsManager->isSidebarShown.value(), SidebarLayout::lumora);
+  EXPECT_EQ(screen->mainViewModel()->sidebarsManager()->isSidebarShown.value(), SidebarLayout::lumora);
   EXPECT_EQ(screen->mainViewController()->horizontalPager()->selectedDetentID.value(),
             appui::HorizontalPagerDetentID::lumora);
 
   store->list().replaceConversations({chat::testing::savedConversation("s1", models::Date::now(loop.clock()))});
   signedIn = false;
   screen->reloadForSession(true);
-  EXPECT_EQ(screen->mainViewModel()->sidebarsManager->isSidebarShown.value(), SidebarLayout::none);
+  EXPECT_EQ(screen->mainViewModel()->sidebarsManager()->isSidebarShown.value(), SidebarLayout::none);
   EXPECT_EQ(store->list().conversations().value()->size(), 1u);
   EXPECT_FALSE(store->list().selectedConversation().conversationID) << "the previous user's list is dropped";
   EXPECT_EQ(screen->mainViewController()->horizontalPager()->resolvedDetents->resolvedDetents.size(), 1u);
@@ -98,7 +98,7 @@ TEST_F(MainScreenControllerTest, ACompanionCallIsHandedOnAndStartedByItsHook) {
 TEST_F(MainScreenControllerTest, VoiceModeIsHandedOnAndPresentedByTheMainViewModel) {
   auto screen = make();
   screen->startNewAudioConversation(VoiceModeEntryPoint::widget);
-  EXPECT_TRUE(screen->mainViewModel()->isVoicePresented.value());
+  EXPECT_TRUE(screen->mainViewModel()->presentation().isVoicePresented().value());
   EXPECT_EQ(recorded, std::vector<std::string>{"voice mode from widget"});
 }
 

@@ -95,7 +95,7 @@ class MainSidebarTest : public chat::testing::HistoryFixture {
 TEST_F(MainSidebarTest, ListsTheAccountsConversationsAndATapOpensOneInTheStore) {
   const auto ids = createOnServer(3);
   const std::vector<std::string> titles = {"Trip to Oslo", "Sourdough starter", "Tax questions"};
-  for (std::size_t i = 0; i < ids.size(); ++i) ASSERT_TRUE(await(backend_->updateConversation(ids[i], titles[i])).ok());
+  for (std::size_t i = 0; i < ids.size(); ++i) ASSERT_TRUE(await(backend_->conversations().updateConversation(ids[i], titles[i])).ok());
 
   // Hidden, the column's content stays inside the column, wholly off the
   // screen: the slide leaves its width alone.
@@ -111,18 +111,18 @@ TEST_F(MainSidebarTest, ListsTheAccountsConversationsAndATapOpensOneInTheStore) 
   EXPECT_DOUBLE_EQ(hidden.width(), app_->frameInWindow(hosting).width());
 
   // Opening the sidebar refreshes the first page from the server.
-  main_->sidebarsManager->triggerDetentShown.send(SidebarLayout::left);
+  main_->sidebarsManager()->triggerDetentShown.send(SidebarLayout::left);
   ASSERT_TRUE(settle([&] { return shownTitles().size() == 3; })) << shownTitles().size();
   auto shown = shownTitles();
   std::sort(shown.begin(), shown.end());
   auto expected = titles;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(shown, expected);
-  EXPECT_EQ(main_->sidebarsManager->isSidebarShown.value(), SidebarLayout::left);
+  EXPECT_EQ(main_->sidebarsManager()->isSidebarShown.value(), SidebarLayout::left);
 
   // The column sits at the leading edge, as wide as the sidebar page.
   app_->layout();
-  const double width = main_->sidebarsManager->sidebarWidth;
+  const double width = main_->sidebarsManager()->sidebarWidth;
   ASSERT_GT(width, 0);
   ASSERT_FALSE(sidebar_->view()->subviews().empty());
   const ui::Rect column = app_->frameInWindow(*sidebar_->view()->subviews().front());
@@ -145,12 +145,12 @@ TEST_F(MainSidebarTest, ListsTheAccountsConversationsAndATapOpensOneInTheStore) 
     const auto selected = store_->list().selectedConversation();
     return selected.conversationID == ids[1];
   }));
-  EXPECT_EQ(main_->lastConversationId(), ids[1]);
+  EXPECT_EQ(main_->navigation().lastConversationId(), ids[1]);
   // The tap played the light impact (the user's haptics are on).
   EXPECT_EQ(impacts_, 1);
   ASSERT_TRUE(settle([&] { return !announced.empty(); })) << "the transcript is never told";
   EXPECT_EQ(announced.back(), ids[1]);
-  ASSERT_TRUE(settle([&] { return main_->sidebarsManager->isSidebarShown.value() == SidebarLayout::none; }));
+  ASSERT_TRUE(settle([&] { return main_->sidebarsManager()->isSidebarShown.value() == SidebarLayout::none; }));
 }
 
 TEST_F(MainSidebarTest, OnlyAnAccountsCredentialsShowTheHistory) {
@@ -178,7 +178,7 @@ TEST_F(MainSidebarTest, TheCompanionStripsFoldIsStoredInTheUsersSettings) {
 }
 
 TEST_F(MainSidebarTest, TheBottomBarNamesTheUserOnceTheProfileCame) {
-  main_->sidebarsManager->triggerDetentShown.send(SidebarLayout::left);
+  main_->sidebarsManager()->triggerDetentShown.send(SidebarLayout::left);
   ASSERT_TRUE(settle([&] { return app_->find(ui::byText("Guest"), sidebar_->view()) != nullptr; }))
       << app_->dump(sidebar_->view());
   models::UserProfile profile;
@@ -191,7 +191,7 @@ TEST_F(MainSidebarTest, TheBottomBarNamesTheUserOnceTheProfileCame) {
 }
 
 TEST_F(MainSidebarTest, TheColumnsTextFollowsTheUsersTextSize) {
-  main_->sidebarsManager->triggerDetentShown.send(SidebarLayout::left);
+  main_->sidebarsManager()->triggerDetentShown.send(SidebarLayout::left);
   // How wide the user's name draws at the bottom: it grows with the text size.
   auto nameWidth = [&] {
     app_->advance(0.1);

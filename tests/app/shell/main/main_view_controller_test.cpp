@@ -69,7 +69,7 @@ TEST_F(MainViewControllerTest, LayersTheScreenFromPagerToContentToSidebar) {
   EXPECT_EQ(inContainer[0].get(), &controller->contentContainer());
   EXPECT_EQ(inContainer[1].get(), &controller->sidebarContainer()) << "the sidebar lies above the chat";
   EXPECT_EQ(controller->contentContainer().subviews().size(), 2u) << "the chat and the bar over it";
-  EXPECT_EQ(model->sidebarsManager->sidebarWidth, 280) << "70 % of the width";
+  EXPECT_EQ(model->sidebarsManager()->sidebarWidth, 280) << "70 % of the width";
   app->advance(0.5);
   EXPECT_DOUBLE_EQ(controller->horizontalPager()->scrollView().contentOffset().x, 280) << "at rest on the chat";
   EXPECT_DOUBLE_EQ(controller->sidebarContainer().transform().tx, -280) << "the sidebar is hidden";
@@ -112,8 +112,8 @@ TEST_F(MainViewControllerTest, AnonymousSessionHasOnePageAndNoSidebarWidth) {
   app->layout();
   ASSERT_TRUE(controller->horizontalPager()->resolvedDetents);
   ASSERT_EQ(controller->horizontalPager()->resolvedDetents->resolvedDetents.size(), 1u);
-  EXPECT_EQ(model->sidebarsManager->sidebarWidth, 0);
-  EXPECT_EQ(model->sidebarsManager->isSidebarShown.value(), SidebarLayout::none);
+  EXPECT_EQ(model->sidebarsManager()->sidebarWidth, 0);
+  EXPECT_EQ(model->sidebarsManager()->isSidebarShown.value(), SidebarLayout::none);
 }
 
 TEST_F(MainViewControllerTest, TriggersMoveThePagerOnlyForAnotherPage) {
@@ -121,13 +121,13 @@ TEST_F(MainViewControllerTest, TriggersMoveThePagerOnlyForAnotherPage) {
   std::vector<HorizontalPagerDetentID> selected;
   auto sub = controller->horizontalPager()->selectedDetentID.dropFirst().sink(
       [&](HorizontalPagerDetentID id) { selected.push_back(id); });
-  model->sidebarsManager->triggerDetentShown.send(SidebarLayout::none);
+  model->sidebarsManager()->triggerDetentShown.send(SidebarLayout::none);
   EXPECT_TRUE(selected.empty()) << "the shown page is not moved to again";
-  model->sidebarsManager->triggerDetentShown.send(SidebarLayout::lumora);
+  model->sidebarsManager()->triggerDetentShown.send(SidebarLayout::lumora);
   EXPECT_EQ(selected, std::vector{HorizontalPagerDetentID::lumora});
-  EXPECT_EQ(model->sidebarsManager->isSidebarShown.value(), SidebarLayout::lumora);
-  EXPECT_TRUE(model->horizontalPagerManager->triggeringSidebarProgrammatically);
-  model->sidebarsManager->triggerDetentShownWithoutAnimation.send(SidebarLayout::left);
+  EXPECT_EQ(model->sidebarsManager()->isSidebarShown.value(), SidebarLayout::lumora);
+  EXPECT_TRUE(model->horizontalPagerManager()->triggeringSidebarProgrammatically);
+  model->sidebarsManager()->triggerDetentShownWithoutAnimation.send(SidebarLayout::left);
   EXPECT_EQ(selected.back(), HorizontalPagerDetentID::leftSidebar);
 }
 
@@ -135,43 +135,43 @@ TEST_F(MainViewControllerTest, PagerProgressSlidesContainersAndOnlyUserSwipesDis
   auto controller = make(true);
   std::vector<bool> focus;
   auto sub = store->channels().inputFieldBecomeFirstResponder().sink([&](bool f) { focus.push_back(f); });
-  model->horizontalPagerManager->triggeringSidebarProgrammatically = true;
+  model->horizontalPagerManager()->triggeringSidebarProgrammatically = true;
   controller->applyPagerProgress({Between{HorizontalPagerDetentID::leftSidebar, HorizontalPagerDetentID::mainChat, 0.5, 280}});
   EXPECT_TRUE(focus.empty()) << "a programmatic move keeps the keyboard";
-  model->horizontalPagerManager->triggeringSidebarProgrammatically = false;
+  model->horizontalPagerManager()->triggeringSidebarProgrammatically = false;
   controller->applyPagerProgress({Between{HorizontalPagerDetentID::leftSidebar, HorizontalPagerDetentID::mainChat, 0.5, 280}});
   EXPECT_EQ(focus, std::vector<bool>{false});
   EXPECT_DOUBLE_EQ(controller->sidebarContainer().transform().tx, -140);
   EXPECT_DOUBLE_EQ(controller->contentContainer().transform().tx, 105);
   EXPECT_DOUBLE_EQ(controller->contentContainer().alpha(), 0.875);
-  EXPECT_DOUBLE_EQ(model->sidebarsManager->leftbarShownPercent.value(), 0.5);
+  EXPECT_DOUBLE_EQ(model->sidebarsManager()->leftbarShownPercent.value(), 0.5);
 
   controller->applyPagerProgress({Between{HorizontalPagerDetentID::lumora, HorizontalPagerDetentID::companions, 0.5, 400}});
-  EXPECT_DOUBLE_EQ(model->sidebarsManager->rightbarShownPercent.value(), 1.5);
+  EXPECT_DOUBLE_EQ(model->sidebarsManager()->rightbarShownPercent.value(), 1.5);
   EXPECT_EQ(focus.size(), 1u);
-  model->sidebarsManager->overrideMainDetentID = HorizontalPagerDetentID::mainChat;
+  model->sidebarsManager()->overrideMainDetentID = HorizontalPagerDetentID::mainChat;
   controller->applyPagerProgress({Between{HorizontalPagerDetentID::mainChat, HorizontalPagerDetentID::lumora, 0.25, 400}});
-  EXPECT_DOUBLE_EQ(model->sidebarsManager->rightbarShownPercent.value(), 1.5) << "held while a main page is pending";
+  EXPECT_DOUBLE_EQ(model->sidebarsManager()->rightbarShownPercent.value(), 1.5) << "held while a main page is pending";
 }
 
 TEST_F(MainViewControllerTest, PendingMainPageIsAppliedOnceThePagerRestsOnAMainPage) {
   auto controller = make(true);
   auto& pager = *controller->horizontalPager();
-  model->sidebarsManager->overrideMainDetentID = HorizontalPagerDetentID::companions;
+  model->sidebarsManager()->overrideMainDetentID = HorizontalPagerDetentID::companions;
   pager.selectedDetentID.send(HorizontalPagerDetentID::leftSidebar);
   controller->applyPendingMainDetent();
-  EXPECT_TRUE(model->sidebarsManager->overrideMainDetentID) << "kept while the sidebar is shown";
+  EXPECT_TRUE(model->sidebarsManager()->overrideMainDetentID) << "kept while the sidebar is shown";
   pager.selectedDetentID.send(HorizontalPagerDetentID::lumora);
   controller->applyPendingMainDetent();
-  EXPECT_FALSE(model->sidebarsManager->overrideMainDetentID);
+  EXPECT_FALSE(model->sidebarsManager()->overrideMainDetentID);
   EXPECT_EQ(pager.selectedDetentID.value(), HorizontalPagerDetentID::companions);
-  EXPECT_EQ(model->sidebarsManager->isSidebarShown.value(), SidebarLayout::companions);
+  EXPECT_EQ(model->sidebarsManager()->isSidebarShown.value(), SidebarLayout::companions);
 }
 
 TEST_F(MainViewControllerTest, ScreenStateIsReportedAsPagesChange) {
   auto controller = make(true);
   loop.advance(std::chrono::seconds(4));
-  model->sidebarsManager->triggerDetentShown.send(SidebarLayout::lumora);
+  model->sidebarsManager()->triggerDetentShown.send(SidebarLayout::lumora);
   window.sceneIsActive.send(false);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].name, "app_screen_state");
@@ -183,9 +183,9 @@ TEST_F(MainViewControllerTest, ScreenStateIsReportedAsPagesChange) {
 
 TEST_F(MainViewControllerTest, DisabledPagingStopsThePagerScrolling) {
   auto controller = make(true);
-  model->sidebarsManager->disableHorizontalPaging.send(true);
+  model->sidebarsManager()->disableHorizontalPaging.send(true);
   EXPECT_FALSE(controller->horizontalPager()->scrollView().isScrollEnabled);
-  model->sidebarsManager->disableHorizontalPaging.send(false);
+  model->sidebarsManager()->disableHorizontalPaging.send(false);
   EXPECT_TRUE(controller->horizontalPager()->scrollView().isScrollEnabled);
 }
 
@@ -194,7 +194,7 @@ TEST_F(MainViewControllerTest, ControlMenusLieOnTopAndStopPagingWhileOpen) {
   ASSERT_NE(controller->controlMenuHost(), nullptr);
   EXPECT_EQ(controller->view()->subviews().back().get(), controller->controlMenuHost()->view()) << "the topmost layer";
   std::vector<bool> sent;
-  auto sub = model->sidebarsManager->disableHorizontalPaging.dropFirst().sink([&](bool v) { sent.push_back(v); });
+  auto sub = model->sidebarsManager()->disableHorizontalPaging.dropFirst().sink([&](bool v) { sent.push_back(v); });
   appui::ControlMenuState open;
   controller->controlMenuHost()->menuStatePublisher.send(open);
   controller->controlMenuHost()->menuStatePublisher.send(open);
@@ -218,14 +218,14 @@ TEST_F(MainViewControllerTest, ReloadsLoadWhatBelongsToTheSession) {
   reloadRequests.send(false);
   EXPECT_EQ(anonymousFlagUsers, 1);
   EXPECT_EQ(imageCalls, std::vector<std::string>{"reload"});
-  EXPECT_EQ(model->sidebarsManager->isSidebarShown.value(), SidebarLayout::none);
+  EXPECT_EQ(model->sidebarsManager()->isSidebarShown.value(), SidebarLayout::none);
 
   signedIn_ = true;
-  model->sidebarsManager->triggerDetentShown.send(SidebarLayout::lumora);
+  model->sidebarsManager()->triggerDetentShown.send(SidebarLayout::lumora);
   reloadRequests.send(true);
   EXPECT_EQ(anonymousFlagUsers, 1) << "a signed-in reload keeps the flag user";
   EXPECT_EQ(imageCalls.size(), 2u);
-  EXPECT_EQ(model->sidebarsManager->isSidebarShown.value(), SidebarLayout::none) << "repositioned on the chat";
+  EXPECT_EQ(model->sidebarsManager()->isSidebarShown.value(), SidebarLayout::none) << "repositioned on the chat";
   loop.runUntilIdle();
   EXPECT_TRUE(store->history().conversationsFetchState().value().is(chat::ConversationsFetchState::Case::errorFetching))
       << "the conversation list was asked for (this store has no session)";
@@ -234,10 +234,10 @@ TEST_F(MainViewControllerTest, ReloadsLoadWhatBelongsToTheSession) {
 TEST_F(MainViewControllerTest, AJumpWithoutAnimationLeavesTheSidebarHiddenAndTheProgressWhole) {
   auto controller = make(true);
   app->advance(0.5);
-  model->sidebarsManager->triggerDetentShownWithoutAnimation.send(SidebarLayout::lumora);
+  model->sidebarsManager()->triggerDetentShownWithoutAnimation.send(SidebarLayout::lumora);
   app->advance(0.5);
-  EXPECT_DOUBLE_EQ(model->sidebarsManager->leftbarShownPercent.value(), 0);
-  EXPECT_DOUBLE_EQ(model->sidebarsManager->rightbarShownPercent.value(), 1);
+  EXPECT_DOUBLE_EQ(model->sidebarsManager()->leftbarShownPercent.value(), 0);
+  EXPECT_DOUBLE_EQ(model->sidebarsManager()->rightbarShownPercent.value(), 1);
   EXPECT_DOUBLE_EQ(controller->sidebarContainer().transform().tx, -280) << "the sidebar stays hidden";
 }
 

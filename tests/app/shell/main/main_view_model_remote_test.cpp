@@ -31,18 +31,19 @@ class MainViewModelRemoteTest : public testing::MainScreenFixture {
 
 TEST_F(MainViewModelRemoteTest, EmptyStoresGiveTheDefaultsAndEveryUpdateSendsEveryValue) {
   auto model = makeModel();
-  EXPECT_FALSE(model->ios_lumora_prompt_max_chars.value()) << "none before the first update";
+  EXPECT_FALSE(model->remoteValues().ios_lumora_prompt_max_chars().value()) << "none before the first update";
   int sends = 0;
-  auto counted = model->ios_lumora_make_video_icon.dropFirst().sink([&](const auto&) { ++sends; });
+  auto counted = model->remoteValues().ios_lumora_make_video_icon().dropFirst().sink([&](const auto&) { ++sends; });
   announce();
-  EXPECT_EQ(model->ios_lumora_should_show_speak_tip_after_feed_opened_n_times.value(), 2);
-  EXPECT_EQ(model->ios_lumora_should_show_upload_tip_after_feed_opened_n_times.value(), 2);
-  EXPECT_EQ(model->ios_feed_make_video_button_expanded_label_text.value(), "");
-  EXPECT_EQ(model->ios_lumora_make_video_icon.value(), "video2");
-  EXPECT_EQ(model->ios_lumora_speech_prompt_max_chars.value(), 200);
-  EXPECT_EQ(model->ios_lumora_prompt_max_chars.value(), 350);
-  EXPECT_EQ(model->ios_show_lumora_sparkles.value(), false);
-  EXPECT_EQ(model->ios_chat_collapse_input_field_after_send_message.value(), true) << "true whatever the remote says";
+  EXPECT_EQ(model->remoteValues().ios_lumora_should_show_speak_tip_after_feed_opened_n_times().value(), 2);
+  EXPECT_EQ(model->remoteValues().ios_lumora_should_show_upload_tip_after_feed_opened_n_times().value(), 2);
+  EXPECT_EQ(model->remoteValues().ios_feed_make_video_button_expanded_label_text().value(), "");
+  EXPECT_EQ(model->remoteValues().ios_lumora_make_video_icon().value(), "video2");
+  EXPECT_EQ(model->remoteValues().ios_lumora_speech_prompt_max_chars().value(), 200);
+  EXPECT_EQ(model->remoteValues().ios_lumora_prompt_max_chars().value(), 350);
+  EXPECT_EQ(model->remoteValues().ios_show_lumora_sparkles().value(), false);
+  EXPECT_EQ(model->remoteValues().ios_chat_collapse_input_field_after_send_message().value(), true)
+      << "true whatever the remote says";
   EXPECT_EQ(imageCalls, (std::vector<std::string>{"camera roll 6", "no video"}));
   announce();
   EXPECT_EQ(sends, 2) << "unchanged values are sent again";
@@ -60,10 +61,10 @@ TEST_F(MainViewModelRemoteTest, FilledStoresAndGatesReachTheirSubjects) {
   users->set(settings::hasCreatedAVideo, true);
   auto model = makeModel();
   announce();
-  EXPECT_EQ(model->ios_show_lumora_sparkles.value(), true);
-  EXPECT_EQ(model->ios_lumora_prompt_max_chars.value(), 500);
-  EXPECT_EQ(model->ios_lumora_make_video_icon.value(), "film");
-  EXPECT_EQ(model->ios_lumora_speech_prompt_max_chars.value(), 200);
+  EXPECT_EQ(model->remoteValues().ios_show_lumora_sparkles().value(), true);
+  EXPECT_EQ(model->remoteValues().ios_lumora_prompt_max_chars().value(), 500);
+  EXPECT_EQ(model->remoteValues().ios_lumora_make_video_icon().value(), "film");
+  EXPECT_EQ(model->remoteValues().ios_lumora_speech_prompt_max_chars().value(), 200);
   EXPECT_EQ(imageCalls, (std::vector<std::string>{"camera roll 9", "no video"})) << "the reset gate wins over the stored flag";
 }
 
@@ -74,7 +75,8 @@ TEST_F(MainViewModelRemoteTest, WhatsNewShowsTheFirstQualifyingSheetFromTheSecon
   users->set(settings::dismissedWhatsNewSheetIDs, {"seen"});
   users->set(settings::appOpenCount, std::int64_t{1});
   auto model = makeModel();
-  auto shown = model->showWhatsNew.sink([&](const session::screens::WhatsNewSheet& s) { shownSheets.push_back(s.id); });
+  auto shown = model->presentation().showWhatsNew().sink(
+      [&](const session::screens::WhatsNewSheet& s) { shownSheets.push_back(s.id); });
   announce();
   EXPECT_TRUE(shownSheets.empty()) << "nothing on the very first launch";
   users->set(settings::appOpenCount, std::int64_t{2});
@@ -87,7 +89,8 @@ TEST_F(MainViewModelRemoteTest, AnUndecodableWhatsNewConfigShowsNothingAndIsLogg
   setFlags(Json{{"dynamic_configs", {{"ios_whats_new_sheet", {{"sheets", "nope"}}}}}});
   users->set(settings::appOpenCount, std::int64_t{5});
   auto model = makeModel();
-  auto shown = model->showWhatsNew.sink([&](const session::screens::WhatsNewSheet& s) { shownSheets.push_back(s.id); });
+  auto shown = model->presentation().showWhatsNew().sink(
+      [&](const session::screens::WhatsNewSheet& s) { shownSheets.push_back(s.id); });
   announce();
   EXPECT_TRUE(shownSheets.empty());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "FALLING BACK to default whats new"), lines.end());
@@ -97,36 +100,36 @@ TEST_F(MainViewModelRemoteTest, PersonalitiesAndTheLastVoiceNameFollowTheVoiceCo
   auto model = makeModel();
   viewModel.personalitiesUpdated.send({});
   loop.runUntilIdle();
-  EXPECT_TRUE(model->personalities.value().empty());
-  EXPECT_EQ(model->allowCustomPrompt.value(), false) << "false, not none, without a config";
-  EXPECT_FALSE(model->previousVoiceName.value());
+  EXPECT_TRUE(model->voiceChoices().personalities().value().empty());
+  EXPECT_EQ(model->voiceChoices().allowCustomPrompt().value(), false) << "false, not none, without a config";
+  EXPECT_FALSE(model->voiceChoices().previousVoiceName().value());
 
   setFlags(voiceFlags());
   users->set(settings::voiceModeSelectedVoice, std::string("Rex"));
   viewModel.personalitiesUpdated.send({});
   loop.runUntilIdle();
-  ASSERT_EQ(model->personalities.value().size(), 1u);
-  EXPECT_EQ(model->allowCustomPrompt.value(), true);
-  EXPECT_EQ(model->previousVoiceName.value(), "Rex") << "follows the stored voice";
+  ASSERT_EQ(model->voiceChoices().personalities().value().size(), 1u);
+  EXPECT_EQ(model->voiceChoices().allowCustomPrompt().value(), true);
+  EXPECT_EQ(model->voiceChoices().previousVoiceName().value(), "Rex") << "follows the stored voice";
   users->set(settings::voiceModeSelectedVoice, std::string("Nobody"));
   loop.runUntilIdle();
-  EXPECT_FALSE(model->previousVoiceName.value());
+  EXPECT_FALSE(model->voiceChoices().previousVoiceName().value());
 }
 
 TEST_F(MainViewModelRemoteTest, TheCompanionsSwitchFollowsTheGateAndTheUserWithOneReloadPerChange) {
   auto model = makeModel();
-  EXPECT_TRUE(model->enableAvatars());
+  EXPECT_TRUE(model->companionsSwitch().enableAvatars());
   announce();  // the gate is off
-  EXPECT_FALSE(model->enableAvatars());
+  EXPECT_FALSE(model->companionsSwitch().enableAvatars());
   EXPECT_EQ(reloads, 1);
   setFlags(Json{{"feature_gates", {{"ios_avatars_enabled", true}}}});
   announce();
   announce();
-  EXPECT_TRUE(model->enableAvatars());
+  EXPECT_TRUE(model->companionsSwitch().enableAvatars());
   EXPECT_EQ(reloads, 2);
   users->set(settings::enableCharacters, false);
   announce();
-  EXPECT_FALSE(model->enableAvatars());
+  EXPECT_FALSE(model->companionsSwitch().enableAvatars());
   EXPECT_EQ(reloads, 3);
 }
 
@@ -154,23 +157,24 @@ TEST_F(MainViewModelRemoteTest, TheResourceCheckRunsOnceFiveSecondsAfterTheLastU
 TEST_F(MainViewModelRemoteTest, TheSelectedCompanionNeedsTheCompanionObjects) {
   auto model = makeModel();
   store->list().selectCompanion("mirel");
-  EXPECT_FALSE(model->selectedCompanion()) << "no companion objects yet";
+  EXPECT_FALSE(model->companionSessions().selectedCompanion()) << "no companion objects yet";
   withCompanions = true;
-  EXPECT_EQ(model->selectedCompanion()->name, "Mirel");
+  EXPECT_EQ(model->companionSessions().selectedCompanion()->name, "Mirel");
   companions.hidden = {"mirel"};
-  EXPECT_FALSE(model->selectedCompanion()) << "only companions the user may see";
+  EXPECT_FALSE(model->companionSessions().selectedCompanion()) << "only companions the user may see";
 }
 
 TEST_F(MainViewModelRemoteTest, CharacterPresentedFollowsVoiceOnceTheStoreHasAnnouncedASelection) {
   auto model = makeModel();
   store->list().selectCompanion("mirel");
-  model->isVoicePresented.send(true);
-  EXPECT_FALSE(model->isCharacterPresented.value()) << "nothing derived before the first selection change";
+  model->presentation().isVoicePresented().send(true);
+  EXPECT_FALSE(model->presentation().isCharacterPresented().value())
+      << "nothing derived before the first selection change";
   store->list().select(store->list().selectedConversationLocalID().value());
   store->list().announceSelectedConversation(store->list().selectedConversation());
-  EXPECT_TRUE(model->isCharacterPresented.value());
-  model->isVoicePresented.send(false);
-  EXPECT_FALSE(model->isCharacterPresented.value());
+  EXPECT_TRUE(model->presentation().isCharacterPresented().value());
+  model->presentation().isVoicePresented().send(false);
+  EXPECT_FALSE(model->presentation().isCharacterPresented().value());
 }
 
 }  // namespace

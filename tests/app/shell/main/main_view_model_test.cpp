@@ -35,29 +35,29 @@ TEST_F(MainViewModelTest, RemembersOnlyOrdinaryConversationsSelectedOnTheChatPag
   users->set(settings::friendsConversations, {models::FriendConversation{"ava", "friend"}});
   auto listed = list({"s1", "s2", "friend", "s3", "s4"});
   select(listed[0]);
-  EXPECT_EQ(model->lastConversationId(), "s1");
+  EXPECT_EQ(model->navigation().lastConversationId(), "s1");
 
   select(listed[2]);  // a companion's conversation
-  EXPECT_EQ(model->lastConversationId(), "s1");
+  EXPECT_EQ(model->navigation().lastConversationId(), "s1");
 
   temporaryChat = true;
   select(listed[1]);
-  EXPECT_EQ(model->lastConversationId(), "s1");
+  EXPECT_EQ(model->navigation().lastConversationId(), "s1");
   temporaryChat = false;
 
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::lumora);
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::lumora);
   select(listed[3]);
-  EXPECT_EQ(model->lastConversationId(), "s1");
+  EXPECT_EQ(model->navigation().lastConversationId(), "s1");
 
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::none);
-  model->sidebarsManager->disableHorizontalPaging.send(true);
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::none);
+  model->sidebarsManager()->disableHorizontalPaging.send(true);
   select(listed[4]);
-  EXPECT_EQ(model->lastConversationId(), "s4");
-  EXPECT_FALSE(model->sidebarsManager->disableHorizontalPaging.value()) << "each selection enables paging again";
-  EXPECT_FALSE(model->horizontalPagerManager->isScrollDisabled);
+  EXPECT_EQ(model->navigation().lastConversationId(), "s4");
+  EXPECT_FALSE(model->sidebarsManager()->disableHorizontalPaging.value()) << "each selection enables paging again";
+  EXPECT_FALSE(model->horizontalPagerManager()->isScrollDisabled);
 
-  model->rememberSelectedConversation("no-such-conversation");
-  EXPECT_FALSE(model->lastConversationId());
+  model->navigation().rememberSelectedConversation("no-such-conversation");
+  EXPECT_FALSE(model->navigation().lastConversationId());
 }
 
 TEST_F(MainViewModelTest, SelectionsAreThrottledToTheLatestPerTenthOfASecond) {
@@ -68,25 +68,25 @@ TEST_F(MainViewModelTest, SelectionsAreThrottledToTheLatestPerTenthOfASecond) {
   store->list().select(listed[1].localID);
   store->list().select(listed[2].localID);
   loop.advance(std::chrono::milliseconds(150));
-  EXPECT_EQ(model->lastConversationId(), "s3");
+  EXPECT_EQ(model->navigation().lastConversationId(), "s3");
 }
 
 TEST_F(MainViewModelTest, LeavingTheChatPageEndsFullScreenAndComingBackRestores) {
   auto model = makeModel();
-  model->isFullscreenModeEnabled.send(true);
-  model->sidebarsManager->disableHorizontalPaging.send(true);
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::companions);
-  EXPECT_TRUE(model->isFullscreenModeEnabled.value()) << "the companions page keeps full-screen mode";
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::lumora);
-  EXPECT_FALSE(model->isFullscreenModeEnabled.value());
-  EXPECT_FALSE(model->sidebarsManager->disableHorizontalPaging.value());
+  model->presentation().isFullscreenModeEnabled().send(true);
+  model->sidebarsManager()->disableHorizontalPaging.send(true);
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::companions);
+  EXPECT_TRUE(model->presentation().isFullscreenModeEnabled().value()) << "the companions page keeps full-screen mode";
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::lumora);
+  EXPECT_FALSE(model->presentation().isFullscreenModeEnabled().value());
+  EXPECT_FALSE(model->sidebarsManager()->disableHorizontalPaging.value());
 
   // Back on the chat with nothing remembered: a new conversation.
   auto listed = list({"s1"});
   store->list().select(listed[0].localID);
   loop.advance(std::chrono::milliseconds(150));
-  ASSERT_FALSE(model->lastConversationId()) << "not remembered while Lumora is shown";
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::none);
+  ASSERT_FALSE(model->navigation().lastConversationId()) << "not remembered while Lumora is shown";
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::none);
   loop.runUntilIdle();
   const auto selected = store->list().selectedConversation();
   EXPECT_FALSE(selected.conversationID);
@@ -95,34 +95,34 @@ TEST_F(MainViewModelTest, LeavingTheChatPageEndsFullScreenAndComingBackRestores)
 
 TEST_F(MainViewModelTest, PendingMainPageHoldsBackTheChatPageReaction) {
   auto model = makeModel();
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::lumora);
-  model->sidebarsManager->overrideMainDetentID = appui::HorizontalPagerDetentID::lumora;
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::lumora);
+  model->sidebarsManager()->overrideMainDetentID = appui::HorizontalPagerDetentID::lumora;
   auto listed = list({"s1"});
   store->list().select(listed[0].localID);
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::none);
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::none);
   loop.runUntilIdle();
   EXPECT_EQ(store->list().selectedConversationLocalID().value(), listed[0].localID);
 }
 
 TEST_F(MainViewModelTest, CompanionsSwitchAsksForOneReloadPerChange) {
   auto model = makeModel();
-  EXPECT_TRUE(model->enableAvatars()) << "on unless the user switched companions off";
-  model->setEnableAvatars(true);
+  EXPECT_TRUE(model->companionsSwitch().enableAvatars()) << "on unless the user switched companions off";
+  model->companionsSwitch().setEnableAvatars(true);
   EXPECT_EQ(reloads, 0);
-  model->setEnableAvatars(false);
-  model->setEnableAvatars(false);
+  model->companionsSwitch().setEnableAvatars(false);
+  model->companionsSwitch().setEnableAvatars(false);
   EXPECT_EQ(reloads, 1);
-  EXPECT_FALSE(model->enableAvatars());
+  EXPECT_FALSE(model->companionsSwitch().enableAvatars());
 }
 
 // Runs the age check in a task of its own; `done` turns true when it returns.
 runtime::TaskHandle<void> verify(const std::shared_ptr<MainViewModel>& model, AgeVerificationSource source,
                                  bool& done) {
-  return runtime::spawn(model->loop(), [](std::shared_ptr<MainViewModel> m, AgeVerificationSource s,
-                                          bool* d) -> runtime::Task<void> {
-    co_await m->verifyAgeForCompanion(s);
-    *d = true;
-  }(model, source, &done));
+  return runtime::spawn(model->loop(),
+                        [](std::shared_ptr<MainViewModel> m, AgeVerificationSource s, bool* d) -> runtime::Task<void> {
+                          co_await m->ageGate().verifyAgeForCompanion(s);
+                          *d = true;
+                        }(model, source, &done));
 }
 
 TEST_F(MainViewModelTest, CompanionAgeCheckAsksOnlyWithoutABirthYearAndAnyAnswerReleasesEveryCaller) {
@@ -140,16 +140,16 @@ TEST_F(MainViewModelTest, CompanionAgeCheckAsksOnlyWithoutABirthYearAndAnyAnswer
   EXPECT_EQ(asked[0].errorTitle, "Age restriction");
   EXPECT_EQ(asked[0].errorMessage, "The companion you selected is only available for 18+");
   EXPECT_EQ(asked[0].shownEvent, "age_verification_shown");
-  EXPECT_EQ(model->ageVerificationSource.value(), AgeVerificationSource::sidebar);
+  EXPECT_EQ(model->ageGate().ageVerificationSource().value(), AgeVerificationSource::sidebar);
   auto b = verify(model, AgeVerificationSource::banner, second);
   loop.runUntilIdle();
   EXPECT_FALSE(first || second) << "waiting for the answer";
-  EXPECT_EQ(model->ageVerificationSource.value(), AgeVerificationSource::banner);
+  EXPECT_EQ(model->ageGate().ageVerificationSource().value(), AgeVerificationSource::banner);
 
   users->didSetBirthYear.send(std::nullopt);  // the prompt closed without a year
   loop.runUntilIdle();
   EXPECT_TRUE(first && second);
-  EXPECT_EQ(model->ageVerificationSource.value(), std::nullopt);
+  EXPECT_EQ(model->ageGate().ageVerificationSource().value(), std::nullopt);
 
   // A known year, even one under 18, asks nothing: the caller decides.
   users->set(settings::anonUserBirthYear, std::int64_t{2020});
@@ -158,7 +158,7 @@ TEST_F(MainViewModelTest, CompanionAgeCheckAsksOnlyWithoutABirthYearAndAnyAnswer
   loop.runUntilIdle();
   EXPECT_TRUE(known);
   EXPECT_EQ(asked.size(), 2u);
-  EXPECT_EQ(model->ageVerificationSource.value(), std::nullopt);
+  EXPECT_EQ(model->ageGate().ageVerificationSource().value(), std::nullopt);
 }
 
 TEST_F(MainViewModelTest, CompanionAgeCheckWithNothingToShowThePromptEndsUnverified) {
@@ -167,7 +167,7 @@ TEST_F(MainViewModelTest, CompanionAgeCheckWithNothingToShowThePromptEndsUnverif
   auto a = verify(model, AgeVerificationSource::banner, done);
   loop.runUntilIdle();
   EXPECT_TRUE(done) << "no prompt can answer: the wait would never end";
-  EXPECT_EQ(model->ageVerificationSource.value(), std::nullopt);
+  EXPECT_EQ(model->ageGate().ageVerificationSource().value(), std::nullopt);
   EXPECT_FALSE(users->knownBirthYear());
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines.back().find("not verified"), std::string::npos);

@@ -184,10 +184,10 @@ TEST_F(GlassBarTest, GlassTabsOnlyFromSystem26WithTheGate) {
 
 TEST_F(GlassBarTest, ThePagerPositionReachesTheGlassTabsShiftedByOne) {
   auto bar = make(true, ui::SystemVersion{26, 0});
-  model->sidebarsManager->rightbarShownPercent.send(1);  // Lumora
+  model->sidebarsManager()->rightbarShownPercent.send(1);  // Lumora
   EXPECT_DOUBLE_EQ(bar->glassSegments().internalSelectedIndex(), 1);
   std::vector<appui::SidebarLayout> asked;
-  auto sub = model->sidebarsManager->triggerDetentShown.sink([&](appui::SidebarLayout l) { asked.push_back(l); });
+  auto sub = model->sidebarsManager()->triggerDetentShown.sink([&](appui::SidebarLayout l) { asked.push_back(l); });
   loop.advance(1s);
   bar->glassSegments().tap(0);
   EXPECT_EQ(asked, std::vector{appui::SidebarLayout::none}) << "the first tab is the chat page";

@@ -48,9 +48,9 @@ TEST_F(NavigationButtonsTest, TheComposeSlotFollowsTheSelectedConversationAndVoi
     return composeSlotButton(s.companionConversation, s.textCompanionsGate, s.messagesEmpty, s.voicePresented);
   };
   EXPECT_EQ(shown(), BarButton::temporaryChat) << "an empty conversation";
-  model->isVoicePresented.send(true);
+  model->presentation().isVoicePresented().send(true);
   EXPECT_EQ(shown(), BarButton::newConversation);
-  model->isVoicePresented.send(false);
+  model->presentation().isVoicePresented().send(false);
   store->list().selectCompanion("mirel");
   EXPECT_EQ(shown(), BarButton::temporaryChat) << "the companion counts once a selection is announced";
   announceSelection();
@@ -67,7 +67,7 @@ TEST_F(NavigationButtonsTest, EachButtonSendsItsRequestsInOrder) {
 
   // New conversation with voice mode shown: voice goes on, no keyboard.
   temporary.send(true);
-  model->isVoicePresented.send(true);
+  model->presentation().isVoicePresented().send(true);
   bar->tap(BarButton::newConversation);
   EXPECT_EQ(preparations, 1);
   EXPECT_FALSE(temporary.value());
@@ -78,11 +78,11 @@ TEST_F(NavigationButtonsTest, EachButtonSendsItsRequestsInOrder) {
 
   // Close companion: voice ends, a fresh conversation, paging back on.
   store->list().selectCompanion("mirel");
-  model->sidebarsManager->disableHorizontalPaging.send(true);
+  model->sidebarsManager()->disableHorizontalPaging.send(true);
   bar->tap(BarButton::closeConversation);
-  EXPECT_FALSE(model->isVoicePresented.value());
+  EXPECT_FALSE(model->presentation().isVoicePresented().value());
   EXPECT_EQ(preparations, 2);
-  EXPECT_FALSE(model->sidebarsManager->disableHorizontalPaging.value());
+  EXPECT_FALSE(model->sidebarsManager()->disableHorizontalPaging.value());
 
   // Canvas: the event, then the feed reset.
   bar->tap(BarButton::canvas);
@@ -91,7 +91,7 @@ TEST_F(NavigationButtonsTest, EachButtonSendsItsRequestsInOrder) {
 
   // Companion: opens the grid.
   bar->tap(BarButton::companion);
-  EXPECT_TRUE(model->isCharactersGridPresented.value());
+  EXPECT_TRUE(model->presentation().isCharactersGridPresented().value());
 
   users->set(settings::hapticFeedbackGeneral, false);
   const int before = haptics;
@@ -100,7 +100,7 @@ TEST_F(NavigationButtonsTest, EachButtonSendsItsRequestsInOrder) {
 }
 
 TEST_F(NavigationButtonsTest, TopBarPagesMarkTheVoiceEntryPoint) {
-  model->startNewAudioConversation(voice::VoiceModeEntryPoint::preset);
+  model->voiceMode().startNewAudioConversation(voice::VoiceModeEntryPoint::preset);
   loop.runUntilIdle();
   bar->writeSelection(3);
   EXPECT_EQ(voice->entryPoint(), voice::VoiceModeEntryPoint::topbar);
@@ -108,11 +108,11 @@ TEST_F(NavigationButtonsTest, TopBarPagesMarkTheVoiceEntryPoint) {
 
 TEST_F(NavigationButtonsTest, TheCompanionsTitleFollowsTheSelectionAndTheGrid) {
   withCompanions = true;
-  model->setEnableAvatars(true);
+  model->companionsSwitch().setEnableAvatars(true);
   store->list().selectCompanion("tolbek");
   EXPECT_EQ(bar->snapshot().companionTitle, "Tolbek");
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::companions);
-  model->isCharactersGridPresented.send(true);
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::companions);
+  model->presentation().isCharactersGridPresented().send(true);
   EXPECT_EQ(bar->snapshot().companionTitle, "Companions");
 }
 

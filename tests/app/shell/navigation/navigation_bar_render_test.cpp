@@ -40,7 +40,7 @@ class NavigationBarRenderTest : public testing::MainScreenFixture {
   // with the glass gate on.
   void show(const Look& look, bool signedIn, bool glass) {
     model = makeModel();
-    model->setEnableAvatars(true);
+    model->companionsSwitch().setEnableAvatars(true);
     credentials.send(signedIn ? std::optional(session::Credentials::authed({})) : std::nullopt);
     NavigationBarDependencies d;
     d.mainViewModel = model;
@@ -100,7 +100,7 @@ TEST_F(NavigationBarRenderTest, ClassicSegmentsWithBadgesAtRestAndMidSwipe) {
     EXPECT_NEAR((ask.midX() + lumora.maxX()) / 2, look.size.width / 2, look.size.width / 4) << "the strip is centred";
     EXPECT_EQ(app->findAll(ui::byId("pulsingBadge")).size(), 2u) << "Lumora and Companions badges before their pages";
 
-    model->sidebarsManager->rightbarShownPercent.send(0.5);
+    model->sidebarsManager()->rightbarShownPercent.send(0.5);
     settle();
     draw("classic-swipe", look);
     EXPECT_DOUBLE_EQ(bar->snapshot().position, 1.5);
@@ -111,7 +111,7 @@ TEST_F(NavigationBarRenderTest, GlassTabsPutThePillUnderTheShownPage) {
   for (const Look& look : kLooks) {
     SCOPED_TRACE(look.suffix);
     show(look, true, true);
-    model->sidebarsManager->rightbarShownPercent.send(1);
+    model->sidebarsManager()->rightbarShownPercent.send(1);
     settle();
     draw("glass", look);
     const ui::Rect pill = frameOf(ui::byId("glassSegmentIndicator"));
@@ -120,7 +120,7 @@ TEST_F(NavigationBarRenderTest, GlassTabsPutThePillUnderTheShownPage) {
     EXPECT_GE(pill.width(), lumora.width()) << "the pill holds the label and its padding";
     EXPECT_EQ(app->findAll(ui::byId("pulsingBadge")).size(), 3u) << "every tab lays out its dot, shown or not";
 
-    model->sidebarsManager->rightbarShownPercent.send(0.5);
+    model->sidebarsManager()->rightbarShownPercent.send(0.5);
     settle();
     draw("glass-swipe", look);
     const ui::Rect between = frameOf(ui::byId("glassSegmentIndicator"));

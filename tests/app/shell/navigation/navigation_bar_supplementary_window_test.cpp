@@ -269,7 +269,7 @@ TEST_F(SupplementaryWindowTest, ThePanelDrawsInTextAndVoiceModesInEveryLook) {
       backendModels({fast, languageModel("expert", "Expert", true), lab}, "fast");
       users->set(settings::voiceModeSelectedVoice, std::string("Breeze"));
       conversationID = "c-0193";
-      main->isVoicePresented.send(voice);
+      main->presentation().isVoicePresented().send(voice);
       bar->isPresentingSupplementary.send(true);
       settle();
       window->layoutIfNeeded();

@@ -24,8 +24,8 @@ class NavigationBarTest : public shell::testing::MainScreenFixture {
     d.isTemporaryChat = &temporary;
     d.signIn = [this] { ++signIns; };
     bar = NavigationBarViewController::create(std::move(d));
-    triggers = model->sidebarsManager->triggerDetentShown.sink([this](SidebarLayout l) { animated.push_back(l); });
-    plainTriggers = model->sidebarsManager->triggerDetentShownWithoutAnimation.sink(
+    triggers = model->sidebarsManager()->triggerDetentShown.sink([this](SidebarLayout l) { animated.push_back(l); });
+    plainTriggers = model->sidebarsManager()->triggerDetentShownWithoutAnimation.sink(
         [this](SidebarLayout l) { unanimated.push_back(l); });
   }
 
@@ -52,30 +52,30 @@ TEST_F(NavigationBarTest, SegmentPicksAskThePagerAndOnlyItsProgressMovesTheSelec
   bar->writeSelection(1.5);
   EXPECT_EQ(animated.size(), 1u) << "a fraction asks for nothing";
 
-  model->sidebarsManager->rightbarShownPercent.send(0.5);
+  model->sidebarsManager()->rightbarShownPercent.send(0.5);
   EXPECT_DOUBLE_EQ(bar->snapshot().position, 1.5);
-  model->sidebarsManager->leftbarShownPercent.send(0.3);
+  model->sidebarsManager()->leftbarShownPercent.send(0.3);
   EXPECT_DOUBLE_EQ(bar->snapshot().position, 0.7);
-  model->sidebarsManager->overrideMainDetentID = HorizontalPagerDetentID::lumora;
-  model->sidebarsManager->leftbarShownPercent.send(0);
+  model->sidebarsManager()->overrideMainDetentID = HorizontalPagerDetentID::lumora;
+  model->sidebarsManager()->leftbarShownPercent.send(0);
   EXPECT_DOUBLE_EQ(bar->snapshot().position, 0.7) << "held while a main page is pending";
 }
 
 TEST_F(NavigationBarTest, SidebarButtonFromASidePageComesBackToIt) {
   signIn();
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::companions);
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::companions);
   bar->tap(BarButton::sidebar);
-  EXPECT_EQ(model->sidebarsManager->overrideMainDetentID, HorizontalPagerDetentID::companions);
-  EXPECT_TRUE(model->horizontalPagerManager->triggeringSidebarProgrammatically);
+  EXPECT_EQ(model->sidebarsManager()->overrideMainDetentID, HorizontalPagerDetentID::companions);
+  EXPECT_TRUE(model->horizontalPagerManager()->triggeringSidebarProgrammatically);
   EXPECT_EQ(unanimated, std::vector{SidebarLayout::none});
   EXPECT_EQ(animated, std::vector{SidebarLayout::left});
 
   animated.clear();
-  model->sidebarsManager->overrideMainDetentID.reset();
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::none);
+  model->sidebarsManager()->overrideMainDetentID.reset();
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::none);
   bar->tap(BarButton::sidebar);
   EXPECT_EQ(animated, std::vector{SidebarLayout::left});
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::left);
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::left);
   bar->tap(BarButton::sidebar);
   EXPECT_EQ(animated.size(), 1u) << "nothing more while the sidebar shows";
 }
@@ -97,18 +97,18 @@ TEST_F(NavigationBarTest, NewConversationEndsTheTemporaryChatAndFocusesTheCompos
 TEST_F(NavigationBarTest, ReachingSidePagesSwitchesTheirBadgesOffForGood) {
   users->set(settings::appOpenCount, 7);
   signIn();
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::none);
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::none);
   EXPECT_TRUE(bar->snapshot().lumoraBadge);
   EXPECT_TRUE(bar->snapshot().companionsBadge);
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::lumora);
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::none);
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::lumora);
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::lumora);
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::none);
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::lumora);
   EXPECT_FALSE(bar->snapshot().lumoraBadge);
   EXPECT_TRUE(users->get(settings::hasTappedOnLumoraTab));
   int sparkles = 0;
   for (const auto& e : events) sparkles += e.name == "image_tab_sparkles_hidden";
   EXPECT_EQ(sparkles, 1);
-  model->sidebarsManager->isSidebarShown.send(SidebarLayout::companions);
+  model->sidebarsManager()->isSidebarShown.send(SidebarLayout::companions);
   EXPECT_FALSE(bar->snapshot().companionsBadge);
   EXPECT_EQ(bar->snapshot().page, SidebarLayout::companions);
 }
@@ -154,11 +154,11 @@ TEST_F(NavigationBarTest, ReportsItsFrameAndSizesOnceLaidOut) {
   ASSERT_TRUE(bar->snapshot().askFrame) << "the segments report their frames";
   ASSERT_TRUE(bar->snapshot().lumoraFrame);
   EXPECT_LT(bar->snapshot().askFrame->maxX(), bar->snapshot().lumoraFrame->midX());
-  const auto strip = model->horizontalPagerManager->voiceSwitcherFrame;
+  const auto strip = model->horizontalPagerManager()->voiceSwitcherFrame;
   ASSERT_TRUE(strip) << "pans starting on the segments do not page";
   EXPECT_TRUE(frame->contains(strip->center()));
   credentials.send(session::Credentials::authless({}));
-  EXPECT_FALSE(model->horizontalPagerManager->voiceSwitcherFrame) << "signed out: the title holds no segments";
+  EXPECT_FALSE(model->horizontalPagerManager()->voiceSwitcherFrame) << "signed out: the title holds no segments";
 }
 
 TEST_F(NavigationBarTest, SlidingAlongTheSegmentsSelectsWhereTheFingerLiftsAndBlocksTapsMeanwhile) {

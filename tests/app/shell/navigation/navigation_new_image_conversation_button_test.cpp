@@ -43,7 +43,7 @@ class NewImageConversationTest : public shell::testing::MainScreenFixture {
 TEST_F(NewImageConversationTest, LeavesAFreshConversationAskingForAnImageWithTheKeyboardUp) {
   store->list().replaceConversations({chat::testing::savedConversation("s1", models::Date::now(loop.clock()))});
   store->list().select(store->list().conversations().value()->front().localID);
-  model->generatedContentManager->showImageGallery.send(true);
+  model->generatedContentManager()->showImageGallery.send(true);
   temporary.send(true);
   composer->changeComposition([](models::Composition& c) { c.properties.capability = Capability::think; });
   published.clear();
@@ -51,7 +51,7 @@ TEST_F(NewImageConversationTest, LeavesAFreshConversationAskingForAnImageWithThe
   startNewImageConversation(targets);
   EXPECT_EQ(haptics, 1);
   EXPECT_FALSE(store->list().selectedConversation().conversationID);
-  EXPECT_FALSE(model->generatedContentManager->showImageGallery.value());
+  EXPECT_FALSE(model->generatedContentManager()->showImageGallery.value());
   EXPECT_FALSE(temporary.value());
   // The image switch goes on first, then the capability is cleared; each
   // change is published on its own.
@@ -68,7 +68,7 @@ TEST_F(NewImageConversationTest, LeavesAFreshConversationAskingForAnImageWithThe
 }
 
 TEST_F(NewImageConversationTest, CarriesVoiceModeIntoTheNewConversationInsteadOfTheKeyboard) {
-  model->isVoicePresented.send(true);
+  model->presentation().isVoicePresented().send(true);
   startNewImageConversation(targets);
   loop.runUntilIdle();
   ASSERT_TRUE(voice);

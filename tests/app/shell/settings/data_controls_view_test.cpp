@@ -86,7 +86,7 @@ class DataControlsTest : public backend::testing::BackendFixture {
     ASSERT_FALSE(row->subviews().empty());
     ASSERT_TRUE(app.tap(*row->subviews().front()));
   }
-  backend::UserSettings serverSettings() { return backend::testing::run(backend_->getUserSettings()).value(); }
+  backend::UserSettings serverSettings() { return backend::testing::run(backend_->settings().getUserSettings()).value(); }
 
   foundation::testing::TempFolder folder_;
   std::unique_ptr<foundation::UserDefaults> store_;
@@ -116,7 +116,7 @@ TEST_F(DataControlsTest, OpeningWritesNothingAndOnlyChangedSwitchesAreSaved) {
   EXPECT_TRUE(calls_.empty()) << "only the memory switch records an event";
 
   // The page read again shows what the server holds.
-  ASSERT_TRUE(backend::testing::run(backend_->setUserSettings(false, false, true)).ok());
+  ASSERT_TRUE(backend::testing::run(backend_->settings().setUserSettings(false, false, true)).ok());
   app.setRoot(DataControlsView(services(R"({"enable_memory_toggle": true})")));
   ASSERT_TRUE(waitFor(app, [&] { return !manager_->get(settings::enableVanePersonalization); }));
   EXPECT_TRUE(manager_->get(settings::enableImproveModel));
@@ -127,7 +127,7 @@ TEST_F(DataControlsTest, OpeningWritesNothingAndOnlyChangedSwitchesAreSaved) {
 }
 
 TEST_F(DataControlsTest, DeleteAllShowsCompletionOnlyAfterTheServerDeleted) {
-  for (int i = 0; i < 2; ++i) ASSERT_TRUE(backend::testing::run(backend_->createConversation("", false)).ok());
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(backend::testing::run(backend_->conversations().createConversation("", false)).ok());
   ui::TestApp app({.loop = &loop_});
   app.setRoot(DataControlsView(services("{}")));
   app.advance(1);
@@ -136,7 +136,7 @@ TEST_F(DataControlsTest, DeleteAllShowsCompletionOnlyAfterTheServerDeleted) {
   ASSERT_TRUE(showing(app, "Confirm Conversations Deletion"));
   ASSERT_TRUE(choose(app, "Delete"));
   ASSERT_TRUE(waitFor(app, [&] { return showing(app, "Deletion Complete"); }));
-  EXPECT_TRUE(backend::testing::run(backend_->listConversations(20, std::nullopt, std::nullopt)).value().conversations.empty());
+  EXPECT_TRUE(backend::testing::run(backend_->conversations().listConversations(20, std::nullopt, std::nullopt)).value().conversations.empty());
   EXPECT_EQ(calls_, (std::vector<std::string>{"delete_all_convos_confirmed{}", "conversationsDeleted"}));
   ASSERT_TRUE(choose(app, "Ok"));
   app.advance(0.3);

@@ -46,9 +46,9 @@ class DeletedConversationsTest : public backend::testing::BackendFixture {
   }
   // A conversation of this account, moved to the recently deleted.
   std::string deletedConversation() {
-    auto id = backend::testing::run(backend_->createConversation("", false));
+    auto id = backend::testing::run(backend_->conversations().createConversation("", false));
     EXPECT_TRUE(id.ok());
-    EXPECT_TRUE(backend::testing::run(backend_->softDeleteConversation(id.value())).ok());
+    EXPECT_TRUE(backend::testing::run(backend_->conversations().softDeleteConversation(id.value())).ok());
     return id.value();
   }
   bool choose(ui::TestApp& app, const std::string& title) {

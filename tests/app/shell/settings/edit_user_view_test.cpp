@@ -73,7 +73,7 @@ class EditUserViewTest : public backend::testing::BackendFixture {
 TEST_F(EditUserViewTest, SavingANameSendsOnlyTheNameAndCloses) {
   auto backend = makeBackend();
   signInWithGoogle(*backend, "ada-token");
-  auto before = backend::testing::run(backend->getUser());
+  auto before = backend::testing::run(backend->account().getUser());
   ASSERT_TRUE(before.ok());
   auto services = std::make_shared<EditUserServices>();
   services->loop = &loop_;
@@ -94,7 +94,7 @@ TEST_F(EditUserViewTest, SavingANameSendsOnlyTheNameAndCloses) {
   ASSERT_TRUE(app.tap(*app.find(ui::byId("editUser.save"))));
   ASSERT_TRUE(waitFor(app, [&] { return dismissed == 1; }));
   EXPECT_EQ(refreshes, 1);
-  auto after = backend::testing::run(backend->getUser());
+  auto after = backend::testing::run(backend->account().getUser());
   ASSERT_TRUE(after.ok());
   EXPECT_EQ(after.value().givenName.value_or(""), before.value().givenName.value_or("") + "x");
   EXPECT_EQ(after.value().birthYear, before.value().birthYear) << "no year was picked";

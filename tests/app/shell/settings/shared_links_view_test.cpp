@@ -71,8 +71,8 @@ class SharedLinksTest : public backend::testing::BackendFixture {
   // A conversation with one answer, titled, shared `times` times.
   std::string sharedConversation(const std::string& title, int times = 1) {
     auto [conversation, answer] = conversationWithTurn(*backend_, "hello");
-    EXPECT_TRUE(backend::testing::run(backend_->updateConversation(conversation, title)).ok());
-    for (int i = 0; i < times; ++i) EXPECT_TRUE(backend::testing::run(backend_->shareConversation(conversation, answer)).ok());
+    EXPECT_TRUE(backend::testing::run(backend_->conversations().updateConversation(conversation, title)).ok());
+    for (int i = 0; i < times; ++i) EXPECT_TRUE(backend::testing::run(backend_->sharing().shareConversation(conversation, answer)).ok());
     return conversation;
   }
   // Drags the list up until its end is on screen.

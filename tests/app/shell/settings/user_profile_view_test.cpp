@@ -105,7 +105,7 @@ TEST_F(UserProfileViewTest, APickedPhotoIsUploadedAndAnUnreadableOneIsNot) {
   nextPhoto_ = photo(1200, 900);
   app.tap(*app.find(ui::byId("settings.profile.picture")));
   ASSERT_TRUE(waitFor(app, [&] { return manager_->profile().profileImage.has_value(); }));
-  auto stored = backend::testing::run(backend_->getUser());
+  auto stored = backend::testing::run(backend_->account().getUser());
   ASSERT_TRUE(stored.ok());
   const std::string key = *manager_->profile().profileImage;
   ASSERT_TRUE(stored->profileImage);

@@ -56,7 +56,7 @@ class SidebarEndToEndTest : public chat::testing::HistoryFixture {
     return std::nullopt;
   }
   void titleOnServer(const std::string& id, const std::string& title) {
-    ASSERT_TRUE(run(backend_->updateConversation(id, title)).ok());
+    ASSERT_TRUE(run(backend_->conversations().updateConversation(id, title)).ok());
   }
   void loadFirstPage() {
     sidebar_->loadNextPage();
@@ -168,7 +168,7 @@ TEST_F(SidebarEndToEndTest, PinAndUnpinMoveTheRowBetweenSections) {
   EXPECT_EQ(content.pinned[0].conversationID(), ids[0]);
   EXPECT_EQ(content.rows.size(), 1u);
   EXPECT_EQ(sidebar_->menuItems(content.pinned[0]).front(), "Unpin Conversation");
-  auto starred = run(backend_->listConversations(20, std::nullopt, true));
+  auto starred = run(backend_->conversations().listConversations(20, std::nullopt, true));
   ASSERT_TRUE(starred.ok());
   EXPECT_EQ(starred.value().conversations.size(), 1u);
 
@@ -183,9 +183,9 @@ TEST_F(SidebarEndToEndTest, RenameReachesTheServerAlsoWhenEmpty) {
   titleOnServer(ids[0], "Before");
   loadFirstPage();
   sidebar_->rename(*row(ids[0]), "After");
-  ASSERT_TRUE(spinUntil([&] { return run(backend_->getConversation(ids[0])).value().title == "After"; }));
+  ASSERT_TRUE(spinUntil([&] { return run(backend_->conversations().getConversation(ids[0])).value().title == "After"; }));
   sidebar_->rename(*row(ids[0]), "");
-  ASSERT_TRUE(spinUntil([&] { return run(backend_->getConversation(ids[0])).value().title.empty(); }));
+  ASSERT_TRUE(spinUntil([&] { return run(backend_->conversations().getConversation(ids[0])).value().title.empty(); }));
   spin(1100ms);
   EXPECT_EQ(row(ids[0])->shownTitle(), "New conversation");
 }
@@ -206,7 +206,7 @@ TEST_F(SidebarEndToEndTest, AnyUserTextIsSearchedAndStoredAsTyped) {
     auto target = row(ids[0]);
     ASSERT_TRUE(target);
     sidebar_->rename(*target, text);
-    ASSERT_TRUE(spinUntil([&] { return run(backend_->getConversation(ids[0])).value().title == text; }));
+    ASSERT_TRUE(spinUntil([&] { return run(backend_->conversations().getConversation(ids[0])).value().title == text; }));
     spin(1100ms);
     EXPECT_EQ(listed(ids[0])->title, text);
   }
@@ -224,7 +224,7 @@ TEST_F(SidebarEndToEndTest, DeletingTheOpenConversationStartsANewOneFirst) {
   spin(50ms);
   EXPECT_FALSE(listed(ids[0]).has_value());
   ASSERT_TRUE(spinUntil([&] {
-    auto deleted = run(backend_->listSoftDeletedConversations());
+    auto deleted = run(backend_->conversations().listSoftDeletedConversations());
     return deleted.ok() && deleted.value().size() == 1;
   }));
 
@@ -235,7 +235,7 @@ TEST_F(SidebarEndToEndTest, DeletingTheOpenConversationStartsANewOneFirst) {
   spin(50ms);
   EXPECT_EQ(store_->list().selectedConversationLocalID().value(), selected);
   EXPECT_FALSE(listed(ids[1]).has_value());
-  ASSERT_TRUE(spinUntil([&] { return run(backend_->listSoftDeletedConversations()).value().size() == 2; }));
+  ASSERT_TRUE(spinUntil([&] { return run(backend_->conversations().listSoftDeletedConversations()).value().size() == 2; }));
   EXPECT_TRUE(record_.eventsNamed("delete_convos_error").empty());
 }
 
@@ -260,7 +260,7 @@ TEST_F(SidebarEndToEndTest, RefusedChangesComeBackAndAreLoggedAndAnnounced) {
   EXPECT_FALSE(unreachable->searchResults().value().has_value());
   EXPECT_EQ(notices.size(), 2u);
   // The server still has it, under its title.
-  EXPECT_EQ(run(backend_->getConversation(ids[0])).value().title, "Kept");
+  EXPECT_EQ(run(backend_->conversations().getConversation(ids[0])).value().title, "Kept");
 }
 
 TEST_F(SidebarEndToEndTest, AFailedPageMayBeAskedForAgain) {
@@ -301,7 +301,7 @@ TEST_F(SidebarEndToEndTest, TappingARowClosesTheSidebarAndOpensItOnce) {
 
 TEST_F(SidebarEndToEndTest, RootChoicesFollowSessionGatesAndCompanions) {
   auto ids = createOnServer(3);
-  ASSERT_TRUE(run(backend_->updateConversationFromStore(ids[1], true)).ok());
+  ASSERT_TRUE(run(backend_->conversations().updateConversationFromStore(ids[1], true)).ok());
   host_->friends = {{"ani", ids[2]}};
   loadFirstPage();
   auto content = sidebar_->content(models::Date::now(loop_.clock()), 0);

@@ -36,7 +36,7 @@ class CompanionConversationEraserTest : public backend::testing::SignedInBackend
   }
   std::vector<FriendConversation> stored() const { return manager_->get(shell::settings::friendsConversations); }
   bool existsOnServer(const std::string& id) {
-    return backend::testing::run(backend_->getConversation(id)).ok();
+    return backend::testing::run(backend_->conversations().getConversation(id)).ok();
   }
 
   foundation::testing::TempFolder folder_;

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "platform/runtime/check.h"
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/layout_guide.h"
 #include "platform/ui/views/ui_thread.h"
+#include "platform/ui/views/view_change_journal.h"
 #include "platform/ui/views/window.h"
 
 namespace zorb::ui {
@@ -205,6 +208,39 @@ TEST(ViewTest, TraitChangesReachViewsWhoseTraitsChange) {
   EXPECT_FALSE(pinned->traitCollection().isDark());
 }
 
+// A theme chosen at run time: the window's (or a controller's) forced
+// style reaches the views under it at once, and the same style again
+// tells no one.
+TEST(ViewTest, AForcedStyleSetAtRunTimeReachesTheViewsUnderIt) {
+  ManualTimeline clock;
+  auto window = Window::make({390, 844}, {}, clock);
+  std::vector<std::string> log;
+  auto plain = std::make_shared<RecordingView>("plain", &log);
+  auto pinned = std::make_shared<RecordingView>("pinned", &log);
+  pinned->overrideUserInterfaceStyle = UserInterfaceStyle::light;
+  window->addSubview(plain);
+  window->addSubview(pinned);
+  log.clear();
+
+  window->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  EXPECT_EQ(log, (std::vector<std::string>{"plain:traits"}));
+  EXPECT_TRUE(plain->traitCollection().isDark());
+  window->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  EXPECT_EQ(log.size(), 1u) << "the same style again told the views";
+  window->overrideUserInterfaceStyle.reset();
+  EXPECT_EQ(log.size(), 2u);
+  EXPECT_FALSE(plain->traitCollection().isDark());
+
+  auto controller = std::make_shared<ViewController>();
+  auto content = std::make_shared<RecordingView>("content", &log);
+  controller->view()->addSubview(content);
+  window->addSubview(controller->viewShared());
+  log.clear();
+  controller->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  EXPECT_EQ(log, (std::vector<std::string>{"content:traits"}));
+  EXPECT_TRUE(content->traitCollection().isDark());
+}
+
 TEST(ViewTest, LayoutDirectionFollowsTheWindowAsTheViewMoves) {
   ManualTimeline clock;
   auto ltr = Window::make({390, 844}, {}, clock);
@@ -250,6 +286,113 @@ TEST(ViewTest, HierarchyRejectsCyclesAndMovesBetweenParents) {
   EXPECT_EQ(a->subviews().front(), c);
   c->removeFromSuperview();
   EXPECT_EQ(a->subviews().size(), 1u);
+}
+
+// What an animator hears of a block of changes: each animatable property
+// that takes a new value, told with the view it belongs to; a value set
+// again, or a change no animator follows, is not told.
+TEST(ViewTest, ChangeJournalHearsChangedPropertiesWithTheirView) {
+  struct Journal : ViewChangeJournal {
+    void willChange(View& v) override { changed.push_back(&v); }
+    void willLeave(View&) override {}
+    void didJoin(View&) override {}
+    std::vector<View*> changed;
+  };
+  static const struct {
+    const char* name;
+    void (*change)(View&);
+    bool heard;
+  } cases[] = {
+      {"bounds", [](View& v) { v.setBounds({0, 0, 50, 50}); }, true},
+      {"the same bounds", [](View& v) { v.setBounds({0, 0, 100, 100}); }, false},
+      {"centre", [](View& v) { v.setCenter({5, 5}); }, true},
+      {"frame", [](View& v) { v.setFrame({1, 2, 3, 4}); }, true},
+      {"transform", [](View& v) { v.setTransform(AffineTransform::scale(2, 2)); }, true},
+      {"alpha", [](View& v) { v.setAlpha(0.5); }, true},
+      {"alpha kept at one", [](View& v) { v.setAlpha(3); }, false},
+      {"background colour", [](View& v) { v.backgroundColor = Color::white(); }, true},
+      {"no background colour again", [](View& v) { v.backgroundColor = std::nullopt; }, false},
+      {"hidden", [](View& v) { v.setHidden(true); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto view = View::make({0, 0, 100, 100});
+    Journal journal;
+    {
+      ViewChangeJournal::Scope scope(journal);
+      c.change(*view);
+    }
+    if (c.heard) {
+      ASSERT_FALSE(journal.changed.empty());
+      for (View* v : journal.changed) EXPECT_EQ(v, view.get());
+    } else {
+      EXPECT_TRUE(journal.changed.empty());
+    }
+  }
+}
+
+TEST(ViewTest, ChangeJournalHearsViewsLeaveAndJoinAsTheyMove) {
+  struct Journal : ViewChangeJournal {
+    void willChange(View&) override {}
+    void willLeave(View& v) override { moves.push_back({"leave", &v}); }
+    void didJoin(View& v) override { moves.push_back({"join", &v}); }
+    std::vector<std::pair<std::string, View*>> moves;
+  } journal;
+  auto a = View::make();
+  auto b = View::make();
+  auto child = View::make();
+  ViewChangeJournal::Scope scope(journal);
+  a->addSubview(child);
+  b->addSubview(child);
+  child->removeFromSuperview();
+  const std::vector<std::pair<std::string, View*>> expected = {
+      {"join", child.get()}, {"leave", child.get()}, {"join", child.get()}, {"leave", child.get()}};
+  EXPECT_EQ(journal.moves, expected);
+}
+
+// A view that goes while the views below it, its guides or its recognisers
+// are still held elsewhere leaves none of them pointing at it.
+TEST(ViewTest, WhatOutlivesItsViewNoLongerPointsAtIt) {
+  ManualTimeline clock;
+  auto window = Window::make({390, 844}, {}, clock);
+  auto parent = View::make({0, 0, 100, 100});
+  auto child = View::make();
+  auto grandchild = View::make();
+  parent->addSubview(child);
+  child->addSubview(grandchild);
+  window->addSubview(parent);
+  ASSERT_EQ(grandchild->window(), window.get());
+
+  window.reset();
+  EXPECT_EQ(parent->superview(), nullptr);
+  EXPECT_EQ(parent->window(), nullptr);
+  EXPECT_EQ(grandchild->window(), nullptr);
+
+  std::shared_ptr<LayoutGuide> safeArea = parent->safeAreaLayoutGuide();
+  auto own = std::make_shared<LayoutGuide>();
+  parent->addLayoutGuide(own);
+  EXPECT_EQ(own->owningView(), parent.get());
+  parent.reset();
+  EXPECT_EQ(child->superview(), nullptr);
+  EXPECT_EQ(grandchild->superview(), child.get());
+  EXPECT_EQ(safeArea->owningView(), nullptr);
+  EXPECT_EQ(own->owningView(), nullptr);
+}
+
+TEST(ViewTest, AGestureRecognizerBelongsToOneViewAtATime) {
+  auto first = View::make();
+  auto second = View::make();
+  auto tap = std::make_shared<TapGestureRecognizer>();
+  first->addGestureRecognizer(tap);
+  EXPECT_EQ(tap->view(), first.get());
+  second->addGestureRecognizer(tap);
+  EXPECT_EQ(tap->view(), second.get());
+  EXPECT_TRUE(first->gestureRecognizers().empty());
+  first->removeGestureRecognizer(tap.get());  // not first's: nothing happens
+  EXPECT_EQ(tap->view(), second.get());
+  second->removeGestureRecognizer(tap.get());
+  EXPECT_EQ(tap->view(), nullptr);
+  EXPECT_TRUE(second->gestureRecognizers().empty());
 }
 
 TEST(ViewTest, UiThreadCheckCatchesHierarchyChangesOffTheUiThread) {

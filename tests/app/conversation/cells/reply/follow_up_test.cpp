@@ -47,9 +47,9 @@ class SendFollowUpTest : public chat::testing::ChatViewModelFixture {};
 
 TEST_F(SendFollowUpTest, ResearchAndThinkSuggestionsAskThePreviousQuestionAgain) {
   send("Which pass is shortest?");
-  models::Composition draft = vm_->compositionManager->composition();
+  models::Composition draft = vm_->compositionManager()->composition();
   draft.text = "draft in the composer";
-  vm_->compositionManager->setComposition(draft);
+  vm_->compositionManager()->setComposition(draft);
   static const struct {
     const char* type;
     const char* text;
@@ -60,7 +60,8 @@ TEST_F(SendFollowUpTest, ResearchAndThinkSuggestionsAskThePreviousQuestionAgain)
       {"OTHER", "Show me a map", std::nullopt},
   };
   for (const auto& c : cases) {
-    auto sent = followUpComposition(*vm_, suggestion("Show me a map", c.type), vm_->compositionManager->composition());
+    auto sent =
+        followUpComposition(*vm_, suggestion("Show me a map", c.type), vm_->compositionManager()->composition());
     EXPECT_EQ(sent.text, c.text) << c.type;
     EXPECT_EQ(sent.properties.capability, c.capability) << c.type;
   }
@@ -74,7 +75,7 @@ TEST_F(SendFollowUpTest, ResearchAndThinkSuggestionsAskThePreviousQuestionAgain)
 TEST_F(SendFollowUpTest, ATapSendsTheLabelAsTheNextTurn) {
   send("Tell me about mountain passes");
   int signals = 0;
-  auto sub = vm_->willSendComposition.sink([&](std::monostate) { ++signals; });
+  auto sub = vm_->willSendComposition().sink([&](std::monostate) { ++signals; });
   sendFollowUp(*vm_, suggestion("Which one is the highest?"));
   runUntil([&] {
     auto m = selected().messages;

@@ -180,7 +180,7 @@ TEST_F(ZorbMessageActionsViewTest, TimeLabelUsesTheStoredTimeAndTheModelPrefix) 
   fast.id = "zorb-fast";
   fast.modelMode = models::ZorbLanguageModelMode::fast;
   available.models = {fast};
-  vm_->userManager->availableModels.send(available);
+  vm_->userManager()->availableModels.send(available);
   ttft_->messageIDToTTFT["resp-1"] = "0.80s";
 
   Message m = withImages(reply(Message::State::finished()));
@@ -264,8 +264,8 @@ TEST_F(ZorbMessageActionsViewTest, MenuCopiesPlainTextAndTheConversationIdAndRep
 
   std::vector<std::optional<Message>> reports;
   std::vector<Message> memories;
-  auto s1 = vm_->chatConversationManager.showReportIssue.sink([&](const auto& p) { reports.push_back(p.first); });
-  auto s2 = vm_->chatConversationManager.showMemories.sink([&](const Message& r) { memories.push_back(r); });
+  auto s1 = vm_->chatConversationManager().showReportIssue.sink([&](const auto& p) { reports.push_back(p.first); });
+  auto s2 = vm_->chatConversationManager().showMemories.sink([&](const Message& r) { memories.push_back(r); });
   menu.find("Report Issue")->handler();
   menu.find("Referenced Chats")->handler();
   ASSERT_EQ(reports.size(), 1u);

@@ -1,0 +1,81 @@
+// ViewAppearance: how a view draws, apart from where it lies: its alpha,
+// whether it is hidden, its layer (corners, border, shadow, mask, clipping,
+// z position), background and tint colours and how its content fills it.
+//
+// Lives on the main loop (checked in builds with checks on), as a part of
+// its View and never apart from it. Changes of alpha and background colour
+// are told to an active ViewChangeJournal, so animators learn of them.
+//
+//   card->backgroundColor = Color::white();
+//   card->layer().cornerRadius = 12;
+//   card->setAlpha(0.5);
+#pragma once
+
+#include <optional>
+
+#include "platform/ui/core/color.h"
+#include "platform/ui/views/layer.h"
+#include "platform/ui/views/view_background.h"
+
+namespace zorb::ui {
+
+class View;
+
+enum class ContentMode {
+  scaleToFill,
+  scaleAspectFit,
+  scaleAspectFill,
+  redraw,
+  center,
+  top,
+  bottom,
+  left,
+  right,
+  topLeft,
+  topRight,
+  bottomLeft,
+  bottomRight,
+};
+
+class ViewAppearance {
+ public:
+  ViewAppearance(const ViewAppearance&) = delete;
+  ViewAppearance& operator=(const ViewAppearance&) = delete;
+
+  // Kept between 0 and 1.
+  double alpha() const { return alpha_; }
+  void setAlpha(double a);
+  bool isHidden() const { return hidden_; }
+  void setHidden(bool h);
+  bool clipsToBounds() const { return layer_.masksToBounds; }
+  void setClipsToBounds(bool c) { layer_.masksToBounds = c; }
+  Layer& layer() { return layer_; }
+  const Layer& layer() const { return layer_; }
+  // The superview's when not set, the system blue at the root.
+  Color tintColor() const;
+  void setTintColor(std::optional<Color> c);
+
+ protected:
+  ViewAppearance() = default;
+  ~ViewAppearance() = default;
+
+ private:
+  friend class View;
+  friend class ViewBackground;
+
+  View& self();
+  const View& self() const;
+
+  // Read as the tree is walked: by hit testing, and for its anchor point by
+  // every geometry reading.
+  bool hidden_ = false;
+  Layer layer_;  // its anchor point first
+  double alpha_ = 1;
+  std::optional<Color> tintColor_;
+
+ public:
+  ViewBackground backgroundColor{*this};
+  ContentMode contentMode = ContentMode::scaleToFill;
+};
+
+}  // namespace zorb::ui

@@ -1,0 +1,100 @@
+// ViewConstraints: what constraint-based layout knows of a view: the
+// constraints installed on it, its content hugging and compression
+// resistance, its layout margins and layout guides, and the problems the
+// last layout pass met.
+//
+// Lives on the main loop, as a part of its View and never apart from it.
+// The view owns its guides; a guide outliving the view forgets it.
+//
+//   label->setContentHuggingPriority(751, LayoutAxis::horizontal);
+//   label->leadingAnchor()
+//       .constraintEqualTo(view->layoutMarginsGuide()->leadingAnchor())
+//       ->setActive(true);
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/core/edge_insets.h"
+#include "platform/ui/core/rect.h"
+
+namespace zorb::ui {
+
+class LayoutConstraint;
+class LayoutGuide;
+class View;
+
+enum class LayoutAxis { horizontal, vertical };
+
+// Marks "no intrinsic size along this axis".
+inline constexpr double kNoIntrinsicMetric = -1;
+
+class ViewConstraints {
+ public:
+  ViewConstraints(const ViewConstraints&) = delete;
+  ViewConstraints& operator=(const ViewConstraints&) = delete;
+
+  // A new priority lays the view and its superview out again.
+  double contentHuggingPriority(LayoutAxis axis) const { return hugging_[static_cast<int>(axis)]; }
+  void setContentHuggingPriority(double p, LayoutAxis axis);
+  double contentCompressionResistancePriority(LayoutAxis axis) const {
+    return compression_[static_cast<int>(axis)];
+  }
+  void setContentCompressionResistancePriority(double p, LayoutAxis axis);
+  // The view's intrinsic content size changed: it and its superview lay out
+  // again.
+  void invalidateIntrinsicContentSize();
+  // The smallest (compressed) or largest (expanded) size the constraints allow
+  // for `target`; used by hosting code to measure constraint-based views.
+  Size systemLayoutSizeFittingSize(Size target, double horizontalPriority = 1000,
+                                   double verticalPriority = 1000);
+
+  // Constraints this view holds (installed on it when activated).
+  const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
+  // Problems met by the last layout pass (conflicting required constraints).
+  const std::vector<std::string>& layoutIssues() const { return layoutIssues_; }
+
+  EdgeInsets layoutMargins() const { return layoutMargins_; }
+  void setLayoutMargins(const EdgeInsets& m);
+
+  const std::shared_ptr<LayoutGuide>& safeAreaLayoutGuide();
+  const std::shared_ptr<LayoutGuide>& layoutMarginsGuide();
+  // Follows the window's simulated keyboard: bottom edge on the view's
+  // bottom, top edge on the keyboard's top (or the safe area's bottom).
+  const std::shared_ptr<LayoutGuide>& keyboardLayoutGuide();
+  void addLayoutGuide(std::shared_ptr<LayoutGuide> guide);
+  const std::vector<std::shared_ptr<LayoutGuide>>& layoutGuides() const { return guides_; }
+
+ protected:
+  ViewConstraints() = default;
+  ~ViewConstraints();
+
+ private:
+  friend class View;
+  friend class ConstraintEngine;
+
+  View& self();
+  // The view's side of LayoutConstraint::setActive.
+  void install(const std::shared_ptr<LayoutConstraint>& c);
+  void uninstall(const std::shared_ptr<LayoutConstraint>& c);
+  // Lays out this view and its superview again.
+  void relayoutWithSuperview();
+
+  std::vector<std::string> layoutIssues_;
+  EdgeInsets layoutMargins_{8, 8, 8, 8};
+  double hugging_[2] = {250, 250};
+  double compression_[2] = {750, 750};
+  std::vector<std::shared_ptr<LayoutConstraint>> constraints_;
+  std::shared_ptr<LayoutGuide> safeAreaGuide_;
+  std::shared_ptr<LayoutGuide> marginsGuide_;
+  std::shared_ptr<LayoutGuide> keyboardGuide_;
+  std::vector<std::shared_ptr<LayoutGuide>> guides_;
+
+ public:
+  // Layout margins grow to cover the safe area when set.
+  bool insetsLayoutMarginsFromSafeArea = true;
+  bool preservesSuperviewLayoutMargins = false;
+};
+
+}  // namespace zorb::ui
