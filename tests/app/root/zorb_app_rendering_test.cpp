@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -323,12 +324,27 @@ TEST_F(AppReplyRenderingTest, AReplyLoadedFromTheServerDecodesItsCardsWithTheCar
 
     // The unit a person switches to is the user's setting, kept in the
     // app's settings store.
-    ui::View* unit = run.hands->findVisible(ui::byId("weather.unit"));
-    if (!unit) {
-      ADD_FAILURE() << "no unit switch shows";
+    // A person taps the switch once the reply has come to rest where a
+    // touch lands on it (the reopened transcript may still move to its end).
+    ui::View* unit = nullptr;
+    std::optional<ui::Rect> last;
+    auto atRest = [&] {
+      run.hands->layout();
+      unit = run.hands->findVisible(ui::byId("weather.unit"));
+      if (!unit || !run.hands->isHittable(*unit)) {
+        last.reset();
+        return false;
+      }
+      const ui::Rect frame = run.hands->frameInWindow(*unit);
+      const bool still = last && *last == frame;
+      last = frame;
+      return still;
+    };
+    if (!co_await run.waitUntil(atRest, 20s)) {
+      ADD_FAILURE() << "no unit switch takes a touch\n" << run.hands->dump();
       co_return;
     }
-    EXPECT_TRUE(run.hands->tap(*unit));
+    EXPECT_TRUE(run.hands->tap(*unit)) << run.hands->dump();
     EXPECT_TRUE(self.defaults().contains(weather::WeatherUnitStore::kKey));
     EXPECT_FALSE(self.defaults().boolValue(weather::WeatherUnitStore::kKey)) << "Celsius chosen";
   });
