@@ -40,15 +40,15 @@ if(ZORB_PCH)
 endif()
 
 # The test programs' own sources compile at this level in the Check build,
-# the libraries they test still at its -O1; empty keeps -O1. -Og compiles
-# them on about 15% less CPU, and they run as fast: their time is the
-# libraries'. (-O0 saved only 8%, and the suite ran on 5% more CPU.)
-set(ZORB_TESTS_OPTIMIZATION "-Og" CACHE STRING "Optimisation of the test programs' own sources in the Check build")
+# the libraries they test at the build's own; empty keeps the build's -Og.
+# (Against -O1, -Og compiled the test programs on about 15% less CPU and
+# they ran as fast; -O0 saved only 8%, and the suite ran on 5% more CPU.)
+set(ZORB_TESTS_OPTIMIZATION "" CACHE STRING "Optimisation of the test programs' own sources in the Check build (empty: the build's)")
 
 function(zorb_warnings target)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wno-missing-field-initializers>
-    # GCC's flow analysis at -O1 reports optional and variant members of
+    # GCC's flow analysis at -Og and -O1 reports optional and variant members of
     # moved or copied records as "maybe uninitialized" where they are not.
     $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>
     # GCC 12 drops the diagnostic pragmas of the headers in a precompiled
