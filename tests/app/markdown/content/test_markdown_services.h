@@ -27,6 +27,9 @@ inline const std::shared_ptr<const MarkdownContentServices>& testMarkdownService
       std::fprintf(stderr, "test markdown services: %s\n", made.error().describe().c_str());
       std::abort();
     }
+    // Its threads end before the program's statics go: a highlight still
+    // running at exit would answer to a loop whose clock has gone.
+    std::atexit([] { delete rendering; });
     return made->release();
   }();
   return rendering->services();
