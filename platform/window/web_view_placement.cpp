@@ -25,33 +25,6 @@ constexpr std::uint8_t kInsideAlpha = 128;
 
 bool clips(const ui::View& v) { return v.clipsToBounds() || v.layer().drawingClipsToBounds; }
 
-// The outline a rounded view clips to (window points), as the renderer's.
-ui::Path roundedOutline(const ui::Rect& r, const ui::Layer& layer) {
-  const double radius = std::min(layer.cornerRadius, std::min(r.width(), r.height()) / 2);
-  if ((layer.maskedCorners & ui::Corner::all) == ui::Corner::all) {
-    return ui::Path::roundedRect(r, radius,
-                                 layer.cornerCurve == ui::CornerCurve::continuous ? ui::CornerStyle::continuous
-                                                                                  : ui::CornerStyle::circular);
-  }
-  // Only the masked corners are rounded (circular arcs); the others stay square.
-  auto rounded = [&](unsigned corner) { return (layer.maskedCorners & corner) != 0 ? radius : 0.0; };
-  const double tl = rounded(ui::Corner::minXMinY), tr = rounded(ui::Corner::maxXMinY);
-  const double bl = rounded(ui::Corner::minXMaxY), br = rounded(ui::Corner::maxXMaxY);
-  constexpr double kQuarter = 1.5707963267948966;
-  ui::Path p;
-  p.moveTo({r.minX() + tl, r.minY()});
-  p.addLineTo({r.maxX() - tr, r.minY()});
-  if (tr > 0) p.addArc({r.maxX() - tr, r.minY() + tr}, tr, -kQuarter, 0, true);
-  p.addLineTo({r.maxX(), r.maxY() - br});
-  if (br > 0) p.addArc({r.maxX() - br, r.maxY() - br}, br, 0, kQuarter, true);
-  p.addLineTo({r.minX() + bl, r.maxY()});
-  if (bl > 0) p.addArc({r.minX() + bl, r.maxY() - bl}, bl, kQuarter, 2 * kQuarter, true);
-  p.addLineTo({r.minX(), r.minY() + tl});
-  if (tl > 0) p.addArc({r.minX() + tl, r.minY() + tl}, tl, 2 * kQuarter, 3 * kQuarter, true);
-  p.closeSubpath();
-  return p;
-}
-
 // The pixels of `pixels` (whose top left is `origin` in window points)
 // whose alpha `keep` takes, as rectangles: runs along each row, runs that
 // repeat on the next row grown down.
@@ -176,7 +149,7 @@ WebViewPlacement placeWebView(const ui::View* host, const ui::WindowStack& windo
     const ui::Rect frame = a->convert(a->bounds(), nullptr);
     if (a != host && clips(*a)) visible = visible.intersection(frame);
     if ((a == host || clips(*a)) && a->layer().cornerRadius > 0 && a->layer().maskedCorners != 0) {
-      outlines.push_back(roundedOutline(frame, a->layer()));
+      outlines.push_back(ui::roundedPath(frame, a->layer()));
     }
     if (const auto& mask = a->layer().mask) visible = visible.intersection(a->convert(mask->drawnExtent(), nullptr));
     if (a != host && dynamic_cast<const ui::ScrollView*>(a)) placement.inScrollView = true;
@@ -190,7 +163,7 @@ WebViewPlacement placeWebView(const ui::View* host, const ui::WindowStack& windo
       if (sub->isHidden() || !clips(*sub) || sub->layer().cornerRadius <= 0 || !frame.insetBy(-0.5, -0.5).contains(host->bounds())) {
         continue;
       }
-      outlines.push_back(roundedOutline(sub->convert(sub->bounds(), nullptr), sub->layer()));
+      outlines.push_back(ui::roundedPath(sub->convert(sub->bounds(), nullptr), sub->layer()));
       break;
     }
   }

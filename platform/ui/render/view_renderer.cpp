@@ -75,32 +75,6 @@ BlendMode blendModeOf(const View& v) {
   return node ? node->blendMode : BlendMode::normal;
 }
 
-Path roundedPath(const Rect& r, const Layer& layer) {
-  if (layer.cornerRadius <= 0 || (layer.maskedCorners & Corner::all) == 0) return Path::rect(r);
-  double radius = std::min(layer.cornerRadius, std::min(r.width(), r.height()) / 2);
-  if ((layer.maskedCorners & Corner::all) != Corner::all) {
-    // Only the masked corners are rounded (circular arcs); the others stay square.
-    auto rounded = [&](unsigned corner) { return (layer.maskedCorners & corner) != 0 ? radius : 0.0; };
-    const double tl = rounded(Corner::minXMinY), tr = rounded(Corner::maxXMinY);
-    const double bl = rounded(Corner::minXMaxY), br = rounded(Corner::maxXMaxY);
-    constexpr double kQuarter = 1.5707963267948966;
-    Path p;
-    p.moveTo({r.minX() + tl, r.minY()});
-    p.addLineTo({r.maxX() - tr, r.minY()});
-    if (tr > 0) p.addArc({r.maxX() - tr, r.minY() + tr}, tr, -kQuarter, 0, true);
-    p.addLineTo({r.maxX(), r.maxY() - br});
-    if (br > 0) p.addArc({r.maxX() - br, r.maxY() - br}, br, 0, kQuarter, true);
-    p.addLineTo({r.minX() + bl, r.maxY()});
-    if (bl > 0) p.addArc({r.minX() + bl, r.maxY() - bl}, bl, kQuarter, 2 * kQuarter, true);
-    p.addLineTo({r.minX(), r.minY() + tl});
-    if (tl > 0) p.addArc({r.minX() + tl, r.minY() + tl}, tl, 2 * kQuarter, 3 * kQuarter, true);
-    p.closeSubpath();
-    return p;
-  }
-  return Path::roundedRect(r, radius,
-                           layer.cornerCurve == CornerCurve::continuous ? CornerStyle::continuous
-                                                                        : CornerStyle::circular);
-}
 
 Path shapePath(const ShapeSpec& s, const Rect& r, double inset) { return s.pathIn(r, inset); }
 
@@ -302,6 +276,33 @@ void drawString(GraphicsContext& ctx, const View& v, const std::string& s, const
 }
 
 }  // namespace
+
+Path roundedPath(const Rect& r, const Layer& layer) {
+  if (layer.cornerRadius <= 0 || (layer.maskedCorners & Corner::all) == 0) return Path::rect(r);
+  double radius = std::min(layer.cornerRadius, std::min(r.width(), r.height()) / 2);
+  if ((layer.maskedCorners & Corner::all) != Corner::all) {
+    // Only the masked corners are rounded (circular arcs); the others stay square.
+    auto rounded = [&](unsigned corner) { return (layer.maskedCorners & corner) != 0 ? radius : 0.0; };
+    const double tl = rounded(Corner::minXMinY), tr = rounded(Corner::maxXMinY);
+    const double bl = rounded(Corner::minXMaxY), br = rounded(Corner::maxXMaxY);
+    constexpr double kQuarter = 1.5707963267948966;
+    Path p;
+    p.moveTo({r.minX() + tl, r.minY()});
+    p.addLineTo({r.maxX() - tr, r.minY()});
+    if (tr > 0) p.addArc({r.maxX() - tr, r.minY() + tr}, tr, -kQuarter, 0, true);
+    p.addLineTo({r.maxX(), r.maxY() - br});
+    if (br > 0) p.addArc({r.maxX() - br, r.maxY() - br}, br, 0, kQuarter, true);
+    p.addLineTo({r.minX() + bl, r.maxY()});
+    if (bl > 0) p.addArc({r.minX() + bl, r.maxY() - bl}, bl, kQuarter, 2 * kQuarter, true);
+    p.addLineTo({r.minX(), r.minY() + tl});
+    if (tl > 0) p.addArc({r.minX() + tl, r.minY() + tl}, tl, 2 * kQuarter, 3 * kQuarter, true);
+    p.closeSubpath();
+    return p;
+  }
+  return Path::roundedRect(r, radius,
+                           layer.cornerCurve == CornerCurve::continuous ? CornerStyle::continuous
+                                                                        : CornerStyle::circular);
+}
 
 void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
   Rect b{0, 0, v.bounds().width(), v.bounds().height()};

@@ -37,6 +37,12 @@ struct RenderOptions {
   Color background = Color::system(SystemColor::systemBackground);
 };
 
+// The outline `layer`'s corners cut `r` to: its corner radius (at most half
+// the shorter side) on the masked corners, in the layer's corner curve when
+// all four are masked; `r` itself when none is rounded. What a rounded view
+// clips its content to.
+Path roundedPath(const Rect& r, const Layer& layer);
+
 class ViewRenderer {
  public:
   // Draws `view` and its subviews with the view's bounds at the context's origin.
