@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,19 @@ std::string fileText(const fs::path& file) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The program's windows come and go while the test walks the screen's
+// windows (a sheet closes between listing it and reading its name): an
+// error about a window that has gone is not the test's fault, so it is
+// passed over (the call reports failure) instead of ending the test
+// program, as Xlib's own handler does. Other errors are said.
+int passOverGoneWindows(::Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  char text[256] = {};
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "X error: %s (request %d)\n", text, error->request_code);
+  return 0;
 }
 
 std::vector<ShownView> readViews(const fs::path& file) {
@@ -146,6 +160,7 @@ class WindowTest : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     tree_ = folder_ / "views.txt";
+    XSetErrorHandler(passOverGoneWindows);
     x_ = XOpenDisplay(display_.name().c_str());
     ASSERT_NE(x_, nullptr);
   }
