@@ -3,20 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/models/issue_report_metadata.h"
+#include "tests/app/models/task_fixture.h"
 
 namespace zorb::models {
 namespace {
 
-TaskSchedule schedule(std::string id, TaskCadence cadence) {
-  TaskSchedule s;
-  s.id = std::move(id);
-  s.taskCadence = cadence;
-  s.isEnabled = true;
-  s.timeOfDay = "7:30";
-  s.timezone = "Europe/Paris";
-  s.isCompleted = true;  // never sent
-  return s;
-}
+using testing::schedule;
 
 TEST(TaskValueTextsTest, CadencesReadTheirRawTextsAndShowTheirNames) {
   static const struct {

@@ -2,21 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/models/task_fixture.h"
 #include "zorb_api_v2/tasks.pb.h"
 
 namespace zorb::backend {
 namespace {
 
-models::TaskSchedule schedule(std::string id, models::TaskCadence cadence) {
-  models::TaskSchedule s;
-  s.id = std::move(id);
-  s.taskCadence = cadence;
-  s.isEnabled = true;
-  s.timeOfDay = "7:30";
-  s.timezone = "Europe/Paris";
-  s.isCompleted = true;  // never sent
-  return s;
-}
+using models::testing::schedule;
 
 TEST(TaskConversionTest, RequestsCarryTheTaskAndOnlyItsFirstSchedule) {
   models::TaskWithSchedule t;
