@@ -3,7 +3,7 @@
 // mode, the selected model, the birth year, the last conversation, haptics
 // and dictation) and the satisfaction points it adjusts, plus the age
 // check's birth-year rules. It is this layer's view of the app's user
-// manager (`shell::UserManager` in app/chat/user, which derives from it and
+// manager (`chat::UserManager` in app/chat/user, which derives from it and
 // keeps these fields in step with the stored settings and fills the rules);
 // a bare one, as tests make, has the age check read `birthYear` alone, and
 // an unknown age meets no minimum age.

@@ -50,11 +50,11 @@ class ZorbModel;
 }
 namespace zorb::chat {
 class ConversationsManager;
+class UserManager;
 }
 namespace zorb::shell {
 class MainCompanions;
 class MainViewModel;
-class UserManager;
 class ViewModel;
 }
 
@@ -66,7 +66,7 @@ struct AppCompanionParts {
   runtime::MainLoop* loop = nullptr;
   std::shared_ptr<session::ZorbModel> session;
   const featureflags::FeatureFlagClient* flags = nullptr;
-  std::shared_ptr<shell::UserManager> users;
+  std::shared_ptr<chat::UserManager> users;
   std::shared_ptr<chat::ConversationsManager> store;
   std::function<void(std::string_view, telemetry::LogLevel)> log;
   std::function<void(const std::string&, const foundation::Json&)> event;

@@ -95,27 +95,27 @@ companions::CompanionsContainerServices containerServices(const std::shared_ptr<
   };
   s.sidebars = main->sidebarsManager().get();
   auto users = main->userManager();
-  std::weak_ptr<shell::UserManager> weakUsers = users;
+  std::weak_ptr<chat::UserManager> weakUsers = users;
   s.lastCompanion = [weakUsers]() -> std::optional<AvatarCharacter> {
     auto u = weakUsers.lock();
-    const auto last = u ? u->get(shell::settings::lastCompanion) : std::nullopt;
+    const auto last = u ? u->get(chat::settings::lastCompanion) : std::nullopt;
     if (!last) return std::nullopt;
     auto decoded = foundation::JsonDecoder().decodeJson<AvatarCharacter>(*last);
     return decoded ? std::optional<AvatarCharacter>(*decoded) : std::nullopt;
   };
   s.clearLastCompanion = [weakUsers] {
-    if (auto u = weakUsers.lock()) u->set(shell::settings::lastCompanion, std::nullopt);
+    if (auto u = weakUsers.lock()) u->set(chat::settings::lastCompanion, std::nullopt);
   };
   s.lastScreenWasCompanionChat = [weakUsers] {
     auto u = weakUsers.lock();
-    return u && u->get(shell::settings::lastCompanionState) == models::AppScreenState::companionChat;
+    return u && u->get(chat::settings::lastCompanionState) == models::AppScreenState::companionChat;
   };
   s.hasSeenCompanion = [weakUsers] {
     auto u = weakUsers.lock();
-    return u && u->get(shell::settings::hasSeenCompanion);
+    return u && u->get(chat::settings::hasSeenCompanion);
   };
   s.markCompanionSeen = [weakUsers] {
-    if (auto u = weakUsers.lock()) u->set(shell::settings::hasSeenCompanion, true);
+    if (auto u = weakUsers.lock()) u->set(chat::settings::hasSeenCompanion, true);
   };
   s.configuredCharacters = [weakCalls]() -> std::optional<std::vector<AvatarCharacter>> {
     auto c = weakCalls.lock();
@@ -305,7 +305,7 @@ class CompanionsPage final : public ui::ViewController {
         if (auto* engine = c->engine()) layers.isUnityViewReady = engine->isUnityViewReady();
       }
       if (m && m->userManager()) {
-        if (auto last = m->userManager()->get(shell::settings::lastCompanion)) {
+        if (auto last = m->userManager()->get(chat::settings::lastCompanion)) {
           if (auto decoded = foundation::JsonDecoder().decodeJson<AvatarCharacter>(*last)) {
             layers.lastCompanionImage = decoded->imageName;
           }

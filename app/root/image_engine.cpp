@@ -180,7 +180,7 @@ AppImageEngine::AppImageEngine(AppImageEngineParts parts)
         .instagramApplicationID = parts_.instagramApplicationID,
         .hapticsEnabled =
             [settings] {
-              const auto& key = shell::settings::hapticFeedbackGeneral.key;
+              const auto& key = chat::settings::hapticFeedbackGeneral.key;
               return !settings || !settings->contains(key) || settings->boolValue(key);
             },
         .log = parts_.log,
@@ -416,14 +416,14 @@ ui::Node AppImageEngine::makeImageControls(AppImageControlsParts controls) {
   }
   auto bar = inputBar_;
   auto toolbar = controls.toolbar;
-  std::weak_ptr<shell::UserManager> users = controls.users;
+  std::weak_ptr<chat::UserManager> users = controls.users;
   auto event = parts_.event;
   return input::ToolbarImageControls(
       {.toolbar = toolbar,
        .makeInputView =
            [bar, toolbar, users, event, hide = educationTipHider(education_)] {
              auto manager = users.lock();
-             shell::UserSettings* settings = manager ? &manager->settings() : nullptr;
+             chat::UserSettings* settings = manager ? &manager->settings() : nullptr;
              return imagegen::ImageModeInputView(
                  bar, {.toolbar = toolbar, .settings = settings, .hideEducation = hide, .event = event});
            },

@@ -44,6 +44,7 @@ class ChatViewModel;
 class ConversationsManager;
 struct ImageGenerationHooks;
 struct SavedPostsHolder;
+class UserManager;
 }  // namespace zorb::chat
 
 namespace zorb::audio {
@@ -68,7 +69,6 @@ class ToolbarViewModel;
 namespace zorb::shell {
 class EducationManager;
 struct SidebarsManager;
-class UserManager;
 }  // namespace zorb::shell
 namespace zorb::photos {
 class PhotoLibrary;
@@ -142,7 +142,7 @@ struct AppImageEngineParts {
 struct AppImageControlsParts {
   std::shared_ptr<input::ToolbarViewModel> toolbar;
   std::shared_ptr<shell::SidebarsManager> sidebars;
-  std::shared_ptr<shell::UserManager> users;
+  std::shared_ptr<chat::UserManager> users;
 };
 
 class AppImageEngine {
@@ -229,7 +229,7 @@ class AppImageEngine {
   std::shared_ptr<imagegen::ImageModeInputModel> inputBar_;
   // What the bar's model was made over, held weakly: the engine keeps no
   // main screen's parts alive.
-  std::weak_ptr<shell::UserManager> inputBarUsers_;
+  std::weak_ptr<chat::UserManager> inputBarUsers_;
   std::weak_ptr<shell::SidebarsManager> inputBarSidebars_;
   std::shared_ptr<std::weak_ptr<shell::EducationManager>> education_ =
       std::make_shared<std::weak_ptr<shell::EducationManager>>();

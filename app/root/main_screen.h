@@ -51,10 +51,12 @@ class ZorbModel;
 namespace zorb::session::screens {
 struct OnboardingContext;
 }
+namespace zorb::chat {
+class UserManager;
+}  // namespace zorb::chat
 namespace zorb::shell {
 class AppHooks;
 class MainScreenController;
-class UserManager;
 class ViewModel;
 class ZorbEnvironment;
 }  // namespace zorb::shell
@@ -72,7 +74,7 @@ struct AppMainScreenParts {
   runtime::MainLoop* loop = nullptr;
   std::shared_ptr<session::ZorbModel> session;
   shell::ViewModel* viewModel = nullptr;
-  std::function<std::shared_ptr<shell::UserManager>()> makeUserManager;
+  std::function<std::shared_ptr<chat::UserManager>()> makeUserManager;
   std::function<void(std::string_view, telemetry::LogLevel)> log;
   std::function<void(const std::string&, const foundation::Json&)> event;
   // An event to the destinations its caller chose (text a person or a

@@ -52,15 +52,15 @@ namespace {
 
 // The model picker's stored choice and config lists over the user's
 // settings: a choice is stored as the user's "selectedModelID".
-std::shared_ptr<chat::ModelSelection> modelSelection(const std::shared_ptr<shell::UserManager>& users) {
+std::shared_ptr<chat::ModelSelection> modelSelection(const std::shared_ptr<chat::UserManager>& users) {
   auto selection = std::make_shared<chat::ModelSelection>();
   if (!users) return selection;
-  selection->selectedModelID = users->get(shell::settings::selectedModelID);
+  selection->selectedModelID = users->get(chat::settings::selectedModelID);
   selection->authedZorbLanguageModels = users->authedZorbLanguageModels();
   selection->authlessZorbLanguageModels = users->authlessZorbLanguageModels();
-  std::weak_ptr<shell::UserManager> weak = users;
+  std::weak_ptr<chat::UserManager> weak = users;
   selection->storeSelectedModelID = [weak](const std::string& id) {
-    if (auto u = weak.lock()) u->set(shell::settings::selectedModelID, std::optional<std::string>(id));
+    if (auto u = weak.lock()) u->set(chat::settings::selectedModelID, std::optional<std::string>(id));
   };
   return selection;
 }
@@ -229,7 +229,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.composer = chatParts->composer;
     p.toolbar = chatParts->toolbarModel;
     p.users = chatParts->users;
-    std::weak_ptr<shell::UserManager> settingsOwner = main->userManager();
+    std::weak_ptr<chat::UserManager> settingsOwner = main->userManager();
     p.observeSettings = [settingsOwner](std::function<void()> changed) {
       auto users = settingsOwner.lock();
       if (!users) return runtime::Cancellable();
@@ -354,14 +354,14 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
     p.textSize = shell::textSizeOverride(main->userManager());
     p.themeMode = [settingsOwner] {
       auto users = settingsOwner.lock();
-      return users ? users->get(shell::settings::themeMode) : models::ThemeMode::normal;
+      return users ? users->get(chat::settings::themeMode) : models::ThemeMode::normal;
     };
     if (auto users = main->userManager()) {
       p.updateThemeMode = runtime::Publisher<models::ThemeMode>(users->updateThemeMode);
     }
     p.enableImproveModel = [settingsOwner] {
       auto users = settingsOwner.lock();
-      return users && users->get(shell::settings::enableImproveModel);
+      return users && users->get(chat::settings::enableImproveModel);
     };
     if (parts.viewModel) {
       p.featureFlagsUpdated = runtime::Publisher<std::monostate>(parts.viewModel->featureFlagsUpdated);

@@ -108,7 +108,7 @@ std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, con
 // session's current backend.
 std::shared_ptr<input::ToolbarViewModel> makeToolbarModel(const AppMainScreenParts& parts,
                                                           const std::shared_ptr<session::ZorbModel>& session,
-                                                          const std::shared_ptr<shell::UserManager>& users) {
+                                                          const std::shared_ptr<chat::UserManager>& users) {
   std::weak_ptr<session::ZorbModel> weakSession = session;
   auto backend = [weakSession]() -> std::shared_ptr<backend::ZorbBackendProtocol> {
     auto s = weakSession.lock();

@@ -40,6 +40,7 @@ class AssetsManager;
 class ChatViewModel;
 class ConversationsManager;
 struct ModelSelection;
+class UserManager;
 struct UserStateSource;
 }  // namespace zorb::chat
 namespace zorb::input {
@@ -50,7 +51,6 @@ class ToolbarViewModel;
 namespace zorb::shell {
 class MainViewController;
 class MainViewModel;
-class UserManager;
 }  // namespace zorb::shell
 
 namespace zorb::root {
@@ -182,7 +182,7 @@ std::shared_ptr<AppVoiceMode> makeVoiceMode(const AppMainScreenParts& parts, con
 // manager, both over the session's current backend.
 std::shared_ptr<input::ToolbarViewModel> makeToolbarModel(const AppMainScreenParts& parts,
                                                           const std::shared_ptr<session::ZorbModel>& session,
-                                                          const std::shared_ptr<shell::UserManager>& users);
+                                                          const std::shared_ptr<chat::UserManager>& users);
 
 // The main view controller over `model`: the chat screen, the top bar over
 // it and its drop-down panel, the sidebar (whose buttons present the

@@ -168,7 +168,7 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
           case models::InterfaceStyle::unspecified: w->overrideUserInterfaceStyle.reset(); break;
         }
       };
-      apply(users->get(shell::settings::themeMode));
+      apply(users->get(chat::settings::themeMode));
       chatParts->mirrored.push_back(users->updateThemeMode.sink(apply));
     }
     const double level = panel->windowLevel();

@@ -48,21 +48,21 @@ void addAppStoreHooks(chat::ChatStoreServices& services, const AppStoreHookParts
   };
 
   // The user manager is held weakly: it goes with the main screen.
-  std::weak_ptr<shell::UserManager> users = parts.users;
+  std::weak_ptr<chat::UserManager> users = parts.users;
   services.friendsConversations = [users]() -> std::optional<std::vector<models::FriendConversation>> {
     auto u = users.lock();
     if (!u) return std::nullopt;
-    return u->get(shell::settings::friendsConversations);
+    return u->get(chat::settings::friendsConversations);
   };
   services.setFriendsConversations = [users](std::vector<models::FriendConversation> friends) {
-    if (auto u = users.lock()) u->set(shell::settings::friendsConversations, friends);
+    if (auto u = users.lock()) u->set(chat::settings::friendsConversations, friends);
   };
   services.addUserSatisfactionPoints = [users](int delta) {
     if (auto u = users.lock()) u->addUserSatisfactionPoints(delta);
   };
   services.isCustomizeEnabled = [users] {
     auto u = users.lock();
-    return u && u->get(shell::settings::enableCustomize);
+    return u && u->get(chat::settings::enableCustomize);
   };
   services.activePersonalityPrompt = [users]() -> std::optional<std::string> {
     auto u = users.lock();

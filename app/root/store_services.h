@@ -26,9 +26,11 @@
 
 #include "app/chat/chat_store_services.h"
 
+namespace zorb::chat {
+class UserManager;
+}  // namespace zorb::chat
 namespace zorb::shell {
 class AppHooks;
-class UserManager;
 class ViewModel;
 }  // namespace zorb::shell
 
@@ -38,7 +40,7 @@ struct ChatParts;
 
 struct AppStoreHookParts {
   std::shared_ptr<shell::AppHooks> hooks;
-  std::shared_ptr<shell::UserManager> users;
+  std::shared_ptr<chat::UserManager> users;
   shell::ViewModel* viewModel = nullptr;
   // Held weakly: the store belongs to these parts.
   std::weak_ptr<ChatParts> chat;

@@ -61,14 +61,14 @@ AppVoiceMode::~AppVoiceMode() {
   session_->own.reset();
 }
 
-std::function<std::vector<models::VoicePersonality>()> customVoicePersonalities(std::weak_ptr<shell::UserManager> users) {
+std::function<std::vector<models::VoicePersonality>()> customVoicePersonalities(std::weak_ptr<chat::UserManager> users) {
   return [users] {
     auto u = users.lock();
-    return u ? u->get(shell::settings::customVoicePersonalities) : std::vector<models::VoicePersonality>{};
+    return u ? u->get(chat::settings::customVoicePersonalities) : std::vector<models::VoicePersonality>{};
   };
 }
 
-std::function<std::string()> userFullName(std::weak_ptr<shell::UserManager> users) {
+std::function<std::string()> userFullName(std::weak_ptr<chat::UserManager> users) {
   return [users] {
     auto u = users.lock();
     return u ? u->profile().fullName() : std::string();
@@ -255,9 +255,9 @@ std::shared_ptr<voice::VoiceScreenEnvironment> AppVoiceMode::environment() {
   e.settings = [users] {
     voice::VoiceScreenSettings s;
     if (!users) return s;
-    s.enableCharacters = users->get(shell::settings::enableCharacters);
-    s.enableKidsMode = users->get(shell::settings::enableKidsMode);
-    s.enableNSFWVoice = users->get(shell::settings::enableNSFWVoice);
+    s.enableCharacters = users->get(chat::settings::enableCharacters);
+    s.enableKidsMode = users->get(chat::settings::enableKidsMode);
+    s.enableNSFWVoice = users->get(chat::settings::enableNSFWVoice);
     s.birthYear = users->knownBirthYear();
     return s;
   };
@@ -266,20 +266,20 @@ std::shared_ptr<voice::VoiceScreenEnvironment> AppVoiceMode::environment() {
   e.selectedPersonalityPresets = [users, v = session_->voice]() -> std::optional<std::vector<models::VoicePreset>> {
     const auto personalities = v->availablePersonalities();
     if (personalities.empty()) return std::nullopt;
-    const auto id = users ? users->get(shell::settings::voicePersonalityID) : std::nullopt;
+    const auto id = users ? users->get(chat::settings::voicePersonalityID) : std::nullopt;
     for (const auto& p : personalities) {
       if (p.id == id) return p.presets;
     }
     return personalities.front().presets;
   };
-  e.voicePersonalityID = [users] { return users ? users->get(shell::settings::voicePersonalityID) : std::nullopt; };
-  e.voiceModeSelectedVoice = [users] { return users ? users->get(shell::settings::voiceModeSelectedVoice) : std::string(); };
-  e.storedThemeMode = [users] { return users ? users->get(shell::settings::themeMode) : models::ThemeMode::normal; };
+  e.voicePersonalityID = [users] { return users ? users->get(chat::settings::voicePersonalityID) : std::nullopt; };
+  e.voiceModeSelectedVoice = [users] { return users ? users->get(chat::settings::voiceModeSelectedVoice) : std::string(); };
+  e.storedThemeMode = [users] { return users ? users->get(chat::settings::themeMode) : models::ThemeMode::normal; };
   e.updateThemeMode = [users](models::ThemeMode mode) {
     if (users) users->updateThemeMode.send(mode);
   };
   e.setAdvancedVoiceModeDisclaimerShown = [users] {
-    if (users) users->set(shell::settings::advancedVoiceModeDisclaimerShown, true);
+    if (users) users->set(chat::settings::advancedVoiceModeDisclaimerShown, true);
   };
   e.enableAvatars = [v = session_->voice] { return v->status().enableAvatars().value(); };
   // "Erase": the backend's delete first; the stored entry goes only after it.
@@ -288,7 +288,7 @@ std::shared_ptr<voice::VoiceScreenEnvironment> AppVoiceMode::environment() {
   runtime::MainLoop* loop = parts_.loop;
   e.eraseCompanionConversation = [users, backend, log, loop](const std::string& companionID) {
     if (!users || !backend) return;
-    runtime::spawnDetached(*loop, [](std::shared_ptr<shell::UserManager> users, std::string id,
+    runtime::spawnDetached(*loop, [](std::shared_ptr<chat::UserManager> users, std::string id,
                                      std::shared_ptr<backend::ZorbBackendProtocol> api,
                                      std::function<void(std::string_view, telemetry::LogLevel)> log) -> runtime::Task<void> {
       (void)co_await voice::eraseCompanionConversation(std::move(users), std::move(id), std::move(api), std::move(log));

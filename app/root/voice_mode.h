@@ -68,7 +68,7 @@ struct AppVoiceModeParts {
   std::function<bool(std::string_view gate)> checkGate;
   // The dynamic config "voice_mode_config"; none: the empty configuration.
   std::function<std::optional<foundation::Json>()> voiceModeConfig;
-  std::shared_ptr<shell::UserManager> users;
+  std::shared_ptr<chat::UserManager> users;
   std::function<void(std::string_view, telemetry::LogLevel)> log;
   std::function<void(const std::string&, const std::optional<telemetry::AnalyticsProperties>&, const telemetry::Trackers&)>
       logEvent;
@@ -180,7 +180,7 @@ class AppVoiceMode : public std::enable_shared_from_this<AppVoiceMode> {
 // What a voice session reads of the user: the custom personalities in the
 // user's settings, and the full name of the user's profile (empty once the
 // user manager is gone).
-std::function<std::vector<models::VoicePersonality>()> customVoicePersonalities(std::weak_ptr<shell::UserManager> users);
-std::function<std::string()> userFullName(std::weak_ptr<shell::UserManager> users);
+std::function<std::vector<models::VoicePersonality>()> customVoicePersonalities(std::weak_ptr<chat::UserManager> users);
+std::function<std::string()> userFullName(std::weak_ptr<chat::UserManager> users);
 
 }  // namespace zorb::root

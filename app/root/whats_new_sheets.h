@@ -41,7 +41,7 @@
 #include "platform/ui/declarative/node.h"
 #include "platform/ui/views/window.h"
 
-namespace zorb::shell {
+namespace zorb::chat {
 class UserManager;
 }
 
@@ -56,7 +56,7 @@ class AppWhatsNewSheets : public conversation::screen::WhatsNewDismissals,
     std::shared_ptr<const markdown::MarkdownContentServices> markdown;
     // The user manager whose stored list holds the dismissed ids; required.
     // Held without ownership: once it has gone, nothing is dismissed.
-    std::weak_ptr<shell::UserManager> users;
+    std::weak_ptr<chat::UserManager> users;
     // Stands for "$(CURRENT_APP_VERSION)" in titles and descriptions.
     std::string appVersion;
     // The action button's link, handed over after the sheet went.

@@ -122,11 +122,11 @@ std::shared_ptr<AppImageEngine> makeImageEngine(const ZorbAppOptions& options, Z
       .sceneDidBecomeActive = &viewModel.sceneDidBecomeActive,
       // The main screen, and so the user manager, comes after the engine.
       .videoUser = [&parts]() -> std::optional<imagegen::VideoModeFacts::User> {
-        shell::UserManager* users = parts.main ? parts.main->userManager().get() : nullptr;
+        chat::UserManager* users = parts.main ? parts.main->userManager().get() : nullptr;
         if (!users) return std::nullopt;
         // Mature modes stay out: the app keeps no switch for NSFW content.
         return imagegen::VideoModeFacts::User{.birthYear = users->knownBirthYear(),
-                                              .enableKidsMode = users->get(shell::settings::enableKidsMode),
+                                              .enableKidsMode = users->get(chat::settings::enableKidsMode),
                                               .enableNSFW = false};
       },
       .instagramApplicationID = options.settings.instagramApplicationID});
@@ -374,7 +374,7 @@ input::ToolbarViewModel* ZorbApp::toolbar() const {
   return parts_->chat ? parts_->chat->toolbarModel.get() : nullptr;
 }
 
-shell::UserManager* ZorbApp::userManager() const {
+chat::UserManager* ZorbApp::userManager() const {
   chat::ChatViewModel* chat = this->chat();
   return chat ? parts_->main->userManager().get() : nullptr;
 }

@@ -58,6 +58,8 @@ namespace zorb::chat {
 class AssetsManager;
 class ChatViewModel;
 class ConversationsManager;
+class UserManager;
+struct UserManagerDependencies;
 }  // namespace zorb::chat
 namespace zorb::camera {
 class CameraSystem;
@@ -87,8 +89,6 @@ struct IntentResult;
 class MainScreenController;
 class NotificationsManager;
 class SceneDelegate;
-class UserManager;
-struct UserManagerDependencies;
 class ViewModel;
 class ZorbEnvironment;
 }  // namespace zorb::shell
@@ -273,7 +273,7 @@ class ZorbApp {
   // sound file into the microphone knows by it when the file has been
   // heard, however late the device runs.
   std::optional<std::uint64_t> dictationCapturePosition() const;
-  shell::UserManager* userManager() const;
+  chat::UserManager* userManager() const;
   AppVoiceMode* voiceMode() const;
   // The main screen's conversation sidebar; null until the main screen has
   // made it (when it first shows).
@@ -320,8 +320,8 @@ class ZorbApp {
   void stopAnalytics();
   telemetry::AnalyticsBaseInfo analyticsBaseInfo() const;
   void buildMainScreen();
-  void identifySignedInUser(const std::shared_ptr<shell::UserManager>& users);
-  void addRatingPrompt(shell::UserManagerDependencies& d);
+  void identifySignedInUser(const std::shared_ptr<chat::UserManager>& users);
+  void addRatingPrompt(chat::UserManagerDependencies& d);
   void buildLinks();
   void buildScene();
   void finishSceneConnection();

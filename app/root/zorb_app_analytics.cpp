@@ -117,9 +117,9 @@ void ZorbApp::startAnalytics() {
   context.localeIdentifier = foundation::FormatLocale::current().localeId;
   context.featureFlags = &p.flags;
   context.analytics = p.analytics.get();
-  const shell::UserSettings stored(*options_.defaults);
-  context.domricWaitlisted = stored.get(shell::settings::domricWaitlisted);
-  context.lumoraWaitlisted = stored.get(shell::settings::lumoraWaitlisted);
+  const chat::UserSettings stored(*options_.defaults);
+  context.domricWaitlisted = stored.get(chat::settings::domricWaitlisted);
+  context.lumoraWaitlisted = stored.get(chat::settings::lumoraWaitlisted);
   context.telemetry.clock = &loop.clock();
   context.telemetry.mainLoop = &loop;
   context.telemetry.spanWorker = context.telemetry.metricWorker = context.telemetry.background = p.pool.get();

@@ -39,9 +39,9 @@ namespace zorb::root {
 // also when the person signed in straight from the sign-in screen. A
 // profile describing the same user as the last one named asks for nothing
 // again.
-void ZorbApp::identifySignedInUser(const std::shared_ptr<shell::UserManager>& users) {
+void ZorbApp::identifySignedInUser(const std::shared_ptr<chat::UserManager>& users) {
   Parts& p = *parts_;
-  std::weak_ptr<shell::UserManager> weak = users;
+  std::weak_ptr<chat::UserManager> weak = users;
   auto last = std::make_shared<std::optional<featureflags::FeatureFlagUser>>();
   auto identify = [this, weak, last](const std::optional<models::UserProfile>& profile) {
     Parts& parts = *parts_;
@@ -51,11 +51,11 @@ void ZorbApp::identifySignedInUser(const std::shared_ptr<shell::UserManager>& us
     const auto credentials = parts.credentials ? parts.credentials() : std::nullopt;
     if (!manager || !profile || profile->userID.empty() || !credentials || !credentials->isAuthed()) return;
     const models::ProfileUserProperties properties = profile->userProperties(
-        false, manager->get(shell::settings::domricWaitlisted), manager->get(shell::settings::lumoraWaitlisted));
+        false, manager->get(chat::settings::domricWaitlisted), manager->get(chat::settings::lumoraWaitlisted));
     const auto now = options_.loop->clock().wallNow();
     telemetry::UserManagerSettings settings;
-    settings.enableNSFWVoice = manager->get(shell::settings::enableNSFWVoice);
-    settings.enableKidsMode = manager->get(shell::settings::enableKidsMode);
+    settings.enableNSFWVoice = manager->get(chat::settings::enableNSFWVoice);
+    settings.enableKidsMode = manager->get(chat::settings::enableKidsMode);
     settings.birthYear = manager->knownBirthYear();
     settings.currentYear =
         static_cast<int>(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(now)).year());
@@ -81,7 +81,7 @@ void ZorbApp::identifySignedInUser(const std::shared_ptr<shell::UserManager>& us
 // The rating prompt the satisfaction score asks for: its alert on the
 // top-most controller of the app window, the feedback form with one text
 // field, and the store's review request made for the app window.
-void ZorbApp::addRatingPrompt(shell::UserManagerDependencies& d) {
+void ZorbApp::addRatingPrompt(chat::UserManagerDependencies& d) {
   d.presentEnjoyPrompt = [this](std::function<void()> yes, std::function<void()> no) {
     if (!parts_->alerts) return;
     parts_->alerts->presentAlert("Are you enjoying using Zorb so far?", std::nullopt,
@@ -123,7 +123,7 @@ void ZorbApp::buildMainScreen() {
   // The user manager, made with the main screen.
   auto makeUserManager = [this, &loop, &vm, model] {
     Parts& p = *parts_;
-    shell::UserManagerDependencies d;
+    chat::UserManagerDependencies d;
     d.loop = &loop;
     d.store = options_.defaults;
     d.flags = &p.flags;
@@ -164,7 +164,7 @@ void ZorbApp::buildMainScreen() {
       parts_->crashReporter.clearUser();
       parts_->messaging.logout();
     };
-    auto users = shell::UserManager::create(std::move(d));
+    auto users = chat::UserManager::create(std::move(d));
     *p.users = users;
     identifySignedInUser(users);
     return users;

@@ -157,7 +157,7 @@ struct ZorbApp::Parts {
   std::shared_ptr<shell::MainScreenController> main;
   // The user manager the main screen made (with its view model), for the
   // links, the sign-in screens and the session's sign-out.
-  std::shared_ptr<std::weak_ptr<shell::UserManager>> users = std::make_shared<std::weak_ptr<shell::UserManager>>();
+  std::shared_ptr<std::weak_ptr<chat::UserManager>> users = std::make_shared<std::weak_ptr<chat::UserManager>>();
   // The chat's parts the main screen makes with its view model.
   std::shared_ptr<ChatParts> chat;
   std::unique_ptr<appui::AlertPresenter> alerts;

@@ -163,8 +163,8 @@ runtime::Task<Result<void>> callCompanion(AppRun& run, std::string id,
   ui::View* tab = nullptr;
   auto findTab = [&] {
     std::vector<std::string> titles{"Companions"};
-    if (shell::UserManager* users = run.app->userManager()) {
-      if (auto last = users->get(shell::settings::lastCompanion); last && last->is_object() && last->contains("name") &&
+    if (chat::UserManager* users = run.app->userManager()) {
+      if (auto last = users->get(chat::settings::lastCompanion); last && last->is_object() && last->contains("name") &&
                                                                   (*last)["name"].is_string()) {
         titles.push_back((*last)["name"].get<std::string>());
       }

@@ -182,21 +182,21 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   co_await s->catchUp();
   if (auto r = s->draw({"voice-settings-assistant"}); !r) co_return r;
   // The calm personality, which has presets, and object highlighting.
-  shell::UserManager& users = *s->zorb().userManager();
+  chat::UserManager& users = *s->zorb().userManager();
   // A tablet's sheet is a card of one height: the rows below it are
   // scrolled to.
   const bool calm = co_await scrollToAndTap(run, ui::byId("personality.calm"), 10s) &&
-                    co_await until([&] { return users.get(shell::settings::voicePersonalityID) == "calm"; }, 5s);
+                    co_await until([&] { return users.get(chat::settings::voicePersonalityID) == "calm"; }, 5s);
   if (!calm) co_return voiceSceneFailure("the settings sheet did not take the Calm personality");
   const bool highlighting = co_await scrollToAndTap(run, ui::byId("voiceSettingsToggle.Highlight Objects"), 10s) &&
-                            co_await until([&] { return users.get(shell::settings::objectsHighlightingEnabled); }, 5s);
+                            co_await until([&] { return users.get(chat::settings::objectsHighlightingEnabled); }, 5s);
   if (!highlighting) co_return voiceSceneFailure("the settings sheet's Highlight Objects switch did not turn on");
   // Autoplay would send a reply's first follow-up five seconds of real time
   // after it showed, and again after every reply, wherever the scene then
   // stands: the person has it switched off (as the sheet's Autoplay
   // Suggestions switch stores it), so each state holds the turns the scene
   // made.
-  users.set(shell::settings::voiceModeAutoplaySuggestions, std::optional<bool>(false));
+  users.set(chat::settings::voiceModeAutoplaySuggestions, std::optional<bool>(false));
   // Dragged down, the sheet closes.
   s->sheet()->interactiveDismiss();
   const bool closed = co_await until([&] { return s->sheet() == nullptr; }, 10s);

@@ -8,7 +8,7 @@
 
 #include "app/chat/user/user_settings.h"
 
-namespace zorb::shell::settings {
+namespace zorb::chat::settings {
 
 inline const Setting<codec::ThemeModeInt> themeMode{"themeMode", models::ThemeMode::normal};
 inline const Setting<codec::Optional<codec::DynamicTypeSizeText>> overrideDynamicTypeSize{"overrideDynamicTypeSize",
@@ -17,4 +17,4 @@ inline const BoolSetting hapticFeedbackSwipe{"hapticFeedbackSwipe", true};
 inline const BoolSetting hapticFeedbackGeneral{"hapticFeedbackGeneral", true};
 inline const BoolSetting hapticFeedbackMessageStartAndCompletion{"hapticFeedbackMessageStartAndCompletion", true};
 
-}  // namespace zorb::shell::settings
+}  // namespace zorb::chat::settings

@@ -8,7 +8,7 @@
 
 #include "app/chat/user/user_settings.h"
 
-namespace zorb::shell::settings {
+namespace zorb::chat::settings {
 
 inline const OptionalStringSetting selectedModelID{"selectedModelID", std::nullopt};
 inline const BoolSetting hasSetModelToAuto{"hasSetModelToAuto", false};
@@ -21,4 +21,4 @@ inline const BoolSetting enableDictation{"enableDictation", false};
 // Written directly on the store.
 inline const StringSetting availableModels{"availableModels", ""};
 
-}  // namespace zorb::shell::settings
+}  // namespace zorb::chat::settings

@@ -8,7 +8,7 @@
 
 #include "app/chat/user/user_settings.h"
 
-namespace zorb::shell::settings {
+namespace zorb::chat::settings {
 
 inline const BoolSetting enableCharacters{"enableCharacters", true};
 inline const BoolSetting enableBadPelko{"enableBadPelky", false};
@@ -32,4 +32,4 @@ inline const Setting<codec::OptionalStringJsonText> assetBundleVersionLoaded{"as
 inline const StringSetting selectedCharacter{"selectedCharacter", ""};
 inline constexpr std::string_view kLastSelectedCustomAvatarSystemPromptId = "lastSelectedCustomAvatarSystemPromptId";
 
-}  // namespace zorb::shell::settings
+}  // namespace zorb::chat::settings

@@ -8,7 +8,7 @@
 
 #include "app/chat/user/user_settings.h"
 
-namespace zorb::shell::settings {
+namespace zorb::chat::settings {
 
 inline const IntSetting lumoraTotalImagesGenerated{"lumoraTotalImagesGenerated", 0};
 inline const IntSetting lumoraTotalVideosGenerated{"lumoraTotalVideosGenerated", 0};
@@ -20,4 +20,4 @@ inline const IntSetting lumoraOpenedFeedCount{"lumoraOpenedFeedCount", 0};
 inline const BoolSetting lumoraWaitlisted{"lumoraWaitlisted", false};
 inline const BoolSetting hasCreatedAVideo{"hasCreatedAVideo", false};
 
-}  // namespace zorb::shell::settings
+}  // namespace zorb::chat::settings

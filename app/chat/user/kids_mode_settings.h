@@ -7,9 +7,9 @@
 
 #include "app/chat/user/user_settings.h"
 
-namespace zorb::shell::settings {
+namespace zorb::chat::settings {
 
 inline const BoolSetting enableKidsMode{"enableKidsMode", false};
 inline const BoolSetting enableKidsModeFaceID{"enableKidsModeFaceID", false};
 
-}  // namespace zorb::shell::settings
+}  // namespace zorb::chat::settings

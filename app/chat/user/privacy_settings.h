@@ -8,7 +8,7 @@
 
 #include "app/chat/user/user_settings.h"
 
-namespace zorb::shell::settings {
+namespace zorb::chat::settings {
 
 inline const BoolSetting enableImproveModel{"enableImproveModel", true};
 inline const BoolSetting enableVanePersonalization{"enableVanePersonalization", true};
@@ -17,4 +17,4 @@ inline const BoolSetting hasSetPersonalizationToggle{"hasSetPersonalizationToggl
 inline const BoolSetting vanePersonalizationCalled{"vanePersonalizationCalled", false};
 inline const BoolSetting vaneLoginHasWritePermissions{"vaneLoginHasWritePermissions2", false};
 
-}  // namespace zorb::shell::settings
+}  // namespace zorb::chat::settings

@@ -18,7 +18,7 @@
 #include "platform/runtime/check.h"
 #include "platform/runtime/task_handle.h"
 
-namespace zorb::shell {
+namespace zorb::chat {
 
 namespace {
 
@@ -587,4 +587,4 @@ models::AvailableModels UserManager::builtInAvailableModels(const models::ZorbLa
   return available;
 }
 
-}  // namespace zorb::shell
+}  // namespace zorb::chat

@@ -48,7 +48,7 @@ namespace zorb::backend {
 class ZorbBackendProtocol;
 }  // namespace zorb::backend
 
-namespace zorb::shell {
+namespace zorb::chat {
 
 struct UserManagerDependencies {
   runtime::MainLoop* loop = nullptr;
@@ -209,4 +209,4 @@ class UserManager : public chat::UserStateSource, public std::enable_shared_from
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-}  // namespace zorb::shell
+}  // namespace zorb::chat

@@ -5,7 +5,7 @@
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/json_text.h"
 
-namespace zorb::shell::codec {
+namespace zorb::chat::codec {
 
 namespace {
 
@@ -198,11 +198,11 @@ Stored ProfileText::write(const std::optional<models::UserProfile>& value) {
   return foundation::DefaultsValue(value->rawValue());
 }
 
-}  // namespace zorb::shell::codec
+}  // namespace zorb::chat::codec
 
-namespace zorb::shell::settings {
+namespace zorb::chat::settings {
 
 const Setting<codec::OptionalJsonText> lastConversationAvatar{"lastConversationAvatar", std::nullopt};
 const Setting<codec::OptionalJsonText> lastCompanion{"lastCompanion", std::nullopt};
 
-}  // namespace zorb::shell::settings
+}  // namespace zorb::chat::settings

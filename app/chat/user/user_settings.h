@@ -37,7 +37,7 @@
 #include "platform/foundation/json_fwd.h"
 #include "platform/foundation/user_defaults.h"
 
-namespace zorb::shell {
+namespace zorb::chat {
 
 // What a reader saw instead of a value of the key's type.
 struct SettingProblem {
@@ -217,4 +217,4 @@ inline const IntSetting appOpenCount{"appOpenCount", 0};
 
 }  // namespace settings
 
-}  // namespace zorb::shell
+}  // namespace zorb::chat

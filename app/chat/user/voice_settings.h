@@ -8,7 +8,7 @@
 
 #include "app/chat/user/user_settings.h"
 
-namespace zorb::shell::settings {
+namespace zorb::chat::settings {
 
 inline const BoolSetting enableVoice{"enableVoice", false};
 inline const BoolSetting enableNSFWVoice{"enableNSFWVoice", true};
@@ -29,4 +29,4 @@ inline const OptionalDoubleSetting lastUserVoiceModeSession{"lastUserVoiceModeSe
 inline const OptionalBoolSetting hasSeenVoiceModeSwipeEducation{"hasSeenVoiceModeSwipeEducation", std::nullopt};
 inline const BoolSetting hasShownTextSpeakFirst{"hasShownTextSpeakFirst", false};
 
-}  // namespace zorb::shell::settings
+}  // namespace zorb::chat::settings

@@ -87,8 +87,8 @@ void AvatarActionGame::yield(GameEvents event) const {
 }
 
 std::int64_t AvatarActionGame::setting(bool domric) const {
-  shell::UserManager* users = services_.avatarViewModel ? services_.avatarViewModel->userManager() : nullptr;
-  const auto& key = domric ? shell::settings::domricRelationshipExp : shell::settings::relationshipExp;
+  chat::UserManager* users = services_.avatarViewModel ? services_.avatarViewModel->userManager() : nullptr;
+  const auto& key = domric ? chat::settings::domricRelationshipExp : chat::settings::relationshipExp;
   return users ? users->get(key) : key.fallback;
 }
 

@@ -180,9 +180,9 @@ std::vector<AvatarCharacter> AvatarViewModel::visibleCharacters() const {
   // off or the known age is under 18. An unknown age lists them: starting
   // one asks for the birth year first and refuses anything under 18.
   bool allowAdult = false;
-  if (shell::UserManager* users = deps_.userManager) {
+  if (chat::UserManager* users = deps_.userManager) {
     std::optional<int> birthYear = users->knownBirthYear();
-    allowAdult = !users->get(shell::settings::enableKidsMode) && users->get(shell::settings::enableNSFWVoice) &&
+    allowAdult = !users->get(chat::settings::enableKidsMode) && users->get(chat::settings::enableNSFWVoice) &&
                  (!birthYear || users->birthYearMeetsMinimumAge(18, *birthYear));
   }
   if (allowAdult) return characters;
@@ -201,8 +201,8 @@ std::vector<AvatarFollowUpSuggestion> AvatarViewModel::hiddenGoalSuggestions() c
   if (config->showHiddenGoals.value_or(false) && config->hiddenGoals) {
     std::int64_t experience = 0;
     if (deps_.userManager) {
-      experience = selected == "mirel" ? deps_.userManager->get(shell::settings::relationshipExp)
-                                       : deps_.userManager->get(shell::settings::domricRelationshipExp);
+      experience = selected == "mirel" ? deps_.userManager->get(chat::settings::relationshipExp)
+                                       : deps_.userManager->get(chat::settings::domricRelationshipExp);
     }
     for (const HiddenGoal& goal : *config->hiddenGoals) {
       if (goal.avatarId != selected) continue;

@@ -51,7 +51,7 @@
 #include "platform/runtime/task.h"
 #include "platform/runtime/task_handle.h"
 
-namespace zorb::shell {
+namespace zorb::chat {
 class UserManager;
 }
 
@@ -61,7 +61,7 @@ class AvatarViewModel {
  public:
   struct Dependencies {
     runtime::MainLoop* loop = nullptr;
-    shell::UserManager* userManager = nullptr;
+    chat::UserManager* userManager = nullptr;
     AnimationConversationController* animationConversationController = nullptr;
     const featureflags::FeatureFlagClient* flags = nullptr;
     foundation::UserDefaults* defaults = nullptr;
@@ -123,7 +123,7 @@ class AvatarViewModel {
 
   std::string selectedCompanionId() const;
   RenderingEngineManager* engine() const { return deps_.engine; }
-  shell::UserManager* userManager() const { return deps_.userManager; }
+  chat::UserManager* userManager() const { return deps_.userManager; }
 
   // ---- State read and written by the screens and games -------------------------------
   std::optional<AvatarConfig> config;

@@ -30,7 +30,7 @@
 #include "platform/runtime/passthrough_subject.h"
 #include "platform/ui/declarative/node.h"
 
-namespace zorb::shell {
+namespace zorb::chat {
 class UserManager;
 }
 
@@ -56,7 +56,7 @@ struct CharactersViewDependencies {
   voice::VoiceManager* voiceManager = nullptr;
   // The voice session's companion model; none until companions are built.
   std::function<AvatarViewModel*()> avatarViewModel;
-  shell::UserManager* userManager = nullptr;
+  chat::UserManager* userManager = nullptr;
 
   // The engine host view (UnityEngineView over the shared engine).
   std::function<ui::Node()> engineView;

@@ -21,9 +21,9 @@ void replaceEvery(std::string& text, std::string_view from, const std::string& t
 }  // namespace
 
 std::int64_t CharacterController::experience(bool mirel) const {
-  shell::UserManager* users = deps_.avatarViewModel ? deps_.avatarViewModel->userManager() : nullptr;
-  if (!users) return mirel ? shell::settings::relationshipExp.fallback : shell::settings::domricRelationshipExp.fallback;
-  return mirel ? users->get(shell::settings::relationshipExp) : users->get(shell::settings::domricRelationshipExp);
+  chat::UserManager* users = deps_.avatarViewModel ? deps_.avatarViewModel->userManager() : nullptr;
+  if (!users) return mirel ? chat::settings::relationshipExp.fallback : chat::settings::domricRelationshipExp.fallback;
+  return mirel ? users->get(chat::settings::relationshipExp) : users->get(chat::settings::domricRelationshipExp);
 }
 
 std::optional<std::string> CharacterController::companionBasePrompt(std::int64_t exp, bool forText) const {
@@ -41,7 +41,7 @@ std::optional<std::string> CharacterController::companionBasePrompt(std::int64_t
       if (dynamic.activeAfterExp < exp) base = dynamic.prompt;
   }
   if (!prompt->enableCustomSystemPrompts.value_or(false)) return base;
-  shell::UserManager* users = model->userManager();
+  chat::UserManager* users = model->userManager();
   std::optional<std::string> chosen = users ? users->lastCustomAvatarSystemPromptID(id) : std::nullopt;
   if (!chosen || !prompt->customSystemPrompts) return base;
   auto custom = std::find_if(prompt->customSystemPrompts->begin(), prompt->customSystemPrompts->end(),

@@ -27,7 +27,7 @@ std::optional<RomanceMeterConfig> romanceConfigOf(const AvatarViewModel* model) 
   return model->config->romanceMeterConfig;
 }
 
-shell::UserManager* usersOf(const GameServices& services) {
+chat::UserManager* usersOf(const GameServices& services) {
   return services.avatarViewModel ? services.avatarViewModel->userManager() : nullptr;
 }
 
@@ -91,8 +91,8 @@ void MirelRomanceGame::start() {
   ZORB_ASSERT_UI_THREAD();
   if (isRunning_) return;
   isRunning_ = true;
-  shell::UserManager* users = usersOf(services_);
-  reachedLvl2_ = users && users->get(shell::settings::relationshipExp) >= 100;
+  chat::UserManager* users = usersOf(services_);
+  reachedLvl2_ = users && users->get(chat::settings::relationshipExp) >= 100;
   setBuff(std::nullopt);
   resetCounters();
   romanceMeterConfig_ = romanceConfigOf(services_.avatarViewModel);
@@ -123,8 +123,8 @@ std::optional<RelationshipState> MirelRomanceGame::relationshipState(std::int64_
 
 std::optional<std::string> MirelRomanceGame::voiceTonePrompt() const {
   if (activeBuff_) return std::string(traitsOf(*activeBuff_).voiceTone) + "\n";
-  shell::UserManager* users = usersOf(services_);
-  const std::int64_t experience = users ? users->get(shell::settings::relationshipExp) : shell::settings::relationshipExp.fallback;
+  chat::UserManager* users = usersOf(services_);
+  const std::int64_t experience = users ? users->get(chat::settings::relationshipExp) : chat::settings::relationshipExp.fallback;
   if (auto state = relationshipState(experience)) return state->voicePrompt + "\n";
   return std::nullopt;
 }
@@ -132,12 +132,12 @@ std::optional<std::string> MirelRomanceGame::voiceTonePrompt() const {
 void MirelRomanceGame::applyRomanceMeterChange(std::int64_t change) {
   ZORB_ASSERT_UI_THREAD();
   if (change == 0) return;
-  shell::UserManager* users = usersOf(services_);
-  const std::int64_t stored = users ? users->get(shell::settings::relationshipExp) : shell::settings::relationshipExp.fallback;
+  chat::UserManager* users = usersOf(services_);
+  const std::int64_t stored = users ? users->get(chat::settings::relationshipExp) : chat::settings::relationshipExp.fallback;
   const std::int64_t applied = evaluateChange(stored, change);
   const std::int64_t total = saturatingAdd(stored, applied);
   // Written at once, so the next change is evaluated from this one's result.
-  if (users) users->set(shell::settings::relationshipExp, std::max<std::int64_t>(total, 0));
+  if (users) users->set(chat::settings::relationshipExp, std::max<std::int64_t>(total, 0));
   if (change > 0) {
     if (change >= 10) {
       if (services_.haptics && services_.loop) playHeartbeatHaptic(*services_.haptics, *services_.loop, 2);
@@ -266,9 +266,9 @@ std::string DomricRomanceGame::voiceToolDefinition() const {
 void DomricRomanceGame::applyRomanceMeterChange(std::int64_t change) {
   ZORB_ASSERT_UI_THREAD();
   if (change == 0) return;
-  if (shell::UserManager* users = usersOf(services_)) {
-    const std::int64_t stored = users->get(shell::settings::domricRelationshipExp);
-    users->set(shell::settings::domricRelationshipExp, std::max<std::int64_t>(saturatingAdd(stored, change), 0));
+  if (chat::UserManager* users = usersOf(services_)) {
+    const std::int64_t stored = users->get(chat::settings::domricRelationshipExp);
+    users->set(chat::settings::domricRelationshipExp, std::max<std::int64_t>(saturatingAdd(stored, change), 0));
   }
   if (change > 0 && services_.scene) services_.scene->playEffects({change >= 5 ? 2 : change >= 3 ? 1 : 0});
 }

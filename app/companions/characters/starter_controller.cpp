@@ -159,7 +159,7 @@ runtime::Task<void> StarterController::deliverOpeningLine(bool isSessionStart) {
 
   if (prompt.enableCustomSystemPrompts.value_or(false) && prompt.customSystemPrompts) {
     std::optional<std::string> chosen;
-    if (shell::UserManager* users = model->userManager()) chosen = users->lastCustomAvatarSystemPromptID(id);
+    if (chat::UserManager* users = model->userManager()) chosen = users->lastCustomAvatarSystemPromptID(id);
     if (chosen) {
       auto custom = std::find_if(prompt.customSystemPrompts->begin(), prompt.customSystemPrompts->end(),
                                  [&](const auto& p) { return p.id == *chosen; });

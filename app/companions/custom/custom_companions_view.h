@@ -31,7 +31,7 @@
 #include "platform/ui/declarative/node.h"
 #include "platform/ui/declarative/state.h"
 
-namespace zorb::shell {
+namespace zorb::chat {
 class UserManager;
 }
 
@@ -48,7 +48,7 @@ struct CustomCompanionsEnvironment {
   std::function<AvatarViewModel*()> avatarViewModel;
   std::function<CharacterController*()> characterController;
   runtime::CurrentValueSubject<bool>* isPresentingModal = nullptr;
-  shell::UserManager* userManager = nullptr;
+  chat::UserManager* userManager = nullptr;
   // The companion selected in the conversation store; none without a main
   // screen or without a selected companion.
   std::function<std::optional<std::string>()> selectedCompanionID;

@@ -403,7 +403,7 @@ void ImageModeInputModel::handleSidebarLayout(appui::SidebarLayout layout) {
   auto* settings = services_.settings;
   const bool onImagePage = layout == appui::SidebarLayout::lumora;
   if (onImagePage && settings) {
-    settings->set(shell::settings::lumoraOpenedFeedCount, settings->get(shell::settings::lumoraOpenedFeedCount) + 1);
+    settings->set(chat::settings::lumoraOpenedFeedCount, settings->get(chat::settings::lumoraOpenedFeedCount) + 1);
   }
   auto* config = services_.configuration;
   if (!config) return;
@@ -417,15 +417,15 @@ void ImageModeInputModel::handleSidebarLayout(appui::SidebarLayout layout) {
     changed();
     return;
   }
-  const std::int64_t opened = settings->get(shell::settings::lumoraOpenedFeedCount);
-  if (*speakGate && opened >= *speakAfter && !settings->get(shell::settings::lumoraHasShownSpeakTip)) {
-    settings->set(shell::settings::lumoraHasShownSpeakTip, true);
+  const std::int64_t opened = settings->get(chat::settings::lumoraOpenedFeedCount);
+  if (*speakGate && opened >= *speakAfter && !settings->get(chat::settings::lumoraHasShownSpeakTip)) {
+    settings->set(chat::settings::lumoraHasShownSpeakTip, true);
     showSpeakTip = true;
     changed();
     return;
   }
-  if (*uploadGate && opened >= *uploadAfter && !settings->get(shell::settings::lumoraHasShownUploadTip)) {
-    settings->set(shell::settings::lumoraHasShownUploadTip, true);
+  if (*uploadGate && opened >= *uploadAfter && !settings->get(chat::settings::lumoraHasShownUploadTip)) {
+    settings->set(chat::settings::lumoraHasShownUploadTip, true);
     showUploadTip = true;
   }
   changed();

@@ -68,7 +68,7 @@ struct ImageModeInputServices {
   ImageInputConfiguration* configuration = nullptr;
   std::shared_ptr<shell::SidebarsManager> sidebars;
   // The stored tip flags and the opening count; none keeps them unstored.
-  shell::UserSettings* settings = nullptr;
+  chat::UserSettings* settings = nullptr;
   // Hides the app-wide education tip, when there is a tip manager (the
   // field gaining focus does); none: no tips to hide.
   std::function<void()> hideEducation;

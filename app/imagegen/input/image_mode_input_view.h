@@ -38,7 +38,7 @@ struct ImageModeInputViewOptions {
   // The permission sheet's model; none shows no sheet.
   std::shared_ptr<voice::ZorbSpeechPermissionViewModel> permissionViewModel;
   // What the speak button needs beyond the engine and the status.
-  shell::UserSettings* settings = nullptr;
+  chat::UserSettings* settings = nullptr;
   std::function<void()> hideEducation;
   std::function<void(const std::string& name, const foundation::Json& properties)> event;
   std::function<void()> haptic;

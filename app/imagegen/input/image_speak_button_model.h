@@ -47,7 +47,7 @@ struct ImageSpeakButtonServices {
   std::function<void()> unmuted;
   std::function<void()> muted;
   // Holds "hasShownTextSpeakFirst"; none keeps it unstored.
-  shell::UserSettings* settings = nullptr;
+  chat::UserSettings* settings = nullptr;
   // Hides the app-wide education tip, when there is a tip manager.
   std::function<void()> hideEducation;
   std::function<void(const std::string& name, const foundation::Json& properties)> event;

@@ -59,7 +59,7 @@ runtime::Task<Result<void>> CompanionSessions::startCompanionSession(std::option
   auto store = context_.deps().conversationsManager;
   isStartingCompanionSession_ = true;
   if (companion && users) {
-    users->set(settings::lastCompanion,
+    users->set(chat::settings::lastCompanion,
                foundation::parseJsonOrDiscarded(companion->recordJSON.empty() ? "{}" : companion->recordJSON));
   }
   isLoadingAvatar_.send(true);
@@ -80,7 +80,7 @@ runtime::Task<Result<void>> CompanionSessions::startCompanionSession(std::option
       co_return Error("companion", kAgeVerificationFailed);
     }
   } else if (users) {
-    if (auto profile = users->get(settings::cachedUserProfile);
+    if (auto profile = users->get(chat::settings::cachedUserProfile);
         profile && !profile->birthYear && !profile->vaneUsername) {
       co_await parts_.ageGate.askAccountBirthYear();
     }
@@ -107,7 +107,7 @@ runtime::Task<Result<void>> CompanionSessions::startCompanionSession(std::option
 
   // A repeated request for what is already on does nothing more.
   const std::string current = context_.selectedCompanionID().value_or("none");
-  const auto lastState = users->get(settings::lastCompanionState);
+  const auto lastState = users->get(chat::settings::lastCompanionState);
   if (companion->id == current && !fromTextSession) {
     if ((lastState == models::AppScreenState::companionCall && !textSession) ||
         (lastState == models::AppScreenState::companionChat && textSession)) {
@@ -117,7 +117,7 @@ runtime::Task<Result<void>> CompanionSessions::startCompanionSession(std::option
   }
 
   std::optional<models::FriendConversation> friendEntry;
-  for (const auto& f : users->get(settings::friendsConversations)) {
+  for (const auto& f : users->get(chat::settings::friendsConversations)) {
     if (f.avatarID == companion->id) {
       friendEntry = f;
       break;
@@ -144,13 +144,13 @@ runtime::Task<Result<void>> CompanionSessions::startCompanionSession(std::option
       parts_.voiceMode.closeAudioMode(false);
     }
     store->list().selectCompanion(companion->id);
-    users->set(settings::lastCompanionState, models::AppScreenState::companionChat);
+    users->set(chat::settings::lastCompanionState, models::AppScreenState::companionChat);
     if (friendEntry) co_await parts_.navigation.switchToConversation(friendEntry->conversationID, std::nullopt);
     resetCompanionStart();
     co_return Result<void>();
   }
 
-  users->set(settings::lastCompanionState, models::AppScreenState::companionCall);
+  users->set(chat::settings::lastCompanionState, models::AppScreenState::companionCall);
   if (fromTextSession && companions) companions->setLoadedFromTextChat(true);
   if (parts_.sidebars.isSidebarShown.value() != appui::SidebarLayout::companions) {
     parts_.navigation.leaveCompanionMode();
@@ -204,7 +204,7 @@ runtime::Task<void> CompanionSessions::startCompanionCall(CompanionCharacter com
   if (auto* companions = context_.companions()) companions->stopCharacterController();
   if (auto* voice = parts_.voiceMode.voiceManagerIfMade()) voice->endSession();
   loadCharacter();
-  if (const auto& users = context_.deps().userManager) users->set(settings::voiceModeSelectedVoice, companion.voiceId);
+  if (const auto& users = context_.deps().userManager) users->set(chat::settings::voiceModeSelectedVoice, companion.voiceId);
   if (co_await runtime::isCancelled()) co_return;
   if (store->list().selectedCompanionID().value()) startVoice();
 }
@@ -246,7 +246,7 @@ void CompanionSessions::removeFriendConversation(const std::string& avatarID) {
   context_.loop().assertCurrent();
   auto users = context_.deps().userManager;
   if (!users) return;
-  auto friends = users->get(settings::friendsConversations);
+  auto friends = users->get(chat::settings::friendsConversations);
   std::optional<models::FriendConversation> found;
   for (const auto& f : friends) {
     if (f.avatarID == avatarID) {
@@ -257,14 +257,14 @@ void CompanionSessions::removeFriendConversation(const std::string& avatarID) {
   if (!found) return;
   std::erase_if(friends,
                 [&](const models::FriendConversation& f) { return f.conversationID == found->conversationID; });
-  users->set(settings::friendsConversations, friends);
+  users->set(chat::settings::friendsConversations, friends);
   // The companion's conversation starters may run again.
   auto& store = users->settings().store();
   auto starters = store.dictionary("triggeredStarters").value_or(foundation::DefaultsDictionary{});
   starters[avatarID] = false;
   store.set("triggeredStarters", starters);
-  if (avatarID == "mirel") users->set(settings::relationshipExp, 20);
-  if (avatarID == "domric") users->set(settings::domricRelationshipExp, 20);
+  if (avatarID == "mirel") users->set(chat::settings::relationshipExp, 20);
+  if (avatarID == "domric") users->set(chat::settings::domricRelationshipExp, 20);
   resetLastCompanionIfNeeded(false);
   if (auto backend = context_.backend()) {
     runtime::spawnDetached(context_.loop(),
@@ -283,18 +283,18 @@ void CompanionSessions::resetLastCompanionIfNeeded(bool force) {
   context_.loop().assertCurrent();
   auto users = context_.deps().userManager;
   if (!users) return;
-  const auto last = users->get(settings::lastCompanion);
+  const auto last = users->get(chat::settings::lastCompanion);
   if (!last) return;
   if (!force) {
     const bool adult =
         last->is_object() && last->contains("nsfw") && (*last)["nsfw"].is_boolean() && (*last)["nsfw"].get<bool>();
     const auto id = stringMember(last, "id");
     bool listed = false;
-    for (const auto& f : users->get(settings::friendsConversations)) listed = listed || (id && f.avatarID == *id);
+    for (const auto& f : users->get(chat::settings::friendsConversations)) listed = listed || (id && f.avatarID == *id);
     if (!adult && listed) return;
   }
   parts_.presentation.isCharactersGridPresented().send(true);
-  users->set(settings::lastCompanion, std::nullopt);
+  users->set(chat::settings::lastCompanion, std::nullopt);
 }
 
 void CompanionSessions::rememberLastConversationAvatar(const std::string& companionID) {
@@ -307,7 +307,7 @@ void CompanionSessions::rememberLastConversationAvatar(const std::string& compan
       if (c.id == companionID) record = foundation::parseJsonOrDiscarded(c.recordJSON.empty() ? "{}" : c.recordJSON);
     }
   }
-  users->set(settings::lastConversationAvatar, record);
+  users->set(chat::settings::lastConversationAvatar, record);
 }
 
 void CompanionSessions::reportCompanionSessionEnd(bool isCompanionCall) {
@@ -315,7 +315,7 @@ void CompanionSessions::reportCompanionSessionEnd(bool isCompanionCall) {
   auto users = context_.deps().userManager;
   auto store = context_.deps().conversationsManager;
   if (!users || !store || !context_.gate("ios_companion_notifications_enabled") ||
-      !users->get(settings::companionsNotifcationsEnabled)) {
+      !users->get(chat::settings::companionsNotifcationsEnabled)) {
     return;
   }
   const auto companionID = store->list().selectedCompanionID().value();
@@ -361,7 +361,7 @@ void CompanionSessions::nameCompanionConversation(const std::string& conversatio
   const auto companionID = store->list().selectedCompanionID().value();
   if (!companionID) return;
   bool known = false;
-  for (const auto& f : users->get(settings::friendsConversations)) known = known || f.avatarID == *companionID;
+  for (const auto& f : users->get(chat::settings::friendsConversations)) known = known || f.avatarID == *companionID;
   auto* companions = context_.companions();
   if (known || !companions) return;
   std::optional<CompanionCharacter> character;
@@ -378,9 +378,9 @@ void CompanionSessions::nameCompanionConversation(const std::string& conversatio
                              (void)co_await api->conversations().updateConversation(id, title);
                            }(backend, conversationID, title));
   }
-  auto friends = users->get(settings::friendsConversations);
+  auto friends = users->get(chat::settings::friendsConversations);
   friends.push_back(models::FriendConversation{character->id, conversationID});
-  users->set(settings::friendsConversations, friends);
+  users->set(chat::settings::friendsConversations, friends);
 }
 
 void CompanionSessions::loadInitialResources() {

@@ -12,7 +12,7 @@ namespace zorb::shell {
 MainScreenController::MainScreenController(MakeModel makeModel, MakeController makeController)
     : makeModel_(std::move(makeModel)), makeController_(std::move(makeController)) {}
 
-std::shared_ptr<UserManager> MainScreenController::userManager() { return mainViewModel()->userManager(); }
+std::shared_ptr<chat::UserManager> MainScreenController::userManager() { return mainViewModel()->userManager(); }
 
 std::shared_ptr<MainViewModel> MainScreenController::mainViewModel() {
   if (!model_) model_ = makeModel_();

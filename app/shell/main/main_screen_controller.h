@@ -33,7 +33,7 @@ class MainScreenController final : public MainScreen {
   std::shared_ptr<MainViewController> mainViewController();
 
   std::shared_ptr<ui::ViewController> controller() override { return mainViewController(); }
-  std::shared_ptr<UserManager> userManager() override;
+  std::shared_ptr<chat::UserManager> userManager() override;
   void reloadForSession(bool resetLayout) override;
   void setShouldShowKeyboardOnAppear(bool show) override { shouldShowKeyboardOnAppear_ = show; }
   void resignComposer() override;

@@ -19,7 +19,7 @@ namespace zorb::shell {
 namespace {
 
 // Whether the companion strip of the sidebar is unfolded.
-inline const settings::BoolSetting friendsConversationsExpandedSetting{"friendsConversationsExpanded", true};
+inline const chat::settings::BoolSetting friendsConversationsExpandedSetting{"friendsConversationsExpanded", true};
 
 // The touch-passing container with the column at its leading edge, as wide
 // as the pager's sidebar page (the whole container until the pager has
@@ -90,7 +90,7 @@ MainSidebarHost::~MainSidebarHost() = default;
 runtime::Task<void> MainSidebarHost::fetchUserProfile() {
   // The manager is held across the request (the host may go meanwhile);
   // the profile subscription passes the result on.
-  std::shared_ptr<UserManager> users = main_->userManager();
+  std::shared_ptr<chat::UserManager> users = main_->userManager();
   if (!users) co_return;
   co_await users->fetchUserProfile();
 }
@@ -101,7 +101,7 @@ void MainSidebarHost::setLastConversationId(std::string conversationID) {
 
 bool MainSidebarHost::hapticFeedbackGeneral() const {
   const auto& users = main_->userManager();
-  return users ? users->get(settings::hapticFeedbackGeneral) : settings::hapticFeedbackGeneral.fallback;
+  return users ? users->get(chat::settings::hapticFeedbackGeneral) : chat::settings::hapticFeedbackGeneral.fallback;
 }
 
 void MainSidebarHost::playLightImpact() {
@@ -110,17 +110,17 @@ void MainSidebarHost::playLightImpact() {
 
 bool MainSidebarHost::enableCharacters() const {
   const auto& users = main_->userManager();
-  return users ? users->get(settings::enableCharacters) : settings::enableCharacters.fallback;
+  return users ? users->get(chat::settings::enableCharacters) : chat::settings::enableCharacters.fallback;
 }
 
 std::optional<std::string> MainSidebarHost::assetBundleVersionLoaded() const {
   const auto& users = main_->userManager();
-  return users ? users->get(settings::assetBundleVersionLoaded) : std::nullopt;
+  return users ? users->get(chat::settings::assetBundleVersionLoaded) : std::nullopt;
 }
 
 std::vector<models::FriendConversation> MainSidebarHost::friendsConversations() const {
   const auto& users = main_->userManager();
-  return users ? users->get(settings::friendsConversations) : std::vector<models::FriendConversation>{};
+  return users ? users->get(chat::settings::friendsConversations) : std::vector<models::FriendConversation>{};
 }
 
 bool MainSidebarHost::friendsConversationsExpanded() const {

@@ -57,7 +57,7 @@ class MainViewModel : public std::enable_shared_from_this<MainViewModel> {
 
   // ---- What the layers share ----
   runtime::MainLoop& loop() const { return context_.loop(); }
-  const std::shared_ptr<UserManager>& userManager() const { return context_.deps().userManager; }
+  const std::shared_ptr<chat::UserManager>& userManager() const { return context_.deps().userManager; }
   const std::shared_ptr<chat::ConversationsManager>& conversationsManager() const {
     return context_.deps().conversationsManager;
   }

@@ -46,7 +46,7 @@ struct MainImageGeneration {
 
 struct MainViewModelDependencies {
   runtime::MainLoop* loop = nullptr;
-  std::shared_ptr<UserManager> userManager;
+  std::shared_ptr<chat::UserManager> userManager;
   // The conversation store; none where the screen is drawn without one.
   std::shared_ptr<chat::ConversationsManager> conversationsManager;
   // The app-wide window model: its feature-value and personality signals;

@@ -23,7 +23,7 @@ session::ShowAgeVerificationOptions adultVerificationOptions() {
   return options;
 }
 
-AgeVerificationPresenter::AgeVerificationPresenter(AgeVerificationHooks hooks, std::shared_ptr<UserManager> users)
+AgeVerificationPresenter::AgeVerificationPresenter(AgeVerificationHooks hooks, std::shared_ptr<chat::UserManager> users)
     : hooks_(std::move(hooks)), users_(std::move(users)) {}
 
 void AgeVerificationPresenter::log(std::string_view line, LogLevel level) const {
@@ -58,7 +58,7 @@ void AgeVerificationPresenter::receive(const std::optional<session::ShowAgeVerif
     users_->cancelBirthYearWait();
     return;
   }
-  auto cached = users_->get(settings::cachedUserProfile);
+  auto cached = users_->get(chat::settings::cachedUserProfile);
   const foundation::Json year = cached && cached->birthYear ? foundation::Json(*cached->birthYear) : foundation::Json(nullptr);
   if (hooks_.event) hooks_.event(options->shownEvent, {{"birthYear", year}});
   setSheetShown(true);
@@ -99,7 +99,7 @@ void AgeVerificationPresenter::dismissErrorAlert() {
 }
 
 void waitForBirthYear18Verification(
-    UserManager& users, runtime::PassthroughSubject<std::optional<session::ShowAgeVerificationOptions>>& requests,
+    chat::UserManager& users, runtime::PassthroughSubject<std::optional<session::ShowAgeVerificationOptions>>& requests,
     std::function<void(bool)> verified) {
   // The wait first: the request may be answered at once.
   users.awaitBirthYearEntry(18, std::move(verified));

@@ -44,7 +44,7 @@ struct AgeVerificationHooks {
 
 class AgeVerificationPresenter {
  public:
-  AgeVerificationPresenter(AgeVerificationHooks hooks, std::shared_ptr<UserManager> users);
+  AgeVerificationPresenter(AgeVerificationHooks hooks, std::shared_ptr<chat::UserManager> users);
 
   void receive(const std::optional<session::ShowAgeVerificationOptions>& options);
   void yearEntered(int year);
@@ -62,14 +62,14 @@ class AgeVerificationPresenter {
   void setSheetShown(bool shown);
 
   AgeVerificationHooks hooks_;
-  std::shared_ptr<UserManager> users_;
+  std::shared_ptr<chat::UserManager> users_;
   std::optional<session::ShowAgeVerificationOptions> options_;
   bool sheetShown_ = false;
 };
 
 // Sends the 18+ request and waits for the entry: `verified` learns whether
 // a year of 18 or more came, exactly once.
-void waitForBirthYear18Verification(UserManager& users, runtime::PassthroughSubject<std::optional<session::ShowAgeVerificationOptions>>& requests,
+void waitForBirthYear18Verification(chat::UserManager& users, runtime::PassthroughSubject<std::optional<session::ShowAgeVerificationOptions>>& requests,
                                     std::function<void(bool verified)> verified);
 
 }  // namespace zorb::shell

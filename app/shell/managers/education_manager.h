@@ -36,7 +36,7 @@ namespace zorb::shell {
 
 struct EducationManagerDependencies {
   runtime::MainLoop* loop = nullptr;
-  std::shared_ptr<UserManager> users;
+  std::shared_ptr<chat::UserManager> users;
   runtime::Publisher<models::Conversation> selectedConversationChanged{[](auto) { return runtime::Cancellable(); }};
   runtime::Publisher<appui::SidebarLayout> sidebarLayout{[](auto) { return runtime::Cancellable(); }};
   runtime::Publisher<std::string> composerDidBeginEditing{[](auto) { return runtime::Cancellable(); }};

@@ -5,12 +5,12 @@
 
 namespace zorb::shell {
 
-appui::TextSizeOverride textSizeOverride(const std::shared_ptr<UserManager>& users) {
+appui::TextSizeOverride textSizeOverride(const std::shared_ptr<chat::UserManager>& users) {
   if (!users) return {};
-  std::weak_ptr<UserManager> weak = users;
+  std::weak_ptr<chat::UserManager> weak = users;
   return {.stored = [weak]() -> std::optional<models::ZorbDynamicTypeSize> {
             auto u = weak.lock();
-            return u ? u->get(settings::overrideDynamicTypeSize) : std::nullopt;
+            return u ? u->get(chat::settings::overrideDynamicTypeSize) : std::nullopt;
           },
           .changes = runtime::Publisher<std::optional<models::ZorbDynamicTypeSize>>(users->setOverrideDynamicTypeSize)};
 }

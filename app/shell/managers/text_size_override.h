@@ -14,11 +14,13 @@
 
 #include "app/ui/zorb_dynamic_type_size_modifier.h"
 
+namespace zorb::chat {
+class UserManager;
+}  // namespace zorb::chat
+
 namespace zorb::shell {
 
-class UserManager;
-
 // Empty (the system's text size) without a user manager.
-appui::TextSizeOverride textSizeOverride(const std::shared_ptr<UserManager>& users);
+appui::TextSizeOverride textSizeOverride(const std::shared_ptr<chat::UserManager>& users);
 
 }  // namespace zorb::shell

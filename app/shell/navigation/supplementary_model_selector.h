@@ -28,9 +28,11 @@
 #include "platform/foundation/json_fwd.h"
 #include "platform/ui/declarative/node.h"
 
+namespace zorb::chat {
+class UserManager;
+}  // namespace zorb::chat
 namespace zorb::shell {
 class MainViewModel;
-class UserManager;
 }  // namespace zorb::shell
 
 namespace zorb::shell::navigation {
@@ -38,7 +40,7 @@ namespace zorb::shell::navigation {
 // What the panel reads and writes.
 struct SupplementaryPanel {
   std::shared_ptr<chat::NavigationBarViewModel> navigationBar;
-  std::shared_ptr<UserManager> userManager;
+  std::shared_ptr<chat::UserManager> userManager;
   std::shared_ptr<MainViewModel> mainViewModel;
   std::function<bool(const std::string& gate)> checkGate;
   // A dynamic config's value (null when missing).

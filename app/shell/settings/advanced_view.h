@@ -13,6 +13,6 @@
 
 namespace zorb::shell::settings {
 
-ui::Node AdvancedView(std::shared_ptr<UserManager> userManager);
+ui::Node AdvancedView(std::shared_ptr<chat::UserManager> userManager);
 
 }  // namespace zorb::shell::settings

@@ -34,7 +34,7 @@ std::string uppercased(std::string s) {
 
 ui::Color contrastTint() { return ui::Color::dynamic(ui::Color::gray(0, 0.5), ui::Color::white()); }
 
-ui::Node themeTile(std::shared_ptr<UserManager> userManager, ThemeMode mode, std::string icon, std::string title) {
+ui::Node themeTile(std::shared_ptr<chat::UserManager> userManager, ThemeMode mode, std::string icon, std::string title) {
   return Component([userManager, mode, icon, title](ui::BuildContext& ctx) {
     auto isSelected = ctx.state<bool>(false);
     appui::ButtonViewOptions press;
@@ -44,7 +44,7 @@ ui::Node themeTile(std::shared_ptr<UserManager> userManager, ThemeMode mode, std
     const ui::ShapeSpec shape{ui::ShapeKind::roundedRectangle, 16, true};
     return appui::ButtonView(
                [userManager, mode] {
-                 userManager->set(shell::settings::themeMode, mode);
+                 userManager->set(chat::settings::themeMode, mode);
                  userManager->updateThemeMode.send(mode);
                },
                [=](bool pressed) {
@@ -69,7 +69,7 @@ ui::Node themeTile(std::shared_ptr<UserManager> userManager, ThemeMode mode, std
                },
                press)
         .accessibilityIdentifier(std::string("appearance.theme:") + title + (selected ? ":selected" : ""))
-        .onAppear([userManager, isSelected, mode] { isSelected.set(userManager->get(shell::settings::themeMode) == mode); })
+        .onAppear([userManager, isSelected, mode] { isSelected.set(userManager->get(chat::settings::themeMode) == mode); })
         .onReceive([userManager, isSelected, mode] {
           auto sub = std::make_shared<runtime::Cancellable>(
               userManager->updateThemeMode.sink([isSelected, mode](const ThemeMode& m) { isSelected.set(m == mode); }));
@@ -91,18 +91,18 @@ int textSizeSliderIndex(std::optional<ZorbDynamicTypeSize> chosen, ui::ContentSi
   return index >= 0 && index <= 6 ? index : 2;
 }
 
-ui::Node AppearanceView(std::shared_ptr<UserManager> userManager) {
+ui::Node AppearanceView(std::shared_ptr<chat::UserManager> userManager) {
   ui::Node form = Component([userManager](ui::BuildContext& ctx) {
     auto revision = ctx.state<int>(0);
     const ui::ContentSizeCategory system = ctx.traits().preferredContentSizeCategory;
-    const std::optional<ZorbDynamicTypeSize> chosen = userManager->get(shell::settings::overrideDynamicTypeSize);
+    const std::optional<ZorbDynamicTypeSize> chosen = userManager->get(chat::settings::overrideDynamicTypeSize);
     ui::Binding<double> size(
         [chosen, system] { return static_cast<double>(textSizeSliderIndex(chosen, system)); },
         [userManager, revision](double v) {
           const double whole = std::trunc(v);
           if (whole < 0 || whole > 6) return;
           const ZorbDynamicTypeSize s = kSizes[static_cast<int>(whole)];
-          userManager->set(shell::settings::overrideDynamicTypeSize, std::optional(s));
+          userManager->set(chat::settings::overrideDynamicTypeSize, std::optional(s));
           userManager->setOverrideDynamicTypeSize.send(s);
           revision.set(revision.get() + 1);
         });
@@ -121,7 +121,7 @@ ui::Node AppearanceView(std::shared_ptr<UserManager> userManager) {
                                     .foregroundColor(ui::Color::dynamic(ui::Color::fromRGB24(0x3C4653), ui::Color::fromRGB24(0xD6DAE3)))
                                     .maxWidth(),
                                 [userManager, revision] {
-                                  userManager->set(shell::settings::overrideDynamicTypeSize, std::nullopt);
+                                  userManager->set(chat::settings::overrideDynamicTypeSize, std::nullopt);
                                   userManager->setOverrideDynamicTypeSize.send(std::nullopt);
                                   revision.set(revision.get() + 1);
                                 })

@@ -18,7 +18,7 @@
 
 namespace zorb::shell::settings {
 
-ui::Node AppearanceView(std::shared_ptr<UserManager> userManager);
+ui::Node AppearanceView(std::shared_ptr<chat::UserManager> userManager);
 
 // The slider's position: the chosen size, else the system's size (an
 // accessibility size, or any other beyond the seven, reads as medium).

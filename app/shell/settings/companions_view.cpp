@@ -24,17 +24,17 @@ void recordCompanionsEvent(const CompanionsServices& s, const std::string& name,
 }  // namespace
 
 void setCompanionsEnabled(const CompanionsServices& s, bool on) {
-  UserManager& users = *s.userManager;
-  users.set(settings::enableCharacters, on);
+  chat::UserManager& users = *s.userManager;
+  users.set(chat::settings::enableCharacters, on);
   // The 18+ companion follows the NSFW setting only where that setting is
   // offered; an unknown or young age, or kids mode, keeps it off.
   const auto year = users.knownBirthYear();
   const bool adult = year && users.birthYearMeetsMinimumAge(18, *year);
-  const bool nsfwOffered = adult && !users.get(settings::enableKidsMode);
-  users.set(settings::enableBadPelko, nsfwOffered && users.get(settings::enableNSFWVoice));
+  const bool nsfwOffered = adult && !users.get(chat::settings::enableKidsMode);
+  users.set(chat::settings::enableBadPelko, nsfwOffered && users.get(chat::settings::enableNSFWVoice));
   if (s.setMainEnableAvatars) {
     const bool voiceAllows = s.voiceAvatarsEnabled && s.voiceAvatarsEnabled();
-    s.setMainEnableAvatars(voiceAllows ? users.get(settings::enableCharacters) : false);
+    s.setMainEnableAvatars(voiceAllows ? users.get(chat::settings::enableCharacters) : false);
   }
   recordCompanionsEvent(s, "avatars_enabled", on);
 }
@@ -46,18 +46,18 @@ ui::Node CompanionsView(std::shared_ptr<const CompanionsServices> services) {
     const CompanionsServices& s = *services;
     std::vector<ui::Node> rows = {SettingsToggleView(
         "person.and.background.dotted", "Enable Companions",
-        ui::Binding<bool>([services] { return services->userManager->get(settings::enableCharacters); },
+        ui::Binding<bool>([services] { return services->userManager->get(chat::settings::enableCharacters); },
                           [services, redraw](bool on) {
                             setCompanionsEnabled(*services, on);
                             redraw();
                           }))};
-    if (s.userManager->get(settings::enableCharacters) && s.flags &&
+    if (s.userManager->get(chat::settings::enableCharacters) && s.flags &&
         s.flags->checkGate("ios_companion_notifications_enabled")) {
       rows.push_back(SettingsToggleView(
           "bell.badge", "Enable Notifications",
-          ui::Binding<bool>([services] { return services->userManager->get(settings::companionsNotifcationsEnabled); },
+          ui::Binding<bool>([services] { return services->userManager->get(chat::settings::companionsNotifcationsEnabled); },
                             [services, redraw](bool on) {
-                              services->userManager->set(settings::companionsNotifcationsEnabled, on);
+                              services->userManager->set(chat::settings::companionsNotifcationsEnabled, on);
                               recordCompanionsEvent(*services, "notifications_companions_enabled", on);
                               redraw();
                             })));

@@ -33,7 +33,7 @@ namespace zorb::shell::settings {
 
 struct CustomizeZorbServices {
   runtime::MainLoop* loop = nullptr;
-  std::shared_ptr<UserManager> userManager;
+  std::shared_ptr<chat::UserManager> userManager;
   const featureflags::FeatureFlagClient* flags = nullptr;
   std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend;
   // Shown as a sheet of its own rather than pushed in the settings.

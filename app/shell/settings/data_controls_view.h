@@ -42,7 +42,7 @@ enum class DataControlAlert {
 
 struct DataControlsServices {
   runtime::MainLoop* loop = nullptr;
-  std::shared_ptr<UserManager> userManager;
+  std::shared_ptr<chat::UserManager> userManager;
   const featureflags::FeatureFlagClient* flags = nullptr;
   std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend;
   // One analytics event with its properties, sent to every destination.

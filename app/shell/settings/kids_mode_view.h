@@ -41,7 +41,7 @@ struct KidsModePinStore {
 
 struct KidsModeServices {
   runtime::MainLoop* loop = nullptr;
-  std::shared_ptr<UserManager> userManager;
+  std::shared_ptr<chat::UserManager> userManager;
   KidsModePinStore pin;
   // None: no biometrics on this device.
   biometrics::BiometricAuthenticator* biometrics = nullptr;

@@ -50,13 +50,13 @@ std::shared_ptr<const SettingsContext> makeSettingsContext(const SettingsAppPart
   auto edit = std::make_shared<EditUserServices>();
   edit->loop = loop;
   edit->backend = backend;
-  std::shared_ptr<UserManager> users = parts.userManager;
+  std::shared_ptr<chat::UserManager> users = parts.userManager;
   if (session && loop) {
     // The saved profile comes back from the server into the user manager,
     // which the list's header follows.
     edit->refreshUserProfile = [session, users, loop] {
       runtime::spawnDetached(*loop, [](std::shared_ptr<session::ZorbModel> s,
-                                       std::shared_ptr<UserManager> u) -> runtime::Task<void> {
+                                       std::shared_ptr<chat::UserManager> u) -> runtime::Task<void> {
         auto profile = co_await s->getUser();
         if (profile.ok() && u) u->userProfile.send(profile.value());
       }(session, users));

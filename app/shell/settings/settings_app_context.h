@@ -26,7 +26,7 @@ namespace zorb::shell::settings {
 struct SettingsAppParts {
   runtime::MainLoop* loop = nullptr;
   std::shared_ptr<session::ZorbModel> session;
-  std::shared_ptr<UserManager> userManager;
+  std::shared_ptr<chat::UserManager> userManager;
   const featureflags::FeatureFlagClient* flags = nullptr;
   std::function<void(const std::string& name, const foundation::Json& properties)> event;
   std::function<void(std::string_view line, telemetry::LogLevel level)> log;

@@ -37,7 +37,7 @@ namespace zorb::shell::settings {
 
 struct SettingsContext {
   // The app-wide user manager; none: the sheet shows nothing.
-  std::shared_ptr<UserManager> userManager;
+  std::shared_ptr<chat::UserManager> userManager;
   const featureflags::FeatureFlagClient* flags = nullptr;
   // One analytics event with its properties, sent to every destination.
   std::function<void(const std::string& name, const foundation::Json& properties)> event;

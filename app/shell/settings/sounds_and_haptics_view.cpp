@@ -13,10 +13,10 @@ using namespace ui::nodes;
 
 }  // namespace
 
-ui::Node SoundsAndHapticsView(std::shared_ptr<UserManager> userManager) {
+ui::Node SoundsAndHapticsView(std::shared_ptr<chat::UserManager> userManager) {
   ui::Node form = Component([userManager](ui::BuildContext& ctx) {
     auto revision = ctx.state<int>(0);
-    auto row = [userManager, revision](const char* icon, const char* label, const BoolSetting& setting) {
+    auto row = [userManager, revision](const char* icon, const char* label, const chat::settings::BoolSetting& setting) {
       ui::Binding<bool> on([userManager, &setting] { return userManager->get(setting); },
                            [userManager, revision, &setting](bool v) {
                              userManager->set(setting, v);

@@ -14,6 +14,6 @@
 
 namespace zorb::shell::settings {
 
-ui::Node SoundsAndHapticsView(std::shared_ptr<UserManager> userManager);
+ui::Node SoundsAndHapticsView(std::shared_ptr<chat::UserManager> userManager);
 
 }  // namespace zorb::shell::settings

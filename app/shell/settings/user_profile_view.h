@@ -29,7 +29,7 @@ namespace zorb::shell::settings {
 
 struct UserProfileServices {
   runtime::MainLoop* loop = nullptr;
-  std::shared_ptr<UserManager> userManager;
+  std::shared_ptr<chat::UserManager> userManager;
   std::function<std::shared_ptr<backend::ZorbBackendProtocol>()> backend;
   // Shows the photo picker; `picked` gets the chosen photo's bytes, or none
   // when the picker closed without one.

@@ -25,7 +25,7 @@
 namespace zorb::shell {
 
 struct AgeVerificationModifierServices {
-  std::shared_ptr<UserManager> users;
+  std::shared_ptr<chat::UserManager> users;
   // The session model's requests (none clears the one being served).
   runtime::PassthroughSubject<std::optional<session::ShowAgeVerificationOptions>>* requests = nullptr;
   std::function<foundation::Json(const std::string& name)> dynamicConfig;

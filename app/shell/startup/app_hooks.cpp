@@ -152,9 +152,9 @@ void AppHooks::setNotifications(std::function<NotificationsManager*()> notificat
   notifications_ = std::move(notifications);
 }
 
-std::shared_ptr<UserManager> AppHooks::userManager() const { return users_ ? users_() : nullptr; }
+std::shared_ptr<chat::UserManager> AppHooks::userManager() const { return users_ ? users_() : nullptr; }
 
-void AppHooks::setUserManager(std::function<std::shared_ptr<UserManager>()> users) { users_ = std::move(users); }
+void AppHooks::setUserManager(std::function<std::shared_ptr<chat::UserManager>()> users) { users_ = std::move(users); }
 
 std::shared_ptr<chat::ChatViewModel> AppHooks::primaryChat() const { return primaryChat_ ? primaryChat_() : nullptr; }
 

@@ -92,8 +92,8 @@ class AppHooks : public std::enable_shared_from_this<AppHooks> {
   void setNotifications(std::function<NotificationsManager*()> notifications);
   // The app's user manager once the main screen has made it; null before
   // and once the app has gone. Main loop.
-  std::shared_ptr<UserManager> userManager() const;
-  void setUserManager(std::function<std::shared_ptr<UserManager>()> users);
+  std::shared_ptr<chat::UserManager> userManager() const;
+  void setUserManager(std::function<std::shared_ptr<chat::UserManager>()> users);
   // The app's primary chat view model (the main screen's) once the main
   // screen has made it; null before and once the app has gone. Main loop.
   std::shared_ptr<chat::ChatViewModel> primaryChat() const;
@@ -118,7 +118,7 @@ class AppHooks : public std::enable_shared_from_this<AppHooks> {
   ViewModel* viewModel_;
   std::FILE* logFile_;
   std::function<NotificationsManager*()> notifications_;
-  std::function<std::shared_ptr<UserManager>()> users_;
+  std::function<std::shared_ptr<chat::UserManager>()> users_;
   std::function<std::shared_ptr<chat::ChatViewModel>()> primaryChat_;
   mutable std::mutex logMutex_;
 };

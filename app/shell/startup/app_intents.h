@@ -43,7 +43,7 @@ using ValueRequest = std::function<runtime::Task<std::optional<std::string>>(std
 
 struct AskZorbDependencies {
   std::shared_ptr<session::ZorbModel> session;
-  std::shared_ptr<UserManager> users;
+  std::shared_ptr<chat::UserManager> users;
   std::function<void(std::string_view, telemetry::LogLevel)> log;
   // Events for the feature-flag service and telemetry (not product analytics).
   std::function<void(const std::string& name)> event;

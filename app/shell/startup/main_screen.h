@@ -37,7 +37,7 @@ class MainScreen {
 
   virtual std::shared_ptr<ui::ViewController> controller() = 0;
   // The main view model's user manager (made with the main view model).
-  virtual std::shared_ptr<UserManager> userManager() = 0;
+  virtual std::shared_ptr<chat::UserManager> userManager() = 0;
   // Prepares the screen for the current credentials.
   virtual void reloadForSession(bool resetLayout) = 0;
   virtual void setShouldShowKeyboardOnAppear(bool show) = 0;

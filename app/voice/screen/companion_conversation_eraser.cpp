@@ -11,14 +11,14 @@
 namespace zorb::voice {
 
 runtime::Task<CompanionEraseOutcome> eraseCompanionConversation(
-    std::shared_ptr<shell::UserManager> userManager, std::string companionID,
+    std::shared_ptr<chat::UserManager> userManager, std::string companionID,
     std::shared_ptr<backend::ZorbBackendProtocol> backend,
     std::function<void(std::string_view, telemetry::LogLevel)> log) {
   auto say = [&log](const std::string& line, telemetry::LogLevel level) {
     if (log) log(line, level);
   };
   if (!userManager) co_return CompanionEraseOutcome::noEntry;
-  const auto entries = userManager->get(shell::settings::friendsConversations);
+  const auto entries = userManager->get(chat::settings::friendsConversations);
   const auto entry = std::find_if(entries.begin(), entries.end(),
                                   [&](const models::FriendConversation& f) { return f.avatarID == companionID; });
   if (entry == entries.end()) co_return CompanionEraseOutcome::noEntry;
@@ -35,9 +35,9 @@ runtime::Task<CompanionEraseOutcome> eraseCompanionConversation(
     co_return CompanionEraseOutcome::failed;
   }
   // Read again: the list may have changed while the request ran.
-  auto remaining = userManager->get(shell::settings::friendsConversations);
+  auto remaining = userManager->get(chat::settings::friendsConversations);
   std::erase_if(remaining, [&](const models::FriendConversation& f) { return f.conversationID == conversationID; });
-  userManager->set(shell::settings::friendsConversations, remaining);
+  userManager->set(chat::settings::friendsConversations, remaining);
   co_return CompanionEraseOutcome::erased;
 }
 

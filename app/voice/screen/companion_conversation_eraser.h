@@ -23,7 +23,7 @@
 namespace zorb::backend {
 class ZorbBackendProtocol;
 }
-namespace zorb::shell {
+namespace zorb::chat {
 class UserManager;
 }
 
@@ -32,7 +32,7 @@ namespace zorb::voice {
 enum class CompanionEraseOutcome { noEntry, erased, failed };
 
 runtime::Task<CompanionEraseOutcome> eraseCompanionConversation(
-    std::shared_ptr<shell::UserManager> userManager, std::string companionID,
+    std::shared_ptr<chat::UserManager> userManager, std::string companionID,
     std::shared_ptr<backend::ZorbBackendProtocol> backend,
     std::function<void(std::string_view line, telemetry::LogLevel level)> log);
 

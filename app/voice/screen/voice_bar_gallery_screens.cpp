@@ -47,7 +47,7 @@ struct VoiceBarRig {
   websocket::ScriptedWebSockets sockets;
   std::unique_ptr<foundation::UserDefaults> defaults;
   std::unique_ptr<voice::VoiceManager> voice;
-  std::shared_ptr<shell::UserManager> users;
+  std::shared_ptr<chat::UserManager> users;
   std::shared_ptr<voice::VoiceScreenEnvironment> env = std::make_shared<voice::VoiceScreenEnvironment>();
   std::vector<std::string> gates;
   std::optional<std::string> companion;
@@ -70,11 +70,11 @@ struct VoiceBarRig {
     s.socketFactory = sockets.factory();
     s.makeAudioEngine = [this] { return std::make_unique<audio::AudioEngine>(loop, audio::VirtualAudioDevices{}); };
     voice = std::make_unique<voice::VoiceManager>(loop, s);
-    shell::UserManagerDependencies d;
+    chat::UserManagerDependencies d;
     d.store = defaults.get();
-    users = shell::UserManager::create(std::move(d));
-    users->set(shell::settings::voiceModeSelectedVoice, std::string("Ember"));
-    users->set(shell::settings::voicePersonalityID, std::optional<std::string>("calm"));
+    users = chat::UserManager::create(std::move(d));
+    users->set(chat::settings::voiceModeSelectedVoice, std::string("Ember"));
+    users->set(chat::settings::voicePersonalityID, std::optional<std::string>("calm"));
 
     auto& e = *env;
     e.voiceManager = voice.get();
@@ -120,8 +120,8 @@ struct VoiceBarRig {
     e.storedThemeMode = [] { return models::ThemeMode::normal; };
     e.updateThemeMode = [](models::ThemeMode) {};
     e.isVoiceSettingsPresented = &settingsShown;
-    e.voicePersonalityID = [this] { return users->get(shell::settings::voicePersonalityID); };
-    e.voiceModeSelectedVoice = [this] { return users->get(shell::settings::voiceModeSelectedVoice); };
+    e.voicePersonalityID = [this] { return users->get(chat::settings::voicePersonalityID); };
+    e.voiceModeSelectedVoice = [this] { return users->get(chat::settings::voiceModeSelectedVoice); };
   }
 };
 

@@ -57,11 +57,11 @@ const std::shared_ptr<input::AutoPlayFollowUpsEnvironment>& autoPlayEnvironment(
   row->autoplaySetting = [weak]() -> std::optional<bool> {
     auto e = weak.lock();
     if (!e || !e->userManager) return std::nullopt;
-    return e->userManager->get(shell::settings::voiceModeAutoplaySuggestions);
+    return e->userManager->get(chat::settings::voiceModeAutoplaySuggestions);
   };
   row->setAutoplaySetting = [weak](bool on) {
     auto e = weak.lock();
-    if (e && e->userManager) e->userManager->set(shell::settings::voiceModeAutoplaySuggestions, std::optional<bool>(on));
+    if (e && e->userManager) e->userManager->set(chat::settings::voiceModeAutoplaySuggestions, std::optional<bool>(on));
   };
   row->gate = [weak](const std::string& name) {
     auto e = weak.lock();

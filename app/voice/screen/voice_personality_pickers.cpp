@@ -16,7 +16,7 @@
 namespace zorb::voice {
 
 using namespace ui::nodes;
-namespace settings = shell::settings;
+namespace settings = chat::settings;
 
 namespace {
 
@@ -36,7 +36,7 @@ void log(const VoiceScreenEnvironment& env, std::string_view line, telemetry::Lo
 
 std::vector<models::VoicePersonality> offeredPersonalities(const VoiceScreenEnvironment& env) {
   if (!env.voiceManager || !env.userManager) return {};
-  const shell::UserManager& users = *env.userManager;
+  const chat::UserManager& users = *env.userManager;
   models::VoicePersonalitySettings s;
   s.enableKidsMode = users.get(settings::enableKidsMode);
   s.enableNSFWVoice = users.get(settings::enableNSFWVoice);

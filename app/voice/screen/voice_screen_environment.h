@@ -41,7 +41,7 @@
 #include "platform/ui/core/size.h"
 #include "platform/ui/declarative/node.h"
 
-namespace zorb::shell {
+namespace zorb::chat {
 class UserManager;
 }
 namespace zorb::input {
@@ -197,7 +197,7 @@ struct VoiceScreenEnvironment {
 
   // ---- The voice settings sheet ----
   // The user's stored settings (none: the sheet shows nothing it would store).
-  std::shared_ptr<shell::UserManager> userManager;
+  std::shared_ptr<chat::UserManager> userManager;
   // The app log.
   std::function<void(std::string_view line, telemetry::LogLevel level)> log;
   // A fresh upper-case UUID for a new custom personality; a random one

@@ -18,7 +18,7 @@
 namespace zorb::voice {
 
 using namespace ui::nodes;
-namespace settings = shell::settings;
+namespace settings = chat::settings;
 
 namespace {
 
@@ -61,7 +61,7 @@ ui::Node buttonRow(const std::string& title, const std::string& symbol, std::fun
 }
 
 // A binding to a stored Bool that runs `before` with the new value first.
-ui::Binding<bool> storedBool(std::shared_ptr<shell::UserManager> users, const shell::settings::BoolSetting& setting,
+ui::Binding<bool> storedBool(std::shared_ptr<chat::UserManager> users, const chat::settings::BoolSetting& setting,
                              std::function<void(bool)> before = {}) {
   return ui::Binding<bool>([users, &setting] { return users->get(setting); },
                            [users, &setting, before](bool v) {
@@ -96,7 +96,7 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
     auto isCharacterPresented = ctx.state<bool>(false);
     auto confirmErase = ctx.state<bool>(false);
     auto revision = ctx.state<int>(0);
-    std::shared_ptr<shell::UserManager> users = env->userManager;
+    std::shared_ptr<chat::UserManager> users = env->userManager;
     VoiceManager& voice = *env->voiceManager;
     const models::VoiceModeConfig& config = voice.config();
     const bool hasConfig = !config.voices.empty() || !config.personalities.empty();

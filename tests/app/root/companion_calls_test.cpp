@@ -39,12 +39,12 @@ struct AppWorld {
     options.bootstrapPath = (root / "flags.json").string();
     flags.start("development", std::nullopt, options, [](std::optional<std::string>) {});
     defaults = std::move(*foundation::UserDefaults::open(root / "settings.json"));
-    shell::UserManagerDependencies d;
+    chat::UserManagerDependencies d;
     d.loop = &loop;
     d.store = defaults.get();
     d.flags = &flags;
     d.log = [](std::string_view, telemetry::LogLevel) {};
-    users = shell::UserManager::create(std::move(d));
+    users = chat::UserManager::create(std::move(d));
     chat::ChatStoreServices services;
     services.companionSystemPrompt = calls->systemPromptHook();
     store = chat::ConversationsManager::create(loop, [] { return std::shared_ptr<backend::ZorbBackendProtocol>(); },
@@ -80,7 +80,7 @@ struct AppWorld {
   runtime::VirtualClock flagsClock;
   featureflags::FeatureFlagClient flags{flagsClock};
   std::unique_ptr<foundation::UserDefaults> defaults;
-  std::shared_ptr<shell::UserManager> users;
+  std::shared_ptr<chat::UserManager> users;
   std::shared_ptr<chat::ConversationsManager> store;
   std::shared_ptr<root::AppCompanionCalls> calls = std::make_shared<root::AppCompanionCalls>();
   std::vector<std::string> logged;

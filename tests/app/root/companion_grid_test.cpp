@@ -57,12 +57,12 @@ class CompanionGridTest : public chat::testing::HistoryFixture {
     options.bootstrapPath = (root_ / "flags.json").string();
     flags_.start("development", std::nullopt, options, [](std::optional<std::string>) {});
     defaults_ = std::move(*foundation::UserDefaults::open(root_ / "settings.json"));
-    shell::UserManagerDependencies u;
+    chat::UserManagerDependencies u;
     u.loop = &loop_;
     u.store = defaults_.get();
     u.flags = &flags_;
     u.log = [](std::string_view, telemetry::LogLevel) {};
-    users_ = shell::UserManager::create(std::move(u));
+    users_ = chat::UserManager::create(std::move(u));
 
     shell::MainViewModelDependencies d;
     d.loop = &loop_;
@@ -145,7 +145,7 @@ class CompanionGridTest : public chat::testing::HistoryFixture {
   runtime::VirtualClock flagsClock_;
   featureflags::FeatureFlagClient flags_{flagsClock_};
   std::unique_ptr<foundation::UserDefaults> defaults_;
-  std::shared_ptr<shell::UserManager> users_;
+  std::shared_ptr<chat::UserManager> users_;
   runtime::PassthroughSubject<std::optional<session::ShowAgeVerificationOptions>> ageVerification_;
   std::shared_ptr<root::AppCompanionCalls> calls_ = std::make_shared<root::AppCompanionCalls>();
   std::shared_ptr<shell::MainViewModel> main_;
@@ -168,9 +168,9 @@ TEST_F(CompanionGridTest, AdultCompanionsFollowTheSettings) {
   } cases[] = {{false, true, std::nullopt, true}, {false, true, 30, true}, {false, true, 15, false},
                {true, true, 30, false}, {false, false, 30, false}};
   for (const auto& c : cases) {
-    users_->set(shell::settings::enableKidsMode, c.kids);
-    users_->set(shell::settings::enableNSFWVoice, c.nsfw);
-    users_->set(shell::settings::anonUserBirthYear,
+    users_->set(chat::settings::enableKidsMode, c.kids);
+    users_->set(chat::settings::enableNSFWVoice, c.nsfw);
+    users_->set(chat::settings::anonUserBirthYear,
                 c.age ? std::optional<std::int64_t>(thisYear - *c.age) : std::optional<std::int64_t>());
     const auto shown = ids(visible());
     ASSERT_FALSE(shown.empty());
@@ -197,7 +197,7 @@ TEST_F(CompanionGridTest, TilesStartACallAndAChat) {
   // The companions page shows already: the start only closes the grid.
   EXPECT_FALSE(main_->presentation().isCharactersGridPresented().value());
   EXPECT_EQ(pagerMoves, 0);
-  EXPECT_EQ(users_->get(shell::settings::lastCompanionState), models::AppScreenState::companionCall);
+  EXPECT_EQ(users_->get(chat::settings::lastCompanionState), models::AppScreenState::companionCall);
   EXPECT_TRUE(peer_->waitFor(
       [](const auto& connections) {
         return !connections.empty() && !connections.back().sessionUpdates.empty();
@@ -208,7 +208,7 @@ TEST_F(CompanionGridTest, TilesStartACallAndAChat) {
 
   grid().tileActions(*domric).chat();
   ASSERT_TRUE(settle([&] { return selected() == std::optional<std::string>("domric") && !grid().hasRunningStart(); }));
-  EXPECT_EQ(users_->get(shell::settings::lastCompanionState), models::AppScreenState::companionChat);
+  EXPECT_EQ(users_->get(chat::settings::lastCompanionState), models::AppScreenState::companionChat);
   EXPECT_FALSE(calls_->voice()->isActiveSession()) << "the chat ends the call";
 }
 
@@ -234,7 +234,7 @@ TEST_F(CompanionGridTest, AStartIsCancelledByAnotherTileOrTheGridShownAgain) {
   grid().tileActions(*domric).chat();
   ASSERT_TRUE(settle([&] { return !grid().hasRunningStart(); }));
   EXPECT_EQ(selected(), "domric") << "the second tile's start is the one that lands";
-  EXPECT_EQ(users_->get(shell::settings::lastCompanionState), models::AppScreenState::companionChat);
+  EXPECT_EQ(users_->get(chat::settings::lastCompanionState), models::AppScreenState::companionChat);
   EXPECT_FALSE(calls_->voice() && calls_->voice()->isActiveSession());
 }
 
@@ -266,7 +266,7 @@ TEST_F(CompanionGridTest, EraseAfterTheAlertDeletesTheConversationOnTheBackend) 
   models::FriendConversation entry;
   entry.avatarID = "mirel";
   entry.conversationID = created[0];
-  users_->set(shell::settings::friendsConversations, std::vector<models::FriendConversation>{entry});
+  users_->set(chat::settings::friendsConversations, std::vector<models::FriendConversation>{entry});
 
   ui::TestApp app({.loop = &loop_});
   companions::CompanionTileValues values = companions::companionTiles({*mirel}).front();
@@ -290,7 +290,7 @@ TEST_F(CompanionGridTest, EraseAfterTheAlertDeletesTheConversationOnTheBackend) 
   EXPECT_EQ(system.alerts[0].message, companions::kEraseConversationMessage);
   ASSERT_TRUE(system.chooseAlertAction(0, "Cancel"));
   spin(500ms);
-  EXPECT_EQ(users_->get(shell::settings::friendsConversations).size(), 1u);
+  EXPECT_EQ(users_->get(chat::settings::friendsConversations).size(), 1u);
   EXPECT_TRUE(backend::testing::run(backend_->conversations().getConversation(created[0])).ok());
 
   ASSERT_TRUE(openMenu());
@@ -298,7 +298,7 @@ TEST_F(CompanionGridTest, EraseAfterTheAlertDeletesTheConversationOnTheBackend) 
   app.layout();
   ASSERT_EQ(system.alerts.size(), 2u);
   ASSERT_TRUE(system.chooseAlertAction(1, "Erase"));
-  EXPECT_TRUE(users_->get(shell::settings::friendsConversations).empty());
+  EXPECT_TRUE(users_->get(chat::settings::friendsConversations).empty());
   ASSERT_TRUE(settle([&] { return !backend::testing::run(backend_->conversations().getConversation(created[0])).ok(); }, 10s))
       << "the conversation is deleted on the backend";
 }

@@ -59,7 +59,7 @@ class CompanionsPageTest : public testing::RunningAppFixture {
 
 TEST_F(CompanionsPageTest, TheAdultCompanionShowsAndAsksTheBirthYearBeforeItStarts) {
   ASSERT_TRUE(signInWithGoogle());
-  shell::UserManager* users = app_->userManager();
+  chat::UserManager* users = app_->userManager();
   ASSERT_NE(users, nullptr);
   ASSERT_FALSE(users->knownBirthYear()) << "the development backend's account has no birth date";
   ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
@@ -76,7 +76,7 @@ TEST_F(CompanionsPageTest, TheAdultCompanionShowsAndAsksTheBirthYearBeforeItStar
   EXPECT_TRUE(waitUntil([&] { return selectedCompanion() == std::optional<std::string>("bad_tolbek"); }, 60s))
       << "an adult's year starts the companion";
   EXPECT_EQ(users->knownBirthYear(), std::optional<int>(2000));
-  const auto profile = users->get(shell::settings::cachedUserProfile);
+  const auto profile = users->get(chat::settings::cachedUserProfile);
   ASSERT_TRUE(profile);
   EXPECT_EQ(profile->birthYear, std::optional<std::int64_t>(2000)) << "the year is kept on the profile";
 }

@@ -49,7 +49,7 @@ using testing::Look;
 
 // Whether the user manager's model list holds `id` (the built-in list
 // stands until the backend's comes).
-bool listsModel(const shell::UserManager& users, std::string_view id) {
+bool listsModel(const chat::UserManager& users, std::string_view id) {
   for (const auto& model : users.availableModels.value().models) {
     if (model.id == id) return true;
   }
@@ -179,7 +179,7 @@ TEST_F(MainScreenPagesTest, TheModelButtonOpensTheModelMenuAndARowChoosesTheMode
   ASSERT_TRUE(tapWhenShown(ui::byId("modelRow:zorb-4-expert")))
       << "the menu lists the backend's models; " << whatTakes(ui::byId("modelRow:zorb-4-expert"));
   ASSERT_TRUE(waitUntil([&] { return users->selectedModel.id == "zorb-4-expert"; }));
-  EXPECT_EQ(users->get(shell::settings::selectedModelID), std::optional<std::string>("zorb-4-expert"));
+  EXPECT_EQ(users->get(chat::settings::selectedModelID), std::optional<std::string>("zorb-4-expert"));
   EXPECT_TRUE(waitUntil([&] {
     ui::View* button = shown(ui::byId("modelButton"));
     return button && hands_->find(ui::byText("Expert"), button);
@@ -220,7 +220,7 @@ TEST_F(MainScreenPagesTest, ATilesChatButtonOpensTheTextChatAndItsCallButtonThen
   ASSERT_TRUE(signInWithGoogle());
   ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
   shell::MainViewModel& main = *app_->mainScreen().mainViewModel();
-  shell::UserManager& users = *app_->userManager();
+  chat::UserManager& users = *app_->userManager();
   voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
   ASSERT_NE(voice, nullptr);
   auto tileButton = [&](const char* id) {
@@ -234,7 +234,7 @@ TEST_F(MainScreenPagesTest, ATilesChatButtonOpensTheTextChatAndItsCallButtonThen
   ASSERT_TRUE(waitUntil([&] {
     answerPrompts();
     ui::View* placeholder = hands_->find(ui::byText("Chat with Mirel"));
-    return users.get(shell::settings::lastCompanionState) == models::AppScreenState::companionChat && placeholder &&
+    return users.get(chat::settings::lastCompanionState) == models::AppScreenState::companionChat && placeholder &&
            hands_->isVisible(*placeholder);
   })) << "the companion bar names the companion; " << whatTakes(ui::byId("companionCallInput"));
   // The page follows the grid's close on a later turn of the loop.
@@ -267,7 +267,7 @@ TEST_F(MainScreenPagesTest, ATilesChatButtonOpensTheTextChatAndItsCallButtonThen
       60s))
       << "the call connects";
   settle(1);
-  EXPECT_EQ(users.get(shell::settings::lastCompanionState), models::AppScreenState::companionCall);
+  EXPECT_EQ(users.get(chat::settings::lastCompanionState), models::AppScreenState::companionCall);
   EXPECT_TRUE(main.presentation().isCharacterPresented().value()) << "the last chat came back over the call";
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("callControls.mic")) != nullptr; })) << "the call's controls";
   EXPECT_FALSE(companionConversationShows()) << "the call hides the chat's conversation";

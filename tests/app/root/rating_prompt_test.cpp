@@ -60,7 +60,7 @@ class RatingPromptTest : public testing::RunningAppFixture {
   ::testing::AssertionResult earnThePointsAndSeeThePrompt() {
     if (auto signedIn = signInWithGoogle(); !signedIn) return signedIn;
     if (!send("Hello there")) return ::testing::AssertionFailure() << "the reply never came";
-    shell::UserManager* users = app_->userManager();
+    chat::UserManager* users = app_->userManager();
     if (!users) return ::testing::AssertionFailure() << "the app has no user manager";
     users->addUserSatisfactionPoints(1);
     waitUntil([&] { return openAlert(kEnjoy).has_value(); }, 1500ms);

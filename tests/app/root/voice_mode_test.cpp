@@ -47,12 +47,12 @@ class AppVoiceModeTest : public ::testing::Test {
     mode_ = std::make_shared<root::AppVoiceMode>(parts());
   }
   root::AppVoiceModeParts parts() {
-    shell::UserManagerDependencies d;
+    chat::UserManagerDependencies d;
     d.loop = &loop_;
     d.store = defaults_.get();
     root::AppVoiceModeParts p;
     p.loop = &loop_;
-    users_ = shell::UserManager::create(std::move(d));
+    users_ = chat::UserManager::create(std::move(d));
     p.users = users_;
     const std::string url = web_->webSocketURL("/realtime");
     p.voiceModeConfig = [url]() -> std::optional<foundation::Json> {
@@ -95,7 +95,7 @@ class AppVoiceModeTest : public ::testing::Test {
   runtime::CurrentValueSubject<bool> presented_{false}, character_{false}, settings_{false};
   std::set<std::string> gates_;
   bool conversationEmpty_ = true;
-  std::shared_ptr<shell::UserManager> users_;
+  std::shared_ptr<chat::UserManager> users_;
   std::shared_ptr<root::AppVoiceMode> mode_;
 };
 
@@ -129,7 +129,7 @@ TEST_F(AppVoiceModeTest, TheSessionSpeaksWithTheUserByNameOrAsTheirCustomPersona
   profile.givenName = "Ann";
   profile.familyName = "Lee";
   auto& users = *users_;
-  users.set(shell::settings::cachedUserProfile, profile);
+  users.set(chat::settings::cachedUserProfile, profile);
   auto lastInstructions = [&]() -> std::string {
     const auto all = peer_->connections();
     if (all.empty() || all.back().sessionUpdates.empty()) return "";
@@ -146,7 +146,7 @@ TEST_F(AppVoiceModeTest, TheSessionSpeaksWithTheUserByNameOrAsTheirCustomPersona
   mine.isCustom = true;
   mine.title = "Pirate";
   mine.prompt = "Talk like a pirate at all times.";
-  users.set(shell::settings::customVoicePersonalities, std::vector<models::VoicePersonality>{mine});
+  users.set(chat::settings::customVoicePersonalities, std::vector<models::VoicePersonality>{mine});
   defaults_->set("voicePersonalityID", std::string("mine"));
   mode_->start(voice::VoiceModeEntryPoint::topbar);
   ASSERT_TRUE(runUntil([&] { return connections() == 2 && !lastInstructions().empty(); })) << "no second session";

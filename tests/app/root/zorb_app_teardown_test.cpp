@@ -112,7 +112,7 @@ class SignedInTeardownTest : public testing::RunningAppFixture {};
 
 TEST_F(SignedInTeardownTest, ASignedInAppLeavesNothingBehindAndTheNextOneStarts) {
   ASSERT_TRUE(signInWithGoogle());
-  std::weak_ptr<shell::UserManager> users = app_->userManager()->weak_from_this();
+  std::weak_ptr<chat::UserManager> users = app_->userManager()->weak_from_this();
   std::weak_ptr<chat::ChatViewModel> chat = app_->chat()->weak_from_this();
   std::weak_ptr<chat::CompositionManager> composer = app_->chat()->compositionManager();
   std::weak_ptr<shell::ViewModel> vm = app_->viewModel().weak_from_this();

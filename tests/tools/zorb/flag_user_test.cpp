@@ -88,7 +88,7 @@ class FlagUserTest : public ::testing::Test {
       co_return signedIn.error().describe();
     }
     auto named = [&] {
-      shell::UserManager* users = run.app->userManager();
+      chat::UserManager* users = run.app->userManager();
       const auto profile = users ? users->userProfile.value() : std::nullopt;
       const auto user = flagUser(run);
       if (!profile || !user || user->userID != profile->userID) return false;

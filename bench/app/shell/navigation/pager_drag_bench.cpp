@@ -55,10 +55,10 @@ class Screen {
               ("pager-drag-bench-" + std::to_string(::getpid()) + "-" + std::to_string(conversations));
     std::filesystem::create_directories(folder_);
     defaults_ = foundation::UserDefaults::open(folder_ / "settings.json").value();
-    UserManagerDependencies u;
+    chat::UserManagerDependencies u;
     u.loop = &loop_;
     u.store = defaults_.get();
-    users_ = UserManager::create(std::move(u));
+    users_ = chat::UserManager::create(std::move(u));
     store_ = chat::ConversationsManager::create(loop_, [] { return std::shared_ptr<backend::ZorbBackendProtocol>(); });
     const auto now = models::Date::now(clock_);
     std::vector<models::Conversation> list;
@@ -110,7 +110,7 @@ class Screen {
   runtime::VirtualClock clock_;
   runtime::MainLoop loop_;
   std::unique_ptr<foundation::UserDefaults> defaults_;
-  std::shared_ptr<UserManager> users_;
+  std::shared_ptr<chat::UserManager> users_;
   std::shared_ptr<chat::ConversationsManager> store_;
   std::shared_ptr<MainViewModel> model_;
   std::shared_ptr<chat::NavigationBarViewModel> barModel_ = std::make_shared<chat::NavigationBarViewModel>();

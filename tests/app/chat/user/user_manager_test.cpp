@@ -19,7 +19,7 @@
 #include "platform/runtime/clock.h"
 #include "tools/devbackend/model_list_routes.h"
 
-namespace zorb::shell {
+namespace zorb::chat {
 namespace {
 
 using foundation::testing::TempFolder;
@@ -431,4 +431,4 @@ TEST_F(UserManagerBackendTest, ReadingUnsetUserSettingsWritesNothingBackAndKeeps
 }
 
 }  // namespace
-}  // namespace zorb::shell
+}  // namespace zorb::chat

@@ -15,7 +15,7 @@
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/temp_folder.h"
 
-namespace zorb::shell {
+namespace zorb::chat {
 namespace {
 
 using foundation::DefaultsValue;
@@ -216,4 +216,4 @@ TEST_F(UserSettingsTest, ASettingWrittenByOneRunIsReadByTheNext) {
 }
 
 }  // namespace
-}  // namespace zorb::shell
+}  // namespace zorb::chat

@@ -26,13 +26,13 @@ CompanionWorld::CompanionWorld(const nlohmann::json& overrides) {
       engine.loop, root / "store",
       std::map<std::string, std::string>{{"AssetBundles", "asset-bundles-domric"}, {"Models", "models-domric"}});
   odr = std::make_unique<appui::ODRManager>(engine.loop, engine.loop, *resources, root / "support");
-  shell::UserManagerDependencies d;
+  chat::UserManagerDependencies d;
   d.loop = &engine.loop;
   d.store = defaults.get();
   d.flags = &flags;
   d.selectedCompanionID = [this] { return selected; };
   d.log = [](std::string_view, telemetry::LogLevel) {};
-  users = shell::UserManager::create(std::move(d));
+  users = chat::UserManager::create(std::move(d));
 }
 
 CompanionWorld::~CompanionWorld() {

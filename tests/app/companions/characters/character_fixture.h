@@ -74,7 +74,7 @@ class CompanionWorld {
   std::unique_ptr<foundation::UserDefaults> defaults;
   std::unique_ptr<foundation::LocalOnDemandResources> resources;
   std::unique_ptr<appui::ODRManager> odr;
-  std::shared_ptr<shell::UserManager> users;
+  std::shared_ptr<chat::UserManager> users;
   std::optional<std::string> selected;
   std::unique_ptr<AvatarViewModel> model;
   std::vector<std::pair<std::string, telemetry::AnalyticsProperties>> events;

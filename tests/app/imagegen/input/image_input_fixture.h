@@ -44,7 +44,7 @@ class ImageInputWorld {
     std::filesystem::remove_all(home_);
     std::filesystem::create_directories(home_);
     defaults_ = std::move(*foundation::UserDefaults::open(home_ / "settings.json"));
-    settings_ = std::make_unique<shell::UserSettings>(*defaults_);
+    settings_ = std::make_unique<chat::UserSettings>(*defaults_);
     engine->lastPrompt = [this] { return lastPrompt; };
     engine->imageURLToVideoGenConversationID = [this] { return videoConversations; };
     engine->imageEditConversation = [this](const std::string& id) -> std::optional<LumoraImageEditConversation> {
@@ -110,7 +110,7 @@ class ImageInputWorld {
     return n;
   }
 
-  shell::UserSettings& settings() { return *settings_; }
+  chat::UserSettings& settings() { return *settings_; }
   void advance(double seconds) {
     loop.advance(std::chrono::duration_cast<runtime::MainLoop::Duration>(std::chrono::duration<double>(seconds)));
   }
@@ -143,7 +143,7 @@ class ImageInputWorld {
  private:
   std::filesystem::path home_;
   std::unique_ptr<foundation::UserDefaults> defaults_;
-  std::unique_ptr<shell::UserSettings> settings_;
+  std::unique_ptr<chat::UserSettings> settings_;
 };
 
 // A media item; uploaded ones point at the upload asset host.

@@ -182,9 +182,9 @@ TEST_F(ImageSpeakButtonModelTest, PermissionLostBeforeTheEngineStartsKeepsTheSta
 
 TEST_F(ImageSpeakButtonModelTest, FirstStartRecordsTheSpeakFirstFlag) {
   auto& settings = world_.settings();
-  EXPECT_FALSE(settings.get(shell::settings::hasShownTextSpeakFirst));
+  EXPECT_FALSE(settings.get(chat::settings::hasShownTextSpeakFirst));
   press(0.1);
-  EXPECT_TRUE(settings.get(shell::settings::hasShownTextSpeakFirst));
+  EXPECT_TRUE(settings.get(chat::settings::hasShownTextSpeakFirst));
 }
 
 TEST_F(ImageSpeakButtonModelTest, LabelFollowsStatusAndConnection) {

@@ -6,10 +6,10 @@ namespace zorb::shell::testing {
 
 MainScreenFixture::MainScreenFixture() {
   defaults = foundation::UserDefaults::open(folder.path() / "settings.json").value();
-  UserManagerDependencies u;
+  chat::UserManagerDependencies u;
   u.loop = &loop;
   u.store = defaults.get();
-  users = UserManager::create(std::move(u));
+  users = chat::UserManager::create(std::move(u));
   setFlags(foundation::Json::object());
 }
 

@@ -50,7 +50,7 @@ class MainScreenFixture : public chat::testing::StoreFixture, public ::testing::
 
   foundation::testing::TempFolder folder;
   std::unique_ptr<foundation::UserDefaults> defaults;
-  std::shared_ptr<UserManager> users;
+  std::shared_ptr<chat::UserManager> users;
   ViewModel viewModel{std::nullopt, &loop};
   featureflags::FeatureFlagClient flags{clock};
   websocket::ScriptedWebSockets sockets;

@@ -42,13 +42,13 @@ class StartupTest : public session::testing::ModelFixture {
           loop_, [this]() -> std::shared_ptr<backend::ZorbBackendProtocol> { return model_->backend(); });
       main_ = std::make_shared<MainScreenController>(
           [this] {
-            UserManagerDependencies u;
+            chat::UserManagerDependencies u;
             u.loop = &loop_;
             u.store = store_.get();
             u.credentials = [this] { return model_->credentials.value(); };
             MainViewModelDependencies d;
             d.loop = &loop_;
-            d.userManager = UserManager::create(std::move(u));
+            d.userManager = chat::UserManager::create(std::move(u));
             d.conversationsManager = conversations_;
             return MainViewModel::create(std::move(d));
           },

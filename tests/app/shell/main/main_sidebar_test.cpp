@@ -27,10 +27,10 @@ class MainSidebarTest : public chat::testing::HistoryFixture {
   void SetUp() override {
     HistoryFixture::SetUp();
     defaults_ = foundation::UserDefaults::open(folder_.path() / "settings.json").value();
-    UserManagerDependencies u;
+    chat::UserManagerDependencies u;
     u.loop = &loop_;
     u.store = defaults_.get();
-    users_ = UserManager::create(std::move(u));
+    users_ = chat::UserManager::create(std::move(u));
     MainViewModelDependencies d;
     d.loop = &loop_;
     d.userManager = users_;
@@ -82,7 +82,7 @@ class MainSidebarTest : public chat::testing::HistoryFixture {
 
   foundation::testing::TempFolder folder_;
   std::unique_ptr<foundation::UserDefaults> defaults_;
-  std::shared_ptr<UserManager> users_;
+  std::shared_ptr<chat::UserManager> users_;
   runtime::CurrentValueSubject<std::optional<session::Credentials>> credentials_{session::Credentials::authed({})};
   std::shared_ptr<MainViewModel> main_;
   std::shared_ptr<SidebarViewController> sidebar_;

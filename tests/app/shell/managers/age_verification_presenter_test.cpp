@@ -17,10 +17,10 @@ class AgeVerificationTest : public ::testing::Test {
   AgeVerificationTest() {
     store_ = std::move(*foundation::UserDefaults::open(folder_ / "settings.json"));
     clock_.setWallNow(std::chrono::sys_days(std::chrono::year(2026) / 6 / 1));
-    UserManagerDependencies d;
+    chat::UserManagerDependencies d;
     d.loop = &loop_;
     d.store = store_.get();
-    users_ = UserManager::create(std::move(d));
+    users_ = chat::UserManager::create(std::move(d));
     AgeVerificationHooks hooks;
     hooks.dynamicConfig = [this](const std::string& name) {
       return name == "settings" ? settingsConfig_ : foundation::Json::object();
@@ -40,7 +40,7 @@ class AgeVerificationTest : public ::testing::Test {
   std::unique_ptr<foundation::UserDefaults> store_;
   runtime::VirtualClock clock_;
   runtime::MainLoop loop_{clock_};
-  std::shared_ptr<UserManager> users_;
+  std::shared_ptr<chat::UserManager> users_;
   std::unique_ptr<AgeVerificationPresenter> presenter_;
   runtime::PassthroughSubject<std::optional<session::ShowAgeVerificationOptions>> requests_;
   runtime::Cancellable sub_;
@@ -58,10 +58,10 @@ TEST_F(AgeVerificationTest, BirthYearRules) {
   EXPECT_FALSE(users_->meetsConfiguredMinimumAge()) << "an unknown year meets nothing";
   models::UserProfile vane;
   vane.vaneUsername = "ada";
-  users_->set(settings::cachedUserProfile, vane);
+  users_->set(chat::settings::cachedUserProfile, vane);
   EXPECT_TRUE(users_->meetsConfiguredMinimumAge());
   EXPECT_EQ(users_->knownBirthYear(), std::nullopt);
-  users_->set(settings::anonUserBirthYear, std::optional<std::int64_t>(1990));
+  users_->set(chat::settings::anonUserBirthYear, std::optional<std::int64_t>(1990));
   EXPECT_EQ(users_->knownBirthYear(), std::nullopt) << "a cached profile hides the anonymous year";
 }
 
@@ -73,7 +73,7 @@ TEST_F(AgeVerificationTest, AnEntryUnderTheAgeIsStoredAndEndsTheWaitAsNotVerifie
   presenter_->yearEntered(2012);
   EXPECT_EQ(verified, false);
   EXPECT_EQ(errors_, std::vector<std::string>{"Age restriction|The mode you selected is only available for 18+"});
-  EXPECT_EQ(users_->get(settings::anonUserBirthYear), 2012);
+  EXPECT_EQ(users_->get(chat::settings::anonUserBirthYear), 2012);
   presenter_->dismissErrorAlert();
   EXPECT_EQ(signOuts_, 0);
 }
@@ -94,12 +94,12 @@ TEST_F(AgeVerificationTest, EveryWayTheCheckEndsReleasesTheWaitingCaller) {
     waitForBirthYear18Verification(*users_, requests_, [&](bool v) { verified = v; });
     c.act(*this);
     EXPECT_EQ(verified, c.expected);
-    users_->set(settings::anonUserBirthYear, std::nullopt);
+    users_->set(chat::settings::anonUserBirthYear, std::nullopt);
   }
 }
 
 TEST_F(AgeVerificationTest, APrecheckFailureOrSwitchedOffCheckEndsTheWaitAtOnce) {
-  users_->set(settings::anonUserBirthYear, std::optional<std::int64_t>(2015));
+  users_->set(chat::settings::anonUserBirthYear, std::optional<std::int64_t>(2015));
   std::optional<bool> verified;
   waitForBirthYear18Verification(*users_, requests_, [&](bool v) { verified = v; });
   EXPECT_EQ(verified, false);
@@ -107,7 +107,7 @@ TEST_F(AgeVerificationTest, APrecheckFailureOrSwitchedOffCheckEndsTheWaitAtOnce)
   ASSERT_EQ(errors_.size(), 1u);
 
   settingsConfig_ = {{"is_age_verification_enabled", false}};
-  users_->set(settings::anonUserBirthYear, std::nullopt);
+  users_->set(chat::settings::anonUserBirthYear, std::nullopt);
   verified.reset();
   waitForBirthYear18Verification(*users_, requests_, [&](bool v) { verified = v; });
   EXPECT_EQ(verified, false);
@@ -115,7 +115,7 @@ TEST_F(AgeVerificationTest, APrecheckFailureOrSwitchedOffCheckEndsTheWaitAtOnce)
 }
 
 TEST_F(AgeVerificationTest, AFailedPrecheckSignsOutWhenTheRequestSaysSo) {
-  users_->set(settings::anonUserBirthYear, std::optional<std::int64_t>(2020));
+  users_->set(chat::settings::anonUserBirthYear, std::optional<std::int64_t>(2020));
   session::ShowAgeVerificationOptions options;
   options.minimumAge = 13;
   options.kickUserOutOnFail = true;

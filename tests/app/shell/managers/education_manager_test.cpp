@@ -24,10 +24,10 @@ class EducationManagerTest : public ::testing::Test {
     auto opened = foundation::UserDefaults::open(folder_ / "settings.json");
     ASSERT_TRUE(opened);
     store_ = std::move(*opened);
-    UserManagerDependencies u;
+    chat::UserManagerDependencies u;
     u.store = store_.get();
     u.log = [](std::string_view, telemetry::LogLevel) {};
-    users_ = UserManager::create(std::move(u));
+    users_ = chat::UserManager::create(std::move(u));
     EducationManagerDependencies d;
     d.loop = &loop_;
     d.users = users_;
@@ -55,7 +55,7 @@ class EducationManagerTest : public ::testing::Test {
   std::unique_ptr<foundation::UserDefaults> store_;
   runtime::VirtualClock clock_{runtime::Clock::WallTime(std::chrono::seconds(1'700'000'000))};
   runtime::MainLoop loop_{clock_};
-  std::shared_ptr<UserManager> users_;
+  std::shared_ptr<chat::UserManager> users_;
   runtime::PassthroughSubject<models::Conversation> selected_;
   runtime::PassthroughSubject<appui::SidebarLayout> layout_;
   runtime::PassthroughSubject<std::string> editing_;
@@ -69,8 +69,8 @@ TEST_F(EducationManagerTest, TheFirstTipComesAfterTheDelayAndIsRememberedAsSeen)
   EXPECT_FALSE(shown());
   loop_.advance(std::chrono::milliseconds(750));
   EXPECT_TRUE(shown());
-  EXPECT_EQ(users_->get(settings::hasSeenVoiceModeSwipeEducation), std::optional<bool>(true));
-  EXPECT_EQ(users_->get(settings::lastUserVoiceModeSession), std::optional<double>(now()));
+  EXPECT_EQ(users_->get(chat::settings::hasSeenVoiceModeSwipeEducation), std::optional<bool>(true));
+  EXPECT_EQ(users_->get(chat::settings::lastUserVoiceModeSession), std::optional<double>(now()));
   EXPECT_EQ(events_, std::vector<std::string>{"education_swipe_for_voice_mode_shown"});
 
   // Typing dismisses it and records that; the history sidebar clears it
@@ -88,7 +88,7 @@ TEST_F(EducationManagerTest, TheFirstTipComesAfterTheDelayAndIsRememberedAsSeen)
 }
 
 TEST_F(EducationManagerTest, RepeatsComeOnlyAfterFourteenDaysAndNeverOverAStreamingReply) {
-  users_->set(settings::hasSeenVoiceModeSwipeEducation, std::optional<bool>(true));
+  users_->set(chat::settings::hasSeenVoiceModeSwipeEducation, std::optional<bool>(true));
   const struct {
     const char* name;
     double daysSinceVoice;
@@ -100,11 +100,11 @@ TEST_F(EducationManagerTest, RepeatsComeOnlyAfterFourteenDaysAndNeverOverAStream
                {"15 days, loading", 15, State::loading(), false}};
   for (const auto& c : cases) {
     education_->showEducation.send(std::nullopt);
-    users_->set(settings::lastUserVoiceModeSession, std::optional<double>(now() - c.daysSinceVoice * kDay));
+    users_->set(chat::settings::lastUserVoiceModeSession, std::optional<double>(now() - c.daysSinceVoice * kDay));
     select(c.last);
     EXPECT_EQ(shown(), c.shows) << c.name << " (at once, no delay)";
     if (c.shows) {
-      EXPECT_EQ(users_->get(settings::lastUserVoiceModeSession), std::optional<double>(now())) << c.name;
+      EXPECT_EQ(users_->get(chat::settings::lastUserVoiceModeSession), std::optional<double>(now())) << c.name;
     }
   }
 }
@@ -114,8 +114,8 @@ TEST_F(EducationManagerTest, AVoiceSessionStartedDuringTheDelayStopsTheTipAndSto
   voiceActive_ = true;
   loop_.advance(std::chrono::seconds(1));
   EXPECT_FALSE(shown());
-  EXPECT_EQ(users_->get(settings::hasSeenVoiceModeSwipeEducation), std::nullopt);
-  EXPECT_EQ(users_->get(settings::lastUserVoiceModeSession), std::nullopt);
+  EXPECT_EQ(users_->get(chat::settings::hasSeenVoiceModeSwipeEducation), std::nullopt);
+  EXPECT_EQ(users_->get(chat::settings::lastUserVoiceModeSession), std::nullopt);
   EXPECT_TRUE(events_.empty());
 }
 

@@ -29,12 +29,12 @@ void SupplementaryPanelFixture::start(const std::string& values) {
   featureflags::FeatureFlagOptions options;
   options.bootstrapPath = path;
   flags.start("key", std::nullopt, options, nullptr);
-  UserManagerDependencies u;
+  chat::UserManagerDependencies u;
   u.loop = &loop;
   u.store = store.get();
   u.flags = &flags;
   u.credentials = [this] { return credentials; };
-  users = UserManager::create(std::move(u));
+  users = chat::UserManager::create(std::move(u));
   MainViewModelDependencies m;
   m.loop = &loop;
   m.userManager = users;
@@ -46,7 +46,7 @@ void SupplementaryPanelFixture::backendModels(std::vector<models::ZorbLanguageMo
   available.defaultModel.anon = std::move(fallback);
   available.models = std::move(list);
   users->availableModels.send(available);
-  users->set(settings::selectedModelID, users->get(settings::selectedModelID));
+  users->set(chat::settings::selectedModelID, users->get(chat::settings::selectedModelID));
 }
 
 SupplementaryPanel SupplementaryPanelFixture::panel() {

@@ -46,7 +46,7 @@ class SupplementaryPanelFixture : public ::testing::Test {
   runtime::VirtualClock clock;
   runtime::MainLoop loop{clock};
   std::optional<session::Credentials> credentials = session::Credentials::authed({});
-  std::shared_ptr<UserManager> users;
+  std::shared_ptr<chat::UserManager> users;
   std::shared_ptr<MainViewModel> main;
   std::shared_ptr<chat::NavigationBarViewModel> bar = std::make_shared<chat::NavigationBarViewModel>();
   std::vector<std::string> calls;

@@ -27,11 +27,11 @@ class CompanionsTest : public ::testing::Test {
     featureflags::FeatureFlagOptions options;
     options.bootstrapPath = (folder_ / "flags.json").string();
     flags_.start("key", std::nullopt, options, nullptr);
-    UserManagerDependencies d;
+    chat::UserManagerDependencies d;
     d.store = store_.get();
     d.flags = &flags_;
     d.log = [](std::string_view, telemetry::LogLevel) {};
-    manager_ = UserManager::create(std::move(d));
+    manager_ = chat::UserManager::create(std::move(d));
     auto s = std::make_shared<CompanionsServices>();
     s->userManager = manager_;
     s->flags = &flags_;
@@ -44,7 +44,7 @@ class CompanionsTest : public ::testing::Test {
   foundation::testing::TempFolder folder_;
   std::unique_ptr<foundation::UserDefaults> store_;
   featureflags::FeatureFlagClient flags_{runtime::RealClock::shared()};
-  std::shared_ptr<UserManager> manager_;
+  std::shared_ptr<chat::UserManager> manager_;
   std::vector<std::string> calls_;
   bool voiceAllows_ = true;
   std::optional<bool> mainAvatars_;
@@ -67,14 +67,14 @@ TEST_F(CompanionsTest, TheAdultCompanionFollowsNSFWOnlyWhereNSFWIsOffered) {
   };
   for (const auto& c : cases) {
     auto s = services();
-    if (c.birthYear) manager_->set(anonUserBirthYear, c.birthYear);
-    manager_->set(settings::enableKidsMode, c.kidsMode);
-    manager_->set(settings::enableNSFWVoice, c.nsfw);
+    if (c.birthYear) manager_->set(chat::settings::anonUserBirthYear, c.birthYear);
+    manager_->set(chat::settings::enableKidsMode, c.kidsMode);
+    manager_->set(chat::settings::enableNSFWVoice, c.nsfw);
     voiceAllows_ = c.voiceAllows;
     calls_.clear();
     setCompanionsEnabled(*s, c.switchOn);
-    EXPECT_EQ(manager_->get(settings::enableCharacters), c.switchOn) << c.name;
-    EXPECT_EQ(manager_->get(settings::enableBadPelko), c.badPelko) << c.name;
+    EXPECT_EQ(manager_->get(chat::settings::enableCharacters), c.switchOn) << c.name;
+    EXPECT_EQ(manager_->get(chat::settings::enableBadPelko), c.badPelko) << c.name;
     EXPECT_EQ(mainAvatars_, c.mainAvatars) << c.name;
     EXPECT_EQ(calls_, (std::vector<std::string>{std::string("avatars_enabled{\"enabled\":") +
                                                 (c.switchOn ? "true" : "false") + "}"}))
@@ -95,13 +95,13 @@ TEST_F(CompanionsTest, NotificationsRowNeedsCompanionsAndTheGate) {
   ASSERT_NE(notifications, nullptr);
   app.tap(*notifications->subviews().front());
   app.advance(0.5);
-  EXPECT_FALSE(manager_->get(settings::companionsNotifcationsEnabled));
+  EXPECT_FALSE(manager_->get(chat::settings::companionsNotifcationsEnabled));
   EXPECT_EQ(calls_.back(), R"(notifications_companions_enabled{"enabled":false})");
 
   app.tap(*app.find(ui::byId("settings.switch:Enable Companions"))->subviews().front());
   app.advance(0.5);
   EXPECT_EQ(app.find(ui::byId("settings.switch:Enable Notifications")), nullptr) << "companions off";
-  EXPECT_FALSE(manager_->get(settings::companionsNotifcationsEnabled)) << "kept meanwhile";
+  EXPECT_FALSE(manager_->get(chat::settings::companionsNotifcationsEnabled)) << "kept meanwhile";
 }
 
 }  // namespace

@@ -29,12 +29,12 @@ class CustomizeZorbTest : public backend::testing::BackendFixture {
     options.bootstrapPath = (folder_ / "flags.json").string();
     flags_.start("key", std::nullopt, options, nullptr);
     if (!manager_) {
-      UserManagerDependencies d;
+      chat::UserManagerDependencies d;
       d.loop = &loop_;
       d.store = store_.get();
       d.flags = &flags_;
       d.log = [](std::string_view, telemetry::LogLevel) {};
-      manager_ = UserManager::create(std::move(d));
+      manager_ = chat::UserManager::create(std::move(d));
     }
     auto s = std::make_shared<CustomizeZorbServices>();
     s->loop = &loop_;
@@ -63,7 +63,7 @@ class CustomizeZorbTest : public backend::testing::BackendFixture {
   runtime::VirtualClock clock_;
   runtime::MainLoop loop_{clock_};
   std::shared_ptr<backend::ZorbBackend> backend_;
-  std::shared_ptr<UserManager> manager_;
+  std::shared_ptr<chat::UserManager> manager_;
 };
 
 TEST_F(CustomizeZorbTest, SavedInstructionsComeBackAsTheNewestPrompt) {
@@ -74,13 +74,13 @@ TEST_F(CustomizeZorbTest, SavedInstructionsComeBackAsTheNewestPrompt) {
   first->draftInstructions = "Answer in one sentence.";
   ASSERT_TRUE(first->save());
   settle();
-  EXPECT_TRUE(manager_->get(settings::enableCustomize));
-  EXPECT_EQ(manager_->get(settings::customPersonalityID), std::optional<std::string>("custom"));
+  EXPECT_TRUE(manager_->get(chat::settings::enableCustomize));
+  EXPECT_EQ(manager_->get(chat::settings::customPersonalityID), std::optional<std::string>("custom"));
 
   first->draftInstructions = "Answer in French.";
   ASSERT_TRUE(first->save());
   settle();
-  manager_->set(settings::customPersonalityPrompt, "stale local copy");
+  manager_->set(chat::settings::customPersonalityPrompt, "stale local copy");
   auto reopened = model();
   EXPECT_TRUE(reopened->enableCustomization);
   ASSERT_TRUE(reopened->customSelected());
@@ -130,11 +130,11 @@ TEST_F(CustomizeZorbTest, OverLongCustomInstructionsAreNeverSaved) {
     std::string text;
     for (std::size_t i = 0; i < c.length; ++i) text += std::string(c.name).starts_with("emoji") ? "👍🏽" : "a";
     m->draftInstructions = text;
-    manager_->set(settings::customPersonalityPrompt, "before");
+    manager_->set(chat::settings::customPersonalityPrompt, "before");
     EXPECT_EQ(m->save(), c.saves) << c.name;
     EXPECT_EQ(m->isShowingAlert, !c.saves) << c.name;
     if (c.custom) {
-      EXPECT_EQ(manager_->get(settings::customPersonalityPrompt) == text, c.saves) << c.name;
+      EXPECT_EQ(manager_->get(chat::settings::customPersonalityPrompt) == text, c.saves) << c.name;
     }
   }
 }

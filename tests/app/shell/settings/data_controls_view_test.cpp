@@ -34,13 +34,13 @@ class DataControlsTest : public backend::testing::BackendFixture {
     featureflags::FeatureFlagOptions options;
     options.bootstrapPath = path;
     flags_.start("key", std::nullopt, options, nullptr);
-    UserManagerDependencies d;
+    chat::UserManagerDependencies d;
     d.loop = &loop_;
     d.store = store_.get();
     d.flags = &flags_;
     d.backend = [this] { return backend_; };
     d.log = [](std::string_view, telemetry::LogLevel) {};
-    manager_ = UserManager::create(std::move(d));
+    manager_ = chat::UserManager::create(std::move(d));
     auto s = std::make_shared<DataControlsServices>();
     s->loop = &loop_;
     s->userManager = manager_;
@@ -94,7 +94,7 @@ class DataControlsTest : public backend::testing::BackendFixture {
   runtime::VirtualClock clock_;
   runtime::MainLoop loop_{clock_};
   std::shared_ptr<backend::ZorbBackend> backend_;
-  std::shared_ptr<UserManager> manager_;
+  std::shared_ptr<chat::UserManager> manager_;
   std::vector<std::string> calls_;
 };
 
@@ -112,14 +112,14 @@ TEST_F(DataControlsTest, OpeningWritesNothingAndOnlyChangedSwitchesAreSaved) {
 
   flip(app, "Improve the Model");
   ASSERT_TRUE(waitFor(app, [&] { return serverSettings().excludeFromTraining == true; }));
-  EXPECT_FALSE(manager_->get(settings::enableImproveModel));
+  EXPECT_FALSE(manager_->get(chat::settings::enableImproveModel));
   EXPECT_TRUE(calls_.empty()) << "only the memory switch records an event";
 
   // The page read again shows what the server holds.
   ASSERT_TRUE(backend::testing::run(backend_->settings().setUserSettings(false, false, true)).ok());
   app.setRoot(DataControlsView(services(R"({"enable_memory_toggle": true})")));
-  ASSERT_TRUE(waitFor(app, [&] { return !manager_->get(settings::enableVanePersonalization); }));
-  EXPECT_TRUE(manager_->get(settings::enableImproveModel));
+  ASSERT_TRUE(waitFor(app, [&] { return !manager_->get(chat::settings::enableVanePersonalization); }));
+  EXPECT_TRUE(manager_->get(chat::settings::enableImproveModel));
   app.advance(1);
   flip(app, "Personalize with Memories");
   ASSERT_TRUE(waitFor(app, [&] { return serverSettings().enableMemory == false; }));

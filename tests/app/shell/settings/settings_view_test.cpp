@@ -41,12 +41,12 @@ class SettingsViewTest : public ::testing::Test {
     options.bootstrapPath = path;
     flags_.start("key", std::nullopt, options, nullptr);
   }
-  std::shared_ptr<UserManager> makeManager() {
-    UserManagerDependencies d;
+  std::shared_ptr<chat::UserManager> makeManager() {
+    chat::UserManagerDependencies d;
     d.store = store_.get();
     d.flags = &flags_;
     d.log = [](std::string_view, telemetry::LogLevel) {};
-    return UserManager::create(std::move(d));
+    return chat::UserManager::create(std::move(d));
   }
   std::shared_ptr<SettingsContext> context() {
     auto c = std::make_shared<SettingsContext>();
@@ -85,7 +85,7 @@ class SettingsViewTest : public ::testing::Test {
     biometrics_.setAvailable(biometrics);
     s->biometrics = &biometrics_;
     s->mainScreenExists = [] { return true; };
-    if (locked) manager_->set(enableKidsMode, true);
+    if (locked) manager_->set(chat::settings::enableKidsMode, true);
     return s;
   }
   ui::Node sheet(std::shared_ptr<SettingsContext> c) {
@@ -96,7 +96,7 @@ class SettingsViewTest : public ::testing::Test {
   TempFolder folder_;
   std::unique_ptr<foundation::UserDefaults> store_;
   featureflags::FeatureFlagClient flags_{runtime::RealClock::shared()};
-  std::shared_ptr<UserManager> manager_;
+  std::shared_ptr<chat::UserManager> manager_;
   std::vector<std::string> calls_;
   bool pinned_ = false;
   runtime::MainLoop loop_{runtime::RealClock::shared()};
@@ -106,7 +106,7 @@ class SettingsViewTest : public ::testing::Test {
 TEST_F(SettingsViewTest, SwitchingNSFWOffLeavesTheCompanionAndStartsANewConversation) {
   flags("{}");
   manager_ = makeManager();
-  manager_->set(anonUserBirthYear, std::optional<std::int64_t>(1990));
+  manager_->set(chat::settings::anonUserBirthYear, std::optional<std::int64_t>(1990));
   ui::TestApp app;
   app.setRoot(sheet(context()));
   app.advance(1);
@@ -115,13 +115,13 @@ TEST_F(SettingsViewTest, SwitchingNSFWOffLeavesTheCompanionAndStartsANewConversa
   ASSERT_FALSE(nsfw->subviews().empty());
   ASSERT_TRUE(app.tap(*nsfw->subviews().front()));
   app.advance(0.5);
-  EXPECT_FALSE(manager_->get(enableNSFWVoice));
+  EXPECT_FALSE(manager_->get(chat::settings::enableNSFWVoice));
   EXPECT_EQ(calls_, (std::vector<std::string>{R"(ios_nsfw_toggled {"new_value":false})", "clearLastCompanion",
                                               "startNewConversation", "reloadImageGenerations"}));
 
   // Kids mode keeps it off and hides the switch.
   calls_.clear();
-  manager_->set(enableKidsMode, true);
+  manager_->set(chat::settings::enableKidsMode, true);
   app.setRoot(sheet(context()));
   app.advance(1);
   EXPECT_EQ(app.find(ui::byId("settings.toggle:Enable NSFW")), nullptr);
@@ -135,7 +135,7 @@ TEST_F(SettingsViewTest, EverySwitchRowWritesItsOwnSettingAndNoOther) {
             "dynamic_configs": {"voice_mode_config": {"voices": [], "personalities": [],
                                                       "forceEnableVoiceMode": true}}})");
   manager_ = makeManager();
-  manager_->set(anonUserBirthYear, std::optional<std::int64_t>(1990));
+  manager_->set(chat::settings::anonUserBirthYear, std::optional<std::int64_t>(1990));
   static const struct {
     const char* label;
     const char* key;
@@ -174,7 +174,7 @@ TEST_F(SettingsViewTest, EverySwitchRowWritesItsOwnSettingAndNoOther) {
     watch.cancel();
     ASSERT_FALSE(written.empty());
     for (const std::string& key : written) EXPECT_EQ(key, r.key);
-    EXPECT_EQ(manager_->get(BoolSetting{r.key, r.before}), !r.before);
+    EXPECT_EQ(manager_->get(chat::settings::BoolSetting{r.key, r.before}), !r.before);
     ASSERT_FALSE(calls_.empty());
     EXPECT_EQ(calls_.front(), r.event);
   }
@@ -205,7 +205,7 @@ TEST_F(SettingsViewTest, RowsOpenTheirPagesAndSignOutClosesBeforeLeaving) {
   ASSERT_FALSE(debug->subviews().empty());
   ASSERT_TRUE(app.tap(*debug->subviews().front()));
   app.advance(0.5);
-  EXPECT_TRUE(manager_->get(showNavigationSupplementaryDebugButton));
+  EXPECT_TRUE(manager_->get(chat::settings::showNavigationSupplementaryDebugButton));
   ui::View* back = app.find(ui::byId("toolbarDismissButton.cancel"));
   ASSERT_NE(back, nullptr);
   ASSERT_TRUE(app.tap(*back));
@@ -218,11 +218,11 @@ TEST_F(SettingsViewTest, RowsOpenTheirPagesAndSignOutClosesBeforeLeaving) {
   app.advance(1);
   ui::View* buttons = app.find(ui::byId("settings.switch:When pressing buttons"));
   ASSERT_NE(buttons, nullptr);
-  EXPECT_TRUE(manager_->get(hapticFeedbackGeneral));
+  EXPECT_TRUE(manager_->get(chat::settings::hapticFeedbackGeneral));
   ASSERT_TRUE(app.tap(*buttons->subviews().front()));
   app.advance(0.5);
-  EXPECT_FALSE(manager_->get(hapticFeedbackGeneral));
-  EXPECT_TRUE(manager_->get(hapticFeedbackSwipe));
+  EXPECT_FALSE(manager_->get(chat::settings::hapticFeedbackGeneral));
+  EXPECT_TRUE(manager_->get(chat::settings::hapticFeedbackSwipe));
   ASSERT_TRUE(app.tap(*app.find(ui::byId("toolbarDismissButton.cancel"))));
   app.advance(1);
 
@@ -239,7 +239,7 @@ TEST_F(SettingsViewTest, RowsOpenTheirPagesAndSignOutClosesBeforeLeaving) {
   ASSERT_TRUE(reopened.tap(*reopened.find(ui::byId("settings.row:Advanced"))));
   reopened.advance(1);
   EXPECT_EQ(reopened.find(ui::byText("Debug Mode")) != nullptr, true);
-  EXPECT_TRUE(manager_->get(showNavigationSupplementaryDebugButton));
+  EXPECT_TRUE(manager_->get(chat::settings::showNavigationSupplementaryDebugButton));
 }
 
 TEST_F(SettingsViewTest, ThemeTilesShareTheWidthAndStoreTheTheme) {
@@ -261,20 +261,20 @@ TEST_F(SettingsViewTest, ThemeTilesShareTheWidthAndStoreTheTheme) {
   EXPECT_NEAR(n.maxX(), 390 - 20, 0.5);
   ASSERT_TRUE(app.tap(*night));
   app.advance(1);
-  EXPECT_EQ(manager_->get(themeMode), models::ThemeMode::dark);
+  EXPECT_EQ(manager_->get(chat::settings::themeMode), models::ThemeMode::dark);
   EXPECT_EQ(sent, std::vector<models::ThemeMode>{models::ThemeMode::dark});
   EXPECT_NE(app.find(ui::byId("appearance.theme:Night:selected")), nullptr);
   EXPECT_EQ(app.find(ui::byId("appearance.theme:System:selected")), nullptr);
 
   // The text size: the system's size until one is chosen; reset removes it.
   EXPECT_EQ(app.find(ui::byId("appearance.reset")), nullptr);
-  manager_->set(overrideDynamicTypeSize, std::optional(models::ZorbDynamicTypeSize::xLarge));
+  manager_->set(chat::settings::overrideDynamicTypeSize, std::optional(models::ZorbDynamicTypeSize::xLarge));
   app.setRoot(AppearanceView(manager_));
   app.advance(1);
   ASSERT_NE(app.find(ui::byId("appearance.reset")), nullptr);
   ASSERT_TRUE(app.tap(*app.find(ui::byId("appearance.reset"))));
   app.advance(1);
-  EXPECT_FALSE(manager_->get(overrideDynamicTypeSize));
+  EXPECT_FALSE(manager_->get(chat::settings::overrideDynamicTypeSize));
   EXPECT_EQ(app.find(ui::byId("appearance.reset")), nullptr);
 }
 
@@ -309,7 +309,7 @@ TEST_F(SettingsViewTest, KidsModeAndDataControlsOpenFromTheList) {
 TEST_F(SettingsViewTest, TheListAndItsPagesDrawInEveryLook) {
   flags(R"({"feature_gates": {"advanced_settings_enabled": true, "customer_support_enabled": false}})");
   manager_ = makeManager();
-  manager_->set(anonUserBirthYear, std::optional<std::int64_t>(1990));
+  manager_->set(chat::settings::anonUserBirthYear, std::optional<std::int64_t>(1990));
   models::UserProfile profile;
   profile.givenName = "Ada";
   profile.familyName = "Lovelace";

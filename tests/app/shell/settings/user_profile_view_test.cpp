@@ -50,12 +50,12 @@ class UserProfileViewTest : public backend::testing::BackendFixture {
     auto opened = foundation::UserDefaults::open(folder_ / "settings.json");
     ASSERT_TRUE(opened);
     store_ = std::move(*opened);
-    UserManagerDependencies d;
+    chat::UserManagerDependencies d;
     d.loop = &loop_;
     d.store = store_.get();
     d.backend = [this] { return backend_; };
     d.log = [](std::string_view, telemetry::LogLevel) {};
-    manager_ = UserManager::create(std::move(d));
+    manager_ = chat::UserManager::create(std::move(d));
     auto s = std::make_shared<UserProfileServices>();
     s->loop = &loop_;
     s->userManager = manager_;
@@ -81,7 +81,7 @@ class UserProfileViewTest : public backend::testing::BackendFixture {
   runtime::VirtualClock clock_;
   runtime::MainLoop loop_{clock_};
   std::shared_ptr<backend::ZorbBackend> backend_;
-  std::shared_ptr<UserManager> manager_;
+  std::shared_ptr<chat::UserManager> manager_;
   std::shared_ptr<const UserProfileServices> services_;
   std::optional<std::string> nextPhoto_;
   std::vector<std::string> calls_;

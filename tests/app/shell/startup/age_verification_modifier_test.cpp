@@ -31,10 +31,10 @@ class AgeVerificationModifierTest : public ::testing::Test {
     auto opened = foundation::UserDefaults::open(folder_ / "settings.json");
     ASSERT_TRUE(opened);
     store_ = std::move(*opened);
-    UserManagerDependencies d;
+    chat::UserManagerDependencies d;
     d.store = store_.get();
     d.log = [](std::string_view, telemetry::LogLevel) {};
-    users_ = UserManager::create(std::move(d));
+    users_ = chat::UserManager::create(std::move(d));
     auto s = std::make_shared<AgeVerificationModifierServices>();
     s->users = users_;
     s->requests = &requests_;
@@ -60,7 +60,7 @@ class AgeVerificationModifierTest : public ::testing::Test {
 
   TempFolder folder_;
   std::unique_ptr<foundation::UserDefaults> store_;
-  std::shared_ptr<UserManager> users_;
+  std::shared_ptr<chat::UserManager> users_;
   runtime::PassthroughSubject<std::optional<Options>> requests_;
   std::shared_ptr<const AgeVerificationModifierServices> services_;
   std::vector<std::string> calls_;
@@ -86,7 +86,7 @@ TEST_F(AgeVerificationModifierTest, AYearEnteredInTheSheetIsStoredAndEndsTheWait
 }
 
 TEST_F(AgeVerificationModifierTest, AKnownYoungYearShowsTheAlertAndOkSignsOutWhenAsked) {
-  users_->set(settings::anonUserBirthYear, std::optional<std::int64_t>(2020));
+  users_->set(chat::settings::anonUserBirthYear, std::optional<std::int64_t>(2020));
   ui::TestApp app;
   show(app);
   std::optional<bool> verified;
@@ -133,7 +133,7 @@ TEST_F(AgeVerificationModifierTest, TheSheetAndTheAlertDrawInEveryLook) {
   } looks[] = {{"phone-light", false, {390, 844}}, {"phone-dark", true, {390, 844}},
                {"tablet-light", false, {1024, 1366}}, {"tablet-dark", true, {1024, 1366}}};
   for (bool alert : {false, true}) {
-    users_->set(settings::anonUserBirthYear, alert ? std::optional<std::int64_t>(2020) : std::nullopt);
+    users_->set(chat::settings::anonUserBirthYear, alert ? std::optional<std::int64_t>(2020) : std::nullopt);
     for (const auto& look : looks) {
       ui::TestAppOptions o;
       o.screen = look.size;

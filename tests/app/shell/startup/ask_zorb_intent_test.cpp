@@ -21,13 +21,13 @@ class AskZorbIntentTest : public session::testing::ModelFixture {
     auto opened = foundation::UserDefaults::open(folder_.path() / "settings.json");
     ASSERT_TRUE(opened);
     store_ = std::move(*opened);
-    UserManagerDependencies d;
+    chat::UserManagerDependencies d;
     d.loop = &loop_;
     d.store = store_.get();
     d.flags = &flags_;
     d.backend = [this] { return model_->backend(); };
     d.log = [](std::string_view, telemetry::LogLevel) {};
-    users_ = UserManager::create(std::move(d));
+    users_ = chat::UserManager::create(std::move(d));
   }
 
   std::vector<zorb_api::AddResponseRequest> sentTurns() {
@@ -42,7 +42,7 @@ class AskZorbIntentTest : public session::testing::ModelFixture {
   foundation::testing::TempFolder folder_;
   std::unique_ptr<foundation::UserDefaults> store_;
   featureflags::FeatureFlagClient flags_{runtime::RealClock::shared()};
-  std::shared_ptr<UserManager> users_;
+  std::shared_ptr<chat::UserManager> users_;
 };
 
 TEST_F(AskZorbIntentTest, TheSpokenReplyIsTheNextPromptAndTheFollowUpAnswersIt) {

@@ -22,9 +22,9 @@ class CompanionConversationEraserTest : public backend::testing::SignedInBackend
   void SetUp() override {
     SignedInBackendFixture::SetUp();
     store_ = std::move(*foundation::UserDefaults::open(folder_.path() / "settings.json"));
-    shell::UserManagerDependencies d;
+    chat::UserManagerDependencies d;
     d.store = store_.get();
-    manager_ = shell::UserManager::create(std::move(d));
+    manager_ = chat::UserManager::create(std::move(d));
   }
 
   CompanionEraseOutcome erase(const std::string& companion) {
@@ -34,21 +34,21 @@ class CompanionConversationEraserTest : public backend::testing::SignedInBackend
           if (level == telemetry::LogLevel::error) errors_.emplace_back(line);
         }));
   }
-  std::vector<FriendConversation> stored() const { return manager_->get(shell::settings::friendsConversations); }
+  std::vector<FriendConversation> stored() const { return manager_->get(chat::settings::friendsConversations); }
   bool existsOnServer(const std::string& id) {
     return backend::testing::run(backend_->conversations().getConversation(id)).ok();
   }
 
   foundation::testing::TempFolder folder_;
   std::unique_ptr<foundation::UserDefaults> store_;
-  std::shared_ptr<shell::UserManager> manager_;
+  std::shared_ptr<chat::UserManager> manager_;
   std::vector<std::string> errors_;
 };
 
 TEST_F(CompanionConversationEraserTest, TheConversationIsDeletedOnTheServerBeforeItsEntriesGo) {
   const std::string id = conversationWithTurn(*backend_, "Hello Ara").first;
   ASSERT_TRUE(existsOnServer(id));
-  manager_->set(shell::settings::friendsConversations,
+  manager_->set(chat::settings::friendsConversations,
                 {{"rudi", "other"}, {"ara", id}, {"vex", id}, {"mo", "kept"}});
   EXPECT_EQ(erase("ara"), CompanionEraseOutcome::erased);
   EXPECT_FALSE(existsOnServer(id));
@@ -59,7 +59,7 @@ TEST_F(CompanionConversationEraserTest, TheConversationIsDeletedOnTheServerBefor
 
 TEST_F(CompanionConversationEraserTest, AFailedDeleteKeepsTheEntryAndIsLogged) {
   const std::vector<FriendConversation> entries{{"ara", "no-such-conversation"}};
-  manager_->set(shell::settings::friendsConversations, entries);
+  manager_->set(chat::settings::friendsConversations, entries);
   EXPECT_EQ(erase("ara"), CompanionEraseOutcome::failed);
   EXPECT_EQ(stored(), entries);
   ASSERT_EQ(errors_.size(), 1U);
@@ -69,7 +69,7 @@ TEST_F(CompanionConversationEraserTest, AFailedDeleteKeepsTheEntryAndIsLogged) {
 TEST_F(CompanionConversationEraserTest, NoEntryForTheCompanionChangesNothing) {
   const std::string id = conversationWithTurn(*backend_, "Hello").first;
   const std::vector<FriendConversation> entries{{"ara", id}};
-  manager_->set(shell::settings::friendsConversations, entries);
+  manager_->set(chat::settings::friendsConversations, entries);
   EXPECT_EQ(erase("none"), CompanionEraseOutcome::noEntry);
   EXPECT_EQ(stored(), entries);
   EXPECT_TRUE(existsOnServer(id));

@@ -91,9 +91,9 @@ std::vector<BarsScene> barsScenes() {
          bard.title = "Bard";
          bard.prompt = "soft / tell tales";
          bard.icon = "circle";
-         rig.env->userManager->set(shell::settings::customVoicePersonalities, {bard});
-         rig.env->userManager->set(shell::settings::voicePersonalityID, std::optional<std::string>("custom-1"));
-         rig.env->userManager->set(shell::settings::assetBundleVersionLoaded, std::optional<std::string>("f1cfb4d30"));
+         rig.env->userManager->set(chat::settings::customVoicePersonalities, {bard});
+         rig.env->userManager->set(chat::settings::voicePersonalityID, std::optional<std::string>("custom-1"));
+         rig.env->userManager->set(chat::settings::assetBundleVersionLoaded, std::optional<std::string>("f1cfb4d30"));
          rig.companionID = "mirel";
          rig.env->enableAvatars = [] { return true; };
          rig.env->companionPrompts = [](const std::string&) { return VoiceCompanionPromptsInfo{true, true, true, true}; };
@@ -132,14 +132,14 @@ TEST(VoiceBarsRenderTest, EveryStateDrawsWithItsFramesInPlace) {
       testing::VoiceScreenRig rig{std::string(kConfig)};
       testing::VoiceBarSources bar;
       bar.attach(*rig.env);
-      shell::UserManagerDependencies d;
+      chat::UserManagerDependencies d;
       d.store = rig.defaults.get();
-      auto users = shell::UserManager::create(std::move(d));
-      users->set(shell::settings::voiceModeSelectedVoice, std::string("Ember"));
-      users->set(shell::settings::voicePersonalityID, std::optional<std::string>("calm"));
+      auto users = chat::UserManager::create(std::move(d));
+      users->set(chat::settings::voiceModeSelectedVoice, std::string("Ember"));
+      users->set(chat::settings::voicePersonalityID, std::optional<std::string>("calm"));
       rig.env->userManager = users;
-      rig.env->voicePersonalityID = [users] { return users->get(shell::settings::voicePersonalityID); };
-      rig.env->voiceModeSelectedVoice = [users] { return users->get(shell::settings::voiceModeSelectedVoice); };
+      rig.env->voicePersonalityID = [users] { return users->get(chat::settings::voicePersonalityID); };
+      rig.env->voiceModeSelectedVoice = [users] { return users->get(chat::settings::voiceModeSelectedVoice); };
       rig.voicePresented.send(false);
       if (scene.setup) scene.setup(rig, bar);
 

@@ -27,15 +27,15 @@ inline constexpr const char* kConfig = R"({
 
 struct SheetHost {
   VoiceScreenRig rig;
-  std::shared_ptr<shell::UserManager> users;
+  std::shared_ptr<chat::UserManager> users;
   std::vector<std::string> logs, erased;
   int birthYearQuestions = 0;
   std::function<void()> pendingVerification;
 
   explicit SheetHost(std::optional<std::string> config = std::string(kConfig)) : rig(std::move(config)) {
-    shell::UserManagerDependencies d;
+    chat::UserManagerDependencies d;
     d.store = rig.defaults.get();
-    users = shell::UserManager::create(std::move(d));
+    users = chat::UserManager::create(std::move(d));
     rig.env->userManager = users;
     rig.env->log = [this](std::string_view line, telemetry::LogLevel) { logs.emplace_back(line); };
     rig.env->waitForBirthYear18 = [this](std::function<void()> verified) {
@@ -43,8 +43,8 @@ struct SheetHost {
       pendingVerification = std::move(verified);
     };
     rig.env->eraseCompanionConversation = [this](const std::string& id) { erased.push_back(id); };
-    rig.env->voicePersonalityID = [this] { return users->get(shell::settings::voicePersonalityID); };
-    rig.env->voiceModeSelectedVoice = [this] { return users->get(shell::settings::voiceModeSelectedVoice); };
+    rig.env->voicePersonalityID = [this] { return users->get(chat::settings::voicePersonalityID); };
+    rig.env->voiceModeSelectedVoice = [this] { return users->get(chat::settings::voiceModeSelectedVoice); };
     rig.voice->startSession();
     rig.voice->endSession();
   }

@@ -23,7 +23,7 @@ namespace {
 using namespace ui::nodes;
 using testing::SheetHost;
 using testing::shows;
-namespace settings = shell::settings;
+namespace settings = chat::settings;
 
 TEST(VoiceSettingsCustomCompanionsTest, TheSectionNeedsCompanionsTheBundleAndAPromptThatAllowsThem) {
   struct Case {

@@ -21,7 +21,7 @@ namespace {
 using namespace ui::nodes;
 using testing::SheetHost;
 using testing::shows;
-namespace settings = shell::settings;
+namespace settings = chat::settings;
 
 bool section(ui::TestApp& app, const std::string& title) { return shows(app, ui::byId("voiceSettings.section." + title)); }
 bool row(ui::TestApp& app, const std::string& title) {
