@@ -2,9 +2,10 @@
 // and the composer read them (voice-mode start, adult voice content, kids
 // mode, the selected model, the birth year, the last conversation, haptics
 // and dictation) and the satisfaction points it adjusts, plus the age
-// check's birth-year rules. It is this layer's view of the app's user
-// manager (`chat::UserManager` in app/chat/user, which derives from it and
-// keeps these fields in step with the stored settings and fills the rules);
+// check's birth-year rules. It is the chat view model's view of the app's
+// user manager (`UserManager` in app/chat/user, the one user manager, which
+// derives from it and keeps these fields in step with the stored settings
+// and fills the rules);
 // a bare one, as tests make, has the age check read `birthYear` alone, and
 // an unknown age meets no minimum age.
 //
@@ -72,8 +73,8 @@ struct UserStateSource {
   }
   std::function<void(std::int64_t points)> satisfactionScoreKeeper;
 
-  // The age check's verdict in `currentYear`: the rule when the shell set
-  // one, else by `birthYear`. An unknown birth year meets no minimum age.
+  // The age check's verdict in `currentYear`: the rule when the user manager
+  // set one, else by `birthYear`. An unknown birth year meets no minimum age.
   bool meetsMinimumAgeInYear(std::int64_t minimumAge, int currentYear) const;
 };
 

@@ -3,10 +3,12 @@
 // model the user selected, the voice personalities, the custom companion
 // prompts and the reset at logout.
 //
-// It is also what the chat layer reads of the user (`chat::UserStateSource`,
-// its base): the fields the chat view model and the composer read are refreshed from
-// the stored settings whenever they change through this object, so the app
-// holds one user manager.
+// It is also what the chat view model reads of the user (`UserStateSource`,
+// its base): the fields the chat view model and the composer read are
+// refreshed from the stored settings whenever they change through this
+// object, so the app holds one user manager. It is in namespace `zorb::chat`
+// with the rest of the chat layer; the stored keys are in `chat::settings`
+// (`shell::settings` is the settings screens' namespace).
 //
 // Lives on the main loop: every setting is written there. Feature-flag
 // updates may arrive on any thread; the configuration they trigger is
@@ -80,7 +82,7 @@ struct UserManagerDependencies {
   std::function<void()> requestReview;
 };
 
-class UserManager : public chat::UserStateSource, public std::enable_shared_from_this<UserManager> {
+class UserManager : public UserStateSource, public std::enable_shared_from_this<UserManager> {
  public:
   // Builds the manager and subscribes it.
   static std::shared_ptr<UserManager> create(UserManagerDependencies dependencies);

@@ -1,11 +1,13 @@
 // UserSettings: the user's stored settings, read and written by key through
 // typed descriptors, over the app's key-value store (settings.json).
 //
-// Each key is a `Setting<Codec>` constant in `settings::`: the key text, the
-// value read while the key is absent, and its stored form (the codec). The
-// user manager's own keys are below; each feature's are in its own header
-// beside this one (voice_settings.h, companion_settings.h, ...). Plain values are stored natively; optional values are removed when
-// set to none; enumerations by raw value; lists and records as JSON text.
+// Each key is a `Setting<Codec>` constant in `chat::settings`: the key text,
+// the value read while the key is absent, and its stored form (the codec,
+// in `chat::codec`). The user manager's own keys are below; each feature's
+// are in its own header beside this one (voice_settings.h,
+// companion_settings.h, ...). Plain values are stored natively; optional
+// values are removed when set to none; enumerations by raw value; lists and
+// records as JSON text.
 // A stored value of the wrong type, a raw value outside the enumeration or
 // text that does not decode reads as the default and is reported once per
 // read through `onProblem`; the stored value itself is never touched by a

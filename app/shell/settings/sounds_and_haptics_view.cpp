@@ -24,10 +24,12 @@ ui::Node SoundsAndHapticsView(std::shared_ptr<chat::UserManager> userManager) {
                            });
       return SettingsToggleView(icon, label, on).padding(ui::EdgeInsets{0, 4, 0, 4}).frame(std::nullopt, 44);
     };
+    namespace keys = chat::settings;
     return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 0},
-                             {row("sidebar.left", "When opening sidebar", hapticFeedbackSwipe),
-                              row("rectangle.roundedtop", "When pressing buttons", hapticFeedbackGeneral),
-                              row("checkmark.bubble", "When Zorb is responding", hapticFeedbackMessageStartAndCompletion)})
+                             {row("sidebar.left", "When opening sidebar", keys::hapticFeedbackSwipe),
+                              row("rectangle.roundedtop", "When pressing buttons", keys::hapticFeedbackGeneral),
+                              row("checkmark.bubble", "When Zorb is responding",
+                                  keys::hapticFeedbackMessageStartAndCompletion)})
                           .padding(ui::EdgeInsets{8, 16, 24, 16}));
   });
   return settingsPage("Haptics", form);

@@ -261,7 +261,7 @@ TEST_F(UserManagerTest, AFetchedProfileIsPublishedAndCachedAndAFailureKeepsTheLa
 
 TEST_F(UserManagerTest, ChatLayerFieldsFollowTheStoredSettings) {
   auto manager = make();
-  chat::UserStateSource& chatView = *manager;
+  UserStateSource& chatView = *manager;
   manager->set(settings::openAppInVoiceMode, true);
   manager->set(settings::enableKidsMode, true);
   EXPECT_TRUE(chatView.openAppInVoiceMode);
@@ -323,7 +323,7 @@ class SatisfactionTest : public UserManagerTest {
 TEST_F(SatisfactionTest, ReachingTheThresholdPromptsOnceASecondLater) {
   auto manager = makeWithPrompt();
   manager->set(settings::userSatisfactionPoints, 9);
-  chat::UserStateSource& chatView = *manager;
+  UserStateSource& chatView = *manager;
   chatView.addUserSatisfactionPoints(1);
   loop_.advance(std::chrono::milliseconds(999));
   EXPECT_EQ(prompts_, 0);
