@@ -6,7 +6,6 @@
 #include "api/schema/message_equality.h"
 #include "zorb_api/chat.pb.h"
 #include "zorb_api/chat_extras.pb.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::models {
 
@@ -47,6 +46,5 @@ void WireValue<M>::hashInto(Hasher& h) const {
 template class WireValue<zorb_api::ToolOverrides>;
 template class WireValue<zorb_api::FollowUpSuggestion>;
 template class WireValue<zorb_api::Survey>;
-template class WireValue<zorb_api::MediaPost>;
 
 }  // namespace zorb::models

@@ -11,8 +11,7 @@
 //
 // The header needs only a declaration of the message type: construction,
 // access, equality and hashing are compiled once, in wire_value.cpp, for the
-// message types the models hold (ToolOverrides, FollowUpSuggestion, Survey,
-// MediaPost).
+// message types the models hold (ToolOverrides, FollowUpSuggestion, Survey).
 // Code that reads or changes the message includes its generated header.
 //
 // Threading: like any value, one copy is used by one thread at a time;

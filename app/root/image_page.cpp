@@ -7,15 +7,13 @@
 #include "platform/foundation/uuid.h"
 #include "platform/rpc/rpc_error.h"
 #include "app/root/image_stacked_screens.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::root {
 
-runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> uploadImageTabPicture(
+runtime::Task<backend::CallOutcome<imagegen::UploadedFile>> uploadImageTabPicture(
     std::shared_ptr<backend::ZorbBackendProtocol> api, std::string jpeg) {
   if (!api) co_return backend::BackendError(rpc::RpcError(rpc::Code::unavailable, "signed out"));
-  co_return co_await api->conversations().uploadFile(foundation::Uuid::random().uuidString(), std::string("image/jpg"),
-                                     std::move(jpeg), false, true);
+  co_return co_await api->media().uploadPicture(foundation::Uuid::random().uuidString(), std::move(jpeg));
 }
 
 namespace {

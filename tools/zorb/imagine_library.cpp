@@ -167,7 +167,7 @@ runtime::Task<int> runImagineLibrary(AppRun& run, std::vector<LumoraImage> finis
 std::optional<std::string> savedPostID(AppRun& run, const LumoraImage& item) {
   std::optional<std::string> id;
   for (const imagegen::LumoraPost& post : run.app->imageEngine().manager().posts().savedPosts()) {
-    if (post.image.imageURL == item.imageURL && post.post) id = (*post.post)->id();
+    if (post.image.imageURL == item.imageURL && post.post) id = post.post->id;
   }
   return id;
 }

@@ -11,7 +11,6 @@
 #include "platform/image/bounded_image_decoder.h"
 #include "platform/runtime/completion.h"
 #include "platform/runtime/task_handle.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 
@@ -287,7 +286,7 @@ void ImageGenerationManager::reload() {
   if (deps_.isSignedIn && deps_.isSignedIn()) runtime::spawnDetached(loop_, posts_->loadMoreSavedPosts());
 }
 
-std::optional<LumoraImage> ImageGenerationManager::sharedItem(const zorb_api::MediaPost& post) {
+std::optional<LumoraImage> ImageGenerationManager::sharedItem(const MediaPost& post) {
   auto parsed = [](const std::string& text) -> std::optional<std::string> {
     auto url = foundation::Url::parse(text);
     if (!url || text.empty() || !url->scheme()) return std::nullopt;
@@ -295,14 +294,13 @@ std::optional<LumoraImage> ImageGenerationManager::sharedItem(const zorb_api::Me
   };
   std::optional<std::string> imageURL;
   std::optional<std::string> videoURL;
-  if (post.media_type() == zorb_api::MEDIA_POST_TYPE_IMAGE) {
-    imageURL = parsed(post.media_url());
+  const MediaPost* original = post.original();
+  if (post.mediaType == MediaPostType::image) {
+    imageURL = parsed(post.mediaURL);
     if (!imageURL) return std::nullopt;
-  } else if (post.media_type() == zorb_api::MEDIA_POST_TYPE_VIDEO) {
-    if (post.has_original_post() && post.original_post().media_type() == zorb_api::MEDIA_POST_TYPE_IMAGE) {
-      imageURL = parsed(post.original_post().media_url());
-    }
-    videoURL = parsed(post.media_url());
+  } else if (post.mediaType == MediaPostType::video) {
+    if (original && original->mediaType == MediaPostType::image) imageURL = parsed(original->mediaURL);
+    videoURL = parsed(post.mediaURL);
     if (!imageURL && !videoURL) return std::nullopt;
   } else {
     return std::nullopt;
@@ -315,13 +313,12 @@ std::optional<LumoraImage> ImageGenerationManager::sharedItem(const zorb_api::Me
   item.order = 0;
   item.progress = 100;
   item.prompt.localID = foundation::Uuid::random().uuidString();
-  item.prompt.prompt = post.has_original_post() && !post.original_post().id().empty() ? post.original_post().prompt()
-                                                                                     : post.prompt();
+  item.prompt.prompt = original && !original->id.empty() ? original->prompt : post.prompt;
   item.aspectRatio = 2.0 / 3.0;
   item.imageURL = imageURL;
   item.videoURL = videoURL;
-  item.associatedPost = MediaPost(post);
-  item.audioRemoteURLs.assign(post.audio_urls().begin(), post.audio_urls().end());
+  item.associatedPost = post;
+  item.audioRemoteURLs = post.audioURLs;
   return item;
 }
 
@@ -344,7 +341,7 @@ runtime::Task<void> ImageGenerationManager::openSharedMediaPost(std::string post
         LumoraToastMessage{.kind = LumoraToastMessage::Kind::quickFailure, .message = "Failed to load image."});
     co_return;
   }
-  me.deps_.log.print("openSharedMediaPost: " + post->id());
+  me.deps_.log.print("openSharedMediaPost: " + post->id);
   auto item = sharedItem(*post);
   if (!item) {
     me.record("image_feed_open_shared_media_post_missing_url_error", {{"postID", postID}});
@@ -360,7 +357,7 @@ runtime::Task<void> ImageGenerationManager::openSharedMediaPost(std::string post
   me.signals_.sharedMediaPost().send(*item);
   me.signals_.showErrorMessage().send(std::nullopt);
   me.record("image_feed_shared_media_opened",
-            {{"postID", post->id()}, {"originalPostID", post->has_original_post() ? post->original_post().id() : ""}});
+            {{"postID", post->id}, {"originalPostID", post->original() ? post->original()->id : ""}});
 }
 
 void ImageGenerationManager::requestUpload(const std::string& pictureData, const std::string& text) {

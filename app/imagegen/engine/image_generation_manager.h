@@ -120,7 +120,7 @@ class ImageGenerationManager {
   // is dropped.
   void requestUpload(const std::string& pictureData, const std::string& text);
   // The item a shared post opens as; none when it has no usable URL.
-  static std::optional<LumoraImage> sharedItem(const zorb_api::MediaPost& post);
+  static std::optional<LumoraImage> sharedItem(const MediaPost& post);
 
   // The media folder's share entry, loaders and merges.
   LumoraMediaSharing& sharing() { return *sharing_; }

@@ -11,7 +11,6 @@
 #include "platform/foundation/url.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task_handle.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 
@@ -28,7 +27,7 @@ std::optional<std::string> cachedVideoURL(const std::optional<std::filesystem::p
 }
 
 // The item every listed or saved post starts from.
-LumoraImage baseItem(const zorb_api::MediaPost& post, std::int64_t order) {
+LumoraImage baseItem(const MediaPost& post, std::int64_t order) {
   LumoraImage item;
   item.stableID = newPostID();
   item.jobId = newPostID();
@@ -37,26 +36,26 @@ LumoraImage baseItem(const zorb_api::MediaPost& post, std::int64_t order) {
   item.gridIndex = 0;
   item.order = order;
   item.prompt.localID = newPostID();
-  item.prompt.prompt = post.prompt();
+  item.prompt.prompt = post.prompt;
   item.aspectRatio = LumoraMediaPosts::kListedAspectRatio;
-  item.imageURL = post.media_url();
-  if (post.media_url().starts_with("https://assets")) item.assetId = post.id();
-  item.associatedPost = MediaPost(post);
-  if (post.child_posts_size() > 0) item.originalPrompt = post.child_posts(0).original_prompt();
+  item.imageURL = post.mediaURL;
+  if (post.mediaURL.starts_with("https://assets")) item.assetId = post.id;
+  item.associatedPost = post;
+  if (!post.childPosts.empty()) item.originalPrompt = post.childPosts.front().originalPrompt;
   return item;
 }
 
-const zorb_api::MediaPost* firstVideoChild(const zorb_api::MediaPost& post) {
-  for (const auto& child : post.child_posts()) {
-    if (child.media_type() == zorb_api::MEDIA_POST_TYPE_VIDEO) return &child;
+const MediaPost* firstVideoChild(const MediaPost& post) {
+  for (const auto& child : post.childPosts) {
+    if (child.mediaType == MediaPostType::video) return &child;
   }
   return nullptr;
 }
 
-void addVideo(LumoraImage& item, const zorb_api::MediaPost& video) {
-  item.videoURL = video.media_url();
-  item.videoJobId = video.media_url();
-  item.audioRemoteURLs.assign(video.audio_urls().begin(), video.audio_urls().end());
+void addVideo(LumoraImage& item, const MediaPost& video) {
+  item.videoURL = video.mediaURL;
+  item.videoJobId = video.mediaURL;
+  item.audioRemoteURLs = video.audioURLs;
   item.videoProgress = 100;
 }
 
@@ -74,37 +73,37 @@ void LumoraMediaPosts::record(std::string name, std::map<std::string, std::optio
   if (services_.recordEvent) services_.recordEvent(FeedAnalyticsEvent{std::move(name), std::move(properties)});
 }
 
-LumoraImage LumoraMediaPosts::listedItem(const zorb_api::MediaPost& post, std::int64_t order,
+LumoraImage LumoraMediaPosts::listedItem(const MediaPost& post, std::int64_t order,
                                          const std::optional<std::filesystem::path>& videoCacheFolder) {
   LumoraImage item = baseItem(post, order);
   item.prompt.properties.reset();
   if (const auto* video = firstVideoChild(post)) {
-    item.localVideoURL = cachedVideoURL(videoCacheFolder, post.id());
+    item.localVideoURL = cachedVideoURL(videoCacheFolder, post.id);
     addVideo(item, *video);
   }
   return item;
 }
 
-LumoraPost LumoraMediaPosts::savedEntry(const zorb_api::MediaPost& post, std::int64_t order,
+LumoraPost LumoraMediaPosts::savedEntry(const MediaPost& post, std::int64_t order,
                                         const std::optional<std::filesystem::path>& videoCacheFolder,
                                         const FeedLog& log) {
   LumoraImage item = baseItem(post, order);
   item.prompt.properties.reset();
   if (const auto* video = firstVideoChild(post)) {
-    item.localVideoURL = cachedVideoURL(videoCacheFolder, post.id());
+    item.localVideoURL = cachedVideoURL(videoCacheFolder, post.id);
     addVideo(item, *video);
-  } else if (post.media_type() == zorb_api::MEDIA_POST_TYPE_VIDEO) {
-    if (post.has_original_post() && post.original_post().media_type() == zorb_api::MEDIA_POST_TYPE_IMAGE) {
-      log.print("Setting imageURl to " + post.original_post().media_url());
-      item.imageURL = post.original_post().media_url();
+  } else if (post.mediaType == MediaPostType::video) {
+    if (const MediaPost* original = post.original(); original && original->mediaType == MediaPostType::image) {
+      log.print("Setting imageURl to " + original->mediaURL);
+      item.imageURL = original->mediaURL;
     }
     addVideo(item, post);
   }
-  return LumoraPost{.image = std::move(item), .post = MediaPost(post)};
+  return LumoraPost{.image = std::move(item), .post = post};
 }
 
 runtime::Task<backend::CallOutcome<LumoraMediaPosts::Page>> LumoraMediaPosts::listMediaPosts(
-    std::int32_t pageSize, std::optional<std::string> cursor, std::optional<zorb_api::ListMediaPostsFilter> filter) {
+    std::int32_t pageSize, std::optional<std::string> cursor, std::optional<MediaPostFilter> filter) {
   loop_.assertCurrent();
   auto backend = services_.backend ? services_.backend() : nullptr;
   if (!backend) co_return backend::CallOutcome<Page>(backend::BackendError(std::string("No backend.")));
@@ -114,9 +113,9 @@ runtime::Task<backend::CallOutcome<LumoraMediaPosts::Page>> LumoraMediaPosts::li
   if (!response) co_return backend::CallOutcome<Page>(response.error());
   Page page;
   std::int64_t order = 0;
-  for (const auto& post : response->posts()) page.items.push_back(listedItem(post, order++, folder));
-  log.print("listMediaPosts: " + std::to_string(page.items.size()) + " with next cursor " + response->next_cursor());
-  if (!response->next_cursor().empty()) page.nextCursor = response->next_cursor();
+  for (const auto& post : response->posts) page.items.push_back(listedItem(post, order++, folder));
+  log.print("listMediaPosts: " + std::to_string(page.items.size()) + " with next cursor " + response->nextCursor);
+  if (!response->nextCursor.empty()) page.nextCursor = response->nextCursor;
   co_return page;
 }
 
@@ -127,16 +126,15 @@ runtime::Task<backend::CallOutcome<LumoraMediaPosts::SavedPage>> LumoraMediaPost
   if (!backend) co_return backend::CallOutcome<SavedPage>(backend::BackendError(std::string("No backend.")));
   auto folder = services_.videoCacheFolder;
   FeedLog log = services_.log;
-  zorb_api::ListMediaPostsFilter liked;
-  liked.set_source(zorb_api::MEDIA_POST_SOURCE_LIKED);
-  auto response = co_await backend->media().listMediaPosts(kSavedPostsPageSize, std::move(cursor), liked);
+  auto response = co_await backend->media().listMediaPosts(kSavedPostsPageSize, std::move(cursor),
+                                                           MediaPostFilter{.source = MediaPostSource::liked});
   if (!response) co_return backend::CallOutcome<SavedPage>(response.error());
   SavedPage page;
   std::int64_t order = 0;
-  for (const auto& post : response->posts()) page.posts.push_back(savedEntry(post, order++, folder, log));
+  for (const auto& post : response->posts) page.posts.push_back(savedEntry(post, order++, folder, log));
   std::reverse(page.posts.begin(), page.posts.end());
   log.print("Successfully fetched saved images: " + std::to_string(page.posts.size()));
-  page.nextCursor = response->next_cursor();
+  page.nextCursor = std::move(response->nextCursor);
   co_return page;
 }
 
@@ -155,8 +153,8 @@ void LumoraMediaPosts::saveImage(const LumoraImage& item, bool isVideo) {
 runtime::Task<void> LumoraMediaPosts::saveTask(Weak weak, LumoraImage item, bool isVideo,
                                                std::shared_ptr<backend::ZorbBackendProtocol> backend) {
   // The post of the item: found on the item, fetched or created.
-  auto findPost = [&]() -> runtime::Task<backend::CallOutcome<zorb_api::MediaPost>> {
-    using Outcome = backend::CallOutcome<zorb_api::MediaPost>;
+  auto findPost = [&]() -> runtime::Task<backend::CallOutcome<MediaPost>> {
+    using Outcome = backend::CallOutcome<MediaPost>;
     auto fail = [](const char* text) { return Outcome(backend::BackendError(std::string(text))); };
     auto self = weak.lock();
     if (!self || !backend) co_return fail("No backend.");
@@ -164,23 +162,23 @@ runtime::Task<void> LumoraMediaPosts::saveTask(Weak weak, LumoraImage item, bool
     self.reset();
     if (!isVideo) {
       if (!item.imageURL) co_return fail("Save image - no image URL");
-      if (item.associatedPost && (*item.associatedPost)->media_type() == zorb_api::MEDIA_POST_TYPE_VIDEO) {
+      if (item.associatedPost && item.associatedPost->mediaType == MediaPostType::video) {
         log.print("Save image - returning associatedPost.originalPost");
-        co_return Outcome((*item.associatedPost)->original_post());
+        // A video without its picture's post gives an empty post.
+        const MediaPost* original = item.associatedPost->original();
+        co_return Outcome(original ? *original : MediaPost());
       }
       if (item.associatedPost) {
         log.print("Save image - returning associatedPost");
-        co_return Outcome(**item.associatedPost);
+        co_return Outcome(*item.associatedPost);
       }
       log.print("Save image - creating media post");
-      auto created = co_await backend->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, *item.imageURL);
-      if (!created) co_return Outcome(created.error());
-      co_return Outcome(created->post());
+      co_return co_await backend->media().createMediaPost(MediaPostType::image, *item.imageURL);
     }
     if (!item.videoURL) co_return fail("Save video - no video URL");
     if (item.associatedPost) {
       log.print("Save video - returning associatedPost");
-      co_return Outcome(**item.associatedPost);
+      co_return Outcome(*item.associatedPost);
     }
     auto videoID = item.videoID();
     if (!videoID) co_return fail("Save video - no video ID when trying to save image.");
@@ -207,15 +205,15 @@ runtime::Task<void> LumoraMediaPosts::saveTask(Weak weak, LumoraImage item, bool
     me.services_.log.print("Failed to create/get image post. Error: " + backend::diagnosticDescription(post.error()));
     auto properties = backend::errorTextProperties(post.error());
     properties["existing_associated_post_id"] =
-        item.associatedPost ? std::optional<std::string>((*item.associatedPost)->id()) : std::nullopt;
+        item.associatedPost ? std::optional<std::string>(item.associatedPost->id) : std::nullopt;
     me.record("image_feed_save_image_create_error", std::move(properties));
     undo(me);
     co_return;
   }
-  const zorb_api::MediaPost found = *post;
-  me.services_.log.print("Save post id: " + found.id());
+  const MediaPost found = *post;
+  me.services_.log.print("Save post id: " + found.id);
   self.reset();
-  auto liked = co_await backend->media().likeMediaPost(found.id());
+  auto liked = co_await backend->media().likeMediaPost(found.id);
   self = weak.lock();
   if (!self) co_return;
   LumoraMediaPosts& now = **self;
@@ -227,10 +225,10 @@ runtime::Task<void> LumoraMediaPosts::saveTask(Weak weak, LumoraImage item, bool
   }
   for (auto& entry : now.savedPosts_) {
     if (sameURL(entry.image.imageURL, item.imageURL)) {
-      entry.post = MediaPost(found);
+      entry.post = found;
       // A saved picture names its post, as the entries the service lists
       // do: its shares link to that post.
-      if (!isVideo && !entry.image.associatedPost) entry.image.associatedPost = MediaPost(found);
+      if (!isVideo && !entry.image.associatedPost) entry.image.associatedPost = found;
       now.publish();
       break;
     }
@@ -257,7 +255,7 @@ void LumoraMediaPosts::unlikePost(const LumoraPost& entry) {
   std::vector<LumoraPost> kept;
   for (std::size_t i = 0; i < savedPosts_.size(); ++i) {
     const auto& e = savedPosts_[i];
-    const bool match = target.post ? (e.post && (*e.post)->id() == (*target.post)->id())
+    const bool match = target.post ? (e.post && e.post->id == target.post->id)
                                    : e.image.imageURL == target.image.imageURL;
     if (match) {
       removed.emplace_back(i, e);
@@ -268,7 +266,7 @@ void LumoraMediaPosts::unlikePost(const LumoraPost& entry) {
   savedPosts_ = std::move(kept);
   publish();
   if (target.post) {
-    runtime::spawnDetached(loop_, unlikeTask(self_, (*target.post)->id(), std::move(removed),
+    runtime::spawnDetached(loop_, unlikeTask(self_, target.post->id, std::move(removed),
                                              services_.backend ? services_.backend() : nullptr));
   }
 }
@@ -353,11 +351,11 @@ runtime::Task<void> LumoraMediaPosts::loadMoreSavedPosts() {
   }
   std::set<std::string> held;
   for (const auto& e : me.savedPosts_) {
-    if (e.post) held.insert((*e.post)->id());
+    if (e.post) held.insert(e.post->id);
   }
   std::vector<LumoraPost> merged;
   for (auto& e : page->posts) {
-    if (!e.post || !held.contains((*e.post)->id())) merged.push_back(std::move(e));
+    if (!e.post || !held.contains(e.post->id)) merged.push_back(std::move(e));
   }
   merged.insert(merged.end(), me.savedPosts_.begin(), me.savedPosts_.end());
   me.savedPosts_ = std::move(merged);

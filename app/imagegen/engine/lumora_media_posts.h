@@ -35,13 +35,6 @@
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task.h"
 
-// Only named here; code that builds, reads or calls them includes their
-// headers.
-namespace zorb_api {
-class ListMediaPostsFilter;
-class MediaPost;
-}  // namespace zorb_api
-
 namespace zorb::backend {
 class ZorbBackendProtocol;
 }  // namespace zorb::backend
@@ -77,12 +70,12 @@ class LumoraMediaPosts {
 
   // One page of the backend's media-post listing as media items.
   runtime::Task<backend::CallOutcome<Page>> listMediaPosts(std::int32_t pageSize, std::optional<std::string> cursor,
-                                                           std::optional<zorb_api::ListMediaPostsFilter> filter);
+                                                           std::optional<MediaPostFilter> filter);
   // A listed post as a media item (`order` is its place in the page).
-  static LumoraImage listedItem(const zorb_api::MediaPost& post, std::int64_t order,
+  static LumoraImage listedItem(const MediaPost& post, std::int64_t order,
                                 const std::optional<std::filesystem::path>& videoCacheFolder);
   // A liked post as a saved entry, with its video when it has one.
-  static LumoraPost savedEntry(const zorb_api::MediaPost& post, std::int64_t order,
+  static LumoraPost savedEntry(const MediaPost& post, std::int64_t order,
                                const std::optional<std::filesystem::path>& videoCacheFolder, const FeedLog& log);
 
   void saveImage(const LumoraImage& item, bool isVideo);

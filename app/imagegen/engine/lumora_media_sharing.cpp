@@ -51,7 +51,7 @@ runtime::Task<std::optional<std::string>> LumoraMediaSharing::loadVideoAsync(Lum
   loop_.assertCurrent();
   if (!image.videoURL) co_return std::nullopt;
   std::optional<std::string> postID;
-  if (image.associatedPost) postID = (*image.associatedPost)->id();
+  if (image.associatedPost) postID = image.associatedPost->id;
   LumoraMediaDownloads* downloads = downloads_;
   auto file = co_await runtime::awaitCompletion<std::optional<std::string>>(
       [&](runtime::Completion<std::optional<std::string>> done) {

@@ -8,7 +8,6 @@
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task_group.h"
 #include "platform/ui/core/image_codec.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::imagegen {
 
@@ -26,7 +25,7 @@ Failure failureOf(const backend::BackendError& error) {
 }
 
 runtime::Task<Outcome> uploadChild(
-    std::function<runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>>(std::string)> uploadFile,
+    std::function<runtime::Task<backend::CallOutcome<LumoraImageUpload::UploadedFile>>(std::string)> uploadFile,
     std::string jpeg) {
   if (!uploadFile) {
     co_return Failure{.timedOut = false, .description = "There is no upload.",
@@ -36,14 +35,13 @@ runtime::Task<Outcome> uploadChild(
   auto call = uploadFile(std::move(jpeg));
   auto answer = co_await std::move(call);
   if (!answer) co_return failureOf(answer.error());
-  if (answer->file_uri().empty()) {
+  if (answer->fileURI.empty()) {
     co_return Failure{.timedOut = false, .description = "The upload answered without a file URI.",
                       .properties = {{"message", "The upload answered without a file URI."},
                                      {"readableDescription", "The upload answered without a file URI."}},
                       .serverMessage = {}};
   }
-  co_return LumoraImageUpload::UploadedFile{.fileMetadataID = answer->file_metadata_id(),
-                                            .fileURI = answer->file_uri()};
+  co_return std::move(*answer);
 }
 
 runtime::Task<Outcome> timeLimitChild(std::chrono::seconds limit) {

@@ -30,15 +30,10 @@
 #include "api/backend/call_outcome.h"
 #include "app/models/imagegen/lumora_image.h"
 #include "app/models/imagegen/lumora_toast_message.h"
+#include "app/models/imagegen/uploaded_file.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/image.h"
-
-// Only named here; code that builds or reads it includes its generated
-// header.
-namespace zorb_api {
-class FileMetadata;
-}  // namespace zorb_api
 
 namespace zorb::imagegen {
 
@@ -80,18 +75,14 @@ class LumoraImageUpload {
   };
   // An uploaded file: the chat service's file id and the file's URI on the
   // upload asset server.
-  struct UploadedFile {
-    std::string fileMetadataID;
-    std::string fileURI;
-  };
+  using UploadedFile = imagegen::UploadedFile;
   using Outcome = Result<UploadedFile, Failure>;
 
   struct Services {
     // The chat service's file upload of JPEG bytes with the image tab's
     // source (file name a fresh UUID, "image/jpg", not public).
-    std::function<runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>>(std::string jpeg)> uploadFile;
-    // Whether `uploadFile` is set. Testing the function itself (`!uploadFile`)
-    // looks into its answer type, which needs the wire message's header.
+    std::function<runtime::Task<backend::CallOutcome<UploadedFile>>(std::string jpeg)> uploadFile;
+    // Whether `uploadFile` is set.
     bool hasUploadFile() const;
     // The upload asset server's base URL (ends in a slash).
     std::function<std::string()> assetsServer;

@@ -7,7 +7,6 @@
 #include "app/ui/ui_platform_image.h"
 #include "platform/foundation/uuid.h"
 #include "platform/runtime/task_group.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 
@@ -33,11 +32,7 @@ LumoraInitialFeed::LumoraInitialFeed(runtime::MainLoop& loop, LumoraFeedSections
 
 LumoraInitialFeed::~LumoraInitialFeed() = default;
 
-zorb_api::ListMediaPostsFilter LumoraInitialFeed::publicFilter() {
-  zorb_api::ListMediaPostsFilter filter;
-  filter.set_source(zorb_api::MEDIA_POST_SOURCE_PUBLIC);
-  return filter;
-}
+MediaPostFilter LumoraInitialFeed::publicFilter() { return MediaPostFilter{.source = MediaPostSource::publicPosts}; }
 
 LumoraPrompt LumoraInitialFeed::freshPrompt() {
   LumoraPrompt prompt;

@@ -48,7 +48,7 @@ class LumoraInitialFeed {
     // Signed in with an account (not anonymous, not signed out).
     std::function<bool()> isSignedIn;
     std::function<runtime::Task<backend::CallOutcome<Page>>(std::int32_t pageSize, std::optional<std::string> cursor,
-                                                            zorb_api::ListMediaPostsFilter filter)>
+                                                            MediaPostFilter filter)>
         listMediaPosts;
     // The engine's picture loader; none when the item has no picture.
     std::function<runtime::Task<std::optional<ui::Image>>(LumoraImage item)> loadImage;
@@ -91,7 +91,7 @@ class LumoraInitialFeed {
   const Indicators& indicators() const { return indicators_; }
 
  private:
-  static zorb_api::ListMediaPostsFilter publicFilter();
+  static MediaPostFilter publicFilter();
   static LumoraPrompt freshPrompt();
   runtime::Task<void> firstPage(std::uint64_t generation, LumoraPrompt prompt);
   runtime::Task<void> nextPage(LumoraPrompt prompt);

@@ -5,8 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "zorb_api/media.pb.h"
-
 namespace zorb::imagegen {
 
 namespace {
@@ -18,7 +16,7 @@ runtime::Task<backend::CallOutcome<LumoraInitialFeed::Page>> listThen(std::weak_
                                                                      std::function<void()> listed,
                                                                      std::int32_t size,
                                                                      std::optional<std::string> cursor,
-                                                                     zorb_api::ListMediaPostsFilter filter) {
+                                                                     MediaPostFilter filter) {
   if (engine.expired()) co_return backend::BackendError(std::string("the image generation manager is gone"));
   auto outcome = co_await manager->posts().listMediaPosts(size, std::move(cursor), std::move(filter));
   if (listed) listed();
@@ -32,7 +30,7 @@ LumoraInitialFeed::Services ManagerFeedEngine::initialFeedServices(LumoraInitial
   ImageGenerationManager* manager = &manager_;
   std::weak_ptr<void> engine = manager_.lifetime();
   rest.listMediaPosts = [engine, manager, listed](std::int32_t size, std::optional<std::string> cursor,
-                                                  zorb_api::ListMediaPostsFilter filter) {
+                                                  MediaPostFilter filter) {
     return listThen(engine, manager, listed, size, std::move(cursor), std::move(filter));
   };
   rest.loadImage = [manager](LumoraImage item) { return manager->sharing().loadImageAsync(std::move(item)); };

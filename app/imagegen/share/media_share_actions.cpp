@@ -11,7 +11,6 @@
 #include "app/imagegen/share/share_text_template.h"
 #include "platform/foundation/url.h"
 #include "platform/runtime/task_handle.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 
@@ -208,23 +207,23 @@ runtime::Task<Result<std::string>> MediaShareActions::mediaPostID() {
   if (media_.postID) co_return *media_.postID;
   auto post = co_await fetchOrCreateMediaPost();
   if (!post.ok()) co_return post.error();
-  co_return post->id();
+  co_return post->id;
 }
 
-runtime::Task<Result<zorb_api::MediaPost>> MediaShareActions::fetchOrCreateMediaPost() {
+runtime::Task<Result<MediaPost>> MediaShareActions::fetchOrCreateMediaPost() {
   loop_.assertCurrent();
-  if (const zorb_api::MediaPost* saved = savedPost()) co_return *saved;
+  if (const MediaPost* saved = savedPost()) co_return *saved;
   if (!media_.mediaURL) {
     co_return Error("share", media_.isVideo() ? "Share - no videoURL" : "Share - no imageURL");
   }
   auto backend = services_.backend ? services_.backend() : nullptr;
   if (!backend) co_return Error("share", "no session");
-  const auto type = media_.isVideo() ? zorb_api::MEDIA_POST_TYPE_VIDEO : zorb_api::MEDIA_POST_TYPE_IMAGE;
+  const auto type = media_.isVideo() ? MediaPostType::video : MediaPostType::image;
   print("Creating post with " + std::string(media_.isVideo() ? "video" : "image") + " and " + *media_.mediaURL);
   auto self = shared_from_this();
   auto response = co_await backend->media().createMediaPost(type, *media_.mediaURL);
   if (!response.ok()) co_return backend::toError(response.error());
-  savedPost_ = MediaPost(response->has_post() ? response->post() : zorb_api::MediaPost());
+  savedPost_ = std::move(*response);
   co_return *savedPost();
 }
 

@@ -36,12 +36,6 @@
 #include "platform/ui/views/system_recorder.h"
 #include "platform/ui/views/timeline.h"
 
-// Only named here; code that builds, reads or calls them includes their
-// headers.
-namespace zorb_api {
-class MediaPost;
-}  // namespace zorb_api
-
 namespace zorb::backend {
 class ZorbBackendProtocol;
 }  // namespace zorb::backend
@@ -83,7 +77,7 @@ class MediaShareActions : public std::enable_shared_from_this<MediaShareActions>
   bool isVaneLoading() const { return isVaneLoading_; }
   bool isTikTokLoading() const { return isTikTokLoading_; }
   // The media post this sheet created or fetched; null before there is one.
-  const zorb_api::MediaPost* savedPost() const { return savedPost_ ? &savedPost_->message() : nullptr; }
+  const MediaPost* savedPost() const { return savedPost_ ? &*savedPost_ : nullptr; }
 
   // The destinations' tap handlers.
   void shareOnVane(std::optional<std::string> postID);
@@ -97,7 +91,7 @@ class MediaShareActions : public std::enable_shared_from_this<MediaShareActions>
   // Steps, public for the tools and the tests.
   void shareMediaFile();
   runtime::Task<Result<std::string>> mediaPostID();
-  runtime::Task<Result<zorb_api::MediaPost>> fetchOrCreateMediaPost();
+  runtime::Task<Result<MediaPost>> fetchOrCreateMediaPost();
   runtime::Task<std::optional<std::string>> createPostLink(std::string postID);
   std::optional<std::string> addingTrackingID(const std::string& link) const;
   runtime::Task<std::optional<std::string>> watermarkedVideoURL(std::string videoPath);

@@ -6,7 +6,6 @@
 #include "app/imagegen/viewer/loading_overlay_view.h"
 #include "app/imagegen/viewer/lumora_prompt_break_view.h"
 #include "app/imagegen/viewer/lumora_share_sheet_view_controller.h"
-#include "zorb_api/media.pb.h"
 #include "app/imagegen/viewer/unfavorite_confirmation_sheet_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_video_controls_view.h"
 #include "platform/ui/declarative/color_scheme_override.h"
@@ -127,9 +126,7 @@ ui::Node viewerShareSheetGalleryScreen() {
     LumoraImage item;
     item.imageURL = "https://assets.zorb.dev/u/1/pic.jpg";
     item.videoURL = "https://assets.zorb.dev/u/1/v.mp4";
-    zorb_api::MediaPost post;
-    post.set_id("post-1");
-    item.associatedPost = MediaPost(post);
+    item.associatedPost = MediaPost{.id = "post-1"};
     ShareSheetServices services;
     services.canOpenURL = [](std::string_view) { return true; };
     return std::make_shared<LumoraShareSheetViewController>(services, LumoraLightboxVideoViewModel::make(galleryLoop()),

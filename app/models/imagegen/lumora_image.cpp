@@ -2,7 +2,6 @@
 
 #include "app/models/imagegen/upload_asset_hosts.h"
 #include "platform/foundation/uuid.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 
@@ -30,10 +29,10 @@ template <class OwnValue, class PostValue>
 std::optional<std::string> postDerived(const LumoraImage& image, OwnValue own, PostValue fromPost) {
   if (own(image)) return own(image);
   if (!image.associatedPost) return std::nullopt;
-  const zorb_api::MediaPost& post = **image.associatedPost;
+  const MediaPost& post = *image.associatedPost;
   if (!image.videoURL) return fromPost(post);
-  for (const auto& child : post.child_posts()) {
-    if (child.media_url() == *image.videoURL) return fromPost(child);
+  for (const auto& child : post.childPosts) {
+    if (child.mediaURL == *image.videoURL) return fromPost(child);
   }
   return std::nullopt;
 }
@@ -42,7 +41,7 @@ std::optional<std::string> postDerived(const LumoraImage& image, OwnValue own, P
 
 std::optional<std::string> LumoraImage::associatedPostID() const {
   if (!associatedPost) return std::nullopt;
-  return (*associatedPost)->id();
+  return associatedPost->id;
 }
 
 std::optional<std::string> videoIDFromVideoURL(const std::string& videoURL) {
@@ -82,13 +81,13 @@ std::optional<std::string> LumoraImage::videoID() const {
 
 ImageAnalyticsProperties LumoraImage::analyticsProperties() const {
   std::optional<std::string> postID;
-  if (associatedPost) postID = (*associatedPost)->id();
+  if (associatedPost) postID = associatedPost->id;
   auto mode = postDerived(
       *this, [](const LumoraImage& i) { return i.mode; },
-      [](const zorb_api::MediaPost& p) { return std::optional<std::string>(p.mode()); });
+      [](const MediaPost& p) { return std::optional<std::string>(p.mode); });
   auto model = postDerived(
       *this, [](const LumoraImage& i) { return i.modelName; },
-      [](const zorb_api::MediaPost& p) { return std::optional<std::string>(p.model_name()); });
+      [](const MediaPost& p) { return std::optional<std::string>(p.modelName); });
   return {
       {"image_id", postID},   {"image_url", imageURL}, {"video_id", videoID()},
       {"video_url", videoURL}, {"post_id", postID},    {"mode", mode},

@@ -21,16 +21,10 @@
 
 #include "app/models/hasher.h"
 #include "app/models/imagegen/lumora_prompt.h"
-#include "app/models/wire_value.h"
+#include "app/models/imagegen/media_post.h"
 #include "platform/foundation/date.h"
 
-namespace zorb_api {
-class MediaPost;
-}  // namespace zorb_api
-
 namespace zorb::imagegen {
-
-using MediaPost = models::WireValue<zorb_api::MediaPost>;
 
 // Analytics properties of an item: every key present, null where the item
 // has no value.

@@ -4,7 +4,6 @@
 
 #include "auth_mgmt/sign_in_requests.pb.h"
 #include "zorb_api/avatars.pb.h"
-#include "zorb_api/media.pb.h"
 #include "zorb_api/models.pb.h"
 
 namespace zorb::backend::catalogue {
@@ -78,12 +77,14 @@ std::vector<Row> otherServiceRows(const models::TaskWithSchedule& task) {
       {"zorb_api.Media", "get_media_post", "GetMediaPost",
        [](ZorbBackend& b) { return succeeds(b.media().getMediaPost("p1")); }, Json{{"post_id", "p1"}}},
       {"zorb_api.Media", "create_media_post", "CreateMediaPost",
-       [](ZorbBackend& b) { return succeeds(b.media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://i/1.png")); }},
+       [](ZorbBackend& b) { return succeeds(b.media().createMediaPost(imagegen::MediaPostType::image, "https://i/1.png")); }},
       {"zorb_api.Media", "like_media_post", "Like", [](ZorbBackend& b) { return succeeds(b.media().likeMediaPost("p1")); }},
       {"zorb_api.Media", "unlike_media_post", "Unlike",
        [](ZorbBackend& b) { return succeeds(b.media().unlikeMediaPost("p1")); }},
       {"zorb_api.Media", "create_post_link", "CreatePostLink",
        [](ZorbBackend& b) { return succeeds(b.media().createPostLink("p1")); }},
+      {"zorb_api.Chat", "upload_file", "UploadFile",
+       [](ZorbBackend& b) { return succeeds(b.media().uploadPicture("a.jpg", "jpg")); }, Json{{"is_lumora", true}}},
 
       {"zorb_api.Avatars", "start_avatars_session", "StartCompanionSession",
        [](ZorbBackend& b) { return succeeds(b.companions().startAvatarsSession("ani", std::nullopt)); }},

@@ -62,7 +62,7 @@ TEST_F(Catalogue, EveryUnaryProcedureRecordsItsEventName) {
     }
   }
   EXPECT_EQ(rowsPerService, (std::map<std::string, int>{{"auth_frontend.AuthFrontend", 16},
-                                                        {"zorb_api.Chat", 30},
+                                                        {"zorb_api.Chat", 31},
                                                         {"zorb_api.Settings", 4},
                                                         {"zorb_api.Models", 1},
                                                         {"zorb_api.Media", 6},

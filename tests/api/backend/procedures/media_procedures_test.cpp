@@ -31,39 +31,56 @@ TEST(MediaSettingsTest, AdultContentNeedsTheSettingAndAnAdultOrUnknownBirthYear)
 using MediaProcedures = testing::SignedInBackendFixture;
 
 TEST_F(MediaProcedures, PostsAreCreatedLikedListedAndLinked) {
-  auto created = value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/1.png")));
-  const std::string id = created.post().id();
+  using imagegen::MediaPostType;
+  auto created = value(run(backend_->media().createMediaPost(MediaPostType::image, "https://img.example/1.png")));
+  const std::string id = created.id;
   ASSERT_FALSE(id.empty());
-  value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_VIDEO, "https://img.example/2.mp4")));
+  EXPECT_EQ(created.mediaType, MediaPostType::image);
+  EXPECT_EQ(created.mediaURL, "https://img.example/1.png");
+  EXPECT_EQ(value(run(backend_->media().createMediaPost(MediaPostType::video, "https://img.example/2.mp4"))).mediaType,
+            MediaPostType::video);
 
   auto feed = value(run(backend_->media().listMediaPosts(1, std::nullopt, std::nullopt)));
-  ASSERT_EQ(feed.posts_size(), 1);
-  EXPECT_FALSE(feed.next_cursor().empty());
-  auto rest = value(run(backend_->media().listMediaPosts(1, feed.next_cursor(), std::nullopt)));
-  ASSERT_EQ(rest.posts_size(), 1);
-  EXPECT_EQ(rest.posts(0).id(), id);  // newest first
+  ASSERT_EQ(feed.posts.size(), 1u);
+  EXPECT_EQ(feed.posts[0].mediaType, MediaPostType::video);
+  EXPECT_FALSE(feed.nextCursor.empty());
+  auto rest = value(run(backend_->media().listMediaPosts(1, feed.nextCursor, std::nullopt)));
+  ASSERT_EQ(rest.posts.size(), 1u);
+  EXPECT_EQ(rest.posts[0].id, id);  // newest first
+  EXPECT_FALSE(rest.posts[0].liked);
   auto event = context_->event("list_media_posts_start");
   ASSERT_TRUE(event);
   EXPECT_EQ(event->properties["cursor"], "no_cursor");
   EXPECT_EQ(event->properties["source"], "no_filter");
 
   value(run(backend_->media().likeMediaPost(id)));
-  zorb_api::ListMediaPostsFilter liked;
-  liked.set_source(zorb_api::MEDIA_POST_SOURCE_LIKED);
+  const imagegen::MediaPostFilter liked{.source = imagegen::MediaPostSource::liked};
   const std::size_t before = context_->events().size();
   auto saved = value(run(backend_->media().listMediaPosts(20, "0", liked)));
-  ASSERT_EQ(saved.posts_size(), 1);
-  EXPECT_TRUE(saved.posts(0).user_interaction_status().like_status());
+  ASSERT_EQ(saved.posts.size(), 1u);
+  EXPECT_TRUE(saved.posts[0].liked);
   EXPECT_EQ(context_->events()[before].properties["cursor"], "0");
   EXPECT_EQ(context_->events()[before].properties["source"], zorb_api::MEDIA_POST_SOURCE_LIKED);
   value(run(backend_->media().unlikeMediaPost(id)));
-  EXPECT_EQ(value(run(backend_->media().listMediaPosts(20, std::nullopt, liked))).posts_size(), 0);
+  EXPECT_TRUE(value(run(backend_->media().listMediaPosts(20, std::nullopt, liked))).posts.empty());
 
-  EXPECT_EQ(value(run(backend_->media().getMediaPost(id))).media_url(), "https://img.example/1.png");
-  EXPECT_EQ(value(run(backend_->media().getMediaPost("post-missing"))).id(), "");  // no post: an empty one
+  EXPECT_EQ(value(run(backend_->media().getMediaPost(id))).mediaURL, "https://img.example/1.png");
+  EXPECT_EQ(value(run(backend_->media().getMediaPost("post-missing"))), imagegen::MediaPost());  // no post: an empty one
 
   const std::string link = value(run(backend_->media().createPostLink(id)));
   EXPECT_NE(link.find("source=copy_link&platform=ios"), std::string::npos);
+}
+
+TEST_F(MediaProcedures, APictureUploadsAsTheImageTabsOwnFile) {
+  const imagegen::UploadedFile file = value(run(backend_->media().uploadPicture("pic.jpg", "jpeg")));
+  EXPECT_FALSE(file.fileMetadataID.empty());
+  EXPECT_FALSE(file.fileURI.empty());
+  EXPECT_EQ(context_->event("upload_file_start")->properties["is_lumora"], true);
+
+  auto refused = run(backend_->media().uploadPicture("[upload:moderated]", "jpeg"));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(std::get<rpc::RpcError>(refused.error()).code, rpc::Code::invalidArgument);
+  EXPECT_TRUE(context_->event("upload_file_error"));
 }
 
 TEST_F(MediaProcedures, CompanionConversationsKeepTheirOrderAndDropTheTimes) {

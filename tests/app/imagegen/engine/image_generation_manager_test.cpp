@@ -17,7 +17,6 @@
 #include "platform/media/mp4_writer.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/websocket/scripted_web_socket.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -165,11 +164,9 @@ TEST_F(ImageGenerationManagerTest, ReceivedVideosAreKeptUnderTheHomeAndPublished
   connect();
   std::vector<std::tuple<std::string, std::optional<std::string>, std::string, std::string>> videos;
   auto sub = manager_->signals().updateVideo().sink([&](const auto& v) { videos.push_back(v); });
-  zorb_api::MediaPost post;
-  post.set_id("p1");
   LumoraImage saved;
   saved.imageURL = "https://assets.zorb.app/a.png";
-  manager_->posts().mutableSavedPosts().push_back(LumoraPost{.image = saved, .post = MediaPost(post)});
+  manager_->posts().mutableSavedPosts().push_back(LumoraPost{.image = saved, .post = MediaPost{.id = "p1"}});
   deliver(foundation::printedJson(json{{"type", "video"},
                                        {"job_id", "vj"},
                                        {"image_reference", "https://assets.zorb.app/a.png"},

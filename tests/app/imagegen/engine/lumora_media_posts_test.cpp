@@ -12,7 +12,6 @@
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "platform/websocket/scripted_web_socket.h"
 #include "platform/runtime/task_handle.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -60,14 +59,13 @@ class LumoraMediaPostsTest : public backend::testing::BackendFixture {
     ASSERT_TRUE(runUntil([&] { return handle.isDone(); }));
   }
   std::string likedPost(const std::string& url) {
-    auto created = value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, url)));
-    value(run(backend_->media().likeMediaPost(created.post().id())));
-    return created.post().id();
+    auto created = value(run(backend_->media().createMediaPost(MediaPostType::image, url)));
+    value(run(backend_->media().likeMediaPost(created.id)));
+    return created.id;
   }
   int likedOnService() {
-    zorb_api::ListMediaPostsFilter liked;
-    liked.set_source(zorb_api::MEDIA_POST_SOURCE_LIKED);
-    return value(run(backend_->media().listMediaPosts(100, std::nullopt, liked))).posts_size();
+    const MediaPostFilter liked{.source = MediaPostSource::liked};
+    return static_cast<int>(value(run(backend_->media().listMediaPosts(100, std::nullopt, liked))).posts.size());
   }
   static LumoraImage item(std::optional<std::string> url) {
     LumoraImage image;
@@ -101,16 +99,16 @@ TEST_F(LumoraMediaPostsTest, SavingLikesThePostAndUnsavingUnlikesIt) {
   EXPECT_EQ(likedOnService(), 1);
   EXPECT_EQ(published_, (std::vector<std::size_t>{0, 1, 1}));
   // The saved picture names its post (what its shares link to).
-  const std::string postID = (*posts_->savedPosts()[0].post)->id();
+  const std::string postID = posts_->savedPosts()[0].post->id;
   ASSERT_TRUE(posts_->savedPosts()[0].image.associatedPost);
-  EXPECT_EQ((*posts_->savedPosts()[0].image.associatedPost)->id(), postID);
+  EXPECT_EQ(posts_->savedPosts()[0].image.associatedPost->id, postID);
 
   // A reload brings the same post back from the service.
   await(posts_->reloadSavedPosts());
   ASSERT_EQ(posts_->savedPosts().size(), 1u);
   EXPECT_EQ(posts_->savedPosts()[0].image.imageURL, "https://img.example/harbour.png");
   ASSERT_TRUE(posts_->savedPosts()[0].image.associatedPost);
-  EXPECT_EQ((*posts_->savedPosts()[0].image.associatedPost)->id(), postID);
+  EXPECT_EQ(posts_->savedPosts()[0].image.associatedPost->id, postID);
   EXPECT_EQ(posts_->savedPostsCursor(), "");
 
   posts_->unsaveImage(picture);
@@ -165,10 +163,9 @@ TEST_F(LumoraMediaPostsTest, FailedSavesAndUnlikesRestoreTheList) {
   EXPECT_TRUE(posts_->savedPosts().empty());
 
   // An unlike the service refuses puts the entry back in its place.
-  zorb_api::MediaPost ghost;
-  ghost.set_id("post-missing");
   posts_->mutableSavedPosts() = {LumoraPost{.image = item("https://img.example/1.png"), .post = std::nullopt},
-                                 LumoraPost{.image = item("https://img.example/2.png"), .post = MediaPost(ghost)}};
+                                 LumoraPost{.image = item("https://img.example/2.png"),
+                                            .post = MediaPost{.id = "post-missing"}}};
   posts_->unlikePost(posts_->savedPosts()[1]);
   EXPECT_EQ(posts_->savedPosts().size(), 1u);
   ASSERT_TRUE(runUntil([&] { return posts_->savedPosts().size() == 2; }));
@@ -183,13 +180,13 @@ TEST_F(LumoraMediaPostsTest, PagesArriveReversedInFrontWithoutRepeats) {
   ASSERT_TRUE(posts_->savedPostsCursor());
   EXPECT_FALSE(posts_->savedPostsCursor()->empty());
   // The service lists newest first; the page is reversed.
-  EXPECT_EQ((*posts_->savedPosts().front().post)->id(), ids[2]);
-  EXPECT_EQ((*posts_->savedPosts().back().post)->id(), ids[21]);
+  EXPECT_EQ(posts_->savedPosts().front().post->id, ids[2]);
+  EXPECT_EQ(posts_->savedPosts().back().post->id, ids[21]);
 
   await(posts_->loadMoreSavedPosts());
   ASSERT_EQ(posts_->savedPosts().size(), 22u);
-  EXPECT_EQ((*posts_->savedPosts()[0].post)->id(), ids[0]);
-  EXPECT_EQ((*posts_->savedPosts()[1].post)->id(), ids[1]);
+  EXPECT_EQ(posts_->savedPosts()[0].post->id, ids[0]);
+  EXPECT_EQ(posts_->savedPosts()[1].post->id, ids[1]);
   EXPECT_EQ(posts_->savedPostsCursor(), "");
   const std::size_t requests = context_->events().size();
   await(posts_->loadMoreSavedPosts());  // all loaded: no request
@@ -211,8 +208,8 @@ runtime::Task<void> listTwoPages(LumoraMediaPosts* posts, std::vector<LumoraMedi
 }
 
 TEST_F(LumoraMediaPostsTest, TheFeedsListingPagesThroughPostsAsItems) {
-  value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://assets.zorb.app/one.png")));
-  value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/two.png")));
+  value(run(backend_->media().createMediaPost(MediaPostType::image, "https://assets.zorb.app/one.png")));
+  value(run(backend_->media().createMediaPost(MediaPostType::image, "https://img.example/two.png")));
   std::vector<LumoraMediaPosts::Page> pages;
   await(listTwoPages(posts_.get(), &pages));
   ASSERT_EQ(pages.size(), 2u);
@@ -259,8 +256,8 @@ TEST_F(LumoraMediaPostsTest, SharedPostsOpenInTheViewerWithToasts) {
       [&](const std::optional<LumoraToastMessage>& t) { toasts.push_back(t); });
   auto b = manager.signals().sharedMediaPost().sink([&](const LumoraImage& item) { opened.push_back(item); });
 
-  auto post = value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/s.png")));
-  await(manager.openSharedMediaPost(post.post().id()));
+  auto post = value(run(backend_->media().createMediaPost(MediaPostType::image, "https://img.example/s.png")));
+  await(manager.openSharedMediaPost(post.id));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].imageURL, "https://img.example/s.png");
   ASSERT_EQ(toasts.size(), 2u);
@@ -270,7 +267,7 @@ TEST_F(LumoraMediaPostsTest, SharedPostsOpenInTheViewerWithToasts) {
 
   // Already shown in the viewer: nothing opens, the toast is hidden.
   manager.signals().currentLightboxDisplayedImage().send(opened[0]);
-  await(manager.openSharedMediaPost(post.post().id()));
+  await(manager.openSharedMediaPost(post.id));
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_FALSE(toasts.back());
 
@@ -318,46 +315,33 @@ TEST_F(LumoraMediaPostsTest, TheEnginesReloadLoadsTheSavedPostsOfASignedInAccoun
 }
 
 TEST(LumoraSharedItemTest, VideoPostsCarryTheirOriginalPicture) {
-  zorb_api::MediaPost video;
-  video.set_id("v");
-  video.set_prompt("own prompt");
-  video.set_media_type(zorb_api::MEDIA_POST_TYPE_VIDEO);
-  video.set_media_url("https://cdn/v.mp4");
-  video.mutable_original_post()->set_id("o");
-  video.mutable_original_post()->set_prompt("original prompt");
-  video.mutable_original_post()->set_media_type(zorb_api::MEDIA_POST_TYPE_IMAGE);
-  video.mutable_original_post()->set_media_url("https://img/o.png");
+  MediaPost video{.id = "v", .prompt = "own prompt", .mediaType = MediaPostType::video, .mediaURL = "https://cdn/v.mp4"};
+  video.originalPost = std::make_shared<const MediaPost>(MediaPost{
+      .id = "o", .prompt = "original prompt", .mediaType = MediaPostType::image, .mediaURL = "https://img/o.png"});
   auto item = ImageGenerationManager::sharedItem(video);
   ASSERT_TRUE(item);
   EXPECT_EQ(item->imageURL, "https://img/o.png");
   EXPECT_EQ(item->videoURL, "https://cdn/v.mp4");
   EXPECT_EQ(item->prompt.prompt, "original prompt");
 
-  video.mutable_original_post()->set_media_type(zorb_api::MEDIA_POST_TYPE_VIDEO);
+  video.originalPost = std::make_shared<const MediaPost>(MediaPost{
+      .id = "o", .prompt = "original prompt", .mediaType = MediaPostType::video, .mediaURL = "https://img/o.png"});
   item = ImageGenerationManager::sharedItem(video);
   ASSERT_TRUE(item);
   EXPECT_FALSE(item->imageURL);
   EXPECT_EQ(item->videoURL, "https://cdn/v.mp4");
 
-  zorb_api::MediaPost invalid;
-  invalid.set_media_url("https://img/x.png");
+  const MediaPost invalid{.mediaURL = "https://img/x.png"};
   EXPECT_FALSE(ImageGenerationManager::sharedItem(invalid));
 }
 
 TEST(LumoraMediaPostConversionTest, VideosComeFromTheFirstVideoChildOrThePostItself) {
-  zorb_api::MediaPost post;
-  post.set_id("p1");
-  post.set_prompt("a red fox");
-  post.set_media_type(zorb_api::MEDIA_POST_TYPE_IMAGE);
-  post.set_media_url("https://assets.zorb.dev/p1.png");
-  auto* image = post.add_child_posts();
-  image->set_media_type(zorb_api::MEDIA_POST_TYPE_IMAGE);
-  image->set_original_prompt("fox");
+  MediaPost post{.id = "p1", .prompt = "a red fox", .mediaType = MediaPostType::image,
+                 .mediaURL = "https://assets.zorb.dev/p1.png"};
+  post.childPosts.push_back(MediaPost{.mediaType = MediaPostType::image, .originalPrompt = "fox"});
   for (const char* url : {"https://cdn/v1.mp4", "https://cdn/v2.mp4"}) {
-    auto* video = post.add_child_posts();
-    video->set_media_type(zorb_api::MEDIA_POST_TYPE_VIDEO);
-    video->set_media_url(url);
-    video->add_audio_urls(std::string(url) + ".flac");
+    post.childPosts.push_back(MediaPost{.mediaType = MediaPostType::video, .mediaURL = url,
+                                        .audioURLs = {std::string(url) + ".flac"}});
   }
   const auto folder = std::filesystem::temp_directory_path();
   auto listed = LumoraMediaPosts::listedItem(post, 3, folder);
@@ -375,12 +359,9 @@ TEST(LumoraMediaPostConversionTest, VideosComeFromTheFirstVideoChildOrThePostIts
   EXPECT_NE(LumoraMediaPosts::listedItem(post, 3, folder).stableID, listed.stableID);
 
   // A video post with an image original: the picture is the original's.
-  zorb_api::MediaPost video;
-  video.set_id("v1");
-  video.set_media_type(zorb_api::MEDIA_POST_TYPE_VIDEO);
-  video.set_media_url("https://cdn/v9.mp4");
-  video.mutable_original_post()->set_media_type(zorb_api::MEDIA_POST_TYPE_IMAGE);
-  video.mutable_original_post()->set_media_url("https://img/orig.png");
+  MediaPost video{.id = "v1", .mediaType = MediaPostType::video, .mediaURL = "https://cdn/v9.mp4"};
+  video.originalPost =
+      std::make_shared<const MediaPost>(MediaPost{.mediaType = MediaPostType::image, .mediaURL = "https://img/orig.png"});
   FeedLog quiet{.log = [](std::string_view, telemetry::LogLevel) {}, .print = [](std::string_view) {}};
   auto saved = LumoraMediaPosts::savedEntry(video, 0, std::nullopt, quiet);
   EXPECT_EQ(saved.image.imageURL, "https://img/orig.png");

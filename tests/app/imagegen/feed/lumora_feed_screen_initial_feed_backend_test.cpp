@@ -10,7 +10,6 @@
 #include "app/imagegen/engine/image_generation_manager.h"
 #include "app/imagegen/feed/lumora_feed_screen_backend_fixture.h"
 #include "platform/ui/testing/test_app.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -21,7 +20,7 @@ using State = ImageGenerationConnectionState;
 TEST_F(LumoraFeedScreenBackendTest, ASignedInUsersEmptyScreenShowsThePublicFeedOnceItsViewLoads) {
   for (int i = 0; i < 3; ++i) {
     backend::testing::value(backend::testing::run(backend_->media().createMediaPost(
-        zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/public-" + std::to_string(i) + ".png")));
+        MediaPostType::image, "https://img.example/public-" + std::to_string(i) + ".png")));
   }
   signedIn_ = true;
   show();
@@ -35,7 +34,7 @@ TEST_F(LumoraFeedScreenBackendTest, ASignedInUsersEmptyScreenShowsThePublicFeedO
 TEST_F(LumoraFeedScreenBackendTest, ANewPromptsSectionIsScrolledOnScreenBelowTheOlderOnes) {
   for (int i = 0; i < 12; ++i) {
     backend::testing::value(backend::testing::run(backend_->media().createMediaPost(
-        zorb_api::MEDIA_POST_TYPE_IMAGE, "https://img.example/public-" + std::to_string(i) + ".png")));
+        MediaPostType::image, "https://img.example/public-" + std::to_string(i) + ".png")));
   }
   signedIn_ = true;
   show();

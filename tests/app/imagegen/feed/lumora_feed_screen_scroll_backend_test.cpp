@@ -18,7 +18,6 @@
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/views/scroll_view.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -51,7 +50,7 @@ class FeedScrollTest : public LumoraFeedScreenBackendTest {
   void publish(int posts) {
     for (int i = 0; i < posts; ++i) {
       backend::testing::value(backend::testing::run(backend_->media().createMediaPost(
-          zorb_api::MEDIA_POST_TYPE_IMAGE, web_.baseURL() + "/lumora/public/" + std::to_string(i) + ".png")));
+          MediaPostType::image, web_.baseURL() + "/lumora/public/" + std::to_string(i) + ".png")));
     }
   }
   ui::ScrollView& scrollView() {

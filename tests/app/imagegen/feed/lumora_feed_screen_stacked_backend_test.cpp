@@ -217,7 +217,7 @@ TEST_F(LumoraFeedScreenBackendTest, AnUploadShowsInTheStackedLightboxTheFeedOpen
   };
   LumoraImageUpload::Services upload;
   upload.uploadFile = [this](std::string jpeg) {
-    return backend_->conversations().uploadFile(std::string("shared.jpg"), std::string("image/jpg"), std::move(jpeg), false, true);
+    return backend_->media().uploadPicture("shared.jpg", std::move(jpeg));
   };
   show({}, std::move(upload), std::move(stacked));
   ui::PixelBuffer pixels(16, 16);
@@ -240,7 +240,7 @@ TEST_F(LumoraFeedScreenBackendTest, APickedPhotoUploadsAndStartsItsVideoAndARefu
   picking.presentPickerContainer = [&](auto picked, auto) { picked({{"photo-1", ui::Image::fromPixels(pixels)}}); };
   LumoraImageUpload::Services upload;
   upload.uploadFile = [this](std::string jpeg) {
-    return backend_->conversations().uploadFile(std::string("picked.jpg"), std::string("image/jpg"), std::move(jpeg), false, true);
+    return backend_->media().uploadPicture("picked.jpg", std::move(jpeg));
   };
   upload.isPresenting = [] { return false; };
   upload.openLightbox = [&](const LumoraImage&, const std::string&) {
@@ -286,7 +286,7 @@ TEST_F(LumoraFeedScreenBackendTest, ABulkPickWithARefusalStartsTheOthersAndToast
   };
   LumoraImageUpload::Services upload;
   upload.uploadFile = [this](std::string jpeg) {
-    return backend_->conversations().uploadFile(std::string("picked.jpg"), std::string("image/jpg"), std::move(jpeg), false, true);
+    return backend_->media().uploadPicture("picked.jpg", std::move(jpeg));
   };
   upload.makeVideo = [&](const LumoraImage& item, const std::string& source) {
     videos.push_back(item.stableID + " " + source);

@@ -8,7 +8,6 @@
 
 #include "app/imagegen/feed/feed_media_matching.h"
 #include "fake_feed_engine.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -243,9 +242,7 @@ TEST_F(LumoraFeedSectionsTest, StreamedVideosAndProgressRespectThePostCondition)
   const auto p = promptNamed("p1");
   sections_->applyPrompt(p);
   auto posted = item("u1");
-  zorb_api::MediaPost post;
-  post.set_id("post-a");
-  posted.associatedPost = MediaPost(post);
+  posted.associatedPost = MediaPost{.id = "post-a"};
   sections_->applyImageSection(row(1, p, {posted, item("u2")}));
   engine_.photoItems["asset"] = item("u2");
 

@@ -7,7 +7,6 @@
 #include <chrono>
 
 #include "fake_feed_engine.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -53,7 +52,7 @@ class LumoraFeedViewControllerTest : public ::testing::Test {
         loop_, engine_,
         LumoraInitialFeed::Services{.isSignedIn = [] { return true; },
                                     .listMediaPosts =
-                                        [this](std::int32_t, std::optional<std::string>, zorb_api::ListMediaPostsFilter) {
+                                        [this](std::int32_t, std::optional<std::string>, MediaPostFilter) {
                                           ++listings_;
                                           return listing();
                                         },

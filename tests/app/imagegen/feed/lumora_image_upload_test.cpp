@@ -8,7 +8,6 @@
 #include <deque>
 
 #include "platform/ui/core/image_codec.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -24,15 +23,10 @@ ui::Image uploadPicture(int w, int h) {
 
 struct UploadAnswer {
   std::chrono::milliseconds delay{0};
-  backend::CallOutcome<zorb_api::FileMetadata> outcome;
+  backend::CallOutcome<UploadedFile> outcome;
 };
 
-zorb_api::FileMetadata stored(const std::string& id) {
-  zorb_api::FileMetadata file;
-  file.set_file_metadata_id(id);
-  file.set_file_uri("files/" + id);
-  return file;
-}
+UploadedFile stored(const std::string& id) { return {.fileMetadataID = id, .fileURI = "files/" + id}; }
 
 class LumoraImageUploadTest : public ::testing::Test {
  protected:
@@ -57,7 +51,7 @@ class LumoraImageUploadTest : public ::testing::Test {
             .log = [this](std::string_view m, bool) { logged_.emplace_back(m); },
             .print = {}});
   }
-  runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> answer(std::string jpeg) {
+  runtime::Task<backend::CallOutcome<UploadedFile>> answer(std::string jpeg) {
     sent_.push_back(std::move(jpeg));
     UploadAnswer a = answers_.empty() ? UploadAnswer{0ms, stored("x")} : std::move(answers_.front());
     if (!answers_.empty()) answers_.pop_front();
@@ -161,7 +155,7 @@ TEST_F(LumoraImageUploadTest, TheToastFollowsTheBatchsFirstFailure) {
       {"undrawable first", {picked("bad", ui::Image::named("x", {3, 3})), picked("b")},
        {{0ms, backend::BackendError(std::string("other"))}}, {}},
       {"slower than ten seconds", {picked("slow")}, {{11s, stored("late")}}, {"Some images failed to upload"}},
-      {"no file URI", {picked("nouri")}, {{0ms, zorb_api::FileMetadata()}}, {"Some images failed to upload"}},
+      {"no file URI", {picked("nouri")}, {{0ms, UploadedFile()}}, {"Some images failed to upload"}},
       {"nothing picked", {}, {}, {}},
   };
   for (const auto& c : cases) {
@@ -243,7 +237,7 @@ class LumoraSingleUploadTest : public ::testing::Test {
                    },
                    .setLightboxDisplayedImage = [this](const LumoraImage& i) { displayed_.push_back(i); }});
   }
-  runtime::Task<backend::CallOutcome<zorb_api::FileMetadata>> answer() {
+  runtime::Task<backend::CallOutcome<UploadedFile>> answer() {
     ++uploads_;
     if (delay_ > 0ms) co_await runtime::sleep(delay_);
     co_return outcome_;
@@ -256,7 +250,7 @@ class LumoraSingleUploadTest : public ::testing::Test {
   runtime::VirtualClock clock_;
   runtime::MainLoop loop_{clock_};
   std::chrono::milliseconds delay_{100};
-  backend::CallOutcome<zorb_api::FileMetadata> outcome_ = stored("f1");
+  backend::CallOutcome<UploadedFile> outcome_ = stored("f1");
   int uploads_ = 0;
   bool presenting_ = false;
   std::map<std::string, LumoraImage> uploaded_;
@@ -323,14 +317,14 @@ TEST_F(LumoraSingleUploadTest, FailuresShowTheirTextWithARetryOfTheSameBytes) {
   const struct {
     const char* name;
     std::chrono::milliseconds delay;
-    backend::CallOutcome<zorb_api::FileMetadata> outcome;
+    backend::CallOutcome<UploadedFile> outcome;
     const char* shown;
   } cases[] = {
       {"refused by moderation", 50ms,
        backend::BackendError(rpc::RpcError(rpc::Code::permissionDenied, "failed-content-moderation")),
        "error Image moderated"},
       {"slower than ten seconds", 11s, stored("late"), "error Image upload failed"},
-      {"no file URI", 0ms, zorb_api::FileMetadata(), "error Image upload failed"},
+      {"no file URI", 0ms, UploadedFile(), "error Image upload failed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

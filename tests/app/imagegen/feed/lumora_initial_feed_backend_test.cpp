@@ -15,7 +15,6 @@
 #include "platform/runtime/task_handle.h"
 #include "tools/devbackend/dev_web_server.h"
 #include "tools/devbackend/feed_routes.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -31,7 +30,7 @@ class LumoraInitialFeedBackendTest : public backend::testing::BackendFixture {
     backend_ = makeBackend();
     signInWithGoogle(*backend_, "google-token-initial-feed");
     for (int i = 0; i < 25; ++i) {
-      value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE,
+      value(run(backend_->media().createMediaPost(MediaPostType::image,
                                           "https://img.example/public-" + std::to_string(i) + ".png")));
     }
     posts_ = std::make_unique<LumoraMediaPosts>(
@@ -47,7 +46,7 @@ class LumoraInitialFeedBackendTest : public backend::testing::BackendFixture {
         LumoraInitialFeed::Services{
             .isSignedIn = [this] { return signedIn_; },
             .listMediaPosts =
-                [this](std::int32_t size, std::optional<std::string> cursor, zorb_api::ListMediaPostsFilter filter) {
+                [this](std::int32_t size, std::optional<std::string> cursor, MediaPostFilter filter) {
                   ++requests_;
                   return posts_->listMediaPosts(size, std::move(cursor), std::move(filter));
                 },
@@ -107,12 +106,14 @@ TEST_F(LumoraInitialFeedBackendTest, SeededPublicPostsComeAfterTheNewerOnesAndTh
                                 {.isVideo = true, .url = "http://127.0.0.1/lumora/public/2.mp4"}});
   const auto listed = run(backend_->media().listMediaPosts(40, std::nullopt, std::nullopt));
   const auto& page = value(listed);
-  ASSERT_EQ(page.posts_size(), 27);
+  ASSERT_EQ(page.posts.size(), 27u);
   // Newest first: the 25 made by the fixture, then the seeded, newest last-seeded.
-  EXPECT_EQ(page.posts(25).media_url(), "http://127.0.0.1/lumora/public/2.mp4");
-  EXPECT_EQ(page.posts(25).media_type(), zorb_api::MEDIA_POST_TYPE_VIDEO);
-  EXPECT_EQ(page.posts(26).media_url(), "http://127.0.0.1/lumora/public/1.png");
-  EXPECT_LT(page.posts(26).create_time().seconds(), page.posts(24).create_time().seconds());
+  EXPECT_EQ(page.posts[25].mediaURL, "http://127.0.0.1/lumora/public/2.mp4");
+  EXPECT_EQ(page.posts[25].mediaType, MediaPostType::video);
+  EXPECT_EQ(page.posts[26].mediaURL, "http://127.0.0.1/lumora/public/1.png");
+  ASSERT_TRUE(page.posts[26].createTime && page.posts[24].createTime);
+  EXPECT_LT(page.posts[26].createTime->timeIntervalSinceReferenceDate(),
+            page.posts[24].createTime->timeIntervalSinceReferenceDate());
 
   devbackend::DevWebServer web;
   devbackend::LumoraFeedPeer feed([](const auto&) { return std::optional<std::string>("user"); }, {});

@@ -9,7 +9,6 @@
 
 #include "app/ui/ui_platform_image.h"
 #include "fake_feed_engine.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -46,9 +45,9 @@ class LumoraInitialFeedTest : public ::testing::Test {
         LumoraInitialFeed::Services{
             .isSignedIn = [this] { return signedIn_; },
             .listMediaPosts =
-                [this](std::int32_t size, std::optional<std::string> cursor, zorb_api::ListMediaPostsFilter filter) {
+                [this](std::int32_t size, std::optional<std::string> cursor, MediaPostFilter filter) {
                   EXPECT_EQ(size, 20);
-                  EXPECT_EQ(filter.source(), zorb_api::MEDIA_POST_SOURCE_PUBLIC);
+                  EXPECT_EQ(filter.source, MediaPostSource::publicPosts);
                   cursors_.push_back(cursor);
                   Answer answer = answers_.empty() ? Answer{0ms, Page{}} : std::move(answers_.front());
                   if (!answers_.empty()) answers_.pop_front();

@@ -12,7 +12,6 @@
 #include "app/imagegen/engine/lumora_media_posts.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/views/window.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -46,9 +45,9 @@ class LibraryEngineLinkTest : public backend::testing::BackendFixture {
   }
   void likedPosts(int count) {
     for (int i = 0; i < count; ++i) {
-      auto created = value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_IMAGE,
+      auto created = value(run(backend_->media().createMediaPost(MediaPostType::image,
                                                          "https://assets.zorb.dev/i/" + std::to_string(i) + ".png")));
-      value(run(backend_->media().likeMediaPost(created.post().id())));
+      value(run(backend_->media().likeMediaPost(created.id)));
     }
   }
 

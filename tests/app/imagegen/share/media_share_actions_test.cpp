@@ -17,7 +17,6 @@
 #include "platform/foundation/percent_encoding.h"
 #include "platform/foundation/url.h"
 #include "platform/runtime/task_handle.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -87,7 +86,7 @@ class MediaShareActionsTest : public backend::testing::BackendFixture {
     return handle.result();
   }
   std::string newPost(const std::string& url) {
-    return value(run(backend_->media().createMediaPost(zorb_api::MEDIA_POST_TYPE_VIDEO, url))).post().id();
+    return value(run(backend_->media().createMediaPost(MediaPostType::video, url))).id;
   }
   int linesStartingWith(const std::string& prefix) const {
     int n = 0;
@@ -181,7 +180,7 @@ TEST_F(MediaShareActionsTest, CopyLinkCreatesOnePostAndClosesOneSecondLater) {
   auto first = await(actions->copyPostLink());
   ASSERT_TRUE(first.ok()) << first.error().message();
   ASSERT_TRUE(actions->savedPost());
-  const std::string post = actions->savedPost()->id();
+  const std::string post = actions->savedPost()->id;
   ASSERT_EQ(system_.pasteboard.items().size(), 1u);
   EXPECT_EQ(system_.pasteboard.items()[0].at("public.url"),
             "https://127.0.0.1/p/" + post + "?source=copy_link&platform=ios");
@@ -195,7 +194,7 @@ TEST_F(MediaShareActionsTest, CopyLinkCreatesOnePostAndClosesOneSecondLater) {
   actions->shareMore();
   ASSERT_TRUE(runUntil([&] { return !system_.shares.empty(); }));
   EXPECT_EQ(linesStartingWith("Creating post with "), 1);
-  EXPECT_EQ(actions->savedPost()->id(), post);
+  EXPECT_EQ(actions->savedPost()->id, post);
   EXPECT_EQ(events_.back().second.at("type"), "more_link");
 }
 

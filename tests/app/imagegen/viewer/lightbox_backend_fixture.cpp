@@ -40,7 +40,7 @@ void LightboxBackendTest::SetUp() {
   link_ = std::make_unique<LightboxEngineLink>(loop_, *manager_, &store_->channels(), [this] { return web_.baseURL(); });
   uploader_ = std::make_unique<LumoraImageUpload>(
       loop_, LumoraImageUpload::Services{.uploadFile = [this](std::string jpeg) {
-        return backend_->conversations().uploadFile(std::string("retry.jpg"), std::string("image/jpg"), std::move(jpeg), false, true);
+        return backend_->media().uploadPicture("retry.jpg", std::move(jpeg));
       }});
 }
 

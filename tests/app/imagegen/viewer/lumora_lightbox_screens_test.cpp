@@ -18,7 +18,6 @@
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/testing/test_app.h"
 #include "platform/ui/text/freetype_text_measurer.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -318,9 +317,7 @@ TEST_F(LightboxScreensTest, TheEditConversationNestedLightboxesAndTheSheets) {
 
     LumoraImage shared = lightbox_->image();
     shared.videoURL = "https://assets.zorb.dev/v/plain/generated_video.mp4";
-    zorb_api::MediaPost post;
-    post.set_id("post-1");
-    shared.associatedPost = MediaPost(post);
+    shared.associatedPost = MediaPost{.id = "post-1"};
     ShareSheetServices services;
     services.canOpenURL = [](std::string_view) { return true; };
     auto sheet = std::make_shared<LumoraShareSheetViewController>(services, lightbox_->videoViewModel(), shared);

@@ -13,7 +13,6 @@
 #include "platform/media/mp4_writer.h"
 #include "platform/runtime/thread_pool.h"
 #include "platform/ui/testing/test_app.h"
-#include "zorb_api/media.pb.h"
 
 namespace zorb::imagegen {
 namespace {
@@ -93,11 +92,7 @@ class ShareSheetTest : public ::testing::Test {
     LumoraImage i;
     i.imageURL = "https://assets.zorb.dev/u/1/pic.jpg";
     if (video) i.videoURL = "https://assets.zorb.dev/u/1/v.mp4";
-    if (post) {
-      zorb_api::MediaPost p;
-      p.set_id("post-7");
-      i.associatedPost = MediaPost(p);
-    }
+    if (post) i.associatedPost = MediaPost{.id = "post-7"};
     return i;
   }
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "zorb_api/media.pb.h"
-
 namespace zorb::imagegen {
 namespace {
 
@@ -94,14 +92,10 @@ TEST(LumoraImageTest, AnalyticsPropertiesWithoutAPostHoldNulls) {
 }
 
 TEST(LumoraImageTest, AnalyticsModeComesFromTheVideosChildPost) {
-  zorb_api::MediaPost post;
-  post.set_id("p1");
-  post.set_mode("post-mode");
-  auto* child = post.add_child_posts();
-  child->set_media_url("https://a.dev/v/abc/generated_video.mp4");
-  child->set_model_name("child-model");
+  MediaPost post{.id = "p1", .mode = "post-mode"};
+  post.childPosts.push_back(MediaPost{.mediaURL = "https://a.dev/v/abc/generated_video.mp4", .modelName = "child-model"});
   LumoraImage image;
-  image.associatedPost = MediaPost(post);
+  image.associatedPost = post;
 
   auto still = image.analyticsProperties();
   EXPECT_EQ(still.at("post_id"), "p1");
