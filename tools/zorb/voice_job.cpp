@@ -101,9 +101,10 @@ runtime::Task<int> converseByVoice(AppRun& run, const CommandLine& line) {
     if (!ended) failed = "no reply in time";
   }
 
-  if (!voice.analytics().responseLatency().empty()) {
-    out.print("latency: server " + voice.analytics().responseLatency() + ", client " +
-              (voice.analytics().clientLatency().empty() ? std::string("-") : voice.analytics().clientLatency()) + "\n");
+  const voice::VoiceSessionAnalytics& figures = voice.analytics();
+  if (!figures.responseLatency().empty()) {
+    out.print("latency: server " + figures.responseLatency() + ", client " +
+              (figures.clientLatency().empty() ? std::string("-") : figures.clientLatency()) + "\n");
   }
   if (line.voiceCamera) {
     auto* camera = dynamic_cast<voice::CameraModel*>(voice.camera().cameraModel());

@@ -43,20 +43,20 @@ class VoiceManagerSession : public CharacterVoiceSession {
   void setCutScenePlaying(bool playing) override { voice_.companions().setCutScenePlaying(playing); }
   void sendUserTextItem(const std::string& text) override { voice_.textMessages().sendUserTextItem(text); }
   void send(const voice::RealtimeEvent& event) override { voice_.connection().streamingEventManager().send(event); }
-  void playSoundEffect(const std::filesystem::path& file) override { voice_.audio().speechSynthesizer().playSoundEffect(file); }
-  void fadeMusic(float target, double duration) override { voice_.audio().speechSynthesizer().fadeMusic(target, duration, 0); }
-  void fadeAmbientMusic(float target, double duration) override {
-    voice_.audio().speechSynthesizer().fadeAmbientMusic(target, duration, 0);
-  }
-  void startMusic(const std::string& track) override { voice_.audio().speechSynthesizer().startMusic(track); }
-  void playAmbientMusic(const std::filesystem::path& file) override { voice_.audio().speechSynthesizer().playAmbientMusic(file); }
+  void playSoundEffect(const std::filesystem::path& file) override { synthesizer().playSoundEffect(file); }
+  void fadeMusic(float target, double duration) override { synthesizer().fadeMusic(target, duration, 0); }
+  void fadeAmbientMusic(float target, double duration) override { synthesizer().fadeAmbientMusic(target, duration, 0); }
+  void startMusic(const std::string& track) override { synthesizer().startMusic(track); }
+  void playAmbientMusic(const std::filesystem::path& file) override { synthesizer().playAmbientMusic(file); }
   // A fade of no length stops the player and clears its flag.
-  void stopMusic() override { voice_.audio().speechSynthesizer().fadeMusic(0, 0, 0); }
-  void stopAmbientMusic() override { voice_.audio().speechSynthesizer().fadeAmbientMusic(0, 0, 0); }
-  bool isMusicPlaying() const override { return voice_.audio().speechSynthesizer().isMusicPlaying(); }
-  bool isAmbientMusicPlaying() const override { return voice_.audio().speechSynthesizer().isAmbientMusicPlaying(); }
+  void stopMusic() override { synthesizer().fadeMusic(0, 0, 0); }
+  void stopAmbientMusic() override { synthesizer().fadeAmbientMusic(0, 0, 0); }
+  bool isMusicPlaying() const override { return synthesizer().isMusicPlaying(); }
+  bool isAmbientMusicPlaying() const override { return synthesizer().isAmbientMusicPlaying(); }
 
  private:
+  voice::ZorbSpeechSynthesizer& synthesizer() const { return voice_.audio().speechSynthesizer(); }
+
   voice::VoiceManager& voice_;
 };
 

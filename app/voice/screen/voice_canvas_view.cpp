@@ -23,7 +23,9 @@ struct CanvasModel {
     auto env = lentTo.lock();
     if (!env || !model) return;
     if (env->cameraModel == model.get()) env->cameraModel = nullptr;
-    if (env->voiceManager && env->voiceManager->camera().cameraModel() == model.get()) env->voiceManager->camera().setCameraModel(nullptr);
+    if (!env->voiceManager) return;
+    VoiceCameraFeed& feed = env->voiceManager->camera();
+    if (feed.cameraModel() == model.get()) feed.setCameraModel(nullptr);
   }
 };
 

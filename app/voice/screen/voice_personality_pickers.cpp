@@ -154,7 +154,9 @@ ui::Node PersonalityRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isChar
                             env, custom, custom.id == selected,
                             [weak, custom, centreOn] {
                               // Custom personalities are never age-checked.
-                              if (auto e = weak.lock(); e && e->voiceManager) e->voiceManager->settings().changePersonality(custom);
+                              if (auto e = weak.lock(); e && e->voiceManager) {
+                                e->voiceManager->settings().changePersonality(custom);
+                              }
                               centreOn(custom.id);
                             },
                             reportEditor,

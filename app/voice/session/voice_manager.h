@@ -41,6 +41,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/voice/realtime/realtime_event.h"
 #include "app/voice/realtime/voice_mode_entry_point.h"
@@ -76,11 +77,10 @@ class VoiceManager {
   runtime::MainLoop& loop() const { return loop_; }
 
   void startSession();
-  // A second call, or one without a session, reports nothing.
+  // Finishes the reply being played, reports the session, stops its audio
+  // and camera and disconnects; a second call, or one without a session,
+  // reports nothing.
   void endSession();
-  // Stops the reply being played: its message finished as it stands, no
-  // suggestions, its remaining audio silenced. Nothing without a session.
-  void interruptAssistantTurn();
   bool isActiveSession() const { return isActiveSession_; }
 
   // Set by callers before a start: the conversation the session belongs to
@@ -97,17 +97,17 @@ class VoiceManager {
   VoiceAudio& audio() { return *audio_; }
   VoiceConnection& connection() { return *connection_; }
   VoiceSessionSettings& settings() { return *settings_; }
-  const VoiceSessionSettings& settings() const { return *settings_; }
   VoiceConversation& conversation() { return *conversation_; }
-  const VoiceConversation& conversation() const { return *conversation_; }
   VoiceReplyPlayback& reply() { return *reply_; }
   VoiceTextMessages& textMessages() { return *textMessages_; }
   VoiceCameraFeed& camera() { return *camera_; }
-  const VoiceCameraFeed& camera() const { return *camera_; }
   VoiceCompanionLink& companions() { return *companions_; }
   VoiceSessionAnalytics& analytics() { return *analytics_; }
 
  private:
+  // Stops the reply being played: its message finished as it stands, no
+  // suggestions, its remaining audio silenced. Nothing without a session.
+  void interruptAssistantTurn();
   void connectRealtime();
   void markReady();
   void connected();

@@ -295,6 +295,40 @@ TEST_F(VoiceManagerTest, CompanionCallFollowsTheRealtimeEvents) {
   EXPECT_EQ(companionCalls.back(), "stop");
 }
 
+TEST_F(VoiceManagerTest, ACompanionsReplyGoesToItsAnimationAlsoWithTheAudioMadeAfterAReset) {
+  // Speech ids the character's animation was handed.
+  struct Animation : SpeechAnimationPipeline {
+    std::vector<std::string> speeches;
+    std::vector<runtime::AsyncStream<SpeechAnimationEvent>::Continuation> feeds;
+    void processAudioDelta(std::string speechID, std::vector<float>, std::int64_t) override {
+      speeches.push_back(std::move(speechID));
+    }
+    runtime::AsyncStream<SpeechAnimationEvent> conversationEventStream() override {
+      auto [stream, feed] = runtime::AsyncStream<SpeechAnimationEvent>::make();
+      feeds.push_back(feed);
+      return std::move(stream);
+    }
+  } animation;
+  companionState.animation = &animation;
+  companionsAvailable = true;
+  companion = "luna";
+  connectAndReady();
+  server(R"({"type":"response.created","response":{"id":"r-1"}})");
+  audioDelta("r-1", "rid-1");
+  EXPECT_EQ(animation.speeches, std::vector<std::string>{"r-1"});
+  // The media services reset: new audio objects, the same character.
+  const audio::AudioEngine* before = &voice->audio().audioEngine();
+  audioSession.interrupt(audio::AudioSession::Interruption::began);
+  audioSession.interrupt(audio::AudioSession::Interruption::ended);
+  loop.advance(2s);
+  ASSERT_NE(&voice->audio().audioEngine(), before);
+  server(R"({"type":"response.created","response":{"id":"r-2"}})");
+  audioDelta("r-2", "rid-2");
+  EXPECT_EQ(animation.speeches, (std::vector<std::string>{"r-1", "r-2"}));
+  // The session goes before the animation it borrows.
+  voice.reset();
+}
+
 TEST_F(VoiceManagerTest, CaptureModeEndsTheCallThenOpensTheShareSheet) {
   struct Case {
     const char* name;
