@@ -189,7 +189,7 @@ void AppCompanionCalls::build() {
   }
   if (s.parts.viewModel) services.featureFlagsUpdated = runtime::Publisher<std::monostate>(s.parts.viewModel->featureFlagsUpdated);
   s.voice = std::make_unique<voice::VoiceManager>(*loop, services);
-  s.voice->configureAvatars();
+  s.voice->companions().configureAvatars();
   if (!s.call) s.log("companions are not enabled", telemetry::LogLevel::warning);
   AppCompanionShareSheetParts share{loop, s.review.get(), s.engine.get(), &s.audioSession, s.voice.get(),
                                     photos::PhotoLibrary::defaultFolder(*home)};

@@ -55,7 +55,7 @@ AppVoiceMode::AppVoiceMode(AppVoiceModeParts parts) : parts_(std::move(parts)) {
 AppVoiceMode::~AppVoiceMode() {
   if (!session_) return;
   if (session_->voice) {
-    session_->voice->setCameraModel(nullptr);
+    session_->voice->camera().setCameraModel(nullptr);
     session_->voice->endSession();
   }
   session_->own.reset();
@@ -264,7 +264,7 @@ std::shared_ptr<voice::VoiceScreenEnvironment> AppVoiceMode::environment() {
   // The stored personality of the session's configuration (its first
   // one while none is stored).
   e.selectedPersonalityPresets = [users, v = session_->voice]() -> std::optional<std::vector<models::VoicePreset>> {
-    const auto personalities = v->availablePersonalities();
+    const auto personalities = v->settings().availablePersonalities();
     if (personalities.empty()) return std::nullopt;
     const auto id = users ? users->get(chat::settings::voicePersonalityID) : std::nullopt;
     for (const auto& p : personalities) {

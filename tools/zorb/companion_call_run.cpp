@@ -237,7 +237,7 @@ runtime::Task<Result<void>> holdCompanionCall(AppRun& run, CompanionCallOptions 
     handed = true;
     // The call's screen does not show its input bar yet: without the
     // field, the text goes the way the field's Send sends it.
-    if (auto typed = co_await typeIntoCall(run, "Hello"); !typed) voice.sendTextMessage("Hello");
+    if (auto typed = co_await typeIntoCall(run, "Hello"); !typed) voice.textMessages().sendTextMessage("Hello");
   }
   const bool answered = co_await run.waitUntil(
       [&] {

@@ -84,7 +84,7 @@ runtime::Task<int> converseWithCompanion(AppRun& run, const CommandLine& line) {
     // The call's screen does not show its input bar yet (its toolbar stays
     // hidden under the character): without the field, the text goes the
     // way the field's Send sends it, into the call's voice session.
-    if (auto typed = co_await typeIntoCall(run, text); !typed) voice.sendTextMessage(text);
+    if (auto typed = co_await typeIntoCall(run, text); !typed) voice.textMessages().sendTextMessage(text);
     if (!co_await run.waitUntil([&] { return replies > before && voice.status().playbackDone().value(); }, 60s)) {
       failure = "no reply in time";
     }

@@ -101,12 +101,13 @@ runtime::Task<int> converseByVoice(AppRun& run, const CommandLine& line) {
     if (!ended) failed = "no reply in time";
   }
 
-  if (!voice.responseLatency().empty()) {
-    out.print("latency: server " + voice.responseLatency() + ", client " +
-              (voice.clientLatency().empty() ? std::string("-") : voice.clientLatency()) + "\n");
+  const voice::VoiceSessionAnalytics& figures = voice.analytics();
+  if (!figures.responseLatency().empty()) {
+    out.print("latency: server " + figures.responseLatency() + ", client " +
+              (figures.clientLatency().empty() ? std::string("-") : figures.clientLatency()) + "\n");
   }
   if (line.voiceCamera) {
-    auto* camera = dynamic_cast<voice::CameraModel*>(voice.cameraModel());
+    auto* camera = dynamic_cast<voice::CameraModel*>(voice.camera().cameraModel());
     if (voice.switches().enableCamera().value()) (void)co_await tapWhenShown(run, ui::byId("voiceControls.camera"), 5s);
     out.print("camera: " + std::to_string(camera ? camera->camera().captureSession().framesDelivered() : 0) + " frames\n");
   }

@@ -209,8 +209,8 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   // the reply plays, then its follow-ups show.
   if (auto r = co_await s->type("What is a fox?", "voice-text-focused"); !r) co_return r;
   auto playing = [&v] {
-    return !v.status().playbackDone().value() && !v.messages().empty() &&
-           v.messages().back().sender == models::Sender::zorb;
+    return !v.status().playbackDone().value() && !v.conversation().messages().empty() &&
+           v.conversation().messages().back().sender == models::Sender::zorb;
   };
   if (!co_await until(playing, 30s)) co_return voiceSceneFailure("no reply came");
   co_await s->catchUp();

@@ -72,7 +72,7 @@ void captureCharacterMoment(const CharactersViewDependencies& deps) {
   if (deps.userManager && deps.userManager->get(chat::settings::hapticFeedbackGeneral) && deps.lightImpact) {
     deps.lightImpact();
   }
-  if (deps.voiceManager) deps.voiceManager->switchToCaptureMode();
+  if (deps.voiceManager) deps.voiceManager->companions().switchToCaptureMode();
   if (deps.analytics) {
     deps.analytics("avatar_share_tapped", {{"avatar_id", selectedCompanion(deps).value_or("none")}});
   }

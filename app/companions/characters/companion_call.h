@@ -40,23 +40,23 @@ class VoiceManagerSession : public CharacterVoiceSession {
   bool cameraEnabled() const override { return voice_.switches().enableCamera().value(); }
   bool playbackDone() const override { return voice_.status().playbackDone().value(); }
   bool isConnected() const override { return voice_.status().isConnected().value(); }
-  void setCutScenePlaying(bool playing) override { voice_.setCutScenePlaying(playing); }
-  void sendUserTextItem(const std::string& text) override { voice_.sendUserTextItem(text); }
-  void send(const voice::RealtimeEvent& event) override { voice_.streamingEventManager().send(event); }
-  void playSoundEffect(const std::filesystem::path& file) override { voice_.speechSynthesizer().playSoundEffect(file); }
-  void fadeMusic(float target, double duration) override { voice_.speechSynthesizer().fadeMusic(target, duration, 0); }
-  void fadeAmbientMusic(float target, double duration) override {
-    voice_.speechSynthesizer().fadeAmbientMusic(target, duration, 0);
-  }
-  void startMusic(const std::string& track) override { voice_.speechSynthesizer().startMusic(track); }
-  void playAmbientMusic(const std::filesystem::path& file) override { voice_.speechSynthesizer().playAmbientMusic(file); }
+  void setCutScenePlaying(bool playing) override { voice_.companions().setCutScenePlaying(playing); }
+  void sendUserTextItem(const std::string& text) override { voice_.textMessages().sendUserTextItem(text); }
+  void send(const voice::RealtimeEvent& event) override { voice_.connection().streamingEventManager().send(event); }
+  void playSoundEffect(const std::filesystem::path& file) override { synthesizer().playSoundEffect(file); }
+  void fadeMusic(float target, double duration) override { synthesizer().fadeMusic(target, duration, 0); }
+  void fadeAmbientMusic(float target, double duration) override { synthesizer().fadeAmbientMusic(target, duration, 0); }
+  void startMusic(const std::string& track) override { synthesizer().startMusic(track); }
+  void playAmbientMusic(const std::filesystem::path& file) override { synthesizer().playAmbientMusic(file); }
   // A fade of no length stops the player and clears its flag.
-  void stopMusic() override { voice_.speechSynthesizer().fadeMusic(0, 0, 0); }
-  void stopAmbientMusic() override { voice_.speechSynthesizer().fadeAmbientMusic(0, 0, 0); }
-  bool isMusicPlaying() const override { return voice_.speechSynthesizer().isMusicPlaying(); }
-  bool isAmbientMusicPlaying() const override { return voice_.speechSynthesizer().isAmbientMusicPlaying(); }
+  void stopMusic() override { synthesizer().fadeMusic(0, 0, 0); }
+  void stopAmbientMusic() override { synthesizer().fadeAmbientMusic(0, 0, 0); }
+  bool isMusicPlaying() const override { return synthesizer().isMusicPlaying(); }
+  bool isAmbientMusicPlaying() const override { return synthesizer().isAmbientMusicPlaying(); }
 
  private:
+  voice::ZorbSpeechSynthesizer& synthesizer() const { return voice_.audio().speechSynthesizer(); }
+
   voice::VoiceManager& voice_;
 };
 

@@ -20,7 +20,7 @@
 // Declarative node; built on the main loop, whose clock times the countdown.
 //
 //   Node row = AutoPlayFollowUpsView({.env = env, .followUps = voice.followUps(), .playbackDone = done,
-//                                     .action = [&](const VoiceFollowUp& f) { voice.sendTextMessage(f.label); }});
+//                                     .action = [&](const VoiceFollowUp& f) { voice.textMessages().sendTextMessage(f.label); }});
 #pragma once
 
 #include <functional>

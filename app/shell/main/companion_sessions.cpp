@@ -326,7 +326,7 @@ void CompanionSessions::reportCompanionSessionEnd(bool isCompanionCall) {
   std::vector<zorb_api::CompanionMessage> transcript;
   auto* voice = parts_.voiceMode.voiceManagerIfMade();
   if (voice) {
-    for (const auto& m : voice->companionTranscript()) {
+    for (const auto& m : voice->companions().companionTranscript()) {
       zorb_api::CompanionMessage message;
       message.set_role(m.role == "user" ? zorb_api::CompanionMessage::USER : zorb_api::CompanionMessage::COMPANION);
       message.set_content(m.content);

@@ -173,10 +173,10 @@ void MainVoiceMode::finishVoiceConversation(bool isCompanion) {
     id = conversation.conversationID;
     hasMessages = !conversation.messages.empty();
   }
-  const bool spoke = voice && voice->lastMessage() && !voice->messages().empty();
+  const bool spoke = voice && voice->conversation().lastMessage() && !voice->conversation().messages().empty();
   const bool keep = spoke || hasMessages || isCompanion;
   if (keep) {
-    if (voice && !voice->messages().empty()) refreshAfterVoice(id);
+    if (voice && !voice->conversation().messages().empty()) refreshAfterVoice(id);
   } else {
     // Nothing was said: no conversation is left behind.
     dropSelectedConversationID();

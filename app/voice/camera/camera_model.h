@@ -10,7 +10,7 @@
 // to the voice session while the canvas is on screen.
 //
 //   CameraModel model(loop, services);
-//   voiceManager.setCameraModel(&model);
+//   voiceManager.camera().setCameraModel(&model);
 //   model.setCameraRunning(true);
 #pragma once
 

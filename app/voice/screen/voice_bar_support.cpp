@@ -50,7 +50,7 @@ ui::Node allowToolbarHitTest(ui::Node content, const std::shared_ptr<VoiceScreen
 
 void cameraControlTapped(const VoiceScreenEnvironment& env, bool isCharacterPresented) {
   if (!env.voiceManager || !env.voiceManager->isActiveSession()) return;
-  env.voiceManager->setCameraEnabled(std::nullopt);
+  env.voiceManager->camera().setCameraEnabled(std::nullopt);
   if (!isCharacterPresented || !env.cameraModel) return;
   Camera& camera = env.cameraModel->camera();
   const auto device = camera.captureDevice();

@@ -23,7 +23,9 @@ struct CanvasModel {
     auto env = lentTo.lock();
     if (!env || !model) return;
     if (env->cameraModel == model.get()) env->cameraModel = nullptr;
-    if (env->voiceManager && env->voiceManager->cameraModel() == model.get()) env->voiceManager->setCameraModel(nullptr);
+    if (!env->voiceManager) return;
+    VoiceCameraFeed& feed = env->voiceManager->camera();
+    if (feed.cameraModel() == model.get()) feed.setCameraModel(nullptr);
   }
 };
 
@@ -90,7 +92,7 @@ ui::Node VoiceCanvasView(std::shared_ptr<VoiceScreenEnvironment> env,
       if (!model || !env->voiceManager) return;
       if (model->authorization() == VoiceCamera::Authorization::authorized) {
         env->event("voice_mode_camera_authorized");
-        env->voiceManager->setCameraEnabled(std::nullopt);
+        env->voiceManager->camera().setCameraEnabled(std::nullopt);
       } else {
         env->event("voice_mode_camera_denied");
       }
@@ -154,7 +156,7 @@ ui::Node VoiceCanvasView(std::shared_ptr<VoiceScreenEnvironment> env,
         .onAppear([env, model, holder] {
           holder->lentTo = env;
           env->cameraModel = model;
-          if (env->voiceManager) env->voiceManager->setCameraModel(model);
+          if (env->voiceManager) env->voiceManager->camera().setCameraModel(model);
         })
         .onDisappear([holder] { holder->takeBack(); });
   });

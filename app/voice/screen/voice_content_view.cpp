@@ -100,7 +100,7 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
                                        [weak](const std::string& prompt) {
                                          auto e = weak.lock();
                                          if (!e || !e->voiceManager) return;
-                                         e->voiceManager->sendTextMessage(prompt);
+                                         e->voiceManager->textMessages().sendTextMessage(prompt);
                                          e->event("voice_mode_preset_selected",
                                                   telemetry::AnalyticsProperties{
                                                       {"prompt", telemetry::AnalyticsValue(prompt)}});
@@ -223,7 +223,7 @@ ui::Node VoiceContentView(bool isMessagesEmpty, std::shared_ptr<VoiceScreenEnvir
         .onReceive(followPublisher<ZorbSpeechMessage>(
             voice.messageChannels().sentUserMessagePublisher(),
             [raw, isCharacterPresented, showCameraButton, displayedMessage](const ZorbSpeechMessage& m) {
-              const bool taken = isCharacterPresented.get() ? raw->voiceManager->messages().size() >= 2
+              const bool taken = isCharacterPresented.get() ? raw->voiceManager->conversation().messages().size() >= 2
                                                             : showCameraButton.get();
               if (taken && !m.text.empty()) displayedMessage.set(m.text);
             }))

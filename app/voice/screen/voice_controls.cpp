@@ -25,7 +25,7 @@ ui::Node toggleFill(bool on) { return ColorNode(activeControlFill()).opacity(on 
 std::vector<std::optional<std::string>> personalityIDs(const VoiceScreenEnvironment& env) {
   std::vector<std::optional<std::string>> ids;
   if (!env.voiceManager) return ids;
-  for (const auto& p : env.voiceManager->availablePersonalities()) ids.push_back(p.id);
+  for (const auto& p : env.voiceManager->settings().availablePersonalities()) ids.push_back(p.id);
   return ids;
 }
 
@@ -34,7 +34,7 @@ std::vector<std::optional<std::string>> personalityIDs(const VoiceScreenEnvironm
 std::optional<std::string> personalityBadgeSymbol(const VoiceScreenEnvironment& env, bool isCharacterPresented) {
   if (!env.voiceManager) return std::nullopt;
   const std::optional<std::string> storedID = env.voicePersonalityID ? env.voicePersonalityID() : std::nullopt;
-  const auto personalities = env.voiceManager->availablePersonalities();
+  const auto personalities = env.voiceManager->settings().availablePersonalities();
   const models::VoicePersonality* selected = nullptr;
   for (const auto& p : personalities) {
     if (p.id == storedID) {
@@ -44,7 +44,7 @@ std::optional<std::string> personalityBadgeSymbol(const VoiceScreenEnvironment& 
   }
   if (!selected) return std::nullopt;
   const std::string voiceName = env.voiceModeSelectedVoice ? env.voiceModeSelectedVoice() : std::string();
-  for (const auto& v : env.voiceManager->config().voices) {
+  for (const auto& v : env.voiceManager->settings().config().voices) {
     if (v.name == voiceName) {
       if (v.disablePersonalities.value_or(false)) return std::nullopt;
       break;

@@ -100,14 +100,14 @@ ui::Node accessory(bool withControls, bool focused, std::string tag, std::shared
               [weak](const input::VoiceFollowUp& s) {
                 auto e = weak.lock();
                 if (!e) return;
-                e->voiceManager->sendTextMessage(s.label);
+                e->voiceManager->textMessages().sendTextMessage(s.label);
                 e->event("voice_mode_follow_up_selected");
               },
           .characterAction =
               [weak](const input::CharacterFollowUp& s) {
                 auto e = weak.lock();
                 if (!e) return;
-                e->voiceManager->sendTextMessage(s.prompt);
+                e->voiceManager->textMessages().sendTextMessage(s.prompt);
                 e->event("avatar_follow_up_tapped");
               },
           .horizontalSpacing = 8,

@@ -109,8 +109,8 @@ ui::Node voiceModeCompanionCameraScreen() {
       },
       [](VoiceModeRig& rig) {
         rig.voice->switches().enableCamera().send(true);
-        rig.voice->sendTextMessage("Hi Ara");
-        rig.voice->sendTextMessage("Can you see me?");
+        rig.voice->textMessages().sendTextMessage("Hi Ara");
+        rig.voice->textMessages().sendTextMessage("Can you see me?");
       },
       // A call draws the companion's dark scene behind the screen, which is
       // drawn dark over it.

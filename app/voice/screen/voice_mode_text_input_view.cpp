@@ -69,7 +69,7 @@ ui::Node textInputRow(bool mirrorComposer, ui::Binding<bool> focused, std::share
     std::weak_ptr<VoiceScreenEnvironment> weak = env;
     auto send = [weak, text, focused] {
       focused.set(false);
-      if (auto e = weak.lock(); e && e->voiceManager) e->voiceManager->sendTextMessage(text.get());
+      if (auto e = weak.lock(); e && e->voiceManager) e->voiceManager->textMessages().sendTextMessage(text.get());
       text.set(std::string());
     };
     ui::Binding<std::string> textBinding([text] { return text.get(); }, [text](const std::string& t) { text.set(t); });

@@ -42,12 +42,12 @@ std::vector<models::VoicePersonality> offeredPersonalities(const VoiceScreenEnvi
   s.enableNSFWVoice = users.get(settings::enableNSFWVoice);
   if (auto year = users.knownBirthYear()) s.birthYear = *year;
   s.currentYear = yearNow(env);
-  return models::filterVoicePersonalities(s, env.voiceManager->availablePersonalities());
+  return models::filterVoicePersonalities(s, env.voiceManager->settings().availablePersonalities());
 }
 
 void prepareVoiceRow(const VoiceScreenEnvironment& env, bool isCharacterPresented) {
   if (isCharacterPresented || !env.userManager || !env.voiceManager) return;
-  const auto& voices = env.voiceManager->config().voices;
+  const auto& voices = env.voiceManager->settings().config().voices;
   const std::string stored = env.userManager->get(settings::voiceModeSelectedVoice);
   if (!stored.empty()) {
     for (const auto& v : voices) {
@@ -67,7 +67,7 @@ void selectVoice(const VoiceScreenEnvironment& env, const std::string& name) {
 void preparePersonalityRow(const VoiceScreenEnvironment& env, bool isCharacterPresented) {
   if (isCharacterPresented || !env.userManager || !env.voiceManager) return;
   if (env.userManager->get(settings::voicePersonalityID)) return;
-  const auto available = env.voiceManager->availablePersonalities();
+  const auto available = env.voiceManager->settings().availablePersonalities();
   if (available.empty()) return;
   env.userManager->set(settings::voicePersonalityID, available.front().id);
 }
@@ -80,7 +80,7 @@ PersonalitySelection selectPersonality(const VoiceScreenEnvironment& env, const 
       env.event("age_18_asking");
       VoiceManager* voice = env.voiceManager;
       auto apply = [voice, personality] {
-        if (voice) voice->changePersonality(personality);
+        if (voice) voice->settings().changePersonality(personality);
       };
       if (env.waitForBirthYear18) {
         env.waitForBirthYear18(apply);
@@ -99,13 +99,13 @@ PersonalitySelection selectPersonality(const VoiceScreenEnvironment& env, const 
     log(env, "Birth year 18+ allowed", telemetry::LogLevel::success);
     env.event("age_18_allowed");
   }
-  if (env.voiceManager) env.voiceManager->changePersonality(personality);
+  if (env.voiceManager) env.voiceManager->settings().changePersonality(personality);
   return PersonalitySelection::changed;
 }
 
 void customPersonalityDeleted(const VoiceScreenEnvironment& env) {
   const auto offered = offeredPersonalities(env);
-  if (!offered.empty() && env.voiceManager) env.voiceManager->changePersonality(offered.front());
+  if (!offered.empty() && env.voiceManager) env.voiceManager->settings().changePersonality(offered.front());
 }
 
 ui::Node VoiceRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isCharacterPresented) {
@@ -114,7 +114,7 @@ ui::Node VoiceRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isCharacterP
     std::vector<ui::Node> cards;
     const std::string selected = env->userManager ? env->userManager->get(settings::voiceModeSelectedVoice) : std::string();
     std::weak_ptr<VoiceScreenEnvironment> weak = env;
-    for (const auto& v : env->voiceManager->config().voices) {
+    for (const auto& v : env->voiceManager->settings().config().voices) {
       const std::string name = v.name;
       cards.push_back(VoiceItemView(v.name, v.description, v.name == selected, [weak, name, proxy] {
                         auto e = weak.lock();
@@ -147,14 +147,16 @@ ui::Node PersonalityRow(std::shared_ptr<VoiceScreenEnvironment> env, bool isChar
       if (auto e = weak.lock(); e && e->voiceManager) e->voiceManager->switches().isPresentingModal().send(presented);
     };
     const bool kids = env->userManager && env->userManager->get(settings::enableKidsMode);
-    if (env->voiceManager->config().allowCustomPrompt.value_or(false) && !kids && env->userManager) {
+    if (env->voiceManager->settings().config().allowCustomPrompt.value_or(false) && !kids && env->userManager) {
       tiles.push_back(CustomPersonalityView(env, reportEditor).id("custom.create"));
       for (const auto& custom : env->userManager->get(settings::customVoicePersonalities)) {
         tiles.push_back(ZorbExistingCustomPersonalityView(
                             env, custom, custom.id == selected,
                             [weak, custom, centreOn] {
                               // Custom personalities are never age-checked.
-                              if (auto e = weak.lock(); e && e->voiceManager) e->voiceManager->changePersonality(custom);
+                              if (auto e = weak.lock(); e && e->voiceManager) {
+                                e->voiceManager->settings().changePersonality(custom);
+                              }
                               centreOn(custom.id);
                             },
                             reportEditor,

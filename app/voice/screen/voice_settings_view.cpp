@@ -98,7 +98,7 @@ ui::Node VoiceSettingsView(std::shared_ptr<VoiceScreenEnvironment> env, std::sha
     auto revision = ctx.state<int>(0);
     std::shared_ptr<chat::UserManager> users = env->userManager;
     VoiceManager& voice = *env->voiceManager;
-    const models::VoiceModeConfig& config = voice.config();
+    const models::VoiceModeConfig& config = voice.settings().config();
     const bool hasConfig = !config.voices.empty() || !config.personalities.empty();
     const bool companion = isCharacterPresented.get();
     const std::string storedVoice = users ? users->get(settings::voiceModeSelectedVoice) : std::string();

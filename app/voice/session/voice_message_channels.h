@@ -3,7 +3,8 @@
 // updated, and the conversation the server created for the session. The
 // main view model and the voice screen listen.
 //
-// Threading: main loop only. Ownership: `VoiceManager` owns one for its life.
+// Threading: main loop only. Ownership: the session's `VoiceSessionContext`
+// owns one for the session's life.
 //
 //   auto sub = voice.messageChannels().receivedZorbMessagePublisher().sink(show);
 #pragma once

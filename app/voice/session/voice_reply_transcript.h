@@ -6,8 +6,8 @@
 // left. Each word of a piece gets a display time from the gap to the next
 // piece, for the word-by-word highlight.
 //
-// Threading: main loop only. Ownership: `VoiceManager` owns one and resets
-// it at every new reply.
+// Threading: main loop only. Ownership: `VoiceReplyPlayback` owns one and
+// resets it at every new reply.
 //
 //   transcript.reset();
 //   transcript.addPiece("Hello there", 2, 0.0, 1.0);

@@ -6,7 +6,8 @@
 // available, and the detected-object boxes to draw. The session sets these
 // values; the screens only observe them.
 //
-// Threading: main loop only. Ownership: `VoiceManager` owns one for its life.
+// Threading: main loop only. Ownership: the session's `VoiceSessionContext`
+// owns one for the session's life; `VoiceManager::status` hands it out.
 //
 //   auto sub = voice.status().isConnected().sink([&](bool ready) { showReady(ready); });
 #pragma once

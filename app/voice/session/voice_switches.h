@@ -4,8 +4,9 @@
 // mutes the microphone like `muted`), the camera feeding the session,
 // detected objects boxed on screen, and the companion clip share sheet.
 //
-// Threading: main loop only. Ownership: `VoiceManager` owns one for its
-// life and reacts to every change.
+// Threading: main loop only. Ownership: the session's `VoiceSessionContext`
+// owns one for the session's life; the session's pieces react to every
+// change.
 //
 //   voice.switches().muted().send(true);
 #pragma once

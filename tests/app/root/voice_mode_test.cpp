@@ -205,7 +205,7 @@ TEST_F(AppVoiceModeTest, TheLayersShowOnlyWhilePresentedAndTakeOnlyTheirControls
   // controls row the toolbar's bar measures, and takes its touch.
   auto bar = mode_->environment();
   bar->voiceControlsButtonsSize.send(ui::Size{300, 52});
-  mode_->voice().setCameraEnabled(true);
+  mode_->voice().camera().setCameraEnabled(true);
   app.advance(0.5);
   ui::View* flip = app.find(ui::byId("voice.flipCamera"));
   ASSERT_NE(flip, nullptr);
@@ -235,7 +235,7 @@ TEST_F(AppVoiceModeTest, TheStatusLineGoesOnceTheFirstTurnReachesTheConversation
     return status && app.isVisible(*status);
   };
   ASSERT_TRUE(statusShown()) << "shown on entry";
-  mode_->voice().sendTextMessage("What is a fox?");
+  mode_->voice().textMessages().sendTextMessage("What is a fox?");
   ASSERT_TRUE(runUntil([&] { return !conversationEmpty_; }, 5s));
   for (int i = 0; i < 4; ++i) app.advance(0.5);
   EXPECT_FALSE(statusShown()) << "hidden once the conversation has a message";

@@ -115,7 +115,7 @@ TEST_F(MainVoiceModeTest, ASpokenConversationIsKeptRefreshedAndMarkedAsAudio) {
   model->voiceMode().startNewAudioConversation(VoiceModeEntryPoint::topbar);
   loop.runUntilIdle();
   userSays("hello there");
-  ASSERT_FALSE(voice->messages().empty());
+  ASSERT_FALSE(voice->conversation().messages().empty());
   ASSERT_EQ(store->list().selectedConversation().messages.size(), 1u) << "mirrored into the chat";
 
   model->voiceMode().closeAudioMode(true);

@@ -95,23 +95,23 @@ TEST(VoiceCanvasViewTest, TheModelIsLentOnlyWhileOnScreen) {
   host.app.advance(0.5);
   EXPECT_EQ(host.rig.env->cameraModel, nullptr);
   // The session without a camera model only records the tap.
-  host.rig.voice->setCameraEnabled(true);
+  host.rig.voice->camera().setCameraEnabled(true);
   EXPECT_FALSE(host.rig.voice->switches().enableCamera().value());
 }
 
 TEST(VoiceCanvasViewTest, ACanvasGoneWithItsWindowTakesItsModelBackAndLeavesAnothersAlone) {
   CanvasHost host;
-  ASSERT_NE(host.rig.voice->cameraModel(), nullptr);
+  ASSERT_NE(host.rig.voice->camera().cameraModel(), nullptr);
   // The window goes without the canvas leaving the screen first: the
   // session must not keep the model that goes with it.
   host.window.reset();
-  EXPECT_EQ(host.rig.voice->cameraModel(), nullptr);
-  host.rig.voice->setCameraEnabled(true);
+  EXPECT_EQ(host.rig.voice->camera().cameraModel(), nullptr);
+  host.rig.voice->camera().setCameraEnabled(true);
   EXPECT_FALSE(host.rig.voice->switches().enableCamera().value());
 
   // A canvas that leaves does not take back the model another one lent.
   CanvasHost first;
-  VoiceCamera* firstModel = first.rig.voice->cameraModel();
+  VoiceCamera* firstModel = first.rig.voice->camera().cameraModel();
   ASSERT_NE(firstModel, nullptr);
   // Another screen's camera, as little of one as the session needs.
   struct OtherCamera final : VoiceCamera {
@@ -120,12 +120,12 @@ TEST(VoiceCanvasViewTest, ACanvasGoneWithItsWindowTakesItsModelBackAndLeavesAnot
     void setCameraRunning(bool) override {}
     std::optional<foundation::Data> lastFrame() const override { return std::nullopt; }
   } other;
-  first.rig.voice->setCameraModel(&other);
+  first.rig.voice->camera().setCameraModel(&other);
   first.onScreen = false;
   first.rebuild->changed();
   first.app.advance(0.5);
-  EXPECT_EQ(first.rig.voice->cameraModel(), &other);
-  first.rig.voice->setCameraModel(nullptr);
+  EXPECT_EQ(first.rig.voice->camera().cameraModel(), &other);
+  first.rig.voice->camera().setCameraModel(nullptr);
 }
 
 TEST(VoiceCanvasViewTest, ClosingThePermissionSheetTurnsTheCameraOnOnlyWithAccess) {

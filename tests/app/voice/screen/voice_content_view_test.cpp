@@ -115,10 +115,10 @@ TEST(VoiceContentViewTest, BubbleRules) {
     });
     host.rig.voice->switches().enableCamera().send(c.camera);
     host.rig.voice->switches().objectHighlightingEnabled().send(c.highlighting);
-    for (int i = 0; i < c.earlierMessages; ++i) host.rig.voice->sendTextMessage("earlier");
+    for (int i = 0; i < c.earlierMessages; ++i) host.rig.voice->textMessages().sendTextMessage("earlier");
     host.app.advance(0.5);
     // The session's own send publishes too; the sentence is the latest one.
-    host.rig.voice->sendTextMessage("What is this?");
+    host.rig.voice->textMessages().sendTextMessage("What is this?");
     host.app.advance(1);
     EXPECT_EQ(host.bubble(), c.shown);
     if (c.shown) {
@@ -166,8 +166,8 @@ TEST(VoiceContentViewTest, FlipButtonAndBubbleInsetByPage) {
     rig.companionsPage.send(true);
   });
   page.rig.voice->switches().enableCamera().send(true);
-  page.rig.voice->sendTextMessage("one");
-  page.rig.voice->sendTextMessage("Hello there");
+  page.rig.voice->textMessages().sendTextMessage("one");
+  page.rig.voice->textMessages().sendTextMessage("Hello there");
   page.app.advance(1);
   EXPECT_EQ(page.app.find(ui::byId("voice.flipCamera")), nullptr);
   ASSERT_TRUE(page.bubble());
@@ -181,8 +181,8 @@ TEST(VoiceContentViewTest, OverACompanionTheLayerIsDrawnDarkWhateverTheAppsLook)
     rig.companionID = "ara";
     rig.companionsPage.send(true);
   });
-  page.rig.voice->sendTextMessage("one");
-  page.rig.voice->sendTextMessage("Hello there");
+  page.rig.voice->textMessages().sendTextMessage("one");
+  page.rig.voice->textMessages().sendTextMessage("Hello there");
   page.app.advance(1);
   auto bubbleStyle = [&] {
     const ui::View* bubble = page.app.find(ui::byId("voice.bubble"));
@@ -224,8 +224,8 @@ TEST(VoiceContentViewTest, PresetsShowOnlyWhenEveryConditionHoldsAndATapSendsThe
     if (!c.shown) continue;
     ASSERT_TRUE(host.app.tap(*host.app.find(ui::byId("voicePreset"))));
     host.app.advance(0.1);
-    ASSERT_FALSE(host.rig.voice->messages().empty());
-    EXPECT_EQ(host.rig.voice->messages().back().text, "Tell me a story");
+    ASSERT_FALSE(host.rig.voice->conversation().messages().empty());
+    EXPECT_EQ(host.rig.voice->conversation().messages().back().text, "Tell me a story");
     ASSERT_EQ(host.rig.events.size(), 2U);
     EXPECT_EQ(host.rig.events[1].name, "voice_mode_preset_selected");
     EXPECT_EQ(host.rig.events[1].properties.at("prompt"), telemetry::AnalyticsValue(std::string("Tell me a story")));

@@ -202,13 +202,13 @@ TEST(VoiceControlsAccessoryViewTest, FollowUpsShowAfterPlaybackAndSendWhatTheyCa
   ASSERT_NE(companionChip, nullptr);
   app.tap(*companionChip);
   app.advance(0.3);
-  ASSERT_FALSE(rig.voice->messages().empty());
-  EXPECT_EQ(rig.voice->messages().back().text, "What is your name?");
+  ASSERT_FALSE(rig.voice->conversation().messages().empty());
+  EXPECT_EQ(rig.voice->conversation().messages().back().text, "What is your name?");
   const ui::View* replyChip = app.find(ui::byAccessibilityLabel("Tell me more"));
   ASSERT_NE(replyChip, nullptr);
   app.tap(*replyChip);
   app.advance(0.3);
-  EXPECT_EQ(rig.voice->messages().back().text, "Tell me more");
+  EXPECT_EQ(rig.voice->conversation().messages().back().text, "Tell me more");
   EXPECT_EQ(rig.eventNames(), (std::vector<std::string>{"avatar_follow_up_tapped", "voice_mode_follow_up_selected"}));
 }
 
@@ -279,8 +279,8 @@ TEST(VoiceModeTextInputViewTest, TypingMirrorsTheComposerAndSendClearsBoth) {
   EXPECT_EQ(host.composerText.value(), "abc");
   host.app.tap(*host.app.find(ui::byId("voiceText.send")));
   host.app.advance(1.5);
-  ASSERT_FALSE(host.rig.voice->messages().empty());
-  EXPECT_EQ(host.rig.voice->messages().back().text, "abc");
+  ASSERT_FALSE(host.rig.voice->conversation().messages().empty());
+  EXPECT_EQ(host.rig.voice->conversation().messages().back().text, "abc");
   EXPECT_EQ(host.composerText.value(), "");
   // Unfocused with nothing typed, the send button is transparent but keeps its place.
   const ui::View* send = host.app.find(ui::byId("voiceText.send"));
@@ -288,13 +288,13 @@ TEST(VoiceModeTextInputViewTest, TypingMirrorsTheComposerAndSendClearsBoth) {
   EXPECT_FALSE(host.app.isVisible(*send));
   EXPECT_NEAR(host.app.frameInWindow(*send).width(), 40, 0.5);
   // Return with nothing typed closes the keyboard and sends nothing.
-  const auto count = host.rig.voice->messages().size();
+  const auto count = host.rig.voice->conversation().messages().size();
   host.app.tap(*host.app.find(ui::byId("voiceBar.inputBackground")));
   host.app.advance(1.5);
   ASSERT_TRUE(host.app.type("\n"));
 
   host.app.advance(1.5);
-  EXPECT_EQ(host.rig.voice->messages().size(), count);
+  EXPECT_EQ(host.rig.voice->conversation().messages().size(), count);
   EXPECT_TRUE(host.toggleShown());
   EXPECT_TRUE(isDownwardSwipe(3, 20));
   EXPECT_FALSE(isDownwardSwipe(8, 20));

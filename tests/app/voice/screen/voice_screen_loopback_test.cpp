@@ -141,7 +141,7 @@ TEST_F(VoiceScreenLoopbackTest, WithTheCameraTheSentSentenceShowsUntilThePeersRe
   bool replied = false;
   auto seen =
       voice_->messageChannels().receivedZorbMessagePublisher().sink([&](const ZorbSpeechMessage&) { replied = true; });
-  voice_->sendTextMessage("What is a fox?");
+  voice_->textMessages().sendTextMessage("What is a fox?");
   app_.advance(0.8);
   EXPECT_TRUE(shows(ui::byText("What is a fox?")));
   ASSERT_TRUE(runUntil([&] {

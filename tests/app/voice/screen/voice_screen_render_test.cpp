@@ -51,7 +51,7 @@ const std::vector<models::VoicePreset>& presets() {
 }
 
 std::vector<Scene> scenes() {
-  auto say = [](VoiceScreenRig& rig, const char* text) { rig.voice->sendTextMessage(text); };
+  auto say = [](VoiceScreenRig& rig, const char* text) { rig.voice->textMessages().sendTextMessage(text); };
   return {
       {"connecting", false, {}, {}},
       {"ready", true, {}, [](VoiceScreenRig& rig) { rig.voice->status().isConnected().send(true); }},

@@ -187,7 +187,7 @@ TEST(VoicePersonalityPickersTest, MaturePersonalitiesNeedAnAgeOf18) {
     if (c.gate) host.rig.gates.insert("zorb_voice_check_age_if_none");
     if (c.birthYear) host.users->setBirthYear(*c.birthYear);
     host.users->set(settings::voicePersonalityID, std::optional<std::string>("calm"));
-    const auto wild = host.rig.voice->availablePersonalities()[1];
+    const auto wild = host.rig.voice->settings().availablePersonalities()[1];
     ASSERT_EQ(wild.id, std::optional<std::string>("wild"));
     EXPECT_EQ(selectPersonality(*host.rig.env, wild), c.outcome);
     const bool changed = c.outcome == PersonalitySelection::changed;

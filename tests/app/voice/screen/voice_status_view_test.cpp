@@ -131,8 +131,8 @@ TEST(VoiceStatusViewTest, TryAgainComesLateReconnectsAndStaysHiddenUntilBusyCome
   StatusHost host;
   websocket::WebSocketRequest request;
   request.url = "ws://voice.test/realtime";
-  host.rig.voice->streamingEventManager().setWebsocketRequest(request);
-  host.rig.voice->streamingEventManager().setReconnectWithConversationId(true);
+  host.rig.voice->connection().streamingEventManager().setWebsocketRequest(request);
+  host.rig.voice->connection().streamingEventManager().setReconnectWithConversationId(true);
   host.rig.voice->setConversationId("conv-1");
   host.rig.companionID = "ara";
 

@@ -33,25 +33,25 @@ TEST_F(VoiceManagerTest, ReplyPlaysAndIsAcknowledgedBufferByBufferThenFinishes) 
   transcriptDelta("r-1", " friend", 0.9);
   audioDelta("r-1", "a3");
   server(R"({"type":"response.audio.done","response_id":"r-1"})");
-  EXPECT_EQ(voice->replyTranscript().currentRid(), "a1");
-  EXPECT_EQ(voice->replyTranscript().audioTranscriptionCount(), 1);
-  EXPECT_EQ(voice->queuedBuffersCount(), 3);
+  EXPECT_EQ(voice->reply().replyTranscript().currentRid(), "a1");
+  EXPECT_EQ(voice->reply().replyTranscript().audioTranscriptionCount(), 1);
+  EXPECT_EQ(voice->reply().queuedBuffersCount(), 3);
 
   // Buffer 1 plays: the next piece (a2) shows.
   ASSERT_TRUE(advanceUntilAcks(1));
-  EXPECT_EQ(voice->replyTranscript().currentRid(), "a2");
-  EXPECT_EQ(voice->replyTranscript().audioTranscriptionCount(), 2);
+  EXPECT_EQ(voice->reply().replyTranscript().currentRid(), "a2");
+  EXPECT_EQ(voice->reply().replyTranscript().audioTranscriptionCount(), 2);
   EXPECT_FALSE(voice->status().playbackDone().value());
   ASSERT_TRUE(advanceUntilAcks(2));
-  EXPECT_EQ(voice->replyTranscript().currentRid(), "a3");
-  EXPECT_EQ(voice->replyTranscript().audioTranscriptionCount(), 3);
+  EXPECT_EQ(voice->reply().replyTranscript().currentRid(), "a3");
+  EXPECT_EQ(voice->reply().replyTranscript().audioTranscriptionCount(), 3);
   EXPECT_FALSE(voice->status().playbackDone().value()) << "finished before its last buffer played";
   ASSERT_TRUE(advanceUntilAcks(3));
   EXPECT_TRUE(voice->status().playbackDone().value());
-  EXPECT_DOUBLE_EQ(voice->replyTranscript().audioDeltaDurations().back(), 0.2);
-  ASSERT_FALSE(voice->messages().empty());
-  EXPECT_TRUE(voice->messages().back().isFinished);
-  EXPECT_EQ(voice->messages().back().text, "Hello there friend");
+  EXPECT_DOUBLE_EQ(voice->reply().replyTranscript().audioDeltaDurations().back(), 0.2);
+  ASSERT_FALSE(voice->conversation().messages().empty());
+  EXPECT_TRUE(voice->conversation().messages().back().isFinished);
+  EXPECT_EQ(voice->conversation().messages().back().text, "Hello there friend");
 
   auto acks = sent("response.audio.delta.playback_completed");
   ASSERT_EQ(acks.size(), 3u);
@@ -60,7 +60,7 @@ TEST_F(VoiceManagerTest, ReplyPlaysAndIsAcknowledgedBufferByBufferThenFinishes) 
     EXPECT_EQ(acks[i]["response_id"], "r-1");
   }
   EXPECT_GT(audioSession.outputVolume(), 0.0f);
-  EXPECT_FLOAT_EQ(voice->speechSynthesizer().mixerOutputVolume(), audioSession.outputVolume());
+  EXPECT_FLOAT_EQ(voice->audio().speechSynthesizer().mixerOutputVolume(), audioSession.outputVolume());
 }
 
 TEST_F(VoiceManagerTest, OneBufferReplyFinishesWhetherItPlaysBeforeOrAfterAudioDone) {
@@ -88,12 +88,12 @@ TEST_F(VoiceManagerTest, UserSpeechInterruptsTheReplyAndLateDeltasAreDropped) {
   transcriptDelta("r-1", "A long answer");
   audioDelta("r-1", "a1", 500);
   server(R"({"type":"input_audio_buffer.speech_started"})");
-  EXPECT_FALSE(voice->lastRequestId());
-  ASSERT_FALSE(voice->messages().empty());
-  EXPECT_TRUE(voice->messages().back().isFinished);
+  EXPECT_FALSE(voice->reply().lastRequestId());
+  ASSERT_FALSE(voice->conversation().messages().empty());
+  EXPECT_TRUE(voice->conversation().messages().back().isFinished);
   transcriptDelta("r-1", " that goes on");
   audioDelta("r-1", "a2");
-  EXPECT_EQ(voice->messages().back().fullTranscript, "A long answer");
+  EXPECT_EQ(voice->conversation().messages().back().fullTranscript, "A long answer");
   loop.advance(1s);
   EXPECT_TRUE(sent("response.audio.delta.playback_completed").empty());
   EXPECT_EQ(events("voice_mode_user_spoke").size(), 1u);
@@ -111,18 +111,18 @@ TEST_F(VoiceManagerTest, TranscriptsBuildTheConversation) {
   // An unanswered user turn is replaced by the next transcription.
   server(R"({"type":"conversation.item.input_audio_transcription.completed","transcript":"second try"})");
   EXPECT_EQ(removed, std::vector<std::string>{"first try"});
-  ASSERT_EQ(voice->messages().size(), 1u);
-  EXPECT_EQ(voice->messages()[0].text, "second try");
+  ASSERT_EQ(voice->conversation().messages().size(), 1u);
+  EXPECT_EQ(voice->conversation().messages()[0].text, "second try");
   server(R"({"type":"response.created","response":{"id":"r-1"}})");
   transcriptDelta("r-1", " three words here", 3.0);
-  ASSERT_EQ(voice->messages().size(), 2u);
-  EXPECT_EQ(voice->messages()[1].createdAt, voice->messages()[0].createdAt);
+  ASSERT_EQ(voice->conversation().messages().size(), 2u);
+  EXPECT_EQ(voice->conversation().messages()[1].createdAt, voice->conversation().messages()[0].createdAt);
   // Three words (the leading space trimmed); hyphens count as separators.
-  ASSERT_EQ(voice->replyTranscript().audioDeltaDurations().size(), 3u);
-  EXPECT_NEAR(voice->replyTranscript().audioDeltaDurations()[0], std::min(0.7, 3.0 / 3), 1e-9);
+  ASSERT_EQ(voice->reply().replyTranscript().audioDeltaDurations().size(), 3u);
+  EXPECT_NEAR(voice->reply().replyTranscript().audioDeltaDurations()[0], std::min(0.7, 3.0 / 3), 1e-9);
   transcriptDelta("r-1", "well-known", 3.4);
-  EXPECT_EQ(voice->replyTranscript().audioDeltaDurations().size(), 5u);
-  EXPECT_NEAR(voice->replyTranscript().audioDeltaDurations()[4], 0.2, 1e-9);
+  EXPECT_EQ(voice->reply().replyTranscript().audioDeltaDurations().size(), 5u);
+  EXPECT_NEAR(voice->reply().replyTranscript().audioDeltaDurations()[4], 0.2, 1e-9);
 }
 
 TEST_F(VoiceManagerTest, SmartListeningKeepsTheReplyWhileTheUserTurnIsInProgress) {
@@ -131,11 +131,11 @@ TEST_F(VoiceManagerTest, SmartListeningKeepsTheReplyWhileTheUserTurnIsInProgress
   server(R"({"type":"conversation.item.input_audio_transcription.completed","transcript":"hm","status":"in_progress"})");
   server(R"({"type":"response.created","response":{"id":"r-1"}})");
   transcriptDelta("r-1", "Sure");
-  EXPECT_EQ(voice->messages().size(), 1u);
+  EXPECT_EQ(voice->conversation().messages().size(), 1u);
   server(R"({"type":"conversation.item.input_audio_transcription.completed","transcript":"hm ok","status":"completed"})");
   transcriptDelta("r-1", " thing");
-  ASSERT_EQ(voice->messages().size(), 2u);
-  EXPECT_EQ(voice->messages()[1].fullTranscript, " thing");
+  ASSERT_EQ(voice->conversation().messages().size(), 2u);
+  EXPECT_EQ(voice->conversation().messages()[1].fullTranscript, " thing");
 }
 
 TEST_F(VoiceManagerTest, ConnectionFailuresSetCapacityOrRateLimit) {
@@ -206,23 +206,23 @@ TEST_F(VoiceManagerTest, PingsAreAnsweredAndTheirAgeSetsPoorConnection) {
 TEST_F(VoiceManagerTest, MuteAndDeafenDriveTheStreamerAndTheVolume) {
   connectAndReady();
   voice->switches().muted().send(true);
-  EXPECT_TRUE(voice->speechStreamer().isMuted.value());
+  EXPECT_TRUE(voice->audio().speechStreamer().isMuted.value());
   voice->switches().isPresentingModal().send(true);
   voice->switches().muted().send(false);
-  EXPECT_TRUE(voice->speechStreamer().isMuted.value()) << "a modal keeps the microphone muted";
+  EXPECT_TRUE(voice->audio().speechStreamer().isMuted.value()) << "a modal keeps the microphone muted";
   voice->switches().isPresentingModal().send(false);
-  EXPECT_FALSE(voice->speechStreamer().isMuted.value());
+  EXPECT_FALSE(voice->audio().speechStreamer().isMuted.value());
   EXPECT_EQ(events("voice_mode_muted").size(), 2u);
 
   voice->switches().deafen().send(true);
-  EXPECT_FLOAT_EQ(voice->speechSynthesizer().mixerOutputVolume(), 0.0f);
+  EXPECT_FLOAT_EQ(voice->audio().speechSynthesizer().mixerOutputVolume(), 0.0f);
   voice->switches().deafen().send(false);
-  EXPECT_FLOAT_EQ(voice->speechSynthesizer().mixerOutputVolume(), audioSession.outputVolume());
+  EXPECT_FLOAT_EQ(voice->audio().speechSynthesizer().mixerOutputVolume(), audioSession.outputVolume());
   // Interrupting fades instead.
   server(R"({"type":"input_audio_buffer.speech_started"})");
-  EXPECT_TRUE(voice->speechSynthesizer().isFading());
+  EXPECT_TRUE(voice->audio().speechSynthesizer().isFading());
   loop.advance(1s);
-  EXPECT_FLOAT_EQ(voice->speechSynthesizer().mixerOutputVolume(), 0.0f);
+  EXPECT_FLOAT_EQ(voice->audio().speechSynthesizer().mixerOutputVolume(), 0.0f);
 }
 
 TEST_F(VoiceManagerTest, MicrophoneAudioStreamsAsInt16At24kHz) {
@@ -235,7 +235,7 @@ TEST_F(VoiceManagerTest, MicrophoneAudioStreamsAsInt16At24kHz) {
   // About two seconds of 16-bit mono at 24 kHz, less what the tap still holds.
   EXPECT_GT(bytes, 60000u);
   EXPECT_LE(bytes, 96000u);
-  voice->setCutScenePlaying(true);
+  voice->companions().setCutScenePlaying(true);
   const std::size_t before = appends.size();
   loop.advance(2s);
   EXPECT_EQ(sent("input_audio_buffer.append").size(), before);
@@ -253,17 +253,17 @@ TEST_F(VoiceManagerTest, ZeroRateMicrophoneIsReportedAndTheCallGoesOn) {
 
 TEST_F(VoiceManagerTest, TypedTurnSendsItemThenResponseAndKeepsTextOutOfSharedAnalytics) {
   connectAndReady();
-  voice->sendTextMessage("");
+  voice->textMessages().sendTextMessage("");
   EXPECT_TRUE(sent("conversation.item.create").empty());
-  voice->sendTextMessage("What is a fox?");
+  voice->textMessages().sendTextMessage("What is a fox?");
   loop.runUntilIdle();
   auto items = sent("conversation.item.create");
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0]["item"]["content"][0]["text"], "What is a fox?");
   EXPECT_EQ(items[0]["item"]["content"][0]["type"], "input_text");
   EXPECT_EQ(sent("response.create").size(), 1u);
-  ASSERT_EQ(voice->messages().size(), 1u);
-  EXPECT_TRUE(voice->messages()[0].isTextInput);
+  ASSERT_EQ(voice->conversation().messages().size(), 1u);
+  EXPECT_TRUE(voice->conversation().messages()[0].isTextInput);
   for (const auto& e : events("voice_mode_send_text")) {
     const bool hasText = e.properties.count("text") > 0;
     EXPECT_EQ(hasText, e.trackers == telemetry::Trackers{AllowedTracker::mixpanel});

@@ -35,9 +35,9 @@ TEST_F(VoiceManagerTest, EndSessionReportsAndDisconnects) {
   EXPECT_EQ(std::get<std::int64_t>(*ended[0].properties["user_messages_count"]), 1);
   EXPECT_EQ(std::get<std::int64_t>(*ended[0].properties["zorb_messages_count"]), 0);
   EXPECT_EQ(std::get<bool>(*ended[0].properties["no_response"]), true);
-  EXPECT_TRUE(voice->messages().empty());
+  EXPECT_TRUE(voice->conversation().messages().empty());
   EXPECT_FALSE(voice->status().isConnected().value());
-  EXPECT_FALSE(voice->speechStreamer().isStreaming.value());
+  EXPECT_FALSE(voice->audio().speechStreamer().isStreaming.value());
   EXPECT_EQ(sockets.at(socket)->closes.size(), 1u);
   EXPECT_EQ(events("voice_mode_camera_tapped").size(), 1u);
   // The message texts go to product analytics only.
@@ -58,7 +58,7 @@ TEST_F(VoiceManagerTest, SessionReportFindsUnansweredTurns) {
   first.respondedAt = at(40);
   ZorbSpeechMessage second = ZorbSpeechMessage::spokenText(std::string(300, 'x'), std::nullopt, at(15));
   second.respondedAt = at(28);
-  voice->reportSessionMessages({first, second});
+  voice->analytics().reportSessionMessages({first, second}, voice->conversationId());
   auto noAnswer = events("voice_mode_no_answer");
   ASSERT_EQ(noAnswer.size(), 3u);  // between the two, then the ending one (twice: with and without text)
   EXPECT_NEAR(std::get<double>(*noAnswer[0].properties["latency"]), 12, 1e-6);
@@ -67,7 +67,7 @@ TEST_F(VoiceManagerTest, SessionReportFindsUnansweredTurns) {
   EXPECT_EQ(noAnswer[1].trackers, telemetry::Trackers{AllowedTracker::mixpanel});
   // A single message never counts as unanswered.
   analytics.clear();
-  voice->reportSessionMessages({first});
+  voice->analytics().reportSessionMessages({first}, voice->conversationId());
   EXPECT_TRUE(events("voice_mode_no_answer").empty());
 }
 
@@ -83,23 +83,23 @@ TEST_F(VoiceManagerTest, CardsFollowUpsAndBadInput) {
   output(card);
   output(card);
   output("{not json");
-  ASSERT_TRUE(voice->messages().back().zorbCards);
-  EXPECT_EQ(voice->messages().back().zorbCards->size(), 1u);
+  ASSERT_TRUE(voice->conversation().messages().back().zorbCards);
+  EXPECT_EQ(voice->conversation().messages().back().zorbCards->size(), 1u);
   EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& l) { return l.rfind("Skip adding ZorbCard", 0) == 0; }));
   EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& l) { return l.rfind("Failed to create card", 0) == 0; }));
   server(R"({"type":"response.zorb.output","response_id":"r-1","follow_ups":[{"label":"More?","properties":{"followUpType":"x"}}]})");
   EXPECT_EQ(voice->status().followUpSuggestions().value().size(), 1u);
 
   // Events of another response, missing fields, undecodable frames and odd audio change nothing.
-  const auto before = voice->messages();
+  const auto before = voice->conversation().messages();
   transcriptDelta("r-other", "ghost");
   server(R"({"type":"response.audio_transcript.delta","response_id":"r-1"})");
   server(R"({"type":"response.created"})");
   server(R"({"type":"no.such.type"})");
   server("not json at all");
   server(nlohmann::json{{"type", "response.audio.delta"}, {"response_id", "r-1"}, {"rid", "odd"}, {"delta", foundation::base64Encode(std::string("abc"))}}.dump());
-  EXPECT_EQ(voice->messages(), before);
-  EXPECT_EQ(voice->lastRequestId(), "r-1");
+  EXPECT_EQ(voice->conversation().messages(), before);
+  EXPECT_EQ(voice->reply().lastRequestId(), "r-1");
 
   // "timeout" closes voice mode.
   server(R"({"type":"error","code":"timeout","message":"idle"})");
@@ -124,8 +124,8 @@ TEST_F(VoiceManagerTest, CameraFramesGoOutOnlyWhileTheCameraIsOn) {
   connectAndReady();
   FakeCamera camera;
   camera.frame = foundation::Data{0xFF, 0xD8, 0xFF, 0xD9};
-  voice->setCameraModel(&camera);
-  voice->setCameraEnabled(std::nullopt);
+  voice->camera().setCameraModel(&camera);
+  voice->camera().setCameraEnabled(std::nullopt);
   loop.advance(150ms);
   EXPECT_TRUE(camera.running);
   EXPECT_TRUE(voice->switches().enableCamera().value());
@@ -136,19 +136,19 @@ TEST_F(VoiceManagerTest, CameraFramesGoOutOnlyWhileTheCameraIsOn) {
   EXPECT_GE(frames, 2u);
   EXPECT_EQ(sent("input_image.update").back()["image"], foundation::base64Encode(*camera.frame));
   // Once the camera is off, no tick sends a picture.
-  voice->setCameraEnabled(false);
+  voice->camera().setCameraEnabled(false);
   loop.advance(3s);
   EXPECT_EQ(sent("input_image.update").size(), frames);
   EXPECT_FALSE(camera.running);
-  EXPECT_FALSE(voice->hasFrameTimer());
+  EXPECT_FALSE(voice->camera().hasFrameTimer());
 
   // Denied access asks for the sheet only while the camera is off.
   camera.auth = VoiceCamera::Authorization::denied;
-  voice->setCameraEnabled(std::nullopt);
+  voice->camera().setCameraEnabled(std::nullopt);
   EXPECT_TRUE(camera.sheet);
   camera.auth = VoiceCamera::Authorization::restricted;
   camera.sheet = false;
-  voice->setCameraEnabled(std::nullopt);
+  voice->camera().setCameraEnabled(std::nullopt);
   EXPECT_FALSE(camera.sheet);
 }
 
@@ -199,7 +199,7 @@ TEST_F(VoiceManagerTest, SettingChangesSendTheirPartialUpdates) {
 
 TEST_F(VoiceManagerTest, InterruptionsRestartTheMediaOnceThroughTheThrottle) {
   connectAndReady();
-  const audio::AudioEngine* before = &voice->audioEngine();
+  const audio::AudioEngine* before = &voice->audio().audioEngine();
   audioSession.interrupt(audio::AudioSession::Interruption::began);
   EXPECT_TRUE(voice->status().mediaInterruptedSubject().value());
   audioSession.interrupt(audio::AudioSession::Interruption::ended);
@@ -209,7 +209,7 @@ TEST_F(VoiceManagerTest, InterruptionsRestartTheMediaOnceThroughTheThrottle) {
   EXPECT_EQ(finishedVoice, 1);
   EXPECT_EQ(begunVoice, std::vector<std::string>{"mediaServicesReset"});
   EXPECT_FALSE(voice->status().mediaInterruptedSubject().value());
-  EXPECT_NE(&voice->audioEngine(), before);
+  EXPECT_NE(&voice->audio().audioEngine(), before);
   // An interruption that ends after its session was replaced restarts nothing.
   audioSession.interrupt(audio::AudioSession::Interruption::began);
   voice->endSession();
@@ -241,7 +241,7 @@ TEST_F(VoiceManagerTest, CompanionsAreBuiltOnceAndAvailableByGate) {
     }
     if (s.flagUpdate) flagsUpdated.send(std::monostate{});
     EXPECT_EQ(voice->status().enableAvatars().value(), s.enabled);
-    EXPECT_NE(voice->companions(), nullptr);
+    EXPECT_NE(voice->companions().companions(), nullptr);
     EXPECT_EQ(companionsBuilt, 1);
   }
   EXPECT_TRUE(defaults->boolValue("HasFirstConfigurationUpdate"));
@@ -250,7 +250,7 @@ TEST_F(VoiceManagerTest, CompanionsAreBuiltOnceAndAvailableByGate) {
   companionsBuilt = 0;
   make();
   EXPECT_FALSE(voice->status().enableAvatars().value());
-  EXPECT_EQ(voice->companions(), nullptr);
+  EXPECT_EQ(voice->companions().companions(), nullptr);
   EXPECT_EQ(companionsBuilt, 0);
 }
 
@@ -283,16 +283,50 @@ TEST_F(VoiceManagerTest, CompanionCallFollowsTheRealtimeEvents) {
   EXPECT_EQ(calls, expected);
   EXPECT_NE(std::find(companionCalls.begin(), companionCalls.end(), "interrupt"), companionCalls.end());
 
-  const auto transcript = voice->companionTranscript();
+  const auto transcript = voice->companions().companionTranscript();
   ASSERT_EQ(transcript.size(), 2u);
   EXPECT_EQ(transcript[0].role, "user");
   EXPECT_EQ(transcript[0].content, "hi luna");
   EXPECT_EQ(transcript[1].role, "companion");
   EXPECT_EQ(transcript[0].timestamp,
-            static_cast<std::int64_t>(voice->messages()[0].createdAt.timeIntervalSince1970() * 1000));
+            static_cast<std::int64_t>(voice->conversation().messages()[0].createdAt.timeIntervalSince1970() * 1000));
   EXPECT_GT(transcript[0].timestamp, 1'600'000'000'000);  // milliseconds, not seconds
   voice->endSession();
   EXPECT_EQ(companionCalls.back(), "stop");
+}
+
+TEST_F(VoiceManagerTest, ACompanionsReplyGoesToItsAnimationAlsoWithTheAudioMadeAfterAReset) {
+  // Speech ids the character's animation was handed.
+  struct Animation : SpeechAnimationPipeline {
+    std::vector<std::string> speeches;
+    std::vector<runtime::AsyncStream<SpeechAnimationEvent>::Continuation> feeds;
+    void processAudioDelta(std::string speechID, std::vector<float>, std::int64_t) override {
+      speeches.push_back(std::move(speechID));
+    }
+    runtime::AsyncStream<SpeechAnimationEvent> conversationEventStream() override {
+      auto [stream, feed] = runtime::AsyncStream<SpeechAnimationEvent>::make();
+      feeds.push_back(feed);
+      return std::move(stream);
+    }
+  } animation;
+  companionState.animation = &animation;
+  companionsAvailable = true;
+  companion = "luna";
+  connectAndReady();
+  server(R"({"type":"response.created","response":{"id":"r-1"}})");
+  audioDelta("r-1", "rid-1");
+  EXPECT_EQ(animation.speeches, std::vector<std::string>{"r-1"});
+  // The media services reset: new audio objects, the same character.
+  const audio::AudioEngine* before = &voice->audio().audioEngine();
+  audioSession.interrupt(audio::AudioSession::Interruption::began);
+  audioSession.interrupt(audio::AudioSession::Interruption::ended);
+  loop.advance(2s);
+  ASSERT_NE(&voice->audio().audioEngine(), before);
+  server(R"({"type":"response.created","response":{"id":"r-2"}})");
+  audioDelta("r-2", "rid-2");
+  EXPECT_EQ(animation.speeches, (std::vector<std::string>{"r-1", "r-2"}));
+  // The session goes before the animation it borrows.
+  voice.reset();
 }
 
 TEST_F(VoiceManagerTest, CaptureModeEndsTheCallThenOpensTheShareSheet) {
@@ -323,7 +357,7 @@ TEST_F(VoiceManagerTest, CaptureModeEndsTheCallThenOpensTheShareSheet) {
     companionState = {c.shareMode, c.engineReady, c.error};
     companion = "luna";
     connectAndReady();
-    voice->switchToCaptureMode();
+    voice->companions().switchToCaptureMode();
     loop.runUntilIdle();
     EXPECT_EQ(events("voice_mode_ended").size(), c.ended ? 1u : 0u);
     EXPECT_EQ(voice->isActiveSession(), !c.ended);

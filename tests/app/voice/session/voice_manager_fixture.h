@@ -62,6 +62,8 @@ class RecordingCompanions : public VoiceCompanions {
     bool shareMode = false;
     bool engineReady = true;
     std::optional<std::string> shareModeError;
+    // The character's speech animation; none: plain speech.
+    SpeechAnimationPipeline* animation = nullptr;
   };
   RecordingCompanions(std::vector<std::string>& calls, State& state) : calls_(calls), state_(state) {}
   void interruptSpeech() override { calls_.push_back("interrupt"); }
@@ -78,6 +80,7 @@ class RecordingCompanions : public VoiceCompanions {
   void scheduleUserTextAppend(const std::string& text) override { calls_.push_back("user: " + text); }
   void appendAssistantText(const std::string& delta) override { calls_.push_back("assistant: " + delta); }
   void handleFunctionCall(const std::string& arguments) override { calls_.push_back("call: " + arguments); }
+  SpeechAnimationPipeline* speechAnimation() override { return state_.animation; }
   void setSkipNextIntro(bool skip) override { calls_.push_back(skip ? "skip intro" : "keep intro"); }
   void recordUserAudio(const std::string&) override { ++userAudio; }
   void recordSilentFrames(std::size_t) override {}

@@ -97,7 +97,7 @@ TEST_F(VoiceManagerTest, ConnectedSendsFullSessionAndFirstSessionUpdatedMarksRea
   EXPECT_EQ(session["playback_speed"], 1.0);
   EXPECT_EQ(session["enable_vision"], false);
   EXPECT_TRUE(updates[0]["timestamp"].is_number_integer());
-  EXPECT_FLOAT_EQ(voice->speechSynthesizer().mixerOutputVolume(), 0.0f);  // silenced until a reply starts
+  EXPECT_FLOAT_EQ(voice->audio().speechSynthesizer().mixerOutputVolume(), 0.0f);  // silenced until a reply starts
 
   server(R"({"type":"session.updated"})");
   server(R"({"type":"session.updated"})");
@@ -137,7 +137,7 @@ TEST_F(VoiceManagerTest, InstructionsFollowVoicesPersonalitiesNamesAndHours) {
     defaults->set("voicePersonalityID", std::string(c.personality));
     fullName = c.name;
     hour = c.hour;
-    RealtimeSession s = voice->buildRealtimeSession(false);
+    RealtimeSession s = voice->settings().buildRealtimeSession(false);
     EXPECT_EQ(s.instructions, c.instructions);
     EXPECT_EQ(s.custom_prompt, c.customPrompt);
     EXPECT_EQ(s.enable_search, c.enableSearch);
@@ -148,7 +148,7 @@ TEST_F(VoiceManagerTest, InstructionsFollowVoicesPersonalitiesNamesAndHours) {
 TEST_F(VoiceManagerTest, RomanticPersonalityMovesToSecondPlace) {
   make();
   std::vector<std::string> ids;
-  for (const auto& p : voice->availablePersonalities()) ids.push_back(p.id.value_or(""));
+  for (const auto& p : voice->settings().availablePersonalities()) ids.push_back(p.id.value_or(""));
   EXPECT_EQ(ids, (std::vector<std::string>{"assistant", "romantic", "plain", "story", "coach"}));
 }
 

@@ -105,7 +105,7 @@ class VoiceSessionFaultsTest : public ::testing::Test {
         std::count_if(logs.begin(), logs.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
   }
   double queuedSeconds() {
-    return static_cast<double>(voice->speechSynthesizer().queuedFrames(ZorbSpeechSynthesizer::Node::player)) / 24000;
+    return static_cast<double>(voice->audio().speechSynthesizer().queuedFrames(ZorbSpeechSynthesizer::Node::player)) / 24000;
   }
 
   void TearDown() override {
@@ -173,7 +173,7 @@ TEST_F(VoiceSessionFaultsTest, AnEndedConnectionIsReportedAtOnceWithItsReason) {
     // A peer that closes at once may do so before the test looks.
     ASSERT_TRUE(
         pumpUntil([&] { return voice->status().isConnected().value() || voice->status().connectionLost().value(); }));
-    voice->sendTextMessage("what is a fox");
+    voice->textMessages().sendTextMessage("what is a fox");
     ASSERT_TRUE(pumpUntil([&] { return voice->status().connectionLost().value().has_value(); }))
         << "the clock never moved";
     const auto lost = *voice->status().connectionLost().value();
@@ -194,7 +194,7 @@ TEST_F(VoiceSessionFaultsTest, AServerThatNeverAnswersEndsTheConnectionAfterTheA
   make();
   voice->startSession();
   ASSERT_TRUE(pumpUntil([&] { return updates.load() == 1; }));
-  loop.advance(VoiceManager::kServerAnswerTimeout - 1s);
+  loop.advance(VoiceConnection::kServerAnswerTimeout - 1s);
   EXPECT_FALSE(voice->status().connectionLost().value());
   loop.advance(1s);
   ASSERT_TRUE(voice->status().connectionLost().value());
@@ -206,7 +206,7 @@ TEST_F(VoiceSessionFaultsTest, AServerThatNeverAnswersEndsTheConnectionAfterTheA
 
 TEST_F(VoiceSessionFaultsTest, ReplyAudioPastThePlaybackBoundIsDroppedWithOneLogLine) {
   constexpr int kChunkSeconds = 10;
-  const int chunks = static_cast<int>(VoiceManager::kMaxQueuedReplySeconds) / kChunkSeconds + 10;
+  const int chunks = static_cast<int>(VoiceReplyPlayback::kMaxQueuedReplySeconds) / kChunkSeconds + 10;
   Peer peer;
   std::mutex peerMutex;
   serve([&](const Peer& p, const std::string& type) {
@@ -223,18 +223,18 @@ TEST_F(VoiceSessionFaultsTest, ReplyAudioPastThePlaybackBoundIsDroppedWithOneLog
   make();
   voice->startSession();
   ASSERT_TRUE(pumpUntil([&] { return voice->status().isConnected().value(); }));
-  voice->sendTextMessage("tell me everything");
+  voice->textMessages().sendTextMessage("tell me everything");
   ASSERT_TRUE(pumpUntil([&] { return logged("realtimeEvent: response_audio_done") == 1; }));
 
   // Full up to the bound, no further, and said once.
-  EXPECT_LE(queuedSeconds(), VoiceManager::kMaxQueuedReplySeconds);
-  EXPECT_GT(queuedSeconds(), VoiceManager::kMaxQueuedReplySeconds - kChunkSeconds);
+  EXPECT_LE(queuedSeconds(), VoiceReplyPlayback::kMaxQueuedReplySeconds);
+  EXPECT_GT(queuedSeconds(), VoiceReplyPlayback::kMaxQueuedReplySeconds - kChunkSeconds);
   EXPECT_EQ(logged("Dropping reply audio"), 1u);
 
   // Once some has played, audio is taken again.
   loop.advance(std::chrono::seconds(2 * kChunkSeconds));
   const double played = queuedSeconds();
-  EXPECT_LE(played, VoiceManager::kMaxQueuedReplySeconds - kChunkSeconds);
+  EXPECT_LE(played, VoiceReplyPlayback::kMaxQueuedReplySeconds - kChunkSeconds);
   {
     std::lock_guard lock(peerMutex);
     peer->sendText(audioChunk(kChunkSeconds, chunks));

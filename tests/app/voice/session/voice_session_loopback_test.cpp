@@ -201,7 +201,7 @@ TEST_F(VoiceSessionLoopbackTest, TypedTurnGetsTheScriptedReply) {
   make(false);
   voice->startSession();
   ASSERT_TRUE(runUntil([&] { return voice->status().isConnected().value(); }));
-  voice->sendTextMessage("hello over the wire");
+  voice->textMessages().sendTextMessage("hello over the wire");
   ASSERT_TRUE(runUntil([&] { return !finished.empty(); }, 30s));
   EXPECT_EQ(finished[0], devbackend::replyText("hello over the wire"));
   EXPECT_EQ(received("conversation.item.create").size(), 1u);
@@ -254,7 +254,7 @@ TEST_F(VoiceSessionLoopbackTest, DropMidReplyEndsBusyWithoutReconnecting) {
   make(false);
   voice->startSession();
   ASSERT_TRUE(runUntil([&] { return voice->status().isConnected().value(); }));
-  voice->sendTextMessage("hello");
+  voice->textMessages().sendTextMessage("hello");
   ASSERT_TRUE(runUntil([&] { return voice->status().serversAtCapacitySubject().value(); }, 30s));
   runUntil([] { return false; }, 1500ms);
   EXPECT_EQ(peer->connections().size(), 1u);
@@ -274,17 +274,17 @@ TEST_F(VoiceSessionLoopbackTest, CameraFramesReachThePeerOnlyWhileTheCameraIsOn)
   serve();
   make(false);
   StillCamera camera;
-  voice->setCameraModel(&camera);
+  voice->camera().setCameraModel(&camera);
   voice->startSession();
   ASSERT_TRUE(runUntil([&] { return voice->status().isConnected().value(); }));
-  voice->setCameraEnabled(true);
+  voice->camera().setCameraEnabled(true);
   ASSERT_TRUE(runUntil([&] { return received("input_image.update").size() >= 2; }, 5s));
-  voice->setCameraEnabled(false);
+  voice->camera().setCameraEnabled(false);
   runUntil([] { return false; }, 200ms);
   const std::size_t frames = received("input_image.update").size();
   runUntil([] { return false; }, 2500ms);
   EXPECT_EQ(received("input_image.update").size(), frames);
-  voice->setCameraModel(nullptr);
+  voice->camera().setCameraModel(nullptr);
 }
 
 // The camera engine itself, filming its test pattern on queues of its own:
@@ -306,10 +306,10 @@ TEST_F(VoiceSessionLoopbackTest, CameraEngineFramesReachThePeerOnlyWhileTheCamer
   cs.workQueue = &workQueue;
   cs.feed = camera::FrameFeed::pattern(320, 180);
   auto model = std::make_unique<CameraModel>(loop, cs);
-  voice->setCameraModel(model.get());
+  voice->camera().setCameraModel(model.get());
   voice->startSession();
   ASSERT_TRUE(runUntil([&] { return voice->status().isConnected().value(); }));
-  voice->setCameraEnabled(true);
+  voice->camera().setCameraEnabled(true);
   ASSERT_TRUE(runUntil([&] { return received("input_image.update").size() >= 2; }, 5s));
   EXPECT_TRUE(model->viewfinderImage.value().has_value());
   for (const auto& frame : received("input_image.update")) {
@@ -320,7 +320,7 @@ TEST_F(VoiceSessionLoopbackTest, CameraEngineFramesReachThePeerOnlyWhileTheCamer
     EXPECT_EQ(pixels->width, 320);
     EXPECT_EQ(pixels->height, 180);
   }
-  voice->setCameraEnabled(false);
+  voice->camera().setCameraEnabled(false);
   runUntil([] { return false; }, 200ms);
   const std::size_t frames = received("input_image.update").size();
   EXPECT_FALSE(model->lastFrame());
@@ -328,7 +328,7 @@ TEST_F(VoiceSessionLoopbackTest, CameraEngineFramesReachThePeerOnlyWhileTheCamer
   runUntil([] { return false; }, 2500ms);
   EXPECT_EQ(received("input_image.update").size(), frames);
   EXPECT_FALSE(model->lastFrame());
-  voice->setCameraModel(nullptr);
+  voice->camera().setCameraModel(nullptr);
   model.reset();
 }
 
