@@ -92,9 +92,7 @@ class DesktopPickersTest : public ::testing::Test {
 
   // The person focuses the chooser titled `title`.
   void focusChooser(const std::string& title) {
-    ASSERT_EQ(runServing({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowfocus",
-                          "--sync", "%1"}),
-              0);
+    ASSERT_TRUE(testing::focusWindow(title)) << "no chooser " << title;
   }
   // The person presses `keys` one after another.
   void press(const std::vector<std::string>& keys) {

@@ -1,6 +1,7 @@
 #include "tests/platform/desktop/desktop_session.h"
 
 #include <gio/gio.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <signal.h>
@@ -103,6 +104,22 @@ int runServing(const std::vector<std::string>& argv, std::chrono::milliseconds t
     return -1;
   }
   return status;
+}
+
+bool focusWindow(const std::string& title) {
+  unsigned long window = 0;
+  const bool shown = serveUntil([&] {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w && !window; w = w->next) {
+      GtkWidget* widget = GTK_WIDGET(w->data);
+      if (gtk_widget_get_mapped(widget) && g_strcmp0(gtk_window_get_title(GTK_WINDOW(widget)), title.c_str()) == 0) {
+        window = gdk_x11_window_get_xid(gtk_widget_get_window(widget));
+      }
+    }
+    g_list_free(windows);
+    return window != 0;
+  });
+  return shown && runServing({"xdotool", "windowfocus", "--sync", std::to_string(window)}) == 0;
 }
 
 std::string pngPicture(int width, int height, unsigned rgba) {

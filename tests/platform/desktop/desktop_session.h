@@ -40,6 +40,12 @@ bool serveUntil(const std::function<bool()>& done, std::chrono::milliseconds tim
 // failed, -1 when it did not start or end in time.
 int runServing(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
+// The person focuses this program's window titled `title` once it shows:
+// whether it did. The window is found among the program's own windows, not
+// by walking the display's tree, which fails when another window goes
+// during the walk.
+bool focusWindow(const std::string& title);
+
 // A PNG picture of `width` by `height` pixels of one colour.
 std::string pngPicture(int width, int height, unsigned rgba);
 

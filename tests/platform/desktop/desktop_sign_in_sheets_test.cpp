@@ -66,10 +66,7 @@ class SignInSheetsTest : public ::testing::Test {
 
   // The person focuses the sheet titled `title` once it shows.
   void focus(const std::string& title) {
-    ASSERT_TRUE(serveUntil([&] { return sheetShows(title); })) << "no sheet " << title;
-    ASSERT_EQ(runServing({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowfocus",
-                          "--sync", "%1"}),
-              0);
+    ASSERT_TRUE(testing::focusWindow(title)) << "no sheet " << title;
   }
   void type(const std::string& text) { ASSERT_EQ(runServing({"xdotool", "type", "--delay", "5", text}), 0); }
   void press(const std::string& key) { ASSERT_EQ(runServing({"xdotool", "key", key}), 0); }

@@ -602,7 +602,11 @@ class WindowSignInTest : public WindowJobTest {
   void openSheet(const std::string& button, const std::string& title) {
     ASSERT_TRUE(clickUntil(labelled(button), [&] { return shownWindow(title).has_value(); }))
         << "no sheet " << title << " for " << button << "\n" << programLog();
-    xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowfocus", "--sync", "%1"});
+    // Focused by its id: xdotool's own search of the display's tree fails
+    // when another window goes during it.
+    const auto sheet = shownWindow(title);
+    ASSERT_TRUE(sheet) << "the sheet " << title << " went";
+    xdotool({"windowfocus", "--sync", std::to_string(sheet->window)});
   }
   // The web sheet's page, once it shows its form's text: the sheet
   // focused, a click on the page's empty middle, Tab to its address field,
