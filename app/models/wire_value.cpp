@@ -4,8 +4,6 @@
 #include <cstdint>
 
 #include "api/schema/message_equality.h"
-#include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_extras.pb.h"
 #include "zorb_api/media.pb.h"
 
 namespace zorb::models {
@@ -44,9 +42,6 @@ void WireValue<M>::hashInto(Hasher& h) const {
   h.combine(static_cast<std::uint64_t>(api::messageHash(message())));
 }
 
-template class WireValue<zorb_api::ToolOverrides>;
-template class WireValue<zorb_api::FollowUpSuggestion>;
-template class WireValue<zorb_api::Survey>;
 template class WireValue<zorb_api::MediaPost>;
 
 }  // namespace zorb::models

@@ -11,16 +11,15 @@
 //
 // The header needs only a declaration of the message type: construction,
 // access, equality and hashing are compiled once, in wire_value.cpp, for the
-// message types the models hold (ToolOverrides, FollowUpSuggestion, Survey,
-// MediaPost).
+// message types the models hold (MediaPost).
 // Code that reads or changes the message includes its generated header.
 //
 // Threading: like any value, one copy is used by one thread at a time;
 // different copies may be read and changed on different threads.
 //
-//   ToolOverrides overrides;
-//   overrides->set_video_gen(true);
-//   bool same = overrides == ToolOverrides{};
+//   WireValue<zorb_api::MediaPost> post;
+//   post->set_id("p1");
+//   bool same = post == WireValue<zorb_api::MediaPost>{};
 #pragma once
 
 #include <memory>

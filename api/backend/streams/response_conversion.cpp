@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "api/backend/conversions/reply_extras_conversion.h"
 #include "api/schema/message_coding.h"
 #include "app/models/file_mime_type.h"
 #include "app/models/message_attachment.h"
@@ -259,7 +260,7 @@ void fillPayload(const zorb_api::AddResponseResponse& c, models::ResponseChunk& 
       break;
     case Chunk::kFollowUpSuggestions: {
       std::vector<models::FollowUpSuggestion> suggestions;
-      for (const auto& s : c.follow_up_suggestions().suggestions()) suggestions.emplace_back(s);
+      for (const auto& s : c.follow_up_suggestions().suggestions()) suggestions.push_back(followUpSuggestionFromWire(s));
       out.followUpSuggestions = std::move(suggestions);
       break;
     }
@@ -328,7 +329,7 @@ void fillPayload(const zorb_api::AddResponseResponse& c, models::ResponseChunk& 
       break;
     }
     case Chunk::kSurvey:
-      out.survey = models::ResponseChunk::SurveyPayload{models::Survey(c.survey()), c.survey().survey_title()};
+      out.survey = models::ResponseChunk::SurveyPayload{surveyFromWire(c.survey()), c.survey().survey_title()};
       break;
     default:
       break;

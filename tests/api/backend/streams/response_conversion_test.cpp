@@ -267,5 +267,28 @@ TEST(ChunkConversionTest, AModelAnswerComesAsAMessageOnlyWithAResponseId) {
   EXPECT_FALSE(ctx.hasLine("Invalid message: "));  // not a reply the stream rebuilds
 }
 
+TEST(ChunkConversionTest, SuggestionsAndSurveysComeAsTheAppsRecords) {
+  RecordingContext ctx;
+  zorb_api::AddResponseResponse suggestions;
+  auto* more = suggestions.mutable_follow_up_suggestions()->add_suggestions();
+  more->set_label("Think harder");
+  more->mutable_properties()->set_follow_up_type("THINK_HARDER");
+  suggestions.mutable_follow_up_suggestions()->add_suggestions()->set_label("Why?");
+  auto converted = chunkFromWire(suggestions, ctx, {}).followUpSuggestions;
+  ASSERT_TRUE(converted);
+  ASSERT_EQ(converted->size(), 2u);
+  EXPECT_EQ(models::followUpType((*converted)[0]), "THINK_HARDER");
+  EXPECT_EQ((*converted)[1], (models::FollowUpSuggestion{.label = "Why?"}));
+
+  zorb_api::AddResponseResponse survey;
+  survey.mutable_survey()->set_survey_title("Rate us");
+  survey.mutable_survey()->add_elements()->mutable_text_box()->set_id("why");
+  auto payload = chunkFromWire(survey, ctx, {}).survey;
+  ASSERT_TRUE(payload);
+  EXPECT_EQ(payload->title, "Rate us");
+  EXPECT_EQ(payload->survey,
+            models::makeSurvey("Rate us", "", {{.kind = models::SurveyQuestionKind::textBox, .id = "why"}}));
+}
+
 }  // namespace
 }  // namespace zorb::backend
