@@ -172,6 +172,32 @@ TEST(ResponseConversionTest, LiveThinkingWithoutCreateTimeStartsAtTheEpoch) {
   EXPECT_FALSE(messageFromResponse(r, true, ctx, {})->thinkingFirstTokenAppearDate);
 }
 
+TEST(ResponseConversionTest, AStoredReplyWithStepsCarriesItsResearchTrace) {
+  RecordingContext ctx;
+  auto r = reply();
+  auto* step = r.add_steps();
+  for (auto [tag, text] : {std::pair{"header", "Looking it up"}, std::pair{"summary", "- found it"},
+                           std::pair{"assistant", "Here"}}) {
+    step->add_tags(tag);
+    step->add_text(text);
+  }
+  for (bool history : {true, false}) {
+    SCOPED_TRACE(history ? "from history" : "live");
+    auto m = messageFromResponse(r, history, ctx, {});
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->plumbexAssistantString, "Here");
+    ASSERT_EQ(m->plumbexItems.size(), 1u);
+    EXPECT_EQ(m->plumbexItems[0].header, "Looking it up");
+    ASSERT_EQ(m->plumbexItems[0].steps.size(), 1u);
+    EXPECT_EQ(m->plumbexItems[0].steps[0].sections[0].summaryLines, std::vector<std::string>{"found it"});
+    EXPECT_EQ(m->plumbexItemsFirstTokenAppearDate.has_value(), !history);
+  }
+  auto plain = messageFromResponse(reply(), true, ctx, {});
+  ASSERT_TRUE(plain);
+  EXPECT_TRUE(plain->plumbexItems.empty());
+  EXPECT_EQ(plain->plumbexAssistantString, "");
+}
+
 // ---- Streamed chunks ----
 
 TEST(ChunkConversionTest, FlagsAndRoutingCarryOverAndOnlyTheChunksPayloadIsSet) {
