@@ -12,7 +12,6 @@
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/url.h"
 #include "platform/runtime/check.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
 namespace {
@@ -288,16 +287,16 @@ runtime::Task<void> AssetsManager::uploadTask(std::weak_ptr<AssetsManager> weak,
       co_return;
     }
   }
-  auto upload = backend->conversations().uploadFile(fileName, type.mimeType(), std::string(data.begin(), data.end()), false, false);
+  auto upload = backend->conversations().uploadAttachment(fileName, type.mimeType(), std::string(data.begin(), data.end()));
   auto outcome = co_await std::move(upload);
   auto self = weak.lock();
   if (!self) co_return;
   if (const auto* metadata = outcome.ok() ? &outcome.value() : nullptr) {
-    if (!metadata->file_metadata_id().empty() && !metadata->file_uri().empty()) {
-      self->log("Uploaded file: " + localID + " -> " + self->services_.assetsServer + "/" + metadata->file_uri(),
+    if (!metadata->fileMetadataID.empty() && !metadata->fileURI.empty()) {
+      self->log("Uploaded file: " + localID + " -> " + self->services_.assetsServer + "/" + metadata->fileURI,
                 LogLevel::success);
-      const std::string id = metadata->file_metadata_id();
-      const std::string uri = metadata->file_uri();
+      const std::string id = metadata->fileMetadataID;
+      const std::string uri = metadata->fileURI;
       self->changeAsset(localID, [&](models::Asset& a) {
         a.remoteID = id;
         a.remoteKey = uri;

@@ -1,27 +1,45 @@
-// FollowUpSuggestion: one suggested follow-up prompt under a reply, held as
-// the wire schema's message (label, optional properties and tool overrides,
-// unknown fields); equality and hashing cover all of them.
+// FollowUpSuggestion: one suggested follow-up prompt under a reply: its
+// label, optional properties that classify it, and optional tool switches
+// for the turn it proposes. Equality and hashing cover all of them; texts
+// compare as text (canonically equivalent spellings are equal).
 //
-//   FollowUpSuggestion s;
-//   s->set_label("Tell me more");
+// Plain value; any thread. The backend builds it from the reply stream.
+//
+//   FollowUpSuggestion s{.label = "Tell me more"};
+//   if (followUpType(s) == "THINK_HARDER") ...
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "app/models/wire_value.h"
-
-namespace zorb_api {
-class FollowUpSuggestion;
-}  // namespace zorb_api
+#include "app/models/hasher.h"
+#include "app/models/tool_overrides.h"
 
 namespace zorb::models {
 
-using FollowUpSuggestion = WireValue<zorb_api::FollowUpSuggestion>;
+struct FollowUpSuggestionProperties {
+  std::string messageType;
+  // "THINK_HARDER", "PLUMBEX", ...; free text.
+  std::string followUpType;
 
-// The text the chip shows and sends.
-const std::string& followUpLabel(const FollowUpSuggestion& suggestion);
-// The type named in the suggestion's properties ("THINK_HARDER", "PLUMBEX",
-// ...); "" without properties.
-std::string followUpType(const FollowUpSuggestion& suggestion);
+  friend bool operator==(const FollowUpSuggestionProperties& a, const FollowUpSuggestionProperties& b);
+  void hashInto(Hasher& h) const;
+};
+
+struct FollowUpSuggestion {
+  std::optional<FollowUpSuggestionProperties> properties;
+  // The text the chip shows and sends.
+  std::string label;
+  std::optional<ToolOverrides> toolOverrides;
+
+  friend bool operator==(const FollowUpSuggestion& a, const FollowUpSuggestion& b);
+  void hashInto(Hasher& h) const;
+};
+
+inline const std::string& followUpLabel(const FollowUpSuggestion& suggestion) { return suggestion.label; }
+// The type named in the suggestion's properties; "" without properties.
+inline std::string followUpType(const FollowUpSuggestion& suggestion) {
+  return suggestion.properties ? suggestion.properties->followUpType : std::string();
+}
 
 }  // namespace zorb::models

@@ -1,7 +1,7 @@
-// Survey: the inline survey attached to a reply, held as the wire schema's
-// message; two surveys are equal when title, survey name, elements and
-// unknown fields are equal. The views read it, and the previews build it,
-// through the plain questions below, never through the message.
+// Survey: the inline survey attached to a reply: its title, the name its
+// answers are reported under, and its questions in order. Plain value; any
+// thread. The backend builds it from the reply stream; the previews build
+// it with `makeSurvey`.
 //
 //   Survey s = makeSurvey("How did we do?", "reply_quality",
 //                         {{.kind = SurveyQuestionKind::textBox, .id = "why"}});
@@ -10,17 +10,10 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/models/wire_value.h"
-
-namespace zorb_api {
-class Survey;
-}  // namespace zorb_api
-
 namespace zorb::models {
-
-using Survey = WireValue<zorb_api::Survey>;
 
 // One choice of a Likert or thumbs question.
 struct SurveyChoice {
@@ -45,14 +38,23 @@ struct SurveyQuestion {
   friend bool operator==(const SurveyQuestion&, const SurveyQuestion&) = default;
 };
 
-const std::string& surveyTitle(const Survey& survey);
-// The name the answers are reported under; empty: they are not reported.
-const std::string& surveyReportingName(const Survey& survey);
-// Every element in order, one question each.
-std::vector<SurveyQuestion> surveyQuestions(const Survey& survey);
+struct Survey {
+  std::string title;
+  // The name the answers are reported under; empty: they are not reported.
+  std::string reportingName;
+  // Every element in order, one question each.
+  std::vector<SurveyQuestion> questions;
+
+  friend bool operator==(const Survey&, const Survey&) = default;
+};
+
+inline const std::string& surveyTitle(const Survey& survey) { return survey.title; }
+inline const std::string& surveyReportingName(const Survey& survey) { return survey.reportingName; }
+inline const std::vector<SurveyQuestion>& surveyQuestions(const Survey& survey) { return survey.questions; }
 
 // A survey of the given questions (previews and tests).
-Survey makeSurvey(const std::string& title, const std::string& reportingName,
-                  const std::vector<SurveyQuestion>& questions);
+inline Survey makeSurvey(std::string title, std::string reportingName, std::vector<SurveyQuestion> questions) {
+  return Survey{std::move(title), std::move(reportingName), std::move(questions)};
+}
 
 }  // namespace zorb::models

@@ -1,29 +1,23 @@
 // UserProfile: the signed-in user's profile as the app holds it: built from
-// the identity service's user record, published by the user manager, and
-// cached between launches as its JSON text under "cachedUserProfile".
+// the identity service's user record (by the backend), published by the user
+// manager, and cached between launches as its JSON text under
+// "cachedUserProfile".
 //
 // Plain value. JSON writes all eight coded keys in a fixed order, absent
 // values as null; reading accepts any key missing or null (the id and email
-// then read as ""). `signInMethod` and `user` live in memory only. Two
-// profiles are equal exactly when their text forms are equal. Its copies and
-// destructor are compiled once, in user_profile.cpp.
+// then read as ""). `signInMethod` lives in memory only. Two profiles are
+// equal exactly when their text forms are equal.
 //
 //   auto cached = UserProfile::fromRawValue(defaults.string("cachedUserProfile"));
 //   std::string name = cached ? cached->fullName() : "";
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/models/date.h"
 #include "platform/foundation/json_fwd.h"
-#include "platform/runtime/result.h"
-
-namespace prod_auth {
-class User;
-}  // namespace prod_auth
 
 namespace zorb::models {
 
@@ -41,13 +35,6 @@ struct ProfileUserProperties {
 };
 
 struct UserProfile {
-  UserProfile();
-  UserProfile(const UserProfile&);
-  UserProfile(UserProfile&&) noexcept;
-  UserProfile& operator=(const UserProfile&);
-  UserProfile& operator=(UserProfile&&) noexcept;
-  ~UserProfile();
-
   std::string userID;
   std::optional<std::string> givenName;
   std::optional<std::string> familyName;
@@ -57,15 +44,6 @@ struct UserProfile {
   std::optional<std::int64_t> birthYear;
   std::optional<Date> deleteTime;
   std::optional<std::string> signInMethod;
-  // The identity service's record the profile was built from; shared and
-  // never changed.
-  std::shared_ptr<const prod_auth::User> user;
-
-  // Builds the profile from the user record the get-user call returns;
-  // fails with "Could not fetch user profile" when the record has no id.
-  // `signInMethod` is that of the current signed-in credentials, if any.
-  static Result<UserProfile> fromAuthUser(const prod_auth::User& record,
-                                          std::optional<std::string> signInMethod);
 
   // Given and family name, trimmed, blank ones dropped, joined by a space.
   std::string fullName() const;

@@ -8,6 +8,7 @@
 #include "api/backend/backend_channel.h"
 #include "api/backend/birth_date.h"
 #include "api/backend/conversions/mfa_device_conversion.h"
+#include "api/backend/conversions/user_profile_conversion.h"
 #include "api/backend/procedures/call_conversion.h"
 #include "auth_frontend/auth_frontend_service.zorb.h"
 #include "auth_mgmt/account_user.pb.h"
@@ -47,7 +48,7 @@ runtime::Task<CallOutcome<models::UserProfile>> AccountProcedures::getUser() {
     return convertCall<models::UserProfile>(
         client->getUser(Empty(), h), [ctx](const prod_auth::User& user) -> CallOutcome<models::UserProfile> {
           if (user.user_id().empty()) return failure<models::UserProfile>(std::string("Could not fetch user profile"));
-          auto profile = models::UserProfile::fromAuthUser(user, ctx->currentSignInMethod());
+          auto profile = userProfileFromWire(user, ctx->currentSignInMethod());
           if (!profile.ok()) return failure<models::UserProfile>(profile.error().message());
           return ok(std::move(profile).value());
         });

@@ -3,6 +3,7 @@
 #include "api/backend/procedures/companion_procedures.h"
 
 #include "api/backend/backend_channel.h"
+#include "api/backend/conversions/companion_message_conversion.h"
 #include "api/backend/procedures/call_conversion.h"
 #include "zorb_api/avatars.pb.h"
 #include "zorb_api/avatars_service.zorb.h"
@@ -25,14 +26,14 @@ runtime::Task<CallOutcome<Done>> CompanionProcedures::startAvatarsSession(std::s
 }
 
 runtime::Task<CallOutcome<Done>> CompanionProcedures::endAvatarsSession(std::string companionID, std::string companionPrompt,
-                                                               std::vector<zorb_api::CompanionMessage> messages,
+                                                               std::vector<models::CompanionSessionMessage> messages,
                                                                std::string conversationID) {
   auto client = avatars_;
   return channel_->tracked<Done>("end_avatars_session", [=](const rpc::Headers& h) {
     zorb_api::EndCompanionSessionRequest request;
     request.set_companion_id(companionID);
     request.set_companion_prompt(companionPrompt);
-    for (const auto& m : messages) *request.add_messages() = m;
+    for (const auto& m : messages) *request.add_messages() = companionMessageToWire(m);
     request.set_conversation_id(conversationID);
     return convertCall<Done>(client->endCompanionSession(request, h),
                              [](const zorb_api::EndCompanionSessionResponse&) { return ok(Done{}); });

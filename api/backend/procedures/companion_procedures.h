@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "api/backend/call_outcome.h"
+#include "app/models/companion_session_message.h"
 #include "app/models/friend_conversation.h"
 #include "platform/runtime/task.h"
 
 namespace zorb_api {
 class AvatarsClientInterface;
-class CompanionMessage;
 }  // namespace zorb_api
 
 namespace zorb::backend {
@@ -35,8 +35,9 @@ class CompanionProcedures {
   explicit CompanionProcedures(std::shared_ptr<BackendChannel> channel);
 
   runtime::Task<CallOutcome<Done>> startAvatarsSession(std::string companionID, std::optional<std::string> followupID);
+  // Sends the session's transcript, in order.
   runtime::Task<CallOutcome<Done>> endAvatarsSession(std::string companionID, std::string companionPrompt,
-                                                     std::vector<zorb_api::CompanionMessage> messages,
+                                                     std::vector<models::CompanionSessionMessage> messages,
                                                      std::string conversationID);
   runtime::Task<CallOutcome<Done>> createVanePersonalisation();
   runtime::Task<CallOutcome<std::vector<models::FriendConversation>>> getCompanionConversations();

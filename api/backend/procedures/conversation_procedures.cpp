@@ -326,4 +326,13 @@ runtime::Task<CallOutcome<zorb_api::FileMetadata>> ConversationProcedures::uploa
       std::make_shared<const foundation::Json>(foundation::Json{{"is_lumora", isLumora}}));
 }
 
+runtime::Task<CallOutcome<models::UploadedFile>> ConversationProcedures::uploadAttachment(
+    std::optional<std::string> fileName, std::string mimeType, std::string content) {
+  auto upload = uploadFile(std::move(fileName), std::move(mimeType), std::move(content), false, false);
+  auto stored = co_await std::move(upload);
+  if (!stored.ok()) co_return CallOutcome<models::UploadedFile>(stored.error());
+  co_return CallOutcome<models::UploadedFile>(
+      std::in_place, models::UploadedFile{stored.value().file_metadata_id(), stored.value().file_uri()});
+}
+
 }  // namespace zorb::backend

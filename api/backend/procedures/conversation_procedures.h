@@ -25,6 +25,7 @@
 #include "api/backend/streams/response_conversion.h"
 #include "app/models/conversation.h"
 #include "app/models/conversation_metadata.h"
+#include "app/models/uploaded_file.h"
 #include "platform/runtime/task.h"
 
 namespace zorb_api {
@@ -71,6 +72,11 @@ class ConversationProcedures {
   runtime::Task<CallOutcome<zorb_api::FileMetadata>> uploadFile(std::optional<std::string> fileName,
                                                                 std::optional<std::string> mimeType,
                                                                 std::string content, bool makePublic, bool isLumora);
+  // A chat attachment's upload (`uploadFile`, not public, the chat's own
+  // source): the stored file's id and URI. Keep the backend alive until it
+  // starts.
+  runtime::Task<CallOutcome<models::UploadedFile>> uploadAttachment(std::optional<std::string> fileName,
+                                                                    std::string mimeType, std::string content);
 
  private:
   std::shared_ptr<BackendChannel> channel_;

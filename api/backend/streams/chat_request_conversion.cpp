@@ -1,5 +1,6 @@
 #include "api/backend/streams/chat_request_conversion.h"
 
+#include "api/backend/conversions/reply_extras_conversion.h"
 #include "api/schema/message_coding.h"
 #include "api/schema/message_json.h"
 #include "app/models/text_utils.h"
@@ -46,7 +47,7 @@ zorb_api::AddResponseRequest addResponseRequestOf(const models::ChatRequest& in,
   for (const auto& url : in.webpageURLs) request.add_webpage_urls(url);
   if (in.imageEditURI) request.set_image_edit_uri(*in.imageEditURI);
   request.set_model_mode(wireMode(in.modelMode));
-  *request.mutable_tool_overrides() = *in.toolOverrides;
+  *request.mutable_tool_overrides() = toolOverridesToWire(in.toolOverrides);
   if (in.disableMemory) request.set_disable_memory(true);
   request.set_force_concise(in.forceConcise);
   request.set_custom_instructions("");

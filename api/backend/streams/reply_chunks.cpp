@@ -4,6 +4,7 @@
 
 #include "api/backend/streams/response_stream.h"
 #include "zorb_api/chat.pb.h"
+#include "zorb_api/chat_turns.pb.h"
 
 namespace zorb::backend {
 
@@ -33,7 +34,31 @@ class ConvertedChunks final : public ReplyChunks {
   ConversionHooks hooks_;
 };
 
+class ReadAloudChunks final : public ReadAloudAudio {
+ public:
+  explicit ReadAloudChunks(std::shared_ptr<ReadResponseStream> stream) : stream_(std::move(stream)) {}
+
+  runtime::Task<std::optional<CallOutcome<std::string>>> next() override {
+    if (!stream_) co_return std::nullopt;
+    auto pulled = co_await stream_->next();
+    if (!pulled) co_return std::nullopt;
+    if (!pulled->ok()) co_return CallOutcome<std::string>(pulled->error());
+    co_return CallOutcome<std::string>(std::in_place, pulled->value().audio_chunk());
+  }
+
+  void cancel() override {
+    if (stream_) stream_->cancel();
+  }
+
+ private:
+  std::shared_ptr<ReadResponseStream> stream_;
+};
+
 }  // namespace
+
+std::shared_ptr<ReadAloudAudio> readAloudAudioOf(std::shared_ptr<ReadResponseStream> stream) {
+  return std::make_shared<ReadAloudChunks>(std::move(stream));
+}
 
 std::shared_ptr<ReplyChunks> replyChunksOf(std::shared_ptr<AddResponseStream> stream,
                                            std::shared_ptr<BackendContext> context, ConversionHooks hooks) {

@@ -1,8 +1,9 @@
 // ReplyChunks: the chunks of one streamed reply (an add-response or a
 // reconnect call) as the app applies them: each wire chunk is converted once,
-// by `chunkFromWire`, as it is pulled.
+// by `chunkFromWire`, as it is pulled. ReadAloudAudio: the audio of a reply
+// read aloud, each wire chunk's audio bytes as it is pulled.
 //
-// `next()` gives the next chunk, the call's failure, or nothing at the end,
+// Both: `next()` gives the next chunk, the call's failure, or nothing at the end,
 // exactly as the wrapped `ResponseStream` does (headers skipped, every chunk
 // marks the backend reachable, the failure reported first). `cancel()` ends
 // the call; later pulls give nothing.
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "api/backend/backend_context.h"
 #include "api/backend/call_outcome.h"
@@ -36,10 +38,22 @@ class ReplyChunks {
   virtual void cancel() = 0;
 };
 
+class ReadAloudAudio {
+ public:
+  virtual ~ReadAloudAudio() = default;
+  // The next chunk's audio bytes (possibly empty), the failure, or nothing
+  // at the end.
+  virtual runtime::Task<std::optional<CallOutcome<std::string>>> next() = 0;
+  // Ends the call.
+  virtual void cancel() = 0;
+};
+
 // The converted chunks of a call's stream; the hooks are the backend's.
 std::shared_ptr<ReplyChunks> replyChunksOf(std::shared_ptr<AddResponseStream> stream,
                                            std::shared_ptr<BackendContext> context, ConversionHooks hooks);
 std::shared_ptr<ReplyChunks> replyChunksOf(std::shared_ptr<ReconnectStream> stream,
                                            std::shared_ptr<BackendContext> context, ConversionHooks hooks);
+
+std::shared_ptr<ReadAloudAudio> readAloudAudioOf(std::shared_ptr<ReadResponseStream> stream);
 
 }  // namespace zorb::backend

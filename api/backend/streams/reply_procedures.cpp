@@ -143,11 +143,13 @@ runtime::Task<T> ready(T value) {
 }
 }  // namespace
 
-runtime::Task<CallOutcome<std::shared_ptr<ReadResponseStream>>> ReplyProcedures::readResponseTracked(
+runtime::Task<CallOutcome<std::shared_ptr<ReadAloudAudio>>> ReplyProcedures::readResponseTracked(
     std::string responseID) {
-  return channel_->tracked<std::shared_ptr<ReadResponseStream>>(
+  return channel_->tracked<std::shared_ptr<ReadAloudAudio>>(
       "read_response", [chat = chat_, ctx = context_, id = std::move(responseID)](const rpc::Headers& h) {
-        return ready(openReadResponse(chat, ctx, id, h));
+        auto opened = openReadResponse(chat, ctx, id, h);
+        if (!opened.ok()) return ready(CallOutcome<std::shared_ptr<ReadAloudAudio>>(opened.error()));
+        return ready(CallOutcome<std::shared_ptr<ReadAloudAudio>>(std::in_place, readAloudAudioOf(opened.value())));
       });
 }
 

@@ -43,9 +43,9 @@ class ReadResponseResponse;
 namespace zorb::backend {
 
 class BackendChannel;
+class ReadAloudAudio;
 class ReplyChunks;
 
-using ReadResponseStream = ResponseStream<zorb_api::ReadResponseRequest, zorb_api::ReadResponseResponse>;
 using AddResponseSequence = rpc::ServerStreamSequence<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>;
 using CreateConversationSequence =
     rpc::ServerStreamSequence<zorb_api::CreateConversationAndRespondRequest,
@@ -105,8 +105,9 @@ class ReplyProcedures {
   runtime::Task<CallOutcome<ReconnectResult>> reconnectResponse(std::string conversationID);
   // Opens the read-aloud stream of a reply with the given headers.
   CallOutcome<std::shared_ptr<ReadResponseStream>> readResponse(std::string responseID, rpc::Headers headers);
-  // The tracked "read_response" procedure around `readResponse`.
-  runtime::Task<CallOutcome<std::shared_ptr<ReadResponseStream>>> readResponseTracked(std::string responseID);
+  // The tracked "read_response" procedure around `readResponse`: the
+  // reply's audio, chunk by chunk.
+  runtime::Task<CallOutcome<std::shared_ptr<ReadAloudAudio>>> readResponseTracked(std::string responseID);
 
  private:
   std::shared_ptr<BackendChannel> channel_;

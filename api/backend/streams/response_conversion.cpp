@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "api/backend/conversions/reply_extras_conversion.h"
+#include "api/backend/conversions/research_trace_conversion.h"
 #include "api/schema/message_coding.h"
 #include "app/models/file_mime_type.h"
 #include "app/models/message_attachment.h"
@@ -132,11 +134,9 @@ std::optional<models::Message> messageFromResponse(const zorb_api::Response& r, 
     m.imageGenerationTargetAspectRatio =
         static_cast<double>(r.generated_image_width()) / static_cast<double>(r.generated_image_height());
   }
-  if (hooks.buildResearch && !r.steps().empty()) {
-    auto [text, items] = hooks.buildResearch(r.steps());
-    m.plumbexAssistantString = std::move(text);
-    m.plumbexItems = std::move(items);
-  }
+  ResearchTrace trace = researchTraceFromWire(r.steps(), context);
+  m.plumbexAssistantString = std::move(trace.assistant);
+  m.plumbexItems = std::move(trace.items);
 
   if (r.response_id().empty()) {
     context.logLine("Invalid message: " + api::debugDescription(r), foundation::LogLevel::error);
@@ -259,7 +259,7 @@ void fillPayload(const zorb_api::AddResponseResponse& c, models::ResponseChunk& 
       break;
     case Chunk::kFollowUpSuggestions: {
       std::vector<models::FollowUpSuggestion> suggestions;
-      for (const auto& s : c.follow_up_suggestions().suggestions()) suggestions.emplace_back(s);
+      for (const auto& s : c.follow_up_suggestions().suggestions()) suggestions.push_back(followUpSuggestionFromWire(s));
       out.followUpSuggestions = std::move(suggestions);
       break;
     }
@@ -328,7 +328,7 @@ void fillPayload(const zorb_api::AddResponseResponse& c, models::ResponseChunk& 
       break;
     }
     case Chunk::kSurvey:
-      out.survey = models::ResponseChunk::SurveyPayload{models::Survey(c.survey()), c.survey().survey_title()};
+      out.survey = models::ResponseChunk::SurveyPayload{surveyFromWire(c.survey()), c.survey().survey_title()};
       break;
     default:
       break;

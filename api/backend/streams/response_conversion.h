@@ -8,7 +8,7 @@
 // state and the metadata fields are converted as the chat views expect; feature
 // gates are read at every conversion. What the backend cannot do itself comes
 // in through `ConversionHooks`: registering decoded images with the asset
-// store, parsing answer-card JSON, and building the research trace.
+// store and parsing answer-card JSON.
 //
 // Threading: synchronous on the caller's thread; hooks are called on it too.
 //
@@ -28,14 +28,9 @@
 #include "platform/foundation/base64.h"
 #include "platform/runtime/result.h"
 
-namespace google::protobuf {
-template <typename Element>
-class RepeatedPtrField;
-}  // namespace google::protobuf
 namespace zorb_api {
 class AddResponseResponse;
 class Response;
-class ResponseStep;
 class VanePost;
 class WebSearchResult;
 }  // namespace zorb_api
@@ -55,11 +50,6 @@ struct ConversionHooks {
   std::function<void(const std::string& localID, const foundation::Data& bytes)> registerImage;
   // Parses one card's JSON text; absent: no cards are shown.
   std::function<Result<ParsedCard>(const std::string& json)> parseCard;
-  // The assistant text and research items of the reply's steps; absent:
-  // empty text and no items.
-  std::function<std::pair<std::string, std::vector<models::PlumbexItem>>(
-      const google::protobuf::RepeatedPtrField<zorb_api::ResponseStep>& steps)>
-      buildResearch;
 };
 
 // One web result or social-network post of the wire, as replies, research

@@ -1,5 +1,6 @@
 // The names of the turn's response streams, for headers that pass them
-// around by pointer: adding a response and reconnecting to one in progress.
+// around by pointer: adding a response, reconnecting to one in progress and
+// reading one aloud.
 // The stream itself is in response_stream.h.
 #pragma once
 
@@ -7,6 +8,8 @@ namespace zorb_api {
 class AddResponseRequest;
 class AddResponseResponse;
 class ReconnectResponseRequest;
+class ReadResponseRequest;
+class ReadResponseResponse;
 }  // namespace zorb_api
 
 namespace zorb::backend {
@@ -16,5 +19,6 @@ class ResponseStream;
 
 using AddResponseStream = ResponseStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>;
 using ReconnectStream = ResponseStream<zorb_api::ReconnectResponseRequest, zorb_api::AddResponseResponse>;
+using ReadResponseStream = ResponseStream<zorb_api::ReadResponseRequest, zorb_api::ReadResponseResponse>;
 
 }  // namespace zorb::backend

@@ -11,7 +11,6 @@
 #include "platform/foundation/json_text.h"
 #include "platform/runtime/completion.h"
 #include "platform/runtime/publisher_values.h"
-#include "zorb_api/avatars.pb.h"
 
 namespace zorb::shell {
 
@@ -323,15 +322,14 @@ void CompanionSessions::reportCompanionSessionEnd(bool isCompanionCall) {
   if (!isStartingCompanionSession_ && !isCompanionCall) store->list().selectCompanion(std::nullopt);
   auto* companions = context_.companions();
   const std::string prompt = companions ? companions->systemPrompt(*companionID).value_or("") : "";
-  std::vector<zorb_api::CompanionMessage> transcript;
+  std::vector<models::CompanionSessionMessage> transcript;
   auto* voice = parts_.voiceMode.voiceManagerIfMade();
   if (voice) {
+    using Role = models::CompanionSessionMessage::Role;
     for (const auto& m : voice->companions().companionTranscript()) {
-      zorb_api::CompanionMessage message;
-      message.set_role(m.role == "user" ? zorb_api::CompanionMessage::USER : zorb_api::CompanionMessage::COMPANION);
-      message.set_content(m.content);
-      message.set_timestamp(m.timestamp / 1000);
-      transcript.push_back(std::move(message));
+      transcript.push_back({.role = m.role == "user" ? Role::user : Role::companion,
+                            .content = m.content,
+                            .timestampSeconds = m.timestamp / 1000});
     }
   }
   if (companions) companions->stopAnimationConversation();
@@ -345,7 +343,7 @@ void CompanionSessions::reportCompanionSessionEnd(bool isCompanionCall) {
   runtime::spawnDetached(
       context_.loop(),
       [](std::shared_ptr<backend::ZorbBackendProtocol> api, std::string companion, std::string prompt,
-         std::vector<zorb_api::CompanionMessage> messages, std::string conversation, std::weak_ptr<const void> owner,
+         std::vector<models::CompanionSessionMessage> messages, std::string conversation, std::weak_ptr<const void> owner,
          const MainContext& context) -> runtime::Task<void> {
         auto ended = co_await api->companions().endAvatarsSession(companion, prompt, std::move(messages), conversation);
         auto alive = owner.lock();

@@ -1,10 +1,9 @@
 #include "app/voice/readaloud/text_to_speech_manager.h"
 
 #include "api/backend/backend_error.h"
-#include "api/backend/streams/response_stream.h"
+#include "api/backend/streams/reply_chunks.h"
 #include "api/backend/zorb_backend_protocol.h"
 #include "platform/foundation/user_defaults.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::voice {
 
@@ -30,7 +29,7 @@ runtime::Task<void> consumeReadResponse(std::shared_ptr<backend::ZorbBackendProt
     if (auto core = weakCore.lock()) core->teardown(Error("read_response", backend::readableDescription(opened.error())));
     co_return;
   }
-  std::shared_ptr<backend::ReadResponseStream> stream = opened.value();
+  std::shared_ptr<backend::ReadAloudAudio> stream = opened.value();
   for (;;) {
     auto pulled = co_await stream->next();
     auto core = weakCore.lock();
@@ -43,7 +42,7 @@ runtime::Task<void> consumeReadResponse(std::shared_ptr<backend::ZorbBackendProt
       core->teardown(Error("read_response", backend::readableDescription(pulled->error())));
       co_return;
     }
-    core->appendAudio(pulled->value().audio_chunk());
+    core->appendAudio(pulled->value());
   }
 }
 

@@ -11,7 +11,6 @@
 
 #include "app/input/toolbar/model_steering.h"
 #include "app/models/conversation.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::input {
 namespace {
@@ -33,9 +32,7 @@ models::Conversation conversation(int count) {
       m.effort = 1 + i % 3;
       m.modelSteeringId = "zorb-4-expert";
       for (const char* label : {"Tell me more", "Give an example", "Summarise it"}) {
-        models::FollowUpSuggestion s;
-        s->set_label(label);
-        m.followUpSuggestions.push_back(s);
+        m.followUpSuggestions.push_back(models::FollowUpSuggestion{.label = label});
       }
     }
     messages.push_back(std::move(m));

@@ -6,7 +6,6 @@
 
 #include "app/chat/history_fixture.h"
 #include "platform/runtime/clock.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat::testing {
 namespace {
@@ -79,9 +78,7 @@ TEST_F(ConversationEditsTest, EachMessageEditChangesItsFieldInTheTreeAndTheShown
   models::ResponseChunk chunk;
   chunk.modelResponse = models::ResponseChunk::Reply{.mediaTypes = {"image"}, .model = "zorb-3"};
   models::ResponseChunk survey;
-  zorb_api::Survey record;
-  record.set_survey_title("How was it?");
-  survey.survey = models::ResponseChunk::SurveyPayload{models::Survey(record), record.survey_title()};
+  survey.survey = models::ResponseChunk::SurveyPayload{models::Survey{.title = "How was it?"}, "How was it?"};
   const models::AnyAddResponseRequest sent{models::searchOverrides(true), "sent text"};
 
   const struct {
@@ -114,7 +111,7 @@ TEST_F(ConversationEditsTest, EachMessageEditChangesItsFieldInTheTreeAndTheShown
       {"another payload's default", [chunk](auto& s, auto& c, auto& m) { s.edits().setMediaTypesFromUserResponse(c, m, chunk); },
        [](const Message& m) { return m.mediaTypes.empty(); }},
       {"survey", [survey](auto& s, auto& c, auto& m) { s.edits().setMessageSurvey(c, m, survey); },
-       [](const Message& m) { return m.survey && (*m.survey)->survey_title() == "How was it?"; }},
+       [](const Message& m) { return m.survey && m.survey->title == "How was it?"; }},
       {"another payload's survey", [chunk](auto& s, auto& c, auto& m) { s.edits().setMessageSurvey(c, m, chunk); },
        [](const Message& m) { return !m.survey; }},
       {"sent request", [sent](auto& s, auto& c, auto& m) { s.edits().setSentAddResponseRequest(c, m, sent); },

@@ -383,8 +383,8 @@ TEST_F(MediaStepsTest, AFinalAnswerToAVideoRequestEarnsAPointOrReportsTheFailure
     store->list().applyMessageChange(turn.conversationLocalID, "u1", models::MessageChanges::custom([&](Message& m) {
                                 if (!c.request) return;
                                 models::AnyAddResponseRequest r;
-                                r.toolOverrides->set_video_gen(c.request->first);
-                                r.toolOverrides->set_audio_gen(c.request->second);
+                                r.toolOverrides.videoGen = c.request->first;
+                                r.toolOverrides.audioGen = c.request->second;
                                 m.sentAddResponseRequest = r;
                               }));
     Collected<std::optional<LumoraToastMessage>> toasts(manager->showErrorMessage);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/json_document.h"
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::chat {
 namespace {
@@ -66,8 +65,8 @@ TEST(MessageAnalyticsTest, CompositionQueryTypeClassifiesCapabilitiesAttachments
          c.attachments = {attachment(pdf)};
        },
        "editImage"},
-      {"image switch on", [&](Composition& c) { c.properties.toolOverrides->set_image_gen(true); }, "image"},
-      {"image switch off", [&](Composition& c) { c.properties.toolOverrides->set_image_gen(false); }, "text"},
+      {"image switch on", [&](Composition& c) { c.properties.toolOverrides.imageGen = true; }, "image"},
+      {"image switch off", [&](Composition& c) { c.properties.toolOverrides.imageGen = false; }, "text"},
       {"plain", [](Composition&) {}, "text"},
   };
   for (const auto& c : cases) {

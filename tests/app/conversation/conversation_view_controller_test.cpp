@@ -18,7 +18,6 @@
 #include "platform/ui/views/text_field.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tests/platform/foundation/temp_folder.h"
-#include "zorb_api/chat_extras.pb.h"
 #include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation {
@@ -593,8 +592,7 @@ TEST_F(ConversationViewControllerTest, AReportRequestPresentsTheSheetWhoseReport
   mount();
   models::Message reply = message("m1", Sender::zorb, "Here is a long answer", "m0");
   reply.responseID = "resp-7";
-  models::Survey survey;
-  survey->set_statsig_survey_name("s");
+  const models::Survey survey{.reportingName = "s"};
   struct Case {
     std::optional<models::Message> message;
     std::optional<models::Survey> survey;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::models {
 namespace {
@@ -45,7 +44,7 @@ TEST(CompositionTest, ResetKeepsCapabilityAndClearsTheRest) {
   c.attachments = {withSource("a", std::nullopt)};
   c.properties.isEditing = true;
   c.properties.isEditingImage = true;
-  c.properties.toolOverrides->set_web_search(true);
+  c.properties.toolOverrides.webSearch = true;
   c.properties.capability = Composition::Properties::Capability::think;
   c.reset();
   EXPECT_NE(c.id, firstID);
@@ -59,7 +58,7 @@ TEST(CompositionTest, ResetKeepsCapabilityAndClearsTheRest) {
 TEST(CompositionTest, UnsetSwitchDiffersFromFalse) {
   Composition a;
   Composition b = a;
-  b.properties.toolOverrides->set_image_gen(false);
+  b.properties.toolOverrides.imageGen = false;
   EXPECT_NE(a, b);
   EXPECT_NE(hashOf(a.properties), hashOf(b.properties));
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "zorb_api/chat.pb.h"
 
 namespace zorb::models {
 namespace {
@@ -25,8 +24,7 @@ TEST(MessageChangesTest, BrontalProgressUpdatesInPlaceOrAppends) {
 
 TEST(MessageChangesTest, ChunkPayloadChangesResetWhenThePayloadIsAnotherCase) {
   Message m;
-  m.survey = Survey();
-  (*m.survey)->set_survey_title("old");
+  m.survey = Survey{.title = "old"};
   m.followUpSuggestions = {FollowUpSuggestion()};
   m.memoryReferences = {MemoryReferenceRaw{"c", "s"}};
   m.effort = 4;
@@ -152,26 +150,24 @@ namespace {
 using Chunk = ResponseChunk;
 
 TEST(MessageChunkChangesTest, PayloadOfAnotherCaseResetsTheField) {
-  zorb_api::Survey record;
-  record.set_survey_title("Rate us");
   Chunk survey;
-  survey.survey = Chunk::SurveyPayload{Survey(record), record.survey_title()};
+  survey.survey = Chunk::SurveyPayload{Survey{.title = "Rate us"}, "Rate us"};
   Chunk token;
   token.token = "Hello";
 
   Message m = apply(Message{}, MessageChanges::setSurvey(survey));
   ASSERT_TRUE(m.survey);
-  EXPECT_EQ((*m.survey)->survey_title(), "Rate us");
+  EXPECT_EQ(m.survey->title, "Rate us");
   m = apply(m, MessageChanges::setSurvey(token));
   EXPECT_FALSE(m.survey);
 
   FollowUpSuggestion more;
-  more->set_label("More");
+  more.label = "More";
   Chunk suggestions;
   suggestions.followUpSuggestions = std::vector<FollowUpSuggestion>{more};
   m = apply(m, MessageChanges::setFollowUpSuggestions(suggestions));
   ASSERT_EQ(m.followUpSuggestions.size(), 1u);
-  EXPECT_EQ(m.followUpSuggestions[0]->label(), "More");
+  EXPECT_EQ(m.followUpSuggestions[0].label, "More");
   m = apply(m, MessageChanges::setFollowUpSuggestions(token));
   EXPECT_TRUE(m.followUpSuggestions.empty());
 

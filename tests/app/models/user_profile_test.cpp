@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "prod_auth/user.pb.h"
 
 namespace zorb::models {
 namespace {
@@ -48,14 +45,10 @@ TEST(UserProfileTest, RoundTripKeepsCodedFieldsAndIgnoresMemoryOnlyOnes) {
   p.birthYear = 1990;
   p.deleteTime = Date::fromReferenceSeconds(1234.5);
   p.signInMethod = "apple";
-  auto user = std::make_shared<prod_auth::User>();
-  user->set_user_id("u1");
-  p.user = user;
   auto back = UserProfile::fromRawValue(p.rawValue());
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, p);
   EXPECT_FALSE(back->signInMethod);
-  EXPECT_FALSE(back->user);
   EXPECT_EQ(back->deleteTime, p.deleteTime);
   EXPECT_NE(p.rawValue().find(R"("deleteTime":1234.5)"), std::string::npos);
   back->familyName = "Lovelace";
@@ -73,35 +66,32 @@ TEST(UserProfileTest, FullNameTrimsAndDropsBlankParts) {
   EXPECT_EQ(ChronoUserProfile::fromProfile(p).name, "Ada Lovelace");
 }
 
-TEST(UserProfileTest, BuildsFromAuthUser) {
-  setenv("TZ", "UTC", 1);
-  tzset();
-  prod_auth::User record;
-  record.set_user_id("u");
-  record.mutable_birth_date()->set_seconds(631152000);  // 1990-01-01T00:00:00Z
-  record.mutable_delete_time()->set_nanos(500);
-  auto p = UserProfile::fromAuthUser(record, "google");
-  ASSERT_TRUE(p);
-  EXPECT_EQ(p->givenName, "");
-  EXPECT_FALSE(p->profileImage);
-  EXPECT_FALSE(p->vaneUsername);
-  EXPECT_EQ(p->birthYear, 1990);
-  EXPECT_FALSE(p->deleteTime);
-  EXPECT_EQ(p->signInMethod, "google");
-  ASSERT_TRUE(p->user);
-  EXPECT_EQ(p->user->user_id(), "u");
-
-  record.clear_birth_date();
-  record.mutable_delete_time()->set_seconds(1700000000);
-  record.mutable_delete_time()->set_nanos(0);
-  p = UserProfile::fromAuthUser(record, std::nullopt);
-  EXPECT_FALSE(p->birthYear);
-  EXPECT_EQ(p->deleteTime, Date::fromUnixSeconds(1700000000));
-
-  record.clear_user_id();
-  auto failed = UserProfile::fromAuthUser(record, std::nullopt);
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().message(), "Could not fetch user profile");
+TEST(UserProfileTest, ProfilesStoredByEarlierVersionsLoadAndAreWrittenBackUnchanged) {
+  // Texts as the app has stored them under "cachedUserProfile".
+  static const struct {
+    const char* name;
+    const char* stored;
+  } cases[] = {
+      {"every field",
+       R"({"userID":"u-7f3a","familyName":"O'Neil \"Jr\"","givenName":"Zoë",)"
+       R"("profileImage":"https://assets.example/u-7f3a.png","email":"zoe@example.org","vaneUsername":"zoe_o",)"
+       R"("birthYear":1987,"deleteTime":725846400.25})"},
+      {"absent fields",
+       R"({"userID":"u-1","familyName":null,"givenName":null,"profileImage":null,"email":"",)"
+       R"("vaneUsername":null,"birthYear":null,"deleteTime":null})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto profile = UserProfile::fromRawValue(c.stored);
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->rawValue(), c.stored);
+  }
+  auto full = UserProfile::fromRawValue(cases[0].stored);
+  EXPECT_EQ(full->familyName, "O'Neil \"Jr\"");
+  EXPECT_EQ(full->givenName, "Zo\u00eb");
+  EXPECT_EQ(full->birthYear, 1987);
+  EXPECT_EQ(full->deleteTime, Date::fromReferenceSeconds(725846400.25));
+  EXPECT_EQ(full->fullName(), "Zo\u00eb O'Neil \"Jr\"");
 }
 
 }  // namespace

@@ -1,33 +1,24 @@
 #include "app/models/wire_fields.h"
 
-#include "zorb_api/chat.pb.h"
-
 namespace zorb::models::testing {
 
-std::optional<bool> imageGen(const ToolOverrides& overrides) {
-  if (!overrides->has_image_gen()) return std::nullopt;
-  return overrides->image_gen();
-}
+std::optional<bool> imageGen(const ToolOverrides& overrides) { return overrides.imageGen; }
 
-void setImageGen(ToolOverrides& overrides, bool on) { overrides->set_image_gen(on); }
+void setImageGen(ToolOverrides& overrides, bool on) { overrides.imageGen = on; }
 
-std::optional<bool> webSearch(const ToolOverrides& overrides) {
-  if (!overrides->has_web_search()) return std::nullopt;
-  return overrides->web_search();
-}
+std::optional<bool> webSearch(const ToolOverrides& overrides) { return overrides.webSearch; }
 
-void setWebSearch(ToolOverrides& overrides, bool on) { overrides->set_web_search(on); }
+void setWebSearch(ToolOverrides& overrides, bool on) { overrides.webSearch = on; }
 
-void setVideoGen(ToolOverrides& overrides, bool on) { overrides->set_video_gen(on); }
+void setVideoGen(ToolOverrides& overrides, bool on) { overrides.videoGen = on; }
 
-void setVanePostAnalyze(ToolOverrides& overrides, bool on) { overrides->set_vane_post_analyze(on); }
+void setVanePostAnalyze(ToolOverrides& overrides, bool on) { overrides.vanePostAnalyze = on; }
 
-std::string label(const FollowUpSuggestion& suggestion) { return suggestion->label(); }
+std::string label(const FollowUpSuggestion& suggestion) { return suggestion.label; }
 
 FollowUpSuggestion followUpSuggestion(const std::string& label, std::optional<std::string> type) {
-  FollowUpSuggestion s;
-  s->set_label(label);
-  if (type) s->mutable_properties()->set_follow_up_type(*type);
+  FollowUpSuggestion s{.label = label};
+  if (type) s.properties = FollowUpSuggestionProperties{.followUpType = *type};
   return s;
 }
 

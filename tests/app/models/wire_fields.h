@@ -1,7 +1,6 @@
-// The few fields of wire-schema values that the app's screen and input tests
+// The few fields of the reply records that the app's screen and input tests
 // set and read: the image, video, web search and post analysis switches of a
-// composition's tool overrides and a follow-up suggestion's label and type. Compiled once here,
-// so that those tests need not parse the generated chat schema.
+// composition's tool overrides and a follow-up suggestion's label and type.
 //
 // Threading: any thread.
 //

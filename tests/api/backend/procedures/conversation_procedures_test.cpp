@@ -110,6 +110,13 @@ TEST_F(ConversationProcedures, UploadsNameTheirSourceAndKeepTheFileName) {
   auto refused = run(backend_->conversations().uploadFile("[fault:status:13:disk full]", "text/plain", "x", false, false));
   ASSERT_FALSE(refused.ok());
   EXPECT_TRUE(context_->event("upload_file_error"));
+
+  // A chat attachment comes back as the stored file's id and URI.
+  const models::UploadedFile attachment =
+      value(run(backend_->conversations().uploadAttachment("notes.txt", "text/plain", "hi")));
+  EXPECT_FALSE(attachment.fileMetadataID.empty());
+  EXPECT_EQ(attachment.fileURI, "files/" + attachment.fileMetadataID);
+  EXPECT_FALSE(run(backend_->conversations().uploadAttachment("[fault:status:13:disk full]", "text/plain", "x")).ok());
 }
 
 }  // namespace

@@ -86,8 +86,7 @@ TEST_F(MediaProcedures, APictureUploadsAsTheImageTabsOwnFile) {
 TEST_F(MediaProcedures, CompanionConversationsKeepTheirOrderAndDropTheTimes) {
   value(run(backend_->companions().startAvatarsSession("ani", std::nullopt)));
   value(run(backend_->companions().startAvatarsSession("rex", "followup-1")));
-  zorb_api::CompanionMessage said;
-  said.set_content("hello");
+  const models::CompanionSessionMessage said{.content = "hello"};
   value(run(backend_->companions().endAvatarsSession("ani", "You are Ani.", {said}, "conv-1")));
   value(run(backend_->companions().endAvatarsSession("rex", "You are Rex.", {said}, "conv-2")));
   value(run(backend_->companions().createVanePersonalisation()));

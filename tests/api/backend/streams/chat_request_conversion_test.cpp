@@ -20,7 +20,7 @@ models::ChatRequest turn() {
   r.parentResponseID = "p1";
   r.fileAttachments = {"f1", "f2"};
   r.webpageURLs = {"https://a.example"};
-  r.toolOverrides->set_web_search(true);
+  r.toolOverrides.webSearch = true;
   r.forceConcise = true;
   r.customPersonality = "calm";
   r.enableImageGeneration = true;

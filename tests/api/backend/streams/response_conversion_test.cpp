@@ -172,6 +172,32 @@ TEST(ResponseConversionTest, LiveThinkingWithoutCreateTimeStartsAtTheEpoch) {
   EXPECT_FALSE(messageFromResponse(r, true, ctx, {})->thinkingFirstTokenAppearDate);
 }
 
+TEST(ResponseConversionTest, AStoredReplyWithStepsCarriesItsResearchTrace) {
+  RecordingContext ctx;
+  auto r = reply();
+  auto* step = r.add_steps();
+  for (auto [tag, text] : {std::pair{"header", "Looking it up"}, std::pair{"summary", "- found it"},
+                           std::pair{"assistant", "Here"}}) {
+    step->add_tags(tag);
+    step->add_text(text);
+  }
+  for (bool history : {true, false}) {
+    SCOPED_TRACE(history ? "from history" : "live");
+    auto m = messageFromResponse(r, history, ctx, {});
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->plumbexAssistantString, "Here");
+    ASSERT_EQ(m->plumbexItems.size(), 1u);
+    EXPECT_EQ(m->plumbexItems[0].header, "Looking it up");
+    ASSERT_EQ(m->plumbexItems[0].steps.size(), 1u);
+    EXPECT_EQ(m->plumbexItems[0].steps[0].sections[0].summaryLines, std::vector<std::string>{"found it"});
+    EXPECT_EQ(m->plumbexItemsFirstTokenAppearDate.has_value(), !history);
+  }
+  auto plain = messageFromResponse(reply(), true, ctx, {});
+  ASSERT_TRUE(plain);
+  EXPECT_TRUE(plain->plumbexItems.empty());
+  EXPECT_EQ(plain->plumbexAssistantString, "");
+}
+
 // ---- Streamed chunks ----
 
 TEST(ChunkConversionTest, FlagsAndRoutingCarryOverAndOnlyTheChunksPayloadIsSet) {
@@ -265,6 +291,29 @@ TEST(ChunkConversionTest, AModelAnswerComesAsAMessageOnlyWithAResponseId) {
   EXPECT_EQ(chunk.modelResponse->message, "hello");
   EXPECT_FALSE(chunk.modelResponse->asMessage);
   EXPECT_FALSE(ctx.hasLine("Invalid message: "));  // not a reply the stream rebuilds
+}
+
+TEST(ChunkConversionTest, SuggestionsAndSurveysComeAsTheAppsRecords) {
+  RecordingContext ctx;
+  zorb_api::AddResponseResponse suggestions;
+  auto* more = suggestions.mutable_follow_up_suggestions()->add_suggestions();
+  more->set_label("Think harder");
+  more->mutable_properties()->set_follow_up_type("THINK_HARDER");
+  suggestions.mutable_follow_up_suggestions()->add_suggestions()->set_label("Why?");
+  auto converted = chunkFromWire(suggestions, ctx, {}).followUpSuggestions;
+  ASSERT_TRUE(converted);
+  ASSERT_EQ(converted->size(), 2u);
+  EXPECT_EQ(models::followUpType((*converted)[0]), "THINK_HARDER");
+  EXPECT_EQ((*converted)[1], (models::FollowUpSuggestion{.label = "Why?"}));
+
+  zorb_api::AddResponseResponse survey;
+  survey.mutable_survey()->set_survey_title("Rate us");
+  survey.mutable_survey()->add_elements()->mutable_text_box()->set_id("why");
+  auto payload = chunkFromWire(survey, ctx, {}).survey;
+  ASSERT_TRUE(payload);
+  EXPECT_EQ(payload->title, "Rate us");
+  EXPECT_EQ(payload->survey,
+            models::makeSurvey("Rate us", "", {{.kind = models::SurveyQuestionKind::textBox, .id = "why"}}));
 }
 
 }  // namespace

@@ -24,8 +24,6 @@
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "tests/app/conversation/cells/cell_picture_stage.h"
 #include "tests/app/conversation/cells/message_cell_test_host.h"
-#include "zorb_api/chat.pb.h"
-#include "zorb_api/chat_extras.pb.h"
 #include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation {
@@ -66,22 +64,14 @@ TEST_F(ReplyCellsPictureTest, DrawsEveryReplyStateInBothAppearancesAtPhoneAndTab
   finished.thinkingMessage = "Weighing distance against climbing.";
   finished.webResults = {{.url = "https://passes.example/north"}, {.url = "https://maps.example/alps"}};
   for (const char* label : {"Compare the climbs", "Where to stop for water?"}) {
-    models::FollowUpSuggestion s;
-    s->set_label(label);
-    finished.followUpSuggestions.push_back(s);
+    finished.followUpSuggestions.push_back(models::FollowUpSuggestion{.label = label});
   }
   models::Message failedText =
       reply("failed-text", "Half an answer before the line dropped", State::failed(Error("rpc", "Internal hiccup", 13)));
   models::Message surveyed = reply("survey", "Here is the plan for the week.");
-  models::Survey survey;
-  survey->set_survey_title("Was this answer helpful?");
-  auto* thumbs = survey->add_elements()->mutable_thumbs();
-  for (const char* label : {"thumbs_up", "thumbs_down"}) {
-    auto* value = thumbs->add_values();
-    value->set_value_id(label);
-    value->set_label(label);
-  }
-  surveyed.survey = survey;
+  surveyed.survey = models::makeSurvey("Was this answer helpful?", "",
+                                       {{.kind = models::SurveyQuestionKind::thumbs,
+                                         .choices = {{"thumbs_up", "thumbs_up"}, {"thumbs_down", "thumbs_down"}}}});
   models::Message companion = reply("companion", "Hey! I would take the north pass, the views are worth it.");
   for (const auto* m : {&streaming, &finished, &failedText, &surveyed, &companion}) render(*m);
 

@@ -14,7 +14,6 @@
 #include "app/models/message_changes.h"
 #include "platform/ui/testing/test_app.h"
 #include "tests/app/conversation/cells/message_cell_test_host.h"
-#include "zorb_api/chat_extras.pb.h"
 #include "tests/app/markdown/content/test_markdown_services.h"
 
 namespace zorb::conversation {
@@ -130,15 +129,9 @@ TEST_F(ZorbMessageCellStoreTest, SourcesNeedATextBodyAndASubmittedSurveyLeavesWh
   show(reply);
   EXPECT_TRUE(cell_->sourcesView());
 
-  models::Survey survey;
-  survey->set_survey_title("Was this helpful?");
-  auto* likert = survey->add_elements()->mutable_likert();
-  likert->set_id("helpful");
-  for (const char* label : {"Yes", "No"}) {
-    auto* value = likert->add_values();
-    value->set_value_id(label);
-    value->set_label(label);
-  }
+  const models::Survey survey = models::makeSurvey(
+      "Was this helpful?", "",
+      {{.kind = models::SurveyQuestionKind::likert, .id = "helpful", .choices = {{"Yes", "Yes"}, {"No", "No"}}}});
   store_->list().applyMessageChange(selected().localID, reply.localID, models::MessageChanges::setSurvey(survey));
   runUntil([&] { return pending_ == 0 && cell_->surveyHostingController() != nullptr; });
   ASSERT_TRUE(cell_->surveyHostingController());

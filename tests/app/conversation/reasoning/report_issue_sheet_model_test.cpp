@@ -9,7 +9,6 @@
 #include "app/conversation/reasoning/recorded_analytics.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/json_document.h"
-#include "zorb_api/chat_extras.pb.h"
 
 namespace zorb::conversation {
 namespace {
@@ -122,9 +121,7 @@ TEST_F(ReportIssueSheetTest, AReplysReportCarriesItsCategoryAndClosesASecondAfte
 }
 
 TEST_F(ReportIssueSheetTest, AFailedReportKeepsTheSheetAndItsText) {
-  models::Survey survey;
-  survey->set_statsig_survey_name("s");
-  survey->add_elements()->mutable_text_box()->set_id("why");
+  const models::Survey survey = models::makeSurvey("", "s", {{.kind = models::SurveyQuestionKind::textBox, .id = "why"}});
   std::vector<models::Survey> announced;
   auto sub = manager_.didSendSurveyResults.sink([&](const models::Survey& s) { announced.push_back(s); });
   auto sheet = makeSheet({.survey = survey});

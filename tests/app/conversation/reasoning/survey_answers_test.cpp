@@ -4,7 +4,6 @@
 
 #include "app/conversation/reasoning/recorded_analytics.h"
 #include "platform/foundation/json_document.h"
-#include "zorb_api/chat_extras.pb.h"
 
 namespace zorb::conversation {
 namespace {
@@ -40,13 +39,14 @@ TEST(SurveyAnswersTest, AChoiceListsEveryValueWithOnlyTheTappedOnesTrue) {
 }
 
 TEST(SurveyAnswersTest, TheTextAnswerGoesToTheFirstTextBoxWithAnId) {
+  using Kind = models::SurveyQuestionKind;
   models::Survey survey;
-  survey->add_elements()->mutable_likert()->set_id("scale");
+  survey.questions.push_back({.kind = Kind::likert, .id = "scale"});
   EXPECT_FALSE(textAnswerProperties(survey, "hi")) << "no text box";
-  survey->add_elements()->mutable_text_box();  // an empty id
+  survey.questions.push_back({.kind = Kind::textBox});  // an empty id
   EXPECT_FALSE(textAnswerProperties(survey, "hi")) << "only a text box without id";
-  survey->add_elements()->mutable_text_box()->set_id("first");
-  survey->add_elements()->mutable_text_box()->set_id("second");
+  survey.questions.push_back({.kind = Kind::textBox, .id = "first"});
+  survey.questions.push_back({.kind = Kind::textBox, .id = "second"});
   EXPECT_EQ(textAnswerProperties(survey, "hi"), (Json{{"type", "textbox"}, {"id", "first"}, {"value", "hi"}}));
 }
 
@@ -58,9 +58,8 @@ class SurveyEventsTest : public ::testing::Test {
 };
 
 TEST_F(SurveyEventsTest, AnAnswerIsReportedUnderTheSurveyNameAndAsChatSurveySent) {
-  models::Survey survey;
-  survey->set_statsig_survey_name("reply_quality");
-  survey->add_elements()->mutable_text_box()->set_id("why");
+  const models::Survey survey =
+      models::makeSurvey("", "reply_quality", {{.kind = models::SurveyQuestionKind::textBox, .id = "why"}});
   submitSurveyText(survey, "Too \"long\"", analyticsEventLog(recorded_.analytics()));
 
   const auto flags = recorded_.flagEvents();
@@ -78,8 +77,7 @@ TEST_F(SurveyEventsTest, AnAnswerIsReportedUnderTheSurveyNameAndAsChatSurveySent
 }
 
 TEST_F(SurveyEventsTest, ASurveyWithoutAReportingNameRecordsNothing) {
-  models::Survey survey;
-  survey->add_elements()->mutable_text_box()->set_id("why");
+  const models::Survey survey = models::makeSurvey("", "", {{.kind = models::SurveyQuestionKind::textBox, .id = "why"}});
   submitSurveyText(survey, "text", analyticsEventLog(recorded_.analytics()));
   logSurveyAnswer(survey, choiceAnswerProperties("thumbs", "t", values({"up"}), "up"), analyticsEventLog(recorded_.analytics()));
   EXPECT_TRUE(recorded_.flagEvents().empty());

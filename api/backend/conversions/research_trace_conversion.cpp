@@ -1,4 +1,6 @@
-#include "app/session/research_steps.h"
+#include "api/backend/conversions/research_trace_conversion.h"
+
+#include <algorithm>
 
 #include "api/backend/streams/response_conversion.h"
 #include "app/models/decision_json.h"
@@ -6,24 +8,21 @@
 #include "platform/foundation/json_decoder.h"
 #include "zorb_api/chat.pb.h"
 
-namespace zorb::session {
+namespace zorb::backend {
 
-using backend::postFromWire;
-using backend::webSearchResultFromWire;
-
-std::vector<models::WebSearchResult> webSearchResults(const zorb_api::ResponseStep& step) {
+std::vector<models::WebSearchResult> stepWebSearchResults(const zorb_api::ResponseStep& step) {
   std::vector<models::WebSearchResult> out;
   for (const auto& w : step.web_search_results()) out.push_back(webSearchResultFromWire(w));
   return out;
 }
 
-std::vector<models::Post> posts(const zorb_api::ResponseStep& step) {
+std::vector<models::Post> stepPosts(const zorb_api::ResponseStep& step) {
   std::vector<models::Post> out;
   for (const auto& p : step.vaneposts()) out.push_back(postFromWire(p));
   return out;
 }
 
-std::vector<models::ToolUsageResult> toolUsageResults(const zorb_api::ResponseStep& step) {
+std::vector<models::ToolUsageResult> stepToolUsageResults(const zorb_api::ResponseStep& step) {
   std::vector<models::ToolUsageResult> out;
   for (const auto& r : step.tool_usage_results()) {
     models::ToolUsageResult result{r.tool_usage_card_id(), std::vector<models::WebSearchResult>{},
@@ -38,16 +37,16 @@ std::vector<models::ToolUsageResult> toolUsageResults(const zorb_api::ResponseSt
   return out;
 }
 
-std::pair<std::string, std::vector<models::PlumbexItem>> plumbexItems(const ResponseSteps& steps,
-                                                                      const SessionLog& log) {
+ResearchTrace researchTraceFromWire(const ResponseSteps& steps, BackendContext& context) {
   if (steps.empty()) return {};
-  std::string assistant;
-  std::vector<models::PlumbexItem> items{models::PlumbexItem::make()};
+  ResearchTrace trace;
+  auto& items = trace.items;
+  items.push_back(models::PlumbexItem::make());
   std::int32_t counter = 0;
   for (const auto& step : steps) {
-    auto web = webSearchResults(step);
-    auto stepPosts = posts(step);
-    auto tools = toolUsageResults(step);
+    auto web = stepWebSearchResults(step);
+    auto posts = stepPosts(step);
+    auto tools = stepToolUsageResults(step);
     const int count = std::min(step.tags_size(), step.text_size());
     for (int i = 0; i < count; ++i) {
       const std::string& tag = step.tags(i);
@@ -63,26 +62,26 @@ std::pair<std::string, std::vector<models::PlumbexItem>> plumbexItems(const Resp
           items.push_back(std::move(next));
         }
       } else if (tag == "assistant") {
-        assistant += text;
+        trace.assistant += text;
       } else if (tag == "summary") {
         models::PlumbexItem::Step& target = last.step(counter);
         target.addSummary(text);
         target.webSearchResults = web;
-        target.postResults = stepPosts;
+        target.postResults = posts;
         target.toolUsageResults = tools;
         ++counter;
       } else if (tag == "decision") {
         auto decision = foundation::JsonDecoder().decode<models::PlumbexItem::Decision>(text);
         if (!decision) {
-          log("Couldn't make Decision: " + text, telemetry::LogLevel::error);
+          context.logLine("Couldn't make Decision: " + text, foundation::LogLevel::error);
           continue;
         }
-        last.addDecisionWithResults(counter, std::move(*decision), stepPosts, web, tools);
+        last.addDecisionWithResults(counter, std::move(*decision), posts, web, tools);
         ++counter;
       }
     }
   }
-  return {std::move(assistant), std::move(items)};
+  return trace;
 }
 
-}  // namespace zorb::session
+}  // namespace zorb::backend

@@ -1,11 +1,11 @@
-#include "app/session/research_steps.h"
+#include "api/backend/conversions/research_trace_conversion.h"
 
 #include <gtest/gtest.h>
 
-#include "app/session/session_fixture.h"
+#include "api/backend/recording_context.h"
 #include "zorb_api/chat.pb.h"
 
-namespace zorb::session {
+namespace zorb::backend {
 namespace {
 
 using Kind = models::PlumbexItem::SectionKind;
@@ -24,16 +24,18 @@ zorb_api::ResponseStep step(std::vector<std::pair<std::string, std::string>> tag
 struct Converted {
   std::string assistant;
   std::vector<models::PlumbexItem> items;
-  testing::LogRecorder log;
+  testing::RecordingContext log;
 };
 
 void convert(const std::vector<zorb_api::ResponseStep>& list, Converted& out) {
   ResponseSteps steps;
   for (const auto& s : list) *steps.Add() = s;
-  std::tie(out.assistant, out.items) = plumbexItems(steps, out.log.sink());
+  ResearchTrace trace = researchTraceFromWire(steps, out.log);
+  out.assistant = std::move(trace.assistant);
+  out.items = std::move(trace.items);
 }
 
-TEST(ResearchStepsTest, OneStepWithEveryKindOfTag) {
+TEST(ResearchTraceConversionTest, OneStepWithEveryKindOfTag) {
   auto s = step({{"header", "Searching"},
                  {"summary", "- a\n\n- b"},
                  {"decision", kDecision},
@@ -60,7 +62,7 @@ TEST(ResearchStepsTest, OneStepWithEveryKindOfTag) {
   EXPECT_EQ(item.steps[1].webSearchResults.size(), 1u);
 }
 
-TEST(ResearchStepsTest, HeadersItemsAndTheCounterAcrossThem) {
+TEST(ResearchTraceConversionTest, HeadersItemsAndTheCounterAcrossThem) {
   auto first = step({{"header", "  \n"}, {"header", " One "}, {"summary", "x"}, {"decision", "not json"},
                      {"summary", "y"}});
   auto second = step({{"header", "Two"}, {"summary", "z"}, {"tags without text", ""}});
@@ -70,7 +72,10 @@ TEST(ResearchStepsTest, HeadersItemsAndTheCounterAcrossThem) {
   ASSERT_EQ(out.items.size(), 2u);
   EXPECT_EQ(out.items[0].header, " One ");
   // The unreadable decision is logged and keeps the counter, so "y" is step 1.
-  EXPECT_TRUE(out.log.has("Couldn't make Decision: not json", telemetry::LogLevel::error));
+  const auto lines = out.log.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, "Couldn't make Decision: not json");
+  EXPECT_EQ(lines[0].level, foundation::LogLevel::error);
   ASSERT_EQ(out.items[0].steps.size(), 2u);
   EXPECT_EQ(out.items[0].steps[1].sections[0].summaryLines, std::vector<std::string>{"y"});
   EXPECT_EQ(out.items[1].header, "Two");
@@ -83,7 +88,7 @@ TEST(ResearchStepsTest, HeadersItemsAndTheCounterAcrossThem) {
   EXPECT_TRUE(none.items.empty());
 }
 
-TEST(ResearchStepsTest, PostsAndToolResultsOfAStep) {
+TEST(ResearchTraceConversionTest, PostsAndToolResultsOfAStep) {
   zorb_api::ResponseStep s;
   auto* post = s.add_vaneposts();
   post->set_username("zorb");
@@ -96,13 +101,13 @@ TEST(ResearchStepsTest, PostsAndToolResultsOfAStep) {
   vane->set_tool_usage_card_id("vane");
   vane->mutable_vane_search_results()->add_results()->mutable_create_time()->set_seconds(86400);
 
-  auto p = posts(s);
+  auto p = stepPosts(s);
   ASSERT_EQ(p.size(), 1u);
   EXPECT_EQ(p[0].postId, "42");
   EXPECT_EQ(p[0].createTime, models::dateFromTimestamp(0, 0));
   EXPECT_FALSE(p[0].favoriteCount);
 
-  auto tools = toolUsageResults(s);
+  auto tools = stepToolUsageResults(s);
   ASSERT_EQ(tools.size(), 3u);
   EXPECT_EQ(tools[0].webResults, std::vector<models::WebSearchResult>{});
   EXPECT_EQ(tools[0].posts, std::vector<models::Post>{});
@@ -113,4 +118,4 @@ TEST(ResearchStepsTest, PostsAndToolResultsOfAStep) {
 }
 
 }  // namespace
-}  // namespace zorb::session
+}  // namespace zorb::backend
