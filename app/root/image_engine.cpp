@@ -291,7 +291,7 @@ std::shared_ptr<ui::ViewController> AppImageEngine::makeFeedPage() {
   };
   // Picked and taken photos upload through the chat service.
   auto backend = parts_.backend;
-  page.upload.uploadFile = [backend](std::string jpeg) -> runtime::Task<backend::CallOutcome<imagegen::UploadedFile>> {
+  page.upload.uploadFile = [backend](std::string jpeg) -> runtime::Task<backend::CallOutcome<models::UploadedFile>> {
     return uploadImageTabPicture(backend ? backend() : nullptr, std::move(jpeg));
   };
   page.upload.assetsServer = parts_.uploadAssetsServer;

@@ -10,7 +10,7 @@
 
 namespace zorb::root {
 
-runtime::Task<backend::CallOutcome<imagegen::UploadedFile>> uploadImageTabPicture(
+runtime::Task<backend::CallOutcome<models::UploadedFile>> uploadImageTabPicture(
     std::shared_ptr<backend::ZorbBackendProtocol> api, std::string jpeg) {
   if (!api) co_return backend::BackendError(rpc::RpcError(rpc::Code::unavailable, "signed out"));
   co_return co_await api->media().uploadPicture(foundation::Uuid::random().uuidString(), std::move(jpeg));

@@ -93,7 +93,7 @@ std::shared_ptr<imagegen::LumoraFeedScreen> makeImageFeedScreen(ImageTabPagePart
 
 // The chat service's upload of a picture of the image tab: a fresh name,
 // JPEG, not public; unavailable while signed out (`backend` null).
-runtime::Task<backend::CallOutcome<imagegen::UploadedFile>> uploadImageTabPicture(
+runtime::Task<backend::CallOutcome<models::UploadedFile>> uploadImageTabPicture(
     std::shared_ptr<backend::ZorbBackendProtocol> backend, std::string jpeg);
 
 }  // namespace zorb::root

@@ -51,7 +51,7 @@ imagegen::MediaPostPage mediaPostPageFromWire(const zorb_api::ListMediaPostsResp
   return p;
 }
 
-imagegen::UploadedFile uploadedFileFromWire(const zorb_api::FileMetadata& file) {
+models::UploadedFile uploadedFileFromWire(const zorb_api::FileMetadata& file) {
   return {.fileMetadataID = file.file_metadata_id(), .fileURI = file.file_uri()};
 }
 

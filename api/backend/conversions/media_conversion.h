@@ -9,7 +9,7 @@
 #pragma once
 
 #include "app/models/imagegen/media_post.h"
-#include "app/models/imagegen/uploaded_file.h"
+#include "app/models/uploaded_file.h"
 
 namespace zorb_api {
 class FileMetadata;
@@ -26,7 +26,7 @@ namespace zorb::backend {
 // is not kept.
 imagegen::MediaPost mediaPostFromWire(const zorb_api::MediaPost& post);
 imagegen::MediaPostPage mediaPostPageFromWire(const zorb_api::ListMediaPostsResponse& page);
-imagegen::UploadedFile uploadedFileFromWire(const zorb_api::FileMetadata& file);
+models::UploadedFile uploadedFileFromWire(const zorb_api::FileMetadata& file);
 
 zorb_api::MediaPostType mediaPostTypeToWire(imagegen::MediaPostType type);
 // The source alone; the wire's user and media-type filters stay unset.

@@ -3,6 +3,7 @@
 
 #include "api/backend/backend_channel.h"
 #include "api/backend/conversions/conversation_conversion.h"
+#include "api/backend/conversions/media_conversion.h"
 #include "api/backend/procedures/call_conversion.h"
 #include "api/schema/message_coding.h"
 #include "google/protobuf/empty.pb.h"
@@ -331,8 +332,7 @@ runtime::Task<CallOutcome<models::UploadedFile>> ConversationProcedures::uploadA
   auto upload = uploadFile(std::move(fileName), std::move(mimeType), std::move(content), false, false);
   auto stored = co_await std::move(upload);
   if (!stored.ok()) co_return CallOutcome<models::UploadedFile>(stored.error());
-  co_return CallOutcome<models::UploadedFile>(
-      std::in_place, models::UploadedFile{stored.value().file_metadata_id(), stored.value().file_uri()});
+  co_return CallOutcome<models::UploadedFile>(std::in_place, uploadedFileFromWire(stored.value()));
 }
 
 }  // namespace zorb::backend

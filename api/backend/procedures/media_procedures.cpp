@@ -133,10 +133,10 @@ runtime::Task<CallOutcome<std::string>> MediaProcedures::createPostLink(std::str
   });
 }
 
-runtime::Task<CallOutcome<imagegen::UploadedFile>> MediaProcedures::uploadPicture(std::string fileName,
+runtime::Task<CallOutcome<models::UploadedFile>> MediaProcedures::uploadPicture(std::string fileName,
                                                                                   std::string jpeg) {
   auto chat = chat_;
-  return channel_->tracked<imagegen::UploadedFile>(
+  return channel_->tracked<models::UploadedFile>(
       "upload_file",
       [chat, fileName, jpeg = std::move(jpeg)](const rpc::Headers& h) {
         zorb_api::UploadFileRequest request;
@@ -145,7 +145,7 @@ runtime::Task<CallOutcome<imagegen::UploadedFile>> MediaProcedures::uploadPictur
         request.set_content(jpeg);
         request.set_make_public(false);
         request.set_file_source(zorb_api_v2::LUMORA_SELF_UPLOAD_FILE_SOURCE);
-        return convertCall<imagegen::UploadedFile>(chat->uploadFile(request, h), [](const zorb_api::FileMetadata& f) {
+        return convertCall<models::UploadedFile>(chat->uploadFile(request, h), [](const zorb_api::FileMetadata& f) {
           return ok(uploadedFileFromWire(f));
         });
       },

@@ -24,7 +24,7 @@
 #include "api/backend/backend_context.h"
 #include "api/backend/call_outcome.h"
 #include "app/models/imagegen/media_post.h"
-#include "app/models/imagegen/uploaded_file.h"
+#include "app/models/uploaded_file.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/task.h"
 
@@ -61,7 +61,7 @@ class MediaProcedures {
   // The chat service's upload of a JPEG picture as the image tab's own
   // (`fileName`, "image/jpg", not public). A reply without a file URI comes
   // back as it is, with the URI empty.
-  runtime::Task<CallOutcome<imagegen::UploadedFile>> uploadPicture(std::string fileName, std::string jpeg);
+  runtime::Task<CallOutcome<models::UploadedFile>> uploadPicture(std::string fileName, std::string jpeg);
 
  private:
   std::shared_ptr<BackendChannel> channel_;

@@ -30,7 +30,7 @@
 #include "api/backend/call_outcome.h"
 #include "app/models/imagegen/lumora_image.h"
 #include "app/models/imagegen/lumora_toast_message.h"
-#include "app/models/imagegen/uploaded_file.h"
+#include "app/models/uploaded_file.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/core/image.h"
@@ -75,7 +75,7 @@ class LumoraImageUpload {
   };
   // An uploaded file: the chat service's file id and the file's URI on the
   // upload asset server.
-  using UploadedFile = imagegen::UploadedFile;
+  using UploadedFile = models::UploadedFile;
   using Outcome = Result<UploadedFile, Failure>;
 
   struct Services {

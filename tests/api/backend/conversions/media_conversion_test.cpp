@@ -118,7 +118,7 @@ TEST(MediaConversionTest, PagesAndUploadsKeepWhatTheAppReads) {
   file.set_file_metadata_id("f1");
   file.set_file_uri("files/f1");
   file.set_file_name("pic.jpg");
-  EXPECT_EQ(uploadedFileFromWire(file), (imagegen::UploadedFile{.fileMetadataID = "f1", .fileURI = "files/f1"}));
+  EXPECT_EQ(uploadedFileFromWire(file), (models::UploadedFile{.fileMetadataID = "f1", .fileURI = "files/f1"}));
 }
 
 }  // namespace

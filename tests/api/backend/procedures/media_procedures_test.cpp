@@ -72,7 +72,7 @@ TEST_F(MediaProcedures, PostsAreCreatedLikedListedAndLinked) {
 }
 
 TEST_F(MediaProcedures, APictureUploadsAsTheImageTabsOwnFile) {
-  const imagegen::UploadedFile file = value(run(backend_->media().uploadPicture("pic.jpg", "jpeg")));
+  const models::UploadedFile file = value(run(backend_->media().uploadPicture("pic.jpg", "jpeg")));
   EXPECT_FALSE(file.fileMetadataID.empty());
   EXPECT_FALSE(file.fileURI.empty());
   EXPECT_EQ(context_->event("upload_file_start")->properties["is_lumora"], true);

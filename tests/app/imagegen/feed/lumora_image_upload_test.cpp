@@ -13,6 +13,7 @@ namespace zorb::imagegen {
 namespace {
 
 using namespace std::chrono_literals;
+using models::UploadedFile;
 
 ui::Image uploadPicture(int w, int h) {
   ui::PixelBuffer pixels(w, h);
@@ -177,6 +178,7 @@ TEST_F(LumoraImageUploadTest, TheToastFollowsTheBatchsFirstFailure) {
 
 namespace zorb::imagegen {
 namespace {
+using models::UploadedFile;
 
 class RecordingLightbox : public UploadLightbox {
  public:
