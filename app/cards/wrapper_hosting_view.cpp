@@ -23,7 +23,7 @@ ui::Node WrapperHostingControllerView(std::function<ui::Node()> content) {
         [root] {
           auto host = std::make_shared<ui::HostingView>(root);
           host->respectsSafeArea = false;
-          host->backgroundColor = ui::Color::clear();
+          host->setBackgroundColor(ui::Color::clear());
           return std::static_pointer_cast<ui::View>(host);
         },
         [root, flag](ui::View& view) {

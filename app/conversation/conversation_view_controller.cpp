@@ -66,7 +66,7 @@ ConversationViewController::ConversationViewController(Dependencies d)
       observeSettings_(std::move(d.observeSettings)),
       scrollView_(std::make_shared<ui::ScrollView>()),
       activityIndicator_(std::make_shared<ui::ActivityIndicatorView>()) {
-  scrollView_->backgroundColor = ui::Color::clear();
+  scrollView_->setBackgroundColor(ui::Color::clear());
   scrollView_->keyboardDismissMode = ui::KeyboardDismissMode::interactive;
   scrollView_->alwaysBounceVertical = true;
   scrollView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::never);

@@ -49,7 +49,7 @@ void JumpDownModel::jump() {
 
 JumpDownButton::JumpDownButton(std::shared_ptr<JumpDownModel> model) : model_(std::move(model)) {
   setImage(ui::Image::systemNamed("chevron.down", 20));
-  backgroundColor = ui::Color::system(ui::SystemColor::secondarySystemBackground);
+  setBackgroundColor(ui::Color::system(ui::SystemColor::secondarySystemBackground));
   layer().cornerRadius = kLength / 2;
   layer().borderWidth = 1;
   layer().borderColor = ui::Color::system(ui::SystemColor::separator);
@@ -57,7 +57,7 @@ JumpDownButton::JumpDownButton(std::shared_ptr<JumpDownModel> model) : model_(st
   layer().shadowOpacity = 0.05;
   layer().shadowRadius = 10;
   layer().shadowOffset = {0, 8};
-  accessibilityLabel = "Jump down";
+  setAccessibilityLabel("Jump down");
   std::weak_ptr<JumpDownModel> weak = model_;
   addAction(ui::ControlEvent::primaryActionTriggered, [weak](ui::Control&) {
     if (auto m = weak.lock()) m->jump();

@@ -167,7 +167,7 @@ void CustomUITextView::updateAnimation(double now) {
 }
 
 HorizontalRuleView::HorizontalRuleView(int number, const ui::Rect& frame) : View(frame), number(number) {
-  backgroundColor = labelColor().withAlphaComponent(0.15);
+  setBackgroundColor(labelColor().withAlphaComponent(0.15));
   ui::Rect b = bounds();
   b.size.height = 1;
   setBounds(b);

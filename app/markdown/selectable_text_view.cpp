@@ -52,9 +52,9 @@ std::shared_ptr<SelectableTextView::TextView> SelectableTextView::makeUIView(std
   view->coordinator = std::move(coordinator);
   view->delegate = view->coordinator;
   view->isSelectable = true;
-  view->isUserInteractionEnabled = true;
+  view->setUserInteractionEnabled(true);
   view->isEditable = false;
-  view->backgroundColor = ui::Color::clear();
+  view->setBackgroundColor(ui::Color::clear());
   view->lineFragmentPadding = 0;
   view->textContainerInset = {};
   view->isScrollEnabled = false;

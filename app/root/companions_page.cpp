@@ -143,7 +143,7 @@ class CompanionsPage final : public ui::ViewController {
 
   void loadView() override {
     ui::ViewController::loadView();
-    view()->backgroundColor = ui::Color::clear();
+    view()->setBackgroundColor(ui::Color::clear());
     // The grid's tiles come from the call's characters and the characters'
     // layer follows the call's voice session: both are built now, before
     // the page's first drawing reads them.
@@ -162,8 +162,8 @@ class CompanionsPage final : public ui::ViewController {
     addChild(host_);
     auto hosted = host_->viewShared();
     hosted->setFrame(view()->bounds());
-    hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
-    host_->hostingView().backgroundColor = ui::Color::clear();
+    hosted->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+    host_->hostingView().setBackgroundColor(ui::Color::clear());
     view()->addSubview(hosted);
     host_->didMoveToParent(this);
   }

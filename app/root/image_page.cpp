@@ -72,7 +72,7 @@ std::shared_ptr<ImageTabPage> attachImageTabPage(ui::ViewController& chat, Image
   page->feed = feedScreen(parts, &chat, page->stackedScreens);
   chat.addChild(page->feed);
   auto feedView = page->feed->viewShared();
-  feedView->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  feedView->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   feedView->setFrame(chat.view()->bounds());
   chat.view()->insertSubview(feedView, 0);
   page->popover = imagegen::attachCameraPopover(chat, parts.input, *parts.loop, {}, page->subscriptions);

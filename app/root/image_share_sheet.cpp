@@ -156,7 +156,7 @@ std::shared_ptr<ui::ViewController> makeImageShareSheet(const ImageShareSheetPar
 
   const double height = request.moreOnSeparateLine ? kSheetHeightWithMoreRow : kSheetHeight;
   controller->modalPresentationStyle = ui::ModalPresentationStyle::pageSheet;
-  controller->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+  controller->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
   controller->preferredContentSize = ui::Size{window.bounds().width(), height};
   ui::SheetPresentation& sheet = controller->sheetPresentationController();
   sheet.detents = {ui::SheetDetent::custom("mediaShare", [height](double) { return height; })};

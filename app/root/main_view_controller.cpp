@@ -163,9 +163,9 @@ std::shared_ptr<shell::MainViewController> makeAppMainViewController(
         auto w = weakPanel.lock();
         if (!w) return;
         switch (models::interfaceStyle(mode)) {
-          case models::InterfaceStyle::light: w->overrideUserInterfaceStyle = ui::UserInterfaceStyle::light; break;
-          case models::InterfaceStyle::dark: w->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark; break;
-          case models::InterfaceStyle::unspecified: w->overrideUserInterfaceStyle.reset(); break;
+          case models::InterfaceStyle::light: w->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::light); break;
+          case models::InterfaceStyle::dark: w->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark); break;
+          case models::InterfaceStyle::unspecified: w->setOverrideUserInterfaceStyle(std::nullopt); break;
         }
       };
       apply(users->get(chat::settings::themeMode));

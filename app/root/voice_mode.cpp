@@ -394,7 +394,7 @@ ui::View* drawnContentAt(ui::View* v, ui::Point p) {
   auto* node = dynamic_cast<ui::NodeView*>(v);
   const bool container = node || typeid(*v) == typeid(ui::View) || dynamic_cast<ui::HostingView*>(v);
   if (!container || dynamic_cast<ui::ShapeView*>(v)) return v->hitTest(p);
-  if (v->isHidden() || v->alpha() < 0.01 || !v->isUserInteractionEnabled) return nullptr;
+  if (v->isHidden() || v->alpha() < 0.01 || !v->isUserInteractionEnabled()) return nullptr;
   // Modifiers draw their content where it lies, even past their bounds.
   const bool drawsPast = node && node->kind() == "Modifier" && !v->clipsToBounds();
   if (!drawsPast && !v->pointInside(p)) return nullptr;
@@ -404,7 +404,7 @@ ui::View* drawnContentAt(ui::View* v, ui::Point p) {
   }
   if (!node || !v->pointInside(p)) return nullptr;
   const bool takes = node->contentShape || !v->gestureRecognizers().empty() ||
-                     (node->kind() == "Color" && v->backgroundColor && v->backgroundColor->alpha() > 0.01);
+                     (node->kind() == "Color" && v->backgroundColor() && v->backgroundColor()->alpha() > 0.01);
   return takes ? v : nullptr;
 }
 
@@ -415,7 +415,7 @@ class VoiceContentLayerView final : public ui::View {
  public:
   std::string className() const override { return "VoiceContentLayer"; }
   ui::View* hitTest(ui::Point p) override {
-    if (isHidden() || !isUserInteractionEnabled || !pointInside(p)) return nullptr;
+    if (isHidden() || !isUserInteractionEnabled() || !pointInside(p)) return nullptr;
     for (auto it = subviews().rbegin(); it != subviews().rend(); ++it) {
       ui::View* child = it->get();
       if (ui::View* hit = drawnContentAt(child, child->convertFrom(p, this))) return hit;
@@ -427,7 +427,7 @@ class VoiceContentLayerView final : public ui::View {
 // Holds the camera canvas, which takes no touches.
 class VoiceCanvasLayerView final : public ui::View {
  public:
-  VoiceCanvasLayerView() { isUserInteractionEnabled = false; }
+  VoiceCanvasLayerView() { setUserInteractionEnabled(false); }
   std::string className() const override { return "VoiceCanvasLayer"; }
 };
 
@@ -456,7 +456,7 @@ class VoiceLayerContainer final : public ui::ViewController {
     canvas_ = std::make_shared<VoiceCanvasLayerView>();
     screen_ = std::make_shared<VoiceContentLayerView>();
     for (const auto& holder : {canvas_, screen_}) {
-      holder->backgroundColor = ui::Color::clear();
+      holder->setBackgroundColor(ui::Color::clear());
       place(*root, holder);
     }
     canvasHost_ = host(*canvas_, layer_->canvasNode());
@@ -476,7 +476,7 @@ class VoiceLayerContainer final : public ui::ViewController {
  private:
   static void place(ui::View& parent, const std::shared_ptr<ui::View>& child) {
     child->setFrame(parent.bounds());
-    child->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+    child->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
     parent.addSubview(child);
   }
   std::shared_ptr<ui::HostingController> host(ui::View& holder, ui::Node node) {
@@ -484,9 +484,9 @@ class VoiceLayerContainer final : public ui::ViewController {
     addChild(host);
     holder.setFrame(view()->bounds());
     host->view()->setFrame(holder.bounds());
-    host->view()->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+    host->view()->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
     holder.addSubview(host->viewShared());
-    host->hostingView().backgroundColor = ui::Color::clear();
+    host->hostingView().setBackgroundColor(ui::Color::clear());
     host->didMoveToParent(this);
     return host;
   }

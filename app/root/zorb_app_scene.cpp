@@ -58,7 +58,7 @@ void ZorbApp::buildScene() {
           std::make_shared<ui::HostingController>(session::screens::RecoverableAuthStatusView(parts_->onboarding));
       // Opaque in the system background, as the platform's hosting
       // controllers are: the page lies over everything and hides it.
-      overlay->view()->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+      overlay->view()->setBackgroundColor(ui::Color::system(ui::SystemColor::systemBackground));
       return overlay;
     };
     r.log = parts_->log;

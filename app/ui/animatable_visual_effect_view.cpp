@@ -20,7 +20,7 @@ void AnimatableVisualEffectView::EffectAnimator::setFractionComplete(double f) {
 AnimatableVisualEffectView::AnimatableVisualEffectView()
     : ui::View(ui::Rect{}), effectView_(std::make_shared<ui::VisualEffectView>(std::nullopt)) {
   setupAnimator();
-  isUserInteractionEnabled = false;
+  setUserInteractionEnabled(false);
   addSubview(effectView_);
   setAlpha(0);
 }

@@ -166,14 +166,14 @@ void ZoomScrollViewController::loadView() {
   contentView_->setFrame({0, 0, natural.width, natural.height});
   contentView_->addSubview(imageView_);
   imageView_->setFrame(contentView_->bounds());
-  imageView_->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  imageView_->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   scrollView_->setContentSize(natural);
   scrollView_->maximumZoomScale = 2;
   scrollView_->alwaysBounceVertical = true;
   scrollView_->alwaysBounceHorizontal = true;
   scrollView_->delegate = std::static_pointer_cast<ZoomScrollViewController>(shared_from_this());
   scrollView_->pinchGestureRecognizer();
-  imageView_->contentMode = ui::ContentMode::scaleAspectFit;
+  imageView_->setContentMode(ui::ContentMode::scaleAspectFit);
 }
 
 void ZoomScrollViewController::applyFit(ui::Size size) {

@@ -43,19 +43,19 @@ ControlMenuHostViewController::~ControlMenuHostViewController() { *alive_ = fals
 
 void ControlMenuHostViewController::loadView() {
   auto root = std::make_shared<ui::View>();
-  root->backgroundColor = ui::Color::clear();
+  root->setBackgroundColor(ui::Color::clear());
   setView(root);
-  blurEffectView_->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  blurEffectView_->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   blurEffectView_->setFrame(root->bounds());
   root->addSubview(blurEffectView_);
 
   hostingController_ = std::make_shared<ui::HostingController>(ZStack({}));
   addChild(hostingController_);
   auto hosted = hostingController_->viewShared();
-  hosted->backgroundColor = ui::Color::clear();
+  hosted->setBackgroundColor(ui::Color::clear());
   // The panel lays itself out in screen coordinates, keyboard or not.
   hostingController_->hostingView().respectsSafeArea = false;
-  hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  hosted->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   hosted->setFrame(root->bounds());
   root->addSubview(hosted);
 
@@ -69,7 +69,7 @@ void ControlMenuHostViewController::viewDidLoad() {
   if (host_) host_->hostViewController = std::static_pointer_cast<ControlMenuHostViewController>(shared_from_this());
   blurFraction_ = 0;
   blurEffectView_->setAlpha(0);
-  view()->isUserInteractionEnabled = false;
+  view()->setUserInteractionEnabled(false);
 }
 
 void ControlMenuHostViewController::viewWillAppear(bool) { observeKeyboard(); }
@@ -109,7 +109,7 @@ void ControlMenuHostViewController::present(ControlMenu::EdgePreference edgePref
 
   ui::UserInterfaceStyle wanted =
       colorScheme == ui::UserInterfaceStyle::dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
-  if (hostingController_->overrideUserInterfaceStyle != wanted) hostingController_->overrideUserInterfaceStyle = wanted;
+  if (hostingController_->overrideUserInterfaceStyle() != wanted) hostingController_->setOverrideUserInterfaceStyle(wanted);
 
   switch (blur.kind) {
     case ControlMenu::Blur::Kind::fraction:
@@ -169,7 +169,7 @@ void ControlMenuHostViewController::menuStateChanged(const std::optional<Control
     blurEffectView_->setAlpha(1);
     blurFraction_ = blurEffectView_->maxEffectPercentage;
     blurEffectView_->animateFraction(blurFraction_);
-    view()->isUserInteractionEnabled = true;
+    view()->setUserInteractionEnabled(true);
     removal_ = {};
     displayed_ = state;
   } else {
@@ -189,7 +189,7 @@ void ControlMenuHostViewController::menuStateChanged(const std::optional<Control
       blurEffectView_->setAlpha(0);
       displayed_.reset();
     }
-    view()->isUserInteractionEnabled = false;
+    view()->setUserInteractionEnabled(false);
   }
   rebuildPanel();
 }

@@ -36,7 +36,7 @@ ui::Node windowFrameReader(std::function<void(FrameGetter)> handler) {
   return Hosted(
              [] {
                auto proxy = std::make_shared<ui::View>();
-               proxy->isUserInteractionEnabled = false;
+               proxy->setUserInteractionEnabled(false);
                return proxy;
              },
              [handler, getterFor](ui::View& v) { handler(getterFor(v)); })

@@ -5,7 +5,7 @@ namespace zorb::appui {
 CustomBlurEffectView::CustomBlurEffectView(std::optional<ui::Color> colorTint, double blurRadius,
                                            double colorTintAlpha)
     : ui::View(ui::Rect{}), blurRadius_(blurRadius), colorTint_(std::move(colorTint)), colorTintAlpha_(colorTintAlpha) {
-  backgroundColor = ui::Color::clear();
+  setBackgroundColor(ui::Color::clear());
   recreateEffectView();
 }
 
@@ -17,19 +17,19 @@ void CustomBlurEffectView::recreateEffectView() {
   effect.materialFill = false;
   visualEffectView_ = std::make_shared<ui::VisualEffectView>(effect);
   visualEffectView_->setFrame(bounds());
-  visualEffectView_->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  visualEffectView_->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   // The tint lies over the blur inside the effect view, as the system's own
   // tint layer does.
   tintView_ = std::make_shared<ui::View>(visualEffectView_->bounds());
-  tintView_->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
-  tintView_->isUserInteractionEnabled = false;
+  tintView_->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+  tintView_->setUserInteractionEnabled(false);
   visualEffectView_->insertSubview(tintView_, 0);
   insertSubview(visualEffectView_, 0);
   retint();
 }
 
 void CustomBlurEffectView::retint() {
-  tintView_->backgroundColor = colorTint_;
+  tintView_->setBackgroundColor(colorTint_);
   tintView_->setAlpha(colorTintAlpha_);
 }
 

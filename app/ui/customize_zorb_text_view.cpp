@@ -148,7 +148,7 @@ class KeyboardToolbar : public ui::View {
 
 std::shared_ptr<ui::View> makeToolbar(const std::shared_ptr<CustomizeZorbTextCoordinator>& coordinator, std::size_t limit) {
   auto toolbar = std::make_shared<KeyboardToolbar>();
-  toolbar->accessibilityIdentifier = "CustomizeZorbKeyboardToolbar";
+  toolbar->setAccessibilityIdentifier("CustomizeZorbKeyboardToolbar");
   const ui::Font caption = ui::Font::preferred(ui::TextStyle::caption1);
   auto counter = std::make_shared<ui::Label>();
   counter->setFont(caption);
@@ -157,11 +157,11 @@ std::shared_ptr<ui::View> makeToolbar(const std::shared_ptr<CustomizeZorbTextCoo
   counter->setText(countText(limit, limit));
   const double width = counter->sizeThatFits({1e9, 1e9}).width + 10;
   counter->setFrame({kToolbarMargin, 0, width, kToolbarHeight});
-  counter->accessibilityIdentifier = "CustomizeZorbCharacterCount";
+  counter->setAccessibilityIdentifier("CustomizeZorbCharacterCount");
   auto done = std::make_shared<ui::Button>();
   done->setTitle("Done");
   done->titleLabel().setFont(caption.withWeight(ui::FontWeight::semibold));
-  done->accessibilityIdentifier = "CustomizeZorbDone";
+  done->setAccessibilityIdentifier("CustomizeZorbDone");
   std::weak_ptr<CustomizeZorbTextCoordinator> weak = coordinator;
   done->addAction(ui::ControlEvent::touchUpInside, [weak](ui::Control&) {
     if (auto c = weak.lock()) c->doneButtonTapped();
@@ -181,13 +181,13 @@ ui::Node CustomizeZorbTextView(CustomizeZorbTextViewValue value) {
     auto coordinator = std::make_shared<CustomizeZorbTextCoordinator>(value);
     view->coordinator = coordinator;
     view->inputDelegate = coordinator;
-    view->accessibilityIdentifier = "CustomizeZorbTextView";
+    view->setAccessibilityIdentifier("CustomizeZorbTextView");
     // M1: the look.
     view->font = ui::Font::preferred(ui::TextStyle::body);
-    view->backgroundColor = ui::Color::clear();
+    view->setBackgroundColor(ui::Color::clear());
     view->isScrollEnabled = true;
     view->isEditable = true;
-    view->isUserInteractionEnabled = true;
+    view->setUserInteractionEnabled(true);
     view->textContainerInset = ui::EdgeInsets{12, 8, 12, 8};
     view->lineFragmentPadding = 0;
     view->layer().cornerRadius = 12;
@@ -199,7 +199,7 @@ ui::Node CustomizeZorbTextView(CustomizeZorbTextViewValue value) {
     placeholder->textColor = ui::Color::system(ui::SystemColor::placeholderText);
     placeholder->setNumberOfLines(0);
     placeholder->setHidden(!value.text.get().empty());
-    placeholder->accessibilityIdentifier = "CustomizeZorbPlaceholder";
+    placeholder->setAccessibilityIdentifier("CustomizeZorbPlaceholder");
     view->addSubview(placeholder);
     coordinator->placeholderLabel = placeholder;
     // M3 runs once the view is in a window. M4, M5: the keyboard toolbar.

@@ -32,7 +32,7 @@ void ImageScrollViewController::loadView() {
   // fills the content exactly).
   ui::ImageView& iv = imageView();
   scrollView_->addSubview(imageView_);
-  iv.contentMode = ui::ContentMode::scaleAspectFit;
+  iv.setContentMode(ui::ContentMode::scaleAspectFit);
   scrollView_->setContentSize(iv.bounds().size);
   scrollView_->maximumZoomScale = maximumZoomScale;
   scrollView_->delegate = std::static_pointer_cast<ImageScrollViewController>(shared_from_this());

@@ -4,7 +4,7 @@ namespace zorb::appui {
 
 OneEdgeClipScrollView::OneEdgeClipScrollView(const ui::Rect& frame)
     : ui::ScrollView(frame), maskLayer(ui::View::make()) {
-  maskLayer->backgroundColor = ui::Color::black();
+  maskLayer->setBackgroundColor(ui::Color::black());
 }
 
 ui::Rect OneEdgeClipScrollView::maskRect(const ui::Rect& b, Edge edge, double overshoot) {

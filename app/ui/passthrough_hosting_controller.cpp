@@ -29,7 +29,7 @@ PassthroughHostingViewController::PassthroughHostingViewController(ui::Node root
                          .coordinateSpace(model_->coordinateSpace)
                          .ignoresSafeArea();
   hostingController_ = std::make_shared<ui::HostingController>(wrapped);
-  hostingController_->view()->backgroundColor = ui::Color::clear();
+  hostingController_->view()->setBackgroundColor(ui::Color::clear());
   hostingController_->hostingView().respectsSafeArea = false;
 }
 
@@ -40,7 +40,7 @@ void PassthroughHostingViewController::loadView() {
   ui::View* hosted = hostingController_->view();
   root->addSubview(hostingController_->viewShared());
   hosted->setFrame(root->bounds());
-  hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  hosted->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   hostingController_->didMoveToParent(this);
 }
 

@@ -182,7 +182,7 @@ ui::Node ResizableTextField(std::shared_ptr<ResizableTextFieldModel> model, Resi
           auto view = std::make_shared<ResizableTextView>();
           view->resizableTextFieldModel = model;
           view->services = services;
-          view->backgroundColor = ui::Color::clear();
+          view->setBackgroundColor(ui::Color::clear());
           view->setClipsToBounds(false);
           view->setText(model->currentText.value());
           model->currentText.send(model->currentText.value());
@@ -199,7 +199,7 @@ ui::Node ResizableTextField(std::shared_ptr<ResizableTextFieldModel> model, Resi
           view->showsVerticalScrollIndicator = options.showsVerticalScrollIndicator;
           state->coordinator = std::make_shared<Coordinator>(model, services);
           view->inputDelegate = state->coordinator;
-          view->accessibilityLabel = "New Message";
+          view->setAccessibilityLabel("New Message");
           view->autocorrection = true;
           view->spellChecking = true;
           view->setTintColor(ui::Color::system(ui::SystemColor::systemBlue));

@@ -10,7 +10,7 @@ namespace zorb::appui {
 void pinToSuperviewEdges(ui::View& view) {
   ui::View* superview = view.superview();
   if (!superview) return;
-  view.translatesAutoresizingMaskIntoConstraints = false;
+  view.setTranslatesAutoresizingMaskIntoConstraints(false);
   ui::LayoutConstraint::activate({
       view.topAnchor().constraintEqualTo(superview->topAnchor()),
       view.rightAnchor().constraintEqualTo(superview->rightAnchor()),

@@ -5,7 +5,7 @@
 //
 // Main loop only, like the views they touch.
 //
-//   content->translatesAutoresizingMaskIntoConstraints = false;
+//   content->setTranslatesAutoresizingMaskIntoConstraints(false);
 //   pinToSuperviewEdges(*content);
 //   ui::View* typing = findFirstResponder(*root);
 #pragma once

@@ -45,7 +45,7 @@ ZorbScrollViewController::~ZorbScrollViewController() = default;
 void ZorbScrollViewController::loadView() {
   auto root = std::make_shared<ui::View>();
   setView(root);
-  scrollView_->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  scrollView_->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   root->addSubview(scrollView_);
   scrollView_->addSubview(container_);
   container_->addSubview(content_);
@@ -54,8 +54,8 @@ void ZorbScrollViewController::loadView() {
   if (hosting_) {
     addChild(hosting_);
     auto hosted = hosting_->viewShared();
-    hosted->backgroundColor = ui::Color::clear();
-    hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+    hosted->setBackgroundColor(ui::Color::clear());
+    hosted->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
     content_->addSubview(hosted);
   }
 }

@@ -46,12 +46,12 @@ const WidgetEntry* widgetOfKind(std::string_view kind) {
 
 void collectLinks(const ui::View* view, const ui::View* root, ZorbWidgetLink* links, std::size_t capacity,
                   std::size_t* count, std::string_view kPrefix = "link:") {
-  if (view->accessibilityIdentifier.starts_with(kPrefix)) {
+  if (view->accessibilityIdentifier().starts_with(kPrefix)) {
     if (*count < capacity) {
       const ui::Rect r = view->convert(view->bounds(), root);
       ZorbWidgetLink& link = links[*count];
       link = {r.origin.x, r.origin.y, r.size.width, r.size.height, {}};
-      std::snprintf(link.url, sizeof link.url, "%s", view->accessibilityIdentifier.c_str() + kPrefix.size());
+      std::snprintf(link.url, sizeof link.url, "%s", view->accessibilityIdentifier().c_str() + kPrefix.size());
     }
     ++*count;
     return;

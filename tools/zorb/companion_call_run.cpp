@@ -138,7 +138,7 @@ void tapOrDo(AppRun& run, const ui::ViewQuery& query, const std::function<void()
     ui::WindowDriver(*control->window(), [&run](double seconds) { run.settle(seconds); }).tap(*control);
     run.settle(0.05);
     if (!done || done()) return;
-    std::fprintf(personMessages(), "zorb: %s took the tap without doing its work\n", control->accessibilityIdentifier.c_str());
+    std::fprintf(personMessages(), "zorb: %s took the tap without doing its work\n", control->accessibilityIdentifier().c_str());
   }
   instead();
 }

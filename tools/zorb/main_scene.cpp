@@ -213,13 +213,13 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
   ui::View* tile = nullptr;
   if (!co_await app.waitUntil(
           [&] {
-            tile = app.hands->findVisible([](const ui::View& v) { return v.accessibilityIdentifier.rfind("companion-", 0) == 0; });
+            tile = app.hands->findVisible([](const ui::View& v) { return v.accessibilityIdentifier().rfind("companion-", 0) == 0; });
             return tile != nullptr;
           },
           10s)) {
     co_return Error("zorb", "the companions grid shows no companion");
   }
-  const std::string tileId = tile->accessibilityIdentifier;
+  const std::string tileId = tile->accessibilityIdentifier();
   auto tileButton = [&](const char* id) -> runtime::Task<bool> {
     ui::View* shownTile = app.hands->findVisible(ui::byId(tileId));
     ui::View* button = shownTile ? app.hands->find(ui::byId(id), shownTile) : nullptr;

@@ -76,7 +76,7 @@ runtime::Task<int> passSecondFactor(SignInSteps& f, std::string cookie) {
     co_return failSignIn("the second-factor devices did not arrive");
   }
   if (auto drawn = f.picture("mfa-devices"); !drawn) co_return failSignIn(drawn.error().describe());
-  auto device = [](const ui::View& v) { return v.accessibilityIdentifier.starts_with("mfa.device."); };
+  auto device = [](const ui::View& v) { return v.accessibilityIdentifier().starts_with("mfa.device."); };
   if (!co_await tapWhenShown(run, device, 5s)) co_return failSignIn("no device to pick");
   devbackend::AccountRegistry& accounts = run.localBackend->accounts();
   auto started = [&] {

@@ -50,7 +50,7 @@ bool takesTouch(ui::WindowStack& windows, ui::Window& window, bool alertShown, c
                 const ui::View& v) {
   if (alertShown) return false;
   for (const ui::View* s = v.superview(); s; s = s->superview()) {
-    if (!s->isUserInteractionEnabled) return false;
+    if (!s->isUserInteractionEnabled()) return false;
   }
   // The frontmost shown window that takes the touch there is the view's.
   const ui::Point middle{frame.midX(), frame.midY()};
@@ -61,7 +61,7 @@ bool takesTouch(ui::WindowStack& windows, ui::Window& window, bool alertShown, c
     if (hit && *w != &window) return false;
   }
   if (!hit) return false;
-  return hit->isDescendant(&v) || (!v.isUserInteractionEnabled && v.isDescendant(hit));
+  return hit->isDescendant(&v) || (!v.isUserInteractionEnabled() && v.isDescendant(hit));
 }
 
 void writeViews(ui::WindowStack& windows, ui::Window& window, bool alertShown, ui::WindowDriver& hands,
@@ -71,9 +71,9 @@ void writeViews(ui::WindowStack& windows, ui::Window& window, bool alertShown, u
   const std::string text = ui::shownText(v);
   // Asked only of the views a driver finds by name: each hit test may walk
   // much of the tree.
-  const bool named = !v.accessibilityIdentifier.empty() || !v.accessibilityLabel.empty() || !text.empty();
+  const bool named = !v.accessibilityIdentifier().empty() || !v.accessibilityLabel().empty() || !text.empty();
   out << v.className() << '\t' << f.minX() << ',' << f.minY() << ',' << f.width() << ',' << f.height() << '\t'
-      << (visible ? 1 : 0) << '\t' << field(v.accessibilityIdentifier) << '\t' << field(v.accessibilityLabel) << '\t'
+      << (visible ? 1 : 0) << '\t' << field(v.accessibilityIdentifier()) << '\t' << field(v.accessibilityLabel()) << '\t'
       << field(text) << '\t' << (visible && named && takesTouch(windows, window, alertShown, f, v) ? 1 : 0) << '\n';
   for (const auto& s : v.subviews()) writeViews(windows, window, alertShown, hands, *s, out);
 }

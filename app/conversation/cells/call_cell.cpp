@@ -34,9 +34,9 @@ CallCell::CallCell(CallTexts callTexts)
       subtitleLabel(std::make_shared<ui::Label>()),
       badgeLabel(std::make_shared<ui::Label>()) {
   bubbleView->topLeading = bubbleView->topTrailing = bubbleView->bottomTrailing = bubbleView->bottomLeading = 24;
-  backgroundColor = ui::Color::clear();
+  setBackgroundColor(ui::Color::clear());
   iconView->setTintColor(ui::Color::system(ui::SystemColor::label));
-  iconView->contentMode = ui::ContentMode::scaleAspectFit;
+  iconView->setContentMode(ui::ContentMode::scaleAspectFit);
   titleLabel->setFont(ui::Font::boldSystemFont(16));
   titleLabel->setNumberOfLines(0);
   subtitleLabel->setFont(ui::Font::systemFont(13));
@@ -45,7 +45,7 @@ CallCell::CallCell(CallTexts callTexts)
   subtitleLabel->setLineBreakMode(ui::LineBreakMode::byTruncatingTail);
   badgeLabel->setFont(ui::Font::systemFont(13, ui::FontWeight::medium));
   badgeLabel->textColor = subtleLabel();
-  badgeLabel->backgroundColor = ui::Color::system(ui::SystemColor::systemGray).withAlphaComponent(0.25);
+  badgeLabel->setBackgroundColor(ui::Color::system(ui::SystemColor::systemGray).withAlphaComponent(0.25));
   badgeLabel->textAlignment = ui::TextAlignment::center;
   badgeLabel->setClipsToBounds(true);
   badgeLabel->layer().cornerRadius = 12;

@@ -8,7 +8,7 @@ CompanionMessageContentView::CompanionMessageContentView(std::shared_ptr<markdow
     : textView(std::move(text)), imageView(std::make_shared<ui::ImageView>()) {
   imageView->layer().cornerRadius = kPictureSize / 2;
   imageView->setClipsToBounds(true);
-  imageView->contentMode = ui::ContentMode::scaleAspectFill;
+  imageView->setContentMode(ui::ContentMode::scaleAspectFill);
   addSubview(imageView);
   addSubview(textView);
 }

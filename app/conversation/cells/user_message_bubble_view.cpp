@@ -26,7 +26,7 @@ UserMessageBubbleView::UserMessageBubbleView(std::string initialText, bool itali
   label->isEditable = false;
   label->isScrollEnabled = false;
   label->isSelectable = true;
-  label->backgroundColor = ui::Color::clear();
+  label->setBackgroundColor(ui::Color::clear());
   label->textContainerInset = {};
   label->lineFragmentPadding = 0;
   label->delegate = editMenuDelegate_;

@@ -346,14 +346,14 @@ void ZorbMessageCell::surveyStep() {
     return;
   }
   auto controller = std::make_shared<ui::HostingController>(std::move(root));
-  controller->view()->backgroundColor = ui::Color::clear();
+  controller->view()->setBackgroundColor(ui::Color::clear());
   surveyHostingController_ = controller;
   if (auto screen = delegate_.lock()) {
     screen->addChild(controller);
     ui::View& hosted = *controller->view();
     addSubview(hosted.sharedSelf());
     hosted.setFrame(bounds());
-    hosted.autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+    hosted.setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
     controller->didMoveToParent(&screen->asViewController());
   }
 }

@@ -65,14 +65,14 @@ void ZorbMessageCell::thinkingStep(bool sameMessage) {
       auto controller = std::make_shared<ui::HostingController>(ZorbEnhancedThinkingView(wrapper_, [weak] {
         if (auto cell = weak.lock()) cell->presentReasoningView();
       }));
-      controller->view()->backgroundColor = ui::Color::clear();
+      controller->view()->setBackgroundColor(ui::Color::clear());
       thinkingHostingController_ = controller;
       if (auto screen = delegate_.lock()) {
         screen->addChild(controller);
         ui::View& hosted = *controller->view();
         thinkingViewContainer_->addSubview(hosted.sharedSelf());
         hosted.setFrame(thinkingViewContainer_->bounds());
-        hosted.autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+        hosted.setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
         controller->didMoveToParent(&screen->asViewController());
       }
     }

@@ -49,9 +49,9 @@ void ZorbMessageCell::buildFollowUps() {
     chip->tapAction = [weak, suggestion] {
       if (auto cell = weak.lock()) cell->chipTapped(suggestion);
     };
-    chip->isAccessibilityElement = true;
-    chip->accessibilityLabel = models::followUpLabel(suggestions[i]);
-    chip->accessibilityHint = "Follow up suggestion";
+    chip->setIsAccessibilityElement(true);
+    chip->setAccessibilityLabel(models::followUpLabel(suggestions[i]));
+    chip->setAccessibilityHint("Follow up suggestion");
     chip->setAlpha(0);
     chip->setTransform(ui::AffineTransform::translation(0, 8).concatenating(ui::AffineTransform::scale(0.95, 0.95)));
     followUpsView_->addSubview(chip);

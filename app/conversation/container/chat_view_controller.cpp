@@ -63,9 +63,9 @@ std::shared_ptr<ui::ViewController> ChatViewController::makeOrEmpty(const MakeCo
     // An empty place lies over the transcript at full size: touches go
     // through it to the pages beneath.
     made = std::make_shared<ui::ViewController>();
-    made->view()->isUserInteractionEnabled = false;
+    made->view()->setUserInteractionEnabled(false);
   }
-  made->view()->backgroundColor = ui::Color::clear();
+  made->view()->setBackgroundColor(ui::Color::clear());
   return made;
 }
 
@@ -75,7 +75,7 @@ std::shared_ptr<ui::ViewController> ChatViewController::made(const MakeControlle
     std::fprintf(stderr, "ChatViewController: its %s factory made nothing\n", page);
     std::abort();
   }
-  controller->view()->backgroundColor = ui::Color::clear();
+  controller->view()->setBackgroundColor(ui::Color::clear());
   return controller;
 }
 
@@ -83,7 +83,7 @@ void ChatViewController::embed(const std::shared_ptr<ui::ViewController>& child)
   addChild(child);
   auto childView = child->viewShared();
   childView->setFrame(view()->bounds());
-  childView->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  childView->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   view()->addSubview(childView);
   child->didMoveToParent(this);
 }
@@ -97,7 +97,7 @@ const std::shared_ptr<ui::LayoutConstraint>& ChatViewController::conversationMas
 
 void ChatViewController::loadView() {
   auto root = std::make_shared<ui::View>();
-  root->backgroundColor = ui::Color::clear();
+  root->setBackgroundColor(ui::Color::clear());
   setView(root);
 
   if (deps_.makeTranscript) {
@@ -110,7 +110,7 @@ void ChatViewController::loadView() {
                                                       .keyboard = deps_.keyboard,
                                                       .replyCells = {.markdown = deps_.markdown}});
   }
-  transcript_->view()->backgroundColor = ui::Color::clear();
+  transcript_->view()->setBackgroundColor(ui::Color::clear());
   deps_.chatViewModel->host().logEvent("conversation_controller_loaded", foundation::Json{{"is_new", true}},
                                        telemetry::allTrackers());
   embed(transcript_);
@@ -119,9 +119,9 @@ void ChatViewController::loadView() {
   embed(feed_);
 
   auto companionsContent = made(deps_.makeCompanions, "companions");
-  companionsContent->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+  companionsContent->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
   companions_ = std::make_shared<ControllableContentViewController>(companionsContent, true);
-  companions_->view()->backgroundColor = ui::Color::clear();
+  companions_->view()->setBackgroundColor(ui::Color::clear());
   embed(companions_);
 
   navigationBar_ = makeOrEmpty(deps_.makeNavigationBar);
@@ -131,13 +131,13 @@ void ChatViewController::loadView() {
 
   cameraPopover_ = made(deps_.makeCameraPopover, "camera popover");
   cameraPopover_->view()->setHidden(true);
-  cameraPopover_->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+  cameraPopover_->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
   embed(cameraPopover_);
 
   // The card's extent: the full width, from the top to just above the
   // keyboard (or the bottom safe area) less the toolbar's padding.
-  maskReference_->isUserInteractionEnabled = false;
-  maskReference_->translatesAutoresizingMaskIntoConstraints = false;
+  maskReference_->setUserInteractionEnabled(false);
+  maskReference_->setTranslatesAutoresizingMaskIntoConstraints(false);
   maskReference_->layer().cornerRadius = kCardCornerRadius;
   root->addSubview(maskReference_);
   ui::LayoutConstraint::activate({maskReference_->topAnchor().constraintEqualTo(root->topAnchor(), 0),
@@ -146,7 +146,7 @@ void ChatViewController::loadView() {
                                   conversationMaskViewBottomConstraint()});
 
   transcript_->view()->layer().mask = maskWrapper_;
-  mask_->backgroundColor = ui::Color::black();
+  mask_->setBackgroundColor(ui::Color::black());
   mask_->layer().cornerRadius = kCardCornerRadius;
   maskWrapper_->addSubview(mask_);
   conversationMaskViewBottomConstraint()->constant = -toolbarBottomPadding(*root);
@@ -162,7 +162,7 @@ void ChatViewController::bind() {
       .sink([weak](bool voice) {
         auto self = weak.lock();
         if (!self) return;
-        self->maskWrapper_->backgroundColor = voice ? ui::Color::white() : ui::Color::clear();
+        self->maskWrapper_->setBackgroundColor(voice ? ui::Color::white() : ui::Color::clear());
         if (!voice) self->transcript_->view()->setAlpha(1);
       })
       .store(cancellables_);
@@ -317,7 +317,7 @@ void ChatViewController::applyThemeMode(models::ThemeMode mode) {
   if (mode == models::ThemeMode::light) style = ui::UserInterfaceStyle::light;
   if (mode == models::ThemeMode::dark) style = ui::UserInterfaceStyle::dark;
   for (const auto& window : {toolbarWindow_, navigationWindow_}) {
-    if (window) window->overrideUserInterfaceStyle = style;
+    if (window) window->setOverrideUserInterfaceStyle(style);
   }
 }
 

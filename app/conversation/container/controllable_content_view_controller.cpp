@@ -15,7 +15,7 @@ void ControllableContentViewController::attach() {
   addChild(controller);
   auto content = controller->viewShared();
   content->setFrame(view()->bounds());
-  content->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  content->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   view()->addSubview(content);
   controller->didMoveToParent(this);
 }

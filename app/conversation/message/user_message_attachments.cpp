@@ -89,7 +89,7 @@ ui::Control* firstControl(ui::View& view) {
 }
 
 ui::View* findIdentified(ui::View& view, const std::string& id) {
-  if (view.accessibilityIdentifier == id) return &view;
+  if (view.accessibilityIdentifier() == id) return &view;
   for (const auto& sub : view.subviews()) {
     if (auto* found = findIdentified(*sub, id)) return found;
   }

@@ -14,8 +14,8 @@ KaraokeUITextView::KaraokeUITextView() {
   isEditable = false;
   isSelectable = true;
   isScrollEnabled = false;
-  isUserInteractionEnabled = true;
-  backgroundColor = ui::Color::clear();
+  setUserInteractionEnabled(true);
+  setBackgroundColor(ui::Color::clear());
   lineFragmentPadding = 0;
   textContainerInset = {0, 0, 0, 0};
   adjustsFontForContentSizeCategory = true;

@@ -147,7 +147,7 @@ ZorbThinkingView::ZorbThinkingView(ZorbThinkingViewModel viewModel, ui::Timeline
   scrollingLinesAnimationView->updateGradientMask();
   containerView->setClipsToBounds(true);
 
-  shimmeringBackgroundView->backgroundColor = label(0.8);
+  shimmeringBackgroundView->setBackgroundColor(label(0.8));
   circularProgressView->setAlpha(0);
   scrollingLinesAnimationView->setAlpha(0);
   containerView->layer().borderColor = label(0.15);

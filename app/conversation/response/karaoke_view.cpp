@@ -23,7 +23,7 @@ std::shared_ptr<KaraokeUITextView> KaraokeCoordinator::makeView(const std::strin
   auto view = std::make_shared<KaraokeUITextView>();
   view->isSelectable = true;
   view->isEditable = false;
-  view->backgroundColor = ui::Color::clear();
+  view->setBackgroundColor(ui::Color::clear());
   view->lineFragmentPadding = 0;
   view->textContainerInset = {0, 0, 0, 0};
   view->isScrollEnabled = false;

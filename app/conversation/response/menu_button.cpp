@@ -61,7 +61,7 @@ ui::Node ShareButtonWithMenu(ShareButtonWithMenuOptions options) {
           const double pointSize = ui::FontMetrics(ui::TextStyle::body).scaledValue(17, category);
           button.setImage(ui::Image::systemNamed(options.iconName, pointSize));
           button.setTintColor(options.iconFillColor);
-          button.accessibilityLabel = options.label.value_or("");
+          button.setAccessibilityLabel(options.label.value_or(""));
           button.menu = ui::Menu::make("", options.menuElements);
           button.showsMenuAsPrimaryAction = options.showMenu;
           auto tap = options.normalTap;

@@ -64,11 +64,11 @@ void ContentViewController::loadView() {
   }
   root_ = screen::ContentRoot::create(std::move(parts));
   hosting_ = std::make_shared<ui::HostingController>(screen::ContentView(root_));
-  hosting_->view()->backgroundColor = ui::Color::clear();
+  hosting_->view()->setBackgroundColor(ui::Color::clear());
   addChild(hosting_);
   auto hosted = hosting_->viewShared();
   hosted->setFrame(root->bounds());
-  hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  hosted->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   root->addSubview(hosted);
   hosting_->didMoveToParent(this);
 }

@@ -21,11 +21,11 @@ void OldConversationViewController::loadView() {
   setView(root);
   hosting_ = std::make_shared<ui::HostingController>(
       ConversationViewWrapper(ConversationView(deps_.parts), deps_.pageCurl));
-  hosting_->view()->backgroundColor = ui::Color::clear();
+  hosting_->view()->setBackgroundColor(ui::Color::clear());
   addChild(hosting_);
   auto hosted = hosting_->viewShared();
   hosted->setFrame(root->bounds());
-  hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  hosted->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   root->addSubview(hosted);
   hosting_->didMoveToParent(this);
   subscribeToNavigationBarSize();

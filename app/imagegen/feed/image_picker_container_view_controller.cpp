@@ -23,7 +23,7 @@ std::shared_ptr<ImagePickerContainerViewController> ImagePickerContainerViewCont
 ImagePickerContainerViewController::~ImagePickerContainerViewController() = default;
 
 void ImagePickerContainerViewController::viewDidLoad() {
-  view()->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+  view()->setBackgroundColor(ui::Color::system(ui::SystemColor::systemBackground));
   title = "Photos";
   container_->viewDidLoad();
 
@@ -35,7 +35,7 @@ void ImagePickerContainerViewController::viewDidLoad() {
   addChild(picker_);
   auto pickerView = picker_->viewShared();
   pickerView->setFrame(view()->bounds());
-  pickerView->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  pickerView->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   view()->addSubview(pickerView);
   picker_->didMoveToParent(this);
 
@@ -43,7 +43,7 @@ void ImagePickerContainerViewController::viewDidLoad() {
   select_ = std::make_shared<appui::ZBButton>();
   select_->setTitle(std::string("Select"));
   select_->titleLabel().setFont(ui::Font::preferred(ui::TextStyle::body));
-  select_->accessibilityIdentifier = "imagePicker.select";
+  select_->setAccessibilityIdentifier("imagePicker.select");
   std::weak_ptr<ImagePickerContainerViewController> weak =
       std::static_pointer_cast<ImagePickerContainerViewController>(shared_from_this());
   select_->addAction(ui::ControlEvent::touchUpInside, [weak](ui::Control&) {

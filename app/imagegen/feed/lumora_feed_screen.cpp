@@ -25,7 +25,7 @@ namespace {
 // The first view under `root` (itself included) with `identifier`.
 std::shared_ptr<ui::View> findView(const std::shared_ptr<ui::View>& root, const std::string& identifier) {
   if (!root) return nullptr;
-  if (root->accessibilityIdentifier == identifier) return root;
+  if (root->accessibilityIdentifier() == identifier) return root;
   for (const auto& sub : root->subviews()) {
     if (auto found = findView(sub, identifier)) return found;
   }

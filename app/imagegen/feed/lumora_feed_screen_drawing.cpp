@@ -29,7 +29,7 @@ namespace {
 
 // The first view under `root` (itself included) with `identifier`.
 const ui::View* firstView(const ui::View& root, const std::string& identifier) {
-  if (root.accessibilityIdentifier == identifier) return &root;
+  if (root.accessibilityIdentifier() == identifier) return &root;
   for (const auto& sub : root.subviews()) {
     if (const ui::View* found = firstView(*sub, identifier)) return found;
   }
@@ -171,16 +171,16 @@ void LumoraFeedScreen::loadView() {
                                 pictures, screen.scroller_, std::move(scrolled))
         .accessibilityIdentifier("lumoraFeed");
   }));
-  hosting_->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+  hosting_->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
   addChild(hosting_);
   auto hosted = hosting_->viewShared();
-  hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  hosted->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   hosted->setFrame(view()->bounds());
   view()->addSubview(hosted);
   // The library's zoom anchor, on the view and not in the scroll.
-  librarySourceView_->backgroundColor = ui::Color::clear();
-  librarySourceView_->isUserInteractionEnabled = false;
-  librarySourceView_->accessibilityIdentifier = "lumoraFeed.librarySource";
+  librarySourceView_->setBackgroundColor(ui::Color::clear());
+  librarySourceView_->setUserInteractionEnabled(false);
+  librarySourceView_->setAccessibilityIdentifier("lumoraFeed.librarySource");
   view()->addSubview(librarySourceView_);
 }
 
@@ -216,7 +216,7 @@ void LumoraFeedScreen::viewDidLoad() {
       deps_.print(set ? std::string("feed - set to playback in ") + elapsed : "feed - " + set.error().message());
     }
   }
-  overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+  setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
   scrollMask_->stops = {{0, ui::Color::clear()}, {0.1, ui::Color::black()}, {0.85, ui::Color::black()},
                         {1, ui::Color::clear()}};
   view()->layer().mask = scrollMask_;

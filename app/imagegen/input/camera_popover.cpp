@@ -127,9 +127,9 @@ CameraPopoverSupplementaryViewController::~CameraPopoverSupplementaryViewControl
 
 void CameraPopoverSupplementaryViewController::loadView() {
   auto root = std::make_shared<ui::View>();
-  root->backgroundColor = ui::Color::clear();
+  root->setBackgroundColor(ui::Color::clear());
   setView(root);
-  blurEffectView_->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  blurEffectView_->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   blurEffectView_->setFrame(root->bounds());
   root->addSubview(blurEffectView_);
 
@@ -137,9 +137,9 @@ void CameraPopoverSupplementaryViewController::loadView() {
       CameraPopoverSupplementaryView(engine_, event_), true);
   addChild(hosting_);
   auto hosted = hosting_->viewShared();
-  hosted->backgroundColor = ui::Color::clear();
+  hosted->setBackgroundColor(ui::Color::clear());
   hosting_->hostingView().respectsSafeArea = false;
-  hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  hosted->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   hosted->setFrame(root->bounds());
   root->addSubview(hosted);
 
@@ -186,11 +186,11 @@ std::shared_ptr<CameraPopoverSupplementaryViewController> attachCameraPopover(
     ui::ViewController& host, std::shared_ptr<ImageInputEngine> engine, runtime::MainLoop& loop, PopoverEvent event,
     runtime::CancellableSet& subscriptions) {
   auto controller = std::make_shared<CameraPopoverSupplementaryViewController>(engine, std::move(event));
-  controller->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+  controller->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
   host.addChild(controller);
   auto view = controller->viewShared();
   view->setHidden(true);
-  view->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  view->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   view->setFrame(host.view()->bounds());
   host.view()->addSubview(view);
   std::weak_ptr<CameraPopoverSupplementaryViewController> weak = controller;

@@ -120,8 +120,8 @@ ui::Node promptField(const std::shared_ptr<ImageModeInputModel>& model) {
         view->inputDelegate = view->delegate;
         view->font = ui::Font::preferred(ui::TextStyle::body);
         view->textContainerInset = {0, 0, 0, 0};
-        view->backgroundColor = ui::Color::clear();
-        view->accessibilityIdentifier = "imageInput.field";
+        view->setBackgroundColor(ui::Color::clear());
+        view->setAccessibilityIdentifier("imageInput.field");
         return std::static_pointer_cast<ui::View>(view);
       },
       [weak, enabled](ui::View& view) {

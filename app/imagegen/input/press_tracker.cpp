@@ -60,8 +60,8 @@ ui::Node PressTracker(std::function<void(bool pressing)> onPressingChanged, doub
                   tracker.onPressingChanged = onPressingChanged;
                   tracker.minimumDuration = minimumDuration;
                   tracker.endsAtMinimumDuration = endsAtMinimumDuration;
-                  tracker.isUserInteractionEnabled = true;
-                  tracker.accessibilityIdentifier = "pressTracker";
+                  tracker.setUserInteractionEnabled(true);
+                  tracker.setAccessibilityIdentifier("pressTracker");
                 });
 }
 

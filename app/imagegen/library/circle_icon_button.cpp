@@ -13,15 +13,15 @@ ui::Color labelColor() { return ui::Color::system(ui::SystemColor::label); }
 std::shared_ptr<ui::ImageView> makeIconView(const ui::Image& image) {
   auto view = std::make_shared<ui::ImageView>(image);
   view->setTintColor(labelColor());
-  view->contentMode = ui::ContentMode::scaleAspectFit;
-  view->isUserInteractionEnabled = false;
+  view->setContentMode(ui::ContentMode::scaleAspectFit);
+  view->setUserInteractionEnabled(false);
   return view;
 }
 
 std::shared_ptr<ui::VisualEffectView> makeBlurDisc() {
   auto blur = std::make_shared<ui::VisualEffectView>(ui::BlurStyle::systemThickMaterial);
   blur->setClipsToBounds(true);
-  blur->isUserInteractionEnabled = false;
+  blur->setUserInteractionEnabled(false);
   return blur;
 }
 
@@ -33,8 +33,8 @@ ui::Rect centered(const ui::Rect& bounds, double side) {
 
 RoundButtonBorder::RoundButtonBorder()
     : view_(std::make_shared<ui::View>()), shape_(std::make_shared<ui::ShapeView>()) {
-  view_->isUserInteractionEnabled = false;
-  shape_->isUserInteractionEnabled = false;
+  view_->setUserInteractionEnabled(false);
+  shape_->setUserInteractionEnabled(false);
   shape_->shape.kind = ui::ShapeKind::custom;
   shape_->fillColor = ui::Color::clear();
   shape_->lineWidth = 1;
@@ -67,7 +67,7 @@ ui::Image roundButtonIcon(const std::string& name, bool isAsset, double side) {
 CircleIconButton::CircleIconButton(const std::string& iconName, bool isAsset, std::shared_ptr<ui::View> background,
                                    double size)
     : ZBButton({0, 0, size, size}), size_(size), background_(std::move(background)) {
-  background_->isUserInteractionEnabled = false;
+  background_->setUserInteractionEnabled(false);
   background_->layer().cornerRadius = size / 2;
   background_->setClipsToBounds(true);
   addSubview(background_);
@@ -104,7 +104,7 @@ LargeCircleIconButton::LargeCircleIconButton(const std::string& iconName, bool i
   addSubview(icon_);
   addSubview(border_.view());
   // Not fully clear, so the whole touch area takes touches.
-  backgroundColor = ui::Color::white().withAlphaComponent(std::numeric_limits<double>::denorm_min());
+  setBackgroundColor(ui::Color::white().withAlphaComponent(std::numeric_limits<double>::denorm_min()));
 }
 
 void LargeCircleIconButton::layoutSubviews() {
@@ -143,7 +143,7 @@ LoadableCircleIconButton::LoadableCircleIconButton(const std::string& iconName, 
 }
 
 void LoadableCircleIconButton::setLoading(bool loading) {
-  isUserInteractionEnabled = !loading;
+  setUserInteractionEnabled(!loading);
   spinner_->setHidden(!loading);
   if (loading) {
     spinner_->startAnimating();
@@ -155,7 +155,7 @@ void LoadableCircleIconButton::setLoading(bool loading) {
 }
 
 void LoadableCircleIconButton::finishLoading() {
-  isUserInteractionEnabled = true;
+  setUserInteractionEnabled(true);
   spinner_->setHidden(true);
   icon_->setHidden(true);
   checkmark_->setHidden(false);
@@ -167,7 +167,7 @@ void LoadableCircleIconButton::finishLoading() {
     auto& button = static_cast<LoadableCircleIconButton&>(*view);
     button.icon_->setHidden(false);
     button.checkmark_->setHidden(true);
-    button.isUserInteractionEnabled = true;
+    button.setUserInteractionEnabled(true);
   });
 }
 
@@ -197,7 +197,7 @@ CapsuleButton::CapsuleButton(const ui::Rect& frame)
 }
 
 void CapsuleButton::setupButton() {
-  background_->isUserInteractionEnabled = false;
+  background_->setUserInteractionEnabled(false);
   background_->setClipsToBounds(true);
   insertSubview(background_, 0);
   setTitle("Button Title");
@@ -212,7 +212,7 @@ void CapsuleButton::setupButton() {
   titleLabel().setLineBreakMode(ui::LineBreakMode::byTruncatingTail);
   titleLabel().setAdjustsFontSizeToFitWidth(true);
   titleLabel().setMinimumScaleFactor(0.8);
-  backgroundColor = ui::Color::clear();
+  setBackgroundColor(ui::Color::clear());
   addSubview(border_.view());
 }
 

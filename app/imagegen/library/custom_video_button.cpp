@@ -17,7 +17,7 @@ ui::Color buttonLabelColor() { return ui::Color::system(ui::SystemColor::label);
 std::shared_ptr<ui::VisualEffectView> darkBlur() {
   auto blur = std::make_shared<ui::VisualEffectView>(ui::BlurStyle::dark);
   blur->setClipsToBounds(true);
-  blur->isUserInteractionEnabled = false;
+  blur->setUserInteractionEnabled(false);
   return blur;
 }
 
@@ -50,9 +50,9 @@ std::shared_ptr<ui::Menu> modesMenu(const std::vector<VideoModeEntry>& entries,
 std::shared_ptr<ui::ImageView> symbolView(const std::string& name) {
   auto view = std::make_shared<ui::ImageView>(
       ui::Image::systemNamed(name, ui::Font::preferred(ui::TextStyle::body).pointSize()));
-  view->contentMode = ui::ContentMode::scaleAspectFit;
+  view->setContentMode(ui::ContentMode::scaleAspectFit);
   view->setTintColor(buttonLabelColor());
-  view->isUserInteractionEnabled = false;
+  view->setUserInteractionEnabled(false);
   return view;
 }
 
@@ -104,25 +104,25 @@ CustomVideoAnimateButton::CustomVideoAnimateButton(LumoraImage item, VideoButton
         label_->setText(text);
         if (auto* parent = superview(); parent && parent->superview()) parent->superview()->layoutIfNeeded();
       }) {
-  imageView_->contentMode = ui::ContentMode::scaleAspectFit;
+  imageView_->setContentMode(ui::ContentMode::scaleAspectFit);
   imageView_->setTintColor(buttonLabelColor());
   label_->setFont(ui::Font::monospacedDigitSystemFont(ui::Font::preferred(ui::TextStyle::body).pointSize()));
   label_->setText("Make Video");
-  backgroundColor = ui::Color::clear();
+  setBackgroundColor(ui::Color::clear());
   addSubview(background_);
   shimmerContainer_->setClipsToBounds(true);
-  shimmerContainer_->isUserInteractionEnabled = false;
+  shimmerContainer_->setUserInteractionEnabled(false);
   addSubview(shimmerContainer_);
   shimmerContainer_->addSubview(shimmer_);
   addSubview(label_);
   addSubview(imageView_);
   auto logo = std::make_shared<ui::HostingView>(conversation::AnimatedZorbLogoShape(true).frame(22, 22));
-  logo->backgroundColor = ui::Color::clear();
+  logo->setBackgroundColor(ui::Color::clear());
   logo->setHidden(true);
   logo_ = logo;
   addSubview(logo_);
   addSubview(border_.view());
-  menuButton_->isUserInteractionEnabled = false;
+  menuButton_->setUserInteractionEnabled(false);
   menuButton_->showsMenuAsPrimaryAction = true;
   addSubview(menuButton_);
   updateTitle();
@@ -142,15 +142,15 @@ void CustomVideoAnimateButton::updateTitle() {
   countUp_.stop(isReanimate ? "Redo" : "Make Video");
   imageView_->setHidden(false);
   logo_->setHidden(true);
-  isUserInteractionEnabled = true;
+  setUserInteractionEnabled(true);
   if (isReanimate) {
     buildModesMenu();
-    menuButton_->isUserInteractionEnabled = true;
+    menuButton_->setUserInteractionEnabled(true);
     imageView_->setImage(ui::Image::named("regenerate-video", {kIconSize, kIconSize}));
   } else {
     const auto icon = context_.makeVideoIcon ? context_.makeVideoIcon() : std::nullopt;
     imageView_->setImage(ui::Image::named(icon.value_or("zorb-play"), {kIconSize, kIconSize}));
-    menuButton_->isUserInteractionEnabled = false;
+    menuButton_->setUserInteractionEnabled(false);
   }
   setNeedsLayout();
 }
@@ -184,7 +184,7 @@ void CustomVideoAnimateButton::updateProgressState(double progress, bool immedia
     logo_->setHidden(true);
   } else {
     countUp_.start(static_cast<int>(progress), immediately);
-    isUserInteractionEnabled = false;
+    setUserInteractionEnabled(false);
     shimmer_->setAlpha(0.1);
     shimmer_->startShimmering();
     imageView_->setHidden(true);
@@ -232,10 +232,10 @@ CustomVideoAnimateWithMenuButton::CustomVideoAnimateWithMenuButton(LumoraImage i
       imageView_(symbolView("chevron.down")),
       menuButton_(std::make_shared<appui::ZBButton>()) {
   menuButton_->showsMenuAsPrimaryAction = true;
-  menuButton_->backgroundColor = ui::Color::clear();
+  menuButton_->setBackgroundColor(ui::Color::clear());
   addSubview(imageView_);
   insertSubview(background_, 0);
-  backgroundColor = ui::Color::clear();
+  setBackgroundColor(ui::Color::clear());
   addSubview(border_.view());
   addSubview(menuButton_);
   buildModesMenu();
@@ -295,7 +295,7 @@ CustomVideoAnimateWithPromptButton::CustomVideoAnimateWithPromptButton()
     : background_(darkBlur()), imageView_(symbolView("character.cursor.ibeam")) {
   addSubview(imageView_);
   insertSubview(background_, 0);
-  backgroundColor = ui::Color::clear();
+  setBackgroundColor(ui::Color::clear());
   addSubview(border_.view());
 }
 

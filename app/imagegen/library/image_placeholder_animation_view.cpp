@@ -13,9 +13,9 @@ constexpr double kPulseFramesPerSecond = 30;
 
 ImagePlaceholderAnimationView::ImagePlaceholderAnimationView(const ui::Rect& frame)
     : View(frame), surface_(std::make_shared<ui::View>()) {
-  isUserInteractionEnabled = false;
-  surface_->isUserInteractionEnabled = false;
-  surface_->backgroundColor = ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.09);
+  setUserInteractionEnabled(false);
+  surface_->setUserInteractionEnabled(false);
+  surface_->setBackgroundColor(ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.09));
   surface_->setAlpha(0);
   addSubview(surface_);
   startAnimating();

@@ -51,11 +51,11 @@ LumoraImageView::LumoraImageView(std::shared_ptr<const MediaTileServices> servic
   extractFeedFormatEnabled_ = services_->checkGate && services_->checkGate(kExtractFeedFormatGate);
   moderationIconView_->setTintColor(ui::Color::white());
   moderationIconView_->setHidden(true);
-  moderationIconView_->isUserInteractionEnabled = false;
-  imageView_->contentMode = ui::ContentMode::scaleAspectFill;
+  moderationIconView_->setUserInteractionEnabled(false);
+  imageView_->setContentMode(ui::ContentMode::scaleAspectFill);
   imageView_->setClipsToBounds(true);
-  imageView_->isUserInteractionEnabled = false;
-  blurViewContainer_->isUserInteractionEnabled = false;
+  imageView_->setUserInteractionEnabled(false);
+  blurViewContainer_->setUserInteractionEnabled(false);
 
   addSubview(container_);
   auto tap = std::make_shared<ui::TapGestureRecognizer>();
@@ -165,7 +165,7 @@ void LumoraImageView::configure(const LumoraImage& item, bool animated) {
     if (!customBlurView_) {
       auto blur = std::make_shared<appui::CustomBlurEffectView>(ui::Color::black(), 7, 0.1);
       blur->setFrame(container_->bounds());
-      blur->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+      blur->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
       blur->setAlpha(0);
       blurViewContainer_->addSubview(blur);
       animate({.duration = 0.1}, [blur] { blur->setAlpha(1); });
@@ -227,9 +227,9 @@ void LumoraImageView::pictureArrived(const LumoraImage& requested, std::optional
   loadImageSuccess_ = true;
   if (animated) {
     auto fresh = std::make_shared<ui::ImageView>(std::move(*picture));
-    fresh->contentMode = ui::ContentMode::scaleAspectFill;
+    fresh->setContentMode(ui::ContentMode::scaleAspectFill);
     fresh->setClipsToBounds(true);
-    fresh->isUserInteractionEnabled = false;
+    fresh->setUserInteractionEnabled(false);
     fresh->setAlpha(0);
     fresh->setFrame(container_->bounds());
     std::shared_ptr<ui::ImageView> old = imageView_;

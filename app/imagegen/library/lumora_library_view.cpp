@@ -75,10 +75,10 @@ LumoraLibraryView::LumoraLibraryView(Services services)
     tileServices_ = tiles;
   }
   // Always dark: the colours are taken in the dark appearance.
-  overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+  setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
   ui::TraitCollection dark;
   dark.userInterfaceStyle = ui::UserInterfaceStyle::dark;
-  backgroundColor = ui::Color::system(ui::SystemColor::systemBackground).resolved(dark);
+  setBackgroundColor(ui::Color::system(ui::SystemColor::systemBackground).resolved(dark));
   scroll_->alwaysBounceVertical = true;
   scroll_->delegate = scrollDelegate_;
   addSubview(scroll_);
@@ -88,7 +88,7 @@ LumoraLibraryView::LumoraLibraryView(Services services)
   title_->textAlignment = ui::TextAlignment::center;
   addSubview(title_);
   close_->addAction(ui::ControlEvent::touchUpInside, [this](ui::Control&) { tappedDismiss(); });
-  close_->accessibilityIdentifier = "library-close";
+  close_->setAccessibilityIdentifier("library-close");
   addSubview(close_);
 }
 

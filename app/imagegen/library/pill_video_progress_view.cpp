@@ -17,7 +17,7 @@ PillVideoProgressView::PillVideoProgressView(ui::Timeline& timeline)
         // The tile's owner lays out again as the text changes width.
         if (auto* parent = superview(); parent && parent->superview()) parent->superview()->layoutIfNeeded();
       }) {
-  backgroundColor = ui::Color::clear();
+  setBackgroundColor(ui::Color::clear());
   label_->setText("0%");
   label_->textColor = ui::Color::white();
   label_->setFont(pillFont());
@@ -31,8 +31,8 @@ const std::shared_ptr<ui::ImageView>& PillVideoProgressView::iconView() {
   if (!iconView_) {
     iconView_ = std::make_shared<ui::ImageView>(ui::Image::named("zorb-play", {kIconSize, kIconSize}));
     iconView_->setTintColor(ui::Color::white());
-    iconView_->contentMode = ui::ContentMode::scaleAspectFit;
-    iconView_->isUserInteractionEnabled = false;
+    iconView_->setContentMode(ui::ContentMode::scaleAspectFit);
+    iconView_->setUserInteractionEnabled(false);
     addSubview(iconView_);
   }
   return iconView_;
@@ -52,7 +52,7 @@ const std::shared_ptr<ui::Label>& PillVideoProgressView::makeVideoLabel() {
 const std::shared_ptr<appui::CustomBlurEffectView>& PillVideoProgressView::blurEffectView() {
   if (!blur_) {
     blur_ = std::make_shared<appui::CustomBlurEffectView>(ui::Color::black(), 8, 0.1);
-    blur_->isUserInteractionEnabled = false;
+    blur_->setUserInteractionEnabled(false);
     blur_->layer().cornerRadius = kCornerRadius;
     blur_->setClipsToBounds(true);
     insertSubview(blur_, 0);

@@ -83,9 +83,9 @@ DecodedVideoPlayer::DecodedVideoPlayer(ui::Timeline& timeline, std::unique_ptr<m
   const media::MediaInfo& info = frames_->info();
   frameLength_ = info.frameRate > 0 ? 1 / info.frameRate : 1.0 / 30;
   duration_ = std::max(info.durationSeconds, frames_->firstFrame().time + frameLength_);
-  view_->contentMode = ui::ContentMode::scaleAspectFill;
+  view_->setContentMode(ui::ContentMode::scaleAspectFill);
   view_->setClipsToBounds(true);
-  view_->isUserInteractionEnabled = false;
+  view_->setUserInteractionEnabled(false);
   view_->setImage(firstImage_);
   shownTime_ = frames_->firstFrame().time;
   framesShown_ = 1;

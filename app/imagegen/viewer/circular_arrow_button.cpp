@@ -20,10 +20,10 @@ void CircularArrowButton::setEnabled(bool enabled) {
 void CircularArrowButton::updateAppearance() {
   const ui::Color label = ui::Color::system(ui::SystemColor::label);
   if (isEnabled()) {
-    backgroundColor = label;
+    setBackgroundColor(label);
     setTintColor(ui::Color::system(ui::SystemColor::systemBackground));
   } else {
-    backgroundColor = label.withAlphaComponent(0.05);
+    setBackgroundColor(label.withAlphaComponent(0.05));
     setTintColor(label);
   }
 }

@@ -28,7 +28,7 @@ void CustomSpinnerView::setupSpinner() {
   circle_->fillColor = ui::Color::clear();
   circle_->strokeColor = ui::Color::white();
   circle_->strokeStyle = ui::StrokeStyle{.lineWidth = 2, .lineCap = ui::LineCap::round};
-  circle_->isUserInteractionEnabled = false;
+  circle_->setUserInteractionEnabled(false);
   circle_->setFrame({0, 0, kSide, kSide});
   addSubview(circle_);
   animations_["rotationAnimation"] = {.keyPath = "transform.rotation.z",

@@ -34,7 +34,7 @@ std::shared_ptr<appui::ZBButton> makeTagButton(const std::string& title, bool ti
   if (tintedTitle) button->setTitleColor(button->tintColor());
   // The bordered look: a tinted capsule with the title padded by 12.
   button->layer().cornerRadius = 8;
-  button->backgroundColor = ui::Color::white().withAlphaComponent(0.15);
+  button->setBackgroundColor(ui::Color::white().withAlphaComponent(0.15));
   button->setTitle(title);
   return button;
 }

@@ -30,9 +30,9 @@ LoadingOverlayView::LoadingOverlayView(ui::Timeline& timeline, const ui::Rect& f
 }
 
 void LoadingOverlayView::setupViews() {
-  backgroundColor = ui::Color::clear();
+  setBackgroundColor(ui::Color::clear());
   setHidden(true);
-  pill_->backgroundColor = ui::Color::black().withAlphaComponent(0.7);
+  pill_->setBackgroundColor(ui::Color::black().withAlphaComponent(0.7));
   pill_->layer().cornerRadius = 12;
   label_->setText(kDefaultText);  // shown during an upload
   label_->textColor = ui::Color::white();
@@ -41,7 +41,7 @@ void LoadingOverlayView::setupViews() {
   pill_->addSubview(spinner_);
   pill_->addSubview(label_);
   for (ui::View* v : {pill_.get(), static_cast<ui::View*>(spinner_.get()), static_cast<ui::View*>(label_.get())}) {
-    v->translatesAutoresizingMaskIntoConstraints = false;
+    v->setTranslatesAutoresizingMaskIntoConstraints(false);
   }
 }
 

@@ -67,7 +67,7 @@ void LumoraLightboxViewController::loadContent(const LumoraImage& item) {
 
 void LumoraLightboxViewController::fadeBar(bool enabled) {
   auto& bar = actionsView();
-  bar->isUserInteractionEnabled = enabled;
+  bar->setUserInteractionEnabled(enabled);
   if (!enabled) {
     bar->setAlpha(0.3);
     return;
@@ -141,7 +141,7 @@ void LumoraLightboxViewController::videoReady(const std::string& fileURL) {
     }
   }
   if (!playerLayer_) playerLayer_ = ui::View::make();
-  playerLayer_->contentMode = ui::ContentMode::scaleAspectFill;
+  playerLayer_->setContentMode(ui::ContentMode::scaleAspectFill);
   playerLayer_->setClipsToBounds(true);
   videoContainer_->addSubview(playerLayer_);
   playerLayer_->setFrame(videoContainer_->bounds());
@@ -187,7 +187,7 @@ void LumoraLightboxViewController::updateVideoLayerFrame(double videoWidth, doub
   const double videoAspect = videoWidth / videoHeight;
   const double containerAspect = container.width / container.height;
   const bool fill = std::abs(videoAspect - containerAspect) / containerAspect < kFillTolerance;
-  playerLayer_->contentMode = fill ? ui::ContentMode::scaleAspectFill : ui::ContentMode::scaleAspectFit;
+  playerLayer_->setContentMode(fill ? ui::ContentMode::scaleAspectFill : ui::ContentMode::scaleAspectFit);
 }
 
 void LumoraLightboxViewController::loadAudioTracks() {

@@ -15,12 +15,12 @@ void LumoraLightboxViewController::showUploadError(const std::string& message, s
     uploadErrorView_->retryButton()->buttonConfiguration.action = std::move(retry);
   } else {
     uploadErrorContainer_ = ui::View::make();
-    uploadErrorContainer_->backgroundColor = ui::Color::black().withAlphaComponent(0.5);
+    uploadErrorContainer_->setBackgroundColor(ui::Color::black().withAlphaComponent(0.5));
     uploadErrorContainer_->setAlpha(0);
     uploadErrorView_ = std::make_shared<conversation::ErrorView>(
         message, conversation::ErrorView::ButtonConfiguration{"Retry", "arrow.clockwise", false, std::move(retry)},
         true);
-    uploadErrorView_->backgroundColor = ui::Color::clear();
+    uploadErrorView_->setBackgroundColor(ui::Color::clear());
     uploadErrorContainer_->addSubview(uploadErrorView_);
     mediaContainer_->addSubview(uploadErrorContainer_);
   }

@@ -65,8 +65,8 @@ LumoraLightboxViewController::LumoraLightboxViewController(LightboxServices serv
   scrollView_->setClipsToBounds(false);
   scrollView_->setContentInsetAdjustmentBehavior(ui::ContentInsetAdjustmentBehavior::never);
   scrollView_->keyboardDismissMode = ui::KeyboardDismissMode::onDrag;
-  librarySourceView_->backgroundColor = ui::Color::clear();
-  librarySourceView_->isUserInteractionEnabled = false;
+  librarySourceView_->setBackgroundColor(ui::Color::clear());
+  librarySourceView_->setUserInteractionEnabled(false);
   editModel_->loop = services_.loop;
   editModel_->makeImageRequest = services_.makeImageRequest;
   editModel_->pipeline = services_.imagePipeline;
@@ -89,7 +89,7 @@ LumoraLightboxViewController::LumoraLightboxViewController(LightboxServices serv
     if (services_.sendSettingsUpdate) services_.sendSettingsUpdate();
   }
   // The viewer is always dark, whatever the app's appearance.
-  overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+  setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
 }
 
 LumoraLightboxViewController::~LumoraLightboxViewController() {
@@ -187,17 +187,17 @@ void LumoraLightboxViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   videoModel_->image = image_;
   auto root = viewShared();
-  root->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+  root->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
   setNeedsTraitUpdate();
   // The app's background in the dark style, which the viewer always has.
-  root->backgroundColor = ui::Color::black();
+  root->setBackgroundColor(ui::Color::black());
 
   root->addSubview(scrollViewContainer_);
   scrollViewContainer_->addSubview(scrollView_);
   scrollView_->addSubview(mediaContainer_);
   for (const auto& container : {imageViewContainer_, videoContainer_}) {
     container->setFrame(mediaContainer_->bounds());
-    container->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+    container->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
     mediaContainer_->addSubview(container);
   }
   videoContainer_->setHidden(true);
@@ -209,7 +209,7 @@ void LumoraLightboxViewController::viewDidLoad() {
   addChild(imageScroll_);
   auto pictureView = imageScroll_->viewShared();
   pictureView->setFrame(imageViewContainer_->bounds());
-  pictureView->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  pictureView->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   imageViewContainer_->addSubview(pictureView);
   imageScroll_->didMoveToParent(this);
   std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();
@@ -262,15 +262,15 @@ void LumoraLightboxViewController::viewDidLoad() {
 
   progressView_ = std::make_shared<LumoraProgressView>(*services_.timeline, ui::Rect{});
   loadingOverlay()->setFrame(mediaContainer_->bounds());
-  loadingOverlay()->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  loadingOverlay()->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   mediaContainer_->addSubview(loadingOverlay());
   videoControls_ = std::make_shared<appui::PassthroughHostingViewController>(
       LumoraLightboxVideoControlsView(videoModel_));
   addChild(videoControls_);
   auto controlsView = videoControls_->viewShared();
-  controlsView->backgroundColor = ui::Color::clear();
+  controlsView->setBackgroundColor(ui::Color::clear());
   controlsView->setFrame(mediaContainer_->bounds());
-  controlsView->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  controlsView->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   mediaContainer_->addSubview(controlsView);
   videoControls_->didMoveToParent(this);
 
@@ -322,12 +322,12 @@ void LumoraLightboxViewController::setupImageEditView() {
   editHost_ = std::make_shared<ui::HostingController>(LumoraLightboxImageEditViewContainer(editModel_));
   addChild(editHost_);
   auto hosted = editHost_->viewShared();
-  hosted->backgroundColor = ui::Color::clear();
+  hosted->setBackgroundColor(ui::Color::clear());
   // The list lies in the scroll view's content, so the screen's safe area
   // (which its lower part often overlaps) does not apply to it.
   editHost_->hostingView().respectsSafeArea = false;
   hosted->setFrame(editContainer_->bounds());
-  hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  hosted->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   editContainer_->addSubview(hosted);
   editHost_->didMoveToParent(this);
   std::weak_ptr<LumoraLightboxViewController> weak = weakSelf();

@@ -4,8 +4,8 @@ namespace zorb::imagegen {
 
 LumoraProgressView::LumoraProgressView(ui::Timeline& timeline, const ui::Rect& frame)
     : View(frame), timeline_(timeline), container_(ui::View::make()), bar_(ui::View::make()) {
-  container_->backgroundColor = ui::Color::system(ui::SystemColor::systemGray).withAlphaComponent(0.5);
-  bar_->backgroundColor = ui::Color::white().withAlphaComponent(0.75);
+  container_->setBackgroundColor(ui::Color::system(ui::SystemColor::systemGray).withAlphaComponent(0.5));
+  bar_->setBackgroundColor(ui::Color::white().withAlphaComponent(0.75));
   container_->addSubview(bar_);
   addSubview(container_);
   setHidden(true);

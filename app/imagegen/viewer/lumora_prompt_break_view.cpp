@@ -64,19 +64,19 @@ LumoraPromptBreakView::LumoraPromptBreakView(PromptHeaderEngine engine, LumoraPr
   for (const auto& label : {collapsedLabel_, expandedLabel_}) {
     label->setFont(body);
     label->setLineBreakMode(ui::LineBreakMode::byTruncatingTail);
-    label->isUserInteractionEnabled = false;
+    label->setUserInteractionEnabled(false);
   }
   collapsedLabel_->setNumberOfLines(1);
   expandedLabel_->setNumberOfLines(0);
   expandedLabel_->setAlpha(0);  // measures the full text; never seen
   backgroundView_->setClipsToBounds(true);
-  borderView_->isUserInteractionEnabled = false;
+  borderView_->setUserInteractionEnabled(false);
   borderLayer_->shape.kind = ui::ShapeKind::custom;
   borderLayer_->fillColor = ui::Color::clear();
   borderLayer_->strokeColor = ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.1);
-  borderLayer_->isUserInteractionEnabled = false;
+  borderLayer_->setUserInteractionEnabled(false);
   borderView_->addSubview(borderLayer_);
-  editTextView_->backgroundColor = ui::Color::clear();
+  editTextView_->setBackgroundColor(ui::Color::clear());
   editTextView_->textContainerInset = {};
   editTextView_->lineFragmentPadding = 0;
   editTextView_->font = body;

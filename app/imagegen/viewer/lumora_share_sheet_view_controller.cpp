@@ -85,14 +85,14 @@ std::vector<std::shared_ptr<ShareButton>> LumoraShareSheetViewController::button
 
 void LumoraShareSheetViewController::viewDidLoad() {
   ViewController::viewDidLoad();
-  overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
-  view()->backgroundColor = ui::Color::black();
+  setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
+  view()->setBackgroundColor(ui::Color::black());
   stack_ = std::make_shared<ui::StackView>();
   stack_->axis = ui::LayoutAxis::horizontal;
   stack_->distribution = ui::StackDistribution::fillEqually;
   stack_->alignment = ui::StackAlignment::trailing;  // bottom, across a row
   stack_->spacing = 8;
-  stack_->translatesAutoresizingMaskIntoConstraints = false;
+  stack_->setTranslatesAutoresizingMaskIntoConstraints(false);
   view()->addSubview(stack_);
   const auto& safe = view()->safeAreaLayoutGuide();
   ui::LayoutConstraint::activate({
@@ -112,9 +112,9 @@ void LumoraShareSheetViewController::viewDidLoad() {
     button->setTitleColor(ui::Color::white());
     button->setTintColor(ui::Color::white());
     button->setImage(shareOptionIcon(option));
-    button->backgroundColor = ui::Color::clear();
+    button->setBackgroundColor(ui::Color::clear());
     button->shareOption = option;
-    button->accessibilityIdentifier = shareOptionTitle(option);
+    button->setAccessibilityIdentifier(shareOptionTitle(option));
     ShareButton* raw = button.get();
     button->addAction(ui::ControlEvent::touchUpInside, [this, raw](ui::Control&) { didTapButton(raw); });
     stack_->addArrangedSubview(button);

@@ -70,7 +70,7 @@ ui::Node UnfavoriteConfirmationSheetView(std::function<void()> onDelete) {
 
 void configureUnfavoriteSheet(ui::ViewController& controller) {
   controller.modalPresentationStyle = ui::ModalPresentationStyle::pageSheet;
-  controller.view()->backgroundColor = ui::Color(0, 1 / 255.0, 17 / 255.0, 1);
+  controller.view()->setBackgroundColor(ui::Color(0, 1 / 255.0, 17 / 255.0, 1));
   auto& sheet = controller.sheetPresentationController();
   sheet.detents = {ui::SheetDetent::custom("", [](double) { return 250.0; })};
   sheet.prefersGrabberVisible = true;

@@ -64,7 +64,7 @@ ui::Node sourceFrameReader(std::weak_ptr<ToolbarViewModel> toolbar, std::string 
   return Hosted(
              [] {
                auto proxy = std::make_shared<ui::View>();
-               proxy->isUserInteractionEnabled = false;
+               proxy->setUserInteractionEnabled(false);
                return proxy;
              },
              [toolbar, namespaceID](ui::View& v) {

@@ -20,17 +20,17 @@ void ToolbarSupplementaryViewController::loadView() {
   setView(root);
   root->addSubview(blurEffectView_);
   blurEffectView_->setFrame(root->bounds());
-  blurEffectView_->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  blurEffectView_->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
 
   // The panel keeps its place when a keyboard comes up.
   hosting_ = std::make_shared<appui::IgnoresKeyboardHostingController>(
       appui::ZorbDynamicTypeSizeModifier(ToolbarSupplementaryView(d_.panel), d_.textSize), true);
   addChild(hosting_);
   auto hosted = hosting_->viewShared();
-  hosted->backgroundColor = ui::Color::clear();
+  hosted->setBackgroundColor(ui::Color::clear());
   hosting_->hostingView().respectsSafeArea = false;
   hosted->setFrame(root->bounds());
-  hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  hosted->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   root->addSubview(hosted);
   hosting_->didMoveToParent(this);
 
@@ -92,7 +92,7 @@ std::shared_ptr<ToolbarSupplementaryWindow> ToolbarSupplementaryWindow::create(
     ToolbarSupplementaryWindowDependencies dependencies) {
   auto window =
       std::make_shared<ToolbarSupplementaryWindow>(screen, safeArea, timeline, traits, std::move(dependencies));
-  window->isUserInteractionEnabled = false;
+  window->setUserInteractionEnabled(false);
   window->setHidden(true);
   window->setRootViewController(window->toolbarSupplementaryViewController());
   std::weak_ptr<ToolbarSupplementaryWindow> weak = window;
@@ -121,10 +121,10 @@ const std::shared_ptr<ToolbarSupplementaryViewController>& ToolbarSupplementaryW
 }
 
 void ToolbarSupplementaryWindow::presentingChanged(bool presenting) {
-  isUserInteractionEnabled = presenting;
+  setUserInteractionEnabled(presenting);
   if (presenting) {
     const bool companion = d_.isCompanionConversation && d_.isCompanionConversation();
-    overrideUserInterfaceStyle = companion ? std::optional(ui::UserInterfaceStyle::dark) : std::nullopt;
+    setOverrideUserInterfaceStyle(companion ? std::optional(ui::UserInterfaceStyle::dark) : std::nullopt);
     setHidden(false);
     return;
   }
@@ -133,7 +133,7 @@ void ToolbarSupplementaryWindow::presentingChanged(bool presenting) {
     auto self = weak.lock();
     if (!self || !self->d_.panel.toolbar || self->d_.panel.toolbar->isPresentingSupplementary()) return;
     self->setHidden(true);
-    self->overrideUserInterfaceStyle.reset();
+    self->setOverrideUserInterfaceStyle(std::nullopt);
   });
 }
 

@@ -38,8 +38,8 @@ void ToolbarViewController::loadView() {
   setView(root);
   root->addSubview(background_);
   background_->addSubview(tracking_);
-  background_->translatesAutoresizingMaskIntoConstraints = false;
-  tracking_->translatesAutoresizingMaskIntoConstraints = false;
+  background_->setTranslatesAutoresizingMaskIntoConstraints(false);
+  tracking_->setTranslatesAutoresizingMaskIntoConstraints(false);
 
   followsSafeArea_ = d_.systemVersion.value_or(ui::SystemVersion::current()).isAtLeast(26);
   auto leading = background_->leadingAnchor().constraintEqualTo(root->safeAreaLayoutGuide()->leadingAnchor());
@@ -73,8 +73,8 @@ void ToolbarViewController::loadView() {
   hosting_ = std::make_shared<appui::IgnoresKeyboardHostingController>(wrapper, true);
   addChild(hosting_);
   auto hosted = hosting_->viewShared();
-  hosted->backgroundColor = ui::Color::clear();
-  hosted->translatesAutoresizingMaskIntoConstraints = false;
+  hosted->setBackgroundColor(ui::Color::clear());
+  hosted->setTranslatesAutoresizingMaskIntoConstraints(false);
   root->addSubview(hosted);
   ui::LayoutConstraint::activate({
       hosted->heightAnchor().constraintEqualTo(root->heightAnchor()),

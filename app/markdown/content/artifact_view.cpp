@@ -21,17 +21,17 @@ ArtifactView::ArtifactView(std::shared_ptr<MarkdownContentViewModel> viewModel, 
       scrollingLinesAnimationView_(ScrollingLinesAnimationView::make()) {
   backgroundView_->layer().cornerRadius = 16;
   backgroundView_->setClipsToBounds(true);
-  backgroundView_->backgroundColor = ui::Color::clear();
+  backgroundView_->setBackgroundColor(ui::Color::clear());
   addSubview(backgroundView_);
-  scrollingLinesAnimationView_->isUserInteractionEnabled = false;
+  scrollingLinesAnimationView_->setUserInteractionEnabled(false);
   scrollingLinesAnimationView_->layer().cornerRadius = 16;
   addSubview(scrollingLinesAnimationView_);
   addSubview(circularProgressView_);
   borderView_->layer().cornerRadius = 16;
-  borderView_->backgroundColor = ui::Color::clear();
+  borderView_->setBackgroundColor(ui::Color::clear());
   borderView_->layer().borderColor = content_colors::label().withAlphaComponent(0.5);
   borderView_->layer().borderWidth = 0.5;
-  borderView_->isUserInteractionEnabled = false;
+  borderView_->setUserInteractionEnabled(false);
   addSubview(borderView_);
   titleLabel_->setText(" ");
   titleLabel_->setFont(ui::Font::preferred(ui::TextStyle::body).bold());
@@ -44,7 +44,7 @@ ArtifactView::ArtifactView(std::shared_ptr<MarkdownContentViewModel> viewModel, 
   typeLabel_->setNumberOfLines(1);
   typeLabel_->setLineBreakMode(ui::LineBreakMode::byTruncatingTail);
   addSubview(typeLabel_);
-  iconView_->contentMode = ui::ContentMode::scaleAspectFit;
+  iconView_->setContentMode(ui::ContentMode::scaleAspectFit);
   iconView_->setTintColor(content_colors::label());
   addSubview(iconView_);
   if (const auto* artifact = std::get_if<component::Artifact>(&component.content)) {
@@ -65,7 +65,7 @@ ArtifactView::ArtifactView(std::shared_ptr<MarkdownContentViewModel> viewModel, 
     if (g.state() == ui::GestureState::ended) handleTap();
   });
   addGestureRecognizer(tap);
-  isUserInteractionEnabled = true;
+  setUserInteractionEnabled(true);
 }
 
 std::string ArtifactView::symbolName(const std::string& kind) {

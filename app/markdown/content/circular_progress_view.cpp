@@ -29,10 +29,10 @@ CircularProgressView::CircularProgressView(const ui::Rect& frame)
   track_->lineWidth = kLineWidth;
   arc_->strokeColor = content_colors::label();
   arc_->strokeStyle = ui::StrokeStyle{.lineWidth = kLineWidth, .lineCap = ui::LineCap::round};
-  track_->isUserInteractionEnabled = false;
+  track_->setUserInteractionEnabled(false);
   track_->shape.kind = ui::ShapeKind::custom;
   arc_->shape.kind = ui::ShapeKind::custom;
-  arc_->isUserInteractionEnabled = false;
+  arc_->setUserInteractionEnabled(false);
   addSubview(track_);
   rotationContainer_->addSubview(inner_);
   addSubview(rotationContainer_);

@@ -14,7 +14,7 @@ CitationPillView::CitationPillView(std::string title, CitationManager* sizes)
     : title(std::move(title)), sizes_(sizes), label_(std::make_shared<ui::Label>()) {}
 
 void CitationPillView::configure(const ui::Font& font) {
-  backgroundColor = ui::Color::system(ui::SystemColor::systemGray).withAlphaComponent(0.2);
+  setBackgroundColor(ui::Color::system(ui::SystemColor::systemGray).withAlphaComponent(0.2));
   setClipsToBounds(true);
   layer().borderWidth = 1;
   layer().borderColor = content_colors::label().withAlphaComponent(0.07);
@@ -22,7 +22,7 @@ void CitationPillView::configure(const ui::Font& font) {
   label_->setFont(font);
   label_->textColor = content_colors::label();
   addSubview(label_);
-  isUserInteractionEnabled = false;
+  setUserInteractionEnabled(false);
 }
 
 ui::Size CitationPillView::intrinsicContentSize() const {

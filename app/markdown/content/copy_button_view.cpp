@@ -14,7 +14,7 @@ namespace {
 std::shared_ptr<ui::ImageView> icon(const std::string& symbol) {
   const double size = ui::Font::preferred(ui::TextStyle::caption1).pointSize();
   auto view = std::make_shared<ui::ImageView>(ui::Image::systemNamed(symbol, size));
-  view->contentMode = ui::ContentMode::scaleAspectFit;
+  view->setContentMode(ui::ContentMode::scaleAspectFit);
   view->setTintColor(content_colors::label());
   const ui::Size s = view->image() ? view->image()->size() : ui::Size{16, 16};
   view->setBounds({0, 0, s.width, s.height});

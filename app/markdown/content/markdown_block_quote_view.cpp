@@ -12,9 +12,9 @@ MarkdownBlockQuoteView::MarkdownBlockQuoteView(std::shared_ptr<MarkdownContentVi
       leftVerticalIndicator_(ui::View::make()),
       backgroundView_(ui::View::make()) {
   const ui::Color label = ui::Color::system(ui::SystemColor::label);
-  leftVerticalIndicator_->backgroundColor = label.withAlphaComponent(0.05);
+  leftVerticalIndicator_->setBackgroundColor(label.withAlphaComponent(0.05));
   leftVerticalIndicator_->layer().cornerRadius = 2;
-  backgroundView_->backgroundColor = label.withAlphaComponent(0.06);
+  backgroundView_->setBackgroundColor(label.withAlphaComponent(0.06));
   backgroundView_->layer().cornerRadius = 3;
   if (const auto* quote = std::get_if<component::BlockQuote>(&component.content)) {
     contentView_->update(quote->content.list(), false);

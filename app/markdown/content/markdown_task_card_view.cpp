@@ -41,7 +41,7 @@ MarkdownTaskCardView::MarkdownTaskCardView(const ViewComponent& component, const
   createButton_->setTitle("Create Task");
   createButton_->setTitleColor(ui::Color::system(ui::SystemColor::systemBackground));
   createButton_->titleLabel().setFont(ui::Font::preferred(ui::TextStyle::body).withWeight(ui::FontWeight::semibold));
-  createButton_->backgroundColor = content_colors::label();
+  createButton_->setBackgroundColor(content_colors::label());
   createButton_->contentEdgeInsets = {10, 26, 10, 26};
   addSubview(bubbleView_);
   addSubview(titleLabel_);

@@ -88,7 +88,7 @@ MarkdownTextView::MarkdownTextView(std::shared_ptr<MarkdownContentViewModel> vie
   t.isEditable = false;
   t.isSelectable = true;
   t.isScrollEnabled = false;
-  t.backgroundColor = ui::Color::clear();
+  t.setBackgroundColor(ui::Color::clear());
   t.lineFragmentPadding = 0;
   t.textContainerInset = {};
   t.setTintColor(content_colors::secondaryText());

@@ -25,8 +25,8 @@ MarkdownWebView::MarkdownWebView(std::shared_ptr<MarkdownContentViewModel> viewM
       spinner_(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::medium)),
       chartImageView_(std::make_shared<ui::ImageView>()),
       webView_(std::make_unique<ui::WebView>()) {
-  backgroundView_->backgroundColor =
-      ui::Color::dynamic(ui::Color::black().withAlphaComponent(0.5), ui::Color::white()).withAlphaComponent(0.05);
+  backgroundView_->setBackgroundColor(
+      ui::Color::dynamic(ui::Color::black().withAlphaComponent(0.5), ui::Color::white()).withAlphaComponent(0.05));
   backgroundView_->layer().cornerRadius = 8;
   backgroundView_->setClipsToBounds(true);
   addSubview(backgroundView_);

@@ -28,7 +28,7 @@ void MarkdownZorbCardView::setUpHostedCard(const models::ZorbCard& card) {
   ui::Node view = viewModel_->services().cardView(card);
   if (!host_) {
     host_ = std::make_shared<ui::HostingView>(std::move(view));
-    host_->backgroundColor = ui::Color::clear();
+    host_->setBackgroundColor(ui::Color::clear());
     // The card is laid out in the whole host, also where it reaches under
     // the screen's bars or past its bottom.
     host_->respectsSafeArea = false;

@@ -142,7 +142,7 @@ NewMarkdownTableView::NewMarkdownTableView(std::shared_ptr<MarkdownContentViewMo
       firstHeaderBackgroundView_(ui::View::make()),
       scrollView_(std::make_shared<appui::OneEdgeClipScrollView>()),
       nestingDepth_(nestingDepth) {
-  firstHeaderBackgroundView_->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+  firstHeaderBackgroundView_->setBackgroundColor(ui::Color::system(ui::SystemColor::systemBackground));
   scrollView_->clipEdge = appui::OneEdgeClipScrollView::Edge::right;
   scrollView_->alwaysBounceVertical = false;
   scrollView_->alwaysBounceHorizontal = true;
@@ -186,7 +186,7 @@ void NewMarkdownTableView::addHeader(const ViewComponent& cell) {
 
 void NewMarkdownTableView::addDivider(bool header) {
   auto divider = ui::View::make({0, 0, 0, 1});
-  divider->backgroundColor = content_colors::label().withAlphaComponent(header ? 0.5 : 0.15);
+  divider->setBackgroundColor(content_colors::label().withAlphaComponent(header ? 0.5 : 0.15));
   divider->layer().zPosition = 10;
   scrollView_->addSubview(divider);
   rowDividers_.push_back(std::move(divider));

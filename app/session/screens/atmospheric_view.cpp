@@ -30,7 +30,7 @@ ui::Node AtmosphericView(std::optional<runtime::Clock::TimePoint> startTime, Atm
                  view->framebufferOnly = false;
                  view->isPaused = false;
                  view->clearColor = metal::Rgba{0, 0, 0, 0};
-                 view->backgroundColor = ui::Color::clear();
+                 view->setBackgroundColor(ui::Color::clear());
                  view->setDrawableSize({0, 0});
                  return view;
                },

@@ -24,10 +24,10 @@ void OnboardingViewController::loadView() {
   ui::View* hosted = hosting_->view();
   // The screen and everything in it draw in dark appearance, whatever the
   // system uses.
-  hosted->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark;
+  hosted->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark);
   view()->addSubview(hosted->sharedSelf());
   hosted->setFrame(view()->bounds());
-  hosted->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  hosted->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   hosting_->didMoveToParent(this);
 }
 

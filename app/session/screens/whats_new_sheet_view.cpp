@@ -119,7 +119,7 @@ runtime::Task<std::optional<double>> measureWhatsNewHeight(WhatsNewContent conte
 
   std::shared_ptr<ui::View> hosted = host->viewShared();
   hosted->setAlpha(0.00001);
-  hosted->isUserInteractionEnabled = false;
+  hosted->setUserInteractionEnabled(false);
   root->view()->addSubview(hosted);
   root->addChild(host);
   // Pinned to the root view's top, leading and trailing edges.

@@ -23,7 +23,7 @@ constexpr unsigned kFlexibleSize = ui::Autoresizing::flexibleWidth | ui::Autores
 
 void fill(ui::View& parent, const std::shared_ptr<ui::View>& child) {
   child->setFrame(parent.bounds());
-  child->autoresizingMask = kFlexibleSize;
+  child->setAutoresizingMask(kFlexibleSize);
   parent.addSubview(child);
 }
 
@@ -158,11 +158,11 @@ void MainViewController::setUpHorizontalPager(ui::View& root) {
   pager_->setDetents(pagesForSession());
   addChild(pager_);
   pager_->view()->setFrame(root.bounds());
-  pager_->view()->autoresizingMask = kFlexibleSize;
+  pager_->view()->setAutoresizingMask(kFlexibleSize);
   root.insertSubview(pager_->viewShared(), 0);
   pager_->didMoveToParent(this);
   pager_->view()->setAlpha(0);
-  pager_->view()->isUserInteractionEnabled = false;
+  pager_->view()->setUserInteractionEnabled(false);
   pager_->scrollView().delaysContentTouches = false;
   root.addGestureRecognizer(pager_->scrollView().panGestureRecognizer());
 

@@ -31,9 +31,9 @@ NavigationBarSupplementaryViewController::~NavigationBarSupplementaryViewControl
 void NavigationBarSupplementaryViewController::loadView() {
   auto root = std::make_shared<ui::View>();
   setView(root);
-  blur_->isUserInteractionEnabled = false;
+  blur_->setUserInteractionEnabled(false);
   blur_->setFrame(root->bounds());
-  blur_->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  blur_->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   root->addSubview(blur_);
 
   std::weak_ptr<NavigationBarSupplementaryViewController> weak =
@@ -48,9 +48,9 @@ void NavigationBarSupplementaryViewController::loadView() {
   addChild(host_);
   // The panel keeps its place when a keyboard comes up.
   host_->hostingView().setAvoidsKeyboard(false);
-  host_->view()->backgroundColor.reset();
+  host_->view()->setBackgroundColor(std::nullopt);
   host_->view()->setFrame(root->bounds());
-  host_->view()->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  host_->view()->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   root->addSubview(host_->viewShared());
   host_->didMoveToParent(this);
   bind();
@@ -161,7 +161,7 @@ std::shared_ptr<NavigationBarSupplementaryWindow> NavigationBarSupplementaryWind
   }
   window->layoutIfNeeded();
   // Starts hidden, taking no touches, until the panel first opens.
-  window->isUserInteractionEnabled = false;
+  window->setUserInteractionEnabled(false);
   window->setHidden(true);
   return window;
 }
@@ -194,7 +194,7 @@ NavigationBarSupplementaryWindow::navigationBarSupplementaryViewController() {
 }
 
 void NavigationBarSupplementaryWindow::setPresenting(bool presenting) {
-  isUserInteractionEnabled = presenting;
+  setUserInteractionEnabled(presenting);
   if (presenting) {
     setHidden(false);
     return;

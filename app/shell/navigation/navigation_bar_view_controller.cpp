@@ -185,8 +185,8 @@ void NavigationBarViewController::loadView() {
   host_ = std::make_shared<ui::HostingController>();
   addChild(host_);
   host_->view()->setFrame(root->bounds());
-  host_->view()->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
-  host_->view()->backgroundColor.reset();
+  host_->view()->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+  host_->view()->setBackgroundColor(std::nullopt);
   root->addSubview(host_->viewShared());
   host_->didMoveToParent(this);
   rebuild();

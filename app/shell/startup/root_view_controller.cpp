@@ -28,7 +28,7 @@ SizeClass mapSizeClass(ui::SizeClass sizeClass) {
 void coverWhole(ui::View& parent, ui::ViewController& child) {
   std::shared_ptr<ui::View> view = child.viewShared();
   view->setFrame(parent.bounds());
-  view->autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  view->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   parent.addSubview(std::move(view));
 }
 
@@ -136,9 +136,9 @@ void RootViewController::applyThemeMode(models::ThemeMode mode) {
   auto window = std::dynamic_pointer_cast<ui::Window>(deps_.viewModel->window.lock());
   if (!window) return;
   switch (mode) {
-    case models::ThemeMode::normal: window->overrideUserInterfaceStyle.reset(); break;
-    case models::ThemeMode::light: window->overrideUserInterfaceStyle = ui::UserInterfaceStyle::light; break;
-    case models::ThemeMode::dark: window->overrideUserInterfaceStyle = ui::UserInterfaceStyle::dark; break;
+    case models::ThemeMode::normal: window->setOverrideUserInterfaceStyle(std::nullopt); break;
+    case models::ThemeMode::light: window->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::light); break;
+    case models::ThemeMode::dark: window->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::dark); break;
   }
   window->setNeedsLayout();
 }

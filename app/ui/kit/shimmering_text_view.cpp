@@ -18,7 +18,7 @@ ShimmeringTextView::ShimmeringTextView(const std::string& text)
   label_->setText(text);
   addSubview(gradient_);
   layer().mask = label_;
-  backgroundColor = ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.5);
+  setBackgroundColor(ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.5));
 }
 
 void ShimmeringTextView::setFont(ui::Font font) {

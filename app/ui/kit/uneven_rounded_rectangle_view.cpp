@@ -10,7 +10,7 @@ namespace zorb::appui {
 
 UnevenRoundedRectangleView::UnevenRoundedRectangleView()
     : baseStrokeBorderColor(ui::Color::system(ui::SystemColor::label)), shape_(std::make_shared<ui::ShapeView>()) {
-  shape_->isUserInteractionEnabled = false;
+  shape_->setUserInteractionEnabled(false);
   shape_->shape.kind = ui::ShapeKind::custom;
   insertSubview(shape_, 0);
 }

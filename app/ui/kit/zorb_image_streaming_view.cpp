@@ -23,13 +23,13 @@ ZorbImageStreamingView::ZorbImageStreamingView(models::GeneratedImage image, Opt
       moderationLabel_(std::make_shared<ui::Label>()) {
   layer().cornerRadius = 12;
   setClipsToBounds(true);
-  placeholder_->backgroundColor = ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.08);
-  shimmerBand_->backgroundColor = ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.06);
+  placeholder_->setBackgroundColor(ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.08));
+  shimmerBand_->setBackgroundColor(ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.06));
   placeholder_->addSubview(shimmerBand_);
   placeholder_->setClipsToBounds(true);
-  picture_->contentMode = ui::ContentMode::scaleAspectFill;
+  picture_->setContentMode(ui::ContentMode::scaleAspectFill);
   picture_->setClipsToBounds(true);
-  moderation_->backgroundColor = ui::Color::system(ui::SystemColor::secondarySystemBackground);
+  moderation_->setBackgroundColor(ui::Color::system(ui::SystemColor::secondarySystemBackground));
   moderationLabel_->setText("This image was withheld by moderation");
   moderationLabel_->textColor = ui::Color::system(ui::SystemColor::secondaryLabel);
   moderationLabel_->textAlignment = ui::TextAlignment::center;

@@ -109,7 +109,7 @@ ui::Node VoiceTextField(std::string placeholder, ui::Binding<std::string> text, 
       [text, focused, submit](ui::View& v) {
         auto& view = static_cast<GrowingTextView&>(v);
         view.font = ui::Font::preferred(ui::TextStyle::body);
-        view.backgroundColor = ui::Color::clear();
+        view.setBackgroundColor(ui::Color::clear());
         view.delegate->text = text;
         view.delegate->focused = focused;
         view.delegate->submit = submit;

@@ -35,7 +35,7 @@ double AnimationParameters::effectiveDuration() const {
 }
 
 ViewAnimator::Snapshot ViewAnimator::snapshot(View& v) {
-  return {v.sharedSelf(), v.bounds(), v.center(), v.alpha(), v.transform(), v.backgroundColor};
+  return {v.sharedSelf(), v.bounds(), v.center(), v.alpha(), v.transform(), v.backgroundColor()};
 }
 
 void ViewAnimator::capture(View& v, std::vector<Snapshot>& out) const {
@@ -164,9 +164,9 @@ void ViewAnimator::apply(const Snapshot& a, const Snapshot& b, double k) const {
   v->setTransform({mix(s.a, t.a, k), mix(s.b, t.b, k), mix(s.c, t.c, k), mix(s.d, t.d, k),
                    mix(s.tx, t.tx, k), mix(s.ty, t.ty, k)});
   if (a.background && b.background) {
-    v->backgroundColor = k >= 1 ? b.background : std::optional<Color>(mixColor(*a.background, *b.background, k));
+    v->setBackgroundColor(k >= 1 ? b.background : std::optional<Color>(mixColor(*a.background, *b.background, k)));
   } else {
-    v->backgroundColor = k >= 1 ? b.background : a.background;
+    v->setBackgroundColor(k >= 1 ? b.background : a.background);
   }
 }
 

@@ -12,8 +12,8 @@ ColorSchemeHostingView::ColorSchemeHostingView() {
 }
 
 void ColorSchemeHostingView::setColorScheme(std::optional<UserInterfaceStyle> scheme) {
-  if (overrideUserInterfaceStyle == scheme) return;
-  overrideUserInterfaceStyle = scheme;  // tells the content of the new look
+  if (overrideUserInterfaceStyle() == scheme) return;
+  setOverrideUserInterfaceStyle(scheme);  // tells the content of the new look
   setNeedsLayout();
 }
 

@@ -33,7 +33,7 @@ namespace {
 bool passesEmptyTouches(const Element& e) {
   if (e.node && e.node->kind == NodeKind::empty) return true;
   const auto* view = dynamic_cast<const NodeView*>(e.view.get());
-  return view && (!view->isUserInteractionEnabled || view->emptyPassesTouches);
+  return view && (!view->isUserInteractionEnabled() || view->emptyPassesTouches);
 }
 
 const char* kindName(const NodeImpl& n) {
@@ -589,19 +589,19 @@ void HostPasses::configureView(Element& e) {
         l.setLineSpacing(spacing ? *spacing : 0);
       }
       if (!(l.attributedText() == n.text)) l.setAttributedText(n.text);
-      l.accessibilityLabel = n.text.string();
-      l.isAccessibilityElement = true;
+      l.setAccessibilityLabel(n.text.string());
+      l.setIsAccessibilityElement(true);
       break;
     }
     case NodeKind::image: {
       auto& iv = static_cast<ImageView&>(v);
       // Symbols take the weight of the font around them.
       iv.setImage(n.image.isSymbol() && env.weight ? n.image.withSymbolWeight(*env.weight) : n.image);
-      iv.contentMode = ContentMode::scaleToFill;
+      iv.setContentMode(ContentMode::scaleToFill);
       iv.setTintColor(env.foreground);
       break;
     }
-    case NodeKind::color: v.backgroundColor = n.color; break;
+    case NodeKind::color: v.setBackgroundColor(n.color); break;
     case NodeKind::shape: {
       auto& s = static_cast<ShapeView&>(v);
       s.shape = n.shape;
@@ -613,7 +613,7 @@ void HostPasses::configureView(Element& e) {
                                                              env.foreground.value_or(Color::system(SystemColor::label))));
       break;
     }
-    case NodeKind::divider: v.backgroundColor = Color::system(SystemColor::separator); break;
+    case NodeKind::divider: v.setBackgroundColor(Color::system(SystemColor::separator)); break;
     case NodeKind::button: {
       auto& c = static_cast<NodeControl&>(v);
       c.setEnabled(env.enabled);
@@ -631,7 +631,7 @@ void HostPasses::configureView(Element& e) {
       auto& c = static_cast<NodeControl&>(v);
       c.setEnabled(env.enabled);
       c.isOn = n.boolBinding.get();
-      c.accessibilityValue = c.isOn ? "1" : "0";
+      c.setAccessibilityValue(c.isOn ? "1" : "0");
       auto binding = n.boolBinding;
       c.onPrimary = [binding] { binding.set(!binding.get()); };
       if (env.tint) c.onColor = *env.tint;
@@ -658,7 +658,7 @@ void HostPasses::configureView(Element& e) {
       } else if (auto* tv = dynamic_cast<zorb::ui::TextView*>(&v)) {
         tv->font = env.font;
       }
-      v.accessibilityLabel = n.title;
+      v.setAccessibilityLabel(n.title);
       break;
     }
     case NodeKind::progress:
@@ -714,7 +714,7 @@ void HostPasses::configureView(Element& e) {
                               }
                             },
                             [&](const modifiers::Hidden&) { v.setHidden(true); },
-                            [&](const modifiers::AllowsHitTesting& x) { v.isUserInteractionEnabled = x.enabled; },
+                            [&](const modifiers::AllowsHitTesting& x) { v.setUserInteractionEnabled(x.enabled); },
                             [&](const modifiers::ContentShape& x) { nv.contentShape = x.shape; },
                             [&](const modifiers::Blur& x) { nv.blurRadius = x.radius; },
                             [&](const modifiers::HueRotation& x) { nv.hueRotation = x.radians; },
@@ -737,11 +737,11 @@ void HostPasses::configureView(Element& e) {
                             },
                             [&](const modifiers::Accessibility& x) {
                               if (!x.label.empty()) {
-                                v.accessibilityLabel = x.label;
-                                v.isAccessibilityElement = true;
+                                v.setAccessibilityLabel(x.label);
+                                v.setIsAccessibilityElement(true);
                               }
-                              if (!x.identifier.empty()) v.accessibilityIdentifier = x.identifier;
-                              if (x.hidden) v.isAccessibilityElement = false;
+                              if (!x.identifier.empty()) v.setAccessibilityIdentifier(x.identifier);
+                              if (x.hidden) v.setIsAccessibilityElement(false);
                             },
                             [](const auto&) {}},
                  *n.mod);

@@ -469,7 +469,7 @@ void HostingView::layoutSubviews() {
           if (latest->sheetStyle.cornerRadius) {
             vc->sheetPresentationController().preferredCornerRadius = *latest->sheetStyle.cornerRadius;
           }
-          if (latest->sheetStyle.clearBackground) vc->view()->backgroundColor = Color::clear();
+          if (latest->sheetStyle.clearBackground) vc->view()->setBackgroundColor(Color::clear());
           if (!latest->detents.empty()) {
             auto& sheet = vc->sheetPresentationController();
             sheet.detents.clear();
@@ -479,7 +479,7 @@ void HostingView::layoutSubviews() {
           }
           if (const auto& fixed = latest->fixed) {
             applyFixedHeights(*vc, fixed->heights);
-            if (fixed->style != UserInterfaceStyle::unspecified) vc->overrideUserInterfaceStyle = fixed->style;
+            if (fixed->style != UserInterfaceStyle::unspecified) vc->setOverrideUserInterfaceStyle(fixed->style);
           }
           auto binding = latest->isPresented;
           vc->sheetPresentationController().onDismiss = [binding] { binding.set(false); };
@@ -573,7 +573,7 @@ View* NodeView::hitTest(Point p) {
   // where it is drawn, and a touch there that no content takes passes on.
   // Clipping views keep the usual rule.
   if (!clipsToBounds() && !contentShape && !bounds().contains(p)) {
-    if (isHidden() || alpha() < 0.01 || !isUserInteractionEnabled) return nullptr;
+    if (isHidden() || alpha() < 0.01 || !isUserInteractionEnabled()) return nullptr;
     const std::vector<View*> order = subviewsInDrawingOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
       View* child = *it;

@@ -57,7 +57,7 @@ class NodeView : public View {
 
 class ShapeView : public NodeView {
  public:
-  ShapeView() : NodeView("Shape") { isUserInteractionEnabled = true; }
+  ShapeView() : NodeView("Shape") { setUserInteractionEnabled(true); }
   ShapeSpec shape;
   std::optional<Color> fillColor;
   std::optional<Color> strokeColor;

@@ -375,7 +375,7 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
 }
 
 bool ViewRenderer::hasFill(const View& v) {
-  if (v.backgroundColor) return true;
+  if (v.backgroundColor()) return true;
   auto* effect = dynamic_cast<const VisualEffectView*>(&v);
   return effect && effect->effect;
 }
@@ -490,8 +490,8 @@ void ViewRenderer::drawTree(const View& v, GraphicsContext& ctx, bool root) {
   auto forced = [](const std::optional<UserInterfaceStyle>& style) {
     return style && *style != UserInterfaceStyle::unspecified ? style : std::nullopt;
   };
-  std::optional<UserInterfaceStyle> style = forced(v.overrideUserInterfaceStyle);
-  if (!style && v.viewController()) style = forced(v.viewController()->overrideUserInterfaceStyle);
+  std::optional<UserInterfaceStyle> style = forced(v.overrideUserInterfaceStyle());
+  if (!style && v.viewController()) style = forced(v.viewController()->overrideUserInterfaceStyle());
   // Presented content (a sheet) draws its colours at the elevated level.
   const bool elevated = v.viewController() && v.viewController()->isElevated() &&
                         ctx.traits().userInterfaceLevel != UserInterfaceLevel::elevated;
@@ -536,7 +536,7 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   if (v.alpha() < 1) ctx.setAlpha(v.alpha());
   Rect b{0, 0, s.width, s.height};
   Path outline = roundedPath(b, layer);
-  std::optional<Color> fill = v.backgroundColor;
+  std::optional<Color> fill = v.backgroundColor();
   if (auto* effect = dynamic_cast<const VisualEffectView*>(&v); effect && effect->effect && gShadowing) {
     // Drawn for a shadow: the material covers what lies behind it wholly,
     // so the shadow is cast by its whole outline (as far as it shows).

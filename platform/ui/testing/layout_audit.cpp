@@ -73,7 +73,7 @@ std::string oneLine(const std::string& text, std::size_t limit = std::string::np
 }
 
 std::string identifier(const View& v, const std::string& content) {
-  if (!v.accessibilityIdentifier.empty()) return v.accessibilityIdentifier;
+  if (!v.accessibilityIdentifier().empty()) return v.accessibilityIdentifier();
   if (content.empty()) return v.className();
   if (dynamic_cast<const ImageView*>(&v)) return v.className() + " " + content;
   return v.className() + " \"" + oneLine(content, 40) + "\"";
@@ -178,7 +178,7 @@ class Audit {
   }
 
   static bool coversWhatIsBelow(const View& v, double alpha) {
-    if (v.backgroundColor && v.backgroundColor->alpha() * alpha >= kCoveringAlpha) return true;
+    if (v.backgroundColor() && v.backgroundColor()->alpha() * alpha >= kCoveringAlpha) return true;
     // A material blurs what lies behind it past reading from a fraction of
     // its effect on (materials spread over 12 points and more).
     if (auto* effect = dynamic_cast<const VisualEffectView*>(&v)) {

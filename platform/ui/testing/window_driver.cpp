@@ -17,13 +17,13 @@ ViewQuery byType(std::string name) {
   return [name](const View& v) { return v.className() == name; };
 }
 ViewQuery byId(std::string id) {
-  return [id](const View& v) { return v.accessibilityIdentifier == id; };
+  return [id](const View& v) { return v.accessibilityIdentifier() == id; };
 }
 ViewQuery byText(std::string text) {
   return [text](const View& v) { return !text.empty() && shownText(v) == text; };
 }
 ViewQuery byAccessibilityLabel(std::string label) {
-  return [label](const View& v) { return v.accessibilityLabel == label; };
+  return [label](const View& v) { return v.accessibilityLabel() == label; };
 }
 
 std::string shownText(const View& v) {
@@ -177,8 +177,8 @@ void dumpView(const View& v, int depth, std::ostringstream& out) {
       << ", " << number(f.minY()) << ", " << number(f.width()) << ", " << number(f.height()) << ")";
   std::string text = shownText(v);
   if (!text.empty()) out << " \"" << text << "\"";
-  if (!v.accessibilityIdentifier.empty()) out << " id=" << v.accessibilityIdentifier;
-  if (!v.accessibilityLabel.empty() && v.accessibilityLabel != text) out << " label=\"" << v.accessibilityLabel << "\"";
+  if (!v.accessibilityIdentifier().empty()) out << " id=" << v.accessibilityIdentifier();
+  if (!v.accessibilityLabel().empty() && v.accessibilityLabel() != text) out << " label=\"" << v.accessibilityLabel() << "\"";
   if (v.isHidden()) out << " hidden";
   if (v.alpha() < 1) out << " alpha=" << number(v.alpha());
   if (v.clipsToBounds()) out << " clips";

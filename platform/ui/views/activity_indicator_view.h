@@ -17,7 +17,7 @@ class ActivityIndicatorView : public View {
  public:
   explicit ActivityIndicatorView(ActivityIndicatorStyle style = ActivityIndicatorStyle::medium)
       : style(style) {
-    isUserInteractionEnabled = false;
+    setUserInteractionEnabled(false);
     Size s = intrinsicContentSize();
     setFrame({0, 0, s.width, s.height});
     setHidden(true);

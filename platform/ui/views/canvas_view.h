@@ -19,7 +19,7 @@ namespace zorb::ui {
 
 class CanvasView : public View {
  public:
-  CanvasView() { isUserInteractionEnabled = true; }
+  CanvasView() { setUserInteractionEnabled(true); }
   std::string className() const override { return "Canvas"; }
 
   std::function<void(GraphicsContext&, Size)> draw;

@@ -193,7 +193,7 @@ class Pass {
       return;
     }
     auto [ox, oy] = originOf(v->superview());
-    if (!v->translatesAutoresizingMaskIntoConstraints) {
+    if (!v->translatesAutoresizingMaskIntoConstraints()) {
       b.view = v;
       makeVariables(b, ox, oy);
       return;

@@ -39,7 +39,7 @@ class GlassEffectView : public VisualEffectView {
     glass = std::move(g);
     effect = glass.kind == Glass::Kind::identity ? std::nullopt
                                                  : std::optional<VisualEffect>(VisualEffect{BlurStyle::systemUltraThinMaterial});
-    contentView().backgroundColor = glass.tint;
+    contentView().setBackgroundColor(glass.tint);
     const bool regular = glass.kind == Glass::Kind::regular;
     layer().cornerRadius = glass.cornerRadius;
     contentView().layer().cornerRadius = glass.cornerRadius;

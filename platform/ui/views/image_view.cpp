@@ -36,7 +36,7 @@ Rect contentRect(ContentMode mode, Size c, const Rect& b) {
 }
 
 ImageView::ImageView(std::optional<Image> image) : image_(std::move(image)) {
-  isUserInteractionEnabled = false;
+  setUserInteractionEnabled(false);
   if (image_) setFrame({0, 0, image_->size().width, image_->size().height});
 }
 
@@ -54,7 +54,7 @@ Size ImageView::sizeThatFits(Size) const { return image_ ? image_->size() : Size
 
 Rect ImageView::imageRect() const {
   if (!image_) return {};
-  return contentRect(contentMode, image_->size(), bounds());
+  return contentRect(contentMode(), image_->size(), bounds());
 }
 
 }  // namespace zorb::ui

@@ -4,7 +4,7 @@
 // Lives on the main loop.
 //
 //   auto icon = std::make_shared<ImageView>(Image::systemNamed("xmark", 17));
-//   icon->contentMode = ContentMode::scaleAspectFit;
+//   icon->setContentMode(ContentMode::scaleAspectFit);
 #pragma once
 
 #include <optional>

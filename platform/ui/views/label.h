@@ -27,7 +27,7 @@ class TextMeasurer;
 
 class Label : public View {
  public:
-  explicit Label(const Rect& frame = {}) : View(frame) { isUserInteractionEnabled = false; }
+  explicit Label(const Rect& frame = {}) : View(frame) { setUserInteractionEnabled(false); }
   std::string className() const override { return "Label"; }
 
   std::string text() const { return attributed_.string(); }

@@ -18,7 +18,7 @@ Rect LayoutGuide::layoutFrame() const {
       return b.inset(owningView_->safeAreaInsets());
     case Kind::margins: {
       EdgeInsets m = owningView_->layoutMargins();
-      if (owningView_->insetsLayoutMarginsFromSafeArea) m = m + owningView_->safeAreaInsets();
+      if (owningView_->insetsLayoutMarginsFromSafeArea()) m = m + owningView_->safeAreaInsets();
       return b.inset(m);
     }
     case Kind::keyboard: {

@@ -41,7 +41,7 @@ class PreviewController : public ViewController {
   void loadView() override {
     label_ = std::make_shared<Label>();
     label_->textAlignment = TextAlignment::center;
-    label_->backgroundColor = Color::system(SystemColor::systemBackground);
+    label_->setBackgroundColor(Color::system(SystemColor::systemBackground));
     showName();
     setView(label_);
   }

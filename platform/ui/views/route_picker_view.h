@@ -19,7 +19,7 @@ class RoutePickerView : public Control {
     addAction(ControlEvent::touchUpInside, [](Control& c) {
       if (Window* w = c.window()) ++w->system().routePickerPresentations;
     });
-    accessibilityLabel = "AirPlay";
+    setAccessibilityLabel("AirPlay");
   }
   std::string className() const override { return "RoutePickerView"; }
   Size intrinsicContentSize() const override { return {44, 44}; }

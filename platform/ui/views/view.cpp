@@ -106,7 +106,7 @@ void View::sizeToFit() {
 bool View::pointInside(Point p) const { return bounds().contains(p); }
 
 View* View::hitTest(Point p) {
-  if (isHidden() || alpha() < 0.01 || !isUserInteractionEnabled) return nullptr;
+  if (isHidden() || alpha() < 0.01 || !isUserInteractionEnabled()) return nullptr;
   if (!pointInside(p)) return nullptr;
   const std::vector<View*> order = subviewsInDrawingOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {

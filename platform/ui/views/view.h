@@ -48,7 +48,6 @@
 #include "platform/ui/views/touch.h"
 #include "platform/ui/views/view_accessibility.h"
 #include "platform/ui/views/view_appearance.h"
-#include "platform/ui/views/view_background.h"
 #include "platform/ui/views/view_constraints.h"
 #include "platform/ui/views/view_geometry.h"
 #include "platform/ui/views/view_hierarchy.h"

@@ -5,11 +5,12 @@
 // Lives on the main loop, as a part of its View and never apart from it.
 // Plain settings: nothing else follows from setting them.
 //
-//   button->accessibilityIdentifier = "sendButton";
-//   button->accessibilityLabel = "Send";
+//   button->setAccessibilityIdentifier("sendButton");
+//   button->setAccessibilityLabel("Send");
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace zorb::ui {
 
@@ -18,15 +19,27 @@ class ViewAccessibility {
   ViewAccessibility(const ViewAccessibility&) = delete;
   ViewAccessibility& operator=(const ViewAccessibility&) = delete;
 
-  std::string accessibilityIdentifier;
-  std::string accessibilityLabel;
-  std::string accessibilityValue;
-  std::string accessibilityHint;
-  bool isAccessibilityElement = false;
+  const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
+  void setAccessibilityIdentifier(std::string identifier) { accessibilityIdentifier_ = std::move(identifier); }
+  const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+  void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
+  const std::string& accessibilityValue() const { return accessibilityValue_; }
+  void setAccessibilityValue(std::string value) { accessibilityValue_ = std::move(value); }
+  const std::string& accessibilityHint() const { return accessibilityHint_; }
+  void setAccessibilityHint(std::string hint) { accessibilityHint_ = std::move(hint); }
+  bool isAccessibilityElement() const { return isAccessibilityElement_; }
+  void setIsAccessibilityElement(bool element) { isAccessibilityElement_ = element; }
 
  protected:
   ViewAccessibility() = default;
   ~ViewAccessibility() = default;
+
+ private:
+  std::string accessibilityIdentifier_;
+  std::string accessibilityLabel_;
+  std::string accessibilityValue_;
+  std::string accessibilityHint_;
+  bool isAccessibilityElement_ = false;
 };
 
 }  // namespace zorb::ui

@@ -4,6 +4,7 @@
 
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/view.h"
+#include "platform/ui/views/view_change_journal.h"
 
 namespace zorb::ui {
 
@@ -31,6 +32,9 @@ Color ViewAppearance::tintColor() const {
 
 void ViewAppearance::setTintColor(std::optional<Color> c) { tintColor_ = std::move(c); }
 
-void ViewBackground::noteChange() { ViewChangeJournal::noteChange(owner_.self()); }
+void ViewAppearance::setBackgroundColor(const std::optional<Color>& c) {
+  if (ViewChangeJournal::listening() && c != backgroundColor_) ViewChangeJournal::noteChange(self());
+  backgroundColor_ = c;
+}
 
 }  // namespace zorb::ui

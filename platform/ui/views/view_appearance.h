@@ -6,7 +6,7 @@
 // its View and never apart from it. Changes of alpha and background colour
 // are told to an active ViewChangeJournal, so animators learn of them.
 //
-//   card->backgroundColor = Color::white();
+//   card->setBackgroundColor(Color::white());
 //   card->layer().cornerRadius = 12;
 //   card->setAlpha(0.5);
 #pragma once
@@ -15,7 +15,6 @@
 
 #include "platform/ui/core/color.h"
 #include "platform/ui/views/layer.h"
-#include "platform/ui/views/view_background.h"
 
 namespace zorb::ui {
 
@@ -54,6 +53,12 @@ class ViewAppearance {
   // The superview's when not set, the system blue at the root.
   Color tintColor() const;
   void setTintColor(std::optional<Color> c);
+  // None by default: the view fills nothing of its own.
+  const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(const std::optional<Color>& c);
+  // How an image or drawn content fills the bounds.
+  ContentMode contentMode() const { return contentMode_; }
+  void setContentMode(ContentMode m) { contentMode_ = m; }
 
  protected:
   ViewAppearance() = default;
@@ -61,7 +66,6 @@ class ViewAppearance {
 
  private:
   friend class View;
-  friend class ViewBackground;
 
   View& self();
   const View& self() const;
@@ -72,10 +76,8 @@ class ViewAppearance {
   Layer layer_;  // its anchor point first
   double alpha_ = 1;
   std::optional<Color> tintColor_;
-
- public:
-  ViewBackground backgroundColor{*this};
-  ContentMode contentMode = ContentMode::scaleToFill;
+  std::optional<Color> backgroundColor_;
+  ContentMode contentMode_ = ContentMode::scaleToFill;
 };
 
 }  // namespace zorb::ui

@@ -57,6 +57,11 @@ class ViewConstraints {
 
   EdgeInsets layoutMargins() const { return layoutMargins_; }
   void setLayoutMargins(const EdgeInsets& m);
+  // Layout margins grow to cover the safe area when set.
+  bool insetsLayoutMarginsFromSafeArea() const { return insetsLayoutMarginsFromSafeArea_; }
+  void setInsetsLayoutMarginsFromSafeArea(bool insets) { insetsLayoutMarginsFromSafeArea_ = insets; }
+  bool preservesSuperviewLayoutMargins() const { return preservesSuperviewLayoutMargins_; }
+  void setPreservesSuperviewLayoutMargins(bool preserves) { preservesSuperviewLayoutMargins_ = preserves; }
 
   const std::shared_ptr<LayoutGuide>& safeAreaLayoutGuide();
   const std::shared_ptr<LayoutGuide>& layoutMarginsGuide();
@@ -90,11 +95,8 @@ class ViewConstraints {
   std::shared_ptr<LayoutGuide> marginsGuide_;
   std::shared_ptr<LayoutGuide> keyboardGuide_;
   std::vector<std::shared_ptr<LayoutGuide>> guides_;
-
- public:
-  // Layout margins grow to cover the safe area when set.
-  bool insetsLayoutMarginsFromSafeArea = true;
-  bool preservesSuperviewLayoutMargins = false;
+  bool insetsLayoutMarginsFromSafeArea_ = true;
+  bool preservesSuperviewLayoutMargins_ = false;
 };
 
 }  // namespace zorb::ui

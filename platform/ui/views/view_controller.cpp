@@ -68,8 +68,8 @@ void ViewController::setAdditionalSafeAreaInsets(const EdgeInsets& e) {
 }
 
 void ViewController::applyTraitOverrides(TraitCollection& t) const {
-  if (overrideUserInterfaceStyle && *overrideUserInterfaceStyle != UserInterfaceStyle::unspecified) {
-    t.userInterfaceStyle = *overrideUserInterfaceStyle;
+  if (overrideUserInterfaceStyle_ && *overrideUserInterfaceStyle_ != UserInterfaceStyle::unspecified) {
+    t.userInterfaceStyle = *overrideUserInterfaceStyle_;
   }
   if (overrideContentSizeCategory) t.preferredContentSizeCategory = *overrideContentSizeCategory;
   if (isElevated()) t.userInterfaceLevel = UserInterfaceLevel::elevated;
@@ -83,6 +83,12 @@ bool ViewController::isElevated() const {
 
 void ViewController::setNeedsTraitUpdate() {
   if (view_) view_->propagateTraitsChange();
+}
+
+void ViewController::setOverrideUserInterfaceStyle(std::optional<UserInterfaceStyle> style) {
+  if (style == overrideUserInterfaceStyle_) return;
+  overrideUserInterfaceStyle_ = style;
+  setNeedsTraitUpdate();
 }
 
 void ViewController::beginAppearance(bool appearing, bool) {
@@ -225,8 +231,8 @@ void ViewController::placeDimming(Window& w) {
   }
   if (!dimming_) {
     dimming_ = std::make_shared<View>();
-    dimming_->accessibilityIdentifier = "sheet.dimming";
-    dimming_->backgroundColor = Color::gray(0, kDimmingAlpha);
+    dimming_->setAccessibilityIdentifier("sheet.dimming");
+    dimming_->setBackgroundColor(Color::gray(0, kDimmingAlpha));
     // A tap beside the sheet dismisses it, as a swipe down would.
     auto tap = std::make_shared<TapGestureRecognizer>();
     std::weak_ptr<ViewController> weak = weak_from_this();
@@ -276,7 +282,7 @@ void ViewController::placePushBack(Window& w) {
   if (!pushedBack_) {
     pushedBack_ = PushedBack{presenter->sharedSelf(), w.sharedSelf(), presenter->layer().drawingTransform,
                              presenter->layer().cornerRadius, presenter->layer().maskedCorners,
-                             presenter->layer().drawingClipsToBounds, w.backgroundColor.get()};
+                             presenter->layer().drawingClipsToBounds, w.backgroundColor()};
   }
   // Scaled about its centre so that its top meets the top of the safe area,
   // a strip of it showing above the sheet. Only its picture moves: where its
@@ -290,7 +296,7 @@ void ViewController::placePushBack(Window& w) {
   presenter->layer().cornerRadius = kPushedBackCornerRadius;
   presenter->layer().maskedCorners = Corner::all;
   presenter->layer().drawingClipsToBounds = true;
-  w.backgroundColor = Color::black();
+  w.setBackgroundColor(Color::black());
 }
 
 void ViewController::restorePushedBack() {
@@ -303,7 +309,7 @@ void ViewController::restorePushedBack() {
     presenter->layer().maskedCorners = saved.maskedCorners;
     presenter->layer().drawingClipsToBounds = saved.clipsToBounds;
   }
-  if (auto window = saved.window.lock()) window->backgroundColor = saved.windowBackground;
+  if (auto window = saved.window.lock()) window->setBackgroundColor(saved.windowBackground);
 }
 
 Rect ViewController::presentedFrame(const Window& w) const {
@@ -408,7 +414,7 @@ void ViewController::present(std::shared_ptr<ViewController> vc, bool animated,
   // system's background (at the elevated level, lighter in the dark look)
   // unless its content paints a background of its own.
   if (vc->effectivePresentationStyle() == ModalPresentationStyle::pageSheet) {
-    if (!view->backgroundColor) view->backgroundColor = Color::system(SystemColor::systemBackground);
+    if (!view->backgroundColor()) view->setBackgroundColor(Color::system(SystemColor::systemBackground));
     view->setClipsToBounds(true);
   }
   vc->applySheetCorners(*w);

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "platform/ui/core/trait_collection.h"
-#include "platform/ui/views/style_override.h"
 #include "platform/ui/views/view.h"
 
 namespace zorb::ui {
@@ -119,8 +118,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   bool isAppeared() const { return appearance_ == Appearance::appeared; }
   void setAdditionalSafeAreaInsets(const EdgeInsets& e);
   void setNeedsTraitUpdate();
-  // Setting it tells the views of a loaded view whose traits change.
-  StyleOverride<ViewController, &ViewController::setNeedsTraitUpdate> overrideUserInterfaceStyle{*this};
+  // The appearance the controller forces on its view and everything under
+  // it. A new value tells the views of a loaded view whose traits change.
+  const std::optional<UserInterfaceStyle>& overrideUserInterfaceStyle() const { return overrideUserInterfaceStyle_; }
+  void setOverrideUserInterfaceStyle(std::optional<UserInterfaceStyle> style);
   std::optional<ContentSizeCategory> overrideContentSizeCategory;
   TraitCollection traitCollection() { return view()->traitCollection(); }
 
@@ -240,6 +241,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
 
   std::shared_ptr<View> view_;
   EdgeInsets additionalSafeArea_;
+  std::optional<UserInterfaceStyle> overrideUserInterfaceStyle_;
   Appearance appearance_ = Appearance::disappeared;
   ViewController* parent_ = nullptr;
   std::vector<std::shared_ptr<ViewController>> children_;

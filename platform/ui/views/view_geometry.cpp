@@ -4,6 +4,7 @@
 
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/view.h"
+#include "platform/ui/views/view_change_journal.h"
 
 namespace zorb::ui {
 
@@ -43,7 +44,7 @@ void ViewGeometry::setBounds(const Rect& b) {
   noteMoved();
   if (oldSize != b.size) {
     me.setNeedsLayout();
-    if (autoresizesSubviews) {
+    if (autoresizesSubviews_) {
       for (auto& s : me.subviews()) s->applyAutoresizing(oldSize, b.size);
     }
     me.boundsSizeDidChange(oldSize);
@@ -84,7 +85,7 @@ void ViewGeometry::noteGeometryChange() {
 // without its transform, which stays on top: a view slid aside stays slid
 // by as much.
 void ViewGeometry::applyAutoresizing(Size oldSuper, Size newSuper) {
-  if (autoresizingMask == Autoresizing::none) return;
+  if (autoresizingMask_ == Autoresizing::none) return;
   // The frame as it lies before the view's transform: a slid or scaled
   // view keeps its transform on top of the resized place.
   const UnitPoint anchor = self().layer().anchorPoint;
@@ -103,13 +104,13 @@ void ViewGeometry::applyAutoresizing(Size oldSuper, Size newSuper) {
   };
   double x, w, y, h;
   distribute(newSuper.width - oldSuper.width, f.minX(), f.width(), oldSuper.width - f.maxX(),
-             autoresizingMask & Autoresizing::flexibleLeftMargin,
-             autoresizingMask & Autoresizing::flexibleWidth,
-             autoresizingMask & Autoresizing::flexibleRightMargin, x, w);
+             autoresizingMask_ & Autoresizing::flexibleLeftMargin,
+             autoresizingMask_ & Autoresizing::flexibleWidth,
+             autoresizingMask_ & Autoresizing::flexibleRightMargin, x, w);
   distribute(newSuper.height - oldSuper.height, f.minY(), f.height(), oldSuper.height - f.maxY(),
-             autoresizingMask & Autoresizing::flexibleTopMargin,
-             autoresizingMask & Autoresizing::flexibleHeight,
-             autoresizingMask & Autoresizing::flexibleBottomMargin, y, h);
+             autoresizingMask_ & Autoresizing::flexibleTopMargin,
+             autoresizingMask_ & Autoresizing::flexibleHeight,
+             autoresizingMask_ & Autoresizing::flexibleBottomMargin, y, h);
   setFrame({x, y, std::max(0.0, w), std::max(0.0, h)});
 }
 

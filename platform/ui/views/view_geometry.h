@@ -64,6 +64,19 @@ class ViewGeometry {
   // superview's coordinates: all this view may draw (a mask's extent).
   Rect drawnExtent() const;
 
+  // Which parts of the frame follow the superview's size (see
+  // Autoresizing), and whether this view's subviews follow its own.
+  unsigned autoresizingMask() const { return autoresizingMask_; }
+  void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
+  bool autoresizesSubviews() const { return autoresizesSubviews_; }
+  void setAutoresizesSubviews(bool follow) { autoresizesSubviews_ = follow; }
+  // Whether the constraint engine places this view by its frame, as
+  // autoresizing does, rather than by constraints on it.
+  bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizingMaskIntoConstraints_; }
+  void setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
+    translatesAutoresizingMaskIntoConstraints_ = translates;
+  }
+
   // Whether this view or one below it changed its bounds, centre,
   // transform or anchor point (or joined a superview) since the mark was
   // last cleared on it. A layout that places a subtree clears the mark on
@@ -95,15 +108,9 @@ class ViewGeometry {
   Rect bounds_;
   Point center_;
   AffineTransform transform_;
-
- public:
-  // Which parts of the frame follow the superview's size (see
-  // Autoresizing), and whether this view's subviews follow its own.
-  unsigned autoresizingMask = Autoresizing::none;
-  bool autoresizesSubviews = true;
-  // Whether the constraint engine places this view by its frame, as
-  // autoresizing does, rather than by constraints on it.
-  bool translatesAutoresizingMaskIntoConstraints = true;
+  unsigned autoresizingMask_ = Autoresizing::none;
+  bool autoresizesSubviews_ = true;
+  bool translatesAutoresizingMaskIntoConstraints_ = true;
 };
 
 }  // namespace zorb::ui

@@ -4,6 +4,7 @@
 
 #include "platform/ui/views/ui_thread.h"
 #include "platform/ui/views/view.h"
+#include "platform/ui/views/view_change_journal.h"
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
 
@@ -162,7 +163,7 @@ bool ViewHierarchy::isDescendant(const View* ancestor) const {
 }
 
 View* ViewHierarchy::viewWithTag(int t) {
-  if (tag == t) return &self();
+  if (tag_ == t) return &self();
   for (auto& s : subviews_) {
     if (View* v = s->viewWithTag(t)) return v;
   }

@@ -55,6 +55,9 @@ class ViewHierarchy {
   // Whether `ancestor` is this view or one above it.
   bool isDescendant(const View* ancestor) const;
   std::shared_ptr<View> sharedSelf();
+  // A number the app gives a view to find it again; 0 by default.
+  int tag() const { return tag_; }
+  void setTag(int tag) { tag_ = tag; }
   // This view or the first one below it, depth first, with the tag.
   View* viewWithTag(int tag);
 
@@ -113,10 +116,7 @@ class ViewHierarchy {
   Window* window_ = nullptr;
   // Set by Window; saves a type check on every walk to the root.
   bool isWindow_ = false;
-
- public:
-  // A number the app gives a view to find it again; 0 by default.
-  int tag = 0;
+  int tag_ = 0;
 };
 
 }  // namespace zorb::ui

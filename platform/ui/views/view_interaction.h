@@ -28,6 +28,12 @@ class ViewInteraction {
   void removeGestureRecognizer(const GestureRecognizer* g);
   const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
 
+  // Hit testing skips a view that takes no touches, and its subviews.
+  bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+  void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+  bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
+  void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
+
   // False when the view is in no window or cannot become first responder.
   bool becomeFirstResponder();
   // True when the view is not (or no longer) first responder.
@@ -43,10 +49,8 @@ class ViewInteraction {
   const View& self() const;
 
   std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
-
- public:
-  bool isUserInteractionEnabled = true;
-  bool isMultipleTouchEnabled = false;
+  bool userInteractionEnabled_ = true;
+  bool multipleTouchEnabled_ = false;
 };
 
 }  // namespace zorb::ui

@@ -14,9 +14,15 @@ const View& ViewTraits::self() const { return static_cast<const View&>(*this); }
 
 void ViewTraits::applyOverrides(TraitCollection& t) const {
   if (ViewController* vc = self().viewController()) vc->applyTraitOverrides(t);
-  if (overrideUserInterfaceStyle && *overrideUserInterfaceStyle != UserInterfaceStyle::unspecified) {
-    t.userInterfaceStyle = *overrideUserInterfaceStyle;
+  if (overrideUserInterfaceStyle_ && *overrideUserInterfaceStyle_ != UserInterfaceStyle::unspecified) {
+    t.userInterfaceStyle = *overrideUserInterfaceStyle_;
   }
+}
+
+void ViewTraits::setOverrideUserInterfaceStyle(std::optional<UserInterfaceStyle> style) {
+  if (style == overrideUserInterfaceStyle_) return;
+  overrideUserInterfaceStyle_ = style;
+  propagateTraitsChange();
 }
 
 TraitCollection ViewTraits::traitCollection() const {

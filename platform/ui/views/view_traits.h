@@ -5,14 +5,13 @@
 //
 // Lives on the main loop, as a part of its View and never apart from it.
 //
-//   sheet->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+//   sheet->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark);
 //   bool dark = label->traitCollection().userInterfaceStyle == UserInterfaceStyle::dark;
 #pragma once
 
 #include <optional>
 
 #include "platform/ui/core/trait_collection.h"
-#include "platform/ui/views/style_override.h"
 
 namespace zorb::ui {
 
@@ -29,6 +28,12 @@ class ViewTraits {
   // it is the window's (no controller or view overrides it), or the
   // default for a view in no window.
   LayoutDirection layoutDirection() const;
+
+  // The appearance this view forces on itself and the views under it. A
+  // new value re-reads the traits at once: every view under this one whose
+  // traits change hears traitCollectionDidChange.
+  const std::optional<UserInterfaceStyle>& overrideUserInterfaceStyle() const { return overrideUserInterfaceStyle_; }
+  void setOverrideUserInterfaceStyle(std::optional<UserInterfaceStyle> style);
 
  protected:
   ViewTraits() = default;
@@ -50,10 +55,7 @@ class ViewTraits {
   void updateTraitsCache(const TraitCollection& inherited);
 
   std::optional<TraitCollection> lastTraits_;
-
- public:
-  // Setting it tells the views under this one whose traits change.
-  StyleOverride<ViewTraits, &ViewTraits::propagateTraitsChange> overrideUserInterfaceStyle{*this};
+  std::optional<UserInterfaceStyle> overrideUserInterfaceStyle_;
 };
 
 }  // namespace zorb::ui

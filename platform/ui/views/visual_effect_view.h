@@ -43,7 +43,7 @@ class VisualEffectView : public View {
  public:
   explicit VisualEffectView(std::optional<VisualEffect> effect = std::nullopt)
       : effect(effect), content_(std::make_shared<View>()) {
-    content_->autoresizingMask = Autoresizing::flexibleWidth | Autoresizing::flexibleHeight;
+    content_->setAutoresizingMask(Autoresizing::flexibleWidth | Autoresizing::flexibleHeight);
     addSubview(content_);
   }
   explicit VisualEffectView(BlurStyle style) : VisualEffectView(VisualEffect{style, false}) {}

@@ -44,7 +44,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> vc) {
   if (!root_) return;
   auto v = root_->viewShared();
   v->setFrame(bounds());
-  v->autoresizingMask = Autoresizing::flexibleWidth | Autoresizing::flexibleHeight;
+  v->setAutoresizingMask(Autoresizing::flexibleWidth | Autoresizing::flexibleHeight);
   insertSubview(v, 0);
 }
 

@@ -523,7 +523,7 @@ TEST_F(ConversationViewControllerTest, DrawsTheTranscriptWithItsCellsInEveryLook
     options.safeArea = tablet ? ui::EdgeInsets{24, 0, 20, 0} : ui::EdgeInsets{47, 0, 34, 0};
     options.measurer = fonts->get();
     auto& c = mount(false, options);
-    c.view()->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+    c.view()->setBackgroundColor(ui::Color::system(ui::SystemColor::systemBackground));
     show(conversationOf(texts, std::string("c-") + look.name));
     const double side = tablet ? (look.screen.width - 700 + 32) / 2 : 16;
     double previousBottom = -1;

@@ -70,7 +70,7 @@ std::vector<ui::Color> fills(ui::TestApp& app) {
   std::vector<ui::Color> out;
   for (ui::View* v : app.findAll([](const ui::View& v) { return dynamic_cast<const ui::ShapeView*>(v.layer().mask.get()); })) {
     for (ui::View* colour : app.findAll(ui::byType("Color"), v)) {
-      if (colour->backgroundColor) out.push_back(*colour->backgroundColor);
+      if (colour->backgroundColor()) out.push_back(*colour->backgroundColor());
     }
   }
   return out;

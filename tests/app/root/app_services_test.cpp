@@ -161,7 +161,7 @@ class AppThemeTest : public AppServicesTest {
   std::string windowsNotIn(ui::UserInterfaceStyle style) {
     std::string others;
     for (ui::Window* window : app_->windows().windows()) {
-      if (window->overrideUserInterfaceStyle != std::optional(style)) others += " " + window->className();
+      if (window->overrideUserInterfaceStyle() != std::optional(style)) others += " " + window->className();
     }
     return others;
   }

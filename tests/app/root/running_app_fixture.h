@@ -198,7 +198,7 @@ class RunningAppFixture : public ::testing::Test {
       ui::WindowDriver hands(**w);
       for (ui::View* v : hands.findAll(query)) {
         if (hands.isHittable(*v)) return v;
-        if (v->isUserInteractionEnabled || !hands.isVisible(*v)) continue;
+        if (v->isUserInteractionEnabled() || !hands.isVisible(*v)) continue;
         const ui::Rect f = hands.frameInWindow(*v);
         ui::View* hit = (*w)->hitTest({f.midX(), f.midY()});
         if (hit && dynamic_cast<ui::Control*>(hit) && v->isDescendant(hit)) return v;
@@ -325,7 +325,7 @@ class RunningAppFixture : public ::testing::Test {
   }
   // What a touch at the centre of `view` reaches, with its ancestors.
   std::string whatTakes(const ui::View& view) {
-    std::string out = "a touch on " + view.className() + " \"" + view.accessibilityIdentifier + "\" goes to";
+    std::string out = "a touch on " + view.className() + " \"" + view.accessibilityIdentifier() + "\" goes to";
     if (!view.window()) return out + " nothing: it is in no window";
     ui::WindowDriver hands(*view.window());
     if (!hands.isVisible(view)) out += " (it is not visible)";
@@ -333,12 +333,12 @@ class RunningAppFixture : public ::testing::Test {
     ui::View* taker = view.window()->hitTest({f.midX(), f.midY()});
     for (ui::View* v = taker; v; v = v->superview()) {
       out += " < " + v->className();
-      if (!v->accessibilityIdentifier.empty()) out += "#" + v->accessibilityIdentifier;
+      if (!v->accessibilityIdentifier().empty()) out += "#" + v->accessibilityIdentifier();
     }
     // What the view that takes it holds, to tell which one it is.
     if (taker) {
-      for (ui::View* v : hands.findAll([](const ui::View& v) { return !v.accessibilityIdentifier.empty(); }, taker)) {
-        out += "\n  it holds " + v->className() + "#" + v->accessibilityIdentifier;
+      for (ui::View* v : hands.findAll([](const ui::View& v) { return !v.accessibilityIdentifier().empty(); }, taker)) {
+        out += "\n  it holds " + v->className() + "#" + v->accessibilityIdentifier();
         break;
       }
     }
@@ -350,7 +350,7 @@ class RunningAppFixture : public ::testing::Test {
     for (ui::View* v = const_cast<ui::View*>(&view); v; v = v->superview()) {
       ui::View* hit = v->hitTest(v->convertFrom(centre, nullptr));
       if (!hit || !hit->isDescendant(&view)) {
-        out += "\n  its hit test misses in " + v->className() + (v->accessibilityIdentifier.empty() ? "" : "#" + v->accessibilityIdentifier) +
+        out += "\n  its hit test misses in " + v->className() + (v->accessibilityIdentifier().empty() ? "" : "#" + v->accessibilityIdentifier()) +
                " (alpha " + std::to_string(v->alpha()) + (v->isHidden() ? ", hidden" : "") + ") : " +
                (hit ? hit->className() : std::string("nothing"));
         break;
@@ -360,8 +360,8 @@ class RunningAppFixture : public ::testing::Test {
     for (const ui::View* v = &view; v; v = v->superview()) {
       const ui::Rect a = hands.frameInWindow(*v);
       const bool outside = !(f.midX() >= a.minX() && f.midX() <= a.maxX() && f.midY() >= a.minY() && f.midY() <= a.maxY());
-      if (outside || !v->isUserInteractionEnabled) {
-        out += "\n  " + v->className() + (v->accessibilityIdentifier.empty() ? "" : "#" + v->accessibilityIdentifier) + " " +
+      if (outside || !v->isUserInteractionEnabled()) {
+        out += "\n  " + v->className() + (v->accessibilityIdentifier().empty() ? "" : "#" + v->accessibilityIdentifier()) + " " +
                std::to_string(a.minX()) + "," + std::to_string(a.minY()) + " " + std::to_string(a.width()) + "x" +
                std::to_string(a.height()) + (outside ? " leaves it out" : " takes no touches");
       }

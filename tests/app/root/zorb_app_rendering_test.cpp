@@ -132,7 +132,7 @@ bool logoShown(tools::AppRun& run) {
 }
 
 ui::ViewQuery idStartingWith(std::string prefix) {
-  return [prefix](const ui::View& v) { return v.accessibilityIdentifier.starts_with(prefix); };
+  return [prefix](const ui::View& v) { return v.accessibilityIdentifier().starts_with(prefix); };
 }
 
 class AppReplyRenderingTest : public ::testing::Test {

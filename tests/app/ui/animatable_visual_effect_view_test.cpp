@@ -24,7 +24,7 @@ class EffectViewTest : public ::testing::Test {
 TEST_F(EffectViewTest, StartsInvisibleWithoutStrengthAndLetsTouchesThrough) {
   EXPECT_EQ(backdrop->alpha(), 0);
   EXPECT_EQ(backdrop->fraction(), 0);
-  EXPECT_FALSE(backdrop->isUserInteractionEnabled);
+  EXPECT_FALSE(backdrop->isUserInteractionEnabled());
   EXPECT_EQ(backdrop->effectView().frame(), backdrop->bounds());
   EXPECT_EQ(backdrop->blurEffect().style, ui::BlurStyle::systemThinMaterial);
 }

@@ -64,7 +64,7 @@ TEST(BackgroundHighlightViewTest, ContrastIsThickMaterialInLightWhateverTheAlpha
     auto* blur = blurIn(app);
     ASSERT_NE(blur, nullptr);
     EXPECT_EQ(blur->effect, (ui::VisualEffect{ui::BlurStyle::systemThickMaterial}));
-    EXPECT_FALSE(blur->contentView().backgroundColor);
+    EXPECT_FALSE(blur->contentView().backgroundColor());
   }
   ui::TestApp dark({.traits = traitsWithStyle(ui::UserInterfaceStyle::dark)});
   dark.setRoot(Text("Prompt").padding().background(BackgroundContrastView(0.04, 0.25)));

@@ -14,13 +14,13 @@ using namespace ui::nodes;
 TEST(CustomBlurEffectViewTest, ANewRadiusReplacesTheEffectViewWhileATintOnlyRecolours) {
   CustomBlurEffectView blur(std::nullopt, 7, 0.1);
   blur.setFrame({0, 0, 120, 80});
-  EXPECT_FALSE(blur.tintView().backgroundColor) << "no tint: cleared";
+  EXPECT_FALSE(blur.tintView().backgroundColor()) << "no tint: cleared";
   EXPECT_EQ(blur.visualEffectView().effect->blurRadius, 7);
   ui::VisualEffectView* before = &blur.visualEffectView();
   blur.setColorTintAlpha(0.5);
   blur.setColorTint(ui::Color::black());
   EXPECT_EQ(&blur.visualEffectView(), before);
-  EXPECT_EQ(blur.tintView().backgroundColor, ui::Color::black());
+  EXPECT_EQ(blur.tintView().backgroundColor(), ui::Color::black());
   EXPECT_DOUBLE_EQ(blur.tintView().alpha(), 0.5);
 
   blur.setBlurRadius(20);
@@ -28,9 +28,9 @@ TEST(CustomBlurEffectViewTest, ANewRadiusReplacesTheEffectViewWhileATintOnlyReco
   EXPECT_NE(&after, before);
   EXPECT_EQ(blur.subviews().size(), 1u) << "the old effect view left";
   EXPECT_EQ(after.frame(), (ui::Rect{0, 0, 120, 80}));
-  EXPECT_EQ(after.autoresizingMask, ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
+  EXPECT_EQ(after.autoresizingMask(), ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   EXPECT_EQ(after.effect->blurRadius, 20);
-  EXPECT_EQ(blur.tintView().backgroundColor, ui::Color::black()) << "the tint carries over";
+  EXPECT_EQ(blur.tintView().backgroundColor(), ui::Color::black()) << "the tint carries over";
 }
 
 TEST(CustomBlurEffectViewTest, TheRepresentableKeepsTheViewItMadeFirst) {

@@ -92,7 +92,7 @@ TEST(ControlMenuButtonTest, APressedRowShrinksAndDims) {
 
     const ui::View* row = app.find(ui::byAccessibilityLabel("Delete, Removes the chat"));
     ASSERT_NE(row, nullptr);
-    EXPECT_TRUE(row->isAccessibilityElement);
+    EXPECT_TRUE(row->isAccessibilityElement());
 
     // The glyph stays 17 points at every text size.
     const ui::View* icon = app.find(ui::byType("ImageView"));

@@ -43,7 +43,7 @@ class ControlMenuHostTest : public ::testing::Test {
 };
 
 TEST_F(ControlMenuHostTest, IdleOverlayShowsNothingAndPassesTouches) {
-  EXPECT_FALSE(overlay->view()->isUserInteractionEnabled);
+  EXPECT_FALSE(overlay->view()->isUserInteractionEnabled());
   EXPECT_EQ(overlay->blurEffectView().alpha(), 0);
   EXPECT_EQ(panel(), nullptr);
   EXPECT_FALSE(overlay->accessibilityPerformEscape());
@@ -54,7 +54,7 @@ TEST_F(ControlMenuHostTest, PresentPlacesPanelBesideSourceOverBackdrop) {
   auto state = overlay->menuStatePublisher.value();
   ASSERT_TRUE(state);
   EXPECT_EQ(state->layout.rect, (Rect{94, 500, 250, 200}));
-  EXPECT_TRUE(overlay->view()->isUserInteractionEnabled);
+  EXPECT_TRUE(overlay->view()->isUserInteractionEnabled());
   EXPECT_EQ(overlay->blurEffectView().alpha(), 1);
   EXPECT_DOUBLE_EQ(overlay->blurFraction(), 0.08);
   ASSERT_NE(panel(), nullptr);
@@ -69,7 +69,7 @@ TEST_F(ControlMenuHostTest, TapOutsideDismissesOnceAndRemovesPanelAfterDelay) {
   app.tap(ui::Point{40, 150});
   EXPECT_EQ(dismissals, 1);
   EXPECT_FALSE(isPresented);
-  EXPECT_FALSE(overlay->view()->isUserInteractionEnabled);
+  EXPECT_FALSE(overlay->view()->isUserInteractionEnabled());
   EXPECT_EQ(overlay->blurFraction(), 0);
   EXPECT_TRUE(overlay->isPanelShown());  // animating out
   app.advance(0.36);
@@ -87,7 +87,7 @@ TEST_F(ControlMenuHostTest, ReopeningWhileClosingKeepsThePanel) {
   presentMenu();
   app.advance(0.3);
   EXPECT_TRUE(overlay->isPanelShown());
-  EXPECT_TRUE(overlay->view()->isUserInteractionEnabled);
+  EXPECT_TRUE(overlay->view()->isUserInteractionEnabled());
   EXPECT_EQ(dismissals, 1);  // only the first menu's
 }
 
@@ -116,7 +116,7 @@ TEST_F(ControlMenuHostTest, SecondPresentationReplacesTheFirstsDismissal) {
                 [] { return Text("A"); }, {300, 700, 44, 44});
   presentMenu(Rect{300, 700, 44, 44}, Pref::automatic, ControlMenu::Blur::none());
   EXPECT_EQ(overlay->blurFraction(), 0);  // no blur, still blocks touches
-  EXPECT_TRUE(overlay->view()->isUserInteractionEnabled);
+  EXPECT_TRUE(overlay->view()->isUserInteractionEnabled());
   overlay->dismiss();
   EXPECT_EQ(firstDismissals, 0);
   EXPECT_EQ(dismissals, 1);

@@ -58,7 +58,7 @@ struct Hosted {
     return v ? v->convert(v->bounds(), host.get()) : Rect{};
   }
   static const ui::View* find(const ui::View* v, const std::string& id) {
-    if (v->accessibilityIdentifier == id) return v;
+    if (v->accessibilityIdentifier() == id) return v;
     for (auto& s : v->subviews()) {
       if (const ui::View* f = find(s.get(), id)) return f;
     }

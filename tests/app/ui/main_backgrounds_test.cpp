@@ -86,7 +86,7 @@ class MainBackgroundViewTest : public ::testing::Test {
     return c;
   }
   const ui::View* base() {
-    return app->find([](const ui::View& v) { return v.className() == "Color" && v.backgroundColor.has_value(); });
+    return app->find([](const ui::View& v) { return v.className() == "Color" && v.backgroundColor().has_value(); });
   }
 
   runtime::VirtualClock clock;

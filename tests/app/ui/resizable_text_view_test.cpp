@@ -62,7 +62,7 @@ TEST(ResizableTextViewTest, AShortTextSitsCentredInTheMinimumHeight) {
   EXPECT_DOUBLE_EQ(text.height(), oneLine);
   EXPECT_DOUBLE_EQ(text.midY(), c.fieldFrame().midY());
   EXPECT_EQ(c.view().className(), "ZorbApp._ResizableTextView");
-  EXPECT_EQ(c.view().accessibilityLabel, "New Message");
+  EXPECT_EQ(c.view().accessibilityLabel(), "New Message");
 }
 
 TEST(ResizableTextViewTest, TheFieldGrowsWithItsLinesUpToTenAndThenScrolls) {

@@ -15,7 +15,7 @@ ui::Node tile(const std::string& id) { return Rectangle().frame(40, 20).accessib
 
 ui::Rect frameOf(const std::shared_ptr<ui::HostingView>& host, const std::string& id) {
   std::function<const ui::View*(const ui::View*)> find = [&](const ui::View* v) -> const ui::View* {
-    if (v->accessibilityIdentifier == id) return v;
+    if (v->accessibilityIdentifier() == id) return v;
     for (auto& s : v->subviews()) {
       if (auto* f = find(s.get())) return f;
     }

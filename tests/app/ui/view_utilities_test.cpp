@@ -17,7 +17,7 @@ using namespace ui::nodes;
 TEST(ViewUtilitiesTest, PinningFollowsTheSuperviewAndWithoutOneChangesNothing) {
   auto loose = ui::View::make({1, 2, 3, 4});
   pinToSuperviewEdges(*loose);
-  EXPECT_TRUE(loose->translatesAutoresizingMaskIntoConstraints);
+  EXPECT_TRUE(loose->translatesAutoresizingMaskIntoConstraints());
   EXPECT_TRUE(loose->constraints().empty());
 
   ui::TestApp app;

@@ -88,7 +88,7 @@ TEST_F(WebViewPlacementTest, ShowsOnlyWhileItsViewIsDrawnInAShownWindow) {
        }},
       {"covered whole by a later view", [](WebViewPlacementTest& t) {
          auto sheet = ui::View::make({0, 0, 200, 300});
-         sheet->backgroundColor = ui::Color::white();
+         sheet->setBackgroundColor(ui::Color::white());
          t.window->addSubview(sheet);
        }},
   };
@@ -103,13 +103,13 @@ TEST_F(WebViewPlacementTest, ShowsOnlyWhileItsViewIsDrawnInAShownWindow) {
 TEST_F(WebViewPlacementTest, WhatIsDrawnOverItCoversItsPartAndItsAncestorsFadeIt) {
   card->setAlpha(0.5);
   transcript->setAlpha(0.8);
-  bar->backgroundColor = ui::Color::white();
+  bar->setBackgroundColor(ui::Color::white());
   auto faint = ui::View::make({0, 150, 200, 20});
-  faint->backgroundColor = ui::Color::black().withAlphaComponent(0.2);  // a tint, not a cover
+  faint->setBackgroundColor(ui::Color::black().withAlphaComponent(0.2));  // a tint, not a cover
   window->addSubview(faint);
   // Drawn before the page (under it): no cover.
   auto under = ui::View::make({0, 160, 200, 20});
-  under->backgroundColor = ui::Color::white();
+  under->setBackgroundColor(ui::Color::white());
   card->insertSubview(under, 0);
 
   WebViewPlacement at = place();
@@ -139,7 +139,7 @@ TEST_F(WebViewPlacementTest, WhatIsDrawnOverItCoversItsPartAndItsAncestorsFadeIt
 TEST_F(WebViewPlacementTest, AWindowInFrontCoversWhatItDrawsOpaquely) {
   auto panel = ui::Window::make({200, 300}, {}, timeline);
   auto sheet = ui::View::make({0, 200, 200, 100});
-  sheet->backgroundColor = ui::Color::white();
+  sheet->setBackgroundColor(ui::Color::white());
   panel->addSubview(sheet);
   stack.add(panel, 10);
   WebViewPlacement at = place();

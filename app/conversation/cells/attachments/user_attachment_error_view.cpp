@@ -16,7 +16,7 @@ double title2PointSize() { return ui::Font::preferred(ui::TextStyle::title2).poi
 
 UserAttachmentErrorView::UserAttachmentErrorView()
     : imageView(std::make_shared<ui::ImageView>()), label(std::make_shared<ui::Label>()) {
-  imageView->contentMode = ui::ContentMode::scaleAspectFit;
+  imageView->setContentMode(ui::ContentMode::scaleAspectFit);
   label->setFont(ui::Font::preferred(ui::TextStyle::caption2));
   label->setNumberOfLines(4);
   label->textAlignment = ui::TextAlignment::center;

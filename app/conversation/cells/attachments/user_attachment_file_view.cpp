@@ -13,7 +13,7 @@ UserAttachmentFileView::UserAttachmentFileView(std::filesystem::path file, const
       imageView(std::make_shared<ui::ImageView>()),
       label(std::make_shared<ui::Label>()),
       labelPlatter(std::make_shared<ui::VisualEffectView>(ui::BlurStyle::regular)) {
-  imageView->contentMode = ui::ContentMode::scaleAspectFit;
+  imageView->setContentMode(ui::ContentMode::scaleAspectFit);
   imageView->layer().shadowRadius = 10;
   imageView->layer().shadowOpacity = 0.15;
   imageView->layer().shadowOffset = {0, 5};

@@ -4,7 +4,7 @@ namespace zorb::conversation {
 
 UserAttachmentImageView::UserAttachmentImageView(ui::Image image)
     : imageView(std::make_shared<ui::ImageView>(std::move(image))) {
-  imageView->contentMode = ui::ContentMode::scaleAspectFill;
+  imageView->setContentMode(ui::ContentMode::scaleAspectFill);
   addSubview(imageView);
 }
 

@@ -83,10 +83,10 @@ UserAttachmentView::UserAttachmentView(models::MessageAttachment attachment, boo
       progressView_(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::medium)),
       store_(std::move(store)),
       previewDirectory_(std::move(previewDirectory)) {
-  imageView_->contentMode = ui::ContentMode::scaleAspectFill;
+  imageView_->setContentMode(ui::ContentMode::scaleAspectFill);
   imageView_->setClipsToBounds(true);
   imageView_->layer().cornerRadius = 8;
-  backgroundView_->backgroundColor = ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.05);
+  backgroundView_->setBackgroundColor(ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.05));
 }
 
 void UserAttachmentView::loadAsset() {

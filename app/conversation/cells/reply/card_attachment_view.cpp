@@ -36,14 +36,14 @@ std::shared_ptr<CardAttachmentView> CardAttachmentView::make(ui::ViewController&
   view->child_ = std::make_shared<ui::HostingController>();
   view->redraw();
   ui::View& hosted = *view->child_->view();
-  hosted.backgroundColor = ui::Color::clear();
+  hosted.setBackgroundColor(ui::Color::clear());
   // The column is laid out in the whole hosted view: a card that reaches
   // under the screen's bars or past its bottom keeps its place in the column.
   view->child_->hostingView().respectsSafeArea = false;
   parentViewController.addChild(view->child_);
   view->addSubview(view->child_->view()->sharedSelf());
   hosted.setFrame({-kOverhang, 0, view->bounds().width() + 2 * kOverhang, view->bounds().height()});
-  hosted.autoresizingMask = ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight;
+  hosted.setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   view->child_->didMoveToParent(&parentViewController);
   return view;
 }

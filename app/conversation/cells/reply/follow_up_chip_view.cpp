@@ -18,18 +18,18 @@ FollowUpChipView::FollowUpChipView(const ui::Rect& frame)
       labelLabel(std::make_shared<ui::Label>()),
       dividerView(ui::View::make()),
       horizontalStackView(ui::View::make()) {
-  iconImageView->contentMode = ui::ContentMode::scaleAspectFit;
+  iconImageView->setContentMode(ui::ContentMode::scaleAspectFit);
   iconImageView->setTintColor(ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.5));
   labelLabel->setFont(ui::Font::preferred(ui::TextStyle::callout));
   labelLabel->textColor = ui::Color::system(ui::SystemColor::label);
   labelLabel->setNumberOfLines(0);
   labelLabel->adjustsFontForContentSizeCategory = true;
-  dividerView->backgroundColor = ui::Color::system(ui::SystemColor::separator);
+  dividerView->setBackgroundColor(ui::Color::system(ui::SystemColor::separator));
   horizontalStackView->addSubview(iconImageView);
   horizontalStackView->addSubview(labelLabel);
   addSubview(horizontalStackView);
   addSubview(dividerView);
-  isUserInteractionEnabled = true;
+  setUserInteractionEnabled(true);
   auto tap = std::make_shared<ui::TapGestureRecognizer>();
   tap->addAction([this](ui::GestureRecognizer&) { handleTap(); });
   addGestureRecognizer(tap);

@@ -27,15 +27,15 @@ RetryButton::RetryButton(ErrorView::ButtonConfiguration configuration)
       buttonConfiguration(std::move(configuration)) {
   backgroundView->topLeading = backgroundView->topTrailing = kCornerRadius;
   backgroundView->bottomTrailing = backgroundView->bottomLeading = kCornerRadius;
-  backgroundView->isUserInteractionEnabled = false;
-  blurView->isUserInteractionEnabled = false;
+  backgroundView->setUserInteractionEnabled(false);
+  blurView->setUserInteractionEnabled(false);
   blurView->layer().cornerRadius = kCornerRadius;
   blurView->setClipsToBounds(true);
   iconImageView->setTintColor(ui::Color::system(ui::SystemColor::label));
-  iconImageView->contentMode = ui::ContentMode::scaleAspectFit;
+  iconImageView->setContentMode(ui::ContentMode::scaleAspectFit);
   titleLabel->setFont(titleFont());
   titleLabel->setNumberOfLines(1);
-  backgroundColor = ui::Color::clear();
+  setBackgroundColor(ui::Color::clear());
   addSubview(blurView);
   addSubview(backgroundView);
   addSubview(iconImageView);

@@ -21,8 +21,8 @@ ui::Color borderColor() { return ui::Color::system(ui::SystemColor::label).withA
 
 SourceCountButton::SourceCountButton(std::shared_ptr<image::ImageLoader> loader)
     : label(std::make_shared<ui::Label>()), iconStackView(ui::View::make()), loader_(std::move(loader)) {
-  backgroundColor = ui::Color::clear();
-  isUserInteractionEnabled = true;
+  setBackgroundColor(ui::Color::clear());
+  setUserInteractionEnabled(true);
   label->setFont(ui::Font::preferred(ui::TextStyle::subheadline));
   label->textColor = ui::Color::system(ui::SystemColor::label);
   label->textAlignment = ui::TextAlignment::center;
@@ -59,7 +59,7 @@ void SourceCountButton::setIconURLs(std::vector<std::string> urls) {
   loads_.clear();
   for (const auto& address : visiblesIconsURLs_) {
     auto icon = std::make_shared<ui::ImageView>();
-    icon->contentMode = ui::ContentMode::scaleAspectFill;
+    icon->setContentMode(ui::ContentMode::scaleAspectFill);
     icon->setClipsToBounds(true);
     icon->layer().cornerRadius = 8;
     icon->layer().borderWidth = 1;

@@ -33,7 +33,7 @@ void ExploreMoreImagesStackView::setImages(const std::vector<ui::Image>& images)
   const std::size_t n = std::min(images.size(), kMaxImages);
   for (std::size_t i = 0; i < n; ++i) {
     auto view = std::make_shared<ui::ImageView>(images[i]);
-    view->contentMode = ui::ContentMode::scaleAspectFill;
+    view->setContentMode(ui::ContentMode::scaleAspectFill);
     view->setClipsToBounds(true);
     view->layer().cornerRadius = 6;
     view->setBounds({0, 0, 24, 24});
@@ -266,7 +266,7 @@ ZorbImageGenerationVoiceModeErrorView::ZorbImageGenerationVoiceModeErrorView()
   label->setNumberOfLines(0);
   label->setFont(ui::Font::preferred(ui::TextStyle::caption1));
   for (auto& rule : {leftRectangleView, rightRectangleView}) {
-    rule->backgroundColor = ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.25);
+    rule->setBackgroundColor(ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.25));
   }
   addSubview(leftRectangleView);
   addSubview(label);

@@ -42,7 +42,7 @@ std::shared_ptr<ZorbMessageActionsButton> makeActionButton(const std::string& im
   button->setTitleColor(button->tintColor());
   button->setImage(actionImage(image));
   button->setTintColor(secondaryTint());
-  button->accessibilityLabel = label;
+  button->setAccessibilityLabel(label);
   return button;
 }
 
@@ -213,7 +213,7 @@ appui::ZBButton& ZorbMessageActionsView::ttftButton() {
     ttftButton_->titleLabel().setFont(ui::Font::preferred(ui::TextStyle::caption1));
     ttftButton_->setTintColor(secondaryTint());
     ttftButton_->setTitleColor(secondaryTint());
-    ttftButton_->accessibilityLabel = "Fallback Action";
+    ttftButton_->setAccessibilityLabel("Fallback Action");
   }
   return *ttftButton_;
 }

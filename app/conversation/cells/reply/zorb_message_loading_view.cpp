@@ -24,7 +24,7 @@ ZorbMessageLoadingView::ZorbMessageLoadingView(bool showProcessingLabel,
       timeline_(timeline) {
   for (int i = 0; i < 3; ++i) {
     auto dot = ui::View::make({0, 0, dotSize, dotSize});
-    dot->backgroundColor = ui::Color::system(ui::SystemColor::label);
+    dot->setBackgroundColor(ui::Color::system(ui::SystemColor::label));
     dot->layer().cornerRadius = dotSize / 2;
     dot->setAlpha(startOpacity);
     dot->setClipsToBounds(true);

@@ -23,7 +23,7 @@ constexpr int kViewsPerRow = 6;
 std::shared_ptr<Window> makeTree(ManualTimeline& clock, int views) {
   auto window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
   auto scroll = std::make_shared<ScrollView>(Rect{0, 0, 390, 844});
-  scroll->autoresizingMask = Autoresizing::flexibleWidth | Autoresizing::flexibleHeight;
+  scroll->setAutoresizingMask(Autoresizing::flexibleWidth | Autoresizing::flexibleHeight);
   auto column = std::make_shared<StackView>();
   column->spacing = 8;
   int rows = views / kViewsPerRow;

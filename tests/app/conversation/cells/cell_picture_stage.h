@@ -48,7 +48,7 @@ struct CellPictureStage {
         app({.screen = {look.width, look.height}, .traits = traits, .measurer = fonts}),
         fonts(fonts) {
     background = ui::View::make({0, 0, look.width, look.height});
-    background->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+    background->setBackgroundColor(ui::Color::system(ui::SystemColor::systemBackground));
     app.window().addSubview(background);
   }
 

@@ -35,7 +35,7 @@ class ChatViewControllerTest : public chat::testing::ChatViewModelFixture {
     auto page = [](const char* name) {
       return [name] {
         auto controller = std::make_shared<ui::ViewController>();
-        controller->view()->accessibilityIdentifier = name;
+        controller->view()->setAccessibilityIdentifier(name);
         return controller;
       };
     };
@@ -53,7 +53,7 @@ class ChatViewControllerTest : public chat::testing::ChatViewModelFixture {
     };
     d.makeToolbar = [] {
       auto toolbar = std::make_shared<ui::ViewController>();
-      toolbar->view()->accessibilityIdentifier = "toolbar";
+      toolbar->view()->setAccessibilityIdentifier("toolbar");
       return toolbar;
     };
     if (customize_) customize_(d);
@@ -160,8 +160,8 @@ TEST_F(ChatViewControllerTest, LaidOutBeforeItHasAWindowTheScreenKeepsClearOfThe
       // The bar stands on the keyboard guide, as the toolbar's does.
       auto toolbar = std::make_shared<ui::ViewController>();
       auto bar = std::make_shared<ui::View>();
-      bar->accessibilityIdentifier = "inputBar";
-      bar->translatesAutoresizingMaskIntoConstraints = false;
+      bar->setAccessibilityIdentifier("inputBar");
+      bar->setTranslatesAutoresizingMaskIntoConstraints(false);
       ui::View* root = toolbar->view();
       root->addSubview(bar);
       ui::LayoutConstraint::activate({bar->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 12),
@@ -217,7 +217,7 @@ TEST_F(ChatViewControllerTest, VoiceModeShowsTheWholeTranscriptAndTheCameraFades
     main_->enableCamera.send(k.camera);
     main_->isVoicePresented.send(k.voice);
     EXPECT_DOUBLE_EQ(c.conversationViewController()->view()->alpha(), k.alpha);
-    EXPECT_EQ(c.conversationMaskViewWrapper().backgroundColor, k.voice ? ui::Color::white() : ui::Color::clear());
+    EXPECT_EQ(c.conversationMaskViewWrapper().backgroundColor(), k.voice ? ui::Color::white() : ui::Color::clear());
   }
 }
 
@@ -271,7 +271,7 @@ TEST_F(ChatViewControllerTest, PagesBesideTheChatAndEmptyPlacesLetTouchesThrough
   customize_ = [](ChatViewController::Dependencies& d) {
     d.makeToolbar = [] {
       auto toolbar = std::make_shared<ui::ViewController>();
-      toolbar->view()->isUserInteractionEnabled = false;
+      toolbar->view()->setUserInteractionEnabled(false);
       return toolbar;
     };
   };
@@ -290,7 +290,7 @@ TEST_F(ChatViewControllerTest, AResizedScreenSlidesItsPagesByItsNewWidth) {
   customize_ = [](ChatViewController::Dependencies& d) {
     d.makeToolbar = [] {
       auto toolbar = std::make_shared<ui::ViewController>();
-      toolbar->view()->isUserInteractionEnabled = false;
+      toolbar->view()->setUserInteractionEnabled(false);
       return toolbar;
     };
   };
@@ -356,16 +356,16 @@ TEST_F(ChatViewControllerTest, TheFloatingWindowsAreMadeOnceBesideTheFirstWindow
   EXPECT_TRUE(row.isHidden());
   EXPECT_TRUE(panel.isHidden());
   EXPECT_EQ(row.tintColor(), app_->window().tintColor());
-  EXPECT_EQ(row.overrideUserInterfaceStyle, ui::UserInterfaceStyle::light);
-  EXPECT_EQ(panel.overrideUserInterfaceStyle, ui::UserInterfaceStyle::light);
+  EXPECT_EQ(row.overrideUserInterfaceStyle(), ui::UserInterfaceStyle::light);
+  EXPECT_EQ(panel.overrideUserInterfaceStyle(), ui::UserInterfaceStyle::light);
 
   themes.send(models::ThemeMode::dark);
-  runUntil([&] { return panel.overrideUserInterfaceStyle == ui::UserInterfaceStyle::dark; });
-  EXPECT_EQ(panel.overrideUserInterfaceStyle, ui::UserInterfaceStyle::dark);
+  runUntil([&] { return panel.overrideUserInterfaceStyle() == ui::UserInterfaceStyle::dark; });
+  EXPECT_EQ(panel.overrideUserInterfaceStyle(), ui::UserInterfaceStyle::dark);
   themes.send(models::ThemeMode::normal);
-  runUntil([&] { return !row.overrideUserInterfaceStyle && !panel.overrideUserInterfaceStyle; });
-  EXPECT_FALSE(row.overrideUserInterfaceStyle) << "normal follows the system";
-  EXPECT_FALSE(panel.overrideUserInterfaceStyle);
+  runUntil([&] { return !row.overrideUserInterfaceStyle() && !panel.overrideUserInterfaceStyle(); });
+  EXPECT_FALSE(row.overrideUserInterfaceStyle()) << "normal follows the system";
+  EXPECT_FALSE(panel.overrideUserInterfaceStyle());
 
   c.viewWillAppear(false);
   c.viewDidAppear(false);
@@ -420,7 +420,7 @@ TEST_F(ChatViewControllerTest, TheToolbarsWindowFollowsItsRowWhileTheScreenGives
   ASSERT_EQ(c.toolbarSupplementaryWindow().get(), made.get());
   ui::Window& row = *made;
   EXPECT_TRUE(row.isHidden());
-  EXPECT_EQ(row.overrideUserInterfaceStyle, ui::UserInterfaceStyle::light);
+  EXPECT_EQ(row.overrideUserInterfaceStyle(), ui::UserInterfaceStyle::light);
 
   toolbar->setPresentingSupplementary(true);
   EXPECT_FALSE(row.isHidden());
@@ -435,10 +435,10 @@ TEST_F(ChatViewControllerTest, TheToolbarsWindowFollowsItsRowWhileTheScreenGives
 
   store_->list().selectCompanion(std::string("ava"));
   toolbar->setPresentingSupplementary(true);
-  EXPECT_EQ(row.overrideUserInterfaceStyle, ui::UserInterfaceStyle::dark) << "a companion's row is dark";
+  EXPECT_EQ(row.overrideUserInterfaceStyle(), ui::UserInterfaceStyle::dark) << "a companion's row is dark";
   themes.send(models::ThemeMode::light);
-  runUntil([&] { return row.overrideUserInterfaceStyle == ui::UserInterfaceStyle::light; });
-  EXPECT_EQ(row.overrideUserInterfaceStyle, ui::UserInterfaceStyle::light) << "the next theme change wins";
+  runUntil([&] { return row.overrideUserInterfaceStyle() == ui::UserInterfaceStyle::light; });
+  EXPECT_EQ(row.overrideUserInterfaceStyle(), ui::UserInterfaceStyle::light) << "the next theme change wins";
 }
 
 }  // namespace

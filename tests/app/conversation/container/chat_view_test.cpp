@@ -29,7 +29,7 @@ class ChatViewTest : public chat::testing::ChatViewModelFixture {
     parts.makeChatScreen = [this] {
       ++screensMade;
       auto c = std::make_shared<ui::ViewController>();
-      c->view()->accessibilityIdentifier = "screen";
+      c->view()->setAccessibilityIdentifier("screen");
       return c;
     };
     parts.voiceCanvas = [] { return ColorNode(ui::Color::black()).accessibilityIdentifier("canvas"); };

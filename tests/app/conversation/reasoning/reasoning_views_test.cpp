@@ -169,7 +169,7 @@ TEST(AnimatedLogoTest, TrianglesCoverTheFrameOnlyWhenAligned) {
 // The view with `id` in the tree of `v`, masks included; `maskRoot` is the
 // root of the mask it was found in.
 ui::View* findThroughMasks(ui::View* v, const std::string& id, ui::View*& maskRoot) {
-  if (v->accessibilityIdentifier == id) return v;
+  if (v->accessibilityIdentifier() == id) return v;
   for (const auto& sub : v->subviews()) {
     if (ui::View* found = findThroughMasks(sub.get(), id, maskRoot)) return found;
   }

@@ -114,7 +114,7 @@ class ChatPagePictures : public chat::testing::ChatViewModelFixture {
     };
     root_ = std::make_shared<ContentViewController>(std::move(d));
     app_->setRoot(root_);
-    app_->window().backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+    app_->window().setBackgroundColor(ui::Color::system(ui::SystemColor::systemBackground));
     app_->advance(1);
   }
   // Serves the loop and moves the screen's time on until `shown` holds, for
@@ -136,7 +136,7 @@ class ChatPagePictures : public chat::testing::ChatViewModelFixture {
     if (app_->window().isKeyboardVisible()) {
       keyboard = std::make_shared<ui::View>();
       keyboard->setFrame(app_->window().keyboardFrame());
-      keyboard->backgroundColor = ui::Color::system(ui::SystemColor::systemGray4);
+      keyboard->setBackgroundColor(ui::Color::system(ui::SystemColor::systemGray4));
       app_->window().addSubview(keyboard);
     }
     auto path = std::filesystem::path(ZORB_REVIEW_DIR) / (name + ".png");

@@ -221,7 +221,7 @@ TEST_F(SharedConversationTest, DrawsLoadingAndLoadedInFourLooks) {
     options.measurer = fonts->get();
     auto screen = make(link);
     ui::TestApp app(options);
-    app.window().backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+    app.window().setBackgroundColor(ui::Color::system(ui::SystemColor::systemBackground));
     std::shared_ptr<ConversationViewController> transcript;
     auto makeTranscript = [this, main, &transcript](const std::shared_ptr<chat::ChatViewModel>& chat)
         -> std::shared_ptr<ui::ViewController> {

@@ -97,7 +97,7 @@ TEST_F(LumoraFeedScreenBackendTest, TilesShowTheirPicturesAndOpenStackedScreensT
   ASSERT_TRUE(lightbox->preferredTransition.sourceViewProvider);
   auto zoomedFrom = lightbox->preferredTransition.sourceViewProvider();
   ASSERT_TRUE(zoomedFrom);
-  EXPECT_EQ(zoomedFrom->accessibilityIdentifier, feedTileIdentifier(*lightbox->item));
+  EXPECT_EQ(zoomedFrom->accessibilityIdentifier(), feedTileIdentifier(*lightbox->item));
   ASSERT_FALSE(uploadButton.empty());
   EXPECT_FALSE(uploadButton.back());
 

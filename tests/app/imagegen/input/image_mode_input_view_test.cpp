@@ -263,7 +263,7 @@ TEST(CameraPopoverTest, ControllerBlursAndHidesAfterTheDelayedCheck) {
   auto popover = attachCameraPopover(*host, world.engine, world.loop, {}, subs);
   app.advance(0.1);
   EXPECT_TRUE(popover->view()->isHidden());
-  EXPECT_EQ(popover->overrideUserInterfaceStyle, ui::UserInterfaceStyle::dark);
+  EXPECT_EQ(popover->overrideUserInterfaceStyle(), ui::UserInterfaceStyle::dark);
 
   world.engine->isPresentingCameraPopover.send(true);
   app.advance(1);

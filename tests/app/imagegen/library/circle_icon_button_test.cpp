@@ -32,8 +32,8 @@ TEST(CircleIconButtonTest, DiscAndIconGeometry) {
   EXPECT_EQ(large.backgroundView()->frame(), (ui::Rect{16, 16, 40, 40}));
   EXPECT_EQ(large.backgroundView()->layer().cornerRadius, 20);
   EXPECT_EQ(large.iconImageView()->frame(), (ui::Rect{26, 26, 20, 20}));
-  ASSERT_TRUE(large.backgroundColor);
-  EXPECT_GT(large.backgroundColor->alpha(), 0) << "the whole square takes touches";
+  ASSERT_TRUE(large.backgroundColor());
+  EXPECT_GT(large.backgroundColor()->alpha(), 0) << "the whole square takes touches";
 }
 
 TEST(CircleIconButtonTest, LoadableStatesOnVirtualTime) {
@@ -42,7 +42,7 @@ TEST(CircleIconButtonTest, LoadableStatesOnVirtualTime) {
   auto state = [&] {
     return std::string(button->iconImageView()->isHidden() ? "-" : "I") +
            (button->activityIndicator()->isHidden() ? "-" : "S") +
-           (button->checkmarkImageView()->isHidden() ? "-" : "C") + (button->isUserInteractionEnabled ? "t" : "-");
+           (button->checkmarkImageView()->isHidden() ? "-" : "C") + (button->isUserInteractionEnabled() ? "t" : "-");
   };
   EXPECT_EQ(state(), "I--t");
   button->setLoading(true);

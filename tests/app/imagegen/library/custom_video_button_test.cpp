@@ -103,14 +103,14 @@ TEST_F(ControlTest, FacesFollowProgress) {
   std::vector<std::string> chosen;
   button.onModeSelected = [&](std::string m) { chosen.push_back(m); };
   EXPECT_EQ(button.label()->text(), "Make Video");
-  EXPECT_FALSE(button.menuButton()->isUserInteractionEnabled) << "a tap goes to the owner's recogniser";
+  EXPECT_FALSE(button.menuButton()->isUserInteractionEnabled()) << "a tap goes to the owner's recogniser";
 
   button.updateProgressState(0.01, false);
   EXPECT_EQ(button.label()->text(), "0%") << "0 is never animated";
   EXPECT_FALSE(button.logoView()->isHidden());
   EXPECT_TRUE(button.imageView()->isHidden());
   EXPECT_EQ(button.shimmer()->alpha(), 0.1);
-  EXPECT_FALSE(button.isUserInteractionEnabled);
+  EXPECT_FALSE(button.isUserInteractionEnabled());
 
   button.updateProgressState(30, false);
   clock.advance(0.1);
@@ -124,7 +124,7 @@ TEST_F(ControlTest, FacesFollowProgress) {
   EXPECT_EQ(button.label()->text(), "Redo");
   EXPECT_TRUE(button.logoView()->isHidden());
   EXPECT_EQ(button.shimmer()->alpha(), 0);
-  EXPECT_TRUE(button.menuButton()->isUserInteractionEnabled) << "a tap opens the modes menu";
+  EXPECT_TRUE(button.menuButton()->isUserInteractionEnabled()) << "a tap opens the modes menu";
   EXPECT_EQ(titles(button.menuButton()->menu), (std::vector<std::string>{"Fun", "Spicy", "Custom"}));
   std::get<ui::MenuAction>(button.menuButton()->menu->children[1]).handler();
   EXPECT_EQ(chosen, std::vector<std::string>{"spicy"});

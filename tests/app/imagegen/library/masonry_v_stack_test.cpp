@@ -68,7 +68,7 @@ TEST(MasonryVStackTest, LaysOutRealChildrenInAHost) {
   host->layoutIfNeeded();
   auto frame = [&](const std::string& id) {
     std::function<const ui::View*(const ui::View*)> find = [&](const ui::View* v) -> const ui::View* {
-      if (v->accessibilityIdentifier == id) return v;
+      if (v->accessibilityIdentifier() == id) return v;
       for (auto& s : v->subviews())
         if (auto* f = find(s.get())) return f;
       return nullptr;

@@ -85,7 +85,7 @@ LumoraImage LightboxBackendTest::picture() {
 }
 
 ui::View* LightboxBackendTest::findId(const std::string& id, ui::View* root) const {
-  if (root->accessibilityIdentifier == id) return root;
+  if (root->accessibilityIdentifier() == id) return root;
   for (const auto& child : root->subviews()) {
     if (auto* found = findId(id, child.get())) return found;
   }

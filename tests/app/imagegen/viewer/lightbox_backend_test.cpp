@@ -40,7 +40,7 @@ TEST_F(LightboxBackendTest, AVideoMadeFromTheBarPlaysWithItsTracksAndSavesMerged
   EXPECT_TRUE(lightbox_->isLiked());  // liked as the video was asked for
   EXPECT_TRUE(lightbox_->videoViewModel()->isShowingVideo.value());
   EXPECT_FALSE(lightbox_->videoViewModel()->videoIncludesAudio.value());
-  EXPECT_EQ(lightbox_->playerLayer()->contentMode, ui::ContentMode::scaleAspectFill);  // square video, 390 x 400 box
+  EXPECT_EQ(lightbox_->playerLayer()->contentMode(), ui::ContentMode::scaleAspectFill);  // square video, 390 x 400 box
   ASSERT_TRUE(runUntil([&] { return lightbox_->videoViewModel()->selectedAudioURL.value().has_value(); }));
   std::vector<bool> filled;
   for (const auto& slot : lightbox_->videoViewModel()->localAudioURLs.value()) filled.push_back(slot.localAudioURL.has_value());

@@ -140,7 +140,7 @@ const AnalyticsProperties* LightboxTest::event(const std::string& name) const {
 // The first view under `root` (the window by default) with the id.
 ui::View* LightboxTest::findId(const std::string& id, ui::View* root) const {
   if (!root) root = window_.get();
-  if (root->accessibilityIdentifier == id) return root;
+  if (root->accessibilityIdentifier() == id) return root;
   for (const auto& child : root->subviews()) {
     if (auto* found = findId(id, child.get())) return found;
   }

@@ -107,7 +107,7 @@ TEST_F(LightboxActionsTest, ThePictureIsSavedWithTheButtonShowingItsProgress) {
   deliverPicture(0, {64, 64});
   lightbox->actionsViewDidTapSave();
   EXPECT_EQ(buttonState(*lightbox), "spinner");
-  EXPECT_FALSE(lightbox->actionsView()->saveButton()->isUserInteractionEnabled);
+  EXPECT_FALSE(lightbox->actionsView()->saveButton()->isUserInteractionEnabled());
   waitForAssets(1);
   EXPECT_EQ(saved(), 1u);
   EXPECT_EQ(buttonState(*lightbox), "check");
@@ -119,7 +119,7 @@ TEST_F(LightboxActionsTest, ThePictureIsSavedWithTheButtonShowingItsProgress) {
   lightbox->actionsViewDidTapSave();
   EXPECT_EQ(alerts_, 1);
   EXPECT_EQ(buttonState(*lightbox), "icon");
-  EXPECT_TRUE(lightbox->actionsView()->saveButton()->isUserInteractionEnabled);
+  EXPECT_TRUE(lightbox->actionsView()->saveButton()->isUserInteractionEnabled());
   EXPECT_EQ(saved(), 1u);
 }
 

@@ -514,7 +514,7 @@ TEST_F(LightboxTest, VideoFilesBuildThePlayerAndBadFilesKeepThePicture) {
   EXPECT_TRUE(lightbox->imageViewContainer()->isHidden());
   EXPECT_FALSE(lightbox->videoContainer()->isHidden());
   EXPECT_FALSE(lightbox->videoViewModel()->videoIncludesAudio.value());
-  EXPECT_EQ(lightbox->playerLayer()->contentMode, ui::ContentMode::scaleAspectFill);  // 1.0 in a 390 × 400 box
+  EXPECT_EQ(lightbox->playerLayer()->contentMode(), ui::ContentMode::scaleAspectFill);  // 1.0 in a 390 × 400 box
   const ui::Rect bar = lightbox->progressView()->frame();
   EXPECT_DOUBLE_EQ(bar.height(), 3);
   EXPECT_DOUBLE_EQ(bar.maxY(), lightbox->videoContainer()->bounds().height());
@@ -527,7 +527,7 @@ TEST_F(LightboxTest, VideoFilesBuildThePlayerAndBadFilesKeepThePicture) {
   ASSERT_TRUE(lightbox->playerLayer());
   EXPECT_NE(lightbox->playerLayer(), first);
   EXPECT_FALSE(first->superview());
-  EXPECT_EQ(lightbox->playerLayer()->contentMode, ui::ContentMode::scaleAspectFit);  // 2.0 letterboxed
+  EXPECT_EQ(lightbox->playerLayer()->contentMode(), ui::ContentMode::scaleAspectFit);  // 2.0 letterboxed
   EXPECT_TRUE(lightbox->videoViewModel()->videoIncludesAudio.value());
   EXPECT_TRUE(lightbox->videoViewModel()->isPlayingControl.value());
 

@@ -149,7 +149,7 @@ TEST_F(PromptHeaderTest, TheKeyboardLiftsOnlyAnEditorAndNeedsAnEndFrame) {
   ASSERT_EQ(lifted_.size(), 2u);
   EXPECT_EQ(lifted_[1], (ui::Rect{0, 500, 390, 344}));
 
-  header->overrideUserInterfaceStyle = ui::UserInterfaceStyle::light;
+  header->setOverrideUserInterfaceStyle(ui::UserInterfaceStyle::light);
   header->traitCollectionDidChange(header->traitCollection());
   ASSERT_TRUE(header->backgroundView()->effect);
   EXPECT_EQ(header->backgroundView()->effect->style, ui::BlurStyle::systemThickMaterial);

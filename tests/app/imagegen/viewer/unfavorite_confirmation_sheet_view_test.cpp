@@ -51,7 +51,7 @@ TEST(UnfavoriteSheetTest, ButtonsSpanTheSheetAndThePresentationIsAShortPageSheet
   EXPECT_EQ(presentation.detents[0].resolve(800), 250);
   EXPECT_TRUE(presentation.prefersGrabberVisible);
   EXPECT_EQ(presentation.preferredCornerRadius, 44);
-  ASSERT_TRUE(sheet.view()->backgroundColor);
+  ASSERT_TRUE(sheet.view()->backgroundColor());
 }
 
 // Presented as the app presents it, on a phone, in the faces the screens are

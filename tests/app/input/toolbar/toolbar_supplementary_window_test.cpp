@@ -74,11 +74,11 @@ TEST_F(ToolbarSupplementaryWindowTest, ShowsAtOnceAndHidesHalfASecondAfterAClose
   app->advance(0.6);
   toolbar->setPresentingSupplementary(true);
   EXPECT_TRUE(shown());
-  EXPECT_TRUE(window->isUserInteractionEnabled);
+  EXPECT_TRUE(window->isUserInteractionEnabled());
   EXPECT_EQ(stack.windowAt({195, 300}), window.get()) << "the open panel catches every touch";
 
   toolbar->setPresentingSupplementary(false);
-  EXPECT_FALSE(window->isUserInteractionEnabled);
+  EXPECT_FALSE(window->isUserInteractionEnabled());
   EXPECT_EQ(stack.windowAt({195, 300}), &app->window()) << "touches fall through while it fades";
   app->advance(0.49);
   EXPECT_TRUE(shown());
@@ -103,11 +103,11 @@ TEST_F(ToolbarSupplementaryWindowTest, ACompanionConversationDarkensTheWindowWhi
     companion = c.companion;
     open();
     toolbar->setPresentingSupplementary(true);
-    EXPECT_EQ(window->overrideUserInterfaceStyle, c.whileOpen);
+    EXPECT_EQ(window->overrideUserInterfaceStyle(), c.whileOpen);
     toolbar->setPresentingSupplementary(false);
     app->advance(0.6);
     EXPECT_FALSE(shown());
-    EXPECT_EQ(window->overrideUserInterfaceStyle, std::nullopt);
+    EXPECT_EQ(window->overrideUserInterfaceStyle(), std::nullopt);
   }
 }
 

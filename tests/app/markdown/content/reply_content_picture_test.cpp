@@ -119,7 +119,7 @@ TEST(ReplyContentPictureTest, DrawsEveryBlockKindInBothAppearancesAtPhoneAndTabl
 
     auto view = std::make_shared<MarkdownContentView>(vm);
     auto background = ui::View::make({0, 0, c.width, 4200});
-    background->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+    background->setBackgroundColor(ui::Color::system(ui::SystemColor::systemBackground));
     app.window().addSubview(background);
     background->addSubview(view);
     const ComponentList components = reply(*formula);

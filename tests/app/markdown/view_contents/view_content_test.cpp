@@ -35,9 +35,9 @@ std::vector<std::string> rowsOf(const ViewContent& content, std::vector<double>*
   app.setRoot(content.view.frame(300, std::nullopt));
   app.advance(0.1);
   std::vector<std::pair<double, std::pair<double, std::string>>> found;
-  for (ui::View* v : app.findAll([](const ui::View& v) { return !ui::shownText(v).empty() || !v.accessibilityIdentifier.empty(); })) {
+  for (ui::View* v : app.findAll([](const ui::View& v) { return !ui::shownText(v).empty() || !v.accessibilityIdentifier().empty(); })) {
     ui::Rect frame = app.frameInWindow(*v);
-    std::string name = ui::shownText(*v).empty() ? v->accessibilityIdentifier : ui::shownText(*v);
+    std::string name = ui::shownText(*v).empty() ? v->accessibilityIdentifier() : ui::shownText(*v);
     found.push_back({frame.minY(), {frame.maxY(), name}});
   }
   std::sort(found.begin(), found.end());

@@ -234,9 +234,9 @@ TEST_F(StartupTest, TheRecoverableAccountOverlayIsShownOnce) {
 TEST_F(StartupTest, ThemeModeSetsTheWindowStyle) {
   store_->set("themeMode", 2);
   connect({});
-  EXPECT_EQ(scene_->window()->overrideUserInterfaceStyle, ui::UserInterfaceStyle::dark);
+  EXPECT_EQ(scene_->window()->overrideUserInterfaceStyle(), ui::UserInterfaceStyle::dark);
   mainScreen()->userManager()->updateThemeMode.send(models::ThemeMode::normal);
-  EXPECT_EQ(scene_->window()->overrideUserInterfaceStyle, std::nullopt);
+  EXPECT_EQ(scene_->window()->overrideUserInterfaceStyle(), std::nullopt);
 }
 
 TEST_F(StartupTest, TipsAreConfiguredAndTheConversionValueIsSentUntilOneUpdateSucceeds) {

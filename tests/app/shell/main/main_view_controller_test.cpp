@@ -63,7 +63,7 @@ TEST_F(MainViewControllerTest, LayersTheScreenFromPagerToContentToSidebar) {
   ASSERT_GE(layers.size(), 3u);
   EXPECT_EQ(layers[0].get(), controller->horizontalPager()->view()) << "the invisible pager lies at the bottom";
   EXPECT_EQ(controller->horizontalPager()->view()->alpha(), 0);
-  EXPECT_FALSE(controller->horizontalPager()->view()->isUserInteractionEnabled);
+  EXPECT_FALSE(controller->horizontalPager()->view()->isUserInteractionEnabled());
   const auto& inContainer = controller->contentContainer().superview()->subviews();
   ASSERT_EQ(inContainer.size(), 2u);
   EXPECT_EQ(inContainer[0].get(), &controller->contentContainer());
@@ -82,7 +82,7 @@ TEST_F(MainViewControllerTest, TouchesBesideTheHiddenSidebarReachTheChat) {
   // The sidebar's own view takes no touches while it is hidden, as the
   // app's passthrough view does; its container, slid a sidebar's width to
   // the left, still spans the chat's leading 120 points.
-  controller->sidebarViewController()->view()->isUserInteractionEnabled = false;
+  controller->sidebarViewController()->view()->setUserInteractionEnabled(false);
   for (const ui::Point p : {ui::Point{20, 70}, ui::Point{100, 400}, ui::Point{300, 400}}) {
     ui::View* hit = app->window().hitTest(p);
     ASSERT_NE(hit, nullptr) << p.x;

@@ -46,7 +46,7 @@ class SupplementaryWindowTest : public testing::SupplementaryPanelFixture {
   }
   NavigationBarSupplementaryViewController& controller() { return *window->navigationBarSupplementaryViewController(); }
   bool shown() const { return !window->isHidden(); }
-  bool takesTouches() const { return window->isUserInteractionEnabled; }
+  bool takesTouches() const { return window->isUserInteractionEnabled(); }
   void settle() {
     for (int i = 0; i < 120; ++i) app->advance(1.0 / 60);
   }

@@ -50,8 +50,8 @@ class ModelSelectorTest : public testing::SupplementaryPanelFixture {
     return labels;
   }
   std::string label(const ui::View& row) {
-    const ui::View* labelled = app->find([](const ui::View& v) { return !v.accessibilityLabel.empty(); }, &row);
-    return labelled ? labelled->accessibilityLabel : "";
+    const ui::View* labelled = app->find([](const ui::View& v) { return !v.accessibilityLabel().empty(); }, &row);
+    return labelled ? labelled->accessibilityLabel() : "";
   }
   std::unique_ptr<ui::TestApp> app;
 };

@@ -59,7 +59,7 @@ class DeletedConversationsTest : public backend::testing::BackendFixture {
     return false;
   }
   ui::View* firstRow(ui::TestApp& app) {
-    for (ui::View* v : app.findAll([](const ui::View& v) { return v.accessibilityIdentifier.rfind("deleted.row:", 0) == 0; })) {
+    for (ui::View* v : app.findAll([](const ui::View& v) { return v.accessibilityIdentifier().rfind("deleted.row:", 0) == 0; })) {
       return v;
     }
     return nullptr;
@@ -78,7 +78,7 @@ TEST_F(DeletedConversationsTest, RestoreAndDeleteEmptyTheListAndAFailedRestoreSa
   ui::TestApp app({.loop = &loop_});
   app.setRoot(DeletedConversationsView(services_));
   ASSERT_TRUE(waitFor(app, [&] { return app.findAll([](const ui::View& v) {
-                                            return v.accessibilityIdentifier.rfind("deleted.row:", 0) == 0;
+                                            return v.accessibilityIdentifier().rfind("deleted.row:", 0) == 0;
                                           }).size() == 2; }));
   EXPECT_NE(app.find(ui::byText("These conversations will be automatically deleted after 30 days.")), nullptr);
   app.advance(1);  // the page has faded in
@@ -91,7 +91,7 @@ TEST_F(DeletedConversationsTest, RestoreAndDeleteEmptyTheListAndAFailedRestoreSa
   ASSERT_TRUE(choose(app, "Restore"));
   ASSERT_TRUE(waitFor(app, [&] { return reloads_ == 1; }));
   ASSERT_TRUE(waitFor(app, [&] {
-    return app.findAll([](const ui::View& v) { return v.accessibilityIdentifier.rfind("deleted.row:", 0) == 0; }).size() == 1;
+    return app.findAll([](const ui::View& v) { return v.accessibilityIdentifier().rfind("deleted.row:", 0) == 0; }).size() == 1;
   }));
 
   // A restore the server refuses shows the alert and keeps the row.

@@ -83,10 +83,10 @@ class SharedLinksTest : public backend::testing::BackendFixture {
     }
   }
   ui::View* unshare(ui::TestApp& app, ui::View* row) {
-    return app.find([](const ui::View& v) { return v.accessibilityIdentifier.rfind("shared.unshare:", 0) == 0; }, row);
+    return app.find([](const ui::View& v) { return v.accessibilityIdentifier().rfind("shared.unshare:", 0) == 0; }, row);
   }
   std::vector<ui::View*> rows(ui::TestApp& app) {
-    return app.findAll([](const ui::View& v) { return v.accessibilityIdentifier.rfind("shared.row:", 0) == 0; });
+    return app.findAll([](const ui::View& v) { return v.accessibilityIdentifier().rfind("shared.row:", 0) == 0; });
   }
   bool choose(ui::TestApp& app, const std::string& title) {
     auto& alerts = app.window().system().alerts;

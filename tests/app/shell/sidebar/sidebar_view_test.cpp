@@ -152,7 +152,7 @@ TEST_F(SidebarViewTest, OnlyRowsNearTheVisibleAreaAreBuilt) {
   show(kDevices[0], false, SidebarView(content, look));
   EXPECT_TRUE(has("row-many-0"));
   EXPECT_FALSE(has("row-many-1999"));
-  const auto built = app_->findAll([](const ui::View& v) { return v.accessibilityIdentifier.rfind("row-many-", 0) == 0; });
+  const auto built = app_->findAll([](const ui::View& v) { return v.accessibilityIdentifier().rfind("row-many-", 0) == 0; });
   EXPECT_LT(built.size(), 60u);
   const RowRange later = visibleRowRange(2000, 64 * 1000, 844);
   EXPECT_LE(later.first, 1000u - 13u);

@@ -157,8 +157,8 @@ TEST_F(AgeVerificationModifierTest, TheSheetAndTheAlertDrawInEveryLook) {
         // background behind the view's own card.
         const ui::View* presented = app.window().topViewController()->view();
         EXPECT_EQ(presented->layer().cornerRadius, 40) << name;
-        ASSERT_TRUE(presented->backgroundColor) << name;
-        EXPECT_EQ(presented->backgroundColor->alpha(), 0) << name;
+        ASSERT_TRUE(presented->backgroundColor()) << name;
+        EXPECT_EQ(presented->backgroundColor()->alpha(), 0) << name;
         if (look.size.width >= 600) {
           EXPECT_NEAR(shown.midX(), look.size.width / 2, 0.5) << name;
           const ui::EdgeInsets safe = app.window().windowSafeAreaInsets();

@@ -151,7 +151,7 @@ class TasksScreenFlow : public backend::testing::BackendFixture {
   ui::View* row(ui::TestApp& app, const std::string& name) {
     for (ui::View* v : app.findAll(ui::byText(name))) {
       for (ui::View* p = v; p; p = p->superview()) {
-        if (p->accessibilityIdentifier.rfind("taskRow:", 0) == 0) return p;
+        if (p->accessibilityIdentifier().rfind("taskRow:", 0) == 0) return p;
       }
     }
     return nullptr;

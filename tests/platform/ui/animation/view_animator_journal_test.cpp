@@ -25,7 +25,7 @@ struct Look {
   bool operator==(const Look&) const = default;
 };
 
-Look lookOf(const View& v) { return {v.bounds(), v.center(), v.alpha(), v.transform(), v.backgroundColor}; }
+Look lookOf(const View& v) { return {v.bounds(), v.center(), v.alpha(), v.transform(), v.backgroundColor()}; }
 
 // A tree under `root` and a tree outside it, the same in every world made
 // from the same seed; views are reached by their index in `views`.
@@ -44,7 +44,7 @@ struct World {
       parent.addSubview(v);
       views.push_back(v);
     }
-    views[3]->backgroundColor = Color::white();
+    views[3]->setBackgroundColor(Color::white());
   }
 
   // One random change, the same in every world for the same draw.
@@ -54,7 +54,7 @@ struct World {
     switch (random() % 9) {
       case 0: pick()->setAlpha(x / 200); break;
       case 1: pick()->setFrame({x, x / 2, x + 5, 30}); break;
-      case 2: pick()->backgroundColor = Color(x / 200, 0.5, 0.25, 1); break;
+      case 2: pick()->setBackgroundColor(Color(x / 200, 0.5, 0.25, 1)); break;
       case 3: pick()->setTransform(AffineTransform::translation(x, 0)); break;
       case 4: pick()->removeFromSuperview(); break;
       case 5: {
@@ -122,24 +122,24 @@ TEST(ViewAnimatorJournalTest, ABackgroundColourSetInTheBlockAnimatesFromTheOldOn
   auto root = View::make({0, 0, 100, 100});
   auto box = View::make({0, 0, 10, 10});
   root->addSubview(box);
-  box->backgroundColor = Color(0, 0, 0, 1);
+  box->setBackgroundColor(Color(0, 0, 0, 1));
   auto animator = ViewAnimator::make(clock, *root, AnimationMode::stepped);
   AnimationParameters p;
   p.duration = 1;
   p.timing = Timing::linear();
-  animator->animateAfter([&] { box->backgroundColor = Color(1, 1, 1, 1); },
+  animator->animateAfter([&] { box->setBackgroundColor(Color(1, 1, 1, 1)); },
                          [&] { return std::optional<AnimationParameters>(p); });
-  EXPECT_EQ(box->backgroundColor, Color(0, 0, 0, 1));
+  EXPECT_EQ(box->backgroundColor(), Color(0, 0, 0, 1));
   clock.advance(0.5);
-  ASSERT_TRUE(box->backgroundColor);
-  EXPECT_NEAR(box->backgroundColor->red(), 0.5, 0.05);
+  ASSERT_TRUE(box->backgroundColor());
+  EXPECT_NEAR(box->backgroundColor()->red(), 0.5, 0.05);
   clock.advance(1);
-  EXPECT_EQ(box->backgroundColor, Color(1, 1, 1, 1));
+  EXPECT_EQ(box->backgroundColor(), Color(1, 1, 1, 1));
 
   // With no animation asked for, the changes stand and nothing is recorded.
   const std::size_t records = animator->records().size();
-  EXPECT_FALSE(animator->animateAfter([&] { box->backgroundColor.reset(); }, [] { return std::nullopt; }));
-  EXPECT_FALSE(box->backgroundColor);
+  EXPECT_FALSE(animator->animateAfter([&] { box->setBackgroundColor(std::nullopt); }, [] { return std::nullopt; }));
+  EXPECT_FALSE(box->backgroundColor());
   EXPECT_EQ(animator->records().size(), records);
 }
 

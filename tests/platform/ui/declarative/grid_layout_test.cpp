@@ -16,7 +16,7 @@ using namespace nodes;
 Node box(double w, double h, const std::string& id) { return Rectangle().frame(w, h).accessibilityIdentifier(id); }
 
 const View* find(const View* v, const std::string& id) {
-  if (v->accessibilityIdentifier == id) return v;
+  if (v->accessibilityIdentifier() == id) return v;
   for (auto& s : v->subviews()) {
     if (const View* f = find(s.get(), id)) return f;
   }

@@ -30,7 +30,7 @@ class HostingFixture : public ::testing::Test {
   }
   // The first view in `v`'s tree (depth first) with the identifier.
   static View* find(View* v, const std::string& id) {
-    if (v->accessibilityIdentifier == id) return v;
+    if (v->accessibilityIdentifier() == id) return v;
     for (auto& s : v->subviews()) {
       if (View* f = find(s.get(), id)) return f;
     }

@@ -488,7 +488,7 @@ TEST_F(HostingTest, PreferencesGeometryAndHostingBothWays) {
   double total = -1;
   Rect seen;
   auto inner = std::make_shared<View>();
-  inner->accessibilityIdentifier = "uikit";
+  inner->setAccessibilityIdentifier("uikit");
   auto h = host(VStack({.spacing = 0},
                        {Rectangle().frame(10, 20).preference(Heights::key(), 20.0),
                         Rectangle().frame(10, 30).preference(Heights::key(), 30.0),

@@ -31,7 +31,7 @@ class SafeAreaTest : public HostingFixture {
 Node hostedView(const std::string& id) {
   return Hosted([id] {
     auto v = std::make_shared<View>();
-    v->accessibilityIdentifier = id;
+    v->setAccessibilityIdentifier(id);
     return v;
   });
 }

@@ -28,7 +28,7 @@ class Fixture {
     return v ? v->convert(v->bounds(), host.get()) : Rect{};
   }
   static const View* find(const View* v, const std::string& id) {
-    if (v->accessibilityIdentifier == id) return v;
+    if (v->accessibilityIdentifier() == id) return v;
     for (auto& s : v->subviews()) {
       if (const View* f = find(s.get(), id)) return f;
     }

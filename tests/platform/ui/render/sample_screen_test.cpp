@@ -39,9 +39,9 @@ Node sampleScreen() {
         [](const std::string& m) { return card(m, "Tap to open the conversation"); });
     auto badge = [] {
       auto v = std::make_shared<View>();
-      v->backgroundColor = Color::system(SystemColor::systemOrange);
+      v->setBackgroundColor(Color::system(SystemColor::systemOrange));
       v->layer().cornerRadius = 6;
-      v->accessibilityIdentifier = "badge";
+      v->setAccessibilityIdentifier("badge");
       return v;
     };
     return VStack({.spacing = 12},

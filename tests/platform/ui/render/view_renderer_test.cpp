@@ -43,7 +43,7 @@ PixelBuffer render(const View& view, const FreeTypeTextMeasurer* glyphs = nullpt
 
 std::shared_ptr<View> box(Rect frame, Color color) {
   auto v = std::make_shared<View>(frame);
-  v->backgroundColor = color;
+  v->setBackgroundColor(color);
   return v;
 }
 
@@ -120,13 +120,13 @@ TEST(ViewRendererTest, MaterialsBlurWhatLiesBehindThem) {
 TEST(ViewRendererTest, AnOverriddenAppearanceDrawsItsSubtreesColoursInIt) {
   const Color label = Color::system(SystemColor::label);
   auto root = std::make_shared<View>(Rect{0, 0, 60, 20});
-  root->overrideUserInterfaceStyle = UserInterfaceStyle::light;
+  root->setOverrideUserInterfaceStyle(UserInterfaceStyle::light);
   root->addSubview(box({0, 0, 20, 20}, label));
   auto dark = std::make_shared<View>(Rect{20, 0, 40, 20});
-  dark->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  dark->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark);
   dark->addSubview(box({0, 0, 20, 20}, label));
   auto lightAgain = std::make_shared<View>(Rect{20, 0, 20, 20});
-  lightAgain->overrideUserInterfaceStyle = UserInterfaceStyle::light;
+  lightAgain->setOverrideUserInterfaceStyle(UserInterfaceStyle::light);
   lightAgain->addSubview(box({0, 0, 20, 20}, label));
   dark->addSubview(lightAgain);
   root->addSubview(dark);
@@ -141,11 +141,11 @@ TEST(ViewRendererTest, AnOverriddenAppearanceDrawsItsSubtreesColoursInIt) {
 // text draw in it.
 TEST(ViewRendererTest, AControllersAppearanceDrawsItsViewsColoursAndTextInIt) {
   auto root = std::make_shared<View>(Rect{0, 0, 60, 20});
-  root->overrideUserInterfaceStyle = UserInterfaceStyle::light;
+  root->setOverrideUserInterfaceStyle(UserInterfaceStyle::light);
   auto controller = std::make_shared<ViewController>();
-  controller->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  controller->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark);
   controller->view()->setFrame({0, 0, 60, 20});
-  controller->view()->backgroundColor = Color::system(SystemColor::systemBackground);
+  controller->view()->setBackgroundColor(Color::system(SystemColor::systemBackground));
   auto label = std::make_shared<Label>(Rect{30, 0, 30, 20});
   label->setFont(Font::systemFont(40, FontWeight::black));
   label->setText("W");
@@ -174,11 +174,11 @@ TEST(ViewRendererTest, ADarkSheetDrawsItsBackgroundsAtTheElevatedLevel) {
     auto window = Window::make({100, 200}, {}, clock, dark);
     auto root = std::make_shared<ViewController>();
     window->setRootViewController(root);
-    root->view()->backgroundColor = Color::system(SystemColor::systemBackground);
+    root->view()->setBackgroundColor(Color::system(SystemColor::systemBackground));
     auto sheet = std::make_shared<ViewController>();
     if (cover) sheet->modalPresentationStyle = ModalPresentationStyle::fullScreen;
     sheet->view()->addSubview(box({0, 100, 100, 40}, Color::system(SystemColor::systemGroupedBackground)));
-    if (cover) sheet->view()->backgroundColor = Color::system(SystemColor::systemBackground);
+    if (cover) sheet->view()->setBackgroundColor(Color::system(SystemColor::systemBackground));
     root->present(sheet, false);
     window->layoutIfNeeded();
     PixelBuffer px = render(*window);
@@ -227,11 +227,11 @@ TEST(ViewRendererTest, ASheetRoundsItsTopCornersOverItsOwnBackgroundAndDrawsItsG
     SCOPED_TRACE(grabber ? "with a grabber" : "without");
     ManualTimeline clock;
     auto window = Window::make({200, 400}, {}, clock);
-    window->backgroundColor = Color::white();
+    window->setBackgroundColor(Color::white());
     auto root = std::make_shared<ViewController>();
     window->setRootViewController(root);
     auto sheet = std::make_shared<ViewController>();
-    sheet->view()->backgroundColor = *Color::fromHex("#FF0000");
+    sheet->view()->setBackgroundColor(*Color::fromHex("#FF0000"));
     sheet->sheetPresentationController().preferredCornerRadius = 20;
     sheet->sheetPresentationController().prefersGrabberVisible = grabber;
     root->present(sheet, false);
@@ -256,9 +256,9 @@ TEST(ViewRendererTest, APhoneSheetDrawsItsPresenterPushedBackAndDimmed) {
   auto window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
   auto root = std::make_shared<ViewController>();
   window->setRootViewController(root);
-  root->view()->backgroundColor = Color::white();
+  root->view()->setBackgroundColor(Color::white());
   auto sheet = std::make_shared<ViewController>();
-  sheet->view()->backgroundColor = Color::white();
+  sheet->view()->setBackgroundColor(Color::white());
   sheet->sheetPresentationController().detents = {SheetDetent::medium(), SheetDetent::large()};
   sheet->sheetPresentationController().selectedDetentIdentifier = "large";
   root->present(sheet, false);
@@ -335,7 +335,7 @@ TEST(ViewRendererTest, AProgressiveBlurFadesAlongItsMaskWithoutATint) {
 TEST(ViewRendererTest, AlertsAndTheOpenMenuAreDrawnOverTheirWindowUntilTheyEnd) {
   ManualTimeline clock;
   auto window = Window::make({300, 600}, {}, clock);
-  window->backgroundColor = Color::white();
+  window->setBackgroundColor(Color::white());
   auto root = std::make_shared<ViewController>();
   window->setRootViewController(root);
   auto button = std::make_shared<Button>(Rect{20, 100, 80, 40});

@@ -102,7 +102,7 @@ TEST(LayoutAuditTest, TextOverTextIsAFindingUnlessAFillDrawnBetweenCoversIt) {
   auto covered = makeRoot();
   addLabel(*covered, {10, 10, 150, 20}, "Behind");
   auto sheet = View::make({0, 0, 200, 100});
-  sheet->backgroundColor = Color::white();
+  sheet->setBackgroundColor(Color::white());
   covered->addSubview(sheet);
   addLabel(*sheet, {20, 12, 150, 20}, "In front");
   EXPECT_TRUE(layoutAudit(*covered).empty());
@@ -119,7 +119,7 @@ TEST(LayoutAuditTest, TextOverTextIsAFindingUnlessAFillDrawnBetweenCoversIt) {
 
   // A faint fill does not, and texts side by side or the same text drawn
   // twice in one place (a shadow) are no finding.
-  sheet->backgroundColor = Color::white().withAlphaComponent(0.2);
+  sheet->setBackgroundColor(Color::white().withAlphaComponent(0.2));
   EXPECT_EQ(kinds(layoutAudit(*covered)), std::vector<std::string>{"text-overlap"});
   auto apart = makeRoot();
   addLabel(*apart, {10, 10, 60, 20}, "Left");

@@ -10,7 +10,7 @@ namespace {
 
 std::shared_ptr<View> constrained(const std::shared_ptr<View>& parent) {
   auto v = View::make();
-  v->translatesAutoresizingMaskIntoConstraints = false;
+  v->setTranslatesAutoresizingMaskIntoConstraints(false);
   parent->addSubview(v);
   return v;
 }
@@ -46,7 +46,7 @@ TEST(ConstraintLayoutTest, IntrinsicSizeHuggingCompressionAndConflicts) {
   auto right = std::make_shared<Label>();
   for (auto& l : {left, right}) {
     l->setFont(Font::systemFont(10));
-    l->translatesAutoresizingMaskIntoConstraints = false;
+    l->setTranslatesAutoresizingMaskIntoConstraints(false);
     root->addSubview(l);
   }
   left->setText("aaaaaaaaaaaaaaaaaaaaaaaaa");  // 125 wide

@@ -95,7 +95,7 @@ class CompactSheetTest : public ViewControllerTest {
   void SetUp() override { window->setRootViewController(root); }
   View* dimming() const {
     for (const auto& v : window->subviews()) {
-      if (v->accessibilityIdentifier == "sheet.dimming") return v.get();
+      if (v->accessibilityIdentifier() == "sheet.dimming") return v.get();
     }
     return nullptr;
   }
@@ -113,7 +113,7 @@ class CompactSheetTest : public ViewControllerTest {
     EXPECT_EQ(root->view()->frame(), window->bounds());
     EXPECT_EQ(root->view()->layer().cornerRadius, 0);
     EXPECT_FALSE(root->view()->layer().drawingClipsToBounds);
-    EXPECT_FALSE(window->backgroundColor.has_value());
+    EXPECT_FALSE(window->backgroundColor().has_value());
   }
 };
 
@@ -122,7 +122,7 @@ TEST_F(CompactSheetTest, AFullHeightSheetDimsAndPushesBackItsPresenterUntilItLea
   root->present(sheet, true);
   ASSERT_NE(dimming(), nullptr);
   EXPECT_EQ(dimming()->frame(), window->bounds());
-  EXPECT_EQ(dimming()->backgroundColor, Color::gray(0, 0.4));
+  EXPECT_EQ(dimming()->backgroundColor(), Color::gray(0, 0.4));
   const auto& all = window->subviews();
   auto layer = [&](const View* v) {
     return std::find_if(all.begin(), all.end(), [v](auto& s) { return s.get() == v; }) - all.begin();
@@ -140,19 +140,19 @@ TEST_F(CompactSheetTest, AFullHeightSheetDimsAndPushesBackItsPresenterUntilItLea
   EXPECT_EQ(root->view()->layer().cornerRadius, 10);
   EXPECT_TRUE(root->view()->layer().drawingClipsToBounds);
   EXPECT_FALSE(root->view()->clipsToBounds()) << "what lies beyond its edges is not cut off for layout";
-  EXPECT_EQ(window->backgroundColor, Color::black());
+  EXPECT_EQ(window->backgroundColor(), Color::black());
   root->dismiss(true);
   expectRestored();
   clock.advance(0.3);
 
   // A swipe down undoes it too, and a presenter's own look comes back.
   root->view()->layer().cornerRadius = 4;
-  window->backgroundColor = Color::white();
+  window->setBackgroundColor(Color::white());
   root->present(sheet, false);
   EXPECT_TRUE(pushedBack());
   EXPECT_TRUE(sheet->interactiveDismiss());
   EXPECT_EQ(root->view()->layer().cornerRadius, 4);
-  EXPECT_EQ(window->backgroundColor, Color::white());
+  EXPECT_EQ(window->backgroundColor(), Color::white());
   EXPECT_FALSE(pushedBack());
 }
 
@@ -203,7 +203,7 @@ TEST_F(CompactSheetTest, ASheetOverASheetOnlyDimsAndACoverTakesThePushBackAlong)
   EXPECT_EQ(drawnFrame(), pushed);
   EXPECT_TRUE(first->view()->layer().drawingTransform.isIdentity());
   EXPECT_EQ(std::count_if(window->subviews().begin(), window->subviews().end(),
-                          [](auto& v) { return v->accessibilityIdentifier == "sheet.dimming"; }),
+                          [](auto& v) { return v->accessibilityIdentifier() == "sheet.dimming"; }),
             2);
   first->dismiss(false);
   EXPECT_EQ(drawnFrame(), pushed);
@@ -230,7 +230,7 @@ class RegularWidthSheetTest : public ViewControllerTest {
   void SetUp() override { tablet->setRootViewController(root); }
   View* dimming() const {
     for (const auto& v : tablet->subviews()) {
-      if (v->accessibilityIdentifier == "sheet.dimming") return v.get();
+      if (v->accessibilityIdentifier() == "sheet.dimming") return v.get();
     }
     return nullptr;
   }
@@ -307,10 +307,10 @@ TEST_F(RegularWidthSheetTest, StackedCardsAndACoverOverACardKeepTheirDimmingInOr
   root->present(first, false);
   first->present(second, false);
   std::vector<std::string> ids;
-  for (const auto& v : tablet->subviews()) ids.push_back(v->accessibilityIdentifier);
+  for (const auto& v : tablet->subviews()) ids.push_back(v->accessibilityIdentifier());
   EXPECT_EQ(std::count(ids.begin(), ids.end(), "sheet.dimming"), 2);
   EXPECT_LT(layer(first->view()), layer(second->view()) - 1);
-  EXPECT_EQ(tablet->subviews()[layer(second->view()) - 1]->accessibilityIdentifier, "sheet.dimming");
+  EXPECT_EQ(tablet->subviews()[layer(second->view()) - 1]->accessibilityIdentifier(), "sheet.dimming");
   second->dismiss(false);
   first->present(cover, false);
   EXPECT_EQ(first->view()->superview(), nullptr);
@@ -342,7 +342,7 @@ TEST_F(ViewControllerTest, ASheetTurnsIntoACardAndBackAsTheWindowsWidthClassChan
   EXPECT_EQ(sheet->view()->layer().maskedCorners, Corner::minXMinY | Corner::maxXMinY);
   // At its medium detent the sheet dims the presenter without pushing it back.
   EXPECT_EQ(std::count_if(window->subviews().begin(), window->subviews().end(),
-                          [](auto& v) { return v->accessibilityIdentifier == "sheet.dimming"; }),
+                          [](auto& v) { return v->accessibilityIdentifier() == "sheet.dimming"; }),
             1);
   EXPECT_TRUE(root->view()->layer().drawingTransform.isIdentity());
   // A full-height sheet pushes the presenter back on the phone only.
@@ -742,7 +742,7 @@ TEST_F(ViewControllerTest, InsetsAControllerSetsWhileItLaysOutReachItsChildrenIn
   auto root = std::make_shared<RoomForABar>(60);
   window->setRootViewController(root);
   auto content = std::make_shared<InsetsSeen>();
-  content->translatesAutoresizingMaskIntoConstraints = false;
+  content->setTranslatesAutoresizingMaskIntoConstraints(false);
   root->view()->addSubview(content);
   auto safe = root->view()->safeAreaLayoutGuide();
   LayoutConstraint::activate({content->topAnchor().constraintEqualTo(safe->topAnchor()),

@@ -116,7 +116,7 @@ TEST(ViewTest, HitTestingSkipsHiddenTransparentDisabledAndOutOfBoundsViews) {
   front->setAlpha(0.005);
   EXPECT_EQ(root->hitTest({10, 10}), back.get());
   front->setAlpha(1);
-  front->isUserInteractionEnabled = false;
+  front->setUserInteractionEnabled(false);
   EXPECT_EQ(root->hitTest({10, 10}), back.get());
   EXPECT_EQ(root->hitTest({90, 90}), overhang.get());
   // Outside the parent's bounds a subview cannot be hit, clipped or not.
@@ -148,9 +148,9 @@ TEST(ViewTest, ConvertsBetweenViewsThroughBoundsOriginAndTransform) {
 TEST(ViewTest, AutoresizingShareGrowthAmongFlexibleParts) {
   auto root = View::make({0, 0, 300, 300});
   auto fill = View::make({10, 10, 280, 100});
-  fill->autoresizingMask = Autoresizing::flexibleWidth | Autoresizing::flexibleBottomMargin;
+  fill->setAutoresizingMask(Autoresizing::flexibleWidth | Autoresizing::flexibleBottomMargin);
   auto centred = View::make({100, 100, 100, 100});
-  centred->autoresizingMask = Autoresizing::flexibleLeftMargin | Autoresizing::flexibleRightMargin;
+  centred->setAutoresizingMask(Autoresizing::flexibleLeftMargin | Autoresizing::flexibleRightMargin);
   root->addSubview(fill);
   root->addSubview(centred);
   root->setFrame({0, 0, 400, 300});
@@ -159,7 +159,7 @@ TEST(ViewTest, AutoresizingShareGrowthAmongFlexibleParts) {
 
   // A view slid aside by its transform grows in place and stays slid by as much.
   auto slid = View::make({0, 0, 400, 300});
-  slid->autoresizingMask = Autoresizing::flexibleWidth | Autoresizing::flexibleHeight;
+  slid->setAutoresizingMask(Autoresizing::flexibleWidth | Autoresizing::flexibleHeight);
   root->addSubview(slid);
   slid->setTransform(AffineTransform::translation(-280, 0));
   root->setFrame({0, 0, 1000, 600});
@@ -197,7 +197,7 @@ TEST(ViewTest, TraitChangesReachViewsWhoseTraitsChange) {
   std::vector<std::string> log;
   auto plain = std::make_shared<RecordingView>("plain", &log);
   auto pinned = std::make_shared<RecordingView>("pinned", &log);
-  pinned->overrideUserInterfaceStyle = UserInterfaceStyle::light;
+  pinned->setOverrideUserInterfaceStyle(UserInterfaceStyle::light);
   window->addSubview(plain);
   window->addSubview(pinned);
   TraitCollection dark = window->windowTraits();
@@ -217,17 +217,17 @@ TEST(ViewTest, AForcedStyleSetAtRunTimeReachesTheViewsUnderIt) {
   std::vector<std::string> log;
   auto plain = std::make_shared<RecordingView>("plain", &log);
   auto pinned = std::make_shared<RecordingView>("pinned", &log);
-  pinned->overrideUserInterfaceStyle = UserInterfaceStyle::light;
+  pinned->setOverrideUserInterfaceStyle(UserInterfaceStyle::light);
   window->addSubview(plain);
   window->addSubview(pinned);
   log.clear();
 
-  window->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  window->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark);
   EXPECT_EQ(log, (std::vector<std::string>{"plain:traits"}));
   EXPECT_TRUE(plain->traitCollection().isDark());
-  window->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  window->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark);
   EXPECT_EQ(log.size(), 1u) << "the same style again told the views";
-  window->overrideUserInterfaceStyle.reset();
+  window->setOverrideUserInterfaceStyle(std::nullopt);
   EXPECT_EQ(log.size(), 2u);
   EXPECT_FALSE(plain->traitCollection().isDark());
 
@@ -236,7 +236,7 @@ TEST(ViewTest, AForcedStyleSetAtRunTimeReachesTheViewsUnderIt) {
   controller->view()->addSubview(content);
   window->addSubview(controller->viewShared());
   log.clear();
-  controller->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  controller->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark);
   EXPECT_EQ(log, (std::vector<std::string>{"content:traits"}));
   EXPECT_TRUE(content->traitCollection().isDark());
 }
@@ -250,7 +250,7 @@ TEST(ViewTest, LayoutDirectionFollowsTheWindowAsTheViewMoves) {
   rtl->setWindowTraits(traits);
   auto outer = View::make({0, 0, 100, 100});
   auto inner = View::make({0, 0, 10, 10});
-  inner->overrideUserInterfaceStyle = UserInterfaceStyle::dark;
+  inner->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark);
   outer->addSubview(inner);
   auto expectDirection = [&](LayoutDirection want) {
     EXPECT_EQ(inner->layoutDirection(), want);
@@ -310,8 +310,8 @@ TEST(ViewTest, ChangeJournalHearsChangedPropertiesWithTheirView) {
       {"transform", [](View& v) { v.setTransform(AffineTransform::scale(2, 2)); }, true},
       {"alpha", [](View& v) { v.setAlpha(0.5); }, true},
       {"alpha kept at one", [](View& v) { v.setAlpha(3); }, false},
-      {"background colour", [](View& v) { v.backgroundColor = Color::white(); }, true},
-      {"no background colour again", [](View& v) { v.backgroundColor = std::nullopt; }, false},
+      {"background colour", [](View& v) { v.setBackgroundColor(Color::white()); }, true},
+      {"no background colour again", [](View& v) { v.setBackgroundColor(std::nullopt); }, false},
       {"hidden", [](View& v) { v.setHidden(true); }, false},
   };
   for (const auto& c : cases) {

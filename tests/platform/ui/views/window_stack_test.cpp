@@ -48,13 +48,13 @@ TEST(WindowStackTest, TouchesGoToTheFrontmostShownWindowTakingThemAndFollowTheFi
     std::function<void()> change;
   } passThrough[] = {
       {"hidden", [&] { panel.window->setHidden(true); }},
-      {"refusing touches", [&] { panel.window->isUserInteractionEnabled = false; }},
+      {"refusing touches", [&] { panel.window->setUserInteractionEnabled(false); }},
       {"transparent", [&] { panel.window->setAlpha(0); }},
   };
   for (const auto& c : passThrough) {
     SCOPED_TRACE(c.name);
     panel.window->setHidden(false);
-    panel.window->isUserInteractionEnabled = true;
+    panel.window->setUserInteractionEnabled(true);
     panel.window->setAlpha(1);
     c.change();
     const int before = main.pad->began;
@@ -66,10 +66,10 @@ TEST(WindowStackTest, TouchesGoToTheFrontmostShownWindowTakingThemAndFollowTheFi
   // A finger that landed on the front window ends there, though the window
   // stopped taking touches meanwhile.
   panel.window->setHidden(false);
-  panel.window->isUserInteractionEnabled = true;
+  panel.window->setUserInteractionEnabled(true);
   panel.window->setAlpha(1);
   stack.touchDown(1, {50, 50});
-  panel.window->isUserInteractionEnabled = false;
+  panel.window->setUserInteractionEnabled(false);
   stack.touchUp(1, {50, 50});
   EXPECT_EQ(panel.pad->ended, 2);
 

@@ -111,7 +111,7 @@ TEST(ReplyBarsPictureTest, DrawsActionBarsAndSourcesRowsInBothAppearancesAtPhone
     if (c.dark) traits.userInterfaceStyle = ui::UserInterfaceStyle::dark;
     ui::TestApp app({.screen = {c.width, c.height}, .traits = traits, .measurer = fonts->get()});
     auto background = ui::View::make({0, 0, c.width, c.height});
-    background->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+    background->setBackgroundColor(ui::Color::system(ui::SystemColor::systemBackground));
     app.window().addSubview(background);
     const double width = c.width - 32;
     double y = 16;

@@ -43,7 +43,7 @@ TEST(ReplyBoxesPictureTest, DrawsLoadingErrorAndLimitBoxesInBothAppearancesAtPho
     if (c.dark) traits.userInterfaceStyle = ui::UserInterfaceStyle::dark;
     ui::TestApp app({.screen = {c.width, 1400}, .traits = traits, .measurer = fonts->get()});
     auto background = ui::View::make({0, 0, c.width, 1400});
-    background->backgroundColor = ui::Color::system(ui::SystemColor::systemBackground);
+    background->setBackgroundColor(ui::Color::system(ui::SystemColor::systemBackground));
     app.window().addSubview(background);
 
     std::vector<std::shared_ptr<ui::View>> rows;

@@ -94,7 +94,7 @@ class ZorbMessageActionsViewTest : public chat::testing::ChatViewModelFixture {
     std::vector<std::pair<double, std::string>> items;
     for (const auto& v : b.subviews()) {
       if (v->alpha() == 0) continue;
-      std::string name = v->accessibilityLabel;
+      std::string name = v->accessibilityLabel();
       if (v.get() == b.siblingsSwitcher.get()) name = "switcher";
       if (b.hasTTFTButton() && v.get() == &b.ttftButton()) name = "time " + b.ttftButton().currentTitle();
       items.emplace_back(v->frame().minX(), name);
