@@ -274,8 +274,9 @@ endfunction()
 
 # zorb_batch_size(<target> <size>): the sources of `target` compile up to
 # `size` in a batch, in place of ZORB_UNITY_BATCH_SIZE. For the targets whose
-# every source parses much of the app's headers, and whose batches therefore
-# take the most memory (some 2.3 GB for 12 sources of app/root), and for
+# every source parses much of the app's headers, where one batch more parses
+# them once less (the largest batches take some 2.4 GB at -Og: 18 sources of
+# app/root, the 27 of its tests), and for
 # those whose sources define file-local names of the same spelling
 # (scripts/batch-check.sh lists them), which batches of the default size
 # would put into one unit. Give the reason where it is called.
