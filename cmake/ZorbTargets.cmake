@@ -9,11 +9,19 @@
 # CMake's own UNITY_BUILD writes absolute paths, which never match.
 # Most of a batch's CPU goes to what its sources share: the headers, and the
 # inline functions and templates it emits once for all of them. A full build
-# with batches of up to 12 takes some 5% less compile CPU than with up to 8,
-# at some 1.6 GB for the largest of them; a change of one source compiles its
-# whole batch again, which a smaller size (or ZORB_UNITY=OFF) keeps short.
+# with batches of up to 12 took some 5% less compile CPU than with up to 8;
+# two batches of 12 compiled as one take 10-25% less again (app/ui, app/chat,
+# the view tests of app/ui), at 1.0-1.6 GB for such a batch; a change of one
+# source compiles its whole batch again, which a smaller size (or
+# ZORB_UNITY=OFF) keeps short. Targets whose batches are heavier, or whose
+# sources share file-local names that a larger batch would bring together,
+# keep a size of their own (zorb_batch_size).
 option(ZORB_UNITY "Compile the sources of each folder of a target in batches" ON)
-set(ZORB_UNITY_BATCH_SIZE 12 CACHE STRING "Largest number of sources compiled as one batch")
+set(ZORB_UNITY_BATCH_SIZE 24 CACHE STRING "Largest number of sources compiled as one batch")
+# Build folders configured before hold the former default.
+if(ZORB_UNITY_BATCH_SIZE STREQUAL "12")
+  set(ZORB_UNITY_BATCH_SIZE 24 CACHE STRING "Largest number of sources compiled as one batch" FORCE)
+endif()
 
 # The standard library's headers, precompiled once for the libraries, once
 # for the programs (whose code is position-independent in another way) and
@@ -40,15 +48,15 @@ if(ZORB_PCH)
 endif()
 
 # The test programs' own sources compile at this level in the Check build,
-# the libraries they test still at its -O1; empty keeps -O1. -Og compiles
-# them on about 15% less CPU, and they run as fast: their time is the
-# libraries'. (-O0 saved only 8%, and the suite ran on 5% more CPU.)
-set(ZORB_TESTS_OPTIMIZATION "-Og" CACHE STRING "Optimisation of the test programs' own sources in the Check build")
+# the libraries they test at the build's own; empty keeps the build's -Og.
+# (Against -O1, -Og compiled the test programs on about 15% less CPU and
+# they ran as fast; -O0 saved only 8%, and the suite ran on 5% more CPU.)
+set(ZORB_TESTS_OPTIMIZATION "" CACHE STRING "Optimisation of the test programs' own sources in the Check build (empty: the build's)")
 
 function(zorb_warnings target)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wno-missing-field-initializers>
-    # GCC's flow analysis at -O1 reports optional and variant members of
+    # GCC's flow analysis at -Og and -O1 reports optional and variant members of
     # moved or copied records as "maybe uninitialized" where they are not.
     $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>
     # GCC 12 drops the diagnostic pragmas of the headers in a precompiled
@@ -265,11 +273,13 @@ function(zorb_add_subdirs)
 endfunction()
 
 # zorb_batch_size(<target> <size>): the sources of `target` compile up to
-# `size` in a batch (or ZORB_UNITY_BATCH_SIZE where that is larger). For the
-# targets whose every source parses much of the app's headers, where that
-# parsing takes the larger part of a batch: two batches of theirs compiled
-# as one take a fifth less CPU. A batch's memory grows with its size (some
-# 1.8 GB for 12 sources of app/root), so the default stays below them.
+# `size` in a batch, in place of ZORB_UNITY_BATCH_SIZE. For the targets whose
+# every source parses much of the app's headers, where one batch more parses
+# them once less (the largest batches take some 2.4 GB at -Og: 18 sources of
+# app/root, the 27 of its tests), and for
+# those whose sources define file-local names of the same spelling
+# (scripts/batch-check.sh lists them), which batches of the default size
+# would put into one unit. Give the reason where it is called.
 function(zorb_batch_size target size)
   set_property(TARGET ${target} PROPERTY ZORB_BATCH_SIZE ${size})
 endfunction()
@@ -330,10 +340,9 @@ function(_zorb_batch_target target)
   # then ignores.
   get_target_property(places ${target} ZORB_PLACES_HEADER)
   set(batch_size ${ZORB_UNITY_BATCH_SIZE})
-  # A target whose sources each parse much of the app's headers may take
-  # larger batches (zorb_batch_size).
+  # A target may take a size of its own (zorb_batch_size).
   get_target_property(own_size ${target} ZORB_BATCH_SIZE)
-  if(own_size AND own_size GREATER batch_size)
+  if(own_size)
     set(batch_size ${own_size})
   endif()
   if(NOT ZORB_UNITY)

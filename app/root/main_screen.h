@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/telemetry/analytics_value.h"
 #include "app/telemetry/log_level.h"
 #include "platform/audio/virtual_audio_devices.h"
 #include "platform/featureflags/feature_flag_fwd.h"

@@ -67,7 +67,7 @@ std::shared_ptr<chat::ModelSelection> modelSelection(const std::shared_ptr<chat:
 
 // Typed analytics properties as the app's event hook takes them, an
 // absent value as a null.
-foundation::Json eventProperties(const std::optional<telemetry::AnalyticsProperties>& properties) {
+foundation::Json optionalEventProperties(const std::optional<telemetry::AnalyticsProperties>& properties) {
   foundation::Json json = foundation::Json::object();
   if (!properties) return json;
   for (const auto& [key, value] : *properties) {
@@ -102,7 +102,7 @@ std::shared_ptr<appui::LightboxServices> lightboxServices(const AppMainScreenPar
   };
   services->logEvent = [event = parts.event](const std::string& name,
                                              const std::optional<telemetry::AnalyticsProperties>& properties) {
-    if (event) event(name, eventProperties(properties));
+    if (event) event(name, optionalEventProperties(properties));
   };
   services->writeImageToTemporaryFile = [folder = parts.temporaryFolder,
                                          loop = parts.loop](const ui::Image& image) -> std::optional<std::filesystem::path> {
@@ -139,7 +139,7 @@ std::shared_ptr<appui::LightboxServices> lightboxServices(const AppMainScreenPar
                                       appui::LightboxServices::Label label) {
     imagegen::SaveButtonServices download = saving;
     download.recordDownload = [event, properties](const DownloadProperties&) {
-      if (event) event("chat_download_images", eventProperties(properties));
+      if (event) event("chat_download_images", optionalEventProperties(properties));
     };
     DownloadProperties shown;
     if (properties) shown.emplace();

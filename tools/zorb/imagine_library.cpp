@@ -57,7 +57,7 @@ runtime::Task<int> drawLibrary(AppRun& run, const std::vector<LumoraImage>& fini
       run, dir, [](const std::string& look) { return "tiles-" + look + ".png"; }, 2);
 }
 
-std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
+std::string joinedText(const std::vector<std::string>& parts, const std::string& separator) {
   std::string out;
   for (const std::string& p : parts) out += (out.empty() ? "" : separator) + p;
   return out;
@@ -130,15 +130,15 @@ runtime::Task<int> share(AppRun& run, LumoraImage item, std::string destination)
     for (const auto& pasteboardItem : system.pasteboard.items()) {
       std::vector<std::string> types;
       for (const auto& [type, bytes] : pasteboardItem) types.push_back(type + " (" + std::to_string(bytes.size()) + " bytes)");
-      sayLine("pasteboard: " + joined(types, ", "));
+      sayLine("pasteboard: " + joinedText(types, ", "));
     }
   }
   for (std::size_t i = shares; i < system.shares.size(); ++i) {
-    sayLine("share items: " + joined(system.shares[i].items, ", "));
+    sayLine("share items: " + joinedText(system.shares[i].items, ", "));
   }
   for (std::size_t i = sent; i < sdk.sent().size(); ++i) {
     const auto& request = sdk.sent()[i].request;
-    sayLine("short-video request: " + joined(request.localIdentifiers, ",") + " " +
+    sayLine("short-video request: " + joinedText(request.localIdentifiers, ",") + " " +
                (request.mediaType == shortvideo::ShortVideoMediaType::image ? "image" : "video") + " " +
                request.redirectURI);
   }

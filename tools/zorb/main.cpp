@@ -115,7 +115,7 @@ int fail(const zorb::Error& error) {
 }
 
 // The app's settings store, whose faults are said on standard error.
-auto openSettings(const zorb::foundation::AppHome& home) {
+auto openStoredSettings(const zorb::foundation::AppHome& home) {
   zorb::foundation::UserDefaultsOptions settings;
   settings.onError = [](const zorb::Error& error) {
     std::fprintf(zorb::tools::personMessages(), "zorb: settings: %s\n", error.describe().c_str());
@@ -352,7 +352,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  auto defaults = openSettings(*home);
+  auto defaults = openStoredSettings(*home);
   if (!defaults) {
     std::fprintf(zorb::tools::personMessages(), "zorb: %s%s\n", job, defaults.error().describe().c_str());
     return 1;

@@ -19,11 +19,11 @@ using namespace std::chrono_literals;
 constexpr const char* kTurn = "AddResponse";
 // A reply's references to earlier conversations show under this gate.
 constexpr const char* kMemoryFlags = R"({"feature_gates": {"show_memories_in_chat": true}})";
-constexpr const char* kPrompt = "Which pass crosses the Alps from Innsbruck?";
+constexpr const char* kAlpsPrompt = "Which pass crosses the Alps from Innsbruck?";
 
 // The turn's call fails with `fault`, the reply drawn as `state`.
 SceneShot failedTurn(const char* state, const char* fault) {
-  return {faultNextCalls(kTurn, fault), send(kPrompt), awaitReply(), draw(state)};
+  return {faultNextCalls(kTurn, fault), send(kAlpsPrompt), awaitReply(), draw(state)};
 }
 
 // Chooses `action` from the menu of the last reply's More Actions button.

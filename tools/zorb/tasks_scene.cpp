@@ -30,7 +30,7 @@ SceneShot newTask() {
   return {tapShown(ui::byId("tasks.add"), "the tasks' add button"), awaitShown(ui::byId("taskEditor.title"), "the editor")};
 }
 
-SceneShot joined(std::initializer_list<SceneShot> parts) {
+SceneShot joinedShots(std::initializer_list<SceneShot> parts) {
   SceneShot all;
   for (const SceneShot& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
@@ -40,14 +40,14 @@ SceneShot joined(std::initializer_list<SceneShot> parts) {
 // of a new one, the list of the first two made in it, and the editor once
 // the daily tasks' allowance is used up.
 SceneShot everyTasksScreen() {
-  SceneShot shot = joined({{signInWithGoogle(kTasksAccount)}, openTasks(),
+  SceneShot shot = joinedShots({{signInWithGoogle(kTasksAccount)}, openTasks(),
                            {awaitShown(ui::byId("tasks.emptyState"), "the empty tasks"), draw("tasks-empty"),
                             tapShown(ui::byId("tasks.createTask"), "the tasks' Create Task button"),
                             awaitShown(ui::byId("taskEditor.title"), "the editor"), draw("task-editor")},
                            saveDailyTask("Markets"), newTask(), saveDailyTask("Weather"),
                            {awaitShown(ui::byText("Weather"), "the second task"), draw("tasks-list")}});
-  for (int i = 2; i < kDailyAllowance; ++i) shot = joined({shot, newTask(), saveDailyTask("Digest " + std::to_string(i))});
-  return joined({shot, newTask(), {awaitShown(ui::byId("taskEditor.quotaBanner"), "the allowance's banner"),
+  for (int i = 2; i < kDailyAllowance; ++i) shot = joinedShots({shot, newTask(), saveDailyTask("Digest " + std::to_string(i))});
+  return joinedShots({shot, newTask(), {awaitShown(ui::byId("taskEditor.quotaBanner"), "the allowance's banner"),
                                     draw("task-editor-limit")}});
 }
 

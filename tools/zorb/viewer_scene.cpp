@@ -24,7 +24,7 @@ using imagegen::LumoraImage;
 using imagegen::LumoraLightboxViewController;
 
 constexpr const char* kViewerAccount = "lumora.viewer@example.com";
-constexpr const char* kPrompt = "a fox in the snow";
+constexpr const char* kFoxPrompt = "a fox in the snow";
 // Pictures and videos take their time on a small machine.
 constexpr auto kMediaWait = 60s;
 
@@ -41,7 +41,7 @@ Error viewerFailure(const std::string& what) { return Error("zorb", what); }
 std::optional<LumoraImage> finishedPicture(AppRun& run) {
   for (ui::View* view : run.hands->findAll(ui::byType("LumoraImageView"))) {
     const auto& shown = static_cast<imagegen::LumoraImageView*>(view)->image();
-    if (shown && shown->imageURL && shown->progress >= 100 && shown->prompt.prompt == kPrompt) return shown;
+    if (shown && shown->imageURL && shown->progress >= 100 && shown->prompt.prompt == kFoxPrompt) return shown;
   }
   return std::nullopt;
 }
@@ -56,13 +56,13 @@ runtime::Task<Result<void>> openPictureOfPrompt(AppRun& run) {
   const bool connected = co_await run.waitUntil(
       [&] { return connection.value() == imagegen::ImageGenerationConnectionState::connected; }, kMediaWait);
   if (!connected) co_return viewerFailure("the image feed did not connect");
-  if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 10s) || !run.hands->type(kPrompt) ||
+  if (!co_await tapWhenShown(run, ui::byId("imageInput.field"), 10s) || !run.hands->type(kFoxPrompt) ||
       !co_await tapWhenShown(run, ui::byId("imageInput.send"), 5s)) {
     co_return viewerFailure("the image tab's input bar takes no prompt");
   }
   std::optional<LumoraImage> picture;
   if (!co_await run.waitUntil([&] { return (picture = finishedPicture(run)).has_value(); }, kMediaWait)) {
-    co_return viewerFailure("no picture of \"" + std::string(kPrompt) + "\" came");
+    co_return viewerFailure("no picture of \"" + std::string(kFoxPrompt) + "\" came");
   }
   std::vector<LumoraImage> opened{*picture};
   LumoraLightboxViewController* viewer = co_await openViewerOf(run, std::move(opened));
@@ -72,7 +72,7 @@ runtime::Task<Result<void>> openPictureOfPrompt(AppRun& run) {
 
 // The viewer's make-video button tapped; the video shown once it came and
 // loaded, with its sound tracks' files in.
-runtime::Task<Result<void>> makeVideo(AppRun& run) {
+runtime::Task<Result<void>> makeVideoOfPicture(AppRun& run) {
   LumoraLightboxViewController* viewer = shownViewer(run);
   if (!viewer) co_return viewerFailure("no viewer shows");
   run.hands->tap(*viewer->actionsView()->customizeVideoButton()->animateButton());
@@ -143,13 +143,13 @@ SceneStep step(runtime::Task<Result<void>> (*action)(AppRun&)) {
 ScreenScene viewerScene() {
   return stepScene("viewer", {.flagValues = kViewerFlags},
                    {
-                       {signInWithGoogle(kViewerAccount), step(openPictureOfPrompt), step(makeVideo),
+                       {signInWithGoogle(kViewerAccount), step(openPictureOfPrompt), step(makeVideoOfPicture),
                         draw("viewer-video-tracks"), step(likeShownMedia), step(openShareSheet),
                         draw("viewer-share-sheet"), dragSheetAway(ui::byId("share-sheet"), "the share sheet"),
                         step(unlikeFromLibrary), draw("viewer-unfavorite-sheet")},
                        // The development backend gives the video a sound of its own.
                        {signInWithGoogle(kViewerAccount), step(openPictureOfPrompt), markNextTurn("[video:sound]"),
-                        step(makeVideo), draw("viewer-video-speaker")},
+                        step(makeVideoOfPicture), draw("viewer-video-speaker")},
                    });
 }
 

@@ -15,7 +15,7 @@ struct Coordinator {
   bool made = false;
 };
 
-void apply(ClipVideoPlayer& player, bool isPlaying) {
+void applyPlaying(ClipVideoPlayer& player, bool isPlaying) {
   if (isPlaying) {
     player.play();
   } else {
@@ -36,7 +36,7 @@ ui::Node ClipVideoView(std::filesystem::path url, bool isPlaying, ClipVideoPlaye
     }
     if (!coordinator->player) return EmptyNode();
     auto player = coordinator->player;
-    apply(*player, isPlaying);
+    applyPlaying(*player, isPlaying);
     // Keyed by the file so that another clip gets its own view.
     return Hosted([player] { return player->view(); }).id(url.string()).accessibilityIdentifier("clip-video");
   });

@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-runtime::Task<void> apply(RenderingEngineManager& m, EngineAppearanceChange change) {
+runtime::Task<void> applyAppearance(RenderingEngineManager& m, EngineAppearanceChange change) {
   (void)co_await m.applyAppearance(std::move(change));
 }
 
@@ -61,7 +61,7 @@ Result<std::vector<PuppetPicture>> drawPuppetStates(const PuppetEngine& paths, i
   using Change = EngineAppearanceChange;
   for (Change change : {Change{Change::Cloth{"dress", true}}, Change{Change::OutfitBackground{"night"}},
                         Change{Change::HairStyle{"bob"}}, Change{Change::HairColor{{0.12, 0.8, 0.95, 0.9}}}}) {
-    auto task = runtime::spawn(loop, apply(manager, change));
+    auto task = runtime::spawn(loop, applyAppearance(manager, change));
     loop.advance(500ms);
   }
   if (auto r = take("Dress, night, bob"); !r) return r.error();
