@@ -484,7 +484,12 @@ void ConversationViewController::selectedConversationDidChange(std::shared_ptr<c
                      !sameTrail(*conversation_, conversation);
   if (reset) {
     ++reloadGeneration_;
+    // A message sent in this very conversation before its selection came
+    // through stays the one to bring to the top.
+    std::optional<std::string> sent;
+    if (sentInConversation_ == conversation.localID) sent = sentUserMessage_;
     resetTranscript();
+    sentUserMessage_ = std::move(sent);
     if (conversation.conversationID) {
       std::weak_ptr<ConversationViewController> weak =
           std::static_pointer_cast<ConversationViewController>(shared_from_this());

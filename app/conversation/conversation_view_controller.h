@@ -284,6 +284,11 @@ class ConversationViewController : public ui::ViewController,
   bool scrollForSentMessage_ = false;
   bool isInitialLoad_ = true;
   std::optional<std::string> sentUserMessage_;
+  // The conversation selected when that message was sent. The transcript
+  // hears of a selection late (throttled), so a message sent right after a
+  // new conversation is selected arrives before that conversation's reset,
+  // which must keep it.
+  std::string sentInConversation_;
   std::optional<std::string> switchedMessage_;
   std::vector<DisplayItem> displayItems_;
   bool hasDisplayItems_ = false;

@@ -118,6 +118,7 @@ void ConversationViewController::updateBottomInsets(const appui::KeyboardObserve
 
 void ConversationViewController::noteSentUserMessage(const std::string& localID) {
   sentUserMessage_ = localID;
+  sentInConversation_ = chatViewModel_->conversationsManager()->list().selectedConversationLocalID().value();
   scrollForSentMessage_ = scroll_->isAtBottom.value();
 }
 

@@ -409,6 +409,33 @@ TEST_F(ConversationViewControllerTest, ASentMessageScrollsOnlyWhenTheUserWasAtTh
               0.5);
 }
 
+// The transcript hears of a selection late (throttled), so a message sent
+// right after a new conversation is selected arrives before that
+// conversation's reset.
+TEST_F(ConversationViewControllerTest, AMessageSentInANewConversationBeforeItsResetStillReachesTheTop) {
+  auto& c = mount();
+  show(conversationOf(repeated(4, "100")));
+  auto& sv = *c.scrollView();
+  auto& list = vm_->conversationsManager()->list();
+
+  list.select("c2");
+  ASSERT_EQ(list.selectedConversationLocalID().value(), "c2");
+  vm_->chatConversationManager().sentUserMessage.send(message("n0", Sender::user, "60", ""));
+  c.selectedConversationDidChange(conversationOf({}, "c2"));
+  show(conversationOf({"60"}, "c2", std::nullopt, "n"));
+  EXPECT_EQ(c.sentUserMessage(), std::optional<std::string>("n0"));
+  const ui::Rect sent = frameOf("n0");
+  EXPECT_GT(sv.contentSize().height, c.contentTotalHeight()) << "room for the sent message to reach the top";
+  EXPECT_DOUBLE_EQ(sv.contentSize().height, sent.minY() - 24 + sv.bounds().height() - c.toolbarHeight());
+
+  // A message sent in the conversation being left is dropped with it.
+  vm_->chatConversationManager().sentUserMessage.send(message("n2", Sender::user, "60", "n1"));
+  list.select("c3");
+  show(conversationOf({"60"}, "c3", std::nullopt, "p"));
+  EXPECT_EQ(c.sentUserMessage(), std::nullopt);
+  EXPECT_DOUBLE_EQ(sv.contentSize().height, c.contentTotalHeight());
+}
+
 TEST_F(ConversationViewControllerTest, AnotherTrailOrConversationResetsAndOnlyAServerConversationShowsTheSpinner) {
   auto& c = mount();
   show(conversationOf(repeated(4, "100")));
