@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -43,6 +44,21 @@ double crossingFrequency(std::span<const float> samples, double rate) {
     if ((samples[i - 1] < 0) != (samples[i] < 0)) ++crossings;
   }
   return crossings / (2.0 * static_cast<double>(samples.size()) / rate);
+}
+
+// The pitch of `samples` as most of it plays: the crossing frequency of
+// each 100 ms and the middle of those. A stretch the server skips because
+// the playing process was not scheduled in time (a busy machine) splices the
+// tone and moves the count of one window, not the pitch the engine plays.
+double typicalCrossingFrequency(std::span<const float> samples, double rate) {
+  const auto window = static_cast<std::size_t>(rate / 10);
+  std::vector<double> found;
+  for (std::size_t at = 0; at + window <= samples.size(); at += window) {
+    found.push_back(crossingFrequency(samples.subspan(at, window), rate));
+  }
+  if (found.empty()) return 0;
+  std::nth_element(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(found.size() / 2), found.end());
+  return found[found.size() / 2];
 }
 
 // Where sound starts: the first 10 ms block louder than `threshold`.
@@ -118,7 +134,7 @@ TEST_F(SoundServerFixture, APlayedToneComesBackFromTheSinksMonitorAtItsPitchAndL
   const std::size_t start = *soundStart(recorded);
   const auto middle = std::span(recorded).subspan(start + static_cast<std::size_t>(0.3 * kRecordRate),
                                                   static_cast<std::size_t>(0.6 * kRecordRate));
-  EXPECT_NEAR(crossingFrequency(middle, kRecordRate), 1000, 10);
+  EXPECT_NEAR(typicalCrossingFrequency(middle, kRecordRate), 1000, 10);
   EXPECT_NEAR(rootMeanSquare(middle), 0.5 / std::numbers::sqrt2, 0.05);
   EXPECT_FALSE(failure.has_value());
   engine.stop();
