@@ -193,7 +193,11 @@ std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
   {
     std::lock_guard lock(mutex_);
     auto it = shaped_.find(key);
-    if (it != shaped_.end()) return it->second;
+    if (it != shaped_.end()) {
+      shapedOrder_.splice(shapedOrder_.begin(), shapedOrder_, it->second);
+      ++shapeHits_;
+      return it->second->glyphs;
+    }
   }
   // Split the text into pieces set in one face each.
   struct Piece {
@@ -255,9 +259,39 @@ std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
     }
     hb_buffer_destroy(buffer);
   }
-  if (shaped_.size() >= kShapeCacheSize) shaped_.clear();
-  shaped_.emplace(std::move(key), out);
+  remember(std::move(key), out);
   return out;
+}
+
+void FreeTypeTextMeasurer::remember(std::u16string key, const std::vector<ShapedGlyph>& glyphs) const {
+  // The entry's own bytes and a share for the list and map nodes around it.
+  constexpr size_t kEntryOverhead = sizeof(ShapeEntry) + 8 * sizeof(void*);
+  const size_t bytes = key.size() * sizeof(char16_t) + glyphs.size() * sizeof(ShapedGlyph) + kEntryOverhead;
+  if (bytes > shapeCacheLimit_ / 8 || shaped_.contains(key)) return;
+  shapedOrder_.push_front({std::move(key), glyphs, bytes});
+  shaped_.emplace(shapedOrder_.front().key, shapedOrder_.begin());
+  shapedBytes_ += bytes;
+  trimShapeCache();
+}
+
+void FreeTypeTextMeasurer::trimShapeCache() const {
+  while (shapedBytes_ > shapeCacheLimit_ && !shapedOrder_.empty()) {
+    const ShapeEntry& oldest = shapedOrder_.back();
+    shaped_.erase(oldest.key);
+    shapedBytes_ -= oldest.bytes;
+    shapedOrder_.pop_back();
+  }
+}
+
+FreeTypeTextMeasurer::ShapeCacheUse FreeTypeTextMeasurer::shapeCacheUse() const {
+  std::lock_guard lock(mutex_);
+  return {shaped_.size(), shapedBytes_, shapeHits_};
+}
+
+void FreeTypeTextMeasurer::setShapeCacheLimit(size_t bytes) {
+  std::lock_guard lock(mutex_);
+  shapeCacheLimit_ = bytes;
+  trimShapeCache();
 }
 
 void FreeTypeTextMeasurer::advances(const Font& font, std::u16string_view text,

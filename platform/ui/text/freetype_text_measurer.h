@@ -33,11 +33,13 @@
 
 #include <array>
 #include <filesystem>
+#include <list>
 #include <memory>
-#include <vector>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/runtime/result.h"
 #include "platform/ui/text/text_measurer.h"
@@ -83,6 +85,21 @@ class FreeTypeTextMeasurer final : public TextMeasurer {
   // The file of that face, for diagnostics.
   const std::filesystem::path& faceFile(const Font& font) const;
 
+  // The shaping cache keeps recently shaped texts up to a number of bytes
+  // (of their keys and glyphs), letting the least recently used go first; a
+  // text whose entry would take more than an eighth of that is shaped each
+  // time and never kept, so a long text that grows (a streamed reply) costs
+  // no more than one shaping of it.
+  static constexpr size_t kDefaultShapeCacheBytes = 16 << 20;
+  struct ShapeCacheUse {
+    size_t entries = 0;
+    size_t bytes = 0;
+    size_t hits = 0;  // shapings answered from the cache so far
+  };
+  ShapeCacheUse shapeCacheUse() const;
+  // Sets the cache's limit in bytes, dropping what is over it.
+  void setShapeCacheLimit(size_t bytes);
+
  private:
   // Family (sans, serif, mono) × bold × italic.
   static constexpr int kFaces = 12;
@@ -102,12 +119,28 @@ class FreeTypeTextMeasurer final : public TextMeasurer {
   std::array<Face, kFaces> faces_;
   std::vector<Face> fallbacks_;
   const Face* emoji_ = nullptr;
+  // Keeps `glyphs` for `key` when it fits, evicting the least recently
+  // used entries to make room; under `mutex_`.
+  void remember(std::u16string key, const std::vector<ShapedGlyph>& glyphs) const;
+  // Drops least recently used entries until the cache is within its limit;
+  // under `mutex_`.
+  void trimShapeCache() const;
+
   mutable std::mutex mutex_;
   // Shaped text by face slot, size, digits, direction and text: a screen
-  // drawn again (and the layout before a draw) shapes nothing twice. Holds
-  // at most kShapeCacheSize entries; when full it starts over.
-  static constexpr size_t kShapeCacheSize = 4096;
-  mutable std::unordered_map<std::u16string, std::vector<ShapedGlyph>> shaped_;
+  // drawn again (and the layout before a draw) shapes nothing twice. The
+  // list holds the entries, most recently used first; the map finds them by
+  // key (its views point into the list's keys).
+  struct ShapeEntry {
+    std::u16string key;
+    std::vector<ShapedGlyph> glyphs;
+    size_t bytes = 0;
+  };
+  mutable std::list<ShapeEntry> shapedOrder_;
+  mutable std::unordered_map<std::u16string_view, std::list<ShapeEntry>::iterator> shaped_;
+  mutable size_t shapedBytes_ = 0;
+  mutable size_t shapeHits_ = 0;
+  size_t shapeCacheLimit_ = kDefaultShapeCacheBytes;  // guarded by mutex_
 };
 
 }  // namespace zorb::ui

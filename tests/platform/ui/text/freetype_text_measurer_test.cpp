@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace zorb::ui {
 namespace {
@@ -139,6 +142,71 @@ TEST_F(FreeTypeTextMeasurerTest, CharactersFallBackToFacesThatHaveThem) {
   auto thumb = m->shape(Font::systemFont(17), u"👍🏽");
   ASSERT_EQ(thumb.size(), 1u);
   EXPECT_NEAR(thumb[0].advance, 17 * 1.2, 17 * 0.2);
+}
+
+// Words enough for `units` UTF-16 units of plain prose.
+std::u16string prose(size_t units) {
+  static const std::u16string kWords = u"the assistant keeps writing its answer word after word ";
+  std::u16string text;
+  while (text.size() < units) text += kWords;
+  text.resize(units);
+  return text;
+}
+
+TEST_F(FreeTypeTextMeasurerTest, ShapeCacheStaysWithinItsBytesWhileATextGrows) {
+  // A streamed reply is shaped again at every length it reaches: each
+  // length is a new text, and keeping them all would grow with the square
+  // of the reply's length.
+  const Font body = Font::preferred(TextStyle::body);
+  const std::u16string text = prose(12000);
+  size_t most = 0;
+  for (size_t length = 100; length <= text.size(); length += 100) {
+    ASSERT_FALSE(m->shape(body, std::u16string_view(text).substr(0, length)).empty());
+    most = std::max(most, m->shapeCacheUse().bytes);
+  }
+  EXPECT_LE(most, FreeTypeTextMeasurer::kDefaultShapeCacheBytes);
+  EXPECT_GT(m->shapeCacheUse().entries, 0u);
+}
+
+TEST_F(FreeTypeTextMeasurerTest, ShapeCacheKeepsRecentTextsAndNoneTooLarge) {
+  const Font body = Font::preferred(TextStyle::body);
+  // Ten texts of one length, each shaping to as many bytes.
+  std::vector<std::u16string> texts;
+  for (char16_t c = u'A'; c < u'A' + 10; ++c) texts.push_back(std::u16string(1, c) + prose(199));
+  const std::vector<FreeTypeTextMeasurer::ShapedGlyph> first = m->shape(body, texts[0]);
+  const size_t entry = m->shapeCacheUse().bytes;
+  ASSERT_GT(entry, 0u);
+  // Room for nine of them.
+  const size_t limit = entry * 9 + entry / 2;
+  m->setShapeCacheLimit(limit);
+  for (size_t i = 1; i < 9; ++i) m->shape(body, texts[i]);
+  EXPECT_EQ(m->shapeCacheUse().entries, 9u);
+  const size_t hits = m->shapeCacheUse().hits;
+  const std::vector<FreeTypeTextMeasurer::ShapedGlyph> again = m->shape(body, texts[0]);  // now the most recent
+  EXPECT_EQ(m->shapeCacheUse().hits, hits + 1);
+  ASSERT_EQ(again.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(again[i].glyph, first[i].glyph);
+    EXPECT_EQ(again[i].cluster, first[i].cluster);
+  }
+  m->shape(body, texts[9]);  // the least recently used one, texts[1], makes room
+  EXPECT_EQ(m->shapeCacheUse().entries, 9u);
+  EXPECT_LE(m->shapeCacheUse().bytes, limit);
+  m->shape(body, texts[0]);
+  m->shape(body, texts[2]);
+  EXPECT_EQ(m->shapeCacheUse().hits, hits + 3);
+  m->shape(body, texts[1]);
+  EXPECT_EQ(m->shapeCacheUse().hits, hits + 3);
+
+  // A text whose entry would take more than an eighth of the limit is
+  // shaped every time and never kept.
+  const FreeTypeTextMeasurer::ShapeCacheUse before = m->shapeCacheUse();
+  const std::u16string large = prose(400);
+  const size_t glyphs = m->shape(body, large).size();
+  EXPECT_EQ(m->shape(body, large).size(), glyphs);
+  EXPECT_EQ(m->shapeCacheUse().entries, before.entries);
+  EXPECT_EQ(m->shapeCacheUse().bytes, before.bytes);
+  EXPECT_EQ(m->shapeCacheUse().hits, before.hits);
 }
 
 }  // namespace
