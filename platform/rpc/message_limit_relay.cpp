@@ -22,20 +22,23 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/rpc/http2_frames.h"
 
 namespace zorb::rpc {
 
 namespace {
 
 // HTTP/2 framing (RFC 9113).
-constexpr std::size_t kFrameHeaderSize = 9;
 constexpr std::uint8_t kDataFrame = 0x0;
 constexpr std::uint8_t kHeadersFrame = 0x1;
 constexpr std::uint8_t kResetFrame = 0x3;
+constexpr std::uint8_t kGoAwayFrame = 0x7;
 constexpr std::uint8_t kPingFrame = 0x6;
 constexpr std::uint8_t kWindowUpdateFrame = 0x8;
 constexpr std::uint8_t kContinuationFrame = 0x9;
@@ -44,11 +47,9 @@ constexpr std::uint8_t kEndHeaders = 0x4;
 constexpr std::uint8_t kPadded = 0x8;
 constexpr std::uint8_t kPriority = 0x20;
 constexpr std::uint32_t kInternalError = 0x2;
+constexpr std::uint32_t kFrameSizeError = 0x6;
 constexpr std::uint32_t kCancel = 0x8;
 constexpr std::uint32_t kEnhanceYourCalm = 0xb;
-constexpr std::string_view kClientPreface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
-// gRPC's framing of a message: a flag byte and a 4-byte length.
-constexpr std::size_t kMessagePrefixSize = 5;
 
 // Reads stop while this much waits to be written the other way.
 constexpr std::size_t kBufferLimit = 1 << 20;
@@ -59,19 +60,6 @@ constexpr auto kHoldTime = std::chrono::milliseconds(1);
 constexpr auto kConnectTimeout = std::chrono::seconds(20);
 // The largest header table the channel's request headers may use.
 constexpr std::size_t kLargestHeaderTable = 1 << 24;
-
-struct FrameHeader {
-  std::uint32_t length = 0;
-  std::uint8_t type = 0;
-  std::uint8_t flags = 0;
-  std::uint32_t stream = 0;
-};
-
-FrameHeader headerOf(std::string_view bytes) {
-  const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i])); };
-  return {b(0) << 16 | b(1) << 8 | b(2), static_cast<std::uint8_t>(b(3)), static_cast<std::uint8_t>(b(4)),
-          (b(5) << 24 | b(6) << 16 | b(7) << 8 | b(8)) & 0x7fffffffu};
-}
 
 // A frame with a 4-byte payload: RST_STREAM's error code or WINDOW_UPDATE's increment.
 std::string frameOf(std::uint8_t type, std::uint32_t stream, std::uint32_t value) {
@@ -85,50 +73,9 @@ std::string frameOf(std::uint8_t type, std::uint32_t stream, std::uint32_t value
   return f;
 }
 
-// Cuts a byte stream into whole frames (after the client's preface, when
-// one is expected).
-class FrameReader {
- public:
-  explicit FrameReader(bool preface) : prefaceLeft_(preface ? kClientPreface.size() : 0) {}
-
-  void add(const char* data, std::size_t size) { pending_.append(data, size); }
-
-  // The next whole frame (or the preface), none while it is incomplete.
-  std::optional<std::string_view> next(FrameHeader& header) {
-    const std::string_view rest = std::string_view(pending_).substr(offset_);
-    std::size_t size = 0;
-    if (prefaceLeft_ > 0) {
-      if (rest.size() < prefaceLeft_) return std::nullopt;
-      size = prefaceLeft_;
-      prefaceLeft_ = 0;
-      header = FrameHeader{0, 0xff, 0, 0};
-    } else {
-      if (rest.size() < kFrameHeaderSize) return compact();
-      header = headerOf(rest);
-      size = kFrameHeaderSize + header.length;
-      if (rest.size() < size) return compact();
-    }
-    offset_ += size;
-    return rest.substr(0, size);
-  }
-
- private:
-  std::nullopt_t compact() {
-    pending_.erase(0, offset_);
-    offset_ = 0;
-    return std::nullopt;
-  }
-
-  std::string pending_;
-  std::size_t offset_ = 0;
-  std::size_t prefaceLeft_;
-};
-
 // Where each stream's reply is in its gRPC framing.
 struct MessageState {
-  std::uint8_t prefix[kMessagePrefixSize] = {};
-  std::size_t prefixHave = 0;
-  std::uint64_t bodyLeft = 0;
+  MessageFraming framing;
   bool reset = false;
   // The reply of a checked unary call: its messages so far, and the body of
   // the one being read while it is to be checked.
@@ -475,6 +422,17 @@ class Connection {
   void fromClient() {
     FrameHeader header;
     while (auto frame = clientFrames_.next(header)) {
+      // The channel's largest frame bounds the server's frames; a smaller
+      // one may come later, but the server may use the larger one until it
+      // has read it.
+      if (auto size = maxFrameSizeSetting(header, *frame)) {
+        serverFrames_.setMaxFrameSize(std::max(serverFrames_.maxFrameSize(), *size));
+      }
+      if (header.type == kHeadersFrame && header.stream > lastClientStream_) {
+        lastClientStream_ = header.stream;
+        open_[header.stream] = false;
+      }
+      if (header.type == kResetFrame) open_.erase(header.stream);
       if (header.type == kResetFrame) {
         streams_.erase(header.stream);
         if (header.stream == heldStream_) release();
@@ -487,6 +445,78 @@ class Connection {
       }
       toServer_.append(*frame);
     }
+    if (clientFrames_.oversized()) frameSizeError(*clientFrames_.oversized(), false);
+  }
+
+  // A frame announced larger than its receiver's largest frame is a
+  // connection error (FRAME_SIZE_ERROR): both sides are told so with a
+  // GOAWAY naming the frame, and the connection ends once that is written,
+  // rather than wait for a frame that may be as long as 16 MiB to arrive.
+  void frameSizeError(const FrameHeader& frame, bool fromServer) {
+    if (frameSizeFailed_) return;
+    frameSizeFailed_ = true;
+    const std::uint32_t limit = (fromServer ? serverFrames_ : clientFrames_).maxFrameSize();
+    const std::string why = std::string(fromServer ? "the server" : "the client") + " sent a frame of " +
+                            std::to_string(frame.length) + " bytes, over the largest frame size of " +
+                            std::to_string(limit);
+    release();
+    // Each call still open ends with the reason as its status (internal, as
+    // gRPC takes a protocol error) before the connection goes, which alone
+    // would tell the channel no more than that its socket closed.
+    const std::string message = "the connection to the server failed: " + why;
+    for (const auto& [stream, responded] : open_) {
+      if (auto it = streams_.find(stream); it != streams_.end() && it->second.checked) {
+        std::lock_guard lock(it->second.checked->mutex);
+        it->second.checked->failure = RpcError(Code::internal, message);
+      }
+      toClient_.append(statusFrame(stream, !responded, message));
+    }
+    open_.clear();
+    toClient_.append(goAwayOf(lastClientStream_, kFrameSizeError, why));
+    toServer_.append(goAwayOf(0, kFrameSizeError, why));
+    serverOpen_ = false;
+    clientOpen_ = false;
+  }
+
+  // A header block ending `stream` with status internal and `message`
+  // (with the response's own headers first when none came yet), every
+  // field a literal the header tables do not keep, so the channel's header
+  // decoding stays in step with the server's.
+  static std::string statusFrame(std::uint32_t stream, bool withResponseHeaders, std::string_view message) {
+    std::string block;
+    const auto literal = [&](std::string_view name, std::string_view value) {
+      block.push_back('\0');
+      for (std::string_view text : {name, value}) {
+        // A string's length, a 7-bit prefix integer, then its bytes.
+        std::size_t length = text.size();
+        if (length < 127) {
+          block.push_back(static_cast<char>(length));
+        } else {
+          block.push_back(127);
+          for (length -= 127; length >= 128; length /= 128) block.push_back(static_cast<char>(0x80 | (length % 128)));
+          block.push_back(static_cast<char>(length));
+        }
+        block.append(text);
+      }
+    };
+    if (withResponseHeaders) {
+      literal(":status", "200");
+      literal("content-type", "application/grpc");
+    }
+    literal("grpc-status", "13");
+    literal("grpc-message", message);
+    std::string f = frameHeaderOf(static_cast<std::uint32_t>(block.size()), kHeadersFrame, kEndStream | kEndHeaders,
+                                  stream);
+    f.append(block);
+    return f;
+  }
+
+  static std::string goAwayOf(std::uint32_t lastStream, std::uint32_t code, std::string_view debug) {
+    std::string f = frameHeaderOf(static_cast<std::uint32_t>(8 + debug.size()), kGoAwayFrame, 0, 0);
+    for (int i = 0; i < 4; ++i) f.push_back(static_cast<char>(lastStream >> (24 - 8 * i)));
+    for (int i = 0; i < 4; ++i) f.push_back(static_cast<char>(code >> (24 - 8 * i)));
+    f.append(debug);
+    return f;
   }
 
   // Follows the header compression of the channel's requests (every header
@@ -578,6 +608,9 @@ class Connection {
   void fromServer() {
     FrameHeader header;
     while (auto frame = serverFrames_.next(header)) {
+      if (auto size = maxFrameSizeSetting(header, *frame)) {
+        clientFrames_.setMaxFrameSize(std::max(clientFrames_.maxFrameSize(), *size));
+      }
       const bool ends = (header.flags & kEndStream) != 0;
       if (header.type == kDataFrame && header.stream != 0) {
         MessageState& stream = streams_[header.stream];
@@ -589,6 +622,7 @@ class Connection {
             toClient_.append(frameOf(kResetFrame, header.stream,
                                      verdict == Verdict::tooLarge ? kEnhanceYourCalm : kInternalError));
             toServer_.append(frameOf(kResetFrame, header.stream, kCancel));
+            open_.erase(header.stream);
           }
           // The window these bytes took is given back: the channel never sees them.
           if (header.length > 0) toServer_.append(frameOf(kWindowUpdateFrame, 0, header.length));
@@ -600,8 +634,14 @@ class Connection {
       // carry the header compression's state.
       deliver(*frame, header, ends);
       const bool streamEnds = (header.type == kHeadersFrame || header.type == kDataFrame) && ends;
-      if (header.type == kResetFrame || streamEnds) streams_.erase(header.stream);
+      if (header.type == kResetFrame || streamEnds) {
+        streams_.erase(header.stream);
+        open_.erase(header.stream);
+      } else if (header.type == kHeadersFrame) {
+        if (auto it = open_.find(header.stream); it != open_.end()) it->second = true;
+      }
     }
+    if (serverFrames_.oversized()) frameSizeError(*serverFrames_.oversized(), true);
   }
 
   // Hands a frame from the server on to the channel, or holds it with its
@@ -652,33 +692,25 @@ class Connection {
       const std::size_t padding = static_cast<std::uint8_t>(data[0]);
       data = data.substr(1, data.size() - 1 >= padding ? data.size() - 1 - padding : 0);
     }
-    while (!data.empty()) {
-      if (stream.bodyLeft > 0) {
-        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(stream.bodyLeft, data.size()));
-        if (stream.collecting) stream.body.append(data.substr(0, take));
-        stream.bodyLeft -= take;
-        data.remove_prefix(take);
-        if (stream.bodyLeft == 0 && stream.collecting && !check(stream)) return Verdict::refused;
-        continue;
-      }
-      stream.prefix[stream.prefixHave++] = static_cast<std::uint8_t>(data[0]);
-      data.remove_prefix(1);
-      if (stream.checked && stream.messages > 0) {
+    for (;;) {
+      // A byte after a checked reply's message begins another one.
+      if (stream.checked && stream.messages > 0 && stream.framing.bodyLeft() == 0 && !data.empty()) {
         return refuse(stream, RpcError(Code::internal, "the reply to a unary call carried more than one message"));
       }
-      if (stream.prefixHave < kMessagePrefixSize) continue;
-      stream.prefixHave = 0;
-      const std::uint64_t length = std::uint64_t{stream.prefix[1]} << 24 | std::uint64_t{stream.prefix[2]} << 16 |
-                                   std::uint64_t{stream.prefix[3]} << 8 | stream.prefix[4];
-      if (length > state_->maxMessageSize) return Verdict::tooLarge;
-      stream.bodyLeft = length;
+      const std::optional<MessageFraming::Piece> piece = stream.framing.next(data);
+      if (!piece) return Verdict::pass;
+      if (!piece->start) {
+        if (stream.collecting) stream.body.append(piece->body);
+        if (stream.framing.bodyLeft() == 0 && stream.collecting && !check(stream)) return Verdict::refused;
+        continue;
+      }
+      if (piece->length > state_->maxMessageSize) return Verdict::tooLarge;
       if (!stream.checked) continue;
       ++stream.messages;
       // A compressed message is left to its call.
-      stream.collecting = (stream.prefix[0] & 1) == 0;
-      if (stream.collecting && length == 0 && !check(stream)) return Verdict::refused;
+      stream.collecting = (piece->flags & 1) == 0;
+      if (stream.collecting && piece->length == 0 && !check(stream)) return Verdict::refused;
     }
-    return Verdict::pass;
   }
 
   // Runs the reply's check on the message just read; false when it refuses it.
@@ -846,6 +878,13 @@ class Connection {
   FrameReader clientFrames_{true};
   FrameReader serverFrames_{false};
   std::unordered_map<std::uint32_t, MessageState> streams_;
+  // The highest stream the channel has opened, and whether the connection
+  // has failed on a frame over the largest size.
+  std::uint32_t lastClientStream_ = 0;
+  // The streams open at the channel, and whether the server's response
+  // headers have gone to it.
+  std::map<std::uint32_t, bool> open_;
+  bool frameSizeFailed_ = false;
   // The decoder of the channel's request headers; none once it failed.
   nghttp2_hd_inflater* inflater_ = nullptr;
   std::string block_;  // the request header block being read

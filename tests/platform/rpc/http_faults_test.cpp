@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -127,6 +128,32 @@ TEST_F(HttpFaultsTest, AnnouncedMessageOverTheLimitFailsAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_GE(server.resets(), 2);
+}
+
+TEST_F(HttpFaultsTest, FrameOverTheLargestFrameSizeFailsTheCallAtOnce) {
+  // The server announces a data frame of 16 MiB - 1 bytes, over the largest
+  // frame the channel takes, and sends only a few of them: a connection
+  // error, which ends the call at once rather than at its deadline.
+  const auto started = std::chrono::steady_clock::now();
+  StreamCollector s;
+  auto stream = client.serverStream("/fault.F/HugeFrame", {}, s.handler());
+  ASSERT_FALSE(stream->send("x"));
+  auto results = s.waitForCompletion();
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(results.empty());
+  const StreamCompletion* done = results.back().completion();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->code, Code::internal);
+  ASSERT_TRUE(done->error);
+  EXPECT_NE(done->error->message->find("frame"), std::string::npos) << *done->error->message;
+  EXPECT_LT(took, std::chrono::seconds(1));
+
+  UnaryWaiter w;
+  client.unary("/fault.F/HugeFrame", Idempotency::IDEMPOTENCY_UNKNOWN, "x", {}, w.completion());
+  auto r = w.wait();
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.code, Code::internal);
+  EXPECT_NE(r.error().message->find("over the largest frame size"), std::string::npos) << r.error().description();
 }
 
 }  // namespace

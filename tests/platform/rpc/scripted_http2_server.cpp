@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -31,6 +32,8 @@ struct Connection {
   std::map<int32_t, std::string> paths;
   std::map<int32_t, Body> bodies;
   bool closeAfterSend = false;
+  // Bytes written as they are once nghttp2 has sent what it has.
+  std::string raw;
   std::atomic<int>* resets = nullptr;
   // Streams to end with status ok once their time has come.
   std::vector<std::pair<int32_t, std::chrono::steady_clock::time_point>> lateEnds;
@@ -91,6 +94,16 @@ void respond(Connection& c, int32_t stream) {
     // never comes and the connection stays open.
     body.bytes = std::string("\0\x7f\xff\xff\xff", 5) + std::string(16, 'x');
     nghttp2_submit_response(c.session, stream, nv, 2, &provider);
+    return;
+  }
+  if (path == "/fault.F/HugeFrame") {
+    // The response headers, then the header of a data frame announcing
+    // 16 MiB - 1 bytes (over any largest frame size the client set) and a
+    // few of them; the rest never comes and the connection stays open.
+    nghttp2_submit_headers(c.session, NGHTTP2_FLAG_END_HEADERS, stream, nullptr, nv, 2, nullptr);
+    c.raw = std::string("\xff\xff\xff\x00\x00", 5);
+    for (int i = 0; i < 4; ++i) c.raw.push_back(static_cast<char>(static_cast<std::uint32_t>(stream) >> (24 - 8 * i)));
+    c.raw += std::string("\0\0\0\0\x02hi", 7);
     return;
   }
   // One gRPC message ("hi"), framed, and the stream left open.
@@ -180,6 +193,10 @@ void ScriptedHttp2Server::serveConnection(int fd) {
     if (n <= 0) break;
     if (nghttp2_session_mem_recv(c.session, buf, static_cast<size_t>(n)) < 0) break;
     if (nghttp2_session_send(c.session) != 0) break;
+    if (!c.raw.empty()) {
+      (void)!::send(fd, c.raw.data(), c.raw.size(), MSG_NOSIGNAL);
+      c.raw.clear();
+    }
     if (c.closeAfterSend) break;
     if (!nghttp2_session_want_read(c.session) && !nghttp2_session_want_write(c.session)) break;
   }

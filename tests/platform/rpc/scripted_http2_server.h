@@ -11,6 +11,9 @@
 //   /fault.F/HugePrefix  gRPC response headers and the start of a message
 //                     announced at 2 GiB, then nothing; the connection
 //                     stays open
+//   /fault.F/HugeFrame  gRPC response headers and the header of a data frame
+//                     announcing 16 MiB - 1 bytes, with a few of them; the
+//                     connection stays open
 // One thread serves one connection at a time.
 #pragma once
 
