@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cstring>
 #include <istream>
+#include <set>
 #include <utility>
 
 namespace zorb::appchannel {
@@ -28,6 +29,10 @@ constexpr const char* kDomain = "appchannel";
 // A header line: the kind, a space, the length and the newline.
 constexpr std::size_t kMaxHeaderBytes = 64;
 constexpr std::size_t kMaxReplyBytes = 512;
+// A value's buffer is made room for this many bytes ahead of those that have
+// arrived, or as many as have arrived when that is more: it grows with the
+// value, and a header announcing a long value costs little until it comes.
+constexpr std::size_t kReadChunkBytes = 64 * 1024;
 
 Error channelError(std::string message) { return Error(kDomain, std::move(message)); }
 
@@ -86,6 +91,7 @@ Result<void> sendAll(int fd, std::string_view bytes) {
 
 // What the server's connections share with it; they hold it weakly, so a
 // connection that outlives the server hands nothing over.
+struct Connection;
 struct ServerState {
   ServerState(runtime::MainLoop& l, AppChannelServer::Handler h, ServerOptions o)
       : loop(l), handler(std::move(h)), options(std::move(o)) {}
@@ -93,6 +99,8 @@ struct ServerState {
   AppChannelServer::Handler handler;
   const ServerOptions options;
   std::size_t open = 0;
+  // The connections reading a request's value.
+  std::set<const Connection*> reading;
 };
 
 // One connection of the server: reads one request, hands it over, answers.
@@ -102,15 +110,18 @@ struct Connection : std::enable_shared_from_this<Connection> {
     ++state->open;
   }
   ~Connection() {
-    if (auto state = server.lock()) --state->open;
+    if (auto state = server.lock()) {
+      --state->open;
+      state->reading.erase(this);
+    }
   }
 
   local::socket socket;
   std::weak_ptr<ServerState> server;
   runtime::Cancellable idle;
   asio::streambuf header{kMaxHeaderBytes};
-  std::string payload;
-  std::size_t have = 0;
+  std::string payload;  // the value's bytes so far
+  std::size_t length = 0;  // the value's length, as its header announced
   RequestKind kind = RequestKind::url;
   std::string reply;
 
@@ -137,42 +148,36 @@ struct Connection : std::enable_shared_from_this<Connection> {
     std::istream in(&header);
     std::string line;
     std::getline(in, line);
-    const std::size_t space = line.find(' ');
-    const std::string name = line.substr(0, space);
-    std::size_t length = 0;
-    bool parsed = false;
-    if (space != std::string::npos) {
-      const char* begin = line.data() + space + 1;
-      const char* end = line.data() + line.size();
-      auto [ptr, error] = std::from_chars(begin, end, length);
-      parsed = error == std::errc() && ptr == end && begin != end;
-    }
-    if (name != "url" && name != "intent") return answer("error unknown request");
-    if (!parsed || length == 0) return answer("error no length");
-    if (length > kMaxRequestBytes) return answer("error the request is longer than the channel carries");
-    kind = name == "url" ? RequestKind::url : RequestKind::intent;
-    payload.resize(length);
+    Result<RequestHeader> read = parseRequestHeader(line);
+    if (!read) return answer("error " + read.error().message());
+    kind = read->kind;
+    length = read->length;
+    if (auto state = server.lock()) state->reading.insert(this);
     // Bytes read past the header line are the value's first bytes.
-    have = std::min(length, header.size());
-    in.read(payload.data(), static_cast<std::streamsize>(have));
+    payload.resize(std::min(length, header.size()));
+    in.read(payload.data(), static_cast<std::streamsize>(payload.size()));
     readPayload();
   }
 
-  // Reads the value piece by piece: each piece restarts the idle time-out.
+  // Reads the value piece by piece, into a buffer that grows with what has
+  // arrived: each piece restarts the idle time-out.
   void readPayload() {
-    if (have == payload.size()) return deliver();
+    if (payload.size() == length) return deliver();
     waitForBytes();
+    const std::size_t have = payload.size();
+    payload.resize(have + std::min(length - have, std::max(kReadChunkBytes, have)));
     auto self = shared_from_this();
     socket.async_read_some(asio::buffer(payload.data() + have, payload.size() - have),
-                           [self](const boost::system::error_code& ec, std::size_t got) {
+                           [self, have](const boost::system::error_code& ec, std::size_t got) {
                              if (ec) return self->close();
-                             self->have += got;
+                             self->payload.resize(have + got);
                              self->readPayload();
                            });
   }
 
   void deliver() {
     idle.cancel();
+    if (auto state = server.lock()) state->reading.erase(this);
     auto state = server.lock();
     if (!state) return close();
     Result<void> taken = state->handler(Request{kind, std::move(payload)});
@@ -200,6 +205,23 @@ struct Connection : std::enable_shared_from_this<Connection> {
 }  // namespace
 
 std::filesystem::path socketPath(const std::filesystem::path& appHome) { return appHome / kSocketName; }
+
+Result<RequestHeader> parseRequestHeader(std::string_view line) {
+  const std::size_t space = line.find(' ');
+  const std::string_view name = line.substr(0, space);
+  std::size_t length = 0;
+  bool parsed = false;
+  if (space != std::string_view::npos) {
+    const char* begin = line.data() + space + 1;
+    const char* end = line.data() + line.size();
+    auto [ptr, error] = std::from_chars(begin, end, length);
+    parsed = error == std::errc() && ptr == end && begin != end;
+  }
+  if (name != "url" && name != "intent") return channelError("unknown request");
+  if (!parsed || length == 0) return channelError("no length");
+  if (length > kMaxRequestBytes) return channelError("the request is longer than the channel carries");
+  return RequestHeader{name == "url" ? RequestKind::url : RequestKind::intent, length};
+}
 
 Result<bool> send(const std::filesystem::path& socket, const Request& request, std::chrono::milliseconds timeout) {
   if (request.value.empty()) return channelError("an empty " + kindName(request.kind) + " is no request");
@@ -279,6 +301,12 @@ struct AppChannelServer::Impl {
 
 AppChannelServer::AppChannelServer(std::filesystem::path path, std::shared_ptr<Impl> impl)
     : path_(std::move(path)), impl_(std::move(impl)) {}
+
+std::vector<std::size_t> AppChannelServer::valueBufferBytes() const {
+  std::vector<std::size_t> bytes;
+  for (const Connection* connection : impl_->state->reading) bytes.push_back(connection->payload.capacity());
+  return bytes;
+}
 
 Result<std::unique_ptr<AppChannelServer>> AppChannelServer::listen(runtime::MainLoop& loop,
                                                                    const std::filesystem::path& socket,

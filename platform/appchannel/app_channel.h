@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/result.h"
@@ -48,6 +49,15 @@ struct Request {
   std::string value;
   bool operator==(const Request&) const = default;
 };
+
+// A request's header line (without its newline): its kind and the length
+// its value announces (1 to kMaxRequestBytes); an error whose message is
+// what the server answers after "error ".
+struct RequestHeader {
+  RequestKind kind = RequestKind::url;
+  std::size_t length = 0;
+};
+Result<RequestHeader> parseRequestHeader(std::string_view line);
 
 // The socket of the app whose home is `appHome`.
 std::filesystem::path socketPath(const std::filesystem::path& appHome);
@@ -92,6 +102,11 @@ class AppChannelServer {
   AppChannelServer& operator=(const AppChannelServer&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+
+  // The bytes allocated for the value of each request being read now (a
+  // value's buffer grows as its bytes arrive, whatever length its header
+  // announced); on the loop.
+  std::vector<std::size_t> valueBufferBytes() const;
 
  private:
   struct Impl;

@@ -13,9 +13,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -191,6 +194,55 @@ TEST_F(AppChannelTest, RefusalsBoundsAndBrokenRequests) {
   std::string kept;
   in >> kept;
   EXPECT_EQ(kept, "notes");
+}
+
+TEST_F(AppChannelTest, AnnouncedLengthsTakeNoMemoryBeforeTheirBytes) {
+  // Headers announcing the longest value and then nothing: the value's
+  // buffer grows as its bytes arrive, so a few such peers cost the app
+  // next to nothing, and a real request after them is served.
+  runtime::MainLoop loop;
+  std::vector<Request> received;
+  auto server = AppChannelServer::listen(
+      loop, socketPath(home_),
+      [&](const Request& r) -> Result<void> {
+        received.push_back(r);
+        return {};
+      },
+      {.maxConnections = 32});
+  ASSERT_TRUE(server) << server.error().describe();
+  constexpr std::size_t kSilent = 8;
+  const std::string header = "url " + std::to_string(kMaxRequestBytes) + "\n";
+  // What the server holds for the values, read on its loop.
+  const auto buffers = [&] {
+    std::promise<std::vector<std::size_t>> read;
+    loop.async([&] { read.set_value((*server)->valueBufferBytes()); });
+    return read.get_future().get();
+  };
+  std::vector<int> silent;
+  std::vector<std::size_t> held;
+  std::optional<Result<bool>> after;
+  whileServing(loop, [&] {
+    for (std::size_t i = 0; i < kSilent; ++i) {
+      silent.push_back(connectRaw(socketPath(home_)));
+      (void)!::write(silent.back(), header.data(), header.size());
+    }
+    // One of them sends a first part of its value.
+    const std::string part(100 * 1024, 'v');
+    (void)!::write(silent.back(), part.data(), part.size());
+    const auto bound = std::chrono::steady_clock::now() + 10s;
+    do {
+      held = buffers();
+    } while ((held.size() < kSilent || *std::max_element(held.begin(), held.end()) < part.size()) &&
+             std::chrono::steady_clock::now() < bound);
+    after = send(socketPath(home_), {RequestKind::url, "widget/compose"});
+  });
+  for (int fd : silent) ::close(fd);
+  ASSERT_EQ(held.size(), kSilent);
+  for (std::size_t bytes : held) EXPECT_LE(bytes, 1u << 20);
+  ASSERT_TRUE(after && *after) << (after ? after->error().describe() : "no answer");
+  EXPECT_TRUE(**after);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].value, "widget/compose");
 }
 
 TEST_F(AppChannelTest, IdleAndSurplusConnectionsAreLetGo) {
