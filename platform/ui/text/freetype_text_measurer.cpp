@@ -176,7 +176,6 @@ std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
     const Font& font, std::u16string_view text, Direction direction) const {
   std::vector<ShapedGlyph> out;
   if (text.empty()) return out;
-  const Face& primary = faces_[slot(font)];
   const auto* units = reinterpret_cast<const UChar*>(text.data());
   const int32_t length = static_cast<int32_t>(text.size());
   const bool rtl = direction == Direction::automatic ? ubidi_getBaseDirection(units, length) == UBIDI_RTL
@@ -199,6 +198,18 @@ std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
       return it->second->glyphs;
     }
   }
+  // About one glyph for each unit: no growing of the vector on the way.
+  out.reserve(text.size());
+  shapeEach(font, text, rtl, [&](const ShapedGlyph& g) { out.push_back(g); });
+  remember(std::move(key), out);
+  return out;
+}
+
+template <typename Emit>
+void FreeTypeTextMeasurer::shapeEach(const Font& font, std::u16string_view text, bool rtl, Emit emit) const {
+  const Face& primary = faces_[slot(font)];
+  const auto* units = reinterpret_cast<const UChar*>(text.data());
+  const int32_t length = static_cast<int32_t>(text.size());
   // Split the text into pieces set in one face each.
   struct Piece {
     size_t start, end;
@@ -253,14 +264,12 @@ std::vector<FreeTypeTextMeasurer::ShapedGlyph> FreeTypeTextMeasurer::shape(
     hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
     const bool color = piece.face == emoji_;
     for (unsigned i = 0; i < count; ++i) {
-      out.push_back({info[i].codepoint, info[i].cluster, pos[i].x_advance / kUnitsPerPoint,
-                     {pos[i].x_offset / kUnitsPerPoint, pos[i].y_offset / kUnitsPerPoint},
-                     piece.face->ft, color});
+      emit(ShapedGlyph{info[i].codepoint, info[i].cluster, pos[i].x_advance / kUnitsPerPoint,
+                       {pos[i].x_offset / kUnitsPerPoint, pos[i].y_offset / kUnitsPerPoint},
+                       piece.face->ft, color});
     }
     hb_buffer_destroy(buffer);
   }
-  remember(std::move(key), out);
-  return out;
 }
 
 void FreeTypeTextMeasurer::remember(std::u16string key, const std::vector<ShapedGlyph>& glyphs) const {
@@ -297,9 +306,22 @@ void FreeTypeTextMeasurer::setShapeCacheLimit(size_t bytes) {
 void FreeTypeTextMeasurer::advances(const Font& font, std::u16string_view text,
                                     std::span<double> out) const {
   std::fill(out.begin(), out.end(), 0.0);
-  for (const ShapedGlyph& g : shape(font, text)) {
+  const auto add = [&](const ShapedGlyph& g) {
     if (g.cluster < out.size()) out[g.cluster] += g.advance;
+  };
+  // A text too large for the cache is never held as glyphs: its advances
+  // are summed as HarfBuzz sets it.
+  size_t limit = 0;
+  {
+    std::lock_guard lock(mutex_);
+    limit = shapeCacheLimit_;
   }
+  if (text.size() * (sizeof(char16_t) + sizeof(ShapedGlyph)) > limit / 8) {
+    const auto* units = reinterpret_cast<const UChar*>(text.data());
+    shapeEach(font, text, ubidi_getBaseDirection(units, static_cast<int32_t>(text.size())) == UBIDI_RTL, add);
+    return;
+  }
+  for (const ShapedGlyph& g : shape(font, text)) add(g);
 }
 
 }  // namespace zorb::ui

@@ -119,6 +119,9 @@ class FreeTypeTextMeasurer final : public TextMeasurer {
   std::array<Face, kFaces> faces_;
   std::vector<Face> fallbacks_;
   const Face* emoji_ = nullptr;
+  // Shapes `text` and hands each glyph, in visual order, to `emit`.
+  template <typename Emit>
+  void shapeEach(const Font& font, std::u16string_view text, bool rtl, Emit emit) const;
   // Keeps `glyphs` for `key` when it fits, evicting the least recently
   // used entries to make room; under `mutex_`.
   void remember(std::u16string key, const std::vector<ShapedGlyph>& glyphs) const;

@@ -207,6 +207,12 @@ TEST_F(FreeTypeTextMeasurerTest, ShapeCacheKeepsRecentTextsAndNoneTooLarge) {
   EXPECT_EQ(m->shapeCacheUse().entries, before.entries);
   EXPECT_EQ(m->shapeCacheUse().bytes, before.bytes);
   EXPECT_EQ(m->shapeCacheUse().hits, before.hits);
+  // Its advances, summed without keeping its glyphs, are those of its glyphs.
+  std::vector<double> summed(large.size()), expected(large.size(), 0.0);
+  m->advances(body, large, summed);
+  for (const FreeTypeTextMeasurer::ShapedGlyph& g : m->shape(body, large)) expected[g.cluster] += g.advance;
+  EXPECT_EQ(summed, expected);
+  EXPECT_EQ(m->shapeCacheUse().entries, before.entries);
 }
 
 }  // namespace
