@@ -38,8 +38,8 @@ namespace {
 constexpr std::uint8_t kDataFrame = 0x0;
 constexpr std::uint8_t kHeadersFrame = 0x1;
 constexpr std::uint8_t kResetFrame = 0x3;
-constexpr std::uint8_t kGoAwayFrame = 0x7;
 constexpr std::uint8_t kPingFrame = 0x6;
+constexpr std::uint8_t kGoAwayFrame = 0x7;
 constexpr std::uint8_t kWindowUpdateFrame = 0x8;
 constexpr std::uint8_t kContinuationFrame = 0x9;
 constexpr std::uint8_t kEndStream = 0x1;
@@ -432,8 +432,8 @@ class Connection {
         lastClientStream_ = header.stream;
         open_[header.stream] = false;
       }
-      if (header.type == kResetFrame) open_.erase(header.stream);
       if (header.type == kResetFrame) {
+        open_.erase(header.stream);
         streams_.erase(header.stream);
         if (header.stream == heldStream_) release();
       }
