@@ -10,8 +10,8 @@ build=${ZORB_BUILD_DIR:-$root/build}
 sanitized=${ZORB_SANITIZE_BUILD_DIR:-$root/build-sanitize}
 fuzzing=${ZORB_FUZZ_BUILD_DIR:-$root/build-fuzz}
 # Seconds each fuzz target runs: fixed, so that the fuzzing costs the same
-# CPU time on any machine (eleven targets: under four minutes of CPU in all,
-# spread over the jobs).
+# CPU time on any machine (sixteen targets: under six minutes of CPU in
+# all, spread over the jobs).
 fuzz_seconds=${ZORB_FUZZ_SECONDS:-20}
 jobs=${ZORB_JOBS:-$(nproc)}
 bash "$root/scripts/install-deps.sh"
