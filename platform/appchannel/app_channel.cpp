@@ -89,9 +89,10 @@ Result<void> sendAll(int fd, std::string_view bytes) {
   return {};
 }
 
+struct Connection;
+
 // What the server's connections share with it; they hold it weakly, so a
 // connection that outlives the server hands nothing over.
-struct Connection;
 struct ServerState {
   ServerState(runtime::MainLoop& l, AppChannelServer::Handler h, ServerOptions o)
       : loop(l), handler(std::move(h)), options(std::move(o)) {}
