@@ -1,8 +1,8 @@
 // A companion's text chat in the assembled app against the development
 // backend, as a person uses it: the Companions page's chat button on a
 // companion's tile opens the chat; a message typed and sent there shows on
-// the page with the companion's reply; the conversation then shows among
-// the sidebar's companions.
+// the page with the companion's reply, as does a message sent with Return;
+// the conversation then shows among the sidebar's companions.
 #include <chrono>
 #include <string>
 
@@ -11,12 +11,16 @@
 #include "app/chat/conversations_manager.h"
 #include "app/chat/user/user_manager.h"
 #include "app/chat/user/user_settings.h"
+#include "platform/window/key_press.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The desktop's Return key (GDK's key symbol).
+constexpr unsigned kReturnKey = 0xff0d;
 
 class CompanionChatTest : public testing::RunningAppFixture {
  protected:
@@ -90,8 +94,26 @@ TEST_F(CompanionChatTest, TheSentMessageAndTheCompanionsReplyShowOnThePage) {
   drawWindows("companion_chat", "companion-chat-phone-light");
 }
 
-// The conversation with the companion shows in the sidebar's companions,
-// and not among its history's rows.
+// Return in the companion chat's composer, as the desktop window delivers
+// it to the first responder, sends as the send button does.
+TEST_F(CompanionChatTest, ReturnSendsTheCompanionChatsMessage) {
+  ASSERT_TRUE(openMirelsChat());
+  ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
+  ASSERT_TRUE(hands_->type("Are you there"));
+  ui::View* field = shown(ui::byId("textField"));
+  ASSERT_NE(field, nullptr);
+  ui::Window* window = field->window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->firstResponder(), nullptr) << "the composer took no focus";
+  const auto returnKey = window::keyPressFor(kReturnKey, 0);
+  ASSERT_TRUE(returnKey);
+  EXPECT_TRUE(window::deliverKey(*window, *returnKey));
+  const auto reply = replyTo("Are you there");
+  ASSERT_TRUE(reply) << "Return sent nothing";
+  EXPECT_TRUE(waitUntil([&] { return transcriptShows("Are you there"); }));
+}
+
+// The conversation with the companion shows among the sidebar's companions.
 TEST_F(CompanionChatTest, TheCompanionConversationShowsInTheSidebar) {
   ASSERT_TRUE(openMirelsChat());
   ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
