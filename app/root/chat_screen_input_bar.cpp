@@ -103,7 +103,8 @@ input::ModelSelectorEnvironment modelSelectorEnvironment(const ChatScreenParts& 
 }
 
 std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& parts,
-                                                       const std::shared_ptr<input::InputBarSending>& sending) {
+                                                       const std::shared_ptr<input::InputBarSending>& sending,
+                                                       const std::shared_ptr<input::InputBarSending>& companionSending) {
   auto bars = std::make_shared<ToolbarVoiceBars>();
   bars->env = parts.voice->environment();
   voice::VoiceScreenEnvironment& e = *bars->env;
@@ -183,7 +184,7 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
   // The companion bar names the selected companion in its placeholder and
   // follows the selection itself: a chat opened on the companions page
   // changes nothing else the bar around it follows.
-  e.companionComposer = [parts, sending](input::CredentialsKind credentials) {
+  e.companionComposer = [parts, sending = companionSending](input::CredentialsKind credentials) {
     const auto& list = parts.chat->conversationsManager()->list();
     runtime::Publisher<std::optional<std::string>> selected(list.selectedCompanionID());
     return Component([parts, sending, credentials, selected, now = list.selectedCompanionID().value()](ui::BuildContext& ctx) {

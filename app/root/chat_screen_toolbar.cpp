@@ -62,27 +62,36 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
   auto sidebarLayout = parts.sidebarLayout;
   auto log = parts.log;
   auto event = parts.event;
-  auto sending = input::InputBarSending::create(
-      {.loop = loop,
-       .clock = loop.clock(),
-       .chatViewModel = parts.chat,
-       .compositionManager = parts.composer,
-       .userManager = parts.users,
-       .session = parts.session,
-       .log = log,
-       .logEvent = [event](const std::string& name) {
-         if (event) event(name);
-       },
-       .sidebarLayout = [sidebarLayout] { return sidebarLayout ? sidebarLayout() : models::SidebarLayout::none; },
-       // The general age gate: the remote minimum age, its failure alert,
-       // the sign-out on failure and its events.
-       .ageCheckOptions = [session = std::weak_ptr<session::ZorbModel>(parts.session)] {
-         auto s = session.lock();
-         return s ? session::ShowAgeVerificationOptions::standard(s->host()) : session::ShowAgeVerificationOptions{};
-       }});
-  // While the microphone dictates, the trailing button is its stop button.
-  if (parts.mic) sending->followTranscribing(parts.mic->transcribing());
-  auto bars = makeToolbarVoiceBars(parts, sending);
+  // The main bar's and the companion bar's sending ends: the same composer,
+  // each with its bar's rules (which page lets Return send, the keyboard
+  // after a send, the log line).
+  auto makeSending = [&](input::InputBarVariant variant) {
+    auto sending = input::InputBarSending::create(
+        {.loop = loop,
+         .clock = loop.clock(),
+         .chatViewModel = parts.chat,
+         .compositionManager = parts.composer,
+         .userManager = parts.users,
+         .session = parts.session,
+         .log = log,
+         .logEvent = [event](const std::string& name) {
+           if (event) event(name);
+         },
+         .sidebarLayout = [sidebarLayout] { return sidebarLayout ? sidebarLayout() : models::SidebarLayout::none; },
+         // The general age gate: the remote minimum age, its failure alert,
+         // the sign-out on failure and its events.
+         .ageCheckOptions = [session = std::weak_ptr<session::ZorbModel>(parts.session)] {
+           auto s = session.lock();
+           return s ? session::ShowAgeVerificationOptions::standard(s->host()) : session::ShowAgeVerificationOptions{};
+         },
+         .variant = variant});
+    // While the microphone dictates, the trailing button is its stop button.
+    if (parts.mic) sending->followTranscribing(parts.mic->transcribing());
+    return sending;
+  };
+  auto sending = makeSending(input::InputBarVariant::main);
+  auto companionSending = makeSending(input::InputBarVariant::companion);
+  auto bars = makeToolbarVoiceBars(parts, sending, companionSending);
   // The keyboard follows the composer; the bars keep both alive.
   struct Kept {
     std::shared_ptr<ComposerKeyboard> keyboard;

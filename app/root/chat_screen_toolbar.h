@@ -46,9 +46,11 @@ input::ModelSelectorEnvironment modelSelectorEnvironment(const ChatScreenParts& 
 
 // The bars' environment over the voice session of `parts.voice`, its
 // sources the chat's composer, store, session and toolbar, its touch
-// regions the toolbar's.
+// regions the toolbar's; the chat bar sends through `sending`, the
+// companion bar through `companionSending`.
 std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& parts,
-                                                       const std::shared_ptr<input::InputBarSending>& sending);
+                                                       const std::shared_ptr<input::InputBarSending>& sending,
+                                                       const std::shared_ptr<input::InputBarSending>& companionSending);
 
 // The chat bar, told whether the keyboard is up and whether presets and
 // typeaheads may show, and the companion bar.

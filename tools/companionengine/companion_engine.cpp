@@ -188,6 +188,9 @@ struct ZceEngine {
 namespace {
 
 ZceEngine* g = nullptr;
+// The holders of `g`: each get_instance is one, each destroy_instance
+// releases one, and the last release frees the instance.
+int gHolders = 0;
 
 void answerLater(std::function<void()> send) {
   if (g->neverAnswer) return;
@@ -735,6 +738,7 @@ void tick(double dt) {
 
 ZceEngine* getInstance() {
   if (!g) g = new ZceEngine();
+  ++gHolders;
   return g;
 }
 
@@ -811,8 +815,12 @@ int32_t setOption(ZceEngine* e, const char* name, const char* value) {
 
 const char* callLog(ZceEngine* e) { return e->log.c_str(); }
 
+// An instance already freed, or released more often than it was taken, is
+// left alone: freeing it again would free it twice.
 void destroyInstance(ZceEngine* e) {
-  if (e == g) g = nullptr;
+  if (!e || e != g || gHolders <= 0) return;
+  if (--gHolders > 0) return;
+  g = nullptr;
   delete e;
 }
 

@@ -11,6 +11,9 @@ extern const char* const kCompanionFlagValuesText;
 
 nlohmann::json companionFlagValues() { return nlohmann::json::parse(kCompanionFlagValuesText); }
 
+const char* const kCompanionChatGates[3] = {"ios_text_companions", "ios_chat_companion_combined_api_enabled",
+                                            "ios_avatars_sidebar_enabled"};
+
 void addCompanionFlagValues(nlohmann::json& values) {
   nlohmann::json& configs = values["dynamic_configs"];
   if (!configs.is_object()) configs = nlohmann::json::object();
@@ -18,6 +21,11 @@ void addCompanionFlagValues(nlohmann::json& values) {
   const nlohmann::json companion = companionFlagValues();
   for (auto& [name, value] : companion["dynamic_configs"].items()) {
     if (!configs.contains(name)) configs[name] = value;
+  }
+  nlohmann::json& gates = values["feature_gates"];
+  if (!gates.is_object()) gates = nlohmann::json::object();
+  for (const char* gate : kCompanionChatGates) {
+    if (!gates.contains(gate)) gates[gate] = true;
   }
 }
 
@@ -44,6 +52,7 @@ nlohmann::json firstOpeningLinesPatch() {
 bool writeCompanionFlagValues(const std::filesystem::path& file, const CompanionFlagValues& values) {
   nlohmann::json flags = companionFlagValues();
   flags["feature_gates"]["ios_avatars_enabled"] = true;
+  for (const char* gate : kCompanionChatGates) flags["feature_gates"][gate] = true;
   for (const std::string& gate : values.gates) flags["feature_gates"][gate] = true;
   if (values.voiceURL) {
     flags["dynamic_configs"]["voice_mode_config"] = {{"voices", nlohmann::json::array()},

@@ -25,8 +25,15 @@ namespace zorb::devbackend {
 // {"dynamic_configs": {...}} with the companion configs.
 nlohmann::json companionFlagValues();
 
-// Adds to `values` every companion config it does not hold yet; a config
-// the values already name is left as it is.
+// The gates a companion's text chat is built on: its transcript on the
+// companions page ("ios_text_companions"), the first message creating the
+// conversation as the companion's ("ios_chat_companion_combined_api_enabled")
+// and the sidebar's companion conversations ("ios_avatars_sidebar_enabled").
+extern const char* const kCompanionChatGates[3];
+
+// Adds to `values` every companion config it does not hold yet, and turns on
+// the companion chat's gates; a config or gate the values already name is
+// left as it is.
 void addCompanionFlagValues(nlohmann::json& values);
 
 // A merge patch of the companion configs that keeps the first of each list

@@ -174,6 +174,7 @@ typedef struct ZceNativeCalls {
 /* The instance entry: the binding steps and the display link. */
 typedef struct ZceEntry {
   int32_t abi_version;
+  /* The process's one instance (made by the first call). */
   ZceEngine* (*get_instance)(void);
   void (*set_data_bundle_id)(ZceEngine* engine, const char* bundle_id);
   void (*register_api_for_native_calls)(ZceEngine* engine, const ZceNativeCalls* calls);
@@ -188,7 +189,8 @@ typedef struct ZceEntry {
   int32_t (*set_option)(ZceEngine* engine, const char* name, const char* value);
   /* The engine functions called so far, one name a line (a diagnostics hook). */
   const char* (*call_log)(ZceEngine* engine);
-  /* Frees the instance: the next get_instance makes a new one. */
+  /* Releases the instance taken by one get_instance; the last release frees
+   * it, and the next get_instance makes a new one. */
   void (*destroy_instance)(ZceEngine* engine);
 } ZceEntry;
 

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <iostream>
 #include <limits>
+#include <mutex>
+#include <set>
 
 #include "app/companions/animation/video_processor.h"
 
@@ -42,6 +44,22 @@ Keyframe keyframeFromPose(const float* pose) {
     frame.rotations[b * 4 + 3] = r[b * 4 + 2];
   }
   return frame;
+}
+
+// The plug-ins whose engine instance a bridge holds, by their entry table
+// (one table for each loaded plug-in). Apps on several threads of one
+// process may make bridges, hence the lock.
+std::mutex heldEntriesLock;
+std::set<const ZceEntry*> heldEntries;
+
+bool holdInstanceOf(const ZceEntry* entry) {
+  std::lock_guard lock(heldEntriesLock);
+  return heldEntries.insert(entry).second;
+}
+
+void releaseInstanceOf(const ZceEntry* entry) {
+  std::lock_guard lock(heldEntriesLock);
+  heldEntries.erase(entry);
 }
 
 }  // namespace
@@ -123,6 +141,14 @@ UnityRenderingEngine::UnityRenderingEngine(runtime::MainLoop& loop, EventSink ev
     library_ = nullptr;
     return;
   }
+  if (!holdInstanceOf(entry)) {
+    loadError_ = Error("companion_engine", "the companion engine at " + pluginPath.string() +
+                                               " is in use by another app in this process; companions are unavailable");
+    std::cerr << "UnityRenderingEngine: " << loadError_->message() << "\n";
+    dlclose(library_);
+    library_ = nullptr;
+    return;
+  }
   entry_ = entry;
   framework_ = entry_->get_instance();
   entry_->set_data_bundle_id(framework_, dataBundleId.c_str());
@@ -134,7 +160,10 @@ UnityRenderingEngine::~UnityRenderingEngine() {
   pauseTask_ = {};
   if (videoProcessor_) videoProcessor_->cancelRecording();
   videoProcessor_.reset();
-  if (entry_) entry_->destroy_instance(framework_);
+  if (entry_) {
+    entry_->destroy_instance(framework_);
+    releaseInstanceOf(entry_);
+  }
   if (library_) dlclose(library_);
 }
 

@@ -12,6 +12,12 @@
 // names the path and the reason, every operation does nothing and the app
 // runs on without companions.
 //
+// The engine instance is one per process and plug-in (its functions take no
+// instance and its notifications go to the one table registered): one bridge
+// holds it at a time. A bridge made while another one holds the instance of
+// the same plug-in (a second app in the process) is unavailable in the same
+// way; once the holder is gone, a new bridge takes the instance again.
+//
 // The engine advances only on the display link: a main-loop timer ticking it
 // at the link's rate (30 frames per second unless a recording sets another).
 //

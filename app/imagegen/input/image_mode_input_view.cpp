@@ -16,6 +16,7 @@
 #include "app/ui/view_utilities.h"
 #include "app/voice/permissions/zorb_speech_permission_view.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/key_command.h"
 #include "platform/ui/views/text_field.h"
 #include "platform/ui/views/visual_effect_view.h"
 #include "platform/ui/views/window.h"
@@ -94,17 +95,28 @@ class PromptFieldDelegate : public ui::TextInputDelegate {
     if (field.text() != m->text()) field.setText(m->text());
   }
   bool shouldReturn(ui::View&) override {
-    if (auto m = model_.lock()) m->submitIfAllowed();
+    submit();
     return false;
+  }
+  void submit() {
+    if (auto m = model_.lock()) m->submitIfAllowed();
   }
 
  private:
   std::weak_ptr<ImageModeInputModel> model_;
 };
 
+// A hardware Return submits the prompt, as the send button does, instead of
+// breaking the line.
 class PromptTextView : public ui::TextView {
  public:
   std::string className() const override { return "ImagePromptTextView"; }
+  std::vector<ui::KeyCommand> keyCommands() const override {
+    std::weak_ptr<PromptFieldDelegate> weak = delegate;
+    return {{"\r", 0, [weak] {
+               if (auto d = weak.lock()) d->submit();
+             }}};
+  }
   std::shared_ptr<PromptFieldDelegate> delegate;
 };
 

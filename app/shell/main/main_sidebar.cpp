@@ -11,6 +11,7 @@
 #include "app/shell/main/main_view_model.h"
 #include "app/shell/sidebar/sidebar_passthrough_view.h"
 #include "app/shell/sidebar/sidebar_view.h"
+#include "platform/foundation/json_text.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/window.h"
 
@@ -185,6 +186,39 @@ void MainSidebarHost::presentSettings() {
 
 void MainSidebarHost::checkAuthStatus(int retries) {
   if (deps_.checkAuthStatus) deps_.checkAuthStatus(retries);
+}
+
+std::vector<sidebar::SidebarCompanion> MainSidebarHost::visibleCharacters() const {
+  std::vector<sidebar::SidebarCompanion> shown;
+  MainCompanions* companions = main_->context().companions();
+  if (!companions) return shown;
+  for (const auto& c : companions->visibleCharacters()) {
+    sidebar::SidebarCompanion s{.id = c.id, .name = c.name, .imageName = c.id, .bubbleText = std::nullopt, .nsfw = c.nsfw};
+    // The portrait and the teaser line come from the configured record.
+    const nlohmann::json record = foundation::parsePlainJsonOrDiscarded(c.recordJSON);
+    if (record.is_object()) {
+      if (auto it = record.find("imageName"); it != record.end() && it->is_string()) s.imageName = it->get<std::string>();
+      if (auto it = record.find("bubbleText"); it != record.end() && it->is_string()) s.bubbleText = it->get<std::string>();
+    }
+    shown.push_back(std::move(s));
+  }
+  return shown;
+}
+
+bool MainSidebarHost::hasAvatarViewModel() const { return main_->context().companions() != nullptr; }
+
+runtime::Task<Result<void>> MainSidebarHost::startCompanionCallByID(std::string avatarID,
+                                                                    models::CompanionPresentationSource source) {
+  co_return co_await main_->companionSessions().startCompanionCallByID(std::move(avatarID), std::nullopt, source);
+}
+
+runtime::Task<Result<void>> MainSidebarHost::startCompanionChatByID(std::string avatarID,
+                                                                    models::CompanionPresentationSource source) {
+  co_return co_await main_->companionSessions().startCompanionChatByID(std::move(avatarID), source);
+}
+
+void MainSidebarHost::removeFriendConversation(std::string avatarID) {
+  main_->companionSessions().removeFriendConversation(avatarID);
 }
 
 runtime::Task<void> MainSidebarHost::verifyAgeForCompanion() {

@@ -4,8 +4,10 @@
 // `SidebarViewController` hosts the live column in a touch-passing
 // container sized to the pager's sidebar page.
 //
-// What has no owner on this screen yet keeps the host interface's neutral
-// defaults: companion sessions (no avatar model, no characters), the
+// The companion strip lists the main view model's visible companions that
+// have a text conversation, and its tiles start calls and chats and erase
+// through the main view model's companion sessions. What has no owner on
+// this screen yet keeps the host interface's neutral defaults: the
 // companion model's progress and the composer's keyboard tracking. Tasks,
 // settings, voice and the session's auth check are reached through the
 // optional hooks of `MainSidebarDependencies`; unset, they do nothing.
@@ -98,8 +100,15 @@ class MainSidebarHost final : public sidebar::SidebarHost {
   void presentSettings() override;
   void presentDebug() override;
   void checkAuthStatus(int retries) override;
-  std::vector<sidebar::SidebarCompanion> visibleCharacters() const override { return {}; }
-  bool hasAvatarViewModel() const override { return false; }
+  // The companions of the main view model's companion model, once it is
+  // loaded; none before.
+  std::vector<sidebar::SidebarCompanion> visibleCharacters() const override;
+  bool hasAvatarViewModel() const override;
+  runtime::Task<Result<void>> startCompanionCallByID(std::string avatarID,
+                                                     models::CompanionPresentationSource source) override;
+  runtime::Task<Result<void>> startCompanionChatByID(std::string avatarID,
+                                                     models::CompanionPresentationSource source) override;
+  void removeFriendConversation(std::string avatarID) override;
 
   runtime::Task<void> verifyAgeForCompanion() override;
   bool hasMainViewModel() const override { return true; }

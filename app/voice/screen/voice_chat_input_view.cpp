@@ -273,7 +273,10 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
                                                    .padding(ui::Edge::trailing, 4),
                                                env, tag + "AdvancedVoiceToggleButton"));
     }
-    rowChildren.push_back(ZStack(ui::Alignment::trailing(), fieldLayer));
+    // The field keeps its identity as the call buttons before it come and go
+    // with its focus: made anew, its text view would leave the window as it
+    // takes the keyboard, and give the focus up again.
+    rowChildren.push_back(ZStack(ui::Alignment::trailing(), fieldLayer).id("fieldLayer"));
     ui::Node row = HStack({.alignment = ui::VerticalAlignment::center, .spacing = 8}, rowChildren);
     if (s.isTemporaryChat) row = darkRow(row, darkRowHeight);
     row = row.padding(ui::Edge::horizontal, 11)

@@ -7,8 +7,8 @@
 //
 // With advanced listening on, a reply starts only after the user's
 // transcription completed. A card already added (the same JSON) is not
-// added again; a card that comes before any reply is published as a
-// message of its own (`lastMessage`). Conversation text never reaches the
+// added again within a session; a card that comes before any reply is
+// published as a message of its own (`lastMessage`). Conversation text never reaches the
 // log.
 //
 // Threading: main loop only. Ownership: `VoiceManager` owns one; it borrows
@@ -72,8 +72,12 @@ class VoiceConversation {
   // An answer card (its JSON) for the current reply.
   void addCard(const std::string& json);
   void clearResponseText() { responseText_.clear(); }
-  // The session ended: no messages.
-  void clear() { messages_.clear(); }
+  // The session ended: no messages, and no card counts as added, so the
+  // next session attaches a card this one had.
+  void clear() {
+    messages_.clear();
+    zorbCardJSONs_.clear();
+  }
 
  private:
   VoiceSessionContext& context_;

@@ -4,7 +4,8 @@
 // one with them; its tile asks for the birth year first, and an adult's
 // year starts the companion and is kept on the person's profile. In a call,
 // the character's Outfit control opens the appearance editor, whose tiles
-// dress the companion, and its Settings control the voice settings.
+// dress the companion, and its Settings control the voice settings; the
+// call's "Ask Anything" field takes a tap and the text typed into it.
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "app/shell/main/main_view_model.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/render/view_renderer.h"
+#include "platform/ui/views/text_input.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {
@@ -122,6 +124,44 @@ TEST_F(CompanionsPageTest, TheSettingsControlOpensTheVoiceSettingsOverTheCall) {
   const ui::PixelBuffer& px = *picture->pixels();
   const auto sheet = px.at(px.width / 2, px.height - 60);
   EXPECT_LT(sheet[0] + sheet[1] + sheet[2], 3 * 60) << "the voice settings' sheet is not dark";
+}
+
+// During a call the "Ask Anything" field takes a person's tap, the keyboard
+// goes to it, and what is typed arrives in it.
+TEST_F(CompanionsPageTest, TheCallsAskAnythingFieldTakesATapAndTheTextTyped) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+  ASSERT_TRUE(tapWhenShown(ui::byId("companion-mirel"), 30s)) << whatTakes(ui::byId("companion-mirel"));
+  shell::MainViewModel& main = *app_->mainScreen().mainViewModel();
+  ASSERT_TRUE(waitUntil([&] {
+    answerPrompts();
+    return main.presentation().isCharacterPresented().value() && shown(ui::byId("callControls.mic")) &&
+           hands_->findVisible(ui::byId("voiceText.field"));
+  }, 60s)) << "the call shows no \"Ask Anything\" field; " << whatTakes(ui::byId("voiceText.field"));
+  settle(1);
+  EXPECT_TRUE(tapOnScreen(ui::byId("voiceText.field"))) << whatTakes(ui::byId("voiceText.field"));
+  // The text view of the field a person sees.
+  auto shownInput = [&]() -> ui::View* {
+    for (ui::Window* window : app_->windows().windows()) {
+      ui::WindowDriver hands(*window);
+      ui::View* field = hands.findVisible(ui::byId("voiceText.field"));
+      if (!field) continue;
+      return hands.find([](const ui::View& v) { return dynamic_cast<const ui::TextInput*>(&v) != nullptr; }, field);
+    }
+    return nullptr;
+  };
+  ui::View* input = nullptr;
+  EXPECT_TRUE(waitUntil([&] {
+    input = shownInput();
+    return input && input->window() && input->window()->firstResponder() == input;
+  }, 5s)) << "the field did not take the keyboard";
+  ASSERT_NE(input, nullptr);
+  ASSERT_NE(input->window(), nullptr);
+  ui::WindowDriver(*input->window()).type("what is this");
+  settle(0.2);
+  input = shownInput();
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(dynamic_cast<ui::TextInput*>(input)->text(), "what is this");
 }
 
 }  // namespace

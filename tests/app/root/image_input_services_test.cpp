@@ -1,14 +1,17 @@
 // The image page's prompt bar in the assembled app against the development
 // backend and its flag values, as a person meets it: the speak tip on the
 // opening of the image page the remote values name, counted and kept to
-// one showing in the person's stored settings; and the field, tapped,
-// hiding the chat's education tip.
+// one showing in the person's stored settings; the field, tapped,
+// hiding the chat's education tip; and Return, as the desktop window
+// delivers it, submitting the prompt as the send button does.
 #include <gtest/gtest.h>
 
 #include "app/chat/user/imagegen_settings.h"
 #include "app/chat/user/user_manager.h"
 #include "app/root/image_engine.h"
 #include "app/shell/managers/education_manager.h"
+#include "platform/ui/views/text_input.h"
+#include "platform/window/key_press.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {
@@ -55,6 +58,29 @@ TEST_F(ImageInputServicesTest, TappingTheImagePromptFieldHidesTheEducationTip) {
   ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.field")));
   EXPECT_TRUE(waitUntil([&] { return !education->showEducation.value().has_value(); }))
       << "the education tip stays while the image prompt is typed";
+}
+
+TEST_F(ImageInputServicesTest, ReturnInThePromptSubmitsItInsteadOfBreakingTheLine) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(openImagePage());
+  tapWhenShown(ui::byText("Continue"), std::chrono::seconds(3));  // the tab's introduction, on the first visit
+  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.field")));
+  ui::View* field = shown(ui::byId("imageInput.field"));
+  ASSERT_NE(field, nullptr);
+  ui::Window* window = field->window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return window->firstResponder() == field; })) << "the prompt took no focus";
+  ASSERT_TRUE(ui::WindowDriver(*window).type("a heron at dawn"));
+  const int before = feed_->promptsReceived();
+  constexpr unsigned kReturnKey = 0xff0d;  // GDK's Return
+  const auto returnKey = window::keyPressFor(kReturnKey, 0);
+  ASSERT_TRUE(returnKey);
+  window::deliverKey(*window, *returnKey);
+  EXPECT_TRUE(waitUntil([&] { return feed_->promptsReceived() > before; }))
+      << "Return submitted nothing; the prompt reads \"" << dynamic_cast<ui::TextInput&>(*field).text() << "\"";
+  ui::View* after = shown(ui::byId("imageInput.field"));
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(dynamic_cast<ui::TextInput&>(*after).text().find('\n'), std::string::npos) << "Return broke the line";
 }
 
 }  // namespace

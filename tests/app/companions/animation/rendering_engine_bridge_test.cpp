@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -35,6 +37,53 @@ TEST(UnityRenderingEngineTest, AnEngineThatCannotBeLoadedLeavesCompanionsUnavail
   h.loop.runUntilIdle();
   ASSERT_TRUE(waited);
   EXPECT_FALSE(waited->ok());
+}
+
+// The engine instance is the process's one: a second bridge made while the
+// first holds it (a second app in the process) is unavailable, the first
+// keeps its engine, both go away cleanly, and a bridge made afterwards takes
+// the instance again.
+TEST(UnityRenderingEngineTest, ABridgeMadeWhileAnotherHoldsTheEngineIsUnavailable) {
+  auto first = std::make_unique<EngineHarness>();
+  {
+    EngineHarness second;
+    EXPECT_FALSE(second.manager->isAvailable());
+    ASSERT_TRUE(second.bridge().loadError());
+    EXPECT_NE(second.bridge().loadError()->message().find("in use by another app"), std::string::npos);
+    second.bridge().start();
+    first->show(1);
+    EXPECT_TRUE(first->bridge().isLoaded());
+    EXPECT_TRUE(first->bridge().view(10, 10));
+    EXPECT_FALSE(second.bridge().view(10, 10));
+  }
+  EXPECT_TRUE(first->bridge().view(10, 10)) << "the second bridge's end took the first one's engine";
+  first.reset();
+  EngineHarness third;
+  EXPECT_TRUE(third.manager->isAvailable());
+  third.show(1);
+  EXPECT_TRUE(third.bridge().view(10, 10));
+}
+
+// The plug-in's instance is freed with its last holder, once.
+TEST(UnityRenderingEngineTest, ThePluginFreesItsInstanceWithTheLastHolder) {
+  void* library = dlopen(testing::enginePluginPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  const auto entryFn = reinterpret_cast<const ZceEntry* (*)()>(dlsym(library, "zce_entry"));
+  ASSERT_NE(entryFn, nullptr);
+  const ZceEntry* entry = entryFn();
+  ZceEngine* a = entry->get_instance();
+  ZceEngine* b = entry->get_instance();
+  EXPECT_EQ(a, b);
+  entry->pause(a, true);
+  entry->destroy_instance(a);
+  EXPECT_EQ(entry->set_option(b, "load_delay_ms", "20"), 0) << "the instance is gone with a holder left";
+  entry->destroy_instance(b);
+  entry->destroy_instance(b);  // one release too many frees nothing twice
+  ZceEngine* c = entry->get_instance();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(std::string(entry->call_log(c)), "") << "a new instance starts afresh";
+  entry->destroy_instance(c);
+  dlclose(library);
 }
 
 // Each operation reaches its engine function when registered and gives its

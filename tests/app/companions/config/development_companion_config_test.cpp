@@ -200,11 +200,12 @@ TEST_F(DevelopmentCompanionConfigTest, EachFaultFailsItsWholeConfigAndThePreviou
 namespace zorb::devbackend {
 namespace {
 
-// Added to other flag values, every companion config comes whole, and a
-// config the values already name stays as it was.
+// Added to other flag values, every companion config comes whole with the
+// companion chat's gates on, and a config or gate the values already name
+// stays as it was.
 TEST(CompanionFlagValuesTest, AddingThemKeepsTheValuesConfigsAndAddsEveryOther) {
   nlohmann::json values = {{"dynamic_configs", {{"avatar_config_extras", {{"mine", 1}}}}},
-                           {"feature_gates", {{"some_gate", true}}}};
+                           {"feature_gates", {{"some_gate", true}, {"ios_text_companions", false}}}};
   addCompanionFlagValues(values);
   const nlohmann::json all = companionFlagValues();
   ASSERT_FALSE(all["dynamic_configs"].empty());
@@ -218,6 +219,9 @@ TEST(CompanionFlagValuesTest, AddingThemKeepsTheValuesConfigsAndAddsEveryOther) 
     }
   }
   EXPECT_EQ(values["feature_gates"]["some_gate"], true);
+  EXPECT_EQ(values["feature_gates"]["ios_text_companions"], false);
+  EXPECT_EQ(values["feature_gates"]["ios_chat_companion_combined_api_enabled"], true);
+  EXPECT_EQ(values["feature_gates"]["ios_avatars_sidebar_enabled"], true);
 }
 
 }  // namespace

@@ -107,6 +107,29 @@ TEST_F(VoiceManagerTest, CardsFollowUpsAndBadInput) {
   EXPECT_EQ(events("voice_mode_error").size(), 1u);
 }
 
+// The cards already attached are those of the running session: the same
+// card in the next session is attached again.
+TEST_F(VoiceManagerTest, ACardOfAnEarlierSessionIsAttachedInTheNextOne) {
+  const std::string card = R"({"id":"c1","cardType":"citation_card","url":"https://example.com"})";
+  const auto reply = [&](const std::string& response) {
+    server(nlohmann::json{{"type", "response.created"}, {"response", {{"id", response}}}}.dump());
+    transcriptDelta(response, "Look");
+    server(nlohmann::json{{"type", "response.zorb.output"}, {"response_id", response}, {"card_attachment", card}}.dump());
+    ASSERT_FALSE(voice->conversation().messages().empty());
+    const auto& cards = voice->conversation().messages().back().zorbCards;
+    ASSERT_TRUE(cards) << "no card on the reply of " << response;
+    EXPECT_EQ(cards->size(), 1u);
+  };
+  connectAndReady();
+  reply("r-1");
+  voice->endSession();
+  loop.runUntilIdle();
+  logs.clear();
+  connectAndReady();
+  reply("r-2");
+  EXPECT_FALSE(std::any_of(logs.begin(), logs.end(), [](const std::string& l) { return l.rfind("Skip adding ZorbCard", 0) == 0; }));
+}
+
 TEST_F(VoiceManagerTest, BoundingBoxesReachTheOverlayWhenEnabled) {
   gates.insert("voice_mode_objects_highlighting_enabled");
   defaults->set("objectsHighlightingEnabled", true);
