@@ -146,7 +146,9 @@ TEST(ModelSteeringTest, TheOfferRuleFollowsStateEffortSteeringIdImagesAndTheCurr
         << c.name;
     EXPECT_EQ(offer.option(), c.expected) << c.name;
     // The chip offered is the one the effort names on its own.
-    if (c.change == Change::offered) EXPECT_EQ(offer.option(), ModelSteering::forEffort(c.effort)) << c.name;
+    if (c.change == Change::offered) {
+      EXPECT_EQ(offer.option(), ModelSteering::forEffort(c.effort)) << c.name;
+    }
     EXPECT_EQ(offer.steeringModelId().has_value(), c.expected.has_value()) << c.name << ": set and cleared together";
     EXPECT_EQ(shown.size(), c.change == Change::offered ? 1u : 0u) << c.name;
     if (!shown.empty()) {
