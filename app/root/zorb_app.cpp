@@ -197,7 +197,10 @@ Result<void> ZorbApp::build() {
   Parts& p = *parts_;
   p.pool = std::make_unique<runtime::ThreadPool>(1, loop);
   p.timeline = std::make_unique<ui::MainLoopTimeline>(loop);
-  p.center = std::make_unique<usernotifications::UserNotificationCenter>(*p.pool);
+  // The system keeps the app's notification settings on the device, so an
+  // answer given once holds for the launches after it.
+  p.center = std::make_unique<usernotifications::UserNotificationCenter>(
+      *p.pool, home.root() / "System" / "notification-settings");
 
   // The app-wide view model first: its time-to-first-token store lives in
   // the documents folder.

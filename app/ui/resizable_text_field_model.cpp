@@ -49,6 +49,27 @@ ResizableTextFieldModel::EditOutcome ResizableTextFieldModel::willChangeText(con
   return outcome;
 }
 
+ResizableTextFieldModel::EditOutcome ResizableTextFieldModel::willChangePlacedText(const std::string& oldText,
+                                                                                   const PlacedEdit& edit,
+                                                                                   const std::string& replacement) {
+  EditOutcome outcome;
+  if (edit.units.location > edit.oldUnits || edit.units.length > edit.oldUnits - edit.units.location ||
+      edit.byteOffset > oldText.size() || edit.removedBytes > oldText.size() - edit.byteOffset) {
+    outcome.autocorrect = edit.oldUnits + edit.insertedUnits <= kLongTextUnits;
+    return outcome;
+  }
+  outcome.autocorrect = edit.oldUnits - edit.units.length + edit.insertedUnits <= kLongTextUnits;
+  std::string next;
+  next.reserve(oldText.size() - edit.removedBytes + replacement.size());
+  next.append(oldText, 0, edit.byteOffset);
+  next.append(replacement);
+  next.append(oldText, edit.byteOffset + edit.removedBytes);
+  outcome.newText = std::move(next);
+  userModifiedText.send(*outcome.newText);
+  if (oldText.empty() && !outcome.newText->empty()) typingTime_.inputStartDate = clock_.now();
+  return outcome;
+}
+
 double ResizableTextFieldModel::fieldHeight(std::optional<double> minHeight, std::optional<double> height) {
   return std::max(minHeight.value_or(0), height.value_or(0));
 }

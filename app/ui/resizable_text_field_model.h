@@ -69,6 +69,17 @@ class ResizableTextFieldModel {
   // text on `userModifiedText` and starts the typing time when an empty text
   // becomes non-empty.
   EditOutcome willChangeText(const std::string& oldText, ui::TextRange range, const std::string& replacement);
+  // The same, for a text view that knows the edit's place in bytes too
+  // (`bytes`, in `oldText`) and the text's length in UTF-16 units: nothing
+  // of the text is converted.
+  struct PlacedEdit {
+    ui::TextRange units;
+    std::size_t byteOffset = 0;
+    std::size_t removedBytes = 0;
+    std::size_t oldUnits = 0;
+    std::size_t insertedUnits = 0;
+  };
+  EditOutcome willChangePlacedText(const std::string& oldText, const PlacedEdit& edit, const std::string& replacement);
 
   // The text's height: the fitting height (asked only for texts up to
   // kLongTextUnits) capped at ten lines of the font.

@@ -20,8 +20,6 @@ namespace {
 
 const char* const kImageTypes[] = {"public.png", "public.jpeg", "public.webp", "public.heic", "public.image"};
 
-std::size_t utf16Length(const std::string& text) { return ui::toUtf16(text).size(); }
-
 // The text view's delegate: announces edits, editing and selection.
 class Coordinator : public ui::TextInputDelegate {
  public:
@@ -39,7 +37,7 @@ class Coordinator : public ui::TextInputDelegate {
     m->didBeginEditing.send(view.text());
     view.setTintColor(ui::Color::system(ui::SystemColor::systemBlue));
     ui::TextRange stored = m->selectedRange.value();
-    if (utf16Length(view.text()) >= stored.location) view.setSelectedRange(stored);
+    if (view.utf16Length() >= stored.location) view.setSelectedRange(stored);
   }
   void didEndEditing(ui::View& v) override {
     auto m = model_.lock();
@@ -51,16 +49,33 @@ class Coordinator : public ui::TextInputDelegate {
     auto& view = static_cast<ResizableTextView&>(v);
     auto m = model_.lock();
     if (!m) return true;
-    auto outcome = m->willChangeText(view.text(), range, replacement);
+    const std::size_t start = view.byteOffset(range.location);
+    const std::size_t end = view.byteOffset(range.location + range.length);
+    auto outcome = m->willChangePlacedText(view.text(),
+                                           {.units = range,
+                                            .byteOffset = start,
+                                            .removedBytes = end - start,
+                                            .oldUnits = view.utf16Length(),
+                                            .insertedUnits = ui::toUtf16(replacement).size()},
+                                           replacement);
     view.autocorrection = outcome.autocorrect;
     view.spellChecking = outcome.autocorrect;
     return true;
   }
   void didChange(ui::View& v) override {
+    auto& view = static_cast<ResizableTextView&>(v);
     auto m = model_.lock();
     if (!m) return;
     m->updateTextViewHeight.send(0);
-    m->currentText.send(static_cast<ResizableTextView&>(v).text());
+    // While the model's text is the one this view last handed it, the
+    // keystroke goes as its edit; otherwise the whole text goes.
+    const auto& replaced = view.lastReplacement();
+    const bool sent = replaced && syncedRevision_ == m->currentText.revision() &&
+                      m->currentText.edit({.offset = replaced->byteOffset,
+                                           .removed = replaced->removedBytes,
+                                           .inserted = view.text().substr(replaced->byteOffset, replaced->insertedBytes)});
+    if (!sent) m->currentText.send(view.text());
+    syncedRevision_ = m->currentText.revision();
   }
   void didChangeSelection(ui::View& v) override {
     auto& view = static_cast<ResizableTextView&>(v);
@@ -68,7 +83,7 @@ class Coordinator : public ui::TextInputDelegate {
     if (!m) return;
     ui::TextRange range = view.selectedRange();
     if (services_.enableImproveModel && services_.enableImproveModel() && services_.logEvent) {
-      const std::size_t length = utf16Length(view.text());
+      const std::size_t length = view.utf16Length();
       if (length <= 49) {
         telemetry::AnalyticsProperties properties{
             {"rangeLowerBound", telemetry::AnalyticsValue(static_cast<std::int64_t>(range.location))},
@@ -85,6 +100,8 @@ class Coordinator : public ui::TextInputDelegate {
  private:
   std::weak_ptr<ResizableTextFieldModel> model_;
   ComposerTextServices services_;
+  // The model's text revision that this view's text last matched.
+  std::optional<std::uint64_t> syncedRevision_;
 };
 
 // The field's state: the height model and the delegate, kept per identity.
@@ -155,7 +172,7 @@ double ResizableTextViewInternalModel::updateHeight(ResizableTextView& view) {
   const ui::TextMeasurer& measurer = ui::measurerFor(&view);
   const double lineHeight = measurer.lineHeight(view.font);
   const double fitWidth = view.bounds().width();
-  const double height = ResizableTextFieldModel::textHeight(utf16Length(view.text()), lineHeight, [&] {
+  const double height = ResizableTextFieldModel::textHeight(view.utf16Length(), lineHeight, [&] {
     return view.sizeThatFits({fitWidth, std::numeric_limits<double>::max()}).height;
   });
   // Published on a later turn, never inside the layout pass that computed it.
@@ -187,7 +204,7 @@ ui::Node ResizableTextField(std::shared_ptr<ResizableTextFieldModel> model, Resi
           view->setText(model->currentText.value());
           model->currentText.send(model->currentText.value());
           ui::TextRange selection = model->selectedRange.value();
-          const std::size_t count = utf16Length(view->text());
+          const std::size_t count = view->utf16Length();
           if (selection.location > count) selection = {count, 0};
           view->font = ui::Font::preferred(ui::TextStyle::body);
           view->textColor = options.foregroundColor;

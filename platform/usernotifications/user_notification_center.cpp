@@ -1,6 +1,43 @@
 #include "platform/usernotifications/user_notification_center.h"
 
+#include <fstream>
+
 namespace zorb::usernotifications {
+
+namespace {
+
+constexpr AuthorizationStatus kStatuses[] = {AuthorizationStatus::notDetermined, AuthorizationStatus::denied,
+                                             AuthorizationStatus::authorized, AuthorizationStatus::provisional,
+                                             AuthorizationStatus::ephemeral};
+
+}  // namespace
+
+UserNotificationCenter::UserNotificationCenter(runtime::Executor& executor, std::filesystem::path settingsFile)
+    : executor_(executor), settingsFile_(std::move(settingsFile)) {
+  if (settingsFile_.empty()) return;
+  std::ifstream in(settingsFile_);
+  std::string stored;
+  if (!std::getline(in, stored)) return;
+  for (AuthorizationStatus status : kStatuses) {
+    if (authorizationStatusName(status) == stored) status_ = status;
+  }
+}
+
+void UserNotificationCenter::storeStatus(AuthorizationStatus status) {
+  status_ = status;
+  if (settingsFile_.empty()) return;
+  // Written beside and renamed over, so a crash never leaves half a record.
+  std::error_code ec;
+  std::filesystem::create_directories(settingsFile_.parent_path(), ec);
+  std::filesystem::path partial = settingsFile_;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::trunc);
+    out << authorizationStatusName(status) << "\n";
+    if (!out.flush()) return;
+  }
+  std::filesystem::rename(partial, settingsFile_, ec);
+}
 
 void UserNotificationCenter::scriptAnswer(Answer answer) {
   std::lock_guard lock(mutex_);
@@ -15,10 +52,10 @@ runtime::Task<Result<bool>> UserNotificationCenter::requestAuthorization(Authori
     requests_.push_back(options);
     switch (answer_) {
       case Answer::granted:
-        status_ = AuthorizationStatus::authorized;
+        storeStatus(AuthorizationStatus::authorized);
         return true;
       case Answer::denied:
-        status_ = AuthorizationStatus::denied;
+        storeStatus(AuthorizationStatus::denied);
         return false;
       case Answer::failure:
         break;
@@ -34,7 +71,7 @@ AuthorizationStatus UserNotificationCenter::authorizationStatus() const {
 
 void UserNotificationCenter::setAuthorizationStatus(AuthorizationStatus status) {
   std::lock_guard lock(mutex_);
-  status_ = status;
+  storeStatus(status);
 }
 
 void UserNotificationCenter::registerForRemoteNotifications() {

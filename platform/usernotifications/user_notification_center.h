@@ -10,6 +10,10 @@
 // status (authorized or denied); a failure leaves it. A registration is
 // recorded and answers with a development token through `onDeviceToken`.
 //
+// The status is the device's record of the app, kept across launches: with
+// a settings file, the centre starts from the status stored there and
+// stores each new one (a missing or unreadable file is "not determined").
+//
 // Threading: any thread; the record is guarded by a lock. Completions of
 // the request run on the executor given at construction (the background
 // pool in the app).
@@ -19,6 +23,7 @@
 //   bool granted = (co_await center.requestAuthorization({.alert = true})).value();
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -44,7 +49,7 @@ class UserNotificationCenter {
  public:
   enum class Answer { granted, denied, failure };
 
-  explicit UserNotificationCenter(runtime::Executor& executor) : executor_(executor) {}
+  explicit UserNotificationCenter(runtime::Executor& executor, std::filesystem::path settingsFile = {});
 
   // The answer of the next requests (granted until told otherwise).
   void scriptAnswer(Answer answer);
@@ -63,7 +68,11 @@ class UserNotificationCenter {
   int registrations() const;
 
  private:
+  // Sets and stores the status; the lock is held.
+  void storeStatus(AuthorizationStatus status);
+
   runtime::Executor& executor_;
+  std::filesystem::path settingsFile_;
   mutable std::mutex mutex_;
   Answer answer_ = Answer::granted;
   AuthorizationStatus status_ = AuthorizationStatus::notDetermined;

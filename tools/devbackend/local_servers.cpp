@@ -7,6 +7,7 @@
 #include "platform/foundation/json_text.h"
 
 #include "tools/devbackend/accounts_site.h"
+#include "tools/devbackend/artifact_pages.h"
 #include "tools/devbackend/card_pictures.h"
 #include "tools/devbackend/companion_dialogue_routes.h"
 #include "tools/devbackend/companion_flag_values.h"
@@ -46,6 +47,9 @@ Result<LocalServers> startLocalServers(LocalServersOptions options) {
   // The pictures of the answer cards, and the logos and crests of the
   // asset paths the cards name.
   serveCardPictures(*servers.web);
+  // The documents the code runner compiles (a LaTeX preview's PDF) are
+  // downloaded from here; without it their addresses name no server.
+  serveArtifactPages(*servers.web);
   servers.backend->serveFiles(*servers.web);
   if (options.accountsSite) serveAccountsSite(*servers.web, servers.backend->accounts());
   std::vector<SeededMediaPost> posts;

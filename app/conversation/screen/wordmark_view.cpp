@@ -68,6 +68,9 @@ struct Values {
   bool keyboardPresented = false;
   bool isMessagesEmpty = true;
   bool isInputEmpty = true;
+  // The characters of a text past the length limit (0 within it): a
+  // change rebuilds the header, whose notice then reads the composition.
+  std::size_t inputTooLongCount = 0;
   std::optional<std::string> shareLinkID;
   std::optional<std::string> conversationID;
   double leftbarShownPercent = 0;
@@ -422,7 +425,10 @@ ui::Node WordmarkView(WordmarkModel source) {
     root = subscribedTo<double>(root, model->rightbarShownPercent, true,
                               [edit](const double& p) { edit([&](Values& x) { x.rightbarShownPercent = p; }); });
     root = subscribedTo<std::string>(root, model->currentText, true, [edit](const std::string& text) {
-      edit([&](Values& x) { x.isInputEmpty = text.empty(); });
+      edit([&](Values& x) {
+        x.isInputEmpty = text.empty();
+        x.inputTooLongCount = wordmarkInputTooLong(text) ? foundation::graphemeCount(text) : 0;
+      });
     });
     // Step D: after voice mode closes, maybe arm the voice-quality banner.
     root = subscribedTo<bool>(root, model->isVoicePresented, false, [edit, values, model](const bool& presented) {

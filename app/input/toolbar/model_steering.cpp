@@ -66,8 +66,7 @@ bool ModelSteering::steer(chat::ChatViewModel& chat, ModelSteeringOption option,
 }
 
 ModelSteeringOffer::Change ModelSteeringOffer::apply(const models::Message& m, const models::Conversation& selected,
-                                                     const std::function<void(const foundation::Json&)>& shown,
-                                                     const std::function<void(std::string_view)>& dropped) {
+                                                     const std::function<void(const foundation::Json&)>& shown) {
   ZORB_ASSERT_UI_THREAD();
   if (!selected.messageTree.idToMessage().contains(m.localID)) return Change::none;
   if (!m.generatedImages.empty()) {
@@ -78,15 +77,6 @@ ModelSteeringOffer::Change ModelSteeringOffer::apply(const models::Message& m, c
   if (!live && option_ == ModelSteeringOption::quickAnswer) {
     clear();
     return Change::cleared;
-  }
-  // The efforts the server defines: unspecified, low, high and auto.
-  constexpr std::int64_t kLastKnownEffort = 3;
-  if (m.effort < 0 || m.effort > kLastKnownEffort || (m.modelSteeringId && m.modelSteeringId->empty())) {
-    if (dropped && (m.effort != 0 || m.modelSteeringId)) {
-      dropped("Dropped a steering offer with effort " + std::to_string(m.effort) +
-              (m.modelSteeringId && m.modelSteeringId->empty() ? " and an empty steering model id" : ""));
-    }
-    return Change::none;
   }
   const auto option = ModelSteering::forEffort(m.effort);
   if (!m.modelSteeringId || !option) return Change::none;

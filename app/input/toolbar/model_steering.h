@@ -38,7 +38,9 @@ struct ModelSteering {
   static std::optional<ModelSteeringOption> fromRawValue(std::string_view raw);
   static std::string_view label(ModelSteeringOption option);
   static std::string_view icon(ModelSteeringOption option);
-  // The option a reply's effort offers: none for 0.
+  // The option a reply's effort offers: none for 0, "Think harder" for 1,
+  // "Quick Answer" for any other effort (negative ones and those past the
+  // efforts known today included).
   static std::optional<ModelSteeringOption> forEffort(std::int64_t effort);
 
   // The chip's action: logs "chat_model_steering_selected" and regenerates
@@ -56,12 +58,10 @@ class ModelSteeringOffer {
   const std::optional<std::string>& steeringModelId() const { return steeringModelId_; }
 
   // Applies the offer rule for one changed message; `shown` receives the
-  // properties of the "chat_model_steering_shown" event of a new offer. An
-  // effort the server does not define (beyond "auto", 3) or an empty steering
-  // id offers nothing, with a line to `dropped`.
+  // properties of the "chat_model_steering_shown" event of a new offer. The
+  // option offered is that of `ModelSteering::forEffort`.
   Change apply(const models::Message& changed, const models::Conversation& selected,
-               const std::function<void(const foundation::Json& properties)>& shown,
-               const std::function<void(std::string_view line)>& dropped = {});
+               const std::function<void(const foundation::Json& properties)>& shown);
   void clear();
 
  private:

@@ -270,8 +270,7 @@ void ToolbarContentModel::steeringChanged(const models::Message& m) {
       m, selected,
       [&host](const foundation::Json& properties) {
         host.logEvent("chat_model_steering_shown", properties, telemetry::allTrackers());
-      },
-      [&host](std::string_view line) { host.log(line, telemetry::LogLevel::warning); });
+      });
   if (change != ModelSteeringOffer::Change::none) changed.send({});
 }
 

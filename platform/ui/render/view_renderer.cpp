@@ -338,8 +338,32 @@ void ViewRenderer::drawContent(const View& v, GraphicsContext& ctx) {
                empty ? Color::system(SystemColor::placeholderText) : field->textColor, in, Placement::centred);
   } else if (auto* tv = dynamic_cast<const TextView*>(&v)) {
     Rect in = b.inset(tv->textContainerInset).insetBy(tv->lineFragmentPadding, 0);
-    if (!in.isNull()) {
-      drawString(ctx, v, tv->text().empty() ? tv->placeholder : tv->text(), tv->font, tv->textColor, in, Placement::top);
+    if (!in.isNull() && tv->text().empty()) {
+      drawString(ctx, v, tv->placeholder, tv->font, tv->textColor, in, Placement::top);
+    } else if (!in.isNull()) {
+      // The kept lines that the scrolled bounds show, clipped to them.
+      const Point origin = tv->textOrigin();
+      const double top = v.bounds().minY();
+      ctx.save();
+      ctx.clip(Path::rect(b));
+      double y = origin.y - top;
+      for (const auto& paragraph : tv->lines().paragraphs()) {
+        if (y >= b.height()) break;
+        if (y + paragraph.height <= 0) {
+          y += paragraph.height;
+          continue;
+        }
+        for (const auto& line : paragraph.lines) {
+          if (y >= b.height()) break;
+          if (y + line.height > 0) ctx.drawText(line.layout, {origin.x - v.bounds().minX(), y}, tv->textColor);
+          y += line.height;
+        }
+      }
+      if (tv->isFirstResponder() && tv->isEditable && tv->selectedRange().empty()) {
+        const Rect caret = tv->caretRect();
+        ctx.fillRect(caret.offsetBy(-v.bounds().minX(), -top), v.tintColor());
+      }
+      ctx.restore();
     }
   } else if (auto* rich = dynamic_cast<const AttributedTextView*>(&v)) {
     // A selection shows as the tint colour, faint, behind its characters.

@@ -70,22 +70,73 @@ void TextView::becameFirstResponder() { beginEditing(*this, *this, nullptr); }
 void TextView::resignedFirstResponder() { endEditing(*this, *this, nullptr); }
 
 void TextView::textDidChange() {
+  linesStale_ = true;
+  scrollToCaret_ = true;
   invalidateIntrinsicContentSize();
   setNeedsLayout();
 }
 
+void TextView::textDidReplace(const TextReplacement& edit) {
+  if (!linesStale_) lines_.replaced(text(), edit);
+  scrollToCaret_ = true;
+  invalidateIntrinsicContentSize();
+  setNeedsLayout();
+}
+
+void TextView::selectionDidChange() {
+  scrollToCaret_ = true;
+  setNeedsLayout();
+}
+
+double TextView::textWidth(double width) const {
+  double inner = width - textContainerInset.horizontal() - 2 * lineFragmentPadding;
+  return inner <= 0 ? std::numeric_limits<double>::infinity() : inner;
+}
+
+const TextViewLayout& TextView::linesAt(double width) const {
+  const TextMeasurer& measurer = measurerFor(this);
+  if (linesStale_ || !lines_.matches(font, width, measurer)) {
+    lines_.reset(text(), font, width, measurer);
+    linesStale_ = false;
+  }
+  return lines_;
+}
+
+const TextViewLayout& TextView::lines() const { return linesAt(textWidth(bounds().width())); }
+
+Point TextView::textOrigin() const { return {textContainerInset.left + lineFragmentPadding, textContainerInset.top}; }
+
 Size TextView::sizeThatFits(Size size) const {
   double width = size.width > 0 ? size.width : bounds().width();
-  double inner = width - textContainerInset.horizontal() - 2 * lineFragmentPadding;
-  if (inner <= 0) inner = std::numeric_limits<double>::infinity();
-  Size s = measure(*this, text(), font, inner);
-  return {width, s.height + textContainerInset.vertical()};
+  const double inner = textWidth(width);
+  // The kept lines answer for their own width; another width is measured
+  // on its own, leaving them as they are.
+  double height = 0;
+  if (std::isfinite(inner) &&
+      (inner == textWidth(bounds().width()) || (!linesStale_ && lines_.matches(font, inner, measurerFor(this))))) {
+    height = std::ceil(linesAt(inner).height() - 1e-9);
+  } else {
+    height = measure(*this, text(), font, inner).height;
+  }
+  return {width, height + textContainerInset.vertical()};
 }
 
 void TextView::layoutSubviews() {
   ScrollView::layoutSubviews();
   Size s = sizeThatFits({bounds().width(), 0});
   setContentSize({bounds().width(), s.height});
+  if (scrollToCaret_ && isFirstResponder() && s.height > bounds().height()) {
+    // The caret's line with the inset below it, as the text ends.
+    Rect caret = caretRect();
+    caret.size.height += textContainerInset.bottom;
+    scrollRectToVisible(caret, false);
+  }
+  scrollToCaret_ = false;
+}
+
+Rect TextView::caretRect() const {
+  const Point origin = textOrigin();
+  return lines().caret(selectedRange().location).offsetBy(origin.x, origin.y);
 }
 
 void TextView::touchesEnded(const std::vector<Touch*>& touches) {

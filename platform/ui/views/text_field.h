@@ -3,6 +3,11 @@
 // text with container insets. Becoming first responder shows the window's
 // simulated keyboard and sends editing events.
 //
+// A text view keeps its lines laid out between edits (TextViewLayout): a
+// keystroke re-breaks only the lines it changed. Its content size is the
+// text's height; taller than its bounds, it scrolls, and after each edit or
+// selection change its next layout scrolls the caret into view.
+//
 // Lives on the main loop.
 //
 //   auto field = std::make_shared<TextField>();
@@ -15,6 +20,7 @@
 #include "platform/ui/views/control.h"
 #include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/text_input.h"
+#include "platform/ui/views/text_view_layout.h"
 
 namespace zorb::ui {
 
@@ -60,8 +66,27 @@ class TextView : public ScrollView, public TextInput {
   void layoutSubviews() override;
   void touchesEnded(const std::vector<Touch*>& touches) override;
 
+  // The caret at the selection's start, in content coordinates (the
+  // bounds' coordinates).
+  Rect caretRect() const;
+  // The text's lines at the bounds' width, laid out as needed.
+  const TextViewLayout& lines() const;
+  // Where the first line's box starts, in content coordinates.
+  Point textOrigin() const;
+
  protected:
   void textDidChange() override;
+  void textDidReplace(const TextReplacement& edit) override;
+  void selectionDidChange() override;
+
+ private:
+  double textWidth(double width) const;
+  // The layout at the inner width `width`, brought up to date.
+  const TextViewLayout& linesAt(double width) const;
+
+  mutable TextViewLayout lines_;
+  mutable bool linesStale_ = true;
+  bool scrollToCaret_ = false;
 };
 
 }  // namespace zorb::ui

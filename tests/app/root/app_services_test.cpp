@@ -119,6 +119,30 @@ TEST_F(AppServicesTest, ACodeArtifactsSheetDrawsItsCodeOnceWithItsLineSpacing) {
   });
 }
 
+// A LaTeX artifact's preview compiles on the backend the app talks to: the
+// card tapped, "Preview" chosen, the document's pages show (not an error).
+TEST_F(AppServicesTest, ALatexArtifactsPreviewCompilesOnTheAppsBackend) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("Write the paper"));
+  ui::View* card = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (card = hands_->find(ui::byType("ArtifactView"))) != nullptr; })) << hands_->dump();
+  hands_->tap(*card);
+  settle(0.05);
+  ASSERT_TRUE(tapWhenShown(ui::byId("segment-Preview"))) << "no preview segment";
+  // The compiled document is kept for sharing in the app's temporary folder.
+  auto pdfSaved = [&] {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(home_->temporary() / "PDF", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->path().extension() == ".pdf") return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitUntil(pdfSaved, 30s)) << "the preview never compiled\n" << hands_->dump();
+  const auto paths = backend_->receivedPaths();
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), "/zorb_api.Chat/RunCode"), 1) << "the runs the backend got";
+}
+
 // The personality a person chose in the settings, with customizing on, and
 // a flag parameter of the chat's turns off that is on by default.
 class AppPersonalityTest : public AppServicesTest {

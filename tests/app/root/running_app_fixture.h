@@ -39,6 +39,7 @@
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
 #include "tests/platform/foundation/temp_folder.h"
+#include "tools/devbackend/artifact_pages.h"
 #include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_web_server.h"
@@ -96,6 +97,9 @@ class RunningAppFixture : public ::testing::Test {
     voicePeer_ = backend_->makeRealtimeVoicePeer({});
     voicePeer_->serveOn(*web_);
     devbackend::serveAnnouncementPictures(*web_);
+    // The code runner's documents (a LaTeX preview's PDF), as the
+    // development servers serve them.
+    devbackend::serveArtifactPages(*web_);
     ASSERT_TRUE(web_->start());
     backend_->serveReplyMedia(*web_);
     backend_->serveFiles(*web_);

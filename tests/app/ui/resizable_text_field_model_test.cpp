@@ -61,6 +61,14 @@ TEST_F(ResizableTextFieldModelTest, EditAnnouncesTheTextItWillRead) {
   // Passing 8000 units turns autocorrection off during that very edit.
   EXPECT_FALSE(model.willChangeText("", {0, 0}, std::string(9000, 'a')).autocorrect);
   EXPECT_TRUE(model.willChangeText(std::string(9000, 'a'), {0, 1000}, "").autocorrect);
+
+  // The text view's form, placed in bytes as well, reads the same.
+  using Placed = ResizableTextFieldModel::PlacedEdit;
+  EXPECT_EQ(model.willChangePlacedText("hé😀!", Placed{{2, 2}, 3, 4, 5, 1}, "x").newText, "héx!");
+  EXPECT_FALSE(model.willChangePlacedText("ab", Placed{{1, 5}, 1, 5, 2, 1}, "x").newText);
+  EXPECT_FALSE(model.willChangePlacedText("", Placed{{0, 0}, 0, 0, 0, 9000}, std::string(9000, 'a')).autocorrect);
+  EXPECT_TRUE(model.willChangePlacedText(std::string(9000, 'a'), Placed{{0, 1000}, 0, 1000, 9000, 0}, "").autocorrect);
+  EXPECT_EQ(announced.back(), std::string(8000, 'a'));
 }
 
 TEST_F(ResizableTextFieldModelTest, TypingTimeCountsFromTheFirstLetterToTheEndOfEditing) {

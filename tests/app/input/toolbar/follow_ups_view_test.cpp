@@ -118,9 +118,9 @@ TEST(ModelSteeringTest, TheOfferRuleFollowsStateEffortSteeringIdImagesAndTheCurr
       {"effort 0 never offers", State::finished, 0, "s", false, std::nullopt, std::nullopt, Change::none},
       {"no steering id never offers", State::finished, 1, std::nullopt, false, std::nullopt, std::nullopt, Change::none},
       {"images clear", State::inProgress, 1, "s", true, think, std::nullopt, Change::cleared},
-      {"an effort the server does not define: dropped", State::inProgress, 9, "s", false, think, think, Change::none},
-      {"a negative effort: dropped", State::finished, -1, "s", false, std::nullopt, std::nullopt, Change::none},
-      {"an empty steering id: dropped", State::finished, 1, "", false, std::nullopt, std::nullopt, Change::none},
+      {"an effort past the known ones: quick", State::inProgress, 9, "s", false, think, quick, Change::offered},
+      {"a negative effort: quick", State::finished, -1, "s", false, std::nullopt, quick, Change::offered},
+      {"an empty steering id is an id", State::finished, 1, "", false, std::nullopt, think, Change::offered},
   };
   for (const auto& c : cases) {
     // The current offer, made by an earlier message.
@@ -142,14 +142,13 @@ TEST(ModelSteeringTest, TheOfferRuleFollowsStateEffortSteeringIdImagesAndTheCurr
     if (c.current) offer.apply(earlier, selected, {});
     ASSERT_EQ(offer.option(), c.current) << c.name;
     std::vector<foundation::Json> shown;
-    std::vector<std::string> dropped;
-    EXPECT_EQ(offer.apply(
-                  m, selected, [&](foundation::Json p) { shown.push_back(std::move(p)); },
-                  [&](std::string_view line) { dropped.emplace_back(line); }),
-              c.change)
+    EXPECT_EQ(offer.apply(m, selected, [&](foundation::Json p) { shown.push_back(std::move(p)); }), c.change)
         << c.name;
-    EXPECT_EQ(dropped.size(), std::string_view(c.name).ends_with("dropped") ? 1u : 0u) << c.name;
     EXPECT_EQ(offer.option(), c.expected) << c.name;
+    // The chip offered is the one the effort names on its own.
+    if (c.change == Change::offered) {
+      EXPECT_EQ(offer.option(), ModelSteering::forEffort(c.effort)) << c.name;
+    }
     EXPECT_EQ(offer.steeringModelId().has_value(), c.expected.has_value()) << c.name << ": set and cleared together";
     EXPECT_EQ(shown.size(), c.change == Change::offered ? 1u : 0u) << c.name;
     if (!shown.empty()) {
