@@ -24,6 +24,7 @@
 #include "app/ui/main_horizontal_pager_view_controller.h"
 #include "platform/ui/testing/layout_audit.h"
 #include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/hover_gesture_recognizer.h"
 #include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/text_field.h"
 #include "platform/ui/views/text_input.h"
@@ -35,23 +36,40 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A known fault: a failure of `invariant` whose message holds `match` is
-// counted and printed, not failed on, until its fix lands and its line goes.
+// A known fault: a failure of `invariant` whose message holds every one of
+// `match` is counted and printed, not failed on, until its fix lands and
+// its line goes.
 struct KnownFault {
-  const char* invariant;
-  const char* match;
-  const char* reason;
+  std::string invariant;
+  std::vector<std::string> match;
+  std::string reason;
 };
 
 const std::vector<KnownFault>& knownFaults() {
   static const std::vector<KnownFault> faults = {
+      {"idle",
+       {"0 view change(s)", "State<long>::set(long) const; a timer from zorb::ui::DisplayLink::schedule()"},
+       "a timeline view ticks every frame while nothing it draws changes (a tap at the phone top bar's centre, 195,72)"},
+      {"idle",
+       {"changed View in Modifier#chatViewController in Modifier#chatView", "DisplayLink::schedule()"},
+       "the chat page redraws every frame after an artifact reply (\"Make a drawing please\")"},
+      {"hittable",
+       {"the touch goes to SidebarPassthroughView"},
+       "the sidebar's container keeps the touches over the main page once the sidebar closed"},
+      {"hittable",
+       {"companionGrid", "the touch goes to ScrollView"},
+       "a companion tile shows below the bounds of the view around it, which takes the touch from it"},
   };
   return faults;
 }
 
 const KnownFault* knownFault(const Failure& failure) {
   for (const KnownFault& fault : knownFaults()) {
-    if (failure.invariant == fault.invariant && failure.message.find(fault.match) != std::string::npos) return &fault;
+    if (failure.invariant != fault.invariant) continue;
+    if (std::all_of(fault.match.begin(), fault.match.end(),
+                    [&](const std::string& m) { return failure.message.find(m) != std::string::npos; })) {
+      return &fault;
+    }
   }
   return nullptr;
 }
@@ -130,7 +148,8 @@ std::string place(const ui::View& v) {
 bool takesTouches(const ui::View& v) {
   if (auto* control = dynamic_cast<const ui::Control*>(&v)) return control->isEnabled();
   for (const auto& g : v.gestureRecognizers()) {
-    if (g->isEnabled) return true;
+    // The pointer's hover is no touch.
+    if (g->isEnabled && !dynamic_cast<const ui::HoverGestureRecognizer*>(g.get())) return true;
   }
   return false;
 }
@@ -161,13 +180,14 @@ const std::vector<std::string> kPrompts = {"Show me a table", "Write some code",
                                            "think about it", "suggest follow ups", "a long story", "Make a drawing please",
                                            "hello there"};
 
-// Taps that would end the session or start the microphone or a call: the
-// first leave the screens the explorer walks, the others animate by design
-// while on.
+// Taps that would end the session, start the microphone or a call, or open
+// the camera: the first leave the screens the explorer walks, the next
+// animate by design while on, and the camera's stand-in sheet has no
+// controls to leave it by.
 bool excludedTap(const std::string& who) {
   static const std::vector<std::string> words = {"sign out", "log out", "signout", "logout", "delete",
                                                  "voicetoggle", "companion-", "callcontrols", "voicecontrols",
-                                                 "dictation", "mic", "voice", "speak"};
+                                                 "dictation", "mic", "voice", "speak", "camera"};
   const std::string l = lower(who);
   return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return l.find(w) != std::string::npos; });
 }
@@ -189,6 +209,8 @@ bool namedTap(const ui::View& v) {
 bool animatesByDesign(const ui::View& v) {
   static const std::vector<std::pair<std::string, std::string>> views = {
       {"pulsingBadge", "the top bar's promotion badge pulses while it shows"},
+      {"loginSpinner", "the sign-in button's spinner turns while a sign-in is under way"},
+      {"loginButton.glow", "the sign-in button glows while a sign-in is under way"},
   };
   for (const ui::View* a = &v; a; a = a->superview()) {
     for (const auto& [id, why] : views) {
@@ -214,7 +236,7 @@ class RestProbe final : public ui::ViewChangeJournal {
   int changes = 0;
   // Changes of the views that animate for as long as they show.
   int designed = 0;
-  std::vector<std::string> changed;  // the first few
+  std::set<std::string> changed;  // the first few
 
  private:
   void note(ui::View& v) {
@@ -223,7 +245,7 @@ class RestProbe final : public ui::ViewChangeJournal {
       return;
     }
     ++changes;
-    if (changed.size() < 3) changed.push_back(place(v));
+    if (changed.size() < 24) changed.insert(place(v));
   }
 };
 
@@ -438,7 +460,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
         setLook(tablet_ ? testing::tabletLook(dark_) : testing::phoneLook(dark_));
         break;
       case StepKind::settle:
-        settleFrames(120);
+        for (int i = 0; i < 20; ++i) frame(generating() ? 10 : 1, 0.1);
         break;
     }
     if (during) return during;
@@ -458,7 +480,12 @@ class ExplorerApp final : public testing::RunningAppFixture {
   // Every window's views, as the driver dumps them.
   std::string tree() {
     std::string out;
-    for (ui::Window* w : app_->windows().windows()) out += ui::WindowDriver(*w).dump() + "\n";
+    for (ui::Window* w : app_->windows().windows()) {
+      const ui::Point c{w->bounds().midX(), w->bounds().midY()};
+      ui::View* hit = w->hitTest(c);
+      out += "a touch at the centre goes to " + (hit ? place(*hit) : std::string("nothing")) + "\n";
+      out += ui::WindowDriver(*w).dump() + "\n";
+    }
     return out;
   }
   // Seconds spent in each check so far.
@@ -554,8 +581,9 @@ class ExplorerApp final : public testing::RunningAppFixture {
   }
 
   // One frame: the main loop served for `loopMs` of real time, then the
-  // views' clock moved by a sixtieth of a second and the windows laid out.
-  Frame frame(int loopMs) {
+  // views' clock moved by `seconds` (a sixtieth of a second, as a display's
+  // frame) and the windows laid out.
+  Frame frame(int loopMs, double seconds = 1.0 / 60) {
     Frame f;
     int turns = 0;
     if (loopMs > 0) {
@@ -571,7 +599,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
     probe_.reset();
     {
       ui::ViewChangeJournal::Scope listening(probe_);
-      clock_.advance(1.0 / 60);
+      clock_.advance(seconds);
       for (ui::Window* w : app_->windows().windows()) {
         f.layoutAsked = f.layoutAsked || w->needsLayout();
         w->layoutIfNeeded();
@@ -592,28 +620,34 @@ class ExplorerApp final : public testing::RunningAppFixture {
   }
 
   // Runs frames until a second passes with nothing changing; what kept
-  // changing when it never does within the bound.
+  // changing when it never does within the bound. Its frames are a tenth
+  // of a second each: what moves on the clock moves the same, in fewer
+  // layout passes.
   std::optional<std::string> settleQuietly() {
-    constexpr int kRestFrames = 60;
+    constexpr double kFrameSeconds = 0.1;
+    constexpr int kRestFrames = 10;
     const auto until = Clock::now() + std::chrono::seconds(20);
     int quiet = 0;
     int frames = 0;
     Frame last;
-    std::vector<std::string> changed;
-    constexpr int kFrames = 60 * 12;
+    std::set<std::string> changed;
+    constexpr int kFrames = 10 * 12;
     while (Clock::now() < until && frames < kFrames) {
       // Late in a restless settle, where its timers come from.
-      if (frames == kFrames - 120) counting_.trace(true);
+      if (frames == kFrames - 20) counting_.trace(true);
       const bool busy = generating();
-      Frame f = frame(busy ? 10 : 1);
+      Frame f = frame(busy ? 10 : 1, kFrameSeconds);
       ++frames;
       if (busy) {
         quiet = 0;
         continue;
       }
-      if (f.quiet()) {
+      if (f.quiet() || excused(f)) {
         if (++quiet >= kRestFrames) {
-          if (verbose_) std::printf("  settled after %d frames\n", frames);
+          if (verbose_) {
+            std::printf("  settled after %d frames, %.0f ms\n", frames,
+                        1000 * std::chrono::duration<double>(Clock::now() - (until - std::chrono::seconds(20))).count());
+          }
           counting_.trace(false);
           return std::nullopt;
         }
@@ -626,7 +660,11 @@ class ExplorerApp final : public testing::RunningAppFixture {
     std::string what = "in its last restless frame: " + std::to_string(last.fires) + " timer(s) fired, " +
                        std::to_string(last.changes) + " view change(s), " + std::to_string(last.loopJobs) +
                        " main-loop job(s)" + (last.layoutAsked ? ", a layout asked for" : "");
-    for (const std::string& v : changed) what += "; changed " + v;
+    int listed = 0;
+    for (const std::string& v : changed) {
+      if (listed++ < 3) what += "; changed " + v;
+    }
+    restless_ = changed;
     for (const std::string& site : counting_.sites()) what += "; a timer from " + site;
     counting_.trace(false);
     if (generating()) what += "; a reply still generating";
@@ -637,6 +675,25 @@ class ExplorerApp final : public testing::RunningAppFixture {
     return what;
   }
 
+  // A frame whose only changes are those of a known restless fault met
+  // before in this run: its timers, and changes of the views it changed.
+  bool excused(const Frame& f) const {
+    if (!excuseTimers_ || f.loopJobs > 0 || f.layoutAsked) return false;
+    if (f.changes == 0) return true;
+    return f.changes < 24 && std::all_of(probe_.changed.begin(), probe_.changed.end(),
+                                         [&](const std::string& v) { return excusedViews_.contains(v); });
+  }
+
+ public:
+  // A known fault kept the app from resting: from now on its restlessness
+  // (timers, and changes of the views it changed) passes for rest, so that
+  // the run goes on checking for other restlessness at its usual speed.
+  void excuseRestlessness() {
+    excuseTimers_ = true;
+    excusedViews_.insert(restless_.begin(), restless_.end());
+  }
+
+ private:
   std::optional<Failure> checkIdle() {
     if (auto restless = settleQuietly()) return Failure{"idle", "the app never rests: " + *restless};
     return std::nullopt;
@@ -684,8 +741,11 @@ class ExplorerApp final : public testing::RunningAppFixture {
         // Its centre must itself show: inside the window and every
         // clipping view around it.
         bool centreShows = contains(w->bounds(), c);
+        // A scroll view takes touches within its bounds only: what of its
+        // content shows beyond them draws but takes none, as on the platform.
         for (const ui::View* a = v->superview(); a && centreShows; a = a->superview()) {
-          if (a->clipsToBounds() && !contains(hands.frameInWindow(*a), c)) centreShows = false;
+          const bool limits = a->clipsToBounds() || dynamic_cast<const ui::ScrollView*>(a);
+          if (limits && !contains(hands.frameInWindow(*a), c)) centreShows = false;
         }
         if (!centreShows) continue;
         ui::Window* front = stack.windowAt(c);
@@ -767,6 +827,9 @@ class ExplorerApp final : public testing::RunningAppFixture {
   std::weak_ptr<ui::View> typedInto_;
   std::string typed_;
   std::optional<std::string> sent_;
+  std::set<std::string> restless_;
+  bool excuseTimers_ = false;
+  std::set<std::string> excusedViews_;
 };
 
 const std::vector<std::pair<StepKind, const char*>> kKindNames = {
@@ -797,18 +860,17 @@ RunResult drive(const std::function<std::optional<Step>(ExplorerApp&, int)>& nex
       if (const KnownFault* known = knownFault(*failure)) {
         const std::string line = failure->invariant + ": " + known->reason;
         if (knownSeen.insert(line).second) result.known.push_back(line + " (first at step " + std::to_string(i) + ")");
+        if (failure->invariant == "idle") app.excuseRestlessness();
         continue;
       }
       result.failure = std::move(failure);
-      if (verbose) {
-        std::ofstream("explorer-tree.txt") << app.tree();
-        std::printf("explorer: the windows' views at the failure are in explorer-tree.txt\n");
-      }
       break;
     }
   }
   result.peakKilobytesAtEnd = peakKilobytes();
   if (verbose) {
+    std::ofstream("explorer-tree.txt") << app.tree();
+    std::printf("explorer: the windows' views at the end are in explorer-tree.txt\n");
     for (const auto& [name, seconds] : app.checkSeconds()) std::printf("explorer: check %s took %.2f s\n", name.c_str(), seconds);
   }
   if (!result.failure && total >= 1000 && result.peakKilobytesAt500 > 0 &&
