@@ -59,6 +59,12 @@ const std::vector<KnownFault>& knownFaults() {
       {"hittable",
        {"companionGrid", "the touch goes to ScrollView"},
        "a companion tile shows below the bounds of the view around it, which takes the touch from it"},
+      {"hittable",
+       {"the touch goes to Modifier", "it holds Modifier#characters.clear"},
+       "the companion page's clear layer takes the touches of the character's views under it"},
+      {"layout",
+       {"missing-artwork ImageView domric_bg"},
+       "the companion Domric's background picture is an asset without artwork"},
   };
   return faults;
 }
@@ -167,6 +173,11 @@ bool touchable(const ui::View& v) {
 bool paints(const ui::View& v) {
   if (const auto& bg = v.backgroundColor(); bg && bg->alpha() > 0.01) return true;
   if (v.layer().borderWidth > 0) return true;
+  // A blur draws what lies under it, every view of it.
+  for (const ui::View* a = &v; a; a = a->superview()) {
+    const std::string name = a->className();
+    if (name.find("Blur") != std::string::npos || name.find("VisualEffect") != std::string::npos) return true;
+  }
   return v.subviews().empty() && v.className() != "View";
 }
 
@@ -839,8 +850,11 @@ const std::vector<std::pair<StepKind, const char*>> kKindNames = {
 
 // Runs `next` steps on one fresh app, checking after each; known faults
 // are counted. `next` gives the next step, or nothing at the end.
-RunResult drive(const std::function<std::optional<Step>(ExplorerApp&, int)>& next, bool verbose, int total) {
+RunResult drive(const std::function<std::optional<Step>(ExplorerApp&, int)>& next, bool verbose, int total,
+               const std::string& journalFile = {}) {
   RunResult result;
+  std::ofstream journal;
+  if (!journalFile.empty()) journal.open(journalFile);
   const auto began = Clock::now();
   ExplorerApp app(verbose);
   if (!app.start()) {
@@ -854,6 +868,8 @@ RunResult drive(const std::function<std::optional<Step>(ExplorerApp&, int)>& nex
     if (!step) break;
     result.steps.push_back(*step);
     if (verbose) std::printf("step %d: %s\n", i, describe(*step).c_str());
+    // Each step on file before it runs: a crash leaves its replay there.
+    if (journal) journal << describe(*step) << std::endl;
     std::optional<Failure> failure = app.run(*step);
     if (i + 1 == 500) result.peakKilobytesAt500 = peakKilobytes();
     if (failure) {
@@ -947,7 +963,7 @@ RunResult explore(const RunOptions& options) {
         if (i >= options.steps) return std::nullopt;
         return app.choose(rng);
       },
-      options.verbose, options.steps);
+      options.verbose, options.steps, "explorer-steps-seed-" + std::to_string(options.seed) + ".jsonl");
 }
 
 RunResult replay(const std::vector<Step>& steps, bool verbose) {

@@ -6,7 +6,9 @@
 //    polls nothing: no timer of the views' clock fires, no view changes its
 //    geometry, alpha, transform or colour, no window's layout is asked for,
 //    and the main loop serves no job (`RestProbe`; the desktop window's own
-//    frame count can stand in for it);
+//    frame count can stand in for it). Views that animate for as long as
+//    they show are listed with why (`animatesByDesign`). A restless app
+//    names where its timers were scheduled from;
 //  - "hittable": every view that is shown, uncovered (nothing drawn over its
 //    centre) and declares it takes touches (an enabled control, an enabled
 //    gesture recogniser) gets the touch at its centre;
@@ -16,12 +18,15 @@
 //    in order;
 //  - "sent": after Send the sent message is in the conversation and on its
 //    transcript;
-//  - "opened": a conversation opened shows its stored messages, and the
-//    conversations the store lists show in the sidebar;
 //  - "layout": the layout audit finds nothing outside its allowed list;
 //  - "memory": in long runs, peak resident memory at the end stays within
 //    1.2 times its figure after the first 500 steps.
-// A crash or abort ends the process (a sanitizer build finds the rest).
+// A crash or abort ends the process (a sanitizer build finds the rest);
+// each step is written to explorer-steps-seed-S.jsonl before it runs, so
+// the file replays up to the crash.
+//
+// Left out of the random taps: signing out or deleting, the microphone,
+// calls and voice, and the camera (see `excludedTap`).
 //
 // Steps are recorded as data (a tap's point and what it aimed at, a text, a
 // drag's start and travel), so a run replays from its record. A failing run

@@ -45,7 +45,8 @@ TEST(AppExplorer, Run) {
                             << r.failure->message;
     return;
   }
-  std::printf("explorer: seed %u, %d steps\n", options.seed, options.steps);
+  std::printf("explorer: seed %u, %d steps (each written to explorer-steps-seed-%u.jsonl before it runs)\n", options.seed,
+              options.steps, options.seed);
   const RunResult r = explore(options);
   printResult(r);
   if (!r.failure) return;
@@ -71,6 +72,8 @@ TEST(AppExplorer, Run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Lines out as they come: a crash keeps what was printed before it.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   ::testing::InitGoogleTest(&argc, argv);
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
