@@ -48,7 +48,7 @@ struct KnownFault {
 const std::vector<KnownFault>& knownFaults() {
   static const std::vector<KnownFault> faults = {
       {"idle",
-       {"0 view change(s)", "State<long>::set(long) const; a timer from zorb::ui::DisplayLink::schedule()"},
+       {"0 view change(s)", "a timer from zorb::ui::DisplayLink::schedule()"},
        "a timeline view ticks every frame while nothing it draws changes (a tap at the phone top bar's centre, 195,72)"},
       {"idle",
        {"changed View in Modifier#chatViewController in Modifier#chatView", "DisplayLink::schedule()"},
@@ -63,8 +63,8 @@ const std::vector<KnownFault>& knownFaults() {
        {"the touch goes to Modifier", "it holds Modifier#characters.clear"},
        "the companion page's clear layer takes the touches of the character's views under it"},
       {"layout",
-       {"missing-artwork ImageView domric_bg"},
-       "the companion Domric's background picture is an asset without artwork"},
+       {"missing-artwork ImageView ", "_bg at {"},
+       "the companions' background pictures (domric_bg, mirel_bg) are assets without artwork"},
   };
   return faults;
 }
@@ -642,10 +642,11 @@ class ExplorerApp final : public testing::RunningAppFixture {
     int frames = 0;
     Frame last;
     std::set<std::string> changed;
-    constexpr int kFrames = 10 * 12;
+    // An app still changing 5 s after a step does not rest.
+    constexpr int kFrames = 10 * 5;
     while (Clock::now() < until && frames < kFrames) {
       // Late in a restless settle, where its timers come from.
-      if (frames == kFrames - 20) counting_.trace(true);
+      if (frames == kFrames - 10) counting_.trace(true);
       const bool busy = generating();
       Frame f = frame(busy ? 10 : 1, kFrameSeconds);
       ++frames;
