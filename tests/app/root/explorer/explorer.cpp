@@ -874,7 +874,7 @@ RunResult drive(const std::function<std::optional<Step>(ExplorerApp&, int)>& nex
     std::optional<Failure> failure = app.run(*step);
     if (i + 1 == 500) result.peakKilobytesAt500 = peakKilobytes();
     if (failure) {
-      if (const KnownFault* known = knownFault(*failure)) {
+      if (const KnownFault* known = knownFaultsAllowed ? knownFault(*failure) : nullptr) {
         const std::string line = failure->invariant + ": " + known->reason;
         if (knownSeen.insert(line).second) result.known.push_back(line + " (first at step " + std::to_string(i) + ")");
         if (failure->invariant == "idle") app.excuseRestlessness();
@@ -901,6 +901,8 @@ RunResult drive(const std::function<std::optional<Step>(ExplorerApp&, int)>& nex
 }
 
 }  // namespace
+
+bool knownFaultsAllowed = true;
 
 std::string describe(const Step& step) {
   nlohmann::json j;

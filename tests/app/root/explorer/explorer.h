@@ -38,8 +38,9 @@
 // `knownFaults()` (explorer.cpp), one line each with its reason: a failure
 // they match is counted and printed, not failed on.
 //
-//   build/tests/app/root/explorer/app_explorer --seed 7 --steps 5000
-//   build/tests/app/root/explorer/app_explorer --replay steps.jsonl
+//   build/tests/app/root/app_explorer --seed 7 --steps 5000
+//   build/tests/app/root/app_explorer --replay steps.jsonl
+//   build/tests/app/root/app_explorer --seed 7 --steps 300 --all-faults  (known faults fail too)
 //
 // Main loop of the calling thread.
 #pragma once
@@ -97,6 +98,9 @@ struct RunResult {
   long peakKilobytesAt500 = 0;
   long peakKilobytesAtEnd = 0;
 };
+
+// Whether failures the known faults match pass (true unless told).
+extern bool knownFaultsAllowed;
 
 // A run of `options.steps` random steps from `options.seed`.
 RunResult explore(const RunOptions& options);
