@@ -521,7 +521,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
     for (ui::Window* w : shownWindowsTopFirst()) {
       ui::WindowDriver hands(*w);
       for (ui::View* v : hands.findAll([](const ui::View& v) { return takesTouches(v); })) {
-        if (v == w || !hands.isHittable(*v) || excludedTap(identity(*v))) continue;
+        if (v == w || !hands.isHittable(*v) || excludedTap(place(*v))) continue;
         const ui::Rect f = hands.frameInWindow(*v);
         if (app_->windows().windowAt({f.midX(), f.midY()}) != w) continue;
         out.push_back(v);
