@@ -1,0 +1,1013 @@
+#include "tests/app/root/explorer/explorer.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_view_controller.h"
+#include "app/ui/main_horizontal_pager_view_controller.h"
+#include "platform/ui/testing/layout_audit.h"
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/hover_gesture_recognizer.h"
+#include "platform/ui/views/scroll_view.h"
+#include "platform/ui/views/text_field.h"
+#include "platform/ui/views/text_input.h"
+#include "platform/ui/views/view_change_journal.h"
+#include "tests/app/root/running_app_fixture.h"
+
+namespace zorb::root::explorer {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A known fault: a failure of `invariant` whose message holds every one of
+// `match` is counted and printed, not failed on, until its fix lands and
+// its line goes.
+struct KnownFault {
+  std::string invariant;
+  std::vector<std::string> match;
+  std::string reason;
+};
+
+const std::vector<KnownFault>& knownFaults() {
+  static const std::vector<KnownFault> faults = {
+      {"idle",
+       {"0 view change(s)", "a timer from zorb::ui::DisplayLink::schedule()"},
+       "a timeline view ticks every frame while nothing it draws changes (a tap at the phone top bar's centre, 195,72)"},
+      {"idle",
+       {"changed View in Modifier#chatViewController in Modifier#chatView", "DisplayLink::schedule()"},
+       "the chat page redraws every frame after an artifact reply (\"Make a drawing please\")"},
+      {"idle",
+       {"changed Modifier in Modifier#toolbarRowsAnchor"},
+       "now and then the composer's field changes its height every frame (ResizableTextViewInternalModel::updateHeight)"},
+      {"idle",
+       {"changed Modifier in Modifier#sendButton:send in Modifier#trailingSlot"},
+       "now and then the composer's send button changes every frame and never rests"},
+      {"hittable",
+       {"the touch goes to SidebarPassthroughView"},
+       "the sidebar's container keeps the touches over the main page once the sidebar closed"},
+      {"hittable",
+       {"companionGrid", "the touch goes to ScrollView"},
+       "a companion tile shows below the bounds of the view around it, which takes the touch from it"},
+      {"hittable",
+       {"the touch goes to Modifier", "it holds Modifier#characters.clear"},
+       "the companion page's clear layer takes the touches of the character's views under it"},
+      {"layout",
+       {"missing-artwork ImageView ", "_bg at {"},
+       "the companions' background pictures (domric_bg, mirel_bg) are assets without artwork"},
+  };
+  return faults;
+}
+
+const KnownFault* knownFault(const Failure& failure) {
+  for (const KnownFault& fault : knownFaults()) {
+    if (failure.invariant != fault.invariant) continue;
+    if (std::all_of(fault.match.begin(), fault.match.end(),
+                    [&](const std::string& m) { return failure.message.find(m) != std::string::npos; })) {
+      return &fault;
+    }
+  }
+  return nullptr;
+}
+
+// What the layout audit may find on any screen: the gallery's allowed list
+// (its screen column left aside: the explorer does not name screens), read
+// as kind and view.
+struct AllowedFinding {
+  std::string kind;
+  std::string view;  // a trailing * takes any view starting so
+};
+
+const std::vector<AllowedFinding>& allowedFindings() {
+  static const std::vector<AllowedFinding> allowed = [] {
+    std::vector<AllowedFinding> list;
+    std::ifstream in(ZORB_LAYOUT_AUDIT_ALLOWED);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::vector<std::string> fields;
+      std::stringstream split(line);
+      for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+      if (fields.size() >= 3) list.push_back({fields[1], fields[2]});
+    }
+    return list;
+  }();
+  return allowed;
+}
+
+bool allowed(const ui::LayoutFinding& finding) {
+  const std::string_view kind = ui::layoutFindingKindName(finding.kind);
+  for (const AllowedFinding& a : allowedFindings()) {
+    if (a.kind != kind) continue;
+    if (!a.view.empty() && a.view.back() == '*') {
+      if (finding.view.starts_with(std::string_view(a.view).substr(0, a.view.size() - 1))) return true;
+    } else if (a.view == finding.view) {
+      return true;
+    }
+  }
+  return false;
+}
+
+long peakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// A view as a person would name it: class, identifier, label, text.
+std::string identity(const ui::View& v) {
+  std::string out = v.className();
+  if (!v.accessibilityIdentifier().empty()) out += "#" + v.accessibilityIdentifier();
+  if (!v.accessibilityLabel().empty()) out += " [" + v.accessibilityLabel() + "]";
+  const std::string text = ui::shownText(v);
+  if (!text.empty()) out += " \"" + text.substr(0, 40) + "\"";
+  return out;
+}
+
+// The view and the nearest identified views around it.
+std::string place(const ui::View& v) {
+  std::string where = identity(v);
+  int named = 0;
+  for (const ui::View* a = v.superview(); a && named < 3; a = a->superview()) {
+    if (a->accessibilityIdentifier().empty()) continue;
+    where += " in " + identity(*a);
+    ++named;
+  }
+  return where;
+}
+
+bool takesTouches(const ui::View& v) {
+  if (auto* control = dynamic_cast<const ui::Control*>(&v)) return control->isEnabled();
+  for (const auto& g : v.gestureRecognizers()) {
+    // The pointer's hover is no touch.
+    if (g->isEnabled && !dynamic_cast<const ui::HoverGestureRecognizer*>(g.get())) return true;
+  }
+  return false;
+}
+
+// The view and every view above it take touches.
+bool touchable(const ui::View& v) {
+  for (const ui::View* a = &v; a; a = a->superview()) {
+    if (!a->isUserInteractionEnabled() || a->isHidden()) return false;
+  }
+  return true;
+}
+
+// Whether `v` draws something of its own: a fill, a border, or a leaf of
+// a kind that draws (text, an image, a blur).
+bool paints(const ui::View& v) {
+  if (const auto& bg = v.backgroundColor(); bg && bg->alpha() > 0.01) return true;
+  if (v.layer().borderWidth > 0) return true;
+  // A blur draws what lies under it, every view of it.
+  for (const ui::View* a = &v; a; a = a->superview()) {
+    const std::string name = a->className();
+    if (name.find("Blur") != std::string::npos || name.find("VisualEffect") != std::string::npos) return true;
+  }
+  return v.subviews().empty() && v.className() != "View";
+}
+
+bool contains(const ui::Rect& r, ui::Point p) { return p.x >= r.minX() && p.x <= r.maxX() && p.y >= r.minY() && p.y <= r.maxY(); }
+
+// Texts to type: words, and now and then letters beyond ASCII.
+const std::vector<std::string> kWords = {"hello", "fox", "table", "zebra", "quick", "brown", "jumps", "lazy", "dog", "note"};
+const std::vector<std::string> kOthers = {"é", "漢", "🦊", "ü", "ß"};
+// Prompts the development backend's assistant answers richly.
+const std::vector<std::string> kPrompts = {"Show me a table", "Write some code", "Explain the math", "cite sources please",
+                                           "think about it", "suggest follow ups", "a long story", "Make a drawing please",
+                                           "hello there"};
+
+// Taps that would end the session, start the microphone or a call, or open
+// the camera: the first leave the screens the explorer walks, the next
+// animate by design while on, and the camera's stand-in sheet has no
+// controls to leave it by.
+bool excludedTap(const std::string& who) {
+  static const std::vector<std::string> words = {"sign out", "log out", "signout", "logout", "delete",
+                                                 "voicetoggle", "companion-", "callcontrols", "voicecontrols",
+                                                 "dictation", "mic", "voice", "speak", "camera"};
+  const std::string l = lower(who);
+  return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return l.find(w) != std::string::npos; });
+}
+
+// Back, close and the main screen's own buttons: tabs, sidebar, settings,
+// the model menu.
+bool namedTap(const ui::View& v) {
+  static const std::vector<std::string> words = {"close", "dismiss", "cancel", "done", "open sidebar",
+                                                 "sidebar-settings", "modelbutton", "[back]"};
+  static const std::set<std::string> tabs = {"Ask", "Lumora", "Companions"};
+  const std::string who = identity(v);
+  if (tabs.contains(ui::shownText(v))) return true;
+  const std::string l = lower(who);
+  return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return l.find(w) != std::string::npos; });
+}
+
+// Views that animate for as long as they show, by design, with why: their
+// changes, and the timers that make only them, are no restlessness.
+bool animatesByDesign(const ui::View& v) {
+  static const std::vector<std::pair<std::string, std::string>> views = {
+      {"pulsingBadge", "the top bar's promotion badge pulses while it shows"},
+      {"loginSpinner", "the sign-in button's spinner turns while a sign-in is under way"},
+      {"loginButton.glow", "the sign-in button glows while a sign-in is under way"},
+  };
+  for (const ui::View* a = &v; a; a = a->superview()) {
+    for (const auto& [id, why] : views) {
+      if (a->accessibilityIdentifier() == id) return true;
+    }
+  }
+  return false;
+}
+
+// What changes while the app should rest: a timer of the views' clock, a
+// view's animatable property or place, a layout asked for, a job of the
+// main loop. A frame-count hook of the desktop window can take its place.
+class RestProbe final : public ui::ViewChangeJournal {
+ public:
+  void willChange(ui::View& v) override { note(v); }
+  void willLeave(ui::View& v) override { note(v); }
+  void didJoin(ui::View& v) override { note(v); }
+  void reset() {
+    changes = 0;
+    designed = 0;
+    changed.clear();
+  }
+  int changes = 0;
+  // Changes of the views that animate for as long as they show.
+  int designed = 0;
+  std::set<std::string> changed;  // the first few
+
+ private:
+  void note(ui::View& v) {
+    if (animatesByDesign(v)) {
+      ++designed;
+      return;
+    }
+    ++changes;
+    if (changed.size() < 24) changed.insert(place(v));
+  }
+};
+
+// Where a timer was scheduled from: the first few callers outside the
+// timeline and the standard library, demangled.
+std::string callers(void* const* frames, int count) {
+  std::string out;
+  char** symbols = backtrace_symbols(frames, count);
+  if (!symbols) return out;
+  int kept = 0;
+  for (int i = 1; i < count && kept < 6; ++i) {
+    std::string line = symbols[i];
+    const auto open = line.find('(');
+    const auto plus = line.find('+', open);
+    if (open == std::string::npos || plus == std::string::npos || plus == open + 1) continue;
+    const std::string mangled = line.substr(open + 1, plus - open - 1);
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    if (name.find("Timeline") != std::string::npos || name.starts_with("std::") || name.starts_with("void std::")) continue;
+    if (name.find("explorer::") != std::string::npos) break;
+    if (name.size() > 120) name = name.substr(0, 120) + "…";
+    out += (kept++ ? " < " : "") + name;
+  }
+  std::free(symbols);
+  return out;
+}
+
+// The views' manual clock, counting the timers that fire on it; while
+// told to, it notes where the firing timers were scheduled from.
+class CountingTimeline final : public ui::Timeline {
+ public:
+  explicit CountingTimeline(ui::ManualTimeline& base) : base_(base) {}
+  double now() const override { return base_.now(); }
+  ui::TimerHandle schedule(double delay, std::function<void()> fn) override {
+    struct Site {
+      void* frames[16];
+      int count = 0;
+    };
+    auto site = std::make_shared<Site>();
+    if (state_->tracing) site->count = backtrace(site->frames, 16);
+    return base_.schedule(delay, [state = state_, site, fn = std::move(fn)] {
+      ++state->fires;
+      if (state->tracing && site->count > 0 && state->sites.size() < 4) {
+        const std::string from = callers(site->frames, site->count);
+        if (std::find(state->sites.begin(), state->sites.end(), from) == state->sites.end()) state->sites.push_back(from);
+      }
+      fn();
+    });
+  }
+  std::uint64_t fires() const { return state_->fires; }
+  // Notes the places of the timers scheduled from now on, as they fire.
+  void trace(bool on) {
+    state_->tracing = on;
+    if (on) state_->sites.clear();
+  }
+  const std::vector<std::string>& sites() const { return state_->sites; }
+
+ private:
+  struct State {
+    std::uint64_t fires = 0;
+    bool tracing = false;
+    std::vector<std::string> sites;
+  };
+  ui::ManualTimeline& base_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+struct Frame {
+  std::uint64_t fires = 0;
+  int changes = 0;
+  int loopJobs = 0;
+  bool layoutAsked = false;
+  int designed = 0;
+  // Timers that changed only views animating by design are theirs.
+  bool quiet() const { return (fires == 0 || designed > 0) && changes == 0 && loopJobs == 0 && !layoutAsked; }
+};
+
+class ExplorerApp final : public testing::RunningAppFixture {
+ public:
+  explicit ExplorerApp(bool verbose) : verbose_(verbose) {}
+  void TestBody() override {}
+
+  bool start() {
+    SetUp();
+    if (!app_) return false;
+    auto signedIn = signInWithGoogle();
+    if (!signedIn) {
+      std::printf("explorer: the app never reached its main screen: %s\n", signedIn.message());
+      return false;
+    }
+    settleQuietly();
+    return true;
+  }
+  void stop() { TearDown(); }
+
+  // A random step for the app as it is now.
+  Step choose(std::mt19937& rng) {
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    auto real = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    const ui::Rect bounds = app_->window().bounds();
+    // Kinds by weight.
+    static const std::vector<std::pair<StepKind, int>> weights = {
+        {StepKind::tap, 34}, {StepKind::type, 10}, {StepKind::returnKey, 4}, {StepKind::drag, 14}, {StepKind::wheel, 4},
+        {StepKind::prompt, 8}, {StepKind::resize, 3}, {StepKind::appearance, 3}, {StepKind::settle, 4}};
+    int total = 0;
+    for (const auto& [kind, w] : weights) total += w;
+    int roll = pick(total);
+    StepKind kind = StepKind::settle;
+    for (const auto& [k, w] : weights) {
+      if (roll < w) {
+        kind = k;
+        break;
+      }
+      roll -= w;
+    }
+    Step step;
+    step.kind = kind;
+    switch (kind) {
+      case StepKind::tap: {
+        // Half of the taps on back, close, tabs and sheets, when any shows.
+        std::vector<ui::View*> all = tappable();
+        std::vector<ui::View*> named;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(named), [](ui::View* v) { return namedTap(*v); });
+        const auto& from = (!named.empty() && pick(2) == 0) ? named : all;
+        if (from.empty()) return Step{.text = "nothing to tap"};
+        ui::View* v = from[static_cast<std::size_t>(pick(static_cast<int>(from.size())))];
+        const ui::Rect f = ui::WindowDriver(*v->window()).frameInWindow(*v);
+        step.x = f.midX();
+        step.y = f.midY();
+        step.text = place(*v);
+        break;
+      }
+      case StepKind::type: {
+        const int words = 1 + pick(3);
+        for (int i = 0; i < words; ++i) {
+          if (i) step.text += " ";
+          step.text += pick(5) == 0 ? kOthers[static_cast<std::size_t>(pick(static_cast<int>(kOthers.size())))]
+                                    : kWords[static_cast<std::size_t>(pick(static_cast<int>(kWords.size())))];
+        }
+        break;
+      }
+      case StepKind::prompt:
+        step.text = kPrompts[static_cast<std::size_t>(pick(static_cast<int>(kPrompts.size())))];
+        break;
+      case StepKind::drag:
+        if (pick(2) == 0) {
+          // Across the pager, from the middle band of the window.
+          step.x = real(bounds.width() * 0.2, bounds.width() * 0.8);
+          step.y = real(bounds.height() * 0.2, bounds.height() * 0.7);
+          step.dx = (pick(2) ? 1 : -1) * real(0.3, 0.8) * bounds.width();
+          break;
+        }
+        [[fallthrough]];
+      case StepKind::wheel: {
+        // Up or down a scroll view that shows.
+        std::vector<ui::View*> scrolls = scrollViews();
+        if (scrolls.empty()) return Step{.text = "nothing to scroll"};
+        ui::View* v = scrolls[static_cast<std::size_t>(pick(static_cast<int>(scrolls.size())))];
+        const ui::Rect f = ui::WindowDriver(*v->window()).frameInWindow(*v).intersection(bounds);
+        step.x = f.midX();
+        step.y = f.midY();
+        step.dy = (pick(2) ? 1 : -1) * (kind == StepKind::wheel ? real(40, 200) : real(100, 500));
+        step.text = identity(*v);
+        break;
+      }
+      case StepKind::resize:
+        step.flag = !tablet_;
+        break;
+      case StepKind::appearance:
+        step.flag = !dark_;
+        break;
+      case StepKind::returnKey:
+      case StepKind::settle:
+        break;
+    }
+    return step;
+  }
+
+  // Does `step` and checks the invariants after it; the first broken one.
+  std::optional<Failure> run(const Step& step) {
+    std::optional<Failure> during;
+    switch (step.kind) {
+      case StepKind::tap:
+        settleFrames(2);
+        app_->windows().tap({step.x, step.y});
+        break;
+      case StepKind::type:
+        during = typeText(step.text);
+        break;
+      case StepKind::returnKey:
+        if (ui::Window* w = responderWindow()) w->pressKey("\r");
+        break;
+      case StepKind::drag:
+        drag({step.x, step.y}, {step.dx, step.dy}, 18, 1.0 / 60);
+        break;
+      case StepKind::wheel:
+        // As the desktop window turns the wheel: a finger dragged in ticks
+        // of 16 ms, lifted once the wheel rests.
+        drag({step.x, step.y}, {0, step.dy}, 8, 0.016);
+        break;
+      case StepKind::prompt:
+        during = sendPrompt(step.text);
+        break;
+      case StepKind::resize:
+        tablet_ = step.flag;
+        setLook(tablet_ ? testing::tabletLook(dark_) : testing::phoneLook(dark_));
+        break;
+      case StepKind::appearance:
+        dark_ = step.flag;
+        setLook(tablet_ ? testing::tabletLook(dark_) : testing::phoneLook(dark_));
+        break;
+      case StepKind::settle:
+        for (int i = 0; i < 20; ++i) frame(generating() ? 10 : 1, 0.1);
+        break;
+    }
+    if (during) return during;
+    using Check = std::optional<Failure> (ExplorerApp::*)();
+    static const std::vector<std::pair<const char*, Check>> checks = {
+        {"idle", &ExplorerApp::checkIdle},         {"typing", &ExplorerApp::checkTyped},
+        {"sent", &ExplorerApp::checkSent},         {"hittable", &ExplorerApp::checkHittable},
+        {"pager", &ExplorerApp::checkPager},       {"layout", &ExplorerApp::checkLayout}};
+    for (const auto& [name, check] : checks) {
+      const auto began = Clock::now();
+      std::optional<Failure> failure = (this->*check)();
+      checkSeconds_[name] += std::chrono::duration<double>(Clock::now() - began).count();
+      if (failure) return failure;
+    }
+    return std::nullopt;
+  }
+  // Every window's views, as the driver dumps them.
+  std::string tree() {
+    std::string out;
+    for (ui::Window* w : app_->windows().windows()) {
+      const ui::Point c{w->bounds().midX(), w->bounds().midY()};
+      ui::View* hit = w->hitTest(c);
+      out += "a touch at the centre goes to " + (hit ? place(*hit) : std::string("nothing")) + "\n";
+      out += ui::WindowDriver(*w).dump() + "\n";
+    }
+    return out;
+  }
+  // Seconds spent in each check so far.
+  const std::map<std::string, double>& checkSeconds() const { return checkSeconds_; }
+
+ private:
+  void prepareApp(ZorbAppOptions& options, foundation::UserDefaults&) override { options.timeline = &counting_; }
+
+  std::vector<ui::Window*> shownWindowsTopFirst() {
+    std::vector<ui::Window*> out;
+    auto windows = app_->windows().windows();
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+      if (!(*w)->isHidden() && (*w)->alpha() >= 0.01) out.push_back(*w);
+    }
+    return out;
+  }
+
+  // Views a touch at their centre reaches, that take touches, topmost
+  // window first, leaving out the excluded ones.
+  std::vector<ui::View*> tappable() {
+    std::vector<ui::View*> out;
+    for (ui::Window* w : shownWindowsTopFirst()) {
+      ui::WindowDriver hands(*w);
+      for (ui::View* v : hands.findAll([](const ui::View& v) { return takesTouches(v); })) {
+        if (v == w || !hands.isHittable(*v) || excludedTap(place(*v))) continue;
+        const ui::Rect f = hands.frameInWindow(*v);
+        if (app_->windows().windowAt({f.midX(), f.midY()}) != w) continue;
+        out.push_back(v);
+      }
+    }
+    return out;
+  }
+
+  std::vector<ui::View*> scrollViews() {
+    std::vector<ui::View*> out;
+    for (ui::Window* w : shownWindowsTopFirst()) {
+      ui::WindowDriver hands(*w);
+      for (ui::View* v : hands.findAll([](const ui::View& v) { return dynamic_cast<const ui::ScrollView*>(&v) != nullptr; })) {
+        if (hands.isHittable(*v)) out.push_back(v);
+      }
+    }
+    return out;
+  }
+
+  ui::Window* responderWindow() {
+    for (ui::Window* w : shownWindowsTopFirst()) {
+      if (w->firstResponder()) return w;
+    }
+    return nullptr;
+  }
+
+  void drag(ui::Point from, ui::Point travel, int moves, double interval) {
+    ui::WindowStack& stack = app_->windows();
+    settleFrames(2);
+    stack.touchDown(1, from);
+    for (int i = 1; i <= moves; ++i) {
+      frame(0);
+      stack.touchMove(1, {from.x + travel.x * i / moves, from.y + travel.y * i / moves});
+      if (interval > 1.0 / 60) clock_.advance(interval - 1.0 / 60);
+    }
+    stack.touchUp(1, {from.x + travel.x, from.y + travel.y});
+  }
+
+  std::optional<Failure> typeText(const std::string& text) {
+    ui::Window* w = responderWindow();
+    if (!w) return std::nullopt;
+    ui::View* field = w->firstResponder();
+    auto* input = dynamic_cast<ui::TextInput*>(field);
+    if (!input) return std::nullopt;
+    ui::WindowDriver(*w).type(text);
+    typedInto_ = field->sharedSelf();
+    typed_ = text;
+    if (w->firstResponder() == field && input->text().find(text) == std::string::npos) {
+      return Failure{"typing", "typed \"" + text + "\" into " + identity(*field) + ": it holds \"" + input->text() + "\""};
+    }
+    return std::nullopt;
+  }
+
+  // The composer's field tapped, the prompt typed and sent.
+  std::optional<Failure> sendPrompt(const std::string& text) {
+    ui::View* field = shown(ui::byId("textField"));
+    if (!field) return std::nullopt;
+    ui::WindowDriver(*field->window()).tap(*field);
+    settleFrames(10);
+    if (auto typed = typeText(text)) return typed;
+    settleFrames(5);
+    ui::View* send = shown(ui::byId("sendButton:send"));
+    if (!send) return std::nullopt;
+    ui::WindowDriver(*send->window()).tap(*send);
+    sent_ = text;
+    typedInto_.reset();
+    return std::nullopt;
+  }
+
+  // One frame: the main loop served for `loopMs` of real time, then the
+  // views' clock moved by `seconds` (a sixtieth of a second, as a display's
+  // frame) and the windows laid out.
+  Frame frame(int loopMs, double seconds = 1.0 / 60) {
+    Frame f;
+    int turns = 0;
+    if (loopMs > 0) {
+      loop_.setTurnObserver([&turns] { ++turns; });
+      auto stopper = loop_.scheduleTimer(std::chrono::milliseconds(loopMs), false, [this] { loop_.stop(); });
+      loop_.run();
+      loop_.setTurnObserver(nullptr);
+      // The run's first turn and the stopper's are the loop's own.
+      f.loopJobs = std::max(0, turns - 2);
+    }
+    answerPrompts();
+    const std::uint64_t fires = counting_.fires();
+    probe_.reset();
+    {
+      ui::ViewChangeJournal::Scope listening(probe_);
+      clock_.advance(seconds);
+      for (ui::Window* w : app_->windows().windows()) {
+        f.layoutAsked = f.layoutAsked || w->needsLayout();
+        w->layoutIfNeeded();
+      }
+    }
+    f.fires = counting_.fires() - fires;
+    f.changes = probe_.changes;
+    f.designed = probe_.designed;
+    return f;
+  }
+  void settleFrames(int n) {
+    for (int i = 0; i < n; ++i) frame(generating() ? 10 : 1);
+  }
+
+  bool generating() {
+    chat::ConversationsManager* store = app_->conversations();
+    return store && !store->tasks().conversationLocalIDToGeneratingTask().value().empty();
+  }
+
+  // Runs frames until a second passes with nothing changing; what kept
+  // changing when it never does within the bound. Its frames are a tenth
+  // of a second each: what moves on the clock moves the same, in fewer
+  // layout passes.
+  std::optional<std::string> settleQuietly() {
+    constexpr double kFrameSeconds = 0.1;
+    constexpr int kRestFrames = 10;
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    int quiet = 0;
+    int frames = 0;
+    Frame last;
+    std::set<std::string> changed;
+    // An app still changing 5 s after a step does not rest.
+    constexpr int kFrames = 10 * 5;
+    while (Clock::now() < until && frames < kFrames) {
+      // Late in a restless settle, where its timers come from.
+      if (frames == kFrames - 10) counting_.trace(true);
+      const bool busy = generating();
+      Frame f = frame(busy ? 10 : 1, kFrameSeconds);
+      ++frames;
+      if (busy) {
+        quiet = 0;
+        continue;
+      }
+      if (f.quiet() || excused(f)) {
+        if (++quiet >= kRestFrames) {
+          if (verbose_) {
+            std::printf("  settled after %d frames, %.0f ms\n", frames,
+                        1000 * std::chrono::duration<double>(Clock::now() - (until - std::chrono::seconds(20))).count());
+          }
+          counting_.trace(false);
+          return std::nullopt;
+        }
+        continue;
+      }
+      quiet = 0;
+      last = f;
+      changed = probe_.changed;
+    }
+    std::string what = "in its last restless frame: " + std::to_string(last.fires) + " timer(s) fired, " +
+                       std::to_string(last.changes) + " view change(s), " + std::to_string(last.loopJobs) +
+                       " main-loop job(s)" + (last.layoutAsked ? ", a layout asked for" : "");
+    int listed = 0;
+    for (const std::string& v : changed) {
+      if (listed++ < 3) what += "; changed " + v;
+    }
+    restless_ = changed;
+    for (const std::string& site : counting_.sites()) what += "; a timer from " + site;
+    counting_.trace(false);
+    if (generating()) what += "; a reply still generating";
+    what += "; on screen:";
+    for (ui::Window* w : shownWindowsTopFirst()) {
+      if (ui::ViewController* top = w->topViewController()) what += " " + top->className();
+    }
+    return what;
+  }
+
+  // A frame whose only changes are those of a known restless fault met
+  // before in this run: its timers, and changes of the views it changed.
+  bool excused(const Frame& f) const {
+    if (!excuseTimers_ || f.loopJobs > 0 || f.layoutAsked) return false;
+    if (f.changes == 0) return true;
+    return f.changes < 24 && std::all_of(probe_.changed.begin(), probe_.changed.end(),
+                                         [&](const std::string& v) { return excusedViews_.contains(v); });
+  }
+
+ public:
+  // A known fault kept the app from resting: from now on its restlessness
+  // (timers, and changes of the views it changed) passes for rest, so that
+  // the run goes on checking for other restlessness at its usual speed.
+  void excuseRestlessness() {
+    excuseTimers_ = true;
+    excusedViews_.insert(restless_.begin(), restless_.end());
+  }
+
+ private:
+  std::optional<Failure> checkIdle() {
+    if (auto restless = settleQuietly()) return Failure{"idle", "the app never rests: " + *restless};
+    return std::nullopt;
+  }
+
+  std::optional<Failure> checkTyped() {
+    auto field = typedInto_.lock();
+    typedInto_.reset();
+    if (!field || !field->window() || field->window()->firstResponder() != field.get()) return std::nullopt;
+    auto* input = dynamic_cast<ui::TextInput*>(field.get());
+    if (input && input->text().find(typed_) == std::string::npos) {
+      return Failure{"typing", "typed \"" + typed_ + "\" into " + identity(*field) + ": once settled it holds \"" +
+                                   input->text() + "\""};
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Failure> checkSent() {
+    if (!sent_) return std::nullopt;
+    const std::string text = std::exchange(sent_, std::nullopt).value();
+    chat::ConversationsManager* store = app_->conversations();
+    if (!store) return std::nullopt;
+    const auto messages = store->list().selectedConversation().messages;
+    if (std::none_of(messages.begin(), messages.end(), [&](const auto& m) { return m.message == text; })) {
+      return Failure{"sent", "sent \"" + text + "\": the selected conversation has no such message (" +
+                                 std::to_string(messages.size()) + " messages)"};
+    }
+    for (ui::Window* w : shownWindowsTopFirst()) {
+      if (ui::WindowDriver(*w).find(ui::byText(text))) return std::nullopt;
+    }
+    return Failure{"sent", "sent \"" + text + "\": the message is stored but no view shows it"};
+  }
+
+  std::optional<Failure> checkHittable() {
+    ui::WindowStack& stack = app_->windows();
+    const auto windows = stack.windows();
+    auto level = [&](const ui::Window* w) { return std::find(windows.begin(), windows.end(), w) - windows.begin(); };
+    for (ui::Window* w : shownWindowsTopFirst()) {
+      ui::WindowDriver hands(*w);
+      for (ui::View* v : hands.findAll([](const ui::View& v) { return takesTouches(v); })) {
+        if (v == w || !touchable(*v) || !hands.isVisible(*v)) continue;
+        const ui::Rect f = hands.frameInWindow(*v);
+        if (f.width() < 1 || f.height() < 1) continue;
+        const ui::Point c{f.midX(), f.midY()};
+        // Its centre must itself show: inside the window and every
+        // clipping view around it.
+        bool centreShows = contains(w->bounds(), c);
+        // A scroll view takes touches within its bounds only: what of its
+        // content shows beyond them draws but takes none, as on the platform.
+        for (const ui::View* a = v->superview(); a && centreShows; a = a->superview()) {
+          const bool limits = a->clipsToBounds() || dynamic_cast<const ui::ScrollView*>(a);
+          if (limits && !contains(hands.frameInWindow(*a), c)) centreShows = false;
+        }
+        if (!centreShows) continue;
+        ui::Window* front = stack.windowAt(c);
+        if (front && front != w && level(front) > level(w)) continue;  // a window in front covers it
+        ui::View* hit = front == w ? w->hitTest(c) : nullptr;
+        if (hit && hit->isDescendant(v)) continue;
+        if (hit && coveredAt(*hit, *v, c, hands)) continue;
+        return Failure{"hittable", identity(*v) + " shows uncovered at " + std::to_string(static_cast<int>(c.x)) + "," +
+                                       std::to_string(static_cast<int>(c.y)) + " but " +
+                                       (hit ? "the touch goes to " + identity(*hit) : std::string("nothing takes the touch")) +
+                                       "\n  " + whatTakes(*v)};
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Whether the branch the touch went to draws something at `c` over `v`.
+  static bool coveredAt(ui::View& hit, const ui::View& v, ui::Point c, const ui::WindowDriver& hands) {
+    if (v.isDescendant(&hit)) return false;  // its own ancestor kept the touch
+    ui::View* branch = &hit;
+    while (branch->superview() && !v.isDescendant(branch->superview())) branch = branch->superview();
+    bool painted = false;
+    std::function<void(const ui::View&)> walk = [&](const ui::View& x) {
+      if (painted || x.isHidden() || x.alpha() < 0.01) return;
+      if (paints(x) && contains(hands.frameInWindow(x), c)) {
+        painted = true;
+        return;
+      }
+      for (const auto& s : x.subviews()) walk(*s);
+    };
+    walk(*branch);
+    return painted;
+  }
+
+  std::optional<Failure> checkPager() {
+    auto main = app_->mainScreen().mainViewController();
+    if (!main) return std::nullopt;
+    appui::MainHorizontalPagerViewController* pager = main->horizontalPager();
+    if (!pager || !pager->isViewLoaded() || !pager->view()->window() || !pager->resolvedDetents) return std::nullopt;
+    ui::ScrollView& scroll = pager->scrollView();
+    const double x = scroll.contentOffset().x;
+    const auto& resolved = *pager->resolvedDetents;
+    std::string pages;
+    bool onPage = false;
+    for (const auto& d : resolved.resolvedDetents) {
+      pages += " " + std::string(appui::caseName(d.detent.id)) + "@" + std::to_string(static_cast<int>(d.contentOffset));
+      onPage = onPage || std::abs(d.contentOffset - x) < 0.5;
+    }
+    if (!onPage || scroll.isDragging() || scroll.isDecelerating()) {
+      return Failure{"pager", "the pager rests at x " + std::to_string(x) + (scroll.isDragging() ? " (dragging)" : "") +
+                                  (scroll.isDecelerating() ? " (decelerating)" : "") + ", between its pages:" + pages};
+    }
+    const ui::Size window = app_->window().bounds().size;
+    for (const auto& d : resolved.resolvedDetents) {
+      if (d.detent.id == appui::HorizontalPagerDetentID::leftSidebar) continue;
+      if (std::abs(d.resolvedWidth - window.width) > 0.5) {
+        return Failure{"pager", std::string("the ") + std::string(appui::caseName(d.detent.id)) + " page is " +
+                                    std::to_string(d.resolvedWidth) + " wide in a window " + std::to_string(window.width) + " wide"};
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Failure> checkLayout() {
+    for (ui::Window* w : shownWindowsTopFirst()) {
+      for (const ui::LayoutFinding& finding : ui::layoutAudit(*w)) {
+        if (!allowed(finding)) return Failure{"layout", ui::describe(finding)};
+      }
+    }
+    return std::nullopt;
+  }
+
+  bool verbose_ = false;
+  std::map<std::string, double> checkSeconds_;
+  CountingTimeline counting_{clock_};
+  RestProbe probe_;
+  bool tablet_ = false;
+  bool dark_ = false;
+  std::weak_ptr<ui::View> typedInto_;
+  std::string typed_;
+  std::optional<std::string> sent_;
+  std::set<std::string> restless_;
+  bool excuseTimers_ = false;
+  std::set<std::string> excusedViews_;
+};
+
+const std::vector<std::pair<StepKind, const char*>> kKindNames = {
+    {StepKind::tap, "tap"},       {StepKind::type, "type"},     {StepKind::returnKey, "return"},
+    {StepKind::drag, "drag"},     {StepKind::wheel, "wheel"},   {StepKind::prompt, "prompt"},
+    {StepKind::resize, "resize"}, {StepKind::appearance, "appearance"}, {StepKind::settle, "settle"}};
+
+// Runs `next` steps on one fresh app, checking after each; known faults
+// are counted. `next` gives the next step, or nothing at the end.
+RunResult drive(const std::function<std::optional<Step>(ExplorerApp&, int)>& next, bool verbose, int total,
+               const std::string& journalFile = {}) {
+  RunResult result;
+  std::ofstream journal;
+  if (!journalFile.empty()) journal.open(journalFile);
+  const auto began = Clock::now();
+  ExplorerApp app(verbose);
+  if (!app.start()) {
+    result.failure = Failure{"start", "the app did not start"};
+    app.stop();
+    return result;
+  }
+  std::set<std::string> knownSeen;
+  for (int i = 0;; ++i) {
+    std::optional<Step> step = next(app, i);
+    if (!step) break;
+    result.steps.push_back(*step);
+    if (verbose) std::printf("step %d: %s\n", i, describe(*step).c_str());
+    // Each step on file before it runs: a crash leaves its replay there.
+    if (journal) journal << describe(*step) << std::endl;
+    std::optional<Failure> failure = app.run(*step);
+    if (i + 1 == 500) result.peakKilobytesAt500 = peakKilobytes();
+    if (failure) {
+      if (const KnownFault* known = knownFaultsAllowed ? knownFault(*failure) : nullptr) {
+        const std::string line = failure->invariant + ": " + known->reason;
+        if (knownSeen.insert(line).second) result.known.push_back(line + " (first at step " + std::to_string(i) + ")");
+        if (failure->invariant == "idle") app.excuseRestlessness();
+        continue;
+      }
+      result.failure = std::move(failure);
+      break;
+    }
+  }
+  result.peakKilobytesAtEnd = peakKilobytes();
+  if (verbose) {
+    std::ofstream("explorer-tree.txt") << app.tree();
+    std::printf("explorer: the windows' views at the end are in explorer-tree.txt\n");
+    for (const auto& [name, seconds] : app.checkSeconds()) std::printf("explorer: check %s took %.2f s\n", name.c_str(), seconds);
+  }
+  if (!result.failure && total >= 1000 && result.peakKilobytesAt500 > 0 &&
+      static_cast<double>(result.peakKilobytesAtEnd) > 1.2 * static_cast<double>(result.peakKilobytesAt500)) {
+    result.failure = Failure{"memory", "peak resident memory grew from " + std::to_string(result.peakKilobytesAt500) +
+                                           " kB after 500 steps to " + std::to_string(result.peakKilobytesAtEnd) + " kB"};
+  }
+  app.stop();
+  result.seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  return result;
+}
+
+}  // namespace
+
+bool knownFaultsAllowed = true;
+
+std::string describe(const Step& step) {
+  nlohmann::json j;
+  for (const auto& [kind, name] : kKindNames) {
+    if (kind == step.kind) j["kind"] = name;
+  }
+  switch (step.kind) {
+    case StepKind::tap:
+      j["x"] = step.x;
+      j["y"] = step.y;
+      j["aim"] = step.text;
+      break;
+    case StepKind::drag:
+    case StepKind::wheel:
+      j["x"] = step.x;
+      j["y"] = step.y;
+      j["dx"] = step.dx;
+      j["dy"] = step.dy;
+      if (!step.text.empty()) j["aim"] = step.text;
+      break;
+    case StepKind::type:
+    case StepKind::prompt:
+      j["text"] = step.text;
+      break;
+    case StepKind::resize:
+      j["tablet"] = step.flag;
+      break;
+    case StepKind::appearance:
+      j["dark"] = step.flag;
+      break;
+    case StepKind::settle:
+      if (!step.text.empty()) j["why"] = step.text;
+      break;
+    case StepKind::returnKey:
+      break;
+  }
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<Step> parseStep(const std::string& line) {
+  const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+  if (!j.is_object() || !j.contains("kind") || !j["kind"].is_string()) return std::nullopt;
+  Step step;
+  const std::string kind = j["kind"].get<std::string>();
+  const auto named = std::find_if(kKindNames.begin(), kKindNames.end(), [&](const auto& k) { return kind == k.second; });
+  if (named == kKindNames.end()) return std::nullopt;
+  step.kind = named->first;
+  step.x = j.value("x", 0.0);
+  step.y = j.value("y", 0.0);
+  step.dx = j.value("dx", 0.0);
+  step.dy = j.value("dy", 0.0);
+  step.text = j.value("text", j.value("aim", j.value("why", std::string())));
+  step.flag = j.value("tablet", j.value("dark", false));
+  return step;
+}
+
+RunResult explore(const RunOptions& options) {
+  std::mt19937 rng(options.seed);
+  return drive(
+      [&](ExplorerApp& app, int i) -> std::optional<Step> {
+        if (i >= options.steps) return std::nullopt;
+        return app.choose(rng);
+      },
+      options.verbose, options.steps, "explorer-steps-seed-" + std::to_string(options.seed) + ".jsonl");
+}
+
+RunResult replay(const std::vector<Step>& steps, bool verbose) {
+  return drive(
+      [&](ExplorerApp&, int i) -> std::optional<Step> {
+        if (i >= static_cast<int>(steps.size())) return std::nullopt;
+        return steps[static_cast<std::size_t>(i)];
+      },
+      verbose, static_cast<int>(steps.size()));
+}
+
+std::vector<Step> shrink(std::vector<Step> steps, const std::string& invariant, double seconds) {
+  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  auto stillFails = [&](const std::vector<Step>& candidate) {
+    const RunResult r = replay(candidate);
+    return r.failure && r.failure->invariant == invariant;
+  };
+  // Chunks of halving size, each left out while the rest still fails.
+  for (std::size_t chunk = std::max<std::size_t>(1, steps.size() / 2); chunk >= 1 && Clock::now() < until; chunk /= 2) {
+    for (std::size_t at = 0; at < steps.size() && Clock::now() < until;) {
+      // The failing step itself stays last.
+      if (at + 1 >= steps.size()) break;
+      const std::size_t end = std::min(at + chunk, steps.size() - 1);
+      std::vector<Step> candidate(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(at));
+      candidate.insert(candidate.end(), steps.begin() + static_cast<std::ptrdiff_t>(end), steps.end());
+      if (stillFails(candidate)) {
+        std::printf("explorer: shrunk to %zu steps\n", candidate.size());
+        steps = std::move(candidate);
+      } else {
+        at = end;
+      }
+    }
+    if (chunk == 1) break;
+  }
+  return steps;
+}
+
+}  // namespace zorb::root::explorer

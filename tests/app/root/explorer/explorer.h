@@ -1,0 +1,113 @@
+// The app explorer: drives one assembled app (the real ZorbApp against the
+// development backend on loopback, its window stack, a person's hands, the
+// views' manual clock) with random steps drawn from a seed, and checks after
+// every step what a person relies on:
+//  - "idle": once the app has settled, a second of rest draws, animates and
+//    polls nothing: no timer of the views' clock fires, no view changes its
+//    geometry, alpha, transform or colour, no window's layout is asked for,
+//    and the main loop serves no job (`RestProbe`; the desktop window's own
+//    frame count can stand in for it). Views that animate for as long as
+//    they show are listed with why (`animatesByDesign`). A restless app
+//    names where its timers were scheduled from;
+//  - "hittable": every view that is shown, uncovered (nothing drawn over its
+//    centre) and declares it takes touches (an enabled control, an enabled
+//    gesture recogniser) gets the touch at its centre;
+//  - "pager": the main screen's pager rests on a page, and each main page
+//    is as wide as the window;
+//  - "typing": every character typed into the focused field arrives in it,
+//    in order;
+//  - "sent": after Send the sent message is in the conversation and on its
+//    transcript;
+//  - "layout": the layout audit finds nothing outside its allowed list;
+//  - "memory": in long runs, peak resident memory at the end stays within
+//    1.2 times its figure after the first 500 steps.
+// A crash or abort ends the process (a sanitizer build finds the rest);
+// each step is written to explorer-steps-seed-S.jsonl before it runs, so
+// the file replays up to the crash.
+//
+// Left out of the random taps: signing out or deleting, the microphone,
+// calls and voice, and the camera (see `excludedTap`).
+//
+// Steps are recorded as data (a tap's point and what it aimed at, a text, a
+// drag's start and travel), so a run replays from its record. A failing run
+// prints its seed and its steps shrunk by delta debugging: replays on a fresh
+// app with steps left out, keeping each removal that still fails the same
+// way, within a time bound.
+//
+// Known faults, reported and waiting for their fixes, are listed in
+// `knownFaults()` (explorer.cpp), one line each with its reason: a failure
+// they match is counted and printed, not failed on.
+//
+//   build/tests/app/root/app_explorer --seed 7 --steps 5000
+//   build/tests/app/root/app_explorer --replay steps.jsonl
+//   build/tests/app/root/app_explorer --seed 7 --steps 300 --all-faults  (known faults fail too)
+//
+// Main loop of the calling thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorb::root::explorer {
+
+enum class StepKind { tap, type, returnKey, drag, wheel, prompt, resize, appearance, settle };
+
+// One step as data: enough to do it again on a fresh app.
+struct Step {
+  StepKind kind = StepKind::settle;
+  // tap, drag, wheel: the point in window coordinates.
+  double x = 0;
+  double y = 0;
+  // drag, wheel: the travel.
+  double dx = 0;
+  double dy = 0;
+  // type, prompt: the text. tap: what the point aimed at, for people.
+  std::string text;
+  // resize: tablet; appearance: dark.
+  bool flag = false;
+};
+
+// One line of JSON, and back; nothing when the line is no step.
+std::string describe(const Step& step);
+std::optional<Step> parseStep(const std::string& line);
+
+// A broken invariant: its name (as in the list above) and what broke.
+struct Failure {
+  std::string invariant;
+  std::string message;
+};
+
+struct RunOptions {
+  std::uint32_t seed = 1;
+  int steps = 200;
+  // Shrinking a failure: the longest it may take, in seconds.
+  double shrinkSeconds = 240;
+  // Prints each step and the rest figures as it goes.
+  bool verbose = false;
+};
+
+struct RunResult {
+  // Steps done; on a failure, up to and with the failing one.
+  std::vector<Step> steps;
+  std::optional<Failure> failure;
+  // Known faults met, one line each.
+  std::vector<std::string> known;
+  double seconds = 0;
+  long peakKilobytesAt500 = 0;
+  long peakKilobytesAtEnd = 0;
+};
+
+// Whether failures the known faults match pass (true unless told).
+extern bool knownFaultsAllowed;
+
+// A run of `options.steps` random steps from `options.seed`.
+RunResult explore(const RunOptions& options);
+// The recorded steps again on a fresh app, checking after each.
+RunResult replay(const std::vector<Step>& steps, bool verbose = false);
+// The shortest sublist of `steps` found within `seconds` that still fails
+// `invariant`.
+std::vector<Step> shrink(std::vector<Step> steps, const std::string& invariant, double seconds);
+
+}  // namespace zorb::root::explorer
