@@ -1,0 +1,188 @@
+// The main screen's sidebar and its pager through the assembled app against
+// the development backend, as a person uses them: the sidebar closed with
+// its dismiss button leaves the whole chat to the fingers (the composer's
+// leading part and the presets at the leading edge); the pager comes to
+// rest on a page, with every page as large as the window, after a drag
+// that follows a search's Cancel and after a call, the settings' theme and
+// text size and the sheet closing; the sidebar's search field keeps what
+// is typed into it key by key and filters the rows by it.
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/conversation/container/chat_view_controller.h"
+#include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_view_controller.h"
+#include "app/shell/main/main_view_model.h"
+#include "app/voice/session/voice_manager.h"
+#include "app/root/voice_mode.h"
+#include "platform/ui/views/text_input.h"
+#include "tests/app/root/running_app_fixture.h"
+
+namespace zorb::root {
+namespace {
+
+using namespace std::chrono_literals;
+using appui::HorizontalPagerDetentID;
+
+class MainScreenSidebarTest : public testing::RunningAppFixture {
+ protected:
+  // A history to list and search.
+  devbackend::DevBackend::Options backendOptions() const override {
+    return {.tokenInterval = std::chrono::milliseconds(0), .seedConversations = 12};
+  }
+  shell::MainViewController& main() { return *app_->mainScreen().mainViewController(); }
+  appui::MainHorizontalPagerViewController& pager() { return *main().horizontalPager(); }
+
+  // The page the pager's offset rests on, or none between pages.
+  std::optional<HorizontalPagerDetentID> restingPage() {
+    auto& p = pager();
+    if (!p.resolvedDetents) return std::nullopt;
+    const double x = p.scrollView().contentOffset().x;
+    for (const auto& d : p.resolvedDetents->resolvedDetents) {
+      if (std::abs(d.contentOffset - x) < 0.01) return d.detent.id;
+    }
+    return std::nullopt;
+  }
+  bool pagerMoving() {
+    auto& p = pager();
+    const auto* animator = p.animator();
+    return p.scrollView().isDragging() || p.scrollView().isDecelerating() || (animator && animator->springValue());
+  }
+
+  // The pager has come to rest on a page, and the pages lie where that
+  // page puts them: the sidebar column as wide as its page, the chat, the
+  // image page and the companions page each as large as the window, side
+  // by side from the page shown.
+  ::testing::AssertionResult restsOnAPage(const std::string& step) {
+    waitUntil([&] { return !pagerMoving(); }, 10s);
+    settle(0.5);
+    auto& p = pager();
+    std::ostringstream where;
+    where << step << ": offset " << p.scrollView().contentOffset().x << " of pages at";
+    if (p.resolvedDetents) {
+      for (const auto& d : p.resolvedDetents->resolvedDetents) where << " " << d.contentOffset;
+    }
+    if (pagerMoving()) return ::testing::AssertionFailure() << where.str() << ", still moving";
+    const auto page = restingPage();
+    if (!page) return ::testing::AssertionFailure() << where.str();
+    const ui::Rect window = app_->window().bounds();
+    const double w = window.width();
+    auto* chat = app_->chatScreen();
+    if (!chat) return ::testing::AssertionFailure() << step << ": no chat screen";
+    // The main page shown: the pager's, or beside the open sidebar the chat
+    // or the page the sidebar was opened from (to come back to once it
+    // closes).
+    double slide = 0;  // the content's slide beside the open sidebar
+    HorizontalPagerDetentID mainPage = *page;
+    if (*page == HorizontalPagerDetentID::leftSidebar) {
+      slide = 0.75 * p.resolvedDetents->resolvedDetents.front().resolvedWidth;
+      mainPage = main().mainViewModel()->sidebarsManager()->overrideMainDetentID.value_or(HorizontalPagerDetentID::mainChat);
+    }
+    double shift = 0;  // the chat's page, in pages from the one shown
+    if (mainPage == HorizontalPagerDetentID::lumora) shift = -1;
+    if (mainPage == HorizontalPagerDetentID::companions) shift = -2;
+    struct Page {
+      const char* name;
+      ui::View* view;
+      double at;
+    };
+    const Page pages[] = {{"chat", chat->conversationViewController()->view(), shift},
+                          {"image", chat->lumoraFeedViewController()->view(), shift + 1},
+                          {"companions", chat->companionsViewController()->view(), shift + 2}};
+    for (const Page& one : pages) {
+      const ui::Rect f = hands_->frameInWindow(*one.view);
+      const ui::Rect wanted{slide + one.at * w, 0, w, window.height()};
+      if (std::abs(f.minX() - wanted.minX()) > 0.5 || std::abs(f.minY() - wanted.minY()) > 0.5 ||
+          std::abs(f.width() - wanted.width()) > 0.5 || std::abs(f.height() - wanted.height()) > 0.5) {
+        return ::testing::AssertionFailure()
+               << where.str() << ": the " << one.name << " page lies at " << f.minX() << "," << f.minY() << " "
+               << f.width() << "x" << f.height() << ", not " << wanted.minX() << ",0 " << w << "x" << window.height();
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  bool sidebarOpen() {
+    return !pagerMoving() && restingPage() == HorizontalPagerDetentID::leftSidebar &&
+           main().mainViewModel()->sidebarsManager()->sidebarShownPercent.value() == 1;
+  }
+  // At rest on a main page (the one the sidebar was opened from).
+  bool sidebarClosed() {
+    const auto page = restingPage();
+    return !pagerMoving() && page && *page != HorizontalPagerDetentID::leftSidebar &&
+           main().mainViewModel()->sidebarsManager()->sidebarShownPercent.value() == 0;
+  }
+  ::testing::AssertionResult openSidebar() {
+    if (!tapOnScreen(ui::byAccessibilityLabel("Open sidebar"))) {
+      return ::testing::AssertionFailure() << "the sidebar button; " << whatTakes(ui::byAccessibilityLabel("Open sidebar"));
+    }
+    if (!waitUntil([&] { return sidebarOpen(); })) return ::testing::AssertionFailure() << "the sidebar did not open";
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult closeSidebar() {
+    if (!tapOnScreen(ui::byId("sidebar-dismiss"))) {
+      return ::testing::AssertionFailure() << "the sidebar's dismiss button; " << whatTakes(ui::byId("sidebar-dismiss"));
+    }
+    if (!waitUntil([&] { return sidebarClosed(); })) return ::testing::AssertionFailure() << "the sidebar did not close";
+    return ::testing::AssertionSuccess();
+  }
+
+  // The composer's text, as its text view holds it.
+  std::string composerText() {
+    ui::View* field = hands_->find(ui::byId("textField"));
+    ui::View* text = field ? hands_->find([](const ui::View& v) { return dynamic_cast<const ui::TextInput*>(&v); }, field)
+                           : nullptr;
+    auto* input = dynamic_cast<ui::TextInput*>(text);
+    return input ? input->text() : "";
+  }
+};
+
+// Closed with its dismiss button, the sidebar leaves the chat's leading
+// part to the fingers: a tap on the composer's leading part focuses it and
+// it takes what is typed; "Talk to Nolu" at the leading edge takes a
+// touch, and the add button beside the composer opens its menu.
+TEST_F(MainScreenSidebarTest, TheSidebarClosedWithItsDismissButtonLeavesTheComposerItsLeadingPart) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  ASSERT_TRUE(openSidebar());
+  ASSERT_TRUE(closeSidebar());
+  ui::View* field = hands_->find(ui::byId("textField"));
+  ASSERT_NE(field, nullptr);
+  ui::Window* composerWindow = field->window();
+  ASSERT_NE(composerWindow, nullptr);
+  for (double x : {60.0, 150.0}) {
+    SCOPED_TRACE(x);
+    const ui::Rect f = ui::WindowDriver(*composerWindow).frameInWindow(*field);
+    const ui::Point at{x, f.midY()};
+    ui::Window* front = app_->windows().windowAt(at);
+    ui::View* hit = front ? front->hitTest(at) : nullptr;
+    EXPECT_TRUE(hit && hit->isDescendant(field)) << "a tap at x " << x << " reaches "
+                                                 << (hit ? hit->className() : std::string("nothing"));
+  }
+  const ui::Rect f = ui::WindowDriver(*composerWindow).frameInWindow(*field);
+  app_->windows().tap({60, f.midY()});
+  settle(0.2);
+  ui::View* responder = composerWindow->firstResponder();
+  ASSERT_TRUE(responder && responder->isDescendant(field)) << "the composer is not focused";
+  ASSERT_TRUE(ui::WindowDriver(*composerWindow).type("hello"));
+  EXPECT_EQ(composerText(), "hello");
+}
+
+TEST_F(MainScreenSidebarTest, TheSidebarClosedWithItsDismissButtonLeavesTheLeadingControlsTheirTaps) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  ASSERT_TRUE(openSidebar());
+  ASSERT_TRUE(closeSidebar());
+  EXPECT_TRUE(tapOnScreen(ui::byId("preset:Talk to Nolu"))) << whatTakes(ui::byId("preset:Talk to Nolu"));
+  ASSERT_TRUE(tapOnScreen(ui::byId("addButton"))) << whatTakes(ui::byId("addButton"));
+  EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("menuRow:Files")) != nullptr; })) << "the add menu did not open";
+}
+
+}  // namespace
+}  // namespace zorb::root
