@@ -184,5 +184,55 @@ TEST_F(MainScreenSidebarTest, TheSidebarClosedWithItsDismissButtonLeavesTheLeadi
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("menuRow:Files")) != nullptr; })) << "the add menu did not open";
 }
 
+class SidebarSearchTest : public MainScreenSidebarTest {
+ protected:
+  // What the search field holds.
+  std::string searchText() {
+    ui::View* field = hands_->find(ui::byId("sidebar-search-field"));
+    if (auto* input = dynamic_cast<ui::TextInput*>(field)) return input->text();
+    ui::View* text = field ? hands_->find([](const ui::View& v) { return dynamic_cast<const ui::TextInput*>(&v); }, field)
+                           : nullptr;
+    auto* input = dynamic_cast<ui::TextInput*>(text);
+    return input ? input->text() : "<no field>";
+  }
+  // The titles of the history rows the sidebar shows.
+  std::vector<std::string> shownRows() {
+    std::vector<std::string> titles;
+    for (ui::View* row : hands_->findAll([](const ui::View& v) { return v.accessibilityIdentifier().starts_with("row-"); })) {
+      if (!hands_->isVisible(*row)) continue;
+      std::string title;
+      for (ui::View* text : hands_->findAll(ui::byType("Label"), row)) {
+        title = ui::shownText(*text);
+        break;
+      }
+      titles.push_back(title);
+    }
+    return titles;
+  }
+};
+
+// Typed key by key, with the clock moving between the keys, the search
+// field keeps every letter and the rows are those the text finds.
+TEST_F(SidebarSearchTest, TheSidebarsSearchFieldKeepsEveryKeyTyped) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("a table for two"));
+  settle(1);
+  for (double gap : {0.025, 0.25}) {
+    SCOPED_TRACE(gap);
+    ASSERT_TRUE(openSidebar());
+    ASSERT_TRUE(waitUntil([&] { return shownRows().size() > 2; }, 30s)) << "the seeded history";
+    ASSERT_TRUE(tapOnScreen(ui::byId("sidebar-search-field"))) << whatTakes(ui::byId("sidebar-search-field"));
+    for (char key : std::string("table")) {
+      ASSERT_TRUE(hands_->type(std::string(1, key))) << "nothing takes the key " << key;
+      settle(gap);
+    }
+    EXPECT_EQ(searchText(), "table");
+    EXPECT_TRUE(waitUntil([&] { return shownRows() == std::vector<std::string>{"a table for two"}; }, 10s))
+        << "the rows: " << ::testing::PrintToString(shownRows());
+    ASSERT_TRUE(tapOnScreen(ui::byId("sidebar-search-cancel"))) << whatTakes(ui::byId("sidebar-search-cancel"));
+    ASSERT_TRUE(closeSidebar());
+  }
+}
+
 }  // namespace
 }  // namespace zorb::root
