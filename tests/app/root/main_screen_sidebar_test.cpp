@@ -184,6 +184,85 @@ TEST_F(MainScreenSidebarTest, TheSidebarClosedWithItsDismissButtonLeavesTheLeadi
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("menuRow:Files")) != nullptr; })) << "the add menu did not open";
 }
 
+// Route one: a search in the sidebar cancelled, then a drag across the
+// window from its trailing side to its leading side.
+TEST_F(MainScreenSidebarTest, ADragAfterASearchsCancelComesToRestOnAPage) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  ASSERT_TRUE(openSidebar());
+  EXPECT_TRUE(restsOnAPage("open"));
+  ASSERT_TRUE(tapOnScreen(ui::byId("sidebar-search-field"))) << whatTakes(ui::byId("sidebar-search-field"));
+  ASSERT_TRUE(hands_->type("t"));
+  settle(0.5);
+  EXPECT_TRUE(restsOnAPage("search typed"));
+  ASSERT_TRUE(tapOnScreen(ui::byId("sidebar-search-cancel"))) << whatTakes(ui::byId("sidebar-search-cancel"));
+  EXPECT_TRUE(restsOnAPage("search cancelled"));
+  hands_->drag({350, 422}, {-290, 0}, 0.3);
+  EXPECT_TRUE(restsOnAPage("dragged"));
+}
+
+// Route two: a companion's call stopped, then the settings from the
+// sidebar: the night theme and another text size, back, the sheet closed
+// and the sidebar dismissed.
+TEST_F(MainScreenSidebarTest, TheSettingsThemeAndTextSizeAfterACallLeaveThePagerOnAPage) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+  EXPECT_TRUE(restsOnAPage("companions"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("companion-mirel"), 30s)) << "the grid's tile calls the companion";
+  shell::MainViewModel& model = *main().mainViewModel();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        answerPrompts();
+        voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
+        return model.presentation().isCharacterPresented().value() && voice && voice->status().isConnected().value();
+      },
+      60s))
+      << "the call connects";
+  EXPECT_TRUE(restsOnAPage("call"));
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Stop"))) << hands_->dump();
+  ASSERT_TRUE(waitUntil([&] { return !model.presentation().isCharacterPresented().value(); })) << "the call stays";
+  EXPECT_TRUE(restsOnAPage("call stopped"));
+  ASSERT_TRUE(openSidebar());
+  EXPECT_TRUE(restsOnAPage("sidebar"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("sidebar-settings")));
+  ASSERT_TRUE(tapWhenShown(ui::byText("Appearance"))) << hands_->dump();
+  ASSERT_TRUE(tapWhenShown(ui::byId("appearance.theme:Night")));
+  EXPECT_TRUE(restsOnAPage("night"));
+  ui::View* slider = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (slider = shown(ui::byId("appearance.textSize"))) != nullptr; }));
+  hands_->drag(*slider, {80, 0}, 0.3);
+  EXPECT_TRUE(restsOnAPage("text size"));
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Back"))) << hands_->dump();
+  EXPECT_TRUE(restsOnAPage("back"));
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Close"))) << hands_->dump();
+  EXPECT_TRUE(waitUntil([&] { return !shown(ui::byId("settings.section:General")); }));
+  EXPECT_TRUE(restsOnAPage("sheet closed"));
+  ASSERT_TRUE(closeSidebar());
+  EXPECT_TRUE(restsOnAPage("sidebar dismissed"));
+}
+
+// A swipe from the chat towards the image page, the window turned to a
+// tablet's size while the pager glides there: it comes to rest on the image
+// page of the tablet's layout, not at the offset the phone's layout gave it.
+TEST_F(MainScreenSidebarTest, AResizeDuringAGlideEndsOnThePageOfTheNewLayout) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  ASSERT_TRUE(restsOnAPage("launched"));
+  app_->window().touchDown(1, {350, 422});
+  for (int i = 1; i <= 10; ++i) {
+    settle(1.0 / 60);
+    app_->window().touchMove(1, {350.0 - 20 * i, 422});
+  }
+  app_->window().touchUp(1, {150, 422});
+  settle(0.05);
+  ASSERT_TRUE(pager().scrollView().isDecelerating()) << "the pager glides";
+  const testing::Look tablet = testing::tabletLook();
+  app_->setLook(tablet.size, tablet.safeArea, tablet.traits);
+  EXPECT_TRUE(restsOnAPage("resized"));
+  EXPECT_EQ(restingPage(), HorizontalPagerDetentID::lumora);
+}
+
 class SidebarSearchTest : public MainScreenSidebarTest {
  protected:
   // What the search field holds.
