@@ -210,6 +210,12 @@ void HorizontalPagerViewController::scrollViewWillEndDragging(ui::ScrollView&, u
   settleOnDetent(detent, target);
 }
 
+void HorizontalPagerViewController::scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate) {
+  // A finger lifted (all but) on the chosen detent leaves no glide to end
+  // there: the offset is made exactly the detent's.
+  if (!willDecelerate) restOnSelectedDetent();
+}
+
 void HorizontalPagerViewController::scrollViewWillBeginDecelerating(ui::ScrollView&) { isDecelerating.send(true); }
 
 void HorizontalPagerViewController::scrollViewDidEndDecelerating(ui::ScrollView&) {

@@ -88,6 +88,7 @@ class HorizontalPagerViewController : public ui::ViewController,
   void scrollViewDidScroll(ui::ScrollView& scrollView) override;
   void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
   void scrollViewWillEndDragging(ui::ScrollView& scrollView, ui::Point velocity, ui::Point& target) override;
+  void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) override;
   void scrollViewWillBeginDecelerating(ui::ScrollView& scrollView) override;
   void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
 
