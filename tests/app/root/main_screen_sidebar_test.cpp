@@ -105,6 +105,22 @@ class MainScreenSidebarTest : public testing::RunningAppFixture {
                << f.width() << "x" << f.height() << ", not " << wanted.minX() << ",0 " << w << "x" << window.height();
       }
     }
+    // The chat keeps clear of the window's unsafe edges where it rests, not
+    // where a slide put it for a moment: its composer lies in the window.
+    const ui::EdgeInsets safe = chat->view()->safeAreaInsets();
+    const ui::EdgeInsets unsafe = app_->window().windowSafeAreaInsets();
+    if (safe != unsafe) {
+      return ::testing::AssertionFailure() << where.str() << ": the chat's safe area is " << safe.top << "," << safe.left
+                                           << "," << safe.bottom << "," << safe.right << ", the window's " << unsafe.top
+                                           << "," << unsafe.left << "," << unsafe.bottom << "," << unsafe.right;
+    }
+    if (*page == HorizontalPagerDetentID::mainChat) {
+      ui::View* field = hands_->find(ui::byId("textField"));
+      const ui::Rect f = field ? hands_->frameInWindow(*field) : ui::Rect{};
+      if (!field || f.minX() < 0 || f.maxX() > w) {
+        return ::testing::AssertionFailure() << where.str() << ": the composer lies at " << f.minX() << " to " << f.maxX();
+      }
+    }
     return ::testing::AssertionSuccess();
   }
 
