@@ -96,7 +96,8 @@ class HorizontalPagerViewController : public ui::ViewController,
   void resolve(const HorizontalPagerDetentResolutionContext& context);
   void updateWidthConstraint();
   void publishIntermediate();
-  // Jumps to the selected detent, stopping a glide; publishes nothing.
+  // Jumps to the selected detent, stopping a glide; the scroll it makes is
+  // published as any other, except during a size transition.
   void restOnSelectedDetent();
   SpringAnimator<double>& springAnimator();
 
