@@ -2,7 +2,9 @@
 // touch only where one of the toolbar's interactive regions lies (the
 // frames its views register in the toolbar view model) and lets every other
 // touch fall through to the views beneath. While the toolbar is disabled
-// every touch falls through, whatever the regions.
+// every touch falls through, whatever the regions. The regions are read in
+// this view's coordinates (`appui::readTouchRegion`), so they stay right
+// when the screen it lies in slides, as the chat does beside the sidebar.
 //
 // Lives on the main loop; holds the toolbar view model strongly.
 //
@@ -13,17 +15,17 @@
 #include <memory>
 
 #include "app/input/toolbar/toolbar_view_model.h"
-#include "platform/ui/views/view.h"
+#include "app/ui/touch_region.h"
 
 namespace zorb::input {
 
-class ToolbarPassthroughView final : public ui::View {
+class ToolbarPassthroughView final : public appui::TouchRegionRootView {
  public:
   explicit ToolbarPassthroughView(std::shared_ptr<ToolbarViewModel> toolbar)
-      : ui::View(ui::Rect{}), toolbar_(std::move(toolbar)) {}
+      : appui::TouchRegionRootView(ui::Rect{}), toolbar_(std::move(toolbar)) {}
 
-  // Points are compared with the regions as they are, in this view's
-  // coordinates (the window's, for the window's root view).
+  // Points are compared with the regions as they are, both in this view's
+  // coordinates.
   ui::View* hitTest(ui::Point p) override {
     if (toolbar_->isDisabled()) return nullptr;
     for (const auto& [key, rect] : toolbar_->toolbarAllowHitTest) {

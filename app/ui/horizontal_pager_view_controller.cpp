@@ -159,15 +159,33 @@ void HorizontalPagerViewController::viewDidLayoutSubviews() {
 }
 
 void HorizontalPagerViewController::viewWillTransitionToSize(ui::Size size) {
+  // A spring or a glide under way heads for an offset of the old layout:
+  // both end here, on the selected detent of the new one, which is where
+  // they were going (a drag and a programmatic move select it first).
+  const bool springing = animator_ && animator_->springValue();
+  const bool gliding = scrollView().isDecelerating();
   if (animator_) animator_->stop();
   isTransitioning = true;
   ui::View* v = view();
   resolve({{0, 0, size.width, size.height}, v->safeAreaInsets()});
   updateWidthConstraint();
   v->layoutIfNeeded();
-  scrollToDetent(selectedDetentID.value());
+  restOnSelectedDetent();
   publishIntermediate();
   isTransitioning = false;
+  if (gliding) scrollViewDidEndDecelerating(scrollView());
+  if (springing && animationFinished_) animationFinished_();
+}
+
+void HorizontalPagerViewController::restOnSelectedDetent() {
+  if (!resolvedDetents) return;
+  for (const auto& d : resolvedDetents->resolvedDetents) {
+    if (d.detent.id != selectedDetentID.value()) continue;
+    auto& sv = scrollView();
+    // Not animated: this also stops a glide.
+    sv.setContentOffset({d.contentOffset, sv.contentOffset().y}, false);
+    return;
+  }
 }
 
 void HorizontalPagerViewController::scrollViewDidScroll(ui::ScrollView&) {
@@ -190,6 +208,12 @@ void HorizontalPagerViewController::scrollViewWillEndDragging(ui::ScrollView&, u
   // A copy: settling may publish, and listeners may change the detents.
   HorizontalPagerResolvedDetent detent = resolvedDetents->resolvedDetents[*chosen];
   settleOnDetent(detent, target);
+}
+
+void HorizontalPagerViewController::scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate) {
+  // A finger lifted (all but) on the chosen detent leaves no glide to end
+  // there: the offset is made exactly the detent's.
+  if (!willDecelerate) restOnSelectedDetent();
 }
 
 void HorizontalPagerViewController::scrollViewWillBeginDecelerating(ui::ScrollView&) { isDecelerating.send(true); }

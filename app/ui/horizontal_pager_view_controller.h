@@ -60,8 +60,9 @@ class HorizontalPagerViewController : public ui::ViewController,
   double contentViewWidth() const { return contentViewWidthConstraint_ ? contentViewWidthConstraint_->constant : 1000; }
   // The spring that animates page changes; made once the view is in a window.
   SpringAnimator<double>* animator() const { return animator_.get(); }
-  // Runs each time an animated page change comes to rest (not when a drag,
-  // a size change or a jump stops it). Kept for the spring made later.
+  // Runs each time an animated page change comes to rest, also when a size
+  // change ends it on its page (not when a drag or a jump stops it). Kept
+  // for the spring made later.
   void setAnimationFinished(std::function<void()> finished);
 
   // Stores and resolves `detents` against the view; does not scroll.
@@ -78,13 +79,16 @@ class HorizontalPagerViewController : public ui::ViewController,
   void viewWillAppear(bool animated) override;
   // A new size (the window resized or rotated) is taken as a transition.
   void viewDidLayoutSubviews() override;
-  // Stops a running spring, resolves for `size` and keeps the selected
-  // detent in place; no position is published from the scrolling this does.
+  // Resolves for `size` and keeps the selected detent in place; a running
+  // spring or glide ends there (a spring's end runs its finished callback, a
+  // glide's publishes the end of deceleration). No position is published
+  // from the scrolling this does.
   void viewWillTransitionToSize(ui::Size size);
 
   void scrollViewDidScroll(ui::ScrollView& scrollView) override;
   void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
   void scrollViewWillEndDragging(ui::ScrollView& scrollView, ui::Point velocity, ui::Point& target) override;
+  void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) override;
   void scrollViewWillBeginDecelerating(ui::ScrollView& scrollView) override;
   void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
 
@@ -92,6 +96,9 @@ class HorizontalPagerViewController : public ui::ViewController,
   void resolve(const HorizontalPagerDetentResolutionContext& context);
   void updateWidthConstraint();
   void publishIntermediate();
+  // Jumps to the selected detent, stopping a glide; the scroll it makes is
+  // published as any other, except during a size transition.
+  void restOnSelectedDetent();
   SpringAnimator<double>& springAnimator();
 
   std::shared_ptr<HorizontalPagerScrollView> scrollView_;

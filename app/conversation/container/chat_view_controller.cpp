@@ -24,6 +24,22 @@ constexpr auto kKeyboardCheckDelay = std::chrono::milliseconds(100);
 constexpr auto kPopoverHideDelay = std::chrono::milliseconds(500);
 constexpr const char* kCameraUIGate = "ios_camera_ui_improvements_enabled";
 
+// Where `view` lies in its window with no transform on it or around it:
+// where it rests. The main screen slides the chat beside the sidebar with a
+// transform, and where the slide puts it for a moment is not where its
+// content must keep clear of the window's edges.
+ui::Rect restingFrameInWindow(const ui::View& view) {
+  ui::Point origin{0, 0};
+  for (const ui::View* v = &view; v && v->superview(); v = v->superview()) {
+    const ui::Rect b = v->bounds();
+    const ui::UnitPoint anchor = v->layer().anchorPoint;
+    const ui::Rect parent = v->superview()->bounds();
+    origin.x += v->center().x - b.width() * anchor.x - parent.minX();
+    origin.y += v->center().y - b.height() * anchor.y - parent.minY();
+  }
+  return {origin.x, origin.y, view.bounds().width(), view.bounds().height()};
+}
+
 // The gap between the card and the toolbar's input bar: wider on a tablet,
 // and a little more where the screen has no rounded bottom inset.
 double toolbarBottomPadding(const ui::View& view) {
@@ -339,7 +355,7 @@ void ChatViewController::adoptWindowSafeArea() {
   if (!window) return;
   const ui::EdgeInsets unsafe = window->windowSafeAreaInsets();
   const ui::Rect screen = window->bounds();
-  const ui::Rect frame = view()->convert(view()->bounds(), nullptr);
+  const ui::Rect frame = restingFrameInWindow(*view());
   const ui::EdgeInsets covered{std::max(0.0, screen.minY() + unsafe.top - frame.minY()),
                                std::max(0.0, screen.minX() + unsafe.left - frame.minX()),
                                std::max(0.0, frame.maxY() - (screen.maxY() - unsafe.bottom)),

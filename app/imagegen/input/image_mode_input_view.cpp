@@ -13,6 +13,7 @@
 #include "app/ui/custom_blur_effect_view.h"
 #include "app/ui/small_shared_views.h"
 #include "app/ui/stroke_border.h"
+#include "app/ui/touch_region.h"
 #include "app/ui/view_utilities.h"
 #include "app/voice/permissions/zorb_speech_permission_view.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -346,7 +347,7 @@ ui::Node speakTip(const std::shared_ptr<ImageModeInputModel>& model, const Image
 ui::Node allowToolbarHitTest(ui::Node content, std::shared_ptr<input::ToolbarViewModel> toolbar, std::string key) {
   if (!toolbar) return content;
   std::weak_ptr<input::ToolbarViewModel> weak = toolbar;
-  return appui::readFrame(content, ui::CoordinateSpace::global(), [weak, key](ui::Rect frame) {
+  return appui::readTouchRegion(content, [weak, key](ui::Rect frame) {
            if (auto t = weak.lock()) t->toolbarAllowHitTest[key] = frame;
          })
       .onDisappear([weak, key] {

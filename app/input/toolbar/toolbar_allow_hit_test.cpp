@@ -1,6 +1,6 @@
 #include "app/input/toolbar/toolbar_allow_hit_test.h"
 
-#include "app/ui/view_utilities.h"
+#include "app/ui/touch_region.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::input {
@@ -49,7 +49,7 @@ ui::Node ToolbarAllowHitTest(ui::Node content, const std::shared_ptr<ToolbarView
     auto r = ctx.state<std::shared_ptr<ToolbarHitTestRegion>>(
                     std::make_shared<ToolbarHitTestRegion>(weak, key, isActive))
                  .get();
-    return appui::readFrame(content, ui::CoordinateSpace::global(), [r](ui::Rect frame) { r->frameChanged(frame); })
+    return appui::readTouchRegion(content, [r](ui::Rect frame) { r->frameChanged(frame); })
         .onChange(isActive, std::function<void(const bool&, const bool&)>(
                                 [r](const bool&, const bool& now) { r->activeChanged(now); }))
         .onAppear([r] { r->appeared(); })

@@ -180,8 +180,22 @@ void MainViewController::setUpHorizontalPager(ui::View& root) {
     // trailing part shows beside the hidden sidebar.
     if (auto self = weak.lock(); self && self->sidebar_) self->sidebar_->view()->setNeedsLayout();
   }));
-  pagerCancellables_.push_back(pager_->isDragging.sink([sidebars](bool dragging) {
+  pagerCancellables_.push_back(pager_->isDragging.sink([weak, sidebars](bool dragging) {
     sidebars->pageCurlManager.horizontalPagerIsDragging.send(dragging);
+    if (dragging) return;
+    // A drag that ends on its page without a glide rests there at once; a
+    // glide, once the drag's end has started it, applies a pending page
+    // when it ends.
+    auto self = weak.lock();
+    if (!self) return;
+    self->deps_.mainViewModel->loop().post([weak] {
+      auto self = weak.lock();
+      if (!self || !self->pager_) return;
+      const auto& sv = self->pager_->scrollView();
+      const auto* spring = self->pager_->animator();
+      if (sv.isDragging() || sv.isDecelerating() || (spring && spring->springValue())) return;
+      self->applyPendingMainDetent();
+    });
   }));
   pagerCancellables_.push_back(pager_->selectedDetentID.sink([weak, sidebars](HorizontalPagerDetentID id) {
     if (auto self = weak.lock()) {

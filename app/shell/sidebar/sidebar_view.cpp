@@ -339,10 +339,14 @@ ui::Node SidebarSearchBar(const SidebarLook& look, bool hasVisibleConversations,
   ui::Binding<std::string> text = onText ? ui::Binding<std::string>([shownText] { return shownText; },
                                                                     [onText](std::string t) { onText(std::move(t)); })
                                          : ui::Binding<std::string>::constant(look.searchText);
+  // Named, so that the field is the same view with the glass gone: the
+  // first key typed makes the bar active, and a new field would lose the
+  // keyboard and every later key.
   field.push_back(TextField("Search", text)
                       .font(Font::preferred(TextStyle::body))
                       .padding(Edge::vertical, 10)
-                      .accessibilityIdentifier("sidebar-search-field"));
+                      .accessibilityIdentifier("sidebar-search-field")
+                      .id("sidebar-search-field"));
   ui::Node clear = ZStack({Circle().fill(primaryAt(0.4)),
                            ImageNode(ui::Image::systemNamed("xmark", 9)).foregroundColor(Color::black()).blendMode(ui::BlendMode::destinationOut)})
                        .frame(18, 18)

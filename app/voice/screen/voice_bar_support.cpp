@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/ui/view_utilities.h"
+#include "app/ui/touch_region.h"
 #include "app/voice/camera/camera_model.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -12,37 +12,13 @@ namespace zorb::voice {
 
 using namespace ui::nodes;
 
-namespace {
-
-const ui::PreferenceKey<ui::Rect>& windowFrameKey() {
-  static const ui::PreferenceKey<ui::Rect> key{"VoiceBarWindowFrameKey", {}};
-  return key;
-}
-
-// The view's frame in its window, also from inside a nested host (a part of
-// the bar drawn in its own colour scheme); the host's frame while it is in
-// no window.
-ui::Node readWindowFrame(ui::Node content, std::function<void(ui::Rect)> frame) {
-  return content.background(GeometryReader([frame](const ui::GeometryProxy& proxy) {
-                              ui::Rect r = proxy.frame(ui::CoordinateSpace::global());
-                              if (proxy.view && proxy.view->window()) {
-                                r = proxy.view->convert(ui::Rect{0, 0, proxy.size.width, proxy.size.height}, nullptr);
-                              }
-                              return ColorNode(ui::Color::clear())
-                                  .preference(windowFrameKey(), r)
-                                  .onPreferenceChange(windowFrameKey(), std::function<void(const ui::Rect&)>(frame));
-                            }).hidden());
-}
-
-}  // namespace
-
 ui::Node allowToolbarHitTest(ui::Node content, const std::shared_ptr<VoiceScreenEnvironment>& env, std::string key) {
   if (!env->toolbarAllowHitTest) return content;
   std::weak_ptr<VoiceScreenEnvironment> weak = env;
-  return readWindowFrame(content,
-                         [weak, key](ui::Rect frame) {
-                           if (auto e = weak.lock(); e && e->toolbarAllowHitTest) (*e->toolbarAllowHitTest)[key] = frame;
-                         })
+  return appui::readTouchRegion(content,
+                                [weak, key](ui::Rect frame) {
+                                  if (auto e = weak.lock(); e && e->toolbarAllowHitTest) (*e->toolbarAllowHitTest)[key] = frame;
+                                })
       .onDisappear([weak, key] {
         if (auto e = weak.lock(); e && e->toolbarAllowHitTest) e->toolbarAllowHitTest->erase(key);
       });

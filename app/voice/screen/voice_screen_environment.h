@@ -144,7 +144,8 @@ struct VoiceScreenEnvironment {
   // ---- The input bars (voice chat and companion call) ----
   // Whether the main screen shows a companion in voice mode.
   // (isCharacterPresented above.) The toolbar's hit-test regions by key,
-  // in window coordinates; none: nothing is recorded.
+  // in the toolbar root's coordinates (appui::readTouchRegion); none:
+  // nothing is recorded.
   std::map<std::string, ui::Rect>* toolbarAllowHitTest = nullptr;
   // The toolbar's measured bar size, written by the bars.
   runtime::CurrentValueSubject<std::optional<ui::Size>>* toolbarVoiceChatInputSizeSink = nullptr;

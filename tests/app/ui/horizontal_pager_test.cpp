@@ -233,6 +233,44 @@ TEST_F(HorizontalPagerControllerTest, AnimatedPageChangesSpringThereAndRetargetW
   EXPECT_FALSE(manager->triggeringSidebarProgrammatically);
 }
 
+// A rotation while the pager glides after a fling, or springs to a page,
+// ends the move on the page it was going to, at that page's offset in the
+// new layout: not at the old layout's offset, which lies between pages
+// there. The glide's end and the spring's are told as at any other end.
+TEST_F(HorizontalPagerControllerTest, ARotationDuringAGlideOrASpringEndsOnItsPageOfTheNewLayout) {
+  std::vector<bool> decelerating;
+  subscriptions.push_back(pager->isDecelerating.sink([&](bool d) { decelerating.push_back(d); }));
+  int finished = 0;
+  pager->setAnimationFinished([&] { ++finished; });
+  ui::Window& w = app.window();
+  w.touchDown(1, {195, 420});
+  for (int i = 1; i <= 10; ++i) {
+    app.advance(1.0 / 60);
+    w.touchMove(1, {195.0 - 20 * i, 420});
+  }
+  w.touchUp(1, {-5, 420});
+  app.advance(0.05);
+  ASSERT_TRUE(pager->scrollView().isDecelerating());
+  EXPECT_EQ(pager->selectedDetentID.value(), ID::lumora);
+  w.setFrame({0, 0, 844, 390});
+  app.layout();
+  app.advance(2);
+  EXPECT_DOUBLE_EQ(offset(), 0.7 * 844 + 844) << "the image page of the wide layout";
+  EXPECT_FALSE(pager->scrollView().isDecelerating());
+  ASSERT_FALSE(decelerating.empty());
+  EXPECT_FALSE(decelerating.back());
+
+  pager->selectedDetentID.send(ID::leftSidebar);
+  pager->animateToDetent(ID::leftSidebar, 410);
+  app.advance(0.05);
+  ASSERT_GT(offset(), 0);
+  w.setFrame({0, 0, 390, 844});
+  app.layout();
+  app.advance(2);
+  EXPECT_DOUBLE_EQ(offset(), 0);
+  EXPECT_EQ(finished, 1) << "the spring's move ended";
+}
+
 TEST_F(HorizontalPagerControllerTest, RotationKeepsTheSelectedDetentWithoutPublishingScrolls) {
   positions.clear();
   std::vector<HorizontalPagerResolvedDetents> layouts;

@@ -168,6 +168,36 @@ TEST_F(MainViewControllerTest, PendingMainPageIsAppliedOnceThePagerRestsOnAMainP
   EXPECT_EQ(model->sidebarsManager()->isSidebarShown.value(), SidebarLayout::companions);
 }
 
+// A drag that ends where it began, on the chat, leaves no glide: the pager
+// rests there at once, exactly on the page, and a main page asked for
+// meanwhile is applied as after any other move.
+TEST_F(MainViewControllerTest, ADragEndingStillOnItsPageAppliesThePendingMainPage) {
+  auto controller = make(true);
+  auto& pager = *controller->horizontalPager();
+  ASSERT_EQ(pager.selectedDetentID.value(), HorizontalPagerDetentID::mainChat);
+  const double chat = pager.scrollView().contentOffset().x;
+  model->sidebarsManager()->overrideMainDetentID = HorizontalPagerDetentID::lumora;
+  ui::Window& w = app->window();
+  w.touchDown(1, {300, 420});
+  for (int i = 1; i <= 6; ++i) {
+    app->advance(1.0 / 60);
+    w.touchMove(1, {300.0 - 4 * i, 420});
+  }
+  for (int i = 5; i >= 0; --i) {
+    app->advance(1.0 / 60);
+    w.touchMove(1, {300.0 - 4 * i - 0.3, 420});
+  }
+  app->advance(0.2);  // held still: no velocity
+  w.touchMove(1, {299.7, 420});
+  w.touchUp(1, {299.7, 420});
+  EXPECT_FALSE(pager.scrollView().isDecelerating());
+  EXPECT_DOUBLE_EQ(pager.scrollView().contentOffset().x, chat) << "exactly on the chat";
+  app->runUntilIdle();
+  EXPECT_FALSE(model->sidebarsManager()->overrideMainDetentID);
+  EXPECT_EQ(pager.selectedDetentID.value(), HorizontalPagerDetentID::lumora);
+  EXPECT_EQ(model->sidebarsManager()->isSidebarShown.value(), SidebarLayout::lumora);
+}
+
 TEST_F(MainViewControllerTest, ScreenStateIsReportedAsPagesChange) {
   auto controller = make(true);
   loop.advance(std::chrono::seconds(4));

@@ -1,0 +1,32 @@
+// Touch regions read from declarative content for a view that takes touches
+// only there (the toolbar's root): `TouchRegionRootView` is that view, and
+// `readTouchRegion` reports a view's frame in its coordinates. A region so
+// read stays on the part of the root it was read from when a container
+// above the root moves (the chat sliding beside the sidebar), which no
+// layout pass of the content reports.
+//
+// Build declarative nodes; used on the main loop. The callback runs after
+// the layout pass that measured the frame, never inside it.
+//
+//   Node input = readTouchRegion(field, [&](ui::Rect r) { regions["input"] = r; });
+#pragma once
+
+#include <functional>
+
+#include "platform/ui/declarative/node.h"
+#include "platform/ui/views/view.h"
+
+namespace zorb::appui {
+
+class TouchRegionRootView : public ui::View {
+ public:
+  using ui::View::View;
+};
+
+// Calls `frame` after each layout pass in which the view's frame changed, in
+// the coordinates of its nearest `TouchRegionRootView` ancestor (the
+// window's when it has none), also from inside a nested host; the host's
+// own while it is in no window.
+ui::Node readTouchRegion(ui::Node content, std::function<void(ui::Rect)> frame);
+
+}  // namespace zorb::appui

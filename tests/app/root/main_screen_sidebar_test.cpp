@@ -1,0 +1,333 @@
+// The main screen's sidebar and its pager through the assembled app against
+// the development backend, as a person uses them: the sidebar closed with
+// its dismiss button leaves the whole chat to the fingers (the composer's
+// leading part and the presets at the leading edge); the pager comes to
+// rest on a page, with every page as large as the window, after a drag
+// that follows a search's Cancel and after a call, the settings' theme and
+// text size and the sheet closing; the sidebar's search field keeps what
+// is typed into it key by key and filters the rows by it.
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/conversation/container/chat_view_controller.h"
+#include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_view_controller.h"
+#include "app/shell/main/main_view_model.h"
+#include "app/voice/session/voice_manager.h"
+#include "app/root/voice_mode.h"
+#include "platform/ui/views/text_input.h"
+#include "tests/app/root/running_app_fixture.h"
+
+namespace zorb::root {
+namespace {
+
+using namespace std::chrono_literals;
+using appui::HorizontalPagerDetentID;
+
+class MainScreenSidebarTest : public testing::RunningAppFixture {
+ protected:
+  // A history to list and search.
+  devbackend::DevBackend::Options backendOptions() const override {
+    return {.tokenInterval = std::chrono::milliseconds(0), .seedConversations = 12};
+  }
+  shell::MainViewController& main() { return *app_->mainScreen().mainViewController(); }
+  appui::MainHorizontalPagerViewController& pager() { return *main().horizontalPager(); }
+
+  // The page the pager's offset rests on, or none between pages.
+  std::optional<HorizontalPagerDetentID> restingPage() {
+    auto& p = pager();
+    if (!p.resolvedDetents) return std::nullopt;
+    const double x = p.scrollView().contentOffset().x;
+    for (const auto& d : p.resolvedDetents->resolvedDetents) {
+      if (std::abs(d.contentOffset - x) < 0.01) return d.detent.id;
+    }
+    return std::nullopt;
+  }
+  bool pagerMoving() {
+    auto& p = pager();
+    const auto* animator = p.animator();
+    return p.scrollView().isDragging() || p.scrollView().isDecelerating() || (animator && animator->springValue());
+  }
+
+  // The pager has come to rest on a page, and the pages lie where that
+  // page puts them: the sidebar column as wide as its page, the chat, the
+  // image page and the companions page each as large as the window, side
+  // by side from the page shown.
+  ::testing::AssertionResult restsOnAPage(const std::string& step) {
+    waitUntil([&] { return !pagerMoving(); }, 10s);
+    settle(0.5);
+    auto& p = pager();
+    std::ostringstream where;
+    where << step << ": offset " << p.scrollView().contentOffset().x << " of pages at";
+    if (p.resolvedDetents) {
+      for (const auto& d : p.resolvedDetents->resolvedDetents) where << " " << d.contentOffset;
+    }
+    if (pagerMoving()) return ::testing::AssertionFailure() << where.str() << ", still moving";
+    const auto page = restingPage();
+    if (!page) return ::testing::AssertionFailure() << where.str();
+    const ui::Rect window = app_->window().bounds();
+    const double w = window.width();
+    auto* chat = app_->chatScreen();
+    if (!chat) return ::testing::AssertionFailure() << step << ": no chat screen";
+    // The main page shown: the pager's, or beside the open sidebar the chat
+    // or the page the sidebar was opened from (to come back to once it
+    // closes).
+    double slide = 0;  // the content's slide beside the open sidebar
+    HorizontalPagerDetentID mainPage = *page;
+    if (*page == HorizontalPagerDetentID::leftSidebar) {
+      slide = 0.75 * p.resolvedDetents->resolvedDetents.front().resolvedWidth;
+      mainPage = main().mainViewModel()->sidebarsManager()->overrideMainDetentID.value_or(HorizontalPagerDetentID::mainChat);
+    }
+    double shift = 0;  // the chat's page, in pages from the one shown
+    if (mainPage == HorizontalPagerDetentID::lumora) shift = -1;
+    if (mainPage == HorizontalPagerDetentID::companions) shift = -2;
+    struct Page {
+      const char* name;
+      ui::View* view;
+      double at;
+    };
+    const Page pages[] = {{"chat", chat->conversationViewController()->view(), shift},
+                          {"image", chat->lumoraFeedViewController()->view(), shift + 1},
+                          {"companions", chat->companionsViewController()->view(), shift + 2}};
+    for (const Page& one : pages) {
+      const ui::Rect f = hands_->frameInWindow(*one.view);
+      const ui::Rect wanted{slide + one.at * w, 0, w, window.height()};
+      if (std::abs(f.minX() - wanted.minX()) > 0.5 || std::abs(f.minY() - wanted.minY()) > 0.5 ||
+          std::abs(f.width() - wanted.width()) > 0.5 || std::abs(f.height() - wanted.height()) > 0.5) {
+        return ::testing::AssertionFailure()
+               << where.str() << ": the " << one.name << " page lies at " << f.minX() << "," << f.minY() << " "
+               << f.width() << "x" << f.height() << ", not " << wanted.minX() << ",0 " << w << "x" << window.height();
+      }
+    }
+    // The chat keeps clear of the window's unsafe edges where it rests, not
+    // where a slide put it for a moment: its composer lies in the window.
+    const ui::EdgeInsets safe = chat->view()->safeAreaInsets();
+    const ui::EdgeInsets unsafe = app_->window().windowSafeAreaInsets();
+    if (safe != unsafe) {
+      return ::testing::AssertionFailure() << where.str() << ": the chat's safe area is " << safe.top << "," << safe.left
+                                           << "," << safe.bottom << "," << safe.right << ", the window's " << unsafe.top
+                                           << "," << unsafe.left << "," << unsafe.bottom << "," << unsafe.right;
+    }
+    if (*page == HorizontalPagerDetentID::mainChat) {
+      ui::View* field = hands_->find(ui::byId("textField"));
+      const ui::Rect f = field ? hands_->frameInWindow(*field) : ui::Rect{};
+      if (!field || f.minX() < 0 || f.maxX() > w) {
+        return ::testing::AssertionFailure() << where.str() << ": the composer lies at " << f.minX() << " to " << f.maxX();
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  bool sidebarOpen() {
+    return !pagerMoving() && restingPage() == HorizontalPagerDetentID::leftSidebar &&
+           main().mainViewModel()->sidebarsManager()->sidebarShownPercent.value() == 1;
+  }
+  // At rest on a main page (the one the sidebar was opened from).
+  bool sidebarClosed() {
+    const auto page = restingPage();
+    return !pagerMoving() && page && *page != HorizontalPagerDetentID::leftSidebar &&
+           main().mainViewModel()->sidebarsManager()->sidebarShownPercent.value() == 0;
+  }
+  ::testing::AssertionResult openSidebar() {
+    if (!tapOnScreen(ui::byAccessibilityLabel("Open sidebar"))) {
+      return ::testing::AssertionFailure() << "the sidebar button; " << whatTakes(ui::byAccessibilityLabel("Open sidebar"));
+    }
+    if (!waitUntil([&] { return sidebarOpen(); })) return ::testing::AssertionFailure() << "the sidebar did not open";
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult closeSidebar() {
+    if (!tapOnScreen(ui::byId("sidebar-dismiss"))) {
+      return ::testing::AssertionFailure() << "the sidebar's dismiss button; " << whatTakes(ui::byId("sidebar-dismiss"));
+    }
+    if (!waitUntil([&] { return sidebarClosed(); })) return ::testing::AssertionFailure() << "the sidebar did not close";
+    return ::testing::AssertionSuccess();
+  }
+
+  // The composer's text, as its text view holds it.
+  std::string composerText() {
+    ui::View* field = hands_->find(ui::byId("textField"));
+    ui::View* text = field ? hands_->find([](const ui::View& v) { return dynamic_cast<const ui::TextInput*>(&v); }, field)
+                           : nullptr;
+    auto* input = dynamic_cast<ui::TextInput*>(text);
+    return input ? input->text() : "";
+  }
+};
+
+// Closed with its dismiss button, the sidebar leaves the chat's leading
+// part to the fingers: a tap on the composer's leading part focuses it and
+// it takes what is typed; "Talk to Nolu" at the leading edge takes a
+// touch, and the add button beside the composer opens its menu.
+TEST_F(MainScreenSidebarTest, TheSidebarClosedWithItsDismissButtonLeavesTheComposerItsLeadingPart) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  ASSERT_TRUE(openSidebar());
+  ASSERT_TRUE(closeSidebar());
+  ui::View* field = hands_->find(ui::byId("textField"));
+  ASSERT_NE(field, nullptr);
+  ui::Window* composerWindow = field->window();
+  ASSERT_NE(composerWindow, nullptr);
+  for (double x : {60.0, 150.0}) {
+    SCOPED_TRACE(x);
+    const ui::Rect f = ui::WindowDriver(*composerWindow).frameInWindow(*field);
+    const ui::Point at{x, f.midY()};
+    ui::Window* front = app_->windows().windowAt(at);
+    ui::View* hit = front ? front->hitTest(at) : nullptr;
+    EXPECT_TRUE(hit && hit->isDescendant(field)) << "a tap at x " << x << " reaches "
+                                                 << (hit ? hit->className() : std::string("nothing"));
+  }
+  const ui::Rect f = ui::WindowDriver(*composerWindow).frameInWindow(*field);
+  app_->windows().tap({60, f.midY()});
+  settle(0.2);
+  ui::View* responder = composerWindow->firstResponder();
+  ASSERT_TRUE(responder && responder->isDescendant(field)) << "the composer is not focused";
+  ASSERT_TRUE(ui::WindowDriver(*composerWindow).type("hello"));
+  EXPECT_EQ(composerText(), "hello");
+}
+
+TEST_F(MainScreenSidebarTest, TheSidebarClosedWithItsDismissButtonLeavesTheLeadingControlsTheirTaps) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  ASSERT_TRUE(openSidebar());
+  ASSERT_TRUE(closeSidebar());
+  EXPECT_TRUE(tapOnScreen(ui::byId("preset:Talk to Nolu"))) << whatTakes(ui::byId("preset:Talk to Nolu"));
+  ASSERT_TRUE(tapOnScreen(ui::byId("addButton"))) << whatTakes(ui::byId("addButton"));
+  EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("menuRow:Files")) != nullptr; })) << "the add menu did not open";
+}
+
+// Route one: a search in the sidebar cancelled, then a drag across the
+// window from its trailing side to its leading side.
+TEST_F(MainScreenSidebarTest, ADragAfterASearchsCancelComesToRestOnAPage) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  ASSERT_TRUE(openSidebar());
+  EXPECT_TRUE(restsOnAPage("open"));
+  ASSERT_TRUE(tapOnScreen(ui::byId("sidebar-search-field"))) << whatTakes(ui::byId("sidebar-search-field"));
+  ASSERT_TRUE(hands_->type("t"));
+  settle(0.5);
+  EXPECT_TRUE(restsOnAPage("search typed"));
+  ASSERT_TRUE(tapOnScreen(ui::byId("sidebar-search-cancel"))) << whatTakes(ui::byId("sidebar-search-cancel"));
+  EXPECT_TRUE(restsOnAPage("search cancelled"));
+  hands_->drag({350, 422}, {-290, 0}, 0.3);
+  EXPECT_TRUE(restsOnAPage("dragged"));
+}
+
+// Route two: a companion's call stopped, then the settings from the
+// sidebar: the night theme and another text size, back, the sheet closed
+// and the sidebar dismissed.
+TEST_F(MainScreenSidebarTest, TheSettingsThemeAndTextSizeAfterACallLeaveThePagerOnAPage) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+  EXPECT_TRUE(restsOnAPage("companions"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("companion-mirel"), 30s)) << "the grid's tile calls the companion";
+  shell::MainViewModel& model = *main().mainViewModel();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        answerPrompts();
+        voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
+        return model.presentation().isCharacterPresented().value() && voice && voice->status().isConnected().value();
+      },
+      60s))
+      << "the call connects";
+  EXPECT_TRUE(restsOnAPage("call"));
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Stop"))) << hands_->dump();
+  ASSERT_TRUE(waitUntil([&] { return !model.presentation().isCharacterPresented().value(); })) << "the call stays";
+  EXPECT_TRUE(restsOnAPage("call stopped"));
+  ASSERT_TRUE(openSidebar());
+  EXPECT_TRUE(restsOnAPage("sidebar"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("sidebar-settings")));
+  ASSERT_TRUE(tapWhenShown(ui::byText("Appearance"))) << hands_->dump();
+  ASSERT_TRUE(tapWhenShown(ui::byId("appearance.theme:Night")));
+  EXPECT_TRUE(restsOnAPage("night"));
+  ui::View* slider = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (slider = shown(ui::byId("appearance.textSize"))) != nullptr; }));
+  hands_->drag(*slider, {80, 0}, 0.3);
+  EXPECT_TRUE(restsOnAPage("text size"));
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Back"))) << hands_->dump();
+  EXPECT_TRUE(restsOnAPage("back"));
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Close"))) << hands_->dump();
+  EXPECT_TRUE(waitUntil([&] { return !shown(ui::byId("settings.section:General")); }));
+  EXPECT_TRUE(restsOnAPage("sheet closed"));
+  ASSERT_TRUE(closeSidebar());
+  EXPECT_TRUE(restsOnAPage("sidebar dismissed"));
+}
+
+// A swipe from the chat towards the image page, the window turned to a
+// tablet's size while the pager glides there: it comes to rest on the image
+// page of the tablet's layout, not at the offset the phone's layout gave it.
+TEST_F(MainScreenSidebarTest, AResizeDuringAGlideEndsOnThePageOfTheNewLayout) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  ASSERT_TRUE(restsOnAPage("launched"));
+  app_->window().touchDown(1, {350, 422});
+  for (int i = 1; i <= 10; ++i) {
+    settle(1.0 / 60);
+    app_->window().touchMove(1, {350.0 - 20 * i, 422});
+  }
+  app_->window().touchUp(1, {150, 422});
+  settle(0.05);
+  ASSERT_TRUE(pager().scrollView().isDecelerating()) << "the pager glides";
+  const testing::Look tablet = testing::tabletLook();
+  app_->setLook(tablet.size, tablet.safeArea, tablet.traits);
+  EXPECT_TRUE(restsOnAPage("resized"));
+  EXPECT_EQ(restingPage(), HorizontalPagerDetentID::lumora);
+}
+
+class SidebarSearchTest : public MainScreenSidebarTest {
+ protected:
+  // What the search field holds.
+  std::string searchText() {
+    ui::View* field = hands_->find(ui::byId("sidebar-search-field"));
+    if (auto* input = dynamic_cast<ui::TextInput*>(field)) return input->text();
+    ui::View* text = field ? hands_->find([](const ui::View& v) { return dynamic_cast<const ui::TextInput*>(&v); }, field)
+                           : nullptr;
+    auto* input = dynamic_cast<ui::TextInput*>(text);
+    return input ? input->text() : "<no field>";
+  }
+  // The titles of the history rows the sidebar shows.
+  std::vector<std::string> shownRows() {
+    std::vector<std::string> titles;
+    for (ui::View* row : hands_->findAll([](const ui::View& v) { return v.accessibilityIdentifier().starts_with("row-"); })) {
+      if (!hands_->isVisible(*row)) continue;
+      std::string title;
+      for (ui::View* text : hands_->findAll(ui::byType("Label"), row)) {
+        title = ui::shownText(*text);
+        break;
+      }
+      titles.push_back(title);
+    }
+    return titles;
+  }
+};
+
+// Typed key by key, with the clock moving between the keys, the search
+// field keeps every letter and the rows are those the text finds.
+TEST_F(SidebarSearchTest, TheSidebarsSearchFieldKeepsEveryKeyTyped) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(send("a table for two"));
+  settle(1);
+  for (double gap : {0.025, 0.25}) {
+    SCOPED_TRACE(gap);
+    ASSERT_TRUE(openSidebar());
+    ASSERT_TRUE(waitUntil([&] { return shownRows().size() > 2; }, 30s)) << "the seeded history";
+    ASSERT_TRUE(tapOnScreen(ui::byId("sidebar-search-field"))) << whatTakes(ui::byId("sidebar-search-field"));
+    for (char key : std::string("table")) {
+      ASSERT_TRUE(hands_->type(std::string(1, key))) << "nothing takes the key " << key;
+      settle(gap);
+    }
+    EXPECT_EQ(searchText(), "table");
+    EXPECT_TRUE(waitUntil([&] { return shownRows() == std::vector<std::string>{"a table for two"}; }, 10s))
+        << "the rows: " << ::testing::PrintToString(shownRows());
+    ASSERT_TRUE(tapOnScreen(ui::byId("sidebar-search-cancel"))) << whatTakes(ui::byId("sidebar-search-cancel"));
+    ASSERT_TRUE(closeSidebar());
+  }
+}
+
+}  // namespace
+}  // namespace zorb::root
