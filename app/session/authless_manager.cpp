@@ -134,7 +134,10 @@ Task<Outcome> AuthlessManager::fetchLocked() {
   if (!error) co_return answered;
   if (!isDefinitiveRejection(*error)) co_return answered;
   log_("Existing authless credentials were bad, trying to create new one: " + describe(*error), LogLevel::warning);
-  co_return co_await createLocked();
+  // The server that rejected the account need not be the one that made it
+  // (another development backend, another --backend): the stored key is
+  // set aside, never overwritten, so it can be put back.
+  co_return co_await createLocked(/*setAsideStored=*/true);
 }
 
 Task<Outcome> AuthlessManager::answerChallenge(std::string secret, std::string anonUserID) {
@@ -157,7 +160,7 @@ Task<Outcome> AuthlessManager::answerChallenge(std::string secret, std::string a
                                         foundation::base64Encode(*signature)});
 }
 
-Task<Outcome> AuthlessManager::createLocked() {
+Task<Outcome> AuthlessManager::createLocked(bool setAsideStored) {
   Result<AnonymousKey> key = AnonymousKey::generate();
   if (!key) co_return failed(key.error());
   auto create = backend_->signIn().createAnonUser(key->compressedPublicKey());
@@ -172,6 +175,15 @@ Task<Outcome> AuthlessManager::createLocked() {
 
   Result<std::string> json = foundation::JsonEncoder().encode(AuthlessAccount{key->secret(), id.value()});
   if (!json) co_return failed(json.error());
+  if (setAsideStored) {
+    Result<std::filesystem::path> aside = keychain_->setAside(kAuthlessAccountKey);
+    if (!aside && aside.error().code() != keychain::kItemNotFound) co_return failed(aside.error());
+    if (aside) {
+      log_("The rejected anonymous account's keychain item \"" + std::string(kAuthlessAccountKey) +
+               "\" is kept aside as " + aside->string(),
+           LogLevel::warning);
+    }
+  }
   if (auto written = keychain_->setData(kAuthlessAccountKey, *json); !written) co_return failed(written.error());
   co_return answered;
 }

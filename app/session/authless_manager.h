@@ -3,11 +3,14 @@
 // time credentials are needed.
 //
 // `fetchCredentials` answers a challenge for the stored account, creating
-// and storing an account when there is none. A stored account is replaced
-// only when the server definitively rejects it (an RPC error of not found,
-// invalid argument, unauthenticated or permission denied, or a stored key
-// libsecp256k1 refuses); a network failure, a keychain failure or an
-// unreadable item fails the call and leaves the stored account in place. An
+// and storing an account when there is none. A new account takes the
+// stored one's place only when the server definitively rejects it (an RPC
+// error of not found, invalid argument, unauthenticated or permission
+// denied, or a stored key libsecp256k1 refuses); the rejected item is then
+// set aside in the keychain, never overwritten, as the server may be
+// another than the one that made it. A network failure, a keychain failure
+// or an unreadable item fails the call and leaves the stored account in
+// place. An
 // item that reads but does not decode is set aside in the keychain (kept for
 // inspection, never overwritten) with a warning naming it, and a new account
 // is made as if there were none.
@@ -68,7 +71,9 @@ class AuthlessManager {
   // The lock across processes, waited for in short sleeps.
   runtime::Task<Result<foundation::FileLock>> lockAcrossProcesses();
   runtime::Task<SessionOutcome<AuthlessCredentials>> fetchLocked();
-  runtime::Task<SessionOutcome<AuthlessCredentials>> createLocked();
+  // `setAsideStored`: the stored item is set aside (kept, not overwritten)
+  // before the new account is written.
+  runtime::Task<SessionOutcome<AuthlessCredentials>> createLocked(bool setAsideStored = false);
 
   std::shared_ptr<backend::ZorbBackend> backend_;
   std::shared_ptr<keychain::Keychain> keychain_;

@@ -156,8 +156,11 @@ Task<void> ZorbModel::showAuthless() {
   SessionOutcome<Done> outcome = co_await setUpAuthlessCredentials();
   if (const SessionError* error = failureOf(outcome)) {
     log("Show authless failed: " + describe(*error), LogLevel::error);
+    authlessFailure.send(describe(*error));
     showLogin();
+    co_return;
   }
+  if (authlessFailure.value()) authlessFailure.send(std::nullopt);
 }
 
 Task<SessionOutcome<Done>> ZorbModel::setUpAuthlessCredentials() {

@@ -108,6 +108,9 @@ class ZorbModel : public std::enable_shared_from_this<ZorbModel> {
   runtime::CurrentValueSubject<AuthOptionSet> authOptions{AuthOptionSet{}};
   runtime::CurrentValueSubject<std::optional<AuthProvider>> currentLoadingAuthProvider{std::nullopt};
   runtime::CurrentValueSubject<std::optional<RecoverableAuthStatus>> recoverableAuthStatus{std::nullopt};
+  // Why the last try to set up the anonymous account failed (the error's
+  // description); none before any failure and once one succeeds.
+  runtime::CurrentValueSubject<std::optional<std::string>> authlessFailure{std::nullopt};
   runtime::PassthroughSubject<bool> reloadData;
 
   // --- Fields -------------------------------------------------------------------

@@ -58,10 +58,14 @@ bool logLineIsPrinted(LogLevel level, bool printImportantOnly) {
   return !printImportantOnly || logLevelSymbol(level) == logLevelSymbol(LogLevel::important);
 }
 
-void logMessage(std::string_view message, LogLevel level) {
+bool logLineIsPrinted(LogLevel level) {
   // Read once per process; later changes of the environment have no effect.
   static const bool importantOnly = printImportantOnlyFromEnvironment(environ);
-  if (!logLineIsPrinted(level, importantOnly)) return;
+  return logLineIsPrinted(level, importantOnly);
+}
+
+void logMessage(std::string_view message, LogLevel level) {
+  if (!logLineIsPrinted(level)) return;
   std::string line = formatLogLine(message, level, std::chrono::system_clock::now());
   line += '\n';
   // One write per line so concurrent callers never interleave within a line.

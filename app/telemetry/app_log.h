@@ -4,7 +4,9 @@
 // asked for). Nothing else is written anywhere.
 //
 // When the process environment holds "printImportantOnly" = "YES" (read once,
-// on the first call), only lines at the `important` level are printed.
+// on the first call), only lines at the `important` level are printed, by
+// `logMessage` and by any other writer of the app's lines, which asks
+// `logLineIsPrinted` first.
 //
 // Threading: `logMessage` may be called from any thread; each line is one
 // write, so lines from different threads never interleave.
@@ -38,5 +40,8 @@ bool printImportantOnlyFromEnvironment(const char* const* environment);
 
 // Whether a line at `level` is printed under the given switch.
 bool logLineIsPrinted(LogLevel level, bool printImportantOnly);
+// Whether a line at `level` is printed under the process environment's
+// switch: the rule every writer of the app's log lines keeps.
+bool logLineIsPrinted(LogLevel level);
 
 }  // namespace zorb::telemetry

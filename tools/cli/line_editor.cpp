@@ -131,9 +131,14 @@ LineEditor::LineEditor(std::filesystem::path historyFile, Problem problem)
   ::rl_initialize();
   ::using_history();
   ::stifle_history(kHistoryLines);
+  // Only a regular file is read (a link is not followed): a FIFO there
+  // would hold the editor until someone wrote into it.
   std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(historyFile_, ec);
-  if (!ec && size > kHistoryFileBytes) {
+  const std::filesystem::file_status status = std::filesystem::symlink_status(historyFile_, ec);
+  const std::uintmax_t size = ec ? 0 : std::filesystem::file_size(historyFile_, ec);
+  if (!ec && status.type() != std::filesystem::file_type::regular) {
+    problem_(historyFile_.string() + " is not a regular file; the history is not read");
+  } else if (!ec && size > kHistoryFileBytes) {
     problem_(historyFile_.string() + " is too large to be the history; not read");
   } else if (!ec) {
     ::read_history(historyFile_.c_str());
@@ -172,9 +177,12 @@ void LineEditor::keep(const std::string& line) {
   if (line.size() > kHistoryLineBytes) return;
   ::add_history(line.c_str());
   // Made for the owner alone before anything is written into it, and
-  // narrowed if it was made wider.
-  const int made = ::open(historyFile_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (made < 0 || ::fchmod(made, 0600) != 0) {
+  // narrowed if it was made wider. Only a regular file is written: opening
+  // a FIFO without O_NONBLOCK would wait for a reader, freezing the
+  // conversation where no Ctrl-C reaches.
+  const int made = ::open(historyFile_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  struct stat opened = {};
+  if (made < 0 || ::fstat(made, &opened) != 0 || !S_ISREG(opened.st_mode) || ::fchmod(made, 0600) != 0) {
     if (made >= 0) ::close(made);
     problem_("the history cannot be kept in " + historyFile_.string());
     return;

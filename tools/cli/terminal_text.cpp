@@ -7,13 +7,17 @@ namespace zorb::cli {
 namespace {
 
 // The length of the UTF-8 character at the start of `text` (1 to 4), or 0
-// when its first bytes are not one (invalid, or cut short).
-std::size_t characterLength(std::string_view text) {
+// when its first bytes are not one (invalid, or cut short); its code point
+// goes to `codePoint` when given.
+std::size_t characterLength(std::string_view text, unsigned int* codePoint = nullptr) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
   std::size_t length = 0;
   unsigned int value = 0;
-  if (lead < 0x80) return 1;
+  if (lead < 0x80) {
+    if (codePoint) *codePoint = lead;
+    return 1;
+  }
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
     value = lead & 0x1F;
@@ -36,7 +40,16 @@ std::size_t characterLength(std::string_view text) {
       (value >= 0xD800 && value <= 0xDFFF)) {
     return 0;
   }
+  if (codePoint) *codePoint = value;
   return length;
+}
+
+// The bidirectional formatting characters: embeddings, overrides, isolates
+// and marks reorder the text around them, so a reply could make a line read
+// other than it is.
+bool isBidiControl(unsigned int value) {
+  return value == 0x061C || value == 0x200E || value == 0x200F || (value >= 0x202A && value <= 0x202E) ||
+         (value >= 0x2066 && value <= 0x2069);
 }
 
 void appendHex(std::string& out, const char* prefix, unsigned int value, int digits) {
@@ -52,7 +65,8 @@ std::string escapeControlCharacters(std::string_view text) {
   out.reserve(text.size());
   while (!text.empty()) {
     const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = characterLength(text);
+    unsigned int value = 0;
+    const std::size_t length = characterLength(text, &value);
     if (length == 0) {
       appendHex(out, "\\x", lead, 2);
       text.remove_prefix(1);
@@ -67,6 +81,8 @@ std::string escapeControlCharacters(std::string_view text) {
     } else if (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) {
       // U+0080 to U+009F: the C1 controls (0x9B is a CSI on some terminals).
       appendHex(out, "\\u00", static_cast<unsigned char>(text[1]), 2);
+    } else if (isBidiControl(value)) {
+      appendHex(out, "\\u", value, 4);
     } else {
       out.append(text.substr(0, length));
     }

@@ -20,8 +20,9 @@
 
 namespace zorb::cli {
 
-// `text` with every control character and every byte that is not part of a
-// UTF-8 character written visibly escaped.
+// `text` with every control character (C0 but newline and tab, DEL, C1, and
+// the bidirectional formatting characters) and every byte that is not part
+// of a UTF-8 character written visibly escaped.
 std::string escapeControlCharacters(std::string_view text);
 
 // How many bytes at the start of `text` end on a character boundary: an

@@ -158,6 +158,11 @@ void DevBackend::stop() {
 
 int DevBackend::port() const { return impl_->port; }
 
+std::optional<DevBackend::StateProblem> DevBackend::stateProblem() const {
+  if (!impl_->keeper || impl_->keeper->problem().empty()) return std::nullopt;
+  return StateProblem{impl_->keeper->problem(), impl_->keeper->heldByAnother()};
+}
+
 void DevBackend::stallNextConversationCreation() { impl_->stallNextCreation.store(true); }
 
 bool DevBackend::faultNextCalls(const std::string& procedure, int count, std::string_view fault) {

@@ -74,6 +74,14 @@ class DevBackend {
   void stop();
 
   int port() const;
+  // When Options::dataDirectory is given but its state is not kept (another
+  // backend keeps it, or it cannot be made or locked): why, and whether it
+  // is another backend's. None otherwise.
+  struct StateProblem {
+    std::string why;
+    bool heldByAnother = false;
+  };
+  std::optional<StateProblem> stateProblem() const;
   // The base address for clients: "http://127.0.0.1" or "https://127.0.0.1".
   std::string address() const;
   // The certificate clients must trust (empty in plaintext).

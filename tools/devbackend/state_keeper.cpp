@@ -1,5 +1,6 @@
 #include "tools/devbackend/state_keeper.h"
 
+#include <cerrno>
 #include <chrono>
 #include <utility>
 
@@ -17,8 +18,71 @@ namespace {
 
 constexpr int kStateVersion = 1;
 constexpr auto kWriteInterval = std::chrono::milliseconds(250);
-// The largest state file read: far past what a development run stores.
-constexpr std::size_t kMaxStateBytes = 512u << 20;
+// The largest state file read. Each message is kept as one encoded record
+// (a string), so the file is mostly long strings and parses into little
+// more than its size; a run with a hundred thousand seeded conversations
+// stores well under this.
+constexpr std::size_t kMaxStateBytes = 64u << 20;
+// Before the file is parsed whole, a pass that builds nothing checks its
+// shape: an object, nested no deeper than the records go, with no more
+// values than the records make. A file of many tiny values (which would
+// parse into many times its size) is refused there.
+constexpr std::size_t kMaxStateDepth = 16;
+constexpr std::size_t kMaxStateValues = 4u << 20;
+
+// Checks the shape of a JSON text without building it.
+class ShapeCheck : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool null() override { return value(); }
+  bool boolean(bool) override { return value(); }
+  bool number_integer(number_integer_t) override { return value(); }
+  bool number_unsigned(number_unsigned_t) override { return value(); }
+  bool number_float(number_float_t, const string_t&) override { return value(); }
+  bool string(string_t&) override { return value(); }
+  bool binary(binary_t&) override { return value(); }
+  bool start_object(std::size_t) override { return open(true); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(false); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    problem = "not JSON";
+    return false;
+  }
+
+  std::string problem;
+
+ private:
+  bool value() {
+    if (depth_ == 0) return fail("not a JSON object");
+    if (++values_ > kMaxStateValues) return fail("more than " + std::to_string(kMaxStateValues) + " values");
+    return true;
+  }
+  bool open(bool object) {
+    if (depth_ == 0 && !object) return fail("not a JSON object");
+    if (depth_ > 0 && !value()) return false;
+    if (++depth_ > kMaxStateDepth) return fail("nested deeper than " + std::to_string(kMaxStateDepth) + " levels");
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+  bool fail(std::string why) {
+    problem = std::move(why);
+    return false;
+  }
+
+  std::size_t depth_ = 0;
+  std::size_t values_ = 0;
+};
+
+// Why `text` is not of the shape of a state file; empty when it is.
+std::string shapeProblem(const std::string& text) {
+  ShapeCheck check;
+  nlohmann::json::sax_parse(text, &check);
+  return check.problem;
+}
 
 // The member `key` of `object`, or null when there is none.
 nlohmann::json member(const nlohmann::json& object, const char* key) {
@@ -46,17 +110,27 @@ StateKeeper::~StateKeeper() { stop(); }
 
 bool StateKeeper::start() {
   if (auto made = foundation::createFolder(folder_); !made) {
-    log_("the state folder " + folder_.string() + " cannot be made (" + made.error().message() +
-         "); this run keeps its state in memory only");
+    problem_ = "the state folder " + folder_.string() + " cannot be made (" + made.error().message() + ")";
+    log_(problem_ + "; this run keeps its state in memory only");
     return false;
   }
-  auto lock = foundation::FileLock::tryAcquire(folder_ / "state.lock");
-  if (!lock || !*lock) {
-    log_("the state in " + folder_.string() + " is kept by another backend; this run keeps its state in memory only");
+  auto lock = foundation::FileLock::tryAcquire(folder_ / kStateLockFile);
+  if (!lock) {
+    problem_ = "the state in " + folder_.string() + " cannot be locked (" + lock.error().message() + ")";
+    log_(problem_ + "; this run keeps its state in memory only");
+    return false;
+  }
+  if (!*lock) {
+    heldByAnother_ = true;
+    problem_ = "the state in " + folder_.string() + " is kept by another backend";
+    log_(problem_ + "; this run keeps its state in memory only");
     return false;
   }
   lock_ = std::move(**lock);
-  read();
+  if (!read()) {
+    lock_.reset();
+    return false;
+  }
   written_ = snapshot();
   writer_ = std::thread([this] { run(); });
   return true;
@@ -84,14 +158,16 @@ std::string StateKeeper::snapshot() const {
   return state.dump();
 }
 
-void StateKeeper::read() {
+bool StateKeeper::read() {
   const auto file = folder_ / "state.json";
-  if (!foundation::fileExists(file)) return;
+  if (!foundation::fileExists(file)) return true;
   auto text = foundation::readRegularFile(file, kMaxStateBytes);
   std::string problem;
   if (!text) {
-    problem = text.error().message();
-  } else {
+    problem = text.error().code() == EFBIG
+                  ? "larger than the " + std::to_string(kMaxStateBytes >> 20) + " MB a state file may hold"
+                  : text.error().message();
+  } else if (problem = shapeProblem(*text); problem.empty()) {
     const auto state = nlohmann::json::parse(*text, nullptr, false);
     const bool known = member(state, "version") == kStateVersion;
     const auto seeded = member(state, "seeded");
@@ -115,14 +191,22 @@ void StateKeeper::read() {
       stores_.store->restore(state["conversations"]);
       stores_.history->setSeeded(*history);
       stores_.longConversations->setSeeded(*longConversations);
-      return;
+      return true;
     }
   }
   const auto aside = folder_ / "state.json.unreadable";
   std::error_code ec;
   std::filesystem::rename(file, aside, ec);
-  log_("the state file " + file.string() + " does not read (" + problem + "); starting empty" +
-       (ec ? std::string() : ", the file kept as " + aside.string()));
+  if (ec) {
+    // Left where it is, and never written over with an empty state.
+    problem_ = "the state file " + file.string() + " does not read (" + problem + ") and cannot be set aside (" +
+               ec.message() + ")";
+    log_(problem_ + "; this run keeps its state in memory only");
+    return false;
+  }
+  log_("the state file " + file.string() + " does not read (" + problem + "); starting empty, the file kept as " +
+       aside.string());
+  return true;
 }
 
 void StateKeeper::write(const std::string& text) {

@@ -5,9 +5,11 @@
 // continues the conversations of the first.
 //
 // One backend at a time keeps a folder: a second one finds it locked and
-// runs from memory, saying so. A state file that does not read is set aside
-// as `state.json.unreadable` (the newest such file kept) and the backend
-// starts empty.
+// runs from memory, saying so. A state file that does not read (not JSON,
+// not of this backend's shape, larger than a state file may be) is set
+// aside as `state.json.unreadable` (the newest such file kept) and the
+// backend starts empty; one that cannot be set aside is left as it is and
+// the folder is not kept (never written over with an empty state).
 //
 // Threading: the writes run on a thread of the keeper's own; the stores
 // guard themselves.
@@ -37,6 +39,9 @@ class ChatStore;
 class HistorySeeder;
 class LongConversationSeeder;
 
+// The lock file in the folder, held by the backend that keeps it.
+inline constexpr const char* kStateLockFile = "state.lock";
+
 class StateKeeper {
  public:
   struct Stores {
@@ -57,12 +62,18 @@ class StateKeeper {
   bool start();
   // Writes the last change and stops keeping the folder.
   void stop();
+  // Why start() kept nothing ("the state in DIR is kept by another
+  // backend", say); empty while the folder is kept.
+  const std::string& problem() const { return problem_; }
+  // Whether start() found the folder kept by another backend.
+  bool heldByAnother() const { return heldByAnother_; }
 
   // The stores' state as the file holds it.
   std::string snapshot() const;
 
  private:
-  void read();
+  // False when the file does not read and cannot be set aside either.
+  bool read();
   void write(const std::string& text);
   void run();
 
@@ -71,6 +82,8 @@ class StateKeeper {
   std::function<void(std::string_view)> log_;
   std::optional<foundation::FileLock> lock_;
   std::string written_;
+  std::string problem_;
+  bool heldByAnother_ = false;
   bool failing_ = false;
   std::mutex mutex_;
   std::condition_variable wake_;

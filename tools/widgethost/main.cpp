@@ -34,7 +34,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -44,8 +43,10 @@
 
 #include "extensions/handoff/app_group.h"
 #include "tools/cli/program_options.h"
+#include "platform/activities/activity_center.h"
 #include "platform/appchannel/app_channel.h"
 #include "platform/foundation/app_home.h"
+#include "platform/foundation/file_utils.h"
 #include "extensions/widget/widget_extension_abi.h"
 
 extern char** environ;
@@ -110,8 +111,11 @@ std::string runningActivityState() {
   }
   std::error_code ec;
   for (std::filesystem::directory_iterator it(group / "LiveActivities", ec), end; !ec && it != end; it.increment(ec)) {
-    std::ifstream in(it->path());
-    const auto record = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+    // Read as the app reads them: regular files of a bounded size only, so
+    // a FIFO or a link placed in the folder is passed over, never waited on.
+    const auto text = zorb::foundation::readRegularFile(it->path(), zorb::activities::kMaxActivityFileBytes);
+    if (!text) continue;
+    const auto record = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (!record.is_object() || record.value("type", "") != "SpeechActivityAttributes" ||
         record.value("state", "") != "active" || !record.contains("contentState")) {
       continue;

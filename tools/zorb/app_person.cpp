@@ -179,11 +179,18 @@ runtime::Task<Result<SignedIn>> signInAsAPersonWould(AppRun& run, bool say) {
   if (onSignInScreen(run)) {
     run.hands->tap(*run.hands->find(ui::byId("onboarding.skip")));
     tappedSkip = true;
+    // A failure the app meets setting the account up (a stored key it
+    // refuses, a call the backend fails) ends the wait at once, named.
+    if (run.app->session().authlessFailure.value()) run.app->session().authlessFailure.send(std::nullopt);
     auto made = [&] {
       answerAppPrompts(run);
-      return onMainScreen(run);
+      return onMainScreen(run) || run.app->session().authlessFailure.value().has_value();
     };
-    if (!co_await run.waitUntil(made, 60s)) {
+    const bool came = co_await run.waitUntil(made, 60s);
+    if (auto failure = run.app->session().authlessFailure.value(); failure && !onMainScreen(run)) {
+      co_return Error("session", "the anonymous account could not be set up: " + *failure);
+    }
+    if (!came) {
       // Another backend that takes connections and answers no call ends here.
       co_return Error("session", run.backend ? "the backend " + run.backend->given + " made no anonymous account in 60 s"
                                              : "the anonymous account was not made");

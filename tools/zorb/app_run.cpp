@@ -10,6 +10,7 @@
 #include "tools/devbackend/local_servers.h"
 #include "platform/camera/capture_device.h"
 #include "platform/googlesignin/fake_google_sign_in.h"
+#include "tools/zorb/running_backend.h"
 #include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
@@ -18,6 +19,9 @@ AppRun::~AppRun() {
   // The app first: its streams and sockets end before the servers do.
   hands.reset();
   app.reset();
+  // Said gone while the state's lock is still held, so no other program
+  // finds the file of a backend that has stopped.
+  if (announcedIn) withdrawRunningBackend(*announcedIn);
 }
 
 void AppRun::launch(const ui::SceneConnectionOptions& connection) {
@@ -93,6 +97,22 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
   applyLook(options.look, app);
   if (options.shortVersion) app.settings.shortVersion = *options.shortVersion;
   std::string voiceUrl;
+  // The development backend keeps its state in the home; while another
+  // program keeps it, this run talks to that program's backend, which
+  // knows the home's accounts (one of its own would not, and would lead
+  // the app to take the stored account for a stale one).
+  const std::filesystem::path stateFolder = home.root() / "devbackend";
+  if (!options.backend) {
+    auto running = findRunningBackend(stateFolder, std::chrono::seconds(5));
+    if (!running) return running.error();
+    if (*running) {
+      if (options.accountsSite) {
+        return Error("zorb", "the development accounts site is served by this home's running program only");
+      }
+      options.backend = (*running)->backend;
+      if (!options.voiceUrl) options.voiceUrl = (*running)->voiceURL;
+    }
+  }
   if (options.backend) {
     // Beside another backend, only the sign-in screen's announcement pictures.
     if (options.accountsSite) {
@@ -117,6 +137,15 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     if (options.transcribingFeed) local.transcribe = devbackend::transcribeSpokenPrompt;
     auto servers = devbackend::startLocalServers(std::move(local));
     if (!servers) return servers.error();
+    // A backend that cannot keep the home's state does not know its
+    // accounts: the app would make a new one over the stored one.
+    if (auto problem = servers->backend->stateProblem()) {
+      return Error("zorb", problem->why + "; the development backend cannot serve this home's accounts");
+    }
+    RunningBackend announced{BackendOrigin{.scheme = "http", .host = "127.0.0.1", .port = servers->backend->port()},
+                             servers->voiceURL()};
+    if (auto said = announceRunningBackend(stateFolder, announced); !said) return said.error();
+    run->announcedIn = stateFolder;
     voiceUrl = servers->voiceURL();
     app.imageFeedURL = servers->imageFeedURL();
     run->localBackend = std::move(servers->backend);

@@ -110,8 +110,11 @@ struct AppRun {
   // account (not the one in use when the options give a sheet of their own).
   std::shared_ptr<googlesignin::FakeGoogleSignIn> google;
   const ui::FreeTypeTextMeasurer* fonts = nullptr;
-  // The backend the options named, when not the development one.
+  // The backend the options named, when not the development one (or the
+  // one another program on the home runs).
   std::optional<BackendOrigin> backend;
+  // The state folder where this run says where its backend listens.
+  std::optional<std::filesystem::path> announcedIn;
   // The clock of the window's views with manual time.
   ui::ManualTimeline clock;
   std::unique_ptr<root::ZorbApp> app;

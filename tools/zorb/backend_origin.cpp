@@ -34,8 +34,14 @@ Result<BackendOrigin> parseBackendOrigin(std::string_view url) {
   BackendOrigin origin;
   origin.scheme = lowercased(parsed->scheme().value_or(""));
   if (origin.scheme != "http" && origin.scheme != "https") return refuse("only http and https are served");
-  origin.host = parsed->host().value_or("");
+  // The host is taken as written: an escape could decode to a NUL or a dot
+  // that makes the name other than it reads ("127.0.0.1%00.evil.example").
+  origin.host = parsed->percentEncodedHost().value_or("");
   if (origin.host.empty()) return refuse("names no host");
+  if (origin.host.find('%') != std::string::npos) return refuse("the host has a percent escape");
+  if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) {
+    return refuse("has a control character");
+  }
   if (parsed->user() || parsed->password()) return refuse("an origin has no user or password");
   const std::string path = parsed->percentEncodedPath();
   if (!path.empty() && path != "/") return refuse("an origin has no path");

@@ -14,10 +14,17 @@
 
 namespace zorb::tools {
 
-// Opens a TCP connection to the origin's host and port and closes it again.
-// An error (domain "backend") names the origin as given and why it cannot be
-// reached: the host unknown, the connection refused, no answer within
-// `limit`, ...
+// How long a backend that took the connection has to answer it.
+inline constexpr int kAnswerLimit = 5000;  // ms
+
+// Opens a TCP connection to the origin's host and port, then a connection
+// as the app's channel opens it (TLS for https, checked against the
+// system's trusted roots; the HTTP/2 preface), and closes it again once the
+// server has answered with HTTP/2. An error (domain "backend") names the
+// origin as given and why it is not a backend the app can use: the host
+// unknown, the connection refused or reset, a certificate not trusted (for
+// whom it is and who signed it), an HTTP/1 answer (its status line), no
+// answer within `limit` (5 s at most once connected), ...
 Result<void> reachBackend(const BackendOrigin& origin, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 }  // namespace zorb::tools

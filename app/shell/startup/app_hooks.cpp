@@ -17,6 +17,7 @@ AppHooks::AppHooks(featureflags::FeatureFlagClient* flags, ViewModel* viewModel,
     : flags_(flags), viewModel_(viewModel), logFile_(logFile) {}
 
 void AppHooks::log(std::string_view line, telemetry::LogLevel level) const {
+  if (!telemetry::logLineIsPrinted(level)) return;
   const std::string text = telemetry::formatLogLine(line, level, std::chrono::system_clock::now());
   std::lock_guard lock(logMutex_);
   if (!logFile_) return;

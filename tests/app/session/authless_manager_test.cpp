@@ -95,8 +95,9 @@ TEST_F(AuthlessManagerTest, AStoredAccountAnswersOneChallengeWithoutWriting) {
   EXPECT_TRUE(serverAccepts(again.value()));
 }
 
-TEST_F(AuthlessManagerTest, AnAccountTheServerRejectsIsReplaced) {
+TEST_F(AuthlessManagerTest, AnAccountTheServerRejectsIsSetAsideAndReplaced) {
   storeUnknownAccount();
+  const std::string before = *keychain_->getData(kAuthlessAccountKey);
   auto m = manager();
   Outcome outcome = run(m.fetchCredentials());
   ASSERT_FALSE(failureOf(outcome));
@@ -104,6 +105,16 @@ TEST_F(AuthlessManagerTest, AnAccountTheServerRejectsIsReplaced) {
                        telemetry::LogLevel::warning));
   EXPECT_NE(outcome.value().anonUserID, "anon-999");
   EXPECT_EQ(stored()->anonUserID, outcome.value().anonUserID);
+  // The rejected key is kept beside the new one (the server may not be the
+  // one that made it), never overwritten.
+  std::size_t kept = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(keychain_->folder())) {
+    std::ifstream in(entry.path());
+    kept += std::string(std::istreambuf_iterator<char>(in), {}) == before;
+  }
+  EXPECT_EQ(kept, 1u);
+  EXPECT_TRUE(log_.has("The rejected anonymous account's keychain item \"authlessAccount\" is kept aside as ",
+                       telemetry::LogLevel::warning));
 }
 
 TEST_F(AuthlessManagerTest, AStoredAccountSurvivesFailuresThatAreNotARejection) {

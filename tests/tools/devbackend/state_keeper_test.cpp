@@ -18,8 +18,12 @@
 #include "platform/rpc/grpc_protocol_client.h"
 #include "tests/platform/foundation/temp_folder.h"
 #include "tools/devbackend/account_registry.h"
+#include "tools/devbackend/anon_user_registry.h"
+#include "tools/devbackend/chat_store.h"
 #include "tools/devbackend/dev_backend.h"
 #include "tools/devbackend/dev_backend_fixture.h"
+#include "tools/devbackend/history_seeding.h"
+#include "tools/devbackend/long_conversation.h"
 #include "zorb_api/chat.pb.h"
 
 namespace zorb::devbackend {
@@ -156,6 +160,61 @@ TEST_F(StateKeeperTest, AStateFileThatDoesNotReadIsSetAsideAndTheBackendStartsEm
     backend.reset();
     EXPECT_EQ(contents(folder() / "state.json.unreadable"), text) << "the file is kept aside as it was";
   }
+}
+
+// A file too large or of the wrong shape to be a state file is refused
+// before it is parsed whole (a file of tiny values parses into many times
+// its size), said why, and kept; one that cannot be set aside is left in
+// place and never written over.
+TEST_F(StateKeeperTest, AStateFileTooLargeOrOfTheWrongShapeIsRefusedBeforeItIsParsedAndKept) {
+  AnonUserRegistry users;
+  AccountRegistry accounts;
+  ChatStore store;
+  HistorySeeder history(0);
+  LongConversationSeeder longConversations(0);
+  std::string logged;
+  auto keeper = [&] {
+    return std::make_unique<StateKeeper>(folder(), StateKeeper::Stores{&users, &accounts, &store, &history, &longConversations},
+                                         [&](std::string_view line) { logged += std::string(line) + "\n"; });
+  };
+  std::string manyValues = R"({"version":1,"anonymousUsers":[)";
+  for (int i = 0; i < (4 << 20); ++i) manyValues += "0,";
+  manyValues += "0]}";
+  const struct {
+    std::string text;
+    std::uintmax_t size;  // a file of this size instead, when not 0
+    const char* why;
+  } cases[] = {
+      {"", (64u << 20) + 1, "larger than the 64 MB a state file may hold"},
+      {manyValues, 0, "more than 4194304 values"},
+      {std::string(20, '[') + std::string(20, ']'), 0, "not a JSON object"},
+      {R"({"version":1,"seeded":)" + std::string(20, '[') + std::string(20, ']') + "}", 0,
+       "nested deeper than 16 levels"},
+  };
+  fs::create_directories(folder());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    logged.clear();
+    fs::remove(folder() / "state.json.unreadable");
+    std::ofstream(folder() / "state.json", std::ios::trunc | std::ios::binary) << c.text;
+    if (c.size) fs::resize_file(folder() / "state.json", c.size);
+    auto kept = keeper();
+    EXPECT_TRUE(kept->start());
+    kept->stop();
+    EXPECT_NE(logged.find(c.why), std::string::npos) << logged;
+    EXPECT_EQ(fs::file_size(folder() / "state.json.unreadable"), c.size ? c.size : c.text.size());
+  }
+
+  // Where the file cannot be set aside, it stays as it was and nothing is
+  // kept (or written) in the folder.
+  fs::remove(folder() / "state.json.unreadable");
+  fs::create_directories(folder() / "state.json.unreadable" / "taken");
+  std::ofstream(folder() / "state.json", std::ios::trunc | std::ios::binary) << "[1,2,3]";
+  auto refused = keeper();
+  EXPECT_FALSE(refused->start());
+  EXPECT_NE(refused->problem().find("cannot be set aside"), std::string::npos) << refused->problem();
+  refused->stop();
+  EXPECT_EQ(contents(folder() / "state.json"), "[1,2,3]");
 }
 
 TEST_F(StateKeeperTest, AFolderAnotherBackendKeepsIsLeftAlone) {

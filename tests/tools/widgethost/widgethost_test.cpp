@@ -3,6 +3,7 @@
 // outside every link opens the app with none.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -88,6 +89,9 @@ TEST_F(WidgethostTest, TheActivityIsDrawnFromTheRunningActivityAndItsButtonsRunT
   const fs::path activities = folder_ / "home" / "AppGroup" / "LiveActivities";
   fs::create_directories(activities);
   std::ofstream(activities / "broken.json") << "{not json";
+  // A FIFO no one writes into and a link are passed over, never waited on.
+  ASSERT_EQ(::mkfifo((activities / "fifo.json").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", activities / "link.json");
   std::ofstream(activities / "other.json")
       << R"({"type":"OtherAttributes","id":"o","state":"active","contentState":{"speaking":false,"muted":true,"deafened":false}})";
   auto [none, noneOut] = run({"--activity"});

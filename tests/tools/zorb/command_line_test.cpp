@@ -218,6 +218,12 @@ TEST(CommandLineTest, TheBackendIsAnHttpOrHttpsOrigin) {
       {"http://127.0.0.1:0", nullptr, 0},
       {"http://127.0.0.1:70000", nullptr, 0},
       {"http://", nullptr, 0},
+      {"http://127.0.0.1%00.evil.example:8080", nullptr, 0},
+      {"http://127.0.0.1%2eevil.example", nullptr, 0},
+      {"http://%6cocalhost:8080", nullptr, 0},
+      {"http://127.0.0.1\x01:8080", nullptr, 0},
+      {"http://local\thost:8080", nullptr, 0},
+      {"http://localhost\x7f:8080", nullptr, 0},
   };
   for (const auto& c : cases) {
     auto origin = parseBackendOrigin(c.url);

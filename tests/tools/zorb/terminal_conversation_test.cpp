@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -127,10 +128,12 @@ class TerminalSession {
 };
 
 // The program on pipes: standard output and error apart.
-SessionEnd runPiped(const fs::path& home, std::vector<std::string> arguments, const std::string& input = "") {
+SessionEnd runPiped(const fs::path& home, std::vector<std::string> arguments, const std::string& input = "",
+                    const std::vector<std::string>& moreEnvironment = {}) {
   std::vector<std::string> args = {ZORB_PROGRAM};
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env = {"ZORB_HOME=" + home.string(), "PATH=/usr/bin:/bin", "TZ=UTC"};
+  env.insert(env.end(), moreEnvironment.begin(), moreEnvironment.end());
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -296,6 +299,78 @@ TEST_F(TerminalConversationTest, ATerminalHoldsOneConversationThatCtrlCInterrupt
   ASSERT_EQ(requestedConversations().size(), 6u);
 }
 
+std::string fileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Two programs on one home share one development backend: the second talks
+// to the backend of the one already running, which knows the home's
+// anonymous account; the stored key is never replaced because a backend of
+// its own did not know it.
+TEST_F(TerminalConversationTest, ASecondProgramOnTheHomeUsesTheRunningProgramsBackend) {
+  const fs::path key = home_ / "Keychain" / "com.zorbapp" / "item-authlessAccount";
+  TerminalSession first(home_, {});
+  ASSERT_TRUE(first.waitFor("> "));
+  first.say("Hello one\r");
+  ASSERT_TRUE(first.waitFor("Hello! You said: Hello one\r\n> "));
+  const std::string stored = fileText(key);
+  ASSERT_FALSE(stored.empty());
+
+  SessionEnd second = runPiped(home_, {"Tell me about foxes"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.err.find("trying to create new one"), std::string::npos) << second.err;
+  EXPECT_EQ(second.err.find("memory only"), std::string::npos) << second.err;
+  const auto at = second.out.find("conversation: ");
+  ASSERT_NE(at, std::string::npos) << second.out;
+  const std::string id = second.out.substr(at + 14, second.out.find('\n', at) - at - 14);
+  EXPECT_EQ(fileText(key), stored);
+
+  SessionEnd continued = runPiped(home_, {"--conversation", id, "And owls?"});
+  EXPECT_EQ(continued.status, 0) << continued.err;
+  EXPECT_NE(continued.out.find("final: Hello! You said: And owls?"), std::string::npos) << continued.out;
+
+  ASSERT_TRUE(first.waitForEditor());
+  first.say("\x04");
+  EXPECT_EQ(first.finish().status, 0);
+  EXPECT_FALSE(fs::exists(home_ / "devbackend" / "backend.json")) << "the stopped backend is no longer announced";
+  // The next run keeps the state itself and still knows the conversation.
+  SessionEnd later = runPiped(home_, {"--conversation", id, "And bats?"});
+  EXPECT_EQ(later.status, 0) << later.err;
+  EXPECT_EQ(fileText(key), stored);
+
+  // A state folder this run cannot keep is an error, not a backend that
+  // knows no one; the stored key stays.
+  fs::remove(home_ / "devbackend" / "state.lock");
+  fs::create_directory(home_ / "devbackend" / "state.lock");
+  SessionEnd unkept = runPiped(home_, {"Hello"});
+  EXPECT_EQ(unkept.status, 1) << unkept.err;
+  EXPECT_NE(unkept.err.find("cannot be locked"), std::string::npos) << unkept.err;
+  EXPECT_EQ(unkept.err.find("trying to create new one"), std::string::npos) << unkept.err;
+  EXPECT_EQ(fileText(key), stored);
+}
+
+// A FIFO where the history is kept is neither read nor written: the
+// conversation goes on, saying the history cannot be kept there.
+TEST_F(TerminalConversationTest, AFifoAtTheHistoryDoesNotHoldTheConversation) {
+  fs::create_directories(home_);
+  ASSERT_EQ(::mkfifo((home_ / "chat_history").c_str(), 0600), 0);
+  TerminalSession session(home_, {"--backend", origin_});
+  ASSERT_TRUE(session.waitFor("> "));
+  session.say("Hello one\r");
+  ASSERT_TRUE(session.waitFor("Hello! You said: Hello one\r\n> "));
+  ASSERT_TRUE(session.waitForEditor());
+  session.say("Hello two\r");
+  ASSERT_TRUE(session.waitFor("Hello! You said: Hello two\r\n> "));
+  ASSERT_TRUE(session.waitForEditor());
+  session.say("\x04");
+  SessionEnd ran = session.finish();
+  EXPECT_EQ(ran.status, 0) << ran.out;
+  EXPECT_NE(ran.out.find("the history cannot be kept in " + (home_ / "chat_history").string()), std::string::npos)
+      << ran.out;
+  EXPECT_TRUE(fs::is_fifo(home_ / "chat_history"));
+}
+
 // Standard output holds what the job was asked for, each reply once, and
 // none of the log lines that go to standard error.
 TEST_F(TerminalConversationTest, StandardOutputOfTheJobsHoldsNoLogLine) {
@@ -401,6 +476,21 @@ TEST_F(TerminalConversationTest, AJobsLogGoesToTheFileAndItsErrorToTheTerminal) 
   EXPECT_EQ(told.status, 0) << told.out;
   EXPECT_EQ(told.out.find("zorb: the app's log goes to"), std::string::npos) << told.out;
   EXPECT_FALSE(testing::holdsNoLogLine(told.out)) << told.out;
+}
+
+// "printImportantOnly" = "YES" leaves only the important lines in the log,
+// whichever part of the app wrote them.
+TEST_F(TerminalConversationTest, TheImportantOnlySwitchFiltersEveryLogLine) {
+  SessionEnd ran = runPiped(home_, {"--backend", origin_, "Hello"}, "", {"printImportantOnly=YES"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  SessionEnd all = runPiped(home_, {"--backend", origin_, "Hello"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_FALSE(testing::holdsNoLogLine(all.err)) << "without the switch the log has lines of every level";
+  std::istringstream lines(ran.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (!std::regex_search(line, testing::logLinePattern()) || line.starts_with("[MarkdownView ")) continue;
+    EXPECT_NE(line.find("\u2B50\uFE0F] - "), std::string::npos) << line;
+  }
 }
 
 TEST_F(TerminalConversationTest, JsonPrintsOneObjectALinePerEvent) {

@@ -1,10 +1,13 @@
 // The app program run as a user runs it: real processes on a real home,
 // against development backends and servers that lie, on pipes and on a
 // terminal.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1229,6 +1232,98 @@ TEST_F(ZorbProgramTest, AServerThatAnswersNothingFailsTheRunAndNothingEmptyIsSto
   EXPECT_EQ(ran.out.find("final:"), std::string::npos) << ran.out;
   EXPECT_EQ(ran.out.find("session: anonymous account"), std::string::npos) << ran.out;
   EXPECT_FALSE(hasItem("authlessAccount"));
+}
+
+// A loopback server that takes connections and answers each as `answer`
+// says: with bytes, by resetting it, or never (it is not even accepted).
+class LoopbackServer {
+ public:
+  enum class Answer { silence, reset, http404 };
+  explicit LoopbackServer(Answer answer) : answer_(answer) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&at), size) != 0 || ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size) != 0) {
+      return;
+    }
+    port_ = ntohs(at.sin_port);
+    if (answer_ != Answer::silence) serving_ = std::thread([this] { serve(); });
+  }
+  ~LoopbackServer() {
+    ::shutdown(fd_, SHUT_RDWR);
+    if (serving_.joinable()) serving_.join();
+    ::close(fd_);
+  }
+  std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  void serve() {
+    for (;;) {
+      const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) return;
+      if (answer_ == Answer::reset) {
+        linger now{1, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+      } else {
+        char request[1024];
+        (void)!::recv(client, request, sizeof request, 0);
+        static const char kReply[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        (void)!::send(client, kReply, sizeof kReply - 1, MSG_NOSIGNAL);
+      }
+      ::close(client);
+    }
+  }
+
+  Answer answer_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread serving_;
+};
+
+// A backend the app cannot use says why, at once, in one line: the
+// certificate it does not trust and who signed it, the connection reset or
+// never answered, the HTTP status of a server that is not a backend, and
+// the stored key the keychain refuses.
+TEST_F(ZorbProgramTest, ABackendTheAppCannotUseIsToldWithItsCause) {
+  devbackend::DevBackend tls({.tls = true});
+  ASSERT_TRUE(tls.start());
+  LoopbackServer silent(LoopbackServer::Answer::silence);
+  LoopbackServer reset(LoopbackServer::Answer::reset);
+  LoopbackServer notFound(LoopbackServer::Answer::http404);
+  const struct {
+    std::string backend;
+    std::vector<std::string> said;
+  } cases[] = {
+      {address(tls),
+       {"zorb: the backend " + address(tls) + " has a certificate this program does not trust (self-signed certificate)",
+        "signed by "}},
+      {silent.address(), {"zorb: the backend " + silent.address() + " accepted the connection but answered nothing within 5 s"}},
+      {reset.address(), {"zorb: the backend " + reset.address() + " reset the connection"}},
+      {notFound.address(),
+       {"zorb: the backend " + notFound.address() + " is not a gRPC backend: it answers \"HTTP/1.1 404 Not Found\""}},
+  };
+  for (const auto& c : cases) {
+    Ran ran = run({"--backend", c.backend, "hello"});
+    EXPECT_EQ(ran.status, 1) << c.backend;
+    for (const auto& part : c.said) EXPECT_NE(ran.err.find(part), std::string::npos) << part << "\n" << ran.err;
+    EXPECT_EQ(ran.err.find("made no anonymous account"), std::string::npos) << ran.err;
+  }
+
+  // A stored key the keychain will not read (a link) is refused, said, and
+  // left where it is.
+  devbackend::DevBackend backend({});
+  ASSERT_TRUE(backend.start());
+  fs::create_directories(keychain());
+  fs::create_symlink("/dev/null", keychain() / "item-authlessAccount");
+  Ran refused = run({"--backend", address(backend), "hello"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("zorb: chat: the anonymous account could not be set up: "), std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("item-authlessAccount) is a symbolic link"), std::string::npos) << refused.err;
+  EXPECT_TRUE(fs::is_symlink(keychain() / "item-authlessAccount"));
 }
 
 TEST_F(ZorbProgramTest, EscapeSequencesInAReplyReachATerminalAsText) {
