@@ -185,7 +185,13 @@ ZorbApp::~ZorbApp() {
   if (parts_->hooks) parts_->hooks->appGone();
   // Product analytics' queue is flushed and closed with the app.
   stopAnalytics();
+  // Last, while every part is still here: the shared pool takes no more
+  // jobs and its running ones end before the parts they reach go with
+  // `parts_`; what is posted to it from now on is dropped unrun.
+  if (parts_->pool) parts_->pool->stop();
 }
+
+runtime::Executor& ZorbApp::background() const { return *parts_->pool; }
 
 ZorbApp::Parts::LogRelease::~LogRelease() {
   if (hooks) hooks->stopLogging();

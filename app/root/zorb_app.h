@@ -249,6 +249,11 @@ class ZorbApp {
   // The app's parts, for a program that reads or drives them.
   runtime::MainLoop& loop() const { return *options_.loop; }
   const foundation::AppHome& home() const { return *options_.home; }
+  // The background pool the app's parts run their off-loop work on (the
+  // notification center, the telemetry workers, the scene's background
+  // work, the image loader). It takes no more jobs once the app's teardown
+  // has begun.
+  runtime::Executor& background() const;
   session::ZorbModel& session() const;
   shell::ViewModel& viewModel() const;
   shell::ZorbEnvironment& environment() const;

@@ -111,6 +111,12 @@ struct ZorbApp::Parts {
     std::shared_ptr<shell::AppHooks> hooks;
     ~LogRelease();
   } logRelease;
+  // The shared background pool. Its jobs reach the parts below (the
+  // notification center, the telemetry workers, the scene's background
+  // work, the image loader): the app's teardown stops it (waiting for its
+  // running jobs, dropping the queued ones) before any part goes. The pool
+  // itself goes almost last, so that a late post to it (a reply arriving on
+  // another thread meanwhile) is dropped rather than reaching freed memory.
   std::unique_ptr<runtime::ThreadPool> pool;
   std::unique_ptr<ui::MainLoopTimeline> timeline;
   // The app-wide model of the window and the scene, handed to every screen

@@ -38,11 +38,13 @@ namespace {
 constexpr std::uint8_t kDataFrame = 0x0;
 constexpr std::uint8_t kHeadersFrame = 0x1;
 constexpr std::uint8_t kResetFrame = 0x3;
+constexpr std::uint8_t kSettingsFrameType = 0x4;
 constexpr std::uint8_t kPingFrame = 0x6;
 constexpr std::uint8_t kGoAwayFrame = 0x7;
 constexpr std::uint8_t kWindowUpdateFrame = 0x8;
 constexpr std::uint8_t kContinuationFrame = 0x9;
 constexpr std::uint8_t kEndStream = 0x1;
+constexpr std::uint8_t kAckFlag = 0x1;
 constexpr std::uint8_t kEndHeaders = 0x4;
 constexpr std::uint8_t kPadded = 0x8;
 constexpr std::uint8_t kPriority = 0x20;
@@ -58,6 +60,9 @@ constexpr std::size_t kHoldLimit = 16 * 1024;
 // How long a checked reply waits for its trailers at most.
 constexpr auto kHoldTime = std::chrono::milliseconds(1);
 constexpr auto kConnectTimeout = std::chrono::seconds(20);
+// How long a connection whose server could not be reached safely answers
+// the channel's calls with the cause before it goes away.
+constexpr auto kFailureAnswerTime = std::chrono::seconds(1);
 // The largest header table the channel's request headers may use.
 constexpr std::size_t kLargestHeaderTable = 1 << 24;
 
@@ -251,13 +256,52 @@ int connectUpstream(const MessageLimitRelay::State& state) {
   return connected;
 }
 
+// The certificate's subject or issuer, as "CN=..., O=...".
+std::string nameOf(X509_NAME* name) {
+  if (!name) return "nobody named";
+  BIO* out = BIO_new(BIO_s_mem());
+  if (!out) return "nobody named";
+  X509_NAME_print_ex(out, name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+  char* bytes = nullptr;
+  const long size = BIO_get_mem_data(out, &bytes);
+  std::string text = size > 0 ? std::string(bytes, static_cast<std::size_t>(size)) : "nobody named";
+  BIO_free(out);
+  return text;
+}
+
+// The first certificate of the server's chain that did not verify: why, for
+// whom it is and who signed it.
+struct Untrusted {
+  int error = X509_V_OK;
+  std::string subject;
+  std::string issuer;
+};
+
+int noteUntrusted(int verified, X509_STORE_CTX* store) {
+  if (verified) return verified;
+  SSL* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  auto* untrusted = ssl ? static_cast<Untrusted*>(SSL_get_app_data(ssl)) : nullptr;
+  if (untrusted && untrusted->error == X509_V_OK) {
+    untrusted->error = X509_STORE_CTX_get_error(store);
+    X509* certificate = X509_STORE_CTX_get_current_cert(store);
+    untrusted->subject = nameOf(certificate ? X509_get_subject_name(certificate) : nullptr);
+    untrusted->issuer = nameOf(certificate ? X509_get_issuer_name(certificate) : nullptr);
+  }
+  return verified;
+}
+
 // The TLS session over `fd`, its handshake done and the server verified;
-// null when that failed.
-SSL* startTls(const MessageLimitRelay::State& state, int fd) {
+// null when that failed, with why in `failure` (none when the relay stopped).
+SSL* startTls(const MessageLimitRelay::State& state, int fd, std::optional<std::string>& failure) {
   SSL* ssl = SSL_new(state.tls);
-  if (!ssl) return nullptr;
+  if (!ssl) {
+    failure = "no TLS session could be made";
+    return nullptr;
+  }
   SSL_set_fd(ssl, fd);
   SSL_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  Untrusted untrusted;
+  SSL_set_app_data(ssl, &untrusted);
   const std::string& host = state.upstream.host;
   in6_addr address{};
   const bool literal = ::inet_pton(AF_INET, host.c_str(), &address) == 1 || ::inet_pton(AF_INET6, host.c_str(), &address) == 1;
@@ -270,15 +314,33 @@ SSL* startTls(const MessageLimitRelay::State& state, int fd) {
   }
   const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
   for (;;) {
+    errno = 0;
     const int done = SSL_connect(ssl);
-    if (done == 1) return ssl;
-    const int why = SSL_get_error(ssl, done);
-    const short events = why == SSL_ERROR_WANT_READ ? POLLIN : why == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
-    if (events == 0 || !waitFor(state, fd, events, deadline)) {
-      ERR_clear_error();
-      SSL_free(ssl);
-      return nullptr;
+    if (done == 1) {
+      SSL_set_app_data(ssl, nullptr);
+      return ssl;
     }
+    const int why = SSL_get_error(ssl, done);
+    const int error = errno;
+    const short events = why == SSL_ERROR_WANT_READ ? POLLIN : why == SSL_ERROR_WANT_WRITE ? POLLOUT : 0;
+    if (events != 0 && waitFor(state, fd, events, deadline)) continue;
+    if (events != 0) {
+      if (std::chrono::steady_clock::now() >= deadline) failure = "the TLS handshake with the server timed out";
+    } else if (untrusted.error != X509_V_OK) {
+      failure = std::string("the server's certificate is not trusted (") +
+                X509_verify_cert_error_string(untrusted.error) + "): it is for " + untrusted.subject +
+                ", signed by " + untrusted.issuer;
+    } else if (why == SSL_ERROR_SYSCALL || why == SSL_ERROR_ZERO_RETURN) {
+      failure = std::string("the server closed the connection during the TLS handshake") +
+                (why == SSL_ERROR_SYSCALL && error != 0 ? std::string(": ") + std::strerror(error) : "");
+    } else {
+      char text[256] = "";
+      ERR_error_string_n(ERR_peek_error(), text, sizeof text);
+      failure = std::string("the TLS handshake with the server failed: ") + text;
+    }
+    ERR_clear_error();
+    SSL_free(ssl);
+    return nullptr;
   }
 }
 
@@ -362,7 +424,13 @@ class Connection {
     server_ = connectUpstream(*state_);
     if (server_ < 0) return;
     ++state_->upstreamConnections;
-    if (state_->upstream.tls && !(ssl_ = startTls(*state_, server_))) return;
+    if (state_->upstream.tls) {
+      std::optional<std::string> failure;
+      if (!(ssl_ = startTls(*state_, server_, failure))) {
+        if (failure) answerFailure(*failure);
+        return;
+      }
+    }
     if (!setNonBlocking(client_) || kick_ < 0) return;
     {
       std::lock_guard lock(state_->connectionsMutex);
@@ -478,11 +546,12 @@ class Connection {
     clientOpen_ = false;
   }
 
-  // A header block ending `stream` with status internal and `message`
-  // (with the response's own headers first when none came yet), every
+  // A header block ending `stream` with `status` (internal unless said) and
+  // `message` (with the response's own headers first when none came yet), every
   // field a literal the header tables do not keep, so the channel's header
   // decoding stays in step with the server's.
-  static std::string statusFrame(std::uint32_t stream, bool withResponseHeaders, std::string_view message) {
+  static std::string statusFrame(std::uint32_t stream, bool withResponseHeaders, std::string_view message,
+                                 std::string_view status = "13") {
     std::string block;
     const auto literal = [&](std::string_view name, std::string_view value) {
       block.push_back('\0');
@@ -503,7 +572,7 @@ class Connection {
       literal(":status", "200");
       literal("content-type", "application/grpc");
     }
-    literal("grpc-status", "13");
+    literal("grpc-status", status);
     literal("grpc-message", message);
     std::string f = frameHeaderOf(static_cast<std::uint32_t>(block.size()), kHeadersFrame, kEndStream | kEndHeaders,
                                   stream);
@@ -734,6 +803,66 @@ class Connection {
     return Verdict::refused;
   }
 
+  // The server's TLS handshake failed: the channel's connection is answered
+  // as a server would answer it, each call it starts ending at once with
+  // status unavailable and the cause as its message (rather than the bare
+  // closed socket the channel would report), until after a while the
+  // connection goes away (GOAWAY, then closed) and the channel's next call
+  // tries the server anew. Nothing goes to the server.
+  void answerFailure(const std::string& why) {
+    ::close(server_);
+    server_ = -1;
+    --state_->upstreamConnections;
+    if (!setNonBlocking(client_)) return;
+    const std::string message = "the connection to the server failed: " + why;
+    const auto until = std::chrono::steady_clock::now() + kFailureAnswerTime;
+    const auto sendAll = [&](std::string_view bytes) {
+      while (!bytes.empty()) {
+        const ssize_t n = ::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+          bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+          continue;
+        } else if (n < 0 && errno == EAGAIN && waitFor(*state_, client_, POLLOUT, until)) {
+          continue;
+        } else {
+          return false;
+        }
+      }
+      return true;
+    };
+    std::string out = frameHeaderOf(0, kSettingsFrameType, 0, 0);
+    char buffer[16384];
+    for (;;) {
+      if (!sendAll(out)) return;
+      out.clear();
+      // The time is up, or the relay stops.
+      if (!waitFor(*state_, client_, POLLIN, until)) break;
+      const ssize_t n = ::recv(client_, buffer, sizeof buffer, 0);
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (n <= 0) return;
+      clientFrames_.add(buffer, static_cast<std::size_t>(n));
+      FrameHeader header;
+      while (auto frame = clientFrames_.next(header)) {
+        if (header.type == kSettingsFrameType && !(header.flags & kAckFlag)) {
+          out.append(frameHeaderOf(0, kSettingsFrameType, kAckFlag, 0));
+        } else if (header.type == kPingFrame && !(header.flags & kAckFlag)) {
+          out.append(frameHeaderOf(static_cast<std::uint32_t>(frame->size() - kFrameHeaderSize), kPingFrame, kAckFlag, 0));
+          out.append(frame->substr(kFrameHeaderSize));
+        } else if (header.type == kHeadersFrame && header.stream > lastClientStream_) {
+          lastClientStream_ = header.stream;
+          out.append(statusFrame(header.stream, true, message, "14"));
+        } else if (header.type == kDataFrame && header.length > 0) {
+          // The connection's window back, so later calls can send.
+          out.append(frameOf(kWindowUpdateFrame, 0, header.length));
+        }
+      }
+      if (clientFrames_.oversized()) break;
+    }
+    out.append(goAwayOf(lastClientStream_, 0, why));
+    sendAll(out);
+  }
+
   // Waits on an epoll set rather than poll: the sockets stay registered, so
   // a wait costs the kernel less than setting up and taking down a poll of
   // three sockets every time. Interest changes only with the buffers' fill.
@@ -932,7 +1061,7 @@ Result<std::unique_ptr<MessageLimitRelay>> MessageLimitRelay::start(Upstream ups
     state->tls = SSL_CTX_new(TLS_client_method());
     if (!state->tls) return Error("rpc", "message limit relay: no TLS context");
     SSL_CTX_set_min_proto_version(state->tls, TLS1_2_VERSION);
-    SSL_CTX_set_verify(state->tls, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_verify(state->tls, SSL_VERIFY_PEER, noteUntrusted);
     SSL_CTX_set_default_verify_paths(state->tls);
     static const unsigned char kAlpn[] = {2, 'h', '2'};
     SSL_CTX_set_alpn_protos(state->tls, kAlpn, sizeof kAlpn);

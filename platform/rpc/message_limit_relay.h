@@ -38,7 +38,12 @@
 // root, the host name or address checked, ALPN "h2"). Each connection the
 // channel opens is one connection to the server, made when the channel
 // connects: a server that cannot be reached closes the channel's connection
-// before any byte is answered, as a refused connection would.
+// before any byte is answered, as a refused connection would. A server whose
+// TLS handshake fails (its certificate untrusted, say) is answered for: for
+// a second the channel's connection ends every call it starts at once with
+// status unavailable and the cause as its message (the certificate's verify
+// result, whom it is for and who signed it), then goes away, so that the
+// channel's next call tries the server anew.
 //
 // Threading: one thread accepts, one thread serves each connection (threads
 // named "rpc-relay"); the relay's methods are called from any thread.

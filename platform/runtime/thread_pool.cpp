@@ -17,6 +17,8 @@ struct ThreadPool::Shared {
   std::condition_variable wakeup;
   std::deque<Job> queue;
   bool stopping = false;
+  // Whether `stop` has begun (it runs once).
+  bool stopped = false;
   std::vector<std::thread> threads;
 
   void enqueue(Job job) {
@@ -53,9 +55,16 @@ ThreadPool::ThreadPool(std::size_t threadCount, MainLoop& mainLoop)
   }
 }
 
-ThreadPool::~ThreadPool() {
-  closeLink();
+ThreadPool::~ThreadPool() { stop(); }
+
+void ThreadPool::stop() {
   std::deque<Job> dropped;
+  {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->stopped) return;
+    shared_->stopped = true;
+  }
+  closeLink();
   {
     std::lock_guard lock(shared_->mutex);
     shared_->stopping = true;

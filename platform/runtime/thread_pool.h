@@ -13,8 +13,11 @@
 // Threading: every method may be called from any thread, except the
 // destructor, which must not run on a pool thread.
 // Ownership: owned by the app next to the main loop, which must outlive it.
-// Destruction waits for running jobs, drops the queued ones unrun, and
-// destroys the tasks spawned on the pool that have not finished.
+// `stop` (or destruction, which stops a pool not stopped yet) waits for
+// running jobs, drops the queued ones unrun, and destroys the tasks spawned
+// on the pool that have not finished. An owner whose parts the jobs touch
+// stops the pool before those parts go and keeps the object until after
+// them: what is posted to a stopped pool is dropped unrun.
 //
 // Example:
 //   ThreadPool pool(2, loop);
@@ -44,6 +47,12 @@ class ThreadPool final : public Executor {
   void postAfter(Clock::Duration delay, Job job) override;
   bool isCurrent() const override;
   Clock& clock() const override;
+
+  // Takes no more jobs (later posts are dropped unrun, on the poster's
+  // thread), waits for the running ones to end, then drops the queued ones
+  // and frees the unfinished tasks spawned here. Not from a pool thread; a
+  // second call does nothing.
+  void stop();
 
   MainLoop& mainLoop() const { return mainLoop_; }
   std::size_t threadCount() const;

@@ -1,15 +1,15 @@
 #include "app/conversation/message/message_services.h"
 
-#include <iostream>
-
 #include "app/chat/conversations_manager.h"
+#include "app/telemetry/app_log.h"
 
 namespace zorb::conversation::message {
 
 void MessageServices::log(std::string_view line, telemetry::LogLevel level) const {
   if (chat) return chat->host().log(line, level);
   if (logLine) return logLine(line, level);
-  std::cerr << telemetry::logLevelSymbol(level) << ' ' << line << '\n';
+  // Without a host, the app's own log, which keeps its filter.
+  telemetry::logMessage(line, level);
 }
 
 void MessageServices::logEvent(const std::string& name, const foundation::Json& properties,

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include "app/shell/view_model.h"
 #include "platform/foundation/app_home.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/runtime/executor_link.h"
 #include "platform/runtime/main_loop.h"
 #include "platform/runtime/task_handle.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -159,6 +163,43 @@ TEST_F(AnonymousTeardownTest, AnAppTornDownWhileItsSkipIsAnsweredKeepsTheSession
   });
   loop_.run();
   EXPECT_TRUE(model.expired()) << "the call ended after the app";
+}
+
+// An app torn down while a job of its shared background pool runs: the job
+// ends before the parts it reaches (here the window model) go, and a job
+// posted to the pool once the teardown has reached it is dropped unrun.
+class PoolTeardownTest : public testing::RunningAppFixture {};
+
+TEST_F(PoolTeardownTest, APoolJobRunningAtTeardownEndsBeforeThePartsItReachesGo) {
+  std::weak_ptr<shell::ViewModel> vm = app_->viewModel().weak_from_this();
+  runtime::Executor& pool = app_->background();
+  const std::shared_ptr<runtime::ExecutorLink> link = pool.link();
+  std::latch started(1), release(1);
+  std::atomic<bool> ran{false}, partThere{false}, lateRan{false};
+  pool.post([&] {
+    started.count_down();
+    release.wait();
+    partThere = !vm.expired();
+    ran = true;
+  });
+  started.wait();
+  auto late = std::make_shared<int>(0);
+  std::weak_ptr<int> lateHeld = late;
+  // Once the pool refuses jobs the teardown has reached it: a late post
+  // (as from a thread still calling in), then the running job is let go.
+  std::thread releaser([&, late = std::move(late)]() mutable {
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (link->post([] {}) && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+    pool.post([&lateRan, late = std::move(late)] { lateRan = true; });
+    release.count_down();
+  });
+  hands_.reset();
+  app_.reset();
+  releaser.join();
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(partThere) << "the pool's job ran on after the parts it reaches had gone";
+  EXPECT_FALSE(lateRan);
+  EXPECT_TRUE(lateHeld.expired()) << "the late job was dropped and freed";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <latch>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -85,6 +87,42 @@ TEST(ThreadPoolTest, DelayedJobOutlivingThePoolIsDropped) {
   loop.advance(2s);
   EXPECT_EQ(ran.load(), 0);
   EXPECT_EQ(loop.pendingCount(), 0u);
+}
+
+TEST(ThreadPoolTest, StopWaitsForTheRunningJobAndDropsTheRestUnrun) {
+  MainLoop loop;
+  ThreadPool pool(1, loop);
+  std::latch started(1), release(1);
+  std::atomic<bool> finished{false}, queuedRan{false}, lateRan{false};
+  pool.post([&] {
+    started.count_down();
+    release.wait();
+    finished = true;
+  });
+  started.wait();
+  auto queued = std::make_shared<int>(0);
+  pool.post([&, queued] { queuedRan = true; });
+  std::weak_ptr<int> queuedHeld = queued;
+  queued.reset();
+  // The running job is let go once the pool refuses jobs through its link:
+  // stop has begun.
+  std::thread releaser([&] {
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (pool.link()->post([] {}) && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+    release.count_down();
+  });
+  pool.stop();
+  releaser.join();
+  EXPECT_TRUE(finished) << "stop returned before the running job ended";
+  EXPECT_FALSE(queuedRan);
+  EXPECT_TRUE(queuedHeld.expired()) << "the queued job was dropped and freed";
+  auto late = std::make_shared<int>(0);
+  std::weak_ptr<int> lateHeld = late;
+  pool.post([&, late] { lateRan = true; });
+  late.reset();
+  EXPECT_TRUE(lateHeld.expired()) << "a post to the stopped pool is dropped at once";
+  pool.stop();  // a second stop does nothing
+  EXPECT_FALSE(lateRan);
 }
 
 }  // namespace

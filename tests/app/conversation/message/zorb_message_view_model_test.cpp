@@ -126,6 +126,20 @@ TEST(MessageChangeRouter, EachSubscriberHearsItsOwnMessageOnly) {
   EXPECT_EQ(b, (std::vector<std::string>{"2", "6"})) << "a new subscriber gets only what comes after";
 }
 
+TEST(MessageServices, ALogLineWithoutAHostGoesThroughTheAppLog) {
+  // The app log's line ("[" time " " symbol "] - " line), which keeps its
+  // filter, not a bare line of its own.
+  MessageServices services;
+  ::testing::internal::CaptureStderr();
+  services.log("the row could not load its picture", telemetry::LogLevel::warning);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(printed.starts_with("[")) << printed;
+  EXPECT_NE(printed.find(std::string(telemetry::logLevelSymbol(telemetry::LogLevel::warning)) +
+                         "] - the row could not load its picture\n"),
+            std::string::npos)
+      << printed;
+}
+
 TEST(MessageView, RowsAreEqualByMessageIdAlone) {
   const models::Conversation a({.title = "A", .createTime = models::Date{}}, {}, models::Date{});
   const models::Conversation b({.title = "B", .createTime = models::Date{}}, {}, models::Date{});
