@@ -155,6 +155,55 @@ void BM_RawSqliteInsert(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSqliteInsert)->ArgName("indexed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The raw insert of the indexed case followed, in the same transaction, by
+// the trim the buffer's push makes: the table's rows above one batch counted
+// and the oldest of them deleted by one indexed DELETE, each statement
+// prepared once. Against this case a push's ratio is the cost of the buffer
+// itself; against the raw insert it is that and the trim's own SQLite work.
+void BM_RawSqliteInsertAndTrim(benchmark::State& state) {
+  const auto path = tempPath("bench-raw-sqlite-trim");
+  removeDatabase(path);
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "CREATE TABLE span (id INTEGER PRIMARY KEY, timestamp REAL NOT NULL, data TEXT NOT NULL)",
+               nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "CREATE INDEX span_index_timestamp ON span (timestamp)", nullptr, nullptr, nullptr);
+  std::vector<std::pair<double, std::string>> rows;
+  for (const auto& s : makeSpans(kBatch)) rows.emplace_back(s.endTime, *encodeSpanJson(s));
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_stmt* overflow = nullptr;
+  sqlite3_stmt* trim = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO span (timestamp, data) VALUES (?, ?)", -1, &insert, nullptr);
+  sqlite3_prepare_v2(db, ("SELECT (SELECT COUNT(*) FROM span) - " + std::to_string(kBatch)).c_str(), -1, &overflow,
+                     nullptr);
+  sqlite3_prepare_v2(db, "DELETE FROM span WHERE id IN (SELECT id FROM span ORDER BY timestamp ASC LIMIT ?)", -1,
+                     &trim, nullptr);
+  for (auto _ : state) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const auto& [timestamp, data] : rows) {
+      sqlite3_reset(insert);
+      sqlite3_bind_double(insert, 1, timestamp);
+      sqlite3_bind_text(insert, 2, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+      sqlite3_step(insert);
+    }
+    sqlite3_reset(overflow);
+    if (sqlite3_step(overflow) == SQLITE_ROW && sqlite3_column_int64(overflow, 0) > 0) {
+      sqlite3_reset(trim);
+      sqlite3_bind_int64(trim, 1, sqlite3_column_int64(overflow, 0));
+      sqlite3_step(trim);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+  sqlite3_finalize(insert);
+  sqlite3_finalize(overflow);
+  sqlite3_finalize(trim);
+  sqlite3_close(db);
+  removeDatabase(path);
+}
+BENCHMARK(BM_RawSqliteInsertAndTrim)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -17,6 +17,13 @@ using namespace nodes;
 // with its shape and fill, id: 10.
 constexpr int kNodesPerCard = 10;
 
+// The width offered in a given round: from 300 to 430 in half points, each
+// sweep a thousandth of a point to the right of the one before, so that no
+// width comes twice in a run (a size cache must not answer a later round).
+double nextWidth(std::int64_t round) {
+  return 300 + static_cast<double>(round % 260) * 0.5 + static_cast<double>(round / 260 % 500) * 0.001;
+}
+
 Node makeTree(int nodes, int generation) {
   std::vector<Node> cards;
   int count = nodes / kNodesPerCard;
@@ -40,8 +47,9 @@ void layoutDeclarative(benchmark::State& state) {
   host->setFrame({0, 0, 390, 844});
   host->layoutIfNeeded();
   double width = 300;
+  std::int64_t round = 0;
   for (auto _ : state) {
-    width = width >= 430 ? 300 : width + 0.5;
+    width = nextWidth(round++);
     host->setFrame({0, 0, width, 844});
     host->layoutIfNeeded();
   }

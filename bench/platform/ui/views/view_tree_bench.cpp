@@ -20,6 +20,13 @@ namespace {
 // Views per row: the row stack, icon, label, button and the button's two subviews.
 constexpr int kViewsPerRow = 6;
 
+// The width offered in a given round: from 300 to 430 in half points, each
+// sweep a thousandth of a point to the right of the one before, so that no
+// width comes twice in a run (a size cache must not answer a later round).
+double nextWidth(std::int64_t round) {
+  return 300 + static_cast<double>(round % 260) * 0.5 + static_cast<double>(round / 260 % 500) * 0.001;
+}
+
 std::shared_ptr<Window> makeTree(ManualTimeline& clock, int views) {
   auto window = Window::make({390, 844}, {47, 0, 34, 0}, clock);
   auto scroll = std::make_shared<ScrollView>(Rect{0, 0, 390, 844});
@@ -55,8 +62,9 @@ void layoutTree(benchmark::State& state) {
   auto* scroll = static_cast<ScrollView*>(window->subviews().front().get());
   auto* column = static_cast<StackView*>(scroll->subviews().front().get());
   double width = 300;
+  std::int64_t round = 0;
   for (auto _ : state) {
-    width = width >= 430 ? 300 : width + 0.5;
+    width = nextWidth(round++);
     window->setFrame({0, 0, width, 844});
     Size s = column->sizeThatFits({width, 0});
     column->setFrame({0, 0, width, s.height});
