@@ -142,7 +142,14 @@ void ConversationViewController::layoutLoadedItems(const std::unordered_set<std:
       frame->second.origin = {contentPadding_.left, y};
       h = frame->second.height();
     } else if (auto cell = cellFor(row, changed && reconfigure)) {
-      const ui::Size size = cell->view().sizeThatFits({contentWidth, 0});
+      // Measured where it shows: out of a window a cell's text measures
+      // with the reference metric and the default text size, not the
+      // window's faces and size, and a long message's bubble would outgrow
+      // the frame kept for it, over the rows below. The windowing pass
+      // takes off the cells outside the visible band.
+      ui::View& v = cell->view();
+      if (!v.superview()) scrollView_->addSubview(v.sharedSelf());
+      const ui::Size size = v.sizeThatFits({contentWidth, 0});
       messageLocalIDToFrame_[id] = ui::Rect{contentPadding_.left, y, size.width, size.height};
       h = size.height;
     }

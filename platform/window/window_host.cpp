@@ -66,6 +66,7 @@ struct WindowHost::Impl {
   cairo_surface_t* lastFrame = nullptr;
   GtkIMContext* im = nullptr;
   std::uint64_t frames = 0;
+  bool pending = false;  // a frame asked for and not drawn yet
   ui::Size told;  // the size last told to `resized`
   bool buttonDown = false;
   // The press went to an alert or a menu the system shows, not to the views.
@@ -155,7 +156,10 @@ struct WindowHost::Impl {
   }
 
   void redraw() {
-    if (area) gtk_widget_queue_draw(area);
+    if (area) {
+      gtk_widget_queue_draw(area);
+      pending = true;
+    }
     // The frame's update phase lays the app out before it is painted.
     if (clock && beforePaint) gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_UPDATE);
   }
@@ -167,6 +171,7 @@ struct WindowHost::Impl {
   }
 
   void draw(cairo_t* cr) {
+    pending = false;
     layoutAll();
     const int width = gtk_widget_get_allocated_width(area);
     const int height = gtk_widget_get_allocated_height(area);
@@ -599,6 +604,8 @@ GtkOverlay* WindowHost::overlay() const { return GTK_OVERLAY(impl_->overlay); }
 void WindowHost::redraw() { impl_->redraw(); }
 
 std::uint64_t WindowHost::framesDrawn() const { return impl_->frames; }
+
+bool WindowHost::redrawPending() const { return impl_->pending; }
 
 unsigned long WindowHost::xWindow() const {
   GdkWindow* w = gtk_widget_get_window(impl_->window);

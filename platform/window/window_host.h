@@ -105,8 +105,11 @@ class WindowHost {
   void show();
   // Asks for a frame (coalesced to the display's next one).
   void redraw();
-  // Frames drawn so far.
+  // Frames drawn so far: once the app has come to rest it stays the same
+  // while nothing changes (a test counts the frames of a second of rest).
   std::uint64_t framesDrawn() const;
+  // Whether a frame was asked for and not drawn yet.
+  bool redrawPending() const;
   // The X window's id, once shown.
   unsigned long xWindow() const;
   // GDK's scale factor of the display the window is on.

@@ -1,5 +1,6 @@
 #include "tools/zorb/window_job.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -79,9 +80,10 @@ void writeViews(ui::WindowStack& windows, ui::Window& window, bool alertShown, u
 }
 
 // The shown windows' views into `path`, replaced whole so that a reader
-// never sees half of it.
-void writeTree(ui::WindowStack& windows, const std::filesystem::path& path) {
+// never sees half of it, after the number of frames drawn.
+void writeTree(ui::WindowStack& windows, std::uint64_t frames, const std::filesystem::path& path) {
   std::ostringstream out;
+  out << "Frames\t" << frames << '\n';
   for (const ui::View* shown : windows.visibleWindows()) {
     auto* window = const_cast<ui::Window*>(dynamic_cast<const ui::Window*>(shown));
     if (!window) continue;
@@ -241,6 +243,7 @@ void startWindowJob(JobStart start) {
       if (finish) (*finish)(0);
     };
     std::unique_ptr<DesktopPieces> pieces;
+    const window::WindowHost* drawing = nullptr;  // once open
     window::WindowHostOptions shown{
         .size = shownLook.size,
         .fonts = run.fonts,
@@ -251,8 +254,8 @@ void startWindowJob(JobStart start) {
             },
         .closed = interrupted,
         .drawn =
-            [&run, treeFile] {
-              if (treeFile) writeTree(run.app->windows(), *treeFile);
+            [&run, treeFile, &drawing] {
+              if (treeFile && drawing) writeTree(run.app->windows(), drawing->framesDrawn(), *treeFile);
             },
         .windowAdded = [&pieces](const std::shared_ptr<ui::Window>& w) { if (pieces) pieces->add(w); },
         .windowRemoved = [&pieces](ui::Window& w) { if (pieces) pieces->remove(w); },
@@ -262,6 +265,7 @@ void startWindowJob(JobStart start) {
       ui::WebView::setEngineFactory({});
       co_return failJob("window", host.error().describe());
     }
+    drawing = host->get();
     pages->attachTo(**host);
     (*host)->setBeforePaint([&run, pages = pages.get()] { pages->place(run.app->windows()); });
     pieces = std::make_unique<DesktopPieces>(run, (*host)->gtkWindow(), forced, shownLook);
@@ -273,6 +277,7 @@ void startWindowJob(JobStart start) {
     // The pages go with the window; web views made after this record.
     ui::WebView::setEngineFactory({});
     (*host)->setBeforePaint(nullptr);
+    drawing = nullptr;
     pages->close();
     sheets.showOver(nullptr);
     pieces.reset();

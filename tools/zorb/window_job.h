@@ -25,9 +25,11 @@
 // is the development backend's fixed one.
 //
 // When $ZORB_WINDOW_TREE names a file, after each frame the window shows
-// the file holds the shown windows' views, one a line: class, frame in
-// window points, whether a person can see it, identifier, accessibility
-// label, shown text, and whether a touch at its middle reaches it now (its
+// the file holds "Frames", a tab and the number of frames drawn so far (a
+// program driving the window counts the frames of a rest with it: none
+// while nothing changes), then the shown windows' views, one a line:
+// class, frame in window points, whether a person can see it, identifier,
+// accessibility label, shown text, and whether a touch at its middle reaches it now (its
 // window is in front there, no alert covers it, no superview refuses
 // touches, and nothing else is hit there: the view, a view inside it, or,
 // for a view refusing touches itself such as a label, one holding it;

@@ -58,10 +58,18 @@ void CircularProgressView::layoutSubviews() {
 
 void CircularProgressView::didMoveToWindow() {
   View::didMoveToWindow();
-  if (!window() || link_) return;
+  if (link_) {
+    // Back in a window: it turns again once it is seen there.
+    link_->lookAgain();
+    return;
+  }
+  if (!window()) return;
   std::weak_ptr<CircularProgressView> weak = std::static_pointer_cast<CircularProgressView>(sharedSelf());
   link_ = ui::DisplayLink::make<CircularProgressView>(window()->timeline(), weak,
                                                       [](CircularProgressView& v, double now) { v.step(now); });
+  // A ring hidden (a finished artifact's card keeps it) or scrolled away
+  // turns no frames.
+  link_->runWhileSeen(sharedSelf());
   link_->start();
 }
 

@@ -1,6 +1,6 @@
 // CircularProgressView: a spinning ring: a full track in the label colour at
 // 50 % and a quarter arc in the label colour, 3 points wide, turning once
-// every 0.6 s for as long as the view exists. Both colours follow the
+// every 0.6 s while it can be seen in a window. Both colours follow the
 // appearance.
 //
 // Lives on the main loop; made with `make` (the turn runs on the window's

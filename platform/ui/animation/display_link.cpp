@@ -1,18 +1,32 @@
 #include "platform/ui/animation/display_link.h"
 
+#include "platform/ui/views/view.h"
+
 namespace zorb::ui {
+
+bool DisplayLink::canBeSeen(const View& view) {
+  Window* window = view.window();
+  if (!window) return false;
+  Rect shown = view.convert(view.bounds(), window);
+  for (const View* v = &view; v; v = v->superview()) {
+    if (v->isHidden() || v->alpha() <= 0) return false;
+    if (v->clipsToBounds() || v == window) shown = shown.intersection(v->convert(v->bounds(), window));
+    if (shown.width() <= 0 || shown.height() <= 0) return false;
+  }
+  return shown.width() > 0 && shown.height() > 0;
+}
 
 void DisplayLink::start() {
   if (running_ || !tick_) return;
   running_ = true;
-  if (!paused_) schedule();
+  if (!paused_ && !waitingForSight_) schedule();
 }
 
 void DisplayLink::setPaused(bool paused) {
   paused_ = paused;
   if (paused) {
     timer_.cancel();
-  } else if (running_) {
+  } else if (running_ && !waitingForSight_) {
     schedule();
   }
 }
@@ -21,20 +35,63 @@ void DisplayLink::invalidate() {
   running_ = false;
   timer_.cancel();
   tick_ = nullptr;
+  sightObserver_ = ObserverToken();
+  sightWindow_.reset();
+  waitingForSight_ = false;
+}
+
+void DisplayLink::runWhileSeen(std::weak_ptr<View> view) {
+  seen_ = std::move(view);
+  watchesSight_ = true;
+  if (waitingForSight_) lookAgain();
+}
+
+void DisplayLink::lookAgain() {
+  if (!waitingForSight_) return;
+  auto view = seen_.lock();
+  if (view && !canBeSeen(*view)) {
+    // Perhaps in another window now: its layout passes are the ones to hear.
+    waitForSight(view->window());
+    return;
+  }
+  waitingForSight_ = false;
+  sightWindow_.reset();
+  sightObserver_ = ObserverToken();
+  if (running_ && !paused_) schedule();
+}
+
+void DisplayLink::waitForSight(Window* window) {
+  timer_.cancel();
+  // Already hearing that window's passes.
+  if (waitingForSight_ && window && sightWindow_.lock().get() == window) return;
+  waitingForSight_ = true;
+  sightWindow_ = window ? window->sharedSelf() : nullptr;
+  sightObserver_ = ObserverToken();
+  if (!window) return;
+  std::weak_ptr<DisplayLink> weak = weak_from_this();
+  sightObserver_ = window->observeLayoutPasses([weak] {
+    if (auto self = weak.lock()) self->lookAgain();
+  });
 }
 
 void DisplayLink::schedule() {
   std::weak_ptr<DisplayLink> weak = weak_from_this();
   timer_ = timeline_.schedule(frameInterval(), [weak] {
     auto self = weak.lock();
-    if (!self || !self->running_ || self->paused_ || !self->tick_) return;
+    if (!self || !self->running_ || self->paused_ || self->waitingForSight_ || !self->tick_) return;
+    if (self->watchesSight_) {
+      if (auto view = self->seen_.lock(); view && !canBeSeen(*view)) {
+        self->waitForSight(view->window());
+        return;
+      }
+    }
     self->timestamp_ = self->timeline_.now();
     auto tick = self->tick_;
     if (!tick(self->timestamp_)) {
       self->invalidate();
       return;
     }
-    if (self->running_ && !self->paused_) self->schedule();
+    if (self->running_ && !self->paused_ && !self->waitingForSight_) self->schedule();
   });
 }
 

@@ -14,8 +14,11 @@
 #include <memory>
 
 #include "platform/ui/views/timeline.h"
+#include "platform/ui/views/window.h"
 
 namespace zorb::ui {
+
+class View;
 
 class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
  public:
@@ -38,6 +41,23 @@ class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
   void setPaused(bool paused);
   bool isPaused() const { return paused_; }
   bool isRunning() const { return running_; }
+  // From now on frames come only while `view` can be seen (canBeSeen): a
+  // frame due while it cannot is not drawn and the link waits, asking
+  // nothing of the timeline, until a layout pass of the window it was in
+  // (which comes with anything that could bring it into sight) or
+  // `lookAgain` finds it seen. A drawing that no one sees costs nothing.
+  // A later call watches another view; a view that has gone holds nothing
+  // back.
+  void runWhileSeen(std::weak_ptr<View> view);
+  // Looks at once whether the watched view can be seen (it moved into a
+  // window).
+  void lookAgain();
+  // Whether the link waits for its view to be seen.
+  bool isWaitingForSight() const { return waitingForSight_; }
+  // Whether any of `view` can be seen: it is in a window, it and its
+  // ancestors are shown and not transparent, and its bounds lie partly
+  // inside the window and every clipping ancestor.
+  static bool canBeSeen(const View& view);
   // Stops for good and drops the callback.
   void invalidate();
   double frameInterval() const { return 1.0 / fps_; }
@@ -46,12 +66,18 @@ class DisplayLink : public std::enable_shared_from_this<DisplayLink> {
  private:
   DisplayLink(Timeline& timeline, double fps) : timeline_(timeline), fps_(fps) {}
   void schedule();
+  void waitForSight(Window* window);
   Timeline& timeline_;
   double fps_;
   std::function<bool(double)> tick_;
   TimerHandle timer_;
   bool paused_ = false;
   bool running_ = false;
+  std::weak_ptr<View> seen_;
+  bool watchesSight_ = false;
+  bool waitingForSight_ = false;
+  std::weak_ptr<View> sightWindow_;  // whose layout passes it hears
+  ObserverToken sightObserver_;
   double timestamp_ = 0;
 };
 

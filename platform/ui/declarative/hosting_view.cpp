@@ -187,6 +187,8 @@ const TraitCollection& BuildContext::traits() const { return host_.currentTraits
 
 Window* BuildContext::window() const { return host_.window(); }
 
+View* BuildContext::view() const { return element_.view.get(); }
+
 // --- HostingView ---------------------------------------------------------------
 
 HostingView::HostingView(Node root)

@@ -95,6 +95,10 @@ class BuildContext {
   Window* window() const;
   // The hosting view the component is drawn in.
   HostingView& hostView() const { return host_; }
+  // The component's own view, whose ancestors carry the opacity, hiding
+  // and clipping of the modifiers around it; null at its first evaluation,
+  // before the view is made.
+  View* view() const;
 
  private:
   std::shared_ptr<StateSlot> stateSlot(const std::function<std::any()>& initial);

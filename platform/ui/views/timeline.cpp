@@ -23,6 +23,7 @@ bool ManualTimeline::runNext(double until) {
   if (it->first.first > state_->now) state_->now = it->first.first;
   auto fn = std::move(it->second);
   state_->timers.erase(it);
+  ++state_->run;
   fn();
   return true;
 }

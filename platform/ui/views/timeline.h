@@ -71,11 +71,16 @@ class ManualTimeline final : public Timeline {
   // `limit` timers so a repeating timer cannot loop forever.
   void runUntilIdle(int limit = 100000);
   std::size_t pendingCount() const { return state_->timers.size(); }
+  // The timers run so far: each is a turn a window on the real clock
+  // draws a frame after, so a count that stays put tells that the views
+  // ask for none.
+  std::uint64_t timersRun() const { return state_->run; }
 
  private:
   struct State {
     double now = 0;
     std::uint64_t sequence = 0;
+    std::uint64_t run = 0;
     std::map<std::pair<double, std::uint64_t>, std::function<void()>> timers;
   };
   bool runNext(double until);

@@ -2,11 +2,14 @@
 // uses it in the assembled app: the sidebar's row shows it in the
 // transcript at its end, with the last reply's actions clear of the
 // composer; flicked back to its first turn, the jump-to-bottom button takes
-// the transcript to its end again.
+// the transcript to its end again. And a long message, whose bubble keeps
+// above its reply.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/chat/conversations_manager.h"
 #include "tests/app/root/running_app_fixture.h"
@@ -63,6 +66,52 @@ TEST_F(LongConversationTest, OpenedFromTheSidebarItShowsItsEndPagesBackAndJumpsD
   ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Jump down"), 5s)) << "no jump-to-bottom button: " << whatTakes(ui::byAccessibilityLabel("Jump down"));
   EXPECT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byText(lastPrompt)) != nullptr; }, 5s))
       << "the button did not take the transcript to its end";
+}
+
+// A message of 5,000 characters asking for a drawing: its bubble stands
+// above the reply, whose artifact card shows under it, in the live send
+// and once the conversation is opened again from the sidebar.
+class LongMessageTest : public testing::RunningAppFixture {
+ protected:
+  // Where the message's bubble ends and the reply starts, in the window;
+  // none while either is not in the transcript.
+  std::optional<std::pair<ui::Rect, ui::Rect>> bubbleAndReply() {
+    for (ui::Window* w : app_->windows().windows()) w->layoutIfNeeded();
+    ui::View* bubble = hands_->find(ui::byType("UserMessageBubbleView"));
+    ui::View* reply = hands_->find(ui::byType("ZorbMessageCell"));
+    if (!bubble || !reply || !hands_->find(ui::byType("ArtifactView"))) return std::nullopt;
+    return std::pair{hands_->frameInWindow(*bubble), hands_->frameInWindow(*reply)};
+  }
+  ::testing::AssertionResult apart() {
+    auto frames = bubbleAndReply();
+    if (!frames) return ::testing::AssertionFailure() << "no bubble and reply with its card\n" << hands_->dump();
+    const auto& [bubble, reply] = *frames;
+    if (bubble.maxY() <= reply.minY()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the bubble (y " << bubble.minY() << ", height " << bubble.height()
+                                         << ") runs over the reply (y " << reply.minY() << ")";
+  }
+};
+
+TEST_F(LongMessageTest, ItsBubbleStaysAboveItsArtifactReplyLiveAndReopened) {
+  ASSERT_TRUE(signInWithGoogle());
+  std::string text = "Make a drawing please.";
+  for (int word = 0; text.size() < 5000; ++word) text += " word" + std::to_string(word % 10);
+  text.resize(5000);
+  ASSERT_TRUE(send(text));
+  EXPECT_TRUE(waitUntil([&] { return bubbleAndReply().has_value(); }, 10s)) << hands_->dump();
+  settle(1);
+  EXPECT_TRUE(apart()) << "live";
+
+  const std::string title = app_->conversations()->list().selectedConversation().title;
+  ASSERT_FALSE(title.empty());
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
+  ASSERT_TRUE(tapWhenShown(ui::byText("New Conversation"))) << hands_->dump();
+  EXPECT_TRUE(waitUntil([&] { return !bubbleAndReply().has_value(); }, 10s));
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
+  ASSERT_TRUE(tapWhenShown(ui::byText(title))) << hands_->dump();
+  EXPECT_TRUE(waitUntil([&] { return bubbleAndReply().has_value(); }, 10s)) << hands_->dump();
+  settle(1);
+  EXPECT_TRUE(apart()) << "reopened";
 }
 
 }  // namespace

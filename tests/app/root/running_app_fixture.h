@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -173,6 +174,26 @@ class RunningAppFixture : public ::testing::Test {
   void settle(double seconds) {
     clock_.advance(seconds);
     for (ui::Window* window : app_->windows().windows()) window->layoutIfNeeded();
+  }
+  // Whether the app comes to rest within `limit`: the loop runs and the
+  // views' clock moves along until a whole second of it passes in which
+  // the views ran no timer (each would be a frame of the desktop window:
+  // nothing animates, polls or asks for frames while nothing changes).
+  // `timers` gets how many ran in the last second looked at.
+  bool restsForASecond(std::chrono::milliseconds limit = std::chrono::seconds(10), std::uint64_t* timers = nullptr) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      const std::uint64_t before = clock_.timersRun();
+      for (int step = 0; step < 50; ++step) {
+        auto stop = loop_.scheduleTimer(std::chrono::milliseconds(2), false, [this] { loop_.stop(); });
+        loop_.run();
+        settle(0.02);
+      }
+      const std::uint64_t ran = clock_.timersRun() - before;
+      if (timers) *timers = ran;
+      if (ran == 0) return true;
+      if (std::chrono::steady_clock::now() > until) return false;
+    }
   }
   // The shown windows as a picture NAME.png in the renders folder `folder`,
   // for people to look at.

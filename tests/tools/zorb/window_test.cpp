@@ -228,6 +228,34 @@ class WindowTest : public ::testing::Test {
 
   std::vector<ShownView> views() const { return readViews(tree_); }
 
+  // The frames the window has drawn, as its views file says (its first
+  // line); none before the first.
+  std::optional<long> framesDrawn() const {
+    std::ifstream in(tree_);
+    std::string line;
+    if (!std::getline(in, line)) return std::nullopt;
+    const auto parts = splitTabs(line);
+    if (parts.size() != 2 || parts[0] != "Frames") return std::nullopt;
+    return std::stol(parts[1]);
+  }
+  // Whether the window comes to rest within `limit`: a whole second in
+  // which it draws no frame (nothing animates, polls or asks for frames).
+  bool restsForASecond(std::chrono::milliseconds limit) {
+    std::optional<long> seen;
+    auto since = std::chrono::steady_clock::now();
+    return waitFor(
+        [&] {
+          const std::optional<long> now = framesDrawn();
+          if (!now || now != seen) {
+            seen = now;
+            since = std::chrono::steady_clock::now();
+            return false;
+          }
+          return std::chrono::steady_clock::now() - since >= 1s;
+        },
+        limit);
+  }
+
   // The first visible view matching `match` whose middle is inside the
   // window: a person clicks only what the window shows (a view sliding in
   // may still sit left of the window's edge).
@@ -825,6 +853,31 @@ TEST_F(WindowJobTest, TheWheelScrollsALongReply) {
         return false;
       },
       10s));
+}
+
+// A reply holding an artifact card (a drawing, a paper) animates while it
+// streams and comes to rest once shown: then the window draws nothing, as
+// before the reply, and each card's type and title show.
+TEST_F(WindowJobTest, TheWindowDrawsNothingOnceAnArtifactReplyHasSettled) {
+  start();
+  declineNotifications();
+  ASSERT_TRUE(clickUntil(labelled("Skip"), [&] { return find(isComposer).has_value(); })) << programLog();
+  EXPECT_TRUE(restsForASecond(20s)) << "the window draws at rest before any reply";
+  struct Case {
+    const char* prompt;
+    const char* type;
+  };
+  bool asked = false;
+  for (const Case& c : {Case{"Make a drawing please", "image/svg+xml"}, Case{"Show me the paper please", "text/latex"}}) {
+    SCOPED_TRACE(c.prompt);
+    send(c.prompt);
+    if (!asked) confirmAgeIfAsked();
+    asked = true;
+    ASSERT_TRUE(waitForView(labelled(c.type), 60s)) << "no finished artifact card";
+    const std::optional<long> before = framesDrawn();
+    EXPECT_TRUE(restsForASecond(20s)) << "the window keeps drawing after the reply: "
+                                      << (framesDrawn().value_or(0) - before.value_or(0)) << " frames in 20 s";
+  }
 }
 
 // The chart page of the artifact-content origin, of the test's own: a

@@ -121,6 +121,15 @@ TEST(CircularProgressViewTest, TurnsAQuarterArcOnceEverySixTenthsOfASecond) {
   EXPECT_NEAR(ring->rotation(), 3.14159265 / 2, 0.25);
   app.advance(0.6);
   EXPECT_NEAR(ring->rotation(), 3.14159265 / 2, 0.25) << "a whole turn later";
+  // Hidden (a finished artifact's card keeps its ring) it turns no frame,
+  // and shown again it turns on with the time.
+  ring->setHidden(true);
+  app.advance(0.3);
+  EXPECT_NEAR(ring->rotation(), 3.14159265 / 2, 0.25) << "turned while hidden";
+  ring->setHidden(false);
+  app.layout();
+  app.advance(0.1);
+  EXPECT_NEAR(ring->rotation(), 2 * 3.14159265 * 0.55 / 0.6, 0.25) << "still once shown again";
   const ui::Rect arc = ring->arc().shape.path->pathBoundingBox();
   EXPECT_NEAR(arc.width(), 11.5, 0.1) << "from the top to the right: a quarter";
   ui::TraitCollection dark = app.window().windowTraits();

@@ -75,5 +75,32 @@ TEST(TimelineViewTest, FramesRestWhileNothingShowsTheViewAndGoOnWhenItShowsAgain
   }
 }
 
+// Faded out by an opacity around it while the rest of its hosting view
+// shows (a glow behind a finished card), it draws no frames either, and
+// goes on once the opacity brings it back.
+TEST(TimelineViewTest, FramesRestWhileAnOpacityAroundItHidesItInAShownHost) {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop(clock);
+  TestApp app({.loop = &loop});
+  auto faded = [](double opacity) {
+    return VStack({Text("beside"), TimelineView([](double now) { return Text(seconds(now)); }).opacity(opacity)});
+  };
+  auto& host = app.setRoot(faded(1));
+  app.advance(0.5);
+  ASSERT_NE(app.find(byText("0.5")), nullptr) << app.dump();
+
+  host.setRoot(faded(0));
+  app.layout();
+  app.advance(0.1);
+  EXPECT_EQ(loop.pendingCount(), 0u) << "frames drawn while the opacity hides the view";
+  app.advance(1);
+  ASSERT_NE(app.find(byText("beside")), nullptr);
+
+  host.setRoot(faded(1));
+  app.layout();
+  app.advance(0.2);
+  EXPECT_NE(app.find(byText("1.8")), nullptr) << "the frames did not go on\n" << app.dump();
+}
+
 }  // namespace
 }  // namespace zorb::ui::declarative_tests
