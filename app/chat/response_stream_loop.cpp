@@ -29,6 +29,8 @@ namespace changes = models::MessageChanges;
 namespace {
 
 constexpr auto kTextCommitInterval = std::chrono::milliseconds(50);
+// The most pulls read on one turn of the main loop (see the loop below).
+constexpr std::size_t kPullsPerTurn = 16;
 constexpr std::size_t kTextCommitBytes = 4 * 1024;
 
 runtime::Clock::Duration textCommitInterval(std::size_t textSize) {
@@ -486,7 +488,13 @@ runtime::Task<Result<void>> ConversationsManager::consumeResponseStream(StreamTu
   context_->assertOnLoop();
   auto self = shared_from_this();
   StreamLoop loop(*this, turn);
-  for (;;) {
+  for (std::size_t pulls = 1;; ++pulls) {
+    // A pull whose chunk is ready completes without leaving the stack, and
+    // resuming this loop from it keeps the frames of the pull below, so
+    // chunks that arrived together would each go deeper. Every few pulls
+    // the loop waits for a later turn of the main loop, which resumes it on
+    // a fresh stack.
+    if (pulls % kPullsPerTurn == 0) (void)co_await runtime::sleep(std::chrono::nanoseconds(0));
     auto pulled = co_await stream->next();
     if (pulled && !*pulled) {
       loop.commitText();

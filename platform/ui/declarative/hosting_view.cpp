@@ -409,8 +409,14 @@ void HostingView::layoutSubviews() {
       for (const auto& v : *holder) v->removeFromSuperview();
     });
     for (const auto& d : passes.departing) {
-      if (ran) holder->push_back(d.view);
-      else d.view->removeFromSuperview();
+      if (ran) {
+        // A view playing its way out is no longer part of the screen: the
+        // touches go to what shows under it (a button it leaves room for).
+        d.view->setUserInteractionEnabled(false);
+        holder->push_back(d.view);
+      } else {
+        d.view->removeFromSuperview();
+      }
     }
   } else {
     layOut();

@@ -120,6 +120,30 @@ TEST_F(ResponseStreamLoopTest, ACancelledStreamLeavesTheReplyPartial) {
   EXPECT_FALSE(reply().state.is(Message::State::Case::finished));
 }
 
+// A reply that arrived whole before the store reads it (a fast server, a
+// busy main loop) is read chunk after chunk without waiting: the stream
+// loop must not go deeper into the stack with each chunk. 50000 chunks
+// overflow the default stack several times over when it does.
+TEST_F(ResponseStreamLoopTest, AReplyWhoseChunksAreAllReadyIsReadToItsEnd) {
+  constexpr int kChunks = 50000;
+  auto [stream, feed] = runtime::AsyncStream<backend::CallOutcome<models::ResponseChunk>>::make();
+  const auto chunk = testing::appChunks({tokenChunk("w ")}).front();
+  for (int i = 0; i < kChunks; ++i) feed.yield(backend::CallOutcome<models::ResponseChunk>(std::in_place, chunk));
+  feed.finish();
+  std::optional<Result<void>> out;
+  auto body = [](std::shared_ptr<ConversationsManager> s, ConversationsManager::StreamTurn t,
+                 std::shared_ptr<ResponseChunkStream> c, std::optional<Result<void>>* o) -> runtime::Task<void> {
+    o->emplace(co_await s->consumeResponseStream(t, c));
+  };
+  auto handle = runtime::spawn(loop, body(store, turn, chunkStreamOf(std::move(stream)), &out));
+  loop.advance(1s);
+  ASSERT_TRUE(out.has_value());
+  ASSERT_TRUE(*out);
+  const Message r = reply();
+  EXPECT_EQ(r.message.size(), 2u * kChunks - 1);
+  EXPECT_TRUE(r.state.is(Message::State::Case::finished));
+}
+
 TEST_F(ResponseStreamLoopTest, BrontalProgressNeedsAnIntegerAgentAndAPercentage) {
   static const struct {
     const char* message;

@@ -591,8 +591,14 @@ class ExplorerApp final : public testing::RunningAppFixture {
     settleFrames(5);
     ui::View* send = shown(ui::byId("sendButton:send"));
     if (!send) return std::nullopt;
+    // What Send sends is what the field holds: text left there by an
+    // earlier step (a Send that could not be tapped) goes with this one.
+    std::string held = text;
+    if (ui::Window* w = responderWindow()) {
+      if (auto* input = dynamic_cast<ui::TextInput*>(w->firstResponder())) held = input->text();
+    }
     ui::WindowDriver(*send->window()).tap(*send);
-    sent_ = text;
+    sent_ = held;
     typedInto_.reset();
     return std::nullopt;
   }
