@@ -68,9 +68,6 @@ const std::vector<KnownFault>& knownFaults() {
       {"hittable",
        {"the touch goes to Modifier", "it holds Modifier#characters.clear"},
        "the companion page's clear layer takes the touches of the character's views under it"},
-      {"layout",
-       {"missing-artwork ImageView ", "_bg at {"},
-       "the companions' background pictures (domric_bg, mirel_bg) are assets without artwork"},
   };
   return faults;
 }
