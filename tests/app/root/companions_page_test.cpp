@@ -108,6 +108,27 @@ TEST_F(CompanionsPageTest, TheOutfitControlOpensTheAppearanceEditorWhoseTilesDre
   }, 30s)) << "the tile did not dress the companion";
 }
 
+// In a call, a tap at the centre of each of the character's controls
+// reaches that control, not a layer of the page over it.
+TEST_F(CompanionsPageTest, TheCharactersControlsTakeTheirTaps) {
+  ASSERT_TRUE(openMirelsControls());
+  settle(1);
+  const auto controls = hands_->findAll([](const ui::View& v) {
+    const std::string& id = v.accessibilityIdentifier();
+    // The controls themselves, not their titles and icons.
+    return (id.starts_with("control.") && id.find('.', 8) == std::string::npos) || id == "toolbar.toggle";
+  });
+  int checked = 0;
+  for (ui::View* control : controls) {
+    if (!hands_->isVisible(*control)) continue;
+    const ui::Rect f = hands_->frameInWindow(*control);
+    ui::View* hit = app_->window().hitTest({f.midX(), f.midY()});
+    EXPECT_TRUE(hit && hit->isDescendant(control)) << control->accessibilityIdentifier() << ": " << whatTakes(*control);
+    ++checked;
+  }
+  EXPECT_GE(checked, 3) << "the call shows the character's controls";
+}
+
 TEST_F(CompanionsPageTest, TheSettingsControlOpensTheVoiceSettingsOverTheCall) {
   ASSERT_TRUE(openMirelsControls());
   ASSERT_TRUE(tapWhenShown(ui::byId("control.settings"))) << "the call has no Settings control";

@@ -65,9 +65,6 @@ const std::vector<KnownFault>& knownFaults() {
       {"hittable",
        {"companionGrid", "the touch goes to ScrollView"},
        "a companion tile shows below the bounds of the view around it, which takes the touch from it"},
-      {"hittable",
-       {"the touch goes to Modifier", "it holds Modifier#characters.clear"},
-       "the companion page's clear layer takes the touches of the character's views under it"},
   };
   return faults;
 }
