@@ -14,7 +14,9 @@
 #include "app/companions/screens/avatar_outfit_picker.h"
 #include "app/companions/screens/caption_gallery.h"
 #include "app/companions/screens/companion_grid_model.h"
+#include "app/companions/screens/companion_pictures.h"
 #include "app/companions/screens/companions_container_view.h"
+#include "app/root/companion_call_support.h"
 #include "app/root/companion_calls.h"
 #include "app/root/companion_share_sheet.h"
 #include "app/chat/user/companion_settings.h"
@@ -346,6 +348,9 @@ std::shared_ptr<ui::ViewController> makeCompanionsPage(AppCompanionsPageParts pa
     std::fprintf(stderr, "zorb: the companions page was made without its main view model, calls or conversation\n");
     std::abort();
   }
+  // The grid's portraits, the backdrops and the download overlay's pictures
+  // are the files the build draws into the companions' bundle.
+  companions::setCompanionPictureFolder(companionPathFromEnvironment("ZORB_COMPANION_BUNDLE", ZORB_COMPANION_BUNDLE_DIR));
   return std::make_shared<CompanionsPage>(std::move(parts));
 }
 

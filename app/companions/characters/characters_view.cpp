@@ -88,7 +88,10 @@ ui::Node CharactersView(std::shared_ptr<const CharactersViewDependencies> deps) 
 
     AvatarViewModel* model = deps->avatarViewModel ? deps->avatarViewModel() : nullptr;
     const std::optional<std::string> companion = selectedCompanion(*deps);
-    ui::Node content = filling(ColorNode(ui::Color::clear())).accessibilityIdentifier("characters.clear");
+    // Nothing to show: an empty point, so that no touch lands on the view
+    // (nor on a gesture its host puts around it) and the views beneath
+    // take theirs.
+    ui::Node content = ColorNode(ui::Color::clear()).frame(0, 0).accessibilityIdentifier("characters.clear");
     if (presented.get() && !shareSheet.get() && model) {
       CharactersContent c{deps->engineView ? deps->engineView() : UnityEngineView(false, std::nullopt), std::nullopt,
                           fullscreen.get(), toolbarModel(deps, *model, deafened.get(), fitting)};

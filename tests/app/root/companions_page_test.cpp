@@ -25,6 +25,8 @@
 #include "app/shell/main/main_view_model.h"
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/render/view_renderer.h"
+#include "platform/ui/testing/layout_audit.h"
+#include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/text_input.h"
 #include "tests/app/root/running_app_fixture.h"
 
@@ -106,6 +108,27 @@ TEST_F(CompanionsPageTest, TheOutfitControlOpensTheAppearanceEditorWhoseTilesDre
   }, 30s)) << "the tile did not dress the companion";
 }
 
+// In a call, a tap at the centre of each of the character's controls
+// reaches that control, not a layer of the page over it.
+TEST_F(CompanionsPageTest, TheCharactersControlsTakeTheirTaps) {
+  ASSERT_TRUE(openMirelsControls());
+  settle(1);
+  const auto controls = hands_->findAll([](const ui::View& v) {
+    const std::string& id = v.accessibilityIdentifier();
+    // The controls themselves, not their titles and icons.
+    return (id.starts_with("control.") && id.find('.', 8) == std::string::npos) || id == "toolbar.toggle";
+  });
+  int checked = 0;
+  for (ui::View* control : controls) {
+    if (!hands_->isVisible(*control)) continue;
+    const ui::Rect f = hands_->frameInWindow(*control);
+    ui::View* hit = app_->window().hitTest({f.midX(), f.midY()});
+    EXPECT_TRUE(hit && hit->isDescendant(control)) << control->accessibilityIdentifier() << ": " << whatTakes(*control);
+    ++checked;
+  }
+  EXPECT_GE(checked, 3) << "the call shows the character's controls";
+}
+
 TEST_F(CompanionsPageTest, TheSettingsControlOpensTheVoiceSettingsOverTheCall) {
   ASSERT_TRUE(openMirelsControls());
   ASSERT_TRUE(tapWhenShown(ui::byId("control.settings"))) << "the call has no Settings control";
@@ -162,6 +185,39 @@ TEST_F(CompanionsPageTest, TheCallsAskAnythingFieldTakesATapAndTheTextTyped) {
   input = shownInput();
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(dynamic_cast<ui::TextInput*>(input)->text(), "what is this");
+}
+
+// In phone and tablet sizes, every tile of the grid lies inside the grid's
+// scroll view, a tap at its centre reaches it, and the portraits are the
+// pictures the build draws into the companions' bundle, not placeholders.
+TEST_F(CompanionsPageTest, EveryTileOfTheGridShowsItsPortraitInsideTheGridAndTakesItsTap) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+  ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("companion-mirel")) != nullptr; }, 30s))
+      << whatTakes(ui::byId("companion-mirel"));
+  for (const testing::Look& look : {testing::phoneLook(), testing::tabletLook()}) {
+    SCOPED_TRACE(look.name);
+    setLook(look);
+    settle(1);
+    ui::View* grid = shown(ui::byId("companionGrid"));
+    ASSERT_NE(grid, nullptr);
+    ui::View* scroll = hands_->find([](const ui::View& v) { return dynamic_cast<const ui::ScrollView*>(&v); }, grid);
+    ASSERT_NE(scroll, nullptr);
+    const ui::Rect limit = hands_->frameInWindow(*scroll);
+    const auto tiles = hands_->findAll([](const ui::View& v) { return v.accessibilityIdentifier().starts_with("companion-"); }, grid);
+    ASSERT_EQ(tiles.size(), 4u) << "every configured companion has its tile";
+    for (ui::View* tile : tiles) {
+      const ui::Rect f = hands_->frameInWindow(*tile);
+      EXPECT_TRUE(f.minX() >= limit.minX() && f.maxX() <= limit.maxX() && f.minY() >= limit.minY() &&
+                  f.maxY() <= limit.maxY())
+          << tile->accessibilityIdentifier() << " lies outside the grid";
+      ui::View* hit = app_->window().hitTest({f.midX(), f.midY()});
+      EXPECT_TRUE(hit && hit->isDescendant(tile)) << whatTakes(*tile);
+    }
+    for (const ui::LayoutFinding& finding : ui::layoutAudit(app_->window())) {
+      if (finding.kind == ui::LayoutFindingKind::missingArtwork) ADD_FAILURE() << ui::describe(finding);
+    }
+  }
 }
 
 }  // namespace

@@ -116,6 +116,35 @@ TEST(CharactersViewTest, TheSceneFollowsThePresentedFlagAndGivesWayToTheShareShe
   EXPECT_TRUE(scene.has("characters.clear"));
 }
 
+// Until the scene shows, the view draws nothing and a touch on it reaches
+// what lies beneath, even with the page's full-screen tap around it; once
+// the scene shows, the tap is the scene's.
+TEST(CharactersViewTest, NothingShownLetsTouchesThroughToTheViewsBeneath) {
+  Scene scene;
+  int beneath = 0;
+  int scene_taps = 0;
+  scene.app.setRoot(ZStack({Button("Beneath", [&] { ++beneath; }).frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300).accessibilityIdentifier("beneath"),
+                            CharactersView(std::make_shared<CharactersViewDependencies>(scene.deps))
+                                .onTapGesture([&] { ++scene_taps; })}));
+  scene.app.advance(0.1);
+  ASSERT_TRUE(scene.has("characters.clear"));
+  ui::View* under = scene.app.find(ui::byId("beneath"));
+  ASSERT_NE(under, nullptr);
+  const ui::Rect f = scene.app.frameInWindow(*under);
+  scene.app.tap(ui::Point{f.midX(), f.midY()});
+  scene.app.advance(0.5);
+  EXPECT_EQ(beneath, 1) << "the empty layer kept the touch";
+  EXPECT_EQ(scene_taps, 0);
+
+  scene.presented.send(true);
+  scene.app.advance(0.1);
+  ASSERT_TRUE(scene.has("test.engine"));
+  scene.app.tap(ui::Point{f.midX(), f.midY()});
+  scene.app.advance(0.5);
+  EXPECT_EQ(scene_taps, 1) << "the shown scene takes its tap";
+  EXPECT_EQ(beneath, 1);
+}
+
 TEST(CharactersViewTest, OnlyMirelAndDomricShowTheMeterAndNoModelShowsNothing) {
   const struct {
     const char* companion;

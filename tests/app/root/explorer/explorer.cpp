@@ -64,13 +64,7 @@ const std::vector<KnownFault>& knownFaults() {
        "the sidebar's container keeps the touches over the main page once the sidebar closed"},
       {"hittable",
        {"companionGrid", "the touch goes to ScrollView"},
-       "a companion tile shows below the bounds of the view around it, which takes the touch from it"},
-      {"hittable",
-       {"the touch goes to Modifier", "it holds Modifier#characters.clear"},
-       "the companion page's clear layer takes the touches of the character's views under it"},
-      {"layout",
-       {"missing-artwork ImageView ", "_bg at {"},
-       "the companions' background pictures (domric_bg, mirel_bg) are assets without artwork"},
+       "over the companions grid the chat toolbar's swipe area draws nothing and its host passes its touches on to the grid's scroll view (the toolbar view holds a drag gesture over its whole frame)"},
   };
   return faults;
 }
