@@ -59,13 +59,13 @@ class MarkdownPreprocessor {
   // kind in the order of the tag lists: kinds whose complete tags were read
   // as inline citations (every later tag of the kind is read so too), and
   // kinds whose complete tags were fenced as blocks. Also, for the steps
-  // after the mathematics that rewrite outside code (LaTeX environments,
-  // line-break dashes), whether a code span is left open for them: one that
-  // a backtick that follows may close.
+  // that rewrite outside code (citation marks, mathematics, LaTeX
+  // environments, line-break dashes), whether a code span is left open for
+  // them: one that a backtick that follows may close.
   struct Carry {
     std::array<bool, 6> citationKinds{};
     std::array<bool, 6> fencedKinds{};
-    std::array<bool, 2> codeSpanOpen{};
+    std::array<bool, 4> codeSpanOpen{};
     // Whether a display delimiter ("\\[" or "\\]") without a pair is in the
     // text outside code that the piece ends in: an opening one left at the
     // end of the text is then no formula still being written.

@@ -147,6 +147,9 @@ TEST(IncrementalRendererTest, StreamedEdgeCasesRenderAsTheirWholeText) {
       {"a definition followed by nothing", "See [e].\n\n[e]:\n\nText [e].\n\n[e]: /late\n"},
       {"a definition beside one in code",
        "See [c] and [d].\n\nText.\n\n```\n[c]: /in-code\n\n```\n[d]: /real \"Title\"\n\nEnd [c] [d].\n\n[c]: /real-c\n"},
+      {"a stray backtick before code spans and formulas",
+       "Press \\` or ` to quote.\n\n- one `a` and $x$ too\n- two \\(y\\) and `b`\n\nText ` and $$z$$ here.\n\n"
+       "[x2] and \\begin{align}a\\end{align} go on `c`.\n\nEnd $w$ and ` last.\n"},
       {"bullet items without blank lines",
        "Changes:\n* one `a`\n* two [link](https://a.example)\n- another bullet\n+ plus\n  continued\nlazy line\n"
        "* **bold** item\n*emphasis* after\n\nAfter.\n"},
@@ -214,6 +217,46 @@ TEST(IncrementalRendererTest, ABulletListSettlesItemByItem) {
       settled = renderer.settledLength();
     }
     EXPECT_EQ(renderer.settledLength(), text.rfind(item)) << item << ": all but the last item settle";
+  }
+}
+
+TEST(IncrementalRendererTest, AStrayBacktickDoesNotHoldBackTheBlocksAfterIt) {
+  // A backtick that opens no code span (escaped, or without a pair) opens
+  // none past its own block: every block after it settles as it would
+  // without it.
+  const struct {
+    const char* name;
+    std::string text, last;  // `last`: the piece left unsettled at the end
+  } cases[] = {
+      {"an escaped backtick in a bullet list", [] {
+         std::string text = "Changes:\n\n";
+         for (int i = 0; i < 120; ++i) {
+           text += i == 20 ? "- quote a backtick with \\` in names\n" : "- item " + std::to_string(i) + " fixes *this*\n";
+         }
+         return text;
+       }(), "- item 119"},
+      {"a stray backtick in a paragraph", [] {
+         std::string text = "Use ` to start.\n\n";
+         for (int i = 0; i < 40; ++i) text += "Paragraph " + std::to_string(i) + " of plain prose goes on.\n\n";
+         return text + "End";
+       }(), "End"},
+      {"a backtick that pairs with a later one", [] {
+         std::string text = "- a lone ` here\n";
+         for (int i = 0; i < 60; ++i) text += "- item " + std::to_string(i) + " with `code` in it\n";
+         return text;
+       }(), "- item 59"},
+  };
+  const RendererServices s = services(true);
+  for (const auto& c : cases) {
+    IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+    std::size_t settled = 0;
+    for (std::size_t end = 40; end < c.text.size() + 40; end += 40) {
+      const std::string version = c.text.substr(0, std::min(end, c.text.size()));
+      ASSERT_EQ(firstDifference(renderer.render(version), whole(version, s)), "") << c.name << " at " << end;
+      ASSERT_GE(renderer.settledLength(), settled) << c.name << " at " << end;
+      settled = renderer.settledLength();
+    }
+    EXPECT_EQ(renderer.settledLength(), c.text.rfind(c.last)) << c.name << ": all but the last piece settle";
   }
 }
 
