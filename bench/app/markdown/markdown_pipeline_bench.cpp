@@ -525,8 +525,9 @@ double secondsOf(const std::function<void()>& work) {
 // whole document) over that of its first (processor time, see secondsOf).
 // Both are medians of 21 renders taken in turns: the first on a new
 // renderer, the last on a copy of the renderer as the stream left it before
-// that update. With `check`, every version is also compared with the whole
-// render of its text.
+// that update. With `check`, versions are also compared with the whole
+// render of their text: every version of a document of up to 1,000 versions
+// (40 KB), some 1,000 evenly spread ones and the last of a longer one.
 struct StreamedFigure {
   std::string name;
   double ratio = 0, first = 0, last = 0, streamSeconds = 0;
@@ -534,7 +535,10 @@ struct StreamedFigure {
   std::size_t tail = 0;   // the bytes of the last update's text still to settle
   std::string tailStart;  // the first line of them
   std::size_t mismatches = 0;  // versions that render otherwise than their whole text
+  std::size_t checked = 0;     // versions compared with their whole text
 };
+
+constexpr std::size_t kCheckedVersions = 1000;
 
 StreamedFigure streamedFigure(const NamedDocument& document, const RendererServices& s, bool check) {
   const RendererConfiguration& configuration = RendererConfiguration::shared();
@@ -545,15 +549,22 @@ StreamedFigure streamedFigure(const NamedDocument& document, const RendererServi
   figure.bytes = text.size();
   IncrementalRenderer streamed(configuration, s);
   std::optional<IncrementalRenderer> beforeLast;
+  // A whole render of every version would cost the square of a long
+  // document's size: up to kCheckedVersions evenly spread versions, and the
+  // last, are compared.
+  const std::size_t checkEvery = std::max<std::size_t>(1, ends.size() / kCheckedVersions);
+  figure.checked = 0;
   for (std::size_t i = 0; i < ends.size(); ++i) {
     if (i + 1 == ends.size()) beforeLast = streamed;
     const std::string_view version(text.data(), ends[i]);
     const std::size_t unchanged = i == 0 ? 0 : ends[i - 1];
     ComponentList components;
     figure.streamSeconds += secondsOf([&] { components = streamed.render(version, unchanged); });
-    if (check && !testing::firstDifference(components, wholePipeline(std::string(version), s)).empty()) {
+    if (check && (i % checkEvery == 0 || i + 1 == ends.size()) &&
+        !testing::firstDifference(components, wholePipeline(std::string(version), s)).empty()) {
       ++figure.mismatches;
     }
+    if (check && (i % checkEvery == 0 || i + 1 == ends.size())) ++figure.checked;
   }
   std::vector<double> firsts, lasts;
   const std::string_view first(text.data(), ends.front());
@@ -579,9 +590,10 @@ StreamedFigure streamedFigure(const NamedDocument& document, const RendererServi
 void reportStreamedFigures(benchmark::State& state, std::vector<StreamedFigure> figures) {
   std::vector<double> ratios;
   double streamSeconds = 0, largestSeconds = 0;
-  std::size_t largestBytes = 0, mismatches = 0;
+  std::size_t largestBytes = 0, mismatches = 0, checked = 0;
   for (const StreamedFigure& f : figures) {
     ratios.push_back(f.ratio);
+    checked += f.checked;
     streamSeconds += f.streamSeconds;
     mismatches += f.mismatches;
     if (f.bytes > largestBytes) {
@@ -607,6 +619,7 @@ void reportStreamedFigures(benchmark::State& state, std::vector<StreamedFigure> 
   state.counters["over_3"] =
       static_cast<double>(std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 3; }));
   state.counters["mismatches"] = static_cast<double>(mismatches);
+  state.counters["checked_versions"] = static_cast<double>(checked);
   state.counters["stream_s"] = streamSeconds;
   state.counters["largest_stream_s"] = largestSeconds;
 }
@@ -667,8 +680,9 @@ const std::vector<NamedDocument>& installedDocumentsOver1KB() {
   return documents;
 }
 
-// The same over the installed documents of more than 1 KB, every version
-// also checked against the whole render of its text ("mismatches").
+// The same over the installed documents of more than 1 KB, the versions
+// also checked against the whole render of their text ("mismatches" of
+// "checked_versions", see streamedFigure).
 void BM_StreamedInstalledDocumentsLastUpdateOverFirst(benchmark::State& state) {
   const auto& documents = installedDocumentsOver1KB();
   if (documents.empty()) return state.SkipWithError("no markdown documents under /usr/share/doc");
