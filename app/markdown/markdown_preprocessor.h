@@ -79,8 +79,9 @@ class MarkdownPreprocessor {
     // is rewritten as here, and the text after it as if on its own after
     // `carry`. The piece must end in a line feed (in a blank line when a link
     // step runs) and leave nothing open: no tag, code span (but one that the
-    // steps after the mathematics may carry, see Carry) or fence, display
-    // formula, "$$", LaTeX environment or chart fence.
+    // steps may carry, see Carry: a lone backtick with nothing after it that
+    // a step rewrites) or fence, display formula, "$$", LaTeX environment or
+    // chart fence.
     bool settles = false;
     // False when a tag of the piece contradicts what the pieces before
     // decided (an inline citation of a kind they fenced as blocks): the
