@@ -110,11 +110,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -142,12 +145,39 @@ class IncrementalRenderer {
  private:
   static constexpr std::size_t kGates = 5;
 
+  // The destination and title of each label a text defines, by the label's
+  // key (markup::linkLabelKey).
+  using DefinitionValues = std::map<std::string, std::pair<std::string, std::string>>;
   // A settled piece that defines labels, with the labels it defines (as the
   // parser reads it): the blocks of it, as preprocessed, that hold the
-  // definitions (see definitionBlocks).
+  // definitions (see definitionBlocks), and what they define.
   struct DefiningPiece {
     std::string text;
     ReferenceLabels defines;
+    DefinitionValues values;
+  };
+  // A settled piece whose blocks begin with texts, which joined onto the
+  // head's open text (the one numbered `serial`, see Head::openSerial):
+  // their text lies there from `start` to `end` (UTF-16 units). A
+  // definition that comes later for a label it uses renders it again in
+  // place, after the head as its mark keeps it. It may go on with other
+  // blocks after `leading` texts (SIZE_MAX when it has none), which close
+  // that open text and which no definition changes (no bracket is in their
+  // text). Its labels' keys, and the definitions of them it was rendered
+  // with.
+  struct SettledText {
+    std::string prepared;
+    std::size_t serial = 0, start = 0, end = 0;
+    std::size_t leading = SIZE_MAX;
+    std::vector<std::string> keys;
+    DefinitionValues resolved;
+  };
+  // A settled text rendered again: the text of piece `pieceId`, from
+  // `start` to `end` of the open text numbered `serial`, became `text`.
+  struct Splice {
+    std::uint64_t pieceId = 0;
+    std::size_t serial = 0, start = 0, end = 0;
+    ui::AttributedString text;
   };
   // A table the head ends with, whose rows may go on: a header and
   // delimiter line of as many cells as its own (what a piece of further
@@ -174,6 +204,12 @@ class IncrementalRenderer {
     std::string midLine;
     std::size_t midLineStart = 0;
     std::optional<ui::TextAttributes> itemFill;
+    // The piece's number (rising in the order pieces settle), the head's
+    // open text's number then, and how many splices were made before it.
+    std::uint64_t pieceId = 0;
+    std::size_t openSerial = 0;
+    std::size_t spliceLogSize = 0;
+    std::optional<SettledText> text;  // when the piece can be rendered again in place
   };
   struct Head {
     std::string text;  // the settled text, as it came
@@ -225,6 +261,23 @@ class IncrementalRenderer {
     // One for each piece, in order; added to without moving those before (a
     // copy of the renderer adds to marks of its own, of just their size).
     std::deque<Mark> marks;
+    // The open text (the text the head's blocks end with) is numbered: a
+    // piece that joins anything but text closes it into a component of its
+    // own, at closedAt[its number] (SIZE_MAX when it was empty), and the
+    // next one opens.
+    std::size_t openSerial = 0;
+    std::vector<std::size_t> closedAt;
+    std::uint64_t nextPieceId = 0;
+    // Every settled text rendered again, in order, so that a state kept
+    // from before (a mark) can be brought up to date.
+    std::vector<Splice> splices;
+    // The pieces with a SettledText that use each label key, by piece.
+    std::unordered_map<std::string, std::vector<std::uint64_t>> users;
+    // Labels the pieces without one may use, counted by piece.
+    ReferenceLabels usedElsewhere;
+    // The keys the tail defined at the last render (whose users may have
+    // been rendered with those definitions).
+    std::vector<std::string> tailKeys;
   };
 
   enum class Settled { yes, no, headIsStale };
@@ -316,6 +369,38 @@ class IncrementalRenderer {
   bool settleInLine(std::string& prepared, PieceBlocks& rendered);
   // The open table's block with `more` rows after its own.
   ViewHierarchy tableBlock(const ViewHierarchy& more) const;
+  // Adds the mark of a piece about to settle (the head as it is), using
+  // `used`.
+  Mark& pushMark(const ReferenceLabels& used);
+  // After a piece joined its blocks: one that joined anything but text
+  // (`joinedView`) closed the open text, `openBefore` units long, into the
+  // component at `componentsBefore`.
+  void noteJoined(bool joinedView, std::size_t openBefore, std::size_t componentsBefore);
+  // The definition that counts of `key`: the head's first, else `tail`'s.
+  std::optional<std::pair<std::string, std::string>> definitionOf(const std::string& key,
+                                                                  const DefiningPiece* tail) const;
+  // The settled text of `mark`'s piece rendered again after the head's
+  // defining pieces and `tail`; none when it renders as anything but text.
+  std::optional<ui::AttributedString> renderSettledText(Mark& mark, const DefiningPiece* tail);
+  // Renders again in place the settled texts that use one of `keys` and
+  // were rendered with another definition of it than the one that counts
+  // now (see definitionOf); false when one cannot be (the head must then go
+  // back to before it).
+  bool refreshUsers(const std::vector<std::string>& keys, const DefiningPiece* tail);
+  // Whether refreshUsers would render anything again.
+  bool usersAreStale(const std::vector<std::string>& keys, const DefiningPiece* tail);
+  // The splice made in a state of the head: `blocks` and `components`, whose
+  // open text is numbered `openSerial`; false when it does not fit.
+  bool applySplice(std::optional<ViewHierarchy>& blocks, ComponentList& components, std::size_t openSerial,
+                   const Splice& splice) const;
+  // The splices from `from` on of pieces before `beforePiece` made in such
+  // a state.
+  bool replaySplices(std::optional<ViewHierarchy>& blocks, ComponentList& components, std::size_t openSerial,
+                     std::uint64_t beforePiece, std::size_t from) const;
+  Mark* markOfPiece(std::uint64_t id);
+  // The definitions the tail (preprocessed into `prepared`) makes, as a
+  // defining piece; none when it makes none.
+  std::optional<DefiningPiece> tailDefinitions(const std::string& prepared) const;
   ComponentList renderWhole(std::string_view text) const;
 
   RendererConfiguration configuration_;

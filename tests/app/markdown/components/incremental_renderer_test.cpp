@@ -150,6 +150,13 @@ TEST(IncrementalRendererTest, StreamedEdgeCasesRenderAsTheirWholeText) {
       {"a stray backtick before code spans and formulas",
        "Press \\` or ` to quote.\n\n- one `a` and $x$ too\n- two \\(y\\) and `b`\n\nText ` and $$z$$ here.\n\n"
        "[x2] and \\begin{align}a\\end{align} go on `c`.\n\nEnd $w$ and ` last.\n"},
+      {"definitions after their uses, in headings, lists, quotes and code",
+       "# See [a]\n\nText [a] and [B][] and [c][a].\n\n- item [b]\n- item [A]\n\n```\n[a]\n```\n\n## [c] heading\n\n"
+       "> Quoted [d].\n\nMore [e] text.\n\n[a]: /a \"A\"\n[b]: /b\n[B]: /dup\n> [c]: /c\n\n- [d]: /d\n\n"
+       "End [a] [e].\n\n[e]: /e\n"},
+      {"duplicate definitions after their uses", "Use [x] and [y].\n\nText.\n\n[x]: /first\n\n[x]: /second\n[y]: /y 'ti\ntle'\n\n"
+       "[Y]: /other\n\nEnd [x] [y].\n"},
+      {"a title on the line after a definition", "Use [t] here.\n\nMore.\n\n[t]: /t\n\"The title\"\n\nEnd.\n"},
       {"bullet items without blank lines",
        "Changes:\n* one `a`\n* two [link](https://a.example)\n- another bullet\n+ plus\n  continued\nlazy line\n"
        "* **bold** item\n*emphasis* after\n\nAfter.\n"},
@@ -618,6 +625,31 @@ TEST(IncrementalRendererTest, ADefinitionAfterEverySectionTakesTheHeadBackEveryT
     }
   }
   EXPECT_GT(renderer.settledLength(), text.size() - 100);
+}
+
+// Link reference definitions at the end of a document, as API references
+// keep them: the pieces that use their labels are rendered again in place,
+// and the head never goes back to before them.
+TEST(IncrementalRendererTest, DefinitionsAfterTheirUsesKeepTheHead) {
+  std::string text = "# API\n\n";
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    text += "## Method " + n + "\n\nCalls [`run()`][] and [the " + n + "th option][opt" + std::to_string(i % 7) + "], see [spec].\n\n";
+    if (i % 5 == 0) text += "```js\nrun(" + n + ");\n```\n\n";
+  }
+  const std::size_t definitions = text.size();
+  for (int i = 0; i < 7; ++i) text += "[opt" + std::to_string(i) + "]: https://example.com/opt/" + std::to_string(i) + "\n";
+  text += "[`run()`]: https://example.com/run \"Run\"\n[spec]: https://example.com/spec\n";
+  const RendererServices s = services(true);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  std::size_t settled = 0;
+  for (std::size_t end = 7; end < text.size() + 7; end += 7) {
+    const std::string version = text.substr(0, std::min(end, text.size()));
+    ASSERT_EQ(firstDifference(renderer.render(version), whole(version, s)), "") << "at " << end;
+    ASSERT_GE(renderer.settledLength(), settled) << "at " << end << " from " << settled << " to " << renderer.settledLength() << ": [" << version.substr(renderer.settledLength()) << "]";
+    settled = renderer.settledLength();
+  }
+  EXPECT_GE(renderer.settledLength(), definitions) << "the pieces before the definitions stay settled";
 }
 
 // Real documents with link reference definitions (READMEs of the machine's
