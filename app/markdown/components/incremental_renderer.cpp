@@ -1541,8 +1541,9 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   // Before a line of prose that goes on with a paragraph: no other cut
   // settles there (see continuesProse).
   if (!blankLine && !prepared.empty() && continuesProse(text, cut)) {
-    if (!defined.empty() || head_.table || cut <= head_.paragraphCutsFrom) return Settled::no;
-    if (definedLater) return waitForDefinition();
+    // (A label defined later keeps the paragraph whole: the cut after it,
+    // between blocks, may still settle it as a settled text.)
+    if (!defined.empty() || head_.table || cut <= head_.paragraphCutsFrom || definedLater) return Settled::no;
     return settleInParagraph(text, cut, piece.carry, std::move(prepared), used) ? Settled::yes : Settled::no;
   }
 
@@ -1697,13 +1698,22 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   }
 
   // What a settled text holds of the piece: its texts up to its first
-  // other block, when the piece's text from that block on holds no bracket
-  // (no definition changes how it renders).
+  // other block, when no definition changes how the blocks from that one on
+  // render: code, raw HTML and thematic breaks, or text that holds no
+  // bracket.
   std::size_t leading = 0, textLength = 0;
   if (mayBeText) {
     while (leading < blocks.size() && blocks[leading].isTextLeaf()) textLength += blocks[leading++].textLeaf()->length();
-    if (leading < blocks.size()) {
-      const std::size_t child = leading + (lead() == kHeadingBefore ? 1 : 0);
+    const std::size_t skip = lead() == kHeadingBefore ? 1 : 0;
+    bool literal = true;
+    for (std::size_t i = leading; i < blocks.size() && literal; ++i) {
+      const markup::NodeKind kind =
+          i + skip < document.childCount() ? document.child(i + skip).kind() : markup::NodeKind::Document;
+      literal = kind == markup::NodeKind::CodeBlock || kind == markup::NodeKind::HTMLBlock ||
+                kind == markup::NodeKind::ThematicBreak;
+    }
+    if (leading < blocks.size() && !literal) {
+      const std::size_t child = leading + skip;
       const std::optional<markup::SourceRange> range =
           child < document.childCount() ? document.child(child).range() : std::nullopt;
       std::size_t at = std::string::npos;

@@ -88,13 +88,18 @@
 //   - a piece (settling, or the tail) is parsed after the settled pieces
 //     that first define a label it uses, each closed off by an HTML comment
 //     block, and only its own blocks are rendered;
-//   - a piece does not settle while the text after it may define a label
-//     it uses (and not yet defined by the head: the first definition of a
-//     label is the one that counts);
-//   - a definition that comes later for a label the head uses makes the
-//     head stale from the first piece that uses the label: the head goes
-//     back to before that piece, and settles anew from there up to where
-//     it can.
+//   - a piece whose blocks begin with texts (and whose other blocks, after
+//     them, hold no bracket) settles whatever the text after it may define,
+//     and keeps where its texts lie in the head's open text or the text
+//     component that text was closed into (see SettledText); a definition
+//     that comes later, settled or in the tail, for a label it uses renders
+//     it again in place, with the definition that counts (the first of the
+//     label's), the rest of the head as it was;
+//   - any other piece does not settle while the text after it may define a
+//     label it uses (and not yet defined by the head), and a definition
+//     that comes later for a label such a piece uses makes the head stale
+//     from the first piece that uses the label: the head goes back to
+//     before that piece, and settles anew from there up to where it can.
 // Text that cannot be a definition ("]:" in code, after other text on its
 // line, with nothing after the colon) changes nothing.
 //
