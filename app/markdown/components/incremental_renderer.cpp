@@ -616,8 +616,11 @@ std::optional<ListSplit> splitList(const markup::Markup& list, ViewHierarchy& re
 // destination and title of a link to it. Each label is looked up by a link
 // of its own in a paragraph after the text, which links only a defined
 // label.
+// `complete`, when given, says whether every label was looked up (the text
+// may end inside a block that takes in the lines after it, such as an HTML
+// comment still open).
 using Definitions = std::map<std::string, std::pair<std::string, std::string>>;
-Definitions definitionsOf(std::string_view markdown) {
+Definitions definitionsOf(std::string_view markdown, bool* complete = nullptr) {
   const std::vector<std::string_view> labels = ReferenceLabels::definitionLabels(markdown);
   std::string probe(markdown);
   probe += "\n\n";
@@ -636,6 +639,7 @@ Definitions definitionsOf(std::string_view markdown) {
     }
     ++next;
   }
+  if (complete) *complete = next == labels.size();
   return definitions;
 }
 
@@ -780,14 +784,17 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     // The settled texts that use a label the tail defines (or defined at the
     // last render) are rendered again in place with the definition that
     // counts now.
-    const std::optional<DefiningPiece> tail = fresh.empty() ? std::nullopt : tailDefinitions(prepared);
+    bool known = true;
+    const std::optional<DefiningPiece> tail = fresh.empty() ? std::nullopt : tailDefinitions(prepared, known);
     std::vector<std::string> keys = head_.tailKeys;
     std::vector<std::string> tailKeys;
     if (tail) {
       for (const auto& entry : tail->values) tailKeys.push_back(entry.first);
       keys.insert(keys.end(), tailKeys.begin(), tailKeys.end());
     }
-    if (behindLastPiece_) {
+    if (!known) {
+      stale = head_.used.intersects(fresh);
+    } else if (behindLastPiece_) {
       if (usersAreStale(keys, tail ? &*tail : nullptr)) return renderWhole(text);
     } else if (refreshUsers(keys, tail ? &*tail : nullptr)) {
       head_.tailKeys = std::move(tailKeys);
@@ -1154,11 +1161,12 @@ std::optional<std::pair<std::string, std::string>> IncrementalRenderer::definiti
   return std::nullopt;
 }
 
-std::optional<IncrementalRenderer::DefiningPiece> IncrementalRenderer::tailDefinitions(const std::string& prepared) const {
+std::optional<IncrementalRenderer::DefiningPiece> IncrementalRenderer::tailDefinitions(const std::string& prepared,
+                                                                                      bool& known) const {
   // As renderPiece parses the tail: after lead().
   const std::string parsed = std::string(lead()).append(prepared);
-  const Definitions definitions = definitionsOf(parsed);
-  if (definitions.empty()) return std::nullopt;
+  const Definitions definitions = definitionsOf(parsed, &known);
+  if (!known || definitions.empty()) return std::nullopt;
   DefiningPiece piece{definitionBlocks(parsed, definitions), {}, definitions};
   // Put before a piece, it ends in a line feed as a settled piece does.
   if (!piece.text.ends_with('\n')) piece.text.push_back('\n');

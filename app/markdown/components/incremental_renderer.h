@@ -404,8 +404,10 @@ class IncrementalRenderer {
                      std::uint64_t beforePiece, std::size_t from) const;
   Mark* markOfPiece(std::uint64_t id);
   // The definitions the tail (preprocessed into `prepared`) makes, as a
-  // defining piece; none when it makes none.
-  std::optional<DefiningPiece> tailDefinitions(const std::string& prepared) const;
+  // defining piece; none when it makes none, or when they cannot be told
+  // apart from the rest of it (`known` false: the tail ends inside a block
+  // that would take in what looks them up).
+  std::optional<DefiningPiece> tailDefinitions(const std::string& prepared, bool& known) const;
   ComponentList renderWhole(std::string_view text) const;
 
   RendererConfiguration configuration_;

@@ -156,6 +156,8 @@ TEST(IncrementalRendererTest, StreamedEdgeCasesRenderAsTheirWholeText) {
        "End [a] [e].\n\n[e]: /e\n"},
       {"duplicate definitions after their uses", "Use [x] and [y].\n\nText.\n\n[x]: /first\n\n[x]: /second\n[y]: /y 'ti\ntle'\n\n"
        "[Y]: /other\n\nEnd [x] [y].\n"},
+      {"definitions before an HTML comment still open",
+       "Use [h] and [i].\n\nText.\n\n[h]: /h\n[i]:\n  /i\n\n<!-- still open\n\n[j]: /j\n\nmore -->\n\nEnd [h].\n"},
       {"a title on the line after a definition", "Use [t] here.\n\nMore.\n\n[t]: /t\n\"The title\"\n\nEnd.\n"},
       {"bullet items without blank lines",
        "Changes:\n* one `a`\n* two [link](https://a.example)\n- another bullet\n+ plus\n  continued\nlazy line\n"
@@ -657,7 +659,7 @@ TEST(IncrementalRendererTest, DefinitionsAfterTheirUsesKeepTheHead) {
 TEST(IncrementalRendererTest, RealDocumentsWithDefinitionsStreamAsTheirWholeText) {
   const RendererServices s = services(true);
   for (const char* file : {"nodejs_glossary.md", "zstd_README.md", "python3-pip_html_installation.md", "node-semver_README.md",
-                           "libgrpc-dev_README.md"}) {
+                           "libgrpc-dev_README.md", "nodejs_GOVERNANCE.md", "openssl_README.md", "node-llhttp_README.md"}) {
     std::ifstream in(std::string(ZORB_MARKDOWN_BENCH_CORPUS_DIR) + "/" + file, std::ios::binary);
     std::stringstream read;
     read << in.rdbuf();
