@@ -1164,8 +1164,29 @@ std::optional<std::pair<std::string, std::string>> IncrementalRenderer::definiti
 std::optional<IncrementalRenderer::DefiningPiece> IncrementalRenderer::tailDefinitions(const std::string& prepared,
                                                                                       bool& known) const {
   // As renderPiece parses the tail: after lead().
-  const std::string parsed = std::string(lead()).append(prepared);
-  const Definitions definitions = definitionsOf(parsed, &known);
+  std::string parsed = std::string(lead()).append(prepared);
+  Definitions definitions = definitionsOf(parsed, &known);
+  if (!known) {
+    // A fence or HTML block still open at the end holds no definition, and
+    // takes in the lines that look them up: they are looked up in the text
+    // before it.
+    const markup::Markup document = markup::parseDocument(parsed);
+    const std::size_t count = document.childCount();
+    const markup::Markup last = count > 0 ? document.child(count - 1) : document;
+    const std::optional<markup::SourceRange> range = count > 0 ? last.range() : std::nullopt;
+    if (!range || range->lowerBound.line < 1 ||
+        (last.kind() != markup::NodeKind::CodeBlock && last.kind() != markup::NodeKind::HTMLBlock)) {
+      return std::nullopt;
+    }
+    std::size_t at = 0;
+    for (int line = 1; line < range->lowerBound.line && at != std::string::npos; ++line) {
+      at = parsed.find('\n', at);
+      if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) return std::nullopt;
+    parsed.resize(at);
+    definitions = definitionsOf(parsed, &known);
+  }
   if (!known || definitions.empty()) return std::nullopt;
   DefiningPiece piece{definitionBlocks(parsed, definitions), {}, definitions};
   // Put before a piece, it ends in a line feed as a settled piece does.
