@@ -721,4 +721,3 @@ TEST(IncrementalRendererTest, StartsOverForAnotherTextOrAnotherGate) {
 
 }  // namespace
 }  // namespace zorb::markdown
-
