@@ -186,6 +186,11 @@ TEST(MarkdownPreprocessorTest, APieceSettlesOnlyWhenItLeavesNothingOpen) {
   };
   for (const auto& c : cases) EXPECT_EQ(piece(c.text).settles, c.settles) << c.text;
   EXPECT_FALSE(piece("Plain text.\n\n", {}, false).settles) << "only a piece with more to come settles";
+  // Only the default inline-code expression is scanned from inside a span
+  // that a piece before left open.
+  RegexOptions code = regex();
+  code.inlineCodeRegex = foundation::RegularExpression::compile("`[^`\n]+`").value();
+  EXPECT_FALSE(MarkdownPreprocessor::preprocessPiece("A lone ` backtick.\n\n", code, {}, {}, true).settles);
   // Behind its gate, a chart fence's expression runs to the next three
   // backticks anywhere.
   EXPECT_TRUE(piece("Run ```a```chartjs\n{} inline.\n\n").settles);
