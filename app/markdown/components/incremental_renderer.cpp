@@ -1262,17 +1262,51 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
   }
   std::sort(stale.begin(), stale.end());
   stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
-  for (const std::uint64_t id : stale) {
-    Mark* mark = markOfPiece(id);
+  // From the last to the first, so that each text lies where it did; the
+  // texts of closed components are rewritten once for all of their pieces.
+  std::map<std::size_t, ui::AttributedString> closedTexts;
+  bool openChanged = false;
+  auto finish = [&](bool done) {
+    if (openChanged) head_.blocks->shareTexts();
+    if (!closedTexts.empty()) {
+      std::vector<ViewComponent>& items = head_.components.mutableItems();
+      for (auto& [at, text] : closedTexts) {
+        ViewComponent replaced = ViewComponent::textComponent(std::move(text));
+        replaced.indent = items[at].indent;
+        items[at] = std::move(replaced);
+      }
+      head_.components.appendShared(ComponentList());
+    }
+    return done;
+  };
+  for (auto id = stale.rbegin(); id != stale.rend(); ++id) {
+    Mark* mark = markOfPiece(*id);
     SettledText& settled = *mark->text;
     std::optional<ui::AttributedString> rendered = renderSettledText(*mark, tail);
-    if (!rendered) return false;
-    Splice splice{id, settled.serial, settled.start, settled.end, std::move(*rendered)};
-    if (!applySplice(head_.blocks, head_.components, head_.openSerial, splice)) return false;
+    if (!rendered) return finish(false);
+    Splice splice{*id, settled.serial, settled.start, settled.end, std::move(*rendered)};
+    if (settled.serial == head_.openSerial) {
+      ui::AttributedString* open = head_.blocks ? head_.blocks->mutableTrailingText() : nullptr;
+      if (!open || open->length() < splice.end) return finish(false);
+      open->replaceCharacters({splice.start, splice.end - splice.start}, splice.text);
+      openChanged = true;
+    } else {
+      if (settled.serial > head_.openSerial || settled.serial >= head_.closedAt.size()) return finish(false);
+      const std::size_t at = head_.closedAt[settled.serial];
+      const auto* closed =
+          at < head_.components.size() ? std::get_if<component::Text>(&head_.components[at].content) : nullptr;
+      if (!closed) return finish(false);
+      auto [text, added] = closedTexts.try_emplace(at);
+      if (added) text->second = closed->text();
+      // (A closed text's last line feeds were dropped, see applySplice.)
+      if (text->second.length() < splice.start) return finish(false);
+      text->second.replaceCharacters({splice.start, std::min(splice.end, text->second.length()) - splice.start},
+                                     splice.text);
+    }
     // The texts after it in the same open text move with it.
     const std::size_t length = splice.text.length();
     const auto shift = static_cast<std::ptrdiff_t>(length) - static_cast<std::ptrdiff_t>(settled.end - settled.start);
-    auto after = std::upper_bound(head_.marks.begin(), head_.marks.end(), id,
+    auto after = std::upper_bound(head_.marks.begin(), head_.marks.end(), *id,
                                   [](std::uint64_t at, const Mark& other) { return at < other.pieceId; });
     for (auto it = after; it != head_.marks.end(); ++it) {
       if (!it->text || it->text->serial != settled.serial) continue;
@@ -1286,7 +1320,7 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
     }
     head_.splices.push_back(std::move(splice));
   }
-  return true;
+  return finish(true);
 }
 
 bool IncrementalRenderer::applySplice(std::optional<ViewHierarchy>& blocks, ComponentList& components,
