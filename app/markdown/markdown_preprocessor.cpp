@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <pugixml.hpp>
+#include <span>
 #include <utility>
 
 #include "app/markdown/formula_delimiters.h"
@@ -37,10 +38,19 @@ constexpr View kStreamingMarker = u"ZORB_BLOCK_LATEX_TEMP";
 // text.
 constexpr char16_t kNextLine = u'x';
 
-// The steps after the mathematics whose scans of code a piece may leave
-// inside a code span (see forEachOutsideCodeRange), in Carry::codeSpanOpen.
+// The steps whose scans of code a piece may leave inside a code span (see
+// forEachOutsideCodeRange), in Carry::codeSpanOpen.
 constexpr std::size_t kEnvironmentsScan = 0;
 constexpr std::size_t kLineBreakScan = 1;
+constexpr std::size_t kCitationMarksScan = 2;
+constexpr std::size_t kMathematicsScan = 3;
+
+// What the steps that may carry a code span look for: text without any of
+// it is text they leave as it is, inside code or not.
+constexpr std::array<View, 3> kCitationMarksTriggers = {u"[x", u"\\begin{", u"\\end{"};
+constexpr std::array<View, 5> kMathematicsTriggers = {u"$", u"\\(", u"\\)", u"\\[", u"\\]"};
+constexpr std::array<View, 1> kEnvironmentsTriggers = {u"\\begin{"};
+constexpr std::array<View, 1> kLineBreakTriggers = {u"<br>-"};
 
 // The tag kinds in the order of the tag lists.
 constexpr std::size_t kTagKinds = 6;
@@ -829,15 +839,22 @@ class Rewrite {
   // the ranges after it are the same ranges, moved) says so through
   // `keepsCode`: the next step then reuses them instead of scanning again.
   //
-  // A step whose edits change only ranges holding `carried->trigger` may
-  // leave a code span open across the end of a piece that continues, when
-  // no trigger follows its opening backtick (whether text to come closes it
-  // or not, the step then changes nothing there): the carry says so, and
-  // the step's scan of the next piece starts inside the span.
+  // A step whose edits change only text holding one of `carried->triggers`
+  // may leave a code span open across the end of a piece that continues,
+  // when no trigger follows its opening backtick (whether text to come
+  // closes it or not, the step then changes nothing there): the carry says
+  // so, and the step's scan of the next piece starts inside the span. (A
+  // stray or escaped backtick, which opens no code span in markdown, so
+  // holds back none of the pieces after its own.) Only the default
+  // inline-code expression is scanned from inside a span.
   struct CarriedScan {
     std::size_t index;  // in Carry::codeSpanOpen
-    View trigger;
+    std::span<const View> triggers;
   };
+  bool anyTriggerFrom(const CarriedScan& carried, std::size_t from) const {
+    return std::any_of(carried.triggers.begin(), carried.triggers.end(),
+                       [&](View trigger) { return t_.find(trigger, from) != Text::npos; });
+  }
   template <class Check, class Edit>
   void forEachOutsideCodeRange(bool run, Check check, Edit edit, const bool* keepsCode = nullptr,
                                std::optional<CarriedScan> carried = std::nullopt) {
@@ -850,7 +867,8 @@ class Rewrite {
     const CodeScan scan = *scan_;
     if (continues_) {
       const bool carries = carried && !scan.endsInFence && scan.openSpan &&
-                           t_.find(carried->trigger, *scan.openSpan) == Text::npos;
+                           regex_.inlineCodeRegex.pattern() == RegexOptions::kInlineCodePattern &&
+                           !anyTriggerFrom(*carried, *scan.openSpan);
       if (carried) carry_.codeSpanOpen[carried->index] = carries;
       if ((scan.endsInCode && !carries) || scan.gaps.empty() || scan.gaps.back().end() != t_.size() ||
           !check(part(t_, scan.gaps.back()))) {
@@ -959,7 +977,7 @@ class Rewrite {
           }
           return rewritten;
         },
-        &keepsCode);
+        &keepsCode, CarriedScan{kCitationMarksScan, kCitationMarksTriggers});
   }
 
   // The single-dollar expression's matches, found line by line and only on
@@ -1055,8 +1073,10 @@ class Rewrite {
 
   // Step 5: mathematics.
   void mathematics(const FixedExpressions& fx) {
-    forEachOutsideCodeRange(triggers_.dollar || triggers_.backslash, acceptAll,
-                            [&](View s, bool last) { return rewriteMathematics(s, last, fx); });
+    forEachOutsideCodeRange(
+        triggers_.dollar || triggers_.backslash, acceptAll,
+        [&](View s, bool last) { return rewriteMathematics(s, last, fx); }, nullptr,
+        CarriedScan{kMathematicsScan, kMathematicsTriggers});
     if (!continues_) return;
     if (!lastRangeSeen_) {
       // No range was rewritten: the last one holds no delimiter, and goes on
@@ -1082,7 +1102,7 @@ class Rewrite {
         if (has(s.substr(std::min(done, s.size())), u"\\begin{")) settles_ = false;
       }
       return liftedDisplayMath(s, matches, 0, kStreamingMarker);
-    }, nullptr, CarriedScan{kEnvironmentsScan, u"\\begin{"});
+    }, nullptr, CarriedScan{kEnvironmentsScan, kEnvironmentsTriggers});
   }
 
   bool listOfLinksRuns() const {
@@ -1150,7 +1170,7 @@ class Rewrite {
       Text out;
       appendReplacing(out, s, u"<br>-", u"");
       return out;
-    }, nullptr, CarriedScan{kLineBreakScan, u"<br>-"});
+    }, nullptr, CarriedScan{kLineBreakScan, kLineBreakTriggers});
   }
 
   Text t_;

@@ -59,13 +59,13 @@ class MarkdownPreprocessor {
   // kind in the order of the tag lists: kinds whose complete tags were read
   // as inline citations (every later tag of the kind is read so too), and
   // kinds whose complete tags were fenced as blocks. Also, for the steps
-  // after the mathematics that rewrite outside code (LaTeX environments,
-  // line-break dashes), whether a code span is left open for them: one that
-  // a backtick that follows may close.
+  // that rewrite outside code (citation marks, mathematics, LaTeX
+  // environments, line-break dashes), whether a code span is left open for
+  // them: one that a backtick that follows may close.
   struct Carry {
     std::array<bool, 6> citationKinds{};
     std::array<bool, 6> fencedKinds{};
-    std::array<bool, 2> codeSpanOpen{};
+    std::array<bool, 4> codeSpanOpen{};
     // Whether a display delimiter ("\\[" or "\\]") without a pair is in the
     // text outside code that the piece ends in: an opening one left at the
     // end of the text is then no formula still being written.
@@ -79,8 +79,9 @@ class MarkdownPreprocessor {
     // is rewritten as here, and the text after it as if on its own after
     // `carry`. The piece must end in a line feed (in a blank line when a link
     // step runs) and leave nothing open: no tag, code span (but one that the
-    // steps after the mathematics may carry, see Carry) or fence, display
-    // formula, "$$", LaTeX environment or chart fence.
+    // steps may carry, see Carry: a lone backtick with nothing after it that
+    // a step rewrites) or fence, display formula, "$$", LaTeX environment or
+    // chart fence.
     bool settles = false;
     // False when a tag of the piece contradicts what the pieces before
     // decided (an inline citation of a kind they fenced as blocks): the

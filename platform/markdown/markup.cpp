@@ -182,12 +182,11 @@ void MarkupTree::convert(cmark_node* top, int topParent, int lineOffset, int col
     int parent;
   };
   std::vector<Work> stack{{top, topParent}};
+  // From the last child back, without a list of them for every node.
   auto pushChildren = [&stack](cmark_node* node, int parent) {
-    std::vector<cmark_node*> children;
-    for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
-      children.push_back(child);
+    for (cmark_node* child = cmark_node_last_child(node); child; child = cmark_node_previous(child)) {
+      stack.push_back({child, parent});
     }
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, parent});
   };
 
   while (!stack.empty()) {

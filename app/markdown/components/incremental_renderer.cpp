@@ -616,8 +616,11 @@ std::optional<ListSplit> splitList(const markup::Markup& list, ViewHierarchy& re
 // destination and title of a link to it. Each label is looked up by a link
 // of its own in a paragraph after the text, which links only a defined
 // label.
+// `complete`, when given, says whether every label was looked up (the text
+// may end inside a block that takes in the lines after it, such as an HTML
+// comment still open).
 using Definitions = std::map<std::string, std::pair<std::string, std::string>>;
-Definitions definitionsOf(std::string_view markdown) {
+Definitions definitionsOf(std::string_view markdown, bool* complete = nullptr) {
   const std::vector<std::string_view> labels = ReferenceLabels::definitionLabels(markdown);
   std::string probe(markdown);
   probe += "\n\n";
@@ -636,6 +639,7 @@ Definitions definitionsOf(std::string_view markdown) {
     }
     ++next;
   }
+  if (complete) *complete = next == labels.size();
   return definitions;
 }
 
@@ -657,6 +661,15 @@ std::string definitionBlocks(const std::string& prepared, const Definitions& def
   }
   if (blocks.size() >= prepared.size() || definitionsOf(blocks) != definitions) return prepared;
   return blocks;
+}
+
+// The length of the text that `blocks` (the head's, its components taken
+// out) end with, which the next block's text joins.
+std::size_t openLength(const std::optional<ViewHierarchy>& blocks) {
+  if (!blocks) return 0;
+  if (const ui::AttributedString* text = blocks->textLeaf()) return text->length();
+  if (const ViewHierarchy::Branch* branch = blocks->branchValue()) return branch->trailing ? branch->trailing->length() : 0;
+  return 0;
 }
 }  // namespace
 
@@ -765,11 +778,35 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
       return renderBehindLastPiece(text);
     }
   }
-  if (const ReferenceLabels fresh = ReferenceLabels::defined(prepared).without(head_.defined);
-      head_.used.intersects(fresh)) {
-    // The tail may define a label that the head was rendered without: the
-    // head settles again from its first piece that uses it, now seeing the
-    // tail (see settle), unless it just did.
+  const ReferenceLabels fresh = ReferenceLabels::defined(prepared).without(head_.defined);
+  bool stale = fresh.matchesEvery() ? head_.used.intersects(fresh) : head_.usedElsewhere.intersects(fresh);
+  if (!stale && (head_.used.intersects(fresh) || !head_.tailKeys.empty())) {
+    // The settled texts that use a label the tail defines (or defined at the
+    // last render) are rendered again in place with the definition that
+    // counts now.
+    bool known = true;
+    const std::optional<DefiningPiece> tail = fresh.empty() ? std::nullopt : tailDefinitions(prepared, known);
+    std::vector<std::string> keys = head_.tailKeys;
+    std::vector<std::string> tailKeys;
+    if (tail) {
+      for (const auto& entry : tail->values) tailKeys.push_back(entry.first);
+      keys.insert(keys.end(), tailKeys.begin(), tailKeys.end());
+    }
+    if (!known) {
+      stale = head_.used.intersects(fresh);
+    } else if (behindLastPiece_) {
+      if (usersAreStale(keys, tail ? &*tail : nullptr)) return renderWhole(text);
+    } else if (refreshUsers(keys, tail ? &*tail : nullptr)) {
+      head_.tailKeys = std::move(tailKeys);
+    } else {
+      stale = true;
+    }
+  }
+  if (stale) {
+    // The tail may define a label that a piece of the head other than a
+    // settled text was rendered without: the head settles again from its
+    // first piece that uses it, now seeing the tail (see settle), unless it
+    // just did.
     if (behindLastPiece_) return renderWhole(text);
     if (restarted || !rollBack(fresh)) {
       head_ = Head{};
@@ -820,6 +857,12 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
   // and back after it: nothing settles meanwhile, and the head's shared
   // texts are not added to.
   Mark& mark = head_.marks.back();
+  // Brought up to date with the settled texts rendered again since it was
+  // made.
+  if (!replaySplices(mark.blocks, mark.components, mark.openSerial, mark.pieceId, mark.spliceLogSize)) {
+    return renderWhole(text);
+  }
+  mark.spliceLogSize = head_.splices.size();
   auto swapState = [&] {
     std::swap(head_.carry, mark.carry);
     std::swap(head_.blocks, mark.blocks);
@@ -833,6 +876,7 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
     std::swap(head_.midLine, mark.midLine);
     std::swap(head_.midLineStart, mark.midLineStart);
     std::swap(head_.itemFill, mark.itemFill);
+    std::swap(head_.openSerial, mark.openSerial);
   };
   const std::string lastPiece = head_.text.substr(mark.textSize);
   head_.text.resize(mark.textSize);
@@ -1041,8 +1085,18 @@ bool IncrementalRenderer::rollBack(const ReferenceLabels& labels) {
 
 void IncrementalRenderer::restore(std::deque<Mark>::iterator first, bool sharedSince) {
   tail_.reset();  // rendered after a head that is no more
-  for (auto it = first; it != head_.marks.end(); ++it) head_.used.subtract(it->used);
   Mark& mark = *first;
+  for (auto it = first; it != head_.marks.end(); ++it) {
+    head_.used.subtract(it->used);
+    if (!it->text) {
+      head_.usedElsewhere.subtract(it->used);
+      continue;
+    }
+    for (const std::string& key : it->text->keys) {
+      std::vector<std::uint64_t>& users = head_.users[key];
+      while (!users.empty() && users.back() >= mark.pieceId) users.pop_back();
+    }
+  }
   head_.text.resize(mark.textSize);
   head_.carry = mark.carry;
   head_.blocks = std::move(mark.blocks);
@@ -1062,6 +1116,10 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first, bool sharedS
   for (const DefiningPiece& piece : head_.definingPieces) head_.defined.add(piece.defines);
   head_.triedUpTo = mark.textSize;
   head_.waitFor = 0;
+  head_.openSerial = mark.openSerial;
+  head_.closedAt.resize(mark.openSerial);
+  const std::uint64_t firstGone = mark.pieceId;
+  const std::size_t spliceLogSize = mark.spliceLogSize;
   head_.marks.erase(first, head_.marks.end());
   // The open text the head goes back to shares storage that the head went
   // on filling: sharing it again would start a store twice as large as the
@@ -1069,6 +1127,237 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first, bool sharedS
   if (head_.blocks && sharedSince) {
     if (ui::AttributedString* open = head_.blocks->mutableTrailingText()) *open = open->substring({0, open->length()});
   }
+  // The settled texts of the pieces before it rendered again since.
+  std::erase_if(head_.splices, [&](const Splice& splice) { return splice.pieceId >= firstGone; });
+  if (!replaySplices(head_.blocks, head_.components, head_.openSerial, firstGone, spliceLogSize)) head_ = Head{};
+}
+
+IncrementalRenderer::Mark& IncrementalRenderer::pushMark(const ReferenceLabels& used) {
+  head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
+                             head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
+                             used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
+                             head_.midLineStart, head_.itemFill});
+  Mark& mark = head_.marks.back();
+  mark.pieceId = head_.nextPieceId++;
+  mark.openSerial = head_.openSerial;
+  mark.spliceLogSize = head_.splices.size();
+  return mark;
+}
+
+void IncrementalRenderer::noteJoined(bool joinedView, std::size_t openBefore, std::size_t componentsBefore) {
+  if (!joinedView) return;
+  head_.closedAt.push_back(openBefore > 0 ? componentsBefore : SIZE_MAX);
+  ++head_.openSerial;
+}
+
+std::optional<std::pair<std::string, std::string>> IncrementalRenderer::definitionOf(const std::string& key,
+                                                                                     const DefiningPiece* tail) const {
+  for (const DefiningPiece& piece : head_.definingPieces) {
+    if (auto it = piece.values.find(key); it != piece.values.end()) return it->second;
+  }
+  if (tail) {
+    if (auto it = tail->values.find(key); it != tail->values.end()) return it->second;
+  }
+  return std::nullopt;
+}
+
+std::optional<IncrementalRenderer::DefiningPiece> IncrementalRenderer::tailDefinitions(const std::string& prepared,
+                                                                                      bool& known) const {
+  // As renderPiece parses the tail: after lead().
+  std::string parsed = std::string(lead()).append(prepared);
+  Definitions definitions = definitionsOf(parsed, &known);
+  if (!known) {
+    // A fence or HTML block still open at the end holds no definition, and
+    // takes in the lines that look them up: they are looked up in the text
+    // before it.
+    const markup::Markup document = markup::parseDocument(parsed);
+    const std::size_t count = document.childCount();
+    const markup::Markup last = count > 0 ? document.child(count - 1) : document;
+    const std::optional<markup::SourceRange> range = count > 0 ? last.range() : std::nullopt;
+    if (!range || range->lowerBound.line < 1 ||
+        (last.kind() != markup::NodeKind::CodeBlock && last.kind() != markup::NodeKind::HTMLBlock)) {
+      return std::nullopt;
+    }
+    std::size_t at = 0;
+    for (int line = 1; line < range->lowerBound.line && at != std::string::npos; ++line) {
+      at = parsed.find('\n', at);
+      if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) return std::nullopt;
+    parsed.resize(at);
+    definitions = definitionsOf(parsed, &known);
+  }
+  if (!known || definitions.empty()) return std::nullopt;
+  DefiningPiece piece{definitionBlocks(parsed, definitions), {}, definitions};
+  // Put before a piece, it ends in a line feed as a settled piece does.
+  if (!piece.text.ends_with('\n')) piece.text.push_back('\n');
+  for (const auto& entry : definitions) piece.defines.addKey(entry.first);
+  return piece;
+}
+
+std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark& mark, const DefiningPiece* tail) {
+  // Rendered as it was, after the head as it was then (the mark's state),
+  // with the definitions that count now.
+  const SettledText& settled = *mark.text;
+  ReferenceLabels used;
+  for (const std::string& key : settled.keys) used.addKey(key);
+  auto swapState = [&] {
+    std::swap(head_.inParagraph, mark.inParagraph);
+    std::swap(head_.midLine, mark.midLine);
+    std::swap(head_.endsWithHeading, mark.endsWithHeading);
+    std::swap(head_.table, mark.table);
+    std::swap(head_.itemFill, mark.itemFill);
+  };
+  swapState();
+  if (tail) head_.definingPieces.push_back(*tail);
+  std::optional<PieceBlocks> rendered = renderPiece(settled.prepared, used, nullptr);
+  if (tail) head_.definingPieces.pop_back();
+  swapState();
+  if (!rendered) return std::nullopt;
+  const std::size_t leading = std::min(settled.leading, rendered->blocks.size());
+  if (leading == 0 || (settled.leading != SIZE_MAX && leading != settled.leading)) return std::nullopt;
+  std::optional<ViewHierarchy> all;
+  for (std::size_t i = 0; i < leading; ++i) {
+    if (!rendered->blocks[i].isTextLeaf()) return std::nullopt;
+    all = all ? ViewHierarchy::joined(std::move(*all), std::move(rendered->blocks[i])) : std::move(rendered->blocks[i]);
+  }
+  return *all->textLeaf();
+}
+
+IncrementalRenderer::Mark* IncrementalRenderer::markOfPiece(std::uint64_t id) {
+  auto it = std::lower_bound(head_.marks.begin(), head_.marks.end(), id,
+                             [](const Mark& mark, std::uint64_t at) { return mark.pieceId < at; });
+  return it != head_.marks.end() && it->pieceId == id ? &*it : nullptr;
+}
+
+bool IncrementalRenderer::usersAreStale(const std::vector<std::string>& keys, const DefiningPiece* tail) {
+  for (const std::string& key : keys) {
+    const auto users = head_.users.find(key);
+    if (users == head_.users.end()) continue;
+    const auto definition = definitionOf(key, tail);
+    for (const std::uint64_t id : users->second) {
+      const Mark* mark = markOfPiece(id);
+      if (!mark || !mark->text) continue;
+      const auto resolved = mark->text->resolved.find(key);
+      const bool same = resolved == mark->text->resolved.end() ? !definition : definition && resolved->second == *definition;
+      if (!same) return true;
+    }
+  }
+  return false;
+}
+
+bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, const DefiningPiece* tail) {
+  std::vector<std::uint64_t> stale;
+  for (const std::string& key : keys) {
+    const auto users = head_.users.find(key);
+    if (users == head_.users.end()) continue;
+    const auto definition = definitionOf(key, tail);
+    for (const std::uint64_t id : users->second) {
+      const Mark* mark = markOfPiece(id);
+      if (!mark || !mark->text) continue;
+      const auto resolved = mark->text->resolved.find(key);
+      const bool same = resolved == mark->text->resolved.end() ? !definition : definition && resolved->second == *definition;
+      if (!same) stale.push_back(id);
+    }
+  }
+  std::sort(stale.begin(), stale.end());
+  stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
+  // From the last to the first, so that each text lies where it did; the
+  // texts of closed components are rewritten once for all of their pieces.
+  std::map<std::size_t, ui::AttributedString> closedTexts;
+  bool openChanged = false;
+  auto finish = [&](bool done) {
+    if (openChanged) head_.blocks->shareTexts();
+    if (!closedTexts.empty()) {
+      std::vector<ViewComponent>& items = head_.components.mutableItems();
+      for (auto& [at, text] : closedTexts) {
+        ViewComponent replaced = ViewComponent::textComponent(std::move(text));
+        replaced.indent = items[at].indent;
+        items[at] = std::move(replaced);
+      }
+      head_.components.appendShared(ComponentList());
+    }
+    return done;
+  };
+  for (auto id = stale.rbegin(); id != stale.rend(); ++id) {
+    Mark* mark = markOfPiece(*id);
+    SettledText& settled = *mark->text;
+    std::optional<ui::AttributedString> rendered = renderSettledText(*mark, tail);
+    if (!rendered) return finish(false);
+    Splice splice{*id, settled.serial, settled.start, settled.end, std::move(*rendered)};
+    if (settled.serial == head_.openSerial) {
+      ui::AttributedString* open = head_.blocks ? head_.blocks->mutableTrailingText() : nullptr;
+      if (!open || open->length() < splice.end) return finish(false);
+      open->replaceCharacters({splice.start, splice.end - splice.start}, splice.text);
+      openChanged = true;
+    } else {
+      if (settled.serial > head_.openSerial || settled.serial >= head_.closedAt.size()) return finish(false);
+      const std::size_t at = head_.closedAt[settled.serial];
+      const auto* closed =
+          at < head_.components.size() ? std::get_if<component::Text>(&head_.components[at].content) : nullptr;
+      if (!closed) return finish(false);
+      auto [text, added] = closedTexts.try_emplace(at);
+      if (added) text->second = closed->text();
+      // (A closed text's last line feeds were dropped, see applySplice.)
+      if (text->second.length() < splice.start) return finish(false);
+      text->second.replaceCharacters({splice.start, std::min(splice.end, text->second.length()) - splice.start},
+                                     splice.text);
+    }
+    // The texts after it in the same open text move with it.
+    const std::size_t length = splice.text.length();
+    const auto shift = static_cast<std::ptrdiff_t>(length) - static_cast<std::ptrdiff_t>(settled.end - settled.start);
+    auto after = std::upper_bound(head_.marks.begin(), head_.marks.end(), *id,
+                                  [](std::uint64_t at, const Mark& other) { return at < other.pieceId; });
+    for (auto it = after; it != head_.marks.end(); ++it) {
+      if (!it->text || it->text->serial != settled.serial) continue;
+      it->text->start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->text->start) + shift);
+      it->text->end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->text->end) + shift);
+    }
+    settled.end = settled.start + length;
+    settled.resolved.clear();
+    for (const std::string& key : settled.keys) {
+      if (auto definition = definitionOf(key, tail)) settled.resolved.emplace(key, std::move(*definition));
+    }
+    head_.splices.push_back(std::move(splice));
+  }
+  return finish(true);
+}
+
+bool IncrementalRenderer::applySplice(std::optional<ViewHierarchy>& blocks, ComponentList& components,
+                                      std::size_t openSerial, const Splice& splice) const {
+  const ui::TextRange range{splice.start, splice.end - splice.start};
+  if (splice.serial == openSerial) {
+    ui::AttributedString* open = blocks ? blocks->mutableTrailingText() : nullptr;
+    if (!open || open->length() < splice.end) return false;
+    open->replaceCharacters(range, splice.text);
+    blocks->shareTexts();
+    return true;
+  }
+  if (splice.serial > openSerial || splice.serial >= head_.closedAt.size()) return false;
+  const std::size_t at = head_.closedAt[splice.serial];
+  if (at >= components.size()) return false;
+  const auto* closed = std::get_if<component::Text>(&components[at].content);
+  if (!closed || closed->text().length() < splice.start) return false;
+  // A closed text is a text component: filled in with the defaults, its
+  // last line feeds dropped (which may have been the piece's, when it was
+  // the last of it). The piece's text goes in as it would have then.
+  ui::AttributedString text = closed->text();
+  text.replaceCharacters({splice.start, std::min(splice.end, text.length()) - splice.start}, splice.text);
+  ViewComponent replaced = ViewComponent::textComponent(std::move(text));
+  std::vector<ViewComponent>& items = components.mutableItems();
+  replaced.indent = items[at].indent;
+  items[at] = std::move(replaced);
+  components.appendShared(ComponentList());
+  return true;
+}
+
+bool IncrementalRenderer::replaySplices(std::optional<ViewHierarchy>& blocks, ComponentList& components,
+                                        std::size_t openSerial, std::uint64_t beforePiece, std::size_t from) const {
+  for (std::size_t i = from; i < head_.splices.size(); ++i) {
+    const Splice& splice = head_.splices[i];
+    if (splice.pieceId < beforePiece && !applySplice(blocks, components, openSerial, splice)) return false;
+  }
+  return true;
 }
 
 bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {
@@ -1171,20 +1460,26 @@ bool IncrementalRenderer::settleInParagraph(std::string_view text, std::size_t c
   std::optional<PieceBlocks> rendered = renderPiece(std::move(source), all, nullptr, splitLine, false, cutLine);
   if (!rendered) return false;
 
-  head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
-                             head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
-                             used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
-                             head_.midLineStart, head_.itemFill});
+  pushMark(used);
+  head_.usedElsewhere.add(used);
   if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
   head_.inParagraph = true;
   head_.hasText = true;
+  std::size_t openAtFirstView = 0;
+  bool joinedView = false;
   for (ViewHierarchy& block : rendered->blocks) {
+    if (!joinedView && !block.isTextLeaf()) {
+      joinedView = true;
+      openAtFirstView = openLength(head_.blocks);
+    }
     head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(block)) : std::move(block);
   }
+  const std::size_t componentsBefore = head_.components.size();
   if (head_.blocks) {
     head_.components.appendShared(head_.blocks->takeComponents());
     head_.blocks->shareTexts();
   }
+  noteJoined(joinedView, openAtFirstView, componentsBefore);
   head_.text.append(text.substr(head_.text.size(), cut - head_.text.size()));
   head_.carry = carry;
   head_.endsWithList = false;
@@ -1223,16 +1518,14 @@ bool IncrementalRenderer::settleInLine(std::string& prepared, PieceBlocks& rende
   const std::string_view piece(prepared.data(), cut);
   const ReferenceLabels used =
       piece.find('[') == std::string_view::npos ? ReferenceLabels() : ReferenceLabels::used(piece);
+  head_.usedElsewhere.add(used);
   if (!head_.midLine.empty() && head_.midLineStart + 1 == head_.marks.size()) {
     // The pieces inside the line share one mark, that of the head before
     // the first of them: going back takes them all back, and a long line
     // keeps no copy of its start for each of its pieces.
     head_.marks.back().used.add(used);
   } else {
-    head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
-                               head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
-                               used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
-                               head_.midLineStart, head_.itemFill});
+    pushMark(used);
     if (!head_.inParagraph) head_.paragraphStart = head_.marks.size() - 1;
     if (head_.midLine.empty()) head_.midLineStart = head_.marks.size() - 1;
   }
@@ -1283,26 +1576,37 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
 
   // A label the piece uses, not defined by the head, may still be defined
   // by the text after it: no cut before that definition settles.
+  // A settled text (see SettledText) is rendered again once it comes; any
+  // other piece waits for it.
   const ReferenceLabels used = ReferenceLabels::used(prepared);
+  std::optional<std::size_t> definedLater;
   if (const ReferenceLabels open = used.without(head_.defined); !open.empty()) {
-    std::optional<std::size_t> definedAt;
     for (const auto& [at, labels] : later) {
-      if (open.intersects(labels)) definedAt = at;
-    }
-    if (definedAt) {
-      head_.waitFor = *definedAt;
-      return Settled::no;
+      if (open.intersects(labels)) definedLater = at;
     }
   }
+  auto waitForDefinition = [&] {
+    head_.waitFor = *definedLater;
+    return Settled::no;
+  };
+  // A piece that defines a label the head used: the settled texts that use
+  // it are rendered again once it settles; any other piece that does takes
+  // the head back.
   ReferenceLabels defined = ReferenceLabels::defined(prepared);
+  std::optional<ReferenceLabels> refreshAfter;
   if (ReferenceLabels fresh = defined.without(head_.defined); head_.used.intersects(fresh)) {
-    stale = std::move(fresh);
-    return Settled::headIsStale;
+    if (fresh.matchesEvery() || head_.usedElsewhere.intersects(fresh)) {
+      stale = std::move(fresh);
+      return Settled::headIsStale;
+    }
+    refreshAfter = std::move(fresh);
   }
   // Before a line of prose that goes on with a paragraph: no other cut
   // settles there (see continuesProse).
   if (!blankLine && !prepared.empty() && continuesProse(text, cut)) {
-    if (!defined.empty() || head_.table || cut <= head_.paragraphCutsFrom) return Settled::no;
+    // (A label defined later keeps the paragraph whole: the cut after it,
+    // between blocks, may still settle it as a settled text.)
+    if (!defined.empty() || head_.table || cut <= head_.paragraphCutsFrom || definedLater) return Settled::no;
     return settleInParagraph(text, cut, piece.carry, std::move(prepared), used) ? Settled::yes : Settled::no;
   }
 
@@ -1426,10 +1730,13 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     if (const Definitions definitions = definitionsOf(parsed); !definitions.empty()) {
       defines.emplace();
       for (const auto& entry : definitions) defines->addKey(entry.first);
-      definingPiece = DefiningPiece{definitionBlocks(parsed, definitions), *defines};
+      definingPiece = DefiningPiece{definitionBlocks(parsed, definitions), *defines, definitions};
     }
   }
   const bool hasText = !prepared.empty();
+  // What a settled text keeps of the piece (see SettledText).
+  const bool mayBeText = !head_.table && !head_.itemFill && !definingPiece && !opensTable && !used.matchesEvery();
+  std::string pieceText = mayBeText ? prepared : std::string();
   std::optional<PieceBlocks> rendered;
   if (rest) {
     ReferenceLabels all = used;
@@ -1453,13 +1760,46 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     if (!lastTable) return Settled::no;
   }
 
-  head_.marks.push_back(Mark{head_.text.size(), head_.carry, head_.blocks, head_.components, head_.hasText,
-                             head_.endsWithList, head_.endsWithHeading, head_.table, head_.definingPieces.size(),
-                             used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
-                             head_.midLineStart, head_.itemFill});
+  // What a settled text holds of the piece: its texts up to its first
+  // other block, when no definition changes how the blocks from that one on
+  // render: code, raw HTML and thematic breaks, or text that holds no
+  // bracket.
+  std::size_t leading = 0, textLength = 0;
+  if (mayBeText) {
+    while (leading < blocks.size() && blocks[leading].isTextLeaf()) textLength += blocks[leading++].textLeaf()->length();
+    const std::size_t skip = lead() == kHeadingBefore ? 1 : 0;
+    bool literal = true;
+    for (std::size_t i = leading; i < blocks.size() && literal; ++i) {
+      const markup::NodeKind kind =
+          i + skip < document.childCount() ? document.child(i + skip).kind() : markup::NodeKind::Document;
+      literal = kind == markup::NodeKind::CodeBlock || kind == markup::NodeKind::HTMLBlock ||
+                kind == markup::NodeKind::ThematicBreak;
+    }
+    if (leading < blocks.size() && !literal) {
+      const std::size_t child = leading + skip;
+      const std::optional<markup::SourceRange> range =
+          child < document.childCount() ? document.child(child).range() : std::nullopt;
+      std::size_t at = std::string::npos;
+      if (range && range->lowerBound.line >= 1) {
+        at = 0;
+        for (int line = 1; line < range->lowerBound.line && at != std::string::npos; ++line) {
+          at = parsed.find('\n', at);
+          if (at != std::string::npos) ++at;
+        }
+      }
+      if (at == std::string::npos || parsed.find('[', at) != std::string::npos) textLength = 0;
+    }
+  }
+  const bool textOnly = textLength > 0;
+  if (definedLater && !textOnly) return waitForDefinition();
+
+  Mark& mark = pushMark(used);
   head_.inParagraph = false;
   head_.hasText = head_.hasText || hasText;
   if (defines) head_.defined.add(*defines);
+  const std::size_t openBefore = openLength(head_.blocks), serialBefore = head_.openSerial;
+  std::size_t openAtFirstView = 0;
+  bool joinedView = false;
   std::optional<OpenTable> table;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     // The first block after an open table is that table going on; the last
@@ -1475,12 +1815,30 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
       break;
     }
     ViewHierarchy block = continued ? tableBlock(blocks[i]) : std::move(blocks[i]);
+    if (!joinedView && !block.isTextLeaf()) {
+      joinedView = true;
+      openAtFirstView = openLength(head_.blocks);
+    }
     head_.blocks = head_.blocks ? ViewHierarchy::joined(std::move(*head_.blocks), std::move(block)) : std::move(block);
   }
   head_.table = std::move(table);
+  const std::size_t componentsBefore = head_.components.size();
   if (head_.blocks) {
     head_.components.appendShared(head_.blocks->takeComponents());
     head_.blocks->shareTexts();
+  }
+  noteJoined(joinedView, openAtFirstView, componentsBefore);
+  if (textOnly && (joinedView ? openAtFirstView == openBefore + textLength
+                              : openLength(head_.blocks) == openBefore + textLength)) {
+    SettledText settled{std::move(pieceText), serialBefore, openBefore, openBefore + textLength,
+                        leading < blocks.size() ? leading : SIZE_MAX, used.keys(), {}};
+    for (const std::string& key : settled.keys) {
+      if (auto definition = definitionOf(key, nullptr)) settled.resolved.emplace(key, std::move(*definition));
+      head_.users[key].push_back(mark.pieceId);
+    }
+    mark.text = std::move(settled);
+  } else {
+    head_.usedElsewhere.add(used);
   }
   head_.text.append(chunk);
   head_.carry = piece.carry;
@@ -1497,6 +1855,10 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     if (rendered->lineHead) settleInLine(*rest, *rendered);
     tail_ = RenderedTail{text.size(), head_.text.size(), head_.marks.size(), std::move(*rest),
                          std::move(rendered->after)};
+  }
+  if (refreshAfter && !refreshUsers(refreshAfter->keys(), nullptr)) {
+    stale = std::move(*refreshAfter);
+    return Settled::headIsStale;
   }
   return Settled::yes;
 }

@@ -88,13 +88,18 @@
 //   - a piece (settling, or the tail) is parsed after the settled pieces
 //     that first define a label it uses, each closed off by an HTML comment
 //     block, and only its own blocks are rendered;
-//   - a piece does not settle while the text after it may define a label
-//     it uses (and not yet defined by the head: the first definition of a
-//     label is the one that counts);
-//   - a definition that comes later for a label the head uses makes the
-//     head stale from the first piece that uses the label: the head goes
-//     back to before that piece, and settles anew from there up to where
-//     it can.
+//   - a piece whose blocks begin with texts (and whose other blocks, after
+//     them, hold no bracket) settles whatever the text after it may define,
+//     and keeps where its texts lie in the head's open text or the text
+//     component that text was closed into (see SettledText); a definition
+//     that comes later, settled or in the tail, for a label it uses renders
+//     it again in place, with the definition that counts (the first of the
+//     label's), the rest of the head as it was;
+//   - any other piece does not settle while the text after it may define a
+//     label it uses (and not yet defined by the head), and a definition
+//     that comes later for a label such a piece uses makes the head stale
+//     from the first piece that uses the label: the head goes back to
+//     before that piece, and settles anew from there up to where it can.
 // Text that cannot be a definition ("]:" in code, after other text on its
 // line, with nothing after the colon) changes nothing.
 //
@@ -110,11 +115,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -142,12 +150,39 @@ class IncrementalRenderer {
  private:
   static constexpr std::size_t kGates = 5;
 
+  // The destination and title of each label a text defines, by the label's
+  // key (markup::linkLabelKey).
+  using DefinitionValues = std::map<std::string, std::pair<std::string, std::string>>;
   // A settled piece that defines labels, with the labels it defines (as the
   // parser reads it): the blocks of it, as preprocessed, that hold the
-  // definitions (see definitionBlocks).
+  // definitions (see definitionBlocks), and what they define.
   struct DefiningPiece {
     std::string text;
     ReferenceLabels defines;
+    DefinitionValues values;
+  };
+  // A settled piece whose blocks begin with texts, which joined onto the
+  // head's open text (the one numbered `serial`, see Head::openSerial):
+  // their text lies there from `start` to `end` (UTF-16 units). A
+  // definition that comes later for a label it uses renders it again in
+  // place, after the head as its mark keeps it. It may go on with other
+  // blocks after `leading` texts (SIZE_MAX when it has none), which close
+  // that open text and which no definition changes (no bracket is in their
+  // text). Its labels' keys, and the definitions of them it was rendered
+  // with.
+  struct SettledText {
+    std::string prepared;
+    std::size_t serial = 0, start = 0, end = 0;
+    std::size_t leading = SIZE_MAX;
+    std::vector<std::string> keys;
+    DefinitionValues resolved;
+  };
+  // A settled text rendered again: the text of piece `pieceId`, from
+  // `start` to `end` of the open text numbered `serial`, became `text`.
+  struct Splice {
+    std::uint64_t pieceId = 0;
+    std::size_t serial = 0, start = 0, end = 0;
+    ui::AttributedString text;
   };
   // A table the head ends with, whose rows may go on: a header and
   // delimiter line of as many cells as its own (what a piece of further
@@ -174,6 +209,12 @@ class IncrementalRenderer {
     std::string midLine;
     std::size_t midLineStart = 0;
     std::optional<ui::TextAttributes> itemFill;
+    // The piece's number (rising in the order pieces settle), the head's
+    // open text's number then, and how many splices were made before it.
+    std::uint64_t pieceId = 0;
+    std::size_t openSerial = 0;
+    std::size_t spliceLogSize = 0;
+    std::optional<SettledText> text;  // when the piece can be rendered again in place
   };
   struct Head {
     std::string text;  // the settled text, as it came
@@ -225,6 +266,23 @@ class IncrementalRenderer {
     // One for each piece, in order; added to without moving those before (a
     // copy of the renderer adds to marks of its own, of just their size).
     std::deque<Mark> marks;
+    // The open text (the text the head's blocks end with) is numbered: a
+    // piece that joins anything but text closes it into a component of its
+    // own, at closedAt[its number] (SIZE_MAX when it was empty), and the
+    // next one opens.
+    std::size_t openSerial = 0;
+    std::vector<std::size_t> closedAt;
+    std::uint64_t nextPieceId = 0;
+    // Every settled text rendered again, in order, so that a state kept
+    // from before (a mark) can be brought up to date.
+    std::vector<Splice> splices;
+    // The pieces with a SettledText that use each label key, by piece.
+    std::unordered_map<std::string, std::vector<std::uint64_t>> users;
+    // Labels the pieces without one may use, counted by piece.
+    ReferenceLabels usedElsewhere;
+    // The keys the tail defined at the last render (whose users may have
+    // been rendered with those definitions).
+    std::vector<std::string> tailKeys;
   };
 
   enum class Settled { yes, no, headIsStale };
@@ -316,6 +374,40 @@ class IncrementalRenderer {
   bool settleInLine(std::string& prepared, PieceBlocks& rendered);
   // The open table's block with `more` rows after its own.
   ViewHierarchy tableBlock(const ViewHierarchy& more) const;
+  // Adds the mark of a piece about to settle (the head as it is), using
+  // `used`.
+  Mark& pushMark(const ReferenceLabels& used);
+  // After a piece joined its blocks: one that joined anything but text
+  // (`joinedView`) closed the open text, `openBefore` units long, into the
+  // component at `componentsBefore`.
+  void noteJoined(bool joinedView, std::size_t openBefore, std::size_t componentsBefore);
+  // The definition that counts of `key`: the head's first, else `tail`'s.
+  std::optional<std::pair<std::string, std::string>> definitionOf(const std::string& key,
+                                                                  const DefiningPiece* tail) const;
+  // The settled text of `mark`'s piece rendered again after the head's
+  // defining pieces and `tail`; none when it renders as anything but text.
+  std::optional<ui::AttributedString> renderSettledText(Mark& mark, const DefiningPiece* tail);
+  // Renders again in place the settled texts that use one of `keys` and
+  // were rendered with another definition of it than the one that counts
+  // now (see definitionOf); false when one cannot be (the head must then go
+  // back to before it).
+  bool refreshUsers(const std::vector<std::string>& keys, const DefiningPiece* tail);
+  // Whether refreshUsers would render anything again.
+  bool usersAreStale(const std::vector<std::string>& keys, const DefiningPiece* tail);
+  // The splice made in a state of the head: `blocks` and `components`, whose
+  // open text is numbered `openSerial`; false when it does not fit.
+  bool applySplice(std::optional<ViewHierarchy>& blocks, ComponentList& components, std::size_t openSerial,
+                   const Splice& splice) const;
+  // The splices from `from` on of pieces before `beforePiece` made in such
+  // a state.
+  bool replaySplices(std::optional<ViewHierarchy>& blocks, ComponentList& components, std::size_t openSerial,
+                     std::uint64_t beforePiece, std::size_t from) const;
+  Mark* markOfPiece(std::uint64_t id);
+  // The definitions the tail (preprocessed into `prepared`) makes, as a
+  // defining piece; none when it makes none, or when they cannot be told
+  // apart from the rest of it (`known` false: the tail ends inside a block
+  // that would take in what looks them up).
+  std::optional<DefiningPiece> tailDefinitions(const std::string& prepared, bool& known) const;
   ComponentList renderWhole(std::string_view text) const;
 
   RendererConfiguration configuration_;

@@ -181,6 +181,13 @@ bool ReferenceLabels::intersects(const ReferenceLabels& other) const {
   return false;
 }
 
+std::vector<std::string> ReferenceLabels::keys() const {
+  std::vector<std::string> keys;
+  keys.reserve(keys_.size());
+  for (const auto& entry : keys_) keys.push_back(entry.first);
+  return keys;
+}
+
 void ReferenceLabels::add(const ReferenceLabels& other) {
   any_ += other.any_;
   for (const auto& [key, count] : other.keys_) keys_[key] += count;

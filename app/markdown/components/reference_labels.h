@@ -52,6 +52,10 @@ class ReferenceLabels {
                                                                               std::size_t from = 0);
 
   bool empty() const { return keys_.empty() && any_ == 0; }
+  // Whether a label of these matches every label (see definedAnywhere).
+  bool matchesEvery() const { return any_ > 0; }
+  // The labels' keys (markup::linkLabelKey), in no order.
+  std::vector<std::string> keys() const;
   // Whether a label of one may be a label of the other.
   bool intersects(const ReferenceLabels& other) const;
   // Labels are counted: a label added n times stays until subtracted n

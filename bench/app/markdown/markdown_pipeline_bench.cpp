@@ -1,7 +1,8 @@
 // The markdown pipeline's costs, each beside what it is compared with in the
 // same run:
 //  - a 30 KB reply through the whole pipeline (preprocess, parse, render,
-//    merge, flatten) beside cmark-gfm's parse of the same text alone;
+//    merge, flatten) beside cmark-gfm's parse of the same text alone (its
+//    parser with the same extensions, no tree of the project's own);
 //  - the same over the markdown documents installed on this machine
 //    (package documentation under /usr/share/doc: READMEs, changelogs, API
 //    pages), read when the benchmark runs: the median and 90th percentile of
@@ -16,6 +17,8 @@
 //    grows with the reply; once with every update's text made up front and
 //    once with the text just written, as the transcript receives it.
 #include <benchmark/benchmark.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -33,6 +36,7 @@
 #include "app/markdown/components/incremental_renderer.h"
 #include "app/markdown/markdown_preprocessor.h"
 #include "platform/markdown/markup.h"
+#include "tests/app/markdown/component_difference.h"
 
 namespace zorb::markdown {
 namespace {
@@ -138,7 +142,7 @@ const std::vector<NamedDocument>& corpusDocuments() {
   return documents;
 }
 
-// Seconds per call of `a` and of `b`: the best of five batches of each,
+// Seconds per call of `a` and of `b`: the median of seven batches of each,
 // each batch long enough (some 2 ms) to be measured, taken in turns so that
 // both run in the same state of the process. Both run once first: in a
 // fresh process the allocator makes the first parses many times slower.
@@ -152,12 +156,35 @@ std::pair<double, double> secondsPerCallEach(A a, B b) {
   };
   auto calls = [](double once) { return std::max(1, static_cast<int>(0.002 / std::max(once, 1e-9))); };
   const int na = calls(time(a, 1)), nb = calls(time(b, 1));
-  double bestA = time(a, na), bestB = time(b, nb);
-  for (int round = 0; round < 4; ++round) {
-    bestA = std::min(bestA, time(a, na));
-    bestB = std::min(bestB, time(b, nb));
+  std::vector<double> as, bs;
+  for (int round = 0; round < 7; ++round) {
+    as.push_back(time(a, na));
+    bs.push_back(time(b, nb));
   }
-  return {bestA, bestB};
+  std::sort(as.begin(), as.end());
+  std::sort(bs.begin(), bs.end());
+  return {as[as.size() / 2], bs[bs.size() / 2]};
+}
+
+// The yardstick of the pipeline: cmark-gfm alone parsing `text` into its
+// tree, with the extensions the pipeline's parser attaches (tables,
+// strikethrough, autolinks, task lists), and freeing the tree.
+void bareCmarkParse(std::string_view text) {
+  static const std::vector<cmark_syntax_extension*> extensions = [] {
+    cmark_gfm_core_extensions_ensure_registered();
+    std::vector<cmark_syntax_extension*> found;
+    for (const char* name : {"table", "strikethrough", "autolink", "tasklist"}) {
+      if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name)) found.push_back(extension);
+    }
+    return found;
+  }();
+  cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
+  for (cmark_syntax_extension* extension : extensions) cmark_parser_attach_syntax_extension(parser, extension);
+  cmark_parser_feed(parser, text.data(), text.size());
+  cmark_node* document = cmark_parser_finish(parser);
+  benchmark::DoNotOptimize(document);
+  cmark_parser_free(parser);
+  cmark_node_free(document);
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -172,7 +199,7 @@ void BM_CmarkParseOnly30KB(benchmark::State& state) {
   // In a fresh process the allocator makes the first parses many times
   // slower; the app parses in a process that has rendered before.
   benchmark::DoNotOptimize(wholePipeline(text, services()));
-  for (auto _ : state) benchmark::DoNotOptimize(markup::parseDocument(text));
+  for (auto _ : state) bareCmarkParse(text);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_CmarkParseOnly30KB)->Unit(benchmark::kMillisecond);
@@ -199,7 +226,7 @@ void BM_WholePipelineOverParse30KB(benchmark::State& state) {
   double parse = 0, pipeline = 0;
   for (auto _ : state) {
     std::tie(parse, pipeline) =
-        secondsPerCallEach([&] { benchmark::DoNotOptimize(markup::parseDocument(text)); },
+        secondsPerCallEach([&] { bareCmarkParse(text); },
                            [&] { benchmark::DoNotOptimize(wholePipeline(text, s)); });
   }
   state.counters["parse_ms"] = parse * 1e3;
@@ -219,7 +246,7 @@ void BM_RealDocumentsPipelineOverParse(benchmark::State& state) {
     ratios.clear();
     for (const std::string& text : documents) {
       const auto [parse, pipeline] =
-          secondsPerCallEach([&] { benchmark::DoNotOptimize(markup::parseDocument(text)); },
+          secondsPerCallEach([&] { bareCmarkParse(text); },
                              [&] { benchmark::DoNotOptimize(wholePipeline(text, s)); });
       ratios.push_back(pipeline / parse);
     }
@@ -244,7 +271,7 @@ void BM_CorpusPipelineOverParse(benchmark::State& state) {
     ratios.clear();
     for (const NamedDocument& document : documents) {
       const auto [parse, pipeline] =
-          secondsPerCallEach([&] { benchmark::DoNotOptimize(markup::parseDocument(document.text)); },
+          secondsPerCallEach([&] { bareCmarkParse(document.text); },
                              [&] { benchmark::DoNotOptimize(wholePipeline(document.text, s)); });
       ratios.push_back(pipeline / parse);
     }
@@ -423,6 +450,26 @@ BENCHMARK(BM_StreamedUpdateAtTokenDefinition)
     ->Iterations(static_cast<benchmark::IterationCount>(kMeasuredUpdates))
     ->Unit(benchmark::kMillisecond);
 
+// A reply that is one long bullet list, as a changelog is written, whose
+// tenth item holds an escaped backtick ("\\`"), which opens no code span.
+void BM_StreamedUpdateAtTokenEscapedBacktick(benchmark::State& state) {
+  static const std::string reply = [] {
+    std::string text = "Changes:\n\n";
+    for (int i = 0; text.size() < 80 * 1024; ++i) {
+      text += i == 10 ? "- quote a backtick as \\` in names\n"
+                      : "- item " + std::to_string(i) + " fixes **the** [parser](https://example.com/" +
+                            std::to_string(i) + ") and `code`\n";
+    }
+    return text;
+  }();
+  streamedUpdatesAtToken(state, reply);
+}
+BENCHMARK(BM_StreamedUpdateAtTokenEscapedBacktick)
+    ->Arg(1000)
+    ->Arg(19000)
+    ->Iterations(static_cast<benchmark::IterationCount>(kMeasuredUpdates))
+    ->Unit(benchmark::kMillisecond);
+
 // A reply that is one long table, as a comparison of many rows is written:
 // every update adds to its last row.
 void BM_StreamedUpdateAtTokenLongTable(benchmark::State& state) {
@@ -458,75 +505,6 @@ std::vector<std::size_t> streamedEnds(const std::string& text) {
   return ends;
 }
 
-// What a line of a link reference definition is, by how it reads: "[" after
-// indentation, quote and list markers and "]:" further on (a label line,
-// bare when nothing follows the colon), the destination on the line after a
-// bare label line, or a title ("...", '...' or (...)) on the line after
-// either.
-enum class DefinitionLine { none, label, bareLabel, destination, title };
-
-// The start of the line before the one starting at `lineStart` (> 0).
-std::size_t previousLine(const std::string& text, std::size_t lineStart) {
-  const std::size_t before = lineStart >= 2 ? text.rfind('\n', lineStart - 2) : std::string::npos;
-  return before == std::string::npos ? 0 : before + 1;
-}
-
-// Where the line's text starts after indentation, quote and list markers,
-// and where the line ends.
-std::pair<std::size_t, std::size_t> lineText(const std::string& text, std::size_t lineStart) {
-  std::size_t lineEnd = text.find('\n', lineStart);
-  if (lineEnd == std::string::npos) lineEnd = text.size();
-  std::size_t i = lineStart;
-  for (bool marker = true; marker;) {
-    while (i < lineEnd && (text[i] == ' ' || text[i] == '\t' || text[i] == '>')) ++i;
-    std::size_t j = i;
-    while (j < lineEnd && text[j] >= '0' && text[j] <= '9') ++j;
-    const bool ordered = j > i && j < lineEnd && (text[j] == '.' || text[j] == ')');
-    const bool bullet = j == i && i < lineEnd && (text[i] == '-' || text[i] == '*' || text[i] == '+');
-    marker = (ordered || bullet) && j + 1 < lineEnd && text[j + 1] == ' ';
-    if (marker) i = j + 1;
-  }
-  return {i, lineEnd};
-}
-
-DefinitionLine labelLine(const std::string& text, std::size_t lineStart) {
-  const auto [i, lineEnd] = lineText(text, lineStart);
-  if (i >= lineEnd || text[i] != '[') return DefinitionLine::none;
-  const std::size_t colon = text.substr(i, lineEnd - i).find("]:");
-  if (colon == std::string::npos) return DefinitionLine::none;
-  const std::size_t after = text.find_first_not_of(" \t", i + colon + 2);
-  return after == std::string::npos || after >= lineEnd ? DefinitionLine::bareLabel : DefinitionLine::label;
-}
-
-DefinitionLine definitionLine(const std::string& text, std::size_t lineStart) {
-  if (const DefinitionLine label = labelLine(text, lineStart); label != DefinitionLine::none) return label;
-  const auto [i, lineEnd] = lineText(text, lineStart);
-  if (lineStart == 0 || i == lineEnd) return DefinitionLine::none;
-  const std::size_t previous = previousLine(text, lineStart);
-  const DefinitionLine before = labelLine(text, previous);
-  if (before == DefinitionLine::bareLabel) return DefinitionLine::destination;
-  if (text[i] != '"' && text[i] != '\'' && text[i] != '(') return DefinitionLine::none;
-  const bool afterDestination = previous > 0 && lineText(text, previous).first < lineText(text, previous).second &&
-                                labelLine(text, previousLine(text, previous)) == DefinitionLine::bareLabel;
-  return before == DefinitionLine::label || afterDestination ? DefinitionLine::title : DefinitionLine::none;
-}
-
-// Whether the bytes an update adds, [from, to), touch a line of a link
-// reference definition (see definitionLine). Such an update may write a
-// definition, or its destination or title, and re-render the blocks that
-// use it.
-bool touchesDefinitionLine(const std::string& text, std::size_t from, std::size_t to) {
-  std::size_t lineStart = text.rfind('\n', from == 0 ? 0 : from - 1);
-  lineStart = lineStart == std::string::npos || from == 0 ? 0 : lineStart + 1;
-  while (lineStart < to) {
-    if (definitionLine(text, lineStart) != DefinitionLine::none) return true;
-    const std::size_t lineEnd = text.find('\n', lineStart);
-    if (lineEnd == std::string::npos) break;
-    lineStart = lineEnd + 1;
-  }
-  return false;
-}
-
 double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
 
 // The processor time `work` takes on this thread: on a machine busy with
@@ -542,88 +520,181 @@ double secondsOf(const std::function<void()>& work) {
   return now() - start;
 }
 
-// Each document of the corpus streamed in 40-byte steps through one
-// incremental renderer, as the content loader streams a reply: the cost of
-// its last update over that of its first (processor time, see secondsOf).
-// The last update is the last one that adds no bytes to a line of a link
-// reference definition (see touchesDefinitionLine). Both are medians of 21
-// renders taken in turns: the first on a new renderer, the last on a copy of
-// the renderer as the stream left it before that update. Every document's
-// figures go to the error stream, with how much of its last update's text
-// was still to settle. Also the seconds every update of the corpus took in
-// all, and those of its largest document.
-void BM_StreamedCorpusLastUpdateOverFirst(benchmark::State& state) {
-  const auto& documents = corpusDocuments();
-  const RendererServices s = services();
+// A document streamed in 40-byte steps through one incremental renderer, as
+// the content loader streams a reply: the cost of its last update (the
+// whole document) over that of its first (processor time, see secondsOf).
+// Both are medians of 21 renders taken in turns: the first on a new
+// renderer, the last on a copy of the renderer as the stream left it before
+// that update. With `check`, versions are also compared with the whole
+// render of their text: every version of a document of up to 1,000 versions
+// (40 KB), some 1,000 evenly spread ones and the last of a longer one.
+struct StreamedFigure {
+  std::string name;
+  double ratio = 0, first = 0, last = 0, streamSeconds = 0;
+  std::size_t bytes = 0;
+  std::size_t tail = 0;   // the bytes of the last update's text still to settle
+  std::string tailStart;  // the first line of them
+  std::size_t mismatches = 0;  // versions that render otherwise than their whole text
+  std::size_t checked = 0;     // versions compared with their whole text
+};
+
+constexpr std::size_t kCheckedVersions = 1000;
+
+StreamedFigure streamedFigure(const NamedDocument& document, const RendererServices& s, bool check) {
   const RendererConfiguration& configuration = RendererConfiguration::shared();
-  benchmark::DoNotOptimize(wholePipeline(documents.front().text, s));
-  struct Figure {
-    std::string name;
-    double ratio, first, last;
-    std::size_t tail;  // the bytes of the last update's text still to settle
-    std::string tailStart;  // the first line of them
-  };
-  std::vector<Figure> figures;
+  const std::string& text = document.text;
+  const std::vector<std::size_t> ends = streamedEnds(text);
+  StreamedFigure figure;
+  figure.name = document.name;
+  figure.bytes = text.size();
+  IncrementalRenderer streamed(configuration, s);
+  std::optional<IncrementalRenderer> beforeLast;
+  // A whole render of every version would cost the square of a long
+  // document's size: up to kCheckedVersions evenly spread versions, and the
+  // last, are compared.
+  const std::size_t checkEvery = std::max<std::size_t>(1, ends.size() / kCheckedVersions);
+  figure.checked = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    if (i + 1 == ends.size()) beforeLast = streamed;
+    const std::string_view version(text.data(), ends[i]);
+    const std::size_t unchanged = i == 0 ? 0 : ends[i - 1];
+    ComponentList components;
+    figure.streamSeconds += secondsOf([&] { components = streamed.render(version, unchanged); });
+    if (check && (i % checkEvery == 0 || i + 1 == ends.size()) &&
+        !testing::firstDifference(components, wholePipeline(std::string(version), s)).empty()) {
+      ++figure.mismatches;
+    }
+    if (check && (i % checkEvery == 0 || i + 1 == ends.size())) ++figure.checked;
+  }
+  std::vector<double> firsts, lasts;
+  const std::string_view first(text.data(), ends.front());
+  const std::size_t unchanged = ends.size() < 2 ? 0 : ends[ends.size() - 2];
+  for (int round = 0; round < 21; ++round) {
+    IncrementalRenderer fresh(configuration, s);
+    firsts.push_back(secondsOf([&] { benchmark::DoNotOptimize(fresh.render(first)); }));
+    IncrementalRenderer copy = *beforeLast;
+    lasts.push_back(secondsOf([&] { benchmark::DoNotOptimize(copy.render(text, unchanged)); }));
+    figure.tail = text.size() - copy.settledLength();
+    figure.tailStart = text.substr(copy.settledLength(), std::min<std::size_t>(figure.tail, 60));
+    figure.tailStart = figure.tailStart.substr(0, figure.tailStart.find('\n'));
+  }
+  figure.first = median(firsts);
+  figure.last = median(lasts);
+  figure.ratio = figure.last / figure.first;
+  return figure;
+}
+
+// The figures of `documents` as counters, each document's on the error
+// stream (worst first), with how much of its last update's text was still
+// to settle.
+void reportStreamedFigures(benchmark::State& state, std::vector<StreamedFigure> figures) {
+  std::vector<double> ratios;
   double streamSeconds = 0, largestSeconds = 0;
-  std::size_t largestBytes = 0;
-  for (auto _ : state) {
-    for (const NamedDocument& document : documents) {
-      const std::string& text = document.text;
-      const std::vector<std::size_t> ends = streamedEnds(text);
-      std::size_t lastCounted = 0;
-      for (std::size_t i = 1; i < ends.size(); ++i) {
-        if (!touchesDefinitionLine(text, ends[i - 1], ends[i])) lastCounted = i;
-      }
-      IncrementalRenderer streamed(configuration, s);
-      double seconds = 0;
-      std::optional<IncrementalRenderer> beforeLast;
-      for (std::size_t i = 0; i < ends.size(); ++i) {
-        if (i == lastCounted) beforeLast = streamed;
-        const std::string_view version(text.data(), ends[i]);
-        const std::size_t unchanged = i == 0 ? 0 : ends[i - 1];
-        seconds += secondsOf([&] { benchmark::DoNotOptimize(streamed.render(version, unchanged)); });
-      }
-      streamSeconds += seconds;
-      if (text.size() > largestBytes) {
-        largestBytes = text.size();
-        largestSeconds = seconds;
-      }
-      std::vector<double> firsts, lasts;
-      const std::string_view first(text.data(), ends[0]);
-      const std::string_view last(text.data(), ends[lastCounted]);
-      const std::size_t unchanged = lastCounted == 0 ? 0 : ends[lastCounted - 1];
-      std::size_t tail = 0;
-      std::string tailStart;
-      for (int round = 0; round < 21; ++round) {
-        IncrementalRenderer fresh(configuration, s);
-        firsts.push_back(secondsOf([&] { benchmark::DoNotOptimize(fresh.render(first)); }));
-        IncrementalRenderer copy = *beforeLast;
-        lasts.push_back(secondsOf([&] { benchmark::DoNotOptimize(copy.render(last, unchanged)); }));
-        tail = last.size() - copy.settledLength();
-        tailStart = std::string(last.substr(copy.settledLength(), std::min<std::size_t>(tail, 60)));
-        tailStart = tailStart.substr(0, tailStart.find('\n'));
-      }
-      figures.push_back(
-          {document.name, median(lasts) / median(firsts), median(firsts), median(lasts), tail, tailStart});
+  std::size_t largestBytes = 0, mismatches = 0, checked = 0;
+  for (const StreamedFigure& f : figures) {
+    ratios.push_back(f.ratio);
+    checked += f.checked;
+    streamSeconds += f.streamSeconds;
+    mismatches += f.mismatches;
+    if (f.bytes > largestBytes) {
+      largestBytes = f.bytes;
+      largestSeconds = f.streamSeconds;
     }
   }
-  std::vector<double> ratios;
-  for (const Figure& f : figures) ratios.push_back(f.ratio);
-  std::sort(figures.begin(), figures.end(), [](const Figure& a, const Figure& b) { return a.ratio > b.ratio; });
-  for (const Figure& f : figures) {
+  std::sort(figures.begin(), figures.end(),
+            [](const StreamedFigure& a, const StreamedFigure& b) { return a.ratio > b.ratio; });
+  for (const StreamedFigure& f : figures) {
     std::cerr << "last/first " << f.ratio << " (" << f.first * 1e6 << " us, " << f.last * 1e6 << " us, " << f.tail
-              << " bytes unsettled, from \"" << f.tailStart << "\"): " << f.name << "\n";
+              << " bytes unsettled, from \"" << f.tailStart << "\")" << (f.mismatches ? " MISMATCHES " : "")
+              << (f.mismatches ? std::to_string(f.mismatches) : "") << ": " << f.name << "\n";
   }
-  state.counters["documents"] = static_cast<double>(documents.size());
+  state.counters["documents"] = static_cast<double>(figures.size());
+  if (ratios.empty()) return;
   state.counters["median_ratio"] = percentile(ratios, 0.5);
   state.counters["p90_ratio"] = percentile(ratios, 0.9);
+  state.counters["p95_ratio"] = percentile(ratios, 0.95);
   state.counters["max_ratio"] = percentile(ratios, 1.0);
   state.counters["over_1_5"] =
       static_cast<double>(std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 1.5; }));
+  state.counters["over_3"] =
+      static_cast<double>(std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 3; }));
+  state.counters["mismatches"] = static_cast<double>(mismatches);
+  state.counters["checked_versions"] = static_cast<double>(checked);
   state.counters["stream_s"] = streamSeconds;
   state.counters["largest_stream_s"] = largestSeconds;
 }
+
+// Every document of the corpus streamed (see streamedFigure). Also the
+// seconds every update of the corpus took in all, and those of its largest
+// document.
+void BM_StreamedCorpusLastUpdateOverFirst(benchmark::State& state) {
+  const auto& documents = corpusDocuments();
+  const RendererServices s = services();
+  benchmark::DoNotOptimize(wholePipeline(documents.front().text, s));
+  std::vector<StreamedFigure> figures;
+  for (auto _ : state) {
+    for (const NamedDocument& document : documents) figures.push_back(streamedFigure(document, s, false));
+  }
+  reportStreamedFigures(state, std::move(figures));
+}
 BENCHMARK(BM_StreamedCorpusLastUpdateOverFirst)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The markdown documents installed on this machine of more than 1 KB
+// (package documentation, "*.md" and "*.markdown", unpacked where
+// compressed with gzip), in path order.
+const std::vector<NamedDocument>& installedDocumentsOver1KB() {
+  static const std::vector<NamedDocument> documents = [] {
+    std::vector<std::filesystem::path> paths;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/doc", error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      std::string name = it->path().filename().string();
+      if (name.ends_with(".gz")) name.resize(name.size() - 3);
+      if (it->is_regular_file(error) && (name.ends_with(".md") || name.ends_with(".markdown"))) {
+        paths.push_back(it->path());
+      }
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<NamedDocument> texts;
+    for (const auto& path : paths) {
+      std::string text;
+      if (path.extension() == ".gz") {
+        // gzip is on every Debian system; the path holds no quote.
+        const std::string command = "gzip -dc '" + path.string() + "'";
+        if (path.string().find('\'') != std::string::npos) continue;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+          char buffer[65536];
+          for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+          if (pclose(pipe) != 0) text.clear();
+        }
+      } else {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream stream;
+        stream << in.rdbuf();
+        text = stream.str();
+      }
+      if (text.size() > 1024) texts.push_back({path.string(), std::move(text)});
+    }
+    return texts;
+  }();
+  return documents;
+}
+
+// The same over the installed documents of more than 1 KB, the versions
+// also checked against the whole render of their text ("mismatches" of
+// "checked_versions", see streamedFigure).
+void BM_StreamedInstalledDocumentsLastUpdateOverFirst(benchmark::State& state) {
+  const auto& documents = installedDocumentsOver1KB();
+  if (documents.empty()) return state.SkipWithError("no markdown documents under /usr/share/doc");
+  const RendererServices s = services();
+  benchmark::DoNotOptimize(wholePipeline(documents.front().text, s));
+  std::vector<StreamedFigure> figures;
+  for (auto _ : state) {
+    for (const NamedDocument& document : documents) figures.push_back(streamedFigure(document, s, true));
+  }
+  reportStreamedFigures(state, std::move(figures));
+}
+BENCHMARK(BM_StreamedInstalledDocumentsLastUpdateOverFirst)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace zorb::markdown

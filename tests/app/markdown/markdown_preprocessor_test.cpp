@@ -154,7 +154,17 @@ TEST(MarkdownPreprocessorTest, APieceSettlesOnlyWhenItLeavesNothingOpen) {
       {"Plain *text* and `code`.\n\n", true},
       {"One line feed.\n", true},
       {"No line feed yet.", false},
-      {"A lone ` backtick.\n\n", false},
+      // A lone backtick leaves a code span open that text to come may
+      // close: the piece settles unless a step would rewrite the text after
+      // it (then code or not, as what comes decides).
+      {"A lone ` backtick.\n\n", true},
+      {"An escaped \\` backtick.\n\n", true},
+      {"A lone ` backtick before $x$.\n\n", false},
+      {"A lone ` backtick before \\(x\\).\n\n", false},
+      {"A lone ` backtick before [x3].\n\n", false},
+      {"A lone ` backtick before \\begin{align}x\\end{align}.\n\n", false},
+      {"A lone ` backtick before <br>- a dash.\n\n", false},
+      {"$x$ before a lone ` backtick.\n\n", true},
       {"```\ncode\n\n", false},
       {"```\ncode\n```\n\n", true},
       {"$$\nx^2\n$$\n\n", true},
@@ -176,6 +186,11 @@ TEST(MarkdownPreprocessorTest, APieceSettlesOnlyWhenItLeavesNothingOpen) {
   };
   for (const auto& c : cases) EXPECT_EQ(piece(c.text).settles, c.settles) << c.text;
   EXPECT_FALSE(piece("Plain text.\n\n", {}, false).settles) << "only a piece with more to come settles";
+  // Only the default inline-code expression is scanned from inside a span
+  // that a piece before left open.
+  RegexOptions code = regex();
+  code.inlineCodeRegex = foundation::RegularExpression::compile("`[^`\n]+`").value();
+  EXPECT_FALSE(MarkdownPreprocessor::preprocessPiece("A lone ` backtick.\n\n", code, {}, {}, true).settles);
   // Behind its gate, a chart fence's expression runs to the next three
   // backticks anywhere.
   EXPECT_TRUE(piece("Run ```a```chartjs\n{} inline.\n\n").settles);
@@ -238,6 +253,9 @@ TEST(MarkdownPreprocessorTest, PiecesSettledOneAfterAnotherRewriteAsTheWholeText
   } cases[] = {
       {"escaped brackets before code", changelog, 7},
       {"a stray bracket before formulas", "Note \\] here.\n\nThen \\[ x^2 \\] and\n\nEnd \\[ y^2\n\n\\[ z", 2},
+      {"stray backticks before formulas and code",
+       "Press \\` to quote.\n\nPlain prose.\n\nThen $x$ and `code` here.\n\n* a ` lone\n* b $y$ `c`\n* d\n\n"
+       "End ` x \\[ y \\] and\n\n[x2] cites \\begin{align}a\\end{align}.\n\nLast ` one.\n\nDone.\n", 4},
       {"guide reply", testing::readCorpus("guide_reply.md"), 10},
       {"nested lists", testing::readCorpus("nested_lists.md"), 5},
   };

@@ -147,6 +147,18 @@ TEST(IncrementalRendererTest, StreamedEdgeCasesRenderAsTheirWholeText) {
       {"a definition followed by nothing", "See [e].\n\n[e]:\n\nText [e].\n\n[e]: /late\n"},
       {"a definition beside one in code",
        "See [c] and [d].\n\nText.\n\n```\n[c]: /in-code\n\n```\n[d]: /real \"Title\"\n\nEnd [c] [d].\n\n[c]: /real-c\n"},
+      {"a stray backtick before code spans and formulas",
+       "Press \\` or ` to quote.\n\n- one `a` and $x$ too\n- two \\(y\\) and `b`\n\nText ` and $$z$$ here.\n\n"
+       "[x2] and \\begin{align}a\\end{align} go on `c`.\n\nEnd $w$ and ` last.\n"},
+      {"definitions after their uses, in headings, lists, quotes and code",
+       "# See [a]\n\nText [a] and [B][] and [c][a].\n\n- item [b]\n- item [A]\n\n```\n[a]\n```\n\n## [c] heading\n\n"
+       "> Quoted [d].\n\nMore [e] text.\n\n[a]: /a \"A\"\n[b]: /b\n[B]: /dup\n> [c]: /c\n\n- [d]: /d\n\n"
+       "End [a] [e].\n\n[e]: /e\n"},
+      {"duplicate definitions after their uses", "Use [x] and [y].\n\nText.\n\n[x]: /first\n\n[x]: /second\n[y]: /y 'ti\ntle'\n\n"
+       "[Y]: /other\n\nEnd [x] [y].\n"},
+      {"definitions before an HTML comment still open",
+       "Use [h] and [i].\n\nText.\n\n[h]: /h\n[i]:\n  /i\n\n<!-- still open\n\n[j]: /j\n\nmore -->\n\nEnd [h].\n"},
+      {"a title on the line after a definition", "Use [t] here.\n\nMore.\n\n[t]: /t\n\"The title\"\n\nEnd.\n"},
       {"bullet items without blank lines",
        "Changes:\n* one `a`\n* two [link](https://a.example)\n- another bullet\n+ plus\n  continued\nlazy line\n"
        "* **bold** item\n*emphasis* after\n\nAfter.\n"},
@@ -214,6 +226,46 @@ TEST(IncrementalRendererTest, ABulletListSettlesItemByItem) {
       settled = renderer.settledLength();
     }
     EXPECT_EQ(renderer.settledLength(), text.rfind(item)) << item << ": all but the last item settle";
+  }
+}
+
+TEST(IncrementalRendererTest, AStrayBacktickDoesNotHoldBackTheBlocksAfterIt) {
+  // A backtick that opens no code span (escaped, or without a pair) opens
+  // none past its own block: every block after it settles as it would
+  // without it.
+  const struct {
+    const char* name;
+    std::string text, last;  // `last`: the piece left unsettled at the end
+  } cases[] = {
+      {"an escaped backtick in a bullet list", [] {
+         std::string text = "Changes:\n\n";
+         for (int i = 0; i < 120; ++i) {
+           text += i == 20 ? "- quote a backtick with \\` in names\n" : "- item " + std::to_string(i) + " fixes *this*\n";
+         }
+         return text;
+       }(), "- item 119"},
+      {"a stray backtick in a paragraph", [] {
+         std::string text = "Use ` to start.\n\n";
+         for (int i = 0; i < 40; ++i) text += "Paragraph " + std::to_string(i) + " of plain prose goes on.\n\n";
+         return text + "End";
+       }(), "End"},
+      {"a backtick that pairs with a later one", [] {
+         std::string text = "- a lone ` here\n";
+         for (int i = 0; i < 60; ++i) text += "- item " + std::to_string(i) + " with `code` in it\n";
+         return text;
+       }(), "- item 59"},
+  };
+  const RendererServices s = services(true);
+  for (const auto& c : cases) {
+    IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+    std::size_t settled = 0;
+    for (std::size_t end = 40; end < c.text.size() + 40; end += 40) {
+      const std::string version = c.text.substr(0, std::min(end, c.text.size()));
+      ASSERT_EQ(firstDifference(renderer.render(version), whole(version, s)), "") << c.name << " at " << end;
+      ASSERT_GE(renderer.settledLength(), settled) << c.name << " at " << end;
+      settled = renderer.settledLength();
+    }
+    EXPECT_EQ(renderer.settledLength(), c.text.rfind(c.last)) << c.name << ": all but the last piece settle";
   }
 }
 
@@ -577,12 +629,37 @@ TEST(IncrementalRendererTest, ADefinitionAfterEverySectionTakesTheHeadBackEveryT
   EXPECT_GT(renderer.settledLength(), text.size() - 100);
 }
 
+// Link reference definitions at the end of a document, as API references
+// keep them: the pieces that use their labels are rendered again in place,
+// and the head never goes back to before them.
+TEST(IncrementalRendererTest, DefinitionsAfterTheirUsesKeepTheHead) {
+  std::string text = "# API\n\n";
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    text += "## Method " + n + "\n\nCalls [`run()`][] and [the " + n + "th option][opt" + std::to_string(i % 7) + "], see [spec].\n\n";
+    if (i % 5 == 0) text += "```js\nrun(" + n + ");\n```\n\n";
+  }
+  const std::size_t definitions = text.size();
+  for (int i = 0; i < 7; ++i) text += "[opt" + std::to_string(i) + "]: https://example.com/opt/" + std::to_string(i) + "\n";
+  text += "[`run()`]: https://example.com/run \"Run\"\n[spec]: https://example.com/spec\n";
+  const RendererServices s = services(true);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  std::size_t settled = 0;
+  for (std::size_t end = 7; end < text.size() + 7; end += 7) {
+    const std::string version = text.substr(0, std::min(end, text.size()));
+    ASSERT_EQ(firstDifference(renderer.render(version), whole(version, s)), "") << "at " << end;
+    ASSERT_GE(renderer.settledLength(), settled) << "at " << end << " from " << settled << " to " << renderer.settledLength() << ": [" << version.substr(renderer.settledLength()) << "]";
+    settled = renderer.settledLength();
+  }
+  EXPECT_GE(renderer.settledLength(), definitions) << "the pieces before the definitions stay settled";
+}
+
 // Real documents with link reference definitions (READMEs of the machine's
 // packages, kept with the benchmarks' corpus), streamed in 40-byte steps.
 TEST(IncrementalRendererTest, RealDocumentsWithDefinitionsStreamAsTheirWholeText) {
   const RendererServices s = services(true);
   for (const char* file : {"nodejs_glossary.md", "zstd_README.md", "python3-pip_html_installation.md", "node-semver_README.md",
-                           "libgrpc-dev_README.md"}) {
+                           "libgrpc-dev_README.md", "nodejs_GOVERNANCE.md", "openssl_README.md", "node-llhttp_README.md"}) {
     std::ifstream in(std::string(ZORB_MARKDOWN_BENCH_CORPUS_DIR) + "/" + file, std::ios::binary);
     std::stringstream read;
     read << in.rdbuf();
@@ -644,4 +721,3 @@ TEST(IncrementalRendererTest, StartsOverForAnotherTextOrAnotherGate) {
 
 }  // namespace
 }  // namespace zorb::markdown
-
