@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/imagegen/library/image_placeholder_animation_view.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_controller.h"
 #include "app/ui/main_horizontal_pager_view_controller.h"
@@ -228,6 +229,7 @@ bool animatesByDesign(const ui::View& v) {
       {"pulsingBadge", "the top bar's promotion badge pulses while it shows"},
       {"loginSpinner", "the sign-in button's spinner turns while a sign-in is under way"},
       {"loginButton.glow", "the sign-in button glows while a sign-in is under way"},
+      {"videosView", "the camera-roll gate's demo wall moves its rows every 6 s and plays its top row while the gate shows"},
   };
   for (const ui::View* a = &v; a; a = a->superview()) {
     for (const auto& [id, why] : views) {
@@ -631,9 +633,19 @@ class ExplorerApp final : public testing::RunningAppFixture {
     for (int i = 0; i < n; ++i) frame(generating() ? 10 : 1);
   }
 
+  // A reply under way, or pictures of the image page still coming (their
+  // tiles' placeholders pulse on screen until they arrive).
   bool generating() {
     chat::ConversationsManager* store = app_->conversations();
-    return store && !store->tasks().conversationLocalIDToGeneratingTask().value().empty();
+    if (store && !store->tasks().conversationLocalIDToGeneratingTask().value().empty()) return true;
+    for (ui::Window* w : shownWindowsTopFirst()) {
+      ui::WindowDriver hands(*w);
+      for (ui::View* v : hands.findAll(ui::byType("ImagePlaceholderAnimationView"))) {
+        auto* placeholder = dynamic_cast<imagegen::ImagePlaceholderAnimationView*>(v);
+        if (placeholder && placeholder->isShown() && placeholder->isPulsing() && hands.isVisible(*v)) return true;
+      }
+    }
+    return false;
   }
 
   // Runs frames until a second passes with nothing changing; what kept
@@ -685,7 +697,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
     restless_ = changed;
     for (const std::string& site : counting_.sites()) what += "; a timer from " + site;
     counting_.trace(false);
-    if (generating()) what += "; a reply still generating";
+    if (generating()) what += "; a reply or pictures still coming";
     what += "; on screen:";
     for (ui::Window* w : shownWindowsTopFirst()) {
       if (ui::ViewController* top = w->topViewController()) what += " " + top->className();
