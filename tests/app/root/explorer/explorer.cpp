@@ -319,8 +319,8 @@ class CountingTimeline final : public ui::Timeline {
   std::uint64_t fires() const { return state_->fires; }
   // Notes the places of the timers scheduled from now on, as they fire.
   void trace(bool on) {
+    if (on && !state_->tracing) state_->sites.clear();
     state_->tracing = on;
-    if (on) state_->sites.clear();
   }
   const std::vector<std::string>& sites() const { return state_->sites; }
 
@@ -663,15 +663,16 @@ class ExplorerApp final : public testing::RunningAppFixture {
     // An app still changing 5 s after a step does not rest.
     constexpr int kFrames = 10 * 5;
     while (Clock::now() < until && frames < kFrames) {
-      // Late in a restless settle, where its timers come from.
-      if (frames == kFrames - 10) counting_.trace(true);
       const bool busy = generating();
+      // Late in a restless settle, where its timers come from.
+      counting_.trace(!busy && frames >= kFrames - 10);
       Frame f = frame(busy ? 10 : 1, kFrameSeconds);
-      ++frames;
+      // While a reply or pictures are coming only the time bound counts.
       if (busy) {
         quiet = 0;
         continue;
       }
+      ++frames;
       if (f.quiet() || excused(f)) {
         if (++quiet >= kRestFrames) {
           if (verbose_) {
