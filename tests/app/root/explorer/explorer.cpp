@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/imagegen/library/image_placeholder_animation_view.h"
+#include "app/imagegen/library/lumora_image_view.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_controller.h"
 #include "app/ui/main_horizontal_pager_view_controller.h"
@@ -640,9 +641,13 @@ class ExplorerApp final : public testing::RunningAppFixture {
     if (store && !store->tasks().conversationLocalIDToGeneratingTask().value().empty()) return true;
     for (ui::Window* w : shownWindowsTopFirst()) {
       ui::WindowDriver hands(*w);
-      for (ui::View* v : hands.findAll(ui::byType("ImagePlaceholderAnimationView"))) {
-        auto* placeholder = dynamic_cast<imagegen::ImagePlaceholderAnimationView*>(v);
-        if (placeholder && placeholder->isShown() && placeholder->isPulsing() && hands.isVisible(*v)) return true;
+      // A tile of a job: the prompt's placeholder row (no job) pulses for
+      // as long as it shows.
+      for (ui::View* v : hands.findAll(ui::byType("LumoraImageView"))) {
+        auto* tile = dynamic_cast<imagegen::LumoraImageView*>(v);
+        if (!tile || !tile->image() || tile->image()->jobId.empty() || tile->image()->progress >= 100) continue;
+        const auto& placeholder = *tile->animationView();
+        if (placeholder.isShown() && placeholder.isPulsing() && hands.isVisible(placeholder)) return true;
       }
     }
     return false;
