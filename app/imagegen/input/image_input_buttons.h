@@ -20,5 +20,8 @@ ui::Color primaryColor();
 // `asset` (an app icon, drawn at 17 points) centred on a disc of side
 // `inputButtonLength` - 8, with a 4-point margin belonging to the label.
 ui::Node CircleIconButtonLabel(const std::string& asset, double inputButtonLength);
+// The same disc without its margin, for a button that takes touches only
+// where it draws (its owner adds the margin outside the button).
+ui::Node CircleIconDisc(const std::string& asset, double side);
 
 }  // namespace zorb::imagegen

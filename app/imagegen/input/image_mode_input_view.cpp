@@ -212,14 +212,17 @@ ui::Node sendButton(const std::shared_ptr<ImageModeInputModel>& model) {
 ui::Node cameraButton(const std::shared_ptr<ImageModeInputModel>& model, const ImageModeInputViewOptions& options) {
   const bool flying = model->isCameraPopoverEnabled && model->isPresentingCameraPopover;
   std::weak_ptr<ImageModeInputModel> weak = model;
-  ui::Node label = CircleIconButtonLabel("zorb-make-image", kInputButtonLength);
-  ui::Node button = pressable(
-                        [weak] {
-                          if (auto m = weak.lock()) m->cameraButtonTapped();
-                        },
-                        label)
-                        .frame(kInputButtonLength, kInputButtonLength)
-                        .accessibilityIdentifier("imageInput.camera");
+  // The button is the disc it draws: a touch in the margin around it goes
+  // to what lies under it (the field's background).
+  ui::Node label = CircleIconDisc("zorb-make-image", kInputButtonLength - 8);
+  ui::Node disc = pressable(
+      [weak] {
+        if (auto m = weak.lock()) m->cameraButtonTapped();
+      },
+      label);
+  // A stack's empty space passes touches on, where a padding around the
+  // button would keep them.
+  ui::Node button = ZStack({disc}).frame(kInputButtonLength, kInputButtonLength).accessibilityIdentifier("imageInput.camera");
   std::shared_ptr<ImageInputEngine> engine = model->engineShared();
   // The button flies into the popover inside a frame that stays put, so
   // the frame the popover anchors to does not move with it.

@@ -32,13 +32,25 @@ void ImagePlaceholderAnimationView::startAnimating() {
   start_.reset();
   surface_->setAlpha(0);
   ui::Window* w = window();
-  if (!w) return;
+  if (!w || !shown_) return;
   start_ = w->timeline().now();
   std::weak_ptr<ImagePlaceholderAnimationView> weak =
       std::static_pointer_cast<ImagePlaceholderAnimationView>(sharedSelf());
   link_ = ui::DisplayLink::make<ImagePlaceholderAnimationView>(
       w->timeline(), weak, [](ImagePlaceholderAnimationView& v, double now) { v.step(now); }, kPulseFramesPerSecond);
   link_->start();
+}
+
+void ImagePlaceholderAnimationView::setShown(bool shown) {
+  setAlpha(shown ? 1 : 0);
+  if (shown == shown_) return;
+  shown_ = shown;
+  if (shown) {
+    startAnimating();
+  } else if (link_) {
+    link_->invalidate();
+    link_.reset();
+  }
 }
 
 void ImagePlaceholderAnimationView::step(double now) {

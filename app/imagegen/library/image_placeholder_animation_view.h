@@ -1,12 +1,13 @@
 // ImagePlaceholderAnimationView: the softly pulsing grey surface of a tile
 // whose picture has not arrived: the label colour at 9 %, its opacity going
 // from 0 to 1 over 1.5 s and back, over and over, while it is in a window.
-// The pulse lives on an inner surface, so owners keep the view's own alpha
-// for showing and hiding it.
+// The pulse lives on an inner surface; owners show and hide the view with
+// `setShown`, which sets its own alpha and stops the pulse while hidden (a
+// hidden placeholder draws nothing, so nothing of it changes).
 //
 // Lives on the main loop. The pulse runs on the window's timeline and holds
-// the view weakly; leaving the window stops it, coming back starts it again
-// from the dark end.
+// the view weakly; leaving the window stops it, coming back (or being shown
+// again) starts it again from the dark end.
 //
 //   auto placeholder = std::make_shared<ImagePlaceholderAnimationView>();
 //   container->addSubview(placeholder);  // pulses from now on
@@ -32,8 +33,12 @@ class ImagePlaceholderAnimationView : public ui::View {
   // 1.5 s, then back to 0, repeating.
   static double pulseOpacity(double elapsed);
 
-  // (Re)starts the pulse from the beginning.
+  // (Re)starts the pulse from the beginning, when shown and in a window.
   virtual void startAnimating();
+  // Shows the placeholder (alpha 1, pulsing) or hides it (alpha 0, still).
+  // Showing it while it is already shown leaves its pulse where it is.
+  void setShown(bool shown);
+  bool isShown() const { return shown_; }
   bool isPulsing() const { return link_ && link_->isRunning(); }
   const ui::View& surface() const { return *surface_; }
 
@@ -46,6 +51,7 @@ class ImagePlaceholderAnimationView : public ui::View {
   std::shared_ptr<ui::View> surface_;
   std::shared_ptr<ui::DisplayLink> link_;
   std::optional<double> start_;
+  bool shown_ = true;
 };
 
 }  // namespace zorb::imagegen

@@ -160,7 +160,7 @@ void LumoraImageView::configure(const LumoraImage& item, bool animated) {
   if (item.isModerated) {
     if (!imageView_->image()) imageView_->setImage(moderatedSubstitute());
     // The placeholder goes for good: a moderated item never shows it again.
-    animationView_->setAlpha(0);
+    animationView_->setShown(false);
     animationView_->removeFromSuperview();
     if (!customBlurView_) {
       auto blur = std::make_shared<appui::CustomBlurEffectView>(ui::Color::black(), 7, 0.1);
@@ -179,9 +179,9 @@ void LumoraImageView::configure(const LumoraImage& item, bool animated) {
     }
   }
   if (item.progress == 100) {
-    animationView_->setAlpha(0);
+    animationView_->setShown(false);
   } else if (item.progress < 100) {
-    animationView_->setAlpha(1);
+    animationView_->setShown(true);
   }
   if (owner && owner->isImageLiked(item)) {
     heart().setAlpha(1);

@@ -41,5 +41,30 @@ TEST(ImagePlaceholderAnimationViewTest, PulsesOnlyInAWindow) {
   EXPECT_EQ(clock.pendingCount(), 0u) << "nothing left on the timeline";
 }
 
+TEST(ImagePlaceholderAnimationViewTest, AHiddenPlaceholderStaysStillUntilShownAgain) {
+  ui::ManualTimeline clock;
+  auto window = ui::Window::make({390, 844}, {}, clock);
+  auto view = std::make_shared<ImagePlaceholderAnimationView>(ui::Rect{0, 0, 100, 150});
+  window->addSubview(view);
+  clock.advance(0.75);
+  view->setShown(false);
+  EXPECT_EQ(view->alpha(), 0);
+  EXPECT_FALSE(view->isPulsing());
+  EXPECT_EQ(clock.pendingCount(), 0u) << "a hidden placeholder keeps nothing on the timeline";
+  // Back in a window while hidden: still.
+  view->removeFromSuperview();
+  window->addSubview(view);
+  EXPECT_FALSE(view->isPulsing());
+  view->setShown(true);
+  EXPECT_EQ(view->alpha(), 1);
+  EXPECT_TRUE(view->isPulsing());
+  clock.advance(0.75);
+  EXPECT_NEAR(view->surface().alpha(), 0.5, 0.05) << "the pulse starts again from the dark end";
+  // Shown again while shown: the pulse goes on where it is.
+  view->setShown(true);
+  clock.advance(0.75);
+  EXPECT_NEAR(view->surface().alpha(), 1, 0.05);
+}
+
 }  // namespace
 }  // namespace zorb::imagegen

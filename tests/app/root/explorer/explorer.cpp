@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/imagegen/library/image_placeholder_animation_view.h"
+#include "app/imagegen/library/lumora_image_view.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_controller.h"
 #include "app/ui/main_horizontal_pager_view_controller.h"
@@ -219,6 +221,7 @@ bool animatesByDesign(const ui::View& v) {
       {"pulsingBadge", "the top bar's promotion badge pulses while it shows"},
       {"loginSpinner", "the sign-in button's spinner turns while a sign-in is under way"},
       {"loginButton.glow", "the sign-in button glows while a sign-in is under way"},
+      {"videosView", "the camera-roll gate's demo wall moves its rows every 6 s and plays its top row while the gate shows"},
   };
   for (const ui::View* a = &v; a; a = a->superview()) {
     for (const auto& [id, why] : views) {
@@ -308,8 +311,8 @@ class CountingTimeline final : public ui::Timeline {
   std::uint64_t fires() const { return state_->fires; }
   // Notes the places of the timers scheduled from now on, as they fire.
   void trace(bool on) {
+    if (on && !state_->tracing) state_->sites.clear();
     state_->tracing = on;
-    if (on) state_->sites.clear();
   }
   const std::vector<std::string>& sites() const { return state_->sites; }
 
@@ -628,9 +631,23 @@ class ExplorerApp final : public testing::RunningAppFixture {
     for (int i = 0; i < n; ++i) frame(generating() ? 10 : 1);
   }
 
+  // A reply under way, or pictures of the image page still coming (their
+  // tiles' placeholders pulse on screen until they arrive).
   bool generating() {
     chat::ConversationsManager* store = app_->conversations();
-    return store && !store->tasks().conversationLocalIDToGeneratingTask().value().empty();
+    if (store && !store->tasks().conversationLocalIDToGeneratingTask().value().empty()) return true;
+    for (ui::Window* w : shownWindowsTopFirst()) {
+      ui::WindowDriver hands(*w);
+      // A tile of a job: the prompt's placeholder row (no job) pulses for
+      // as long as it shows.
+      for (ui::View* v : hands.findAll(ui::byType("LumoraImageView"))) {
+        auto* tile = dynamic_cast<imagegen::LumoraImageView*>(v);
+        if (!tile || !tile->image() || tile->image()->jobId.empty() || tile->image()->progress >= 100) continue;
+        const auto& placeholder = *tile->animationView();
+        if (placeholder.isShown() && placeholder.isPulsing() && hands.isVisible(placeholder)) return true;
+      }
+    }
+    return false;
   }
 
   // Runs frames until a second passes with nothing changing; what kept
@@ -648,15 +665,16 @@ class ExplorerApp final : public testing::RunningAppFixture {
     // An app still changing 5 s after a step does not rest.
     constexpr int kFrames = 10 * 5;
     while (Clock::now() < until && frames < kFrames) {
-      // Late in a restless settle, where its timers come from.
-      if (frames == kFrames - 10) counting_.trace(true);
       const bool busy = generating();
+      // Late in a restless settle, where its timers come from.
+      counting_.trace(!busy && frames >= kFrames - 10);
       Frame f = frame(busy ? 10 : 1, kFrameSeconds);
-      ++frames;
+      // While a reply or pictures are coming only the time bound counts.
       if (busy) {
         quiet = 0;
         continue;
       }
+      ++frames;
       if (f.quiet() || excused(f)) {
         if (++quiet >= kRestFrames) {
           if (verbose_) {
@@ -682,7 +700,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
     restless_ = changed;
     for (const std::string& site : counting_.sites()) what += "; a timer from " + site;
     counting_.trace(false);
-    if (generating()) what += "; a reply still generating";
+    if (generating()) what += "; a reply or pictures still coming";
     what += "; on screen:";
     for (ui::Window* w : shownWindowsTopFirst()) {
       if (ui::ViewController* top = w->topViewController()) what += " " + top->className();

@@ -1,0 +1,145 @@
+// The image page's feed at rest through the assembled app against the
+// development backend: once a prompt's pictures have arrived, their tiles
+// draw nothing new, so a second of rest changes none of their views.
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/imagegen/library/image_placeholder_animation_view.h"
+#include "app/imagegen/library/lumora_image_view.h"
+#include "platform/ui/views/control.h"
+#include "platform/ui/views/hover_gesture_recognizer.h"
+#include "platform/ui/views/view_change_journal.h"
+#include "tests/app/root/image_page_fixture.h"
+
+namespace zorb::root {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The views that change while it listens.
+struct ChangedViews final : ui::ViewChangeJournal {
+  void willChange(ui::View& v) override { views.insert(&v); }
+  void willLeave(ui::View& v) override { views.insert(&v); }
+  void didJoin(ui::View& v) override { views.insert(&v); }
+  std::set<ui::View*> views;
+};
+
+class ImageFeedRestTest : public testing::ImagePageFixture {
+ protected:
+  // The feed's tiles whose picture has arrived: their placeholder hidden.
+  std::vector<ui::View*> finishedTiles() {
+    std::vector<ui::View*> tiles;
+    for (ui::View* v : hands_->findAll(ui::byType("LumoraImageView"))) {
+      auto& tile = static_cast<imagegen::LumoraImageView&>(*v);
+      if (tile.animationView()->alpha() == 0) tiles.push_back(v);
+    }
+    return tiles;
+  }
+};
+
+TEST_F(ImageFeedRestTest, TheTilesOfAFinishedPromptChangeNothingInASecondOfRest) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction
+  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.field")));
+  ASSERT_TRUE(hands_->type("a heron at dawn"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.send")));
+  ASSERT_TRUE(waitUntil([&] { return finishedTiles().size() >= 4; }, 60s)) << "no finished pictures in the feed";
+  // The tiles' own arrival animations end.
+  settle(2);
+
+  ChangedViews changed;
+  {
+    ui::ViewChangeJournal::Scope listening(changed);
+    for (int frame = 0; frame < 60; ++frame) settle(1.0 / 60);
+  }
+  for (ui::View* tile : finishedTiles()) {
+    for (ui::View* v : changed.views) {
+      EXPECT_FALSE(v->isDescendant(tile)) << v->className() << " in a finished tile changed at rest (alpha "
+                                          << v->alpha() << ")";
+    }
+    const auto& placeholder = static_cast<imagegen::LumoraImageView&>(*tile).animationView();
+    EXPECT_FALSE(placeholder->isPulsing()) << "a finished tile's hidden placeholder still pulses";
+  }
+}
+
+// Whether `v` takes touches itself: an enabled control, or an enabled tap
+// or press recogniser (a pointer's hover is no touch).
+bool takesTouches(const ui::View& v) {
+  if (auto* control = dynamic_cast<const ui::Control*>(&v)) return control->isEnabled();
+  for (const auto& g : v.gestureRecognizers()) {
+    if (g->isEnabled && !dynamic_cast<const ui::HoverGestureRecognizer*>(g.get())) return true;
+  }
+  return false;
+}
+
+// Whether `v` draws something of its own at `p`: a fill, a border, a blur,
+// or a leaf of a kind that draws (text, an image).
+bool paintsAt(const ui::View& v, ui::Point p, const ui::WindowDriver& hands) {
+  if (v.isHidden() || v.alpha() < 0.01) return false;
+  const ui::Rect f = hands.frameInWindow(v);
+  const bool inside = p.x >= f.minX() && p.x <= f.maxX() && p.y >= f.minY() && p.y <= f.maxY();
+  if (inside) {
+    const auto& bg = v.backgroundColor();
+    const std::string name = v.className();
+    if ((bg && bg->alpha() > 0.01) || v.layer().borderWidth > 0 || name.find("Blur") != std::string::npos ||
+        (v.subviews().empty() && name != "View")) {
+      return true;
+    }
+  }
+  for (const auto& s : v.subviews()) {
+    if (paintsAt(*s, p, hands)) return true;
+  }
+  return false;
+}
+
+TEST_F(ImageFeedRestTest, ATapAtTheCentreOfEachShownControlOfTheImagePageReachesIt) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction
+  ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("imageInput.camera")) != nullptr; })) << whatTakes(ui::byId("imageInput.camera"));
+  settle(1);
+
+  // The camera button takes touches where it draws its disc and no wider:
+  // a touch in the margin beside the disc goes to the field's background
+  // under it, whose tap focuses the field.
+  ui::View* camera = hands_->findVisible(ui::byId("imageInput.camera"));
+  ASSERT_NE(camera, nullptr);
+  ui::View* disc = nullptr;
+  for (ui::View* v : hands_->findAll(ui::byType("CustomBlurEffectView"), camera)) disc = disc ? disc : v;
+  ASSERT_NE(disc, nullptr) << "the camera button draws no disc";
+  const ui::Rect drawn = hands_->frameInWindow(*disc);
+  const ui::Point beside{drawn.minX() - 2, drawn.midY()};
+  ui::View* besideHit = app_->window().hitTest(beside);
+  ASSERT_NE(besideHit, nullptr);
+  std::string path;
+  for (ui::View* v = besideHit; v && v != camera->superview(); v = v->superview()) path += " < " + v->className();
+  EXPECT_FALSE(besideHit->isDescendant(camera)) << "a touch 2 points left of the camera's disc goes to" << path;
+
+  int checked = 0;
+  for (ui::View* v : hands_->findAll(takesTouches)) {
+    if (!hands_->isVisible(*v)) continue;
+    bool touchable = true;
+    for (const ui::View* a = v; a; a = a->superview()) touchable = touchable && a->isUserInteractionEnabled() && !a->isHidden();
+    const ui::Rect f = hands_->frameInWindow(*v);
+    if (!touchable || f.width() < 1 || f.height() < 1 || !app_->window().bounds().contains(ui::Point{f.midX(), f.midY()})) continue;
+    ++checked;
+    const ui::Point centre{f.midX(), f.midY()};
+    ui::View* hit = app_->window().hitTest(centre);
+    if (hit && hit->isDescendant(v)) continue;
+    // What takes the touch may be drawn over the control's centre: the
+    // branch of the tree it is in, beside the control, paints there.
+    ui::View* branch = hit;
+    while (branch && branch->superview() && !v->isDescendant(branch->superview())) branch = branch->superview();
+    const bool drawnOver = hit && !v->isDescendant(hit) && paintsAt(*branch, centre, *hands_);
+    EXPECT_TRUE(drawnOver) << whatTakes(*v);
+  }
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+}  // namespace zorb::root
