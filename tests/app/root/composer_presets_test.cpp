@@ -89,7 +89,9 @@ TEST_F(ComposerCompanionPresetTest, TheLastCompanionsTileStartsACallWithHer) {
                main().presentation().isCharacterPresented().value() && shown(ui::byId("toolbar.toggle"));
       },
       60s))
-      << "no call with Mirel on screen";
+      << "no call with Mirel on screen: selected " << store.list().selectedCompanionID().value().value_or("none")
+      << ", companions page " << main().presentation().isCharacterPresented().value() << ", controls "
+      << (shown(ui::byId("toolbar.toggle")) != nullptr);
 }
 
 }  // namespace
