@@ -4,6 +4,7 @@
 // "Create Images" brings the image page in as its tab does (each tap is
 // recorded for analytics with the preset's title), and the tile of the
 // companion last talked to starts a call with her on the companions page.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "app/chat/conversations_manager.h"
 #include "app/root/voice_mode.h"
+#include "app/shell/main/main_companions.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_model.h"
 #include "app/voice/session/voice_manager.h"
@@ -80,6 +82,13 @@ class ComposerCompanionPresetTest : public ComposerPresetsTest {
 TEST_F(ComposerCompanionPresetTest, TheLastCompanionsTileStartsACallWithHer) {
   ASSERT_TRUE(signInWithGoogle());
   ASSERT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byText("Talk to Mirel")) != nullptr; })) << hands_->dump();
+  // The call goes to a companion the app has loaded; before that a tap starts nothing.
+  ASSERT_TRUE(waitUntil([&] {
+    shell::MainCompanions* companions = main().context().companions();
+    if (!companions) return false;
+    const auto visible = companions->visibleCharacters();
+    return std::any_of(visible.begin(), visible.end(), [](const auto& c) { return c.id == "mirel"; });
+  }, 60s)) << "the companions never loaded";
   ASSERT_TRUE(tapOnScreen(ui::byId("companionPreset:mirel"))) << whatTakes(ui::byId("companionPreset:mirel"));
   chat::ConversationsManager& store = *app_->conversations();
   EXPECT_TRUE(waitUntil(
