@@ -26,6 +26,7 @@
 #include "app/conversation/screen/image_tab_intro_content.h"
 #include "app/conversation/main_screen_state.h"
 #include "app/conversation/toolbar_sizes.h"
+#include "app/input/toolbar/presets_view.h"
 #include "app/input/toolbar/toolbar_neighbours.h"
 #include "app/models/message_attachment.h"
 #include "app/models/sidebar_layout.h"
@@ -142,6 +143,13 @@ struct ChatScreenParts {
   std::shared_ptr<conversation::screen::WhatsNewDismissals> whatsNewDismissals;
   // The flag service's dynamic configs (the presets row's); none: empty.
   std::function<foundation::Json(const std::string&)> dynamicConfig;
+  // The presets row's reach into the main screen: the image page shown
+  // as the top bar's segment shows it, a call with a companion started as
+  // the companions page starts one, and the user's settings the row's
+  // companion tile follows. None: that preset does nothing, no companion tile.
+  std::function<void()> showImagePage;
+  std::function<void(const std::string& companionID)> startCompanionCall;
+  std::function<input::PresetCompanionSettings()> presetCompanionSettings;
   // Required: the flag service's parameter stores, which the replies'
   // thinking and loading views read ("zoooorb", "conversation").
   std::function<featureflags::ParameterStore(const std::string&)> parameterStore;

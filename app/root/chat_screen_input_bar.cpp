@@ -196,18 +196,39 @@ std::shared_ptr<ToolbarVoiceBars> makeToolbarVoiceBars(const ChatScreenParts& pa
     });
   };
   auto config = parts.dynamicConfig;
-  e.presetsView = [parts, config] {
-    // The Customize Zorb preset opens the page's customise sheet.
+  // The presets reach the app as its own controls do: "Talk to" starts
+  // voice mode as the voice button does, through the bars' environment
+  // (held weakly: the environment keeps this maker), and the tap's event
+  // goes to the app's analytics with its properties.
+  std::weak_ptr<voice::VoiceScreenEnvironment> weakEnv = bars->env;
+  e.presetsView = [parts, config, weakEnv] {
     std::weak_ptr<conversation::MainScreenState> main = parts.main;
-    return input::PresetsView({.composer = parts.composer,
-                               .toolbar = parts.toolbar,
-                               .gate = parts.checkGate,
-                               .dynamicConfig = [config](const std::string& name) {
-                                 return config ? config(name) : foundation::Json();
-                               },
-                               .showCustomizeZorb = [main] {
-                                 if (auto m = main.lock()) m->showCustomizeZorb.send(std::monostate{});
-                               }});
+    input::PresetsEnvironment presets{
+        .composer = parts.composer,
+        .toolbar = parts.toolbar,
+        .gate = parts.checkGate,
+        .dynamicConfig = [config](const std::string& name) { return config ? config(name) : foundation::Json(); },
+        .log = parts.log,
+        .logEvent =
+            [weakEnv](const std::string& name, const telemetry::AnalyticsProperties& properties,
+                      const telemetry::Trackers& trackers) {
+              auto env = weakEnv.lock();
+              if (env && env->logEvent) env->logEvent(name, properties, trackers);
+            },
+        .startNewAudioConversation =
+            [weakEnv] {
+              auto env = weakEnv.lock();
+              if (env && env->startNewAudioConversation) env->startNewAudioConversation(voice::VoiceModeEntryPoint::inputbar);
+            },
+        .showCustomizeZorb =
+            [main] {
+              if (auto m = main.lock()) m->showCustomizeZorb.send(std::monostate{});
+            },
+        .showImagePage = parts.showImagePage,
+        .startCompanionCall = parts.startCompanionCall,
+        .companionSettings = parts.presetCompanionSettings,
+        .loop = parts.loop};
+    return input::PresetsView(std::move(presets));
   };
   e.typeaheadsView = [parts](const models::Typeaheads& typeaheads) { return typeaheadsRow(parts, typeaheads); };
   return bars;

@@ -9,6 +9,10 @@
 #include "app/shell/main/main_companions.h"
 #include "app/shell/main/main_view_model.h"
 #include "app/chat/user/appearance_settings.h"
+#include "app/companions/screens/companion_grid_model.h"
+#include "app/chat/user/companion_settings.h"
+#include "app/chat/user/kids_mode_settings.h"
+#include "app/chat/user/voice_settings.h"
 #include "app/chat/user/chat_settings.h"
 #include "app/shell/managers/education_manager.h"
 #include "app/chat/user/privacy_settings.h"
@@ -29,11 +33,13 @@
 #include "app/ui/image_lightbox_view.h"
 #include "app/root/lightbox_save_buttons.h"
 #include "platform/runtime/completion.h"
+#include "platform/runtime/task_handle.h"
 #include "app/ui/share_image_file.h"
 #include "app/ui/ui_platform_image.h"
 #include "app/voice/session/voice_manager.h"
 #include "platform/featureflags/dynamic_config.h"
 #include "platform/featureflags/feature_flag_client.h"
+#include "platform/foundation/json_decoder.h"
 #include "platform/foundation/json_document.h"
 #include "platform/foundation/json_text.h"
 #include "app/root/voice_mode.h"
@@ -216,6 +222,33 @@ ui::Node chatImageGallery(const std::shared_ptr<shell::MainViewModel>& main,
   });
 }
 
+// The settings the presets row's companion tile follows; the last companion
+// is the record the app keeps of the companion last talked to.
+input::PresetCompanionSettings presetCompanionSettings(const std::shared_ptr<chat::UserManager>& users) {
+  input::PresetCompanionSettings s;
+  if (!users) return s;
+  s.enableCharacters = users->get(chat::settings::enableCharacters);
+  s.enableKidsMode = users->get(chat::settings::enableKidsMode);
+  s.enableNSFWVoice = users->get(chat::settings::enableNSFWVoice);
+  if (const auto year = users->knownBirthYear()) s.birthYear = *year;
+  std::weak_ptr<chat::UserManager> weak = users;
+  s.birthYearMeetsMinimumAge = [weak](std::int64_t minimumAge, std::int64_t birthYear) {
+    auto u = weak.lock();
+    return u && u->birthYearMeetsMinimumAge(minimumAge, birthYear);
+  };
+  const auto last = users->get(chat::settings::lastConversationAvatar);
+  if (!last || !last->is_object()) return s;
+  const foundation::Json& record = *last;
+  auto text = [&record](const char* key) {
+    const auto it = record.find(key);
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  input::PresetCompanion companion{.id = text("id"), .name = text("name"), .imageName = text("imageName")};
+  if (const auto nsfw = record.find("nsfw"); nsfw != record.end() && nsfw->is_boolean()) companion.nsfw = nsfw->get<bool>();
+  if (!companion.id.empty()) s.lastConversationAvatar = std::move(companion);
+  return s;
+}
+
 }  // namespace
 
 std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::MainViewModel>&)> chatContentMaker(
@@ -302,6 +335,29 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
       auto m = weakMain.lock();
       return m ? m->sidebarsManager()->isSidebarShown.value() : appui::SidebarLayout::none;
     };
+    // The presets row: "Create Images" shows the image page as the top
+    // bar's segment does, the companion tile calls its companion as the
+    // companions page's tiles do, and that tile follows the user's settings.
+    p.showImagePage = [weakMain] {
+      if (auto m = weakMain.lock()) m->sidebarsManager()->triggerDetentShown.send(appui::SidebarLayout::lumora);
+    };
+    p.startCompanionCall = [weakMain, loop = parts.loop](const std::string& companionID) {
+      auto m = weakMain.lock();
+      shell::MainCompanions* companions = m ? m->context().companions() : nullptr;
+      if (!companions) return;
+      for (const auto& c : companions->visibleCharacters()) {
+        if (c.id != companionID) continue;
+        companions::AvatarCharacter character{.id = c.id, .name = c.name, .imageName = c.id};
+        if (auto decoded = foundation::JsonDecoder().decode<companions::AvatarCharacter>(c.recordJSON)) character = *decoded;
+        // The grid's call: the session started, then the pager on the
+        // companions page where the call shows. The start keeps its own
+        // copy of the grid's services, so it outlives this grid.
+        companions::CompanionsGridModel grid(companions::mainGridServices(m));
+        runtime::spawnDetached(*loop, grid.startCall(std::move(character)));
+        return;
+      }
+    };
+    p.presetCompanionSettings = [settingsOwner] { return presetCompanionSettings(settingsOwner.lock()); };
     // Voice mode's session, whose bars the toolbar draws, and the model
     // picker over the user's settings.
     p.voice = chatParts->voice;

@@ -195,7 +195,12 @@ TEST_F(MainScreenSidebarTest, TheSidebarClosedWithItsDismissButtonLeavesTheLeadi
   settle(1);
   ASSERT_TRUE(openSidebar());
   ASSERT_TRUE(closeSidebar());
+  // The preset's tap opens voice mode; its toggle closes it again.
   EXPECT_TRUE(tapOnScreen(ui::byId("preset:Talk to Nolu"))) << whatTakes(ui::byId("preset:Talk to Nolu"));
+  auto& presentation = app_->mainScreen().mainViewModel()->presentation();
+  ASSERT_TRUE(waitUntil([&] { return presentation.isVoicePresented().value(); })) << "the preset opened no voice mode";
+  ASSERT_TRUE(tapOnScreen(ui::byId("voiceToggle"))) << whatTakes(ui::byId("voiceToggle"));
+  ASSERT_TRUE(waitUntil([&] { return !presentation.isVoicePresented().value(); })) << "voice mode stayed open";
   ASSERT_TRUE(tapOnScreen(ui::byId("addButton"))) << whatTakes(ui::byId("addButton"));
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("menuRow:Files")) != nullptr; })) << "the add menu did not open";
 }

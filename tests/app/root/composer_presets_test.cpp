@@ -1,0 +1,107 @@
+// The composer's presets row through the assembled app against the
+// development backend, as a person uses it: signed in, an empty chat shows
+// the row; "Talk to Nolu" starts voice mode as the voice button does,
+// "Create Images" brings the image page in as its tab does (each tap is
+// recorded for analytics with the preset's title), and the tile of the
+// companion last talked to starts a call with her on the companions page.
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/chat/conversations_manager.h"
+#include "app/root/voice_mode.h"
+#include "app/shell/main/main_companions.h"
+#include "app/shell/main/main_screen_controller.h"
+#include "app/shell/main/main_view_model.h"
+#include "app/voice/session/voice_manager.h"
+#include "tests/app/root/running_app_fixture.h"
+
+namespace zorb::root {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ComposerPresetsTest : public testing::RunningAppFixture {
+ protected:
+  void SetUp() override {
+    RunningAppFixture::SetUp();
+    events_ = app_->recordedEvents().sink([this](const RecordedEvent& e) { seen_.push_back(e); });
+  }
+
+  shell::MainViewModel& main() { return *app_->mainScreen().mainViewModel(); }
+
+  // The "preset_selected" events recorded, by their "action".
+  std::vector<std::string> presetEvents() const {
+    std::vector<std::string> actions;
+    for (const auto& e : seen_) {
+      if (e.name == "preset_selected") actions.push_back(e.properties.value("action", ""));
+    }
+    return actions;
+  }
+
+  runtime::Cancellable events_;
+  std::vector<RecordedEvent> seen_;
+};
+
+TEST_F(ComposerPresetsTest, TalkToNoluStartsVoiceModeFromTheInputBar) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_FALSE(main().presentation().isVoicePresented().value());
+  ASSERT_TRUE(tapOnScreen(ui::byId("preset:Talk to Nolu"))) << whatTakes(ui::byId("preset:Talk to Nolu"));
+  EXPECT_TRUE(waitUntil([&] { return main().presentation().isVoicePresented().value(); }))
+      << "the preset left voice mode closed";
+  voice::VoiceManager* voice = app_->voiceMode() ? &app_->voiceMode()->voice() : nullptr;
+  ASSERT_NE(voice, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return voice->status().isConnected().value(); }, 30s)) << "no voice session began";
+  EXPECT_EQ(voice->entryPoint(), std::optional(voice::VoiceModeEntryPoint::inputbar));
+  EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("voiceBar.field")) != nullptr; })) << "no voice bar on screen";
+  EXPECT_EQ(presetEvents(), (std::vector<std::string>{"Talk to Nolu"}));
+}
+
+TEST_F(ComposerPresetsTest, CreateImagesBringsTheImagePageIn) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapOnScreen(ui::byId("preset:Create Images"))) << whatTakes(ui::byId("preset:Create Images"));
+  EXPECT_TRUE(waitUntil([&] { return main().sidebarsManager()->isSidebarShown.value() == appui::SidebarLayout::lumora; }))
+      << "the image page was not selected";
+  EXPECT_FALSE(main().presentation().isVoicePresented().value());
+  EXPECT_EQ(presetEvents(), (std::vector<std::string>{"Create Images"}));
+}
+
+// Someone who last talked to Mirel: the row starts with her tile.
+class ComposerCompanionPresetTest : public ComposerPresetsTest {
+ protected:
+  void prepareApp(ZorbAppOptions&, foundation::UserDefaults& defaults) override {
+    defaults.set("lastConversationAvatar",
+                 std::string(R"({"version":1,"id":"mirel","name":"Mirel","imageName":"mirel","voiceId":"shimmer",)"
+                             R"("characterSceneId":1,"sharingText":"Talking with Mirel on Zorb","nsfw":false})"));
+  }
+};
+
+TEST_F(ComposerCompanionPresetTest, TheLastCompanionsTileStartsACallWithHer) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byText("Talk to Mirel")) != nullptr; })) << hands_->dump();
+  // The call goes to a companion the app has loaded; before that a tap starts nothing.
+  ASSERT_TRUE(waitUntil([&] {
+    shell::MainCompanions* companions = main().context().companions();
+    if (!companions) return false;
+    const auto visible = companions->visibleCharacters();
+    return std::any_of(visible.begin(), visible.end(), [](const auto& c) { return c.id == "mirel"; });
+  }, 60s)) << "the companions never loaded";
+  ASSERT_TRUE(tapOnScreen(ui::byId("companionPreset:mirel"))) << whatTakes(ui::byId("companionPreset:mirel"));
+  chat::ConversationsManager& store = *app_->conversations();
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        answerPrompts();
+        return store.list().selectedCompanionID().value() == std::optional<std::string>("mirel") &&
+               main().presentation().isCharacterPresented().value() && shown(ui::byId("toolbar.toggle"));
+      },
+      60s))
+      << "no call with Mirel on screen: selected " << store.list().selectedCompanionID().value().value_or("none")
+      << ", companions page " << main().presentation().isCharacterPresented().value() << ", controls "
+      << (shown(ui::byId("toolbar.toggle")) != nullptr);
+}
+
+}  // namespace
+}  // namespace zorb::root
