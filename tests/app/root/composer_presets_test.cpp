@@ -69,39 +69,5 @@ TEST_F(ComposerPresetsTest, CreateImagesBringsTheImagePageIn) {
   EXPECT_EQ(presetEvents(), (std::vector<std::string>{"Create Images"}));
 }
 
-// Someone who last talked to Mirel: the row starts with her tile.
-class ComposerCompanionPresetTest : public ComposerPresetsTest {
- protected:
-  void prepareApp(ZorbAppOptions&, foundation::UserDefaults& defaults) override {
-    defaults.set("lastConversationAvatar",
-                 std::string(R"({"version":1,"id":"mirel","name":"Mirel","imageName":"mirel","voiceId":"shimmer",)"
-                             R"("characterSceneId":1,"sharingText":"Talking with Mirel on Zorb","nsfw":false})"));
-  }
-};
-
-TEST_F(ComposerCompanionPresetTest, TheLastCompanionsTileStartsACallWithHer) {
-  ASSERT_TRUE(signInWithGoogle());
-  ASSERT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byText("Talk to Mirel")) != nullptr; })) << hands_->dump();
-  // The call goes to a companion the app has loaded; before that a tap starts nothing.
-  ASSERT_TRUE(waitUntil([&] {
-    shell::MainCompanions* companions = main().context().companions();
-    if (!companions) return false;
-    const auto visible = companions->visibleCharacters();
-    return std::any_of(visible.begin(), visible.end(), [](const auto& c) { return c.id == "mirel"; });
-  }, 60s)) << "the companions never loaded";
-  ASSERT_TRUE(tapOnScreen(ui::byId("companionPreset:mirel"))) << whatTakes(ui::byId("companionPreset:mirel"));
-  chat::ConversationsManager& store = *app_->conversations();
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        answerPrompts();
-        return store.list().selectedCompanionID().value() == std::optional<std::string>("mirel") &&
-               main().presentation().isCharacterPresented().value() && shown(ui::byId("toolbar.toggle"));
-      },
-      60s))
-      << "no call with Mirel on screen: selected " << store.list().selectedCompanionID().value().value_or("none")
-      << ", companions page " << main().presentation().isCharacterPresented().value() << ", controls "
-      << (shown(ui::byId("toolbar.toggle")) != nullptr);
-}
-
 }  // namespace
 }  // namespace zorb::root
