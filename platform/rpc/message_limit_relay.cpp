@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/rpc/http2_frames.h"
+#include "platform/rpc/server_certificate_check.h"
 
 namespace zorb::rpc {
 
@@ -256,40 +257,6 @@ int connectUpstream(const MessageLimitRelay::State& state) {
   return connected;
 }
 
-// The certificate's subject or issuer, as "CN=..., O=...".
-std::string nameOf(X509_NAME* name) {
-  if (!name) return "nobody named";
-  BIO* out = BIO_new(BIO_s_mem());
-  if (!out) return "nobody named";
-  X509_NAME_print_ex(out, name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
-  char* bytes = nullptr;
-  const long size = BIO_get_mem_data(out, &bytes);
-  std::string text = size > 0 ? std::string(bytes, static_cast<std::size_t>(size)) : "nobody named";
-  BIO_free(out);
-  return text;
-}
-
-// The first certificate of the server's chain that did not verify: why, for
-// whom it is and who signed it.
-struct Untrusted {
-  int error = X509_V_OK;
-  std::string subject;
-  std::string issuer;
-};
-
-int noteUntrusted(int verified, X509_STORE_CTX* store) {
-  if (verified) return verified;
-  SSL* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-  auto* untrusted = ssl ? static_cast<Untrusted*>(SSL_get_app_data(ssl)) : nullptr;
-  if (untrusted && untrusted->error == X509_V_OK) {
-    untrusted->error = X509_STORE_CTX_get_error(store);
-    X509* certificate = X509_STORE_CTX_get_current_cert(store);
-    untrusted->subject = nameOf(certificate ? X509_get_subject_name(certificate) : nullptr);
-    untrusted->issuer = nameOf(certificate ? X509_get_issuer_name(certificate) : nullptr);
-  }
-  return verified;
-}
-
 // The TLS session over `fd`, its handshake done and the server verified;
 // null when that failed, with why in `failure` (none when the relay stopped).
 SSL* startTls(const MessageLimitRelay::State& state, int fd, std::optional<std::string>& failure) {
@@ -300,18 +267,8 @@ SSL* startTls(const MessageLimitRelay::State& state, int fd, std::optional<std::
   }
   SSL_set_fd(ssl, fd);
   SSL_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-  Untrusted untrusted;
-  SSL_set_app_data(ssl, &untrusted);
-  const std::string& host = state.upstream.host;
-  in6_addr address{};
-  const bool literal = ::inet_pton(AF_INET, host.c_str(), &address) == 1 || ::inet_pton(AF_INET6, host.c_str(), &address) == 1;
-  X509_VERIFY_PARAM* verify = SSL_get0_param(ssl);
-  if (literal) {
-    X509_VERIFY_PARAM_set1_ip_asc(verify, host.c_str());
-  } else {
-    SSL_set_tlsext_host_name(ssl, host.c_str());
-    X509_VERIFY_PARAM_set1_host(verify, host.c_str(), 0);
-  }
+  UntrustedCertificate untrusted;
+  checkServerAs(ssl, state.upstream.host, &untrusted);
   const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
   for (;;) {
     errno = 0;
@@ -326,10 +283,8 @@ SSL* startTls(const MessageLimitRelay::State& state, int fd, std::optional<std::
     if (events != 0 && waitFor(state, fd, events, deadline)) continue;
     if (events != 0) {
       if (std::chrono::steady_clock::now() >= deadline) failure = "the TLS handshake with the server timed out";
-    } else if (untrusted.error != X509_V_OK) {
-      failure = std::string("the server's certificate is not trusted (") +
-                X509_verify_cert_error_string(untrusted.error) + "): it is for " + untrusted.subject +
-                ", signed by " + untrusted.issuer;
+    } else if (untrusted.failed()) {
+      failure = "the server's certificate is not trusted (" + describe(untrusted);
     } else if (why == SSL_ERROR_SYSCALL || why == SSL_ERROR_ZERO_RETURN) {
       failure = std::string("the server closed the connection during the TLS handshake") +
                 (why == SSL_ERROR_SYSCALL && error != 0 ? std::string(": ") + std::strerror(error) : "");
@@ -1061,7 +1016,7 @@ Result<std::unique_ptr<MessageLimitRelay>> MessageLimitRelay::start(Upstream ups
     state->tls = SSL_CTX_new(TLS_client_method());
     if (!state->tls) return Error("rpc", "message limit relay: no TLS context");
     SSL_CTX_set_min_proto_version(state->tls, TLS1_2_VERSION);
-    SSL_CTX_set_verify(state->tls, SSL_VERIFY_PEER, noteUntrusted);
+    SSL_CTX_set_verify(state->tls, SSL_VERIFY_PEER, noteUntrustedCertificate);
     SSL_CTX_set_default_verify_paths(state->tls);
     static const unsigned char kAlpn[] = {2, 'h', '2'};
     SSL_CTX_set_alpn_protos(state->tls, kAlpn, sizeof kAlpn);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/network/tcp_reach.h"
+#include "platform/rpc/server_certificate_check.h"
 
 namespace zorb::tools {
 
@@ -90,37 +91,6 @@ std::string endOf(int error, std::chrono::milliseconds limit) {
   return std::string("failed: ") + std::strerror(error);
 }
 
-// The certificate's subject or issuer, as "CN=..., O=...".
-std::string nameOf(X509_NAME* name) {
-  if (!name) return "nobody named";
-  std::unique_ptr<BIO, decltype(&::BIO_free)> out(BIO_new(BIO_s_mem()), &::BIO_free);
-  X509_NAME_print_ex(out.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
-  char* bytes = nullptr;
-  const long size = BIO_get_mem_data(out.get(), &bytes);
-  return size > 0 ? std::string(bytes, static_cast<std::size_t>(size)) : "nobody named";
-}
-
-// The first certificate of the server's chain that did not verify: why,
-// for whom it is and who signed it.
-struct Untrusted {
-  int error = X509_V_OK;
-  std::string subject;
-  std::string issuer;
-};
-
-int noteUntrusted(int verified, X509_STORE_CTX* store) {
-  if (verified) return verified;
-  SSL* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-  auto* untrusted = ssl ? static_cast<Untrusted*>(SSL_get_app_data(ssl)) : nullptr;
-  if (untrusted && untrusted->error == X509_V_OK) {
-    untrusted->error = X509_STORE_CTX_get_error(store);
-    X509* certificate = X509_STORE_CTX_get_current_cert(store);
-    untrusted->subject = nameOf(certificate ? X509_get_subject_name(certificate) : nullptr);
-    untrusted->issuer = nameOf(certificate ? X509_get_issuer_name(certificate) : nullptr);
-  }
-  return verified;
-}
-
 // The TLS session with the origin over `fd`, the certificate checked as the
 // app checks it (the system's trusted roots, the host name or address);
 // an error naming the certificate and who signed it when it is not trusted.
@@ -130,25 +100,15 @@ Result<Tls> startTls(const BackendOrigin& origin, int fd, Clock::time_point dead
   std::unique_ptr<SSL_CTX, decltype(&::SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), &::SSL_CTX_free);
   if (!context) return Error("backend", "no TLS context");
   SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
-  SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, noteUntrusted);
+  SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, rpc::noteUntrustedCertificate);
   SSL_CTX_set_default_verify_paths(context.get());
   static const unsigned char kAlpn[] = {2, 'h', '2'};
   SSL_CTX_set_alpn_protos(context.get(), kAlpn, sizeof kAlpn);
   Tls ssl(SSL_new(context.get()), &::SSL_free);
   if (!ssl) return Error("backend", "no TLS session");
   SSL_set_fd(ssl.get(), fd);
-  Untrusted untrusted;
-  SSL_set_app_data(ssl.get(), &untrusted);
-  std::string host = origin.host;
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  in6_addr address{};
-  X509_VERIFY_PARAM* verify = SSL_get0_param(ssl.get());
-  if (::inet_pton(AF_INET, host.c_str(), &address) == 1 || ::inet_pton(AF_INET6, host.c_str(), &address) == 1) {
-    X509_VERIFY_PARAM_set1_ip_asc(verify, host.c_str());
-  } else {
-    SSL_set_tlsext_host_name(ssl.get(), host.c_str());
-    X509_VERIFY_PARAM_set1_host(verify, host.c_str(), 0);
-  }
+  rpc::UntrustedCertificate untrusted;
+  rpc::checkServerAs(ssl.get(), origin.host, &untrusted);
   for (;;) {
     errno = 0;
     const int done = SSL_connect(ssl.get());
@@ -162,11 +122,10 @@ Result<Tls> startTls(const BackendOrigin& origin, int fd, Clock::time_point dead
       if (waitFor(fd, why == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline)) continue;
       return Error("backend", "the backend " + named(origin) + " " + endOf(ETIMEDOUT, limit));
     }
-    if (untrusted.error != X509_V_OK) {
+    if (untrusted.failed()) {
       ERR_clear_error();
       return Error("backend", "the backend " + named(origin) + " has a certificate this program does not trust (" +
-                                  X509_verify_cert_error_string(untrusted.error) + "): it is for " + untrusted.subject +
-                                  ", signed by " + untrusted.issuer);
+                                  rpc::describe(untrusted));
     }
     if (why == SSL_ERROR_SYSCALL || why == SSL_ERROR_ZERO_RETURN) {
       ERR_clear_error();
