@@ -58,11 +58,20 @@ class UpgradeGate {
     return next_.async_write_some(buffers, std::forward<WriteHandler>(handler));
   }
 
+  // Clang reports the capture of `this` as unused where Beast only asks,
+  // in an unevaluated context, whether the stream can be read.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunused-lambda-capture"
+#endif
   template <class MutableBufferSequence, class ReadHandler>
   auto async_read_some(const MutableBufferSequence& buffers, ReadHandler&& handler) {
     return boost::asio::async_initiate<ReadHandler, void(boost::beast::error_code, std::size_t)>(
         [this](auto h, const MutableBufferSequence& b) { initiateRead(std::move(h), b); }, handler, buffers);
   }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
  private:
   template <class Handler, class Buffers>
