@@ -1272,6 +1272,14 @@ class LoopbackServer {
         (void)!::recv(client, request, sizeof request, 0);
         static const char kReply[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         (void)!::send(client, kReply, sizeof kReply - 1, MSG_NOSIGNAL);
+        // The rest of what the client sent is read before the close: a
+        // close with unread bytes resets the connection, and the client
+        // would meet the reset before the answer.
+        ::shutdown(client, SHUT_WR);
+        timeval wait{5, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        while (::recv(client, request, sizeof request, 0) > 0) {
+        }
       }
       ::close(client);
     }
