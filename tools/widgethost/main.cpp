@@ -67,8 +67,10 @@ std::vector<Size> sizesOf(const std::string& family) {
   return {};
 }
 
+// A usage error: the problem and the line pointing at --help.
 [[noreturn]] void usage(const std::string& message) {
-  std::fprintf(stderr, "widgethost: %s\n", message.c_str());
+  std::fprintf(stderr, "widgethost: %s\nusage: widgethost [OPTIONS]; run 'widgethost --help' for more.\n",
+               message.c_str());
   std::exit(2);
 }
 

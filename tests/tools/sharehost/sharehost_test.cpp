@@ -102,7 +102,7 @@ TEST_F(SharehostTest, WithoutAnAppGroupFilesArriveAsUnhandled) {
 TEST_F(SharehostTest, TheAppRefusesAFileOutsideTheTransferFolder) {
   const std::string link = handoff::encodeShareURL(
       {{"url", handoff::fileURL((folder_ / "a" / "notes.txt").string())}, {"text", "kept"}});
-  Ran ran = run(ZORB_PROGRAM, {"--open-url", link});
+  Ran ran = run(ZORB_PROGRAM, {"open", "--open-url", link});
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_TRUE(contains(ran.out, "opened: composer text \"kept\"\n")) << ran.out;
 }
