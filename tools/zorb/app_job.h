@@ -5,7 +5,7 @@
 // with. It prints what was routed and what the app opened:
 //
 //   zorb --open-url "orda-zorb://voice-mode"
-//   zorb --universal-link "https://zorb.example/chat/abc" --png out.png
+//   zorb open --universal-link "https://zorb.example/chat/abc" --png out.png
 //   zorb --notification tapped.json
 //
 //   zorb --intent ask < answers.txt

@@ -10,9 +10,11 @@
 //   zorb --help | --version
 // Every command takes --verbose: the app's log stays on standard error even
 // when that is a terminal.
-// Without a command the chat job runs, and the older forms, where a job is
-// an option of its own (`zorb --session`, `zorb --png FILE`, `zorb --voice
-// ...`), are still read; --help marks them as deprecated.
+// Without a command the chat job runs: `zorb [COMMAND] [OPTIONS] [PROMPT]`.
+// A job is a command, never an option of its own. A single word where the
+// command goes (before any `--`) that is within two edits of a command's
+// name is a usage error naming that command; `zorb help` is `zorb --help`
+// (`zorb help COMMAND` the command's); any other word is the prompt.
 //
 // `--` ends the options: what follows is the prompt even when it starts
 // with "-" (or is a command's name). `--help` ends the command line: what
@@ -51,7 +53,7 @@ struct CommandLine {
   };
   Job job = Job::chat;
   // The command named ("chat", "screens", ...); empty for the chat job
-  // without one and for the older forms.
+  // without one.
   std::string command;
   // Job::help: the help of the command (or of the program), for standard
   // output. Job::version: the line to print.

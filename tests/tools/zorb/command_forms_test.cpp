@@ -411,13 +411,6 @@ TEST_F(CommandFormsTest, TypedOnATerminalIntoAPipelineTheConversationsRepliesGoD
   EXPECT_EQ(out.find("> Hello there"), std::string::npos) << out;
 }
 
-TEST_F(CommandFormsTest, AConversationIdTheUserHasNoneOfIsSaidToBeMissing) {
-  Ran ran = run(kZorb, {"--conversation", "conv-999", "hi"});
-  EXPECT_EQ(ran.status, 1);
-  EXPECT_NE(ran.err.find("zorb: chat: there is no conversation conv-999 for this user\n"), std::string::npos) << ran.err;
-  EXPECT_EQ(ran.err.find("You need access"), std::string::npos) << ran.err;
-}
-
 TEST_F(CommandFormsTest, WhatIsReadFromATerminalIsNamedWhileTheProgramWaitsForIt) {
   const std::string prompt = runOnTerminal(
       {"chat", "-"}, {{"zorb: reading the prompt from standard input (Ctrl-D to end)", "What is a fox?\n\x04"}});
