@@ -1013,6 +1013,21 @@ TEST_F(ZorbProgramTest, TheToolbarPicturesComeAfterARealTurnInEveryLook) {
   std::filesystem::remove_all(dir);
 }
 
+// The opening screen is the scene's first picture: the run ends there,
+// having sent no turn and opened no companion page that it does not show.
+TEST_F(ZorbProgramTest, TheOpeningScreenIsDrawnWithoutTheTurnsItDoesNotShow) {
+  devbackend::DevBackend backend({.tokenInterval = std::chrono::milliseconds(0)});
+  ASSERT_TRUE(backend.start());
+  const fs::path png = home_ / "opening.png";
+  Ran ran = run({"screens", "--png", png.string(), "--backend", address(backend)});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_TRUE(fs::exists(png));
+  EXPECT_TRUE(backend.receivedAddResponseRequests().empty());
+  for (const std::string& path : backend.receivedPaths()) {
+    EXPECT_EQ(path.find("Companion"), std::string::npos) << path;
+  }
+}
+
 TEST_F(ZorbProgramTest, TheSignInTokenComesFromTheEnvironmentOrStandardInput) {
   devbackend::DevBackend backend({});
   ASSERT_TRUE(backend.start());
