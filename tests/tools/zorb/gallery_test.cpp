@@ -216,7 +216,7 @@ void expectEachStateItsOwnPicture(const fs::path& gallery, const std::vector<std
   }
 }
 
-// The program's own gallery, as `zorb --png-gallery DIR` draws it with its
+// The program's own gallery, as `zorb gallery DIR` draws it with its
 // worker processes, left in the build folder for people to look at: every
 // screen the program can draw is listed once, in the program's order, each
 // in the four looks at the looks' sizes, and the layout audit of every
