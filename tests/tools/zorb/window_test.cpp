@@ -170,7 +170,7 @@ class WindowTest : public ::testing::Test {
       kill(pid_, SIGTERM);
       int status = 0;
       waitpid(pid_, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the program ended badly: " << status;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the program ended badly: " << status << "\n" << programLog();
     }
     if (x_) XCloseDisplay(x_);
     fs::remove_all(folder_);
