@@ -1,12 +1,13 @@
 #include "tools/zorb/scenes.h"
 
+#include <iterator>
 #include <span>
 #include <string>
 
 #include "platform/foundation/app_home.h"
 #include "tools/zorb/app_scene.h"
 #include "platform/photos/photo_library.h"
-#include "tools/devbackend/favicon_route.h"
+#include "tools/devbackend/scene_picture.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/scene_steps.h"
 
@@ -26,8 +27,11 @@ SceneStep photoAccess(photos::PhotoAuthorizationStatus status, int photos) {
   return onDevice([status, photos](SceneApp& app) -> Result<void> {
     photos::PhotoLibrary library(photos::PhotoLibrary::defaultFolder(app.home->root()));
     library.setAuthorizationStatus(photos::PhotoAccessLevel::readWrite, status);
+    // Photos a person's camera roll might hold.
+    static const char* const kPhotos[] = {"a beach holiday by the sea", "a cat at home", "a city street at night",
+                                          "a mountain hike at dawn", "a flower garden", "a sunset over the lake"};
     for (int i = 0; i < photos; ++i) {
-      const std::string png = devbackend::faviconPng("photo" + std::to_string(i) + ".example", 256);
+      const std::string png = devbackend::drawScenePng(kPhotos[i % std::size(kPhotos)], i, 256, 256);
       auto added = library.addImageData(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
       if (!added) return added.error();
     }
