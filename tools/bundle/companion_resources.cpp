@@ -103,12 +103,14 @@ zorb::runtime::Task<void> apply(zorb::companions::RenderingEngineManager& manage
 
 // Darkens the lower part of a grid portrait, as a studio picture falls off
 // into shadow below the shoulders: the tile's white name and grey
-// description are written over it.
+// description are written over it, from about three fifths of the height
+// down, so the shadow is already deep there whatever the backdrop's colour.
 void shadeFloor(zorb::ui::PixelBuffer& pixels) {
-  const int from = pixels.height * 45 / 100;
+  const int from = pixels.height * 40 / 100;
+  const int deepest = pixels.height * 72 / 100;
   for (int y = from; y < pixels.height; ++y) {
-    const double t = static_cast<double>(y - from) / std::max(1, pixels.height - from);
-    const double keep = 1.0 - 0.75 * t * t * (3 - 2 * t);
+    const double t = std::min(1.0, static_cast<double>(y - from) / std::max(1, deepest - from));
+    const double keep = 1.0 - 0.8 * t * t * (3 - 2 * t);
     for (int x = 0; x < pixels.width; ++x) {
       std::uint8_t* p = &pixels.rgba[(static_cast<std::size_t>(y) * pixels.width + x) * 4];
       for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(p[c] * keep);
