@@ -52,7 +52,7 @@ constexpr const char* kVoiceSceneAccount = "voice.scene@example.com";
 
 Result<void> voiceSceneFailure(const std::string& what) { return Error("voice scene", what); }
 
-// What the device's cameras film: one still frame of a fox among pine trees
+// What the device's cameras film: one still 4:3 frame of a fox among pine trees
 // at night, as a person might point a phone at, so every picture of the
 // camera shows the same view whenever it is drawn (the moving test pattern
 // is at another place in each run) and the white texts laid over it stay
@@ -60,7 +60,7 @@ Result<void> voiceSceneFailure(const std::string& what) { return Error("voice sc
 constexpr const char* kCameraView = "a red fox in the forest at night";
 
 Result<std::shared_ptr<const camera::FrameFeed>> stillCameraFeed(const std::filesystem::path& folder) {
-  const std::string png = devbackend::drawScenePng(kCameraView, 0, 1280, 720);
+  const std::string png = devbackend::drawScenePng(kCameraView, 0, 960, 720);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return Error("voice scene", "cannot make " + folder.string() + ": " + ec.message());
@@ -250,7 +250,7 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   if (s->run.wants("voice-object-box")) {
     for (std::size_t i = 0; i < s->run.looks.size(); ++i) {
       s->look(s->run.looks[i]);
-      s->peer().sendBoundingBox("BBoxFunctionCall(entity=fox, bounding_box=[27, 55, 97, 82])");
+      s->peer().sendBoundingBox("BBoxFunctionCall(entity=fox, bounding_box=[24, 55, 97, 82])");
       if (!co_await showsWithin(run, ui::byId("detectedObject.box"), 10s)) co_return voiceSceneFailure("the box did not come");
       run.settle(0.5);
       if (auto r = s->run.draw("voice-object-box", i, s->zorb().window()); !r) co_return r;
