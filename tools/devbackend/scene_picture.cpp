@@ -76,7 +76,7 @@ bool any(const std::set<std::string>& words, std::initializer_list<const char*> 
 
 enum class Sky { day, sunset, night, dawn };
 enum class Ground { hills, sea, desert, snow, city, forest, mountains };
-enum class Subject { none, fox, cat, boat, house, castle, balloon, bird, flower, robot, tree };
+enum class Subject { none, fox, cat, boat, house, castle, balloon, bird, flower, robot, tree, lighthouse };
 
 struct Scene {
   Sky sky = Sky::day;
@@ -95,7 +95,8 @@ Scene sceneOf(const std::set<std::string>& w, Dice& dice) {
   } else if (any(w, {"dawn", "morning", "sunrise", "mist", "foggy", "pastel"})) {
     s.sky = Sky::dawn;
   }
-  if (any(w, {"sea", "ocean", "beach", "lake", "water", "river", "wave", "harbor", "harbour", "coast", "island"})) {
+  if (any(w, {"sea", "ocean", "beach", "lake", "water", "river", "wave", "harbor", "harbour", "coast", "island",
+                "lighthouse"})) {
     s.ground = Ground::sea;
   } else if (any(w, {"desert", "sand", "dune", "canyon"})) {
     s.ground = Ground::desert;
@@ -111,7 +112,7 @@ Scene sceneOf(const std::set<std::string>& w, Dice& dice) {
   static const struct {
     const char* word;
     Subject subject;
-  } kSubjects[] = {{"fox", Subject::fox},         {"cat", Subject::cat},         {"kitten", Subject::cat},
+  } kSubjects[] = {{"lighthouse", Subject::lighthouse}, {"fox", Subject::fox},         {"cat", Subject::cat},         {"kitten", Subject::cat},
                    {"dog", Subject::fox},         {"boat", Subject::boat},       {"ship", Subject::boat},
                    {"sail", Subject::boat},       {"house", Subject::house},     {"cabin", Subject::house},
                    {"cottage", Subject::house},   {"castle", Subject::castle},   {"balloon", Subject::balloon},
@@ -141,8 +142,9 @@ Scene sceneOf(const std::set<std::string>& w, Dice& dice) {
   if (!s.tinted) {
     // A subject's own colour, else one the dice pick.
     static const std::uint32_t kPalette[] = {0xd9542b, 0x3b7dd8, 0x8a4fd0, 0x2f9e6a, 0xe0a030, 0xc8407a};
-    s.tint = s.subject == Subject::fox ? rgb(0xe0782e)
-                                       : rgb(kPalette[static_cast<int>(dice.next() * 6) % 6]);
+    s.tint = s.subject == Subject::fox          ? rgb(0xe0782e)
+             : s.subject == Subject::lighthouse ? rgb(0xc8322b)
+                                                : rgb(kPalette[static_cast<int>(dice.next() * 6) % 6]);
   }
   return s;
 }
@@ -471,6 +473,52 @@ void paintSubject(cairo_t* cr, const Scene& s, double x, double base, double siz
       cairo_arc(cr, x + size * 0.07, base - size * 0.88, size * 0.04, 0, 2 * kPi);
       cairo_fill(cr);
       return;
+    case Subject::lighthouse: {
+      // A white tower banded in the tint on a dark rock, its lamp lit; after
+      // dark the lamp throws two beams.
+      const double tall = size * 1.5;
+      setColour(cr, rgb(0x3a3a40));
+      ellipse(cr, x, base, size * 0.42, size * 0.12);
+      cairo_fill(cr);
+      const double bottom = size * 0.16;
+      const double top = size * 0.1;
+      const double towerTop = base - tall * 0.78;
+      const auto halfWidthAt = [&](double y) { return bottom + (top - bottom) * (base - y) / (base - towerTop); };
+      for (int band = 0; band < 5; ++band) {
+        const double y0 = base - (base - towerTop) * band / 5.0;
+        const double y1 = base - (base - towerTop) * (band + 1) / 5.0;
+        setColour(cr, band % 2 == 0 ? rgb(0xf2f0ea) : c);
+        cairo_move_to(cr, x - halfWidthAt(y0), y0);
+        cairo_line_to(cr, x + halfWidthAt(y0), y0);
+        cairo_line_to(cr, x + halfWidthAt(y1), y1);
+        cairo_line_to(cr, x - halfWidthAt(y1), y1);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+      }
+      const double lampTop = base - tall * 0.92;
+      if (s.sky == Sky::night || s.sky == Sky::sunset) {
+        setColour(cr, rgb(0xfff1a8), 0.35);
+        for (double side : {-1.0, 1.0}) {
+          cairo_move_to(cr, x, (towerTop + lampTop) / 2);
+          cairo_line_to(cr, x + side * size * 2.2, lampTop - size * 0.25);
+          cairo_line_to(cr, x + side * size * 2.2, towerTop + size * 0.2);
+          cairo_close_path(cr);
+          cairo_fill(cr);
+        }
+      }
+      setColour(cr, rgb(0xffe27a));
+      cairo_rectangle(cr, x - top * 0.8, lampTop, top * 1.6, towerTop - lampTop);
+      cairo_fill(cr);
+      setColour(cr, dark);
+      cairo_move_to(cr, x - top * 1.2, lampTop);
+      cairo_line_to(cr, x, lampTop - size * 0.14);
+      cairo_line_to(cr, x + top * 1.2, lampTop);
+      cairo_close_path(cr);
+      cairo_fill(cr);
+      cairo_rectangle(cr, x - top * 1.3, towerTop - size * 0.02, top * 2.6, size * 0.04);
+      cairo_fill(cr);
+      return;
+    }
     case Subject::tree:
       setColour(cr, rgb(0x6a4428));
       cairo_rectangle(cr, x - size * 0.06, base - size * 0.5, size * 0.12, size * 0.5);
