@@ -3,10 +3,10 @@
 // prompts look different and read as pictures. The words choose the sky
 // ("night", "sunset", "dawn"), the ground ("sea", "desert", "snow", "city",
 // "forest", "mountain", else green hills), a subject ("fox", "cat", "boat",
-// "house", "castle", "balloon", "bird", "flower", "robot", "tree", "lighthouse") and a
-// colour ("red", "blue", "purple", ...) that tints the subject; the variant
-// moves the horizon, the sun and the shapes, so that the pictures of one
-// prompt are alike but not the same.
+// "house", "castle", "balloon", "bird", "flower", "robot", "tree",
+// "lighthouse") and a colour ("red", "blue", "purple", ...) that tints the
+// subject; the variant moves the horizon, the sun and the shapes, so that the
+// pictures of one prompt are alike but not the same.
 //
 // Pure functions of their arguments: the same prompt, variant and size give
 // the same pixels. Any thread.
