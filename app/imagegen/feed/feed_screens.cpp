@@ -95,10 +95,10 @@ ui::Node render(const std::shared_ptr<GalleryFeed>& feed, LumoraInitialFeed::Ind
     shown.picture = [feed, pictures](const LumoraImage& item) -> std::optional<ui::Image> {
       auto it = item.imageURL ? feed->promptOfPicture.find(*item.imageURL) : feed->promptOfPicture.end();
       if (it == feed->promptOfPicture.end()) return std::nullopt;
-      return pictures(it->second.first, it->second.second, 200, 300);
+      return pictures(it->second.first, it->second.second, 400, 600);
     };
     for (int k = 0; k < strip.photos; ++k) {
-      strip.thumbnails.push_back(pictures(kRollPrompts[k % std::size(kRollPrompts)], k, 160, 160));
+      strip.thumbnails.push_back(pictures(kRollPrompts[k % std::size(kRollPrompts)], k, 240, 240));
     }
   }
   return lumoraFeedScreenView(feed->sections, indicators, strip, narrow, shown);

@@ -306,7 +306,7 @@ ui::Node libraryScreen(int count, bool generating, const SamplePictures& picture
                .picture = [pictures](const LumoraImage& item) {
                  const auto n = static_cast<std::size_t>(item.gridIndex);
                  if (pictures) {
-                   if (auto drawn = pictures(kSaved[n % std::size(kSaved)], static_cast<int>(n / std::size(kSaved)), 240, 360)) {
+                   if (auto drawn = pictures(kSaved[n % std::size(kSaved)], static_cast<int>(n / std::size(kSaved)), 480, 720)) {
                      return drawn;
                    }
                  }
