@@ -31,7 +31,7 @@ SceneStep photoAccess(photos::PhotoAuthorizationStatus status, int photos) {
     static const char* const kPhotos[] = {"a beach holiday by the sea", "a cat at home", "a city street at night",
                                           "a mountain hike at dawn", "a flower garden", "a sunset over the lake"};
     for (int i = 0; i < photos; ++i) {
-      const std::string png = devbackend::drawScenePng(kPhotos[i % std::size(kPhotos)], i, 256, 256);
+      const std::string png = devbackend::drawScenePng(kPhotos[i % std::size(kPhotos)], i, 512, 512);
       auto added = library.addImageData(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
       if (!added) return added.error();
     }
