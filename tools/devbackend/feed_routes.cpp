@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,16 @@ std::uint64_t fnv1a(std::string_view text) {
     h *= 0x100000001b3ULL;
   }
   return h;
+}
+
+// What the n-th public picture shows: the things people ask for, in turn.
+std::string publicPrompt(int n) {
+  static const char* const kPrompts[] = {
+      "a red fox in a snowy forest at dawn", "a sailing boat on a calm blue sea",  "a castle on a mountain at sunset",
+      "hot air balloons over green hills",   "a cozy cabin in the woods at night", "a neon city street at night",
+      "a purple flower garden",              "a robot walking in the desert",      "birds over the ocean at sunset",
+      "a white cat under the moon",          "a lone tree on a hill at dawn",      "a lighthouse by the sea at dusk"};
+  return kPrompts[static_cast<std::size_t>(n) % std::size(kPrompts)];
 }
 
 cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int length) {
@@ -270,7 +281,7 @@ void LumoraFeedPeer::serveOn(DevWebServer& web) {
     if (number) n = std::stoi(name.substr(0, dot));
     if (!number) return DevWebServer::Response{404, "text/html", "<h1>No such picture</h1>", {}};
     return DevWebServer::Response{
-        200, "image/png", drawPicture("public picture " + std::to_string(n), n, 2.0 / 3.0, 192), {}};
+        200, "image/png", drawPicture(publicPrompt(n), n, 2.0 / 3.0, 384), {}};
   });
   DevWebServer* server = &web;
   web.routeWebSocket(options_.path, [this, server, pictures](const DevWebServer::Request& request) {
