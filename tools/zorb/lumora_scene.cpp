@@ -17,8 +17,12 @@ namespace {
 
 constexpr const char* kLumoraAccount = "ann@example.com";
 
+// The public pictures the feed opens with under the camera-roll strip.
+constexpr int kPublicPictures = 12;
+
 SceneShot lumoraPage(ui::ViewQuery strip, const char* what, const char* state) {
-  return {signInWithGoogle(kLumoraAccount), tapTab("Lumora"), awaitShown(std::move(strip), what), draw(state)};
+  return {signInWithGoogle(kLumoraAccount), tapTab("Lumora"), awaitShown(std::move(strip), what),
+          awaitShown(ui::byId("lumoraFeed.section"), "the public feed"), draw(state)};
 }
 
 // The device's read-write photo access as its settings hold it, with
@@ -49,7 +53,7 @@ SceneShot withDevice(SceneStep setup, SceneShot shot) {
 ScreenScene lumoraScene() {
   using photos::PhotoAuthorizationStatus;
   return stepScene(
-      "lumora", {},
+      "lumora", {.publicMediaPosts = kPublicPictures},
       {
           lumoraPage(ui::byId("cameraRoll.photoGridGate"), "the photo access gate", "feed-gate-tall"),
           withDevice(photoAccess(PhotoAuthorizationStatus::denied, 0),
@@ -62,14 +66,15 @@ ScreenScene lumoraScene() {
 // The app opened three times on the device before: the gate's photo grid
 // collapses once the app has been opened more than three times.
 ScreenScene lumoraOpenedBeforeScene() {
-  return stepScene("lumora-opened-before", {},
+  return stepScene("lumora-opened-before", {.publicMediaPosts = kPublicPictures},
                    {withDevice(openedBefore(3), lumoraPage(ui::byId("cameraRoll.continue"), "the photo access gate",
                                                            "feed-gate-collapsed"))});
 }
 
 ScreenScene lumoraMinimalGateScene() {
   return stepScene("lumora-minimal-gate",
-                   {.flagValues = R"({"feature_gates": {"ios_lumora_minimal_your_photos_upsell_enabled": true}})"},
+                   {.flagValues = R"({"feature_gates": {"ios_lumora_minimal_your_photos_upsell_enabled": true}})",
+                    .publicMediaPosts = kPublicPictures},
                    {lumoraPage(ui::byId("cameraRoll.continue"), "the text-only gate", "feed-gate-minimal")});
 }
 
