@@ -36,7 +36,10 @@ int connectWithin(const addrinfo& address, std::chrono::milliseconds limit) {
     }
   }
   ::close(fd);
-  return failure;
+  // A reset comes only on a connection that was open: the server took it
+  // and dropped it at once, which still answers on the port (a port nobody
+  // listens on refuses the connection instead).
+  return failure == ECONNRESET ? 0 : failure;
 }
 
 }  // namespace

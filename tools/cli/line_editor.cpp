@@ -19,6 +19,10 @@ namespace zorb::cli {
 
 namespace {
 
+// Where the editor shows the prompt and the line typed: standard output, or
+// the terminal typed on when standard output goes elsewhere.
+int shownOn = STDOUT_FILENO;
+
 // Set by Ctrl-C (SIGINT) while an editor lives.
 volatile std::sig_atomic_t interruptRequested = 0;
 // Written by Ctrl-C too, so that the line reader waiting for a key wakes.
@@ -73,7 +77,7 @@ std::optional<unsigned char> readByte(bool& interrupted) {
 int readKey(std::FILE*) {
   if (pendingAbandonStep == 1) {
     pendingAbandonStep = 0;
-    (void)!::write(STDOUT_FILENO, "^C", 2);
+    (void)!::write(shownOn, "^C", 2);
     return '\r';
   }
   bool interrupted = false;
@@ -127,6 +131,14 @@ LineEditor::LineEditor(std::filesystem::path historyFile, Problem problem)
   // through it.
   rl_catch_signals = 0;
   rl_getc_function = readKey;
+  // With standard output in a pipe or a file (`zorb | tee log`) the prompt
+  // and the keys' echo go to the terminal typed on, so that what goes
+  // there holds the program's answers alone.
+  if (!::isatty(STDOUT_FILENO) && ::isatty(STDIN_FILENO)) {
+    if (const char* name = ::ttyname(STDIN_FILENO)) terminal_ = std::fopen(name, "we");
+  }
+  rl_outstream = terminal_ ? terminal_ : stdout;
+  shownOn = ::fileno(rl_outstream);
   const locale_t programs = useUtf8OnThisThread();
   ::rl_initialize();
   ::using_history();
@@ -148,6 +160,9 @@ LineEditor::LineEditor(std::filesystem::path historyFile, Problem problem)
 
 LineEditor::~LineEditor() {
   ::sigaction(SIGINT, &before_, nullptr);
+  rl_outstream = stdout;
+  shownOn = STDOUT_FILENO;
+  if (terminal_) std::fclose(terminal_);
   for (int& end : ctrlCPipe) {
     if (end >= 0) ::close(end);
     end = -1;

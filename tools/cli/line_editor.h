@@ -9,6 +9,9 @@
 // typed is theirs. Lines are read and shown in UTF-8 whatever the program's
 // locale.
 //
+// The prompt and the line typed show on standard output, or on the
+// terminal typed on when standard output is not a terminal.
+//
 // One editor at a time. readLine() blocks: call it on a thread of its own
 // (SIGINT is blocked there); the rest on the thread that made the editor.
 //
@@ -16,6 +19,7 @@
 //   while (std::optional<std::string> line = editor.readLine("> ")) editor.keep(*line);
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -52,6 +56,8 @@ class LineEditor {
   std::filesystem::path historyFile_;
   Problem problem_;
   struct sigaction before_ = {};
+  // The terminal typed on, when standard output is not one.
+  std::FILE* terminal_ = nullptr;
 };
 
 }  // namespace zorb::cli

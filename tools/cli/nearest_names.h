@@ -13,6 +13,10 @@
 
 namespace zorb::cli {
 
+// The edit distance between two words: the insertions, deletions,
+// substitutions and swaps of neighbours that turn one into the other.
+std::size_t editDistance(std::string_view a, std::string_view b);
+
 // Up to `most` of `names` nearest to `name` by edit distance (insertions,
 // deletions, substitutions and swaps of neighbours), nearest first, ties in
 // the order of `names`: those within a quarter of the longer word, and those

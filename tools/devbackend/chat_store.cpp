@@ -189,6 +189,7 @@ std::optional<Turn> ChatStore::beginTurn(const std::string& owner,
   if (asked) {
     turn.userResponseId = asked->response_id();
     turn.prompt = asked->message();
+    turn.regenerated = true;
     turn.parentResponseId = asked->parent_response_id();
     turn.files.assign(asked->file_attachments_metadata().begin(), asked->file_attachments_metadata().end());
   } else {

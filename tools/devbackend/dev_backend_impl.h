@@ -69,10 +69,10 @@ struct DevBackend::Impl {
   // Markers for the next prompts (markNextTurns), first first; guarded by
   // plannedEffortsMutex.
   std::deque<std::string> plannedMarkers;
-  // Hands the next planned markers to a turn with a text.
+  // Hands the next planned markers to a turn with a text of its own.
   void planMarkers(Turn& turn) {
     std::lock_guard lock(plannedEffortsMutex);
-    if (turn.prompt.empty() || plannedMarkers.empty()) return;
+    if (turn.prompt.empty() || turn.regenerated || plannedMarkers.empty()) return;
     turn.markers = std::move(plannedMarkers.front());
     plannedMarkers.pop_front();
   }
@@ -99,7 +99,7 @@ struct DevBackend::Impl {
     for (auto& c : prefix) plan.messages.push_back(c.SerializeAsString());
     for (auto& c : scriptReply(turn)) plan.messages.push_back(wrap(c).SerializeAsString());
     for (auto& c : suffix) plan.messages.push_back(c.SerializeAsString());
-    if (auto text = faultTextInPrompt(turn.prompt)) plan.fault = parseFault(*text);
+    if (auto text = turn.regenerated ? std::nullopt : faultTextInPrompt(turn.prompt)) plan.fault = parseFault(*text);
     ChatStore* s = &store;
     // A dropped connection leaves the answer in flight: a reconnect ends it.
     const bool dropped = plan.fault && plan.fault->kind == Fault::Kind::drop;
@@ -116,7 +116,7 @@ struct DevBackend::Impl {
     CallPlan plan;
     plan.interval = options.tokenInterval;
     for (auto& c : chunks) plan.messages.push_back(c.SerializeAsString());
-    if (auto text = faultTextInPrompt(turn.prompt)) plan.fault = parseFault(*text);
+    if (auto text = turn.regenerated ? std::nullopt : faultTextInPrompt(turn.prompt)) plan.fault = parseFault(*text);
     ChatStore* s = &store;
     const bool dropped = plan.fault && plan.fault->kind == Fault::Kind::drop;
     plan.onEnd = [s, turn, dropped](std::size_t, bool completed) {

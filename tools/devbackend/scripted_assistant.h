@@ -54,6 +54,10 @@ struct Turn {
   // (DevBackend::markNextTurn): read as if the prompt held them, never part
   // of the user's text or of the reply's echo of it.
   std::string markers;
+  // Whether the turn asks again for the reply to a stored turn of the user
+  // (a regeneration): the prompt is that turn's text, and the faults it
+  // asked for were the first request's, not this one's.
+  bool regenerated = false;
   // What the reply's markers are looked for in: the prompt and the planned
   // markers.
   std::string cue() const { return markers.empty() ? prompt : prompt + "\n" + markers; }

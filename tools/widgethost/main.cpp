@@ -42,6 +42,7 @@
 #include <nlohmann/json.hpp>
 
 #include "extensions/handoff/app_group.h"
+#include "extensions/handoff/speech_activity.h"
 #include "tools/cli/program_options.h"
 #include "platform/activities/activity_center.h"
 #include "platform/appchannel/app_channel.h"
@@ -66,8 +67,10 @@ std::vector<Size> sizesOf(const std::string& family) {
   return {};
 }
 
+// A usage error: the problem and the line pointing at --help.
 [[noreturn]] void usage(const std::string& message) {
-  std::fprintf(stderr, "widgethost: %s\n", message.c_str());
+  std::fprintf(stderr, "widgethost: %s\nusage: widgethost [OPTIONS]; run 'widgethost --help' for more.\n",
+               message.c_str());
   std::exit(2);
 }
 
@@ -140,6 +143,16 @@ int handToRunningApp(const std::string& intent) {
 
 }  // namespace
 
+// The extension's intents, as --intent takes them: "A, B or C".
+std::string intentNames() {
+  std::string names;
+  for (std::size_t i = 0; i < zorb::handoff::kIntents.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == zorb::handoff::kIntents.size() ? " or " : ", ");
+    names += zorb::handoff::kIntents[i].name;
+  }
+  return names;
+}
+
 int main(int argc, char** argv) {
   std::string plugin = ZORB_WIDGET_EXTENSION_PATH;
   std::string app = ZORB_APP_PROGRAM;
@@ -167,7 +180,7 @@ int main(int argc, char** argv) {
   cli.value("--family", family, "FAMILY", "The tapped widget's family.");
   cli.value("--size", sizeText, "WxH", "The tapped widget's size in points.");
   cli.value("--tap", tap, "X,Y", "Taps the point (in points) and opens the app with the link drawn there.");
-  cli.value("--intent", intent, "NAME", "Runs the extension's perform of the intent.");
+  cli.value("--intent", intent, "NAME", "Runs the extension's perform of the intent: " + intentNames() + ".");
   cli.flag("--activity", activity, "Draws each presentation of the voice-mode activity.");
   cli.value("--state", state, "JSON", "The activity's content state (else the running activity's).");
   cli.value("--text-size", textScaleText, "SCALE", "Scales the activity's buttons (1 by default).");
@@ -266,7 +279,7 @@ int main(int argc, char** argv) {
     int opensApp = 0;
     if (perform(intent->c_str(), &clock, [](void* token, const char*) { *static_cast<bool*>(token) = true; },
                 &completed, &opensApp) != 0) {
-      usage("unknown intent " + *intent);
+      usage("unknown intent " + *intent + "; the intents are " + intentNames());
     }
     std::printf("intent: %s %s\n", intent->c_str(), completed ? "completed" : "pending");
     std::fflush(stdout);

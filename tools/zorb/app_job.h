@@ -4,11 +4,11 @@
 // scene opens, a universal link, or the notification the app was launched
 // with. It prints what was routed and what the app opened:
 //
-//   zorb --open-url "orda-zorb://voice-mode"
-//   zorb --universal-link "https://zorb.example/chat/abc" --png out.png
-//   zorb --notification tapped.json
+//   zorb open --open-url "orda-zorb://voice-mode"
+//   zorb open --universal-link "https://zorb.example/chat/abc" --png out.png
+//   zorb open --notification tapped.json
 //
-//   zorb --intent ask < answers.txt
+//   zorb open --intent ask < answers.txt
 //
 // Printed on standard output: "routing: <what>" for each way in, then one
 // "opened: <what>" line for each thing the app opened (the main screen's

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "api/backend/zorb_backend.h"
 #include "app/chat/conversations_manager.h"
 #include "app/input/composition_manager.h"
 #include "app/root/zorb_app.h"
@@ -344,6 +345,14 @@ runtime::Task<Result<void>> openConversationAsAPersonWould(AppRun& run, std::str
     if (refused) {
       why = ": " + system.alerts[*refused].title + " (" + system.alerts[*refused].message + ")";
       system.chooseAlertAction(*refused, "OK");
+      // The app asks for access both to a conversation another user keeps
+      // private and to one that is not there; the backend's answer tells
+      // which, so that a mistyped id is said as such.
+      auto asked = co_await run.app->session().backend()->conversations().getConversation(conversationID);
+      const auto* rpcError = asked ? nullptr : std::get_if<rpc::RpcError>(&asked.error());
+      if (rpcError && rpcError->code == rpc::Code::notFound) {
+        co_return Error("chat", "there is no conversation " + conversationID + " for this user");
+      }
     }
     co_return Error("chat", "the app did not open conversation " + conversationID + why);
   }

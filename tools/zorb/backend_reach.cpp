@@ -57,8 +57,10 @@ bool waitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-// A socket connected to the origin, or -1.
-int connectTo(const BackendOrigin& origin, Clock::time_point deadline) {
+// A socket connected to the origin, or -1 with the errno of the last
+// failure in `failure` (0 when none said why).
+int connectTo(const BackendOrigin& origin, Clock::time_point deadline, int& failure) {
+  failure = 0;
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
   std::string host = origin.host;
@@ -76,6 +78,7 @@ int connectTo(const BackendOrigin& origin, Clock::time_point deadline) {
          ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)) {
       return fd;
     }
+    failure = error;
     ::close(fd);
   }
   return -1;
@@ -143,7 +146,12 @@ Result<Tls> startTls(const BackendOrigin& origin, int fd, Clock::time_point dead
 // first answer: a backend answers with its SETTINGS frame.
 Result<void> speakHttp2(const BackendOrigin& origin, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
-  Socket socket(connectTo(origin, deadline));
+  int failure = 0;
+  Socket socket(connectTo(origin, deadline, failure));
+  // A connection the server took and reset before it was seen open.
+  if (socket.fd() < 0 && failure == ECONNRESET) {
+    return Error("backend", "the backend " + named(origin) + " " + endOf(failure, limit));
+  }
   if (socket.fd() < 0) return Error("backend", "cannot reach the backend " + named(origin));
   Tls tls(nullptr, &::SSL_free);
   if (origin.scheme == "https") {

@@ -1,4 +1,4 @@
-// The app program's answer-card job (`zorb --cards-png DIR [PROMPT]`):
+// The app program's answer-card job (`zorb cards DIR [PROMPT]`):
 // starts the app (against a development backend in-process on loopback, or
 // --backend), signs in as a person would, types the prompt into the
 // composer and sends it, and once the reply has finished prints "card <id>

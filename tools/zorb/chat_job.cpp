@@ -128,9 +128,9 @@ void startChatJob(JobStart start) {
   const CommandLine& line = start.line;
   // Nothing goes to the server with a prompt that cannot be sent.
   if (line.prompt && !foundation::isValidUtf8(*line.prompt)) return start.done(failChat("the prompt is not valid UTF-8"));
-  // A terminal with no prompt holds a conversation.
-  const bool interactive =
-      !line.prompt && !line.json && !line.readAloudWav && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  // Typing on a terminal with no prompt holds a conversation, its replies on
+  // standard output wherever that goes (`zorb | tee log`).
+  const bool interactive = !line.prompt && !line.json && !line.readAloudWav && ::isatty(STDIN_FILENO);
   AppRunOptions runOptions{.backend = line.backend};
   if (line.readAloudWav) runOptions.audio.playbackWavPath = *line.readAloudWav;
   runAppJob(start, "chat", std::move(runOptions),

@@ -12,11 +12,13 @@
 #include <string>
 #include <deque>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "platform/foundation/percent_encoding.h"
+#include "tools/cli/nearest_names.h"
 #include "tools/cli/program_options.h"
 
 namespace zorb::tools {
@@ -88,9 +90,11 @@ std::string listed(const std::vector<std::string>& names) {
   return text;
 }
 
-// The options as the older forms name them: the job each names, where its
-// value is kept (once checked) or the flag it sets, and the command that
-// replaces it. Options taken apart further are read in takeArgument.
+// The options as the checks take them: the job each names, where its value
+// is kept (once checked) or the flag it sets. A command's positional is taken
+// as the option of its job ("--cards-png" for `zorb cards DIR`), and a command
+// without one as its job option alone ("--session"). Options taken apart
+// further are read in takeComposite.
 struct OptionRule {
   const char* name;
   const char* valueName = nullptr;  // none: a flag
@@ -104,81 +108,62 @@ struct OptionRule {
   bool anyCase = false;
   // What it takes in UTF-8 ("text", "a link").
   const char* utf8 = nullptr;
-  const char* olderForm = nullptr;  // the command replacing it, "zorb sign-in --skip"
 };
 
 const OptionRule kOptionRules[] = {
-    {.name = "--session", .job = Job::session, .olderForm = "zorb session"},
-    {.name = "--sign-out", .job = Job::signOut, .olderForm = "zorb sign-out"},
-    {.name = "--sign-in", .job = Job::signIn, .olderForm = "zorb sign-in"},
-    {.name = "--skip", .flag = &CommandLine::skip, .olderForm = "zorb sign-in --skip"},
+    {.name = "--session", .job = Job::session},
+    {.name = "--sign-out", .job = Job::signOut},
+    {.name = "--sign-in", .job = Job::signIn},
+    {.name = "--skip", .flag = &CommandLine::skip},
     {.name = "--sign-in-email", .valueName = "ADDRESS", .value = &CommandLine::signInEmail,
      .check = [](const std::string& v) -> std::optional<std::string> {
        if (v.find('@') != std::string::npos) return std::nullopt;
        return "--sign-in-email takes an e-mail address, not " + v;
-     },
-     .olderForm = "zorb sign-in --sign-in-email"},
-    {.name = "--sign-in-google", .flag = &CommandLine::signInWithGoogle, .olderForm = "zorb session --sign-in-google"},
-    {.name = "--seed-conversations", .valueName = "N", .olderForm = "zorb session --seed-conversations"},
-    {.name = "--sidebar", .job = Job::sidebar, .olderForm = "zorb sidebar"},
-    {.name = "--search", .valueName = "TEXT", .value = &CommandLine::sidebarSearch, .utf8 = "text",
-     .olderForm = "zorb sidebar --search"},
-    {.name = "--report-issue", .valueName = "TEXT", .job = Job::reportIssue, .value = &CommandLine::reportText,
-     .olderForm = "zorb report TEXT"},
-    {.name = "--cards-png", .valueName = "DIR", .job = Job::cardsPng, .value = &CommandLine::cardsDirectory,
-     .olderForm = "zorb cards DIR"},
-    {.name = "--png", .valueName = "FILE", .job = Job::png, .value = &CommandLine::pngPath,
-     .olderForm = "zorb screens --png FILE"},
-    {.name = "--screen", .valueName = "NAME", .value = &CommandLine::screen, .olderForm = "zorb screens --screen"},
-    {.name = "--dark", .flag = &CommandLine::dark, .olderForm = "zorb screens --dark"},
-    {.name = "--size", .valueName = "WxH", .olderForm = "zorb screens --size"},
-    {.name = "--attach", .valueName = "PATH", .value = &CommandLine::attach, .olderForm = "zorb screens --attach"},
-    {.name = "--long", .valueName = "N", .olderForm = "zorb screens --long"},
-    {.name = "--page", .valueName = "PAGE", .value = &CommandLine::page, .oneOf = {"sidebar", "ask", "lumora", "companions"},
-     .olderForm = "zorb screens --page"},
-    {.name = "--panel", .flag = &CommandLine::panel, .olderForm = "zorb screens --panel"},
-    {.name = "--png-gallery", .valueName = "DIR", .job = Job::pngGallery, .value = &CommandLine::galleryDirectory,
-     .olderForm = "zorb gallery DIR"},
-    {.name = "--gallery-part", .valueName = "K/N", .olderForm = "zorb gallery --gallery-part"},
-    {.name = "--png-toolbar", .valueName = "DIR", .job = Job::pngToolbar, .value = &CommandLine::galleryDirectory,
-     .olderForm = "zorb toolbar DIR"},
-    {.name = "--dictate", .valueName = "WAV", .job = Job::dictate, .value = &CommandLine::dictationWav,
-     .olderForm = "zorb dictate WAV"},
-    {.name = "--voice", .job = Job::voice, .olderForm = "zorb voice"},
-    {.name = "--input", .valueName = "WAV", .value = &CommandLine::voiceInputWav, .olderForm = "zorb voice --input"},
-    {.name = "--text", .valueName = "TEXT", .value = &CommandLine::voiceText, .olderForm = "zorb voice --text"},
-    {.name = "--output", .valueName = "WAV", .value = &CommandLine::voiceOutputWav, .olderForm = "zorb voice --output"},
-    {.name = "--camera", .valueName = "SOURCE", .value = &CommandLine::voiceCamera, .olderForm = "zorb voice --camera"},
+     }},
+    {.name = "--sign-in-google", .flag = &CommandLine::signInWithGoogle},
+    {.name = "--seed-conversations", .valueName = "N"},
+    {.name = "--sidebar", .job = Job::sidebar},
+    {.name = "--search", .valueName = "TEXT", .value = &CommandLine::sidebarSearch, .utf8 = "text"},
+    {.name = "--report-issue", .valueName = "TEXT", .job = Job::reportIssue, .value = &CommandLine::reportText},
+    {.name = "--cards-png", .valueName = "DIR", .job = Job::cardsPng, .value = &CommandLine::cardsDirectory},
+    {.name = "--png", .valueName = "FILE", .job = Job::png, .value = &CommandLine::pngPath},
+    {.name = "--screen", .valueName = "NAME", .value = &CommandLine::screen},
+    {.name = "--dark", .flag = &CommandLine::dark},
+    {.name = "--size", .valueName = "WxH"},
+    {.name = "--attach", .valueName = "PATH", .value = &CommandLine::attach},
+    {.name = "--long", .valueName = "N"},
+    {.name = "--page", .valueName = "PAGE", .value = &CommandLine::page, .oneOf = {"sidebar", "ask", "lumora", "companions"}},
+    {.name = "--panel", .flag = &CommandLine::panel},
+    {.name = "--png-gallery", .valueName = "DIR", .job = Job::pngGallery, .value = &CommandLine::galleryDirectory},
+    {.name = "--gallery-part", .valueName = "K/N"},
+    {.name = "--png-toolbar", .valueName = "DIR", .job = Job::pngToolbar, .value = &CommandLine::galleryDirectory},
+    {.name = "--dictate", .valueName = "WAV", .job = Job::dictate, .value = &CommandLine::dictationWav},
+    {.name = "--voice", .job = Job::voice},
+    {.name = "--input", .valueName = "WAV", .value = &CommandLine::voiceInputWav},
+    {.name = "--text", .valueName = "TEXT", .value = &CommandLine::voiceText},
+    {.name = "--output", .valueName = "WAV", .value = &CommandLine::voiceOutputWav},
+    {.name = "--camera", .valueName = "SOURCE", .value = &CommandLine::voiceCamera},
     {.name = "--voice-url", .valueName = "WSURL", .value = &CommandLine::voiceUrl,
      .check = [](const std::string& v) -> std::optional<std::string> {
        if (v.starts_with("ws://") || v.starts_with("wss://")) return std::nullopt;
        return "--voice-url takes a ws:// or wss:// address, not " + v;
-     },
-     .olderForm = "zorb voice --voice-url"},
-    {.name = "--companion", .valueName = "ID", .value = &CommandLine::companionId, .olderForm = "zorb companion ID"},
-    {.name = "--say", .valueName = "TEXT", .olderForm = "zorb companion --say"},
-    {.name = "--silence", .flag = &CommandLine::companionSilence, .olderForm = "zorb companion --silence"},
-    {.name = "--companion-clip", .valueName = "OUT", .value = &CommandLine::companionClipPath,
-     .olderForm = "zorb companion-clip OUT"},
-    {.name = "--audio", .valueName = "FILE", .value = &CommandLine::companionClipAudio,
-     .olderForm = "zorb companion-clip --audio"},
-    {.name = "--clip-share", .valueName = "OUT", .value = &CommandLine::clipSharePath, .olderForm = "zorb clip-share OUT"},
-    {.name = "--user-audio", .valueName = "FILE", .value = &CommandLine::clipUserAudio,
-     .olderForm = "zorb clip-share --user-audio"},
-    {.name = "--trim", .valueName = "FROM:TO", .olderForm = "zorb clip-share --trim"},
-    {.name = "--uncaptioned", .valueName = "FILE", .value = &CommandLine::clipUncaptioned,
-     .olderForm = "zorb clip-share --uncaptioned"},
-    {.name = "--companion-screens", .valueName = "DIR", .value = &CommandLine::companionScreensDir,
-     .olderForm = "zorb companion-screens DIR"},
-    {.name = "--open-url", .valueName = "URL", .value = &CommandLine::openURL, .once = true, .utf8 = "a link",
-     .olderForm = "zorb open --open-url"},
-    {.name = "--universal-link", .valueName = "URL", .value = &CommandLine::universalLink, .once = true, .utf8 = "a link",
-     .olderForm = "zorb open --universal-link"},
-    {.name = "--notification", .valueName = "FILE", .value = &CommandLine::notificationFile, .once = true,
-     .olderForm = "zorb open --notification"},
+     }},
+    {.name = "--companion", .valueName = "ID", .value = &CommandLine::companionId},
+    {.name = "--say", .valueName = "TEXT"},
+    {.name = "--silence", .flag = &CommandLine::companionSilence},
+    {.name = "--companion-clip", .valueName = "OUT", .value = &CommandLine::companionClipPath},
+    {.name = "--audio", .valueName = "FILE", .value = &CommandLine::companionClipAudio},
+    {.name = "--clip-share", .valueName = "OUT", .value = &CommandLine::clipSharePath},
+    {.name = "--user-audio", .valueName = "FILE", .value = &CommandLine::clipUserAudio},
+    {.name = "--trim", .valueName = "FROM:TO"},
+    {.name = "--uncaptioned", .valueName = "FILE", .value = &CommandLine::clipUncaptioned},
+    {.name = "--companion-screens", .valueName = "DIR", .value = &CommandLine::companionScreensDir},
+    {.name = "--open-url", .valueName = "URL", .value = &CommandLine::openURL, .once = true, .utf8 = "a link"},
+    {.name = "--universal-link", .valueName = "URL", .value = &CommandLine::universalLink, .once = true, .utf8 = "a link"},
+    {.name = "--notification", .valueName = "FILE", .value = &CommandLine::notificationFile, .once = true},
     {.name = "--intent", .valueName = "NAME", .value = &CommandLine::intent, .once = true,
-     .oneOf = {"ask", "open", "open-nolu", "mute", "deafen", "close"}, .olderForm = "zorb open --intent"},
-    {.name = "--keep-running", .flag = &CommandLine::keepRunning, .olderForm = "zorb open --keep-running"},
+     .oneOf = {"ask", "open", "open-nolu", "mute", "deafen", "close"}},
+    {.name = "--keep-running", .flag = &CommandLine::keepRunning},
     // The chat job's, which the program takes without a command too.
     {.name = "--read-aloud", .valueName = "FILE", .value = &CommandLine::readAloudWav},
     {.name = "--model", .valueName = "MODE", .value = &CommandLine::model, .oneOf = {"auto", "fast", "expert", "brontal"},
@@ -196,13 +181,29 @@ const OptionRule kOptionRules[] = {
     {.name = "--light", .flag = &CommandLine::light},
 };
 
-// The option naming `job` in the older forms, as usage errors name the job.
+// The command of `job`, as usage errors name it.
 const char* jobOption(Job job) {
-  if (job == Job::open) return "--open-url, --universal-link, --notification or --intent";
-  for (const OptionRule& rule : kOptionRules) {
-    if (rule.job == job) return rule.name;
+  switch (job) {
+    case Job::chat: return "chat";
+    case Job::session: return "session";
+    case Job::signOut: return "sign-out";
+    case Job::signIn: return "sign-in";
+    case Job::png: return "screens";
+    case Job::pngGallery: return "gallery";
+    case Job::pngToolbar: return "toolbar";
+    case Job::dictate: return "dictate";
+    case Job::voice: return "voice";
+    case Job::open: return "open";
+    case Job::help: return "--help";
+    case Job::cardsPng: return "cards";
+    case Job::sidebar: return "sidebar";
+    case Job::reportIssue: return "report";
+    case Job::version: return "--version";
+    case Job::imagine: return "imagine";
+    case Job::voiceScreens: return "voice --png";
+    case Job::window: return "window";
   }
-  return "a prompt";
+  return "chat";
 }
 
 const OptionRule* optionRule(std::string_view name) {
@@ -212,7 +213,7 @@ const OptionRule* optionRule(std::string_view name) {
   return nullptr;
 }
 
-// The state of a parse in the older forms' terms: the job chosen by the
+// The state of a parse in the checks' terms: the job chosen by the
 // options naming one, in the order given.
 struct Parse {
   CommandLine line;
@@ -315,39 +316,39 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
   // The companion clip: --companion-clip OUT.mp4 [--audio FILE] [--png FILE].
   // The captioned clip and the companion screens stand alone.
   if ((line.clipUserAudio || line.clipTrim || line.clipUncaptioned) && !line.clipSharePath) {
-    return usageError("--user-audio, --trim and --uncaptioned go with --clip-share");
+    return usageError("--user-audio, --trim and --uncaptioned go with clip-share");
   }
   if (line.clipSharePath || line.companionScreensDir) {
     if (job || line.prompt || line.screen || line.dark || line.size || line.attach || line.backend || line.page ||
         line.companionClipPath || line.companionId || line.pngPath ||
         (line.clipSharePath && line.companionScreensDir) || (line.companionScreensDir && line.companionClipAudio)) {
-      return usageError(line.clipSharePath ? "--clip-share takes only --audio, --user-audio, --trim and --uncaptioned"
-                                           : "--companion-screens takes nothing else");
+      return usageError(line.clipSharePath ? "clip-share takes only --audio, --user-audio, --trim and --uncaptioned"
+                                           : "companion-screens takes nothing else");
     }
     return std::move(line);
   }
-  if (line.companionClipAudio && !line.companionClipPath) return usageError("--audio goes with --companion-clip");
+  if (line.companionClipAudio && !line.companionClipPath) return usageError("--audio goes with companion-clip");
   if (line.companionClipPath) {
     if (job && *job != Job::png) {
-      return usageError(std::string("--companion-clip cannot go with ") + jobOption(*job));
+      return usageError(std::string("companion-clip cannot go with ") + jobOption(*job));
     }
     if (line.prompt || line.screen || line.dark || line.size || line.attach || line.backend || line.page) {
-      return usageError("--companion-clip takes only --audio and --png");
+      return usageError("companion-clip takes only --audio and --png");
     }
   }
   // The companion call: --companion ID [--say TEXT ...].
-  if (!line.companionSay.empty() && !line.companionId) return usageError("--say goes with --companion");
-  if (line.companionSilence && !line.companionId) return usageError("--silence goes with --companion");
+  if (!line.companionSay.empty() && !line.companionId) return usageError("--say goes with companion");
+  if (line.companionSilence && !line.companionId) return usageError("--silence goes with companion");
   // --png FILE [--dark] [--size WxH] with --companion: the companion screen as the call ends.
   if (line.companionId && job == Job::png) {
     if (line.screen || line.attach || line.longTurns || line.page) {
-      return usageError("--companion takes only --say, --silence and --png");
+      return usageError("companion takes only --say, --silence and --png");
     }
     job.reset();
   }
   if (line.companionId) {
     if (job || line.prompt || line.backend || line.companionClipPath) {
-      return usageError("--companion takes only --say, --silence and --png");
+      return usageError("companion takes only --say, --silence and --png");
     }
   }
   if (line.companionId && line.pngPath) return std::move(line);
@@ -394,9 +395,9 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
   if (line.job == Job::png && !line.screen) {
     line.screen = line.prompt ? "conversation-finished" : "main-anonymous";
   }
-  if (line.sidebarSearch && line.job != Job::sidebar) return usageError("--search goes with --sidebar");
+  if (line.sidebarSearch && line.job != Job::sidebar) return usageError("--search goes with --page sidebar");
   if (line.seedConversations && line.job != Job::sidebar && line.job != Job::session) {
-    return usageError("--seed-conversations goes with --sidebar or --session");
+    return usageError("--seed-conversations goes with --page sidebar");
   }
   if (line.seedConversations && line.backend) return usageError("--seed-conversations cannot go with --backend");
   // Checked before anything is sent: the prompt must be encodable.
@@ -406,23 +407,23 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
     return usageError(std::string("a prompt cannot go with ") + jobOption(line.job));
   }
   if ((line.voiceInputWav || line.voiceText || line.voiceOutputWav || line.voiceUrl) && line.job != Job::voice) {
-    return usageError("--input, --text, --output and --voice-url go with --voice");
+    return usageError("--input, --text, --output and --voice-url go with voice");
   }
-  if (line.voiceCamera && line.job != Job::voice) return usageError("--camera goes with --voice");
+  if (line.voiceCamera && line.job != Job::voice) return usageError("--camera goes with voice");
   if (line.job == Job::voice) {
     if (static_cast<bool>(line.voiceInputWav) == static_cast<bool>(line.voiceText)) {
-      return usageError("--voice takes one of --input WAV and --text TEXT");
+      return usageError("voice takes one of --input WAV and --text TEXT");
     }
-    if (!line.voiceOutputWav) return usageError("--voice needs --output WAV");
+    if (!line.voiceOutputWav) return usageError("voice needs --output WAV");
     if (line.voiceUrl && !line.backend) return usageError("--voice-url goes with --backend");
     if (line.voiceText && !foundation::isValidUtf8(*line.voiceText)) return usageError("the text is not valid UTF-8");
   }
   if ((line.skip || line.signInEmail) && line.job != Job::signIn) {
-    return usageError(std::string(line.skip ? "--skip" : "--sign-in-email") + " goes with --sign-in");
+    return usageError(std::string(line.skip ? "--skip" : "--sign-in-email") + " goes with sign-in");
   }
   if (line.skip && line.signInEmail) return usageError("--skip cannot go with --sign-in-email");
   if (line.signInWithGoogle && line.job != Job::session && line.job != Job::sidebar) {
-    return usageError("--sign-in-google goes with --session");
+    return usageError("--sign-in-google goes with --page");
   }
   if (line.light && line.job != Job::window) return usageError("--light goes with window");
   if (line.light && line.dark) return usageError("--dark cannot go with --light");
@@ -432,7 +433,7 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
     return usageError(std::string(line.screen ? "--screen" : line.dark ? "--dark" : "--size") + " goes with --png");
   }
   if (line.attach && line.job != Job::png) return usageError("--attach goes with --png");
-  if (line.galleryPart && line.job != Job::pngGallery) return usageError("--gallery-part goes with --png-gallery");
+  if (line.galleryPart && line.job != Job::pngGallery) return usageError("--gallery-part goes with gallery");
   if (line.model && line.job != Job::chat) return usageError("--model goes with the chat job");
   if (line.readAloudWav && line.job != Job::chat) {
     return usageError(std::string("--read-aloud cannot go with ") + jobOption(line.job));
@@ -452,18 +453,41 @@ Result<CommandLine> checkCommandLine(Parse& parse) {
 
 namespace {
 
-// Option names of the parse that the older forms have no option for.
+// Option names of the parse that the checks have no rule for.
 constexpr const char* kPngPath = "PNG-FILE";          // a picture's path, with no job of its own
 constexpr const char* kVoiceScreens = "VOICE-SCREENS";  // `zorb voice --png DIR`
 
-// The command line as CLI11 reads it: the program, its older forms' options
-// and its commands, each option known by the older forms' name it takes as
-// (takeArgument), so both forms share one set of checks.
+// The command line as CLI11 reads it: the program (the chat job's options)
+// and its commands, each option known by the name the checks take it as
+// (takeArgument), so that the program without a command and the commands
+// share one set of checks.
+class CommandForms;
+
+// The help's layout: the program's usage line as its usage errors give it,
+// and its commands before the chat job's options; a command's usage line
+// is the form its usage errors give.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::map<const CLI::App*, std::string> forms;
+
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    if (!app->get_parent()) return "Usage: zorb [COMMAND] [OPTIONS] [PROMPT]\n";
+    const auto form = forms.find(app);
+    if (form == forms.end() || form->second.empty()) return "Usage: " + name + "\n";
+    return "Usage: " + name + " " + form->second + "\n";
+  }
+  std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+    if (app->get_parent() || mode == CLI::AppFormatMode::Sub) return CLI::Formatter::make_help(app, name, mode);
+    return make_description(app) + make_usage(app, name) + make_subcommands(app, mode) + make_positionals(app) +
+           make_groups(app, mode) + "\n" + make_footer(app);
+  }
+};
+
 class CommandForms {
  public:
   struct Command {
     CLI::App* app = nullptr;
-    // The older forms' job option a command without a value of its own
+    // The job option a command without a value of its own
     // stands for ("--session"); empty when its positional names the job.
     std::string jobOption;
     // The positional the command needs (its DIR, WAV, ...).
@@ -474,6 +498,7 @@ class CommandForms {
 
   CommandForms();
 
+  std::shared_ptr<HelpFormatter> formatter = std::make_shared<HelpFormatter>();
   CLI::App app{"Runs the Zorb app headless, as a person would use it: it signs in, types, taps and listens, "
                "against a development backend it starts in the program (or --backend URL), and prints what the "
                "app shows.\nWithout a command it runs the chat job: it sends PROMPT (by default a greeting) and "
@@ -509,6 +534,7 @@ class CommandForms {
     sub->add_flag("-h,--help")->description("Prints this help and exits.");
     // Every job follows the log rule; chat lists it with its own options.
     if (name != "chat") verbose(*sub);
+    formatter->forms[sub] = form;
     commands.push_back({sub, std::move(jobOption), nullptr, std::move(form)});
     return commands.back();
   }
@@ -533,7 +559,6 @@ class CommandForms {
   }
   void chatOptions(CLI::App& on, const std::string& group);
   void imagineOptions(CLI::App& on);
-  void olderForms();
 };
 
 void CommandForms::imagineOptions(CLI::App& on) {
@@ -586,6 +611,7 @@ void CommandForms::chatOptions(CLI::App& on, const std::string& group) {
 }
 
 CommandForms::CommandForms() {
+  app.formatter(formatter);
   app.set_help_flag();
   app.add_flag("-h,--help")->description("Prints this help and exits.");
   version = app.add_flag("--version")->description("Prints the program's version and exits.");
@@ -729,24 +755,34 @@ CommandForms::CommandForms() {
   value(*on, "--size", "WxH", "The window's size in points (1024x1366 for the tablet); the phone's by default.");
   backend(*on);
 
-  olderForms();
   app.footer("Run 'zorb COMMAND --help' for a command's options. `--` ends the options: what follows is the "
              "prompt. The app keeps its files under $ZORB_HOME (by default $XDG_DATA_HOME/zorb, else "
              "~/.local/share/zorb).");
 }
 
-// The older forms: a job named by an option of its own, each marked with the
-// command that replaces it.
-void CommandForms::olderForms() {
-  for (const OptionRule& rule : kOptionRules) {
-    if (!rule.olderForm) continue;
-    const std::string text = std::string("deprecated: use `") + rule.olderForm + "`";
-    CLI::Option* option = rule.valueName ? value(app, rule.name, rule.valueName, text) : flag(app, rule.name, text);
-    option->group("Older forms (deprecated: use the commands)");
+// The commands a single word may have meant: those within two edits of it
+// (and no more than a third of the longer word, so that a short word such
+// as "poem" stays a prompt), nearest first. None for a word with a space or
+// an option's dash in front.
+std::vector<std::string> mistypedCommand(const std::string& word, const std::vector<std::string>& names) {
+  if (word.empty() || word.front() == '-' ||
+      std::any_of(word.begin(), word.end(), [](unsigned char c) { return std::isspace(c); })) {
+    return {};
   }
+  std::vector<std::pair<std::size_t, std::string>> near;
+  for (const std::string& name : names) {
+    const std::size_t distance = cli::editDistance(word, name);
+    if (distance <= 2 && distance * 3 <= std::max(word.size(), name.size())) near.emplace_back(distance, name);
+  }
+  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> meant;
+  for (const auto& [distance, name] : near) {
+    if (distance == near.front().first) meant.push_back(name);
+  }
+  return meant;
 }
 
-// "--backend: 1 required URL missing" as the older forms said it.
+// "--backend: 1 required URL missing" said as "--backend needs a value".
 std::string describeParseError(const CLI::ParseError& error) {
   const std::string what = error.what();
   const auto colon = what.find(": ");
@@ -878,6 +914,27 @@ Result<CommandLine> parseCommandLine(std::span<const char* const> arguments) {
   Parse parse;
   CommandLine& line = parse.line;
   if (chosen) line.command = chosen->app->get_name();
+  // A single word where the command goes, before any "--": "help" is the
+  // help, and a command's name mistyped is named, not sent as a prompt.
+  if (const CLI::Option* given = forms.app.get_option("PROMPT"); given->count() > 0) {
+    const std::string& word = given->results().front();
+    const auto end = std::find_if(arguments.begin(), arguments.end(),
+                                  [](const char* argument) { return argument && std::string_view(argument) == "--"; });
+    const bool beforeEnd = std::any_of(arguments.begin(), end, [&](const char* argument) {
+      return argument && word == argument;
+    });
+    if (beforeEnd && word == "help") {
+      help = true;
+    } else if (beforeEnd && !chosen) {
+      std::vector<std::string> names;
+      for (const CommandForms::Command& command : forms.commands) names.push_back(command.app->get_name());
+      const std::vector<std::string> meant = mistypedCommand(word, names);
+      if (!meant.empty()) {
+        return usageError("no command called " + word + "; did you mean " + listed(meant) +
+                          "? ('zorb -- " + word + "' sends it as a prompt)");
+      }
+    }
+  }
   // "--help=..." and the like reach the parse.
   help = help || forms.app.get_option("--help")->count() > 0 ||
          (chosen && chosen->app->get_option("--help")->count() > 0);

@@ -10,9 +10,11 @@
 //   zorb --help | --version
 // Every command takes --verbose: the app's log stays on standard error even
 // when that is a terminal.
-// Without a command the chat job runs, and the older forms, where a job is
-// an option of its own (`zorb --session`, `zorb --png FILE`, `zorb --voice
-// ...`), are still read; --help marks them as deprecated.
+// Without a command the chat job runs: `zorb [COMMAND] [OPTIONS] [PROMPT]`.
+// A job is a command, never an option of its own. A single word where the
+// command goes (before any `--`) that is within two edits of a command's
+// name is a usage error naming that command; `zorb help` is `zorb --help`
+// (`zorb help COMMAND` the command's); any other word is the prompt.
 //
 // `--` ends the options: what follows is the prompt even when it starts
 // with "-" (or is a command's name). `--help` ends the command line: what
@@ -51,7 +53,7 @@ struct CommandLine {
   };
   Job job = Job::chat;
   // The command named ("chat", "screens", ...); empty for the chat job
-  // without one and for the older forms.
+  // without one.
   std::string command;
   // Job::help: the help of the command (or of the program), for standard
   // output. Job::version: the line to print.
@@ -81,39 +83,39 @@ struct CommandLine {
   // --png --long N: the turns of the long conversation screens.
   std::optional<int> longTurns;
   std::optional<std::string> galleryDirectory;
-  // --png-gallery DIR --gallery-part K/N: the share one of its worker
+  // gallery DIR --gallery-part K/N: the share one of its worker
   // processes draws (K from 0).
   std::optional<std::pair<int, int>> galleryPart;
-  // --cards-png: where the card pictures go.
+  // cards DIR: where the card pictures go.
   std::optional<std::string> cardsDirectory;
-  // --report-issue: the report sent on the reply.
+  // report TEXT: the report sent on the reply.
   std::optional<std::string> reportText;
   // The chat job: where the reply read aloud is written.
   std::optional<std::string> readAloudWav;
   // --model: the answering mode to pick before the turn ("auto", "fast",
   // "expert" or "brontal", any letter case).
   std::optional<std::string> model;
-  // --companion-clip: where the clip goes, and the speech it is made of
+  // companion-clip OUT: where the clip goes, and the speech it is made of
   // (the development backend's reply when none); --png draws the character.
   std::optional<std::string> companionClipPath;
   std::optional<std::string> companionClipAudio;
-  // --clip-share: the captioned clip's path (with --audio as above), the
+  // clip-share OUT: the captioned clip's path (with --audio as above), the
   // user's voice heard before the reply, and the trim in seconds of the review
   // (FROM negative: both from the end of its last words).
   std::optional<std::string> clipSharePath;
   std::optional<std::string> clipUserAudio;
   std::optional<std::pair<double, double>> clipTrim;
   std::optional<std::string> clipUncaptioned;
-  // --companion-screens: the folder the companion screens are drawn into.
+  // companion-screens DIR: the folder the companion screens are drawn into.
   std::optional<std::string> companionScreensDir;
-  // --companion ID: the companion called, and what is typed to it (--say, in order).
+  // companion ID: the companion called, and what is typed to it (--say, in order).
   std::optional<std::string> companionId;
   std::vector<std::string> companionSay;
   // --silence: after the turns, wait for the companion's follow-up.
   bool companionSilence = false;
-  // --dictate: the sound file the microphone hears.
+  // dictate WAV: the sound file the microphone hears.
   std::optional<std::string> dictationWav;
-  // --voice: what the microphone hears or the typed text, and where the
+  // voice: what the microphone hears or the typed text, and where the
   // played reply goes.
   std::optional<std::string> voiceInputWav;
   std::optional<std::string> voiceText;
@@ -133,7 +135,7 @@ struct CommandLine {
   // through its channel until it is interrupted.
   bool keepRunning = false;
   bool signInWithGoogle = false;
-  // --sidebar (or --png FILE --page sidebar): the search to run, and the
+  // sidebar (with --png FILE, drawn): the search to run, and the
   // generated history of the development backend's new accounts.
   std::optional<std::string> sidebarSearch;
   int seedConversations = 0;

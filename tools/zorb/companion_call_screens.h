@@ -1,5 +1,5 @@
 // The app program's companion screens after a real call:
-// `zorb --companion-screens DIR` holds a call with Mirel in the assembled
+// `zorb companion-screens DIR` holds a call with Mirel in the assembled
 // app against the development backend (the user greets her, she answers
 // over the realtime socket, the call's capture opens its clip share sheet)
 // and draws every companion screen and state in its four looks into DIR

@@ -2,7 +2,7 @@
 // assembled app, against the development backend with its realtime voice
 // peer and its companion dialogue service, all on loopback.
 //
-//   zorb --companion ID [--say TEXT ...] [--silence] [--png FILE [--dark] [--size WxH]]
+//   zorb companion ID [--say TEXT ...] [--silence] [--png FILE [--dark] [--size WxH]]
 //
 // As a person would, it signs in with Google (the development backend
 // trusts any identity; the companion service answers signed-in callers

@@ -2,7 +2,7 @@
 // composer, with the device's microphone playing a sound file, recognised
 // on the device; prints the dictated text as the composer holds it.
 //
-//   zorb --dictate hello.wav
+//   zorb dictate hello.wav
 //
 // The job starts the app against the development backend on loopback,
 // signs in with Google as a person would (account kDictationAccount; a

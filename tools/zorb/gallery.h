@@ -1,6 +1,6 @@
 // The app program's render review: the screens it can draw by name
-// (`zorb --png FILE --screen NAME`) and the sheet of all of them
-// (`zorb --png-gallery DIR`: every screen light and dark, at phone and
+// (`zorb screens --png FILE --screen NAME`) and the sheet of all of them
+// (`zorb gallery DIR`: every screen light and dark, at phone and
 // tablet size, with an index.html listing the pictures by name), so a person
 // can look at every screen and control in one place. Each screen drawn for
 // the sheet is also gone over by the layout audit

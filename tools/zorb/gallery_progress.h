@@ -1,4 +1,4 @@
-// How far `zorb --png-gallery DIR` has got, for a person watching it on a
+// How far `zorb gallery DIR` has got, for a person watching it on a
 // terminal: one line, "zorb: gallery: 12 of 380 screens", rewritten in place
 // (a carriage return before it) each time a screen is done, and ended with
 // a newline once the gallery is. A stream that is not a terminal (a log

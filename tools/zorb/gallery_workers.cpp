@@ -75,7 +75,7 @@ constexpr int kWorkerProgressFd = 3;
 // counts its screens on that. Answers its process id or the failure.
 Result<pid_t> startWorker(const GalleryWorkers& workers, GalleryPart part, int progress) {
   const fs::path home = workers.homes / ("part-" + std::to_string(part.index));
-  std::vector<std::string> arguments = {workers.program.string(), "--png-gallery", workers.directory.string(),
+  std::vector<std::string> arguments = {workers.program.string(), "gallery", workers.directory.string(),
                                         "--gallery-part",
                                         std::to_string(part.index) + "/" + std::to_string(part.count)};
   if (workers.backend) {

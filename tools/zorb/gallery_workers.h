@@ -1,4 +1,4 @@
-// `zorb --png-gallery DIR` drawn by several processes of this program side
+// `zorb gallery DIR` drawn by several processes of this program side
 // by side. Each worker draws one part (`--gallery-part K/N`, see
 // scene_runner.h) in a home of its own, since scenes sign in and keep files
 // in theirs; the parts' listings are then merged into one index.html in the

@@ -302,6 +302,18 @@ int main(int argc, char** argv) {
     std::printf("companion clip: %s (%.1f s of speech)\n", clip->path.c_str(), clip->speechSeconds);
     return 0;
   }
+  // The chat job with no prompt reads it from standard input when that is
+  // not a terminal (`echo hi | zorb`); an empty one sends the default
+  // prompt. On a terminal it holds a conversation instead. (The companion
+  // jobs, which run as the chat job's kind, read nothing.)
+  if (line.job == CommandLine::Job::chat && !line.companionId && !line.prompt && !::isatty(STDIN_FILENO)) {
+    std::optional<std::string> piped = readStandardInput("the prompt", 1024 * 1024);
+    if (!piped) return usage("the prompt on standard input is longer than 1 MiB");
+    if (!piped->empty()) {
+      if (!zorb::foundation::isValidUtf8(*piped)) return usage("the prompt on standard input is not valid UTF-8");
+      line.prompt = std::move(*piped);
+    }
+  }
   std::optional<std::string> token;
   if (line.signInWithGoogle) {
     token = googleIdToken();

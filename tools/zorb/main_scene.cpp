@@ -1,8 +1,10 @@
 #include "tools/zorb/scenes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "app/companions/animation/rendering_engine_manager.h"
 #include "app/root/companion_calls.h"
@@ -35,6 +37,21 @@ constexpr const char* kMainFlagValues =
 // The start of the prompt typed for the typeahead suggestions, then the rest.
 constexpr const char* kTypedStart = "weather in lis";
 constexpr const char* kTypedRest = "bon today?";
+
+// The scene's states in the order it reaches them.
+const std::vector<std::string> kMainStates = {
+    "main-anonymous",  "main-anonymous-temporary", "main-typeaheads",      "main-read-aloud",
+    "main-panel",      "main-panel-voice",         "main-swipe",           "main-glass",
+    "main-glass-swipe", "main-sidebar",            "main-companions-grid", "main-companion-chat",
+    "main-companion-call", "voice-settings-companion", "main-fullscreen"};
+
+// Whether `state` or a state reached after it is to be drawn: the scene
+// ends once none is, so that a picture of its first states sends no turn
+// and opens no page it does not show.
+bool wantedFrom(const SceneRun& scene, const std::string& state) {
+  auto at = std::find(kMainStates.begin(), kMainStates.end(), state);
+  return std::any_of(at, kMainStates.end(), [&](const std::string& later) { return scene.wants(later); });
+}
 
 // Every shown window of the app as each of `states`, in each look.
 Result<void> drawState(AppRun& app, const SceneRun& run, std::initializer_list<std::string> states) {
@@ -117,6 +134,7 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
   }
   app.settle(1);
   if (auto drawn = drawState(app, scene, "main-anonymous"); !drawn) co_return drawn.error();
+  if (!wantedFrom(scene, "main-anonymous-temporary")) co_return Result<void>();
 
   // Then signed in with Google from the top bar's "Sign in".
   auto signedIn = co_await signInWithGoogleAsAPersonWould(app, "ann@example.com", false);
@@ -139,6 +157,7 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
   }
 
   // The start of a prompt typed: the backend's suggestions over the composer.
+  if (!wantedFrom(scene, "main-typeaheads")) co_return Result<void>();
   if (!co_await showsWithin(app, ui::byId("textField"), 10s)) co_return Error("zorb", "the composer does not show");
   app.hands->tap(*app.hands->findVisible(ui::byId("textField")));
   const std::string start = scene.prompt.empty() ? kTypedStart : scene.prompt.substr(0, scene.prompt.size() / 2);
@@ -151,6 +170,7 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
   if (auto drawn = drawState(app, scene, "main-typeaheads"); !drawn) co_return drawn.error();
 
   // The rest typed and sent; the reply read aloud from its speech button.
+  if (!wantedFrom(scene, "main-read-aloud")) co_return Result<void>();
   if (!app.hands->type(rest)) co_return Error("zorb", "the composer takes no text");
   if (!co_await tapWhenShown(app, ui::byId("sendButton:send"), 5s)) co_return Error("zorb", "the composer's Send button does not show");
   if (auto reply = co_await waitForReply(app, 60s); !reply) co_return reply.error();
@@ -205,11 +225,13 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
 
   // The companions tab: its grid, a companion picked from it, and a tap on
   // the character for the full screen.
+  if (!wantedFrom(scene, "main-companions-grid")) co_return Result<void>();
   if (!co_await tapTabAsAPersonWould(app, "Companions")) co_return Error("zorb", "the top bar has no Companions tab");
   if (!co_await showsWithin(app, ui::byId("companionGrid"), 30s)) co_return Error("zorb", "the companions grid did not show");
   app.settle(1);
   if (auto drawn = drawState(app, scene, "main-companions-grid"); !drawn) co_return drawn.error();
   // A companion's chat from its tile's chat button.
+  if (!wantedFrom(scene, "main-companion-chat")) co_return Result<void>();
   ui::View* tile = nullptr;
   if (!co_await app.waitUntil(
           [&] {
@@ -233,6 +255,7 @@ runtime::Task<Result<void>> drawMain(AppRun& app, const SceneRun& scene) {
 
   // A call from the tile's call button, the grid opened again with the top
   // bar's companions button.
+  if (!wantedFrom(scene, "main-companion-call")) co_return Result<void>();
   root::AppCompanionCalls* calls = app.app->companionCalls();
   if (scene.wants("main-companion-call") || scene.wants("voice-settings-companion") || scene.wants("main-fullscreen")) {
     const bool gridAgain = co_await app.waitUntil(

@@ -1,4 +1,4 @@
-// The app program's issue-report job (`zorb --report-issue TEXT [PROMPT]`):
+// The app program's issue-report job (`zorb report TEXT [PROMPT]`):
 // starts the app (against a development backend in-process on loopback, or
 // --backend), signs in as the session job does, sends PROMPT through the
 // composer, prints "final: <reply>", then opens the report sheet through the

@@ -4,9 +4,9 @@
 // screens ("composer-typed", "composer-streaming", ...), each in every look
 // it was asked for.
 //
-// `zorb --png FILE --screen NAME [--dark] [--size WxH] [PROMPT]` runs the
-// scene owning NAME in one look and writes that state alone; `zorb
-// --png-gallery DIR` runs every scene once with the four looks (phone and
+// `zorb screens --png FILE --screen NAME [--dark] [--size WxH] [PROMPT]`
+// runs the scene owning NAME in one look and writes that state alone; `zorb
+// gallery DIR` runs every scene once with the four looks (phone and
 // tablet, light and dark) and writes each state it draws. A scene keeps one
 // window per look alive for its whole run, so views follow their models as
 // in the app.

@@ -1,6 +1,6 @@
 // Draws screens by name, whichever kind they are: a gallery screen drawn
 // from its content, or a state a scene reaches (scene.h). Serves
-// `zorb --png FILE --screen NAME` and `zorb --png-gallery DIR`.
+// `zorb screens --png FILE --screen NAME` and `zorb gallery DIR`.
 //
 // Both run on the program's main loop and call `done` once, on it.
 #pragma once

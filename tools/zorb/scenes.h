@@ -21,7 +21,7 @@ const std::vector<ScreenScene>& screenScenes();
 // the chips of files the upload refuses or the app cannot send
 // ("composer-chips").
 //
-//   zorb --png bar.png --screen composer-stop "What is a fox?"
+//   zorb screens --png bar.png --screen composer-stop "What is a fox?"
 ScreenScene composerScene();
 
 // The conversation screen, drawn from the app: the person sends the prompt
@@ -30,7 +30,7 @@ ScreenScene composerScene();
 // ("conversation-finished") and after the person has pulled the
 // transcript back to its top ("conversation-scrolled-up").
 //
-//   zorb --png chat.png --screen conversation-finished "What is a fox?"
+//   zorb screens --png chat.png --screen conversation-finished "What is a fox?"
 //
 // The long conversation: the development backend gives each new account
 // one conversation of many turns ("--long N", 120 by default); the person
@@ -39,7 +39,7 @@ ScreenScene composerScene();
 // person has flicked the transcript back to its first turn, loading each
 // earlier page on the way, its top ("conversation-long-paged").
 //
-//   zorb --png long.png --long 1000 --screen conversation-long-paged
+//   zorb screens --png long.png --long 1000 --screen conversation-long-paged
 ScreenScene conversationScene();
 ScreenScene conversationLongScene();
 
@@ -50,7 +50,7 @@ ScreenScene conversationLongScene();
 // ("messages-first-version") and the prompt's text selected from the menu
 // a long press on it shows ("messages-select").
 //
-//   zorb --png rows.png --screen messages-edited "What is a fox?"
+//   zorb screens --png rows.png --screen messages-edited "What is a fox?"
 ScreenScene messagesScene();
 
 // The reasoning views of one reply, drawn from the app: the person sends
@@ -61,7 +61,7 @@ ScreenScene messagesScene();
 // the reasoning sheet that display opens, with the research timeline
 // ("reasoning-turn-trace").
 //
-//   zorb --png trace.png --screen reasoning-turn-trace "researchtrace: how old is the loom?"
+//   zorb screens --png trace.png --screen reasoning-turn-trace "researchtrace: how old is the loom?"
 ScreenScene reasoningScene();
 
 // A reply's blocks drawn from the app, each in a conversation of its own:
@@ -71,7 +71,7 @@ ScreenScene reasoningScene();
 // conversations ("memoryrefs"), its references' sheet and a reference's
 // page, and the sheet a code artifact's card opens ("artifact-sheet").
 //
-//   zorb --png refs.png --screen reply-references
+//   zorb screens --png refs.png --screen reply-references
 ScreenScene repliesScene();
 
 // The sidebar's own pages drawn from the app for a signed-in person with a
@@ -81,7 +81,7 @@ ScreenScene repliesScene();
 // one, a list of tasks made in it, and the editor once the daily tasks'
 // allowance is used up.
 //
-//   zorb --png tasks.png --screen tasks-list
+//   zorb screens --png tasks.png --screen tasks-list
 ScreenScene tasksScene();
 ScreenScene sidebarErrorScene();
 
@@ -90,7 +90,7 @@ ScreenScene sidebarErrorScene();
 // only under its flag, collapsed from the fourth opening of the app on),
 // and photo access denied or limited in the device's settings.
 //
-//   zorb --png gate.png --screen feed-gate-collapsed
+//   zorb screens --png gate.png --screen feed-gate-collapsed
 ScreenScene lumoraScene();
 ScreenScene lumoraOpenedBeforeScene();
 ScreenScene lumoraMinimalGateScene();
@@ -106,7 +106,7 @@ ScreenScene lumoraMinimalGateScene();
 // settings from its Settings control: "voice-settings-companion") and full
 // screen.
 //
-//   zorb --png main.png --screen main-lumora --dark
+//   zorb screens --png main.png --screen main-lumora --dark
 ScreenScene mainScene();
 // The main screen's tabs (main-chat, main-lumora, main-companions) in the
 // assembled app, each tapped as a person taps it.
@@ -149,7 +149,7 @@ ScreenScene settingsScene();
 // dawn, drawn by the renderer on the CPU stand-in of the GPU
 // ("atmospheric"; the app shows this renderer on no screen yet).
 //
-//   zorb --png sheet.png --screen whats-new --dark
+//   zorb screens --png sheet.png --screen whats-new --dark
 ScreenScene whatsNewScene();
 ScreenScene atmosphericScene();
 
@@ -163,7 +163,7 @@ ScreenScene atmosphericScene();
 // video the development backend gives a sound of its own
 // ("viewer-video-speaker").
 //
-//   zorb --png viewer.png --screen viewer-video-tracks
+//   zorb screens --png viewer.png --screen viewer-video-tracks
 ScreenScene viewerScene();
 
 }  // namespace zorb::tools

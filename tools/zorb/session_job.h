@@ -2,12 +2,12 @@
 // does, then prints the account state, so a run shows whether the
 // credentials of an earlier run survived.
 //
-//   zorb --session                   the stored session (the app restores
+//   zorb session                    the stored session (the app restores
 //                                    it), else "Skip" on the sign-in screen
-//   zorb --session --sign-in-google  "Continue with Google" when no signed-in
+//   zorb session --sign-in-google   "Continue with Google" when no signed-in
 //                                    session is stored; the Google sheet
 //                                    answers with the token
-//   zorb --sign-out                  "Sign Out" in the settings, reached
+//   zorb sign-out                   "Sign Out" in the settings, reached
 //                                    through the sidebar
 //   ... --backend http://127.0.0.1:PORT   that backend instead of a
 //                                        development backend in-process

@@ -6,8 +6,8 @@
 // pin marks. With a PNG path it draws the app's window with the sidebar
 // open to that file instead.
 //
-//   zorb --sidebar [--search TEXT] [--sign-in-google] [--seed-conversations N]
-//   zorb --png FILE --page sidebar [--dark] [--size WxH] [--search TEXT] ...
+//   zorb sidebar [--search TEXT] [--sign-in-google] [--seed-conversations N]
+//   zorb sidebar --png FILE [--dark] [--size WxH] [--search TEXT] ...
 //
 // `--seed-conversations N` gives each new account of the development
 // backend the job starts a generated history of N conversations. An

@@ -2,8 +2,8 @@
 // backend running in the program, with its accounts site, and signs in on
 // the app's own sign-in screen as a person does.
 //
-//   zorb --sign-in --skip                      continues anonymously
-//   zorb --sign-in --sign-in-email ADDRESS     Other options, Continue with
+//   zorb sign-in --skip                       continues anonymously
+//   zorb sign-in --sign-in-email ADDRESS      Other options, Continue with
 //                                              Email; the web sheet plays the
 //                                              browser against the accounts
 //                                              site; the recovery the address

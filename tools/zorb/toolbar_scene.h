@@ -22,8 +22,8 @@
 //                              the person signs out and back in after the
 //                              development flag values turned it off)
 //
-// `zorb --png-toolbar DIR` draws them all in the four looks into DIR with an
-// index.html; `zorb --png FILE --screen toolbar-follow-ups` draws one.
+// `zorb toolbar DIR` draws them all in the four looks into DIR with an
+// index.html; `zorb screens --png FILE --screen toolbar-follow-ups` draws one.
 #pragma once
 
 #include "tools/zorb/scene.h"

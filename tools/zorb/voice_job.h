@@ -1,8 +1,8 @@
 // The app program's voice job: one spoken (or typed) turn of a realtime voice
 // conversation in the app's voice mode.
 //
-//   zorb --voice --input SPEECH.wav --output REPLY.wav
-//   zorb --voice --text "What is a fox?" --output REPLY.wav
+//   zorb voice --input SPEECH.wav --output REPLY.wav
+//   zorb voice --text "What is a fox?" --output REPLY.wav
 //   ... --backend http://127.0.0.1:PORT [--voice-url ws://127.0.0.1:WEB/realtime]
 //        that backend, and its realtime socket (ws://HOST:PORT/realtime
 //        unless --voice-url names it)

@@ -16,7 +16,7 @@
 //   voice-rate-limited (the peer refusing with 429).
 //
 //   zorb voice --png DIR         every state in the four looks into DIR
-//   zorb --png FILE --screen voice-busy
+//   zorb screens --png FILE --screen voice-busy
 //
 // Runs on the program's main loop; the gallery runs it like every scene.
 #pragma once

@@ -138,17 +138,20 @@ TEST_F(TranscriptEndToEndTest, StopRegenerateSwitchBackAndEditShowOnTheTranscrip
   const std::size_t messagesBefore = selected().messages.size();
   startSending(kLongPrompt);
   // Stopped once its first words are in, the question has its response id
-  // and the regeneration asks from it. Stopped before the server answered,
-  // the regeneration would send the long question again, whose reply
-  // streams for over a minute.
+  // and the regeneration asks from it (stopped before the server answered,
+  // the regeneration would send the question again as a turn of its own).
   runUntilReplyStreams(messagesBefore);
   complete(vm_->cancelInflightMessageForCurrentConversation(conversationID, localID));
   const std::string stoppedID = last().localID;
   ASSERT_TRUE(shows([&] { return caughtUp() && cellOf(stoppedID); })) << "the stopped reply stays on screen";
   EXPECT_EQ(rowIDs().size(), 4u);
 
+  // The regeneration answers the long question again: stopped as well once
+  // its first words are in.
   vm_->regenerateResponse(stoppedID, std::nullopt, chat::ChatViewModel::RegenerateOptions::none());
-  ASSERT_TRUE(waitFor([&] { return last().localID != stoppedID && lastIs(State::finished) && noTaskFor(localID); }));
+  ASSERT_TRUE(waitFor([&] { return last().localID != stoppedID && !last().message.empty(); }));
+  complete(vm_->cancelInflightMessageForCurrentConversation(conversationID, localID));
+  ASSERT_TRUE(waitFor([&] { return noTaskFor(localID) && !lastIs(State::loading); }));
   const std::string regeneratedID = last().localID;
   ASSERT_TRUE(shows([&] { return caughtUp() && cellOf(regeneratedID); })) << "the new version has its cell";
   EXPECT_EQ(rowIDs().back(), regeneratedID) << "the new version is the last row";

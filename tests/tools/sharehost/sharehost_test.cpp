@@ -102,7 +102,7 @@ TEST_F(SharehostTest, WithoutAnAppGroupFilesArriveAsUnhandled) {
 TEST_F(SharehostTest, TheAppRefusesAFileOutsideTheTransferFolder) {
   const std::string link = handoff::encodeShareURL(
       {{"url", handoff::fileURL((folder_ / "a" / "notes.txt").string())}, {"text", "kept"}});
-  Ran ran = run(ZORB_PROGRAM, {"--open-url", link});
+  Ran ran = run(ZORB_PROGRAM, {"open", "--open-url", link});
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_TRUE(contains(ran.out, "opened: composer text \"kept\"\n")) << ran.out;
 }
@@ -117,7 +117,7 @@ TEST_F(SharehostTest, TheLinkRidesOnStandardInputUpToItsBound) {
   // Past 64 MiB the app refuses the link with a clear error and opens nothing.
   const std::string command = "head -c 70000000 /dev/zero | tr '\\0' a | env -i PATH=/usr/bin:/bin ZORB_HOME=" +
                               quoted((folder_ / "home").string()) + " " + quoted(ZORB_PROGRAM) +
-                              " --open-url - >" + quoted((folder_ / "out.txt").string()) + " 2>" +
+                              " open --open-url - >" + quoted((folder_ / "out.txt").string()) + " 2>" +
                               quoted((folder_ / "err.txt").string());
   const int status = std::system(command.c_str());
   EXPECT_NE(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);

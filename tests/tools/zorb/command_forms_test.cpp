@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -151,6 +152,67 @@ class CommandFormsTest : public ::testing::Test {
     return shown;
   }
 
+  // Runs the program with standard input and error on a terminal and
+  // standard output into a pipe (`zorb | tee log`), typing `line` once the
+  // terminal shows the prompt and Ctrl-D once standard output holds a
+  // reply; what the terminal showed and what went into the pipe.
+  std::pair<std::string, std::string> typeIntoAPipeline(const std::string& line) {
+    std::vector<std::string> words = {kZorb};
+    std::vector<std::string> environment = {"ZORB_HOME=" + (folder_ / "home").string(), "PATH=/usr/bin:/bin",
+                                            "TZ=UTC", "TERM=dumb"};
+    std::vector<char*> argv, envp;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    for (auto& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    int piped[2];
+    EXPECT_EQ(::pipe2(piped, O_CLOEXEC), 0);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      ::dup2(piped[1], 1);
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+    ::close(piped[1]);
+    std::string shown, out;
+    bool typed = false, ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!typed && shown.find("> ") != std::string::npos) {
+        (void)!::write(terminal, line.data(), line.size());
+        typed = true;
+      }
+      // Ctrl-D once the editor has the terminal again for the next line:
+      // typed before, the terminal's own line would take it.
+      termios modes = {};
+      const std::size_t first = shown.find("> ");
+      if (typed && !ended && out.find("final: ") != std::string::npos && out.ends_with("\n") &&
+          shown.find("> ", first + 2) != std::string::npos && ::tcgetattr(terminal, &modes) == 0 &&
+          !(modes.c_lflag & ICANON)) {
+        (void)!::write(terminal, "\x04", 1);
+        ended = true;
+      }
+      pollfd waiting[2] = {{terminal, POLLIN, 0}, {piped[0], POLLIN, 0}};
+      if (::poll(waiting, 2, 200) <= 0) continue;
+      char buffer[4096];
+      if (waiting[0].revents & POLLIN) {
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (waiting[1].revents & (POLLIN | POLLHUP)) {
+        const ssize_t n = ::read(piped[0], buffer, sizeof buffer);
+        if (n <= 0) break;  // the program ended
+        out.append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(terminal);
+    ::close(piped[0]);
+    return {shown, out};
+  }
+
   fs::path folder_;
 };
 
@@ -161,8 +223,12 @@ TEST_F(CommandFormsTest, EveryHelpAndVersionExitsZeroOnStandardOutput) {
     std::string says;
   };
   std::vector<Case> cases = {
-      {kZorb, {"--help"}, "Usage: zorb [OPTIONS] [PROMPT] [COMMAND]"},
-      {kZorb, {"-h"}, "Older forms (deprecated: use the commands)"},
+      {kZorb, {"--help"}, "Usage: zorb [COMMAND] [OPTIONS] [PROMPT]"},
+      {kZorb, {"-h"}, "Usage: zorb [COMMAND] [OPTIONS] [PROMPT]"},
+      {kZorb, {"help"}, "Usage: zorb [COMMAND] [OPTIONS] [PROMPT]"},
+      {kZorb, {"help", "sidebar"}, "Usage: zorb sidebar [--search TEXT]"},
+      {kWidgetHost, {"--help"}, "Runs the extension's perform of the intent: OpenZorb, VoiceModeMuteIntent, "
+                                "VoiceModeDeafenIntent or VoiceModeCloseIntent."},
       {kZorb, {"--version"}, "zorb 0."},
       {kDevBackend, {"--help"}, "Usage: devbackend [OPTIONS]"},
       {kDevBackend, {"--version"}, "devbackend 0."},
@@ -180,6 +246,8 @@ TEST_F(CommandFormsTest, EveryHelpAndVersionExitsZeroOnStandardOutput) {
                               "gallery", "toolbar", "dictate", "voice", "imagine", "companion", "companion-clip",
                               "clip-share", "companion-screens", "open", "window"}) {
     cases.push_back({kZorb, {command, "--help"}, std::string("Usage: zorb ") + command});
+    // The program's help lists each command before the chat job's options.
+    cases.push_back({kZorb, {"--help"}, std::string("\n  ") + command + " "});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program + " " + c.arguments[0]);
@@ -189,6 +257,11 @@ TEST_F(CommandFormsTest, EveryHelpAndVersionExitsZeroOnStandardOutput) {
     EXPECT_EQ(ran.err, "");
   }
   EXPECT_FALSE(fs::exists(folder_ / "home")) << "help starts nothing";
+  // The commands come first, and the jobs have no option forms beside them.
+  const std::string help = run(kZorb, {"--help"}).out;
+  EXPECT_LT(help.find("Commands:"), help.find("Chat (the job without a command):")) << help;
+  EXPECT_EQ(help.find("--session"), std::string::npos) << help;
+  EXPECT_EQ(help.find("deprecated"), std::string::npos) << help;
 }
 
 TEST_F(CommandFormsTest, AUsageErrorIsTheErrorAndOneLinePointingAtHelp) {
@@ -208,12 +281,29 @@ TEST_F(CommandFormsTest, AUsageErrorIsTheErrorAndOneLinePointingAtHelp) {
       {kZorb, {"screens", "--png", "a.png", "--screen", "convresation-finished"},
        "zorb: no screen called convresation-finished; did you mean conversation-finished?",
        "run 'zorb screens --help' for more."},
-      {kZorb, {"--png", "a.png", "--screen", "no-such-screen"},
-       "zorb: no screen called no-such-screen; 'zorb screens --list' names them all", "run 'zorb --help' for more."},
+      {kZorb, {"screens", "--png", "a.png", "--screen", "no-such-screen"},
+       "zorb: no screen called no-such-screen; 'zorb screens --list' names them all",
+       "run 'zorb screens --help' for more."},
+      // A command's name mistyped, alone or with options after it, is named.
+      {kZorb, {"sidebr"}, "zorb: no command called sidebr; did you mean sidebar? ('zorb -- sidebr' sends it as a prompt)",
+       "run 'zorb --help' for more."},
+      {kZorb, {"sesion", "--sign-in-google"},
+       "zorb: no command called sesion; did you mean session? ('zorb -- sesion' sends it as a prompt)",
+       "run 'zorb --help' for more."},
+      {kZorb, {"--json", "sign-ot"},
+       "zorb: no command called sign-ot; did you mean sign-out? ('zorb -- sign-ot' sends it as a prompt)",
+       "run 'zorb --help' for more."},
+      // A job is a command, not an option of its own.
+      {kZorb, {"--session"}, "zorb: unknown option --session", "run 'zorb --help' for more."},
+      {kZorb, {"--png", "a.png"}, "zorb: unknown option --png", "run 'zorb --help' for more."},
       {kZorb, {"imagine", "a fox"}, "zorb: *", "run 'zorb imagine --help' for more."},
       {kDevBackend, {"--port", "99999"}, "devbackend: --port takes a port from 0 to 65535, not \"99999\"",
        "run 'devbackend --help' for more."},
       {kWidgetHost, {"--bogus"}, "widgethost: *", "run 'widgethost --help' for more."},
+      {kWidgetHost, {"--intent", "open"},
+       "widgethost: unknown intent open; the intents are OpenZorb, VoiceModeMuteIntent, VoiceModeDeafenIntent or "
+       "VoiceModeCloseIntent",
+       "run 'widgethost --help' for more."},
       {kShareHost, {}, "sharehost: MANIFEST is required", "run 'sharehost --help' for more."},
   };
   // A program of the build given no folder writes nothing.
@@ -262,7 +352,7 @@ TEST_F(CommandFormsTest, ABackendThatCannotBeReachedIsOneLineNamingIt) {
   } cases[] = {
       {{"--backend", "URL", "hi"}, "zorb: cannot reach the backend URL: Connection refused"},
       {{"chat", "--backend", "URL"}, "zorb: cannot reach the backend URL: Connection refused"},
-      {{"--session", "--backend", "URL"}, "zorb: cannot reach the backend URL: Connection refused"},
+      {{"session", "--backend", "URL"}, "zorb: cannot reach the backend URL: Connection refused"},
       {{"imagine", "a fox", "--out", "DIR", "--backend", "URL"},
        "zorb: imagine: cannot reach the backend URL: Connection refused"},
   };
@@ -291,6 +381,34 @@ TEST_F(CommandFormsTest, APromptReadFromStandardInputIsSentAndStatusLinesStayOff
   Ran empty = run(kZorb, {"chat", "-"}, "\n");
   EXPECT_EQ(empty.status, 2);
   EXPECT_NE(empty.err.find("zorb: standard input held no prompt\n"), std::string::npos) << empty.err;
+}
+
+TEST_F(CommandFormsTest, WithNoPromptAPipedStandardInputIsThePromptAndAnEmptyOneTheDefault) {
+  Ran piped = run(kZorb, {}, "What is a fox?\n");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_NE(piped.out.find("final: Hello! You said: What is a fox?\n"), std::string::npos) << piped.out;
+  Ran empty = run(kZorb, {"--json"}, "");
+  ASSERT_EQ(empty.status, 0) << empty.err;
+  EXPECT_NE(empty.out.find("You said: Hello Zorb! What can you do?"), std::string::npos) << empty.out;
+}
+
+TEST_F(CommandFormsTest, AWordThatNamesNoCommandAndOneAfterDashDashAreSentAsThePrompt) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"hi"}, {"poem"}, {"--", "sidebr"}}) {
+    SCOPED_TRACE(arguments.back());
+    Ran ran = run(kZorb, arguments);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.out.find("final: Hello! You said: " + arguments.back() + "\n"), std::string::npos) << ran.out;
+  }
+}
+
+TEST_F(CommandFormsTest, TypedOnATerminalIntoAPipelineTheConversationsRepliesGoDownThePipe) {
+  auto [shown, out] = typeIntoAPipeline("Hello there\n");
+  EXPECT_NE(shown.find("> "), std::string::npos) << shown;
+  EXPECT_NE(out.find("final: Hello! You said: Hello there\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("conversation: conv-"), std::string::npos) << out;
+  // The prompt and the keys' echo stay on the terminal.
+  EXPECT_EQ(out.find("> "), std::string::npos) << out;
+  EXPECT_EQ(out.find("> Hello there"), std::string::npos) << out;
 }
 
 TEST_F(CommandFormsTest, WhatIsReadFromATerminalIsNamedWhileTheProgramWaitsForIt) {

@@ -21,26 +21,31 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
       {{"--backend", "http://127.0.0.1:8080", "hi"}, Job::chat, "hi"},
       {{"--", "--not-an-option"}, Job::chat, "--not-an-option"},
       {{"--", "-"}, Job::chat, "-"},
-      {{"--session", "--sign-in-google"}, Job::session, nullptr},
-      {{"--sign-out"}, Job::signOut, nullptr},
-      {{"--png", "out.png"}, Job::png, nullptr},
-      {{"--screen", "symbols", "--png", "out.png", "--dark", "--size", "820x1180"}, Job::png, nullptr},
-      {{"--png-gallery", "renders"}, Job::pngGallery, nullptr},
-      {{"--png-gallery", "renders", "--gallery-part", "3/8"}, Job::pngGallery, nullptr},
-      {{"--png-toolbar", "toolbar", "--backend", "http://127.0.0.1:8080"}, Job::pngToolbar, nullptr},
-      {{"--cards-png", "cards", "weathercard"}, Job::cardsPng, "weathercard"},
-      {{"--report-issue", "Too long", "--backend", "http://127.0.0.1:8080", "hi"}, Job::reportIssue, "hi"},
-      {{"--png", "bar.png", "--screen", "composer-typed", "What is a fox?"}, Job::png, "What is a fox?"},
-      {{"--dictate", "speech.wav"}, Job::dictate, nullptr},
-      {{"--voice", "--input", "q.wav", "--output", "r.wav"}, Job::voice, nullptr},
-      {{"--text", "hi", "--voice", "--output", "r.wav"}, Job::voice, nullptr},
+      // A word that names no command, or any after "--", is the prompt.
+      {{"poem"}, Job::chat, "poem"},
+      {{"--", "sidebr"}, Job::chat, "sidebr"},
+      {{"help"}, Job::help, nullptr},
+      {{"help", "sidebar"}, Job::help, nullptr},
+      {{"session", "--sign-in-google"}, Job::session, nullptr},
+      {{"sign-out"}, Job::signOut, nullptr},
+      {{"screens", "--png", "out.png"}, Job::png, nullptr},
+      {{"screens", "--screen", "symbols", "--png", "out.png", "--dark", "--size", "820x1180"}, Job::png, nullptr},
+      {{"gallery", "renders"}, Job::pngGallery, nullptr},
+      {{"gallery", "renders", "--gallery-part", "3/8"}, Job::pngGallery, nullptr},
+      {{"toolbar", "toolbar", "--backend", "http://127.0.0.1:8080"}, Job::pngToolbar, nullptr},
+      {{"cards", "cards", "weathercard"}, Job::cardsPng, "weathercard"},
+      {{"report", "Too long", "--backend", "http://127.0.0.1:8080", "hi"}, Job::reportIssue, "hi"},
+      {{"screens", "--png", "bar.png", "--screen", "composer-typed", "What is a fox?"}, Job::png, "What is a fox?"},
+      {{"dictate", "speech.wav"}, Job::dictate, nullptr},
+      {{"voice", "--input", "q.wav", "--output", "r.wav"}, Job::voice, nullptr},
+      {{"voice", "--text", "hi", "--output", "r.wav"}, Job::voice, nullptr},
       {{"--help", "--bogus"}, Job::help, nullptr},
-      {{"--sign-in", "--skip"}, Job::signIn, nullptr},
-      {{"--sign-in-email", "ann@example.com", "--sign-in"}, Job::signIn, nullptr},
-      {{"--open-url", "orda-zorb://voice-mode"}, Job::open, nullptr},
-      {{"--intent", "ask"}, Job::open, nullptr},
-      {{"--universal-link", "https://zorb.example/c/1", "--png", "w.png", "--dark"}, Job::open, nullptr},
-      {{"--notification", "tap.json", "--backend", "http://127.0.0.1:9"}, Job::open, nullptr},
+      {{"sign-in", "--skip"}, Job::signIn, nullptr},
+      {{"sign-in", "--sign-in-email", "ann@example.com"}, Job::signIn, nullptr},
+      {{"open", "--open-url", "orda-zorb://voice-mode"}, Job::open, nullptr},
+      {{"open", "--intent", "ask"}, Job::open, nullptr},
+      {{"open", "--universal-link", "https://zorb.example/c/1", "--png", "w.png", "--dark"}, Job::open, nullptr},
+      {{"open", "--notification", "tap.json", "--backend", "http://127.0.0.1:9"}, Job::open, nullptr},
   };
   for (const auto& c : cases) {
     auto line = parse(c.arguments);
@@ -48,94 +53,92 @@ TEST(CommandLineTest, JobsAndTheirOptions) {
     EXPECT_EQ(line->job, c.job);
     EXPECT_EQ(line->prompt, c.prompt ? std::optional<std::string>(c.prompt) : std::nullopt);
   }
-  EXPECT_TRUE(parse({"--session", "--sign-in-google"})->signInWithGoogle);
-  EXPECT_EQ(parse({"--png", "out.png"})->pngPath, "out.png");
-  EXPECT_EQ(parse({"--dictate", "speech.wav"})->dictationWav, "speech.wav");
-  EXPECT_FALSE(parse({"--dictate"}));
-  auto voice = parse({"--voice", "--input", "q.wav", "--output", "r.wav"});
+  EXPECT_TRUE(parse({"session", "--sign-in-google"})->signInWithGoogle);
+  EXPECT_EQ(parse({"screens", "--png", "out.png"})->pngPath, "out.png");
+  EXPECT_EQ(parse({"dictate", "speech.wav"})->dictationWav, "speech.wav");
+  EXPECT_FALSE(parse({"dictate"}));
+  auto voice = parse({"voice", "--input", "q.wav", "--output", "r.wav"});
   EXPECT_EQ(voice->voiceInputWav, "q.wav");
   EXPECT_EQ(voice->voiceOutputWav, "r.wav");
-  EXPECT_FALSE(parse({"--voice", "--output", "r.wav"}));                                 // nothing to say
-  EXPECT_FALSE(parse({"--voice", "--input", "q.wav", "--text", "hi", "--output", "r.wav"}));  // both
-  EXPECT_FALSE(parse({"--voice", "--input", "q.wav"}));                                  // nowhere to play
+  EXPECT_FALSE(parse({"voice", "--output", "r.wav"}));                                 // nothing to say
+  EXPECT_FALSE(parse({"voice", "--input", "q.wav", "--text", "hi", "--output", "r.wav"}));  // both
+  EXPECT_FALSE(parse({"voice", "--input", "q.wav"}));                                  // nowhere to play
   EXPECT_FALSE(parse({"--input", "q.wav", "--output", "r.wav"}));                        // without --voice
-  EXPECT_EQ(parse({"--voice", "--text", "hi", "--output", "r.wav", "--backend", "http://127.0.0.1:8080", "--voice-url",
-                   "ws://127.0.0.1:9/realtime"})->voiceUrl,
+  EXPECT_EQ(parse({"voice", "--text", "hi", "--output", "r.wav", "--backend", "http://127.0.0.1:8080", "--voice-url", "ws://127.0.0.1:9/realtime"})->voiceUrl,
             "ws://127.0.0.1:9/realtime");
-  EXPECT_FALSE(parse({"--voice", "--text", "hi", "--output", "r.wav", "--voice-url", "ws://127.0.0.1:9/realtime"}));
-  EXPECT_FALSE(parse({"--voice", "--text", "hi", "--output", "r.wav", "--backend", "http://127.0.0.1:8080", "--voice-url",
-                      "http://127.0.0.1:9/realtime"}));
-  EXPECT_EQ(parse({"--voice", "--text", "hi", "--output", "r.wav", "--camera", "pattern"})->voiceCamera, "pattern");
+  EXPECT_FALSE(parse({"voice", "--text", "hi", "--output", "r.wav", "--voice-url", "ws://127.0.0.1:9/realtime"}));
+  EXPECT_FALSE(parse({"voice", "--text", "hi", "--output", "r.wav", "--backend", "http://127.0.0.1:8080", "--voice-url", "http://127.0.0.1:9/realtime"}));
+  EXPECT_EQ(parse({"voice", "--text", "hi", "--output", "r.wav", "--camera", "pattern"})->voiceCamera, "pattern");
   EXPECT_FALSE(parse({"--camera", "pattern"}));                                           // without --voice
-  EXPECT_FALSE(parse({"--voice", "--text", "hi", "--output", "r.wav", "--camera"}));     // no source
+  EXPECT_FALSE(parse({"voice", "--text", "hi", "--output", "r.wav", "--camera"}));     // no source
   EXPECT_EQ(parse({"--read-aloud", "reply.wav", "hi"})->readAloudWav, "reply.wav");
-  EXPECT_FALSE(parse({"--read-aloud", "reply.wav", "--png", "b.png"}));
+  EXPECT_FALSE(parse({"screens", "--read-aloud", "reply.wav", "--png", "b.png"}));
   EXPECT_FALSE(parse({"--read-aloud"}));
   EXPECT_EQ(parse({"--model", "Fast", "hi"})->model, "Fast");
-  EXPECT_FALSE(parse({"--dictate", "a.wav", "--png", "b.png"}));
-  auto clip = parse({"--png", "puppet.png", "--companion-clip", "clip.mp4", "--audio", "reply.wav"});
+  EXPECT_FALSE(parse({"dictate", "a.wav", "--png", "b.png"}));
+  auto clip = parse({"companion-clip", "clip.mp4", "--png", "puppet.png", "--audio", "reply.wav"});
   EXPECT_EQ(clip->companionClipPath, "clip.mp4");
   EXPECT_EQ(clip->companionClipAudio, "reply.wav");
   EXPECT_EQ(clip->pngPath, "puppet.png");
-  EXPECT_EQ(parse({"--companion-clip", "clip.mp4"})->companionClipAudio, std::nullopt);
+  EXPECT_EQ(parse({"companion-clip", "clip.mp4"})->companionClipAudio, std::nullopt);
   for (std::vector<const char*> refused : {std::vector<const char*>{"--audio", "reply.wav"},
-                                           {"--companion-clip"},
-                                           {"--companion-clip", "clip.mp4", "--dictate", "a.wav"},
-                                           {"--companion-clip", "clip.mp4", "--png", "p.png", "--dark"},
-                                           {"--companion-clip", "clip.mp4", "hello"}}) {
+                                           {"companion-clip"},
+                                           {"companion-clip", "clip.mp4", "--dictate", "a.wav"},
+                                           {"companion-clip", "clip.mp4", "--png", "p.png", "--dark"},
+                                           {"companion-clip", "clip.mp4", "hello"}}) {
     EXPECT_FALSE(parse(refused)) << refused[0];
   }
-  auto share = parse({"--clip-share", "share.mp4", "--audio", "reply.wav"});
+  auto share = parse({"clip-share", "share.mp4", "--audio", "reply.wav"});
   EXPECT_EQ(share->clipSharePath, "share.mp4");
   EXPECT_EQ(share->companionClipAudio, "reply.wav");
-  auto trimmed = parse({"--clip-share", "share.mp4", "--user-audio", "me.wav", "--trim", "1.5:4", "--uncaptioned", "p.mp4"});
+  auto trimmed = parse({"clip-share", "share.mp4", "--user-audio", "me.wav", "--trim", "1.5:4", "--uncaptioned", "p.mp4"});
   EXPECT_EQ(trimmed->clipUserAudio, "me.wav");
   EXPECT_EQ(trimmed->clipUncaptioned, "p.mp4");
   EXPECT_EQ(trimmed->clipTrim, (std::pair<double, double>{1.5, 4}));
-  EXPECT_EQ(parse({"--clip-share", "a.mp4", "--trim", "-6.5:-3"})->clipTrim, (std::pair<double, double>{-6.5, -3}));
+  EXPECT_EQ(parse({"clip-share", "a.mp4", "--trim", "-6.5:-3"})->clipTrim, (std::pair<double, double>{-6.5, -3}));
   // Around the end of the review's last words.
-  EXPECT_EQ(parse({"--clip-share", "a.mp4", "--trim", "-1:2"})->clipTrim, (std::pair<double, double>{-1, 2}));
-  EXPECT_EQ(parse({"--companion-screens", "dir"})->companionScreensDir, "dir");
-  for (std::vector<const char*> refused : {std::vector<const char*>{"--clip-share"},
-                                           {"--clip-share", "a.mp4", "--trim", "4:1.5"},
-                                           {"--clip-share", "a.mp4", "--trim", "-1:-2"},
-                                           {"--clip-share", "a.mp4", "--trim", "1:2:3"},
-                                           {"--clip-share", "a.mp4", "--trim", "1:nan"},
-                                           {"--clip-share", "a.mp4", "--trim", "1"},
-                                           {"--companion-clip", "a.mp4", "--trim", "1:2"},
+  EXPECT_EQ(parse({"clip-share", "a.mp4", "--trim", "-1:2"})->clipTrim, (std::pair<double, double>{-1, 2}));
+  EXPECT_EQ(parse({"companion-screens", "dir"})->companionScreensDir, "dir");
+  for (std::vector<const char*> refused : {std::vector<const char*>{"clip-share"},
+                                           {"clip-share", "a.mp4", "--trim", "4:1.5"},
+                                           {"clip-share", "a.mp4", "--trim", "-1:-2"},
+                                           {"clip-share", "a.mp4", "--trim", "1:2:3"},
+                                           {"clip-share", "a.mp4", "--trim", "1:nan"},
+                                           {"clip-share", "a.mp4", "--trim", "1"},
+                                           {"companion-clip", "a.mp4", "--trim", "1:2"},
                                            {"--user-audio", "me.wav"},
                                            {"--uncaptioned", "p.mp4"},
-                                           {"--companion-clip", "a.mp4", "--uncaptioned", "p.mp4"},
-                                           {"--clip-share", "a.mp4", "--png", "p.png"},
-                                           {"--clip-share", "a.mp4", "--companion-screens", "dir"},
-                                           {"--companion-screens", "dir", "--audio", "a.wav"},
-                                           {"--companion-screens", "dir", "--dark"},
-                                           {"--companion-screens", "dir", "hello"}}) {
+                                           {"companion-clip", "a.mp4", "--uncaptioned", "p.mp4"},
+                                           {"clip-share", "a.mp4", "--png", "p.png"},
+                                           {"clip-share", "a.mp4", "--companion-screens", "dir"},
+                                           {"companion-screens", "dir", "--audio", "a.wav"},
+                                           {"companion-screens", "dir", "--dark"},
+                                           {"companion-screens", "dir", "hello"}}) {
     EXPECT_FALSE(parse(refused)) << refused[0] << " " << refused.size();
   }
-  auto screen = parse({"--png", "out.png", "--screen", "symbols", "--dark", "--size", "820x1180.5"});
+  auto screen = parse({"screens", "--png", "out.png", "--screen", "symbols", "--dark", "--size", "820x1180.5"});
   EXPECT_EQ(screen->screen, "symbols");
   EXPECT_TRUE(screen->dark);
   EXPECT_EQ(screen->size, (std::pair<double, double>{820, 1180.5}));
-  EXPECT_FALSE(parse({"--png", "out.png"})->dark);
-  EXPECT_EQ(parse({"--png", "b.png", "--screen", "composer-attached", "--attach", "notes.pdf"})->attach, "notes.pdf");
-  EXPECT_EQ(parse({"--png-gallery", "renders"})->galleryDirectory, "renders");
-  EXPECT_EQ(parse({"--png-gallery", "renders", "--backend", "http://127.0.0.1:8080"})->backend->port, 8080);
-  EXPECT_FALSE(parse({"--png-gallery", "renders", "a prompt"}));
-  EXPECT_EQ(parse({"--png-toolbar", "toolbar"})->galleryDirectory, "toolbar");
-  EXPECT_FALSE(parse({"--png-toolbar", "toolbar", "a prompt"}));
-  EXPECT_FALSE(parse({"--png-toolbar", "toolbar", "--model", "fast"}));
-  EXPECT_EQ(parse({"--cards-png", "cards", "--backend", "http://127.0.0.1:8080"})->cardsDirectory, "cards");
-  EXPECT_FALSE(parse({"--cards-png"}));
-  EXPECT_EQ(parse({"--report-issue", "Too long"})->reportText, "Too long");
-  EXPECT_FALSE(parse({"--report-issue"}));
-  EXPECT_FALSE(parse({"--report-issue", "x", "--png", "out.png"}));
-  EXPECT_FALSE(parse({"--report-issue", "\xff"}));
+  EXPECT_FALSE(parse({"screens", "--png", "out.png"})->dark);
+  EXPECT_EQ(parse({"screens", "--png", "b.png", "--screen", "composer-attached", "--attach", "notes.pdf"})->attach, "notes.pdf");
+  EXPECT_EQ(parse({"gallery", "renders"})->galleryDirectory, "renders");
+  EXPECT_EQ(parse({"gallery", "renders", "--backend", "http://127.0.0.1:8080"})->backend->port, 8080);
+  EXPECT_FALSE(parse({"gallery", "renders", "a prompt"}));
+  EXPECT_EQ(parse({"toolbar", "toolbar"})->galleryDirectory, "toolbar");
+  EXPECT_FALSE(parse({"toolbar", "toolbar", "a prompt"}));
+  EXPECT_FALSE(parse({"toolbar", "toolbar", "--model", "fast"}));
+  EXPECT_EQ(parse({"cards", "cards", "--backend", "http://127.0.0.1:8080"})->cardsDirectory, "cards");
+  EXPECT_FALSE(parse({"cards"}));
+  EXPECT_EQ(parse({"report", "Too long"})->reportText, "Too long");
+  EXPECT_FALSE(parse({"report"}));
+  EXPECT_FALSE(parse({"report", "x", "--png", "out.png"}));
+  EXPECT_FALSE(parse({"report", "\xff"}));
   EXPECT_FALSE(parse({"--bogus", "--help"}));  // the first problem wins
-  auto signIn = parse({"--sign-in", "--sign-in-email", "ann+mfa@example.com"});
+  auto signIn = parse({"sign-in", "--sign-in-email", "ann+mfa@example.com"});
   EXPECT_EQ(signIn->signInEmail, "ann+mfa@example.com");
   EXPECT_FALSE(signIn->skip);
-  EXPECT_TRUE(parse({"--sign-in", "--skip"})->skip);
+  EXPECT_TRUE(parse({"sign-in", "--skip"})->skip);
 }
 
 TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
@@ -144,52 +147,50 @@ TEST(CommandLineTest, UsageErrorsSayWhatIsWrong) {
     const char* says;
   } cases[] = {
       {{"--bogus"}, "unknown option --bogus"},
-      {{"--open-url", "a", "--open-url", "b"}, "--open-url is given once"},
-      {{"--open-url", "a", "--session"},
-       "--open-url, --universal-link, --notification or --intent cannot go with --session"},
-      {{"--notification", "f.json", "hi"},
-       "a prompt cannot go with --open-url, --universal-link, --notification or --intent"},
-      {{"--intent", "dance"}, "--intent takes ask, open, open-nolu, mute, deafen or close, not dance"},
-      {{"--keep-running"}, "--keep-running goes with --open-url, --universal-link, --notification or --intent"},
-      {{"--notification"}, "--notification needs a value"},
+      {{"open", "--open-url", "a", "--open-url", "b"}, "--open-url is given once"},
+      {{"session", "--open-url", "a"}, "unknown option --open-url"},
+      {{"open", "--notification", "f.json", "hi"}, "open takes no argument like hi"},
+      {{"open", "--intent", "dance"}, "--intent takes ask, open, open-nolu, mute, deafen or close, not dance"},
+      {{"open", "--keep-running"}, "open needs --open-url, --universal-link, --notification or --intent"},
+      {{"open", "--notification"}, "--notification needs a value"},
       {{"-x"}, "unknown option -x"},
       {{"--backend"}, "--backend needs a value"},
-      {{"--png"}, "--png needs a value"},
-      {{"--png-toolbar"}, "--png-toolbar needs a value"},
+      {{"screens", "--png"}, "--png needs a value"},
+      {{"toolbar"}, "toolbar needs DIR"},
       {{"one", "two"}, "one prompt only"},
-      {{"--session", "hi"}, "a prompt cannot go with --session"},
-      {{"--session", "--sign-out"}, "--sign-out cannot go with --session"},
-      {{"--png", "a.png", "--session"}, "--session cannot go with --png"},
-      {{"--sign-in-google"}, "--sign-in-google goes with --session"},
-      {{"--sign-in-google", "alice@example.com"}, "--sign-in-google goes with --session"},
-      {{"--sign-out", "--backend", "http://h:1"}, "--backend cannot go with --sign-out"},
+      {{"session", "hi"}, "session takes no argument like hi"},
+      {{"session", "sign-out"}, "session takes no argument like sign-out"},
+      {{"--sign-in-google"}, "unknown option --sign-in-google"},
+      {{"sign-out", "--backend", "http://h:1"}, "unknown option --backend"},
       {{"\xff\xfe"}, "not valid UTF-8"},
       {{"--backend", "ftp://h:1"}, "only http and https"},
-      {{"--png-gallery"}, "--png-gallery needs a value"},
-      {{"--png-toolbar"}, "--png-toolbar needs a value"},
-      {{"--png", "a.png", "--png-gallery", "d"}, "--png-gallery cannot go with --png"},
-      {{"--screen", "symbols"}, "--screen goes with --png"},
-      {{"--png-gallery", "d", "--attach", "notes.pdf"}, "--attach goes with --png"},
-      {{"--png", "a.png", "--attach"}, "--attach needs a value"},
-      {{"--png-gallery", "d", "--dark"}, "--dark goes with --png"},
-      {{"--png", "a.png", "--gallery-part", "0/2"}, "--gallery-part goes with --png-gallery"},
-      {{"--png-gallery", "d", "--gallery-part", "2/2"}, "--gallery-part takes K/N with 0 <= K < N <= 64, not 2/2"},
-      {{"--png-gallery", "d", "--gallery-part", "1"}, "--gallery-part takes K/N with 0 <= K < N <= 64, not 1"},
-      {{"--png-gallery", "d", "--gallery-part", "-1/4"}, "--gallery-part takes K/N with 0 <= K < N <= 64, not -1/4"},
-      {{"--png-gallery", "d", "--gallery-part", "1/4x"}, "--gallery-part takes K/N with 0 <= K < N <= 64, not 1/4x"},
-      {{"--png", "a.png", "--size", "820"}, "--size takes WIDTHxHEIGHT"},
-      {{"--png", "a.png", "--size", "0x100"}, "--size takes WIDTHxHEIGHT"},
-      {{"--png", "a.png", "--size", "10x10px"}, "--size takes WIDTHxHEIGHT"},
-      {{"--skip"}, "--skip goes with --sign-in"},
-      {{"--session", "--sign-in-email", "a@b.c"}, "--sign-in-email goes with --sign-in"},
-      {{"--sign-in", "--sign-in-email", "nobody"}, "takes an e-mail address"},
-      {{"--sign-in", "--sign-in-email"}, "--sign-in-email needs a value"},
-      {{"--sign-in", "--skip", "--sign-in-email", "a@b.c"}, "--skip cannot go with --sign-in-email"},
-      {{"--sign-in", "--backend", "http://h:1"}, "--backend cannot go with --sign-in"},
-      {{"--sign-in", "--session"}, "--session cannot go with --sign-in"},
+      {{"gallery"}, "gallery needs DIR"},
+      {{"gallery", "d", "--png", "a.png"}, "unknown option --png"},
+      {{"gallery", "d", "--dark"}, "unknown option --dark"},
+      {{"sidebar", "--dark"}, "--dark goes with --png"},
+      {{"screens", "--png", "a.png", "--attach"}, "--attach needs a value"},
+      {{"gallery", "d", "--gallery-part", "2/2"}, "--gallery-part takes K/N with 0 <= K < N <= 64, not 2/2"},
+      {{"gallery", "d", "--gallery-part", "1"}, "--gallery-part takes K/N with 0 <= K < N <= 64, not 1"},
+      {{"gallery", "d", "--gallery-part", "-1/4"}, "--gallery-part takes K/N with 0 <= K < N <= 64, not -1/4"},
+      {{"gallery", "d", "--gallery-part", "1/4x"}, "--gallery-part takes K/N with 0 <= K < N <= 64, not 1/4x"},
+      {{"screens", "--png", "a.png", "--size", "820"}, "--size takes WIDTHxHEIGHT"},
+      {{"screens", "--png", "a.png", "--size", "0x100"}, "--size takes WIDTHxHEIGHT"},
+      {{"screens", "--png", "a.png", "--size", "10x10px"}, "--size takes WIDTHxHEIGHT"},
+      {{"screens", "--png", "a.png", "--sign-in-google"}, "--sign-in-google goes with --page"},
+      {{"session", "--sign-in-email", "a@b.c"}, "unknown option --sign-in-email"},
+      {{"sign-in", "--sign-in-email", "nobody"}, "takes an e-mail address"},
+      {{"sign-in", "--sign-in-email"}, "--sign-in-email needs a value"},
+      {{"sign-in", "--skip", "--sign-in-email", "a@b.c"}, "--skip cannot go with --sign-in-email"},
+      {{"voice", "--output", "r.wav"}, "voice takes one of --input WAV and --text TEXT"},
+      {{"voice", "--text", "hi"}, "voice needs --output WAV"},
       {{"--model", "turbo", "hi"}, "--model takes auto, fast, expert or brontal, not turbo"},
       {{"--model"}, "--model needs a value"},
-      {{"--png", "a.png", "--model", "fast"}, "--model goes with the chat job"},
+      {{"screens", "--png", "a.png", "--model", "fast"}, "unknown option --model"},
+      // A command's name mistyped is named; "help" is the help.
+      {{"sidebr"}, "no command called sidebr; did you mean sidebar? ('zorb -- sidebr' sends it as a prompt)"},
+      {{"sign-ot", "--json"}, "did you mean sign-out?"},
+      {{"sign-i"}, "did you mean sign-in?"},
+      {{"--backend", "http://h:1", "gallry"}, "did you mean gallery?"},
   };
   for (const auto& c : cases) {
     auto line = parse(c.arguments);
@@ -241,14 +242,13 @@ namespace zorb::tools {
 namespace {
 
 TEST(CommandLineTest, TheSidebarJobPrintsOrDrawsTheHistory) {
-  auto printed = parseCommandLine(std::vector<const char*>{"--sidebar", "--search", "trip", "--sign-in-google",
-                                                           "--seed-conversations", "200"});
+  auto printed = parseCommandLine(std::vector<const char*>{"sidebar", "--search", "trip", "--sign-in-google", "--seed-conversations", "200"});
   ASSERT_TRUE(printed.ok());
   EXPECT_EQ(printed->job, CommandLine::Job::sidebar);
   EXPECT_EQ(printed->sidebarSearch, "trip");
   EXPECT_EQ(printed->seedConversations, 200);
   EXPECT_TRUE(printed->signInWithGoogle);
-  auto drawn = parseCommandLine(std::vector<const char*>{"--png", "s.png", "--page", "sidebar", "--dark"});
+  auto drawn = parseCommandLine(std::vector<const char*>{"screens", "--png", "s.png", "--page", "sidebar", "--dark"});
   ASSERT_TRUE(drawn.ok());
   EXPECT_EQ(drawn->job, CommandLine::Job::sidebar);
   EXPECT_EQ(drawn->pngPath, "s.png");
@@ -257,10 +257,10 @@ TEST(CommandLineTest, TheSidebarJobPrintsOrDrawsTheHistory) {
     std::vector<const char*> arguments;
     const char* screen;
   } pages[] = {
-      {{"--png", "m.png", "--page", "lumora", "--sign-in-google"}, "main-lumora"},
-      {{"--png", "m.png", "--page", "ask", "--sign-in-google", "--panel"}, "main-panel"},
-      {{"--png", "m.png", "--page", "ask", "--sign-in-google", "Hello"}, "main-chat"},
-      {{"--png", "m.png", "--page", "companions"}, "main-anonymous"},
+      {{"screens", "--png", "m.png", "--page", "lumora", "--sign-in-google"}, "main-lumora"},
+      {{"screens", "--png", "m.png", "--page", "ask", "--sign-in-google", "--panel"}, "main-panel"},
+      {{"screens", "--png", "m.png", "--page", "ask", "--sign-in-google", "Hello"}, "main-chat"},
+      {{"screens", "--png", "m.png", "--page", "companions"}, "main-anonymous"},
   };
   for (const auto& c : pages) {
     auto line = parseCommandLine(c.arguments);
@@ -272,16 +272,16 @@ TEST(CommandLineTest, TheSidebarJobPrintsOrDrawsTheHistory) {
     std::vector<const char*> arguments;
     const char* says;
   } refused[] = {
-      {{"--search", "x"}, "--search goes with --sidebar"},
-      {{"--page", "sidebar"}, "--page goes with --png"},
-      {{"--png", "s.png", "--page", "settings"}, "--page takes sidebar, ask, lumora or companions, not settings"},
-      {{"--png", "s.png", "--panel"}, "--panel goes with --page ask"},
-      {{"--png", "s.png", "--page", "lumora", "--panel", "--sign-in-google"}, "--panel goes with --page ask"},
-      {{"--png", "s.png", "--page", "ask", "--panel"}, "--panel needs --sign-in-google"},
-      {{"--sidebar", "--seed-conversations", "-1"}, "--seed-conversations takes a count from 0 to 100000, not -1"},
-      {{"--sidebar", "--seed-conversations", "12x"}, "--seed-conversations takes a count from 0 to 100000, not 12x"},
-      {{"--seed-conversations", "5", "hi"}, "--seed-conversations goes with --sidebar or --session"},
-      {{"--sidebar", "--dark"}, "--dark goes with --png"},
+      {{"screens", "--png", "s.png", "--search", "x"}, "--search goes with --page sidebar"},
+      {{"sidebar", "--page", "sidebar"}, "unknown option --page"},
+      {{"screens", "--png", "s.png", "--page", "settings"}, "--page takes sidebar, ask, lumora or companions, not settings"},
+      {{"screens", "--png", "s.png", "--panel"}, "--panel goes with --page ask"},
+      {{"screens", "--png", "s.png", "--page", "lumora", "--panel", "--sign-in-google"}, "--panel goes with --page ask"},
+      {{"screens", "--png", "s.png", "--page", "ask", "--panel"}, "--panel needs --sign-in-google"},
+      {{"sidebar", "--seed-conversations", "-1"}, "--seed-conversations takes a count from 0 to 100000, not -1"},
+      {{"sidebar", "--seed-conversations", "12x"}, "--seed-conversations takes a count from 0 to 100000, not 12x"},
+      {{"screens", "--png", "s.png", "--seed-conversations", "5"}, "--seed-conversations goes with --page sidebar"},
+      {{"sidebar", "--dark"}, "--dark goes with --png"},
   };
   for (const auto& c : refused) {
     auto line = parseCommandLine(c.arguments);
@@ -291,36 +291,36 @@ TEST(CommandLineTest, TheSidebarJobPrintsOrDrawsTheHistory) {
 }
 
 TEST(CommandLineTest, AScreenDrawnWithoutANameIsTheAppsChatPage) {
-  auto prompt = parseCommandLine(std::vector<const char*>{"--png", "chat.png", "What is a fox?"});
+  auto prompt = parseCommandLine(std::vector<const char*>{"screens", "--png", "chat.png", "What is a fox?"});
   ASSERT_TRUE(prompt.ok());
   EXPECT_EQ(prompt->screen, "conversation-finished");
   auto streaming = parseCommandLine(
-      std::vector<const char*>{"--png", "chat.png", "--screen", "conversation-streaming", "What is a fox?", "--dark"});
+      std::vector<const char*>{"screens", "--png", "chat.png", "--screen", "conversation-streaming", "What is a fox?", "--dark"});
   ASSERT_TRUE(streaming.ok());
   EXPECT_EQ(streaming->screen, "conversation-streaming");
-  EXPECT_EQ(parseCommandLine(std::vector<const char*>{"--png", "start.png"})->screen, "main-anonymous")
+  EXPECT_EQ(parseCommandLine(std::vector<const char*>{"screens", "--png", "start.png"})->screen, "main-anonymous")
       << "no prompt: the chat page the app opens on";
 }
 
 TEST(CommandLineTest, TheLongConversationGoesWithItsScreens) {
-  auto paged = parseCommandLine(std::vector<const char*>{"--png", "l.png", "--long", "1000"});
+  auto paged = parseCommandLine(std::vector<const char*>{"screens", "--png", "l.png", "--long", "1000"});
   ASSERT_TRUE(paged.ok());
   EXPECT_EQ(paged->job, CommandLine::Job::png);
   EXPECT_EQ(paged->longTurns, 1000);
   EXPECT_EQ(paged->screen, "conversation-long-paged");
   auto bottom = parseCommandLine(
-      std::vector<const char*>{"--png", "l.png", "--long", "5", "--screen", "conversation-long-bottom", "--dark"});
+      std::vector<const char*>{"screens", "--png", "l.png", "--long", "5", "--screen", "conversation-long-bottom", "--dark"});
   ASSERT_TRUE(bottom.ok());
   EXPECT_EQ(bottom->screen, "conversation-long-bottom");
   static const struct {
     std::vector<const char*> arguments;
     const char* says;
   } refused[] = {
-      {{"--png", "l.png", "--long", "0"}, "--long takes a count of turns from 1 to 5000, not 0"},
-      {{"--png", "l.png", "--long", "9x"}, "--long takes a count of turns from 1 to 5000, not 9x"},
-      {{"--long", "10"}, "--long goes with --png"},
-      {{"--png", "l.png", "--long", "10", "--screen", "start"}, "--long goes with the conversation-long-* screens, not start"},
-      {{"--png", "l.png", "--long", "10", "--backend", "http://127.0.0.1:9"}, "--long cannot go with --backend"},
+      {{"screens", "--png", "l.png", "--long", "0"}, "--long takes a count of turns from 1 to 5000, not 0"},
+      {{"screens", "--png", "l.png", "--long", "9x"}, "--long takes a count of turns from 1 to 5000, not 9x"},
+      {{"screens", "--long", "10"}, "screens needs --png FILE (or --list)"},
+      {{"screens", "--png", "l.png", "--long", "10", "--screen", "start"}, "--long goes with the conversation-long-* screens, not start"},
+      {{"screens", "--png", "l.png", "--long", "10", "--backend", "http://127.0.0.1:9"}, "--long cannot go with --backend"},
   };
   for (const auto& c : refused) {
     auto line = parseCommandLine(c.arguments);
@@ -330,13 +330,13 @@ TEST(CommandLineTest, TheLongConversationGoesWithItsScreens) {
 }
 
 TEST(CommandLineTest, TheCompanionCallTakesItsTurnsInOrder) {
-  auto line = parse({"--companion", "mirel", "--say", "spin", "--say", "beach"});
+  auto line = parse({"companion", "mirel", "--say", "spin", "--say", "beach"});
   ASSERT_TRUE(line);
   EXPECT_EQ(line->companionId, "mirel");
   EXPECT_EQ(line->companionSay, (std::vector<std::string>{"spin", "beach"}));
   EXPECT_FALSE(line->companionSilence);
-  EXPECT_TRUE(parse({"--companion", "mirel", "--say", "hi", "--silence"})->companionSilence);
-  auto drawn = parse({"--companion", "mirel", "--png", "c.png", "--dark", "--size", "1024x1366"});
+  EXPECT_TRUE(parse({"companion", "mirel", "--say", "hi", "--silence"})->companionSilence);
+  auto drawn = parse({"companion", "mirel", "--png", "c.png", "--dark", "--size", "1024x1366"});
   ASSERT_TRUE(drawn) << drawn.error().message();
   EXPECT_EQ(drawn->pngPath, "c.png");
   EXPECT_TRUE(drawn->dark);
@@ -345,13 +345,12 @@ TEST(CommandLineTest, TheCompanionCallTakesItsTurnsInOrder) {
     std::vector<const char*> arguments;
     const char* says;
   } cases[] = {
-      {{"--say", "hi"}, "--say goes with --companion"},
-      {{"--silence"}, "--silence goes with --companion"},
-      {{"--companion", "mirel", "hello"}, "--companion takes only --say, --silence and --png"},
-      {{"--companion", "mirel", "--session"}, "--companion takes only --say, --silence and --png"},
-      {{"--companion"}, "--companion needs a value"},
-      {{"--companion", "mirel", "--png", "c.png", "--screen", "start"},
-       "--companion takes only --say, --silence and --png"},
+      {{"--say", "hi"}, "unknown option --say"},
+      {{"companion-clip", "c.mp4", "--silence"}, "unknown option --silence"},
+      {{"companion", "mirel", "hello"}, "companion takes no further argument like hello"},
+      {{"companion", "mirel", "--session"}, "unknown option --session"},
+      {{"companion"}, "companion needs ID"},
+      {{"companion", "mirel", "--png", "c.png", "--screen", "start"}, "unknown option --screen"},
   };
   for (const auto& c : cases) {
     auto refused = parse(c.arguments);
@@ -367,14 +366,11 @@ namespace zorb::tools {
 namespace {
 
 // Each command reads as the older form it replaces.
-TEST(CommandLineTest, EachCommandReadsAsItsOlderForm) {
+TEST(CommandLineTest, EachJobIsACommandAndNotAnOptionOfItsOwn) {
   static const struct {
     std::vector<const char*> command;
     std::vector<const char*> older;
   } cases[] = {
-      {{"chat", "hi", "--backend", "http://127.0.0.1:8080", "--model", "fast"},
-       {"--backend", "http://127.0.0.1:8080", "--model", "fast", "hi"}},
-      {{"chat", "--", "-not-an-option"}, {"--", "-not-an-option"}},
       {{"session", "--sign-in-google", "--seed-conversations", "3"}, {"--session", "--sign-in-google", "--seed-conversations", "3"}},
       {{"sign-out"}, {"--sign-out"}},
       {{"sign-in", "--sign-in-email", "ann@example.com"}, {"--sign-in", "--sign-in-email", "ann@example.com"}},
@@ -403,34 +399,11 @@ TEST(CommandLineTest, EachCommandReadsAsItsOlderForm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command[0]);
     auto command = parse(c.command);
-    auto older = parse(c.older);
     ASSERT_TRUE(command) << command.error().message();
-    ASSERT_TRUE(older) << older.error().message();
     EXPECT_EQ(command->command, c.command[0]);
-    EXPECT_EQ(command->job, older->job);
-    EXPECT_EQ(command->prompt, older->prompt);
-    EXPECT_EQ(command->pngPath, older->pngPath);
-    EXPECT_EQ(command->screen, older->screen);
-    EXPECT_EQ(command->size, older->size);
-    EXPECT_EQ(command->dark, older->dark);
-    EXPECT_EQ(command->galleryDirectory, older->galleryDirectory);
-    EXPECT_EQ(command->galleryPart, older->galleryPart);
-    EXPECT_EQ(command->cardsDirectory, older->cardsDirectory);
-    EXPECT_EQ(command->reportText, older->reportText);
-    EXPECT_EQ(command->companionId, older->companionId);
-    EXPECT_EQ(command->companionSay, older->companionSay);
-    EXPECT_EQ(command->companionClipPath, older->companionClipPath);
-    EXPECT_EQ(command->companionClipAudio, older->companionClipAudio);
-    EXPECT_EQ(command->clipTrim, older->clipTrim);
-    EXPECT_EQ(command->voiceText, older->voiceText);
-    EXPECT_EQ(command->voiceCamera, older->voiceCamera);
-    EXPECT_EQ(command->signInWithGoogle, older->signInWithGoogle);
-    EXPECT_EQ(command->seedConversations, older->seedConversations);
-    EXPECT_EQ(command->sidebarSearch, older->sidebarSearch);
-    EXPECT_EQ(command->longTurns, older->longTurns);
-    EXPECT_EQ(command->universalLink, older->universalLink);
-    EXPECT_EQ(command->model, older->model);
-    EXPECT_EQ(command->backend.has_value(), older->backend.has_value());
+    auto older = parse(c.older);
+    ASSERT_FALSE(older);
+    EXPECT_EQ(older.error().message(), std::string("unknown option ") + c.older[0]);
   }
 }
 
@@ -459,7 +432,10 @@ TEST(CommandLineTest, TheCommandsOwnJobsAndOptions) {
     EXPECT_EQ(help->job, CommandLine::Job::help);
     EXPECT_NE(help->helpText.find(std::string("Usage: zorb ") + asked[0]), std::string::npos) << help->helpText;
   }
-  EXPECT_NE(parse({"--help"})->helpText.find("deprecated: use `zorb session`"), std::string::npos);
+  const std::string help = parse({"--help"})->helpText;
+  EXPECT_TRUE(help.starts_with("Runs the Zorb app")) << help;
+  EXPECT_NE(help.find("\nUsage: zorb [COMMAND] [OPTIONS] [PROMPT]\n"), std::string::npos) << help;
+  EXPECT_EQ(help.find("deprecated"), std::string::npos) << help;
   EXPECT_EQ(parse({"--version"})->job, CommandLine::Job::version);
 
   static const struct {
@@ -474,11 +450,11 @@ TEST(CommandLineTest, TheCommandsOwnJobsAndOptions) {
       {{"screens"}, "screens needs --png FILE (or --list)"},
       {{"screens", "--list", "--dark"}, "screens --list takes nothing else"},
       {{"voice", "--png", "d", "--text", "hi"}, "voice --png DIR takes nothing else"},
-      {{"voice", "--text", "hi"}, "--voice needs --output WAV"},
+      {{"voice", "--text", "hi"}, "voice needs --output WAV"},
       {{"open"}, "open needs --open-url, --universal-link, --notification or --intent"},
       {{"screens", "--png"}, "--png needs a value"},
-      {{"--png", "a.png", "--json"}, "--json goes with the chat job"},
-      {{"--session", "--conversation", "c"}, "--conversation goes with the chat job"},
+      {{"screens", "--png", "a.png", "--json"}, "unknown option --json"},
+      {{"--json", "session"}, "--json goes with the chat job"},
   };
   for (const auto& c : refused) {
     auto line = parse(c.arguments);
@@ -577,7 +553,7 @@ TEST(CommandLineTest, TheImageCommandReadsEachOfItsOptions) {
        "--feed-url needs a ws:// or wss:// URL"},
       {{"imagine", "a fox", "--out", "dir", "--backend", "ftp://h"}, "--backend ftp://h: only http and https are served"},
       {{"imagine", "\xff", "--out", "dir"}, "the prompt is not valid UTF-8"},
-      {{"--dark", "imagine", "a fox", "--out", "dir"}, "--dark cannot go with imagine"},
+      {{"--json", "imagine", "a fox", "--out", "dir"}, "--json cannot go with imagine"},
   };
   for (const auto& c : refused) {
     auto line = parse(c.arguments);

@@ -1,4 +1,4 @@
-# Runs `zorb --companion` against its own development backend and checks
+# Runs `zorb companion` against its own development backend and checks
 # what it reports. Called with -DZORB=<program> -DHOME=<folder> -DCASE=<id>:
 # - mirel: the opening line once the scene loaded and the call connected; a
 #   turn asking to spin twice and go to the beach (two spins on the clock,
@@ -11,12 +11,12 @@
 file(REMOVE_RECURSE "${HOME}")
 file(MAKE_DIRECTORY "${HOME}")
 if(CASE STREQUAL "mirel")
-  set(arguments --companion mirel --say "Spin for me twice and take me to the beach" --say "I love you" --silence
+  set(arguments companion mirel --say "Spin for me twice and take me to the beach" --say "I love you" --silence
                 --png ${HOME}/companion.png)
 elseif(CASE STREQUAL "domric")
-  set(arguments --companion domric --say "Please dance for me" --say "I love you")
+  set(arguments companion domric --say "Please dance for me" --say "I love you")
 elseif(CASE STREQUAL "tolbek")
-  set(arguments --companion tolbek --say "Please hide background" --say "Let me feel your heartbeat")
+  set(arguments companion tolbek --say "Please hide background" --say "Let me feel your heartbeat")
 else()
   message(FATAL_ERROR "no companion case ${CASE}")
 endif()
@@ -24,7 +24,7 @@ execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ZORB_HOME=${HOME} TZ=UTC ${ZORB} ${arguments}
   RESULT_VARIABLE status ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 240)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "zorb --companion ended with ${status}:\n${err}")
+  message(FATAL_ERROR "zorb companion ended with ${status}:\n${err}")
 endif()
 set(failures "")
 function(expect_count pattern count)
@@ -103,5 +103,5 @@ elseif(CASE STREQUAL "tolbek")
 endif()
 expect_count("companion: call stopped\n" 1)
 if(failures)
-  message(FATAL_ERROR "zorb --companion ${CASE} did not report as expected:${failures}\n--- its report:\n${err}")
+  message(FATAL_ERROR "zorb companion ${CASE} did not report as expected:${failures}\n--- its report:\n${err}")
 endif()

@@ -216,7 +216,7 @@ void expectEachStateItsOwnPicture(const fs::path& gallery, const std::vector<std
   }
 }
 
-// The program's own gallery, as `zorb --png-gallery DIR` draws it with its
+// The program's own gallery, as `zorb gallery DIR` draws it with its
 // worker processes, left in the build folder for people to look at: every
 // screen the program can draw is listed once, in the program's order, each
 // in the four looks at the looks' sizes, and the layout audit of every
@@ -238,7 +238,7 @@ TEST_F(GalleryTest, TheProgramDrawsEveryScreenInEveryLookAndListsThemInItsOrder)
   for (std::string name; std::getline(list, name);) expected.push_back(name);
   ASSERT_FALSE(expected.empty());
 
-  auto [status, out] = runShell(env + program + " --png-gallery " + quoted(gallery) + " 2>" + quoted(home / "log"));
+  auto [status, out] = runShell(env + program + " gallery " + quoted(gallery) + " 2>" + quoted(home / "log"));
   // The log goes into the message whole: the workers write into it too, so
   // a worker's failure may be far from its end.
   ASSERT_EQ(status, 0) << out << fileText(home / "log");

@@ -28,7 +28,7 @@ class RunningApp {
   RunningApp(const std::string& program, std::filesystem::path home, std::filesystem::path logs)
       : home_(std::move(home)), out_(logs.string() + ".out"), err_(logs.string() + ".err") {
     std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TZ=UTC", "ZORB_HOME=" + home_.string()};
-    std::vector<std::string> words = {program, "--intent", "open", "--keep-running"};
+    std::vector<std::string> words = {program, "open", "--intent", "open", "--keep-running"};
     std::vector<char*> argv, envp;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);

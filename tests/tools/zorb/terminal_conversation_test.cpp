@@ -265,10 +265,11 @@ TEST_F(TerminalConversationTest, ATerminalHoldsOneConversationThatCtrlCInterrupt
   ASSERT_EQ(requestedConversations().size(), 4u);
   EXPECT_EQ(requestedConversations()[3], id);
 
-  // An id the server does not know is said, and nothing is sent.
+  // An id the user has no conversation of is said as such (not as a
+  // private link to ask access to), and nothing is sent.
   SessionEnd unknown = runPiped(home_, {"--backend", origin_, "--conversation", "conv-none", "Hello?"});
   EXPECT_EQ(unknown.status, 1);
-  EXPECT_NE(unknown.err.find("zorb: chat: the app did not open conversation conv-none"), std::string::npos)
+  EXPECT_NE(unknown.err.find("zorb: chat: there is no conversation conv-none for this user\n"), std::string::npos)
       << unknown.err;
   EXPECT_EQ(requestedConversations().size(), 4u);
 

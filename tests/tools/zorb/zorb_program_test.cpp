@@ -200,7 +200,7 @@ TEST_F(ZorbProgramTest, UsageErrorsExitWithTwoAndTheUsageText) {
       {"--backend", "ftp://127.0.0.1:21"},
       {"--backend", "http://127.0.0.1:1/api?x=1"},
       {"first", "second"},
-      {"--session", "a prompt"},
+      {"session", "a prompt"},
       {"--sign-in-google", "alice@example.com"},
       {"\xff not UTF-8"},
   };
@@ -446,10 +446,10 @@ TEST_F(ZorbProgramTest, TheAppsImagePageRunsOnItsEngineAgainstTheEnvironmentsFee
   feed->serveOn(web);
   ASSERT_TRUE(web.start());
   backend.serveReplyMedia(web);
-  ASSERT_EQ(run({"--session", "--sign-in-google", "--backend", address(backend)}, {}, "ann@example.com\n").status, 0);
+  ASSERT_EQ(run({"session", "--sign-in-google", "--backend", address(backend)}, {}, "ann@example.com\n").status, 0);
   const fs::path png = fs::path(ZORB_BUILD_DIR) / "renders" / "app" / "image-page.png";
   fs::create_directories(png.parent_path());
-  Ran ran = run({"--open-url", "orda-zorb://lumora", "--backend", address(backend), "--png", png.string()},
+  Ran ran = run({"open", "--open-url", "orda-zorb://lumora", "--backend", address(backend), "--png", png.string()},
                 {{"ZORB_IMAGE_FEED_URL", web.webSocketURL("/ws/lumora/listen")}});
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(ran.out.find("screen: main\n"), std::string::npos) << ran.out;
@@ -501,7 +501,7 @@ TEST_F(ZorbProgramTest, DictationPrintsWhatTheSoundFileSays) {
   const fs::path wav = home_ / "speech.wav";
   fs::create_directories(home_);
   ASSERT_TRUE(audio::AudioFile::write(wav.string(), *audio::PcmBuffer::mono(24000, padded)).ok());
-  Ran ran = run({"--dictate", wav.string()});
+  Ran ran = run({"dictate", wav.string()});
   EXPECT_EQ(ran.status, 0) << ran.err;
   // PocketSphinx hears synthetic speech roughly: some of the words.
   int heard = 0;
@@ -509,7 +509,7 @@ TEST_F(ZorbProgramTest, DictationPrintsWhatTheSoundFileSays) {
   EXPECT_GE(heard, 2) << ran.out;
 
   std::ofstream(home_ / "junk.wav") << "not sound";
-  Ran bad = run({"--dictate", (home_ / "junk.wav").string()});
+  Ran bad = run({"dictate", (home_ / "junk.wav").string()});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("not a readable sound file"), std::string::npos) << bad.err;
 }
@@ -520,7 +520,7 @@ TEST_F(ZorbProgramTest, CompanionClipExportsTheSpokenFileWithTheCharacter) {
   fs::create_directories(home_);
   const fs::path wav = home_ / "reply.wav", clip = home_ / "clip.mp4", png = home_ / "puppet.png";
   ASSERT_TRUE(audio::AudioFile::write(wav.string(), *audio::PcmBuffer::mono(24000, speech->samples)).ok());
-  Ran ran = run({"--companion-clip", clip.string(), "--audio", wav.string(), "--png", png.string()});
+  Ran ran = run({"companion-clip", clip.string(), "--audio", wav.string(), "--png", png.string()});
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(ran.out.find("companion clip: " + clip.string()), std::string::npos) << ran.out;
   EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
@@ -534,10 +534,10 @@ TEST_F(ZorbProgramTest, CompanionClipExportsTheSpokenFileWithTheCharacter) {
   EXPECT_GE(info.audioDurationSeconds, static_cast<double>(speech->samples.size()) / 24000 - 0.05);
   EXPECT_TRUE(fs::file_size(png) > 1000);
 
-  Ran bad = run({"--companion-clip", (home_ / "no-folder" / "clip.mp4").string(), "--audio", wav.string()});
+  Ran bad = run({"companion-clip", (home_ / "no-folder" / "clip.mp4").string(), "--audio", wav.string()});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("cannot write the clip"), std::string::npos) << bad.err;
-  Ran junk = run({"--companion-clip", clip.string(), "--audio", (home_ / "missing.wav").string()});
+  Ran junk = run({"companion-clip", clip.string(), "--audio", (home_ / "missing.wav").string()});
   EXPECT_EQ(junk.status, 1);
   EXPECT_NE(junk.err.find("cannot read"), std::string::npos) << junk.err;
 }
@@ -621,7 +621,7 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   // with a home of its own.
   auto startShare = [&](const fs::path& clip, std::vector<std::string> extra,
                         std::map<std::string, std::string> env = {}) {
-    std::vector<std::string> arguments = {"--clip-share", clip.string(), "--audio", replyWav.string(), "--user-audio",
+    std::vector<std::string> arguments = {"clip-share", clip.string(), "--audio", replyWav.string(), "--user-audio",
                                           userWav.string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     const fs::path home = home_ / ("home-" + clip.stem().string());
@@ -732,11 +732,11 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
 
   // Bad input fails clearly and leaves the earlier clip as it was.
   const auto sizeBefore = fs::file_size(captioned);
-  Ran junk = run({"--clip-share", captioned.string(), "--audio", (home_ / "missing.wav").string()});
+  Ran junk = run({"clip-share", captioned.string(), "--audio", (home_ / "missing.wav").string()});
   EXPECT_EQ(junk.status, 1);
   EXPECT_NE(junk.err.find("cannot read"), std::string::npos) << junk.err;
   EXPECT_EQ(fs::file_size(captioned), sizeBefore) << "the earlier clip is left as it was";
-  Ran nowhere = run({"--clip-share", (home_ / "no-folder" / "clip.mp4").string(), "--audio", replyWav.string()});
+  Ran nowhere = run({"clip-share", (home_ / "no-folder" / "clip.mp4").string(), "--audio", replyWav.string()});
   EXPECT_EQ(nowhere.status, 1);
   EXPECT_NE(nowhere.err.find("cannot write the clip"), std::string::npos) << nowhere.err;
 }
@@ -751,7 +751,7 @@ TEST_F(ZorbProgramTest, CompanionScreensFollowARealCall) {
   const fs::path dir = fs::path(ZORB_RENDERS_DIR) / "companion-screens";
   fs::remove_all(dir);
   // A call, speech recognition, an export and a hundred pictures.
-  Ran ran = start({"--companion-screens", dir.string()}).finish(std::chrono::seconds(400));
+  Ran ran = start({"companion-screens", dir.string()}).finish(std::chrono::seconds(400));
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
   EXPECT_NE(ran.err.find("companion call: heard \""), std::string::npos) << ran.err;
@@ -817,7 +817,7 @@ TEST_F(ZorbProgramTest, VoiceTurnPrintsTheReplyAndWritesWhatPlayed) {
   fs::create_directories(home_);
   ASSERT_TRUE(audio::AudioFile::write(wav.string(), *audio::PcmBuffer::mono(24000, padded)).ok());
   const fs::path played = home_ / "reply.wav";
-  Ran ran = run({"--voice", "--input", wav.string(), "--output", played.string()});
+  Ran ran = run({"voice", "--input", wav.string(), "--output", played.string()});
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(ran.out.find("you: "), std::string::npos) << ran.out;
   EXPECT_NE(ran.out.find("reply: "), std::string::npos) << ran.out;
@@ -827,18 +827,18 @@ TEST_F(ZorbProgramTest, VoiceTurnPrintsTheReplyAndWritesWhatPlayed) {
   ASSERT_TRUE(file.ok());
   EXPECT_GT((*file)->durationSeconds(), 0.5);
 
-  Ran typed = run({"--voice", "--text", "hello there", "--output", (home_ / "typed.wav").string()});
+  Ran typed = run({"voice", "--text", "hello there", "--output", (home_ / "typed.wav").string()});
   EXPECT_EQ(typed.status, 0) << typed.err;
   EXPECT_NE(typed.out.find("reply: " + devbackend::replyText("hello there")), std::string::npos) << typed.out;
 
   // The camera films its pattern while the reply comes.
-  Ran filmed = run({"--voice", "--text", "what do you see", "--camera", "pattern", "--output", (home_ / "seen.wav").string()});
+  Ran filmed = run({"voice", "--text", "what do you see", "--camera", "pattern", "--output", (home_ / "seen.wav").string()});
   EXPECT_EQ(filmed.status, 0) << filmed.err;
   EXPECT_NE(filmed.out.find("reply: "), std::string::npos) << filmed.out;
   const auto at = filmed.out.find("camera: ");
   ASSERT_NE(at, std::string::npos) << filmed.out;
   EXPECT_GT(std::stoi(filmed.out.substr(at + 8)), 0) << filmed.out;
-  Ran blind = run({"--voice", "--text", "hi", "--camera", (home_ / "no-such-folder").string(), "--output", (home_ / "x.wav").string()});
+  Ran blind = run({"voice", "--text", "hi", "--camera", (home_ / "no-such-folder").string(), "--output", (home_ / "x.wav").string()});
   EXPECT_EQ(blind.status, 1);
   EXPECT_NE(blind.err.find("neither \"pattern\" nor a folder"), std::string::npos) << blind.err;
 }
@@ -878,7 +878,7 @@ TEST_F(ZorbProgramTest, AVoiceTurnEndsAtOnceWithTheReasonWhenItsConnectionIsLost
     ASSERT_TRUE(p.web->start());
     const fs::path home = home_ / c.name;
     runs.emplace_back(home,
-                      std::vector<std::string>{"--voice", "--text", "hello there", "--output", (home / "x.wav").string(),
+                      std::vector<std::string>{"voice", "--text", "hello there", "--output", (home / "x.wav").string(),
                                                "--backend", address(backend), "--voice-url", p.web->webSocketURL("/realtime")},
                       std::map<std::string, std::string>{}, "", false);
   }
@@ -998,7 +998,7 @@ TEST_F(ZorbProgramTest, TheToolbarPicturesComeAfterARealTurnInEveryLook) {
   ASSERT_TRUE(backend.start());
   const auto dir = std::filesystem::temp_directory_path() /
                    ("zorb-toolbar-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-  Ran ran = run({"--png-toolbar", dir.string(), "--backend", address(backend)});
+  Ran ran = run({"toolbar", dir.string(), "--backend", address(backend)});
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(ran.out.find("40 toolbar pictures written"), std::string::npos) << ran.out;
   EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
@@ -1013,29 +1013,44 @@ TEST_F(ZorbProgramTest, TheToolbarPicturesComeAfterARealTurnInEveryLook) {
   std::filesystem::remove_all(dir);
 }
 
+// The opening screen is the scene's first picture: the run ends there,
+// having sent no turn and opened no companion page that it does not show.
+TEST_F(ZorbProgramTest, TheOpeningScreenIsDrawnWithoutTheTurnsItDoesNotShow) {
+  devbackend::DevBackend backend({.tokenInterval = std::chrono::milliseconds(0)});
+  ASSERT_TRUE(backend.start());
+  const fs::path png = home_ / "opening.png";
+  Ran ran = run({"screens", "--png", png.string(), "--backend", address(backend)});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_TRUE(fs::exists(png));
+  EXPECT_TRUE(backend.receivedAddResponseRequests().empty());
+  for (const std::string& path : backend.receivedPaths()) {
+    EXPECT_EQ(path.find("Companion"), std::string::npos) << path;
+  }
+}
+
 TEST_F(ZorbProgramTest, TheSignInTokenComesFromTheEnvironmentOrStandardInput) {
   devbackend::DevBackend backend({});
   ASSERT_TRUE(backend.start());
-  Ran fromInput = run({"--session", "--sign-in-google", "--backend", address(backend)}, {}, "ann@example.com\n");
+  Ran fromInput = run({"session", "--sign-in-google", "--backend", address(backend)}, {}, "ann@example.com\n");
   EXPECT_EQ(fromInput.status, 0) << fromInput.err;
   EXPECT_NE(fromInput.out.find("session: signed in with google\n"), std::string::npos) << fromInput.out;
   // The session survives a restart (the backend still knows it).
-  Ran again = run({"--session", "--backend", address(backend)});
+  Ran again = run({"session", "--backend", address(backend)});
   EXPECT_NE(again.out.find("session: signed in with google (stored)"), std::string::npos) << again.out;
 
   fs::remove_all(home_);
-  Ran fromEnvironment = run({"--session", "--sign-in-google", "--backend", address(backend)},
+  Ran fromEnvironment = run({"session", "--sign-in-google", "--backend", address(backend)},
                             {{"ZORB_GOOGLE_ID_TOKEN", "bob@example.com"}});
   EXPECT_NE(fromEnvironment.out.find("session: signed in with google\n"), std::string::npos) << fromEnvironment.out;
 
   fs::remove_all(home_);
-  Ran neither = run({"--session", "--sign-in-google", "--backend", address(backend)});
+  Ran neither = run({"session", "--sign-in-google", "--backend", address(backend)});
   EXPECT_EQ(neither.status, 2);
   EXPECT_NE(neither.err.find("ZORB_GOOGLE_ID_TOKEN"), std::string::npos) << neither.err;
 }
 
 TEST_F(ZorbProgramTest, TheSidebarListsASeededHistoryAndSearchesIt) {
-  Ran listed = run({"--sidebar", "--sign-in-google", "--seed-conversations", "30"}, {{"ZORB_GOOGLE_ID_TOKEN", "ann@example.com"}});
+  Ran listed = run({"sidebar", "--sign-in-google", "--seed-conversations", "30"}, {{"ZORB_GOOGLE_ID_TOKEN", "ann@example.com"}});
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_NE(listed.out.find("Pinned\n"), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("Conversations\n"), std::string::npos) << listed.out;
@@ -1043,13 +1058,13 @@ TEST_F(ZorbProgramTest, TheSidebarListsASeededHistoryAndSearchesIt) {
   EXPECT_NE(listed.out.find("[audio]"), std::string::npos) << listed.out;
 
   fs::remove_all(home_);
-  Ran searched = run({"--sidebar", "--sign-in-google", "--seed-conversations", "30", "--search", "no such words"},
+  Ran searched = run({"sidebar", "--sign-in-google", "--seed-conversations", "30", "--search", "no such words"},
                      {{"ZORB_GOOGLE_ID_TOKEN", "ann@example.com"}});
   EXPECT_EQ(searched.status, 0) << searched.err;
   EXPECT_NE(searched.out.find("No results for 'no such words'\n"), std::string::npos) << searched.out;
 
   fs::remove_all(home_);
-  Ran anonymous = run({"--sidebar"});
+  Ran anonymous = run({"sidebar"});
   EXPECT_EQ(anonymous.status, 0) << anonymous.err;
   EXPECT_NE(anonymous.out.find("sidebar: empty"), std::string::npos) << anonymous.out;
 }
@@ -1059,9 +1074,9 @@ TEST_F(ZorbProgramTest, TheSidebarListsASeededHistoryAndSearchesIt) {
 TEST_F(ZorbProgramTest, ASidebarWhoseHistoryDoesNotLoadSaysWhyAndFails) {
   auto first = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
   ASSERT_TRUE(first->start());
-  ASSERT_EQ(run({"--session", "--sign-in-google", "--backend", address(*first)}, {}, "ann@example.com\n").status, 0);
+  ASSERT_EQ(run({"session", "--sign-in-google", "--backend", address(*first)}, {}, "ann@example.com\n").status, 0);
   first->failNextCalls("ListConversations", 1000, rpc::Code::unavailable);
-  Ran failed = run({"--sidebar", "--backend", address(*first)});
+  Ran failed = run({"sidebar", "--backend", address(*first)});
   EXPECT_EQ(failed.status, 1) << failed.err;
   EXPECT_NE(failed.err.find("zorb: sidebar: the history did not load: "), std::string::npos) << failed.err;
   EXPECT_NE(failed.err.find("planned failure of ListConversations"), std::string::npos) << failed.err;
@@ -1070,7 +1085,7 @@ TEST_F(ZorbProgramTest, ASidebarWhoseHistoryDoesNotLoadSaysWhyAndFails) {
 
   devbackend::DevBackend second({});
   ASSERT_TRUE(second.start());
-  Ran rejected = run({"--sidebar", "--backend", address(second)});
+  Ran rejected = run({"sidebar", "--backend", address(second)});
   EXPECT_EQ(rejected.status, 1) << rejected.err;
   EXPECT_NE(rejected.err.find("the server rejected the session"), std::string::npos) << rejected.err;
   EXPECT_EQ(rejected.out.find("Conversations\n"), std::string::npos) << rejected.out;
@@ -1080,7 +1095,7 @@ TEST_F(ZorbProgramTest, ASidebarWhoseHistoryDoesNotLoadSaysWhyAndFails) {
 TEST_F(ZorbProgramTest, AReportOnTheReplyReachesTheBackendAndAFailedOneSaysWhy) {
   devbackend::DevBackend backend({.tokenInterval = std::chrono::milliseconds(0)});
   ASSERT_TRUE(backend.start());
-  Ran sent = run({"--backend", address(backend), "--report-issue", "Too long", "hello"});
+  Ran sent = run({"report", "Too long", "--backend", address(backend), "hello"});
   EXPECT_EQ(sent.status, 0) << sent.err;
   EXPECT_NE(sent.out.find("final: Hello! You said: hello"), std::string::npos) << sent.out;
   EXPECT_NE(sent.out.find("report: sent\n"), std::string::npos) << sent.out;
@@ -1089,7 +1104,7 @@ TEST_F(ZorbProgramTest, AReportOnTheReplyReachesTheBackendAndAFailedOneSaysWhy) 
   EXPECT_NE(reports[0].report.find("FeedbackType: no_category\nToo long"), std::string::npos) << reports[0].report;
   EXPECT_NE(reports[0].metadata.find("\"responseId\""), std::string::npos) << reports[0].metadata;
 
-  Ran failed = run({"--backend", address(backend), "--report-issue", "Broken [fault:status:14:service down]", "hello"});
+  Ran failed = run({"report", "Broken [fault:status:14:service down]", "--backend", address(backend), "hello"});
   EXPECT_EQ(failed.status, 1);
   EXPECT_NE(failed.out.find("report: failed: "), std::string::npos) << failed.out;
   EXPECT_EQ(backend.receivedIssueReports().size(), 1u);
@@ -1098,7 +1113,7 @@ TEST_F(ZorbProgramTest, AReportOnTheReplyReachesTheBackendAndAFailedOneSaysWhy) 
 TEST_F(ZorbProgramTest, ASessionTheServerRejectsIsSignedOutAndTheNextRunStartsAnew) {
   auto first = std::make_unique<devbackend::DevBackend>(devbackend::DevBackend::Options{});
   ASSERT_TRUE(first->start());
-  ASSERT_EQ(run({"--session", "--sign-in-google", "--backend", address(*first)}, {}, "ann@example.com\n").status, 0);
+  ASSERT_EQ(run({"session", "--sign-in-google", "--backend", address(*first)}, {}, "ann@example.com\n").status, 0);
   ASSERT_TRUE(hasItem("authedCredentialsKey"));
   first.reset();
 
@@ -1119,7 +1134,7 @@ TEST_F(ZorbProgramTest, ASessionTheServerRejectsIsSignedOutAndTheNextRunStartsAn
 TEST_F(ZorbProgramTest, AnAnonymousAccountTheServerRejectsIsSetAsideAndTheNextRunIsANewUser) {
   devbackend::DevBackend backend({.tokenInterval = std::chrono::milliseconds(0)});
   ASSERT_TRUE(backend.start());
-  const std::string first = anonymousAccount(run({"--session", "--backend", address(backend)}).out);
+  const std::string first = anonymousAccount(run({"session", "--backend", address(backend)}).out);
   ASSERT_FALSE(first.empty());
 
   // The stored key stops matching the account: every signature fails.
@@ -1138,7 +1153,7 @@ TEST_F(ZorbProgramTest, AnAnonymousAccountTheServerRejectsIsSetAsideAndTheNextRu
   EXPECT_NE(rejected.err.find("the server rejected the session"), std::string::npos) << rejected.err;
   EXPECT_EQ(setAside("authlessAccount"), 1);
 
-  const std::string next = anonymousAccount(run({"--session", "--backend", address(backend)}).out);
+  const std::string next = anonymousAccount(run({"session", "--backend", address(backend)}).out);
   EXPECT_FALSE(next.empty());
   EXPECT_NE(next, first);
 }
@@ -1157,7 +1172,7 @@ TEST_F(ZorbProgramTest, TheNextRunOnTheHomeIsTheSameUser) {
   EXPECT_EQ(anonymousAccount(second.out), account + " (stored)") << second.out;
   EXPECT_EQ(second.err.find("unknown anonymous user"), std::string::npos) << second.err;
 
-  ASSERT_EQ(run({"--session", "--sign-in-google"}, {}, "ann@example.com\n").status, 0);
+  ASSERT_EQ(run({"session", "--sign-in-google"}, {}, "ann@example.com\n").status, 0);
   Ran signedIn = run({"Tell me about badgers"});
   EXPECT_EQ(signedIn.status, 0) << signedIn.err;
   EXPECT_NE(signedIn.out.find("session: signed in with google (stored)\n"), std::string::npos) << signedIn.out;
@@ -1168,7 +1183,7 @@ TEST_F(ZorbProgramTest, ParallelFirstRunsShareOneAnonymousAccount) {
   devbackend::DevBackend backend({});
   ASSERT_TRUE(backend.start());
   std::vector<Running> runs;
-  for (int i = 0; i < 3; ++i) runs.push_back(start({"--session", "--backend", address(backend)}));
+  for (int i = 0; i < 3; ++i) runs.push_back(start({"session", "--backend", address(backend)}));
   std::vector<std::string> accounts;
   for (auto& r : runs) {
     Ran ran = r.finish();
@@ -1203,7 +1218,7 @@ TEST_F(ZorbProgramTest, RunsSideBySideOnOneHomeNeverSeeHalfWrittenFlagValues) {
     }
   });
   std::vector<Running> runs;
-  for (int i = 0; i < 4; ++i) runs.push_back(start({"--session", "--backend", address(backend)}));
+  for (int i = 0; i < 4; ++i) runs.push_back(start({"session", "--backend", address(backend)}));
   std::vector<Ran> ran;
   for (auto& r : runs) ran.push_back(r.finish());
   done = true;
@@ -1216,12 +1231,12 @@ TEST_F(ZorbProgramTest, RunsSideBySideOnOneHomeNeverSeeHalfWrittenFlagValues) {
 TEST_F(ZorbProgramTest, SignOutForgetsTheSignedInSession) {
   devbackend::DevBackend backend({});
   ASSERT_TRUE(backend.start());
-  ASSERT_EQ(run({"--session", "--sign-in-google", "--backend", address(backend)}, {}, "ann@example.com\n").status, 0);
-  Ran out = run({"--sign-out"});
+  ASSERT_EQ(run({"session", "--sign-in-google", "--backend", address(backend)}, {}, "ann@example.com\n").status, 0);
+  Ran out = run({"sign-out"});
   EXPECT_EQ(out.status, 0) << out.err;
   EXPECT_NE(out.out.find("session: signed out\n"), std::string::npos) << out.out;
   EXPECT_FALSE(hasItem("authedCredentialsKey"));
-  EXPECT_NE(run({"--session", "--backend", address(backend)}).out.find("session: anonymous account"),
+  EXPECT_NE(run({"session", "--backend", address(backend)}).out.find("session: anonymous account"),
             std::string::npos);
 }
 
@@ -1272,6 +1287,14 @@ class LoopbackServer {
         (void)!::recv(client, request, sizeof request, 0);
         static const char kReply[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         (void)!::send(client, kReply, sizeof kReply - 1, MSG_NOSIGNAL);
+        // The rest of what the client sent is read before the close: a
+        // close with unread bytes resets the connection, and the client
+        // would meet the reset before the answer.
+        ::shutdown(client, SHUT_WR);
+        timeval wait{5, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        while (::recv(client, request, sizeof request, 0) > 0) {
+        }
       }
       ::close(client);
     }
@@ -1347,13 +1370,13 @@ TEST_F(ZorbProgramTest, EscapeSequencesInAReplyReachATerminalAsText) {
 TEST_F(ZorbProgramTest, ASettingsFileThatIsNotAFileIsAClearErrorNotAHang) {
   fs::create_directories(home_ / "Documents");
   ASSERT_EQ(::mkfifo((home_ / "Documents" / "settings.json").c_str(), 0600), 0);
-  Ran ran = run({"--png", (home_ / "screen.png").string()});
+  Ran ran = run({"screens", "--png", (home_ / "screen.png").string()});
   EXPECT_EQ(ran.status, 1);
   EXPECT_NE(ran.err.find("settings.json is not a regular file"), std::string::npos) << ran.err;
 }
 
 TEST_F(ZorbProgramTest, ACompanionCallOpensWithItsLineAndUpdatesTheSessionEachTurn) {
-  Ran ran = run({"--companion", "domric", "--say", "Let's go to the beach"});
+  Ran ran = run({"companion", "domric", "--say", "Let's go to the beach"});
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
   EXPECT_NE(ran.err.find("companion: scene: 2"), std::string::npos) << ran.err;
@@ -1363,7 +1386,7 @@ TEST_F(ZorbProgramTest, ACompanionCallOpensWithItsLineAndUpdatesTheSessionEachTu
       << ran.err;
   EXPECT_NE(ran.err.find("companion: engine: loadCharacter"), std::string::npos) << ran.err;
 
-  Ran unknown = run({"--companion", "nobody"});
+  Ran unknown = run({"companion", "nobody"});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.err.find("the companion nobody did not load"), std::string::npos) << unknown.err;
 }
