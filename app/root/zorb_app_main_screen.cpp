@@ -166,6 +166,9 @@ void ZorbApp::buildMainScreen() {
     };
     auto users = chat::UserManager::create(std::move(d));
     *p.users = users;
+    p.subscriptions.push_back(users->userProfile.sink([this](const std::optional<models::UserProfile>&) {
+      if (parts_->onboarding) parts_->onboarding->profileUpdates.send({});
+    }));
     identifySignedInUser(users);
     return users;
   };

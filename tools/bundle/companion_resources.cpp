@@ -10,6 +10,7 @@
 //   zorb_companion_resources OUT_DIR CONFIG.json ENGINE_PLUGIN RESOURCES_DIR
 #include <sndfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -100,6 +101,23 @@ zorb::runtime::Task<void> apply(zorb::companions::RenderingEngineManager& manage
   (void)co_await manager.applyAppearance(std::move(change));
 }
 
+// Darkens the lower part of a grid portrait, as a studio picture falls off
+// into shadow below the shoulders: the tile's white name and grey
+// description are written over it, from about three fifths of the height
+// down, so the shadow is already deep there whatever the backdrop's colour.
+void shadeFloor(zorb::ui::PixelBuffer& pixels) {
+  const int from = pixels.height * 40 / 100;
+  const int deepest = pixels.height * 72 / 100;
+  for (int y = from; y < pixels.height; ++y) {
+    const double t = std::min(1.0, static_cast<double>(y - from) / std::max(1, deepest - from));
+    const double keep = 1.0 - 0.8 * t * t * (3 - 2 * t);
+    for (int x = 0; x < pixels.width; ++x) {
+      std::uint8_t* p = &pixels.rgba[(static_cast<std::size_t>(y) * pixels.width + x) * 4];
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(p[c] * keep);
+    }
+  }
+}
+
 // Each character's portrait: the engine's picture of its scene, in the
 // outfit the configuration's look names ("guns" for the after-dark Pelko).
 bool drawPortraits(const fs::path& out, const nlohmann::json& characters, const fs::path& plugin,
@@ -136,6 +154,7 @@ bool drawPortraits(const fs::path& out, const nlohmann::json& characters, const 
                                               std::tuple{name + ".png", kPictureSide, kPictureSide}}) {
       auto frame = companions::captureDrawablePixelBuffer(&manager.renderingImplementation(), width, height);
       auto image = frame ? companions::makeImage(*frame) : std::nullopt;
+      if (image && file.ends_with("_bg.png")) shadeFloor(*image);
       if (!image || !ui::writePngFile(*image, out / file)) {
         std::fprintf(stderr, "zorb_companion_resources: cannot draw %s\n", file.c_str());
         return false;

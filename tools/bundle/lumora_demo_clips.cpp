@@ -1,6 +1,7 @@
 // lumora_demo_clips: makes the nine short demo clips the image page's
-// camera-roll card stands over: each a square MPEG-4 clip of two seconds, a
-// ground of its own hue with a bright disc drifting across it. Run by the
+// camera-roll card stands over: each a square MPEG-4 clip of two seconds of
+// a photo coming to life, a scene drawn as the development backend draws its
+// pictures that the camera slowly pushes into and pans across. Run by the
 // build; the app ships the files under the names the wall looks up.
 //
 //   lumora_demo_clips OUTDIR
@@ -9,11 +10,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <numbers>
+#include <iterator>
 
 #include "tools/cli/program_options.h"
 #include "app/imagegen/feed/demo_video_wall.h"
 #include "platform/media/mp4_writer.h"
+#include "tools/devbackend/scene_picture.h"
 
 namespace {
 
@@ -21,34 +23,41 @@ constexpr int kSide = 240;
 constexpr int kFrameRate = 30;
 constexpr int kFrames = 60;
 
-// Hue (0...1) to RGB at full saturation and value.
-void hueColour(double hue, double& r, double& g, double& b) {
-  const double h = std::fmod(hue, 1.0) * 6;
-  const double x = 1 - std::abs(std::fmod(h, 2.0) - 1);
-  r = g = b = 0;
-  if (h < 1) { r = 1; g = x; }
-  else if (h < 2) { r = x; g = 1; }
-  else if (h < 3) { g = 1; b = x; }
-  else if (h < 4) { g = x; b = 1; }
-  else if (h < 5) { r = x; b = 1; }
-  else { r = 1; b = x; }
+// What each clip shows.
+constexpr const char* kScenes[] = {"a red fox in the snow at dawn",      "a sailing boat on the sea at sunset",
+                                   "hot air balloons over green hills",  "a white cat at home",
+                                   "a lighthouse by the sea at dusk",    "a castle on a mountain",
+                                   "a purple flower garden",             "a cabin in the woods at night",
+                                   "birds over the ocean at sunset"};
+
+// The clip's scene, drawn once at a quarter more than the frame so the
+// camera has room to move.
+cairo_surface_t* drawStill(int clip) {
+  const int side = kSide * 5 / 4;
+  cairo_surface_t* still = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+  cairo_t* cr = cairo_create(still);
+  zorb::devbackend::drawScene(cr, side, side, kScenes[clip % std::size(kScenes)], clip);
+  cairo_destroy(cr);
+  return still;
 }
 
-void drawFrame(cairo_t* cr, int clip, int frame) {
-  double r, g, b;
-  hueColour(clip / 9.0, r, g, b);
-  cairo_set_source_rgb(cr, 0.25 * r + 0.05, 0.25 * g + 0.05, 0.25 * b + 0.05);
-  cairo_paint(cr);
+// Frame `frame` of the clip: a window of the still that narrows from the
+// frame's side to five sixths of it (a push in), panning one way or the
+// other by the clip.
+void drawFrame(cairo_t* cr, cairo_surface_t* still, int clip, int frame) {
   const double t = static_cast<double>(frame) / kFrames;
-  const double x = kSide * (0.2 + 0.6 * t);
-  const double y = kSide * (0.5 + 0.25 * std::sin(2 * std::numbers::pi * (t + clip / 9.0)));
-  cairo_pattern_t* glow = cairo_pattern_create_radial(x, y, 4, x, y, 70);
-  cairo_pattern_add_color_stop_rgba(glow, 0, r, g, b, 1);
-  cairo_pattern_add_color_stop_rgba(glow, 1, r, g, b, 0);
-  cairo_set_source(cr, glow);
-  cairo_arc(cr, x, y, 70, 0, 2 * std::numbers::pi);
-  cairo_fill(cr);
-  cairo_pattern_destroy(glow);
+  const double eased = t * t * (3 - 2 * t);
+  const double stillSide = cairo_image_surface_get_width(still);
+  const double window = kSide / (1.0 + 0.2 * eased);
+  const double pan = clip % 2 == 0 ? eased : 1 - eased;
+  const double x = (stillSide - window) * (0.25 + 0.5 * pan);
+  const double y = (stillSide - window) * 0.5;
+  cairo_save(cr);
+  cairo_scale(cr, kSide / window, kSide / window);
+  cairo_set_source_surface(cr, still, -x, -y);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_restore(cr);
 }
 
 int writeClip(const std::filesystem::path& path, int clip) {
@@ -59,9 +68,10 @@ int writeClip(const std::filesystem::path& path, int clip) {
   }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
   cairo_t* cr = cairo_create(surface);
+  cairo_surface_t* still = drawStill(clip);
   int status = 0;
   for (int i = 0; i < kFrames && status == 0; ++i) {
-    drawFrame(cr, clip, i);
+    drawFrame(cr, still, clip, i);
     cairo_surface_flush(surface);
     if (auto wrote = (*writer)->writeFrame(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface), i);
         !wrote) {
@@ -69,6 +79,7 @@ int writeClip(const std::filesystem::path& path, int clip) {
       status = 1;
     }
   }
+  cairo_surface_destroy(still);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   if (status != 0) {

@@ -23,6 +23,7 @@ struct Caller {
 struct Tolerates {
   bool pendingSecondFactor = false;
   bool deleted = false;
+  bool unconfirmedEmail = false;
 };
 
 std::variant<Caller, CallPlan> findCaller(const AccountRegistry& accounts, const AnonUserRegistry& anonUsers,
@@ -38,7 +39,7 @@ std::variant<Caller, CallPlan> findCaller(const AccountRegistry& accounts, const
     }
     if (state->secondFactorPending && !tolerates.pendingSecondFactor) return refuse("account:second-factor-needed");
     if (state->deleted && !tolerates.deleted) return refuse("account:deleted-user");
-    if (!state->emailConfirmed) return refuse("account:unconfirmed-email");
+    if (!state->emailConfirmed && !tolerates.unconfirmedEmail) return refuse("account:unconfirmed-email");
     return Caller{state->userId, *cookie};
   }
   auto verified = anonUsers.verify(info.headers);
@@ -89,9 +90,13 @@ void addAccountRoutes(CallRouter& router, AccountRegistry& accounts, const AnonU
 
   router.route<Empty>(auth + "GetAuthStatus",
                       forCaller(Tolerates{}, false, [](const Empty&, const Caller&) { return CallPlan::reply(Empty()); }));
-  router.route<Empty>(auth + "GetUser", forCaller(Tolerates{}, false, [reg](const Empty&, const Caller& c) {
-                        return CallPlan::reply(reg->user(c.userId));
-                      }));
+  // The record is readable while the account waits for its address to be
+  // confirmed or for its restoration: the recovery steps show the address
+  // and the deletion time it holds.
+  router.route<Empty>(auth + "GetUser", forCaller(Tolerates{.deleted = true, .unconfirmedEmail = true}, false,
+                                                  [reg](const Empty&, const Caller& c) {
+                                                    return CallPlan::reply(reg->user(c.userId));
+                                                  }));
 
   // Sessions. Development identity providers trust the token they are given.
   router.route<auth_frontend::CreateSessionRequest>(

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/base64.h"
+#include "tools/devbackend/scene_picture.h"
 
 namespace zorb::devbackend {
 
@@ -32,8 +34,15 @@ std::uint64_t fnv1a(std::string_view text) {
   return h;
 }
 
-// A colour channel in 0...1 from bits of a hash.
-double hashChannel(std::uint64_t hash, int shift) { return static_cast<double>((hash >> shift) & 0xff) / 255.0; }
+// What the n-th public picture shows: the things people ask for, in turn.
+std::string publicPrompt(int n) {
+  static const char* const kPrompts[] = {
+      "a red fox in a snowy forest at dawn", "a sailing boat on a calm blue sea",  "a castle on a mountain at sunset",
+      "hot air balloons over green hills",   "a cozy cabin in the woods at night", "a neon city street at night",
+      "a purple flower garden",              "a robot walking in the desert",      "birds over the ocean at sunset",
+      "a white cat under the moon",          "a lone tree on a hill at dawn",      "a lighthouse by the sea at dusk"};
+  return kPrompts[static_cast<std::size_t>(n) % std::size(kPrompts)];
+}
 
 cairo_status_t appendPng(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -244,46 +253,10 @@ LumoraFeedPeer::~LumoraFeedPeer() = default;
 std::string LumoraFeedPeer::drawPicture(const std::string& prompt, int index, double aspectRatio, int size) {
   const int width = aspectRatio >= 1 ? size : std::max(1, static_cast<int>(std::lround(size * aspectRatio)));
   const int height = aspectRatio >= 1 ? std::max(1, static_cast<int>(std::lround(size / aspectRatio))) : size;
-  const std::uint64_t hash = fnv1a(prompt + "#" + std::to_string(index));
+  // A scene drawn from the prompt's words; the index varies it.
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(surface);
-
-  cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
-  cairo_pattern_add_color_stop_rgb(gradient, 0, hashChannel(hash, 0), hashChannel(hash, 8), hashChannel(hash, 16));
-  cairo_pattern_add_color_stop_rgb(gradient, 1, hashChannel(hash, 24), hashChannel(hash, 32), hashChannel(hash, 40));
-  cairo_set_source(cr, gradient);
-  cairo_paint(cr);
-  cairo_pattern_destroy(gradient);
-
-  // A few shapes placed by the hash.
-  for (int s = 0; s < 3; ++s) {
-    const std::uint64_t h = fnv1a(std::to_string(hash) + std::to_string(s));
-    cairo_set_source_rgba(cr, hashChannel(h, 0), hashChannel(h, 8), hashChannel(h, 16), 0.7);
-    const double x = hashChannel(h, 24) * width;
-    const double y = hashChannel(h, 32) * height;
-    const double r = (0.1 + hashChannel(h, 40) * 0.25) * std::min(width, height);
-    if (s % 2 == 0) {
-      cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-    } else {
-      cairo_rectangle(cr, x - r, y - r, 2 * r, 2 * r);
-    }
-    cairo_fill(cr);
-  }
-
-  // The prompt's words, without fault markers.
-  std::string words = prompt.substr(0, prompt.find("[fault:"));
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-  cairo_set_font_size(cr, std::max(8.0, std::min(width, height) / 8.0));
-  std::istringstream in(words);
-  std::string word;
-  double y = std::min(width, height) / 6.0;
-  while (in >> word && y < height) {
-    cairo_move_to(cr, 4, y);
-    cairo_show_text(cr, word.c_str());
-    y += std::min(width, height) / 7.0;
-  }
-
+  drawScene(cr, width, height, prompt, index);
   cairo_destroy(cr);
   std::string png;
   cairo_surface_write_to_png_stream(surface, appendPng, &png);
@@ -308,7 +281,7 @@ void LumoraFeedPeer::serveOn(DevWebServer& web) {
     if (number) n = std::stoi(name.substr(0, dot));
     if (!number) return DevWebServer::Response{404, "text/html", "<h1>No such picture</h1>", {}};
     return DevWebServer::Response{
-        200, "image/png", drawPicture("public picture " + std::to_string(n), n, 2.0 / 3.0, 192), {}};
+        200, "image/png", drawPicture(publicPrompt(n), n, 2.0 / 3.0, 384), {}};
   });
   DevWebServer* server = &web;
   web.routeWebSocket(options_.path, [this, server, pictures](const DevWebServer::Request& request) {

@@ -1,6 +1,11 @@
 #include "tools/zorb/gallery.h"
 
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
 
 #include "app/conversation/artifacts/artifact_gallery.h"
 #include "app/companions/screens/caption_gallery.h"
@@ -28,11 +33,32 @@
 #include "app/companions/screens/companion_container_gallery.h"
 #include "app/voice/voice_gallery_screens.h"
 #include "app/imagegen/library/library_gallery_screens.h"
+#include "platform/ui/core/image_codec.h"
+#include "tools/devbackend/scene_picture.h"
 #include "app/imagegen/viewer/viewer_gallery_screens.h"
 #include "app/voice/screen/voice_mode_gallery_screens.h"
 #include "app/voice/screen/voice_bar_gallery_screens.h"
 
 namespace zorb::tools {
+
+namespace {
+
+// The gallery's sample pictures: the development backend's scenes of their
+// prompts, decoded once each.
+imagegen::SamplePictures scenePictures() {
+  return [](const std::string& prompt, int index, int width, int height) -> std::optional<ui::Image> {
+    static std::mutex mutex;
+    static std::map<std::string, std::optional<ui::Image>> drawn;
+    const std::string key = prompt + "#" + std::to_string(index) + "@" + std::to_string(width) + "x" + std::to_string(height);
+    std::lock_guard lock(mutex);
+    if (auto it = drawn.find(key); it != drawn.end()) return it->second;
+    const std::string png = devbackend::drawScenePng(prompt, index, width, height);
+    auto image = ui::decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+    return drawn[key] = image ? std::optional(*image) : std::nullopt;
+  };
+}
+
+}  // namespace
 
 namespace {
 
@@ -301,17 +327,17 @@ const std::vector<GalleryScreen>& galleryScreens() {
        "the camera popover above its button"},
       {"image-tab-intro", imagegen::imageTabIntroScreen,
        "the chat page raises the intro on its gate's copy in the main view model, which the assembled app never sets"},
-      {"feed-loading", imagegen::feedLoadingScreen,
+      {"feed-loading", [] { return imagegen::feedLoadingScreen(scenePictures()); },
        "the feed loading, which passes as it shows on loopback"},
-      {"feed-failed", imagegen::feedFailedScreen,
+      {"feed-failed", [] { return imagegen::feedFailedScreen(scenePictures()); },
        "the development feed fails only a prompt carrying \"[fault:error:CODE]\", which the feed would show as the person's own words"},
-      {"feed-initial", imagegen::feedInitialScreen,
+      {"feed-initial", [] { return imagegen::feedInitialScreen(scenePictures()); },
        "the feed over fixed sample pictures"},
-      {"feed-prompts", imagegen::feedPromptsScreen,
+      {"feed-prompts", [] { return imagegen::feedPromptsScreen(scenePictures()); },
        "prompts streaming with placeholders, a moment that passes"},
-      {"feed-narrow", imagegen::feedNarrowScreen,
+      {"feed-narrow", [] { return imagegen::feedNarrowScreen(scenePictures()); },
        "the feed's narrow content at every width"},
-      {"feed-strip-full", imagegen::feedStripFullScreen,
+      {"feed-strip-full", [] { return imagegen::feedStripFullScreen(scenePictures()); },
        "the photo strip over fixed sample photos"},
       {"settings-instructions-editor", shell::settings::instructionsEditorGalleryScreen,
        "the instructions editor empty and full at once"},
@@ -333,13 +359,13 @@ const std::vector<GalleryScreen>& galleryScreens() {
        "short, long and open prompt headers at once"},
       {"media-tiles", imagegen::mediaTilesGalleryScreen,
        "every media tile face at once"},
-      {"library-empty", imagegen::libraryEmptyGalleryScreen,
+      {"library-empty", [] { return imagegen::libraryEmptyGalleryScreen(scenePictures()); },
        "the library with nothing saved, over a store of its own"},
-      {"library-one", imagegen::libraryOneGalleryScreen,
+      {"library-one", [] { return imagegen::libraryOneGalleryScreen(scenePictures()); },
        "the library with one sample item"},
-      {"library-many", imagegen::libraryManyGalleryScreen,
+      {"library-many", [] { return imagegen::libraryManyGalleryScreen(scenePictures()); },
        "the library with many sample items"},
-      {"library-generating", imagegen::libraryGeneratingGalleryScreen,
+      {"library-generating", [] { return imagegen::libraryGeneratingGalleryScreen(scenePictures()); },
        "a video 37 % made, a moment that passes on loopback: the development backend holds no video part-made"},
   };
   return kScreens;

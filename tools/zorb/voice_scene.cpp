@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 
@@ -14,7 +15,6 @@
 #include "platform/foundation/app_home.h"
 #include "platform/permissions/permission_store.h"
 #include "platform/ui/core/image_codec.h"
-#include "platform/ui/core/pixel_buffer.h"
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/text/freetype_text_measurer.h"
@@ -22,6 +22,7 @@
 #include "platform/ui/views/view_controller.h"
 #include "platform/ui/views/window.h"
 #include "tools/devbackend/realtime_voice_peer.h"
+#include "tools/devbackend/scene_picture.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_run.h"
 #include "tools/zorb/app_scene.h"
@@ -51,27 +52,22 @@ constexpr const char* kVoiceSceneAccount = "voice.scene@example.com";
 
 Result<void> voiceSceneFailure(const std::string& what) { return Error("voice scene", what); }
 
-// What the device's cameras film: one still frame of blue with a light bar,
-// so every picture of the camera shows the same view whenever it is drawn
-// (the moving test pattern is at another place in each run).
+// What the device's cameras film: one still 4:3 frame of a fox among pine trees
+// at night, as a person might point a phone at, so every picture of the
+// camera shows the same view whenever it is drawn (the moving test pattern
+// is at another place in each run) and the white texts laid over it stay
+// readable on its dark tones.
+constexpr const char* kCameraView = "a red fox in the forest at night";
+
 Result<std::shared_ptr<const camera::FrameFeed>> stillCameraFeed(const std::filesystem::path& folder) {
-  constexpr int kWidth = 1280;
-  constexpr int kHeight = 720;
-  ui::PixelBuffer pixels(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const bool bar = x >= kWidth / 2 && x < kWidth / 2 + kWidth / 16;
-      std::uint8_t* p = &pixels.rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
-      p[0] = bar ? 240 : 40;
-      p[1] = bar ? 240 : 90;
-      p[2] = bar ? 240 : 160;
-      p[3] = 255;
-    }
-  }
+  const std::string png = devbackend::drawScenePng(kCameraView, 0, 960, 720);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return Error("voice scene", "cannot make " + folder.string() + ": " + ec.message());
-  if (auto written = ui::writePngFile(pixels, folder / "frame.png"); !written) return written.error();
+  std::ofstream out(folder / "frame.png", std::ios::binary);
+  out.write(png.data(), static_cast<std::streamsize>(png.size()));
+  out.close();
+  if (!out) return Error("voice scene", "cannot write the camera's frame in " + folder.string());
   Result<camera::FrameFeed> feed = camera::FrameFeed::parse(folder.string());
   if (!feed) return feed.error();
   return std::make_shared<const camera::FrameFeed>(std::move(*feed));
@@ -249,12 +245,12 @@ runtime::Task<Result<void>> play(AppRun& run, const SceneRun& scene) {
   // shows the whole of it.
   if (!co_await until([&v] { return v.status().playbackDone().value(); }, 60s)) co_return voiceSceneFailure("the camera's reply did not end");
   if (!co_await showsWithin(run, ui::byId("voiceFollowUps"), 10s)) co_return voiceSceneFailure("the camera's reply has no follow-ups");
-  // The peer's box around the pattern, which the highlighting switch asked
+  // The peer's box around the fox, which the highlighting switch asked
   // for; it fades after two seconds, so each look gets a box of its own.
   if (s->run.wants("voice-object-box")) {
     for (std::size_t i = 0; i < s->run.looks.size(); ++i) {
       s->look(s->run.looks[i]);
-      s->peer().sendBoundingBox("BBoxFunctionCall(entity=pattern, bounding_box=[20, 30, 70, 60])");
+      s->peer().sendBoundingBox("BBoxFunctionCall(entity=fox, bounding_box=[24, 55, 97, 82])");
       if (!co_await showsWithin(run, ui::byId("detectedObject.box"), 10s)) co_return voiceSceneFailure("the box did not come");
       run.settle(0.5);
       if (auto r = s->run.draw("voice-object-box", i, s->zorb().window()); !r) co_return r;

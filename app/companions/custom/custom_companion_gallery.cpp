@@ -2,7 +2,6 @@
 
 #include "app/companions/custom/custom_companion_sheet.h"
 #include "app/companions/custom/custom_companions_view.h"
-#include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/declarative/node_impl.h"
 
 namespace zorb::companions {
@@ -31,9 +30,9 @@ ui::Node editor(std::string title, std::string prompt, std::vector<std::string> 
                                       .greetings = g.binding(),
                                       .shouldReplaceSystemPrompt = r.binding()};
     if (editing) values.onDelete = [] {};
-    return ColorSchemeOverride(ui::UserInterfaceStyle::dark,
-                               CustomCompanionSheet(values).background(
-                                   ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea()));
+    // A sheet in the look of the screen it is presented over.
+    return CustomCompanionSheet(values).background(
+        ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea());
   });
 }
 

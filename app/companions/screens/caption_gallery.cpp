@@ -29,17 +29,27 @@ namespace {
 constexpr int kFrameWidth = 720;
 constexpr int kFrameHeight = 1280;
 
-// A clip frame (a dusky gradient standing in for the companion's stage) with
-// the caption due at `seconds` drawn in, as an image.
+// A clip frame: the first companion's portrait (a still of its stage, with
+// the character) when the bundle has it, else a dusky gradient; with the
+// caption due at `seconds` drawn in, as an image.
 ui::Image captionedFrame(CaptionRenderer& renderer, double seconds) {
   std::vector<std::uint8_t> bgra(static_cast<std::size_t>(kFrameWidth) * kFrameHeight * 4);
+  const ui::Image portrait = companionPicture("mirel_bg", {kFrameWidth / 4.0, kFrameHeight / 4.0});
+  const ui::PixelBuffer* still = portrait.pixels();
   for (int y = 0; y < kFrameHeight; ++y) {
     for (int x = 0; x < kFrameWidth; ++x) {
       std::uint8_t* p = &bgra[(static_cast<std::size_t>(y) * kFrameWidth + x) * 4];
-      const double t = static_cast<double>(y) / kFrameHeight;
-      p[0] = static_cast<std::uint8_t>(120 + 60 * t);
-      p[1] = static_cast<std::uint8_t>(90 + 40 * std::sin(x * 0.02));
-      p[2] = static_cast<std::uint8_t>(170 - 90 * t);
+      if (still && !still->isEmpty()) {
+        const auto c = still->at(x * still->width / kFrameWidth, y * still->height / kFrameHeight);
+        p[0] = c[2];
+        p[1] = c[1];
+        p[2] = c[0];
+      } else {
+        const double t = static_cast<double>(y) / kFrameHeight;
+        p[0] = static_cast<std::uint8_t>(120 + 60 * t);
+        p[1] = static_cast<std::uint8_t>(90 + 40 * std::sin(x * 0.02));
+        p[2] = static_cast<std::uint8_t>(170 - 90 * t);
+      }
       p[3] = 255;
     }
   }
@@ -323,8 +333,21 @@ ui::Node companionTileDownloadingScreen(CompanionTileValues tile, double progres
   return CompanionChatTile(tile, {}).padding(16).maxWidth(1e300, ui::Alignment::topLeading());
 }
 
-ui::Node companionGridGalleryScreen() { return companionGridScreen(sampleCompanions(), {}); }
+namespace {
 
-ui::Node companionTileDownloadingGalleryScreen() { return companionTileDownloadingScreen(sampleCompanions()[0], 0.4); }
+// The companions page draws its grid in the dark look, whatever the app's.
+ui::Node onCompanionsPage(ui::Node content) {
+  return ColorSchemeOverride(ui::UserInterfaceStyle::dark,
+                             std::move(content).background(
+                                 ColorNode(ui::Color::system(ui::SystemColor::systemBackground)).ignoresSafeArea()));
+}
+
+}  // namespace
+
+ui::Node companionGridGalleryScreen() { return onCompanionsPage(companionGridScreen(sampleCompanions(), {})); }
+
+ui::Node companionTileDownloadingGalleryScreen() {
+  return onCompanionsPage(companionTileDownloadingScreen(sampleCompanions()[0], 0.4));
+}
 
 }  // namespace zorb::companions

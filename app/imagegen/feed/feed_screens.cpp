@@ -1,5 +1,7 @@
 #include "app/imagegen/feed/feed_screens.h"
 
+#include <iterator>
+#include <map>
 #include <memory>
 
 #include "app/imagegen/feed/lumora_feed_screen_view.h"
@@ -33,7 +35,23 @@ struct GalleryFeed {
   runtime::MainLoop loop{clock};
   EmptyEngine engine;
   LumoraFeedSections sections{loop, engine, LumoraFeedSections::Host{}};
+  // What each tile's picture shows, by its address.
+  std::map<std::string, std::pair<std::string, int>> promptOfPicture;
 };
+
+// The prompts of the public pictures the initial feed opens with.
+const char* const kPublicPrompts[] = {
+    "a red fox in a snowy forest at dawn",      "a sailing boat on a calm blue sea",
+    "a castle on a mountain at sunset",         "hot air balloons over green hills",
+    "a cozy cabin in the woods at night",       "a neon city street at night",
+    "a purple flower garden in the morning",    "a robot walking in the desert",
+    "birds over the ocean at sunset",           "a white cat under the moon",
+    "a lone tree on a hill in golden light",    "a lighthouse by the sea at dusk",
+};
+
+// Photos a person's camera roll might hold.
+const char* const kRollPrompts[] = {"a beach holiday by the sea", "a cat at home", "a city street",
+                                    "a mountain hike",           "a flower garden", "a sunset over the lake"};
 
 LumoraPrompt prompt(std::string id, std::string text) {
   LumoraPrompt p;
@@ -42,11 +60,14 @@ LumoraPrompt prompt(std::string id, std::string text) {
   return p;
 }
 
-std::vector<LumoraImage> items(const std::string& prefix, int count, double progress = 100) {
+std::vector<LumoraImage> items(GalleryFeed& feed, const std::string& prefix, const std::string& prompt, int count,
+                               double progress = 100) {
   std::vector<LumoraImage> out;
   for (int i = 0; i < count; ++i) {
     LumoraImage item;
     item.imageURL = "https://img.zorb.dev/" + prefix + std::to_string(i) + ".jpg";
+    const std::size_t publicCount = std::size(kPublicPrompts);
+    feed.promptOfPicture[*item.imageURL] = {prompt.empty() ? kPublicPrompts[i % publicCount] : prompt, i};
     item.progress = progress;
     item.gridIndex = i;
     out.push_back(item);
@@ -60,7 +81,7 @@ std::shared_ptr<GalleryFeed> initialFeed() {
   section->isInitialFeed = true;
   section->isTruncated = true;
   section->topCornerRadius = 32;
-  section->addImageSection(LumoraImageSection{0, items("public", 12), section->prompt}, feed->sections);
+  section->addImageSection(LumoraImageSection{0, items(*feed, "public", "", 12), section->prompt}, feed->sections);
   feed->sections.appendSection(section);
   return feed;
 }
@@ -68,8 +89,19 @@ std::shared_ptr<GalleryFeed> initialFeed() {
 const FeedStripLook kFullStrip{.kind = FeedStripLook::Kind::grid, .collapsed = false, .photos = 6, .limited = false};
 
 ui::Node render(const std::shared_ptr<GalleryFeed>& feed, LumoraInitialFeed::Indicators indicators,
-                FeedStripLook strip, bool narrow = false) {
-  return lumoraFeedScreenView(feed->sections, indicators, strip, narrow);
+                FeedStripLook strip, const SamplePictures& pictures, bool narrow = false) {
+  FeedScreenPictures shown;
+  if (pictures) {
+    shown.picture = [feed, pictures](const LumoraImage& item) -> std::optional<ui::Image> {
+      auto it = item.imageURL ? feed->promptOfPicture.find(*item.imageURL) : feed->promptOfPicture.end();
+      if (it == feed->promptOfPicture.end()) return std::nullopt;
+      return pictures(it->second.first, it->second.second, 400, 600);
+    };
+    for (int k = 0; k < strip.photos; ++k) {
+      strip.thumbnails.push_back(pictures(kRollPrompts[k % std::size(kRollPrompts)], k, 240, 240));
+    }
+  }
+  return lumoraFeedScreenView(feed->sections, indicators, strip, narrow, shown);
 }
 
 std::shared_ptr<GalleryFeed> promptsFeed() {
@@ -77,15 +109,15 @@ std::shared_ptr<GalleryFeed> promptsFeed() {
   auto& sections = feed->sections;
   const auto first = prompt("p1", "a lighthouse at dusk, oil painting");
   sections.applyPrompt(first);
-  sections.applyImageSection(LumoraImageSection{1, items("lighthouse", 6), first});
+  sections.applyImageSection(LumoraImageSection{1, items(*feed, "lighthouse", first.prompt, 6), first});
   const auto second = prompt("p2", "a red fox asleep in fresh snow under pine trees, soft morning light");
   sections.applyPrompt(second);
-  auto foxes = items("fox", 5);
+  auto foxes = items(*feed, "fox", second.prompt, 5);
   foxes[2].isModerated = true;
   sections.applyImageSection(LumoraImageSection{1, foxes, second});
   const auto third = prompt("p3", "a tiny robot watering a bonsai");
   sections.applyPrompt(third);
-  auto streaming = items("robot", 3, 40);
+  auto streaming = items(*feed, "robot", third.prompt, 3, 40);
   streaming[0].progress = 100;
   sections.applyImageSection(LumoraImageSection{1, streaming, third});
   return feed;
@@ -93,40 +125,40 @@ std::shared_ptr<GalleryFeed> promptsFeed() {
 
 }  // namespace
 
-ui::Node feedLoadingScreen() {
+ui::Node feedLoadingScreen(const SamplePictures& pictures) {
   return render(std::make_shared<GalleryFeed>(), {.spinnerRunning = true, .errorAlpha = 0, .errorAnimation = 0},
-                kFullStrip);
+                kFullStrip, pictures);
 }
 
-ui::Node feedFailedScreen() {
+ui::Node feedFailedScreen(const SamplePictures& pictures) {
   return render(std::make_shared<GalleryFeed>(), {.spinnerRunning = false, .errorAlpha = 1, .errorAnimation = 0},
-                kFullStrip);
+                kFullStrip, pictures);
 }
 
-ui::Node feedInitialScreen() { return render(initialFeed(), {}, kFullStrip); }
+ui::Node feedInitialScreen(const SamplePictures& pictures) { return render(initialFeed(), {}, kFullStrip, pictures); }
 
-ui::Node feedPromptsScreen() { return render(promptsFeed(), {}, kFullStrip); }
+ui::Node feedPromptsScreen(const SamplePictures& pictures) { return render(promptsFeed(), {}, kFullStrip, pictures); }
 
-ui::Node feedNarrowScreen() { return render(initialFeed(), {}, kFullStrip, /*narrow=*/true); }
+ui::Node feedNarrowScreen(const SamplePictures& pictures) { return render(initialFeed(), {}, kFullStrip, pictures, /*narrow=*/true); }
 
-ui::Node feedGateTallScreen() {
-  return render(initialFeed(), {}, {.kind = FeedStripLook::Kind::photoGridGate, .collapsed = false});
+ui::Node feedGateTallScreen(const SamplePictures& pictures) {
+  return render(initialFeed(), {}, {.kind = FeedStripLook::Kind::photoGridGate, .collapsed = false}, pictures);
 }
 
-ui::Node feedGateCollapsedScreen() {
-  return render(initialFeed(), {}, {.kind = FeedStripLook::Kind::photoGridGate, .collapsed = true});
+ui::Node feedGateCollapsedScreen(const SamplePictures& pictures) {
+  return render(initialFeed(), {}, {.kind = FeedStripLook::Kind::photoGridGate, .collapsed = true}, pictures);
 }
 
-ui::Node feedGateMinimalScreen() { return render(initialFeed(), {}, {.kind = FeedStripLook::Kind::minimalGate}); }
+ui::Node feedGateMinimalScreen(const SamplePictures& pictures) { return render(initialFeed(), {}, {.kind = FeedStripLook::Kind::minimalGate}, pictures); }
 
-ui::Node feedDeniedScreen() { return render(initialFeed(), {}, {.kind = FeedStripLook::Kind::deniedFallback}); }
+ui::Node feedDeniedScreen(const SamplePictures& pictures) { return render(initialFeed(), {}, {.kind = FeedStripLook::Kind::deniedFallback}, pictures); }
 
-ui::Node feedStripLimitedScreen() {
-  return render(initialFeed(), {}, {.kind = FeedStripLook::Kind::grid, .collapsed = false, .photos = 2, .limited = true});
+ui::Node feedStripLimitedScreen(const SamplePictures& pictures) {
+  return render(initialFeed(), {}, {.kind = FeedStripLook::Kind::grid, .collapsed = false, .photos = 2, .limited = true}, pictures);
 }
 
-ui::Node feedStripFullScreen() {
-  return render(initialFeed(), {}, {.kind = FeedStripLook::Kind::grid, .collapsed = false, .photos = 5, .limited = false});
+ui::Node feedStripFullScreen(const SamplePictures& pictures) {
+  return render(initialFeed(), {}, {.kind = FeedStripLook::Kind::grid, .collapsed = false, .photos = 5, .limited = false}, pictures);
 }
 
 }  // namespace zorb::imagegen

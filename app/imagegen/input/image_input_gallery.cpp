@@ -90,11 +90,18 @@ ui::Node imageInputPlaceholdersScreen() {
 }
 
 ui::Node imageInputCounterScreen() {
+  // A long prompt as a person writes one; each length it is cut to ends on
+  // a whole word.
+  static const std::string kPrompt =
+      "A lighthouse on the rocky island at dusk, waves breaking white against the cliffs, a small red sailing boat "
+      "heading home under a sky of orange and pink clouds, gulls circling the lamp as it comes on, warm light in "
+      "the keeper's cottage window, painted in thick oil strokes like an old harbour painting, with a mist rolling "
+      "in from the open sea and all the stars showing above the horizon, calm and a little lonely.";
   std::vector<ui::Node> bars;
   for (std::size_t length : {120u, 300u, 350u}) {
     bars.push_back(bar([length](GalleryBar& b) {
       b.model->setFocus(true);
-      b.model->setText(std::string(length, 'a'));
+      b.model->setText(kPrompt.substr(0, length));
     }));
   }
   return atBottom(std::move(bars), 40);

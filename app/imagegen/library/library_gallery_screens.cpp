@@ -282,7 +282,13 @@ ui::Node chatImageGalleryScreen() {
   }, {});
 }
 
-ui::Node libraryScreen(int count, bool generating) {
+ui::Node libraryScreen(int count, bool generating, const SamplePictures& pictures) {
+  // What a person keeps in the library: pictures of things they asked for.
+  static const char* const kSaved[] = {
+      "a red fox asleep in the snow",   "a lighthouse by the sea at dusk",   "hot air balloons over hills",
+      "a castle on a mountain",         "a cabin in the forest at night",    "a purple flower garden",
+      "a sailing boat at sunset",       "a robot in the desert",             "a white cat under the moon",
+      "a neon city street at night",    "birds over the ocean",              "a lone tree on a hill at dawn"};
   auto saved = std::make_shared<std::vector<LumoraPost>>();
   for (int i = 0; i < count; ++i) {
     LumoraPost post;
@@ -293,12 +299,18 @@ ui::Node libraryScreen(int count, bool generating) {
     saved->push_back(std::move(post));
   }
   if (generating && !saved->empty()) saved->back().image.videoProgress = 37;
-  return Hosted([saved] {
+  return Hosted([saved, pictures] {
            auto library = std::make_shared<LumoraLibraryView>(LumoraLibraryView::Services{
                .timeline = &galleryClock(),
                .savedPosts = [saved]() -> const std::vector<LumoraPost>& { return *saved; },
-               .picture = [](const LumoraImage& item) {
-                 return std::optional(pictureNumber(static_cast<std::size_t>(item.gridIndex)));
+               .picture = [pictures](const LumoraImage& item) {
+                 const auto n = static_cast<std::size_t>(item.gridIndex);
+                 if (pictures) {
+                   if (auto drawn = pictures(kSaved[n % std::size(kSaved)], static_cast<int>(n / std::size(kSaved)), 480, 720)) {
+                     return drawn;
+                   }
+                 }
+                 return std::optional(pictureNumber(n));
                }});
            return std::static_pointer_cast<ui::View>(library);
          })
@@ -306,9 +318,9 @@ ui::Node libraryScreen(int count, bool generating) {
       .accessibilityIdentifier("library-screen");
 }
 
-ui::Node libraryEmptyGalleryScreen() { return libraryScreen(0, false); }
-ui::Node libraryOneGalleryScreen() { return libraryScreen(1, false); }
-ui::Node libraryManyGalleryScreen() { return libraryScreen(30, false); }
-ui::Node libraryGeneratingGalleryScreen() { return libraryScreen(5, true); }
+ui::Node libraryEmptyGalleryScreen(const SamplePictures& pictures) { return libraryScreen(0, false, pictures); }
+ui::Node libraryOneGalleryScreen(const SamplePictures& pictures) { return libraryScreen(1, false, pictures); }
+ui::Node libraryManyGalleryScreen(const SamplePictures& pictures) { return libraryScreen(30, false, pictures); }
+ui::Node libraryGeneratingGalleryScreen(const SamplePictures& pictures) { return libraryScreen(5, true, pictures); }
 
 }  // namespace zorb::imagegen

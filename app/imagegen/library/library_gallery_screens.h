@@ -9,6 +9,7 @@
 //   ui::Node screen = imageToastsGalleryScreen();
 #pragma once
 
+#include "app/imagegen/feed/feed_screens.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::imagegen {
@@ -22,10 +23,10 @@ ui::Node mediaShareSheetGalleryScreen();
 ui::Node chatImageGalleryScreen();
 // The library screen with `count` saved items (0: empty); with
 // `generating`, the newest has a video 37 % made.
-ui::Node libraryScreen(int count, bool generating);
-ui::Node libraryEmptyGalleryScreen();
-ui::Node libraryOneGalleryScreen();
-ui::Node libraryManyGalleryScreen();
-ui::Node libraryGeneratingGalleryScreen();
+ui::Node libraryScreen(int count, bool generating, const SamplePictures& pictures = {});
+ui::Node libraryEmptyGalleryScreen(const SamplePictures& pictures = {});
+ui::Node libraryOneGalleryScreen(const SamplePictures& pictures = {});
+ui::Node libraryManyGalleryScreen(const SamplePictures& pictures = {});
+ui::Node libraryGeneratingGalleryScreen(const SamplePictures& pictures = {});
 
 }  // namespace zorb::imagegen

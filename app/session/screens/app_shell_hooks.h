@@ -92,6 +92,9 @@ struct OnboardingContext : ui::ObservableObject {
   // The user manager's current profile; absent while there is no user
   // manager.
   std::function<std::optional<models::UserProfile>()> currentProfile;
+  // Sends on the main loop each time the user manager publishes a profile,
+  // so that the steps that show it read it again.
+  runtime::PassthroughSubject<std::monostate> profileUpdates;
   // Sends each time the app becomes active again.
   runtime::PassthroughSubject<std::monostate> sceneDidBecomeActive;
   // The main screen's reset after a recovery: closes the sidebars, starts a

@@ -90,6 +90,9 @@ ui::Node DeletedUserView(std::shared_ptr<OnboardingContext> context) {
 ui::Node RecoverableAuthStatusView(std::shared_ptr<OnboardingContext> context) {
   return Component([context](ui::BuildContext& ctx) {
     auto status = ctx.state<std::optional<RecoverableAuthStatus>>(std::nullopt);
+    // Counts the profiles published: a new one builds the step again with
+    // the address and deletion time it holds.
+    auto profiles = ctx.state<int>(0);
     const auto alive = screenLifetime(ctx);
     std::shared_ptr<ZorbModel> model = context->model;
     ui::Node step;
@@ -108,6 +111,12 @@ ui::Node RecoverableAuthStatusView(std::shared_ptr<OnboardingContext> context) {
               model->recoverableAuthStatus.sink([status, alive](const std::optional<RecoverableAuthStatus>& s) {
                 if (!alive.expired()) status.set(s);
               }));
+          return std::function<void()>([token] { token->cancel(); });
+        })
+        .onReceive([context, profiles, alive] {
+          auto token = std::make_shared<runtime::Cancellable>(context->profileUpdates.sink([profiles, alive](std::monostate) {
+            if (!alive.expired()) profiles.set(profiles.get() + 1);
+          }));
           return std::function<void()>([token] { token->cancel(); });
         });
   });

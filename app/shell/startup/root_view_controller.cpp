@@ -91,10 +91,18 @@ void RootViewController::viewDidLoad() {
   cancellables_.push_back(users->updateThemeMode.sink(weakly([this](models::ThemeMode mode) { applyThemeMode(mode); })));
   cancellables_.push_back(deps_.session->recoverableAuthStatus.sink(
       [this, alive, loop](const std::optional<session::RecoverableAuthStatus>& status) {
-        loop->async([this, alive, status] {
+        loop->async([this, alive, status, loop] {
           if (!alive.lock()) return;
           if (!status) return hideRecoverableAuthStatus();
-          if (*status != session::RecoverableAuthStatus::disconnected) showRecoverableAuthStatus();
+          if (*status == session::RecoverableAuthStatus::disconnected) return;
+          showRecoverableAuthStatus();
+          // The e-mail and deleted-account steps name the account's address
+          // and deletion time: the profile is read for them, as a sign-in
+          // that ends on a recovery step never reaches the main screen that
+          // reads it otherwise.
+          if (*status != session::RecoverableAuthStatus::needMFA) {
+            if (auto users = mainScreen().userManager()) runtime::spawnDetached(*loop, users->fetchUserProfile());
+          }
         });
       }));
   cancellables_.push_back(

@@ -93,14 +93,17 @@ TEST_F(AccountProcedures, TheProfileFollowsNameEditsTheBirthYearAndThePicture) {
   EXPECT_TRUE(context_->event("set_birth_date_start"));
 }
 
-TEST_F(AccountProcedures, AccountStandingDecidesTheAuthStatus) {
+TEST_F(AccountProcedures, AccountStandingDecidesTheAuthStatusAndWhetherTheProfileReads) {
+  // An address waiting for confirmation still reads its profile: the
+  // recovery step names the address; a pending second factor does not.
   static const struct {
     const char* token;
     std::optional<RecoverableAuthState> recoverable;
+    bool profileReads;
   } cases[] = {
-      {"fine@example.com", std::nullopt},
-      {"fay+mfa@example.com", RecoverableAuthState::needMFA},
-      {"fay+unconfirmed@example.com", RecoverableAuthState::unconfirmedEmail},
+      {"fine@example.com", std::nullopt, true},
+      {"fay+mfa@example.com", RecoverableAuthState::needMFA, false},
+      {"fay+unconfirmed@example.com", RecoverableAuthState::unconfirmedEmail, true},
   };
   for (const auto& c : cases) {
     auto backend = makeBackend();
@@ -111,6 +114,11 @@ TEST_F(AccountProcedures, AccountStandingDecidesTheAuthStatus) {
     } else {
       EXPECT_EQ(status.kind, AuthStatus::Kind::recoverable) << c.token;
       EXPECT_EQ(status.recoverable, c.recoverable) << c.token;
+    }
+    auto profile = run(backend->account().getUser());
+    ASSERT_EQ(profile.ok(), c.profileReads) << c.token;
+    if (c.profileReads) {
+      EXPECT_EQ(profile->email, c.token);
     }
   }
 }
@@ -123,6 +131,10 @@ TEST_F(AccountProcedures, ADeletedAccountIsRecoverableUntilRestored) {
   // The failed check's error path has sent the status on as well.
   EXPECT_EQ(context_->statuses(), std::vector<RecoverableAuthStatus>{RecoverableAuthStatus::deletedUser});
   EXPECT_TRUE(context_->event("get_auth_status_error"));
+  // The deleted account's profile reads, with its address and deletion time.
+  models::UserProfile deleted = value(run(backend_->account().getUser()));
+  EXPECT_EQ(deleted.email, "gus@example.com");
+  EXPECT_TRUE(deleted.deleteTime);
 
   value(run(backend_->account().restoreDeletedUser()));
   EXPECT_EQ(run(backend_->signIn().getAuthStatus()).kind, AuthStatus::Kind::accepted);

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -100,6 +102,39 @@ TEST(CompanionGridTest, PortraitsComeFromTheBundledFolderAndFallBackToTheNamedAs
   setCompanionPictureFolder({});
   EXPECT_FALSE(companionPicture("mirel_bg", {179, 318}).hasPixels());
   fs::remove_all(folder);
+}
+
+// The bundled grid portraits darken where the tile writes its white name and
+// grey description (from about three fifths of the height down), so the
+// names read over any character's backdrop and clothes.
+TEST(CompanionGridTest, BundledPortraitsAreDarkBehindTheNames) {
+  namespace fs = std::filesystem;
+  const auto linear = [](double c) {
+    c /= 255;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  int portraits = 0;
+  for (const auto& entry : fs::directory_iterator(ZORB_COMPANION_BUNDLE_DIR)) {
+    if (!entry.path().string().ends_with("_bg.png")) continue;
+    ++portraits;
+    auto image = ui::readImageFile(entry.path());
+    ASSERT_TRUE(image && image->pixels()) << entry.path();
+    const ui::PixelBuffer& p = *image->pixels();
+    // The weakest row: each line of text sits on a row of its own.
+    double contrastWithWhite = 1e9;
+    for (int y = p.height * 60 / 100; y < p.height * 85 / 100; ++y) {
+      double luminance = 0;
+      int n = 0;
+      for (int x = p.width / 5; x < p.width * 4 / 5; ++x) {
+        const std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+        luminance += 0.2126 * linear(px[0]) + 0.7152 * linear(px[1]) + 0.0722 * linear(px[2]);
+        ++n;
+      }
+      contrastWithWhite = std::min(contrastWithWhite, 1.05 / (luminance / n + 0.05));
+    }
+    EXPECT_GE(contrastWithWhite, 4.5) << entry.path().filename();
+  }
+  EXPECT_GT(portraits, 0) << "no portraits in " << ZORB_COMPANION_BUNDLE_DIR;
 }
 
 }  // namespace

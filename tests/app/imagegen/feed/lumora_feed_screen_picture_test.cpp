@@ -34,7 +34,7 @@ TEST(LumoraFeedScreenPicture, EveryStateDrawsDarkInBothAppearances) {
   ASSERT_TRUE(fonts.ok());
   const struct {
     const char* name;
-    ui::Node (*screen)();
+    ui::Node (*screen)(const SamplePictures&);
     const char* text;  // a text the state shows
   } states[] = {
       {"loading", feedLoadingScreen, "Recents"},
@@ -57,7 +57,7 @@ TEST(LumoraFeedScreenPicture, EveryStateDrawsDarkInBothAppearances) {
       ui::TestAppOptions options{.screen = look.size, .measurer = fonts->get()};
       options.traits.userInterfaceStyle = look.dark ? ui::UserInterfaceStyle::dark : ui::UserInterfaceStyle::light;
       ui::TestApp app(options);
-      app.setRoot(state.screen());
+      app.setRoot(state.screen({}));
       app.advance(1);
       EXPECT_FALSE(app.findAll(ui::byText(state.text)).empty());
       const fs::path file = folder / (std::string("feed-") + state.name + "-" + look.name + ".png");

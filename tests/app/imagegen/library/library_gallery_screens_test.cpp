@@ -4,6 +4,7 @@
 // the toast above the input row.
 #include "app/imagegen/library/library_gallery_screens.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,17 +29,17 @@ const Look kLooks[] = {{"phone-light", {390, 844}, false},
 
 struct Screen {
   const char* name;
-  ui::Node (*make)();
+  std::function<ui::Node()> make;
 };
 const Screen kScreens[] = {{"image-buttons", imageButtonsGalleryScreen},
                            {"image-toasts", imageToastsGalleryScreen},
                            {"library-button", libraryButtonGalleryScreen},
                            {"media-share-sheet", mediaShareSheetGalleryScreen},
                            {"chat-image-gallery", chatImageGalleryScreen},
-                           {"library-empty", libraryEmptyGalleryScreen},
-                           {"library-one", libraryOneGalleryScreen},
-                           {"library-many", libraryManyGalleryScreen},
-                           {"library-generating", libraryGeneratingGalleryScreen},
+                           {"library-empty", [] { return libraryEmptyGalleryScreen(); }},
+                           {"library-one", [] { return libraryOneGalleryScreen(); }},
+                           {"library-many", [] { return libraryManyGalleryScreen(); }},
+                           {"library-generating", [] { return libraryGeneratingGalleryScreen(); }},
                            {"media-tiles", mediaTilesGalleryScreen}};
 
 std::unique_ptr<ui::TestApp> show(const Screen& screen, const Look& look) {
