@@ -51,6 +51,10 @@ struct SidebarLook {
   // The list's scroll offset and the viewport's height, for building rows.
   double scrollOffset = 0;
   double viewportHeight = 1400;
+  // Drawn on a screen of its own: the column this wide at the leading
+  // edge (as the main pager's page holds it), an open alert over the whole
+  // screen and a context menu over the column.
+  std::optional<double> pageWidth;
 };
 
 struct SidebarActions {
