@@ -598,8 +598,7 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
   };
   if (!alert) return onPage(column);
   ui::Node dimming = Rectangle().fill(Color::black().withAlphaComponent(0.35)).ignoresSafeArea();
-  if (contextMenu) return onPage(ZStack({column, dimming, *alert}));
-  return ZStack({onPage(column), dimming, *alert});
+  return ZStack({onPage(column), dimming, contextMenu ? onPage(*alert) : *alert});
 }
 
 ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::function<models::Date()> now,
