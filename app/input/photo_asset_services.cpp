@@ -16,7 +16,9 @@ constexpr double kJpegQuality = 0.7;
 Result<chat::LoadedPhoto> loadPhoto(const photos::PhotoLibrary& library, const models::PhotosPickerItem& item,
                                     double width) {
   if (item.itemIdentifier.empty()) return Error("PhotoAssetServices", "The photo has no identifier");
-  auto bytes = library.imageData(item.itemIdentifier);
+  // The item came from the system's picker, which hands it over whatever
+  // the app's own access to the library.
+  auto bytes = library.pickedImageData(item.itemIdentifier);
   if (!bytes) return bytes.error();
   auto image = ui::decodeImage(bytes.value());
   if (!image) return image.error();

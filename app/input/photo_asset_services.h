@@ -5,8 +5,9 @@
 // and encoded the same way. Reading and encoding run on the background
 // executor.
 //
-// Unknown identifiers, a library without read access and bytes that do not
-// decode fail with a clear error; the store marks the attachment.
+// A picked item is read as the system's picker hands it over, whatever the
+// app's own access to the library. Unknown identifiers and bytes that do
+// not decode fail with a clear error; the store marks the attachment.
 //
 //   PhotoAssetServices::fill(services, library, pool);
 //   auto store = chat::AssetsManager::create(std::move(services));

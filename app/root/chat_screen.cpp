@@ -23,6 +23,8 @@
 #include "app/ui/image_lightbox_view.h"
 #include "app/ui/in_app_web_view.h"
 #include "app/ui/zorb_scroll_view_model.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/photos/photo_library.h"
 #include "platform/ui/core/system_color.h"
 #include "platform/ui/declarative/navigation_stack.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -104,6 +106,19 @@ void completeChatScreen(const ChatScreenParts& parts, conversation::ChatViewCont
   if (parts.addWindow) {
     input::ToolbarSupplementaryWindowDependencies panel;
     panel.panel = {.toolbar = parts.toolbar, .composer = parts.composer, .loop = parts.loop};
+    // "Recent photos" offers the library's newest pictures and stays open
+    // or closed, as the person left it, in the user's stored settings.
+    if (auto library = parts.photoLibrary) {
+      panel.panel.recentPhotos = [library] { return input::Supplementary::recentPhotos(*library); };
+    }
+    if (auto settings = parts.settings) {
+      panel.panel.isPhotosExpanded = [settings] {
+        return settings->boolValue(input::Supplementary::kInlinePhotosExpandedKey);
+      };
+      panel.panel.setPhotosExpanded = [settings](bool expanded) {
+        settings->set(input::Supplementary::kInlinePhotosExpandedKey, foundation::DefaultsValue(expanded));
+      };
+    }
     panel.textSize = parts.textSize;
     panel.sceneDidBecomeActive = parts.sceneDidBecomeActive;
     panel.sceneWillResignActive = parts.sceneWillResignActive;

@@ -266,6 +266,23 @@ Result<PhotoAsset> PhotoLibrary::addImageData(std::span<const std::uint8_t> byte
   auto saved = foundation::writeFileAtomically(
       folder_ / name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!saved) return photosError(PhotoLibraryErrorCode::io, "could not save the picture: " + saved.error().message());
+  {
+    // Items are ordered by the time their file was written, which the file
+    // system keeps only to its clock's tick: a picture added right after
+    // another would often tie with it. The new one is dated after the
+    // newest already there.
+    std::lock_guard lock(mutex_);
+    std::optional<std::chrono::system_clock::time_point> newest;
+    for (const auto& other : scanLocked()) {
+      if (other.file.filename() != name && (!newest || other.creationDate > *newest)) newest = other.creationDate;
+    }
+    std::error_code ec;
+    const auto written = fs::last_write_time(folder_ / name, ec);
+    if (!ec && newest && std::chrono::file_clock::to_sys(written) <= *newest) {
+      fs::last_write_time(folder_ / name,
+                          std::chrono::file_clock::from_sys(*newest + std::chrono::microseconds(1)), ec);
+    }
+  }
   auto asset = assetFromFile(folder_ / name);
   if (!asset) return photosError(PhotoLibraryErrorCode::io, "the saved picture could not be read back");
   {
@@ -408,6 +425,11 @@ std::vector<PhotoAsset> PhotoLibrary::assets() const {
   return readableLocked();
 }
 
+std::vector<PhotoAsset> PhotoLibrary::pickerAssets() const {
+  std::lock_guard lock(mutex_);
+  return scanLocked();
+}
+
 Result<PhotoAsset> PhotoLibrary::asset(std::string_view localIdentifier) const {
   std::lock_guard lock(mutex_);
   if (!canReadLocked()) {
@@ -422,6 +444,17 @@ Result<PhotoAsset> PhotoLibrary::asset(std::string_view localIdentifier) const {
 Result<std::vector<std::uint8_t>> PhotoLibrary::imageData(std::string_view localIdentifier) const {
   auto found = asset(localIdentifier);
   if (!found) return found.error();
+  auto bytes = foundation::readRegularFile(found->file, kMaxPictureBytes);
+  if (!bytes) return photosError(PhotoLibraryErrorCode::io, "could not read the photo: " + bytes.error().message());
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+}
+
+Result<std::vector<std::uint8_t>> PhotoLibrary::pickedImageData(std::string_view localIdentifier) const {
+  std::optional<PhotoAsset> found;
+  for (auto& a : pickerAssets()) {
+    if (a.localIdentifier == localIdentifier) found = std::move(a);
+  }
+  if (!found) return photosError(PhotoLibraryErrorCode::notFound, "no photo with that identifier");
   auto bytes = foundation::readRegularFile(found->file, kMaxPictureBytes);
   if (!bytes) return photosError(PhotoLibraryErrorCode::io, "could not read the photo: " + bytes.error().message());
   return std::vector<std::uint8_t>(bytes->begin(), bytes->end());

@@ -118,6 +118,9 @@ class PhotoLibrary {
   // Every readable item, oldest first; empty without read-write access,
   // the limited selection with limited access.
   std::vector<PhotoAsset> assets() const;
+  // Every item, oldest first, as the system's photo picker offers them: the
+  // picker runs outside the app, so the app's own access does not narrow it.
+  std::vector<PhotoAsset> pickerAssets() const;
   // The `limit` newest readable items, newest first, screenshots left out
   // unless asked for.
   std::vector<PhotoAsset> fetchNewest(std::size_t limit, bool includeScreenshots = false) const;
@@ -129,6 +132,9 @@ class PhotoLibrary {
   Result<PhotoAsset> asset(std::string_view localIdentifier) const;
   // The stored bytes of an item (read-write access needed).
   Result<std::vector<std::uint8_t>> imageData(std::string_view localIdentifier) const;
+  // The bytes of an item the person picked in the system's photo picker,
+  // which hands its picks over whatever the app's own access.
+  Result<std::vector<std::uint8_t>> pickedImageData(std::string_view localIdentifier) const;
   // The item's picture in full, and scaled to cover `width` by `height`
   // pixels and cropped to them around the centre (aspect fill).
   Result<ui::PixelBuffer> fullSizePicture(std::string_view localIdentifier) const;

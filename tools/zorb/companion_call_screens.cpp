@@ -86,7 +86,6 @@ class CallScreens {
         !co_await tapWhenShown(run_, ui::byId("tile-" + other), 5s)) {
       co_return fail("the editor offers no other outfit");
     }
-    if (auto r = co_await window_("companion-editor-busy", false); !r) co_return r.error();
     if (!co_await run_.waitUntil([&] { return controller.activeAppearance().outfit && controller.activeAppearance().outfit->id == other; }, 30s)) {
       co_return fail("the tapped outfit was not applied");
     }

@@ -128,11 +128,10 @@ runtime::Task<Result<void>> drawChips(AppRun& run, const SceneRun& scene, const 
 runtime::Task<Result<void>> drawComposer(AppRun& run, const SceneRun& scene) {
   const std::string prompt = scene.prompt.empty() ? std::string(kDefaultPrompt) : scene.prompt;
   SceneFiles files{scene.home->temporary() / "composer-files"};
-  // A new, anonymous person's bar, with the terms line under it; its model
-  // menu, and the prompt typed.
+  // A new, anonymous person's bar (the main screen's scene draws it as
+  // main-anonymous): its model menu, and the prompt typed.
   answerAppPrompts(run);
   run.settle(1);
-  if (auto drawn = co_await drawLooks(run, scene, "composer-empty"); !drawn) co_return drawn;
   if (auto drawn = co_await drawMenu(run, scene, "modelButton", "composer-model-menu"); !drawn) co_return drawn;
   if (!co_await tapWhenShown(run, ui::byId("textField"), 10s)) co_return Error("zorb", "the composer does not show");
   if (!run.hands->type(prompt)) co_return Error("zorb", "the composer takes no text");
@@ -189,7 +188,7 @@ runtime::Task<Result<void>> drawComposer(AppRun& run, const SceneRun& scene) {
 
 ScreenScene composerScene() {
   return {"composer",
-          {"composer-empty", "composer-typed", "composer-attached", "composer-stop", "composer-after-reply",
+          {"composer-typed", "composer-attached", "composer-stop", "composer-after-reply",
            "composer-chips", "composer-menus", "composer-model-menu"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
             runAppScene(loop, std::move(run), std::move(done), "composer", {.tokenInterval = 400ms}, drawComposer);

@@ -197,8 +197,6 @@ const std::vector<GalleryScreen>& galleryScreens() {
        "the editor's Hair tab over a companion call (`zorb companion-screens` draws it from the app)"},
       {"companion-editor-stage", companions::appearanceEditorStageGalleryScreen,
        "the editor's Stage tab over a companion call (`zorb companion-screens` draws it from the app)"},
-      {"companion-editor-busy", companions::appearanceEditorBusyGalleryScreen,
-       "the moment a change applies, which passes as it shows"},
       {"companion-grid", companions::companionGridGalleryScreen,
        "the grid over a fixed catalogue with sample pictures, the same every run"},
       {"companion-tile-downloading", companions::companionTileDownloadingGalleryScreen,

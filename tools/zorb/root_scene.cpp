@@ -22,15 +22,14 @@ SceneStep comeBackToTheApp() {
 
 }  // namespace
 
-// A new user: the sign-in screen, once the notification prompt over it is
-// answered and its tagline typed out; signed in with Google (the Google
+// A new user: once the sign-in screen shows (the sign-in scene draws it as
+// sign-in-tagline), signed in with Google (the Google
 // sheet answers with an account); then the server answers the session's
 // check with an unconfirmed address.
 ScreenScene rootScene() {
   ScreenScene steps = stepScene(
       "root", {.flagValues = kRootWithoutBanner},
-      {{awaitShown(ui::byText("Fathom the Cosmos"), "the sign-in screen"), draw("root-sign-in"),
-        signInWithGoogle("ann@example.com"), draw("root-main"),
+      {{awaitShown(ui::byText("Fathom the Cosmos"), "the sign-in screen"), signInWithGoogle("ann@example.com"), draw("root-main"),
         faultNextCalls("GetAuthStatus", "status:7:account:unconfirmed-email"), comeBackToTheApp(),
         awaitShown(ui::byId("unconfirmedEmail"), "the recoverable-account screen"), draw("root-recoverable")}},
       {.signIn = false});

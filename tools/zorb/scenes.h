@@ -12,8 +12,8 @@ namespace zorb::tools {
 const std::vector<ScreenScene>& screenScenes();
 
 // The input bar's screens, drawn from the assembled app as a new, anonymous
-// person uses it: the empty bar ("composer-empty"), the add menu and the
-// model menu opened from it ("composer-menus", "composer-model-menu"), the
+// person uses it (its empty bar is the main screen's "main-anonymous"): the
+// add menu and the model menu opened from it ("composer-menus", "composer-model-menu"), the
 // prompt (PROMPT, else a default one) typed ("composer-typed"), a file
 // (--attach, else a small text file) attached from the add menu's Files and
 // uploaded ("composer-attached"), the stop button while the reply streams
@@ -113,8 +113,8 @@ ScreenScene mainScene();
 ScreenScene mainPagesScene();
 
 // The root view controller's screens for the render review, drawn from the
-// app's window as a new user meets them: the sign-in screen for a signed-out
-// user ("root-sign-in"), the main screen once signed in with Google
+// app's window as a new user meets them: past the sign-in screen (the
+// sign-in scene's "sign-in-tagline"), the main screen once signed in with Google
 // ("root-main"), and the recoverable-account screen laid over it
 // ("root-recoverable") once the development backend answers the session's
 // check as an unconfirmed address and the app, coming back to the front,

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "app/chat/conversations_manager.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/views/text_input.h"
 #include "platform/ui/views/window.h"
 #include "tools/devbackend/dev_backend.h"
+#include "tools/devbackend/favicon_route.h"
 #include "tools/devbackend/local_servers.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
@@ -221,7 +223,14 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
     }
     run.settle(1);
   }
-  if (scene.wants("toolbar-supplementary")) {
+  if (scene.wants("toolbar-supplementary") || scene.wants("toolbar-supplementary-photos")) {
+    // The device's library holds a few pictures for "Recent photos".
+    for (int i = 0; i < 6; ++i) {
+      const std::string png = devbackend::faviconPng("photo" + std::to_string(i) + ".example", 256);
+      auto added = run.app->imageEngine().photoLibrary().addImageData(
+          std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
+      if (!added) co_return added.error();
+    }
     if (!co_await tapWhenShown(run, ui::byId("addButton"), 10s)) co_return toolbarFailure("the toolbar has no add button");
     if (!co_await run.waitUntil([&] { return run.app->toolbar()->isPresentingSupplementary(); }, 5s)) {
       co_return toolbarFailure("the add button's panel did not open");
@@ -229,6 +238,17 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
     // The blur springs in.
     run.settle(1.5);
     if (auto drawn = co_await drawLooks(run, scene, "toolbar-supplementary"); !drawn) co_return drawn;
+    // "Recent photos" opened on the library's pictures.
+    if (scene.wants("toolbar-supplementary-photos")) {
+      if (!co_await tapWhenShown(run, ui::byId("recentPhotosHeader"), 5s)) {
+        co_return toolbarFailure("the panel has no Recent photos header");
+      }
+      if (!co_await run.waitUntil([&] { return shownInApp(run, ui::byId("recentPhotos")) != nullptr; }, 5s)) {
+        co_return toolbarFailure("Recent photos shows no photos");
+      }
+      run.settle(1);
+      if (auto drawn = co_await drawLooks(run, scene, "toolbar-supplementary-photos"); !drawn) co_return drawn;
+    }
   }
   co_return Result<void>();
 }
@@ -259,7 +279,7 @@ runtime::Task<Result<void>> drawToolbar(AppRun& run, const SceneRun& scene) {
 
   // Then, with the control menu's gate off, signed out and back as an
   // anonymous person (whose session loads the flag values again).
-  if (wantsAny(scene, {"toolbar-model-popover", "toolbar-supplementary"})) {
+  if (wantsAny(scene, {"toolbar-model-popover", "toolbar-supplementary", "toolbar-supplementary-photos"})) {
     if (auto off = turnControlMenuOff(run); !off) co_return off;
     if (auto out = co_await signOutAsAPersonWould(run); !out) co_return out;
     auto anonymous = co_await signInAsAPersonWould(run);
@@ -286,7 +306,7 @@ void runToolbar(runtime::MainLoop& loop, SceneRun run, SceneDone done) {
 ScreenScene toolbarScene() {
   return {"toolbar",
           {"toolbar-presets", "toolbar-typeaheads", "toolbar-follow-ups", "toolbar-model-menu", "toolbar-model-popover",
-           "toolbar-supplementary", "toolbar-read-aloud-loading", "toolbar-read-aloud-playing",
+           "toolbar-supplementary", "toolbar-supplementary-photos", "toolbar-read-aloud-loading", "toolbar-read-aloud-playing",
            "toolbar-read-aloud-paused", "toolbar-read-aloud-failed"},
           [](runtime::MainLoop& loop, SceneRun run, SceneDone done) {
             toolbar_steps::runToolbar(loop, std::move(run), std::move(done));

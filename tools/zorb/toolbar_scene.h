@@ -18,7 +18,9 @@
 //                              popover (the chat screen's header of this
 //                              build draws no popover: the button shows open)
 //   toolbar-supplementary      the add button's panel in its own window
-//                              (both with the chat control menu's gate off:
+//   toolbar-supplementary-photos
+//                              the panel with "Recent photos" opened on the
+//                              device library's pictures (the three with the chat control menu's gate off:
 //                              the person signs out and back in after the
 //                              development flag values turned it off)
 //

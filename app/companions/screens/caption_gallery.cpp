@@ -262,22 +262,21 @@ ui::Node appearanceEditorScreen(const AvatarAppearanceMockupCollection& catalogu
 
 namespace {
 
-ui::Node editorSheet(OutfitTab tab, bool busy) {
+ui::Node editorSheet(OutfitTab tab) {
   const AvatarAppearanceMockupCollection catalogue = sampleCatalogue();
   return appearanceEditorScreen(catalogue,
                                 AvatarAppearance{.outfit = AvatarAppearance::Outfit{.id = "dress"},
                                                  .hairStyle = AvatarAppearance::HairStyle{.id = "bob"},
                                                  .hairColor = catalogue.hairColors[3],
                                                  .background = AvatarAppearance::Background::asset("default")},
-                                tab, busy, "mirel");
+                                tab, false, "mirel");
 }
 
 }  // namespace
 
-ui::Node appearanceEditorOutfitGalleryScreen() { return editorSheet(OutfitTab::outfit, false); }
-ui::Node appearanceEditorHairGalleryScreen() { return editorSheet(OutfitTab::hair, false); }
-ui::Node appearanceEditorStageGalleryScreen() { return editorSheet(OutfitTab::stage, false); }
-ui::Node appearanceEditorBusyGalleryScreen() { return editorSheet(OutfitTab::outfit, true).opacity(1); }
+ui::Node appearanceEditorOutfitGalleryScreen() { return editorSheet(OutfitTab::outfit); }
+ui::Node appearanceEditorHairGalleryScreen() { return editorSheet(OutfitTab::hair); }
+ui::Node appearanceEditorStageGalleryScreen() { return editorSheet(OutfitTab::stage); }
 
 namespace {
 

@@ -37,11 +37,10 @@ ui::Node clipExportSavedGalleryScreen();
 ui::Node clipExportDeniedGalleryScreen();
 ui::Node clipExportPausedGalleryScreen();
 
-// The appearance editor sheet on each tab, and busy (grids disabled).
+// The appearance editor sheet on each tab.
 ui::Node appearanceEditorOutfitGalleryScreen();
 ui::Node appearanceEditorHairGalleryScreen();
 ui::Node appearanceEditorStageGalleryScreen();
-ui::Node appearanceEditorBusyGalleryScreen();
 
 // The companion grid (two columns on phones, three on tablets) and a tile
 // while the companions' resources download.

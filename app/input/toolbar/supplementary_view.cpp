@@ -162,7 +162,7 @@ std::vector<models::PhotosPickerItem> Supplementary::pickerItems(const models::C
 }
 
 std::vector<RecentPhoto> Supplementary::recentPhotos(const photos::PhotoLibrary& library, std::size_t limit) {
-  auto assets = library.assets();
+  auto assets = library.pickerAssets();
   std::vector<RecentPhoto> out;
   for (auto it = assets.rbegin(); it != assets.rend() && out.size() < limit; ++it) {
     RecentPhoto photo{{it->localIdentifier}, std::nullopt};

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/input/composition_manager.h"
@@ -57,13 +58,16 @@ struct SupplementaryEnvironment {
   std::function<bool()> hapticFeedbackGeneral;
   std::function<void()> lightImpact;
   std::function<std::vector<RecentPhoto>()> recentPhotos;
-  // "inlinePhotosSupplementaryActionExpanded", false until set.
+  // The stored kInlinePhotosExpandedKey, false until set.
   std::function<bool()> isPhotosExpanded;
   std::function<void(bool)> setPhotosExpanded;
 };
 
 struct Supplementary {
   static constexpr double kDragToClose = 30;
+  // Where the platform's key-value store keeps whether "Recent photos" is
+  // open, across launches.
+  static constexpr std::string_view kInlinePhotosExpandedKey = "inlinePhotosSupplementaryActionExpanded";
 
   struct Placement {
     bool keyboardUp;
@@ -79,7 +83,8 @@ struct Supplementary {
   // The picker items the composition holds, in order.
   static std::vector<models::PhotosPickerItem> pickerItems(const models::Composition& composition);
   // The library's newest pictures, newest first, at most `limit`, each with
-  // its picture when it decodes; none without read access.
+  // its picture when it decodes: all that the system's picker offers,
+  // whatever the app's own access.
   static std::vector<RecentPhoto> recentPhotos(const photos::PhotoLibrary& library, std::size_t limit = 24);
 };
 

@@ -28,7 +28,6 @@ void ToolbarSupplementaryViewController::loadView() {
   addChild(hosting_);
   auto hosted = hosting_->viewShared();
   hosted->setBackgroundColor(ui::Color::clear());
-  hosting_->hostingView().respectsSafeArea = false;
   hosted->setFrame(root->bounds());
   hosted->setAutoresizingMask(ui::Autoresizing::flexibleWidth | ui::Autoresizing::flexibleHeight);
   root->addSubview(hosted);

@@ -33,7 +33,10 @@ ui::Node RecoveryStepView(std::string title, std::optional<std::string> descript
              ui::Node column =
                  VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = outerSpacing},
                         {VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = topSpacing}, header),
-                         content.frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300,
+                         // The scroll view offers the column no height, so
+                         // the content grows across only: a short page keeps
+                         // its own height and centres in the screen below.
+                         content.frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, std::nullopt,
                                        ui::Alignment::topLeading())})
                      .padding(ui::Edge::vertical, vPadding)
                      .padding(ui::Edge::horizontal, hPadding)

@@ -28,7 +28,9 @@ std::optional<LocalAssetsManagerError> localAssetsManagerError(const Error& erro
 LocalAssetsManager::ItemLoader LocalAssetsManager::libraryLoader(std::shared_ptr<const photos::PhotoLibrary> library) {
   return [library](const models::PhotosPickerItem& item) -> Result<std::optional<std::vector<std::uint8_t>>> {
     if (!library) return Error("photos", "No photo library");
-    auto bytes = library->imageData(item.itemIdentifier);
+    // The item was picked in the system's picker, which hands it over
+    // whatever the app's own access to the library.
+    auto bytes = library->pickedImageData(item.itemIdentifier);
     if (!bytes) return bytes.error();
     if (bytes->empty()) return std::optional<std::vector<std::uint8_t>>();
     return std::optional(std::move(*bytes));

@@ -43,7 +43,8 @@ class LocalAssetsManager {
 
   explicit LocalAssetsManager(ItemLoader loader) : loader_(std::move(loader)) {}
 
-  // Items read from the photo library by their identifier.
+  // Items read from the photo library by their identifier, as the system's
+  // picker hands them over whatever the app's own access.
   static ItemLoader libraryLoader(std::shared_ptr<const photos::PhotoLibrary> library);
 
   Result<ui::Image> loadImage(const models::PhotosPickerItem& item, double width) const;

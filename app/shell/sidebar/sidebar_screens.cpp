@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/ui/declarative/node_impl.h"
+
 namespace zorb::sidebar {
 
 namespace {
@@ -143,7 +145,19 @@ SidebarLook sampleSidebarLook(SidebarScreenState state) {
 }
 
 ui::Node sidebarScreen(SidebarScreenState state) {
-  return SidebarView(sampleSidebarContent(state), sampleSidebarLook(state));
+  // As wide as the main pager makes the sidebar's page.
+  return ui::nodes::GeometryReader([state](const ui::GeometryProxy& proxy) {
+    SidebarLook look = sampleSidebarLook(state);
+    look.pageWidth = sidebarPageWidth({{0, 0, proxy.size.width, proxy.size.height}, {}});
+    return SidebarView(sampleSidebarContent(state), look);
+  });
+}
+
+double sidebarPageWidth(const appui::HorizontalPagerDetentResolutionContext& screen) {
+  for (const auto& page : appui::resolveDetents(appui::mainPagerDetents(false), screen).resolvedDetents) {
+    if (page.detent.id == appui::HorizontalPagerDetentID::leftSidebar) return page.resolvedWidth;
+  }
+  return screen.bounds.width();
 }
 
 ui::Node sidebarLoadingScreen() { return sidebarScreen(SidebarScreenState::loading); }

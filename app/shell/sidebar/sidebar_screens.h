@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/shell/sidebar/sidebar_view.h"
+#include "app/ui/horizontal_pager_detent.h"
 #include "platform/ui/declarative/node.h"
 
 namespace zorb::sidebar {
@@ -29,7 +30,11 @@ std::vector<models::Conversation> sampleSidebarHistory();
 SidebarContent sampleSidebarContent(SidebarScreenState state);
 SidebarLook sampleSidebarLook(SidebarScreenState state);
 
+// The state's sidebar as wide as its page of the main pager, at the
+// screen's leading edge.
 ui::Node sidebarScreen(SidebarScreenState state);
+// The width of the sidebar's page of the main pager on `screen`.
+double sidebarPageWidth(const appui::HorizontalPagerDetentResolutionContext& screen);
 
 ui::Node sidebarLoadingScreen();
 ui::Node sidebarEmptyScreen();

@@ -550,6 +550,7 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
                         .accessibilityIdentifier("sidebar");
   // An open alert of a row, drawn over the dimmed column.
   std::optional<ui::Node> alert;
+  bool contextMenu = false;
   for (const auto& row : content.rows) {
     if (look.deleteAlertFor == row.localID()) {
       alert = alertCard("Delete Conversation?",
@@ -563,6 +564,7 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
   for (const auto& row : content.rows) {
     if (look.contextMenuFor != row.localID()) continue;
     // The lifted row and its menu, as the platform shows a context menu.
+    contextMenu = true;
     alert = VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10},
                    {SidebarConversationRow(row, actions)
                         .background(RoundedRectangle(12, true).fill(Color::system(ui::SystemColor::systemBackground)))
@@ -580,6 +582,7 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
                         std::nullopt, {{"Erase", true}, {"Cancel", false}});
     }
     if (look.companionMenuFor == id) {
+      contextMenu = true;
       alert = VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 10},
                      {companionTile(t, SidebarLook{}, actions).scaleEffect(1.02),
                       contextMenuCard(look.companionMenuItems, [actions, id](const std::string& item) {
@@ -588,8 +591,14 @@ ui::Node SidebarView(const SidebarContent& content, const SidebarLook& look, con
                   .padding(Edge::horizontal, kOuter + kInner);
     }
   }
-  if (!alert) return column;
-  return ZStack({column, Rectangle().fill(Color::black().withAlphaComponent(0.35)).ignoresSafeArea(), *alert});
+  auto onPage = [&look](ui::Node node) {
+    if (!look.pageWidth) return node;
+    return node.frame(*look.pageWidth, std::nullopt)
+        .frame(std::nullopt, std::nullopt, 1e300, std::nullopt, std::nullopt, 1e300, ui::Alignment::leading());
+  };
+  if (!alert) return onPage(column);
+  ui::Node dimming = Rectangle().fill(Color::black().withAlphaComponent(0.35)).ignoresSafeArea();
+  return ZStack({onPage(column), dimming, contextMenu ? onPage(*alert) : *alert});
 }
 
 ui::Node SidebarRoot(std::shared_ptr<SidebarController> controller, std::function<models::Date()> now,

@@ -51,6 +51,11 @@ struct SidebarLook {
   // The list's scroll offset and the viewport's height, for building rows.
   double scrollOffset = 0;
   double viewportHeight = 1400;
+  // Drawn on a screen of its own: the column this wide at the leading
+  // edge (as the main pager's page holds it); an open alert or context
+  // menu dims the whole screen, the alert centred on it and the menu over
+  // the column.
+  std::optional<double> pageWidth;
 };
 
 struct SidebarActions {

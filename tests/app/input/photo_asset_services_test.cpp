@@ -82,17 +82,22 @@ TEST_F(PhotoAssetServicesTest, APickedLibraryPhotoIsRedrawnAndUploaded) {
   EXPECT_FALSE(composer_->composition().attachments[0].hasError);
 }
 
-TEST_F(PhotoAssetServicesTest, UnknownPhotosAndALockedLibraryMarkTheAttachmentAndKeepIt) {
+// The system's picker hands a picked photo over whatever the app's own
+// access to the library: with reading denied it still uploads. A photo the
+// library does not hold marks its attachment, which stays.
+TEST_F(PhotoAssetServicesTest, APickedPhotoLoadsWithTheLibraryLockedAndAnUnknownOneMarksItsAttachment) {
   auto saved = library_->addImageData(png(40, 40));
   ASSERT_TRUE(saved.ok());
-  // No read access yet: the photo cannot be read.
   library_->setAuthorizationStatus(photos::PhotoAccessLevel::readWrite, photos::PhotoAuthorizationStatus::denied);
-  composer_->setPhotosPickerSelection({models::PhotosPickerItem{saved->localIdentifier},
-                                       models::PhotosPickerItem{"00000000-0000-0000-0000-000000000000/L0/001"}});
+  const std::string unknown = "00000000-0000-0000-0000-000000000000/L0/001";
+  composer_->setPhotosPickerSelection({models::PhotosPickerItem{saved->localIdentifier}, models::PhotosPickerItem{unknown}});
   runUntil([&] {
     const auto& attachments = composer_->composition().attachments;
-    return attachments.size() == 2 && attachments[0].hasError && attachments[1].hasError;
+    const auto known = asset(saved->localIdentifier);
+    return attachments.size() == 2 && attachments[1].hasError && known && (known->remoteID || known->error);
   });
+  EXPECT_TRUE(asset(saved->localIdentifier)->remoteID);
+  EXPECT_FALSE(composer_->composition().attachments[0].hasError);
   EXPECT_EQ(composer_->composition().attachments.size(), 2u);  // nothing is lost
 }
 

@@ -3,7 +3,8 @@
 // become chips that upload to the development backend (a refused upload
 // keeps its error on its chip), and a send carries the uploaded file's id;
 // the attachment sources alone for a cancelled pick, a second request and a
-// chat screen that is not there yet.
+// chat screen that is not there yet; with the anchored menu off, the add
+// button's panel offers the photo library's pictures under "Recent photos".
 
 #include <fstream>
 
@@ -12,7 +13,9 @@
 #include "app/input/composition_manager.h"
 #include "app/input/toolbar/toolbar_view_model.h"
 #include "app/root/attachment_sources.h"
+#include "app/input/toolbar/supplementary_view.h"
 #include "platform/foundation/url.h"
+#include "platform/ui/core/image_codec.h"
 #include "platform/ui/testing/test_app.h"
 #include "tests/app/root/running_app_fixture.h"
 #include "zorb_api/chat.pb.h"
@@ -103,6 +106,81 @@ TEST_F(ComposerAttachmentsTest, FilesPickedFromTheAddMenuUploadAndGoWithTheTurn)
     }
     return false;
   })) << "no turn carried the uploaded file";
+}
+
+// The add button opens the supplementary panel while the anchored menu's
+// gate is off.
+class SupplementaryPanelTest : public testing::RunningAppFixture {
+ protected:
+  void addFlagValues(nlohmann::json& values) override { values["feature_gates"]["ios_enable_chat_control_menu"] = false; }
+
+  // A picture of one colour put into the device's photo library.
+  std::string addPicture(ui::PixelBuffer::Pixel colour) {
+    ui::PixelBuffer pixels(40, 30);
+    for (int y = 0; y < pixels.height; ++y) {
+      for (int x = 0; x < pixels.width; ++x) pixels.set(x, y, colour);
+    }
+    auto png = ui::encodePng(pixels);
+    if (!png) return {};
+    auto asset = app_->imageEngine().photoLibrary().addImageData(*png);
+    return asset ? asset->localIdentifier : std::string();
+  }
+
+  bool panelOpen() { return app_->toolbar()->isPresentingSupplementary(); }
+};
+
+// "Recent photos" opens on the library's pictures, newest first, as the
+// system's picker offers them even though the person denied the app the
+// library; a tapped one joins the message, uploads and closes the panel;
+// the section stays open in the stored settings, so the next panel shows
+// the pictures at once.
+TEST_F(SupplementaryPanelTest, RecentPhotosShowTheLibraryAndATappedOneIsAttached) {
+  ASSERT_TRUE(signInWithGoogle());
+  const std::string older = addPicture({200, 40, 40, 255});
+  const std::string newer = addPicture({40, 40, 200, 255});
+  ASSERT_FALSE(older.empty());
+  ASSERT_FALSE(newer.empty());
+  app_->imageEngine().photoLibrary().setAuthorizationStatus(photos::PhotoAccessLevel::readWrite,
+                                                            photos::PhotoAuthorizationStatus::denied);
+
+  ASSERT_TRUE(tapWhenShown(ui::byId("addButton")));
+  ASSERT_TRUE(waitUntil([&] { return panelOpen(); }, 5s));
+  settle(1);
+  EXPECT_EQ(shown(ui::byId("recentPhoto:" + newer)), nullptr) << "the section starts collapsed";
+  ASSERT_TRUE(tapWhenShown(ui::byId("recentPhotosHeader")));
+  settle(0.5);
+  ui::View* first = shown(ui::byId("recentPhoto:" + newer));
+  ui::View* second = shown(ui::byId("recentPhoto:" + older));
+  ASSERT_NE(first, nullptr) << "no tile for the library's newest picture";
+  ASSERT_NE(second, nullptr) << "no tile for the library's older picture";
+  ui::WindowDriver hands(*first->window());
+  const ui::Rect a = hands.frameInWindow(*first), b = hands.frameInWindow(*second);
+  EXPECT_LT(a.minX(), b.minX()) << "the newest picture comes first";
+  EXPECT_EQ(a.height(), 120);
+  // The section lies below the screen's top safe area and above the actions.
+  ui::View* actions = shown(ui::byId("supplementaryActions"));
+  ASSERT_NE(actions, nullptr);
+  EXPECT_GE(a.minY(), first->window()->windowSafeAreaInsets().top + 48);
+  EXPECT_LT(a.maxY(), hands.frameInWindow(*actions).minY());
+  EXPECT_TRUE(defaults_->boolValue(input::Supplementary::kInlinePhotosExpandedKey));
+
+  ASSERT_TRUE(tapWhenShown(ui::byId("recentPhoto:" + older)));
+  ASSERT_TRUE(waitUntil([&] { return !panelOpen(); }, 5s)) << "a picked photo closes the panel";
+  ASSERT_EQ(app_->composer()->composition().attachments.size(), 1u);
+  chat::AssetsManager* store = app_->assets();
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(waitUntil([&] {
+    for (const models::Asset& a : store->assets.value()) {
+      if (a.localID == older && a.remoteID) return true;
+    }
+    return false;
+  })) << "the picked photo did not upload";
+
+  settle(1);
+  ASSERT_TRUE(tapWhenShown(ui::byId("addButton")));
+  ASSERT_TRUE(waitUntil([&] { return panelOpen(); }, 5s));
+  settle(1);
+  EXPECT_NE(shown(ui::byId("recentPhoto:" + newer)), nullptr) << "the section opens as it was left";
 }
 
 // The sources over a toolbar and composer of their own, in a window.

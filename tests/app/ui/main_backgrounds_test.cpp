@@ -63,10 +63,10 @@ TEST(MainAnimatedGradientBackgroundTest, CirclesHangFromTheTopCentreAndCornersAn
 // The background with the main screen's managers as plain subjects.
 class MainBackgroundViewTest : public ::testing::Test {
  protected:
-  void show(ui::UserInterfaceStyle style) {
+  void show(ui::UserInterfaceStyle style, ui::Size screen = {390, 844}) {
     ui::TraitCollection traits;
     traits.userInterfaceStyle = style;
-    app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.traits = traits, .loop = &loop});
+    app = std::make_unique<ui::TestApp>(ui::TestAppOptions{.screen = screen, .traits = traits, .loop = &loop});
     host = &app->setRoot(MainBackgroundView({conversation, sidebar, allowPageAnimation, passedThreshold, pageCurl}, loop));
     app->advance(0.3);
   }
@@ -118,6 +118,23 @@ TEST_F(MainBackgroundViewTest, DarkGlowShowsForAnEmptyConversationAndFadesWithAS
 
   show(ui::UserInterfaceStyle::light);
   EXPECT_EQ(app->find(ui::byId("glow")), nullptr);
+}
+
+// The glow's circle is offered the whole screen with its centre on the
+// middle of the bottom edge, so its diameter is the screen's smaller side:
+// on a tablet it rises some 500 points into a new conversation, on a phone
+// under 200.
+TEST_F(MainBackgroundViewTest, TheGlowIsOfferedTheScreenAndCentredOnTheBottomEdge) {
+  for (const ui::Size screen : {ui::Size{390, 844}, ui::Size{1024, 1366}, ui::Size{1366, 1024}}) {
+    show(ui::UserInterfaceStyle::dark, screen);
+    const ui::View* glow = app->find(ui::byId("glow"));
+    ASSERT_NE(glow, nullptr);
+    const ui::Rect f = app->frameInWindow(*glow);
+    EXPECT_NEAR(f.width(), screen.width, 0.5) << screen.width;
+    EXPECT_NEAR(f.height(), screen.height, 0.5) << screen.width;
+    EXPECT_NEAR(f.midX(), screen.width / 2, 0.5) << screen.width;
+    EXPECT_NEAR(f.midY(), screen.height, 0.5) << screen.width;
+  }
 }
 
 TEST_F(MainBackgroundViewTest, ImageAndCompanionPagesForceADarkBaseButTheGlowKeepsTheOwnAppearance) {

@@ -192,6 +192,35 @@ TEST_F(PhotoLibraryTest, NewestFetchesLeaveScreenshotsOutAndLimitedAccessSeesThe
   EXPECT_EQ(again.assets().size(), 2u);
 }
 
+// Pictures added one right after another, within one tick of the file
+// system's clock, keep the order they came in; the system's picker offers
+// them all, and hands a picked one's bytes over, without the app's read
+// access.
+TEST_F(PhotoLibraryTest, PicturesAddedInQuickSuccessionKeepTheirOrderAndThePickerSeesThemWithoutAccess) {
+  PhotoLibrary library(folder_);
+  library.setAuthorizationStatus(Level::addOnly, Status::authorized);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 8; ++i) {
+    auto added = library.addImageData(pngOf(2 + i, 2));
+    ASSERT_TRUE(added.ok());
+    ids.push_back(added->localIdentifier);
+  }
+  EXPECT_TRUE(library.assets().empty());
+  EXPECT_FALSE(library.imageData(ids[0]).ok());
+  std::vector<std::string> offered;
+  for (const auto& a : library.pickerAssets()) offered.push_back(a.localIdentifier);
+  EXPECT_EQ(offered, ids);
+  auto bytes = library.pickedImageData(ids[3]);
+  ASSERT_TRUE(bytes.ok());
+  EXPECT_EQ(*bytes, pngOf(5, 2));
+  EXPECT_FALSE(library.pickedImageData("F00D0000-0000-0000-0000-000000000000/L0/001").ok());
+
+  library.setAuthorizationStatus(Level::readWrite, Status::authorized);
+  std::vector<std::string> read;
+  for (const auto& a : library.assets()) read.push_back(a.localIdentifier);
+  EXPECT_EQ(read, ids);
+}
+
 TEST_F(PhotoLibraryTest, ObserversHearAdditionsAndRescansUntilTheirHandleGoes) {
   auto library = std::make_unique<PhotoLibrary>(folder_);
   std::vector<PhotoLibraryChange> changes;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -147,22 +149,120 @@ bool isOneColour(const ui::PixelBuffer& px) {
   return true;
 }
 
-// A picture's pixels, hashed with its size; nothing when it cannot be read.
-// `blank` is set when the picture is of one colour.
-std::optional<std::size_t> pictureHash(const fs::path& file, bool& blank) {
-  auto image = ui::readImageFile(file);
-  if (!image.ok() || !image->pixels()) return std::nullopt;
-  const ui::PixelBuffer& px = *image->pixels();
-  blank = isOneColour(px);
-  const std::string_view bytes(reinterpret_cast<const char*>(px.rgba.data()), px.rgba.size());
-  return std::hash<std::string_view>()(bytes) ^ (static_cast<std::size_t>(px.width) << 1) ^
-         (static_cast<std::size_t>(px.height) << 33);
+// Two pictures count as alike when fewer than this share of their pixels
+// differ: a state that changes one small label of a whole screen.
+constexpr double kAlikeShare = 0.005;
+
+// A picture reduced for cheap comparison, in two grains: a coarse grid of
+// cells and the blocks of 8 × 8 pixels, each with the sums of its pixels'
+// red, green and blue, and each block with a hash of its pixels. Hundreds
+// of screens are compared pair by pair through these; a picture's pixels
+// are read again only for the few pairs they cannot settle.
+struct PictureDigest {
+  static constexpr int kCells = 32;
+  static constexpr int kBlock = 8;
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> cellSums;   // kCells * kCells * 3
+  std::vector<std::uint16_t> blockSums;  // 3 a block, row by row
+  std::vector<std::uint32_t> blockHashes;
+};
+
+PictureDigest digestOf(const ui::PixelBuffer& px) {
+  constexpr int kCells = PictureDigest::kCells, kBlock = PictureDigest::kBlock;
+  const int across = (px.width + kBlock - 1) / kBlock, down = (px.height + kBlock - 1) / kBlock;
+  const std::size_t blocks = static_cast<std::size_t>(across) * down;
+  PictureDigest d{px.width, px.height, std::vector<std::uint32_t>(kCells * kCells * 3, 0),
+                  std::vector<std::uint16_t>(blocks * 3, 0), std::vector<std::uint32_t>(blocks, 2166136261u)};
+  std::vector<int> cellOf(static_cast<std::size_t>(px.width));
+  for (int x = 0; x < px.width; ++x) cellOf[x] = x * kCells / px.width * 3;
+  for (int y = 0; y < px.height; ++y) {
+    const std::uint8_t* p = &px.rgba[static_cast<std::size_t>(y) * px.width * 4];
+    std::uint32_t* cells = &d.cellSums[static_cast<std::size_t>(y * kCells / px.height) * kCells * 3];
+    const std::size_t firstBlock = static_cast<std::size_t>(y / kBlock) * across;
+    std::uint16_t* sums = &d.blockSums[firstBlock * 3];
+    std::uint32_t* hashes = &d.blockHashes[firstBlock];
+    for (int x0 = 0; x0 < px.width; x0 += kBlock, sums += 3, ++hashes) {
+      std::uint32_t h = *hashes, r = 0, g = 0, b = 0;
+      for (int x = x0, end = std::min(x0 + kBlock, px.width); x < end; ++x, p += 4) {
+        std::uint32_t* cell = cells + cellOf[x];
+        cell[0] += p[0];
+        cell[1] += p[1];
+        cell[2] += p[2];
+        r += p[0];
+        g += p[1];
+        b += p[2];
+        std::uint32_t word;
+        std::memcpy(&word, p, 4);
+        h = (h ^ word) * 16777619u;
+      }
+      *hashes = h;
+      sums[0] = static_cast<std::uint16_t>(sums[0] + r);
+      sums[1] = static_cast<std::uint16_t>(sums[1] + g);
+      sums[2] = static_cast<std::uint16_t>(sums[2] + b);
+    }
+  }
+  return d;
+}
+
+// The distance of two runs of sums, and so at least 765 (3 × 255) times
+// the pixels they stand for that differ.
+template <class T>
+std::uint64_t sumsApart(const T* a, const T* b, std::size_t n) {
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < n; ++i) total += a[i] > b[i] ? a[i] - b[i] : b[i] - a[i];
+  return total;
+}
+
+// The fewest and the most pixels in which pictures of these digests can
+// differ, by their blocks: a block whose hash differs holds at least one
+// pixel that differs, and as many as its sums need, and at most all of its
+// pixels. Counting stops once the fewest reach `limit`.
+std::pair<std::uint64_t, std::uint64_t> pixelsApartByBlocks(const PictureDigest& a, const PictureDigest& b,
+                                                           std::uint64_t limit) {
+  constexpr std::uint64_t kBlockPixels = PictureDigest::kBlock * PictureDigest::kBlock;
+  std::uint64_t fewest = 0, most = 0;
+  for (std::size_t i = 0; i < a.blockHashes.size() && fewest < limit; ++i) {
+    if (a.blockHashes[i] == b.blockHashes[i]) continue;
+    fewest += std::max<std::uint64_t>(1, (sumsApart(&a.blockSums[i * 3], &b.blockSums[i * 3], 3) + 764) / 765);
+    most += kBlockPixels;
+  }
+  return {fewest, most};
+}
+
+// The pixels in which `a` and `b` differ, counted up to `limit`.
+std::uint64_t pixelsApart(const ui::PixelBuffer& a, const ui::PixelBuffer& b, std::uint64_t limit) {
+  std::uint64_t n = 0;
+  for (std::size_t i = 0; i + 4 <= a.rgba.size() && n < limit; i += 4) {
+    if (std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0) ++n;
+  }
+  return n;
+}
+
+// Whether two pictures differ in fewer than kAlikeShare of their pixels.
+// Their digests settle most pairs; `pixels` reads the first picture's
+// pixels (true) or the second's (false) for the rest. `differ` is set to
+// the pixels that differ, or to the digests' fewest when they settled it.
+bool nearlyAlike(const PictureDigest& da, const PictureDigest& db, const std::function<const ui::PixelBuffer*(bool)>& pixels,
+                 std::uint64_t& differ) {
+  if (da.width != db.width || da.height != db.height) return false;
+  const auto limit = static_cast<std::uint64_t>(kAlikeShare * da.width * da.height);
+  if ((sumsApart(da.cellSums.data(), db.cellSums.data(), da.cellSums.size()) + 764) / 765 >= limit) return false;
+  const auto [fewest, most] = pixelsApartByBlocks(da, db, limit);
+  differ = fewest;
+  if (fewest >= limit) return false;
+  if (most < limit) return true;
+  const ui::PixelBuffer* a = pixels(true);
+  const ui::PixelBuffer* b = pixels(false);
+  if (!a || !b) return false;
+  differ = pixelsApart(*a, *b, limit);
+  return differ < limit;
 }
 
 // No two screens of the gallery named for different states draw the same
-// picture in a look, unless the allow list holds the pair with its reason;
-// pixels are compared where their hashes agree. Nor does a screen draw a
-// picture of one colour, unless the list holds it with "blank".
+// picture in a look, nor pictures that differ in fewer than kAlikeShare of
+// their pixels, unless the allow list holds the pair with the reason why
+// they differ so little. Nor does a screen draw a picture of one colour,
+// unless the list holds it with "blank".
 void expectEachStateItsOwnPicture(const fs::path& gallery, const std::vector<std::string>& screens) {
   std::vector<AllowedSamePicture> allowed;
   std::stringstream list(fileText(ZORB_SAME_PICTURES_ALLOWED));
@@ -176,38 +276,56 @@ void expectEachStateItsOwnPicture(const fs::path& gallery, const std::vector<std
     allowed.push_back({fields[0], fields[1], fields[2]});
   }
   std::vector<bool> used(allowed.size(), false);
-  for (const char* look : kLooks) {
-    std::map<std::size_t, std::vector<std::string>> byHash;
-    for (const std::string& screen : screens) {
-      const fs::path file = gallery / (screen + "-" + look + ".png");
-      bool blank = false;
-      auto hash = pictureHash(file, blank);
-      if (!hash) continue;
-      byHash[*hash].push_back(screen);
-      if (!blank) continue;
-      bool listed = false;
-      for (std::size_t k = 0; k < allowed.size(); ++k) {
-        if (allowed[k].matches(screen, "blank")) listed = used[k] = true;
-      }
-      EXPECT_TRUE(listed) << screen << " draws nothing but one colour in " << look
-                          << ": show its state, or allow it in " << ZORB_SAME_PICTURES_ALLOWED << " with a reason:\n"
-                          << screen << "\tblank\t<reason>";
+  auto listed = [&](const std::string& a, const std::string& b) {
+    bool found = false;
+    for (std::size_t k = 0; k < allowed.size(); ++k) {
+      if (allowed[k].matches(a, b)) found = used[k] = true;
     }
-    for (const auto& [hash, alike] : byHash) {
-      for (std::size_t i = 0; i < alike.size(); ++i) {
-        for (std::size_t j = i + 1; j < alike.size(); ++j) {
-          auto a = ui::readImageFile(gallery / (alike[i] + "-" + look + ".png"));
-          auto b = ui::readImageFile(gallery / (alike[j] + "-" + look + ".png"));
-          if (!a.ok() || !b.ok() || !(*a->pixels() == *b->pixels())) continue;
-          bool listed = false;
-          for (std::size_t k = 0; k < allowed.size(); ++k) {
-            if (allowed[k].matches(alike[i], alike[j])) listed = used[k] = true;
-          }
-          EXPECT_TRUE(listed) << alike[i] << " and " << alike[j] << " draw the same picture in " << look
-                              << ": show each its state, or allow the pair in " << ZORB_SAME_PICTURES_ALLOWED
-                              << " with a reason:\n"
-                              << alike[i] << "\t" << alike[j] << "\t<reason>";
-        }
+    return found;
+  };
+  for (const char* look : kLooks) {
+    auto fileOf = [&](const std::string& screen) { return gallery / (screen + "-" + look + ".png"); };
+    std::vector<std::string> drawn;
+    std::vector<PictureDigest> digests;
+    for (const std::string& screen : screens) {
+      auto image = ui::readImageFile(fileOf(screen));
+      if (!image.ok() || !image->pixels()) continue;
+      drawn.push_back(screen);
+      digests.push_back(digestOf(*image->pixels()));
+      if (isOneColour(*image->pixels()) && !listed(screen, "blank")) {
+        ADD_FAILURE() << screen << " draws nothing but one colour in " << look << ": show its state, or allow it in "
+                      << ZORB_SAME_PICTURES_ALLOWED << " with a reason:\n"
+                      << screen << "\tblank\t<reason>";
+      }
+    }
+    // The pixels of the last few screens read stay at hand: the pairs the
+    // digests cannot settle are mostly states of one screen, near in order.
+    std::vector<std::pair<std::size_t, std::shared_ptr<const ui::Image>>> recent;
+    auto imageOf = [&](std::size_t k) -> std::shared_ptr<const ui::Image> {
+      for (const auto& [index, image] : recent) {
+        if (index == k) return image;
+      }
+      auto image = ui::readImageFile(fileOf(drawn[k]));
+      if (!image.ok()) return nullptr;
+      if (recent.size() == 6) recent.erase(recent.begin());
+      recent.emplace_back(k, std::make_shared<const ui::Image>(std::move(*image)));
+      return recent.back().second;
+    };
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+        std::uint64_t differ = 0;
+        std::shared_ptr<const ui::Image> held[2];
+        auto pixels = [&](bool a) -> const ui::PixelBuffer* {
+          held[a ? 0 : 1] = imageOf(a ? i : j);
+          return held[a ? 0 : 1] ? held[a ? 0 : 1]->pixels() : nullptr;
+        };
+        if (!nearlyAlike(digests[i], digests[j], pixels, differ) || listed(drawn[i], drawn[j])) continue;
+        ADD_FAILURE() << drawn[i] << " and " << drawn[j] << " draw "
+                      << (differ == 0 ? std::string("the same picture")
+                                      : "nearly the same picture (some " + std::to_string(differ) + " pixels differ)")
+                      << " in " << look << ": show each its state, or allow the pair in " << ZORB_SAME_PICTURES_ALLOWED
+                      << " with why they differ so little:\n"
+                      << drawn[i] << "\t" << drawn[j] << "\t<reason>";
       }
     }
   }
@@ -341,6 +459,55 @@ TEST_F(GalleryTest, OneScreenByNameAtAGivenSizeAndAnUnknownNameSaysWhichThereAre
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().message().find("start, controls"), std::string::npos) << missing.error().message();
   EXPECT_FALSE(fs::exists(dir / "n.png"));
+}
+
+// Pictures that differ in a few pixels count as alike, whether the
+// digests settle it or the pixels are read; a few more pixels, spread or
+// in one patch, make them differ.
+TEST(PictureLikenessTest, FewerThanHalfAPercentOfPixelsApartIsAlike) {
+  ui::PixelBuffer base(200, 100);
+  for (int y = 0; y < base.height; ++y) {
+    for (int x = 0; x < base.width; ++x) base.set(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0, 255});
+  }
+  // Pixels changed along rows at the given spacing; 8 apart, each lies in
+  // a block of its own.
+  auto changed = [&](int count, int spacing, std::uint8_t delta) {
+    ui::PixelBuffer px = base;
+    for (int i = 0; i < count; ++i) {
+      const int x = (i * spacing) % px.width, y = (i * spacing) / px.width * 8 + 3;
+      auto p = px.at(x, y);
+      p[2] = static_cast<std::uint8_t>(p[2] + delta);
+      px.set(x, y, p);
+    }
+    return px;
+  };
+  static const struct {
+    int count, spacing;
+    std::uint8_t delta;
+    bool alike, readsPixels;
+  } cases[] = {
+      {0, 1, 1, true, false},       // the same picture
+      {8, 1, 1, true, false},       // one block: too few pixels to matter
+      {99, 1, 1, true, true},       // a run over 13 blocks: read to tell
+      {120, 1, 1, false, true},     // more than half a percent of 20000
+      {100, 8, 1, false, false},    // each in a block of its own
+      {400, 1, 255, false, false},  // a change the coarse sums see at once
+  };
+  const PictureDigest original = digestOf(base);
+  for (const auto& c : cases) {
+    const ui::PixelBuffer other = changed(c.count, c.spacing, c.delta);
+    bool read = false;
+    auto pixels = [&](bool first) -> const ui::PixelBuffer* {
+      read = true;
+      return first ? &base : &other;
+    };
+    std::uint64_t differ = 0;
+    EXPECT_EQ(nearlyAlike(original, digestOf(other), pixels, differ), c.alike) << c.count << " apart by " << c.spacing;
+    EXPECT_EQ(read, c.readsPixels) << c.count << " apart by " << c.spacing;
+  }
+  // Pictures of different sizes are never alike.
+  std::uint64_t differ = 0;
+  EXPECT_FALSE(nearlyAlike(original, digestOf(ui::PixelBuffer(100, 200)), [](bool) { return nullptr; }, differ));
 }
 
 }  // namespace

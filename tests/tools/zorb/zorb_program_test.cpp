@@ -767,7 +767,7 @@ TEST_F(ZorbProgramTest, CompanionScreensFollowARealCall) {
   const std::vector<std::string> screens = {
       "companion-grid", "companion-tile-downloading", "companions-page-grid", "companions-page-downloading",
       "companions-page-conversation", "companion-editor-outfit", "companion-editor-hair", "companion-editor-stage",
-      "companion-editor-busy", "companion-clip-share-review", "companion-clip-share-exporting", "companion-clip-captions",
+      "companion-clip-share-review", "companion-clip-share-exporting", "companion-clip-captions",
       "companion-clip-export-saving", "companion-clip-export-saved", "companion-clip-export-denied",
       "companion-clip-export-paused", "companion-custom-row-empty", "companion-custom-row-full",
       "companion-download-overlay", "companion-background", "companion-clip-save-button"};

@@ -181,6 +181,24 @@ TEST_F(ToolbarSupplementaryWindowTest, TouchesOnThePanelCloseItAndTheEscapeAnnou
   EXPECT_EQ(controller().screenChangedAnnouncements(), 1);
 }
 
+// The panel keeps to the screen's safe area: the photos header clears the
+// status bar and the top bar by its padding, the actions the home
+// indicator by theirs.
+TEST_F(ToolbarSupplementaryWindowTest, ThePanelKeepsClearOfTheScreensSafeArea) {
+  open();
+  becameActive.send({});
+  toolbar->setPresentingSupplementary(true);
+  settle();
+  window->layoutIfNeeded();
+  const ui::EdgeInsets safe = window->windowSafeAreaInsets();
+  ASSERT_GT(safe.top, 0);
+  ui::View* header = app->find(ui::byId("recentPhotosHeader"), window.get());
+  ui::View* actions = app->find(ui::byId("supplementaryActions"), window.get());
+  ASSERT_TRUE(header && actions);
+  EXPECT_GE(app->frameInWindow(*header).minY(), safe.top + 48 - 0.5);
+  EXPECT_LE(app->frameInWindow(*actions).maxY(), window->bounds().height() - safe.bottom - 48 + 0.5);
+}
+
 TEST_F(ToolbarSupplementaryWindowTest, ThePanelsTextFollowsTheUsersTextSize) {
   using models::ZorbDynamicTypeSize;
   open();

@@ -334,6 +334,20 @@ TEST_F(RecoveryTest, PicturesOfEveryStep) {
           waitFor([&] { return !app_->findAll(ui::byId("mfa.icon.key")).empty(); });
           write("mfa_devices");
           bar("action.Try another way");
+          {
+            // The short page centres between the top safe area and the
+            // bottom row: as much room under the last device as over the
+            // logo, which with its spacing stands above the title.
+            ui::View* title = find("recovery.title");
+            ui::View* bottom = find("recovery.bottomBar");
+            auto keys = app_->findAll(ui::byId("mfa.icon.key"));
+            ASSERT_TRUE(title && bottom && !keys.empty());
+            const double above = app_->frameInWindow(*title).minY() - device.safeArea.top;
+            const double below = app_->frameInWindow(*bottom).minY() - app_->frameInWindow(*keys.back()).maxY();
+            EXPECT_GT(above, below) << stem;
+            EXPECT_LT(above - below, 140) << stem << ": the page keeps to the top, " << above << " over it, " << below
+                                          << " under it";
+          }
           app_->tap(*app_->findAll(ui::byId("mfa.icon.app.badge"))[0]);
           app_->advance(0.3);
           typeCode("2468");

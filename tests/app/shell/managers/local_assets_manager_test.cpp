@@ -71,6 +71,10 @@ TEST(LocalAssetsManagerTest, LibraryItemsAreReadByIdentifier) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->size().height, 20);
   EXPECT_FALSE(local.loadImage({"missing"}, 40));
+  // A picked item comes from the system's picker, with the app's own
+  // access to the library denied too.
+  library->setAuthorizationStatus(photos::PhotoAccessLevel::readWrite, photos::PhotoAuthorizationStatus::denied);
+  EXPECT_TRUE(local.loadImage({saved->localIdentifier}, 40));
 }
 
 }  // namespace

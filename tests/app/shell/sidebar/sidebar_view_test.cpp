@@ -107,9 +107,10 @@ TEST_F(SidebarViewTest, RowsArePaddedAndOnlyTheSelectedOneIsHighlighted) {
     show(device, false, sidebarScreen(SidebarScreenState::list));
     const ui::Rect selected = frame("row-conv-1");
     const ui::Rect other = frame("row-conv-3");
-    // 8 outside the rows on both sides.
+    // The sidebar as wide as its page of the main pager (70 % of the
+    // screen's width), 8 outside the rows on both sides.
     EXPECT_NEAR(selected.origin.x, 8, 0.5);
-    EXPECT_NEAR(selected.size.width, device.screen.width - 16, 0.5);
+    EXPECT_NEAR(selected.size.width, 0.7 * device.screen.width - 16, 0.5);
     EXPECT_NEAR(other.origin.x, 8, 0.5);
     EXPECT_GT(other.origin.y, selected.origin.y);
     // Sections: new conversation, tasks, companions, pinned, conversations.
