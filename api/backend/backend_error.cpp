@@ -35,8 +35,33 @@ std::optional<BackendErrorKind> rpcErrorKind(const rpc::RpcError& error) {
   return detectBackendErrorKind(*error.message);
 }
 
+namespace {
+
+// Failures the RPC layer reports about a call it could not carry out itself:
+// a reply that does not decode, a frame an interceptor broke. Their texts name
+// message types and byte counts, which belong in the log; the person who sent
+// a message sees the sentence beside them.
+struct ClientFailure {
+  std::string_view opening;
+  std::string_view sentence;
+};
+
+constexpr ClientFailure kClientFailures[] = {
+    {"failed to decode response message", "Failed to get response."},
+    {"the reply to a unary call carried more than one message", "Failed to get response."},
+    {"response frame changed into a malformed frame", "Failed to get response."},
+    {"failed to encode request message", "Failed to send request."},
+    {"request frame changed into a malformed frame", "Failed to send request."},
+    {"an interceptor dropped the call without continuing it", "Failed to send request."},
+};
+
+}  // namespace
+
 std::optional<std::string> rpcUserFacingMessage(const rpc::RpcError& error) {
   if (!error.message) return std::nullopt;
+  for (const ClientFailure& failure : kClientFailures) {
+    if (error.message->starts_with(failure.opening)) return std::string(failure.sentence);
+  }
   if (auto kind = detectBackendErrorKind(*error.message)) return std::string(errorKindUserMessage(*kind));
   const std::size_t tag = error.message->find("[WKE");
   return error.message->substr(0, tag);

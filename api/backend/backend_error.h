@@ -45,8 +45,11 @@ bool isClientRpcError(const rpc::RpcError& error);
 // The kind of the error's message; none without a message.
 std::optional<BackendErrorKind> rpcErrorKind(const rpc::RpcError& error);
 
-// The sentence for the user: the kind's message when the message classifies,
-// else the message up to the first "[WKE"; none without a message.
+// The sentence for the user: for a failure the RPC layer reports about the
+// call itself (a reply that does not decode, a request that does not encode)
+// a fixed sentence, the detail being for the log; the kind's message when the
+// message classifies; else the message up to the first "[WKE"; none without a
+// message.
 std::optional<std::string> rpcUserFacingMessage(const rpc::RpcError& error);
 
 // The value of the first "[WKE=value]" tag in the message; none without one.

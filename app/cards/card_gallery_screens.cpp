@@ -7,6 +7,7 @@
 #include "app/cards/stock_card_header_view.h"
 #include "app/ui/map_view.h"
 #include "app/cards/expandable_rows_view.h"
+#include "app/ui/gallery_badge_pipeline.h"
 #include "app/cards/parsed_table_view.h"
 #include "app/cards/zorb_card_chrome.h"
 
@@ -37,14 +38,6 @@ ui::Node rows(int count, std::optional<int> visible, bool startExpanded) {
       startExpanded);
 }
 
-// Round badges for the table's row images: a pipeline of the project's own
-// that draws instead of fetching.
-appui::ImagePipeline badges() {
-  return [](const appui::AuthenticatedRequest&, std::function<void(Result<ui::Image>)> done) {
-    done(ui::Image::systemNamed("circle", 17));
-  };
-}
-
 }  // namespace
 
 ui::Node cardChromeScreen() {
@@ -72,8 +65,11 @@ ui::Node cardTableScreen() {
       "| 3 | Milwaukee Bucks | 49 | 33 | .598 |\n| 4 | Cleveland Cavaliers | 48 | 34 | .585 |\n"
       "| 5 | Orlando Magic | 47 | 35 | .573 |\n| 6 | Indiana Pacers | 47 | 35 | .573 |\n"
       "| 7 | Philadelphia 76ers | 47 | 35 | .573 |");
-  std::vector<std::string> logos(7, "https://assets.example/teams/logo.png");
-  return cardPage({ZorbCardContent({ParsedTableView(table, {.images = logos, .highlightedRow = 2, .pipeline = badges()})}),
+  std::vector<std::string> logos;
+  for (const char* team : {"bos", "nyk", "mil", "cle", "orl", "ind", "phi"}) {
+    logos.push_back(std::string("https://assets.example/teams/nba/") + team + ".png");
+  }
+  return cardPage({ZorbCardContent({ParsedTableView(table, {.images = logos, .highlightedRow = 2, .pipeline = appui::galleryBadgePipeline()})}),
                ZorbCardContent({ParsedTableView(ParsedTable::fromMarkdown("Player|PTS|REB\n-|-|-\nTatum|27|8\nBrown|23|5\nWhite|15|4"),
                                                 {.showNumberedList = true})})});
 }

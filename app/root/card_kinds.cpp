@@ -10,6 +10,8 @@
 #include "app/cards/sports/views/sports_card_view.h"
 #include "app/cards/weather/weather_card_kind.h"
 #include "app/cards/zorb_card_view.h"
+#include "app/conversation/reasoning/source_rows.h"
+#include "app/conversation/reasoning/vane_user_view.h"
 #include "app/models/answer_card_payloads.h"
 
 namespace zorb::root {
@@ -52,14 +54,22 @@ std::shared_ptr<cards::CardViews> makeCardViews(markdown::CardActions usersCard)
     return places ? cards::PlaceCardView(card, *places) : ui::nodes::EmptyNode();
   });
   // The reply's social-network cards, drawn by the markdown layer below the
-  // card library.
-  views->add("vane_posts_card", [](const models::ZorbCard& card) {
+  // card library with the sources views' tiles, which load the avatars,
+  // banners and badges.
+  markdown::SocialTileViews tiles{
+      .post = [](const models::Post& post, int lines, double vertical, double horizontal) {
+        return conversation::PostView{post, lines, vertical, horizontal}.body();
+      },
+      .user = [](const models::VaneUser& user, double banner, double avatar) {
+        return conversation::VaneUserView{user, banner, avatar}.body();
+      }};
+  views->add("vane_posts_card", [tiles](const models::ZorbCard& card) {
     const auto* posts = card.payloadAs<models::VanePostsCard>();
-    return posts ? markdown::VanePostsCardView(*posts) : ui::nodes::EmptyNode();
+    return posts ? markdown::VanePostsCardView(*posts, tiles) : ui::nodes::EmptyNode();
   });
-  views->add("vane_users_card", [usersCard = std::move(usersCard)](const models::ZorbCard& card) {
+  views->add("vane_users_card", [usersCard = std::move(usersCard), tiles](const models::ZorbCard& card) {
     const auto* users = card.payloadAs<models::VaneUsersCard>();
-    return users ? markdown::VaneUsersCardView(*users, usersCard) : ui::nodes::EmptyNode();
+    return users ? markdown::VaneUsersCardView(*users, usersCard, tiles) : ui::nodes::EmptyNode();
   });
   return views;
 }

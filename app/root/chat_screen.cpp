@@ -52,6 +52,9 @@ conversation::ZorbMessageCell::Services replyCellServices(const ChatScreenParts&
   services.actions.photoLibrary = parts.photoLibrary;
   services.actions.pictureSaver = parts.pictureSaver;
   if (parts.images) services.actions.imageLoader = parts.images();
+  // The source chips' site icons load through the same pipeline.
+  services.sources.loader = services.actions.imageLoader;
+  services.sources.faviconOrigin = parts.faviconOrigin;
   services.actions.imageRequest = parts.imageRequest;
   services.actions.textToSpeech =
       std::dynamic_pointer_cast<conversation::TextToSpeechManager>(parts.toolbar->textToSpeechManager);

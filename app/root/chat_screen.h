@@ -128,6 +128,8 @@ struct ChatScreenParts {
   // request for a picture's address (none: the picture is skipped).
   std::function<std::shared_ptr<image::ImageLoader>()> images;
   std::function<std::optional<image::ImageRequest>(const std::string& url)> imageRequest;
+  // The favicon service of the replies' source chips (empty: blank icons).
+  std::string faviconOrigin;
   // The window's keyboard tracker, read when a transcript is made; none:
   // the transcripts do not follow the keyboard.
   std::function<std::shared_ptr<conversation::KeyboardChanges>()> keyboard;

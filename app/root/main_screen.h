@@ -149,6 +149,9 @@ struct AppMainScreenParts {
   // Required: the app's image pipeline (none until the scene connects),
   // through which the replies' "Download Images" loads their pictures.
   std::function<std::shared_ptr<image::ImageLoader>()> images;
+  // Scheme and host of the favicon service the replies' source chips take
+  // their site icons from; empty leaves the icons blank.
+  std::string faviconOrigin;
   // Required: the window's keyboard tracker (none until the scene
   // connects), which the chat's transcripts follow.
   std::function<std::shared_ptr<conversation::KeyboardChanges>()> keyboard;

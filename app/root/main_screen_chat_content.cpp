@@ -285,6 +285,7 @@ std::function<std::shared_ptr<ui::ViewController>(const std::shared_ptr<shell::M
           [engine = parts.imageEngine](conversation::PictureSaver* saver) { delete saver; });
     }
     p.images = parts.images;
+    p.faviconOrigin = parts.faviconOrigin;
     p.keyboard = parts.keyboard;
     p.imageRequest = [assets = parts.assetRequests](const std::string& url) -> std::optional<image::ImageRequest> {
       const appui::AuthenticatedAssetRequests* requests = assets ? assets() : nullptr;

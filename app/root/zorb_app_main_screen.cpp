@@ -241,6 +241,7 @@ void ZorbApp::buildMainScreen() {
          return parts_->cardEnvironment->assets.get();
        },
        .images = [this] { return parts_->images; },
+       .faviconOrigin = options_.settings.faviconOrigin,
        .keyboard = [this]() -> std::shared_ptr<conversation::KeyboardChanges> { return parts_->keyboardTracking; },
        .onboarding = [this] { return parts_->onboarding; },
        .controlMenus = p.controlMenus});

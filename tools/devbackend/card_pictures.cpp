@@ -101,6 +101,24 @@ Pixel teamColour(std::string_view name) {
           static_cast<std::uint8_t>(40 + (h >> 16) % 160), 255};
 }
 
+// A profile picture: a head and shoulders in a lighter tone on a square
+// of the person's colour, which comes from the name as a team's does.
+std::string portrait(std::string_view name, int size) {
+  const Pixel background = teamColour(name);
+  const Pixel figure = mix(background, {255, 255, 255, 255}, 0.6);
+  ui::PixelBuffer pixels(size, size);
+  for (int y = 0; y < size; ++y) {
+    const double v = (y + 0.5) / size;
+    for (int x = 0; x < size; ++x) {
+      const double u = (x + 0.5) / size;
+      const bool head = std::hypot(u - 0.5, v - 0.4) < 0.18;
+      const bool shoulders = v > 0.66 && std::hypot((u - 0.5) / 1.4, v - 1.0) < 0.32;
+      pixels.set(x, y, head || shoulders ? figure : background);
+    }
+  }
+  return png(pixels);
+}
+
 // "<league>/<abbreviation>", both of lower-case letters and digits.
 bool isTeamName(std::string_view name) {
   const auto slash = name.find('/');
@@ -123,6 +141,21 @@ std::optional<std::string> draw(const std::string& path) {
     const std::string_view team = std::string_view(name).substr(6);
     if (!isTeamName(team)) return std::nullopt;
     return logo(teamColour(team), 96, true);
+  }
+  if (name.starts_with("people/")) {
+    const std::string_view person = std::string_view(name).substr(7);
+    if (person.empty() || !std::all_of(person.begin(), person.end(), [](char c) {
+          return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        })) {
+      return std::nullopt;
+    }
+    return portrait(person, 96);
+  }
+  // A profile banner: the photo in the 3 : 1 shape of a banner.
+  if (name.starts_with("banners/")) {
+    auto it = photoPalettes().find(name.substr(8));
+    if (it == photoPalettes().end()) return std::nullopt;
+    return photo(it->second, 600, 200);
   }
   bool small = false;
   if (name.ends_with("-small")) {

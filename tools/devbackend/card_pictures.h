@@ -1,9 +1,11 @@
 // The pictures the development backend's answer cards name, served by its
 // web server under "/pictures/": photos ("<name>.png", 640 x 480, and
 // "<name>-small.png", 160 x 120, for lighthouse, harbour, cafe, bakery,
-// museum and park) and company and coin logos ("logos/<symbol>.png",
-// 96 x 96, symbols in lower case). All are drawn once, when first served,
-// by the project itself; nothing is downloaded.
+// museum and park; "banners/<name>.png", 600 x 200, the same scenes in a
+// profile banner's shape), company and coin logos ("logos/<symbol>.png", 96 x 96,
+// symbols in lower case) and profile pictures ("people/<user name>.png",
+// 96 x 96, lower-case letters, digits and "_"). All are drawn once, when
+// first served, by the project itself; nothing is downloaded.
 //
 // The same server stands in for the asset server of the app's logo tables:
 // "/logos/stocks/<symbol>.png" and "/logos/crypto/<symbol>.png" answer the

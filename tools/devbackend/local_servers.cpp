@@ -12,6 +12,7 @@
 #include "tools/devbackend/companion_dialogue_routes.h"
 #include "tools/devbackend/companion_flag_values.h"
 #include "tools/devbackend/companion_media_routes.h"
+#include "tools/devbackend/favicon_route.h"
 #include "tools/devbackend/flag_values.h"
 #include "tools/devbackend/speech_engines.h"
 #include "tools/devbackend/toolbar_flag_values.h"
@@ -47,6 +48,8 @@ Result<LocalServers> startLocalServers(LocalServersOptions options) {
   // The pictures of the answer cards, and the logos and crests of the
   // asset paths the cards name.
   serveCardPictures(*servers.web);
+  // The sources' site icons, which the app asks a favicon service for.
+  serveFavicons(*servers.web);
   // The documents the code runner compiles (a LaTeX preview's PDF) are
   // downloaded from here; without it their addresses name no server.
   serveArtifactPages(*servers.web);

@@ -81,14 +81,18 @@ std::vector<std::string> cardsFor(const std::string& prompt, const std::string& 
   if (mentionsAny(prompt, {"posts"})) {
     cards.push_back(R"({"id":"posts-1","cardType":"vane_posts_card","query":"engines","vaneposts":[)"
                     R"({"username":"ada","name":"Ada","text":"Notes on the analytical engine.","createTime":"2025-03-04T05:06:07Z",)"
-                    R"("profileImageUrl":"","postId":"7"},)"
+                    R"("profileImageUrl":")" + pictures + R"(people/ada.png","postId":"7"},)"
                     R"({"username":"charles","name":"Charles","text":"The difference engine, revisited.",)"
-                    R"("createTime":"2025-03-05T08:00:00Z","profileImageUrl":"","postId":"8"}]})");
+                    R"("createTime":"2025-03-05T08:00:00Z","profileImageUrl":")" + pictures + R"(people/charles.png","postId":"8"}]})");
   }
   if (mentionsAny(prompt, {"users"})) {
     cards.push_back(R"({"id":"users-1","cardType":"vane_users_card","vaneusers":[)"
-                    R"({"id":"1","name":"Ada Lovelace","username":"ada","verified":true,"verified_type":"blue"},)"
-                    R"({"id":"2","name":"Charles Babbage","username":"charles","verified":false}]})");
+                    R"({"id":"1","name":"Ada Lovelace","username":"ada","verified":true,"verified_type":"blue",)"
+                    R"("profile_image_url":")" + pictures + R"(people/ada.png","profile_banner_url":")" + pictures +
+                    R"(banners/harbour.png"},)"
+                    R"({"id":"2","name":"Charles Babbage","username":"charles","verified":false,)"
+                    R"("profile_image_url":")" + pictures + R"(people/charles.png","profile_banner_url":")" + pictures +
+                    R"(banners/museum.png"}]})");
   }
   if (mentionsAny(prompt, {"placescard"})) {
     cards.push_back(R"({"id":"places-1","cardType":"places_card","created_at":"2025-03-04T05:06:07.123456Z","locs":[)"
@@ -150,7 +154,9 @@ std::string replyText(const std::string& prompt) {
             "$$\n\\int_{-\\infty}^{\\infty} e^{-x^2}\\,dx = \\sqrt{\\pi}\n$$\n\n";
   }
   if (mentionsAny(prompt, {"cite", "sources"})) {
-    text += "Two sources agree on this [1][2]. The guide adds more detail [1].\n\n";
+    // Citation marks as the model writes them: "x" and the number of the
+    // source, which the app draws as numbered pills.
+    text += "Two sources agree on this [x1][x2]. The guide adds more detail [x1].\n\n";
   }
   if (mentionsAny(prompt, {"citations"})) {
     text += "The guide explains the steps<zorb:render card_id=\"cite-1\" card_type=\"citation_card\" "

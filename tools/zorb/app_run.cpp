@@ -159,6 +159,11 @@ Result<std::unique_ptr<AppRun>> startAppRun(runtime::MainLoop& loop, const found
     }
     app.backend = root::ZorbAppOptions::Origin{"http://127.0.0.1", std::to_string(run->localBackend->port())};
     app.assetsServer = run->localWeb->baseURL();
+    // The sources' site icons come from the development web server's
+    // favicon service unless the environment names another.
+    if (const char* icons = std::getenv("ZORB_FAVICON_ORIGIN"); !icons || !*icons) {
+      app.settings.faviconOrigin = run->localWeb->baseURL();
+    }
     if (options.accountsSite) app.accountsSite = run->localWeb->baseURL();
   }
   if (const char* feed = std::getenv("ZORB_IMAGE_FEED_URL"); feed && *feed) app.imageFeedURL = feed;

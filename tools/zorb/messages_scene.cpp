@@ -88,13 +88,30 @@ SceneStep tapEarlierVersion() {
   });
 }
 
+// Sending the edit leaves the composer holding the keyboard. Pulling the
+// transcript down onto the keyboard puts it away, as a person does to read
+// the reply, so the composer is back at the foot of the screen.
+SceneStep putKeyboardAway() {
+  return actNow([](AppRun& run, const SceneRun&) -> Result<void> {
+    ui::Window& window = run.app->window();
+    if (!window.isKeyboardVisible()) return {};
+    const ui::Rect bounds = window.bounds();
+    const double from = bounds.height() * 0.3;
+    const double onto = window.keyboardFrame().minY() + window.keyboardFrame().height() / 2;
+    run.hands->drag(ui::Point{bounds.midX(), from}, ui::Point{0, onto - from}, 0.3);
+    run.settle(1);
+    if (window.isKeyboardVisible()) return Error("zorb", "a pull on the transcript leaves the keyboard up");
+    return {};
+  });
+}
+
 }  // namespace
 
 // The edit: "Edit" from the bubble's menu (pressed in its padding, off the
 // text) puts the prompt back into the composer, where the person adds to it
-// and sends it again; the switcher goes back to the first version; a long
-// press on the prompt's text selects a word and shows its menu, where the
-// person selects all of it.
+// and sends it again, then pulls the transcript to put the keyboard away;
+// the switcher goes back to the first version; a long press on the prompt's
+// text selects a word and shows its menu, where the person selects all of it.
 ScreenScene messagesScene() {
   auto first = std::make_shared<std::string>();
   SceneStep keepFirst = actNow([first](AppRun& run, const SceneRun&) {
@@ -104,7 +121,7 @@ ScreenScene messagesScene() {
   return stepScene("messages", {},
                    {{sendScenePrompt(kDefaultPrompt), awaitReply(), keepFirst,
                      pressAndChooseStep(ui::byType("UserMessageBubbleView"), "Edit", 6), send(" Answer in one sentence."),
-                     awaitFirstMessage(first, false, "the edit did not finish"), draw("messages-edited"),
+                     awaitFirstMessage(first, false, "the edit did not finish"), putKeyboardAway(), draw("messages-edited"),
                      tapEarlierVersion(), awaitFirstMessage(first, true, "the first version did not come back"),
                      draw("messages-first-version"), pressAndChooseStep(promptText(), "Select All"),
                      draw("messages-select")}});

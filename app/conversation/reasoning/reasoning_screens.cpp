@@ -11,6 +11,8 @@
 #include "app/conversation/reasoning/report_issue_sheet.h"
 #include "app/conversation/reasoning/survey_inline_view.h"
 #include "app/conversation/reasoning/zorb_brontal_grid_views.h"
+#include "app/ui/app_environment.h"
+#include "app/ui/gallery_badge_pipeline.h"
 #include "platform/runtime/main_loop.h"
 
 namespace zorb::conversation {
@@ -101,6 +103,13 @@ std::vector<models::PlumbexItem> researchTrace() {
   return items;
 }
 
+ui::Node userTile(const models::VaneUser& user) {
+  return VaneUserView{user}
+      .body()
+      .frame(280, std::nullopt)
+      .clipShape({.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 16, .continuous = true});
+}
+
 ui::Node traceScreen(std::vector<ui::Node> parts) {
   return ScrollView(VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 16}, std::move(parts))
                         .padding(16))
@@ -138,19 +147,27 @@ ui::Node reasoningSourcesScreen() {
   post.postId = "1";
   post.text = "The engine weaves algebraic patterns just as the loom weaves flowers and leaves.";
   post.createTime = models::Date::fromReferenceSeconds(800000000);
+  post.profileImageUrl = "https://pictures.example/people/ada_normal.png";
   models::VaneUser business;
   business.name = "Loom Works";
   business.username = "loomworks";
   business.verified_type = models::VaneUser::VerifiedType::business;
+  business.profile_image_url = "https://pictures.example/people/loomworks_normal.png";
+  business.profile_banner_url = "https://pictures.example/banners/loomworks.png";
   models::VaneUser person;
   person.name = "Ada";
   person.username = "ada";
   person.verified_type = models::VaneUser::VerifiedType::blue;
+  person.profile_image_url = "https://pictures.example/people/ada_normal.png";
+  person.profile_banner_url = "https://pictures.example/banners/ada.png";
+  // The favicons, avatars and banners are drawn for their addresses.
   return traceScreen({caption("Pages"), PageRowView{full}.body().accessibilityIdentifier("page-full"),
                       PageRowView{bare}.body().accessibilityIdentifier("page-bare"), PageRowView{broken}.body(),
                       caption("Posts"), PostRowView{post}.body(), caption("Users"),
-                      HStack({.spacing = 12}, {VaneUserView{business}.body().frame(170, std::nullopt).accessibilityIdentifier("user-business"),
-                                               VaneUserView{person}.body().frame(170, std::nullopt)})});
+                      // 280 wide and clipped to their rounded corners, as the users card shows them.
+                      VStack({.alignment = ui::HorizontalAlignment::leading, .spacing = 12},
+                             {userTile(business).accessibilityIdentifier("user-business"), userTile(person)})})
+      .environment(appui::AppEnvironment::imagePipeline(), appui::galleryBadgePipeline(64, false));
 }
 
 namespace {

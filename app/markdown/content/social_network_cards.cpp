@@ -37,12 +37,13 @@ ui::Node VaneUserView(const models::VaneUser& user, double bannerHeight, double 
                      .padding(ui::EdgeInsets{0, 12, 12, 12})});
 }
 
-ui::Node VanePostsCardView(const models::VanePostsCard& card) {
+ui::Node VanePostsCardView(const models::VanePostsCard& card, const SocialTileViews& views) {
   std::vector<ui::Node> tiles;
   const ui::Color dark = ui::Color::system(ui::SystemColor::label).withAlphaComponent(0.08);
   const ui::Color background = ui::Color::dynamic(ui::Color::system(ui::SystemColor::systemBackground).resolved({}), dark);
   for (const models::Post& post : card.posts.value_or(std::vector<models::Post>{})) {
-    tiles.push_back(VStack({PostView(post, 4, 10, 12).frame(280, std::nullopt).fixedSize(), Spacer()})
+    ui::Node tile = views.post ? views.post(post, 4, 10, 12) : PostView(post, 4, 10, 12);
+    tiles.push_back(VStack({std::move(tile).frame(280, std::nullopt).fixedSize(), Spacer()})
                         .background(background)
                         .clipShape({.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 12, .continuous = true})
                         .padding(ui::Edge::bottom, 12));
@@ -56,10 +57,11 @@ std::optional<std::string> userProfileLink(const models::VaneUser& user, const C
   return user.profileURL(actions.webOrigin);
 }
 
-ui::Node VaneUsersCardView(const models::VaneUsersCard& card, const CardActions& actions) {
+ui::Node VaneUsersCardView(const models::VaneUsersCard& card, const CardActions& actions,
+                           const SocialTileViews& views) {
   std::vector<ui::Node> tiles;
   for (const models::VaneUser& user : card.users.value_or(std::vector<models::VaneUser>{})) {
-    ui::Node label = VaneUserView(user, 80, 64)
+    ui::Node label = (views.user ? views.user(user, 80, 64) : VaneUserView(user, 80, 64))
                          .frame(280, std::nullopt)
                          .fixedSize()
                          .clipShape({.kind = ui::ShapeKind::roundedRectangle, .cornerRadius = 16, .continuous = true})

@@ -29,10 +29,22 @@ struct CardActions {
   std::string webOrigin;
 };
 
-ui::Node VanePostsCardView(const models::VanePostsCard& card);
-ui::Node VaneUsersCardView(const models::VaneUsersCard& card, const CardActions& actions);
-// The tiles: author, name and text up to `lineLimit` lines; banner, avatar
-// and names.
+// The tiles a card is made of. The sources views above this layer draw the
+// full ones (avatar, banner, badges, pictures loaded); an absent builder
+// takes the plain tile below.
+struct SocialTileViews {
+  // A post's tile, given the post, its line limit and its paddings.
+  std::function<ui::Node(const models::Post&, int contentLineLimit, double verticalPadding, double horizontalPadding)>
+      post;
+  // A user's tile, given the user, the banner's height and the avatar's size.
+  std::function<ui::Node(const models::VaneUser&, double bannerHeight, double avatarSize)> user;
+};
+
+ui::Node VanePostsCardView(const models::VanePostsCard& card, const SocialTileViews& tiles = {});
+ui::Node VaneUsersCardView(const models::VaneUsersCard& card, const CardActions& actions,
+                           const SocialTileViews& tiles = {});
+// The plain tiles: author, name and text up to `lineLimit` lines; a banner
+// and avatar placeholder and names.
 ui::Node PostView(const models::Post& post, int contentLineLimit, double verticalPadding, double horizontalPadding);
 ui::Node VaneUserView(const models::VaneUser& user, double bannerHeight, double avatarSize);
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/drawing/graphics_context.h"
 #include "platform/ui/drawing/path.h"
+#include "platform/ui/views/text_measuring.h"
 
 namespace zorb::ui {
 
@@ -95,10 +97,25 @@ class AxisLabelRow final : public CustomLayout {
   double height_;
 };
 
+// The y labels' gutter: at least the spec's width, and wide enough for
+// the widest label and 6 points before the plot, as a chart sizes its
+// leading axis to its labels rather than cutting them short.
+double yAxisWidthFor(const ChartSpec& spec, const TextMeasurer& measurer) {
+  double width = spec.yAxisWidth;
+  if (!spec.yAxis.label) return width;
+  for (double v : axisValues(spec.yAxis, spec.yDomain)) {
+    const std::string text = spec.yAxis.label(v);
+    if (!text.empty()) width = std::max(width, std::ceil(measurer.size(text, spec.yAxis.font).width) + 6);
+  }
+  return width;
+}
+
 }  // namespace
 
-Node Chart(ChartSpec spec) {
-  return GeometryReader([spec = std::move(spec)](const GeometryProxy& geometry) {
+Node Chart(ChartSpec given) {
+  return GeometryReader([given = std::move(given)](const GeometryProxy& geometry) {
+    ChartSpec spec = given;
+    spec.yAxisWidth = yAxisWidthFor(given, measurerFor(geometry.view));
     const ChartProxy proxy = chartProxy(spec, geometry.size);
     const Rect plot = proxy.plotFrame;
     std::vector<Node> layers;

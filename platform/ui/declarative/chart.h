@@ -71,6 +71,8 @@ struct ChartSpec {
   std::optional<ChartRuleMark> rule;
   ChartAxis xAxis;
   ChartAxis yAxis;
+  // The least width of the y labels' gutter; a chart widens it to its
+  // widest y label and 6 points of spacing, so no label is cut short.
   double yAxisWidth = 52;
   double xAxisHeight = 20;
   std::function<Node(const ChartProxy&)> overlay;

@@ -195,6 +195,12 @@ void ScrollView::revealFirstResponder() {
 
 // --- Dragging and deceleration -------------------------------------------------
 
+void ScrollView::dismissKeyboardIfDraggedOntoIt() {
+  Window* w = window();
+  if (!w || !w->isKeyboardVisible() || !w->firstResponder()) return;
+  if (pan_->location(nullptr).y >= w->keyboardFrame().minY()) w->firstResponder()->resignFirstResponder();
+}
+
 void ScrollView::handlePan() {
   switch (pan_->state()) {
     case GestureState::began: {
@@ -231,6 +237,9 @@ void ScrollView::handlePan() {
     case GestureState::ended:
     case GestureState::cancelled: {
       if (!dragging_) return;
+      if (keyboardDismissMode == KeyboardDismissMode::interactive && pan_->state() == GestureState::ended) {
+        dismissKeyboardIfDraggedOntoIt();
+      }
       Point v = pan_->velocity(superview());
       // Content moves against the finger; the delegate gets points per ms.
       Point velocity{-v.x / 1000, -v.y / 1000};

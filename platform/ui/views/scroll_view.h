@@ -102,6 +102,9 @@ class ScrollView : public View {
   bool showsVerticalScrollIndicator = true;
   bool showsHorizontalScrollIndicator = true;
   double decelerationRate = kDecelerationRateNormal;
+  // onDrag: a drag's start puts the keyboard away. interactive: a drag
+  // that lifts off over the keyboard (the finger pulled down onto it) puts
+  // it away; one that lifts above it leaves it up.
   KeyboardDismissMode keyboardDismissMode = KeyboardDismissMode::none;
 
   bool isDragging() const { return dragging_; }
@@ -139,6 +142,9 @@ class ScrollView : public View {
 
  private:
   void handlePan();
+  // With the interactive mode: resigns the first responder when the pan
+  // lifts off over the keyboard.
+  void dismissKeyboardIfDraggedOntoIt();
   void handlePinch();
   void startDeceleration(Point target);
   void stepDeceleration(Point target);

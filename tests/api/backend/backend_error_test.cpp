@@ -67,6 +67,30 @@ TEST(BackendErrorTest, ReadableAndDisplayTexts) {
   EXPECT_FALSE(isUnavailableConnectError(std::string("x")));
 }
 
+TEST(BackendErrorTest, TheRpcLayersOwnFailuresReadAsSentences) {
+  static const struct {
+    const char* message;
+    const char* user;
+  } cases[] = {
+      {"failed to decode response message of type zorb_api.AddResponseResponse (3 bytes)", "Failed to get response."},
+      {"the reply to a unary call carried more than one message", "Failed to get response."},
+      {"response frame changed into a malformed frame", "Failed to get response."},
+      {"failed to encode request message of type zorb_api.AddResponseRequest", "Failed to send request."},
+      {"an interceptor dropped the call without continuing it", "Failed to send request."},
+      // A server's own sentence still reaches the user as written.
+      {"Something went wrong [WKE=quota]", "Something went wrong "},
+      {"the server failed to decode response message", "the server failed to decode response message"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const RpcError e(Code::internal, std::string(c.message));
+    EXPECT_EQ(rpcUserFacingMessage(e), std::optional<std::string>(c.user));
+    EXPECT_EQ(readableDescription(e), c.user);
+    // The detail stays in the text for the log.
+    EXPECT_NE(redactedRpcErrorDescription(e).find(c.message), std::string::npos);
+  }
+}
+
 TEST(BackendErrorTest, DescriptionsNeverCarryCookies) {
   RpcError e(Code::unauthenticated);
   e.metadata = {{"set-cookie", {"session=s3cr3t"}}, {"Cookie", {"a=b"}}, {"x-trace-id", {"t1"}}};

@@ -137,14 +137,17 @@ TEST_F(CardPicturesTest, TheShippedStockLogosLoadFromTheConfiguredAssetServer) {
 }
 
 TEST_F(CardPicturesTest, TheLogoTablesPathsServeLogosAndOtherNamesNothing) {
-  // Paths on the asset server, as the tables name them there.
-  const std::vector<std::pair<const char*, bool>> cases = {
-      {"logos/stocks/aapl.png", true},   {"logos/crypto/btc.png", true},  {"teams/nba/bos.png", true},
-      {"teams/fc/ars.png", true},        {"logos/stocks/zzzz.png", false}, {"logos/aapl.png", false},
-      {"teams/nba.png", false},          {"teams/nba/b-s.png", false},    {"teams/nba/bos/x.png", false},
-      {"teams/NBA/BOS.png", false},
+  // Paths on the asset server, as the tables and the users and posts cards
+  // name them there, with the width of what each serves (0: nothing).
+  const std::vector<std::pair<const char*, int>> cases = {
+      {"logos/stocks/aapl.png", 96},   {"logos/crypto/btc.png", 96},  {"teams/nba/bos.png", 96},
+      {"teams/fc/ars.png", 96},        {"logos/stocks/zzzz.png", 0}, {"logos/aapl.png", 0},
+      {"teams/nba.png", 0},            {"teams/nba/b-s.png", 0},     {"teams/nba/bos/x.png", 0},
+      {"teams/NBA/BOS.png", 0},        {"pictures/people/ada.png", 96}, {"pictures/people/Ada.png", 0},
+      {"pictures/banners/harbour.png", 600}, {"pictures/banners/nowhere.png", 0},
   };
-  for (const auto& [path, served] : cases) {
+  for (const auto& [path, width] : cases) {
+    const bool served = width > 0;
     SCOPED_TRACE(path);
     logged_.clear();
     auto f = fetcher(std::make_shared<ImageCache>());
@@ -152,7 +155,7 @@ TEST_F(CardPicturesTest, TheLogoTablesPathsServeLogosAndOtherNamesNothing) {
     ASSERT_TRUE(runUntil([&] { return f->image().has_value() || !logged_.empty(); }));
     EXPECT_EQ(f->image().has_value(), served) << (logged_.empty() ? "" : logged_[0]);
     if (served && f->image()) {
-      EXPECT_EQ(f->image()->size().width, 96);
+      EXPECT_EQ(f->image()->size().width, width);
     }
   }
 }

@@ -131,6 +131,18 @@ bool logoShown(tools::AppRun& run) {
   return false;
 }
 
+// The image views under the views matching `query` that show a picture.
+std::vector<ui::ImageView*> picturesIn(tools::AppRun& run, const ui::ViewQuery& query) {
+  std::vector<ui::ImageView*> pictures;
+  for (ui::View* holder : run.hands->findAll(query)) {
+    for (ui::View* v : run.hands->findAll([](const ui::View& v) { return dynamic_cast<const ui::ImageView*>(&v); }, holder)) {
+      auto* image = static_cast<ui::ImageView*>(v);
+      if (image->image() && image->image()->hasPixels()) pictures.push_back(image);
+    }
+  }
+  return pictures;
+}
+
 ui::ViewQuery idStartingWith(std::string prefix) {
   return [prefix](const ui::View& v) { return v.accessibilityIdentifier().starts_with(prefix); };
 }
@@ -295,6 +307,32 @@ TEST_F(AppReplyRenderingTest, AReplyShowsTypesetFormulasHighlightedCodeAndTheCar
   EXPECT_EQ(printed.find("MarkdownView"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("LaTeX"), std::string::npos) << printed;
   EXPECT_EQ(appLog().find("mathJaxUninitialized"), std::string::npos) << "the typesetter is there";
+}
+
+TEST_F(AppReplyRenderingTest, AReplysSourcesAndSocialCardsShowTheirPicturesAndItsCitationsNoMarks) {
+  drive([](AppReplyRenderingTest&, tools::AppRun& run) -> runtime::Task<void> {
+    if (!co_await sendAndWait(run, "Cite sources, show users and posts")) co_return;
+    auto loaded = [&] {
+      return picturesIn(run, ui::byType("SourceCountButton")).size() >= 2 &&
+             picturesIn(run, ui::byId("VaneUserAvatar")).size() >= 2 && picturesIn(run, ui::byId("VaneUserBanner")).size() >= 4;
+    };
+    if (!co_await run.waitUntil(loaded, 30s)) ADD_FAILURE() << run.hands->dump();
+    EXPECT_GE(picturesIn(run, ui::byType("SourceCountButton")).size(), 2u) << "each source's site icon";
+    const auto avatars = picturesIn(run, ui::byId("VaneUserAvatar"));
+    EXPECT_GE(avatars.size(), 2u) << "each user's avatar";
+    for (ui::ImageView* avatar : avatars) {
+      const ui::Rect frame = run.hands->frameInWindow(*avatar);
+      EXPECT_DOUBLE_EQ(frame.width(), 64);
+      EXPECT_DOUBLE_EQ(frame.height(), 64);
+    }
+    for (ui::View* banner : run.hands->findAll(ui::byId("VaneUserBanner"))) {
+      EXPECT_DOUBLE_EQ(run.hands->frameInWindow(*banner).height(), 80) << "the banner keeps its height";
+    }
+    // The citation marks became numbered links; none shows as written.
+    const std::string text = replyText(run);
+    for (const char* mark : {"[x1]", "[x2]", "[1]", "[2]"}) EXPECT_EQ(text.find(mark), std::string::npos) << mark << " in " << text;
+    EXPECT_NE(text.find("Two sources agree on this"), std::string::npos) << text;
+  });
 }
 
 TEST_F(AppReplyRenderingTest, AReplyLoadedFromTheServerDecodesItsCardsWithTheCardLibrary) {

@@ -62,7 +62,7 @@ TEST(ScriptedAssistant, KeywordsChooseRichReplies) {
                {"show code", "```cpp\n"},
                {"some latex", "$$\n\\int"},
                {"do the math", "$E = mc^2$"},
-               {"cite sources", "[1][2]"},
+               {"cite sources", "[x1][x2]"},
                {"a quote please", "\n> Measure twice"},
                {"draw a chart", "```chartjs\n{"},
                {"remind me daily", "```ordatask\n{\"name\""},

@@ -12,6 +12,7 @@
 #include "app/cards/sports/views/sports_card_view.h"
 #include "app/cards/sports/views/standings_card_view.h"
 #include "app/cards/sports/views/team_card_view.h"
+#include "app/ui/gallery_badge_pipeline.h"
 #include "app/cards/zorb_card_decoder.h"
 #include "app/ui/app_environment.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -49,13 +50,10 @@ models::ZorbCard sportsSampleCard(const std::string& json) {
 const SportsCard& sportsPayload(const models::ZorbCard& card) { return *card.payloadAs<SportsCard>(); }
 
 ui::Node withSportsReviewEnvironment(ui::Node content) {
-  appui::ImagePipeline badges = [](const appui::AuthenticatedRequest&, std::function<void(Result<ui::Image>)> done) {
-    done(ui::Image::systemNamed("circle", 40));
-  };
   return content.environment(sportsNowKey(), std::function<foundation::Date()>([] {
                                return foundation::Date::fromUnixSeconds(kSportsSampleNow);
                              }))
-      .environment(appui::AppEnvironment::imagePipeline(), badges);
+      .environment(appui::AppEnvironment::imagePipeline(), appui::galleryBadgePipeline());
 }
 
 ui::Node sportsBoxscoresScreen() {

@@ -27,6 +27,13 @@ std::string errorDisplayMessage(const Error& error) {
 }
 
 std::string errorReadableDescription(const Error& error) {
+  // A server's failure keeps its words for the user (a known kind becomes its
+  // sentence); one the RPC layer reports about the call itself reads as a
+  // fixed sentence, its detail staying in the log.
+  if (error.domain() == chat::kRpcErrorDomain && !error.message().empty()) {
+    return backend::rpcUserFacingMessage(rpc::RpcError(static_cast<rpc::Code>(error.code()), error.message()))
+        .value_or(error.message());
+  }
   if (!error.message().empty()) return error.message();
   if (isRemote(error)) return std::string(backend::codeDisplayName(static_cast<rpc::Code>(error.code())));
   return error.describe();

@@ -19,8 +19,10 @@ namespace zorb::conversation {
 // remote failure; the code's name and the server's message for other
 // remote failures; the description otherwise.
 std::string errorDisplayMessage(const Error& error);
-// The line for the user: the server's message when there is one, the
-// description otherwise.
+// The line for the user: for a remote failure with a message, the RPC
+// error's user-facing sentence (the server's words up to a "[WKE" tag, a known
+// kind's sentence, or a fixed sentence for a reply the client could not
+// decode); the message or the description otherwise.
 std::string errorReadableDescription(const Error& error);
 // A remote failure whose code is unavailable.
 bool isUnavailableConnectError(const Error& error);

@@ -250,11 +250,13 @@ void ZorbMessageActionsView::addTTFTLabel() {
 
 std::shared_ptr<ui::Menu> ZorbMessageActionsView::buildMenu() {
   std::weak_ptr<ZorbMessageActionsView> weak = std::static_pointer_cast<ZorbMessageActionsView>(sharedSelf());
+  // The app's own images ("zorb-…") come from its assets; the others are
+  // system symbols.
   auto entry = [&](const std::string& title, const std::string& image, void (ZorbMessageActionsView::*run)()) {
     ui::MenuAction a = ui::MenuAction::make(title, [weak, run] {
       if (auto b = weak.lock()) ((*b).*run)();
     });
-    a.imageName = image;
+    (image.starts_with("zorb-") ? a.assetImageName : a.imageName) = image;
     return a;
   };
   std::vector<ui::MenuElement> items;

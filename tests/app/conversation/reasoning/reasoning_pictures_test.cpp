@@ -155,6 +155,10 @@ TEST_F(ReasoningPicturesTest, SourcesRowsAndUserCards) {
     const ui::Rect banner = frame(app, ui::byId("VaneUserBanner"), "banner");
     EXPECT_DOUBLE_EQ(banner.height(), 80);
     EXPECT_DOUBLE_EQ(banner.width(), user.width());
+    // The avatars loaded: the view is there only with its picture.
+    const ui::Rect avatar = frame(app, ui::byId("VaneUserAvatar"), "avatar");
+    EXPECT_DOUBLE_EQ(avatar.width(), 64);
+    EXPECT_GT(avatar.maxY(), banner.maxY()) << "the avatar hangs below the banner";
   });
 }
 

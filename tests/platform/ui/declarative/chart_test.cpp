@@ -1,7 +1,8 @@
 // The chart's axes: x labels sit centred on their marks, pulled inward at
-// the chart's edges so none is cut.
+// the chart's edges so none is cut; the y labels' gutter fits its labels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/ui/declarative/chart.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/views/label.h"
+#include "platform/ui/views/text_measuring.h"
 
 namespace zorb::ui {
 namespace {
@@ -35,6 +37,28 @@ TEST(ChartTest, XLabelsAreCentredOnTheirMarksAndPulledInwardAtTheEdges) {
   EXPECT_DOUBLE_EQ(labels["first label"].minX(), 0);
   EXPECT_DOUBLE_EQ(labels["last label"].maxX(), 300);
   for (const auto& [text, frame] : labels) EXPECT_GE(frame.minY(), 180) << text << " sits in the bottom gutter";
+}
+
+TEST(ChartTest, TheYLabelsGutterWidensToItsWidestLabel) {
+  ChartSpec spec{.xDomain = {0, 10}, .yDomain = {61000, 63000}};
+  spec.lines.push_back({{{0, 61000}, {10, 63000}}, Color::black()});
+  spec.yAxis.values = std::vector<double>{61000, 62000, 63000};
+  spec.yAxis.label = [](double v) { return "$ " + std::to_string(static_cast<int>(v)) + ".00"; };
+  auto host = std::make_shared<HostingView>(nodes::Chart(spec).frame(300, 200));
+  host->setFrame({0, 0, 300, 200});
+  host->layoutIfNeeded();
+  std::map<std::string, Rect> labels;
+  collectLabels(*host, *host, labels);
+  const TextMeasurer& measurer = measurerFor(host.get());
+  for (const char* text : {"$ 61000.00", "$ 62000.00", "$ 63000.00"}) {
+    ASSERT_EQ(labels.count(text), 1u) << text << " shows whole";
+    EXPECT_GE(labels[text].width(), measurer.size(text, spec.yAxis.font).width) << text;
+    EXPECT_GE(labels[text].minX(), 0) << text;
+  }
+  // The labels end where the plot begins, past the least gutter.
+  const double plotStart = std::ceil(measurer.size("$ 63000.00", spec.yAxis.font).width) + 6;
+  EXPECT_GT(plotStart, spec.yAxisWidth) << "labels wider than the least gutter";
+  for (const auto& [text, frame] : labels) EXPECT_LE(frame.maxX(), plotStart) << text;
 }
 
 }  // namespace

@@ -284,6 +284,31 @@ TEST_F(ScrollViewTest, TheFocusedFieldScrollsAboveTheKeyboardOnceForEachChangeOf
   EXPECT_DOUBLE_EQ(bottomInWindow(*high), 390 - 336);
 }
 
+TEST_F(ScrollViewTest, AnInteractiveDragPutsTheKeyboardAwayOnlyWhenItLiftsOffOverIt) {
+  auto field = std::make_shared<TextField>(Rect{0, 300, 390, 30});
+  scroll->addSubview(field);
+  scroll->keyboardDismissMode = KeyboardDismissMode::interactive;
+  static const struct {
+    const char* name;
+    Point from;
+    Point by;
+    bool keyboardStays;
+  } cases[] = {
+      {"lifted above the keyboard", {200, 250}, {0, 150}, true},
+      {"pulled down onto the keyboard", {200, 250}, {0, 400}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    field->becomeFirstResponder();
+    window->layoutIfNeeded();
+    ASSERT_TRUE(window->isKeyboardVisible());
+    drag(c.from, c.by);
+    clock.advance(1);
+    EXPECT_EQ(window->isKeyboardVisible(), c.keyboardStays);
+    EXPECT_EQ(field->isFirstResponder(), c.keyboardStays);
+  }
+}
+
 }  // namespace
 }  // namespace zorb::ui
 

@@ -254,6 +254,19 @@ TEST_F(ZorbMessageActionsViewTest, MenuCopiesPlainTextAndTheConversationIdAndRep
   std::vector<std::string> titles;
   for (const auto& e : menu.children) titles.push_back(std::get<ui::MenuAction>(e).title);
   EXPECT_EQ(titles, (std::vector<std::string>{"Copy Plaintext", "Copy Conversation ID", "Report Issue", "Referenced Chats"}));
+  // The app's images are drawn from its assets, the system's as symbols.
+  static const struct {
+    const char* title;
+    const char* asset;
+    const char* symbol;
+  } images[] = {{"Copy Plaintext", "zorb-copy", ""},
+                {"Copy Conversation ID", "zorb-copy", ""},
+                {"Report Issue", "", "exclamationmark.bubble"},
+                {"Referenced Chats", "zorb-memories", ""}};
+  for (const auto& c : images) {
+    EXPECT_EQ(menu.find(c.title)->assetImageName, c.asset) << c.title;
+    EXPECT_EQ(menu.find(c.title)->imageName, c.symbol) << c.title;
+  }
 
   auto& pasteboard = app_.window().system().pasteboard;
   menu.find("Copy Plaintext")->handler();

@@ -99,6 +99,11 @@ TEST(ZorbMessageErrorViewTest, DisplayMessagesOfRemoteFailures) {
       {Error("rpc", "", kDeadline), "deadlineExceeded", "deadlineExceeded"},
       {Error("connection", "unavailable: offline", kUnavailable), "unavailable: offline", "unavailable: offline"},
       {Error("files", "Disk full"), "Disk full", "Disk full"},
+      {Error("rpc", "client is not connected", kUnavailable), "unavailable: client is not connected",
+       "Internet connection appears to be offline."},
+      {Error("rpc", "failed to decode response message of type zorb_api.AddResponseResponse (3 bytes)", 13),
+       "internalError: failed to decode response message of type zorb_api.AddResponseResponse (3 bytes)",
+       "Failed to get response."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(errorDisplayMessage(c.error), c.display);
