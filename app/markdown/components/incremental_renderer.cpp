@@ -1195,7 +1195,8 @@ std::optional<IncrementalRenderer::DefiningPiece> IncrementalRenderer::tailDefin
   return piece;
 }
 
-std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark& mark, const DefiningPiece* tail) {
+std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderSettledPiece(Mark& mark,
+                                                                                     const DefiningPiece* tail) {
   // Rendered as it was, after the head as it was then (the mark's state),
   // with the definitions that count now.
   const SettledText& settled = *mark.text;
@@ -1213,6 +1214,12 @@ std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark&
   std::optional<PieceBlocks> rendered = renderPiece(settled.prepared, used, nullptr);
   if (tail) head_.definingPieces.pop_back();
   swapState();
+  return rendered;
+}
+
+std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark& mark, const DefiningPiece* tail) {
+  const SettledText& settled = *mark.text;
+  std::optional<PieceBlocks> rendered = renderSettledPiece(mark, tail);
   if (!rendered) return std::nullopt;
   const std::size_t leading = std::min(settled.leading, rendered->blocks.size());
   if (leading == 0 || (settled.leading != SIZE_MAX && leading != settled.leading)) return std::nullopt;
@@ -1222,6 +1229,29 @@ std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark&
     all = all ? ViewHierarchy::joined(std::move(*all), std::move(rendered->blocks[i])) : std::move(rendered->blocks[i]);
   }
   return *all->textLeaf();
+}
+
+std::optional<IncrementalRenderer::SettledBlocks> IncrementalRenderer::renderSettledBlocks(Mark& mark,
+                                                                                         const DefiningPiece* tail) {
+  std::optional<PieceBlocks> rendered = renderSettledPiece(mark, tail);
+  if (!rendered) return std::nullopt;
+  std::optional<SettledBlocks> blocks = joinedApart(std::move(rendered->blocks));
+  if (!blocks || blocks->components.size() != mark.text->componentCount) return std::nullopt;
+  return blocks;
+}
+
+std::optional<IncrementalRenderer::SettledBlocks> IncrementalRenderer::joinedApart(std::vector<ViewHierarchy> blocks) {
+  // Joined on their own as they join onto the head: texts before the first
+  // view, components, texts after the last.
+  if (blocks.empty()) return std::nullopt;
+  ViewHierarchy all = ViewHierarchy::merged(std::move(blocks));
+  if (all.isTextLeaf()) return std::nullopt;
+  std::optional<SettledBlocks> apart(std::in_place);
+  if (ui::AttributedString* trailing = all.mutableTrailingText()) apart->trailing = std::move(*trailing);
+  if (ui::AttributedString* leading = all.mutableLeadingText()) apart->leading = *leading;
+  all = all.withLeadingText(std::nullopt);
+  apart->components = all.takeComponents();
+  return apart;
 }
 
 IncrementalRenderer::Mark* IncrementalRenderer::markOfPiece(std::uint64_t id) {
@@ -1265,7 +1295,7 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
   // From the last to the first, so that each text lies where it did; the
   // texts of closed components are rewritten once for all of their pieces.
   std::map<std::size_t, ui::AttributedString> closedTexts;
-  bool openChanged = false;
+  bool openChanged = false, componentsChanged = false;
   auto finish = [&](bool done) {
     if (openChanged) head_.blocks->shareTexts();
     if (!closedTexts.empty()) {
@@ -1275,56 +1305,104 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
         replaced.indent = items[at].indent;
         items[at] = std::move(replaced);
       }
-      head_.components.appendShared(ComponentList());
     }
+    if (!closedTexts.empty() || componentsChanged) head_.components.appendShared(ComponentList());
     return done;
+  };
+  // A settled text's splice made in the head's open text or in the closed
+  // text component of its number.
+  auto spliceText = [&](const Splice& splice) {
+    if (splice.serial == head_.openSerial) {
+      ui::AttributedString* open = head_.blocks ? head_.blocks->mutableTrailingText() : nullptr;
+      if (!open || open->length() < splice.end) return false;
+      open->replaceCharacters({splice.start, splice.end - splice.start}, splice.text);
+      openChanged = true;
+      return true;
+    }
+    if (splice.serial > head_.openSerial || splice.serial >= head_.closedAt.size()) return false;
+    const std::size_t at = head_.closedAt[splice.serial];
+    const auto* closed =
+        at < head_.components.size() ? std::get_if<component::Text>(&head_.components[at].content) : nullptr;
+    if (!closed) return false;
+    auto [text, added] = closedTexts.try_emplace(at);
+    if (added) text->second = closed->text();
+    // (A closed text's last line feeds were dropped, see applySplice.)
+    if (text->second.length() < splice.start) return false;
+    text->second.replaceCharacters({splice.start, std::min(splice.end, text->second.length()) - splice.start},
+                                   splice.text);
+    return true;
+  };
+  // The texts after piece `id` in the open text `serial` move by `shift`.
+  auto shiftAfter = [&](std::uint64_t id, std::size_t serial, std::ptrdiff_t shift) {
+    if (shift == 0) return;
+    auto after = std::upper_bound(head_.marks.begin(), head_.marks.end(), id,
+                                  [](std::uint64_t at, const Mark& other) { return at < other.pieceId; });
+    for (auto it = after; it != head_.marks.end(); ++it) {
+      if (!it->text || it->text->serial != serial) continue;
+      it->text->start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->text->start) + shift);
+      it->text->end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->text->end) + shift);
+    }
+  };
+  auto difference = [](std::size_t now, std::size_t was) {
+    return static_cast<std::ptrdiff_t>(now) - static_cast<std::ptrdiff_t>(was);
   };
   for (auto id = stale.rbegin(); id != stale.rend(); ++id) {
     Mark* mark = markOfPiece(*id);
     SettledText& settled = *mark->text;
-    std::optional<ui::AttributedString> rendered = renderSettledText(*mark, tail);
-    if (!rendered) return finish(false);
-    Splice splice{*id, settled.serial, settled.start, settled.end, std::move(*rendered)};
-    if (settled.serial == head_.openSerial) {
-      ui::AttributedString* open = head_.blocks ? head_.blocks->mutableTrailingText() : nullptr;
-      if (!open || open->length() < splice.end) return finish(false);
-      open->replaceCharacters({splice.start, splice.end - splice.start}, splice.text);
-      openChanged = true;
+    if (settled.views) {
+      std::optional<SettledBlocks> rendered = renderSettledBlocks(*mark, tail);
+      // An empty text before or after the components would add or drop a
+      // text component.
+      if (!rendered || rendered->leading.empty() != (settled.end == settled.start) ||
+          rendered->trailing.empty() != (settled.trailing == 0)) {
+        return finish(false);
+      }
+      const std::size_t leadingLength = rendered->leading.length(), trailingLength = rendered->trailing.length();
+      Splice leading{*id, settled.serial, settled.start, settled.end, std::move(rendered->leading)};
+      Splice trailing{*id, settled.serial + 1, 0, settled.trailing, std::move(rendered->trailing)};
+      Splice components{*id, 0, 0, 0, {}, std::move(rendered->components), settled.componentsAt};
+      if (leadingLength > 0 && !spliceText(leading)) return finish(false);
+      if (trailingLength > 0 && !spliceText(trailing)) return finish(false);
+      if (settled.componentsAt + settled.componentCount > head_.components.size()) return finish(false);
+      std::vector<ViewComponent>& items = head_.components.mutableItems();
+      for (std::size_t i = 0; i < settled.componentCount; ++i) items[settled.componentsAt + i] = (*components.components)[i];
+      componentsChanged = true;
+      shiftAfter(*id, settled.serial, difference(settled.start + leadingLength, settled.end));
+      shiftAfter(*id, settled.serial + 1, difference(trailingLength, settled.trailing));
+      settled.end = settled.start + leadingLength;
+      settled.trailing = trailingLength;
+      if (leadingLength > 0) head_.splices.push_back(std::move(leading));
+      if (trailingLength > 0) head_.splices.push_back(std::move(trailing));
+      head_.splices.push_back(std::move(components));
     } else {
-      if (settled.serial > head_.openSerial || settled.serial >= head_.closedAt.size()) return finish(false);
-      const std::size_t at = head_.closedAt[settled.serial];
-      const auto* closed =
-          at < head_.components.size() ? std::get_if<component::Text>(&head_.components[at].content) : nullptr;
-      if (!closed) return finish(false);
-      auto [text, added] = closedTexts.try_emplace(at);
-      if (added) text->second = closed->text();
-      // (A closed text's last line feeds were dropped, see applySplice.)
-      if (text->second.length() < splice.start) return finish(false);
-      text->second.replaceCharacters({splice.start, std::min(splice.end, text->second.length()) - splice.start},
-                                     splice.text);
+      std::optional<ui::AttributedString> rendered = renderSettledText(*mark, tail);
+      if (!rendered) return finish(false);
+      Splice splice{*id, settled.serial, settled.start, settled.end, std::move(*rendered)};
+      if (!spliceText(splice)) return finish(false);
+      // The texts after it in the same open text move with it.
+      const std::size_t length = splice.text.length();
+      shiftAfter(*id, settled.serial, difference(length, settled.end - settled.start));
+      settled.end = settled.start + length;
+      head_.splices.push_back(std::move(splice));
     }
-    // The texts after it in the same open text move with it.
-    const std::size_t length = splice.text.length();
-    const auto shift = static_cast<std::ptrdiff_t>(length) - static_cast<std::ptrdiff_t>(settled.end - settled.start);
-    auto after = std::upper_bound(head_.marks.begin(), head_.marks.end(), *id,
-                                  [](std::uint64_t at, const Mark& other) { return at < other.pieceId; });
-    for (auto it = after; it != head_.marks.end(); ++it) {
-      if (!it->text || it->text->serial != settled.serial) continue;
-      it->text->start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->text->start) + shift);
-      it->text->end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->text->end) + shift);
-    }
-    settled.end = settled.start + length;
     settled.resolved.clear();
     for (const std::string& key : settled.keys) {
       if (auto definition = definitionOf(key, tail)) settled.resolved.emplace(key, std::move(*definition));
     }
-    head_.splices.push_back(std::move(splice));
   }
   return finish(true);
 }
 
 bool IncrementalRenderer::applySplice(std::optional<ViewHierarchy>& blocks, ComponentList& components,
                                       std::size_t openSerial, const Splice& splice) const {
+  if (splice.components) {
+    const std::size_t n = splice.components->size();
+    if (splice.componentsAt + n > components.size()) return false;
+    std::vector<ViewComponent>& items = components.mutableItems();
+    for (std::size_t i = 0; i < n; ++i) items[splice.componentsAt + i] = (*splice.components)[i];
+    components.appendShared(ComponentList());
+    return true;
+  }
   const ui::TextRange range{splice.start, splice.end - splice.start};
   if (splice.serial == openSerial) {
     ui::AttributedString* open = blocks ? blocks->mutableTrailingText() : nullptr;
@@ -1791,7 +1869,11 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     }
   }
   const bool textOnly = textLength > 0;
-  if (definedLater && !textOnly) return waitForDefinition();
+  // Any other piece that may be a settled text and joins a view (a quote,
+  // a table, a list holding blocks) is rendered again whole.
+  const bool mayBeViews = mayBeText && !textOnly && !used.empty() &&
+                          std::any_of(blocks.begin(), blocks.end(), [](const ViewHierarchy& b) { return !b.isTextLeaf(); });
+  if (definedLater && !textOnly && !mayBeViews) return waitForDefinition();
 
   Mark& mark = pushMark(used);
   head_.inParagraph = false;
@@ -1800,6 +1882,8 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   const std::size_t openBefore = openLength(head_.blocks), serialBefore = head_.openSerial;
   std::size_t openAtFirstView = 0;
   bool joinedView = false;
+  // Such a piece's blocks joined on their own, to find them in the head.
+  std::optional<SettledBlocks> apart = mayBeViews ? joinedApart(blocks) : std::nullopt;
   std::optional<OpenTable> table;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     // The first block after an open table is that table going on; the last
@@ -1832,6 +1916,23 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
                               : openLength(head_.blocks) == openBefore + textLength)) {
     SettledText settled{std::move(pieceText), serialBefore, openBefore, openBefore + textLength,
                         leading < blocks.size() ? leading : SIZE_MAX, used.keys(), {}};
+    for (const std::string& key : settled.keys) {
+      if (auto definition = definitionOf(key, nullptr)) settled.resolved.emplace(key, std::move(*definition));
+      head_.users[key].push_back(mark.pieceId);
+    }
+    mark.text = std::move(settled);
+  } else if (apart && joinedView && apart->trailing.length() == openLength(head_.blocks) &&
+             head_.components.size() >= componentsBefore + apart->components.size() + (apart->leading.empty() ? 0 : 1)) {
+    // Its components are the last ones, after the component its leading
+    // text closed the open text into (there even when that was empty).
+    const std::size_t leadingLength = apart->leading.length();
+    SettledText settled{std::move(pieceText), serialBefore, openBefore, openBefore + leadingLength, SIZE_MAX,
+                        used.keys(), {}};
+    settled.views = true;
+    settled.componentCount = apart->components.size();
+    settled.componentsAt = head_.components.size() - settled.componentCount;
+    settled.trailing = apart->trailing.length();
+    if (leadingLength > 0) head_.closedAt[serialBefore] = settled.componentsAt - 1;
     for (const std::string& key : settled.keys) {
       if (auto definition = definitionOf(key, nullptr)) settled.resolved.emplace(key, std::move(*definition));
       head_.users[key].push_back(mark.pieceId);

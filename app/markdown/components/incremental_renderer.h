@@ -170,19 +170,32 @@ class IncrementalRenderer {
   // that open text and which no definition changes (no bracket is in their
   // text). Its labels' keys, and the definitions of them it was rendered
   // with.
+  // A piece that joins other blocks (quotes, tables, lists holding
+  // blocks) is rendered again whole (`views`): its blocks, joined, are its
+  // texts from `start` to `end` of the open text `serial` (which they
+  // close into the component before `componentsAt`), `componentCount`
+  // components at `componentsAt` of the head's, and the first `trailing`
+  // units of the open text numbered `serial + 1`; a render again in place
+  // must give as many components.
   struct SettledText {
     std::string prepared;
     std::size_t serial = 0, start = 0, end = 0;
     std::size_t leading = SIZE_MAX;
     std::vector<std::string> keys;
     DefinitionValues resolved;
+    bool views = false;
+    std::size_t componentsAt = 0, componentCount = 0, trailing = 0;
   };
   // A settled text rendered again: the text of piece `pieceId`, from
-  // `start` to `end` of the open text numbered `serial`, became `text`.
+  // `start` to `end` of the open text numbered `serial`, became `text`; or,
+  // with `components`, the head's components from `componentsAt` on (as
+  // many) became those.
   struct Splice {
     std::uint64_t pieceId = 0;
     std::size_t serial = 0, start = 0, end = 0;
     ui::AttributedString text;
+    std::optional<ComponentList> components;
+    std::size_t componentsAt = 0;
   };
   // A table the head ends with, whose rows may go on: a header and
   // delimiter line of as many cells as its own (what a piece of further
@@ -387,6 +400,19 @@ class IncrementalRenderer {
   // The settled text of `mark`'s piece rendered again after the head's
   // defining pieces and `tail`; none when it renders as anything but text.
   std::optional<ui::AttributedString> renderSettledText(Mark& mark, const DefiningPiece* tail);
+  // The blocks of `mark`'s piece rendered so (see renderSettledText).
+  std::optional<PieceBlocks> renderSettledPiece(Mark& mark, const DefiningPiece* tail);
+  // Those of a piece with views, joined: its leading text, its components
+  // and its trailing text (see SettledText::views); none when they are no
+  // longer as many components.
+  struct SettledBlocks {
+    ui::AttributedString leading;
+    ComponentList components;
+    ui::AttributedString trailing;
+  };
+  std::optional<SettledBlocks> renderSettledBlocks(Mark& mark, const DefiningPiece* tail);
+  // `blocks` joined so; none when they are texts only.
+  static std::optional<SettledBlocks> joinedApart(std::vector<ViewHierarchy> blocks);
   // Renders again in place the settled texts that use one of `keys` and
   // were rendered with another definition of it than the one that counts
   // now (see definitionOf); false when one cannot be (the head must then go

@@ -654,6 +654,38 @@ TEST(IncrementalRendererTest, DefinitionsAfterTheirUsesKeepTheHead) {
   EXPECT_GE(renderer.settledLength(), definitions) << "the pieces before the definitions stay settled";
 }
 
+// Pieces that hold other blocks than text (a quote, a table without outer
+// pipes, a list holding a quote or code, text before a quote) and use labels
+// defined further on: rendered again in place when each definition comes
+// (as it grows, in the tail, and once it settles), the head never going
+// back to before them.
+TEST(IncrementalRendererTest, QuotesTablesAndNestedListsUsingALabelDefinedLaterKeepTheHead) {
+  std::string text = "# API\n\n";
+  for (int i = 0; i < 12; ++i) {
+    const std::string n = std::to_string(i);
+    text += "## Method " + n + "\n\n> Stability: see [stable][s" + std::to_string(i % 3) + "] " + n + "\n\n";
+    text += "Name | Kind\n--- | ---\n`m" + n + "` | [kind][k]\n\n";
+    text += "- item [q] " + n + "\n\n  > nested [s0] quote\n\n  ```js\n  f(" + n + ")\n  ```\n- last [k]\n\n";
+    text += "Before the quote [q].\n> quoted [k] " + n + "\n\n";
+    if (i == 5) text += "[s1]: https://example.com/s1\n\n";
+  }
+  const std::size_t definitions = text.size();
+  text += "[s0]: https://example.com/s0 \"Stable\"\n[k]: https://example.com/k\n\n[q]: https://example.com/q\n"
+          "[s1]: https://example.com/not-this-one\n[s2]: https://example.com/s2\n";
+  const RendererServices s = services(true);
+  for (std::size_t step : {3, 40}) {
+    IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+    std::size_t settled = 0;
+    for (std::size_t end = step; end < text.size() + step; end += step) {
+      const std::string version = text.substr(0, std::min(end, text.size()));
+      ASSERT_EQ(firstDifference(renderer.render(version), whole(version, s)), "") << "at " << end << " in steps of " << step;
+      ASSERT_GE(renderer.settledLength(), settled) << "at " << end << " in steps of " << step;
+      settled = renderer.settledLength();
+    }
+    EXPECT_GE(renderer.settledLength(), definitions) << "the pieces before the definitions stay settled";
+  }
+}
+
 // Real documents with link reference definitions (READMEs of the machine's
 // packages, kept with the benchmarks' corpus), streamed in 40-byte steps.
 TEST(IncrementalRendererTest, RealDocumentsWithDefinitionsStreamAsTheirWholeText) {
