@@ -203,6 +203,33 @@ bool continuesProse(std::string_view text, std::size_t at) {
   return beginsAsProse(text, before == std::string_view::npos ? 0 : before + 1);
 }
 
+// Whether the line beginning at `at` begins with "[" after a line that
+// begins with "[" and holds "]:": a link reference definition's line, which
+// a line so begun cannot go on with (no title or destination begins with a
+// bracket). settle() checks that the definition is whole there.
+bool followsDefinitionLine(std::string_view text, std::size_t at) {
+  if (at < 2 || at >= text.size() || text[at] != '[' || text[at - 1] != '\n' || text[at - 2] == '\n') return false;
+  const std::size_t before = text.rfind('\n', at - 2);
+  const std::string_view line = text.substr(before == std::string_view::npos ? 0 : before + 1);
+  return line.starts_with('[') && line.substr(0, line.find('\n')).find("]:") != std::string_view::npos;
+}
+
+// Whether a line of `text` before its first blank line may be a table's
+// delimiter row ("|", "-", ":" and white space, with a "-"), or a setext
+// underline.
+bool mayHoldDelimiterRow(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) return false;
+    if (line.find('-') != std::string_view::npos && line.find_first_not_of("|-: \t\r") == std::string_view::npos) {
+      return true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
 bool isLineBreak(const markup::Markup& node) {
   return node.kind() == markup::NodeKind::SoftBreak || node.kind() == markup::NodeKind::LineBreak;
 }
@@ -706,6 +733,14 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     head_ = Head{};
     return renderWhole(text);
   }
+  // A delimiter row after the head's definitions, in their paragraph,
+  // makes them none: the head goes back to before them.
+  if (head_.definitionRun != SIZE_MAX && mayHoldDelimiterRow(text.substr(head_.text.size()))) {
+    if (behindLastPiece_) return renderWhole(text);
+    head_.definitionCutsFrom = text.size();
+    restore(head_.marks.begin() + static_cast<std::ptrdiff_t>(head_.definitionRun));
+    return render(text, 0, restarted);
+  }
   // The tail as the last piece settled rendered it, when it did.
   std::optional<RenderedTail> kept = std::exchange(tail_, std::nullopt);
   if (kept && (behindLastPiece_ || kept->textSize != text.size() || kept->headSize != head_.text.size() ||
@@ -1116,6 +1151,7 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first, bool sharedS
   for (const DefiningPiece& piece : head_.definingPieces) head_.defined.add(piece.defines);
   head_.triedUpTo = mark.textSize;
   head_.waitFor = 0;
+  head_.definitionRun = mark.definitionRun;
   head_.openSerial = mark.openSerial;
   head_.closedAt.resize(mark.openSerial);
   const std::uint64_t firstGone = mark.pieceId;
@@ -1138,6 +1174,7 @@ IncrementalRenderer::Mark& IncrementalRenderer::pushMark(const ReferenceLabels& 
                              used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
                              head_.midLineStart, head_.itemFill});
   Mark& mark = head_.marks.back();
+  mark.definitionRun = head_.definitionRun;
   mark.pieceId = head_.nextPieceId++;
   mark.openSerial = head_.openSerial;
   mark.spliceLogSize = head_.splices.size();
@@ -1452,7 +1489,8 @@ bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {
         ((text[lineStart - 2] == '\n' && mayFollowCut(text[lineStart])) || opensBulletItem(text, lineStart) ||
          continuesTable(text, lineStart) ||
          ((fenceClosed || mayEndBlock(text, lineStart)) && mayFollowCut(text[lineStart])) ||
-         (lineStart > head_.paragraphCutsFrom && continuesProse(text, lineStart)))) {
+         (lineStart > head_.paragraphCutsFrom && continuesProse(text, lineStart)) ||
+         followsDefinitionLine(text, lineStart))) {
       auto after = std::lower_bound(later.begin(), later.end(), lineStart,
                                     [](const auto& definition, std::size_t at) { return definition.first < at; });
       ReferenceLabels stale;
@@ -1633,6 +1671,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   if (head_.itemFill) return Settled::no;  // render() takes the head back first
   const std::size_t from = head_.text.size();
   const std::string_view chunk = text.substr(from, cut - from);
+  if (head_.definitionRun != SIZE_MAX && mayHoldDelimiterRow(chunk)) return Settled::no;  // render() takes the head back
   MarkdownPreprocessor::Piece piece = MarkdownPreprocessor::preprocessPiece(
       chunk, *MarkdownOptions::shared().regexOptions, services_.gate, head_.carry, true);
   if (!piece.settles || !piece.consistent) return Settled::no;
@@ -1679,9 +1718,15 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     }
     refreshAfter = std::move(fresh);
   }
+  // After a line that defines a label, before a line beginning with "[":
+  // the definition is whole when no block of the piece (a paragraph the
+  // line goes on with) holds its last line (checked once it is parsed).
+  const bool afterDefinition = !blankLine && !prepared.empty() && !defined.empty() &&
+                               cut > head_.definitionCutsFrom && followsDefinitionLine(text, cut) &&
+                               !ReferenceLabels::defined(prepared.substr(prepared.rfind('\n', prepared.size() - 2) + 1)).empty();
   // Before a line of prose that goes on with a paragraph: no other cut
   // settles there (see continuesProse).
-  if (!blankLine && !prepared.empty() && continuesProse(text, cut)) {
+  if (!afterDefinition && !blankLine && !prepared.empty() && continuesProse(text, cut)) {
     // (A label defined later keeps the paragraph whole: the cut after it,
     // between blocks, may still settle it as a settled text.)
     if (!defined.empty() || head_.table || cut <= head_.paragraphCutsFrom || definedLater) return Settled::no;
@@ -1746,7 +1791,11 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     // follows, in a table that a row continues, or in a heading, thematic
     // break or code block (a fence closed, as the probe showed) on its last
     // line, which the line after it cannot continue.
-    bool ends = count == 0 ? beforeItem && endsWithList : opensTable || (endsWithList && beforeItem);
+    bool ends = count == 0 ? (beforeItem && endsWithList) || afterDefinition : opensTable || (endsWithList && beforeItem);
+    if (count > 0 && !ends && afterDefinition) {
+      const std::optional<markup::SourceRange> range = document.child(count - 1).range();
+      ends = range && range->upperBound.line < static_cast<int>(std::count(parsed.begin(), parsed.end(), '\n'));
+    }
     if (count > 0 && !ends && !endsWithList) {
       const markup::Markup last = document.child(count - 1);
       const markup::NodeKind kind = last.kind();
@@ -1876,6 +1925,11 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   if (definedLater && !textOnly && !mayBeViews) return waitForDefinition();
 
   Mark& mark = pushMark(used);
+  if (!afterDefinition) {
+    head_.definitionRun = SIZE_MAX;
+  } else if (head_.definitionRun == SIZE_MAX) {
+    head_.definitionRun = head_.marks.size() - 1;
+  }
   head_.inParagraph = false;
   head_.hasText = head_.hasText || hasText;
   if (defines) head_.defined.add(*defines);

@@ -228,6 +228,7 @@ class IncrementalRenderer {
     std::size_t openSerial = 0;
     std::size_t spliceLogSize = 0;
     std::optional<SettledText> text;  // when the piece can be rendered again in place
+    std::size_t definitionRun = SIZE_MAX;
   };
   struct Head {
     std::string text;  // the settled text, as it came
@@ -296,6 +297,14 @@ class IncrementalRenderer {
     // The keys the tail defined at the last render (whose users may have
     // been rendered with those definitions).
     std::vector<std::string> tailKeys;
+    // When the head ends after a line that defines a label, inside the
+    // paragraph that line is in (see followsDefinitionLine): the mark of
+    // the first piece that settled so in that paragraph. A table's
+    // delimiter row later in the paragraph makes a table of it and its
+    // definitions none: the head then goes back there, and cuts after such
+    // lines up to `definitionCutsFrom` are not tried again.
+    std::size_t definitionRun = SIZE_MAX;
+    std::size_t definitionCutsFrom = 0;
   };
 
   enum class Settled { yes, no, headIsStale };

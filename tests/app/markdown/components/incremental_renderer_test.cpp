@@ -159,6 +159,9 @@ TEST(IncrementalRendererTest, StreamedEdgeCasesRenderAsTheirWholeText) {
       {"definitions before an HTML comment still open",
        "Use [h] and [i].\n\nText.\n\n[h]: /h\n[i]:\n  /i\n\n<!-- still open\n\n[j]: /j\n\nmore -->\n\nEnd [h].\n"},
       {"a title on the line after a definition", "Use [t] here.\n\nMore.\n\n[t]: /t\n\"The title\"\n\nEnd.\n"},
+      {"definitions line by line after an HTML comment",
+       "Use [a], [b], [c], [d], [e] and [f].\n\n- last item\n\n<!-- Links -->\n[a]: /a\n[b]: /b \"B\"\n[c]: /c 'multi\n[d]: /d'\n"
+       "[d]:\n[e]: /e\n[e]\n[f]: /f\n[f] | g\n--- | ---\n[a]: /again\n[x] | y\n"},
       {"bullet items without blank lines",
        "Changes:\n* one `a`\n* two [link](https://a.example)\n- another bullet\n+ plus\n  continued\nlazy line\n"
        "* **bold** item\n*emphasis* after\n\nAfter.\n"},
@@ -684,6 +687,23 @@ TEST(IncrementalRendererTest, QuotesTablesAndNestedListsUsingALabelDefinedLaterK
     }
     EXPECT_GE(renderer.settledLength(), definitions) << "the pieces before the definitions stay settled";
   }
+}
+
+// A long run of definitions after an HTML comment, as changelogs end: it
+// settles line by line, the tail holding only the definition being written.
+TEST(IncrementalRendererTest, ARunOfDefinitionsSettlesLineByLine) {
+  std::string text = "Fixes [CVE-0] and [CVE-1].\n\n* the last change\n\n<!-- Links -->\n";
+  for (int i = 0; i < 60; ++i) {
+    const std::string n = std::to_string(i);
+    text += "[CVE-" + n + "]: https://example.com/vulnerabilities.html#CVE-" + n + "\n";
+  }
+  const RendererServices s = services(true);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  for (std::size_t end = 7; end < text.size() + 7; end += 7) {
+    const std::string version = text.substr(0, std::min(end, text.size()));
+    ASSERT_EQ(firstDifference(renderer.render(version), whole(version, s)), "") << "at " << end;
+  }
+  EXPECT_EQ(text.substr(renderer.settledLength()), "[CVE-59]: https://example.com/vulnerabilities.html#CVE-59\n");
 }
 
 // Real documents with link reference definitions (READMEs of the machine's
