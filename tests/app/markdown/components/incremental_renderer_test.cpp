@@ -159,6 +159,9 @@ TEST(IncrementalRendererTest, StreamedEdgeCasesRenderAsTheirWholeText) {
       {"definitions before an HTML comment still open",
        "Use [h] and [i].\n\nText.\n\n[h]: /h\n[i]:\n  /i\n\n<!-- still open\n\n[j]: /j\n\nmore -->\n\nEnd [h].\n"},
       {"a title on the line after a definition", "Use [t] here.\n\nMore.\n\n[t]: /t\n\"The title\"\n\nEnd.\n"},
+      {"inline links whose texts are labels defined later",
+       "The [a](https://a.example/x) and ![b](/img.png) and [c](/y z) and [t][d](/w) and [e]() and [f](<g>).\n\n"
+       "Text [a](/a) line\nand more.\n\n[a]: /A\n[b]: /B\n[c]: /C\n[d]: /D\n[e]: /E\n[f]: /F\n\nEnd.\n"},
       {"definitions line by line after an HTML comment",
        "Use [a], [b], [c], [d], [e] and [f].\n\n- last item\n\n<!-- Links -->\n[a]: /a\n[b]: /b \"B\"\n[c]: /c 'multi\n[d]: /d'\n"
        "[d]:\n[e]: /e\n[e]\n[f]: /f\n[f] | g\n--- | ---\n[a]: /again\n[x] | y\n"},
