@@ -894,7 +894,7 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
   Mark& mark = head_.marks.back();
   // Brought up to date with the settled texts rendered again since it was
   // made.
-  if (!replaySplices(mark.blocks, mark.components, mark.openSerial, mark.pieceId, mark.spliceLogSize)) {
+  if (!replaySplices(mark.blocks, mark.components, mark.table, mark.openSerial, mark.pieceId, mark.spliceLogSize)) {
     return renderWhole(text);
   }
   mark.spliceLogSize = head_.splices.size();
@@ -1165,7 +1165,9 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first, bool sharedS
   }
   // The settled texts of the pieces before it rendered again since.
   std::erase_if(head_.splices, [&](const Splice& splice) { return splice.pieceId >= firstGone; });
-  if (!replaySplices(head_.blocks, head_.components, head_.openSerial, firstGone, spliceLogSize)) head_ = Head{};
+  if (!replaySplices(head_.blocks, head_.components, head_.table, head_.openSerial, firstGone, spliceLogSize)) {
+    head_ = Head{};
+  }
 }
 
 IncrementalRenderer::Mark& IncrementalRenderer::pushMark(const ReferenceLabels& used) {
@@ -1277,6 +1279,18 @@ std::optional<IncrementalRenderer::SettledBlocks> IncrementalRenderer::renderSet
   return blocks;
 }
 
+std::optional<ComponentList> IncrementalRenderer::renderSettledRows(Mark& mark, const DefiningPiece* tail) {
+  std::optional<PieceBlocks> rendered = renderSettledPiece(mark, tail);
+  if (!rendered || rendered->blocks.size() != 1) return std::nullopt;
+  const ComponentList* leaf = rendered->blocks.front().viewLeaf();
+  const auto* table = leaf && leaf->size() == 1 ? std::get_if<component::Table>(&leaf->front().content) : nullptr;
+  if (!table || table->rows.size() != mark.text->rowCount) return std::nullopt;
+  for (const ViewComponent& row : table->rows) {
+    if (!std::holds_alternative<component::TableRow>(row.content)) return std::nullopt;
+  }
+  return table->rows.list();
+}
+
 std::optional<IncrementalRenderer::SettledBlocks> IncrementalRenderer::joinedApart(std::vector<ViewHierarchy> blocks) {
   // Joined on their own as they join onto the head: texts before the first
   // view, components, texts after the last.
@@ -1386,7 +1400,14 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
   for (auto id = stale.rbegin(); id != stale.rend(); ++id) {
     Mark* mark = markOfPiece(*id);
     SettledText& settled = *mark->text;
-    if (settled.views) {
+    if (settled.rows) {
+      std::optional<ComponentList> rows = renderSettledRows(*mark, tail);
+      if (!rows || !replaceRows(head_.components, head_.table, settled.table, settled.rowsAt, *rows)) {
+        return finish(false);
+      }
+      Splice splice{*id, 0, 0, 0, {}, std::nullopt, settled.rowsAt, std::move(*rows), settled.table};
+      head_.splices.push_back(std::move(splice));
+    } else if (settled.views) {
       std::optional<SettledBlocks> rendered = renderSettledBlocks(*mark, tail);
       // An empty text before or after the components would add or drop a
       // text component.
@@ -1430,8 +1451,34 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
   return finish(true);
 }
 
+bool IncrementalRenderer::replaceRows(ComponentList& components, std::optional<OpenTable>& open, std::size_t table,
+                                      std::size_t at, const ComponentList& rows) const {
+  auto replaced = [&](ComponentList& list) {
+    if (at + rows.size() > list.size()) return false;
+    std::vector<ViewComponent>& items = list.mutableItems();
+    for (std::size_t i = 0; i < rows.size(); ++i) items[at + i] = rows[i];
+    list.appendShared(ComponentList());
+    return true;
+  };
+  if (open && open->serial == table) return replaced(open->rows);
+  const auto closed = head_.tableAt.find(table);
+  if (closed == head_.tableAt.end() || closed->second >= components.size()) return false;
+  const auto* component = std::get_if<component::Table>(&components[closed->second].content);
+  if (!component) return false;
+  ComponentList all = component->rows.list();
+  if (!replaced(all)) return false;
+  // (Made before the list is edited, which may free what `component`
+  // points into.)
+  ViewComponent next{component::Table{component->headers, std::move(all)}, components[closed->second].indent};
+  components.mutableItems()[closed->second] = std::move(next);
+  components.appendShared(ComponentList());
+  return true;
+}
+
 bool IncrementalRenderer::applySplice(std::optional<ViewHierarchy>& blocks, ComponentList& components,
-                                      std::size_t openSerial, const Splice& splice) const {
+                                      std::optional<OpenTable>& table, std::size_t openSerial,
+                                      const Splice& splice) const {
+  if (splice.rows) return replaceRows(components, table, splice.table, splice.componentsAt, *splice.rows);
   if (splice.components) {
     const std::size_t n = splice.components->size();
     if (splice.componentsAt + n > components.size()) return false;
@@ -1467,10 +1514,11 @@ bool IncrementalRenderer::applySplice(std::optional<ViewHierarchy>& blocks, Comp
 }
 
 bool IncrementalRenderer::replaySplices(std::optional<ViewHierarchy>& blocks, ComponentList& components,
-                                        std::size_t openSerial, std::uint64_t beforePiece, std::size_t from) const {
+                                        std::optional<OpenTable>& table, std::size_t openSerial,
+                                        std::uint64_t beforePiece, std::size_t from) const {
   for (std::size_t i = from; i < head_.splices.size(); ++i) {
     const Splice& splice = head_.splices[i];
-    if (splice.pieceId < beforePiece && !applySplice(blocks, components, openSerial, splice)) return false;
+    if (splice.pieceId < beforePiece && !applySplice(blocks, components, table, openSerial, splice)) return false;
   }
   return true;
 }
@@ -1863,7 +1911,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   const bool hasText = !prepared.empty();
   // What a settled text keeps of the piece (see SettledText).
   const bool mayBeText = !head_.table && !head_.itemFill && !definingPiece && !opensTable && !used.matchesEvery();
-  std::string pieceText = mayBeText ? prepared : std::string();
+  std::string pieceText = mayBeText || (head_.table && !definingPiece) ? prepared : std::string();
   std::optional<PieceBlocks> rendered;
   if (rest) {
     ReferenceLabels all = used;
@@ -1920,9 +1968,15 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   const bool textOnly = textLength > 0;
   // Any other piece that may be a settled text and joins a view (a quote,
   // a table, a list holding blocks) is rendered again whole.
+  // A piece of rows that goes on with the open table is rendered again as
+  // those rows.
+  const bool mayBeRows = head_.table && !head_.itemFill && !definingPiece && !used.matchesEvery() && !used.empty() &&
+                         blocks.size() == 1 && tableOf(blocks.front()) &&
+                         !tableOf(blocks.front())->rows.empty() &&
+                         std::holds_alternative<component::TableRow>(tableOf(blocks.front())->rows[0].content);
   const bool mayBeViews = mayBeText && !textOnly && !used.empty() &&
                           std::any_of(blocks.begin(), blocks.end(), [](const ViewHierarchy& b) { return !b.isTextLeaf(); });
-  if (definedLater && !textOnly && !mayBeViews) return waitForDefinition();
+  if (definedLater && !textOnly && !mayBeViews && !mayBeRows) return waitForDefinition();
 
   Mark& mark = pushMark(used);
   if (!afterDefinition) {
@@ -1938,6 +1992,16 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   bool joinedView = false;
   // Such a piece's blocks joined on their own, to find them in the head.
   std::optional<SettledBlocks> apart = mayBeViews ? joinedApart(blocks) : std::nullopt;
+  // Such a piece's rows: the table's, and where they go among its rows (a
+  // table without rows yet holds a text in their place).
+  std::optional<std::pair<std::size_t, std::size_t>> rowsAt;
+  std::size_t rowCount = 0;
+  if (mayBeRows) {
+    const ComponentList& rows = head_.table->rows;
+    const bool hasRows = !rows.empty() && std::holds_alternative<component::TableRow>(rows.front().content);
+    rowsAt.emplace(head_.table->serial, hasRows ? rows.size() : 0);
+    rowCount = tableOf(blocks.front())->rows.size();
+  }
   std::optional<OpenTable> table;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     // The first block after an open table is that table going on; the last
@@ -1948,7 +2012,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
         table = std::move(head_.table);
         appendRows(table->rows, lastTable->rows.list(), true);
       } else {
-        table = OpenTable{std::move(tableLead), lastTable->headers.list(), lastTable->rows.list()};
+        table = OpenTable{std::move(tableLead), lastTable->headers.list(), lastTable->rows.list(), head_.nextTableSerial++};
       }
       break;
     }
@@ -1966,7 +2030,28 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     head_.blocks->shareTexts();
   }
   noteJoined(joinedView, openAtFirstView, componentsBefore);
-  if (textOnly && (joinedView ? openAtFirstView == openBefore + textLength
+  // A table that closed: where its component lies.
+  const bool tableClosed = mark.table && (!head_.table || head_.table->serial != mark.table->serial);
+  if (tableClosed) {
+    for (std::size_t i = componentsBefore; i < head_.components.size(); ++i) {
+      if (std::holds_alternative<component::Table>(head_.components[i].content)) {
+        head_.tableAt[mark.table->serial] = i;
+        break;
+      }
+    }
+  }
+  if (rowsAt && (head_.table ? head_.table->serial == rowsAt->first : head_.tableAt.contains(rowsAt->first))) {
+    SettledText settled{std::move(pieceText), 0, 0, 0, SIZE_MAX, used.keys(), {}};
+    settled.rows = true;
+    settled.table = rowsAt->first;
+    settled.rowsAt = rowsAt->second;
+    settled.rowCount = rowCount;
+    for (const std::string& key : settled.keys) {
+      if (auto definition = definitionOf(key, nullptr)) settled.resolved.emplace(key, std::move(*definition));
+      head_.users[key].push_back(mark.pieceId);
+    }
+    mark.text = std::move(settled);
+  } else if (textOnly && (joinedView ? openAtFirstView == openBefore + textLength
                               : openLength(head_.blocks) == openBefore + textLength)) {
     SettledText settled{std::move(pieceText), serialBefore, openBefore, openBefore + textLength,
                         leading < blocks.size() ? leading : SIZE_MAX, used.keys(), {}};

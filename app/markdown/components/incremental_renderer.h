@@ -185,6 +185,10 @@ class IncrementalRenderer {
     DefinitionValues resolved;
     bool views = false;
     std::size_t componentsAt = 0, componentCount = 0, trailing = 0;
+    // A piece of rows of a table (`rows`): the `rowCount` rows from
+    // `rowsAt` of the table numbered `table` (see OpenTable::serial).
+    bool rows = false;
+    std::size_t table = 0, rowsAt = 0, rowCount = 0;
   };
   // A settled text rendered again: the text of piece `pieceId`, from
   // `start` to `end` of the open text numbered `serial`, became `text`; or,
@@ -196,6 +200,9 @@ class IncrementalRenderer {
     ui::AttributedString text;
     std::optional<ComponentList> components;
     std::size_t componentsAt = 0;
+    // Or, with `rows`, the rows of table `table` from `componentsAt` on.
+    std::optional<ComponentList> rows;
+    std::size_t table = 0;
   };
   // A table the head ends with, whose rows may go on: a header and
   // delimiter line of as many cells as its own (what a piece of further
@@ -204,6 +211,7 @@ class IncrementalRenderer {
   struct OpenTable {
     std::string lead;
     ComponentList headers, rows;
+    std::size_t serial = 0;  // the table's number, rising in the order tables open
   };
   // The head as it was before one of its pieces settled, and the labels
   // that piece may use.
@@ -305,6 +313,10 @@ class IncrementalRenderer {
     // lines up to `definitionCutsFrom` are not tried again.
     std::size_t definitionRun = SIZE_MAX;
     std::size_t definitionCutsFrom = 0;
+    // Tables by number: the next one's, and where each closed table's
+    // component lies in `components`.
+    std::size_t nextTableSerial = 0;
+    std::unordered_map<std::size_t, std::size_t> tableAt;
   };
 
   enum class Settled { yes, no, headIsStale };
@@ -420,6 +432,14 @@ class IncrementalRenderer {
     ui::AttributedString trailing;
   };
   std::optional<SettledBlocks> renderSettledBlocks(Mark& mark, const DefiningPiece* tail);
+  // The rows of `mark`'s piece, a piece of rows, rendered so; none when
+  // they are no longer as many.
+  std::optional<ComponentList> renderSettledRows(Mark& mark, const DefiningPiece* tail);
+  // `rows` put in place of those from `at` on of the table numbered
+  // `table`: the open one, or the component of a closed one in
+  // `components`; false when it is neither.
+  bool replaceRows(ComponentList& components, std::optional<OpenTable>& open, std::size_t table, std::size_t at,
+                   const ComponentList& rows) const;
   // `blocks` joined so; none when they are texts only.
   static std::optional<SettledBlocks> joinedApart(std::vector<ViewHierarchy> blocks);
   // Renders again in place the settled texts that use one of `keys` and
@@ -431,11 +451,13 @@ class IncrementalRenderer {
   bool usersAreStale(const std::vector<std::string>& keys, const DefiningPiece* tail);
   // The splice made in a state of the head: `blocks` and `components`, whose
   // open text is numbered `openSerial`; false when it does not fit.
-  bool applySplice(std::optional<ViewHierarchy>& blocks, ComponentList& components, std::size_t openSerial,
+  bool applySplice(std::optional<ViewHierarchy>& blocks, ComponentList& components, std::optional<OpenTable>& table,
+                   std::size_t openSerial,
                    const Splice& splice) const;
   // The splices from `from` on of pieces before `beforePiece` made in such
   // a state.
-  bool replaySplices(std::optional<ViewHierarchy>& blocks, ComponentList& components, std::size_t openSerial,
+  bool replaySplices(std::optional<ViewHierarchy>& blocks, ComponentList& components, std::optional<OpenTable>& table,
+                     std::size_t openSerial,
                      std::uint64_t beforePiece, std::size_t from) const;
   Mark* markOfPiece(std::uint64_t id);
   // The definitions the tail (preprocessed into `prepared`) makes, as a

@@ -661,16 +661,27 @@ TEST(IncrementalRendererTest, DefinitionsAfterTheirUsesKeepTheHead) {
 }
 
 // Pieces that hold other blocks than text (a quote, a table without outer
-// pipes, a list holding a quote or code, text before a quote) and use labels
+// pipes, a table's rows, a list holding a quote or code, text before a
+// quote) and use labels
 // defined further on: rendered again in place when each definition comes
 // (as it grows, in the tail, and once it settles), the head never going
 // back to before them.
 TEST(IncrementalRendererTest, QuotesTablesAndNestedListsUsingALabelDefinedLaterKeepTheHead) {
+  // A definition right after a table's last row, before the table's piece
+  // settles: its rows are rendered again while the table is still open.
+  const std::string open = "| A |\n|---|\n| [o] |\n| [p] |\n\n[o]: /o\n\n[p]: /p\n\nEnd [o] [p].\n";
+  const RendererServices s = services(true);
+  IncrementalRenderer first(RendererConfiguration::shared(), s);
+  for (std::size_t end = 1; end <= open.size(); ++end) {
+    const std::string version = open.substr(0, end);
+    ASSERT_EQ(firstDifference(first.render(version), whole(version, s)), "") << "at " << end;
+  }
   std::string text = "# API\n\n";
   for (int i = 0; i < 12; ++i) {
     const std::string n = std::to_string(i);
     text += "## Method " + n + "\n\n> Stability: see [stable][s" + std::to_string(i % 3) + "] " + n + "\n\n";
     text += "Name | Kind\n--- | ---\n`m" + n + "` | [kind][k]\n\n";
+    text += "| Name | Kind |\n|:--|--|\n| `a" + n + "` | [kind][k] |\n| plain | row |\n| b | [stable][s1] |\n\n";
     text += "- item [q] " + n + "\n\n  > nested [s0] quote\n\n  ```js\n  f(" + n + ")\n  ```\n- last [k]\n\n";
     text += "Before the quote [q].\n> quoted [k] " + n + "\n\n";
     if (i == 5) text += "[s1]: https://example.com/s1\n\n";
@@ -678,7 +689,6 @@ TEST(IncrementalRendererTest, QuotesTablesAndNestedListsUsingALabelDefinedLaterK
   const std::size_t definitions = text.size();
   text += "[s0]: https://example.com/s0 \"Stable\"\n[k]: https://example.com/k\n\n[q]: https://example.com/q\n"
           "[s1]: https://example.com/not-this-one\n[s2]: https://example.com/s2\n";
-  const RendererServices s = services(true);
   for (std::size_t step : {3, 40}) {
     IncrementalRenderer renderer(RendererConfiguration::shared(), s);
     std::size_t settled = 0;
