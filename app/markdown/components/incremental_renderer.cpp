@@ -203,6 +203,33 @@ bool continuesProse(std::string_view text, std::size_t at) {
   return beginsAsProse(text, before == std::string_view::npos ? 0 : before + 1);
 }
 
+// Whether the line beginning at `at` begins with "[" after a line that
+// begins with "[" and holds "]:": a link reference definition's line, which
+// a line so begun cannot go on with (no title or destination begins with a
+// bracket). settle() checks that the definition is whole there.
+bool followsDefinitionLine(std::string_view text, std::size_t at) {
+  if (at < 2 || at >= text.size() || text[at] != '[' || text[at - 1] != '\n' || text[at - 2] == '\n') return false;
+  const std::size_t before = text.rfind('\n', at - 2);
+  const std::string_view line = text.substr(before == std::string_view::npos ? 0 : before + 1);
+  return line.starts_with('[') && line.substr(0, line.find('\n')).find("]:") != std::string_view::npos;
+}
+
+// Whether a line of `text` before its first blank line may be a table's
+// delimiter row ("|", "-", ":" and white space, with a "-"), or a setext
+// underline.
+bool mayHoldDelimiterRow(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos) return false;
+    if (line.find('-') != std::string_view::npos && line.find_first_not_of("|-: \t\r") == std::string_view::npos) {
+      return true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
 bool isLineBreak(const markup::Markup& node) {
   return node.kind() == markup::NodeKind::SoftBreak || node.kind() == markup::NodeKind::LineBreak;
 }
@@ -706,6 +733,14 @@ ComponentList IncrementalRenderer::render(std::string_view text, std::size_t unc
     head_ = Head{};
     return renderWhole(text);
   }
+  // A delimiter row after the head's definitions, in their paragraph,
+  // makes them none: the head goes back to before them.
+  if (head_.definitionRun != SIZE_MAX && mayHoldDelimiterRow(text.substr(head_.text.size()))) {
+    if (behindLastPiece_) return renderWhole(text);
+    head_.definitionCutsFrom = text.size();
+    restore(head_.marks.begin() + static_cast<std::ptrdiff_t>(head_.definitionRun));
+    return render(text, 0, restarted);
+  }
   // The tail as the last piece settled rendered it, when it did.
   std::optional<RenderedTail> kept = std::exchange(tail_, std::nullopt);
   if (kept && (behindLastPiece_ || kept->textSize != text.size() || kept->headSize != head_.text.size() ||
@@ -859,7 +894,7 @@ ComponentList IncrementalRenderer::renderBehindLastPiece(std::string_view text) 
   Mark& mark = head_.marks.back();
   // Brought up to date with the settled texts rendered again since it was
   // made.
-  if (!replaySplices(mark.blocks, mark.components, mark.openSerial, mark.pieceId, mark.spliceLogSize)) {
+  if (!replaySplices(mark.blocks, mark.components, mark.table, mark.openSerial, mark.pieceId, mark.spliceLogSize)) {
     return renderWhole(text);
   }
   mark.spliceLogSize = head_.splices.size();
@@ -1116,6 +1151,7 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first, bool sharedS
   for (const DefiningPiece& piece : head_.definingPieces) head_.defined.add(piece.defines);
   head_.triedUpTo = mark.textSize;
   head_.waitFor = 0;
+  head_.definitionRun = mark.definitionRun;
   head_.openSerial = mark.openSerial;
   head_.closedAt.resize(mark.openSerial);
   const std::uint64_t firstGone = mark.pieceId;
@@ -1129,7 +1165,9 @@ void IncrementalRenderer::restore(std::deque<Mark>::iterator first, bool sharedS
   }
   // The settled texts of the pieces before it rendered again since.
   std::erase_if(head_.splices, [&](const Splice& splice) { return splice.pieceId >= firstGone; });
-  if (!replaySplices(head_.blocks, head_.components, head_.openSerial, firstGone, spliceLogSize)) head_ = Head{};
+  if (!replaySplices(head_.blocks, head_.components, head_.table, head_.openSerial, firstGone, spliceLogSize)) {
+    head_ = Head{};
+  }
 }
 
 IncrementalRenderer::Mark& IncrementalRenderer::pushMark(const ReferenceLabels& used) {
@@ -1138,6 +1176,7 @@ IncrementalRenderer::Mark& IncrementalRenderer::pushMark(const ReferenceLabels& 
                              used, head_.inParagraph, head_.paragraphStart, head_.listContent, head_.midLine,
                              head_.midLineStart, head_.itemFill});
   Mark& mark = head_.marks.back();
+  mark.definitionRun = head_.definitionRun;
   mark.pieceId = head_.nextPieceId++;
   mark.openSerial = head_.openSerial;
   mark.spliceLogSize = head_.splices.size();
@@ -1195,7 +1234,8 @@ std::optional<IncrementalRenderer::DefiningPiece> IncrementalRenderer::tailDefin
   return piece;
 }
 
-std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark& mark, const DefiningPiece* tail) {
+std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderSettledPiece(Mark& mark,
+                                                                                     const DefiningPiece* tail) {
   // Rendered as it was, after the head as it was then (the mark's state),
   // with the definitions that count now.
   const SettledText& settled = *mark.text;
@@ -1213,6 +1253,12 @@ std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark&
   std::optional<PieceBlocks> rendered = renderPiece(settled.prepared, used, nullptr);
   if (tail) head_.definingPieces.pop_back();
   swapState();
+  return rendered;
+}
+
+std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark& mark, const DefiningPiece* tail) {
+  const SettledText& settled = *mark.text;
+  std::optional<PieceBlocks> rendered = renderSettledPiece(mark, tail);
   if (!rendered) return std::nullopt;
   const std::size_t leading = std::min(settled.leading, rendered->blocks.size());
   if (leading == 0 || (settled.leading != SIZE_MAX && leading != settled.leading)) return std::nullopt;
@@ -1222,6 +1268,41 @@ std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark&
     all = all ? ViewHierarchy::joined(std::move(*all), std::move(rendered->blocks[i])) : std::move(rendered->blocks[i]);
   }
   return *all->textLeaf();
+}
+
+std::optional<IncrementalRenderer::SettledBlocks> IncrementalRenderer::renderSettledBlocks(Mark& mark,
+                                                                                         const DefiningPiece* tail) {
+  std::optional<PieceBlocks> rendered = renderSettledPiece(mark, tail);
+  if (!rendered) return std::nullopt;
+  std::optional<SettledBlocks> blocks = joinedApart(std::move(rendered->blocks));
+  if (!blocks || blocks->components.size() != mark.text->componentCount) return std::nullopt;
+  return blocks;
+}
+
+std::optional<ComponentList> IncrementalRenderer::renderSettledRows(Mark& mark, const DefiningPiece* tail) {
+  std::optional<PieceBlocks> rendered = renderSettledPiece(mark, tail);
+  if (!rendered || rendered->blocks.size() != 1) return std::nullopt;
+  const ComponentList* leaf = rendered->blocks.front().viewLeaf();
+  const auto* table = leaf && leaf->size() == 1 ? std::get_if<component::Table>(&leaf->front().content) : nullptr;
+  if (!table || table->rows.size() != mark.text->rowCount) return std::nullopt;
+  for (const ViewComponent& row : table->rows) {
+    if (!std::holds_alternative<component::TableRow>(row.content)) return std::nullopt;
+  }
+  return table->rows.list();
+}
+
+std::optional<IncrementalRenderer::SettledBlocks> IncrementalRenderer::joinedApart(std::vector<ViewHierarchy> blocks) {
+  // Joined on their own as they join onto the head: texts before the first
+  // view, components, texts after the last.
+  if (blocks.empty()) return std::nullopt;
+  ViewHierarchy all = ViewHierarchy::merged(std::move(blocks));
+  if (all.isTextLeaf()) return std::nullopt;
+  std::optional<SettledBlocks> apart(std::in_place);
+  if (ui::AttributedString* trailing = all.mutableTrailingText()) apart->trailing = std::move(*trailing);
+  if (ui::AttributedString* leading = all.mutableLeadingText()) apart->leading = *leading;
+  all = all.withLeadingText(std::nullopt);
+  apart->components = all.takeComponents();
+  return apart;
 }
 
 IncrementalRenderer::Mark* IncrementalRenderer::markOfPiece(std::uint64_t id) {
@@ -1265,7 +1346,7 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
   // From the last to the first, so that each text lies where it did; the
   // texts of closed components are rewritten once for all of their pieces.
   std::map<std::size_t, ui::AttributedString> closedTexts;
-  bool openChanged = false;
+  bool openChanged = false, componentsChanged = false;
   auto finish = [&](bool done) {
     if (openChanged) head_.blocks->shareTexts();
     if (!closedTexts.empty()) {
@@ -1275,56 +1356,137 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
         replaced.indent = items[at].indent;
         items[at] = std::move(replaced);
       }
-      head_.components.appendShared(ComponentList());
     }
+    if (!closedTexts.empty() || componentsChanged) head_.components.appendShared(ComponentList());
     return done;
+  };
+  // A settled text's splice made in the head's open text or in the closed
+  // text component of its number.
+  auto spliceText = [&](const Splice& splice) {
+    if (splice.serial == head_.openSerial) {
+      ui::AttributedString* open = head_.blocks ? head_.blocks->mutableTrailingText() : nullptr;
+      if (!open || open->length() < splice.end) return false;
+      open->replaceCharacters({splice.start, splice.end - splice.start}, splice.text);
+      openChanged = true;
+      return true;
+    }
+    if (splice.serial > head_.openSerial || splice.serial >= head_.closedAt.size()) return false;
+    const std::size_t at = head_.closedAt[splice.serial];
+    const auto* closed =
+        at < head_.components.size() ? std::get_if<component::Text>(&head_.components[at].content) : nullptr;
+    if (!closed) return false;
+    auto [text, added] = closedTexts.try_emplace(at);
+    if (added) text->second = closed->text();
+    // (A closed text's last line feeds were dropped, see applySplice.)
+    if (text->second.length() < splice.start) return false;
+    text->second.replaceCharacters({splice.start, std::min(splice.end, text->second.length()) - splice.start},
+                                   splice.text);
+    return true;
+  };
+  // The texts after piece `id` in the open text `serial` move by `shift`.
+  auto shiftAfter = [&](std::uint64_t id, std::size_t serial, std::ptrdiff_t shift) {
+    if (shift == 0) return;
+    auto after = std::upper_bound(head_.marks.begin(), head_.marks.end(), id,
+                                  [](std::uint64_t at, const Mark& other) { return at < other.pieceId; });
+    for (auto it = after; it != head_.marks.end(); ++it) {
+      if (!it->text || it->text->serial != serial) continue;
+      it->text->start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->text->start) + shift);
+      it->text->end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->text->end) + shift);
+    }
+  };
+  auto difference = [](std::size_t now, std::size_t was) {
+    return static_cast<std::ptrdiff_t>(now) - static_cast<std::ptrdiff_t>(was);
   };
   for (auto id = stale.rbegin(); id != stale.rend(); ++id) {
     Mark* mark = markOfPiece(*id);
     SettledText& settled = *mark->text;
-    std::optional<ui::AttributedString> rendered = renderSettledText(*mark, tail);
-    if (!rendered) return finish(false);
-    Splice splice{*id, settled.serial, settled.start, settled.end, std::move(*rendered)};
-    if (settled.serial == head_.openSerial) {
-      ui::AttributedString* open = head_.blocks ? head_.blocks->mutableTrailingText() : nullptr;
-      if (!open || open->length() < splice.end) return finish(false);
-      open->replaceCharacters({splice.start, splice.end - splice.start}, splice.text);
-      openChanged = true;
+    if (settled.rows) {
+      std::optional<ComponentList> rows = renderSettledRows(*mark, tail);
+      if (!rows || !replaceRows(head_.components, head_.table, settled.table, settled.rowsAt, *rows)) {
+        return finish(false);
+      }
+      Splice splice{*id, 0, 0, 0, {}, std::nullopt, settled.rowsAt, std::move(*rows), settled.table};
+      head_.splices.push_back(std::move(splice));
+    } else if (settled.views) {
+      std::optional<SettledBlocks> rendered = renderSettledBlocks(*mark, tail);
+      // An empty text before or after the components would add or drop a
+      // text component.
+      if (!rendered || rendered->leading.empty() != (settled.end == settled.start) ||
+          rendered->trailing.empty() != (settled.trailing == 0)) {
+        return finish(false);
+      }
+      const std::size_t leadingLength = rendered->leading.length(), trailingLength = rendered->trailing.length();
+      Splice leading{*id, settled.serial, settled.start, settled.end, std::move(rendered->leading)};
+      Splice trailing{*id, settled.serial + 1, 0, settled.trailing, std::move(rendered->trailing)};
+      Splice components{*id, 0, 0, 0, {}, std::move(rendered->components), settled.componentsAt};
+      if (leadingLength > 0 && !spliceText(leading)) return finish(false);
+      if (trailingLength > 0 && !spliceText(trailing)) return finish(false);
+      if (settled.componentsAt + settled.componentCount > head_.components.size()) return finish(false);
+      std::vector<ViewComponent>& items = head_.components.mutableItems();
+      for (std::size_t i = 0; i < settled.componentCount; ++i) items[settled.componentsAt + i] = (*components.components)[i];
+      componentsChanged = true;
+      shiftAfter(*id, settled.serial, difference(settled.start + leadingLength, settled.end));
+      shiftAfter(*id, settled.serial + 1, difference(trailingLength, settled.trailing));
+      settled.end = settled.start + leadingLength;
+      settled.trailing = trailingLength;
+      if (leadingLength > 0) head_.splices.push_back(std::move(leading));
+      if (trailingLength > 0) head_.splices.push_back(std::move(trailing));
+      head_.splices.push_back(std::move(components));
     } else {
-      if (settled.serial > head_.openSerial || settled.serial >= head_.closedAt.size()) return finish(false);
-      const std::size_t at = head_.closedAt[settled.serial];
-      const auto* closed =
-          at < head_.components.size() ? std::get_if<component::Text>(&head_.components[at].content) : nullptr;
-      if (!closed) return finish(false);
-      auto [text, added] = closedTexts.try_emplace(at);
-      if (added) text->second = closed->text();
-      // (A closed text's last line feeds were dropped, see applySplice.)
-      if (text->second.length() < splice.start) return finish(false);
-      text->second.replaceCharacters({splice.start, std::min(splice.end, text->second.length()) - splice.start},
-                                     splice.text);
+      std::optional<ui::AttributedString> rendered = renderSettledText(*mark, tail);
+      if (!rendered) return finish(false);
+      Splice splice{*id, settled.serial, settled.start, settled.end, std::move(*rendered)};
+      if (!spliceText(splice)) return finish(false);
+      // The texts after it in the same open text move with it.
+      const std::size_t length = splice.text.length();
+      shiftAfter(*id, settled.serial, difference(length, settled.end - settled.start));
+      settled.end = settled.start + length;
+      head_.splices.push_back(std::move(splice));
     }
-    // The texts after it in the same open text move with it.
-    const std::size_t length = splice.text.length();
-    const auto shift = static_cast<std::ptrdiff_t>(length) - static_cast<std::ptrdiff_t>(settled.end - settled.start);
-    auto after = std::upper_bound(head_.marks.begin(), head_.marks.end(), *id,
-                                  [](std::uint64_t at, const Mark& other) { return at < other.pieceId; });
-    for (auto it = after; it != head_.marks.end(); ++it) {
-      if (!it->text || it->text->serial != settled.serial) continue;
-      it->text->start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->text->start) + shift);
-      it->text->end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->text->end) + shift);
-    }
-    settled.end = settled.start + length;
     settled.resolved.clear();
     for (const std::string& key : settled.keys) {
       if (auto definition = definitionOf(key, tail)) settled.resolved.emplace(key, std::move(*definition));
     }
-    head_.splices.push_back(std::move(splice));
   }
   return finish(true);
 }
 
+bool IncrementalRenderer::replaceRows(ComponentList& components, std::optional<OpenTable>& open, std::size_t table,
+                                      std::size_t at, const ComponentList& rows) const {
+  auto replaced = [&](ComponentList& list) {
+    if (at + rows.size() > list.size()) return false;
+    std::vector<ViewComponent>& items = list.mutableItems();
+    for (std::size_t i = 0; i < rows.size(); ++i) items[at + i] = rows[i];
+    list.appendShared(ComponentList());
+    return true;
+  };
+  if (open && open->serial == table) return replaced(open->rows);
+  const auto closed = head_.tableAt.find(table);
+  if (closed == head_.tableAt.end() || closed->second >= components.size()) return false;
+  const auto* component = std::get_if<component::Table>(&components[closed->second].content);
+  if (!component) return false;
+  ComponentList all = component->rows.list();
+  if (!replaced(all)) return false;
+  // (Made before the list is edited, which may free what `component`
+  // points into.)
+  ViewComponent next{component::Table{component->headers, std::move(all)}, components[closed->second].indent};
+  components.mutableItems()[closed->second] = std::move(next);
+  components.appendShared(ComponentList());
+  return true;
+}
+
 bool IncrementalRenderer::applySplice(std::optional<ViewHierarchy>& blocks, ComponentList& components,
-                                      std::size_t openSerial, const Splice& splice) const {
+                                      std::optional<OpenTable>& table, std::size_t openSerial,
+                                      const Splice& splice) const {
+  if (splice.rows) return replaceRows(components, table, splice.table, splice.componentsAt, *splice.rows);
+  if (splice.components) {
+    const std::size_t n = splice.components->size();
+    if (splice.componentsAt + n > components.size()) return false;
+    std::vector<ViewComponent>& items = components.mutableItems();
+    for (std::size_t i = 0; i < n; ++i) items[splice.componentsAt + i] = (*splice.components)[i];
+    components.appendShared(ComponentList());
+    return true;
+  }
   const ui::TextRange range{splice.start, splice.end - splice.start};
   if (splice.serial == openSerial) {
     ui::AttributedString* open = blocks ? blocks->mutableTrailingText() : nullptr;
@@ -1352,10 +1514,11 @@ bool IncrementalRenderer::applySplice(std::optional<ViewHierarchy>& blocks, Comp
 }
 
 bool IncrementalRenderer::replaySplices(std::optional<ViewHierarchy>& blocks, ComponentList& components,
-                                        std::size_t openSerial, std::uint64_t beforePiece, std::size_t from) const {
+                                        std::optional<OpenTable>& table, std::size_t openSerial,
+                                        std::uint64_t beforePiece, std::size_t from) const {
   for (std::size_t i = from; i < head_.splices.size(); ++i) {
     const Splice& splice = head_.splices[i];
-    if (splice.pieceId < beforePiece && !applySplice(blocks, components, openSerial, splice)) return false;
+    if (splice.pieceId < beforePiece && !applySplice(blocks, components, table, openSerial, splice)) return false;
   }
   return true;
 }
@@ -1374,7 +1537,8 @@ bool IncrementalRenderer::advance(std::string_view text, int rollBacks) {
         ((text[lineStart - 2] == '\n' && mayFollowCut(text[lineStart])) || opensBulletItem(text, lineStart) ||
          continuesTable(text, lineStart) ||
          ((fenceClosed || mayEndBlock(text, lineStart)) && mayFollowCut(text[lineStart])) ||
-         (lineStart > head_.paragraphCutsFrom && continuesProse(text, lineStart)))) {
+         (lineStart > head_.paragraphCutsFrom && continuesProse(text, lineStart)) ||
+         followsDefinitionLine(text, lineStart))) {
       auto after = std::lower_bound(later.begin(), later.end(), lineStart,
                                     [](const auto& definition, std::size_t at) { return definition.first < at; });
       ReferenceLabels stale;
@@ -1555,6 +1719,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   if (head_.itemFill) return Settled::no;  // render() takes the head back first
   const std::size_t from = head_.text.size();
   const std::string_view chunk = text.substr(from, cut - from);
+  if (head_.definitionRun != SIZE_MAX && mayHoldDelimiterRow(chunk)) return Settled::no;  // render() takes the head back
   MarkdownPreprocessor::Piece piece = MarkdownPreprocessor::preprocessPiece(
       chunk, *MarkdownOptions::shared().regexOptions, services_.gate, head_.carry, true);
   if (!piece.settles || !piece.consistent) return Settled::no;
@@ -1601,9 +1766,15 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     }
     refreshAfter = std::move(fresh);
   }
+  // After a line that defines a label, before a line beginning with "[":
+  // the definition is whole when no block of the piece (a paragraph the
+  // line goes on with) holds its last line (checked once it is parsed).
+  const bool afterDefinition = !blankLine && !prepared.empty() && !defined.empty() &&
+                               cut > head_.definitionCutsFrom && followsDefinitionLine(text, cut) &&
+                               !ReferenceLabels::defined(prepared.substr(prepared.rfind('\n', prepared.size() - 2) + 1)).empty();
   // Before a line of prose that goes on with a paragraph: no other cut
   // settles there (see continuesProse).
-  if (!blankLine && !prepared.empty() && continuesProse(text, cut)) {
+  if (!afterDefinition && !blankLine && !prepared.empty() && continuesProse(text, cut)) {
     // (A label defined later keeps the paragraph whole: the cut after it,
     // between blocks, may still settle it as a settled text.)
     if (!defined.empty() || head_.table || cut <= head_.paragraphCutsFrom || definedLater) return Settled::no;
@@ -1668,7 +1839,11 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     // follows, in a table that a row continues, or in a heading, thematic
     // break or code block (a fence closed, as the probe showed) on its last
     // line, which the line after it cannot continue.
-    bool ends = count == 0 ? beforeItem && endsWithList : opensTable || (endsWithList && beforeItem);
+    bool ends = count == 0 ? (beforeItem && endsWithList) || afterDefinition : opensTable || (endsWithList && beforeItem);
+    if (count > 0 && !ends && afterDefinition) {
+      const std::optional<markup::SourceRange> range = document.child(count - 1).range();
+      ends = range && range->upperBound.line < static_cast<int>(std::count(parsed.begin(), parsed.end(), '\n'));
+    }
     if (count > 0 && !ends && !endsWithList) {
       const markup::Markup last = document.child(count - 1);
       const markup::NodeKind kind = last.kind();
@@ -1736,7 +1911,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
   const bool hasText = !prepared.empty();
   // What a settled text keeps of the piece (see SettledText).
   const bool mayBeText = !head_.table && !head_.itemFill && !definingPiece && !opensTable && !used.matchesEvery();
-  std::string pieceText = mayBeText ? prepared : std::string();
+  std::string pieceText = mayBeText || (head_.table && !definingPiece) ? prepared : std::string();
   std::optional<PieceBlocks> rendered;
   if (rest) {
     ReferenceLabels all = used;
@@ -1791,15 +1966,42 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     }
   }
   const bool textOnly = textLength > 0;
-  if (definedLater && !textOnly) return waitForDefinition();
+  // Any other piece that may be a settled text and joins a view (a quote,
+  // a table, a list holding blocks) is rendered again whole.
+  // A piece of rows that goes on with the open table is rendered again as
+  // those rows.
+  const bool mayBeRows = head_.table && !head_.itemFill && !definingPiece && !used.matchesEvery() && !used.empty() &&
+                         blocks.size() == 1 && tableOf(blocks.front()) &&
+                         !tableOf(blocks.front())->rows.empty() &&
+                         std::holds_alternative<component::TableRow>(tableOf(blocks.front())->rows[0].content);
+  const bool mayBeViews = mayBeText && !textOnly && !used.empty() &&
+                          std::any_of(blocks.begin(), blocks.end(), [](const ViewHierarchy& b) { return !b.isTextLeaf(); });
+  if (definedLater && !textOnly && !mayBeViews && !mayBeRows) return waitForDefinition();
 
   Mark& mark = pushMark(used);
+  if (!afterDefinition) {
+    head_.definitionRun = SIZE_MAX;
+  } else if (head_.definitionRun == SIZE_MAX) {
+    head_.definitionRun = head_.marks.size() - 1;
+  }
   head_.inParagraph = false;
   head_.hasText = head_.hasText || hasText;
   if (defines) head_.defined.add(*defines);
   const std::size_t openBefore = openLength(head_.blocks), serialBefore = head_.openSerial;
   std::size_t openAtFirstView = 0;
   bool joinedView = false;
+  // Such a piece's blocks joined on their own, to find them in the head.
+  std::optional<SettledBlocks> apart = mayBeViews ? joinedApart(blocks) : std::nullopt;
+  // Such a piece's rows: the table's, and where they go among its rows (a
+  // table without rows yet holds a text in their place).
+  std::optional<std::pair<std::size_t, std::size_t>> rowsAt;
+  std::size_t rowCount = 0;
+  if (mayBeRows) {
+    const ComponentList& rows = head_.table->rows;
+    const bool hasRows = !rows.empty() && std::holds_alternative<component::TableRow>(rows.front().content);
+    rowsAt.emplace(head_.table->serial, hasRows ? rows.size() : 0);
+    rowCount = tableOf(blocks.front())->rows.size();
+  }
   std::optional<OpenTable> table;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     // The first block after an open table is that table going on; the last
@@ -1810,7 +2012,7 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
         table = std::move(head_.table);
         appendRows(table->rows, lastTable->rows.list(), true);
       } else {
-        table = OpenTable{std::move(tableLead), lastTable->headers.list(), lastTable->rows.list()};
+        table = OpenTable{std::move(tableLead), lastTable->headers.list(), lastTable->rows.list(), head_.nextTableSerial++};
       }
       break;
     }
@@ -1828,10 +2030,48 @@ IncrementalRenderer::Settled IncrementalRenderer::settle(std::string_view text, 
     head_.blocks->shareTexts();
   }
   noteJoined(joinedView, openAtFirstView, componentsBefore);
-  if (textOnly && (joinedView ? openAtFirstView == openBefore + textLength
+  // A table that closed: where its component lies.
+  const bool tableClosed = mark.table && (!head_.table || head_.table->serial != mark.table->serial);
+  if (tableClosed) {
+    for (std::size_t i = componentsBefore; i < head_.components.size(); ++i) {
+      if (std::holds_alternative<component::Table>(head_.components[i].content)) {
+        head_.tableAt[mark.table->serial] = i;
+        break;
+      }
+    }
+  }
+  if (rowsAt && (head_.table ? head_.table->serial == rowsAt->first : head_.tableAt.contains(rowsAt->first))) {
+    SettledText settled{std::move(pieceText), 0, 0, 0, SIZE_MAX, used.keys(), {}};
+    settled.rows = true;
+    settled.table = rowsAt->first;
+    settled.rowsAt = rowsAt->second;
+    settled.rowCount = rowCount;
+    for (const std::string& key : settled.keys) {
+      if (auto definition = definitionOf(key, nullptr)) settled.resolved.emplace(key, std::move(*definition));
+      head_.users[key].push_back(mark.pieceId);
+    }
+    mark.text = std::move(settled);
+  } else if (textOnly && (joinedView ? openAtFirstView == openBefore + textLength
                               : openLength(head_.blocks) == openBefore + textLength)) {
     SettledText settled{std::move(pieceText), serialBefore, openBefore, openBefore + textLength,
                         leading < blocks.size() ? leading : SIZE_MAX, used.keys(), {}};
+    for (const std::string& key : settled.keys) {
+      if (auto definition = definitionOf(key, nullptr)) settled.resolved.emplace(key, std::move(*definition));
+      head_.users[key].push_back(mark.pieceId);
+    }
+    mark.text = std::move(settled);
+  } else if (apart && joinedView && apart->trailing.length() == openLength(head_.blocks) &&
+             head_.components.size() >= componentsBefore + apart->components.size() + (apart->leading.empty() ? 0 : 1)) {
+    // Its components are the last ones, after the component its leading
+    // text closed the open text into (there even when that was empty).
+    const std::size_t leadingLength = apart->leading.length();
+    SettledText settled{std::move(pieceText), serialBefore, openBefore, openBefore + leadingLength, SIZE_MAX,
+                        used.keys(), {}};
+    settled.views = true;
+    settled.componentCount = apart->components.size();
+    settled.componentsAt = head_.components.size() - settled.componentCount;
+    settled.trailing = apart->trailing.length();
+    if (leadingLength > 0) head_.closedAt[serialBefore] = settled.componentsAt - 1;
     for (const std::string& key : settled.keys) {
       if (auto definition = definitionOf(key, nullptr)) settled.resolved.emplace(key, std::move(*definition));
       head_.users[key].push_back(mark.pieceId);

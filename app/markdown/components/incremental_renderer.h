@@ -170,19 +170,39 @@ class IncrementalRenderer {
   // that open text and which no definition changes (no bracket is in their
   // text). Its labels' keys, and the definitions of them it was rendered
   // with.
+  // A piece that joins other blocks (quotes, tables, lists holding
+  // blocks) is rendered again whole (`views`): its blocks, joined, are its
+  // texts from `start` to `end` of the open text `serial` (which they
+  // close into the component before `componentsAt`), `componentCount`
+  // components at `componentsAt` of the head's, and the first `trailing`
+  // units of the open text numbered `serial + 1`; a render again in place
+  // must give as many components.
   struct SettledText {
     std::string prepared;
     std::size_t serial = 0, start = 0, end = 0;
     std::size_t leading = SIZE_MAX;
     std::vector<std::string> keys;
     DefinitionValues resolved;
+    bool views = false;
+    std::size_t componentsAt = 0, componentCount = 0, trailing = 0;
+    // A piece of rows of a table (`rows`): the `rowCount` rows from
+    // `rowsAt` of the table numbered `table` (see OpenTable::serial).
+    bool rows = false;
+    std::size_t table = 0, rowsAt = 0, rowCount = 0;
   };
   // A settled text rendered again: the text of piece `pieceId`, from
-  // `start` to `end` of the open text numbered `serial`, became `text`.
+  // `start` to `end` of the open text numbered `serial`, became `text`; or,
+  // with `components`, the head's components from `componentsAt` on (as
+  // many) became those.
   struct Splice {
     std::uint64_t pieceId = 0;
     std::size_t serial = 0, start = 0, end = 0;
     ui::AttributedString text;
+    std::optional<ComponentList> components;
+    std::size_t componentsAt = 0;
+    // Or, with `rows`, the rows of table `table` from `componentsAt` on.
+    std::optional<ComponentList> rows;
+    std::size_t table = 0;
   };
   // A table the head ends with, whose rows may go on: a header and
   // delimiter line of as many cells as its own (what a piece of further
@@ -191,6 +211,7 @@ class IncrementalRenderer {
   struct OpenTable {
     std::string lead;
     ComponentList headers, rows;
+    std::size_t serial = 0;  // the table's number, rising in the order tables open
   };
   // The head as it was before one of its pieces settled, and the labels
   // that piece may use.
@@ -215,6 +236,7 @@ class IncrementalRenderer {
     std::size_t openSerial = 0;
     std::size_t spliceLogSize = 0;
     std::optional<SettledText> text;  // when the piece can be rendered again in place
+    std::size_t definitionRun = SIZE_MAX;
   };
   struct Head {
     std::string text;  // the settled text, as it came
@@ -283,6 +305,18 @@ class IncrementalRenderer {
     // The keys the tail defined at the last render (whose users may have
     // been rendered with those definitions).
     std::vector<std::string> tailKeys;
+    // When the head ends after a line that defines a label, inside the
+    // paragraph that line is in (see followsDefinitionLine): the mark of
+    // the first piece that settled so in that paragraph. A table's
+    // delimiter row later in the paragraph makes a table of it and its
+    // definitions none: the head then goes back there, and cuts after such
+    // lines up to `definitionCutsFrom` are not tried again.
+    std::size_t definitionRun = SIZE_MAX;
+    std::size_t definitionCutsFrom = 0;
+    // Tables by number: the next one's, and where each closed table's
+    // component lies in `components`.
+    std::size_t nextTableSerial = 0;
+    std::unordered_map<std::size_t, std::size_t> tableAt;
   };
 
   enum class Settled { yes, no, headIsStale };
@@ -387,6 +421,27 @@ class IncrementalRenderer {
   // The settled text of `mark`'s piece rendered again after the head's
   // defining pieces and `tail`; none when it renders as anything but text.
   std::optional<ui::AttributedString> renderSettledText(Mark& mark, const DefiningPiece* tail);
+  // The blocks of `mark`'s piece rendered so (see renderSettledText).
+  std::optional<PieceBlocks> renderSettledPiece(Mark& mark, const DefiningPiece* tail);
+  // Those of a piece with views, joined: its leading text, its components
+  // and its trailing text (see SettledText::views); none when they are no
+  // longer as many components.
+  struct SettledBlocks {
+    ui::AttributedString leading;
+    ComponentList components;
+    ui::AttributedString trailing;
+  };
+  std::optional<SettledBlocks> renderSettledBlocks(Mark& mark, const DefiningPiece* tail);
+  // The rows of `mark`'s piece, a piece of rows, rendered so; none when
+  // they are no longer as many.
+  std::optional<ComponentList> renderSettledRows(Mark& mark, const DefiningPiece* tail);
+  // `rows` put in place of those from `at` on of the table numbered
+  // `table`: the open one, or the component of a closed one in
+  // `components`; false when it is neither.
+  bool replaceRows(ComponentList& components, std::optional<OpenTable>& open, std::size_t table, std::size_t at,
+                   const ComponentList& rows) const;
+  // `blocks` joined so; none when they are texts only.
+  static std::optional<SettledBlocks> joinedApart(std::vector<ViewHierarchy> blocks);
   // Renders again in place the settled texts that use one of `keys` and
   // were rendered with another definition of it than the one that counts
   // now (see definitionOf); false when one cannot be (the head must then go
@@ -396,11 +451,13 @@ class IncrementalRenderer {
   bool usersAreStale(const std::vector<std::string>& keys, const DefiningPiece* tail);
   // The splice made in a state of the head: `blocks` and `components`, whose
   // open text is numbered `openSerial`; false when it does not fit.
-  bool applySplice(std::optional<ViewHierarchy>& blocks, ComponentList& components, std::size_t openSerial,
+  bool applySplice(std::optional<ViewHierarchy>& blocks, ComponentList& components, std::optional<OpenTable>& table,
+                   std::size_t openSerial,
                    const Splice& splice) const;
   // The splices from `from` on of pieces before `beforePiece` made in such
   // a state.
-  bool replaySplices(std::optional<ViewHierarchy>& blocks, ComponentList& components, std::size_t openSerial,
+  bool replaySplices(std::optional<ViewHierarchy>& blocks, ComponentList& components, std::optional<OpenTable>& table,
+                     std::size_t openSerial,
                      std::uint64_t beforePiece, std::size_t from) const;
   Mark* markOfPiece(std::uint64_t id);
   // The definitions the tail (preprocessed into `prepared`) makes, as a

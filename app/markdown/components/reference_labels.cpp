@@ -102,6 +102,20 @@ void ReferenceLabels::addLabel(std::string_view label, bool raw) {
   if (!key.empty()) ++keys_[std::move(key)];
 }
 
+// Whether the "]" at `close` is followed by "(", a destination of URL
+// characters only (no space, bracket, parenthesis, "<" or backslash) and
+// ")": the text before is an inline link's, whatever the text defines.
+bool inlineLinkFollows(std::string_view text, std::size_t close) {
+  if (close + 2 >= text.size() || text[close + 1] != '(') return false;
+  std::size_t i = close + 2;
+  auto urlCharacter = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-._~:/?#@!$&*+,;=%").find(c) != std::string_view::npos;
+  };
+  while (i < text.size() && urlCharacter(text[i])) ++i;
+  return i > close + 2 && i < text.size() && text[i] == ')';
+}
+
 ReferenceLabels ReferenceLabels::used(std::string_view markdown) {
   ReferenceLabels labels;
   std::size_t open = std::string_view::npos;
@@ -112,7 +126,11 @@ ReferenceLabels ReferenceLabels::used(std::string_view markdown) {
     } else if (c == '[') {
       open = i;
     } else if (c == ']' && open != std::string_view::npos) {
-      if (i - open - 1 <= kMaxLabel) labels.addLabel(markdown.substr(open + 1, i - open - 1), false);
+      // An inline link's text looks up no label, unless a link text ends
+      // right before it ("[text][label](...)" is a full reference once
+      // the label is defined).
+      const bool inlineLink = inlineLinkFollows(markdown, i) && !(open > 0 && markdown[open - 1] == ']');
+      if (i - open - 1 <= kMaxLabel && !inlineLink) labels.addLabel(markdown.substr(open + 1, i - open - 1), false);
       open = std::string_view::npos;
     }
   }

@@ -28,8 +28,10 @@ namespace zorb::markdown {
 class ReferenceLabels {
  public:
   // The text inside every innermost pair of brackets of `markdown` (a
-  // backslash escapes the character after it): a superset of the labels
-  // its links can look up, since a label holds no unescaped bracket.
+  // backslash escapes the character after it), but for an inline link's
+  // text before a plain destination ("[text](https://a.example/b)"): a
+  // superset of the labels its links can look up, since a label holds no
+  // unescaped bracket.
   static ReferenceLabels used(std::string_view markdown);
   // The labels of what may be a link reference definition in `markdown` as
   // the parser sees it: "[label]:" whose "[" begins a line after

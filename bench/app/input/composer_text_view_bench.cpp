@@ -2,20 +2,25 @@
 // typed at the end of the text goes through the text view (its delegate,
 // the field's model and the composition), the window's layout (the field's
 // height, the view's content size and the scroll to the caret) and the
-// drawing of the text view, on real fonts. Run in one view holding a text
-// of 5,000 characters and then, after a paste of 45,000 more, of 50,000;
-// reports the per-keystroke times ("short_us", "long_us") and their
-// ratio ("long_over_short"), which must stay at most 2: a keystroke costs
-// what it changes, not the length of the text.
+// drawing of the text view, on real fonts. Compares a view holding a text
+// of 50,000 characters with one holding 5,000: reports the medians of the
+// per-keystroke processor times ("short_us", "long_us") and their ratio
+// ("long_over_short"), which must stay at most 2: a keystroke costs what it
+// changes, not the length of the text.
 //
-// Each text arrives whole first, as a paste does (its layout, once), and
-// the first keystroke after it is timed apart ("short_settle_us",
-// "long_settle_us").
+// Each of seven repetitions makes both views anew, in turns (which goes
+// first alternates), after one unmeasured repetition that warms both alike.
+// In each, the text arrives whole first, as a paste does (its layout, once),
+// and the first keystroke after it is timed apart ("short_settle_us",
+// "long_settle_us", medians too); then 50 keystrokes are timed.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
-#include <chrono>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/input/composition_manager.h"
 #include "app/ui/resizable_text_view.h"
@@ -30,7 +35,13 @@
 namespace zorb::input {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+// The processor time of this thread, in seconds: on a machine busy with
+// other work, the time the keystrokes wait for a processor is left out.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 using namespace ui::nodes;
 
 // Prose of mixed scripts in paragraphs of a few hundred characters, its
@@ -79,16 +90,15 @@ class Composer {
   // A paste of `text` after what the view holds, then keystrokes.
   KeystrokeTimes measure(const std::string& text, int keystrokes) {
     double sink = 0;
-    const auto pasted = SteadyClock::now();
+    const double pasted = threadSeconds();
     view_->insertText(text);
     app_.advance(0);
     sink += keystroke('z');
-    const auto start = SteadyClock::now();
+    const double start = threadSeconds();
     for (int i = 0; i < keystrokes; ++i) sink += keystroke(static_cast<char>('a' + i % 26));
-    const auto end = SteadyClock::now();
+    const double end = threadSeconds();
     benchmark::DoNotOptimize(sink);
-    return {.settle = std::chrono::duration<double>(start - pasted).count(),
-            .perKeystroke = std::chrono::duration<double>(end - start).count() / keystrokes};
+    return {.settle = start - pasted, .perKeystroke = (end - start) / keystrokes};
   }
  private:
   const ui::FreeTypeTextMeasurer& fonts_;
@@ -98,30 +108,58 @@ class Composer {
   appui::ResizableTextView* view_ = nullptr;
 };
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+constexpr int kRepetitions = 7;
+constexpr int kKeystrokes = 50;
+
 void BM_ComposerTextViewKeystroke(benchmark::State& state) {
   auto fonts = ui::FreeTypeTextMeasurer::create();
   if (!fonts) {
     state.SkipWithError("no fonts");
     return;
   }
-  KeystrokeTimes shortTimes, longTimes;
-  for (auto _ : state) {
-    // One view: 5,000 characters (and the keystrokes), then 45,000 more.
+  const std::string shortText = prose(5000), longText = prose(50000);
+  // A new view holding `text`, its keystrokes timed; nullopt without a
+  // text view.
+  auto run = [&](const std::string& text) -> std::optional<KeystrokeTimes> {
     Composer composer(**fonts);
-    if (!composer.ready()) {
-      state.SkipWithError("no text view");
-      return;
+    if (!composer.ready()) return std::nullopt;
+    return composer.measure(text, kKeystrokes);
+  };
+  std::vector<KeystrokeTimes> shortRuns, longRuns;
+  for (auto _ : state) {
+    for (int repetition = -1; repetition < kRepetitions; ++repetition) {
+      const bool shortFirst = repetition % 2 == 0;
+      std::optional<KeystrokeTimes> a = run(shortFirst ? shortText : longText);
+      std::optional<KeystrokeTimes> b = run(shortFirst ? longText : shortText);
+      if (!a || !b) {
+        state.SkipWithError("no text view");
+        return;
+      }
+      if (repetition < 0) continue;  // the warm-up
+      shortRuns.push_back(shortFirst ? *a : *b);
+      longRuns.push_back(shortFirst ? *b : *a);
     }
-    shortTimes = composer.measure(prose(5000), 100);
-    longTimes = composer.measure(prose(45000), 100);
   }
-  state.counters["short_us"] = shortTimes.perKeystroke * 1e6;
-  state.counters["long_us"] = longTimes.perKeystroke * 1e6;
-  state.counters["long_over_short"] = longTimes.perKeystroke / shortTimes.perKeystroke;
-  state.counters["short_settle_us"] = shortTimes.settle * 1e6;
-  state.counters["long_settle_us"] = longTimes.settle * 1e6;
+  auto medianOf = [](const std::vector<KeystrokeTimes>& runs, double KeystrokeTimes::*field) {
+    std::vector<double> values;
+    for (const KeystrokeTimes& t : runs) values.push_back(t.*field);
+    return median(values);
+  };
+  const double shortKeystroke = medianOf(shortRuns, &KeystrokeTimes::perKeystroke);
+  const double longKeystroke = medianOf(longRuns, &KeystrokeTimes::perKeystroke);
+  state.counters["repetitions"] = kRepetitions;
+  state.counters["short_us"] = shortKeystroke * 1e6;
+  state.counters["long_us"] = longKeystroke * 1e6;
+  state.counters["long_over_short"] = longKeystroke / shortKeystroke;
+  state.counters["short_settle_us"] = medianOf(shortRuns, &KeystrokeTimes::settle) * 1e6;
+  state.counters["long_settle_us"] = medianOf(longRuns, &KeystrokeTimes::settle) * 1e6;
 }
-BENCHMARK(BM_ComposerTextViewKeystroke)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposerTextViewKeystroke)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zorb::input

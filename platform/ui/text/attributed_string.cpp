@@ -387,25 +387,32 @@ void AttributedString::replaceCharacters(TextRange range, const AttributedString
 }
 
 void AttributedString::replaceOwn(TextRange range, const AttributedString& repl) {
-  size_t first = splitAt(range.location);
-  size_t last = splitAt(range.end());
-  runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(first),
-              runs_.begin() + static_cast<std::ptrdiff_t>(last));
+  const size_t first = splitAt(range.location);
+  const size_t last = splitAt(range.end());
   // Shift the runs after the replaced range.
-  std::ptrdiff_t delta =
+  const std::ptrdiff_t delta =
       static_cast<std::ptrdiff_t>(repl.length()) - static_cast<std::ptrdiff_t>(range.length);
   if (delta != 0) {
-    for (size_t i = first; i < runs_.size(); ++i) {
+    for (size_t i = last; i < runs_.size(); ++i) {
       runs_[i].range.location = static_cast<size_t>(
           static_cast<std::ptrdiff_t>(runs_[i].range.location) + delta);
     }
   }
-  auto at = runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(first), repl.runs_.begin(), repl.runs_.end());
-  for (auto it = at; it != at + static_cast<std::ptrdiff_t>(repl.runs_.size()); ++it) {
-    it->range.location += range.location;
+  // The replaced runs are overwritten in place: the runs after them move
+  // once, by the difference in count, however long the text goes on.
+  const size_t removed = last - first, added = repl.runs_.size();
+  if (added > removed) {
+    runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(last), added - removed, Run{});
+  } else if (added < removed) {
+    runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(first + added),
+                runs_.begin() + static_cast<std::ptrdiff_t>(last));
+  }
+  for (size_t i = 0; i < added; ++i) {
+    runs_[first + i] = repl.runs_[i];
+    runs_[first + i].range.location += range.location;
   }
   text_.replace(range.location, range.length, repl.text_);
-  coalesce(first, first + repl.runs_.size());
+  coalesce(first, first + added);
 }
 
 void AttributedString::insert(const AttributedString& other, size_t index) {

@@ -159,6 +159,12 @@ TEST(IncrementalRendererTest, StreamedEdgeCasesRenderAsTheirWholeText) {
       {"definitions before an HTML comment still open",
        "Use [h] and [i].\n\nText.\n\n[h]: /h\n[i]:\n  /i\n\n<!-- still open\n\n[j]: /j\n\nmore -->\n\nEnd [h].\n"},
       {"a title on the line after a definition", "Use [t] here.\n\nMore.\n\n[t]: /t\n\"The title\"\n\nEnd.\n"},
+      {"inline links whose texts are labels defined later",
+       "The [a](https://a.example/x) and ![b](/img.png) and [c](/y z) and [t][d](/w) and [e]() and [f](<g>).\n\n"
+       "Text [a](/a) line\nand more.\n\n[a]: /A\n[b]: /B\n[c]: /C\n[d]: /D\n[e]: /E\n[f]: /F\n\nEnd.\n"},
+      {"definitions line by line after an HTML comment",
+       "Use [a], [b], [c], [d], [e] and [f].\n\n- last item\n\n<!-- Links -->\n[a]: /a\n[b]: /b \"B\"\n[c]: /c 'multi\n[d]: /d'\n"
+       "[d]:\n[e]: /e\n[e]\n[f]: /f\n[f] | g\n--- | ---\n[a]: /again\n[x] | y\n"},
       {"bullet items without blank lines",
        "Changes:\n* one `a`\n* two [link](https://a.example)\n- another bullet\n+ plus\n  continued\nlazy line\n"
        "* **bold** item\n*emphasis* after\n\nAfter.\n"},
@@ -652,6 +658,65 @@ TEST(IncrementalRendererTest, DefinitionsAfterTheirUsesKeepTheHead) {
     settled = renderer.settledLength();
   }
   EXPECT_GE(renderer.settledLength(), definitions) << "the pieces before the definitions stay settled";
+}
+
+// Pieces that hold other blocks than text (a quote, a table without outer
+// pipes, a table's rows, a list holding a quote or code, text before a
+// quote) and use labels
+// defined further on: rendered again in place when each definition comes
+// (as it grows, in the tail, and once it settles), the head never going
+// back to before them.
+TEST(IncrementalRendererTest, QuotesTablesAndNestedListsUsingALabelDefinedLaterKeepTheHead) {
+  // A definition right after a table's last row, before the table's piece
+  // settles: its rows are rendered again while the table is still open.
+  const std::string open = "| A |\n|---|\n| [o] |\n| [p] |\n\n[o]: /o\n\n[p]: /p\n\nEnd [o] [p].\n";
+  const RendererServices s = services(true);
+  IncrementalRenderer first(RendererConfiguration::shared(), s);
+  for (std::size_t end = 1; end <= open.size(); ++end) {
+    const std::string version = open.substr(0, end);
+    ASSERT_EQ(firstDifference(first.render(version), whole(version, s)), "") << "at " << end;
+  }
+  std::string text = "# API\n\n";
+  for (int i = 0; i < 12; ++i) {
+    const std::string n = std::to_string(i);
+    text += "## Method " + n + "\n\n> Stability: see [stable][s" + std::to_string(i % 3) + "] " + n + "\n\n";
+    text += "Name | Kind\n--- | ---\n`m" + n + "` | [kind][k]\n\n";
+    text += "| Name | Kind |\n|:--|--|\n| `a" + n + "` | [kind][k] |\n| plain | row |\n| b | [stable][s1] |\n\n";
+    text += "- item [q] " + n + "\n\n  > nested [s0] quote\n\n  ```js\n  f(" + n + ")\n  ```\n- last [k]\n\n";
+    text += "Before the quote [q].\n> quoted [k] " + n + "\n\n";
+    if (i == 5) text += "[s1]: https://example.com/s1\n\n";
+  }
+  const std::size_t definitions = text.size();
+  text += "[s0]: https://example.com/s0 \"Stable\"\n[k]: https://example.com/k\n\n[q]: https://example.com/q\n"
+          "[s1]: https://example.com/not-this-one\n[s2]: https://example.com/s2\n";
+  for (std::size_t step : {3, 40}) {
+    IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+    std::size_t settled = 0;
+    for (std::size_t end = step; end < text.size() + step; end += step) {
+      const std::string version = text.substr(0, std::min(end, text.size()));
+      ASSERT_EQ(firstDifference(renderer.render(version), whole(version, s)), "") << "at " << end << " in steps of " << step;
+      ASSERT_GE(renderer.settledLength(), settled) << "at " << end << " in steps of " << step;
+      settled = renderer.settledLength();
+    }
+    EXPECT_GE(renderer.settledLength(), definitions) << "the pieces before the definitions stay settled";
+  }
+}
+
+// A long run of definitions after an HTML comment, as changelogs end: it
+// settles line by line, the tail holding only the definition being written.
+TEST(IncrementalRendererTest, ARunOfDefinitionsSettlesLineByLine) {
+  std::string text = "Fixes [CVE-0] and [CVE-1].\n\n* the last change\n\n<!-- Links -->\n";
+  for (int i = 0; i < 60; ++i) {
+    const std::string n = std::to_string(i);
+    text += "[CVE-" + n + "]: https://example.com/vulnerabilities.html#CVE-" + n + "\n";
+  }
+  const RendererServices s = services(true);
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  for (std::size_t end = 7; end < text.size() + 7; end += 7) {
+    const std::string version = text.substr(0, std::min(end, text.size()));
+    ASSERT_EQ(firstDifference(renderer.render(version), whole(version, s)), "") << "at " << end;
+  }
+  EXPECT_EQ(text.substr(renderer.settledLength()), "[CVE-59]: https://example.com/vulnerabilities.html#CVE-59\n");
 }
 
 // Real documents with link reference definitions (READMEs of the machine's
