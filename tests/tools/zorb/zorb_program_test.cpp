@@ -1000,10 +1000,10 @@ TEST_F(ZorbProgramTest, TheToolbarPicturesComeAfterARealTurnInEveryLook) {
                    ("zorb-toolbar-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
   Ran ran = run({"toolbar", dir.string(), "--backend", address(backend)});
   EXPECT_EQ(ran.status, 0) << ran.err;
-  EXPECT_NE(ran.out.find("40 toolbar pictures written"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("44 toolbar pictures written"), std::string::npos) << ran.out;
   EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
   for (const char* state : {"presets", "typeaheads", "follow-ups", "model-menu", "model-popover", "supplementary",
-                            "read-aloud-loading", "read-aloud-playing", "read-aloud-paused", "read-aloud-failed"}) {
+                            "supplementary-photos", "read-aloud-loading", "read-aloud-playing", "read-aloud-paused", "read-aloud-failed"}) {
     for (const char* look : {"phone-light", "phone-dark", "tablet-light", "tablet-dark"}) {
       const auto file = dir / (std::string("toolbar-") + state + "-" + look + ".png");
       EXPECT_TRUE(std::filesystem::exists(file)) << file;
