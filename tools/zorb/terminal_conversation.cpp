@@ -102,6 +102,9 @@ runtime::Task<Result<TurnReply>> takeTurn(AppRun& run, std::string text, ReplyOu
   auto showing = store.list().messageChanged().sink([&](const models::Message& m) {
     if (m.sender == models::Sender::user || earlier.contains(m.localID)) return;
     if (!replyID) replyID = m.localID;
+    // After Ctrl-C nothing more of the reply is shown, not even the chunk
+    // that was on its way.
+    if (stoppable && stoppable->ctrlCPressed()) return;
     if (m.localID == *replyID) out.show(m.message);
   });
   if (stoppable) stoppable->forgetCtrlC();
@@ -132,7 +135,7 @@ runtime::Task<Result<TurnReply>> takeTurn(AppRun& run, std::string text, ReplyOu
   const auto conversation = store.list().conversation(localID);
   const models::Message* answer = conversation && replyID ? conversation->messageTree.find(*replyID) : nullptr;
   if (!answer) co_return Error("chat", stopping ? "the reply was stopped before it began" : "the reply is not in the conversation");
-  co_return TurnReply{*answer, conversation->conversationID.value_or("")};
+  co_return TurnReply{*answer, conversation->conversationID.value_or(""), stopping};
 }
 
 runtime::Task<int> holdConversation(AppRun& run, ReplyOutput& out, std::FILE* errors,
@@ -164,8 +167,13 @@ runtime::Task<int> holdConversation(AppRun& run, ReplyOutput& out, std::FILE* er
       }
       continue;
     }
-    out.finish(turn->message.message, turn->conversationID);
     conversationID = turn->conversationID;
+    // A reply Ctrl-C stopped ends where it was shown.
+    if (turn->stopped) {
+      out.abandon();
+      continue;
+    }
+    out.finish(turn->message.message, turn->conversationID);
   }
   // Ctrl-D leaves the cursor after the prompt.
   if (status == 0) std::fputs("\n", stdout);

@@ -60,6 +60,7 @@ class ReplyOutput {
 struct TurnReply {
   models::Message message;
   std::string conversationID;  // the server's; empty when it gave none
+  bool stopped = false;        // Ctrl-C stopped it
 };
 
 // Types `text` into the composer, sends it and shows its reply through `out`

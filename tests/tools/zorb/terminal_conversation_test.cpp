@@ -221,7 +221,9 @@ TEST_F(TerminalConversationTest, ATerminalHoldsOneConversationThatCtrlCInterrupt
   session.say("Tell a long story\r");
   ASSERT_TRUE(session.waitFor("Paragraph 2 "));
   session.say("\x03");
-  ASSERT_TRUE(session.waitFor("\r\n> ", 30s));
+  // Nothing more of the reply after the terminal's "^C": the line ends
+  // there and the prompt follows.
+  ASSERT_TRUE(session.waitFor("^C\r\n> ", 30s));
   session.say("Hello two\r");
   ASSERT_TRUE(session.waitFor("Hello! You said: Hello two\r\n> "));
   // Ctrl-C at a half-typed line, no reply in flight: the line is dropped
