@@ -518,5 +518,34 @@ TEST_F(TerminalConversationTest, JsonPrintsOneObjectALinePerEvent) {
   EXPECT_EQ(final["conversation"], requestedConversations()[0]);
 }
 
+// After the text comes what the reply's cell shows around it: its sources,
+// numbered as their sheet lists them, in every form; on a terminal also the
+// reasoning's headline and the follow-up suggestions.
+TEST_F(TerminalConversationTest, AReplysSourcesFollowItAndOnATerminalItsReasoningAndFollowUps) {
+  const std::string sources =
+      "source [1] A Practical Guide https://example.com/guide\nsource [2] Field Notes https://example.org/notes\n";
+  SessionEnd piped = runPiped(home_, {"--backend", origin_, "cite sources, think and suggest"});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_NE(piped.out.find("[1][2]. The guide adds more detail [1].\n" + sources + "conversation: "), std::string::npos)
+      << piped.out;
+  EXPECT_EQ(piped.out.find("follow-up: "), std::string::npos) << piped.out;
+
+  SessionEnd json = runPiped(home_, {"--backend", origin_, "--json", "cite sources"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const foundation::Json final = foundation::Json::parse(json.out.substr(json.out.rfind("{\"event\"")), nullptr, false);
+  ASSERT_TRUE(final.contains("sources")) << json.out;
+  ASSERT_EQ(final["sources"].size(), 2u);
+  EXPECT_EQ(final["sources"][1]["number"], 2);
+  EXPECT_EQ(final["sources"][1]["title"], "Field Notes");
+  EXPECT_EQ(final["sources"][1]["url"], "https://example.org/notes");
+
+  TerminalSession session(home_, {"--backend", origin_, "cite sources, think and suggest"});
+  ASSERT_TRUE(session.waitFor("detail [1].\r\nreasoning: Thought for "));
+  ASSERT_TRUE(session.waitFor("\r\nsource [1] A Practical Guide https://example.com/guide\r\n"
+                              "source [2] Field Notes https://example.org/notes\r\n"
+                              "follow-up: Tell me more\r\nfollow-up: Give an example\r\n"));
+  EXPECT_EQ(session.finish().status, 0);
+}
+
 }  // namespace
 }  // namespace zorb::tools
