@@ -26,7 +26,7 @@
 #include "tools/zorb/companion_screens.h"
 #include "app/companions/custom/custom_companion_gallery.h"
 #include "app/companions/screens/companion_container_gallery.h"
-#include "app/voice/voice_gallery_screens.h"
+#include "app/voice/screen/voice_gallery_screens.h"
 #include "app/imagegen/library/library_gallery_screens.h"
 #include "app/imagegen/viewer/viewer_gallery_screens.h"
 #include "app/voice/screen/voice_mode_gallery_screens.h"
