@@ -374,7 +374,9 @@ TEST_F(TerminalConversationTest, AFifoAtTheHistoryDoesNotHoldTheConversation) {
 }
 
 // Standard output holds what the job was asked for, each reply once, and
-// none of the log lines that go to standard error.
+// none of the log lines that go to standard error; standard error holds the
+// program's own lines and the app's log, nothing else (the empty table of
+// reply times a new home starts with is no failure to report).
 TEST_F(TerminalConversationTest, StandardOutputOfTheJobsHoldsNoLogLine) {
   static const struct {
     std::vector<std::string> arguments;
@@ -408,6 +410,7 @@ TEST_F(TerminalConversationTest, StandardOutputOfTheJobsHoldsNoLogLine) {
     EXPECT_EQ(ran.status, 0) << arguments[0] << ": " << ran.err;
     EXPECT_NE(ran.out.find(c.wanted), std::string::npos) << arguments[0] << ": " << ran.out;
     EXPECT_TRUE(testing::holdsNoLogLine(ran.out)) << arguments[0] << ": " << ran.out;
+    EXPECT_TRUE(testing::holdsOnlyPrefixedLines(ran.err)) << arguments[0] << ": " << ran.err;
     EXPECT_EQ(ran.out.find("zorb: ready"), std::string::npos) << arguments[0] << ": " << ran.out;
     EXPECT_LE(occurrences(ran.out, "final: "), 1u) << ran.out;
     if (arguments[0] != "voice") {
