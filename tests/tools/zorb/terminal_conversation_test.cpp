@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -127,9 +128,13 @@ class TerminalSession {
   std::size_t seen_ = 0;
 };
 
+// Told what standard output holds so far each time more of it comes, with
+// the program's process; true stops the program there (SIGKILL).
+using OutputWatch = std::function<bool(const std::string& out, pid_t pid)>;
+
 // The program on pipes: standard output and error apart.
 SessionEnd runPiped(const fs::path& home, std::vector<std::string> arguments, const std::string& input = "",
-                    const std::vector<std::string>& moreEnvironment = {}) {
+                    const std::vector<std::string>& moreEnvironment = {}, const OutputWatch& watch = {}) {
   std::vector<std::string> args = {ZORB_PROGRAM};
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env = {"ZORB_HOME=" + home.string(), "PATH=/usr/bin:/bin", "TZ=UTC"};
@@ -166,6 +171,7 @@ SessionEnd runPiped(const fs::path& home, std::vector<std::string> arguments, co
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         (i == 0 ? ran.out : ran.err).append(buffer, std::size_t(n));
+        if (i == 0 && watch && watch(ran.out, pid)) ::kill(pid, SIGKILL);
       } else {
         open[i] = false;
       }
@@ -417,6 +423,23 @@ TEST_F(TerminalConversationTest, StandardOutputOfTheJobsHoldsNoLogLine) {
       EXPECT_EQ(ran.out.find("reply: "), std::string::npos) << ran.out;
     }
   }
+}
+
+// `zorb cards` prints each line as it happens: the reply's card is on
+// standard output while its pictures are still being drawn, and a run
+// stopped then keeps it.
+TEST_F(TerminalConversationTest, TheCardsJobsLinesComeAsTheyHappen) {
+  bool whileRunning = false;
+  auto cardShown = [&](const std::string& out, pid_t pid) {
+    if (out.find("card posts-1 vane_posts_card\n") == std::string::npos) return false;
+    siginfo_t info{};
+    const bool ended = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    whileRunning = !ended && out.find("cards: ") == std::string::npos;
+    return true;
+  };
+  SessionEnd ran = runPiped(home_, {"cards", (home_ / "cards").string(), "--backend", origin_, "posts"}, "", {}, cardShown);
+  EXPECT_TRUE(whileRunning) << "the card's line came only as the job ended: " << ran.out;
+  EXPECT_NE(ran.out.find("card posts-1 vane_posts_card\n"), std::string::npos) << ran.out << ran.err;
 }
 
 // A signed-in person finds the conversation's id in the sidebar's rows and
