@@ -66,6 +66,9 @@ bool logLineIsPrinted(LogLevel level) {
 
 void logMessage(std::string_view message, LogLevel level) {
   if (!logLineIsPrinted(level)) return;
+  // The line feed ends the line: a message's own trailing line breaks would
+  // print blank lines that belong to no log line.
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.remove_suffix(1);
   std::string line = formatLogLine(message, level, std::chrono::system_clock::now());
   line += '\n';
   // One write per line so concurrent callers never interleave within a line.

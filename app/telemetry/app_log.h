@@ -23,7 +23,8 @@
 
 namespace zorb::telemetry {
 
-// Builds and prints one line; never fails.
+// Builds and prints one line (the message's own trailing line breaks left
+// out); never fails.
 void logMessage(std::string_view message, LogLevel level);
 
 // The time as the log prints it: "MM/dd, h:mm:ss.SSS a zzz" in the process's

@@ -83,8 +83,11 @@ TEST(AppLogOutput, LogMessageWritesOneLineToStandardError) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   logMessage("hello", LogLevel::network);
+  // A message ending in line breaks ends its one line there: no blank line.
+  logMessage("a reply: {}\n\n", LogLevel::info);
   logMessage("", LogLevel::info);
   const std::string out = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("] - a reply: {}\n["), std::string::npos) << out;
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   const auto firstEnd = out.find('\n');
   ASSERT_NE(firstEnd, std::string::npos);
