@@ -40,6 +40,9 @@ std::string formatLogLine(std::string_view message, LogLevel level,
   line += ' ';
   line += logLevelSymbol(level);
   line += "] - ";
+  // The writer's line feed ends the line: a message's own trailing line
+  // breaks would print blank lines that belong to no log line.
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.remove_suffix(1);
   line += message;
   return line;
 }
@@ -66,9 +69,6 @@ bool logLineIsPrinted(LogLevel level) {
 
 void logMessage(std::string_view message, LogLevel level) {
   if (!logLineIsPrinted(level)) return;
-  // The line feed ends the line: a message's own trailing line breaks would
-  // print blank lines that belong to no log line.
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.remove_suffix(1);
   std::string line = formatLogLine(message, level, std::chrono::system_clock::now());
   line += '\n';
   // One write per line so concurrent callers never interleave within a line.

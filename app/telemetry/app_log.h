@@ -23,15 +23,15 @@
 
 namespace zorb::telemetry {
 
-// Builds and prints one line (the message's own trailing line breaks left
-// out); never fails.
+// Builds and prints one line; never fails.
 void logMessage(std::string_view message, LogLevel level);
 
 // The time as the log prints it: "MM/dd, h:mm:ss.SSS a zzz" in the process's
 // local time zone, e.g. "03/07, 9:05:01.042 AM UTC".
 std::string formatLogTimestamp(std::chrono::system_clock::time_point when);
 
-// The whole line without its line feed: "[" time " " symbol "] - " message.
+// The whole line without its line feed: "[" time " " symbol "] - " message,
+// the message's own trailing line breaks left out.
 std::string formatLogLine(std::string_view message, LogLevel level,
                           std::chrono::system_clock::time_point when);
 

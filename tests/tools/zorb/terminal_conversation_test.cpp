@@ -422,6 +422,10 @@ TEST_F(TerminalConversationTest, StandardOutputOfTheJobsHoldsNoLogLine) {
     if (arguments[0] != "voice") {
       EXPECT_EQ(ran.out.find("reply: "), std::string::npos) << ran.out;
     }
+    // A drawing signs in on its way, and says nothing of it.
+    if (arguments[0] == "screens") {
+      EXPECT_EQ(ran.out.find("session: "), std::string::npos) << ran.out;
+    }
   }
 }
 
