@@ -202,6 +202,22 @@ bool ConversationList::applyMessageChange(const std::string& conversationLocalID
   });
 }
 
+void ConversationList::keepListed(const Conversation& conversation) {
+  context_->assertOnLoop();
+  if (freshSelection_ && freshSelection_->localID == conversation.localID) {
+    listFreshSelection();
+    return;
+  }
+  if (this->conversation(conversation.localID)) return;
+  context_->log("Listing again the conversation " + conversation.localID + " a turn was sent into",
+                LogLevel::warning);
+  select(conversation.localID);
+  std::vector<Conversation> next{conversation};
+  const auto current = conversations_.value();
+  next.insert(next.end(), current->begin(), current->end());
+  publish(std::move(next));
+}
+
 void ConversationList::replaceConversations(std::vector<Conversation> conversations) {
   publish(std::move(conversations));
 }

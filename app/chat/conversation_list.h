@@ -118,6 +118,11 @@ class ConversationList {
   // "Edit failed for <id>" at the error level.
   bool applyMessageChange(const std::string& conversationLocalID, const std::string& messageLocalID,
                           const models::MessageChange& change);
+  // Lists `conversation` again, in front, and selects it, when the list no
+  // longer holds it: a history page replaced the list after a turn was
+  // sent into it (the page keeps no empty conversation). A fresh
+  // conversation still waiting to be listed is listed as it is.
+  void keepListed(const models::Conversation& conversation);
   // Replaces the whole list: a page merged in, a conversation added or
   // removed, the history cleared.
   void replaceConversations(std::vector<models::Conversation> conversations);

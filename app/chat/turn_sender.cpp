@@ -39,12 +39,17 @@ TurnSender::TurnSender(TurnServices services, std::shared_ptr<TurnTasks> tasks,
       starter_(std::move(starter)),
       regenerator_(std::move(regenerator)) {}
 
-runtime::Task<Result<void>> TurnSender::taskBody(std::weak_ptr<TurnSender> weak, Composition composition,
-                                                 std::optional<bool> showingTypeaheads) {
+runtime::Task<Result<void>> TurnSender::taskBody(std::weak_ptr<TurnSender> weak, models::Conversation sentInto,
+                                                 Composition composition, std::optional<bool> showingTypeaheads) {
   auto self = weak.lock();
   if (!self) co_return Result<void>();
   auto& store = *self->services_.store;
-  const auto conversation = store.list().selectedConversation();
+  // The task starts on a later turn of the loop; a history page that came
+  // in meanwhile may have replaced the list without the conversation. The
+  // turn still goes into it, so that the conversation holding the reply is
+  // the one whose task generates it.
+  store.list().keepListed(sentInto);
+  const models::Conversation conversation = store.list().conversation(sentInto.localID).value_or(sentInto);
   TurnContext turn;
   for (auto it = conversation.messages.rbegin(); it != conversation.messages.rend(); ++it) {
     if (it->responseID && it->sender == models::Sender::zorb) {
@@ -69,13 +74,15 @@ runtime::Task<void> TurnSender::sendComposition(Composition composition, std::op
   co_await tasks_->cancelSelectedConversationTask();
   std::weak_ptr<TurnSender> weak = self;
   auto& store = *services_.store;
-  // The task is kept under the conversation the turn goes into: the
-  // selected one, or the fresh one that stands in for a selection that is
-  // gone (a history page replaced the list), which the send then reads too.
-  store.tasks().startGeneratingTask(store.list().selectedConversation().localID,
-                                    [weak, composition = std::move(composition), showingTypeaheads]() {
-                                      return taskBody(weak, composition, showingTypeaheads);
-                                    });
+  // The task is kept under the conversation the turn goes into: the one
+  // selected now, or the fresh one that stands in for a selection that is
+  // gone (a history page replaced the list), which the task keeps listed.
+  models::Conversation sentInto = store.list().selectedConversation();
+  const std::string localID = sentInto.localID;
+  store.tasks().startGeneratingTask(localID, [weak, sentInto = std::move(sentInto),
+                                              composition = std::move(composition), showingTypeaheads]() {
+    return taskBody(weak, sentInto, composition, showingTypeaheads);
+  });
 }
 
 runtime::Task<Result<void>> TurnSender::sendMessage(TurnContext turn) {

@@ -57,7 +57,10 @@ class TurnSender : public std::enable_shared_from_this<TurnSender> {
   runtime::Task<void> renameConversationAfterCreation(models::Composition composition, std::string conversationID);
 
  private:
-  static runtime::Task<Result<void>> taskBody(std::weak_ptr<TurnSender> weak, models::Composition composition,
+  // The turn goes into `sentInto`, the conversation selected at Send, under
+  // whose local ID its task is kept.
+  static runtime::Task<Result<void>> taskBody(std::weak_ptr<TurnSender> weak, models::Conversation sentInto,
+                                              models::Composition composition,
                                               std::optional<bool> showingTypeaheads);
 
   TurnServices services_;

@@ -33,7 +33,12 @@ TTFTStore::TTFTStore(std::optional<std::filesystem::path> documents, runtime::Ma
   std::stringstream text;
   text << in.rdbuf();
   bool loaded = false;
-  if (in) {
+  // An empty file (the one just made, or one no table was written to yet)
+  // is an empty table.
+  const bool empty = in && text.str().find_first_not_of(" \t\r\n") == std::string::npos;
+  if (empty) {
+    loaded = true;
+  } else if (in) {
     auto document = foundation::parseJson(text.str());
     loaded = document && document->value.is_object();
     if (loaded) {

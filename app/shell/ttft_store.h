@@ -6,7 +6,8 @@
 // bar changes `messageIDToTTFT` and then sends the whole table on `send`;
 // writes are throttled to one a second and each writes the latest complete
 // table (atomically: a crash leaves the old or the new
-// file). An unreadable or malformed file reports "Could not load." and the
+// file). A file not there yet is made empty, and an empty file is an empty
+// table; an unreadable or malformed one reports "Could not load." and the
 // store starts empty, so the next write replaces it; a failed write reports
 // "Could not store." and keeps the table in memory. Without a documents
 // folder it works in memory only, silently.

@@ -40,6 +40,9 @@ std::string formatLogLine(std::string_view message, LogLevel level,
   line += ' ';
   line += logLevelSymbol(level);
   line += "] - ";
+  // The writer's line feed ends the line: a message's own trailing line
+  // breaks would print blank lines that belong to no log line.
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.remove_suffix(1);
   line += message;
   return line;
 }

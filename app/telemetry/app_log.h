@@ -30,7 +30,8 @@ void logMessage(std::string_view message, LogLevel level);
 // local time zone, e.g. "03/07, 9:05:01.042 AM UTC".
 std::string formatLogTimestamp(std::chrono::system_clock::time_point when);
 
-// The whole line without its line feed: "[" time " " symbol "] - " message.
+// The whole line without its line feed: "[" time " " symbol "] - " message,
+// the message's own trailing line breaks left out.
 std::string formatLogLine(std::string_view message, LogLevel level,
                           std::chrono::system_clock::time_point when);
 

@@ -1,11 +1,13 @@
 #include "platform/media/mp4_writer.h"
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -66,6 +68,13 @@ Result<std::unique_ptr<Mp4Writer>> Mp4Writer::create(const Options& options) {
   if (options.width <= 0 || options.height <= 0 || options.frameRate <= 0) {
     return Error("media", "invalid video size or frame rate");
   }
+  // The encoders' settings and statistics (FFmpeg's information level) are
+  // no message for the person running the program: only FFmpeg's warnings
+  // and errors reach standard error.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] {
+    if (av_log_get_level() > AV_LOG_WARNING) av_log_set_level(AV_LOG_WARNING);
+  });
   std::unique_ptr<Mp4Writer> writer(new Mp4Writer(options));
   State& s = *writer->state_;
   const std::string path = options.path.string();

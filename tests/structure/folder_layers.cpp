@@ -1,6 +1,7 @@
 #include "tests/structure/folder_layers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -24,6 +25,78 @@ std::string topFolder(const std::string& path) {
   return path.substr(4, end - 4);
 }
 
+// The folder of an app path among `folders`: the deepest that holds it
+// ("app/chat/hub/x.h" -> "chat/hub" when listed), else its top-level folder.
+std::string folderOf(const std::string& path, const std::vector<std::string>& folders) {
+  std::string best;
+  for (const auto& folder : folders) {
+    if (folder.size() > best.size() && path.rfind("app/" + folder + "/", 0) == 0) best = folder;
+  }
+  return best.empty() ? topFolder(path) : best;
+}
+
+// The backticked app/ paths of the first column of each row of the
+// "## Layout" table, in order, with "app/" and a trailing "/" taken off.
+std::vector<std::string> layoutCells(const std::string& readme) {
+  std::vector<std::string> paths;
+  std::istringstream lines(readme);
+  std::string line;
+  bool inLayout = false;
+  static const std::regex backticked("`([^`]*)`");
+  while (std::getline(lines, line)) {
+    if (line.rfind("## ", 0) == 0) {
+      if (inLayout) break;
+      inLayout = line == "## Layout";
+      continue;
+    }
+    if (!inLayout || line.rfind("|", 0) != 0) continue;
+    const auto cellEnd = line.find('|', 1);
+    const std::string cell = line.substr(1, cellEnd == std::string::npos ? std::string::npos : cellEnd - 1);
+    for (std::sregex_iterator it(cell.begin(), cell.end(), backticked), end; it != end; ++it) {
+      std::string path = (*it)[1].str();
+      while (!path.empty() && path.back() == '/') path.pop_back();
+      if (path.rfind("app/", 0) == 0 && path.size() > 4) paths.push_back(path.substr(4));
+    }
+  }
+  return paths;
+}
+
+// A CMake file's text with its comments taken off.
+std::string cmakeText(const fs::path& path) {
+  static const std::regex comment("#[^\n]*");
+  return std::regex_replace(readFile(path), comment, "");
+}
+
+// The words of the first `name(...)` call of a CMake text from `from` on;
+// `from` moves past the call. Empty when there is none.
+std::vector<std::string> cmakeCall(const std::string& text, const std::string& name, std::size_t& from) {
+  std::vector<std::string> words;
+  for (;;) {
+    const auto at = text.find(name + "(", from);
+    if (at == std::string::npos) {
+      from = text.size();
+      return words;
+    }
+    from = at + name.size() + 1;
+    if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) continue;
+    const auto close = text.find(')', from);
+    const std::string args = text.substr(from, close - from);
+    from = close == std::string::npos ? text.size() : close + 1;
+    std::istringstream in(args);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+  }
+}
+
+// `dir` (relative to the root), then what its CMakeLists.txt adds, in order.
+void addBuildFolder(const fs::path& root, const std::string& dir, std::vector<std::string>& folders) {
+  if (dir.rfind("app/", 0) == 0) folders.push_back(dir.substr(4));
+  const std::string text = cmakeText(root / dir / "CMakeLists.txt");
+  for (std::size_t from = 0; from < text.size();) {
+    for (const auto& sub : cmakeCall(text, "zorb_add_subdirs", from)) addBuildFolder(root, dir + "/" + sub, folders);
+  }
+}
+
 bool isSource(const fs::path& path) {
   static const std::set<std::string> kinds = {".h", ".hpp", ".cpp", ".cc", ".inc"};
   return kinds.count(path.extension().string()) > 0;
@@ -40,25 +113,32 @@ std::string readFile(const fs::path& path) {
 
 std::vector<std::string> layerOrder(const std::string& readme) {
   std::vector<std::string> order;
-  std::istringstream lines(readme);
-  std::string line;
-  bool inLayout = false;
-  static const std::regex backticked("`([^`]*)`");
-  while (std::getline(lines, line)) {
-    if (line.rfind("## ", 0) == 0) {
-      if (inLayout) break;
-      inLayout = line == "## Layout";
-      continue;
-    }
-    if (!inLayout || line.rfind("|", 0) != 0) continue;
-    const auto cellEnd = line.find('|', 1);
-    const std::string cell = line.substr(1, cellEnd == std::string::npos ? std::string::npos : cellEnd - 1);
-    for (std::sregex_iterator it(cell.begin(), cell.end(), backticked), end; it != end; ++it) {
-      const std::string folder = topFolder((*it)[1].str() + "/");
-      if (!folder.empty() && std::find(order.begin(), order.end(), folder) == order.end()) order.push_back(folder);
-    }
+  for (const auto& path : layoutCells(readme)) {
+    const std::string folder = topFolder("app/" + path + "/");
+    if (std::find(order.begin(), order.end(), folder) == order.end()) order.push_back(folder);
   }
   return order;
+}
+
+std::vector<std::string> layoutFolders(const std::string& readme) {
+  std::vector<std::string> folders;
+  for (const auto& path : layoutCells(readme)) {
+    if (std::find(folders.begin(), folders.end(), path) == folders.end()) folders.push_back(path);
+  }
+  return folders;
+}
+
+std::vector<std::string> buildFolders(const fs::path& root) {
+  const std::string text = cmakeText(root / "CMakeLists.txt");
+  std::vector<std::string> folders;
+  // The first set(ZORB_SOURCE_DIRS ...) names the folders.
+  for (std::size_t from = 0; from < text.size();) {
+    const auto words = cmakeCall(text, "set", from);
+    if (words.empty() || words.front() != "ZORB_SOURCE_DIRS") continue;
+    for (std::size_t i = 1; i < words.size(); ++i) addBuildFolder(root, words[i], folders);
+    break;
+  }
+  return folders;
 }
 
 std::vector<std::string> appFolders(const fs::path& root) {
@@ -70,13 +150,13 @@ std::vector<std::string> appFolders(const fs::path& root) {
   return folders;
 }
 
-std::vector<FolderInclude> appIncludes(const fs::path& root) {
+std::vector<FolderInclude> appIncludes(const fs::path& root, const std::vector<std::string>& folders) {
   static const std::regex include(R"re(^\s*#\s*include\s*"(app/[^"]+)")re");
   std::vector<FolderInclude> includes;
   for (const auto& entry : fs::recursive_directory_iterator(root / "app")) {
     if (!entry.is_regular_file() || !isSource(entry.path())) continue;
     const std::string file = fs::relative(entry.path(), root).generic_string();
-    const std::string from = topFolder(file);
+    const std::string from = folderOf(file, folders);
     if (from.empty()) continue;
     std::istringstream lines(readFile(entry.path()));
     std::string line;
@@ -84,7 +164,7 @@ std::vector<FolderInclude> appIncludes(const fs::path& root) {
     for (int number = 1; std::getline(lines, line); ++number) {
       if (!std::regex_search(line, match, include)) continue;
       const std::string included = match[1].str();
-      const std::string to = topFolder(included);
+      const std::string to = folderOf(included, folders);
       if (to.empty() || to == from) continue;
       includes.push_back({file, number, included, from, to});
     }

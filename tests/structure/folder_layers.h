@@ -1,12 +1,18 @@
 // The layering of app/'s folders, read from the tree: the order of the
-// top-level folders in the README's layout table (lowest first), every
-// `#include "app/<folder>/..."` of a source file under app/, the includes that
-// run from a folder to one above it, and the cycles of the folder graph.
+// folders in the README's layout table (lowest first) and in the build
+// (`ZORB_SOURCE_DIRS` of CMakeLists.txt, each folder followed by the ones its
+// CMakeLists.txt adds with zorb_add_subdirs), every `#include "app/..."` of a
+// source file under app/, the includes that run from a folder to one above
+// it, and the cycles of the graph of top-level folders.
+//
+// A file belongs to the deepest of the ordered folders that holds it: with
+// `chat` and `chat/hub` both listed, app/chat/hub/x.h is in `chat/hub` and
+// app/chat/x.h in `chat`, so the two are layers of their own.
 //
 // Plain functions over files; no state, any thread.
 //
-//   auto order = layerOrder(readFile(root / "README.md"));
-//   for (const auto& up : upIncludes(appIncludes(root), order)) std::cout << describe(up) << "\n";
+//   auto order = layoutFolders(readFile(root / "README.md"));
+//   for (const auto& up : upIncludes(appIncludes(root, order), order)) std::cout << describe(up) << "\n";
 #pragma once
 
 #include <filesystem>
@@ -15,13 +21,13 @@
 
 namespace zorb::structure {
 
-// One include of a file under app/ of another top-level folder of app/.
+// One include of a file under app/ of another folder of app/.
 struct FolderInclude {
   std::string file;  // the including file, relative to the root
   int line = 0;      // 1-based
   std::string included;  // the included path, as written
-  std::string from;  // the top-level folder of `file` ("chat")
-  std::string to;    // the top-level folder of `included` ("models")
+  std::string from;  // the folder of `file` ("chat" or, when listed, "chat/hub")
+  std::string to;    // the folder of `included` ("models")
 };
 
 // A cycle of folders: `folders` in order, each including the next and the
@@ -38,12 +44,23 @@ std::string readFile(const std::filesystem::path& path);
 // `chat`). Empty without such a section.
 std::vector<std::string> layerOrder(const std::string& readme);
 
+// Every folder of app/ the first column of that table names, in the order of
+// first mention, without "app/" ("chat", "chat/hub", "voice/camera").
+std::vector<std::string> layoutFolders(const std::string& readme);
+
+// The folders of app/ the build adds, in its order, without "app/": the
+// entries of `ZORB_SOURCE_DIRS` in `root`/CMakeLists.txt, each followed by
+// the folders its own CMakeLists.txt adds with zorb_add_subdirs (and theirs).
+std::vector<std::string> buildFolders(const std::filesystem::path& root);
+
 // The top-level folders under `root`/app.
 std::vector<std::string> appFolders(const std::filesystem::path& root);
 
-// Every include from one top-level folder of app/ to another, from the C++
-// sources and headers under `root`/app, sorted by file and line.
-std::vector<FolderInclude> appIncludes(const std::filesystem::path& root);
+// Every include from one folder of app/ to another, from the C++ sources and
+// headers under `root`/app, sorted by file and line. A path's folder is the
+// deepest of `folders` that holds it, else its top-level folder.
+std::vector<FolderInclude> appIncludes(const std::filesystem::path& root,
+                                       const std::vector<std::string>& folders = {});
 
 // The includes that run to a folder later in `order` than their own. Folders
 // missing from `order` are left to the caller (see appFolders).

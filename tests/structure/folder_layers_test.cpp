@@ -60,6 +60,45 @@ TEST(FolderLayersTest, TheOrderIsTheFirstMentionOfEachFolderInTheLayoutTable) {
   EXPECT_TRUE(layerOrder("# No layout\n| `app/chat` | x |\n").empty());
 }
 
+TEST(FolderLayersTest, TheLayoutsFoldersAreEveryAppPathOfItsFirstColumnInOrder) {
+  EXPECT_EQ(layoutFolders(kReadme), (std::vector<std::string>{"models", "ui", "ui/kit", "chat/hub", "models/extra",
+                                                              "shell", "chat"}));
+}
+
+// The build's order: ZORB_SOURCE_DIRS, each folder followed by the folders
+// its CMakeLists.txt adds (comments and other calls aside), depth first.
+TEST(FolderLayersTest, TheBuildsFoldersFollowTheSourceDirsAndTheSubfoldersEachAdds) {
+  Tree tree;
+  tree.write("CMakeLists.txt",
+             "project(x)\nset(OTHER app/ignored)\n"
+             "set(ZORB_SOURCE_DIRS\n  platform/runtime\n  app/models\n  # app/commented\n  app/companions\n  app/root\n)\n");
+  tree.write("app/companions/CMakeLists.txt",
+             "# zorb_add_subdirs(commented)\nzorb_add_subdirs(appearance animation)\nzorb_library(x)\n"
+             "zorb_add_subdirs(screens)\n");
+  tree.write("app/companions/appearance/CMakeLists.txt", "zorb_add_subdirs(controller)\n");
+  EXPECT_EQ(buildFolders(tree.root()),
+            (std::vector<std::string>{"models", "companions", "companions/appearance", "companions/appearance/controller",
+                                      "companions/animation", "companions/screens", "root"}));
+}
+
+// A file is in the deepest listed folder that holds it, so a subfolder is a
+// layer of its own beside its parent.
+TEST(FolderLayersTest, AListedSubfolderIsALayerOfItsOwn) {
+  Tree tree;
+  tree.write("app/voice/camera/camera.h", "#include \"app/voice/realtime/socket.h\"\n");
+  tree.write("app/voice/screens.cpp", "#include \"app/voice/camera/camera.h\"\n#include \"app/voice/other.h\"\n");
+  const std::vector<std::string> folders = {"voice/camera", "voice"};
+  EXPECT_EQ(described(appIncludes(tree.root(), folders)),
+            (std::vector<std::string>{
+                "app/voice/camera/camera.h:1 includes app/voice/realtime/socket.h (voice/camera -> voice)",
+                "app/voice/screens.cpp:1 includes app/voice/camera/camera.h (voice -> voice/camera)",
+            }));
+  EXPECT_EQ(described(upIncludes(appIncludes(tree.root(), folders), folders)),
+            (std::vector<std::string>{
+                "app/voice/camera/camera.h:1 includes app/voice/realtime/socket.h (voice/camera -> voice)"}));
+  EXPECT_TRUE(appIncludes(tree.root()).empty());
+}
+
 TEST(FolderLayersTest, IncludesIntoAHigherFolderAreNamedWithFileAndLine) {
   Tree tree;
   tree.write("app/models/message.h", "#pragma once\n#include <string>\n#include \"app/models/other.h\"\n");
@@ -107,13 +146,33 @@ TEST(FolderLayersTest, CyclesAreFoundWhateverTheOrderAndNamedStepByStep) {
 }
 
 // The tree itself: every folder of app/ has its place in the README's order,
-// and no folder includes from one above it, so the folders form no cycle.
+// the table lists the build's folders in the build's order, and no folder
+// (a subfolder the table or the build lists being one of its own) includes
+// from one above it, so the folders form no cycle.
 class ThisTreeTest : public testing::Test {
  protected:
   const fs::path root_ = ZORB_SOURCE_DIR;
-  const std::vector<std::string> order_ = layerOrder(readFile(root_ / "README.md"));
+  const std::string readme_ = readFile(root_ / "README.md");
+  const std::vector<std::string> order_ = layerOrder(readme_);
+  const std::vector<std::string> folders_ = layoutFolders(readme_);
   const std::vector<FolderInclude> includes_ = appIncludes(root_);
 };
+
+TEST_F(ThisTreeTest, TheLayoutTableListsTheBuildsFoldersInTheBuildsOrder) {
+  const auto build = buildFolders(root_);
+  ASSERT_FALSE(build.empty()) << "no ZORB_SOURCE_DIRS in " << root_ / "CMakeLists.txt";
+  std::vector<std::string> listed;
+  for (const auto& folder : folders_) {
+    if (std::find(build.begin(), build.end(), folder) != build.end()) listed.push_back(folder);
+  }
+  for (const auto& folder : build) {
+    EXPECT_NE(std::find(listed.begin(), listed.end(), folder), listed.end())
+        << "app/" << folder << " of ZORB_SOURCE_DIRS is missing from the layout table of README.md";
+  }
+  if (listed.size() == build.size()) {
+    EXPECT_EQ(listed, build) << "the layout table of README.md and ZORB_SOURCE_DIRS order the folders differently";
+  }
+}
 
 TEST_F(ThisTreeTest, EveryFolderOfAppHasAPlaceInTheReadmesLayout) {
   for (const auto& folder : appFolders(root_)) {
@@ -124,7 +183,7 @@ TEST_F(ThisTreeTest, EveryFolderOfAppHasAPlaceInTheReadmesLayout) {
 
 TEST_F(ThisTreeTest, NoFolderIncludesFromAFolderAboveIt) {
   ASSERT_FALSE(includes_.empty()) << "no includes found under " << root_;
-  for (const auto& include : upIncludes(includes_, order_)) ADD_FAILURE() << describe(include);
+  for (const auto& include : upIncludes(appIncludes(root_, folders_), folders_)) ADD_FAILURE() << describe(include);
 }
 
 TEST_F(ThisTreeTest, TheFoldersFormNoCycle) {

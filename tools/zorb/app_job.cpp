@@ -95,11 +95,21 @@ void runIntent(const std::shared_ptr<AppJob>& job, const std::string& given) {
   }
   job->intentRunning = true;
   runtime::spawnDetached(*job->loop, [](std::shared_ptr<AppJob> job, std::string name) -> runtime::Task<void> {
-    auto answer = [job](std::string prompt) -> runtime::Task<std::optional<std::string>> {
+    // How many questions standard input answered, and whether it ended: the
+    // intent ends when it asks once more and no answer comes, which after
+    // answers is the person's way of stopping, not a failure.
+    auto answered = std::make_shared<int>(0);
+    auto inputEnded = std::make_shared<bool>(false);
+    auto answer = [job, answered, inputEnded](std::string prompt) -> runtime::Task<std::optional<std::string>> {
       sayLine("Zorb: " + prompt);
       auto line = co_await readAnswer();
       job->activity();
-      if (line) sayLine("you: " + *line);
+      if (line) {
+        sayLine("you: " + *line);
+        ++*answered;
+      } else {
+        *inputEnded = true;
+      }
       co_return line;
     };
     auto result = co_await job->app().performIntent(name, answer);
@@ -107,7 +117,12 @@ void runIntent(const std::shared_ptr<AppJob>& job, const std::string& given) {
       sayLine("ended: " + result.error().message());
     } else {
       if (result->dialog) sayLine("Zorb: " + *result->dialog);
-      sayLine("ended: " + result->error.value_or(name == "ask" ? "answered" : "done"));
+      if (result->error && *inputEnded && *answered > 0) {
+        sayLine("ended: " + std::to_string(*answered) + (*answered == 1 ? " question" : " questions") +
+                " answered, standard input ended");
+      } else {
+        sayLine("ended: " + result->error.value_or(name == "ask" ? "answered" : "done"));
+      }
     }
     job->activity();
     job->intentRunning = false;

@@ -61,7 +61,8 @@ runtime::Task<Result<std::unique_ptr<SceneApp>>> startSceneApp(runtime::MainLoop
   app->run = std::move(*run);
   app->run->launch();
   if (!signIn) co_return app;
-  auto signedIn = co_await signInAsAPersonWould(*app->run);
+  // A step of the drawing: the session is no line of the job's output.
+  auto signedIn = co_await signInAsAPersonWould(*app->run, false);
   if (!signedIn) co_return signedIn.error();
   if (signedIn->rejected) co_return Error("zorb", "the server rejected the new session");
   co_return app;

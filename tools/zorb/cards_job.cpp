@@ -154,6 +154,13 @@ std::string reasonOf(const std::string& logged) {
   return rest.starts_with(": ") ? rest.substr(2) : logged;
 }
 
+// One line of the job's output, flushed at once: a reader of a pipe sees
+// each card as it is drawn, and a run stopped midway keeps what it printed.
+void printNow(const std::string& line) {
+  TerminalText(stdout).print(line);
+  std::fflush(stdout);
+}
+
 struct CardsJob {
   std::string prompt;
   // Where the card pictures go.
@@ -192,7 +199,6 @@ runtime::Task<bool> chooseUnit(CardsJob& job, std::string id, bool fahrenheit) {
 // leave again, then those that last. The files written, or the first error.
 runtime::Task<Result<std::size_t>> drawCards(CardsJob& job, std::vector<models::ZorbCard> cards) {
   AppRun& run = *job.run;
-  const TerminalText out(stdout);
   std::set<std::string> drawn;
   std::set<std::string> nothing;
   std::size_t written = 0;
@@ -212,7 +218,7 @@ runtime::Task<Result<std::size_t>> drawCards(CardsJob& job, std::vector<models::
         if (nothing.count(card.id)) continue;
         ui::View* view = cardView(run, card.id);
         if (!view || view->bounds().width() <= 0 || view->bounds().height() <= 0) {
-          if (!drawn.count(card.id) && nothing.insert(card.id).second) out.print("card " + card.id + ": nothing to draw\n");
+          if (!drawn.count(card.id) && nothing.insert(card.id).second) printNow("card " + card.id + ": nothing to draw\n");
           continue;
         }
         const std::vector<CardVariant> variants = variantsOf(card);
@@ -240,7 +246,7 @@ runtime::Task<Result<std::size_t>> drawCards(CardsJob& job, std::vector<models::
           }
           ++written;
           if (drawn.insert(card.id).second && pictures > 0) {
-            out.print("card " + card.id + ": " + std::to_string(pictures) + (pictures == 1 ? " picture" : " pictures") +
+            printNow("card " + card.id + ": " + std::to_string(pictures) + (pictures == 1 ? " picture" : " pictures") +
                       " loaded\n");
           }
           for (const std::string& id : variant.back) {
@@ -255,7 +261,6 @@ runtime::Task<Result<std::size_t>> drawCards(CardsJob& job, std::vector<models::
 
 runtime::Task<int> showCards(std::shared_ptr<CardsJob> job) {
   AppRun& run = *job->run;
-  const TerminalText out(stdout);
   run.launch();
   Result<SignedIn> signedIn = co_await signInAsAPersonWould(run);
   if (!signedIn) co_return failCards(signedIn.error().message());
@@ -270,8 +275,8 @@ runtime::Task<int> showCards(std::shared_ptr<CardsJob> job) {
     if (co_await sessionEndedAfter(run, failed)) co_return 1;
     co_return failCards(failed.describe());
   }
-  for (const models::ZorbCard& card : answer.zorbCards) out.print("card " + card.id + " " + card.cardType + "\n");
-  for (const std::string& dropped : job->droppedCards()) out.print("card dropped: " + dropped + "\n");
+  for (const models::ZorbCard& card : answer.zorbCards) printNow("card " + card.id + " " + card.cardType + "\n");
+  for (const std::string& dropped : job->droppedCards()) printNow("card dropped: " + dropped + "\n");
 
   std::error_code ec;
   std::filesystem::create_directories(job->directory, ec);
@@ -285,7 +290,7 @@ runtime::Task<int> showCards(std::shared_ptr<CardsJob> job) {
     if (!co_await chooseUnit(*job, card.id, fahrenheit)) co_return failCards("the weather unit did not switch back");
     break;
   }
-  out.print("cards: " + std::to_string(answer.zorbCards.size()) + " cards, " + std::to_string(*written) +
+  printNow("cards: " + std::to_string(answer.zorbCards.size()) + " cards, " + std::to_string(*written) +
             " pictures written to " + job->directory.string() + "\n");
   co_return 0;
 }

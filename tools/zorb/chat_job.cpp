@@ -112,7 +112,7 @@ runtime::Task<int> chat(AppRun& run, const CommandLine& line, bool interactive, 
     if (co_await sessionEndedAfter(run, failed)) co_return 1;
     co_return failChat(failed.describe());
   }
-  replies.finish(turn->message.message, turn->conversationID);
+  replies.finish(turn->message, turn->conversationID);
   if (form != ReplyForm::json) out.print("conversation: " + turn->conversationID + "\n");
   if (line.readAloudWav) {
     auto failure = co_await readAloud(run);

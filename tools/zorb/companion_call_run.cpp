@@ -291,7 +291,7 @@ runtime::Task<Result<void>> holdCompanionCall(AppRun& run, CompanionCallOptions 
     co_return Error("companion_call", "the call's review did not open");
   }
   subscriptions.clear();
-  std::fprintf(stderr, "companion call: heard \"%s\", replied \"%s\"\n", heard.c_str(), reply.c_str());
+  std::fprintf(stderr, "zorb: companion call: heard \"%s\", replied \"%s\"\n", heard.c_str(), reply.c_str());
   co_return Result<void>();
 }
 

@@ -111,7 +111,7 @@ class CallScreens {
     if (!co_await run_.waitUntil([&] { return !captions.isWaitingForPermission() && !captions.isGenerating(); }, 60s)) {
       co_return Error("companion_screens", "speech recognition did not finish");
     }
-    std::fprintf(stderr, "companion screens: %zu captions recognised\n",
+    std::fprintf(stderr, "zorb: companion screens: %zu captions recognised\n",
                  captions.captions() ? captions.captions()->captions().size() : 0);
     if (auto r = co_await window_("companion-clip-share-review", true); !r) co_return r.error();
     // The recognised captions burned into frames, at the middle of the first two.
@@ -222,7 +222,7 @@ Result<std::vector<std::string>> writeCompanionScreens(const std::filesystem::pa
     if (!drawn.count(screen.name)) {
       if (auto r = draw(screen); !r) return r.error();
     }
-    for (const std::string& file : drawn[screen.name]) files.push_back(file);
+    for (const std::string& file : drawn[screen.name]) files.push_back((directory / file).string());
   }
   return files;
 }

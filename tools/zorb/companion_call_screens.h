@@ -7,8 +7,9 @@
 // the appearance editor from the call's companion configuration and
 // catalogue; the clip share sheet (captions recognised from the call), its
 // Save rendering and the export sheet of the saved clip from the app's
-// windows; the rest from the gallery's samples. Answers the files written,
-// in gallery order.
+// windows; the rest from the gallery's samples. Answers the paths of the
+// files written (DIR/NAME-LOOK.png, as the voice screens print them), in
+// gallery order.
 //
 // Runs on the calling thread; the call's lines go to standard error.
 //   auto files = writeCompanionScreens("/tmp/companions", fonts);

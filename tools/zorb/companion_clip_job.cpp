@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <iostream>
+#include <cstdio>
+#include <span>
 
 #include "app/companions/animation/animation_review_controller.h"
 #include "app/companions/screens/caption_controller.h"
@@ -17,6 +18,7 @@
 #include "tools/devbackend/companion_flag_values.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/companion_call_run.h"
+#include "tools/zorb/terminal_text.h"
 
 namespace zorb::tools {
 
@@ -25,6 +27,20 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kClipRate = 24000;
+
+// How long the companion speaks in `samples` (at kClipRate): the 20 ms
+// windows louder than a whisper (RMS above 0.005), so the quiet around and
+// between the words does not count, whichever reply the call played.
+double spokenSeconds(std::span<const float> samples) {
+  constexpr std::size_t kWindow = kClipRate / 50;
+  std::size_t loud = 0;
+  for (std::size_t at = 0; at + kWindow <= samples.size(); at += kWindow) {
+    double energy = 0;
+    for (std::size_t i = at; i < at + kWindow; ++i) energy += double(samples[i]) * samples[i];
+    if (energy / kWindow > 0.005 * 0.005) ++loud;
+  }
+  return static_cast<double>(loud * kWindow) / kClipRate;
+}
 // The review keeps the last minute; the voices and the pauses around them
 // must fit it.
 constexpr double kLongestSpeech = 50;
@@ -92,7 +108,6 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
   // captions are recognised from holds the same speech.
   callOptions.flagValues = devbackend::firstOpeningLinesPatch().dump();
   CompanionClip made;
-  made.speechSeconds = samples ? static_cast<double>(samples->size()) / kClipRate : 0;
   Result<void> ran = runCompanionCallApp(callOptions, {}, [&](AppRun& run) -> runtime::Task<Result<void>> {
     // A companion call in the app: the user's voice into the microphone,
     // the companion's reply over the realtime socket through the
@@ -107,10 +122,11 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
         review.characterAudioBuffer() ? static_cast<double>(review.characterAudioBuffer()->frameLength()) / kClipRate : 0;
     if (reviewSeconds <= 0) co_return Error("companion_clip", "the review holds no speech");
     made.reviewSeconds = reviewSeconds;
+    made.speechSeconds = spokenSeconds(review.characterAudioBuffer()->samples(0));
     if (samples) {
       // Within the rounding of the 16-bit samples the reply crossed the socket as.
       const bool whole = media::holdsWhole(review.characterAudioBuffer()->samples(0), *samples, 4.0f / 32768);
-      std::cerr << "review: " << (whole ? "holds the reply whole" : "lacks some of the reply") << "\n";
+      std::fprintf(personMessages(), "zorb: review: %s\n", whole ? "holds the reply whole" : "lacks some of the reply");
     }
     // A trim from the review's start, or one around the end of its last
     // words (FROM negative), which lie where the call put them.
@@ -199,9 +215,10 @@ Result<CompanionClip> runCompanionClip(const CompanionClipOptions& options) {
         // The burned-in captions on the clip's time line.
         made.captions = map->captionsOnFrames(made.clipSeconds, companions::CaptionController::kTimescale);
       } else if (!captions.areCaptionsEnabled()) {
-        std::cerr << "no captions: speech recognition is not allowed\n";
+        std::fputs("zorb: no captions: speech recognition is not allowed\n", personMessages());
       } else {
-        std::cerr << "no captions: nothing recognised in " << foundation::FormatLocale::current().localeId << "\n";
+        std::fprintf(personMessages(), "zorb: no captions: nothing recognised in %s\n",
+                     foundation::FormatLocale::current().localeId.c_str());
       }
     }
     if (auto copied = copyClip(*saved, out); !copied) co_return copied.error();

@@ -31,7 +31,7 @@
 #include "tools/zorb/companion_screens.h"
 #include "app/companions/custom/custom_companion_gallery.h"
 #include "app/companions/screens/companion_container_gallery.h"
-#include "app/voice/voice_gallery_screens.h"
+#include "app/voice/screen/voice_gallery_screens.h"
 #include "app/imagegen/library/library_gallery_screens.h"
 #include "platform/ui/core/image_codec.h"
 #include "tools/devbackend/scene_picture.h"

@@ -10,6 +10,9 @@
 #include <unordered_set>
 
 #include "app/chat/conversations_manager.h"
+#include "app/conversation/cells/zorb_thinking_host.h"
+#include "app/conversation/reasoning/zorb_enhanced_thinking_view.h"
+#include "app/conversation/reasoning/zorb_thinking_view.h"
 #include "app/root/zorb_app.h"
 #include "platform/foundation/json_coding.h"
 #include "platform/foundation/percent_encoding.h"
@@ -63,22 +66,68 @@ void ReplyOutput::show(const std::string& text) {
   shown_ = text.substr(0, upTo);
 }
 
-void ReplyOutput::finish(const std::string& text, const std::string& conversationID) {
+namespace {
+
+// The reply's sources as its sources sheet lists them: each address once,
+// numbered from 1.
+std::vector<models::WebSearchResult> sourcesOf(const models::Message& reply) {
+  std::vector<models::WebSearchResult> sources;
+  std::unordered_set<std::string> seen;
+  for (const auto& result : reply.webResults) {
+    if (seen.insert(result.url).second) sources.push_back(result);
+  }
+  return sources;
+}
+
+// The headline of a finished reply's thinking display, as the reply cell
+// shows it ("Thought for 3 seconds", "Thoughts"); none without thinking.
+std::optional<std::string> reasoningHeadline(const models::Message& reply) {
+  if (!conversation::hasThinking(reply, conversation::thinkingText(reply))) return std::nullopt;
+  const conversation::ZorbThinkingViewModel vm = conversation::makeThinkingViewModel(reply, true, {});
+  return reply.isBrontal ? conversation::enhancedThinkingTitle(vm, true) : conversation::finishedThinkingTitle(vm);
+}
+
+}  // namespace
+
+void ReplyOutput::finish(const models::Message& reply, const std::string& conversationID) {
   // The end of a reply whose text went on past what was shown (or took
   // another turn than it did, shown whole after the part already shown).
+  const std::string& text = reply.message;
   const bool goesOn = text.compare(0, shown_.size(), shown_) == 0;
   const std::string rest = goesOn ? text.substr(shown_.size()) : shown_.empty() ? text : "\n" + text;
+  const std::vector<models::WebSearchResult> sources = sourcesOf(reply);
+  std::string after;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    after += "source [" + std::to_string(i + 1) + "] " + sources[i].title + " " + sources[i].url + "\n";
+  }
   switch (form_) {
-    case ReplyForm::streamed:
-      TerminalText(stdout).print(rest + "\n");
+    case ReplyForm::streamed: {
+      // On a terminal, what the screen shows around the text too.
+      std::string around;
+      if (auto headline = reasoningHeadline(reply)) around += "reasoning: " + *headline + "\n";
+      around += after;
+      for (const auto& suggestion : reply.followUpSuggestions) {
+        around += "follow-up: " + models::followUpLabel(suggestion) + "\n";
+      }
+      TerminalText(stdout).print(rest + "\n" + around);
       break;
+    }
     case ReplyForm::final:
-      TerminalText(stdout).print("final: " + text + "\n");
+      TerminalText(stdout).print("final: " + text + "\n" + after);
       break;
-    case ReplyForm::json:
+    case ReplyForm::json: {
       if (goesOn && !rest.empty()) printJsonEvent({{"event", "delta"}, {"text", rest}});
-      printJsonEvent({{"event", "final"}, {"text", text}, {"conversation", conversationID}});
+      foundation::Json end = {{"event", "final"}, {"text", text}, {"conversation", conversationID}};
+      if (!sources.empty()) {
+        foundation::Json listed = foundation::Json::array();
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+          listed.push_back({{"number", i + 1}, {"title", sources[i].title}, {"url", sources[i].url}});
+        }
+        end["sources"] = std::move(listed);
+      }
+      printJsonEvent(end);
       break;
+    }
   }
   std::fflush(stdout);
   shown_ = text;
@@ -102,6 +151,9 @@ runtime::Task<Result<TurnReply>> takeTurn(AppRun& run, std::string text, ReplyOu
   auto showing = store.list().messageChanged().sink([&](const models::Message& m) {
     if (m.sender == models::Sender::user || earlier.contains(m.localID)) return;
     if (!replyID) replyID = m.localID;
+    // After Ctrl-C nothing more of the reply is shown, not even the chunk
+    // that was on its way.
+    if (stoppable && stoppable->ctrlCPressed()) return;
     if (m.localID == *replyID) out.show(m.message);
   });
   if (stoppable) stoppable->forgetCtrlC();
@@ -132,7 +184,7 @@ runtime::Task<Result<TurnReply>> takeTurn(AppRun& run, std::string text, ReplyOu
   const auto conversation = store.list().conversation(localID);
   const models::Message* answer = conversation && replyID ? conversation->messageTree.find(*replyID) : nullptr;
   if (!answer) co_return Error("chat", stopping ? "the reply was stopped before it began" : "the reply is not in the conversation");
-  co_return TurnReply{*answer, conversation->conversationID.value_or("")};
+  co_return TurnReply{*answer, conversation->conversationID.value_or(""), stopping};
 }
 
 runtime::Task<int> holdConversation(AppRun& run, ReplyOutput& out, std::FILE* errors,
@@ -164,8 +216,13 @@ runtime::Task<int> holdConversation(AppRun& run, ReplyOutput& out, std::FILE* er
       }
       continue;
     }
-    out.finish(turn->message.message, turn->conversationID);
     conversationID = turn->conversationID;
+    // A reply Ctrl-C stopped ends where it was shown.
+    if (turn->stopped) {
+      out.abandon();
+      continue;
+    }
+    out.finish(turn->message, turn->conversationID);
   }
   // Ctrl-D leaves the cursor after the prompt.
   if (status == 0) std::fputs("\n", stdout);

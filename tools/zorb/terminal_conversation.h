@@ -47,8 +47,11 @@ class ReplyOutput {
   // The reply's text so far; what was not shown yet is shown (streamed and
   // JSON only), a character cut short waiting for its end.
   void show(const std::string& text);
-  // The reply ended with `text` in conversation `conversationID`.
-  void finish(const std::string& text, const std::string& conversationID);
+  // The reply ended in conversation `conversationID`: the rest of its text,
+  // then its sources ("source [N] TITLE ADDRESS"; in JSON the final event's
+  // "sources"), and on a terminal (streamed) also its reasoning's headline
+  // ("reasoning: ...") and its follow-up suggestions ("follow-up: ...").
+  void finish(const models::Message& reply, const std::string& conversationID);
   // The reply failed: a streamed one ends its line.
   void abandon();
 
@@ -60,6 +63,7 @@ class ReplyOutput {
 struct TurnReply {
   models::Message message;
   std::string conversationID;  // the server's; empty when it gave none
+  bool stopped = false;        // Ctrl-C stopped it
 };
 
 // Types `text` into the composer, sends it and shows its reply through `out`

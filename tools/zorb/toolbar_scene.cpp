@@ -282,7 +282,7 @@ runtime::Task<Result<void>> drawToolbar(AppRun& run, const SceneRun& scene) {
   if (wantsAny(scene, {"toolbar-model-popover", "toolbar-supplementary", "toolbar-supplementary-photos"})) {
     if (auto off = turnControlMenuOff(run); !off) co_return off;
     if (auto out = co_await signOutAsAPersonWould(run); !out) co_return out;
-    auto anonymous = co_await signInAsAPersonWould(run);
+    auto anonymous = co_await signInAsAPersonWould(run, false);
     if (!anonymous) co_return anonymous.error();
     // Signed in again from the top bar, for the add button: the values
     // stay the ones the anonymous session loaded.

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <iostream>
+#include <string>
 
+#include "app/telemetry/app_log.h"
 #include "platform/media/mp4_writer.h"
 
 namespace zorb::companions {
@@ -24,13 +25,13 @@ std::shared_ptr<VideoRecorder> VideoRecorder::create(const std::filesystem::path
                                           .frameRate = frameRate,
                                           .audioSampleRate = sampleRate});
   if (!writer) {
-    std::cerr << "VideoRecorder: Failed to initialize AVAssetWriter: " << writer.error().message() << "\n";
+    telemetry::logMessage("VideoRecorder: Failed to initialize AVAssetWriter: " + writer.error().message(), telemetry::LogLevel::error);
     return nullptr;
   }
   recorder->writer_ = std::move(*writer);
   if (auto audio = recorder->writer_->writeAudio(audioSamples); !audio) {
     // A clip without sound is still a clip.
-    std::cerr << "VideoRecorder. Failed to create CMSampleBuffer: " << audio.error().message() << "\n";
+    telemetry::logMessage("VideoRecorder. Failed to create CMSampleBuffer: " + audio.error().message(), telemetry::LogLevel::error);
   }
   recorder->isWriting_ = true;
   recorder->loop_ = std::thread([raw = recorder.get()] { raw->writingLoop(); });
@@ -82,10 +83,10 @@ void VideoRecorder::writingLoop() {
   if (cancelled) {
     writer_->cancel();
   } else if (auto finished = writer_->finish(); finished) {
-    std::cerr << "VideoRecorder: Video written\n";
+    telemetry::logMessage("VideoRecorder: Video written", telemetry::LogLevel::info);
     ok = true;
   } else {
-    std::cerr << "VideoRecorder: Failed to write video status: failed " << finished.error().message() << "\n";
+    telemetry::logMessage("VideoRecorder: Failed to write video status: failed " + finished.error().message(), telemetry::LogLevel::error);
   }
   std::lock_guard lock(mutex_);
   result_ = ok;
@@ -137,7 +138,7 @@ std::optional<PixelBuffer> makePixelBuffer(const EngineViewFrame& surface, int w
     status = kInvalidArgument;
   }
   if (status != 0) {
-    std::cerr << "Failed to create CVPixelBuffer from IOSurface: " << status << "\n";
+    telemetry::logMessage("Failed to create CVPixelBuffer from IOSurface: " + std::to_string(status), telemetry::LogLevel::error);
     return std::nullopt;
   }
   PixelBuffer out{width, height, width * 4, {}, format};
@@ -160,7 +161,7 @@ std::optional<PixelBuffer> captureDrawablePixelBuffer(RenderingEngineProtocol* v
 std::optional<ui::PixelBuffer> makeImage(const PixelBuffer& pixels) {
   if (pixels.width <= 0 || pixels.height <= 0 || pixels.bytesPerRow < pixels.width * 4 ||
       pixels.bgra.size() < static_cast<std::size_t>(pixels.bytesPerRow) * pixels.height) {
-    std::cerr << "VideoRecorder. Failed to create CGImage from CIImage\n";
+    telemetry::logMessage("VideoRecorder. Failed to create CGImage from CIImage", telemetry::LogLevel::error);
     return std::nullopt;
   }
   const bool bgra = pixels.format == PixelFormat::bgra32;

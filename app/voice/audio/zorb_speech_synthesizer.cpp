@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
 #include <utility>
 
+#include "app/telemetry/app_log.h"
 #include "platform/audio/audio_file.h"
 #include "platform/foundation/uuid.h"
 
@@ -51,7 +51,7 @@ void ZorbSpeechSynthesizer::print(const std::string& line) const {
   if (options_.print) {
     options_.print(line);
   } else {
-    std::cerr << line << '\n';
+    telemetry::logMessage(line, telemetry::LogLevel::info);
   }
 }
 

@@ -17,7 +17,7 @@
 // Volume: immediately, or as a ramp of 0.25 s stepped 60 times a second on
 // the loop's clock. Music and ambience loop and cross-fade in steps of 1/30 s;
 // effects queue one after the other. Diagnostic lines (music, ambience,
-// effects, animation events) go to `print` (standard error by default),
+// effects, animation events) go to `print` (the app's log by default),
 // never to standard output.
 //
 // Threading: created and driven on the main loop; completions run on the

@@ -91,6 +91,47 @@ TEST_F(ChatViewModelSendTest, ASendKeepsTheUnsavedConversationFirstInTheList) {
   EXPECT_GT((*list)[1].lastActivity(), (*list)[0].lastActivity());
 }
 
+// A history page that lands after Send and before the turn's task starts
+// replaces the list without the empty conversation the turn was sent into.
+// The turn goes into that conversation all the same, and it is the one whose
+// task generates the reply until the reply's whole text is in.
+TEST_F(ChatViewModelSendTest, ATurnSentJustBeforeAHistoryPageStaysInItsConversationUnderItsTask) {
+  send("First question");
+  const auto saved = selected();
+  store_->startNewConversation();
+  const auto unsaved = selected();
+  ASSERT_FALSE(unsaved.conversationID);
+  // A short reply, paced a word at a time: it streams for a while.
+  const std::string prompt = "Please tell me about the habits of the badger in winter and in summer and at night";
+  models::Composition composition;
+  composition.text = prompt;
+  complete([](std::shared_ptr<ChatViewModel> vm, std::shared_ptr<ConversationsManager> store,
+              models::Composition composition, models::Conversation page) -> runtime::Task<void> {
+    co_await vm->sendComposition(std::move(composition), false);
+    // The page, on the same turn of the loop: the saved conversation only.
+    store->list().replaceConversations({std::move(page)});
+  }(vm_, store_, composition, saved));
+
+  // The conversation whose reply to the prompt shows its first words.
+  auto replyConversation = [&]() -> std::optional<models::Conversation> {
+    for (const auto& c : *store_->list().conversations().value()) {
+      if (c.messages.size() == 2 && c.messages[0].message == prompt && !c.messages[1].message.empty()) return c;
+    }
+    return std::nullopt;
+  };
+  runUntil([&] { return replyConversation().has_value(); });
+  const auto streaming = *replyConversation();
+  EXPECT_EQ(streaming.localID, unsaved.localID);
+  EXPECT_EQ(selected().localID, unsaved.localID);
+  EXPECT_FALSE(noTaskFor(streaming.localID)) << "the reply's conversation has no task generating it";
+  runUntil([&] { return noTaskFor(streaming.localID); });
+  const auto done = store_->list().conversation(streaming.localID);
+  ASSERT_TRUE(done);
+  ASSERT_EQ(done->messages.size(), 2u);
+  EXPECT_TRUE(done->messages[1].state.is(State::finished));
+  EXPECT_EQ(done->messages[1].message, devbackend::replyText(prompt));
+}
+
 TEST_F(ChatViewModelSendTest, StopCancelsTheReplyMidStreamAndStopsItOnTheServer) {
   send("Warm-up");
   const auto conversationID = *selected().conversationID;

@@ -32,11 +32,16 @@ class TTFTStoreTest : public ::testing::Test {
   std::vector<std::string> reports_;
 };
 
-TEST_F(TTFTStoreTest, AFirstLaunchCreatesTheFileAndReportsItCouldNotLoadOnce) {
+// A file not there yet is made empty, and an empty file is an empty table:
+// neither is a failure to report, on the first launch or the next.
+TEST_F(TTFTStoreTest, AFirstLaunchCreatesTheFileAndAnEmptyFileIsAnEmptyTableNotAFailure) {
   auto store = make();
   EXPECT_TRUE(std::filesystem::exists(folder_ / "ttft.txt"));
   EXPECT_TRUE(store->messageIDToTTFT.empty());
-  EXPECT_EQ(reports_, std::vector<std::string>{"Could not load."});
+  store.reset();
+  auto again = make();
+  EXPECT_TRUE(again->messageIDToTTFT.empty());
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
 }
 
 TEST_F(TTFTStoreTest, WritesAreThrottledAndTheLastTableIsWritten) {

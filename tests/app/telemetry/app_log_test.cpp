@@ -38,6 +38,8 @@ TEST_F(AppLogTest, LineIsTimeSymbolAndMessageUnchanged) {
             "[03/07, 9:05:01.042 PM UTC \xF0\x9F\x8E\xB7] - ");
   EXPECT_EQ(formatLogLine(" a\nb ", LogLevel::error, when()),
             "[03/07, 9:05:01.042 PM UTC \xE2\x9D\x8C] -  a\nb ");
+  // Trailing line breaks would make blank lines after the line's own end.
+  EXPECT_EQ(formatLogLine("a reply: {}\r\n\n", LogLevel::info, when()), formatLogLine("a reply: {}", LogLevel::info, when()));
 }
 
 TEST_F(AppLogTest, TimestampUsesTwelveHourClockAndLocalZone) {
@@ -83,8 +85,11 @@ TEST(AppLogOutput, LogMessageWritesOneLineToStandardError) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   logMessage("hello", LogLevel::network);
+  // A message ending in line breaks ends its one line there: no blank line.
+  logMessage("a reply: {}\n\n", LogLevel::info);
   logMessage("", LogLevel::info);
   const std::string out = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("] - a reply: {}\n["), std::string::npos) << out;
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   const auto firstEnd = out.find('\n');
   ASSERT_NE(firstEnd, std::string::npos);

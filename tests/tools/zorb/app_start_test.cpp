@@ -108,7 +108,9 @@ TEST_F(AppStartTest, TheAskIntentTakesATurnPerAnswerAndStopsWhenTheAnswersEnd) {
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_TRUE(contains(ran.out, "Zorb: What would you like to ask Zorb about?\nyou: What is a fox?\nZorb: ")) << ran.out;
   EXPECT_TRUE(contains(ran.out, "you: And a wolf?\n")) << ran.out;
-  EXPECT_TRUE(contains(ran.out, "ended: no answer was given\n")) << ran.out;
+  // Standard input ending after the answers ends the talk, not a failure.
+  EXPECT_TRUE(contains(ran.out, "ended: 2 questions answered, standard input ended\n")) << ran.out;
+  EXPECT_FALSE(contains(ran.out, "no answer was given")) << ran.out;
   EXPECT_FALSE(contains(ran.err, "What is a fox?")) << "the question stays out of the log";
 
   Ran none = run({"open", "--intent", "ask"}, "");

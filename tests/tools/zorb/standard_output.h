@@ -4,6 +4,7 @@
 //
 //   Ran ran = run({"imagine", "a fox", "--out", dir});
 //   EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
+//   EXPECT_TRUE(testing::holdsOnlyPrefixedLines(ran.err));
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +32,25 @@ inline ::testing::AssertionResult holdsNoLogLine(const std::string& output) {
   const auto end = output.find('\n', at);
   return ::testing::AssertionFailure() << "a log line on standard output: "
                                        << output.substr(from, end == std::string::npos ? end : end - from);
+}
+
+// Success when every line of `errors` (a job's standard error) is one of
+// the program's own, "zorb: ...", or a line of the app's log; else a failure
+// naming the first other line, blank lines included.
+inline ::testing::AssertionResult holdsOnlyPrefixedLines(const std::string& errors) {
+  static const std::regex logLineStart(R"(^\[\d\d/\d\d, \d+:\d\d:\d\d\.\d{3} [AP]M |^\[MarkdownView )");
+  std::size_t from = 0;
+  for (int number = 1; from < errors.size(); ++number) {
+    auto end = errors.find('\n', from);
+    if (end == std::string::npos) end = errors.size();
+    const std::string line = errors.substr(from, end - from);
+    if (!line.starts_with("zorb: ") && !std::regex_search(line, logLineStart)) {
+      return ::testing::AssertionFailure() << "line " << number << " of standard error is neither the program's nor "
+                                           << "the app's log: \"" << line << "\"";
+    }
+    from = end + 1;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace zorb::tools::testing

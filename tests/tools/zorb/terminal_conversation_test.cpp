@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -127,9 +128,13 @@ class TerminalSession {
   std::size_t seen_ = 0;
 };
 
+// Told what standard output holds so far each time more of it comes, with
+// the program's process; true stops the program there (SIGKILL).
+using OutputWatch = std::function<bool(const std::string& out, pid_t pid)>;
+
 // The program on pipes: standard output and error apart.
 SessionEnd runPiped(const fs::path& home, std::vector<std::string> arguments, const std::string& input = "",
-                    const std::vector<std::string>& moreEnvironment = {}) {
+                    const std::vector<std::string>& moreEnvironment = {}, const OutputWatch& watch = {}) {
   std::vector<std::string> args = {ZORB_PROGRAM};
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env = {"ZORB_HOME=" + home.string(), "PATH=/usr/bin:/bin", "TZ=UTC"};
@@ -166,6 +171,7 @@ SessionEnd runPiped(const fs::path& home, std::vector<std::string> arguments, co
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         (i == 0 ? ran.out : ran.err).append(buffer, std::size_t(n));
+        if (i == 0 && watch && watch(ran.out, pid)) ::kill(pid, SIGKILL);
       } else {
         open[i] = false;
       }
@@ -221,7 +227,9 @@ TEST_F(TerminalConversationTest, ATerminalHoldsOneConversationThatCtrlCInterrupt
   session.say("Tell a long story\r");
   ASSERT_TRUE(session.waitFor("Paragraph 2 "));
   session.say("\x03");
-  ASSERT_TRUE(session.waitFor("\r\n> ", 30s));
+  // Nothing more of the reply after the terminal's "^C": the line ends
+  // there and the prompt follows.
+  ASSERT_TRUE(session.waitFor("^C\r\n> ", 30s));
   session.say("Hello two\r");
   ASSERT_TRUE(session.waitFor("Hello! You said: Hello two\r\n> "));
   // Ctrl-C at a half-typed line, no reply in flight: the line is dropped
@@ -373,7 +381,9 @@ TEST_F(TerminalConversationTest, AFifoAtTheHistoryDoesNotHoldTheConversation) {
 }
 
 // Standard output holds what the job was asked for, each reply once, and
-// none of the log lines that go to standard error.
+// none of the log lines that go to standard error; standard error holds the
+// program's own lines and the app's log, nothing else (the empty table of
+// reply times a new home starts with is no failure to report).
 TEST_F(TerminalConversationTest, StandardOutputOfTheJobsHoldsNoLogLine) {
   static const struct {
     std::vector<std::string> arguments;
@@ -407,12 +417,34 @@ TEST_F(TerminalConversationTest, StandardOutputOfTheJobsHoldsNoLogLine) {
     EXPECT_EQ(ran.status, 0) << arguments[0] << ": " << ran.err;
     EXPECT_NE(ran.out.find(c.wanted), std::string::npos) << arguments[0] << ": " << ran.out;
     EXPECT_TRUE(testing::holdsNoLogLine(ran.out)) << arguments[0] << ": " << ran.out;
+    EXPECT_TRUE(testing::holdsOnlyPrefixedLines(ran.err)) << arguments[0] << ": " << ran.err;
     EXPECT_EQ(ran.out.find("zorb: ready"), std::string::npos) << arguments[0] << ": " << ran.out;
     EXPECT_LE(occurrences(ran.out, "final: "), 1u) << ran.out;
     if (arguments[0] != "voice") {
       EXPECT_EQ(ran.out.find("reply: "), std::string::npos) << ran.out;
     }
+    // A drawing signs in on its way, and says nothing of it.
+    if (arguments[0] == "screens") {
+      EXPECT_EQ(ran.out.find("session: "), std::string::npos) << ran.out;
+    }
   }
+}
+
+// `zorb cards` prints each line as it happens: the reply's card is on
+// standard output while its pictures are still being drawn, and a run
+// stopped then keeps it.
+TEST_F(TerminalConversationTest, TheCardsJobsLinesComeAsTheyHappen) {
+  bool whileRunning = false;
+  auto cardShown = [&](const std::string& out, pid_t pid) {
+    if (out.find("card posts-1 vane_posts_card\n") == std::string::npos) return false;
+    siginfo_t info{};
+    const bool ended = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    whileRunning = !ended && out.find("cards: ") == std::string::npos;
+    return true;
+  };
+  SessionEnd ran = runPiped(home_, {"cards", (home_ / "cards").string(), "--backend", origin_, "posts"}, "", {}, cardShown);
+  EXPECT_TRUE(whileRunning) << "the card's line came only as the job ended: " << ran.out;
+  EXPECT_NE(ran.out.find("card posts-1 vane_posts_card\n"), std::string::npos) << ran.out << ran.err;
 }
 
 // A signed-in person finds the conversation's id in the sidebar's rows and
@@ -515,6 +547,35 @@ TEST_F(TerminalConversationTest, JsonPrintsOneObjectALinePerEvent) {
   EXPECT_NE(streamed.find("| Language |"), std::string::npos) << streamed;
   ASSERT_EQ(requestedConversations().size(), 1u);
   EXPECT_EQ(final["conversation"], requestedConversations()[0]);
+}
+
+// After the text comes what the reply's cell shows around it: its sources,
+// numbered as their sheet lists them, in every form; on a terminal also the
+// reasoning's headline and the follow-up suggestions.
+TEST_F(TerminalConversationTest, AReplysSourcesFollowItAndOnATerminalItsReasoningAndFollowUps) {
+  const std::string sources =
+      "source [1] A Practical Guide https://example.com/guide\nsource [2] Field Notes https://example.org/notes\n";
+  SessionEnd piped = runPiped(home_, {"--backend", origin_, "cite sources, think and suggest"});
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_NE(piped.out.find("[1][2]. The guide adds more detail [1].\n" + sources + "conversation: "), std::string::npos)
+      << piped.out;
+  EXPECT_EQ(piped.out.find("follow-up: "), std::string::npos) << piped.out;
+
+  SessionEnd json = runPiped(home_, {"--backend", origin_, "--json", "cite sources"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const foundation::Json final = foundation::Json::parse(json.out.substr(json.out.rfind("{\"event\"")), nullptr, false);
+  ASSERT_TRUE(final.contains("sources")) << json.out;
+  ASSERT_EQ(final["sources"].size(), 2u);
+  EXPECT_EQ(final["sources"][1]["number"], 2);
+  EXPECT_EQ(final["sources"][1]["title"], "Field Notes");
+  EXPECT_EQ(final["sources"][1]["url"], "https://example.org/notes");
+
+  TerminalSession session(home_, {"--backend", origin_, "cite sources, think and suggest"});
+  ASSERT_TRUE(session.waitFor("detail [1].\r\nreasoning: Thought for "));
+  ASSERT_TRUE(session.waitFor("\r\nsource [1] A Practical Guide https://example.com/guide\r\n"
+                              "source [2] Field Notes https://example.org/notes\r\n"
+                              "follow-up: Tell me more\r\nfollow-up: Give an example\r\n"));
+  EXPECT_EQ(session.finish().status, 0);
 }
 
 }  // namespace

@@ -524,6 +524,8 @@ TEST_F(ZorbProgramTest, CompanionClipExportsTheSpokenFileWithTheCharacter) {
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(ran.out.find("companion clip: " + clip.string()), std::string::npos) << ran.out;
   EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
+  // The engine's and the encoders' chatter stays in the app's log or quiet.
+  EXPECT_TRUE(testing::holdsOnlyPrefixedLines(ran.err)) << ran.err;
   auto reader = media::MediaReader::open(clip);
   ASSERT_TRUE(reader.ok()) << reader.error().describe();
   const auto& info = (*reader)->info();
@@ -547,6 +549,8 @@ TEST_F(ZorbProgramTest, CompanionClipExportsTheSpokenFileWithTheCharacter) {
 struct SharedClip {
   double clipSeconds = -1;
   double reviewSeconds = -1;
+  // "clip: PATH (N s of speech, ...)": how long the companion speaks in it.
+  double speechSeconds = -1;
   std::vector<std::pair<int, int>> captionFrames;
   std::string heard;
   bool captioned = false;
@@ -563,6 +567,9 @@ SharedClip readSharedClip(const std::string& out) {
     if (std::sscanf(line.c_str(), "caption: frames %d-%d:", &first, &last) == 2) clip.captionFrames.emplace_back(first, last);
     if (line.starts_with("heard: ")) clip.heard += line.substr(7) + " ";
     if (line.starts_with("clip: ") && line.ends_with(", captioned)")) clip.captioned = true;
+    if (const auto at = line.rfind(" ("); line.starts_with("clip: ") && at != std::string::npos) {
+      std::sscanf(line.c_str() + at, " (%lf s of speech", &clip.speechSeconds);
+    }
   }
   return clip;
 }
@@ -660,6 +667,11 @@ TEST_F(ZorbProgramTest, ClipShareTrimsCaptionsAndSavesTheCall) {
   EXPECT_FALSE(untrimmed.captioned) << foreign.out;
   EXPECT_NE(foreign.err.find("no captions: nothing recognised in fr_FR"), std::string::npos) << foreign.err;
   ASSERT_GT(untrimmed.reviewSeconds, replySeconds + 4) << foreign.out;
+  // The speech told is what the review holds of the companion's voice: the
+  // opening line and most of the reply (its words, not the pauses between),
+  // never the quiet seconds after it.
+  EXPECT_GT(untrimmed.speechSeconds, 0.5 * replySeconds) << foreign.out;
+  EXPECT_LT(untrimmed.speechSeconds, untrimmed.reviewSeconds - 3) << foreign.out;
   EXPECT_EQ(late.status, 1);
   EXPECT_NE(late.err.find("the trim starts after the review's end"), std::string::npos) << late.err;
   EXPECT_EQ(fs::file_size(earlier), earlierSize);
@@ -774,7 +786,8 @@ TEST_F(ZorbProgramTest, CompanionScreensFollowARealCall) {
   for (const std::string& screen : screens) {
     for (const char* look : {"phone-light", "phone-dark", "tablet-light", "tablet-dark"}) {
       const std::string file = screen + "-" + look + ".png";
-      EXPECT_TRUE(files.count(file)) << file << " not listed";
+      // Each printed as its path, as the voice screens are.
+      EXPECT_TRUE(files.count((dir / file).string())) << file << " not listed";
       const bool phone = std::string(look).starts_with("phone");
       const image::PixelSize expected = phone ? image::PixelSize{780, 1688} : image::PixelSize{2048, 2732};
       EXPECT_EQ(testing::readPictureSize(dir / file), expected) << file;
@@ -1002,6 +1015,8 @@ TEST_F(ZorbProgramTest, TheToolbarPicturesComeAfterARealTurnInEveryLook) {
   EXPECT_EQ(ran.status, 0) << ran.err;
   EXPECT_NE(ran.out.find("44 toolbar pictures written"), std::string::npos) << ran.out;
   EXPECT_TRUE(testing::holdsNoLogLine(ran.out));
+  // The sign-ins on the way are steps of the drawing, not what it reports.
+  EXPECT_EQ(ran.out.find("session: "), std::string::npos) << ran.out;
   for (const char* state : {"presets", "typeaheads", "follow-ups", "model-menu", "model-popover", "supplementary",
                             "supplementary-photos", "read-aloud-loading", "read-aloud-playing", "read-aloud-paused", "read-aloud-failed"}) {
     for (const char* look : {"phone-light", "phone-dark", "tablet-light", "tablet-dark"}) {

@@ -1,4 +1,4 @@
-#include "app/voice/voice_gallery_screens.h"
+#include "app/voice/screen/voice_gallery_screens.h"
 
 #include <cmath>
 #include <map>
