@@ -549,15 +549,16 @@ TEST_F(TerminalConversationTest, JsonPrintsOneObjectALinePerEvent) {
   EXPECT_EQ(final["conversation"], requestedConversations()[0]);
 }
 
-// After the text comes what the reply's cell shows around it: its sources,
-// numbered as their sheet lists them, in every form; on a terminal also the
+// After the text (its citation marks as the server wrote them) comes what
+// the reply's cell shows around it: its sources, numbered as their sheet
+// lists them, in every form; on a terminal also the
 // reasoning's headline and the follow-up suggestions.
 TEST_F(TerminalConversationTest, AReplysSourcesFollowItAndOnATerminalItsReasoningAndFollowUps) {
   const std::string sources =
       "source [1] A Practical Guide https://example.com/guide\nsource [2] Field Notes https://example.org/notes\n";
   SessionEnd piped = runPiped(home_, {"--backend", origin_, "cite sources, think and suggest"});
   ASSERT_EQ(piped.status, 0) << piped.err;
-  EXPECT_NE(piped.out.find("[1][2]. The guide adds more detail [1].\n" + sources + "conversation: "), std::string::npos)
+  EXPECT_NE(piped.out.find("[x1][x2]. The guide adds more detail [x1].\n" + sources + "conversation: "), std::string::npos)
       << piped.out;
   EXPECT_EQ(piped.out.find("follow-up: "), std::string::npos) << piped.out;
 
@@ -571,7 +572,7 @@ TEST_F(TerminalConversationTest, AReplysSourcesFollowItAndOnATerminalItsReasonin
   EXPECT_EQ(final["sources"][1]["url"], "https://example.org/notes");
 
   TerminalSession session(home_, {"--backend", origin_, "cite sources, think and suggest"});
-  ASSERT_TRUE(session.waitFor("detail [1].\r\nreasoning: Thought for "));
+  ASSERT_TRUE(session.waitFor("detail [x1].\r\nreasoning: Thought for "));
   ASSERT_TRUE(session.waitFor("\r\nsource [1] A Practical Guide https://example.com/guide\r\n"
                               "source [2] Field Notes https://example.org/notes\r\n"
                               "follow-up: Tell me more\r\nfollow-up: Give an example\r\n"));
