@@ -1,5 +1,6 @@
 // The assembled app at rest: once what a person did has settled, on the
-// chat page before any turn, after a plain reply, after replies holding
+// chat page before any turn, after a plain reply, after one offering
+// follow-up suggestions, after replies holding
 // artifact cards (a drawing, a paper) and with the sidebar open, the views
 // ask for no frame (their clock runs no timer in a second of rest), as the
 // desktop window draws none while nothing changes.
@@ -37,6 +38,8 @@ TEST_F(RestingAppTest, OnceSettledTheChatPageAndItsRepliesAskForNoFrames) {
   const std::vector<Step> steps = {
       {"the chat page", [] { return true; }},
       {"a plain reply", [&] { return send("Hello there"); }},
+      {"a reply with follow-ups",
+       [&] { return send("suggest follow ups") && waitUntil([&] { return hands_->findVisible(ui::byId("followUp:Tell me more")); }); }},
       {"a drawing's card",
        [&] { return send("Make a drawing please") && waitUntil([&] { return hands_->findVisible(ui::byText("image/svg+xml")); }); }},
       {"a paper's card",
