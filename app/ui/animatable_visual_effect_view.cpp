@@ -59,11 +59,18 @@ void AnimatableVisualEffectView::animateFraction(double target) {
     std::weak_ptr<ui::View> weak = sharedSelf();
     springAnimator_->callback = [weak](SpringValue<double>* spring) {
       auto self = std::static_pointer_cast<AnimatableVisualEffectView>(weak.lock());
-      if (!self || !spring) return;
+      if (!self) return;
+      if (!spring) {
+        // Arrived: the link rests until the next spring, so a blur at rest
+        // asks for no frames.
+        if (const auto& link = self->springAnimator_->displayLink()) link->setPaused(true);
+        return;
+      }
       self->animator_->setFractionComplete(std::clamp(spring->value(), 0.0, 1.0));
     };
   }
   springAnimator_->animate(clamped, current, kStiffness, kDamping);
+  if (const auto& link = springAnimator_->displayLink()) link->setPaused(false);
 }
 
 }  // namespace zorb::appui

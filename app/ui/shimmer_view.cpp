@@ -83,15 +83,18 @@ ui::Node shimmering(ui::Node content, bool active, bool autoreverses, double dur
 namespace {
 
 // The repeating swing of a pulsing container; cancelled when it stops.
+// `wanted` is the container's latest `isPulsing`: a swing that outlives it
+// (its view left the window before the stop was applied) ends itself.
 struct PulseDriver {
   ui::TimerHandle timer;
+  bool wanted = false;
 };
 
 void swing(const ui::State<bool>& pulse, ui::Timeline* timeline, double duration,
            const std::shared_ptr<PulseDriver>& driver) {
   driver->timer = timeline->schedule(duration, [pulse, timeline, duration, weak = std::weak_ptr<PulseDriver>(driver)] {
     auto d = weak.lock();
-    if (!d) return;
+    if (!d || !d->wanted) return;
     ui::withAnimation(ui::Animation::linear(duration), [&] { pulse.set(!pulse.get()); });
     swing(pulse, timeline, duration, d);
   });
@@ -104,16 +107,22 @@ ui::Node PulsingContainer(bool isPulsing, double duration, std::function<ui::Nod
     auto shouldPulse = ctx.state<bool>(false);
     auto pulse = ctx.state<bool>(false);
     auto driver = ctx.state<std::shared_ptr<PulseDriver>>(std::make_shared<PulseDriver>()).get();
+    driver->wanted = isPulsing;
     ui::Window* window = ctx.window();
     ui::Timeline* timeline = window ? &window->timeline() : nullptr;
     return content(pulse.get())
-        .onAppear([shouldPulse, isPulsing, timeline] {
+        .onAppear([shouldPulse, driver, timeline] {
           if (!timeline) return;
-          timeline->post(0.1, [shouldPulse, isPulsing] {
-            if (isPulsing && !shouldPulse.get()) shouldPulse.set(true);
+          timeline->post(0.1, [shouldPulse, driver] {
+            if (driver->wanted && !shouldPulse.get()) shouldPulse.set(true);
           });
         })
-        .onChange<bool>(isPulsing, [shouldPulse](const bool&, const bool& now) { shouldPulse.set(now); })
+        .onChange<bool>(isPulsing, [shouldPulse, driver](const bool&, const bool& now) {
+          // The swing stops at once: the settling back to rest below waits
+          // for the next build, which a view out of its window never gets.
+          if (!now) driver->timer.cancel();
+          shouldPulse.set(now);
+        })
         .onChange<bool>(shouldPulse.get(), [pulse, timeline, duration, driver](const bool&, const bool& now) {
           driver->timer.cancel();
           ui::withAnimation(ui::Animation::linear(duration), [&] { pulse.set(now); });

@@ -131,7 +131,10 @@ std::optional<ui::Image> DemoClipPlayer::frame(double now) {
 
 ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay) {
   // The flag is applied when it changes; every frame draws the position.
+  // Frames come only while the clip plays: paused, ended or unreadable it
+  // shows one picture, and a change of the flag evaluates it again.
   auto applied = std::make_shared<std::optional<bool>>();
+  auto animating = [player](double now) { return player->duration() > 0 && player->isPlaying(now); };
   return TimelineView([player, shouldPlay, applied](double now) -> ui::Node {
            if (*applied != shouldPlay) {
              *applied = shouldPlay;
@@ -142,7 +145,8 @@ ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldP
            return ColorNode(ui::Color::black())
                .overlay(ImageNode(*picture).resizable().aspectRatio(std::nullopt, true))
                .clipped();
-         })
+         },
+                      60, animating)
       .accessibilityIdentifier("demoClip");
 }
 

@@ -36,7 +36,13 @@ struct FrameDriver {
 }  // namespace
 
 Node TimelineView(std::function<Node(double now)> content, double framesPerSecond) {
-  return Component([content = std::move(content), framesPerSecond](BuildContext& ctx) {
+  return TimelineView(std::move(content), framesPerSecond, {});
+}
+
+Node TimelineView(std::function<Node(double now)> content, double framesPerSecond,
+                  std::function<bool(double now)> animating) {
+  return Component([content = std::move(content), framesPerSecond,
+                    animating = std::move(animating)](BuildContext& ctx) {
     auto frame = ctx.state<long>(0);
     auto driver = ctx.state<std::shared_ptr<FrameDriver>>(std::make_shared<FrameDriver>());
     Window* window = ctx.window();
@@ -53,7 +59,15 @@ Node TimelineView(std::function<Node(double now)> content, double framesPerSecon
       // Waiting out of a window and now in this one: it waits to be seen here.
       d->link->lookAgain();
     }
-    return content(window ? window->timeline().now() : 0);
+    const double now = window ? window->timeline().now() : 0;
+    Node built = content(now);
+    if (d->link && animating) {
+      // At rest the frames pause; the next evaluation (an outer change)
+      // asks again.
+      const bool paused = !animating(now);
+      if (paused != d->link->isPaused()) d->link->setPaused(paused);
+    }
+    return built;
   });
 }
 

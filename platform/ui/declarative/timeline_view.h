@@ -4,7 +4,8 @@
 // when the node is first evaluated in a window and stop when it leaves the
 // tree. Content outside a window is built once, at time 0.
 //
-// Lives on the main loop. Since its frames never end, a timeline that runs
+// Lives on the main loop. Since its frames never end (unless `animating`
+// below says they rest), a timeline that runs
 // "until idle" never idles while one is shown; step time by amounts.
 //
 //   Node pulse = TimelineView([](double now) { return Circle().opacity(0.5 + 0.5 * std::sin(now)); });
@@ -17,5 +18,12 @@
 namespace zorb::ui::nodes {
 
 Node TimelineView(std::function<Node(double now)> content, double framesPerSecond = 60);
+// The same for a drawing that also rests: after each evaluation
+// `animating(now)` says whether later frames could draw anything else.
+// While it answers false no frames come, until the view is evaluated again
+// for another reason (a state or input of the enclosing view changed),
+// which asks again.
+Node TimelineView(std::function<Node(double now)> content, double framesPerSecond,
+                  std::function<bool(double now)> animating);
 
 }  // namespace zorb::ui::nodes

@@ -153,6 +153,28 @@ TEST(DemoClipPlayerTest, TopRowTilesFlashAfterTheirDelayAndPlayWhileLowerRowsWai
   EXPECT_NEAR(second.minX() - first.maxX(), 2, 0.5);
 }
 
+TEST(DemoClipPlayerTest, ATileDrawsFramesWhileItsClipPlaysAndNoneOnceItEndedOrCannotBeRead) {
+  const auto urls = demoVideoURLs(ZORB_RESOURCES_DIR);
+  ASSERT_FALSE(urls.empty());
+  for (const std::string& path : {urls[0], std::string("/nowhere/Zorb-Video-1.mp4")}) {
+    const bool readable = path == urls[0];
+    ui::TestApp app({.screen = {200, 200}, .safeArea = {}});
+    app.setRoot(FlashingVideoView(path, 0.1, kFlashingTileCornerRadius).aspectRatio(1, true));
+    // The flash at 0.1 s, then the two-second clip.
+    app.advance(1);
+    const auto playing = app.clock().timersRun();
+    app.advance(0.5);
+    if (readable) {
+      EXPECT_GT(app.clock().timersRun(), playing + 20) << "frames while it plays";
+    }
+    app.advance(2);
+    const auto ended = app.clock().timersRun();
+    app.advance(2);
+    EXPECT_EQ(app.clock().timersRun(), ended) << path;
+    EXPECT_EQ(app.clock().pendingCount(), 0u) << path;
+  }
+}
+
 TEST(LumoraAnimatedBackgroundsTest, TheGlowsHueWaitsHalfASecondThenTurnsOnceEveryFiveSeconds) {
   static const struct {
     double since;

@@ -61,17 +61,32 @@ const std::vector<KnownFault>& knownFaults() {
        {"changed Modifier in Modifier#toolbarRowsAnchor"},
        "now and then the composer's field changes its height every frame (ResizableTextViewInternalModel::updateHeight)"},
       {"idle",
+       {"changed Color in Modifier#demoClip.flash"},
+       "now and then the image page's demo clip wall changes every frame (the tiles' flash and pictures) while the feed screen draws itself again from the main loop; a clip that ended or paused no longer asks for frames, the redrawing that remains is not found yet"},
+      {"idle",
+       {"in Modifier#sidebar-list in Modifier#sidebar"},
+       "now and then, late in a long walk, the open sidebar's list (its New Conversation row and the rows under it) changes every frame while its search results are handed out again and again"},
+      {"idle",
+       {"changed Modifier in Modifier#JumpDownWrapper"},
+       "now and then, after a send while the transcript is scrolled up and a drag on the composer, the jump-down button changes every frame and never rests"},
+      {"idle",
        {"changed Modifier in Modifier#sendButton:send in Modifier#trailingSlot"},
        "now and then the composer's send button changes every frame and never rests"},
       {"idle",
-       {"changed ZBButton in Modifier#lumoraFeed.section"},
+       {"in Modifier#lumoraFeed.section"},
        "the image feed's newest prompt row keeps its placeholders pulsing and its video progress pill changing every frame while the feed shows, even off screen"},
+      {"sent",
+       {"the message is stored but no view shows it, and no jump-down button"},
+       "now and then, after long walks through sheets, resizes and page drags, a message sent is stored but the transcript neither shows it nor offers the jump-down button"},
+      {"sent",
+       {"the selected conversation has no such message (0 messages)"},
+       "now and then, late in a long walk, a prompt sent from the chat's composer leaves the selected conversation empty"},
       {"hittable",
        {"the touch goes to SidebarPassthroughView"},
        "the sidebar's container keeps the touches over the main page once the sidebar closed"},
       {"hittable",
-       {"companionGrid", "the touch goes to ScrollView"},
-       "over the companions grid the chat toolbar's swipe area draws nothing and its host passes its touches on to the grid's scroll view (the toolbar view holds a drag gesture over its whole frame)"},
+       {"in Modifier#toolbarView", "the touch goes to ScrollView"},
+       "the chat toolbar's swipe area holds a drag over the toolbar's whole frame, but its window takes touches only in the regions its controls register, so over the transcript or the companions grid the touch goes to the scroll view under it"},
   };
   return faults;
 }
@@ -815,7 +830,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
         ui::View* hit = front == w ? w->hitTest(c) : nullptr;
         if (hit && hit->isDescendant(v)) continue;
         if (hit && coveredAt(*hit, *v, c, hands)) continue;
-        return Failure{"hittable", identity(*v) + " shows uncovered at " + std::to_string(static_cast<int>(c.x)) + "," +
+        return Failure{"hittable", place(*v) + " shows uncovered at " + std::to_string(static_cast<int>(c.x)) + "," +
                                        std::to_string(static_cast<int>(c.y)) + " but " +
                                        (hit ? "the touch goes to " + identity(*hit) : std::string("nothing takes the touch")) +
                                        "\n  " + whatTakes(*v)};

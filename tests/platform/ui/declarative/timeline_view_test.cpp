@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -34,6 +35,29 @@ TEST(TimelineViewTest, ContentFollowsTheWindowsTimeAndStopsWhenRemoved) {
   host.setRoot(Text("still"));
   app.advance(0.1);
   EXPECT_EQ(loop.pendingCount(), 0u);  // no frames left running
+}
+
+// A drawing that says it rests draws no frames until the view around it
+// changes, and then goes on from the window's time.
+TEST(TimelineViewTest, FramesRestWhileTheDrawingSaysItRestsAndGoOnWhenTheViewAroundItChanges) {
+  runtime::VirtualClock clock;
+  runtime::MainLoop loop(clock);
+  TestApp app({.loop = &loop});
+  State<double> until;
+  app.setRoot(Component([&until](BuildContext& ctx) {
+    until = ctx.state<double>(1);
+    const double end = until.get();
+    return TimelineView([end](double now) { return Text(seconds(std::min(now, end))); }, 60,
+                        [end](double now) { return now < end; });
+  }));
+  app.advance(0.5);
+  EXPECT_NE(app.find(byText("0.5")), nullptr) << app.dump();
+  app.advance(0.6);
+  EXPECT_NE(app.find(byText("1.0")), nullptr) << app.dump();
+  EXPECT_EQ(loop.pendingCount(), 0u) << "frames asked for while the drawing rests";
+  until.set(3);
+  app.advance(0.4);
+  EXPECT_NE(app.find(byText("1.5")), nullptr) << "the frames did not go on\n" << app.dump();
 }
 
 // Out of sight (moved out of the window, or see-through) the view draws no
