@@ -130,18 +130,32 @@ std::optional<ui::Image> DemoClipPlayer::frame(double now) {
 }
 
 ui::Node DemoClipPlayerView(std::shared_ptr<DemoClipPlayer> player, bool shouldPlay) {
-  // The flag is applied when it changes; every frame draws the position.
-  auto applied = std::make_shared<std::optional<bool>>();
-  return TimelineView([player, shouldPlay, applied](double now) -> ui::Node {
+  // The flag is applied when it changes. While the clip plays every frame
+  // draws its position; paused, ended or unreadable it is one still frame,
+  // asking the timeline for nothing. A timer at the clip's end turns the
+  // playing drawing into the still of its last frame.
+  return Component([player, shouldPlay](ui::BuildContext& ctx) {
+           auto applied = ctx.state(std::make_shared<std::optional<bool>>()).get();
+           auto ended = ctx.state<int>(0);
+           auto end = ctx.state(std::make_shared<ui::TimerHandle>()).get();
+           ui::Timeline* timeline = ctx.window() ? &ctx.window()->timeline() : nullptr;
+           const double now = timeline ? timeline->now() : 0;
            if (*applied != shouldPlay) {
              *applied = shouldPlay;
              player->update(shouldPlay, now);
            }
+           auto draw = [](const std::optional<ui::Image>& picture) -> ui::Node {
+             if (!picture) return ColorNode(ui::Color::gray(0.15));
+             return ColorNode(ui::Color::black())
+                 .overlay(ImageNode(*picture).resizable().aspectRatio(std::nullopt, true))
+                 .clipped();
+           };
+           end->cancel();
            auto picture = player->frame(now);
-           if (!picture) return ColorNode(ui::Color::gray(0.15));
-           return ColorNode(ui::Color::black())
-               .overlay(ImageNode(*picture).resizable().aspectRatio(std::nullopt, true))
-               .clipped();
+           if (!timeline || !picture || !player->isPlaying(now)) return draw(picture);
+           *end = timeline->schedule(player->duration() - player->currentTime(now),
+                                     [ended] { ended.set(ended.get() + 1); });
+           return TimelineView([player, draw](double at) { return draw(player->frame(at)); });
          })
       .accessibilityIdentifier("demoClip");
 }

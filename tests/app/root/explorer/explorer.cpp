@@ -228,6 +228,7 @@ bool animatesByDesign(const ui::View& v) {
       {"loginSpinner", "the sign-in button's spinner turns while a sign-in is under way"},
       {"loginButton.glow", "the sign-in button glows while a sign-in is under way"},
       {"videosView", "the camera-roll gate's demo wall moves its rows every 6 s and plays its top row while the gate shows"},
+      {"lumoraAnimatedForeground", "the camera-roll gate's glow cycles its hues every 5 s while the gate shows"},
   };
   for (const ui::View* a = &v; a; a = a->superview()) {
     for (const auto& [id, why] : views) {
