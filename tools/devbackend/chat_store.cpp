@@ -85,6 +85,15 @@ std::vector<zorb_api::Conversation> ChatStore::conversations(const std::string& 
   return out;
 }
 
+std::set<std::string> ChatStore::owners() const {
+  std::lock_guard lock(mutex_);
+  std::set<std::string> out;
+  for (const auto& [id, e] : entries_) {
+    if (!e.conversation.temporary() && e.deleted == 0) out.insert(e.owner);
+  }
+  return out;
+}
+
 std::optional<zorb_api::Conversation> ChatStore::update(const std::string& owner,
                                                         const std::string& id,
                                                         const std::optional<std::string>& title,
@@ -165,10 +174,27 @@ std::optional<Turn> ChatStore::beginTurn(const std::string& owner,
   if (turn.parentResponseId.empty() && !entry->responses.empty()) {
     turn.parentResponseId = entry->responses.back().response_id();
   }
+  // A turn with no text or files whose parent is a turn of the user asks
+  // for that turn's reply again: the new reply answers the stored turn (its
+  // text, files and parent), beside the earlier replies, and no second turn
+  // of the user is stored.
+  const zorb_api::Response* asked = nullptr;
+  if (prompt.empty() && turn.files.empty() && !parentResponseId.empty()) {
+    for (const auto& r : entry->responses) {
+      if (r.response_id() == parentResponseId && r.sender() == "human") asked = &r;
+    }
+  }
   const int n = next_++;
-  turn.userResponseId = "resp-" + std::to_string(n) + "-user";
   turn.modelResponseId = "resp-" + std::to_string(n) + "-model";
-  entry->responses.push_back(userResponseOf(turn));
+  if (asked) {
+    turn.userResponseId = asked->response_id();
+    turn.prompt = asked->message();
+    turn.parentResponseId = asked->parent_response_id();
+    turn.files.assign(asked->file_attachments_metadata().begin(), asked->file_attachments_metadata().end());
+  } else {
+    turn.userResponseId = "resp-" + std::to_string(n) + "-user";
+    entry->responses.push_back(userResponseOf(turn));
+  }
   touch(*entry);
   std::vector<const Entry*> others;
   for (const auto& [id, e] : entries_) {

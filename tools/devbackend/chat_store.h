@@ -29,6 +29,8 @@ class ChatStore {
   std::vector<zorb_api::Conversation> conversations(const std::string& owner,
                                                     const std::string& query,
                                                     std::optional<bool> starred = std::nullopt) const;
+  // The owners that have a listed conversation.
+  std::set<std::string> owners() const;
   std::optional<zorb_api::Conversation> update(const std::string& owner, const std::string& id,
                                                const std::optional<std::string>& title,
                                                const std::optional<bool>& starred);
@@ -48,7 +50,10 @@ class ChatStore {
   std::vector<zorb_api::Conversation> deletedConversations(const std::string& owner) const;
 
   // Starts a turn: new response ids, the user's response and the in-flight
-  // model response are recorded. Nothing for an unknown conversation.
+  // model response are recorded. A turn with no text or files whose parent
+  // is a turn of the user asks for that turn's reply again: the turn is the
+  // stored one (its id, text, files and parent) and only a reply is added.
+  // Nothing for an unknown conversation.
   std::optional<Turn> beginTurn(const std::string& owner, const std::string& conversationId,
                                 const std::string& prompt, const std::string& parentResponseId,
                                 const std::string& model,

@@ -203,6 +203,20 @@ std::vector<DevBackend::ReceivedExport> DevBackend::receivedExports() const {
   return {impl_->exports.begin(), impl_->exports.end()};
 }
 
+std::map<std::string, std::vector<DevBackend::StoredConversation>> DevBackend::storedConversations() const {
+  std::map<std::string, std::vector<StoredConversation>> out;
+  for (const std::string& owner : impl_->store.owners()) {
+    for (const zorb_api::Conversation& c : impl_->store.conversations(owner, "")) {
+      StoredConversation& stored = out[owner].emplace_back();
+      stored.id = c.conversation_id();
+      for (const zorb_api::Response& r : impl_->store.responses(owner, c.conversation_id())) {
+        stored.responses.push_back({r.response_id(), r.parent_response_id(), r.sender() == "human", r.message()});
+      }
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> DevBackend::receivedPaths() const { return impl_->router.receivedPaths(); }
 
 std::vector<ReceivedIssueReport> DevBackend::receivedIssueReports() const { return impl_->issueReports->all(); }

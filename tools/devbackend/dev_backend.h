@@ -154,6 +154,20 @@ class DevBackend {
   };
   // The exports received so far, oldest first (the newest 1,000 are kept).
   std::vector<ReceivedExport> receivedExports() const;
+  // What the history holds for each caller that has a listed conversation:
+  // the conversations as ListConversations lists them (newest change first),
+  // each with its stored responses (every branch, in the order stored).
+  struct StoredResponse {
+    std::string id;
+    std::string parentID;  // empty: the first turn
+    bool human = false;
+    std::string message;
+  };
+  struct StoredConversation {
+    std::string id;
+    std::vector<StoredResponse> responses;
+  };
+  std::map<std::string, std::vector<StoredConversation>> storedConversations() const;
   // The paths of the calls received so far, oldest first (the newest 1,000
   // are kept), for example "/zorb_api.Chat/GetConversation".
   std::vector<std::string> receivedPaths() const;

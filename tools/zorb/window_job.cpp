@@ -14,6 +14,7 @@
 #include "platform/desktop/desktop_appearance.h"
 #include "platform/desktop/desktop_authorization_service.h"
 #include "platform/desktop/desktop_clipboard.h"
+#include "platform/desktop/desktop_document_picker.h"
 #include "platform/desktop/desktop_google_sign_in.h"
 #include "platform/desktop/desktop_link_opener.h"
 #include "platform/desktop/desktop_notifications.h"
@@ -160,7 +161,8 @@ struct DesktopPieces {
             .openOwn = [&run](const std::string& url) { run.app->scene().openURLContexts({{url}}); },
         }),
         shares(gtkWindow),
-        photos(run.app->imageEngine().photoLibrary(), gtkWindow) {
+        photos(run.app->imageEngine().photoLibrary(), gtkWindow),
+        documents(gtkWindow) {
     appearance.changed = [&run, &look](ui::UserInterfaceStyle style) {
       look.dark = style == ui::UserInterfaceStyle::dark;
       setLook(run, look);
@@ -185,6 +187,7 @@ struct DesktopPieces {
     links.install(sys);
     shares.install(sys);
     photos.install(sys);
+    documents.install(sys);
     clipboards.emplace_back(window.get(), std::make_unique<desktop::DesktopClipboard>(sys.pasteboard));
   }
   void remove(ui::Window& window) {
@@ -196,6 +199,7 @@ struct DesktopPieces {
   desktop::DesktopLinkOpener links;
   desktop::DesktopShareSaver shares;
   desktop::DesktopPhotoPicker photos;
+  desktop::DesktopDocumentPicker documents;
   std::unique_ptr<desktop::DesktopNotifications> notifications;
 };
 

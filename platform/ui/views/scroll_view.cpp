@@ -278,6 +278,13 @@ void ScrollView::stepDeceleration(Point target) {
     return;
   }
   setContentOffset(next);
+  // A delegate that moved the offset elsewhere while it glided (keeping
+  // content that shrank under the target in place) ends the glide there, as
+  // a direct offset change does: the target may never be reached.
+  if (std::hypot(contentOffset().x - next.x, contentOffset().y - next.y) >= 0.5) {
+    endDeceleration();
+    return;
+  }
   // A scroll view taken out of its window while it glides (its sheet was
   // dismissed) settles at once: it has no timeline to run on.
   if (!window()) {

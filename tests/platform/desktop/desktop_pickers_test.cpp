@@ -1,4 +1,4 @@
-// The photo picker and the share sheet as the desktop's file chooser,
+// The photo and document pickers and the share sheet as the desktop's file chooser,
 // driven as a person does: xdotool finds the chooser by its title, focuses
 // it and types into it through the X server (XTest). Where a person would
 // wait for the chooser to list a folder, the test waits for its file list
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/desktop_document_picker.h"
 #include "platform/desktop/desktop_photo_picker.h"
 #include "platform/desktop/desktop_share_saver.h"
 #include "platform/photos/photo_library.h"
@@ -247,6 +248,69 @@ TEST_F(DesktopPickersTest, ASharedFileIsCopiedAndTextIsWrittenWhole) {
   }
   EXPECT_FALSE(DesktopShareSaver::write({"text"}, folder / "no-such-folder" / "out"));
   EXPECT_FALSE(std::filesystem::exists(folder / "no-such-folder"));
+}
+
+// What a document picker told its delegate.
+struct DocumentsHeard : ui::DocumentPickerDelegate {
+  std::optional<std::vector<std::string>> picked;
+  bool cancelled = false;
+  void documentPickerDidPickDocumentsAtURLs(ui::DocumentPickerViewController&, const std::vector<std::string>& urls) override {
+    picked = urls;
+  }
+  void documentPickerWasCancelled(ui::DocumentPickerViewController&) override { cancelled = true; }
+};
+
+TEST_F(DesktopPickersTest, AFileChosenInTheChooserIsPickedWhereItLives) {
+  writeFile(folder / "Trip notes #2.txt", "day one");
+  DesktopDocumentPicker files(nullptr, folder);
+  // Beside the photo picker on one window: each answers its own controller.
+  photos::PhotoLibrary library(folder / "PhotoLibrary");
+  DesktopPhotoPicker photos(library, nullptr);
+  photos.install(window->system());
+  files.install(window->system());
+
+  auto heard = std::make_shared<DocumentsHeard>();
+  auto picker = std::make_shared<ui::DocumentPickerViewController>(
+      std::vector<foundation::UniformType>{*foundation::UniformType::fromIdentifier("public.text")});
+  picker->delegate = heard;
+  window->rootViewController()->present(picker, false);
+  focusChooser(DesktopDocumentPicker::kTitle);
+  EXPECT_FALSE(showing(DesktopPhotoPicker::kTitle));
+  ASSERT_TRUE(serveUntil([&] { return listedFiles(DesktopDocumentPicker::kTitle) >= 1; }));
+  // The chooser starts in the folder; the person types the file's name.
+  press({"ctrl+l"});
+  ASSERT_EQ(runServing({"xdotool", "type", "--delay", "5", (folder / "Trip notes #2.txt").string()}), 0);
+  press({"Return"});
+  ASSERT_TRUE(serveUntil([&] { return heard->picked.has_value(); }));
+  EXPECT_EQ(*heard->picked, std::vector<std::string>{DesktopDocumentPicker::fileURL(folder / "Trip notes #2.txt")});
+  EXPECT_NE(heard->picked->front().find("Trip%20notes%20%232.txt"), std::string::npos);
+  EXPECT_FALSE(picker->presentingViewController()) << "the picker closes after the pick";
+}
+
+TEST_F(DesktopPickersTest, ADocumentChooserCancelledOrAnsweredWithARefusedFileClosesThePicker) {
+  writeFile(folder / "song.mp3", "not text");
+  DesktopDocumentPicker files(nullptr, folder);
+  files.install(window->system());
+  const auto text = std::vector<foundation::UniformType>{*foundation::UniformType::fromIdentifier("public.text")};
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "a refused file" : "Escape");
+    auto heard = std::make_shared<DocumentsHeard>();
+    auto picker = std::make_shared<ui::DocumentPickerViewController>(text);
+    picker->delegate = heard;
+    window->rootViewController()->present(picker, false);
+    focusChooser(DesktopDocumentPicker::kTitle);
+    if (refused) {
+      press({"ctrl+l"});
+      ASSERT_EQ(runServing({"xdotool", "type", "--delay", "5", (folder / "song.mp3").string()}), 0);
+      press({"Return"});
+    } else {
+      press({"Escape"});
+    }
+    ASSERT_TRUE(serveUntil([&] { return heard->cancelled; }));
+    EXPECT_FALSE(heard->picked);
+    EXPECT_FALSE(picker->presentingViewController());
+    ASSERT_TRUE(serveUntil([] { return !showing(DesktopDocumentPicker::kTitle); }));
+  }
 }
 
 }  // namespace

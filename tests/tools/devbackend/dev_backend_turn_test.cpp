@@ -148,6 +148,47 @@ TEST_P(DevBackendTest, ChatTurnStreamsTheAnswerAndStoresIt) {
   ASSERT_EQ(loaded.message().responses_size(), 1);
 }
 
+// A turn with no text whose parent is the user's turn asks for that turn's
+// reply again: a second reply beside the first, under the same stored turn.
+TEST_P(DevBackendTest, ARegenerationAddsAReplyUnderTheStoredTurnOfTheUser) {
+  AnonUser user;
+  Headers creds = user.signIn(*client);
+  auto conversation = newConversation(creds);
+  const PlannedTurn first = planTurn(*client, creds, conversation.conversation_id(), "");
+  zorb_api::ListResponsesRequest list;
+  list.set_conversation_id(conversation.conversation_id());
+  auto stored = call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses", list, creds);
+  ASSERT_TRUE(stored.ok());
+  ASSERT_EQ(stored.message().responses_size(), 2);
+  const std::string asked = stored.message().responses(0).response_id();
+
+  zorb_api::AddResponseRequest req;
+  req.set_conversation_id(conversation.conversation_id());
+  req.set_parent_response_id(asked);
+  Collected<zorb_api::AddResponseResponse> got;
+  auto stream = rpc::serverStream<zorb_api::AddResponseRequest, zorb_api::AddResponseResponse>(
+      *client, "/zorb_api.Chat/AddResponse", creds, got.handler());
+  ASSERT_FALSE(stream.send(req));
+  auto results = got.wait();
+  ASSERT_TRUE(!results.empty() && results.back().completion());
+  std::string userID, tokens;
+  for (auto& r : results) {
+    if (r.message() && r.message()->has_user_response()) userID = r.message()->user_response().response_id();
+    if (r.message() && r.message()->has_token()) tokens += r.message()->token();
+  }
+  EXPECT_EQ(userID, asked) << "the stream names the stored turn";
+  // (with its closing line on what the regeneration's request asked for)
+  EXPECT_EQ(tokens.substr(0, first.tokens.size()), first.tokens) << "the reply answers the stored turn's text";
+
+  stored = call<zorb_api::ListResponsesResponse>(*client, "/zorb_api.Chat/ListResponses", list, creds);
+  ASSERT_TRUE(stored.ok());
+  ASSERT_EQ(stored.message().responses_size(), 3) << "one turn of the user, two replies";
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_EQ(stored.message().responses(i).sender(), "assistant");
+    EXPECT_EQ(stored.message().responses(i).parent_response_id(), asked);
+  }
+}
+
 // A planned effort decision reaches the next prompt's reply as a marker's
 // would, with neither the marker nor the closing line on what arrived in
 // the texts; the prompt after it gets none.

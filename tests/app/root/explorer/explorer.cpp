@@ -23,9 +23,14 @@
 #include "app/imagegen/library/lumora_image_view.h"
 #include "app/shell/main/main_screen_controller.h"
 #include "app/shell/main/main_view_controller.h"
+#include "app/shell/sidebar/sidebar_controller.h"
+#include "app/shell/sidebar/sidebar_lists.h"
 #include "app/ui/main_horizontal_pager_view_controller.h"
 #include "platform/ui/testing/layout_audit.h"
+#include "platform/ui/views/document_picker_view_controller.h"
 #include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/image_picker_controller.h"
+#include "platform/ui/views/photos_picker_controller.h"
 #include "platform/ui/views/hover_gesture_recognizer.h"
 #include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/text_field.h"
@@ -61,9 +66,6 @@ const std::vector<KnownFault>& knownFaults() {
       {"idle",
        {"changed ZBButton in Modifier#lumoraFeed.section"},
        "the image feed's newest prompt row keeps its placeholders pulsing and its video progress pill changing every frame while the feed shows, even off screen"},
-      {"sent",
-       {"the message is stored but no view shows it"},
-       "now and then a message sent from a conversation scrolled away from its end is stored but not brought into view"},
       {"hittable",
        {"the touch goes to SidebarPassthroughView"},
        "the sidebar's container keeps the touches over the main page once the sidebar closed"},
@@ -446,6 +448,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
 
   // Does `step` and checks the invariants after it; the first broken one.
   std::optional<Failure> run(const Step& step) {
+    closeSystemChoosers();
     std::optional<Failure> during;
     switch (step.kind) {
       case StepKind::tap:
@@ -486,7 +489,8 @@ class ExplorerApp final : public testing::RunningAppFixture {
     static const std::vector<std::pair<const char*, Check>> checks = {
         {"idle", &ExplorerApp::checkIdle},         {"typing", &ExplorerApp::checkTyped},
         {"sent", &ExplorerApp::checkSent},         {"hittable", &ExplorerApp::checkHittable},
-        {"pager", &ExplorerApp::checkPager},       {"layout", &ExplorerApp::checkLayout}};
+        {"pager", &ExplorerApp::checkPager},       {"opened", &ExplorerApp::checkOpened},
+        {"layout", &ExplorerApp::checkLayout}};
     for (const auto& [name, check] : checks) {
       const auto began = Clock::now();
       std::optional<Failure> failure = (this->*check)();
@@ -494,6 +498,22 @@ class ExplorerApp final : public testing::RunningAppFixture {
       if (failure) return failure;
     }
     return std::nullopt;
+  }
+  // The system's own choosers (files, photos, the camera) closed as a
+  // person closes them: headless they draw nothing of their own to tap.
+  void closeSystemChoosers() {
+    for (ui::Window* w : app_->windows().windows()) {
+      ui::ViewController* top = w->rootViewController();
+      while (top && top->presentedViewController()) top = top->presentedViewController();
+      if (!top) continue;
+      if (auto* files = dynamic_cast<ui::DocumentPickerViewController*>(top)) {
+        files->cancel();
+      } else if (auto* photos = dynamic_cast<ui::PhotosPickerController*>(top)) {
+        photos->pick({});
+      } else if (auto* camera = dynamic_cast<ui::ImagePickerController*>(top)) {
+        camera->cancel();
+      }
+    }
   }
   // Every window's views, as the driver dumps them.
   std::string tree() {
@@ -764,7 +784,10 @@ class ExplorerApp final : public testing::RunningAppFixture {
     for (ui::Window* w : shownWindowsTopFirst()) {
       if (ui::WindowDriver(*w).find(ui::byText(text))) return std::nullopt;
     }
-    return Failure{"sent", "sent \"" + text + "\": the message is stored but no view shows it"};
+    // Sent while the transcript was away from its end, the message goes to
+    // the end without a scroll; the jump-down button takes the person there.
+    if (shown(ui::byId("JumpDownButton"))) return std::nullopt;
+    return Failure{"sent", "sent \"" + text + "\": the message is stored but no view shows it, and no jump-down button"};
   }
 
   std::optional<Failure> checkHittable() {
@@ -844,6 +867,102 @@ class ExplorerApp final : public testing::RunningAppFixture {
       if (std::abs(d.resolvedWidth - window.width) > 0.5) {
         return Failure{"pager", std::string("the ") + std::string(appui::caseName(d.detent.id)) + " page is " +
                                     std::to_string(d.resolvedWidth) + " wide in a window " + std::to_string(window.width) + " wide"};
+      }
+    }
+    return std::nullopt;
+  }
+
+  // "opened": the conversation on screen holds its whole branch as the
+  // backend stores it, and the sidebar, while it shows, lists what the
+  // backend lists. Both are read again over a few frames before they count
+  // as broken: an opened conversation loads over loopback.
+  std::optional<Failure> checkOpened() {
+    std::optional<std::string> problem;
+    for (int i = 0; i < 60; ++i) {
+      problem = openedConversationProblem();
+      if (!problem) problem = sidebarProblem();
+      if (!problem) return std::nullopt;
+      frame(20);
+    }
+    return Failure{"opened", *problem};
+  }
+
+  // The backend's conversations of every caller, by id.
+  std::map<std::string, devbackend::DevBackend::StoredConversation> storedByID() const {
+    std::map<std::string, devbackend::DevBackend::StoredConversation> out;
+    for (auto& [owner, conversations] : backend_->storedConversations()) {
+      for (auto& c : conversations) out.emplace(c.id, std::move(c));
+    }
+    return out;
+  }
+
+  // What is wrong with the selected conversation as the app holds it: its
+  // messages must be one branch of the stored ones, from the first turn to a
+  // turn nothing follows (the transcript draws what the app holds).
+  std::optional<std::string> openedConversationProblem() {
+    chat::ConversationsManager* store = app_->conversations();
+    if (!store || generating()) return std::nullopt;
+    const models::Conversation selected = store->list().selectedConversation();
+    if (!selected.conversationID) return std::nullopt;
+    const auto stored = storedByID();
+    auto it = stored.find(*selected.conversationID);
+    if (it == stored.end()) return std::nullopt;  // a temporary or companion conversation
+    const auto& responses = it->second.responses;
+    std::map<std::string, std::string> parentOf;
+    std::set<std::string> parents;
+    for (const auto& r : responses) {
+      parentOf[r.id] = r.parentID;
+      if (!r.parentID.empty()) parents.insert(r.parentID);
+    }
+    std::string storedList, heldList;
+    for (const auto& r : responses) storedList += " " + r.id + (r.parentID.empty() ? "" : "<" + r.parentID);
+    for (const models::Message& m : selected.messages) heldList += " " + m.responseID.value_or("(unsent)");
+    const std::string name = "conversation " + *selected.conversationID + " (stored, each with its parent:" +
+                             storedList + "; held:" + heldList + ")";
+    if (responses.empty()) return std::nullopt;
+    if (selected.messages.empty()) return name + ": the app holds none of its messages";
+    std::string expectedParent;
+    for (const models::Message& m : selected.messages) {
+      if (!m.responseID) return std::nullopt;  // a turn still being sent
+      auto p = parentOf.find(*m.responseID);
+      if (p == parentOf.end()) return name + ": it holds message " + *m.responseID + ", which the backend does not store";
+      if (p->second != expectedParent) {
+        return name + ": message " + *m.responseID + " follows " + (expectedParent.empty() ? "nothing" : expectedParent) +
+               " on screen but " + (p->second.empty() ? "nothing" : p->second) + " in the backend";
+      }
+      expectedParent = *m.responseID;
+    }
+    if (parents.contains(expectedParent)) {
+      return name + ": it ends at " + expectedParent + ", which the backend has a later turn after";
+    }
+    return std::nullopt;
+  }
+
+  // While the sidebar shows: every conversation the backend lists, down to
+  // as many as the sidebar has received, is in its list.
+  std::optional<std::string> sidebarProblem() {
+    sidebar::SidebarController* side = app_->sidebar();
+    if (!side) return std::nullopt;
+    bool shows = false;
+    for (ui::Window* w : shownWindowsTopFirst()) {
+      ui::WindowDriver hands(*w);
+      if (ui::View* field = hands.find(ui::byId("sidebar-search-field"))) shows = shows || hands.isVisible(*field);
+    }
+    if (!shows) return std::nullopt;
+    const sidebar::SidebarState state = side->state().value();
+    if (!state.conversations || state.fetchState.is(chat::ConversationsFetchState::Case::startedFetching)) return std::nullopt;
+    std::set<std::string> held;
+    for (const models::Conversation& c : *state.conversations->list()) {
+      if (c.conversationID) held.insert(*c.conversationID);
+    }
+    std::size_t looked = 0;
+    for (const auto& [owner, conversations] : backend_->storedConversations()) {
+      for (const auto& c : conversations) {
+        if (looked++ >= held.size()) break;
+        if (!held.contains(c.id)) {
+          return "the sidebar shows " + std::to_string(held.size()) + " conversations but not " + c.id +
+                 ", which the backend lists (" + std::to_string(conversations.size()) + " in all)";
+        }
       }
     }
     return std::nullopt;

@@ -17,7 +17,12 @@
 //  - "typing": every character typed into the focused field arrives in it,
 //    in order;
 //  - "sent": after Send the sent message is in the conversation and on its
-//    transcript;
+//    transcript, or, sent while the transcript was away from its end (it
+//    then stays where it is), the jump-down button shows;
+//  - "opened": the selected conversation holds one whole branch of what
+//    the backend stores (from its first turn to a turn nothing follows),
+//    and while the sidebar shows it lists every conversation the backend
+//    lists (down to as many as it has received);
 //  - "layout": the layout audit finds nothing outside its allowed list;
 //  - "memory": in long runs, peak resident memory at the end stays within
 //    1.2 times its figure after the first 500 steps.
@@ -25,6 +30,8 @@
 // each step is written to explorer-steps-seed-S.jsonl before it runs, so
 // the file replays up to the crash.
 //
+// The system's own choosers (files, photos) are closed before each step, as
+// a person closes them: headless they draw nothing to tap.
 // Left out of the random taps: signing out or deleting, the microphone,
 // calls and voice, and the camera (see `excludedTap`).
 //

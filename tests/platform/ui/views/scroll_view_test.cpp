@@ -96,6 +96,29 @@ TEST_F(ScrollViewTest, DragMovesOffsetThenDeceleratesToTheDelegatesTarget) {
                                       "didEndDecelerating"}));
 }
 
+// A delegate that holds the offset back while the view glides (content that
+// shrank under the glide's target, kept in place) ends the glide where it
+// holds it, instead of gliding toward a target it never reaches.
+TEST_F(ScrollViewTest, AGlideWhoseOffsetIsHeldBackEndsWhereItIsHeld) {
+  struct Holding : Recorder {
+    double limit = 400;
+    void scrollViewDidScroll(ScrollView& s) override {
+      if (s.contentOffset().y > limit) s.setContentOffset({s.contentOffset().x, limit});
+    }
+  };
+  auto holding = std::make_shared<Holding>();
+  holding->forcedTarget = Point{0, 1000};
+  scroll->delegate = holding;
+  drag({200, 600}, {0, -100});
+  ASSERT_TRUE(scroll->isDecelerating());
+  const std::uint64_t before = clock.timersRun();
+  clock.advance(5);
+  EXPECT_FALSE(scroll->isDecelerating());
+  EXPECT_EQ(scroll->contentOffset(), (Point{0, 400}));
+  EXPECT_EQ(holding->calls.back(), "didEndDecelerating");
+  EXPECT_LT(clock.timersRun() - before, 60u) << "the glide stopped asking for frames";
+}
+
 // A row that scrolls sideways inside the vertical list: a drag mostly up
 // or down over the row scrolls the list, a sideways one the row, and a row
 // that also scrolls vertically keeps every drag that starts on it.
