@@ -59,7 +59,13 @@ void AnimatableVisualEffectView::animateFraction(double target) {
     std::weak_ptr<ui::View> weak = sharedSelf();
     springAnimator_->callback = [weak](SpringValue<double>* spring) {
       auto self = std::static_pointer_cast<AnimatableVisualEffectView>(weak.lock());
-      if (!self || !spring) return;
+      if (!self) return;
+      // Arrived: the strength stays where it landed, and the link would
+      // only tick on with nothing to step; the next call starts another.
+      if (!spring) {
+        self->springAnimator_->stop();
+        return;
+      }
       self->animator_->setFractionComplete(std::clamp(spring->value(), 0.0, 1.0));
     };
   }

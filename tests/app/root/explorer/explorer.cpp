@@ -55,8 +55,8 @@ struct KnownFault {
 const std::vector<KnownFault>& knownFaults() {
   static const std::vector<KnownFault> faults = {
       {"idle",
-       {"0 view change(s)", "a timer from zorb::ui::DisplayLink::schedule()"},
-       "a timeline view ticks every frame while nothing it draws changes (a tap at the phone top bar's centre, 195,72)"},
+       {"0 view change(s)", "a timer from ; on screen"},
+       "once a Google sign-in ended, the sign-in button's glow swings its pulse on (appui::PulsingContainer's timer) with its screen gone, changing no view"},
       {"idle",
        {"changed Modifier in Modifier#toolbarRowsAnchor"},
        "now and then the composer's field changes its height every frame (ResizableTextViewInternalModel::updateHeight)"},
