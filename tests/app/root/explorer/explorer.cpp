@@ -260,6 +260,10 @@ class RestProbe final : public ui::ViewChangeJournal {
 
  private:
   void note(ui::View& v) {
+    // A view in no window draws nothing: built or changed before it joins
+    // one (the views of a timeline's new frame), it is no restlessness of
+    // its own; its timers still count.
+    if (!v.window()) return;
     if (animatesByDesign(v)) {
       ++designed;
       return;
