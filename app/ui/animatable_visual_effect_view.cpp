@@ -60,10 +60,10 @@ void AnimatableVisualEffectView::animateFraction(double target) {
     springAnimator_->callback = [weak](SpringValue<double>* spring) {
       auto self = std::static_pointer_cast<AnimatableVisualEffectView>(weak.lock());
       if (!self) return;
+      // Arrived: the strength stays where it landed, and the link would
+      // only tick on with nothing to step; the next call starts another.
       if (!spring) {
-        // Arrived: the link rests until the next spring, so a blur at rest
-        // asks for no frames.
-        if (const auto& link = self->springAnimator_->displayLink()) link->setPaused(true);
+        self->springAnimator_->stop();
         return;
       }
       self->animator_->setFractionComplete(std::clamp(spring->value(), 0.0, 1.0));

@@ -11,7 +11,8 @@
 // `maxEffectPercentage`, and hide it by animating to 0 and fading the alpha.
 //
 // Lives on the main loop. The spring runs on the timeline of the window the
-// view is in; outside a window a new strength applies at once.
+// view is in, and its display link ends once the spring arrives; outside a
+// window a new strength applies at once.
 //
 //   auto backdrop = std::make_shared<AnimatableVisualEffectView>();
 //   backdrop->maxEffectPercentage = 0.3;

@@ -96,7 +96,8 @@ double DemoClipPlayer::currentTime(double now) const {
 }
 
 bool DemoClipPlayer::isPlaying(double now) const {
-  return playing_ && !(frames_ && currentTime(now) >= frames_->duration());
+  constexpr double kEndTolerance = 1e-3;
+  return playing_ && !(frames_ && currentTime(now) >= frames_->duration() - kEndTolerance);
 }
 
 void DemoClipPlayer::pause(double now) {

@@ -38,7 +38,9 @@ class DemoClipPlayer {
   // time or after the end), false pauses; `now` is the timeline's time.
   void update(bool shouldPlay, double now);
   void pause(double now);
-  // Seconds into the clip, and whether it is playing (false at the end).
+  // Seconds into the clip, and whether it is playing (false at the end, and
+  // within a millisecond of it: a timer for so short a rest of the clip
+  // could come due without the clock moving on).
   double currentTime(double now) const;
   bool isPlaying(double now) const;
   bool hasStarted() const { return hasStarted_; }

@@ -38,6 +38,10 @@ void ImagePlaceholderAnimationView::startAnimating() {
       std::static_pointer_cast<ImagePlaceholderAnimationView>(sharedSelf());
   link_ = ui::DisplayLink::make<ImagePlaceholderAnimationView>(
       w->timeline(), weak, [](ImagePlaceholderAnimationView& v, double now) { v.step(now); }, kPulseFramesPerSecond);
+  // Out of sight (scrolled away, under a transparent or hidden owner, on a
+  // page aside) the pulse draws nothing: it asks for frames only while the
+  // view can be seen, and takes up its phase from the start when it can.
+  link_->runWhileSeen(weak);
   link_->start();
 }
 

@@ -7,7 +7,9 @@
 //
 // Lives on the main loop. The pulse runs on the window's timeline and holds
 // the view weakly; leaving the window stops it, coming back (or being shown
-// again) starts it again from the dark end.
+// again) starts it again from the dark end. While the view cannot be seen
+// (off screen, or under a transparent or hidden ancestor) the pulse asks
+// for no frames; seen again, it goes on in its phase.
 //
 //   auto placeholder = std::make_shared<ImagePlaceholderAnimationView>();
 //   container->addSubview(placeholder);  // pulses from now on

@@ -63,7 +63,14 @@ void NavigationBarSupplementaryViewController::bind() {
       std::static_pointer_cast<NavigationBarSupplementaryViewController>(shared_from_this());
   spring_->callback = [weak](appui::SpringValue<double>* spring) {
     auto self = weak.lock();
-    if (self && spring) self->blur_->effectFraction = spring->value();
+    if (!self) return;
+    // Arrived: the blur stays where it landed, and the link would only
+    // tick on with nothing to step; the next open or close starts another.
+    if (!spring) {
+      self->spring_->stop();
+      return;
+    }
+    self->blur_->effectFraction = spring->value();
   };
   if (auto* bar = deps_.panel.navigationBar.get()) {
     cancellables_.push_back(bar->isPresentingSupplementary.dropFirst().sink([weak](bool value) {

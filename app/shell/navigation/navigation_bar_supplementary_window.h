@@ -74,6 +74,8 @@ class NavigationBarSupplementaryViewController final : public ui::ViewController
   ui::VisualEffectView& blurView() { return *blur_; }
   // The blur's current amount (0 ... 0.4).
   double blurFraction() const { return blur_->effectFraction; }
+  // Whether the blur's spring asks for frames (only while it moves).
+  bool blurAsksForFrames() const { return spring_->displayLink() && spring_->displayLink()->isRunning(); }
   const SupplementarySnapshot& snapshot() const { return snapshot_; }
 
  private:

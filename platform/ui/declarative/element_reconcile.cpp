@@ -14,6 +14,7 @@
 #include "platform/ui/declarative/overloaded.h"
 #include "platform/ui/declarative/text_environment.h"
 #include "platform/ui/views/activity_indicator_view.h"
+#include "platform/ui/views/view_change_journal.h"
 #include "platform/ui/views/context_menu.h"
 #include "platform/ui/views/gesture_recognizer.h"
 #include "platform/ui/views/hover_gesture_recognizer.h"
@@ -717,7 +718,13 @@ void HostPasses::configureView(Element& e) {
                             [&](const modifiers::AllowsHitTesting& x) { v.setUserInteractionEnabled(x.enabled); },
                             [&](const modifiers::ContentShape& x) { nv.contentShape = x.shape; },
                             [&](const modifiers::Blur& x) { nv.blurRadius = x.radius; },
-                            [&](const modifiers::HueRotation& x) { nv.hueRotation = x.radians; },
+                            [&](const modifiers::HueRotation& x) {
+                              // A hue that turns redraws the view as a move does.
+                              if (x.radians != nv.hueRotation && ViewChangeJournal::listening()) {
+                                ViewChangeJournal::noteChange(v);
+                              }
+                              nv.hueRotation = x.radians;
+                            },
                             [&](const modifiers::DrawingGroup&) { nv.drawingGroup = true; },
                             [&](const modifiers::ContentTransition& x) { nv.contentTransition = x.transition; },
                             [&](const modifiers::SymbolEffect& x) {

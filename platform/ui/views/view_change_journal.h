@@ -27,8 +27,8 @@ class View;
 class ViewChangeJournal {
  public:
   virtual ~ViewChangeJournal() = default;
-  // Before `v` changes its bounds, centre, alpha, transform or background
-  // colour.
+  // Before `v` changes its bounds, centre, alpha, transform, background
+  // colour or hue rotation.
   virtual void willChange(View& v) = 0;
   // Before `v` (and the views below it) leaves its superview.
   virtual void willLeave(View& v) = 0;

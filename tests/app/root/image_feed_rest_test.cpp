@@ -1,6 +1,7 @@
 // The image page's feed at rest through the assembled app against the
 // development backend: once a prompt's pictures have arrived, their tiles
 // draw nothing new, so a second of rest changes none of their views.
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <string>
@@ -65,6 +66,35 @@ TEST_F(ImageFeedRestTest, TheTilesOfAFinishedPromptChangeNothingInASecondOfRest)
     const auto& placeholder = static_cast<imagegen::LumoraImageView&>(*tile).animationView();
     EXPECT_FALSE(placeholder->isPulsing()) << "a finished tile's hidden placeholder still pulses";
   }
+}
+
+// The camera-roll gate's card: of its nine demo tiles only the top row's
+// three play, once, from 1.5 s after the card shows; the other six stay on
+// their first frame. Until the top row starts, a tile draws one still and
+// asks for no frames, while the card's glow turns its hues on every frame,
+// and each turn is a change of its views.
+TEST_F(ImageFeedRestTest, TheCameraRollCardsStillTilesAskForNoFramesWhileItsGlowTurns) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction
+  ASSERT_TRUE(waitUntil([&] { return hands_->findAll(ui::byId("demoClip")).size() == 9; })) << "no demo wall";
+
+  ChangedViews changed;
+  const std::uint64_t before = clock_.timersRun();
+  {
+    ui::ViewChangeJournal::Scope listening(changed);
+    for (int frame = 0; frame < 60; ++frame) settle(1.0 / 60);
+  }
+  const std::uint64_t timers = clock_.timersRun() - before;
+  // The glow draws a frame each 60th of a second, a timer for the frame
+  // and one for its redraw, beside what else of the page still moves. The
+  // nine still tiles drawing frames would ask 540 timers for their frames
+  // alone.
+  EXPECT_LT(timers, 540u) << "timers run in the second before the top row plays";
+  ui::View* glow = hands_->find(ui::byId("lumoraAnimatedForeground"));
+  ASSERT_NE(glow, nullptr);
+  EXPECT_TRUE(std::any_of(changed.views.begin(), changed.views.end(), [&](ui::View* v) { return v->isDescendant(glow); }))
+      << "the glow's hue turned without a change of its views";
 }
 
 // Whether `v` takes touches itself: an enabled control, or an enabled tap

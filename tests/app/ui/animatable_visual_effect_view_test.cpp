@@ -61,6 +61,20 @@ TEST_F(EffectViewTest, RetargetingARunningSpringKeepsItsValueAndLink) {
   EXPECT_DOUBLE_EQ(backdrop->fraction(), 0.3);
 }
 
+// Once the spring lands nothing asks for frames; the next strength asked
+// for springs there again.
+TEST_F(EffectViewTest, AnArrivedSpringAsksForNoFramesAndTheNextOneRunsAgain) {
+  for (const double target : {0.3, 0.0, 0.08}) {
+    SCOPED_TRACE(target);
+    backdrop->animateFraction(target);
+    app.advance(0.05);
+    EXPECT_GT(app.clock().pendingCount(), 0u) << "the spring runs";
+    app.advance(2);
+    EXPECT_DOUBLE_EQ(backdrop->fraction(), target);
+    EXPECT_EQ(app.clock().pendingCount(), 0u) << "frames asked for once the spring arrived";
+  }
+}
+
 TEST_F(EffectViewTest, AViewThatGoesMidSpringStopsItsLink) {
   backdrop->animateFraction(1);
   app.advance(0.05);

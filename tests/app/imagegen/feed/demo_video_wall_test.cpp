@@ -105,7 +105,10 @@ TEST(DemoClipPlayerTest, PlaysOnceToTheEndAndStartsOverWhenAskedAgainWhileNotPla
   player.update(true, 11);  // playing: nothing changes
   EXPECT_EQ(player.playCount(), 1);
   EXPECT_NEAR(player.currentTime(11), 1, 1e-9);
-  // At the end it stays there, paused.
+  // At the end it stays there, paused; a sliver of a millisecond short of
+  // it (what the clock's sums leave) counts as the end.
+  EXPECT_TRUE(player.isPlaying(10 + player.duration() - 0.01));
+  EXPECT_FALSE(player.isPlaying(10 + player.duration() - 1e-12));
   EXPECT_FALSE(player.isPlaying(13));
   EXPECT_NEAR(player.currentTime(20), 2, 0.05);
   player.update(true, 20);

@@ -55,8 +55,8 @@ struct KnownFault {
 const std::vector<KnownFault>& knownFaults() {
   static const std::vector<KnownFault> faults = {
       {"idle",
-       {"0 view change(s)", "a timer from zorb::ui::DisplayLink::schedule()"},
-       "a timeline view ticks every frame while nothing it draws changes (a tap at the phone top bar's centre, 195,72)"},
+       {"0 view change(s)", "a timer from ; on screen"},
+       "once a Google sign-in ended, the sign-in button's glow swings its pulse on (appui::PulsingContainer's timer) with its screen gone, changing no view"},
       {"idle",
        {"changed Modifier in Modifier#toolbarRowsAnchor"},
        "now and then the composer's field changes its height every frame (ResizableTextViewInternalModel::updateHeight)"},
@@ -74,13 +74,22 @@ const std::vector<KnownFault>& knownFaults() {
        "now and then the composer's send button changes every frame and never rests"},
       {"idle",
        {"in Modifier#lumoraFeed.section"},
-       "the image feed's newest prompt row keeps its placeholders pulsing and its video progress pill changing every frame while the feed shows, even off screen"},
+       "the image feed's newest prompt row keeps changing: a tile's video pill on every pass while the chat page's host redraws (a reply's thinking timer among others), or its placeholders pulsing with no job for it still coming"},
       {"sent",
        {"the message is stored but no view shows it, and no jump-down button"},
-       "now and then, after long walks through sheets, resizes and page drags, a message sent is stored but the transcript neither shows it nor offers the jump-down button"},
+       "now and then a message sent while a reply is on screen is stored but the transcript shows it nowhere and offers no jump-down button"},
       {"sent",
        {"the selected conversation has no such message (0 messages)"},
-       "now and then, late in a long walk, a prompt sent from the chat's composer leaves the selected conversation empty"},
+       "after the sidebar's empty-state button and the top bar's temporary-chat button, a tap that reaches the main composer's Send stores nothing in the conversation then selected (no edit under way, no companion selected)"},
+      {"hittable",
+       {"Modifier#chip:", "the touch goes to ScrollView"},
+       "a composer attachment chip's centre is taken by the chips' own scroll view instead of the chip (seen on a tablet after the settings sheet)"},
+      {"hittable",
+       {"goes to < ScrollView < View < View < ControllerContainerView < Modifier#chatViewController", "its hit test misses in View"},
+       "on a tablet a row of the chat transcript's buttons lies outside the bounds of the view that holds it, so its touches go to the transcript's scroll view"},
+      {"hittable",
+       {"goes to < HostingView < SidebarPassthroughView"},
+       "with the sidebar open, its host takes the touches at the top of the window, where it draws nothing, over the page beside it"},
       {"hittable",
        {"the touch goes to SidebarPassthroughView"},
        "the sidebar's container keeps the touches over the main page once the sidebar closed"},
@@ -245,6 +254,7 @@ bool animatesByDesign(const ui::View& v) {
       {"loginSpinner", "the sign-in button's spinner turns while a sign-in is under way"},
       {"loginButton.glow", "the sign-in button glows while a sign-in is under way"},
       {"videosView", "the camera-roll gate's demo wall moves its rows every 6 s and plays its top row while the gate shows"},
+      {"lumoraAnimatedForeground", "the camera-roll gate's glow cycles its hues every 5 s while the gate shows"},
   };
   for (const ui::View* a = &v; a; a = a->superview()) {
     for (const auto& [id, why] : views) {
@@ -274,6 +284,10 @@ class RestProbe final : public ui::ViewChangeJournal {
 
  private:
   void note(ui::View& v) {
+    // A view in no window draws nothing: built or changed before it joins
+    // one (the views of a timeline's new frame), it is no restlessness of
+    // its own; its timers still count.
+    if (!v.window()) return;
     if (animatesByDesign(v)) {
       ++designed;
       return;

@@ -116,6 +116,7 @@ TEST_F(SupplementaryWindowTest, TheBlurSpringsToFortyPercentAndBackAndReturnsAft
   bar->isPresentingSupplementary.send(true);
   app->advance(0.05);
   const double early = controller().blurFraction();
+  EXPECT_TRUE(controller().blurAsksForFrames());
   EXPECT_GT(early, 0);
   EXPECT_LT(early, kBlurFractionCompleteMax);
   // Retargeted mid-way: it turns back from where it is, without a jump.
@@ -125,6 +126,7 @@ TEST_F(SupplementaryWindowTest, TheBlurSpringsToFortyPercentAndBackAndReturnsAft
   bar->isPresentingSupplementary.send(true);
   settle();
   EXPECT_NEAR(controller().blurFraction(), kBlurFractionCompleteMax, 1e-3);
+  EXPECT_FALSE(controller().blurAsksForFrames()) << "once the blur arrived";
 
   resignsActive.send({});
   app->advance(0.3);
@@ -137,6 +139,7 @@ TEST_F(SupplementaryWindowTest, TheBlurSpringsToFortyPercentAndBackAndReturnsAft
   bar->isPresentingSupplementary.send(false);
   settle();
   EXPECT_NEAR(controller().blurFraction(), 0, 1e-3);
+  EXPECT_FALSE(controller().blurAsksForFrames()) << "once the blur arrived";
 }
 
 TEST_F(SupplementaryWindowTest, ATapOutsideTheCardOrADragOfMoreThanThirtyPointsDownCloses) {
