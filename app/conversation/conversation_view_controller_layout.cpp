@@ -185,7 +185,8 @@ void ConversationViewController::scrollToBottomAfterLayout() {
   const auto inset = scrollView_->adjustedContentInset();
   const ui::Point target{std::max(0.0, scrollView_->contentSize().width - scrollView_->bounds().width() + inset.right),
                          bottomOffset()};
-  scrollView_->setContentOffset(scrollView_->contentOffset());
+  // Any glide stops first, so that it does not pull the offset back.
+  scrollView_->setContentOffset(scrollView_->contentOffset(), false);
   if (isInitialLoad_) {
     scrollView_->setContentOffset(target);
   } else {

@@ -41,7 +41,9 @@ double ConversationViewController::screenHeight() const {
 }
 
 void ConversationViewController::scrollTranscriptToBottom() {
-  scrollView_->setContentOffset(scrollView_->contentOffset());
+  // A glide left by a flick stops where it is first: it would otherwise
+  // keep pulling the offset back to where the flick was headed.
+  scrollView_->setContentOffset(scrollView_->contentOffset(), false);
   const double right = std::max(0.0, scrollView_->contentSize().width + scrollView_->adjustedContentInset().right -
                                          scrollView_->bounds().width());
   const ui::Point target{right, bottomOffset()};

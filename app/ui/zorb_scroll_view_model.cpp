@@ -72,7 +72,8 @@ void ZorbScrollViewModel::scrollToBottom(Size contentSize) {
   if (!sv) return;
   double y = bottomOffsetY(*sv, contentSize.height);
   if (animator_) animator_->stopAnimation(true);
-  if (sv->isDecelerating()) sv->setContentOffset(sv->contentOffset());
+  // A glide stops where it is, so that it does not pull the offset back.
+  if (sv->isDecelerating()) sv->setContentOffset(sv->contentOffset(), false);
   animateOffsetY(animator_, options.scrollAnimationDuration, y);
 }
 

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "app/chat/conversations_manager.h"
+#include "platform/ui/views/scroll_view.h"
 #include "tests/app/root/running_app_fixture.h"
 #include "tools/devbackend/long_conversation.h"
 
@@ -66,6 +68,41 @@ TEST_F(LongConversationTest, OpenedFromTheSidebarItShowsItsEndPagesBackAndJumpsD
   ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Jump down"), 5s)) << "no jump-to-bottom button: " << whatTakes(ui::byAccessibilityLabel("Jump down"));
   EXPECT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byText(lastPrompt)) != nullptr; }, 5s))
       << "the button did not take the transcript to its end";
+}
+
+// A tap on the jump-to-bottom button while the transcript still glides
+// from a flick: the glide stops where it is, and the transcript comes to
+// rest at its end rather than drifting back to where the flick was headed.
+TEST_F(LongConversationTest, JumpDownDuringAFlickComesToRestAtTheEnd) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
+  ASSERT_TRUE(tapWhenShown(ui::byText(devbackend::kLongConversationTitle))) << hands_->dump();
+  const std::string lastPrompt = devbackend::LongConversationSeeder::prompt(kTurns - 1);
+  auto lastShown = [&] { return hands_->findVisible(ui::byText(lastPrompt)) != nullptr; };
+  ASSERT_TRUE(waitUntil(lastShown)) << "the transcript does not show the opened conversation\n" << hands_->dump();
+  settle(1);
+
+  // A quick flick back towards the first turn, which leaves the transcript
+  // gliding for a few seconds.
+  hands_->drag(ui::Point{195, 250}, ui::Point{0, 500}, 0.08);
+  auto* transcript = dynamic_cast<ui::ScrollView*>(hands_->findVisible(ui::byType("ScrollView")));
+  ASSERT_NE(transcript, nullptr) << hands_->dump();
+  ASSERT_TRUE(transcript->isDecelerating()) << "the flick left no glide";
+  ui::View* jump = nullptr;
+  waitUntil([&] { return (jump = shown(ui::byAccessibilityLabel("Jump down"))) != nullptr; }, 2s);
+  ASSERT_NE(jump, nullptr) << "no jump-to-bottom button: " << whatTakes(ui::byAccessibilityLabel("Jump down"));
+  ASSERT_TRUE(transcript->isDecelerating()) << "the glide ended before the button showed";
+  ui::WindowDriver(*jump->window()).tap(*jump);
+
+  // The glide over (without a stop it runs on for seconds), the offset
+  // stands at the end.
+  auto end = [&] {
+    return transcript->contentSize().height + transcript->adjustedContentInset().bottom - transcript->bounds().height();
+  };
+  EXPECT_TRUE(waitUntil([&] { return !transcript->isDecelerating() && std::abs(transcript->contentOffset().y - end()) < 1; },
+                        8s))
+      << "the transcript came to rest at " << transcript->contentOffset().y << ", its end is at " << end();
+  EXPECT_TRUE(lastShown()) << "the last turn does not show";
 }
 
 // A message of 5,000 characters asking for a drawing: its bubble stands
