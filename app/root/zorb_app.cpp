@@ -29,6 +29,7 @@
 #include "app/shell/startup/scene_delegate.h"
 #include "app/shell/view_model.h"
 #include "app/session/zorb_environment.h"
+#include "app/telemetry/app_log.h"
 #include "app/telemetry/analytics_startup.h"
 #include "app/telemetry/zorb_analytics.h"
 #include "app/ui/alert_presenter.h"
@@ -210,7 +211,9 @@ Result<void> ZorbApp::build() {
 
   // The app-wide view model first: its time-to-first-token store lives in
   // the documents folder.
-  p.viewModel = std::make_shared<shell::ViewModel>(home.documents(), &loop);
+  p.viewModel = std::make_shared<shell::ViewModel>(home.documents(), &loop, [](std::string_view line) {
+    telemetry::logMessage(line, telemetry::LogLevel::warning);
+  });
   shell::ViewModel& vm = *p.viewModel;
   p.controlMenus = std::make_shared<appui::ControlMenuHost>();
   p.hooks = std::make_shared<shell::AppHooks>(&p.flags, &vm, options_.logFile ? options_.logFile : stderr);

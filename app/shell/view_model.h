@@ -59,8 +59,11 @@ class ViewModel : public chat::AppViewModel, public std::enable_shared_from_this
   using Signal = std::monostate;
 
   // The time-to-first-token store keeps its file in `documents` (none: in
-  // memory only) and runs on `loop`.
-  ViewModel(std::optional<std::filesystem::path> documents, runtime::MainLoop* loop);
+  // memory only), runs on `loop` and tells `notice` its two notices (the
+  // app's log: diagnostics, never the reply on standard output; none: they
+  // are dropped).
+  ViewModel(std::optional<std::filesystem::path> documents, runtime::MainLoop* loop,
+            TTFTStore::Report notice = {});
   ViewModel(const ViewModel&) = delete;
   ViewModel& operator=(const ViewModel&) = delete;
 

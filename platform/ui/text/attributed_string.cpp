@@ -88,13 +88,13 @@ void appendRuns(std::vector<AttributedString::Run>& into, const std::vector<Attr
 // they are stored, and moved rather than copied wherever the string they
 // come from is not kept.
 AttributedString::AttributedString(std::string_view utf8, TextAttributes attributes) : text_(toUtf16(utf8)) {
-  if (!text_.empty()) runs_.emplace_back(TextRange{0, text_.size()}, std::move(attributes));
+  if (!text_.empty()) runs_.push_back(AttributedString::Run{TextRange{0, text_.size()}, std::move(attributes)});
 }
 
 AttributedString AttributedString::fromUtf16(std::u16string text, TextAttributes attributes) {
   AttributedString s;
   s.text_ = std::move(text);
-  if (!s.text_.empty()) s.runs_.emplace_back(TextRange{0, s.text_.size()}, std::move(attributes));
+  if (!s.text_.empty()) s.runs_.push_back(AttributedString::Run{TextRange{0, s.text_.size()}, std::move(attributes)});
   return s;
 }
 
@@ -519,7 +519,7 @@ void AttributedStringBuilder::append(std::string_view utf8, const TextAttributes
   if (!runs.empty() && runs.back().attributes == attributes) {
     runs.back().range.length += utf8.size();
   } else {
-    runs.emplace_back(TextRange{start, utf8.size()}, attributes);
+    runs.push_back(AttributedString::Run{TextRange{start, utf8.size()}, attributes});
   }
 }
 
@@ -548,7 +548,8 @@ void AttributedStringBuilder::append(AttributedString&& other) {
     if (seam && !runs.empty() && runs.back().attributes == run.attributes) {
       runs.back().range.length += run.range.length;
     } else {
-      runs.emplace_back(TextRange{offset + run.range.location, run.range.length}, std::move(run.attributes));
+      runs.push_back(
+          AttributedString::Run{TextRange{offset + run.range.location, run.range.length}, std::move(run.attributes)});
     }
     seam = false;
   }
@@ -562,7 +563,7 @@ void AttributedStringBuilder::append(std::u16string_view utf16, const TextAttrib
   if (!runs.empty() && runs.back().attributes == attributes) {
     runs.back().range.length += utf16.size();
   } else {
-    runs.emplace_back(TextRange{s_.text_.size() - utf16.size(), utf16.size()}, attributes);
+    runs.push_back(AttributedString::Run{TextRange{s_.text_.size() - utf16.size(), utf16.size()}, attributes});
   }
 }
 
@@ -573,7 +574,7 @@ void AttributedStringBuilder::append(std::u16string_view utf16, TextAttributes&&
   if (!runs.empty() && runs.back().attributes == attributes) {
     runs.back().range.length += utf16.size();
   } else {
-    runs.emplace_back(TextRange{s_.text_.size() - utf16.size(), utf16.size()}, std::move(attributes));
+    runs.push_back(AttributedString::Run{TextRange{s_.text_.size() - utf16.size(), utf16.size()}, std::move(attributes)});
   }
 }
 
