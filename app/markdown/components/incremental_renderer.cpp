@@ -1311,23 +1311,8 @@ IncrementalRenderer::Mark* IncrementalRenderer::markOfPiece(std::uint64_t id) {
   return it != head_.marks.end() && it->pieceId == id ? &*it : nullptr;
 }
 
-bool IncrementalRenderer::usersAreStale(const std::vector<std::string>& keys, const DefiningPiece* tail) {
-  for (const std::string& key : keys) {
-    const auto users = head_.users.find(key);
-    if (users == head_.users.end()) continue;
-    const auto definition = definitionOf(key, tail);
-    for (const std::uint64_t id : users->second) {
-      const Mark* mark = markOfPiece(id);
-      if (!mark || !mark->text) continue;
-      const auto resolved = mark->text->resolved.find(key);
-      const bool same = resolved == mark->text->resolved.end() ? !definition : definition && resolved->second == *definition;
-      if (!same) return true;
-    }
-  }
-  return false;
-}
-
-bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, const DefiningPiece* tail) {
+std::vector<std::uint64_t> IncrementalRenderer::staleUsers(const std::vector<std::string>& keys,
+                                                           const DefiningPiece* tail, bool firstOnly) {
   std::vector<std::uint64_t> stale;
   for (const std::string& key : keys) {
     const auto users = head_.users.find(key);
@@ -1338,9 +1323,20 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
       if (!mark || !mark->text) continue;
       const auto resolved = mark->text->resolved.find(key);
       const bool same = resolved == mark->text->resolved.end() ? !definition : definition && resolved->second == *definition;
-      if (!same) stale.push_back(id);
+      if (same) continue;
+      stale.push_back(id);
+      if (firstOnly) return stale;
     }
   }
+  return stale;
+}
+
+bool IncrementalRenderer::usersAreStale(const std::vector<std::string>& keys, const DefiningPiece* tail) {
+  return !staleUsers(keys, tail, true).empty();
+}
+
+bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, const DefiningPiece* tail) {
+  std::vector<std::uint64_t> stale = staleUsers(keys, tail, false);
   std::sort(stale.begin(), stale.end());
   stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
   // From the last to the first, so that each text lies where it did; the

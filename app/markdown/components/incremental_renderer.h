@@ -449,6 +449,9 @@ class IncrementalRenderer {
   bool refreshUsers(const std::vector<std::string>& keys, const DefiningPiece* tail);
   // Whether refreshUsers would render anything again.
   bool usersAreStale(const std::vector<std::string>& keys, const DefiningPiece* tail);
+  // The settled pieces using one of `keys` whose texts resolved it otherwise
+  // than the definitions now do (the first of them only, with `firstOnly`).
+  std::vector<std::uint64_t> staleUsers(const std::vector<std::string>& keys, const DefiningPiece* tail, bool firstOnly);
   // The splice made in a state of the head: `blocks` and `components`, whose
   // open text is numbered `openSerial`; false when it does not fit.
   bool applySplice(std::optional<ViewHierarchy>& blocks, ComponentList& components, std::optional<OpenTable>& table,
