@@ -49,7 +49,9 @@ struct InstantSizeReaderModel {
 }  // namespace
 
 const ui::EnvironmentKey<std::function<void()>>& PresentationEnvironment::dismiss() {
-  static const ui::EnvironmentKey<std::function<void()>> key{"presentationDismiss", [] {}};
+  // The platform's own: a hosting controller's content closes it through
+  // it, unless whoever presents sets another.
+  static const ui::EnvironmentKey<std::function<void()>> key = ui::presentationDismiss();
   return key;
 }
 

@@ -26,8 +26,9 @@ namespace zorb::appui {
 enum class ToolbarPlacement { primaryAction, cancellationAction, topBarLeading, topBarTrailing, bottomBar };
 
 struct PresentationEnvironment {
-  // Dismisses the presentation the content is shown in; the presenter sets
-  // it (for a sheet: its binding turned false). Does nothing by default.
+  // Dismisses the presentation the content is shown in: the hosting
+  // controller holding it sets it (ui::presentationDismiss), a presenter of
+  // its own may set another. Does nothing outside a hosting controller.
   static const ui::EnvironmentKey<std::function<void()>>& dismiss();
 };
 

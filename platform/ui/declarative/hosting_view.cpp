@@ -561,12 +561,21 @@ Size HostingView::sizeThatFits(Size size) const {
 Size HostingView::intrinsicContentSize() const { return sizeThatFits({0, 0}); }
 
 void HostingController::loadView() {
-  setView(std::make_shared<HostingView>(root_));
+  setView(std::make_shared<HostingView>(closable(root_)));
 }
 
 void HostingController::setRoot(Node root) {
   root_ = root;
-  if (isViewLoaded()) hostingView().setRoot(std::move(root));
+  if (isViewLoaded()) hostingView().setRoot(closable(std::move(root)));
+}
+
+// The content closes the presentation it is shown in, as a close button in
+// it does (a value set further in wins).
+Node HostingController::closable(Node root) {
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  return root.environment(presentationDismiss(), std::function<void()>([weak] {
+    if (auto self = weak.lock()) self->dismiss(true);
+  }));
 }
 
 bool NodeView::pointInside(Point p) const {

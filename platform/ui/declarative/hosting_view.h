@@ -155,11 +155,13 @@ class HostingController : public ViewController {
   std::string className() const override { return "HostingController"; }
   void loadView() override;
   HostingView& hostingView() { return static_cast<HostingView&>(*view()); }
+  // The content, whose `presentationDismiss()` dismisses this controller.
   void setRoot(Node root);
   // The size the content wants within `size`.
   Size sizeThatFits(Size size) { return hostingView().sizeThatFits(size); }
 
  private:
+  Node closable(Node root);
   Node root_;
 };
 

@@ -215,6 +215,8 @@ Node Node::onChangeErased(std::any value, std::function<bool(const std::any&, co
                                            .action = std::move(action)});
 }
 
+EnvironmentKey<std::function<void()>> presentationDismiss() { return {"presentation.dismiss", [] {}}; }
+
 Node Node::sheet(Binding<bool> p, std::function<Node()> content, std::vector<double> detents,
                  SheetStyle style) const {
   return modify(impl_, modifiers::Presentation{.style = modifiers::Presentation::Style::sheet,

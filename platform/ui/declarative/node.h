@@ -644,6 +644,13 @@ Node Component(std::function<Node(BuildContext&)> body);
 
 }  // namespace nodes
 
+// What content calls to close the presentation it is shown in: a hosting
+// controller's content dismisses the controller (a declarative sheet's, its
+// binding turning false with it); a no-op outside any hosting controller.
+// A presenter of its own sets the key for what it holds (a closer value
+// wins).
+EnvironmentKey<std::function<void()>> presentationDismiss();
+
 // Runs `body` so that state changes made in it animate with `animation`.
 void withAnimation(std::optional<Animation> animation, const std::function<void()>& body);
 // The animation of the change being made, if any (read by hosts).

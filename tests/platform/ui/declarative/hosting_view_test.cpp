@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/ui/declarative/node_view.h"
+#include "platform/ui/testing/window_driver.h"
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/window.h"
@@ -174,6 +175,39 @@ TEST_F(HostingTest, SheetAndAlertFollowTheirBindings) {
   EXPECT_TRUE(window->system().chooseAlertAction(0, "Delete"));
   EXPECT_EQ(deleted, 1);
   EXPECT_FALSE(alert);
+}
+
+// Content closes the presentation it is shown in through the environment,
+// as a close button in it does: a declarative sheet (its binding turns
+// false) and a hosting controller presented as it is.
+TEST_F(HostingTest, ContentClosesItsPresentationThroughTheEnvironment) {
+  auto closer = [] {
+    return Component([](BuildContext& ctx) {
+      auto dismiss = ctx.environment(presentationDismiss());
+      return Button(Text("Close"), [dismiss] { dismiss(); });
+    });
+  };
+  auto tapClose = [&] {
+    root->presentedViewController()->view()->layoutIfNeeded();
+    WindowDriver hands(*window);
+    View* close = hands.findVisible(byText("Close"));
+    ASSERT_NE(close, nullptr);
+    hands.tap(*close);
+    clock.advance(1);
+  };
+  bool sheet = true;
+  auto h = host(Text("main").sheet(Binding<bool>([&] { return sheet; }, [&](bool v) { sheet = v; }), closer));
+  h->update();
+  ASSERT_NE(root->presentedViewController(), nullptr);
+  tapClose();
+  h->update();
+  EXPECT_FALSE(sheet);
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+
+  root->present(std::make_shared<HostingController>(closer()), false);
+  ASSERT_NE(root->presentedViewController(), nullptr);
+  tapClose();
+  EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
 // A sheet of fixed heights worked out for the width class rests at its
