@@ -94,12 +94,6 @@ const std::vector<KnownFault>& knownFaults() {
        {"goes to < ScrollView < View < View < ControllerContainerView < Modifier#chatViewController", "its hit test misses in View"},
        "on a tablet a row of the chat transcript's buttons lies outside the bounds of the view that holds it, so its touches go to the transcript's scroll view"},
       {"hittable",
-       {"goes to < HostingView < SidebarPassthroughView"},
-       "with the sidebar open, its host takes the touches at the top of the window, where it draws nothing, over the page beside it"},
-      {"hittable",
-       {"the touch goes to SidebarPassthroughView"},
-       "the sidebar's container keeps the touches over the main page once the sidebar closed"},
-      {"hittable",
        {"in Modifier#toolbarView", "the touch goes to ScrollView"},
        "the chat toolbar's swipe area holds a drag over the toolbar's whole frame, but its window takes touches only in the regions its controls register, so over the transcript or the companions grid the touch goes to the scroll view under it"},
   };
