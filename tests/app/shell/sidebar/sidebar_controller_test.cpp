@@ -277,6 +277,21 @@ TEST_F(CompanionTileTest, RingDotAndCompletionMark) {
   EXPECT_EQ(tile("rudi").bubble, std::nullopt);
 }
 
+// Each publication draws the whole column again: a source repeating its
+// value (a keyboard shown again, the same selection) publishes nothing.
+TEST_F(SidebarControllerTest, TheStateIsPublishedOncePerChange) {
+  chat::testing::Collected<SidebarState> published(sidebar->state());
+  ASSERT_EQ(published.values.size(), 1u);  // the current state, at once
+  host->otherKeyboard.send(true);
+  host->otherKeyboard.send(true);
+  host->signedInSubject.send(true);
+  store->list().select(store->list().selectedConversationLocalID().value());
+  EXPECT_EQ(published.values.size(), 2u);
+  EXPECT_TRUE(published.values.back().keyboardPresented);
+  host->otherKeyboard.send(false);
+  EXPECT_EQ(published.values.size(), 3u);
+}
+
 TEST_F(SidebarControllerTest, KeyboardSpacerWhileAnotherKeyboardShows) {
   host->keyboardInset = 336;
   EXPECT_EQ(content().keyboardSpacer, std::nullopt);
