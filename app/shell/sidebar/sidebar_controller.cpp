@@ -44,9 +44,13 @@ SidebarController::~SidebarController() {
   for (auto& c : cancellables_) c.cancel();
 }
 
+// A change that leaves the state as it was publishes nothing: the sources
+// repeat their values (a keyboard shown again, the same selection), and each
+// publication draws the whole column again.
 void SidebarController::update(const std::function<void(SidebarState&)>& change) {
   SidebarState next = state_.value();
   change(next);
+  if (next == state_.value()) return;
   state_.send(std::move(next));
 }
 

@@ -40,6 +40,7 @@ struct CompanionTileState {
   bool isDownloading = false;
   bool showingProgress = false;  // as last worked out, to see the ring go away
   std::optional<std::optional<std::string>> lastMessage;
+  friend bool operator==(const CompanionTileState&, const CompanionTileState&) = default;
 };
 
 // A companion tile as the strip draws it.
@@ -68,6 +69,9 @@ struct SidebarState {
   // The companion model's last download progress, and each tile's state.
   double companionProgress = 0;
   std::map<std::string, CompanionTileState> companionTiles;
+  // The same listing object, not equal contents: each throttled list the
+  // store hands over is a new listing.
+  friend bool operator==(const SidebarState&, const SidebarState&) = default;
 };
 
 // Everything the column draws, derived from the state and the view model.
@@ -107,6 +111,7 @@ class SidebarController : public std::enable_shared_from_this<SidebarController>
   // Subscribes to the store and the host.
   void start();
 
+  // Published on each change only, never again with the state it holds.
   const runtime::CurrentValuePublisher<SidebarState>& state() const { return state_; }
   SidebarViewModel& viewModel() const { return *viewModel_; }
   const SidebarHost& host() const { return *host_; }

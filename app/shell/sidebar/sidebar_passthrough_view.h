@@ -1,7 +1,11 @@
 // SidebarPassthroughView: the container the main screen puts the sidebar
 // controller's view in. While the sidebar is at most 10 % shown it takes
 // touches only within the sidebar's width, so the chat behind it stays
-// usable; once the sidebar slides further in it takes them all.
+// usable; once the sidebar slides further in it hit-tests its content as
+// usual. Neither the container nor the column view it holds draws anything
+// of its own (the column's background is clear), so a touch that none of
+// the sidebar's content takes goes on to the views behind: the page beside
+// an open sidebar, or the chat under the container's empty width.
 //
 // Main loop only.
 //
@@ -22,7 +26,9 @@ class SidebarPassthroughView : public ui::View {
 
   ui::View* hitTest(ui::Point p) override {
     if (!passthroughTakesTouch(host_->sidebarShownPercent().value(), p.x, host_->sidebarWidth())) return nullptr;
-    return ui::View::hitTest(p);
+    ui::View* hit = ui::View::hitTest(p);
+    if (hit == this || (hit && hit->superview() == this)) return nullptr;
+    return hit;
   }
 
  private:

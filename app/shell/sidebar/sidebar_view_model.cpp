@@ -40,19 +40,24 @@ void SidebarViewModel::subscribe() {
     auto self = weak.lock();
     if (!self) return;
     self->searchTask_ = {};
-    self->searchResults_.send(std::nullopt);
+    self->dropSearchResults();
   }));
+}
+
+void SidebarViewModel::dropSearchResults() {
+  if (searchResults_.value()) searchResults_.send(std::nullopt);
 }
 
 void SidebarViewModel::setSearchText(std::string text) {
   ZORB_ASSERT_UI_THREAD();
+  if (text == searchText_.value()) return;
   searchText_.send(std::move(text));
 }
 
 void SidebarViewModel::updateSearch(const std::string& text) {
   ZORB_ASSERT_UI_THREAD();
   if (text.empty()) {
-    searchResults_.send(std::nullopt);
+    dropSearchResults();
     return;
   }
   searchConversations(text);

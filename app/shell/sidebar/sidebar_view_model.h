@@ -69,11 +69,15 @@ class SidebarViewModel : public std::enable_shared_from_this<SidebarViewModel> {
   chat::ConversationsManager& conversationsManager() const { return *store_; }
 
   // ---- Search ----
+  // The text is published when it changes; the same text again neither
+  // publishes nor starts the debounce over.
   const runtime::CurrentValuePublisher<std::string>& searchText() const { return searchText_; }
   void setSearchText(std::string text);
+  // Published once per change: new results, or none after some; dropping
+  // results that are not there publishes nothing.
   const runtime::CurrentValuePublisher<std::optional<SearchResults>>& searchResults() const { return searchResults_; }
   // The search bar's clear and cancel actions drop the results at once.
-  void clearSearchResults() { searchResults_.send(std::nullopt); }
+  void clearSearchResults() { dropSearchResults(); }
   // A non-empty text searches; an empty one drops the results.
   void updateSearch(const std::string& text);
   // Cancels the running search and starts one for `text`.
@@ -108,6 +112,7 @@ class SidebarViewModel : public std::enable_shared_from_this<SidebarViewModel> {
  private:
   SidebarViewModel(std::shared_ptr<chat::ConversationsManager> store, std::shared_ptr<SidebarBackend> backend);
   void subscribe();
+  void dropSearchResults();
   static runtime::Task<void> runSearch(std::weak_ptr<SidebarViewModel> weak, std::shared_ptr<SidebarBackend> backend,
                                        std::string text, std::uint64_t generation);
 

@@ -1,8 +1,9 @@
 // The main screen's sidebar and its pager through the assembled app against
 // the development backend, as a person uses them: the sidebar closed with
 // its dismiss button leaves the whole chat to the fingers (the composer's
-// leading part and the presets at the leading edge); the pager comes to
-// rest on a page, with every page as large as the window, after a drag
+// leading part and the presets at the leading edge), and where the open
+// sidebar draws nothing a touch reaches the page beside it; the pager comes
+// to rest on a page, with every page as large as the window, after a drag
 // that follows a search's Cancel and after a call, the settings' theme and
 // text size and the sheet closing; the sidebar's search field keeps what
 // is typed into it key by key and filters the rows by it.
@@ -203,6 +204,45 @@ TEST_F(MainScreenSidebarTest, TheSidebarClosedWithItsDismissButtonLeavesTheLeadi
   ASSERT_TRUE(waitUntil([&] { return !presentation.isVoicePresented().value(); })) << "voice mode stayed open";
   ASSERT_TRUE(tapOnScreen(ui::byId("addButton"))) << whatTakes(ui::byId("addButton"));
   EXPECT_TRUE(waitUntil([&] { return shown(ui::byId("menuRow:Files")) != nullptr; })) << "the add menu did not open";
+}
+
+// The open sidebar's column and its container draw nothing of their own:
+// beside the column's content, at the top of the window and below it, a
+// touch on the page beside the sidebar reaches that page, and so does one
+// on the chat's leading part once the sidebar closed again.
+TEST_F(MainScreenSidebarTest, TouchesWhereTheSidebarDrawsNothingReachThePageBesideIt) {
+  ASSERT_TRUE(signInWithGoogle());
+  settle(1);
+  ui::View& container = main().sidebarContainer();
+  ui::View* page = app_->chatScreen()->conversationViewController()->view();
+  auto reached = [&](ui::Point at) -> std::string {
+    ui::Window* front = app_->windows().windowAt(at);
+    ui::View* hit = front ? front->hitTest(at) : nullptr;
+    std::string taker = hit ? hit->className() : "nothing";
+    for (ui::View* v = hit ? hit->superview() : nullptr; v; v = v->superview()) taker += " < " + v->className();
+    return taker;
+  };
+  ASSERT_TRUE(openSidebar());
+  const ui::Rect column = hands_->frameInWindow(*main().sidebarViewController()->view()->subviews().front());
+  const ui::Rect beside = hands_->frameInWindow(*page);
+  ASSERT_LT(beside.minX(), column.maxX()) << "the page beside the sidebar slides under the column's trailing part";
+  const double w = app_->window().bounds().width();
+  const double h = app_->window().bounds().height();
+  const ui::Point points[] = {{(beside.minX() + column.maxX()) / 2, 2}, {(column.maxX() + w) / 2, 2},
+                              {(column.maxX() + w) / 2, h / 2}};
+  for (const ui::Point at : points) {
+    SCOPED_TRACE(::testing::Message() << at.x << "," << at.y);
+    ui::Window* front = app_->windows().windowAt(at);
+    ui::View* hit = front ? front->hitTest(at) : nullptr;
+    EXPECT_FALSE(hit && hit->isDescendant(&container)) << "the sidebar takes it: " << reached(at);
+  }
+  ASSERT_TRUE(closeSidebar());
+  for (const ui::Point at : points) {
+    SCOPED_TRACE(::testing::Message() << "closed " << at.x << "," << at.y);
+    ui::Window* front = app_->windows().windowAt(at);
+    ui::View* hit = front ? front->hitTest(at) : nullptr;
+    EXPECT_FALSE(hit && hit->isDescendant(&container)) << "the sidebar takes it: " << reached(at);
+  }
 }
 
 // Route one: a search in the sidebar cancelled, then a drag across the

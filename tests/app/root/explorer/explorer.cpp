@@ -84,21 +84,12 @@ const std::vector<KnownFault>& knownFaults() {
       {"sent",
        {"the message is stored but no view shows it, and no jump-down button"},
        "now and then a message sent while a reply is on screen is stored but the transcript shows it nowhere and offers no jump-down button"},
-      {"sent",
-       {"the selected conversation has no such message (0 messages)"},
-       "after the sidebar's empty-state button and the top bar's temporary-chat button, a tap that reaches the main composer's Send stores nothing in the conversation then selected (no edit under way, no companion selected)"},
       {"hittable",
        {"Modifier#chip:", "the touch goes to ScrollView"},
        "a composer attachment chip's centre is taken by the chips' own scroll view instead of the chip (seen on a tablet after the settings sheet)"},
       {"hittable",
        {"goes to < ScrollView < View < View < ControllerContainerView < Modifier#chatViewController", "its hit test misses in View"},
        "on a tablet a row of the chat transcript's buttons lies outside the bounds of the view that holds it, so its touches go to the transcript's scroll view"},
-      {"hittable",
-       {"goes to < HostingView < SidebarPassthroughView"},
-       "with the sidebar open, its host takes the touches at the top of the window, where it draws nothing, over the page beside it"},
-      {"hittable",
-       {"the touch goes to SidebarPassthroughView"},
-       "the sidebar's container keeps the touches over the main page once the sidebar closed"},
       {"hittable",
        {"in Modifier#toolbarView", "the touch goes to ScrollView"},
        "the chat toolbar's swipe area holds a drag over the toolbar's whole frame, but its window takes touches only in the regions its controls register, so over the transcript or the companions grid the touch goes to the scroll view under it"},
@@ -652,6 +643,8 @@ class ExplorerApp final : public testing::RunningAppFixture {
     if (ui::Window* w = responderWindow()) {
       if (auto* input = dynamic_cast<ui::TextInput*>(w->firstResponder())) held = input->text();
     }
+    alertsBeforeSend_.clear();
+    for (ui::Window* w : app_->windows().windows()) alertsBeforeSend_[w] = w->system().alerts.size();
     ui::WindowDriver(*send->window()).tap(*send);
     sent_ = held;
     typedInto_.reset();
@@ -810,6 +803,16 @@ class ExplorerApp final : public testing::RunningAppFixture {
     const std::string text = std::exchange(sent_, std::nullopt).value();
     chat::ConversationsManager* store = app_->conversations();
     if (!store) return std::nullopt;
+    // A Send the app refuses with an alert (the age gate's "Verification
+    // failed" for a birth year under the minimum age, say) tells the person
+    // why nothing was sent.
+    for (ui::Window* w : app_->windows().windows()) {
+      const auto& alerts = w->system().alerts;
+      const auto before = alertsBeforeSend_.find(w);
+      for (std::size_t i = before == alertsBeforeSend_.end() ? 0 : before->second; i < alerts.size(); ++i) {
+        if (!alerts[i].dismissed) return std::nullopt;
+      }
+    }
     const auto messages = store->list().selectedConversation().messages;
     if (std::none_of(messages.begin(), messages.end(), [&](const auto& m) { return m.message == text; })) {
       return Failure{"sent", "sent \"" + text + "\": the selected conversation has no such message (" +
@@ -1020,6 +1023,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
   std::weak_ptr<ui::View> typedInto_;
   std::string typed_;
   std::optional<std::string> sent_;
+  std::map<const ui::Window*, std::size_t> alertsBeforeSend_;  // each window's alerts before the last Send
   std::set<std::string> restless_;
   bool excuseTimers_ = false;
   std::set<std::string> excusedViews_;

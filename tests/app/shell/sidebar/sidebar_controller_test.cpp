@@ -277,6 +277,21 @@ TEST_F(CompanionTileTest, RingDotAndCompletionMark) {
   EXPECT_EQ(tile("rudi").bubble, std::nullopt);
 }
 
+// Each publication draws the whole column again: a source repeating its
+// value (a keyboard shown again, the same selection) publishes nothing.
+TEST_F(SidebarControllerTest, TheStateIsPublishedOncePerChange) {
+  chat::testing::Collected<SidebarState> published(sidebar->state());
+  ASSERT_EQ(published.values.size(), 1u);  // the current state, at once
+  host->otherKeyboard.send(true);
+  host->otherKeyboard.send(true);
+  host->signedInSubject.send(true);
+  store->list().select(store->list().selectedConversationLocalID().value());
+  EXPECT_EQ(published.values.size(), 2u);
+  EXPECT_TRUE(published.values.back().keyboardPresented);
+  host->otherKeyboard.send(false);
+  EXPECT_EQ(published.values.size(), 3u);
+}
+
 TEST_F(SidebarControllerTest, KeyboardSpacerWhileAnotherKeyboardShows) {
   host->keyboardInset = 336;
   EXPECT_EQ(content().keyboardSpacer, std::nullopt);
@@ -286,15 +301,26 @@ TEST_F(SidebarControllerTest, KeyboardSpacerWhileAnotherKeyboardShows) {
   EXPECT_EQ(content().keyboardSpacer, std::nullopt);
 }
 
-TEST_F(SidebarControllerTest, ThePassthroughContainerLetsTouchesBeyondAHiddenSidebarThrough) {
+// The container and the column in it draw nothing: a touch reaches the
+// column's content or goes through, beyond a hidden sidebar's width as
+// beside an open one and on the column's empty parts.
+TEST_F(SidebarControllerTest, ThePassthroughContainerTakesOnlyWhatTheSidebarsContentTakes) {
   auto view = std::make_shared<SidebarPassthroughView>(host);
   view->setFrame({0, 0, 390, 844});
+  auto column = std::make_shared<ui::View>();
+  column->setFrame({0, 0, 320, 844});
+  view->addSubview(column);
+  auto row = std::make_shared<ui::View>();
+  row->setFrame({0, 100, 320, 50});
+  column->addSubview(row);
   host->width = 320;
-  host->shownPercent.send(0.1);
-  EXPECT_EQ(view->hitTest({350, 100}), nullptr);
-  EXPECT_EQ(view->hitTest({100, 100}), view.get());
-  host->shownPercent.send(0.5);
-  EXPECT_EQ(view->hitTest({350, 100}), view.get());
+  for (double shown : {0.1, 0.5, 1.0}) {
+    SCOPED_TRACE(shown);
+    host->shownPercent.send(shown);
+    EXPECT_EQ(view->hitTest({100, 120}), row.get());
+    EXPECT_EQ(view->hitTest({100, 20}), nullptr) << "the column's empty top";
+    EXPECT_EQ(view->hitTest({350, 120}), nullptr) << "beyond the column";
+  }
 }
 
 }  // namespace

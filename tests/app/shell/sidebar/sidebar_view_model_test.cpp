@@ -101,6 +101,33 @@ TEST_F(SidebarViewModelTest, EmptyingTheFieldCancelsTheSearchAndDropsResultsAtOn
   EXPECT_FALSE(model->searchResults().value().has_value());
 }
 
+// The list is drawn again for each publication of the results: the same
+// text again neither publishes nor searches anew, and dropping results
+// that are not there publishes nothing.
+TEST_F(SidebarViewModelTest, TextAndResultsArePublishedOncePerChange) {
+  backend->searches["trip"] = ScriptedSearch{10ms, false, {found("c1")}};
+  Collected<std::string> texts(model->searchText());
+  Collected<std::optional<SearchResults>> results(model->searchResults());
+  type("");
+  model->clearSearchResults();
+  type("trip");
+  loop.advance(300ms);
+  type("trip");
+  loop.advance(600ms);
+  EXPECT_EQ(texts.values, (std::vector<std::string>{"", "trip"}));
+  EXPECT_EQ(backend->searched, std::vector<std::string>{"trip"});
+  type("trip");
+  loop.advance(600ms);
+  EXPECT_EQ(backend->searched.size(), 1u);
+  ASSERT_EQ(results.values.size(), 2u);  // none at first, then the results
+  EXPECT_EQ(results.values.back()->query, "trip");
+  type("");
+  model->clearSearchResults();
+  loop.advance(600ms);
+  ASSERT_EQ(results.values.size(), 3u);
+  EXPECT_FALSE(results.values.back().has_value());
+}
+
 TEST_F(SidebarViewModelTest, ANewTextCancelsTheEarlierSearchWhoseListIsNeverShown) {
   backend->searches["first"] = ScriptedSearch{2s, false, {found("c1")}};
   backend->searches["second"] = ScriptedSearch{100ms, false, {found("c2"), found("c3")}};
