@@ -1,6 +1,7 @@
 // The image page's feed at rest through the assembled app against the
 // development backend: once a prompt's pictures have arrived, their tiles
-// draw nothing new, so a second of rest changes none of their views.
+// draw nothing new, so a second of rest changes none of their views, and
+// the prompt's header stays put however often its section is laid out.
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -57,6 +58,26 @@ TEST_F(ImageFeedRestTest, TheTilesOfAFinishedPromptChangeNothingInASecondOfRest)
   {
     ui::ViewChangeJournal::Scope listening(changed);
     for (int frame = 0; frame < 60; ++frame) settle(1.0 / 60);
+  }
+  // The newest section's header: measured again on every layout of the
+  // section (as the chat page's redraws bring), it stays where it is.
+  std::vector<ui::View*> headers = hands_->findAll(ui::byType("LumoraPromptBreakView"));
+  ASSERT_FALSE(headers.empty()) << "no prompt header in the feed";
+  for (ui::View* header : headers) {
+    ASSERT_NE(header->superview(), nullptr);
+    ChangedViews relaid;
+    {
+      ui::ViewChangeJournal::Scope listening(relaid);
+      for (int frame = 0; frame < 10; ++frame) {
+        header->superview()->setNeedsLayout();
+        settle(1.0 / 60);
+      }
+    }
+    for (ui::View* v : relaid.views) {
+      EXPECT_FALSE(v->isDescendant(header))
+          << v->className() << " in a prompt's header changed as its section was laid out again, now at x "
+          << v->frame().minX();
+    }
   }
   for (ui::View* tile : finishedTiles()) {
     for (ui::View* v : changed.views) {
