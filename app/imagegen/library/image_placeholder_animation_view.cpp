@@ -30,9 +30,9 @@ void ImagePlaceholderAnimationView::startAnimating() {
   if (link_) link_->invalidate();
   link_.reset();
   start_.reset();
-  surface_->setAlpha(0);
+  surface_->setAlpha(pulsing_ ? 0 : kStillOpacity);
   ui::Window* w = window();
-  if (!w || !shown_) return;
+  if (!w || !shown_ || !pulsing_) return;
   start_ = w->timeline().now();
   std::weak_ptr<ImagePlaceholderAnimationView> weak =
       std::static_pointer_cast<ImagePlaceholderAnimationView>(sharedSelf());
@@ -55,6 +55,12 @@ void ImagePlaceholderAnimationView::setShown(bool shown) {
     link_->invalidate();
     link_.reset();
   }
+}
+
+void ImagePlaceholderAnimationView::setPulsing(bool pulsing) {
+  if (pulsing == pulsing_) return;
+  pulsing_ = pulsing;
+  startAnimating();
 }
 
 void ImagePlaceholderAnimationView::step(double now) {

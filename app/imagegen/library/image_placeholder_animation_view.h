@@ -27,6 +27,8 @@ namespace zorb::imagegen {
 class ImagePlaceholderAnimationView : public ui::View {
  public:
   static constexpr double kPulseDuration = 1.5;
+  // The surface's opacity while the placeholder holds still.
+  static constexpr double kStillOpacity = 0.5;
 
   explicit ImagePlaceholderAnimationView(const ui::Rect& frame = {});
   std::string className() const override { return "ImagePlaceholderAnimationView"; }
@@ -41,6 +43,12 @@ class ImagePlaceholderAnimationView : public ui::View {
   // Showing it while it is already shown leaves its pulse where it is.
   void setShown(bool shown);
   bool isShown() const { return shown_; }
+  // Whether a shown placeholder pulses (as made) or holds still at half its
+  // pulse: its owner stills it while nothing it stands for is coming, and a
+  // still placeholder asks for no frames. Pulsing again starts from the
+  // dark end.
+  void setPulsing(bool pulsing);
+  bool pulses() const { return pulsing_; }
   bool isPulsing() const { return link_ && link_->isRunning(); }
   const ui::View& surface() const { return *surface_; }
 
@@ -54,6 +62,7 @@ class ImagePlaceholderAnimationView : public ui::View {
   std::shared_ptr<ui::DisplayLink> link_;
   std::optional<double> start_;
   bool shown_ = true;
+  bool pulsing_ = true;
 };
 
 }  // namespace zorb::imagegen

@@ -349,6 +349,7 @@ void LumoraImageView::updateProgress(const LumoraImage& item) {
 void LumoraImageView::resetContent() {
   image_.reset();
   imageView_->setImage(std::nullopt);
+  animationView_->setPulsing(true);
   loadImageSuccess_ = true;
   if (heart_) {
     heart_->setAlpha(0);

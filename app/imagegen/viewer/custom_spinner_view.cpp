@@ -45,6 +45,10 @@ void CustomSpinnerView::didMoveToWindow() {
   std::weak_ptr<CustomSpinnerView> weak = std::static_pointer_cast<CustomSpinnerView>(sharedSelf());
   link_ = ui::DisplayLink::make<CustomSpinnerView>(window()->timeline(), weak,
                                                    [](CustomSpinnerView& v, double now) { v.step(now); });
+  // Under the hidden overlay (or otherwise out of sight) the arc draws
+  // nothing: it turns only while it can be seen, so a viewer at rest asks
+  // for no frames.
+  link_->runWhileSeen(weak);
   link_->start();
 }
 

@@ -2,7 +2,8 @@
 // the top, that turns once a second from creation on (the activity mark of
 // the upload overlay). The turn is recorded as a layer animation under
 // "rotationAnimation" and driven on the window's timeline once the view is
-// in a window.
+// in a window, while it can be seen (hidden, as the overlay's spinner is
+// between uploads, it asks for no frames).
 //
 // Lives on the main loop; the display link holds the view weakly.
 //

@@ -142,8 +142,9 @@ void LumoraPromptBreakView::updatePromptText(const LumoraPrompt& prompt) {
 }
 
 ui::Size LumoraPromptBreakView::sizeThatFits(ui::Size size) const {
-  editButton_->sizeToFit();
-  const double edit = isEditing ? editButton_->bounds().width() : 0;
+  // Measured, not moved: a measure runs on every layout of the section,
+  // and sizing the shifted button there would move it each time.
+  const double edit = isEditing ? editButton_->sizeThatFits(editButton_->bounds().size).width : 0;
   const ui::Size label = collapsedLabel_->sizeThatFits({size.width - kHorizontalInsets - edit, 0});
   return {size.width, label.height + kVerticalInsets};
 }

@@ -66,8 +66,22 @@ void LumoraPromptSection::wire() {
     addSubview(row);
     row->makeCells(placeholderSection_);
     row->updateSection();
+    updatePlaceholderPulse();
   }
   if (promptView_->superview()) bringSubviewToFront(promptView_.get());
+}
+
+void LumoraPromptSection::updatePlaceholderPulse() {
+  if (!placeholderSectionView_) return;
+  // Gaps the engine fills a row with (no grid position) are no picture of
+  // a job; a moderated picture is done.
+  bool coming = imageSections_.empty();
+  for (const auto& row : imageSections_) {
+    for (const LumoraImage& item : row->imageSection().images) {
+      if (item.gridIndex >= 0 && !item.isModerated && item.progress < 100) coming = true;
+    }
+  }
+  for (const auto& tile : placeholderSectionView_->imageCells()) tile->animationView()->setPulsing(coming);
 }
 
 void LumoraPromptSection::didMoveToSuperview() {
@@ -88,6 +102,7 @@ void LumoraPromptSection::addImageSection(const LumoraImageSection& section) {
     row->makeCells(section);
     imageSections_.push_back(row);
   }
+  updatePlaceholderPulse();
   if (promptView_->superview()) bringSubviewToFront(promptView_.get());
   setNeedsLayout();
 }

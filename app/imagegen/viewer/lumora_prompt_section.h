@@ -1,7 +1,8 @@
 // LumoraPromptSection: one prompt of the feed or the viewer with what it
 // produced: the prompt header on top, one row of tiles per image section
 // (in the order they came), and, when asked for at creation, a row of six
-// placeholder tiles below them.
+// placeholder tiles below them, pulsing while a picture of the prompt is
+// still coming and still once all that came are drawn.
 //
 // The header is sticky: while the section scrolls through the visible area
 // it stays at the visible top until the section's end pushes it out (22
@@ -145,6 +146,10 @@ class LumoraPromptSection : public ui::View,
   void springAnimate(double mass, std::function<void()> changes);
   std::weak_ptr<LumoraPromptSection> weakSelf();
   void wire();
+  // The placeholder row pulses while a picture of the prompt is still
+  // coming (none arrived yet, or one still being drawn) and holds still
+  // otherwise.
+  void updatePlaceholderPulse();
 
   PromptSectionEngine engine_;
   bool addPlaceholderViews_;

@@ -1,6 +1,8 @@
 // The image page's feed at rest through the assembled app against the
 // development backend: once a prompt's pictures have arrived, their tiles
-// draw nothing new, so a second of rest changes none of their views.
+// draw nothing new, so a second of rest changes none of their views, the
+// prompt's header stays put however often its section is laid out, and
+// its placeholder row pulses only while a picture of it is coming.
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -11,6 +13,7 @@
 
 #include "app/imagegen/library/image_placeholder_animation_view.h"
 #include "app/imagegen/library/lumora_image_view.h"
+#include "app/imagegen/viewer/lumora_prompt_section.h"
 #include "platform/ui/views/control.h"
 #include "platform/ui/views/hover_gesture_recognizer.h"
 #include "platform/ui/views/view_change_journal.h"
@@ -58,6 +61,26 @@ TEST_F(ImageFeedRestTest, TheTilesOfAFinishedPromptChangeNothingInASecondOfRest)
     ui::ViewChangeJournal::Scope listening(changed);
     for (int frame = 0; frame < 60; ++frame) settle(1.0 / 60);
   }
+  // The newest section's header: measured again on every layout of the
+  // section (as the chat page's redraws bring), it stays where it is.
+  std::vector<ui::View*> headers = hands_->findAll(ui::byType("LumoraPromptBreakView"));
+  ASSERT_FALSE(headers.empty()) << "no prompt header in the feed";
+  for (ui::View* header : headers) {
+    ASSERT_NE(header->superview(), nullptr);
+    ChangedViews relaid;
+    {
+      ui::ViewChangeJournal::Scope listening(relaid);
+      for (int frame = 0; frame < 10; ++frame) {
+        header->superview()->setNeedsLayout();
+        settle(1.0 / 60);
+      }
+    }
+    for (ui::View* v : relaid.views) {
+      EXPECT_FALSE(v->isDescendant(header))
+          << v->className() << " in a prompt's header changed as its section was laid out again, now at x "
+          << v->frame().minX();
+    }
+  }
   for (ui::View* tile : finishedTiles()) {
     for (ui::View* v : changed.views) {
       EXPECT_FALSE(v->isDescendant(tile)) << v->className() << " in a finished tile changed at rest (alpha "
@@ -65,6 +88,33 @@ TEST_F(ImageFeedRestTest, TheTilesOfAFinishedPromptChangeNothingInASecondOfRest)
     }
     const auto& placeholder = static_cast<imagegen::LumoraImageView&>(*tile).animationView();
     EXPECT_FALSE(placeholder->isPulsing()) << "a finished tile's hidden placeholder still pulses";
+  }
+}
+
+// The newest prompt's placeholder row stays on screen below its pictures,
+// but once every picture that came is drawn no job of the prompt is left
+// to wait for: the row holds still and asks for no frames at rest.
+TEST_F(ImageFeedRestTest, ThePlaceholderRowHoldsStillOnceThePromptsPicturesAreDrawn) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction
+  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.field")));
+  ASSERT_TRUE(hands_->type("a heron at dawn"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.send")));
+  ASSERT_TRUE(waitUntil([&] { return finishedTiles().size() >= 4; }, 60s)) << "no finished pictures in the feed";
+  settle(1);
+  std::vector<imagegen::ImagePlaceholderAnimationView*> placeholders;
+  for (ui::View* v : hands_->findAll(ui::byType("LumoraPromptSection"))) {
+    auto& section = static_cast<imagegen::LumoraPromptSection&>(*v);
+    if (!section.addPlaceholderViews() || section.isTruncated) continue;
+    for (const auto& tile : section.placeholderSectionView()->imageCells()) {
+      placeholders.push_back(tile->animationView().get());
+    }
+  }
+  ASSERT_FALSE(placeholders.empty()) << "the newest prompt shows no placeholder row";
+  for (auto* placeholder : placeholders) {
+    EXPECT_EQ(placeholder->alpha(), 1) << "a placeholder of the row is hidden";
+    EXPECT_FALSE(placeholder->isPulsing()) << "a placeholder pulses with every picture of its prompt drawn";
   }
 }
 

@@ -4,7 +4,8 @@
 // photo library and whose share button hands its file to the system's
 // share sheet, and whose make-video menu's "Speech" turns the input bar
 // into the video's speech field; the input bar stays in reach over it and
-// the top bar gives way to its back button.
+// the top bar gives way to its back button; at rest its hidden upload
+// spinner turns no frames.
 #include <chrono>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 
 #include "app/conversation/container/chat_view_controller.h"
 #include "app/imagegen/engine/image_generation_manager.h"
+#include "app/imagegen/viewer/custom_spinner_view.h"
 #include "app/imagegen/viewer/lumora_lightbox_view_controller.h"
 #include "app/root/image_engine.h"
 #include "platform/foundation/url.h"
@@ -74,6 +76,26 @@ TEST_F(ImageViewerTest, APictureOpenedFromTheFeedIsSavedToPhotosAndSharedThrough
   hands_->tap(*shown->backButton());
   EXPECT_TRUE(waitUntil([&] { return viewer() == nullptr; })) << "the back button closed no viewer";
   EXPECT_TRUE(tapWhenShown(ui::byText("Ask"), 5s)) << whatTakes(ui::byText("Ask"));
+}
+
+// The viewer at rest: its upload overlay is hidden until an upload, and
+// the spinner in it turns no frames while no one can see it.
+TEST_F(ImageViewerTest, TheViewersHiddenUploadSpinnerTurnsNoFramesAtRest) {
+  LumoraLightboxViewController* shown = openPicture();
+  ASSERT_NE(shown, nullptr) << "a tap on the feed's picture opened no viewer with its picture: " << openPictureFailure;
+  settle(1);
+  std::vector<ui::View*> spinners = hands_->findAll(ui::byType("CustomSpinnerView"), shown->view());
+  ASSERT_FALSE(spinners.empty()) << "the viewer has no upload spinner";
+  std::vector<double> before;
+  for (ui::View* v : spinners) {
+    EXPECT_FALSE(hands_->isVisible(*v)) << "the upload spinner shows with no upload";
+    before.push_back(static_cast<imagegen::CustomSpinnerView&>(*v).rotation());
+  }
+  for (int frame = 0; frame < 30; ++frame) settle(1.0 / 30);
+  for (std::size_t i = 0; i < spinners.size(); ++i) {
+    EXPECT_EQ(static_cast<imagegen::CustomSpinnerView&>(*spinners[i]).rotation(), before[i])
+        << "the hidden upload spinner turned";
+  }
 }
 
 }  // namespace

@@ -81,7 +81,13 @@ TEST_F(OverlayTest, SpinnerDrawsAFifthOfA20PointCircleAndTurnsOnceASecond) {
   EXPECT_EQ(turn.duration, 1);
   EXPECT_TRUE(turn.repeatsForever);
   EXPECT_FALSE(turn.removedOnCompletion);
-  timeline_.advance(10.25);  // turning while hidden, too
+  // Hidden it turns no frames; shown it turns in step with the clock, as
+  // if it had turned all along.
+  timeline_.advance(10.25);
+  EXPECT_EQ(spinner.rotation(), 0);
+  overlay_->show("Uploading...");
+  window_->layoutIfNeeded();
+  timeline_.advance(10);
   EXPECT_NEAR(spinner.rotation(), std::numbers::pi / 2, 0.15);
 }
 
