@@ -8,6 +8,13 @@
 // row is rebuilt), and "frame_ratio", the whole frame with the host's layout
 // pass over every row of a plain stack (at most 2), from the medians of
 // interleaved repetitions ("frame_*_us").
+//
+// The first change after a transcript is built is timed apart ("first_*_us",
+// "first_ratio"): it finds the rows' memory cold and the allocator still
+// holding what building them freed, one-off costs that grow with the rows
+// built (at 200 rows about ten times a later change). Averaged into the
+// changes that follow it, it stood for a steady cost per change that no
+// later change has.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,9 +40,11 @@ using Steady = std::chrono::steady_clock;
 struct Measured {
   double seconds = 0;
   double bodies = 0;
+  double firstSeconds = 0;  // the first change after the rows were built
 };
 
-// Seconds and body evaluations per change, each change editing one row.
+// Seconds and body evaluations per change, each change editing one row,
+// after a first change timed on its own.
 Measured measure(int rows) {
   runtime::VirtualClock clock;
   runtime::MainLoop loop(clock);
@@ -58,16 +67,21 @@ Measured measure(int rows) {
   }
   auto& host = app.setRoot(ui::nodes::VStack(std::move(children)).environmentObject(services));
   app.advance(0.5);
-  const int changesToMake = 20;
-  const int bodiesBefore = host.hostingView().bodyCounter();
-  const auto start = Steady::now();
-  for (int c = 0; c < changesToMake; ++c) {
+  auto change = [&] {
     streamed.message += " token";
     changes.send(streamed);
     app.advance(0.12);
-  }
+  };
+  const auto first = Steady::now();
+  change();
+  const double firstSeconds = std::chrono::duration<double>(Steady::now() - first).count();
+  const int changesToMake = 20;
+  const int bodiesBefore = host.hostingView().bodyCounter();
+  const auto start = Steady::now();
+  for (int c = 0; c < changesToMake; ++c) change();
   const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
-  return {seconds / changesToMake, double(host.hostingView().bodyCounter() - bodiesBefore) / changesToMake};
+  return {seconds / changesToMake, double(host.hostingView().bodyCounter() - bodiesBefore) / changesToMake,
+          firstSeconds};
 }
 
 // The rows' own share of a change, without the host's layout pass: the
@@ -110,7 +124,7 @@ double median(std::vector<double> v) {
 // The frames are measured in interleaved repetitions, usual then large,
 // and compared by their medians.
 void BM_MessageUpdate(benchmark::State& state) {
-  std::vector<double> usualFrames, largeFrames;
+  std::vector<double> usualFrames, largeFrames, usualFirsts, largeFirsts;
   Measured usual, large;
   double pipelineUsual = 0, pipelineLarge = 0;
   for (auto _ : state) {
@@ -119,6 +133,8 @@ void BM_MessageUpdate(benchmark::State& state) {
       large = measure(200);
       usualFrames.push_back(usual.seconds);
       largeFrames.push_back(large.seconds);
+      usualFirsts.push_back(usual.firstSeconds);
+      largeFirsts.push_back(large.firstSeconds);
     }
     pipelineUsual = measurePipeline(20);
     pipelineLarge = measurePipeline(200);
@@ -128,6 +144,10 @@ void BM_MessageUpdate(benchmark::State& state) {
   state.counters["frame_ratio"] = largeFrame / usualFrame;
   state.counters["frame_usual_us"] = usualFrame * 1e6;
   state.counters["frame_large_us"] = largeFrame * 1e6;
+  const double usualFirst = median(usualFirsts), largeFirst = median(largeFirsts);
+  state.counters["first_ratio"] = largeFirst / usualFirst;
+  state.counters["first_usual_us"] = usualFirst * 1e6;
+  state.counters["first_large_us"] = largeFirst * 1e6;
   state.counters["bodies_usual"] = usual.bodies;
   state.counters["bodies_large"] = large.bodies;
 }
