@@ -44,7 +44,11 @@ ConversationList::ConversationList(std::shared_ptr<const StoreContext> context)
         const auto list = conversations_.value();
         auto now = std::find_if(list->begin(), list->end(),
                                 [&](const Conversation& c) { return c.localID == conversation.localID; });
-        selectedConversationChanged_.send(now != list->end() ? *now : conversation);
+        if (now != list->end()) {
+          sendSelectedConversation(*now, list);
+        } else {
+          sendSelectedConversation(conversation, nullptr);
+        }
       })
       .store(cancellables_);
   // Two throttled paths side by side: the fast one keeps the transcript
@@ -140,7 +144,22 @@ void ConversationList::select(const std::string& localID) {
 
 void ConversationList::announceSelectedConversation(const Conversation& conversation) {
   context_->assertOnLoop();
+  // An announced conversation is mostly a copy of the listed one: where it
+  // equals that, the listed one is shared.
+  const auto list = conversations_.value();
+  auto listed = std::find_if(list->begin(), list->end(),
+                             [&](const Conversation& c) { return c.localID == conversation.localID; });
+  if (listed != list->end() && *listed == conversation) {
+    sendSelectedConversation(*listed, list);
+  } else {
+    sendSelectedConversation(conversation, nullptr);
+  }
+}
+
+void ConversationList::sendSelectedConversation(const Conversation& conversation, const ConversationListSnapshot& list) {
   selectedConversationChanged_.send(conversation);
+  sharedSelectedConversationChanged_.send(list ? std::shared_ptr<const Conversation>(list, &conversation)
+                                               : std::make_shared<const Conversation>(conversation));
 }
 
 void ConversationList::setSearchResults(std::vector<Conversation> results) {

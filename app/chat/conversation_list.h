@@ -93,6 +93,14 @@ class ConversationList {
   const runtime::Publisher<models::Conversation>& selectedConversationChanged() const {
     return selectedConversationChanged_;
   }
+  // The same changes, at the same times, each as one value that every
+  // subscriber shares: the listed conversation itself where the list holds
+  // it as sent (keeping that version of the list alive while it is held),
+  // else one copy. For subscribers that keep the conversation, which a long
+  // one's messages would otherwise be copied for, once each.
+  const runtime::Publisher<std::shared_ptr<const models::Conversation>>& sharedSelectedConversationChanged() const {
+    return sharedSelectedConversationChanged_;
+  }
 
   // ---- Selection (main loop) ----
 
@@ -101,6 +109,7 @@ class ConversationList {
   // Tells the screens at once, unthrottled, that the selected conversation
   // changed or was replaced.
   void announceSelectedConversation(const models::Conversation& conversation);
+
   void setSearchResults(std::vector<models::Conversation> results);
   void selectCompanion(std::optional<std::string> companionID);
 
@@ -142,6 +151,9 @@ class ConversationList {
   void announceMessageEdit(const models::Message& message);
 
  private:
+  // Sends `conversation` on both selection publishers; `list` is the list it
+  // was read from, when it was.
+  void sendSelectedConversation(const models::Conversation& conversation, const ConversationListSnapshot& list);
   void publish(std::vector<models::Conversation> list);
   // Selects and lists the fresh conversation `selectedConversation` gave
   // for a selection that was gone; nothing when it is listed already.
@@ -160,6 +172,7 @@ class ConversationList {
   runtime::PassthroughSubject<models::Message> messageChanged_;
   runtime::PassthroughSubject<models::Conversation> selectedConversationChangedBuffer_;
   runtime::PassthroughSubject<models::Conversation> selectedConversationChanged_;
+  runtime::PassthroughSubject<std::shared_ptr<const models::Conversation>> sharedSelectedConversationChanged_;
   runtime::CancellableSet cancellables_;
   runtime::LifetimeGuard guard_;
 };

@@ -1,6 +1,7 @@
 // Loading a whole conversation from the server, carrying on-device details
 // over, placing it in the list, and deciding whether to resume its reply.
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "api/backend/zorb_backend_protocol.h"
@@ -70,13 +71,21 @@ runtime::Task<Result<void>> ConversationsManager::loadConversation(std::string c
   auto self = shared_from_this();  // the store stays for the merge below
   auto outcome = co_await api->conversations().getConversation(conversationID);
   if (!outcome.ok()) co_return backendFailure(outcome.error());
-  const Conversation& remote = outcome.value();
-
-  std::vector<Message> server = remote.messageTree.allMessages();
+  // The messages are taken out of the server's conversation, and the listed
+  // copy is read where the list keeps it: a long conversation's messages
+  // are not held once more for the merge.
+  Conversation& remote = outcome.value();
+  std::vector<Message> server = std::move(remote.messageTree.mutableAllMessages());
+  remote.messageTree = models::MessageTree();
+  remote.messages = {};
   for (Message& m : server) m.message = models::trimmedWhitespaceAndNewlines(m.message);
-  const auto listed = list_->conversationWithServerID(conversationID);
   const models::Date loadTime = context_->now();
-  if (listed) server = mergeWithListed(std::move(server), *listed, loadTime);
+  {
+    const ConversationListSnapshot snapshot = list_->conversations().value();
+    auto listed = std::find_if(snapshot->begin(), snapshot->end(),
+                               [&](const Conversation& c) { return c.conversationID == conversationID; });
+    if (listed != snapshot->end()) server = mergeWithListed(std::move(server), *listed, loadTime);
+  }
 
   const bool resume = shouldResume(server.empty() ? std::nullopt : std::optional<Message>(server.back()), loadTime);
 
@@ -109,19 +118,28 @@ runtime::Task<Result<void>> ConversationsManager::reloadSelectedConversation() {
 
 void ConversationsManager::insertLoadedConversation(Conversation loaded, const std::string& conversationID) {
   context_->assertOnLoop();
-  std::vector<Conversation> list = *list_->conversations().value();
-  auto listed = std::find_if(list.begin(), list.end(),
-                             [&](const Conversation& c) { return c.conversationID == conversationID; });
-  if (listed != list.end()) {
-    loaded.localID = listed->localID;
-    *listed = std::move(loaded);
-  } else {
-    context_->log("Conversation " + conversationID +
-            " was not in conversations list (probably jumped via image). Inserting where appropriate.",
-        LogLevel::info);
-    auto later = std::find_if(list.begin(), list.end(),
-                              [&](const Conversation& c) { return c.createTime < loaded.createTime; });
-    list.insert(later, std::move(loaded));
+  // The new list is made from the current one without copying the
+  // conversation that the loaded one replaces.
+  std::vector<Conversation> list;
+  {
+    const ConversationListSnapshot current = list_->conversations().value();
+    auto listed = std::find_if(current->begin(), current->end(),
+                               [&](const Conversation& c) { return c.conversationID == conversationID; });
+    list.reserve(current->size() + 1);
+    if (listed != current->end()) {
+      loaded.localID = listed->localID;
+      list.insert(list.end(), current->begin(), listed);
+      list.push_back(std::move(loaded));
+      list.insert(list.end(), std::next(listed), current->end());
+    } else {
+      list = *current;
+      context_->log("Conversation " + conversationID +
+              " was not in conversations list (probably jumped via image). Inserting where appropriate.",
+          LogLevel::info);
+      auto later = std::find_if(list.begin(), list.end(),
+                                [&](const Conversation& c) { return c.createTime < loaded.createTime; });
+      list.insert(later, std::move(loaded));
+    }
   }
   list_->replaceConversations(std::move(list));
 }

@@ -337,9 +337,13 @@ void ConversationViewController::setUpSubscriptions() {
     if (!voice && self->companionSelected()) self->scrollTranscriptToBottom();
   }));
   cancellables_.push_back(
-      list.selectedConversationChanged().throttle(100ms, loop_, true).sink([weak](const models::Conversation& c) {
-        if (auto self = weak.lock()) self->selectedConversationDidChange(c);
-      }));
+      // The shared form: the throttle and the transcript keep the list's
+      // own value, not copies of it.
+      list.sharedSelectedConversationChanged()
+          .throttle(100ms, loop_, true)
+          .sink([weak](const std::shared_ptr<const models::Conversation>& c) {
+            if (auto self = weak.lock()) self->selectedConversationDidChange(c);
+          }));
   auto sent = [weak](const models::Message& m) {
     if (auto self = weak.lock()) self->noteSentUserMessage(m.localID);
   };

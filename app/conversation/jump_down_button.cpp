@@ -30,10 +30,15 @@ std::shared_ptr<JumpDownModel> JumpDownModel::create(runtime::MainLoop& loop, st
   auto& list = chat->conversationsManager()->list();
   model->isConversationEmpty.send(list.selectedConversation().messages.empty());
   model->cancellables_.push_back(
-      list.selectedConversationChanged().throttle(100ms, loop, true).sink([weak](const models::Conversation& c) {
-        auto self = weak.lock();
-        if (self && self->isConversationEmpty.value() != c.messages.empty()) self->isConversationEmpty.send(c.messages.empty());
-      }));
+      // Only whether it is empty is kept until the throttle lets it through,
+      // not a copy of the conversation.
+      list.selectedConversationChanged()
+          .map([](const models::Conversation& c) { return c.messages.empty(); })
+          .throttle(100ms, loop, true)
+          .sink([weak](const bool& empty) {
+            auto self = weak.lock();
+            if (self && self->isConversationEmpty.value() != empty) self->isConversationEmpty.send(empty);
+          }));
   return model;
 }
 

@@ -1,5 +1,10 @@
 #include "app/telemetry/disk_span_buffer.h"
 
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <string_view>
+
 #include "app/telemetry/span_json_writer.h"
 #include "app/telemetry/system_log.h"
 
@@ -15,17 +20,21 @@ Result<std::unique_ptr<DiskSpanBuffer>> DiskSpanBuffer::open(const std::string& 
              "CREATE INDEX IF NOT EXISTS span_index_timestamp ON span (timestamp)"});
   if (!database.ok()) return database.error();
   std::unique_ptr<DiskSpanBuffer> buffer(new DiskSpanBuffer(std::move(database).value(), emitter));
+  buffer->queueSize_ = queueSize;
   struct Entry {
     std::unique_ptr<Statement>* field;
     std::string sql;
   };
   const Entry entries[] = {
       {&buffer->begin_, "BEGIN"},
+      {&buffer->beginImmediate_, "BEGIN IMMEDIATE"},
       {&buffer->commit_, "COMMIT"},
       {&buffer->rollback_, "ROLLBACK"},
       {&buffer->count_, "SELECT EXISTS (SELECT 1 FROM span)"},
       {&buffer->delete_, "DELETE FROM span WHERE id IN (SELECT id FROM span ORDER BY timestamp ASC LIMIT ?)"},
+      {&buffer->clear_, "DELETE FROM span"},
       {&buffer->insert_, "INSERT INTO span (timestamp, data) VALUES (?, ?)"},
+      {&buffer->oldest_, "SELECT timestamp FROM span ORDER BY timestamp ASC LIMIT ?"},
       {&buffer->overflow_, "SELECT (SELECT COUNT(*) FROM span) - " + std::to_string(queueSize)},
       {&buffer->popEmptyReferenceTable_, "DELETE FROM span_pop"},
       {&buffer->popPopulateReferenceTable_,
@@ -47,8 +56,8 @@ DiskSpanBuffer::DiskSpanBuffer(std::unique_ptr<Database> database, SpanBufferMet
 
 DiskSpanBuffer::~DiskSpanBuffer() {
   // Statements are finalised before the connection closes.
-  begin_.reset(), commit_.reset(), rollback_.reset();
-  count_.reset(), delete_.reset(), insert_.reset(), overflow_.reset();
+  begin_.reset(), beginImmediate_.reset(), commit_.reset(), rollback_.reset();
+  count_.reset(), clear_.reset(), delete_.reset(), insert_.reset(), oldest_.reset(), overflow_.reset();
   popEmptyReferenceTable_.reset(), popPopulateReferenceTable_.reset();
   popRemoveOriginals_.reset(), popSelectOriginals_.reset();
   database_.reset();
@@ -76,35 +85,98 @@ bool DiskSpanBuffer::isEmpty() {
   return empty;
 }
 
-void DiskSpanBuffer::push(const std::vector<SpanData>& spans) {
-  // Spans are encoded one at a time into one reused text as they are
-  // inserted; a span that cannot be encoded (invalid UTF-8, a time that is
-  // not finite) is skipped, and counted as stored like the others.
-  if (!begin()) {
-    systemLog("Database span insert failed: cannot start transaction, no spans have been stored");
-    return;
+std::int64_t DiskSpanBuffer::chooseDropped(std::int64_t over) {
+  byEndTime_.resize(rows_.size());
+  std::iota(byEndTime_.begin(), byEndTime_.end(), std::size_t{0});
+  std::stable_sort(byEndTime_.begin(), byEndTime_.end(),
+                   [this](std::size_t a, std::size_t b) { return rows_[a].endTime < rows_[b].endTime; });
+  // The stored end times, oldest first, merged with the pushed ones until
+  // `over` have gone.
+  std::int64_t stored = 0;
+  std::size_t pushed = 0;
+  oldest_->rebindWith(over);
+  bool more = oldest_->next();
+  while (stored + static_cast<std::int64_t>(pushed) < over) {
+    const bool pushedLeft = pushed < byEndTime_.size();
+    if (more && (!pushedLeft || oldest_->columnDouble(0) <= rows_[byEndTime_[pushed]].endTime)) {
+      ++stored;
+      more = oldest_->next();
+    } else if (pushedLeft) {
+      rows_[byEndTime_[pushed++]].dropped = true;
+    } else {
+      break;
+    }
   }
-  std::int64_t failed = 0;
-  bool locked = false;
+  oldest_->reset();
+  return stored;
+}
+
+void DiskSpanBuffer::push(const std::vector<SpanData>& spans) {
+  // Every span is encoded before the transaction, its text after the
+  // previous one in one reused room; a span that cannot be encoded (invalid
+  // UTF-8, a time that is not finite) is skipped, and counted as stored like
+  // the others.
+  rows_.clear();
+  std::size_t used = 0;
   for (const auto& span : spans) {
     const auto text = encodeSpanJson(span, text_);
     if (!text) continue;
+    if (texts_.size() < used + text->size()) texts_.resize(std::max(texts_.size() * 2, used + text->size()));
+    std::memcpy(texts_.data() + used, text->data(), text->size());
+    rows_.push_back({span.endTime, used, text->size(), false});
+    used += text->size();
+  }
+  const auto total = static_cast<std::int64_t>(spans.size());
+  const auto encoded = static_cast<std::int64_t>(rows_.size());
+  // The write lock is taken first, so that what is read for the trim is
+  // what the transaction writes over.
+  const bool begun = beginImmediate_->execute();
+  beginImmediate_->reset();
+  if (!begun) {
+    if (database_->isLocked()) {
+      // Another connection kept the write lock past the busy time-out: no
+      // insert could be made.
+      systemLog("Database span insert failed: some or all spans have not been stored");
+      emitter_.recordStored(total - encoded);
+      emitter_.recordFailed(encoded);
+    } else {
+      systemLog("Database span insert failed: cannot start transaction, no spans have been stored");
+    }
+    return;
+  }
+  std::int64_t dropped = 0;
+  if (overflow_->execute()) {
+    const std::int64_t count = overflow_->columnInt(0) + queueSize_;
+    const std::int64_t over = count - queueSize_ + encoded;
+    overflow_->reset();
+    if (over > 0) {
+      const std::int64_t stored = chooseDropped(over);
+      // When every stored row goes, the table is emptied in one step (SQLite
+      // frees its pages whole instead of deleting row by row).
+      Statement& trim = stored == count ? *clear_ : *delete_;
+      if (stored == 0 || (stored == count ? clear_->execute() : delete_->executeWith(stored))) {
+        for (const auto& row : rows_) dropped += row.dropped;
+        dropped += stored;
+      } else {
+        // The stored rows stay, and so do the pushed ones.
+        for (auto& row : rows_) row.dropped = false;
+      }
+      trim.reset();
+    }
+  }
+  overflow_->reset();
+  std::int64_t failed = 0;
+  bool locked = false;
+  for (const auto& row : rows_) {
+    if (row.dropped) continue;
     // Once another connection has kept the write lock past the busy
     // time-out, the rest would wait as long again each and fail alike.
-    if (locked || !insert_->executeBorrowed(span.endTime, *text)) {
+    if (locked || !insert_->executeBorrowed(row.endTime, std::string_view(texts_.data() + row.offset, row.size))) {
       ++failed;
       locked = locked || database_->isLocked();
     }
   }
   insert_->reset();
-  std::int64_t dropped = 0;
-  if (overflow_->execute()) {
-    const std::int64_t over = overflow_->columnInt(0);
-    overflow_->reset();
-    if (over > 0 && delete_->executeWith(over)) dropped = over;
-    delete_->reset();
-  }
-  const auto total = static_cast<std::int64_t>(spans.size());
   if (!commit()) {
     // Nothing of this transaction was kept.
     systemLog("Database span insert failed: commit failed, no spans have been stored");

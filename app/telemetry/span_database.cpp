@@ -60,6 +60,8 @@ void Statement::reset() { sqlite3_reset(statement_); }
 
 std::int64_t Statement::columnInt(int column) const { return sqlite3_column_int64(statement_, column); }
 
+double Statement::columnDouble(int column) const { return sqlite3_column_double(statement_, column); }
+
 std::optional<std::string> Statement::columnText(int column) const {
   const auto* text = sqlite3_column_text(statement_, column);
   if (text == nullptr) return std::nullopt;

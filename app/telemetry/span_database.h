@@ -62,10 +62,19 @@ class Statement {
     unbind();
     return done;
   }
+  // Resets and binds the values (as `executeWith`) without stepping: the
+  // rows then come with `next`.
+  template <class... Values>
+  void rebindWith(const Values&... values) {
+    rebind();
+    int index = 0;
+    (bindValue(values, ++index), ...);
+  }
   // Steps again; true while it yields rows.
   bool next();
   void reset();
   std::int64_t columnInt(int column) const;
+  double columnDouble(int column) const;
   // None when the column is NULL.
   std::optional<std::string> columnText(int column) const;
   // The same without copying; valid until the statement steps or resets.

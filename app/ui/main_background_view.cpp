@@ -75,14 +75,17 @@ ui::Node MainBackgroundView(MainBackgroundSources sources, runtime::Executor& ma
       return ZStack(layers);
     });
 
-    auto conversations =
-        sources.selectedConversationChanged.throttle(200ms, mainQueue, /*latest=*/true);
+    // Only whether it is empty waits in the throttle, not a copy of the
+    // conversation.
+    auto emptiness = sources.selectedConversationChanged
+                         .map([](const models::Conversation& c) { return c.messages.empty(); })
+                         .throttle(200ms, mainQueue, /*latest=*/true);
     return ColorSchemeOverride(forceDarkBackground.get() ? std::optional(ui::UserInterfaceStyle::dark)
                                                          : std::nullopt,
                                content)
         .ignoresSafeArea()
-        .onReceive(subscription(conversations, [overrideGlowOpacity](const models::Conversation& c) {
-          std::optional<double> target = c.messages.empty() ? std::optional<double>(1.0) : std::nullopt;
+        .onReceive(subscription(emptiness, [overrideGlowOpacity](const bool& empty) {
+          std::optional<double> target = empty ? std::optional<double>(1.0) : std::nullopt;
           if (target == overrideGlowOpacity.get()) return;
           ui::withAnimation(ui::Animation::spring(0.6, 1), [&] { overrideGlowOpacity.set(target); });
         }))

@@ -87,9 +87,12 @@ void ToolbarViewController::loadView() {
 
   background_->setAlpha(0);
   std::weak_ptr<bool> alive = alive_;
-  cancellables_.push_back(d_.selectedConversationChanged.throttle(kConversationThrottle, d_.loop)
-                              .sink([this, alive](const models::Conversation& conversation) {
-                                if (alive.lock()) selectedConversationChanged(conversation);
+  // Only the band's change waits in the throttle, not a copy of the
+  // conversation.
+  cancellables_.push_back(d_.selectedConversationChanged.map(&ToolbarViewController::bandChange)
+                              .throttle(kConversationThrottle, d_.loop)
+                              .sink([this, alive](const BandChange& change) {
+                                if (alive.lock()) applyBandChange(change);
                               }));
 }
 
@@ -100,9 +103,9 @@ void ToolbarViewController::traitCollectionDidChange(const ui::TraitCollection& 
   view()->setNeedsLayout();
 }
 
-void ToolbarViewController::selectedConversationChanged(const models::Conversation& conversation) {
+void ToolbarViewController::applyBandChange(BandChange change) {
   auto band = background_;
-  switch (bandChange(conversation)) {
+  switch (change) {
     case BandChange::hide:
       band->setAlpha(0);
       break;

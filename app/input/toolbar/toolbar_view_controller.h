@@ -78,7 +78,7 @@ class ToolbarViewController final : public ui::ViewController {
   const std::shared_ptr<ui::ViewAnimator>& bandAnimator() const { return bandAnimator_; }
 
  private:
-  void selectedConversationChanged(const models::Conversation& conversation);
+  void applyBandChange(BandChange change);
 
   Dependencies d_;
   std::shared_ptr<ui::View> background_;

@@ -81,10 +81,13 @@ void MainViewModel::subscribe() {
   voiceChoices_.subscribe();
   if (store) {
     // Derived once both have a value: the store's first selection change.
+    // Only that a change came is combined: the combination keeps its
+    // inputs' latest values, which for the conversation would be a copy of
+    // all its messages.
     cancellables_.push_back(
         runtime::combineLatest(runtime::Publisher<bool>(presentation_.isVoicePresented()),
-                               runtime::Publisher<models::Conversation>(store->list().selectedConversationChanged()))
-            .sink([weak](const std::tuple<bool, models::Conversation>&) {
+                               store->list().selectedConversationChanged().map([](const models::Conversation&) { return true; }))
+            .sink([weak](const std::tuple<bool, bool>&) {
               if (auto self = weak.lock()) self->updateCharacterPresented();
             }));
   }

@@ -66,14 +66,20 @@ void BM_DiskSpanBufferPushPop(benchmark::State& state) {
 BENCHMARK(BM_DiskSpanBufferPushPop)->Unit(benchmark::kMillisecond);
 
 // Push alone: with a queue of one batch, each push also trims the previous
-// batch, as the raw case deletes its rows.
+// batch, as the raw case deletes its rows. Each batch ends after the one
+// before, as spans do over time: pushed again with the same end times, a
+// batch would go in place of only some of the stored spans, the oldest of
+// both (then nearly all the pushed ones, which need not be written at all).
 void BM_DiskSpanBufferPush(benchmark::State& state) {
   const auto path = tempPath("bench-span-buffer-push");
   removeDatabase(path);
   SpanBufferCounters counters;
   auto buffer = std::move(DiskSpanBuffer::open(path, kBatch, kBatch, counters)).value();
-  const auto spans = makeSpans(kBatch);
-  for (auto _ : state) buffer->push(spans);
+  auto spans = makeSpans(kBatch);
+  for (auto _ : state) {
+    buffer->push(spans);
+    for (auto& span : spans) span.endTime += kBatch;
+  }
   state.SetItemsProcessed(state.iterations() * kBatch);
   buffer.reset();
   removeDatabase(path);

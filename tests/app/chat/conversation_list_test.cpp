@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 #include "app/chat/conversations_manager.h"
@@ -159,6 +160,33 @@ TEST_F(ConversationListTest, AnEditDeliveredAfterANewerStateWasAnnouncedAnnounce
   std::vector<std::string> titles;
   for (const auto& c : changed.values) titles.push_back(c.title);
   EXPECT_EQ(titles, (std::vector<std::string>{"switched", "switched"}));
+}
+
+// The shared selection publisher says what the plain one says, at the same
+// times; a listed conversation is handed out as the list's own value (no
+// copy of its messages), one that is not listed as it was, as a copy.
+TEST_F(ConversationListTest, TheSharedSelectionChangesAreTheListedConversationsThemselves) {
+  Collected<Conversation> plain(store->list().selectedConversationChanged());
+  std::vector<std::shared_ptr<const Conversation>> shared;
+  auto sharing = store->list().sharedSelectedConversationChanged().sink(
+      [&](const std::shared_ptr<const Conversation>& c) { shared.push_back(c); });
+  const auto first = store->list().conversations().value()->front();
+  store->edits().setConversationTitle(first.localID, "edited");
+  loop.advance(200ms);
+  store->list().announceSelectedConversation(store->list().selectedConversation());
+  Conversation unlisted = store->list().selectedConversation();
+  unlisted.title = "not listed";
+  store->list().announceSelectedConversation(unlisted);
+
+  ASSERT_EQ(shared.size(), 3u);
+  ASSERT_EQ(plain.values.size(), 3u);
+  for (std::size_t i = 0; i < shared.size(); ++i) EXPECT_EQ(*shared[i], plain.values[i]) << i;
+  const auto listed = store->list().conversations().value();
+  EXPECT_EQ(shared[0]->title, "edited");
+  EXPECT_EQ(shared[0].get(), &listed->front()) << "the throttled edit is a copy";
+  EXPECT_EQ(shared[1].get(), &listed->front()) << "the announced listed conversation is a copy";
+  EXPECT_NE(shared[2].get(), &listed->front());
+  EXPECT_EQ(shared[2]->title, "not listed");
 }
 
 TEST_F(ConversationListTest, ABurstOfMessageEditsIsThrottledOnBothPathsKeepingTheLast) {

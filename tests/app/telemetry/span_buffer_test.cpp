@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <random>
+#include <utility>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -106,6 +108,48 @@ TEST_F(SpanBufferTest, PushOverTheQueueSizeDropsTheOldestInTheSameTransaction) {
   EXPECT_EQ(all.front(), 1007);
   EXPECT_EQ(all.back(), 5009);
   EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+}
+
+// Random pushes over the queue size, with end times older, newer and equal
+// to the stored ones, against the memory buffer as the model: both keep
+// and hand out the same spans in the same order (on equal end times the
+// stored before the pushed, the pushed in their order) and count the same
+// drops. One queue of a single batch makes every push replace the table.
+TEST_F(SpanBufferTest, PushesOverTheQueueSizeKeepWhatTheMemoryBufferKeeps) {
+  static const struct { int batch, queue; } cases[] = {{8, 40}, {16, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "batch " << c.batch << ", queue " << c.queue);
+    SpanBufferCounters modelCounters, diskCounters;
+    MemorySpanBuffer model(c.batch, c.queue, modelCounters);
+    const auto path = (folder_ / ("Spans-" + std::to_string(c.queue) + ".sqlite")).string();
+    auto disk = DiskSpanBuffer::open(path, c.batch, c.queue, diskCounters);
+    ASSERT_TRUE(disk.ok());
+    std::mt19937 random(11);
+    std::uint64_t id = 0;
+    auto idsAndTimes = [](const std::vector<SpanData>& spans) {
+      std::vector<std::pair<double, std::uint64_t>> out;
+      for (const auto& s : spans) out.emplace_back(s.endTime, s.spanId);
+      return out;
+    };
+    for (int step = 0; step < 60; ++step) {
+      if (random() % 4 == 0) {
+        ASSERT_EQ(idsAndTimes((*disk)->pop()), idsAndTimes(model.pop())) << "step " << step;
+        continue;
+      }
+      std::vector<SpanData> spans(random() % 24);
+      for (auto& s : spans) {
+        s = spanEndingAt(static_cast<double>(step + static_cast<int>(random() % 20)));
+        s.spanId = ++id;
+      }
+      (*disk)->push(spans);
+      model.push(spans);
+      ASSERT_EQ(diskCounters.dropped, modelCounters.dropped) << "step " << step;
+      ASSERT_EQ(diskCounters.stored, modelCounters.stored) << "step " << step;
+    }
+    while (!model.isEmpty()) ASSERT_EQ(idsAndTimes((*disk)->pop()), idsAndTimes(model.pop()));
+    EXPECT_TRUE((*disk)->isEmpty());
+    EXPECT_EQ(diskCounters.failed, 0);
+  }
 }
 
 TEST_F(SpanBufferTest, PopReturnsOneBatchOfTheOldestInOrder) {
