@@ -179,7 +179,7 @@ template <class Fn>
 void AttributedString::editShared(TextRange edited, Fn&& edit) {
   // Short views that the stretch cuts into are taken in whole, so that a
   // stretch edited again and again leaves no more views behind each time.
-  constexpr size_t kShortView = 512;
+  constexpr size_t kShortView = 64;
   TextRange range = edited;
   if (const auto [view, start] = viewHolding(range.location); view->length <= kShortView) {
     range = {start, range.end() - start};
