@@ -94,7 +94,10 @@
 //     component that text was closed into (see SettledText); a definition
 //     that comes later, settled or in the tail, for a label it uses renders
 //     it again in place, with the definition that counts (the first of the
-//     label's), the rest of the head as it was;
+//     label's), the rest of the head as it was; when the definition only
+//     gives its label another URL (as its line streams in, in the tail),
+//     the links to the label in such a text take the new target in place,
+//     without parsing the text again (see SettledText::links);
 //   - any other piece does not settle while the text after it may define a
 //     label it uses (and not yet defined by the head), and a definition
 //     that comes later for a label such a piece uses makes the head stale
