@@ -1,9 +1,12 @@
 #include "app/markdown/components/incremental_renderer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+#include <random>
 
 #include "app/markdown/components/content_loader.h"
+#include "app/markdown/link_attributer.h"
 #include "platform/markdown/markup.h"
 
 namespace zorb::markdown {
@@ -690,6 +693,43 @@ std::string definitionBlocks(const std::string& prepared, const Definitions& def
   return blocks;
 }
 
+// The target of a link to `destination`: none when the link attributer
+// gives it no link (an empty destination takes the link colour instead, one
+// that is no URL nothing).
+std::optional<std::string> linkTarget(const std::string& destination) {
+  if (destination.empty()) return std::nullopt;
+  ui::AttributedString probe(" ");
+  LinkAttributer::addLinkAttribute(probe, destination);
+  return probe.attributes(0).link;
+}
+
+// What the destinations that mark where a settled text's links lie begin
+// with (see IncrementalRenderer::renderSettledText): a URL with a number
+// drawn once for the process, which no text can hold but by chance.
+const std::string& markerDestination() {
+  static const std::string base = [] {
+    std::random_device device;
+    const unsigned long long number =
+        (static_cast<unsigned long long>(device()) << 32) ^ static_cast<unsigned long long>(device());
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", number);
+    return "https://links-" + std::string(digits) + ".invalid/";
+  }();
+  return base;
+}
+
+// The links over `links` (each range from `start` of `text`, in order)
+// take the targets given, in one edit.
+void retarget(ui::AttributedString& text, std::size_t start,
+              const std::vector<std::pair<ui::TextRange, std::string>>& links) {
+  std::vector<std::pair<ui::TextRange, ui::TextAttributes>> edits;
+  edits.reserve(links.size());
+  for (const auto& [range, target] : links) {
+    edits.emplace_back(ui::TextRange{start + range.location, range.length}, ui::TextAttributes{.link = target});
+  }
+  text.addAttributes(edits);
+}
+
 // The length of the text that `blocks` (the head's, its components taken
 // out) end with, which the next block's text joins.
 std::size_t openLength(const std::optional<ViewHierarchy>& blocks) {
@@ -1235,7 +1275,8 @@ std::optional<IncrementalRenderer::DefiningPiece> IncrementalRenderer::tailDefin
 }
 
 std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderSettledPiece(Mark& mark,
-                                                                                     const DefiningPiece* tail) {
+                                                                                     const DefiningPiece* tail,
+                                                                                     const DefiningPiece* first) {
   // Rendered as it was, after the head as it was then (the mark's state),
   // with the definitions that count now.
   const SettledText& settled = *mark.text;
@@ -1250,15 +1291,38 @@ std::optional<IncrementalRenderer::PieceBlocks> IncrementalRenderer::renderSettl
   };
   swapState();
   if (tail) head_.definingPieces.push_back(*tail);
+  if (first) head_.definingPieces.insert(head_.definingPieces.begin(), *first);
   std::optional<PieceBlocks> rendered = renderPiece(settled.prepared, used, nullptr);
+  if (first) head_.definingPieces.erase(head_.definingPieces.begin());
   if (tail) head_.definingPieces.pop_back();
   swapState();
   return rendered;
 }
 
 std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark& mark, const DefiningPiece* tail) {
-  const SettledText& settled = *mark.text;
-  std::optional<PieceBlocks> rendered = renderSettledPiece(mark, tail);
+  SettledText& settled = *mark.text;
+  // Each label that a definition with a URL counts for is rendered with a
+  // destination of its own instead (a URL too, so its links render alike),
+  // defined before the others: the links that take it are those to the
+  // label, which then take their targets. A label that its key would not
+  // spell is left as it is.
+  DefiningPiece markers;
+  std::map<std::string, std::pair<std::string, std::string>> byMarker;  // the key and target of each marker target
+  if (!settled.views && !settled.rows) {
+    for (const std::string& key : settled.keys) {
+      const auto definition = definitionOf(key, tail);
+      std::optional<std::string> target = definition ? linkTarget(definition->first) : std::nullopt;
+      if (!target || !spellsItsLabel(key)) continue;
+      const std::string destination = markerDestination() + std::to_string(byMarker.size());
+      std::optional<std::string> marker = linkTarget(destination);
+      if (!marker) continue;
+      markers.text.append("[").append(key).append("]: ").append(destination).append("\n");
+      markers.values.emplace(key, std::pair(destination, std::string()));
+      markers.defines.addKey(key);
+      byMarker.emplace(std::move(*marker), std::pair(key, std::move(*target)));
+    }
+  }
+  std::optional<PieceBlocks> rendered = renderSettledPiece(mark, tail, byMarker.empty() ? nullptr : &markers);
   if (!rendered) return std::nullopt;
   const std::size_t leading = std::min(settled.leading, rendered->blocks.size());
   if (leading == 0 || (settled.leading != SIZE_MAX && leading != settled.leading)) return std::nullopt;
@@ -1267,7 +1331,59 @@ std::optional<ui::AttributedString> IncrementalRenderer::renderSettledText(Mark&
     if (!rendered->blocks[i].isTextLeaf()) return std::nullopt;
     all = all ? ViewHierarchy::joined(std::move(*all), std::move(rendered->blocks[i])) : std::move(rendered->blocks[i]);
   }
-  return *all->textLeaf();
+  ui::AttributedString text = *all->textLeaf();
+  settled.links.clear();
+  if (byMarker.empty()) return text;
+  std::vector<std::pair<ui::TextRange, std::string>> targets;
+  for (const ui::AttributedString::Run& run : text.runs()) {
+    const auto marked = run.attributes.link ? byMarker.find(*run.attributes.link) : byMarker.end();
+    if (marked == byMarker.end()) continue;
+    settled.links[marked->second.first].push_back(run.range);
+    targets.emplace_back(run.range, marked->second.second);
+  }
+  // A label marked whose links render without a target (their text holds
+  // more than text) has none to take.
+  for (const auto& entry : byMarker) settled.links.try_emplace(entry.second.first);
+  retarget(text, 0, targets);
+  return text;
+}
+
+bool IncrementalRenderer::spellsItsLabel(const std::string& key) {
+  if (const auto known = spelled_.find(key); known != spelled_.end()) return known->second;
+  // Each line of markers a complete definition, the lines one after
+  // another are too.
+  const std::string destination = markerDestination() + "0";
+  const Definitions expected{{key, {destination, ""}}};
+  const bool spells = key.find_first_of("[]\\\n") == std::string::npos &&
+                      definitionsOf("[" + key + "]: " + destination + "\n") == expected;
+  spelled_.emplace(key, spells);
+  return spells;
+}
+
+std::optional<IncrementalRenderer::Splice> IncrementalRenderer::linkPatch(
+    std::uint64_t id, const SettledText& settled, const DefiningPiece* tail,
+    std::map<std::string, std::optional<std::string>>& targets) const {
+  if (settled.views || settled.rows) return std::nullopt;
+  Splice splice{id, settled.serial, settled.start, settled.end, {}};
+  splice.patch = true;
+  for (const std::string& key : settled.keys) {
+    const auto definition = definitionOf(key, tail);
+    const auto resolved = settled.resolved.find(key);
+    const bool defined = resolved != settled.resolved.end();
+    if (defined ? definition && resolved->second == *definition : !definition) continue;
+    // A label that turns defined or undefined turns text into a link or
+    // back: the piece is parsed again.
+    if (!defined || !definition) return std::nullopt;
+    const auto links = settled.links.find(key);
+    if (links == settled.links.end()) return std::nullopt;
+    auto target = targets.find(definition->first);
+    if (target == targets.end()) target = targets.emplace(definition->first, linkTarget(definition->first)).first;
+    if (!target->second) return std::nullopt;
+    for (const ui::TextRange& range : links->second) splice.links.emplace_back(range, *target->second);
+  }
+  std::sort(splice.links.begin(), splice.links.end(),
+            [](const auto& a, const auto& b) { return a.first.location < b.first.location; });
+  return splice;
 }
 
 std::optional<IncrementalRenderer::SettledBlocks> IncrementalRenderer::renderSettledBlocks(Mark& mark,
@@ -1341,14 +1457,18 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
   stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
   // From the last to the first, so that each text lies where it did; the
   // texts of closed components are rewritten once for all of their pieces.
-  std::map<std::size_t, ui::AttributedString> closedTexts;
+  // Each closed text rewritten, and whether more than its links' targets
+  // changed (it is then filled in again as a text component).
+  std::map<std::size_t, std::pair<ui::AttributedString, bool>> closedTexts;
+  std::map<std::string, std::optional<std::string>> targets;  // the link target of each destination
   bool openChanged = false, componentsChanged = false;
   auto finish = [&](bool done) {
     if (openChanged) head_.blocks->shareTexts();
     if (!closedTexts.empty()) {
       std::vector<ViewComponent>& items = head_.components.mutableItems();
       for (auto& [at, text] : closedTexts) {
-        ViewComponent replaced = ViewComponent::textComponent(std::move(text));
+        ViewComponent replaced = text.second ? ViewComponent::textComponent(std::move(text.first))
+                                             : ViewComponent{component::Text{std::move(text.first)}, 0};
         replaced.indent = items[at].indent;
         items[at] = std::move(replaced);
       }
@@ -1362,7 +1482,11 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
     if (splice.serial == head_.openSerial) {
       ui::AttributedString* open = head_.blocks ? head_.blocks->mutableTrailingText() : nullptr;
       if (!open || open->length() < splice.end) return false;
-      open->replaceCharacters({splice.start, splice.end - splice.start}, splice.text);
+      if (splice.patch) {
+        retarget(*open, splice.start, splice.links);
+      } else {
+        open->replaceCharacters({splice.start, splice.end - splice.start}, splice.text);
+      }
       openChanged = true;
       return true;
     }
@@ -1371,12 +1495,17 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
     const auto* closed =
         at < head_.components.size() ? std::get_if<component::Text>(&head_.components[at].content) : nullptr;
     if (!closed) return false;
-    auto [text, added] = closedTexts.try_emplace(at);
-    if (added) text->second = closed->text();
+    auto [entry, added] = closedTexts.try_emplace(at);
+    auto& [text, refill] = entry->second;
+    if (added) text = closed->text();
     // (A closed text's last line feeds were dropped, see applySplice.)
-    if (text->second.length() < splice.start) return false;
-    text->second.replaceCharacters({splice.start, std::min(splice.end, text->second.length()) - splice.start},
-                                   splice.text);
+    if (text.length() < splice.start) return false;
+    if (splice.patch) {
+      retarget(text, splice.start, splice.links);
+    } else {
+      text.replaceCharacters({splice.start, std::min(splice.end, text.length()) - splice.start}, splice.text);
+      refill = true;
+    }
     return true;
   };
   // The texts after piece `id` in the open text `serial` move by `shift`.
@@ -1428,6 +1557,12 @@ bool IncrementalRenderer::refreshUsers(const std::vector<std::string>& keys, con
       if (leadingLength > 0) head_.splices.push_back(std::move(leading));
       if (trailingLength > 0) head_.splices.push_back(std::move(trailing));
       head_.splices.push_back(std::move(components));
+    } else if (std::optional<Splice> patch = linkPatch(*id, settled, tail, targets)) {
+      // Only the targets of its links change: they are replaced in place.
+      if (!patch->links.empty()) {
+        if (!spliceText(*patch)) return finish(false);
+        head_.splices.push_back(std::move(*patch));
+      }
     } else {
       std::optional<ui::AttributedString> rendered = renderSettledText(*mark, tail);
       if (!rendered) return finish(false);
@@ -1487,7 +1622,11 @@ bool IncrementalRenderer::applySplice(std::optional<ViewHierarchy>& blocks, Comp
   if (splice.serial == openSerial) {
     ui::AttributedString* open = blocks ? blocks->mutableTrailingText() : nullptr;
     if (!open || open->length() < splice.end) return false;
-    open->replaceCharacters(range, splice.text);
+    if (splice.patch) {
+      retarget(*open, splice.start, splice.links);
+    } else {
+      open->replaceCharacters(range, splice.text);
+    }
     blocks->shareTexts();
     return true;
   }
@@ -1500,8 +1639,14 @@ bool IncrementalRenderer::applySplice(std::optional<ViewHierarchy>& blocks, Comp
   // last line feeds dropped (which may have been the piece's, when it was
   // the last of it). The piece's text goes in as it would have then.
   ui::AttributedString text = closed->text();
-  text.replaceCharacters({splice.start, std::min(splice.end, text.length()) - splice.start}, splice.text);
-  ViewComponent replaced = ViewComponent::textComponent(std::move(text));
+  if (splice.patch) {
+    retarget(text, splice.start, splice.links);
+  } else {
+    text.replaceCharacters({splice.start, std::min(splice.end, text.length()) - splice.start}, splice.text);
+  }
+  // (Links that only change targets need nothing filled in.)
+  ViewComponent replaced = splice.patch ? ViewComponent{component::Text{std::move(text)}, 0}
+                                        : ViewComponent::textComponent(std::move(text));
   std::vector<ViewComponent>& items = components.mutableItems();
   replaced.indent = items[at].indent;
   items[at] = std::move(replaced);

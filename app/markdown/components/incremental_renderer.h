@@ -94,7 +94,10 @@
 //     component that text was closed into (see SettledText); a definition
 //     that comes later, settled or in the tail, for a label it uses renders
 //     it again in place, with the definition that counts (the first of the
-//     label's), the rest of the head as it was;
+//     label's), the rest of the head as it was; when the definition only
+//     gives its label another URL (as its line streams in, in the tail),
+//     the links to the label in such a text take the new target in place,
+//     without parsing the text again (see SettledText::links);
 //   - any other piece does not settle while the text after it may define a
 //     label it uses (and not yet defined by the head), and a definition
 //     that comes later for a label such a piece uses makes the head stale
@@ -185,6 +188,13 @@ class IncrementalRenderer {
     DefinitionValues resolved;
     bool views = false;
     std::size_t componentsAt = 0, componentCount = 0, trailing = 0;
+    // Where the links to each label lie in its text (UTF-16 units from
+    // `start`), for the labels it was last rendered with a definition whose
+    // destination is a URL (only for a text without views or rows): a
+    // definition whose destination changes to another URL (as it streams
+    // in) only replaces those links' targets, without rendering the piece
+    // again. A label missing here renders the piece again.
+    std::map<std::string, std::vector<ui::TextRange>> links;
     // A piece of rows of a table (`rows`): the `rowCount` rows from
     // `rowsAt` of the table numbered `table` (see OpenTable::serial).
     bool rows = false;
@@ -203,6 +213,10 @@ class IncrementalRenderer {
     // Or, with `rows`, the rows of table `table` from `componentsAt` on.
     std::optional<ComponentList> rows;
     std::size_t table = 0;
+    // Or, with `patch`, the links over `links` (from `start` of that text)
+    // took those targets; the characters stay.
+    bool patch = false;
+    std::vector<std::pair<ui::TextRange, std::string>> links;
   };
   // A table the head ends with, whose rows may go on: a header and
   // delimiter line of as many cells as its own (what a piece of further
@@ -420,9 +434,23 @@ class IncrementalRenderer {
                                                                   const DefiningPiece* tail) const;
   // The settled text of `mark`'s piece rendered again after the head's
   // defining pieces and `tail`; none when it renders as anything but text.
+  // Keeps where its links to each label lie (SettledText::links).
   std::optional<ui::AttributedString> renderSettledText(Mark& mark, const DefiningPiece* tail);
-  // The blocks of `mark`'s piece rendered so (see renderSettledText).
-  std::optional<PieceBlocks> renderSettledPiece(Mark& mark, const DefiningPiece* tail);
+  // The blocks of `mark`'s piece rendered so (see renderSettledText), after
+  // `first` (which then defines its labels first) when given.
+  std::optional<PieceBlocks> renderSettledPiece(Mark& mark, const DefiningPiece* tail,
+                                                const DefiningPiece* first = nullptr);
+  // The targets that the links of the settled text of piece `id` take
+  // with the definitions that count now, when only the targets of its
+  // links differ from those it was rendered with (see SettledText::links):
+  // a splice that replaces them; none when the piece must be rendered
+  // again.
+  // `targets`: the link target of each destination, as far as known.
+  std::optional<Splice> linkPatch(std::uint64_t id, const SettledText& settled, const DefiningPiece* tail,
+                                  std::map<std::string, std::optional<std::string>>& targets) const;
+  // Whether a line "[key]: destination" defines the label of `key` (see
+  // renderSettledText).
+  bool spellsItsLabel(const std::string& key);
   // Those of a piece with views, joined: its leading text, its components
   // and its trailing text (see SettledText::views); none when they are no
   // longer as many components.
@@ -485,6 +513,7 @@ class IncrementalRenderer {
     std::vector<ViewHierarchy> blocks;
   };
   std::optional<RenderedTail> tail_;
+  std::unordered_map<std::string, bool> spelled_;  // spellsItsLabel's answers
   bool behindLastPiece_ = false;  // within renderBehindLastPiece
 };
 

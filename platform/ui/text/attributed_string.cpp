@@ -121,14 +121,16 @@ const AttributedString::State& AttributedString::joined() const {
     state.runs.reserve(runs);
     for (const PartView& view : state.parts) {
       const size_t offset = state.text.size();
-      state.text.append(view.part->text.get(), view.length);
-      for (size_t i = 0; i < view.runs; ++i) {
+      state.text.append(view.part->text.get() + view.begin, view.length);
+      const size_t last = view.runBegin + view.runs;
+      for (size_t i = view.runBegin; i < last; ++i) {
         const Part::StoredRun& run = view.part->runs[i];
-        const size_t end = i + 1 < view.runs ? view.part->runs[i + 1].start : view.length;
+        const size_t start = std::max(run.start, view.begin);
+        const size_t end = i + 1 < last ? view.part->runs[i + 1].start : view.begin + view.length;
         if (!state.runs.empty() && state.runs.back().attributes == run.attributes) {
-          state.runs.back().range.length += end - run.start;
+          state.runs.back().range.length += end - start;
         } else {
-          state.runs.push_back({{offset + run.start, end - run.start}, run.attributes});
+          state.runs.push_back({{offset + start - view.begin, end - start}, run.attributes});
         }
       }
     }
@@ -142,7 +144,118 @@ char16_t AttributedString::unitAt(size_t index) const {
   const size_t shared = sharedLength();
   if (index >= shared) return text_[index - shared];
   const auto [view, start] = viewHolding(index);
-  return view->part->text[index - start];
+  return view->part->text[view->begin + index - start];
+}
+
+AttributedString::PartView AttributedString::window(const PartView& view, size_t from, size_t to) {
+  PartView part{view.part, view.begin + from, to - from, 0, 0};
+  const size_t count = view.runBegin + view.runs;
+  part.runBegin = view.part->runHolding(part.begin, count);
+  part.runs = view.part->runHolding(part.begin + part.length - 1, count) + 1 - part.runBegin;
+  return part;
+}
+
+void AttributedString::keepShared(size_t length) {
+  text_.clear();
+  runs_.clear();
+  if (!state_) return;
+  if (length == 0) {
+    state_.reset();
+    return;
+  }
+  auto state = std::make_shared<State>();
+  size_t start = 0;
+  for (const PartView& view : state_->parts) {
+    if (start >= length) break;
+    const size_t end = std::min(start + view.length, length);
+    state->parts.push_back(end - start == view.length ? view : window(view, 0, end - start));
+    state->ends.push_back(end);
+    start = end;
+  }
+  state_ = std::move(state);
+}
+
+template <class Fn>
+void AttributedString::editShared(TextRange edited, Fn&& edit) {
+  // Short views that the stretch cuts into are taken in whole, so that a
+  // stretch edited again and again leaves no more views behind each time.
+  constexpr size_t kShortView = 64;
+  TextRange range = edited;
+  if (const auto [view, start] = viewHolding(range.location); view->length <= kShortView) {
+    range = {start, range.end() - start};
+  }
+  if (range.end() < sharedLength()) {
+    if (const auto [view, start] = viewHolding(range.end()); start < range.end() && view->length <= kShortView) {
+      range.length = start + view->length - range.location;
+    }
+  }
+  // The stretch as a string of its own, and the views on either side.
+  AttributedString stretch;
+  std::vector<PartView> before, after;
+  size_t start = 0;
+  for (const PartView& view : state_->parts) {
+    const size_t end = start + view.length;
+    if (end <= range.location) {
+      before.push_back(view);
+    } else if (start >= range.end()) {
+      after.push_back(view);
+    } else {
+      if (start < range.location) before.push_back(window(view, 0, range.location - start));
+      const Part& part = *view.part;
+      const size_t from = view.begin + std::max(start, range.location) - start;
+      const size_t to = view.begin + std::min(end, range.end()) - start;
+      const size_t offset = stretch.text_.size();
+      stretch.text_.append(part.text.get() + from, to - from);
+      const size_t last = view.runBegin + view.runs;
+      for (size_t i = part.runHolding(from, last); i < last && part.runs[i].start < to; ++i) {
+        const size_t runStart = std::max(part.runs[i].start, from);
+        const size_t runEnd = i + 1 < last ? std::min(part.runs[i + 1].start, to) : to;
+        if (runEnd == runStart) continue;
+        // Views may meet between runs of equal attributes.
+        if (!stretch.runs_.empty() && stretch.runs_.back().attributes == part.runs[i].attributes) {
+          stretch.runs_.back().range.length += runEnd - runStart;
+        } else {
+          stretch.runs_.push_back({{offset + runStart - from, runEnd - runStart}, part.runs[i].attributes});
+        }
+      }
+      if (end > range.end()) after.push_back(window(view, range.end() - start, view.length));
+    }
+    start = end;
+  }
+  edit(stretch, edited.location - range.location);
+  replaceShared(std::move(before), stretch.text_, std::move(stretch.runs_), std::move(after));
+}
+
+void AttributedString::replaceShared(TextRange range, const AttributedString& replacement) {
+  editShared(range, [&](AttributedString& stretch, size_t at) {
+    stretch.replaceOwn({at, range.length}, replacement);
+  });
+}
+
+void AttributedString::replaceShared(std::vector<PartView> before, const std::u16string& text, std::vector<Run> runs,
+                                     std::vector<PartView> after) {
+  auto state = std::make_shared<State>();
+  state->parts = std::move(before);
+  if (!text.empty()) {
+    auto part = std::make_shared<Part>(std::shared_ptr<char16_t[]>(new char16_t[text.size()]), text.size(),
+                                       runs.size(), false);
+    std::copy(text.begin(), text.end(), part->text.get());
+    for (Run& run : runs) {
+      std::construct_at(part->runs + part->runCount, Part::StoredRun{run.range.location, std::move(run.attributes)});
+      ++part->runCount;
+    }
+    part->length = text.size();
+    state->parts.push_back({part, 0, part->length, 0, part->runCount});
+  }
+  state->parts.insert(state->parts.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+  if (state->parts.empty()) {
+    // Nothing shared is left: the own text is all there is.
+    state_.reset();
+    return;
+  }
+  size_t at = 0;
+  for (const PartView& view : state->parts) state->ends.push_back(at += view.length);
+  state_ = std::move(state);
 }
 
 void AttributedString::unshare() {
@@ -190,20 +303,19 @@ void AttributedString::share() {
     PartView& last = state->parts.back();
     Part& part = *last.part;
     std::lock_guard lock(part.mutex);
-    if (part.fillable && part.length == last.length && part.runCount == last.runs &&
-        last.length + text_.size() <= part.textCapacity &&
-        last.runs + runs_.size() <= part.runCapacity) {
-      std::copy(text_.begin(), text_.end(), part.text.get() + last.length);
+    if (part.fillable && part.length == last.begin + last.length && part.runCount == last.runBegin + last.runs &&
+        part.length + text_.size() <= part.textCapacity && part.runCount + runs_.size() <= part.runCapacity) {
+      std::copy(text_.begin(), text_.end(), part.text.get() + part.length);
       for (std::size_t i = 0; i < runs_.size(); ++i) {
         // The first run may go on with the store's last one.
         if (i == 0 && part.runCount > 0 && part.runs[part.runCount - 1].attributes == runs_[0].attributes) continue;
-        std::construct_at(part.runs + part.runCount, Part::StoredRun{last.length + runs_[i].range.location,
+        std::construct_at(part.runs + part.runCount, Part::StoredRun{part.length + runs_[i].range.location,
                                                                      std::move(runs_[i].attributes)});
         ++part.runCount;
       }
       part.length += text_.size();
-      last.length = part.length;
-      last.runs = part.runCount;
+      last.length = part.length - last.begin;
+      last.runs = part.runCount - last.runBegin;
       state->ends.back() += text_.size();
       added = true;
     }
@@ -220,7 +332,7 @@ void AttributedString::share() {
       ++part->runCount;
     }
     part->length = text_.size();
-    state->parts.push_back({part, part->length, part->runCount});
+    state->parts.push_back({part, 0, part->length, 0, part->runCount});
     state->ends.push_back(sharedLength() + text_.size());
   }
   text_.clear();
@@ -245,7 +357,7 @@ const TextAttributes& AttributedString::attributes(size_t index, TextRange* effe
   const std::vector<Run>& looked = own ? runs_ : runs();
   if (own && index < shared) {
     const auto [view, start] = viewHolding(index);
-    return view->part->runs[view->part->runHolding(index - start, view->runs)].attributes;
+    return view->part->runs[view->part->runHolding(view->begin + index - start, view->runBegin + view->runs)].attributes;
   }
   if (own) index -= shared;
   const Run& run = looked[runContaining(looked, index)];
@@ -383,6 +495,13 @@ void AttributedString::replaceCharacters(TextRange range, const AttributedString
     replaceCharacters(range, own);
     return;
   }
+  range = range.clamped(length());
+  if (range.location < sharedLength() && range.end() <= sharedLength()) {
+    // Within the shared content: the replacement is a store of its own
+    // between the views before and after it.
+    replaceShared(range, repl);
+    return;
+  }
   replaceOwn(ownRangeForEdit(range), repl);
 }
 
@@ -428,6 +547,17 @@ void AttributedString::append(std::string_view utf8) {
 }
 
 void AttributedString::deleteCharacters(TextRange range) {
+  range = range.clamped(length());
+  if (range.length > 0 && range.end() == length() && range.location < sharedLength()) {
+    // A suffix reaching into the shared content: the views end where it
+    // begins.
+    keepShared(range.location);
+    return;
+  }
+  if (range.location < sharedLength() && range.end() <= sharedLength()) {
+    if (range.length > 0) replaceShared(range, AttributedString());
+    return;
+  }
   range = ownRangeForEdit(range);
   if (range.length > 0 && range.end() == text_.size()) {
     // A suffix: the runs before it stay as they are.
@@ -441,7 +571,15 @@ void AttributedString::deleteCharacters(TextRange range) {
 
 template <class Fn>
 void AttributedString::modifyRuns(TextRange range, Fn&& fn) {
-  if (range.clamped(length()).empty()) return;
+  range = range.clamped(length());
+  if (range.empty()) return;
+  const size_t shared = sharedLength();
+  if (range.location < shared) {
+    const TextRange edited{range.location, std::min(range.end(), shared) - range.location};
+    editShared(edited, [&](AttributedString& stretch, size_t at) { stretch.modifyRuns({at, edited.length}, fn); });
+    if (range.end() <= shared) return;
+    range = {shared, range.end() - shared};
+  }
   range = ownRangeForEdit(range);
   size_t first = splitAt(range.location);
   size_t last = splitAt(range.end());
@@ -462,6 +600,21 @@ void AttributedString::addAttributes(const TextAttributes& attributes, TextRange
   modifyRuns(range, [&](TextAttributes& a) { a.merge(attributes, MergePolicy::keepNew); });
 }
 
+void AttributedString::addAttributes(const std::vector<std::pair<TextRange, TextAttributes>>& edits) {
+  if (edits.empty()) return;
+  const size_t from = std::min(edits.front().first.location, length());
+  const size_t to = std::min(edits.back().first.end(), length());
+  // Each range located from `start` in `s`.
+  auto add = [&](AttributedString& s, size_t start) {
+    for (const auto& [range, attributes] : edits) s.addAttributes(attributes, {range.location - start, range.length});
+  };
+  if (from < sharedLength() && to <= sharedLength()) {
+    editShared({from, to - from}, [&](AttributedString& stretch, size_t at) { add(stretch, from - at); });
+    return;
+  }
+  add(*this, 0);
+}
+
 void AttributedString::fillAttributes(const TextAttributes& attributes, TextRange range) {
   auto fill = [&](TextAttributes& a) { a.merge(attributes, MergePolicy::keepCurrent); };
   range = range.clamped(length());
@@ -480,7 +633,7 @@ void AttributedString::fillAttributes(const TextAttributes& attributes, TextRang
       part.filledUpTo = 0;
     }
     Part& filled = *part.filled;
-    for (; part.filledUpTo < view.runs; ++part.filledUpTo) {
+    for (; part.filledUpTo < view.runBegin + view.runs; ++part.filledUpTo) {
       const Part::StoredRun& run = part.runs[part.filledUpTo];
       TextAttributes a = run.attributes;
       fill(a);
@@ -490,8 +643,9 @@ void AttributedString::fillAttributes(const TextAttributes& attributes, TextRang
     }
     // The filled runs of the view: those starting within it (a run of the
     // store after the view starts where the view ends, or later).
-    const size_t runs = filled.runHolding(view.length - 1, filled.runCount) + 1;
-    state->parts.push_back({part.filled, view.length, runs});
+    const size_t first = filled.runHolding(view.begin, filled.runCount);
+    const size_t runs = filled.runHolding(view.begin + view.length - 1, filled.runCount) + 1 - first;
+    state->parts.push_back({part.filled, view.begin, view.length, first, runs});
   }
   state_ = std::move(state);
   for (Run& run : runs_) fill(run.attributes);

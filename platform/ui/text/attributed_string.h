@@ -12,9 +12,10 @@
 // A long text that keeps growing (a streamed reply) can share what it holds
 // so far with its copies (`share`): copying it then costs what was added
 // since, and so do appending to it, filling in attributes over all of it and
-// deleting from its end. Reading its whole text or runs joins them once per
-// value; any other edit of the shared content copies it back into the
-// string.
+// deleting from its end or replacing a stretch of it or its attributes
+// (the stretch then lies in a store of its own). Reading its whole text or
+// runs joins them once per value; any other edit of the shared content (one
+// that reaches past it) copies it back into the string.
 //
 //   AttributedString s("Hello world", {.font = Font::preferred(TextStyle::body)});
 //   TextAttributes bold;
@@ -84,6 +85,9 @@ class AttributedString {
   void setAttributes(const TextAttributes& attributes, TextRange range);
   // Adds attributes over `range`; given keys replace existing values.
   void addAttributes(const TextAttributes& attributes, TextRange range);
+  // Adds each edit's attributes over its range (the ranges in order, apart),
+  // as one edit: of shared content, only the stretch they span is copied.
+  void addAttributes(const std::vector<std::pair<TextRange, TextAttributes>>& edits);
   // Fills in attributes over `range`; runs that have a key keep their value.
   void fillAttributes(const TextAttributes& attributes, TextRange range);
   // Applies `fn` to the attributes of every run piece within `range`.
@@ -104,10 +108,14 @@ class AttributedString {
   friend class AttributedStringBuilder;
   // A store of shared text and runs, only ever added to (see the .cpp).
   struct Part;
-  // The first `length` units and `runs` runs of a store.
+  // The `length` units from `begin` of a store (never none), and its `runs`
+  // runs from `runBegin`: those that start within them, and the one before
+  // that holds `begin` (located in the store, it may start before it).
   struct PartView {
     std::shared_ptr<Part> part;
+    size_t begin = 0;
     size_t length = 0;
+    size_t runBegin = 0;
     size_t runs = 0;
     friend bool operator==(const PartView&, const PartView&) = default;
   };
@@ -123,6 +131,26 @@ class AttributedString {
   };
   // The view of `at` and where it starts.
   std::pair<const PartView*, size_t> viewHolding(size_t index) const;
+  // The units of `view` from `from` to `to` (located in the view), as a
+  // view of its own.
+  static PartView window(const PartView& view, size_t from, size_t to);
+  // Keeps the first `length` units of the shared content, and none of the
+  // own text.
+  void keepShared(size_t length);
+  // Calls `edit` with the shared content over `range` (within it), and
+  // some around it, as a string of its own and where `range` begins in it;
+  // the string then lies in a store of its own in its place among the
+  // views, and the rest stays shared.
+  template <class Fn>
+  void editShared(TextRange range, Fn&& edit);
+  // Puts `replacement` (with no shared content) in place of `range` of
+  // the shared content (within it), as a store of its own; the rest stays
+  // shared.
+  void replaceShared(TextRange range, const AttributedString& replacement);
+  // The shared content becomes the views `before`, a store holding `text`
+  // with `runs` (none when it is empty) and the views `after`.
+  void replaceShared(std::vector<PartView> before, const std::u16string& text, std::vector<Run> runs,
+                     std::vector<PartView> after);
 
   size_t sharedLength() const { return state_ ? state_->ends.back() : 0; }
   const State& joined() const;

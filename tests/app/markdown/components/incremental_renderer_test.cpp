@@ -702,6 +702,52 @@ TEST(IncrementalRendererTest, QuotesTablesAndNestedListsUsingALabelDefinedLaterK
   }
 }
 
+// A definition still being written at the end of the reply, for labels
+// that settled pieces use: while its destination grows, the links to it
+// in those pieces take each new target (an inline link to what was the
+// target once keeps its own), and a label that turns defined or undefined
+// (a title still open is no definition) turns their text into a link or
+// back.
+TEST(IncrementalRendererTest, SettledLinksFollowADefinitionAsItStreams) {
+  const std::string uses =
+      "See [d], the [inline](https://example.com/d) one, [d][] and [text][d] with [x12][d].\n\n"
+      "- an item [D]\n- another [d] item\n\n"
+      "Before code [d].\n\n```sh\nls\n```\n\n"
+      "> quoted [d]\n\nText [d] *and [d]*.\n\n";
+  const struct {
+    const char* name;
+    std::string definition;
+  } cases[] = {
+      {"a destination", "[d]: https://example.com/docs/all"},
+      {"a title still open, then closed", "[d]: https://example.com/docs 'The ti\ntle' \"no\"\n\n[d]: /second"},
+      {"an empty destination, then one", "[d]: <>\n[d]: https://example.com/late"},
+  };
+  const RendererServices s = services(true);
+  for (const auto& c : cases) {
+    const std::string text = uses + c.definition;
+    IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+    std::vector<std::size_t> ends;
+    for (std::size_t end = uses.size() - 2; end <= text.size(); ++end) ends.push_back(end);
+    expectEveryVersionAsWhole(renderer, text, ends, s, c.name);
+    EXPECT_GE(renderer.settledLength(), uses.size()) << c.name << ": the pieces that use the label stay settled";
+  }
+  // The text of the first piece, with the first link to [d] and the inline
+  // link, as the versions show them.
+  auto firstText = [](const ComponentList& list) { return std::get<component::Text>(list.front().content).text(); };
+  const std::size_t label = std::string("See ").size(), inlineLink = std::string("See d, the ").size();
+  IncrementalRenderer renderer(RendererConfiguration::shared(), s);
+  renderer.render(uses);
+  const std::string definition = "[d]: https://example.com/docs";
+  ASSERT_FALSE(firstText(renderer.render(uses + definition.substr(0, 4))).attributes(label).link) << "no definition yet";
+  ComponentList shown = renderer.render(uses + definition.substr(0, definition.size() - 3));
+  EXPECT_EQ(firstText(shown).attributes(label).link, "https://example.com/d") << "the label turned defined";
+  EXPECT_EQ(firstText(shown).attributes(inlineLink).link, "https://example.com/d");
+  shown = renderer.render(uses + definition);
+  EXPECT_EQ(firstText(shown).attributes(label).link, "https://example.com/docs");
+  EXPECT_EQ(firstText(shown).attributes(inlineLink).link, "https://example.com/d") << "the inline link keeps its target";
+  EXPECT_EQ(firstDifference(shown, whole(uses + definition, s)), "");
+}
+
 // A long run of definitions after an HTML comment, as changelogs end: it
 // settles line by line, the tail holding only the definition being written.
 TEST(IncrementalRendererTest, ARunOfDefinitionsSettlesLineByLine) {

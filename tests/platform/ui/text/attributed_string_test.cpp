@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zorb::ui {
 namespace {
 
@@ -209,7 +211,58 @@ TEST(AttributedStringTest, SharedContentReadsTheSameInEveryCopy) {
   version.replaceCharacters({0, 4}, "HEAD");
   fresh.replaceCharacters({0, 4}, "HEAD");
   EXPECT_EQ(version, fresh);
-  EXPECT_EQ(version.sharedPartCount(), 0u) << "an edit of the shared content copies it";
+  EXPECT_GT(version.sharedPartCount(), 0u) << "an edit within the shared content keeps the rest shared";
+  version.replaceCharacters({7, 2}, "e?");
+  fresh.replaceCharacters({7, 2}, "e?");
+  EXPECT_EQ(version, fresh);
+  EXPECT_EQ(version.sharedPartCount(), 0u) << "an edit that reaches past the shared content copies it";
+}
+
+// Edits of stretches of a long shared text (a streamed reply whose links
+// change target, whose last line feeds are dropped) leave the rest of it
+// shared, read as the same edits of an unshared copy, and change no copy
+// made before them.
+TEST(AttributedStringTest, EditsWithinSharedContentKeepTheRestShared) {
+  AttributedString shared, plain;
+  for (int i = 0; i < 6; ++i) {
+    for (AttributedString* s : {&shared, &plain}) {
+      s->append(AttributedString("word " + std::to_string(i) + " ", withFont(10)));
+      s->append(AttributedString("link", withColor(Color::black())));
+      s->append(AttributedString(" more\n", withFont(10)));
+    }
+    shared.share();
+  }
+  const AttributedString before = shared;
+  ASSERT_EQ(plain.sharedPartCount(), 0u) << "the string that the edits are checked against";
+  const TextAttributes link{.link = "https://example.com/a"};
+  const struct {
+    const char* name;
+    std::function<void(AttributedString&)> edit;
+  } cases[] = {
+      {"a link in the middle", [&](AttributedString& s) { s.addAttributes(link, {24, 4}); }},
+      {"the same stretch again", [&](AttributedString& s) { s.addAttributes({.link = "https://example.com/b"}, {24, 4}); }},
+      {"over two stretches", [&](AttributedString& s) { s.setAttributes(withFont(12), {20, 30}); }},
+      {"filled in partly", [&](AttributedString& s) { s.fillAttributes(withFont(14), {3, 40}); }},
+      {"a longer text", [&](AttributedString& s) { s.replaceCharacters({30, 4}, AttributedString("LINKED", withFont(20))); }},
+      {"inserted at the start", [&](AttributedString& s) { s.replaceCharacters({0, 0}, AttributedString(">")); }},
+      {"deleted inside", [&](AttributedString& s) { s.deleteCharacters({5, 10}); }},
+      {"the last line feed dropped", [&](AttributedString& s) { s.deleteCharacters({s.length() - 1, 1}); }},
+  };
+  for (const auto& c : cases) {
+    c.edit(shared);
+    c.edit(plain);
+    EXPECT_EQ(shared, plain) << c.name;
+    EXPECT_EQ(shared.string(), plain.string()) << c.name;
+    EXPECT_GT(shared.sharedPartCount(), 0u) << c.name;
+    AttributedString grown = shared;
+    grown.append(AttributedString(" end", withFont(10)));
+    grown.share();
+    AttributedString grownPlain = plain;
+    grownPlain.append(AttributedString(" end", withFont(10)));
+    EXPECT_EQ(grown, grownPlain) << c.name << ", grown and shared";
+  }
+  EXPECT_EQ(before.string().substr(0, 12), "word 0 link ");
+  EXPECT_FALSE(before.attributes(24).link);
 }
 
 TEST(AttributedStringTest, AttachmentsTakeOneObjectCharacter) {
