@@ -87,8 +87,11 @@ class CompositionManager final : public chat::CompositionManager,
     return editingMessageLocalID_;
   }
   const runtime::CurrentValueSubject<std::optional<models::Typeaheads>>& typeaheads() const { return typeaheads_; }
-  // The suggestions for the current text; none clears them.
-  void setTypeaheads(std::optional<models::Typeaheads> typeaheads) { typeaheads_.send(std::move(typeaheads)); }
+  // The suggestions for the current text; none clears them. The same
+  // suggestions again (each settled text asks anew) announce nothing.
+  void setTypeaheads(std::optional<models::Typeaheads> typeaheads) {
+    if (typeaheads_.value() != typeaheads) typeaheads_.send(std::move(typeaheads));
+  }
 
   // Whether the add button takes taps; nothing in the composer turns it off.
   bool isAttachmentsEnabled = true;

@@ -37,6 +37,7 @@ struct Typeahead {
 struct Typeaheads {
   std::string original;
   std::vector<Typeahead> typeaheads;
+  friend bool operator==(const Typeaheads&, const Typeaheads&) = default;
 };
 
 struct BindTypeaheadsResponse {

@@ -175,13 +175,25 @@ double ResizableTextViewInternalModel::updateHeight(ResizableTextView& view) {
   const double height = ResizableTextFieldModel::textHeight(view.utf16Length(), lineHeight, [&] {
     return view.sizeThatFits({fitWidth, std::numeric_limits<double>::max()}).height;
   });
-  // Published on a later turn, never inside the layout pass that computed it.
-  if (const ui::Window* w = view.window()) {
-    w->timeline().post(0, [weak = weak_from_this(), height] {
-      if (auto self = weak.lock()) self->currentFieldHeight.send(height);
-    });
-  } else {
-    currentFieldHeight.send(height);
+  // Published on a later turn, never inside the layout pass that computed
+  // it, and only when it differs from the height last published or on its
+  // way: the host's configure pass measures again on every evaluation of
+  // the toolbar, and an unchanged height must not cost a turn.
+  const std::optional<double> announced = pendingHeight ? pendingHeight : currentFieldHeight.value();
+  if (announced != height) {
+    if (const ui::Window* w = view.window()) {
+      const bool posted = pendingHeight.has_value();
+      pendingHeight = height;
+      if (!posted) w->timeline().post(0, [weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self || !self->pendingHeight) return;
+        const double latest = *self->pendingHeight;
+        self->pendingHeight.reset();
+        if (self->currentFieldHeight.value() != latest) self->currentFieldHeight.send(latest);
+      });
+    } else {
+      currentFieldHeight.send(height);
+    }
   }
   ui::Rect frame = view.frame();
   if (frame.height() != height) view.setFrame({frame.minX(), frame.minY(), frame.width(), height});

@@ -89,6 +89,8 @@ class ResizableTextViewInternalModel : public std::enable_shared_from_this<Resiz
  public:
   runtime::CurrentValueSubject<std::optional<double>> currentFieldHeight{std::nullopt};
   std::optional<double> previousWidth;
+  // The height posted for the next turn and not yet published.
+  std::optional<double> pendingHeight;
   runtime::CancellableSet cancellables;
 
   // The view's height for its text (see the header); sets the view's frame

@@ -76,11 +76,10 @@ ui::Node followBarSources(ui::Node node, VoiceBarKind kind, const VoiceBarStates
   if (character) node = node.onReceive(mirrorInto<bool>(*character, s.isCharacterPresented));
   if (e.isTranscribing) node = node.onReceive(mirrorInto<bool>(*e.isTranscribing, s.isTranscribing));
   if (e.isTemporaryChat) node = node.onReceive(mirrorInto<bool>(*e.isTemporaryChat, s.isTemporaryChat));
-  if (e.typeaheads) {
-    auto typeaheads = s.typeaheads;
-    node = node.onReceive(followPublisher<std::optional<models::Typeaheads>>(
-        *e.typeaheads, [typeaheads](const std::optional<models::Typeaheads>& t) { typeaheads.set(t); }));
-  }
+  // Equal values are skipped: the composer hands its typeaheads out again
+  // each time its text settles, and an unchanged row must not evaluate the
+  // bar again.
+  if (e.typeaheads) node = node.onReceive(mirrorInto<std::optional<models::Typeaheads>>(*e.typeaheads, s.typeaheads));
   if (kind == VoiceBarKind::voiceChat && e.composerText) {
     auto isInputEmpty = s.isInputEmpty;
     node = node.onReceive(followPublisher<std::string>(*e.composerText, [isInputEmpty](const std::string& text) {

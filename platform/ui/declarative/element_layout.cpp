@@ -609,12 +609,25 @@ void HostPasses::place(Element& e, const Rect& f) {
   }
   Rect old = v.frame();
   const auto* transform = e.modifierAs<modifiers::Transform>();
+  const auto* ignoresSafeArea = e.modifierAs<modifiers::IgnoresSafeArea>();
+  // A transformed view is placed untransformed: its frame sets the bounds'
+  // size and the centre, which the transform leaves alone, so the transform
+  // stays on and is set again below only if it changed. Taking it off for
+  // the pass and putting it back would note the view as moved each time, and
+  // a moved view keeps its subtree from being skipped in the next pass, so a
+  // host laid out on every frame would change it on every frame. Only the
+  // safe-area work, which measures the view where it lies, takes it off.
   if (transform) {
-    v.setTransform(AffineTransform::identity());
+    if ((ignoresSafeArea && v.superview()) || e.kind == NodeKind::scroll) v.setTransform(AffineTransform::identity());
     v.setAnchorPoint(transform->anchor);
   }
+  // The frame the view has without its transform.
+  auto untransformedFrame = [&v] {
+    const UnitPoint anchor = v.layer().anchorPoint;
+    const Size s = v.bounds().size;
+    return Rect{v.center().x - anchor.x * s.width, v.center().y - anchor.y * s.height, s.width, s.height};
+  };
   Rect frame = f;
-  const auto* ignoresSafeArea = e.modifierAs<modifiers::IgnoresSafeArea>();
   if (ignoresSafeArea && v.superview()) {
     frame = growIntoUnsafeEdges(v, f, ignoresSafeArea->edges, ignoresSafeArea->regions);
   }
@@ -663,7 +676,7 @@ void HostPasses::place(Element& e, const Rect& f) {
     }
     schemeHost->setContainerInsets(reached);
   }
-  if (e.kind != NodeKind::hosted || v.frame() != frame) v.setFrame(frame);
+  if (e.kind != NodeKind::hosted || untransformedFrame() != frame) v.setFrame(frame);
   if ((ignoresSafeArea && v.superview()) || scrollMeetsEdges) shareUnsafeOverlap(v);
   if (animation && old != frame && !old.isEmpty()) {
     host_.animationRecords().push_back({e.path, old, frame, *animation});

@@ -3,7 +3,8 @@
 // follow-up suggestions, after replies holding
 // artifact cards (a drawing, a paper) and with the sidebar open, the views
 // ask for no frame (their clock runs no timer in a second of rest), as the
-// desktop window draws none while nothing changes.
+// desktop window draws none while nothing changes; a draft with its
+// typeaheads rests too while they are handed out again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input/composition_manager.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {
@@ -60,6 +62,36 @@ TEST_F(RestingAppTest, SignedInWithTheSidebarOpenTheAppAsksForNoFrames) {
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("sidebar-settings")) != nullptr; })) << hands_->dump();
   std::uint64_t timers = 0;
   EXPECT_TRUE(restsForASecond(15s, &timers)) << "still asking for frames: " << timers << " timers a second";
+}
+
+// A draft in the composer with its typeaheads showing: each time the text
+// settles the composer is handed its typeaheads again, the same ones while
+// the text stays. The bars around the field are not evaluated again for
+// them and the field measures and posts nothing: handing them out on every
+// frame runs no more timers than the same frames without it (the top bar's
+// promotion badge pulses in both, by design).
+TEST_F(RestingAppTest, TheComposersDraftRestsWhileItsTypeaheadsAreHandedOutAgain) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
+  ASSERT_TRUE(hands_->type("quick brown fox"));
+  input::CompositionManager& composer = *app_->composer();
+  ASSERT_TRUE(waitUntil([&] {
+    const auto& shown = composer.typeaheads().value();
+    return shown && !shown->typeaheads.empty();
+  })) << "no typeaheads came";
+  restsForASecond(3s);
+  // The timers of 60 frames, with `eachFrame` run before each.
+  auto timersOver = [&](const std::function<void()>& eachFrame) {
+    const std::uint64_t before = clock_.timersRun();
+    for (int frame = 0; frame < 60; ++frame) {
+      eachFrame();
+      settle(1.0 / 60);
+    }
+    return clock_.timersRun() - before;
+  };
+  const std::uint64_t resting = timersOver([] {});
+  const std::uint64_t handedOut = timersOver([&] { composer.setTypeaheads(composer.typeaheads().value()); });
+  EXPECT_EQ(handedOut, resting) << "the same typeaheads again asked for frames";
 }
 
 }  // namespace

@@ -192,5 +192,48 @@ TEST(ResizableTextViewTest, OnlyAWidthChangeRecomputesTheHeight) {
   EXPECT_EQ(recomputes, first + 1);
 }
 
+// The host evaluates the field again with everything around it (a toolbar
+// or typeahead state set); a height that did not change is not published
+// again, so such an evaluation costs no more timers than that of the same
+// tree without the field; a changed height still reaches the field on the
+// next turn.
+TEST(ResizableTextViewTest, EvaluationsThatKeepTheHeightPostNothing) {
+  Composer c;
+  ui::TestApp bare{{.screen = {390, 844}, .safeArea = {}}};
+  ui::State<int> withField;
+  ui::State<int> withoutField;
+  auto tree = [&](ui::State<int>& around, bool field) {
+    return Component([&around, field, &c](ui::BuildContext& ctx) {
+      around = ctx.state<int>(0);
+      ui::Node input = field ? ResizableTextField(c.model, {.minHeight = 44}, c.services()).accessibilityIdentifier("field")
+                             : ColorNode(ui::Color::clear()).frame(std::nullopt, 44);
+      return VStack({input, Text(std::to_string(around.get())), Spacer()});
+    });
+  };
+  c.app.setRoot(tree(withField, true));
+  bare.setRoot(tree(withoutField, false));
+  c.app.advance(0.1);
+  bare.advance(0.1);
+  const double shown = c.fieldFrame().height();
+  // The timers of the two frames after `set`.
+  auto timersAfter = [](ui::TestApp& app, const ui::State<int>& around, int value) {
+    const std::uint64_t before = app.clock().timersRun();
+    around.set(value);
+    app.advance(1.0 / 60);
+    app.advance(1.0 / 60);
+    return app.clock().timersRun() - before;
+  };
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(timersAfter(c.app, withField, i), timersAfter(bare, withoutField, i)) << "evaluation " << i;
+  }
+  EXPECT_DOUBLE_EQ(c.fieldFrame().height(), shown);
+
+  c.model->updateText.send("one\ntwo\nthree\nfour");
+  c.app.advance(0.1);
+  EXPECT_GT(c.fieldFrame().height(), shown);
+  EXPECT_DOUBLE_EQ(c.app.frameInWindow(c.view()).height(),
+                   c.view().sizeThatFits({c.view().bounds().width(), 1e9}).height);
+}
+
 }  // namespace
 }  // namespace zorb::appui

@@ -13,6 +13,7 @@
 #include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node_impl.h"
+#include "platform/ui/views/view_change_journal.h"
 #include "tests/platform/ui/declarative/hosting_fixture.h"
 
 namespace zorb::ui::declarative_tests {
@@ -402,6 +403,74 @@ TEST_F(KeptStackTest, AColumnPlacedWithoutBeingAskedKeepsItsRowsHeights) {
     EXPECT_EQ(a->frame(), b->frame()) << id;
   }
   EXPECT_EQ(find(kept.get(), "tall")->frame().height(), 66);
+}
+
+
+// The views of a tree evaluated and laid out again on every frame, as a host
+// holding a timeline is, with nothing that moves them: none changes, a
+// scaled one (a pressed-looking button) and its contents among them, even
+// after a change beside them has moved them once.
+class StillViewsTest : public HostingFixture {
+ protected:
+  struct Counter final : ViewChangeJournal {
+    void willChange(View& v) override { note(v); }
+    void willLeave(View& v) override { note(v); }
+    void didJoin(View& v) override { note(v); }
+    void note(View& v) {
+      for (View* a = &v; a; a = a->superview()) {
+        if (a->accessibilityIdentifier() == "scaled") ++changes;
+      }
+    }
+    int changes = 0;
+  };
+};
+
+TEST_F(StillViewsTest, AScaledViewPlacedAgainWhereItWasChangesNothing) {
+  State<int> tick;
+  State<double> lead;
+  auto h = host(Component([&](BuildContext& ctx) {
+    tick = ctx.state(0);
+    lead = ctx.state(10.0);
+    (void)tick.get();
+    ui::Node button = ColorNode(Color::white())
+                          .frame(36, 36)
+                          .overlay(Text("Go"))
+                          .padding(4)
+                          .scaleEffect(0.96)
+                          .accessibilityIdentifier("scaled");
+    return HStack({ColorNode(Color::black()).frame(lead.get(), 36), button, Spacer()});
+  }));
+  // The view the scale is on, in the identified one's tree.
+  std::function<View*(View*)> transformed = [&](View* v) -> View* {
+    if (!v->transform().isIdentity()) return v;
+    for (auto& sub : v->subviews()) {
+      if (View* t = transformed(sub.get())) return t;
+    }
+    return nullptr;
+  };
+  View* scaled = find(h.get(), "scaled");
+  ASSERT_TRUE(scaled);
+  scaled = transformed(scaled);
+  ASSERT_TRUE(scaled) << "no view holds the scale";
+  // Moved once by its neighbour: its frame follows, the scale stays.
+  lead.set(30);
+  clock.advance(0);
+  window->layoutIfNeeded();
+  const Rect placed = scaled->frame();
+  EXPECT_DOUBLE_EQ(scaled->transform().a, 0.96);
+  Counter counter;
+  {
+    ViewChangeJournal::Scope listening(counter);
+    for (int frame = 1; frame <= 5; ++frame) {
+      tick.set(frame);
+      clock.advance(1.0 / 60);
+      window->setNeedsLayout();
+      window->layoutIfNeeded();
+    }
+  }
+  EXPECT_EQ(counter.changes, 0) << "the scaled view changed while nothing moved it";
+  EXPECT_EQ(scaled->frame(), placed);
+  EXPECT_DOUBLE_EQ(scaled->transform().a, 0.96);
 }
 
 }  // namespace
