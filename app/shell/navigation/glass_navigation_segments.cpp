@@ -238,9 +238,10 @@ ui::Node tabView(GlassSegmentsModel& model, std::size_t i) {
   button = appui::readFrame(button, ui::CoordinateSpace::named(kSpace), [m, id, lead, trail](ui::Rect r) {
     m->setSegmentFrame(id, {r.minX() + lead, r.minY(), r.width() - (lead + trail), r.height()});
   });
-  // A hidden dot is still laid out, at a tenth of its size and opacity.
+  // A hidden dot is still laid out, at a tenth of its size and opacity,
+  // and holds still.
   const double b = segment.showsBadge ? 1 : 0.1;
-  ui::Node dot = PulsingBadge(ui::Color::system(ui::SystemColor::systemBlue), 8)
+  ui::Node dot = PulsingBadge(ui::Color::system(ui::SystemColor::systemBlue), 8, segment.showsBadge)
                      .scaleEffect(b)
                      .opacity(b)
                      .offset(6 - trail, 6)

@@ -24,7 +24,8 @@ PulseRing pulseRingAt(double elapsed) {
   return {1 + (kRingScale - 1) * eased, 1 - eased};
 }
 
-ui::Node PulsingBadge(ui::Color color, double size) {
+ui::Node PulsingBadge(ui::Color color, double size, bool pulses) {
+  if (!pulses) return Circle().fill(color).frame(size, size).accessibilityIdentifier("pulsingBadge");
   return Component([color, size](ui::BuildContext& ctx) {
     // When this badge first drew: kept without notifying, since the
     // timeline redraws it every frame anyway.

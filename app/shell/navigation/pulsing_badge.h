@@ -23,7 +23,9 @@ struct PulseRing {
 };
 PulseRing pulseRingAt(double elapsed);
 
-ui::Node PulsingBadge(ui::Color color, double size);
+// The dot alone, still, while `pulses` is false (a ring pulsing where the
+// dot is hidden would ask for a frame every frame for nothing).
+ui::Node PulsingBadge(ui::Color color, double size, bool pulses = true);
 // `content` unchanged while `isActive` is false.
 ui::Node NavigationPromotionBadge(ui::Node content, ui::Color color, bool isActive);
 

@@ -155,13 +155,17 @@ TEST_F(GlassSegmentsTest, ASlideKeepsThePickUpOffsetAndCommitsOnceWhateverEndsFi
 
 class GlassBarTest : public testing::MainScreenFixture {
  protected:
-  std::shared_ptr<NavigationBarViewController> make(bool gate, std::optional<ui::SystemVersion> version) {
+  std::shared_ptr<NavigationBarViewController> make(bool gate, std::optional<ui::SystemVersion> version,
+                                                    bool lumoraBadgeHidden = false) {
     model = makeModel();
     NavigationBarDependencies d;
     d.mainViewModel = model;
     d.navigationBarViewModel = barModel;
     d.credentials = &credentials;
-    d.checkGate = [gate](const std::string& g) { return gate && g == "ios_26_glass_navigation_bar_enabled"; };
+    d.checkGate = [gate, lumoraBadgeHidden](const std::string& g) {
+      return (gate && g == "ios_26_glass_navigation_bar_enabled") ||
+             (lumoraBadgeHidden && g == "ios_navigation_lumora_badge_hidden");
+    };
     d.systemVersion = version;
     return NavigationBarViewController::create(std::move(d));
   }
@@ -180,6 +184,19 @@ TEST_F(GlassBarTest, GlassTabsOnlyFromSystem26WithTheGate) {
   EXPECT_TRUE(drawsGlass(make(true, ui::SystemVersion{26, 0})));
   EXPECT_FALSE(drawsGlass(make(false, ui::SystemVersion{26, 0})));
   EXPECT_FALSE(drawsGlass(make(true, ui::SystemVersion{18, 4})));
+}
+
+// With the Lumora dot hidden (and the companions' not due) no tab shows
+// its promotion dot: the tabs ask for no frame at rest.
+TEST_F(GlassBarTest, TabsShowingNoDotAskForNoFramesAtRest) {
+  auto bar = make(true, ui::SystemVersion{26, 0}, true);
+  ui::TestApp app;
+  app.setRoot(bar);
+  app.advance(1);
+  ASSERT_NE(app.find(ui::byId("glassNavigationSegments")), nullptr);
+  const std::uint64_t settled = app.clock().timersRun();
+  app.advance(1);
+  EXPECT_EQ(app.clock().timersRun(), settled);
 }
 
 TEST_F(GlassBarTest, ThePagerPositionReachesTheGlassTabsShiftedByOne) {
