@@ -99,9 +99,6 @@ const std::vector<KnownFault>& knownFaults() {
       {"hittable",
        {"the touch goes to SidebarPassthroughView"},
        "the sidebar's container keeps the touches over the main page once the sidebar closed"},
-      {"hittable",
-       {"in Modifier#toolbarView", "the touch goes to ScrollView"},
-       "the chat toolbar's swipe area holds a drag over the toolbar's whole frame, but its window takes touches only in the regions its controls register, so over the transcript or the companions grid the touch goes to the scroll view under it"},
   };
   return faults;
 }
