@@ -55,9 +55,6 @@ struct KnownFault {
 const std::vector<KnownFault>& knownFaults() {
   static const std::vector<KnownFault> faults = {
       {"idle",
-       {"0 view change(s)", "a timer from ; on screen"},
-       "once a Google sign-in ended, the sign-in button's glow swings its pulse on (appui::PulsingContainer's timer) with its screen gone, changing no view"},
-      {"idle",
        {"changed Modifier in Modifier#toolbarRowsAnchor"},
        "now and then the composer's field changes its height every frame (ResizableTextViewInternalModel::updateHeight)"},
       {"idle",
