@@ -10,7 +10,6 @@
 // Save shows the export sheet of the saved clip; the app may go while such
 // a call is still starting; on a phone with the glass tabs a swipe across
 // the chat page moves the pager and the tabs stay glass on the image page.
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -39,9 +38,6 @@
 #include "platform/ui/render/layered_png.h"
 #include "platform/ui/render/view_renderer.h"
 #include "platform/ui/declarative/system_version.h"
-#include "platform/ui/views/control.h"
-#include "platform/ui/views/gesture_recognizer.h"
-#include "platform/ui/views/hover_gesture_recognizer.h"
 #include "platform/ui/views/scroll_view.h"
 #include "tests/app/root/running_app_fixture.h"
 
@@ -144,41 +140,6 @@ TEST_F(MainScreenPagesTest, TheTabsShowTheirOwnPagesInEveryLook) {
   }
 }
 
-// Where the toolbar's views, which say they take touches (an enabled
-// control, a gesture such as the toolbar's swipe), get no touch at their
-// centre: the toolbar's root takes touches only in its controls' regions,
-// so a view of it that reaches past them sends its touches to the page
-// beneath. Empty when every one gets its touch.
-std::string toolbarTouchesLost(ui::Window& window) {
-  ui::WindowDriver hands(window);
-  ui::View* toolbar = hands.find(ui::byId("toolbarView"));
-  if (!toolbar) return "no toolbar";
-  auto takesTouches = [](const ui::View& v) {
-    if (auto* control = dynamic_cast<const ui::Control*>(&v)) return control->isEnabled();
-    return std::any_of(v.gestureRecognizers().begin(), v.gestureRecognizers().end(), [](const auto& g) {
-      return g->isEnabled && !dynamic_cast<const ui::HoverGestureRecognizer*>(g.get());
-    });
-  };
-  std::string lost;
-  for (ui::View* v : hands.findAll(takesTouches, toolbar)) {
-    bool touchable = hands.isVisible(*v);
-    for (const ui::View* a = v; a && touchable; a = a->superview()) touchable = a->isUserInteractionEnabled();
-    const ui::Rect f = hands.frameInWindow(*v);
-    const ui::Point c{f.midX(), f.midY()};
-    // Its centre shows: inside the window and every scroll view around it.
-    bool shows = touchable && f.width() >= 1 && f.height() >= 1 && window.bounds().contains(c);
-    for (const ui::View* a = v->superview(); a && shows; a = a->superview()) {
-      if (a->clipsToBounds() || dynamic_cast<const ui::ScrollView*>(a)) shows = hands.frameInWindow(*a).contains(c);
-    }
-    if (!shows) continue;
-    ui::View* hit = window.hitTest(c);
-    if (hit && hit->isDescendant(toolbar)) continue;
-    lost += "\n  " + v->className() + "#" + v->accessibilityIdentifier() + " at " + std::to_string(int(c.x)) + "," +
-            std::to_string(int(c.y)) + ": the touch goes to " + (hit ? hit->className() : std::string("nothing"));
-  }
-  return lost;
-}
-
 // The toolbar's swipe, which puts the keyboard away, lies on the toolbar's
 // controls and nowhere else: on the companions page, where the toolbar
 // shows no bar, the grid under the toolbar's frame keeps its touches and
@@ -192,11 +153,11 @@ TEST_F(MainScreenPagesTest, TheToolbarsSwipeLiesOnlyOnTheControlsThatTakeItsTouc
     ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
     ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("companion-mirel")) != nullptr; }, 30s));
     settle(1);
-    EXPECT_EQ(toolbarTouchesLost(app_->window()), "") << "on the companions page";
+    EXPECT_EQ(toolbarDragsLost(), "") << "on the companions page";
     ASSERT_TRUE(tapWhenShown(ui::byText("Ask")));
     ASSERT_TRUE(waitUntil([&] { return transcriptShows(); }));
     settle(1);
-    EXPECT_EQ(toolbarTouchesLost(app_->window()), "") << "on the chat page";
+    EXPECT_EQ(toolbarDragsLost(), "") << "on the chat page";
   }
 
   ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
