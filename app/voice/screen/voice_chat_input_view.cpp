@@ -224,7 +224,7 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
                                       .showOverlay = false,
                                       .typeaheads = states.typeaheads.get(),
                                       .credentials = s.credentials,
-                                      .hitTestTag = ""},
+                                      .hitTestTag = tag},
                                      env)
                   .transition(ui::AnyTransition::opacity().combined(ui::AnyTransition::offset(0, 40)));
 
