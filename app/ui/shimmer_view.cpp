@@ -6,6 +6,7 @@
 
 #include "app/ui/app_environment.h"
 #include "platform/ui/declarative/gradients.h"
+#include "platform/ui/declarative/hosting_view.h"
 #include "platform/ui/declarative/node_impl.h"
 #include "platform/ui/declarative/timeline_view.h"
 #include "platform/ui/views/window.h"
@@ -85,18 +86,29 @@ namespace {
 // The repeating swing of a pulsing container; cancelled when it stops.
 // `wanted` is the container's latest `isPulsing`: a swing that outlives it
 // (its view left the window before the stop was applied) ends itself.
+// `host` is the hosting view the container is drawn in: a swing that finds
+// it in no window stops there, and sets `stalled` so that the container's
+// next evaluation, which the host runs once it is in a window again, starts
+// it anew.
 struct PulseDriver {
   ui::TimerHandle timer;
   bool wanted = false;
+  std::weak_ptr<ui::View> host;
 };
 
-void swing(const ui::State<bool>& pulse, ui::Timeline* timeline, double duration,
+void swing(const ui::State<bool>& pulse, const ui::State<bool>& stalled, ui::Timeline* timeline, double duration,
            const std::shared_ptr<PulseDriver>& driver) {
-  driver->timer = timeline->schedule(duration, [pulse, timeline, duration, weak = std::weak_ptr<PulseDriver>(driver)] {
+  driver->timer = timeline->schedule(duration, [pulse, stalled, timeline, duration,
+                                                weak = std::weak_ptr<PulseDriver>(driver)] {
     auto d = weak.lock();
     if (!d || !d->wanted) return;
+    auto host = d->host.lock();
+    if (!host || !host->window()) {
+      stalled.set(true);
+      return;
+    }
     ui::withAnimation(ui::Animation::linear(duration), [&] { pulse.set(!pulse.get()); });
-    swing(pulse, timeline, duration, d);
+    swing(pulse, stalled, timeline, duration, d);
   });
 }
 
@@ -106,8 +118,10 @@ ui::Node PulsingContainer(bool isPulsing, double duration, std::function<ui::Nod
   return Component([isPulsing, duration, content](ui::BuildContext& ctx) {
     auto shouldPulse = ctx.state<bool>(false);
     auto pulse = ctx.state<bool>(false);
+    auto stalled = ctx.state<bool>(false);
     auto driver = ctx.state<std::shared_ptr<PulseDriver>>(std::make_shared<PulseDriver>()).get();
     driver->wanted = isPulsing;
+    driver->host = ctx.hostView().sharedSelf();
     ui::Window* window = ctx.window();
     ui::Timeline* timeline = window ? &window->timeline() : nullptr;
     return content(pulse.get())
@@ -123,10 +137,16 @@ ui::Node PulsingContainer(bool isPulsing, double duration, std::function<ui::Nod
           if (!now) driver->timer.cancel();
           shouldPulse.set(now);
         })
-        .onChange<bool>(shouldPulse.get(), [pulse, timeline, duration, driver](const bool&, const bool& now) {
+        .onChange<bool>(shouldPulse.get(), [pulse, stalled, timeline, duration, driver](const bool&, const bool& now) {
           driver->timer.cancel();
           ui::withAnimation(ui::Animation::linear(duration), [&] { pulse.set(now); });
-          if (now && timeline) swing(pulse, timeline, duration, driver);
+          if (now && timeline) swing(pulse, stalled, timeline, duration, driver);
+        })
+        .onChange<bool>(stalled.get(), [pulse, stalled, timeline, duration, driver](const bool&, const bool& now) {
+          // Back in a window after the swing stopped out of it.
+          if (!now) return;
+          stalled.set(false);
+          if (driver->wanted && timeline) swing(pulse, stalled, timeline, duration, driver);
         });
   });
 }

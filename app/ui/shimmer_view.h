@@ -8,7 +8,9 @@
 //    the view is built.
 //  - PulsingContainer hands its content a phase that swings between false
 //    and true, each half cycle `duration` long, while `isPulsing`; switched
-//    off, the phase returns to false in one `duration`.
+//    off, the phase returns to false in one `duration`. The swing stops
+//    while the container's view is in no window (a screen taken away with
+//    its host kept) and goes on once it is in one again.
 //
 // Declarative nodes; built and run on the main loop (the window's timeline
 // drives both).

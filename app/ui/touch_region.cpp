@@ -17,6 +17,12 @@ const ui::PreferenceKey<ui::Rect>& touchRegionKey() {
 }  // namespace
 
 ui::Node readTouchRegion(ui::Node content, std::function<void(ui::Rect)> frame) {
+  content = Component([content = std::move(content)](ui::BuildContext& ctx) {
+    const auto drag = ctx.environment(touchRegionDragKey());
+    if (!drag) return content;
+    return content.environment(touchRegionDragKey(), std::shared_ptr<const ui::Gesture>())
+        .simultaneousGesture(*drag);
+  });
   return content.background(GeometryReader([frame](const ui::GeometryProxy& proxy) {
                               ui::Rect r = proxy.frame(ui::CoordinateSpace::global());
                               if (proxy.view && proxy.view->window()) {
@@ -30,6 +36,11 @@ ui::Node readTouchRegion(ui::Node content, std::function<void(ui::Rect)> frame) 
                                   .preference(touchRegionKey(), r)
                                   .onPreferenceChange(touchRegionKey(), std::function<void(const ui::Rect&)>(frame));
                             }).hidden());
+}
+
+const ui::EnvironmentKey<std::shared_ptr<const ui::Gesture>>& touchRegionDragKey() {
+  static const ui::EnvironmentKey<std::shared_ptr<const ui::Gesture>> key{"touchRegionDrag", nullptr};
+  return key;
 }
 
 }  // namespace zorb::appui

@@ -5,13 +5,20 @@
 // above the root moves (the chat sliding beside the sidebar), which no
 // layout pass of the content reports.
 //
+// A drag that belongs to the whole root (the toolbar's swipe) is handed down
+// with `touchRegionDragKey()` and recognised on each region: the root takes
+// touches only there, so a drag held over the content's whole frame would
+// claim places whose touches go to the views beneath.
+//
 // Build declarative nodes; used on the main loop. The callback runs after
 // the layout pass that measured the frame, never inside it.
 //
 //   Node input = readTouchRegion(field, [&](ui::Rect r) { regions["input"] = r; });
+//   Node bar = content.environment(touchRegionDragKey(), std::make_shared<const ui::Gesture>(swipe));
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/ui/declarative/node.h"
 #include "platform/ui/views/view.h"
@@ -28,5 +35,10 @@ class TouchRegionRootView : public ui::View {
 // window's when it has none), also from inside a nested host; the host's
 // own while it is in no window.
 ui::Node readTouchRegion(ui::Node content, std::function<void(ui::Rect)> frame);
+
+// The drag each region below recognises alongside its own gestures; none by
+// default. A region inside another takes none of its own: the outer one
+// already holds the drag over it.
+const ui::EnvironmentKey<std::shared_ptr<const ui::Gesture>>& touchRegionDragKey();
 
 }  // namespace zorb::appui

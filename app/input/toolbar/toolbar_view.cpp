@@ -4,6 +4,7 @@
 #include "app/input/toolbar/model_steering.h"
 #include "app/input/toolbar/toolbar_allow_hit_test.h"
 #include "app/ui/anchor_overlay_layout.h"
+#include "app/ui/touch_region.h"
 #include "app/ui/view_utilities.h"
 #include "platform/ui/declarative/color_scheme_override.h"
 #include "platform/ui/declarative/node_impl.h"
@@ -104,6 +105,21 @@ ui::Node inputBars(const ToolbarViewConfig& config, const ToolbarContentModel& c
       .accessibilityIdentifier("toolbarInputBars");
 }
 
+// A drag that dismisses the keyboard, as the content model decides.
+std::shared_ptr<const ui::Gesture> swipeGesture(const std::shared_ptr<ToolbarContentModel>& content,
+                                                const std::shared_ptr<CompositionManager>& composer) {
+  std::weak_ptr<ToolbarContentModel> weakContent = content;
+  std::weak_ptr<CompositionManager> weakComposer = composer;
+  auto swipe = [weakContent, weakComposer](const ui::DragValue& v) {
+    auto c = weakContent.lock();
+    if (!c) return;
+    auto m = weakComposer.lock();
+    const bool selecting = m && m->resizableTextFieldModel().selectedRange.value().length != 0;
+    c->dragged(v.translation.x, v.translation.y, selecting);
+  };
+  return std::make_shared<const ui::Gesture>(ui::Gesture::drag(10, swipe, swipe));
+}
+
 }  // namespace
 
 ui::Node ToolbarView(ToolbarViewConfig config) {
@@ -151,17 +167,12 @@ ui::Node ToolbarView(ToolbarViewConfig config) {
     measured = measured.frame(std::nullopt, std::nullopt, maxWidth, std::nullopt, std::nullopt, std::nullopt)
                    .frame(std::nullopt, std::nullopt, kUnboundedWidth, std::nullopt, std::nullopt, std::nullopt);
     if (content) {
-      std::weak_ptr<ToolbarContentModel> weakContent = content;
-      std::weak_ptr<CompositionManager> composer = config.composer;
-      auto swipe = [weakContent, composer](const ui::DragValue& v) {
-        auto c = weakContent.lock();
-        if (!c) return;
-        auto m = composer.lock();
-        const bool selecting = m && m->resizableTextFieldModel().selectedRange.value().length != 0;
-        c->dragged(v.translation.x, v.translation.y, selecting);
-      };
+      // The swipe is recognised on the regions that take the toolbar's
+      // touches, where its window takes them too, and nowhere else: over
+      // the rest of the toolbar's frame the touches belong to the page.
+      auto swipe = ctx.state<std::shared_ptr<const ui::Gesture>>(swipeGesture(content, config.composer)).get();
       const bool fullscreen = content->isFullscreen();
-      measured = measured.simultaneousGesture(ui::Gesture::drag(10, swipe, swipe))
+      measured = measured.environment(appui::touchRegionDragKey(), swipe)
                      .opacity(fullscreen ? 0 : 1)
                      .animation(ui::Animation::easeInOut(), fullscreen)
                      .onReceive([content, revision] {

@@ -24,6 +24,12 @@ ui::Node allowToolbarHitTest(ui::Node content, const std::shared_ptr<VoiceScreen
       });
 }
 
+ui::Node allowToolbarHitTestBeneath(ui::Node content, const std::shared_ptr<VoiceScreenEnvironment>& env,
+                                    std::string key) {
+  return allowToolbarHitTest(std::move(content), env, std::move(key))
+      .environment(appui::touchRegionDragKey(), std::shared_ptr<const ui::Gesture>());
+}
+
 void cameraControlTapped(const VoiceScreenEnvironment& env, bool isCharacterPresented) {
   if (!env.voiceManager || !env.voiceManager->isActiveSession()) return;
   env.voiceManager->camera().setCameraEnabled(std::nullopt);

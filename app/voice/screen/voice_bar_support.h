@@ -19,6 +19,12 @@ namespace zorb::voice {
 // Records `content`'s window frame under `key` in the toolbar's hit-test
 // regions on every layout change, and removes it when it leaves the tree.
 ui::Node allowToolbarHitTest(ui::Node content, const std::shared_ptr<VoiceScreenEnvironment>& env, std::string key);
+// The same for a region that lies under another one (the field's background
+// under the field): it takes the toolbar's touches but not its swipe, which
+// the region over it holds, so that no view beneath the field declares a
+// drag whose touches the field takes.
+ui::Node allowToolbarHitTestBeneath(ui::Node content, const std::shared_ptr<VoiceScreenEnvironment>& env,
+                                    std::string key);
 
 // The camera control's tap: nothing outside an active session; otherwise the
 // session toggles its camera, and then, while a companion is presented and

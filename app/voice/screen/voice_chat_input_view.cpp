@@ -163,7 +163,7 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
                          : allowToolbarHitTest(env->chatComposer ? env->chatComposer(s.credentials) : EmptyNode(), env,
                                                tag + "ToolbarInputView");
     const ui::ShapeSpec fieldShape{ui::ShapeKind::roundedRectangle, options.inputRadius, true};
-    ui::Node background = allowToolbarHitTest(
+    ui::Node background = allowToolbarHitTestBeneath(
         VoiceInputBackground(s, options.inputRadius, true, options.opticalPadding,
                              [focused, presented = s.isVoicePresented] {
                                if (presented) focused.set(true);
@@ -224,7 +224,7 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
                                       .showOverlay = false,
                                       .typeaheads = states.typeaheads.get(),
                                       .credentials = s.credentials,
-                                      .hitTestTag = ""},
+                                      .hitTestTag = tag},
                                      env)
                   .transition(ui::AnyTransition::opacity().combined(ui::AnyTransition::offset(0, 40)));
 
@@ -260,7 +260,7 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
                   });
     }
     const ui::ShapeSpec fieldShape{ui::ShapeKind::roundedRectangle, options.inputRadius, false};
-    ui::Node background = allowToolbarHitTest(
+    ui::Node background = allowToolbarHitTestBeneath(
         VoiceInputBackground(s, options.inputRadius, false, options.opticalPadding,
                              [focused, presented = s.isVoicePresented] {
                                if (presented) focused.set(true);

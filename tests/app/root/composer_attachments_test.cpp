@@ -108,6 +108,24 @@ TEST_F(ComposerAttachmentsTest, FilesPickedFromTheAddMenuUploadAndGoWithTheTurn)
   })) << "no turn carried the uploaded file";
 }
 
+// On a tablet the "Ask about Photos" preset puts a photo tile into the
+// composer: the tile takes a tap at its centre, and each drag the toolbar
+// holds gets the touch at its centre (the field's background, under the
+// field and its row of chips, holds no swipe of its own that the chips'
+// row would take).
+TEST_F(ComposerAttachmentsTest, OnATabletAPresetsPhotoTileAndTheFieldUnderItTakeTheirTouches) {
+  ASSERT_TRUE(signInWithGoogle());
+  setLook(testing::tabletLook());
+  ASSERT_TRUE(tapWhenShown(ui::byId("preset:Ask about Photos")));
+  input::CompositionManager& composer = *app_->composer();
+  ASSERT_TRUE(waitUntil([&] { return !composer.composition().attachments.empty(); })) << "no tile in the composer";
+  const std::string chip = "chip:" + composer.composition().attachments.front().localID;
+  ASSERT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byId(chip)) != nullptr; }));
+  settle(1);
+  EXPECT_EQ(toolbarDragsLost(), "");
+  EXPECT_TRUE(tapOnScreen(ui::byId(chip))) << whatTakes(ui::byId(chip));
+}
+
 // The add button opens the supplementary panel while the anchored menu's
 // gate is off.
 class SupplementaryPanelTest : public testing::RunningAppFixture {

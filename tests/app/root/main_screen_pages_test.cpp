@@ -140,6 +140,47 @@ TEST_F(MainScreenPagesTest, TheTabsShowTheirOwnPagesInEveryLook) {
   }
 }
 
+// The toolbar's swipe, which puts the keyboard away, lies on the toolbar's
+// controls and nowhere else: on the companions page, where the toolbar
+// shows no bar, the grid under the toolbar's frame keeps its touches and
+// no view of the toolbar claims them; on the chat page the typeaheads take
+// their touches and a swipe down the composer still puts the keyboard away.
+TEST_F(MainScreenPagesTest, TheToolbarsSwipeLiesOnlyOnTheControlsThatTakeItsTouches) {
+  ASSERT_TRUE(signInWithGoogle());
+  for (const Look& look : {testing::phoneLook(), testing::tabletLook()}) {
+    SCOPED_TRACE(look.name);
+    setLook(look);
+    ASSERT_TRUE(tapWhenShown(ui::byText("Companions")));
+    ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("companion-mirel")) != nullptr; }, 30s));
+    settle(1);
+    EXPECT_EQ(toolbarDragsLost(), "") << "on the companions page";
+    ASSERT_TRUE(tapWhenShown(ui::byText("Ask")));
+    ASSERT_TRUE(waitUntil([&] { return transcriptShows(); }));
+    settle(1);
+    EXPECT_EQ(toolbarDragsLost(), "") << "on the chat page";
+  }
+
+  ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
+  ui::View* field = app_->window().firstResponder();
+  ASSERT_NE(field, nullptr) << "the composer took no focus";
+  // Typed text brings the typeaheads over the field, each taking the touch
+  // at its centre (the hidden companion bar's typeaheads are its own and
+  // leave the chat bar's touch region alone).
+  ASSERT_TRUE(hands_->type("weather in lis"));
+  auto typeahead = [](const ui::View& v) { return v.accessibilityIdentifier().starts_with("typeahead:"); };
+  ASSERT_TRUE(waitUntil([&] { return hands_->findVisible(typeahead) != nullptr; })) << "no typeaheads";
+  settle(1);
+  for (ui::View* t : hands_->findAll(typeahead)) {
+    if (!hands_->isVisible(*t)) continue;
+    const ui::Rect f = hands_->frameInWindow(*t);
+    ui::View* hit = app_->window().hitTest({f.midX(), f.midY()});
+    EXPECT_TRUE(hit && hit->isDescendant(t)) << whatTakes(*t);
+  }
+  hands_->drag(*field, {0, 80});
+  settle(0.5);
+  EXPECT_NE(app_->window().firstResponder(), field) << "the swipe down left the keyboard up";
+}
+
 // The hidden sidebar lies wholly beside the window: its column is as wide
 // as the pager's sidebar page once the pager has measured its pages (here
 // when a sign-in from an anonymous session adds the page), so no part of

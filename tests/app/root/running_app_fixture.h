@@ -36,6 +36,8 @@
 #include "platform/ui/testing/window_driver.h"
 #include "platform/ui/text/freetype_text_measurer.h"
 #include "platform/ui/views/control.h"
+#include "platform/ui/views/gesture_recognizer.h"
+#include "platform/ui/views/scroll_view.h"
 #include "platform/ui/views/timeline.h"
 #include "platform/ui/views/window.h"
 #include "platform/ui/views/window_stack.h"
@@ -392,6 +394,58 @@ class RunningAppFixture : public ::testing::Test {
       }
     }
     return out;
+  }
+
+  // Where the toolbar's views that hold a drag (the toolbar's swipe among
+  // them) get no touch at their centre, though it shows: the toolbar's root
+  // takes touches only in its controls' regions, so a drag held past them,
+  // or under a view that takes the touch and draws nothing there, is held
+  // where its touches never come. Empty when each gets its touch.
+  std::string toolbarDragsLost() {
+    ui::Window& window = app_->window();
+    ui::WindowDriver hands(window);
+    ui::View* toolbar = hands.find(ui::byId("toolbarView"));
+    if (!toolbar) return "no toolbar";
+    auto takesTouches = [](const ui::View& v) {
+      return std::any_of(v.gestureRecognizers().begin(), v.gestureRecognizers().end(), [](const auto& g) {
+        return g->isEnabled && dynamic_cast<const ui::PanGestureRecognizer*>(g.get());
+      });
+    };
+    std::string lost;
+    for (ui::View* v : hands.findAll(takesTouches, toolbar)) {
+      bool touchable = hands.isVisible(*v);
+      for (const ui::View* a = v; a && touchable; a = a->superview()) touchable = a->isUserInteractionEnabled();
+      const ui::Rect f = hands.frameInWindow(*v);
+      const ui::Point c{f.midX(), f.midY()};
+      // Its centre shows: inside the window and every scroll view around it.
+      bool shows = touchable && f.width() >= 1 && f.height() >= 1 && window.bounds().contains(c);
+      for (const ui::View* a = v->superview(); a && shows; a = a->superview()) {
+        if (a->clipsToBounds() || dynamic_cast<const ui::ScrollView*>(a)) shows = hands.frameInWindow(*a).contains(c);
+      }
+      if (!shows) continue;
+      ui::View* hit = window.hitTest(c);
+      if (hit && (hit->isDescendant(v) || drawsOver(*hit, *v, c, hands))) continue;
+      const ui::View* named = v;
+      while (named->superview() && named->accessibilityIdentifier().empty()) named = named->superview();
+      lost += "\n  " + v->className() + " in #" + named->accessibilityIdentifier() + " at " + std::to_string(int(c.x)) +
+              "," + std::to_string(int(c.y)) + ": the touch goes to " + (hit ? hit->className() : std::string("nothing"));
+    }
+    return lost;
+  }
+  // Whether the branch holding `hit`, beside `v`, draws at `c` (a fill, a
+  // border, or a leaf that draws): what it covers there is out of reach.
+  static bool drawsOver(ui::View& hit, const ui::View& v, ui::Point c, const ui::WindowDriver& hands) {
+    if (v.isDescendant(&hit)) return false;  // an ancestor of its kept the touch
+    ui::View* branch = &hit;
+    while (branch->superview() && !v.isDescendant(branch->superview())) branch = branch->superview();
+    std::function<bool(const ui::View&)> draws = [&](const ui::View& x) {
+      if (x.isHidden() || x.alpha() < 0.01) return false;
+      const bool filled = (x.backgroundColor() && x.backgroundColor()->alpha() > 0.01) || x.layer().borderWidth > 0 ||
+                          (x.subviews().empty() && x.className() != "View");
+      if (filled && hands.frameInWindow(x).contains(c)) return true;
+      return std::any_of(x.subviews().begin(), x.subviews().end(), [&](const auto& s) { return draws(*s); });
+    };
+    return draws(*branch);
   }
 
   void setLook(const Look& look) {

@@ -111,5 +111,27 @@ TEST(PulsingContainerTest, NotPulsingAtAppearanceNothingMovesUntilItTurnsOn) {
   EXPECT_TRUE(p.up()) << "turning on starts at once";
 }
 
+// A screen taken away while its view pulses, its controller kept (as the
+// sign-in screen's is when the sign-in ends), runs no timer until it is
+// shown again, and pulses again then.
+TEST(PulsingContainerTest, APulseStopsWhileItsViewIsInNoWindowAndGoesOnWhenItIsBack) {
+  Pulsing p(true);
+  p.app.advance(0.15);
+  ASSERT_TRUE(p.up());
+  std::shared_ptr<ui::ViewController> screen = p.app.window().rootViewController()->shared_from_this();
+  p.app.window().setRootViewController(std::make_shared<ui::HostingController>(Text("next")));
+  p.app.advance(1);  // the swing under way when it left ends
+  const auto timers = p.app.clock().timersRun();
+  p.app.advance(3);
+  EXPECT_EQ(p.app.clock().timersRun(), timers) << "a timer ran for a view in no window";
+  EXPECT_EQ(p.app.clock().pendingCount(), 0U);
+
+  p.app.window().setRootViewController(screen);
+  p.app.advance(0.05);
+  const bool phase = p.up();
+  p.app.advance(0.5);
+  EXPECT_NE(p.up(), phase) << "back on screen, it pulses again";
+}
+
 }  // namespace
 }  // namespace zorb::appui

@@ -55,9 +55,6 @@ struct KnownFault {
 const std::vector<KnownFault>& knownFaults() {
   static const std::vector<KnownFault> faults = {
       {"idle",
-       {"0 view change(s)", "a timer from ; on screen"},
-       "once a Google sign-in ended, the sign-in button's glow swings its pulse on (appui::PulsingContainer's timer) with its screen gone, changing no view"},
-      {"idle",
        {"changed Color in Modifier#demoClip.flash"},
        "now and then the image page's demo clip wall changes every frame (the tiles' flash and pictures) while the feed screen draws itself again from the main loop; a clip that ended or paused no longer asks for frames, the redrawing that remains is not found yet"},
       {"idle",
@@ -72,16 +69,15 @@ const std::vector<KnownFault>& knownFaults() {
       {"sent",
        {"the message is stored but no view shows it, and no jump-down button"},
        "now and then a message sent while a reply is on screen is stored but the transcript shows it nowhere and offers no jump-down button"},
+      {"layout",
+       {"text-overlap Label", "over CustomUITextView", "ZorbMessageCell", "/Button[0]/HStack[1]/Label[0])"},
+       "with the keyboard up over a conversation, the composer's typeahead suggestions lie over a reply's text with nothing drawn between them (their blurred backdrop shows only in an empty conversation)"},
       {"hittable",
        {"Modifier#chip:", "the touch goes to ScrollView"},
        "a composer attachment chip's centre is taken by the chips' own scroll view instead of the chip (seen on a tablet after the settings sheet)"},
       {"hittable",
        {"goes to < ScrollView < View < View < ControllerContainerView < Modifier#chatViewController", "its hit test misses in View"},
        "on a tablet a row of the chat transcript's buttons lies outside the bounds of the view that holds it, so its touches go to the transcript's scroll view"},
-      {"hittable",
-       {"in Modifier#toolbarView", "the touch goes to ScrollView"},
-       "the chat toolbar's swipe area holds a drag over the toolbar's whole frame, but its window takes touches only in the regions its controls register, so over the transcript or the companions grid the touch goes to the scroll view under it"},
-  };
   return faults;
 }
 
