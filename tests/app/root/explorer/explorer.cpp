@@ -82,9 +82,6 @@ const std::vector<KnownFault>& knownFaults() {
        {"in Modifier#lumoraFeed.section"},
        "the image feed's newest prompt row keeps changing: a tile's video pill on every pass while the chat page's host redraws (a reply's thinking timer among others), or its placeholders pulsing with no job for it still coming"},
       {"sent",
-       {"the message is stored but no view shows it, and no jump-down button"},
-       "now and then a message sent while a reply is on screen is stored but the transcript shows it nowhere and offers no jump-down button"},
-      {"sent",
        {"the selected conversation has no such message (0 messages)"},
        "after the sidebar's empty-state button and the top bar's temporary-chat button, a tap that reaches the main composer's Send stores nothing in the conversation then selected (no edit under way, no companion selected)"},
       {"hittable",
@@ -815,12 +812,23 @@ class ExplorerApp final : public testing::RunningAppFixture {
       return Failure{"sent", "sent \"" + text + "\": the selected conversation has no such message (" +
                                  std::to_string(messages.size()) + " messages)"};
     }
-    for (ui::Window* w : shownWindowsTopFirst()) {
-      if (ui::WindowDriver(*w).find(ui::byText(text))) return std::nullopt;
-    }
     // Sent while the transcript was away from its end, the message goes to
     // the end without a scroll; the jump-down button takes the person there.
-    if (shown(ui::byId("JumpDownButton"))) return std::nullopt;
+    auto shows = [&] {
+      for (ui::Window* w : shownWindowsTopFirst()) {
+        if (ui::WindowDriver(*w).find(ui::byText(text))) return true;
+      }
+      return shown(ui::byId("JumpDownButton")) != nullptr;
+    };
+    // The transcript hears of the conversation's changes throttled (0.1 s,
+    // twice) and lays a turn out once its replies are rendered off the main
+    // loop, which the app at rest does not wait for: the message is looked
+    // for over a few frames before it counts as missing.
+    for (int i = 0; i < 60; ++i) {
+      if (shows()) return std::nullopt;
+      frame(20);
+    }
+    if (shows()) return std::nullopt;
     return Failure{"sent", "sent \"" + text + "\": the message is stored but no view shows it, and no jump-down button"};
   }
 
