@@ -201,13 +201,17 @@ std::optional<double> ConversationViewController::sentMessageContentHeight() con
 void ConversationViewController::scrollToBottomAfterLayout() {
   const auto inset = scrollView_->adjustedContentInset();
   // The bottom, but never past the offset that brings the sent message to
-  // the top: a reply that came in whole with the message (or grew taller
+  // the top (or, for a message taller than the screen, its end to the
+  // bottom): a reply that came in whole with the message (or grew taller
   // than the screen before this pass) would otherwise carry the message out
   // of sight above, with the transcript at its end and so no jump-down
   // button either.
   double y = bottomOffset();
   if (const auto height = sentMessageContentHeight()) {
-    y = std::min(y, std::max(0.0, *height + inset.bottom - scrollView_->bounds().height()));
+    const double visible = scrollView_->bounds().height() - inset.bottom;
+    const double top = *height - visible;
+    const double end = messageLocalIDToFrame_.at(*sentUserMessage_).maxY() - visible;
+    y = std::min(y, std::max({0.0, top, end}));
   }
   const ui::Point target{std::max(0.0, scrollView_->contentSize().width - scrollView_->bounds().width() + inset.right), y};
   // Any glide stops first, so that it does not pull the offset back.
