@@ -238,7 +238,16 @@ class ConversationViewController : public ui::ViewController,
   void postParse(const std::vector<std::string>& ids, const std::function<void()>& then);
   // The height of the screen the transcript is on.
   double screenHeight() const;
+  // Scrolls to the bottom after a layout pass; with a sent message laid
+  // out, no further than where that message reaches the top.
   void scrollToBottomAfterLayout();
+  // Whether this pass is the one to scroll for a sent message: one is
+  // pending and its row is laid out.
+  bool scrollsForSentMessage() const;
+  // The content height that lets the sent message reach the top of the
+  // visible area above the toolbar (or the keyboard); none without a
+  // laid-out sent message, or with a companion selected.
+  std::optional<double> sentMessageContentHeight() const;
   std::pair<int, int> siblings(const models::Message& message) const;
   ui::ViewAnimator* animator();
   void animate(const ui::AnimationParameters& parameters, const std::function<void()>& changes);

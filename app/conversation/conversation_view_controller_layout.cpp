@@ -175,16 +175,45 @@ void ConversationViewController::layoutLoadedItems(const std::unordered_set<std:
   if (!companionSelected()) y += contentPadding_.bottom;
   contentTotalHeight_ = y;
   updateContentSize();
-  if (scrollForSentMessage_ || isInitialLoad_) {
+  const bool forSentMessage = scrollsForSentMessage();
+  if (forSentMessage || isInitialLoad_) {
     scrollToBottomAfterLayout();
-    scrollForSentMessage_ = false;
+    if (forSentMessage) scrollForSentMessage_ = false;
   }
+}
+
+bool ConversationViewController::scrollsForSentMessage() const {
+  // A pass run before the sent message's row came through (the selected
+  // conversation arrives throttled, and a reply still rendering holds its
+  // pass back) leaves the scroll to the pass that lays that row out.
+  if (!scrollForSentMessage_) return false;
+  return !sentUserMessage_ || companionSelected() || messageLocalIDToFrame_.contains(*sentUserMessage_);
+}
+
+std::optional<double> ConversationViewController::sentMessageContentHeight() const {
+  if (!sentUserMessage_ || companionSelected()) return std::nullopt;
+  const auto frame = messageLocalIDToFrame_.find(*sentUserMessage_);
+  if (frame == messageLocalIDToFrame_.end()) return std::nullopt;
+  const double reserved = keyboardHeight_ > 0 ? keyboardHeight_ + std::min(toolbarHeight_, 60.0) : toolbarHeight_;
+  return frame->second.minY() - contentPadding_.top + scrollView_->bounds().height() - reserved;
 }
 
 void ConversationViewController::scrollToBottomAfterLayout() {
   const auto inset = scrollView_->adjustedContentInset();
-  const ui::Point target{std::max(0.0, scrollView_->contentSize().width - scrollView_->bounds().width() + inset.right),
-                         bottomOffset()};
+  // The bottom, but never past the offset that brings the sent message to
+  // the top (or, for a message taller than the screen, its end to the
+  // bottom): a reply that came in whole with the message (or grew taller
+  // than the screen before this pass) would otherwise carry the message out
+  // of sight above, with the transcript at its end and so no jump-down
+  // button either.
+  double y = bottomOffset();
+  if (const auto height = sentMessageContentHeight()) {
+    const double visible = scrollView_->bounds().height() - inset.bottom;
+    const double top = *height - visible;
+    const double end = messageLocalIDToFrame_.at(*sentUserMessage_).maxY() - visible;
+    y = std::min(y, std::max({0.0, top, end}));
+  }
+  const ui::Point target{std::max(0.0, scrollView_->contentSize().width - scrollView_->bounds().width() + inset.right), y};
   // Any glide stops first, so that it does not pull the offset back.
   scrollView_->setContentOffset(scrollView_->contentOffset(), false);
   if (isInitialLoad_) {
@@ -196,14 +225,7 @@ void ConversationViewController::scrollToBottomAfterLayout() {
 
 void ConversationViewController::updateContentSize() {
   double height = contentTotalHeight_;
-  if (sentUserMessage_ && !companionSelected()) {
-    const auto frame = messageLocalIDToFrame_.find(*sentUserMessage_);
-    if (frame != messageLocalIDToFrame_.end()) {
-      const double reserved = keyboardHeight_ > 0 ? keyboardHeight_ + std::min(toolbarHeight_, 60.0) : toolbarHeight_;
-      height = std::max(contentTotalHeight_,
-                        frame->second.minY() - contentPadding_.top + scrollView_->bounds().height() - reserved);
-    }
-  }
+  if (const auto sent = sentMessageContentHeight()) height = std::max(contentTotalHeight_, *sent);
   scrollView_->setContentSize({scrollView_->contentSize().width, height});
 }
 
@@ -367,9 +389,10 @@ void ConversationViewController::postParse(const std::vector<std::string>& idLis
     layoutLoadedItems(ids, std::nullopt, true);
     updateVisibleCells(&ids, true);
   });
-  if (scrollForSentMessage_ || isInitialLoad_) {
+  const bool forSentMessage = scrollsForSentMessage();
+  if (forSentMessage || isInitialLoad_) {
     scrollToBottomAfterLayout();
-    scrollForSentMessage_ = false;
+    if (forSentMessage) scrollForSentMessage_ = false;
   } else {
     contentHeightDidChange(previousHeight);
   }

@@ -4,11 +4,14 @@
 // shows on its transcript.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/chat/conversations_manager.h"
+#include "app/conversation/container/chat_view_controller.h"
+#include "app/conversation/conversation_view_controller.h"
 #include "tests/app/root/running_app_fixture.h"
 
 namespace zorb::root {
@@ -66,6 +69,49 @@ TEST_F(ComposerSendTest, SendTappedRightAfterTypingSendsEachTurn) {
   // The message sent last is brought to the top, where it shows; the first
   // turn may lie above it, scrolled away.
   EXPECT_TRUE(showsText("Show me a table"));
+}
+
+// A message sent the moment a change of its conversation came through (the
+// title the server gave it, here): the conversation's changes reach the
+// transcript throttled, so the message's row comes to the transcript only
+// with the next delivery, by when its reply, long, has come in whole. The
+// transcript brings the message to the top, not to the end of its reply,
+// and the jump-down button leads on to that end.
+TEST_F(ComposerSendTest, AMessageWhoseLongReplyComesInWholeShowsAtTheTop) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(sendAtOnce("hello there"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
+  ASSERT_TRUE(hands_->type("a long story"));
+  ui::View* send = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (send = shown(ui::byId("sendButton:send"))) != nullptr; }));
+  auto* transcript =
+      dynamic_cast<conversation::ConversationViewController*>(app_->chatScreen()->conversationViewController());
+  ASSERT_NE(transcript, nullptr);
+  chat::ConversationsManager& store = *app_->conversations();
+  // The transcript holds the conversation as it is, and a while passes
+  // with no change of it.
+  ASSERT_TRUE(waitUntil([&] {
+    const auto held = transcript->conversation();
+    const auto stored = store.list().selectedConversation().messages;
+    return held && held->messages.size() == 2 && stored.size() == 2 && held->messages.back() == stored.back();
+  })) << "the transcript never took the reply's end";
+  restsForASecond();
+  // Send is tapped as the new title comes through.
+  bool tapped = false;
+  runtime::Cancellable titled = store.list().selectedConversationChanged().sink([&](const models::Conversation&) {
+    if (std::exchange(tapped, true)) return;
+    ui::WindowDriver(*send->window()).tap(*send);
+  });
+  const std::string localID = store.list().selectedConversationLocalID().value();
+  ASSERT_TRUE(store.list().applyConversationChange(localID, [](models::Conversation& c) { c.title = "Greetings"; }));
+  EXPECT_TRUE(waitUntil([&] {
+    return tapped && store.tasks().conversationLocalIDToGeneratingTask().value().empty() &&
+           store.list().selectedConversation().messages.size() == 4;
+  })) << "the second message was not answered";
+  titled.cancel();
+  EXPECT_TRUE(showsText("a long story")) << "the transcript shows the reply's end, not the message sent";
+  EXPECT_TRUE(waitUntil([&] { return shown(ui::byAccessibilityLabel("Jump down")) != nullptr; }, std::chrono::seconds(5)))
+      << "no jump-down button under the message: " << whatTakes(ui::byAccessibilityLabel("Jump down"));
 }
 
 }  // namespace

@@ -66,9 +66,6 @@ const std::vector<KnownFault>& knownFaults() {
       {"idle",
        {"changed View in Modifier#lumoraFeed.section", "a timer from zorb::ui::DisplayLink::schedule()"},
        "the image feed's newest prompt keeps its placeholder row pulsing when the prompt went out while the feed's connection was closed (a prompt edited in its header and sent from another page): the frame is dropped unsent, so no picture of it is coming"},
-      {"sent",
-       {"the message is stored but no view shows it, and no jump-down button"},
-       "now and then a message sent while a reply is on screen is stored but the transcript shows it nowhere and offers no jump-down button"},
       {"layout",
        {"text-overlap Label", "over CustomUITextView", "ZorbMessageCell", "/Button[0]/HStack[1]/Label[0])"},
        "with the keyboard up over a conversation, the composer's typeahead suggestions lie over a reply's text with nothing drawn between them (their blurred backdrop shows only in an empty conversation)"},
@@ -802,12 +799,23 @@ class ExplorerApp final : public testing::RunningAppFixture {
       return Failure{"sent", "sent \"" + text + "\": the selected conversation has no such message (" +
                                  std::to_string(messages.size()) + " messages)"};
     }
-    for (ui::Window* w : shownWindowsTopFirst()) {
-      if (ui::WindowDriver(*w).find(ui::byText(text))) return std::nullopt;
-    }
     // Sent while the transcript was away from its end, the message goes to
     // the end without a scroll; the jump-down button takes the person there.
-    if (shown(ui::byId("JumpDownButton"))) return std::nullopt;
+    auto shows = [&] {
+      for (ui::Window* w : shownWindowsTopFirst()) {
+        if (ui::WindowDriver(*w).find(ui::byText(text))) return true;
+      }
+      return shown(ui::byId("JumpDownButton")) != nullptr;
+    };
+    // The transcript hears of the conversation's changes throttled (0.1 s,
+    // twice) and lays a turn out once its replies are rendered off the main
+    // loop, which the app at rest does not wait for: the message is looked
+    // for over a few frames before it counts as missing.
+    for (int i = 0; i < 60; ++i) {
+      if (shows()) return std::nullopt;
+      frame(20);
+    }
+    if (shows()) return std::nullopt;
     return Failure{"sent", "sent \"" + text + "\": the message is stored but no view shows it, and no jump-down button"};
   }
 
