@@ -75,6 +75,7 @@ const std::vector<KnownFault>& knownFaults() {
       {"hittable",
        {"goes to < ScrollView < View < View < ControllerContainerView < Modifier#chatViewController", "its hit test misses in View"},
        "on a tablet a row of the chat transcript's buttons lies outside the bounds of the view that holds it, so its touches go to the transcript's scroll view"},
+  };
   return faults;
 }
 
