@@ -211,6 +211,11 @@ void ConversationViewController::dismissKeyboard() {
   if (auto primary = mainViewModel_->primaryChat.lock()) primary->compositionManager()->becomeFirstResponder(false);
 }
 
+void ConversationViewController::presentSheet(std::shared_ptr<ui::ViewController> controller) {
+  dismissKeyboard();
+  presentAsSheet(*this, std::move(controller));
+}
+
 std::shared_ptr<reply::ReplyServices> ConversationViewController::declarativeSheetServices() const {
   auto services = std::make_shared<reply::ReplyServices>();
   services->chat = chatViewModel_;

@@ -127,7 +127,9 @@ class ConversationViewController : public ui::ViewController,
   std::shared_ptr<markdown::MainScreenReading> getMainViewModel() override { return mainViewModel_->replyViews; }
   void addChild(std::shared_ptr<ui::ViewController> child) override { ui::ViewController::addChild(std::move(child)); }
   void presentReasoningView(std::shared_ptr<ZorbThinkingViewModelWrapper> wrapper) override;
-  void presentSheet(std::shared_ptr<ui::ViewController> controller) override { presentAsSheet(*this, std::move(controller)); }
+  // Puts the keyboard away first: left up, it would take most of a sheet at
+  // its medium height and push the sheet's title out of it.
+  void presentSheet(std::shared_ptr<ui::ViewController> controller) override;
   ui::ViewController& asViewController() override { return *this; }
 
   // ---- Scroll view delegate ----
