@@ -6,6 +6,9 @@
 //
 // Only challenges this registry issued to that user, and not yet expired,
 // are accepted; a challenge may be answered any number of times until then.
+// A challenge lives a day by default: the app keeps answering the one it
+// fetched until its half-hourly status check finds it refused, so a shorter
+// life locked a person using the app out of every call in between.
 //
 // Threading: all methods may be called from any thread.
 //
@@ -32,7 +35,7 @@ namespace zorb::devbackend {
 
 class AnonUserRegistry {
  public:
-  explicit AnonUserRegistry(std::chrono::seconds challengeLifetime = std::chrono::minutes(10));
+  explicit AnonUserRegistry(std::chrono::seconds challengeLifetime = std::chrono::hours(24));
   ~AnonUserRegistry();
   AnonUserRegistry(const AnonUserRegistry&) = delete;
   AnonUserRegistry& operator=(const AnonUserRegistry&) = delete;
