@@ -94,8 +94,10 @@ LumoraPromptBreakView::LumoraPromptBreakView(PromptHeaderEngine engine, LumoraPr
   auto tap = std::make_shared<ui::TapGestureRecognizer>();
   tap->addAction([this](ui::GestureRecognizer&) { didTap(); });
   backgroundView_->addGestureRecognizer(tap);
+  // The long press sits on the pill beside its tap: the header itself takes
+  // no touches, so that the band beside the pill passes them on.
   std::weak_ptr<bool> alive = alive_;
-  ui::ContextMenuInteraction::attach(*this, [this, alive]() -> std::shared_ptr<ui::Menu> {
+  ui::ContextMenuInteraction::attach(*backgroundView_, [this, alive]() -> std::shared_ptr<ui::Menu> {
     if (!alive.lock()) return ui::Menu::make("", {});
     return contextMenu();
   });
@@ -154,6 +156,13 @@ ui::Size LumoraPromptBreakView::expandedContentHeight(double width) const {
   double height = expandedLabel_->sizeThatFits({width - kHorizontalInsets - edit, 1e9}).height;
   height = std::min(std::max(height, kMinimumExpandedHeight), kMaximumExpandedHeight);
   return {width, height + kVerticalInsets};
+}
+
+ui::View* LumoraPromptBreakView::hitTest(ui::Point p) {
+  // The header spans its section's width but draws only its pill: the rest
+  // of it lies over the section's tiles while it is pinned at the top.
+  ui::View* hit = View::hitTest(p);
+  return hit == this ? nullptr : hit;
 }
 
 void LumoraPromptBreakView::layoutSubviews() {

@@ -92,6 +92,9 @@ class LumoraPromptBreakView : public ui::View {
   // The menu of a long press: "Copy".
   std::shared_ptr<ui::Menu> contextMenu();
 
+  // Touches land only on what the header draws (its pill and buttons);
+  // the band beside the pill passes them to the tiles under it.
+  ui::View* hitTest(ui::Point p) override;
   void layoutSubviews() override;
   void didMoveToWindow() override;
   void traitCollectionDidChange(const ui::TraitCollection& previous) override;

@@ -2,7 +2,8 @@
 // development backend: once a prompt's pictures have arrived, their tiles
 // draw nothing new, so a second of rest changes none of their views, the
 // prompt's header stays put however often its section is laid out, and
-// its placeholder row pulses only while a picture of it is coming.
+// its placeholder row pulses only while a picture of it is coming; the
+// header takes touches on its pill only.
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -13,6 +14,7 @@
 
 #include "app/imagegen/library/image_placeholder_animation_view.h"
 #include "app/imagegen/library/lumora_image_view.h"
+#include "app/imagegen/viewer/lumora_prompt_break_view.h"
 #include "app/imagegen/viewer/lumora_prompt_section.h"
 #include "platform/ui/views/control.h"
 #include "platform/ui/views/hover_gesture_recognizer.h"
@@ -145,6 +147,47 @@ TEST_F(ImageFeedRestTest, TheCameraRollCardsStillTilesAskForNoFramesWhileItsGlow
   ASSERT_NE(glow, nullptr);
   EXPECT_TRUE(std::any_of(changed.views.begin(), changed.views.end(), [&](ui::View* v) { return v->isDescendant(glow); }))
       << "the glow's hue turned without a change of its views";
+}
+
+// A prompt's header spans its section's width but draws only its pill: a
+// touch on the band beside the pill passes to what lies under it (the
+// tiles, once the header is pinned over them), while the pill keeps its
+// long press (the "Copy" menu) and its tap (the editor).
+TEST_F(ImageFeedRestTest, ThePromptHeaderTakesTouchesOnItsPillOnly) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction
+  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.field")));
+  ASSERT_TRUE(hands_->type("a heron at dawn"));
+  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.send")));
+  ASSERT_TRUE(waitUntil([&] { return finishedTiles().size() >= 4; }, 60s)) << "no finished pictures in the feed";
+  settle(1);
+
+  ui::View* found = hands_->findVisible(ui::byType("LumoraPromptBreakView"));
+  ASSERT_NE(found, nullptr) << "no prompt header shows in the feed";
+  auto& header = static_cast<imagegen::LumoraPromptBreakView&>(*found);
+  ui::View* pill = header.backgroundView().get();
+  const ui::Rect band = hands_->frameInWindow(header);
+  const ui::Rect drawn = hands_->frameInWindow(*pill);
+  ASSERT_GT(band.maxX() - drawn.maxX(), 40) << "the pill of a short prompt fills the header";
+  for (double x : {drawn.maxX() + 4, (drawn.maxX() + band.maxX()) / 2, band.maxX() - 4}) {
+    ui::View* hit = app_->window().hitTest({x, drawn.midY()});
+    EXPECT_FALSE(hit && hit->isDescendant(found)) << "a touch beside the pill at x " << x << " goes to the header's "
+                                                  << hit->className();
+  }
+
+  auto& system = app_->window().system();
+  const std::size_t menus = system.menus.size();
+  hands_->longPress(*pill);
+  ASSERT_EQ(system.menus.size(), menus + 1) << "a long press on the pill shows no menu";
+  const ui::MenuAction* copy = system.menus.back()->find("Copy");
+  ASSERT_NE(copy, nullptr);
+  copy->handler();
+  EXPECT_EQ(system.pasteboard.string(), "a heron at dawn");
+
+  const auto isPill = [pill](const ui::View& v) { return &v == pill; };
+  ASSERT_TRUE(tapOnScreen(isPill)) << whatTakes(*pill);
+  EXPECT_TRUE(waitUntil([&] { return header.editTextView()->isFirstResponder(); })) << "a tap on the pill opens no editor";
 }
 
 // Whether `v` takes touches itself: an enabled control, or an enabled tap
