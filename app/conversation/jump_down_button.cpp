@@ -90,9 +90,9 @@ void JumpDownButton::update() {
   }
 }
 
-ui::Node JumpDownWrapper(std::shared_ptr<JumpDownModel> model) {
+ui::Node JumpDownWrapper(std::shared_ptr<JumpDownModel> model, std::function<ui::Node(ui::Node)> touchRegion) {
   using namespace ui::nodes;
-  return Component([model](ui::BuildContext& ctx) {
+  return Component([model, touchRegion = std::move(touchRegion)](ui::BuildContext& ctx) {
     auto tick = ctx.state<int>(0);
     const double length = appui::scaledMetric(ctx, JumpDownButton::kLength);
     const double bottom = model->inlineFollowUps ? 0 : appui::scaledMetric(ctx, 6);
@@ -110,15 +110,19 @@ ui::Node JumpDownWrapper(std::shared_ptr<JumpDownModel> model) {
                            .shadow(ui::Color::black().opacity(0.05), 10, 0, 8);
       ui::Animation fade = ui::Animation::linear(0.3);
       if (visible) fade.delay = 0.25;
-      content = Button(label,
-                       [weak] {
-                         if (auto m = weak.lock()) m->jump();
-                       })
-                    .accessibilityLabel("Jump down")
-                    .accessibilityIdentifier("JumpDownButton")
-                    .scaleEffect(visible ? 1 : 0.8)
-                    .opacity(visible ? 1 : 0)
-                    .animation(fade, visible)
+      ui::Node button = Button(label,
+                               [weak] {
+                                 if (auto m = weak.lock()) m->jump();
+                               })
+                            .accessibilityLabel("Jump down")
+                            .accessibilityIdentifier("JumpDownButton")
+                            .scaleEffect(visible ? 1 : 0.8)
+                            .opacity(visible ? 1 : 0)
+                            .animation(fade, visible);
+      // The padding below is room around the button, not part of it: a
+      // touch there belongs to the transcript or the composer beneath.
+      if (touchRegion) button = touchRegion(std::move(button));
+      content = std::move(button)
                     .padding(ui::Edge::horizontal, 16)
                     .padding(ui::Edge::bottom, bottom)
                     .transition(ui::AnyTransition::scale(0.3).combined(ui::AnyTransition::opacity()));

@@ -71,7 +71,11 @@ class JumpDownButton : public ui::Button {
 };
 
 // The toolbar's declarative form: nothing for an empty conversation,
-// else the button faded and scaled by the model's visibility.
-ui::Node JumpDownWrapper(std::shared_ptr<JumpDownModel> model);
+// else the button faded and scaled by the model's visibility. `touchRegion`
+// wraps the button alone, inside the room kept around it, so a host that
+// takes touches only in the regions it is told of leaves that room to what
+// lies beneath.
+ui::Node JumpDownWrapper(std::shared_ptr<JumpDownModel> model,
+                         std::function<ui::Node(ui::Node)> touchRegion = {});
 
 }  // namespace zorb::conversation

@@ -117,7 +117,10 @@ std::shared_ptr<ui::ViewController> makeToolbar(const ChatScreenParts& parts,
        .makeCompanionBar = [bars, keyboard](bool typeaheads, bool visible) {
          return companionInputBar(bars, keyboard->presented.value(), typeaheads, visible);
        },
-       .makeJumpDownButton = [jump] { return conversation::JumpDownWrapper(jump); },
+       .makeJumpDownButton =
+           [jump](std::function<ui::Node(ui::Node)> touchRegion) {
+             return conversation::JumpDownWrapper(jump, std::move(touchRegion));
+           },
        .scroll = transcript ? transcript->scrollModel() : std::shared_ptr<appui::ZorbScrollViewModel>(),
        .actions = kept});
   // The composer's picture chips open their picture full screen over the

@@ -26,8 +26,10 @@ ui::Node jumpDown(const ToolbarViewConfig& config, const ToolbarContentModel& co
   if (!config.makeJumpDownButton || !config.toolbar) return EmptyNode();
   if (ToolbarRows::pagerMoved(content.rightbarShownPercent()) || content.isCharacterPresented()) return EmptyNode();
   const bool atBottom = content.isAtBottom();
-  ui::Node button = ToolbarAllowHitTest(config.makeJumpDownButton(), config.toolbar, "JumpDownWrapper", !atBottom)
-                        .opacity(atBottom ? 0 : 1);
+  auto touchRegion = [toolbar = config.toolbar, active = !atBottom](ui::Node button) {
+    return ToolbarAllowHitTest(std::move(button), toolbar, "JumpDownWrapper", active);
+  };
+  ui::Node button = config.makeJumpDownButton(touchRegion).opacity(atBottom ? 0 : 1);
   if (steeringLayout) button = button.scaleEffect(atBottom ? 0.95 : 1).blur(atBottom ? 10 : 0);
   return HStack({Spacer(), button.animation(ui::Animation::spring(0.3, 1), atBottom)});
 }

@@ -55,8 +55,9 @@ struct ToolbarViewConfig {
   // their place.
   std::function<ui::Node()> makeImageControls;
   std::function<ui::Node(bool showTypeaheads, bool visible)> makeCompanionBar;
-  // The jump-to-bottom button; none: no button.
-  std::function<ui::Node()> makeJumpDownButton;
+  // The jump-to-bottom button, which wraps the button itself (not the room
+  // around it) in the touch region it is handed; none: no button.
+  std::function<ui::Node(std::function<ui::Node(ui::Node)> touchRegion)> makeJumpDownButton;
   // The transcript's scroll state, which the follow-up row scrolls; none:
   // it scrolls nothing.
   std::shared_ptr<appui::ZorbScrollViewModel> scroll;

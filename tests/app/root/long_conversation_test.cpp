@@ -2,8 +2,8 @@
 // uses it in the assembled app: the sidebar's row shows it in the
 // transcript at its end, with the last reply's actions clear of the
 // composer; flicked back to its first turn, the jump-to-bottom button takes
-// the transcript to its end again. And a long message, whose bubble keeps
-// above its reply.
+// the transcript to its end again, and takes no touch beside itself. And a
+// long message, whose bubble keeps above its reply.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -68,6 +68,42 @@ TEST_F(LongConversationTest, OpenedFromTheSidebarItShowsItsEndPagesBackAndJumpsD
   ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Jump down"), 5s)) << "no jump-to-bottom button: " << whatTakes(ui::byAccessibilityLabel("Jump down"));
   EXPECT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byText(lastPrompt)) != nullptr; }, 5s))
       << "the button did not take the transcript to its end";
+}
+
+// The jump-to-bottom button takes the touches on itself alone: just beside
+// it and just below it, in the room it keeps around itself, a touch reaches
+// the transcript the person sees there.
+TEST_F(LongConversationTest, TouchesBesideTheJumpDownButtonReachTheTranscript) {
+  ASSERT_TRUE(signInWithGoogle());
+  ASSERT_TRUE(tapWhenShown(ui::byAccessibilityLabel("Open sidebar")));
+  ASSERT_TRUE(tapWhenShown(ui::byText(devbackend::kLongConversationTitle))) << hands_->dump();
+  const std::string lastPrompt = devbackend::LongConversationSeeder::prompt(kTurns - 1);
+  ASSERT_TRUE(waitUntil([&] { return hands_->findVisible(ui::byText(lastPrompt)) != nullptr; })) << hands_->dump();
+  settle(1);
+  hands_->drag(ui::Point{195, 250}, ui::Point{0, 600}, 0.2);
+  ui::View* jump = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (jump = shown(ui::byAccessibilityLabel("Jump down"))) != nullptr; }, 5s))
+      << "no jump-to-bottom button: " << whatTakes(ui::byAccessibilityLabel("Jump down"));
+  auto* transcript = dynamic_cast<ui::ScrollView*>(hands_->findVisible(ui::byType("ScrollView")));
+  ASSERT_NE(transcript, nullptr) << hands_->dump();
+  ASSERT_TRUE(waitUntil([&] { return !transcript->isDecelerating(); }, 8s));
+  settle(1);
+
+  const ui::Rect button = ui::WindowDriver(*jump->window()).frameInWindow(*jump);
+  const struct {
+    const char* where;
+    ui::Point at;
+  } beside[] = {{"before it", {button.minX() - 8, button.midY()}},
+                {"after it", {button.maxX() + 8, button.midY()}},
+                {"below it", {button.midX(), button.maxY() + 3}}};
+  for (const auto& b : beside) {
+    ui::Window* front = app_->windows().windowAt(b.at);
+    ui::View* hit = front ? front->hitTest(b.at) : nullptr;
+    std::string taker;
+    for (ui::View* v = hit; v; v = v->superview()) taker += " < " + v->className() + "#" + v->accessibilityIdentifier();
+    EXPECT_TRUE(hit && hit->isDescendant(transcript)) << b.where << " (" << b.at.x << "," << b.at.y
+                                                       << ") the touch goes to" << taker;
+  }
 }
 
 // A tap on the jump-to-bottom button while the transcript still glides

@@ -65,8 +65,9 @@ class ToolbarViewTest : public chat::testing::ChatViewModelFixture {
                                                 .makeImageControls = [] { return bar("imageBar"); },
                                                 .makeCompanionBar = [](bool, bool) { return bar("companionBar"); },
                                                 .makeJumpDownButton =
-                                                    [] {
-                                                      return Circle().frame(40, 40).accessibilityIdentifier("jumpDown");
+                                                    [](std::function<ui::Node(ui::Node)> touchRegion) {
+                                                      return touchRegion(
+                                                          Circle().frame(40, 40).accessibilityIdentifier("jumpDown"));
                                                     }})}));
     settle();
   }
