@@ -136,6 +136,8 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
     ui::Binding<bool> focus = bindingOf(focused);
 
     // ---- Accessory slot ----
+    const bool chatAccessory = !(ttsOpen.get() && env->textToSpeechBar) && !s.isVoicePresented;
+    const bool overlay = showsTypeaheadsOverlay(s, options.isKeyboardPresented);
     ui::Node accessory;
     if (ttsOpen.get() && env->textToSpeechBar) {
       accessory = allowToolbarHitTest(env->textToSpeechBar(), env, "TextToSpeechBar")
@@ -149,7 +151,7 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
     } else {
       accessory = ChatInputAccessoryView({.showPresets = options.showPresets,
                                           .showTypeaheads = options.showTypeaheads,
-                                          .showOverlay = showsTypeaheadsOverlay(s, options.isKeyboardPresented),
+                                          .showOverlay = overlay,
                                           .typeaheads = states.typeaheads.get(),
                                           .credentials = s.credentials,
                                           .hitTestTag = ""},
@@ -185,6 +187,7 @@ ui::Node VoiceChatInputView(VoiceInputBarOptions options, std::shared_ptr<VoiceS
     ui::Node bar = VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 10},
                           {accessory, row, footer(s, tag, env)})
                        .padding(ui::Edge::bottom, toolbarBottomPadding(ctx));
+    bar = typeaheadsBackdrop(bar, states.typeaheads.get(), chatAccessory && options.showTypeaheads, overlay);
     bar = voiceModeBackdrop(bar, s, *env)
               .animation(ui::Animation::spring(0.3, 1), s.isVoicePresented)
               .animation(ui::Animation::spring(0.3, 1), ttsOpen.get());
@@ -285,6 +288,7 @@ ui::Node CompanionCallInputView(VoiceInputBarOptions options, std::shared_ptr<Vo
     ui::Node bar = VStack({.alignment = ui::HorizontalAlignment::center, .spacing = 10},
                           {accessory, row, footer(s, tag, env)})
                        .padding(ui::Edge::bottom, toolbarBottomPadding(ctx));
+    bar = typeaheadsBackdrop(bar, states.typeaheads.get(), !s.isVoicePresented && options.showTypeaheads, false);
     bar = voiceModeBackdrop(bar, s, *env).animation(ui::Animation::spring(0.3, 1), s.isVoicePresented);
     bar = reportSize(ctx, bar, env, options.reportsSize).accessibilityIdentifier("companionCallInput");
     return followBarSources(bar, VoiceBarKind::companionCall, states, env, ctx.window());

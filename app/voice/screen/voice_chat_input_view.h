@@ -5,7 +5,8 @@
 //    voice mode: the follow-ups and voice controls, a small text field for
 //    typing to the session with the toggle beside it (hidden while the
 //    field has the keyboard), and the footer. The read-aloud bar takes the
-//    accessory slot while it is open.
+//    accessory slot while it is open. While the typeahead suggestions show
+//    over a transcript, a blur lies behind the whole bar.
 //  - CompanionCallInputView, the bar of a companion conversation: the
 //    companion composer in text chat; in a call the microphone and camera
 //    buttons before the call text field, the toggle over the field.

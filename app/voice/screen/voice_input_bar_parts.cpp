@@ -193,6 +193,21 @@ ui::Node voiceModeBackdrop(ui::Node bar, const VoiceInputBarState& state, const 
                             .accessibilityIdentifier("voiceBar.backdrop"));
 }
 
+ui::Node typeaheadsBackdrop(ui::Node bar, const std::optional<models::Typeaheads>& typeaheads, bool showTypeaheads,
+                            bool overlayShows) {
+  const bool rowShows = showTypeaheads && typeaheads && !typeaheads->typeaheads.empty();
+  // Always in the tree, only its opacity following the row: a background
+  // that came and went would change the bar's shape, and the composer's
+  // text view made anew would give up the keyboard (and with it the row).
+  // The voice-mode backdrop's material: thick enough that text behind it
+  // reads as a wash, and reaching under the keyboard's edge.
+  return bar.background(appui::CustomBlurEffectViewRepresentable(32, ui::Color::system(ui::SystemColor::systemBackground), 0.75)
+                            .ignoresSafeArea()
+                            .padding(ui::EdgeInsets{0, 0, -50, 0})
+                            .opacity(rowShows && !overlayShows ? 1 : 0)
+                            .accessibilityIdentifier("voiceBar.typeaheadsBackdrop"));
+}
+
 double toolbarBottomPadding(const ui::BuildContext& ctx) {
   const bool pad = ctx.traits().userInterfaceIdiom == ui::UserInterfaceIdiom::pad;
   double inset = 0;

@@ -2,7 +2,8 @@
 // the subscriptions that keep it current (the delayed voice flag, the
 // generating flag from the selection and from the generating list, the
 // credentials, the throttled empty-conversation flag), the input field's
-// background, the voice-mode backdrop and the toolbar's bottom padding.
+// background, the voice-mode and typeahead backdrops and the toolbar's
+// bottom padding.
 //
 // Declarative helpers; main loop.
 //
@@ -67,6 +68,16 @@ ui::Node VoiceInputBackground(const VoiceInputBarState& state, double radius, bo
 
 // The blur behind the whole bar in voice mode, when one is drawn.
 ui::Node voiceModeBackdrop(ui::Node bar, const VoiceInputBarState& state, const VoiceScreenEnvironment& env);
+
+// The blur behind the whole bar while the typeahead row shows (`typeaheads`
+// present with suggestions, and `showTypeaheads`, which a bar gives only
+// while its accessory is the text chat's): the row lies over the
+// transcript, whose replies' text would otherwise show straight through
+// the suggestions'. Not drawn while the keyboard-closing overlay shows
+// (`overlayShows`), which blurs everything behind the row already. The
+// blur stays in the tree at opacity 0 while not drawn.
+ui::Node typeaheadsBackdrop(ui::Node bar, const std::optional<models::Typeaheads>& typeaheads, bool showTypeaheads,
+                            bool overlayShows);
 
 // 26 points on a tablet, 10 on a phone; 2 more without a positive bottom
 // safe-area inset.
