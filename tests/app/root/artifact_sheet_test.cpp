@@ -13,15 +13,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ArtifactSheetTest : public testing::RunningAppFixture {};
+class ArtifactSheetTest : public testing::RunningAppFixture {
+ protected:
+  // Skips the sign-in and asks for a drawing, until its reply with the
+  // drawing's card is in.
+  void chatWithADrawing() {
+    ASSERT_TRUE(waitUntil([&] {
+      answerPrompts();
+      return shown(ui::byId("onboarding.skip")) != nullptr;
+    }, 60s));
+    ASSERT_TRUE(tapWhenShown(ui::byId("onboarding.skip")));
+    ASSERT_TRUE(send("Make a drawing please")) << hands_->dump();
+  }
+};
 
 TEST_F(ArtifactSheetTest, TheCloseButtonClosesTheSheetTheCardOpened) {
-  ASSERT_TRUE(waitUntil([&] {
-    answerPrompts();
-    return shown(ui::byId("onboarding.skip")) != nullptr;
-  }, 60s));
-  ASSERT_TRUE(tapWhenShown(ui::byId("onboarding.skip")));
-  ASSERT_TRUE(send("Make a drawing please")) << hands_->dump();
+  ASSERT_NO_FATAL_FAILURE(chatWithADrawing());
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first opening" : "opened again");
     // The card takes the touch on its whole face, the label in it too.
@@ -36,12 +43,7 @@ TEST_F(ArtifactSheetTest, TheCloseButtonClosesTheSheetTheCardOpened) {
 }
 
 TEST_F(ArtifactSheetTest, ACardTappedWhileTypingOpensItsSheetWithTheKeyboardAway) {
-  ASSERT_TRUE(waitUntil([&] {
-    answerPrompts();
-    return shown(ui::byId("onboarding.skip")) != nullptr;
-  }, 60s));
-  ASSERT_TRUE(tapWhenShown(ui::byId("onboarding.skip")));
-  ASSERT_TRUE(send("Make a drawing please")) << hands_->dump();
+  ASSERT_NO_FATAL_FAILURE(chatWithADrawing());
   ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
   ASSERT_TRUE(hands_->type("hello"));
   tapOnScreen(ui::byText("image/svg+xml"));

@@ -45,16 +45,22 @@ class ImageFeedRestTest : public testing::ImagePageFixture {
     }
     return tiles;
   }
+  // Signs in, opens the image page and sends a prompt, until its pictures
+  // are in the feed.
+  void drawAHeron() {
+    ASSERT_TRUE(signInWithGoogle());
+    ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
+    tapWhenShown(ui::byText("Continue"), std::chrono::seconds(3));  // the tab's introduction
+    ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.field")));
+    ASSERT_TRUE(hands_->type("a heron at dawn"));
+    ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.send")));
+    ASSERT_TRUE(waitUntil([&] { return finishedTiles().size() >= 4; }, std::chrono::seconds(60)))
+        << "no finished pictures in the feed";
+  }
 };
 
 TEST_F(ImageFeedRestTest, TheTilesOfAFinishedPromptChangeNothingInASecondOfRest) {
-  ASSERT_TRUE(signInWithGoogle());
-  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
-  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction
-  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.field")));
-  ASSERT_TRUE(hands_->type("a heron at dawn"));
-  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.send")));
-  ASSERT_TRUE(waitUntil([&] { return finishedTiles().size() >= 4; }, 60s)) << "no finished pictures in the feed";
+  ASSERT_NO_FATAL_FAILURE(drawAHeron());
   // The tiles' own arrival animations end.
   settle(2);
 
@@ -97,13 +103,7 @@ TEST_F(ImageFeedRestTest, TheTilesOfAFinishedPromptChangeNothingInASecondOfRest)
 // but once every picture that came is drawn no job of the prompt is left
 // to wait for: the row holds still and asks for no frames at rest.
 TEST_F(ImageFeedRestTest, ThePlaceholderRowHoldsStillOnceThePromptsPicturesAreDrawn) {
-  ASSERT_TRUE(signInWithGoogle());
-  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
-  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction
-  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.field")));
-  ASSERT_TRUE(hands_->type("a heron at dawn"));
-  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.send")));
-  ASSERT_TRUE(waitUntil([&] { return finishedTiles().size() >= 4; }, 60s)) << "no finished pictures in the feed";
+  ASSERT_NO_FATAL_FAILURE(drawAHeron());
   settle(1);
   std::vector<imagegen::ImagePlaceholderAnimationView*> placeholders;
   for (ui::View* v : hands_->findAll(ui::byType("LumoraPromptSection"))) {
@@ -154,13 +154,7 @@ TEST_F(ImageFeedRestTest, TheCameraRollCardsStillTilesAskForNoFramesWhileItsGlow
 // tiles, once the header is pinned over them), while the pill keeps its
 // long press (the "Copy" menu) and its tap (the editor).
 TEST_F(ImageFeedRestTest, ThePromptHeaderTakesTouchesOnItsPillOnly) {
-  ASSERT_TRUE(signInWithGoogle());
-  ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
-  tapWhenShown(ui::byText("Continue"), 3s);  // the tab's introduction
-  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.field")));
-  ASSERT_TRUE(hands_->type("a heron at dawn"));
-  ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.send")));
-  ASSERT_TRUE(waitUntil([&] { return finishedTiles().size() >= 4; }, 60s)) << "no finished pictures in the feed";
+  ASSERT_NO_FATAL_FAILURE(drawAHeron());
   settle(1);
 
   ui::View* found = hands_->findVisible(ui::byType("LumoraPromptBreakView"));
