@@ -45,7 +45,9 @@ TEST_F(ArtifactSheetTest, TheCloseButtonClosesTheSheetTheCardOpened) {
 TEST_F(ArtifactSheetTest, ACardTappedWhileTypingOpensItsSheetWithTheKeyboardAway) {
   ASSERT_NO_FATAL_FAILURE(chatWithADrawing());
   ASSERT_TRUE(tapWhenShown(ui::byId("textField")));
-  ASSERT_TRUE(hands_->type("hello"));
+  // A draft the development backend offers no typeaheads for: their rows
+  // would lie over the card.
+  ASSERT_TRUE(hands_->type("hello [suggest:empty]"));
   tapOnScreen(ui::byText("image/svg+xml"));
   ASSERT_TRUE(waitUntil([&] { return shown(ui::byId("artifact-close")) != nullptr; })) << hands_->dump();
   settle(1);

@@ -50,8 +50,20 @@ class ImageFeedRestTest : public testing::ImagePageFixture {
   void drawAHeron() {
     ASSERT_TRUE(signInWithGoogle());
     ASSERT_TRUE(tapWhenShown(ui::byText("Lumora")));
-    tapWhenShown(ui::byText("Continue"), std::chrono::seconds(3));  // the tab's introduction
-    ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.field")));
+    // The tab's introduction may come up a moment after the page: it is
+    // answered whenever it shows, until the prompt field holds the focus.
+    ASSERT_TRUE(waitUntil([&] {
+      if (ui::View* intro = shown(ui::byText("Continue"))) {
+        ui::WindowDriver(*intro->window()).tap(*intro);
+        return false;
+      }
+      ui::View* field = shown(ui::byId("imageInput.field"));
+      if (!field) return false;
+      ui::View* focused = field->window()->firstResponder();
+      if (focused && (focused == field || focused->isDescendant(field))) return true;
+      ui::WindowDriver(*field->window()).tap(*field);
+      return false;
+    })) << "the prompt field took no focus";
     ASSERT_TRUE(hands_->type("a heron at dawn"));
     ASSERT_TRUE(tapWhenShown(ui::byId("imageInput.send")));
     ASSERT_TRUE(waitUntil([&] { return finishedTiles().size() >= 4; }, std::chrono::seconds(60)))
