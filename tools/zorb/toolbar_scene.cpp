@@ -13,7 +13,7 @@
 #include "platform/ui/views/text_input.h"
 #include "platform/ui/views/window.h"
 #include "tools/devbackend/dev_backend.h"
-#include "tools/devbackend/favicon_route.h"
+#include "tools/devbackend/scene_picture.h"
 #include "tools/devbackend/local_servers.h"
 #include "tools/zorb/app_person.h"
 #include "tools/zorb/app_scene.h"
@@ -224,9 +224,13 @@ runtime::Task<Result<void>> drawClassicControls(AppRun& run, const SceneRun& sce
     run.settle(1);
   }
   if (scene.wants("toolbar-supplementary") || scene.wants("toolbar-supplementary-photos")) {
-    // The device's library holds a few pictures for "Recent photos".
+    // The device's library holds a few pictures for "Recent photos": scenes
+    // a person takes for photos, each of its own subject.
+    static const char* const kPhotos[] = {"a red fox in the snow",     "a boat on the sea at sunset",
+                                          "a house in the forest",     "a city at night",
+                                          "a balloon over green hills", "a lighthouse at dawn"};
     for (int i = 0; i < 6; ++i) {
-      const std::string png = devbackend::faviconPng("photo" + std::to_string(i) + ".example", 256);
+      const std::string png = devbackend::drawScenePng(kPhotos[i], i, 384, 512);
       auto added = run.app->imageEngine().photoLibrary().addImageData(
           std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
       if (!added) co_return added.error();
