@@ -66,6 +66,14 @@ struct SignInSteps {
   }
   ui::View* shown(const std::string& id) const { return run.hands->findVisible(ui::byId(id)); }
   bool authed() const { return model().zorbState.value() == ZorbState::authed(); }
+  // Whether a label on screen names an e-mail address: the recovery steps
+  // show the account's once its profile has arrived.
+  bool namesAnAddress() const {
+    for (ui::View* label : run.hands->findAll(ui::byType("Label"))) {
+      if (run.hands->isVisible(*label) && ui::shownText(*label).find('@') != std::string::npos) return true;
+    }
+    return false;
+  }
 };
 
 // The second factor: a device picked, the password typed as a person
@@ -101,6 +109,9 @@ runtime::Task<int> passSecondFactor(SignInSteps& f, std::string cookie) {
 // it sent in the browser, then comes back to the app.
 runtime::Task<int> confirmAddress(SignInSteps& f, std::string cookie) {
   AppRun& run = f.run;
+  if (!co_await run.waitUntil([&] { return f.namesAnAddress(); }, 30s)) {
+    co_return failSignIn("the address-confirmation step does not name the account's address");
+  }
   if (auto drawn = f.picture("unconfirmed-email"); !drawn) co_return failSignIn(drawn.error().describe());
   const auto& opened = run.app->window().system().openedURLs;
   const std::size_t before = opened.size();
@@ -115,6 +126,9 @@ runtime::Task<int> confirmAddress(SignInSteps& f, std::string cookie) {
 }
 
 runtime::Task<int> reenableAccount(SignInSteps& f) {
+  if (!co_await f.run.waitUntil([&] { return f.namesAnAddress(); }, 30s)) {
+    co_return failSignIn("the deleted-account step does not name the account's address");
+  }
   if (auto drawn = f.picture("deleted-account"); !drawn) co_return failSignIn(drawn.error().describe());
   if (!co_await tapWhenShown(f.run, ui::byId("action.Re-enable account"), 5s)) co_return failSignIn("no Re-enable button");
   if (!co_await f.run.waitUntil([&] { return f.authed(); }, 30s)) co_return failSignIn("the account was not re-enabled");
