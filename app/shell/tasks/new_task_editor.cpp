@@ -40,6 +40,22 @@ std::string formatTimeOfDay(TimeOfDay time) {
   return buffer;
 }
 
+std::string displayTimeOfDay(TimeOfDay time) {
+  char buffer[24];
+  const int hour = time.hour % 12 == 0 ? 12 : time.hour % 12;
+  std::snprintf(buffer, sizeof buffer, "%d:%02d %s", hour, time.minute, time.hour < 12 ? "AM" : "PM");
+  return buffer;
+}
+
+std::string displayCalendarDate(CalendarDate date) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (date.month < 1 || date.month > 12) return formatCalendarDate(date);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%s %d, %d", kMonths[date.month - 1], date.day, date.year);
+  return buffer;
+}
+
 std::optional<TimeOfDay> parseTimeOfDay(std::string_view text) {
   std::size_t pos = 0;
   auto hour = digits(text, pos, 1, 2);

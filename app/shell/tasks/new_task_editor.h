@@ -46,6 +46,10 @@ std::string formatTimeOfDay(TimeOfDay time);
 std::optional<TimeOfDay> parseTimeOfDay(std::string_view text);
 // "yyyy-MM-dd" in the Gregorian calendar.
 std::string formatCalendarDate(CalendarDate date);
+// The editor's pickers show the time and the date as the app's other
+// screens do: "4:54 AM", "12:05 PM"; "Mar 7, 2025".
+std::string displayTimeOfDay(TimeOfDay time);
+std::string displayCalendarDate(CalendarDate date);
 // None unless the whole text is "yyyy-MM-dd" naming a real Gregorian day.
 std::optional<CalendarDate> parseCalendarDate(std::string_view text);
 // The weekday names in Gregorian order, Sunday first.

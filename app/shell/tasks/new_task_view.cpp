@@ -183,11 +183,11 @@ ui::Node NewTaskView(std::shared_ptr<TasksManager> manager, std::optional<models
         labelled("Frequency", MenuPicker("Frequency", cadence, cadenceNames, {.identifier = "taskEditor.frequency"}))};
     for (const std::string& row : editor->scheduleRows()) {
       if (row == "Time") {
-        scheduleRows.push_back(labelled("Time", valuePill(formatTimeOfDay(editor->selectedTime), "taskEditor.time",
+        scheduleRows.push_back(labelled("Time", valuePill(displayTimeOfDay(editor->selectedTime), "taskEditor.time",
                                                           [timeOpen] { timeOpen.set(true); }))
                                    .accessibilityIdentifier("taskEditor.row:Time"));
       } else if (row == "Date") {
-        scheduleRows.push_back(labelled("Date", valuePill(formatCalendarDate(editor->selectedDay), "taskEditor.date",
+        scheduleRows.push_back(labelled("Date", valuePill(displayCalendarDate(editor->selectedDay), "taskEditor.date",
                                                           [dateOpen] { dateOpen.set(true); }))
                                    .accessibilityIdentifier("taskEditor.row:Date"));
       } else if (row == "Day") {

@@ -185,6 +185,13 @@ TEST(NewTaskEditorTest, TimesAndDatesAreReadAndWrittenTheSameUnderAnyLocale) {
   EXPECT_EQ(formatTimeOfDay({7, 0}), "7:00");
   EXPECT_EQ(formatTimeOfDay({17, 30}), "17:30");
   EXPECT_EQ(formatCalendarDate({2025, 3, 7}), "2025-03-07");
+  // What the pickers show a person, whatever the wire form.
+  EXPECT_EQ(displayTimeOfDay({0, 5}), "12:05 AM");
+  EXPECT_EQ(displayTimeOfDay({7, 0}), "7:00 AM");
+  EXPECT_EQ(displayTimeOfDay({12, 0}), "12:00 PM");
+  EXPECT_EQ(displayTimeOfDay({17, 30}), "5:30 PM");
+  EXPECT_EQ(displayCalendarDate({2025, 3, 7}), "Mar 7, 2025");
+  EXPECT_EQ(displayCalendarDate({2024, 12, 31}), "Dec 31, 2024");
   if (saved) setenv("LANG", previous.c_str(), 1); else unsetenv("LANG");
   std::setlocale(LC_ALL, "C");
 }

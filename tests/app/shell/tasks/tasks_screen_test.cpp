@@ -247,7 +247,7 @@ TEST_F(TasksScreenFlow, AProposalOpensTheScreenThenTheFilledEditor) {
   app.advance(0.1);
   ASSERT_TRUE(waitFor(app, [&] { return app.find(ui::byText("Edit Task")) != nullptr; }));
   EXPECT_NE(app.find(ui::byText("Walk")), nullptr);
-  EXPECT_NE(app.find(ui::byText("18:00")), nullptr);
+  EXPECT_NE(app.find(ui::byText("6:00 PM")), nullptr);
   EXPECT_NE(app.find(ui::byId("taskEditor.row:Day")), nullptr);
   EXPECT_NE(app.find(ui::byText("Sunday")), nullptr) << "the proposal's weekday is not carried over";
 }
