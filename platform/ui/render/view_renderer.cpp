@@ -76,6 +76,35 @@ BlendMode blendModeOf(const View& v) {
 }
 
 
+// Whether `v` hides the whole of its window: an opaque rectangle with
+// square corners, drawn as laid out and plainly (no blur, blend, group or
+// mask, none on its way up either), whose bounds cover the window's. What
+// is drawn before it in the window cannot show, so it need not be drawn (a
+// screen presented over a page that animates under it).
+bool coversItsWindow(const View& v, const TraitCollection& traits) {
+  const Window* window = v.window();
+  if (!window || v.isHidden() || v.alpha() < 1) return false;
+  const std::optional<Color> fill = v.backgroundColor();
+  if (!fill || fill->resolved(traits).alpha() < 1) return false;
+  const Rect& wb = window->bounds();
+  if (v.bounds().width() < wb.width() || v.bounds().height() < wb.height()) return false;
+  if (dynamic_cast<const VisualEffectView*>(&v)) return false;
+  for (const View* a = &v; a && a != window; a = a->superview()) {
+    const Layer& l = a->layer();
+    // A turned or skewed view covers less than its bounding box.
+    const AffineTransform& t = a->transform();
+    if (t.b != 0 || t.c != 0 || t.a < 0 || t.d < 0) return false;
+    if (a->isHidden() || a->alpha() < 1 || l.mask || !l.drawingTransform.isIdentity() || blurRadiusOf(*a) > 0 ||
+        drawsAsGroup(*a) || blendModeOf(*a) != BlendMode::normal) {
+      return false;
+    }
+  }
+  if (v.layer().cornerRadius > 0) return false;
+  const Rect inWindow = window->convertFrom(v.bounds(), &v);
+  return inWindow.minX() <= wb.minX() && inWindow.minY() <= wb.minY() && inWindow.maxX() >= wb.maxX() &&
+         inWindow.maxY() >= wb.maxY();
+}
+
 Path shapePath(const ShapeSpec& s, const Rect& r, double inset) { return s.pathIn(r, inset); }
 
 Color materialColor(const VisualEffect& e) {
@@ -601,7 +630,19 @@ void ViewRenderer::drawLayer(const View& v, GraphicsContext& ctx) {
   }
   drawContent(v, ctx);
   ctx.translate(-v.bounds().minX(), -v.bounds().minY());
-  for (const View* sub : v.subviewsInDrawingOrder()) drawTree(*sub, ctx, false);
+  const std::vector<View*> subviews = v.subviewsInDrawingOrder();
+  std::size_t first = 0;
+  // The views under one that hides the whole window are not drawn
+  // (offscreen bitmaps and shadows draw all they hold).
+  if (gBitmapOptions && !gDrawingOffscreen && !gShadowing) {
+    for (std::size_t i = subviews.size(); i-- > 1;) {
+      if (coversItsWindow(*subviews[i], ctx.traits())) {
+        first = i;
+        break;
+      }
+    }
+  }
+  for (std::size_t i = first; i < subviews.size(); ++i) drawTree(*subviews[i], ctx, false);
   ctx.restore();
   if (showsGrabber(v)) {
     ctx.fill(Path::capsule({(s.width - kGrabberSize.width) / 2, kGrabberTop, kGrabberSize.width, kGrabberSize.height}),

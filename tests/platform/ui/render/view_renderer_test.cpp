@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/ui/core/image_codec.h"
 #include "platform/ui/render/system_overlays.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/views/alert_controller.h"
 #include "platform/ui/views/attributed_text_view.h"
 #include "platform/ui/views/button.h"
+#include "platform/ui/views/canvas_view.h"
 #include "platform/ui/views/label.h"
 #include "platform/ui/views/text_field.h"
 #include "platform/ui/views/view_controller.h"
@@ -96,6 +98,42 @@ TEST(ViewRendererTest, AViewScaledFlatDrawsNothingAndTheViewsAfterItStillDraw) {
   PixelBuffer px = render(*root);
   EXPECT_EQ(px.at(20, 20), (PixelBuffer::Pixel{255, 255, 255, 255})) << "the flat view covers nothing";
   EXPECT_EQ(px.at(60, 60), (PixelBuffer::Pixel{0, 0, 255, 255})) << "its next sibling is drawn";
+}
+
+// What lies under a view that hides the whole window is not drawn (a
+// viewer over a page whose glow animates); a cover that lets anything of it
+// show does not save its drawing.
+TEST(ViewRendererTest, ViewsUnderOneThatHidesTheWholeWindowAreNotDrawn) {
+  struct Case {
+    const char* what;
+    std::function<void(View&)> shape;
+    bool drawsUnder;
+  } cases[] = {
+      {"an opaque cover of the window", [](View&) {}, false},
+      {"a cover with rounded corners", [](View& c) { c.layer().cornerRadius = 20; }, true},
+      {"a translucent cover", [](View& c) { c.setBackgroundColor(Color::black().withAlphaComponent(0.5)); }, true},
+      {"a cover faded out a little", [](View& c) { c.setAlpha(0.9); }, true},
+      {"a cover short of the window's edge", [](View& c) { c.setFrame({0, 10, 390, 834}); }, true},
+      {"a cover turned a little", [](View& c) { c.setTransform(AffineTransform::rotation(0.1)); }, true},
+  };
+  ManualTimeline timeline;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto window = Window::make({390, 844}, {}, timeline);
+    int drawn = 0;
+    auto under = std::make_shared<CanvasView>();
+    under->setFrame(window->bounds());
+    under->draw = [&drawn](GraphicsContext&, Size) { ++drawn; };
+    window->addSubview(under);
+    auto cover = box(window->bounds(), Color::black());
+    window->addSubview(cover);
+    c.shape(*cover);
+    const PixelBuffer px = render(*window);
+    EXPECT_EQ(drawn > 0, c.drawsUnder);
+    if (!c.drawsUnder) {
+      EXPECT_EQ(px.at(195, 422)[0], 0) << "the cover itself still draws";
+    }
+  }
 }
 
 TEST(ViewRendererTest, MaterialsBlurWhatLiesBehindThem) {
