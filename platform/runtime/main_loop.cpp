@@ -1,4 +1,5 @@
 #include "platform/runtime/main_loop.h"
+#include "platform/runtime/main_loop_tracing.h"
 
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
@@ -14,6 +15,34 @@
 #include "platform/runtime/check.h"
 
 namespace zorb::runtime {
+
+namespace {
+
+// The post tracer (main_loop_tracing.h): the flag keeps posting cheap while
+// none is set.
+std::atomic<bool> gPostTracing{false};
+std::mutex gPostTracerMutex;
+MainLoopPostTracer gPostTracer;
+
+// What the tracer asks to run as the job runs, or nothing.
+std::function<void()> tracePost() {
+  if (!gPostTracing.load(std::memory_order_relaxed)) return {};
+  MainLoopPostTracer tracer;
+  {
+    std::lock_guard lock(gPostTracerMutex);
+    tracer = gPostTracer;
+  }
+  return tracer ? tracer() : std::function<void()>{};
+}
+
+}  // namespace
+
+void setMainLoopPostTracer(MainLoopPostTracer tracer) {
+  std::lock_guard lock(gPostTracerMutex);
+  gPostTracing.store(static_cast<bool>(tracer));
+  gPostTracer = std::move(tracer);
+}
+
 
 namespace {
 constexpr Clock::Duration kMinTimerInterval = std::chrono::microseconds(100);
@@ -47,6 +76,12 @@ struct MainLoop::Impl {
   UniqueFunction<void()> turnObserver;  // loop thread only
 
   void schedule(Clock::TimePoint due, Job job) {
+    if (auto onRun = tracePost()) {
+      job = Job([inner = std::move(job), onRun = std::move(onRun)]() mutable {
+        onRun();
+        inner();
+      });
+    }
     bool earliest = false;
     {
       std::unique_lock lock(mutex);

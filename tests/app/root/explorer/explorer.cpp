@@ -26,6 +26,7 @@
 #include "app/shell/sidebar/sidebar_controller.h"
 #include "app/shell/sidebar/sidebar_lists.h"
 #include "app/ui/main_horizontal_pager_view_controller.h"
+#include "platform/runtime/main_loop_tracing.h"
 #include "platform/ui/testing/layout_audit.h"
 #include "platform/ui/views/document_picker_view_controller.h"
 #include "platform/ui/views/gesture_recognizer.h"
@@ -302,7 +303,11 @@ std::string callers(void* const* frames, int count) {
     char* demangled = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : mangled;
     std::free(demangled);
-    if (name.find("Timeline") != std::string::npos || name.starts_with("std::") || name.starts_with("void std::")) continue;
+    if (name.find("Timeline") != std::string::npos || name.starts_with("std::") || name.starts_with("void std::") ||
+        name.starts_with("zorb::runtime::MainLoop") || name.find("zorb::runtime::UniqueFunction") != std::string::npos ||
+        name.find("tracePost") != std::string::npos) {
+      continue;
+    }
     if (name.find("explorer::") != std::string::npos) break;
     if (name.size() > 120) name = name.substr(0, 120) + "…";
     out += (kept++ ? " < " : "") + name;
@@ -314,14 +319,16 @@ std::string callers(void* const* frames, int count) {
 // The views' manual clock, counting the timers that fire on it; while
 // told to, it notes where the firing timers were scheduled from.
 class CountingTimeline final : public ui::Timeline {
+  // Where a timer or a job was asked for.
+  struct Site {
+    void* frames[16];
+    int count = 0;
+  };
+
  public:
   explicit CountingTimeline(ui::ManualTimeline& base) : base_(base) {}
   double now() const override { return base_.now(); }
   ui::TimerHandle schedule(double delay, std::function<void()> fn) override {
-    struct Site {
-      void* frames[16];
-      int count = 0;
-    };
     auto site = std::make_shared<Site>();
     if (state_->tracing) site->count = backtrace(site->frames, 16);
     return base_.schedule(delay, [state = state_, site, fn = std::move(fn)] {
@@ -334,18 +341,47 @@ class CountingTimeline final : public ui::Timeline {
     });
   }
   std::uint64_t fires() const { return state_->fires; }
-  // Notes the places of the timers scheduled from now on, as they fire.
+  // Notes the places of the timers scheduled from now on, as they fire,
+  // and of the main loop's jobs that run meanwhile (see traceJobs).
   void trace(bool on) {
-    if (on && !state_->tracing) state_->sites.clear();
+    if (on && !state_->tracing) {
+      state_->sites.clear();
+      state_->jobSites.clear();
+    }
     state_->tracing = on;
   }
+  // Notes from now on where the main loop's jobs are posted from, so that
+  // those that run while tracing are named (a job may run seconds after it
+  // was posted).
+  void traceJobs(bool on) {
+    if (!on) {
+      runtime::setMainLoopPostTracer(nullptr);
+      return;
+    }
+    std::weak_ptr<State> weak = state_;
+    runtime::setMainLoopPostTracer([weak]() -> std::function<void()> {
+      auto site = std::make_shared<Site>();
+      site->count = backtrace(site->frames, 16);
+      return [weak, site] {
+        auto state = weak.lock();
+        if (!state || !state->tracing || state->jobSites.size() >= 4) return;
+        const std::string from = callers(site->frames, site->count);
+        if (!from.empty() && std::find(state->jobSites.begin(), state->jobSites.end(), from) == state->jobSites.end()) {
+          state->jobSites.push_back(from);
+        }
+      };
+    });
+  }
   const std::vector<std::string>& sites() const { return state_->sites; }
+  const std::vector<std::string>& jobSites() const { return state_->jobSites; }
+  ~CountingTimeline() override { runtime::setMainLoopPostTracer(nullptr); }
 
  private:
   struct State {
     std::uint64_t fires = 0;
     bool tracing = false;
     std::vector<std::string> sites;
+    std::vector<std::string> jobSites;
   };
   ui::ManualTimeline& base_;
   std::shared_ptr<State> state_ = std::make_shared<State>();
@@ -709,6 +745,11 @@ class ExplorerApp final : public testing::RunningAppFixture {
     std::set<std::string> changed;
     // An app still changing 5 s after a step does not rest.
     constexpr int kFrames = 10 * 5;
+    counting_.traceJobs(true);
+    struct JobsTraced {
+      CountingTimeline& timeline;
+      ~JobsTraced() { timeline.traceJobs(false); }
+    } jobsTraced{counting_};
     while (Clock::now() < until && frames < kFrames) {
       const bool busy = generating();
       // Late in a restless settle, where its timers come from.
@@ -744,6 +785,7 @@ class ExplorerApp final : public testing::RunningAppFixture {
     }
     restless_ = changed;
     for (const std::string& site : counting_.sites()) what += "; a timer from " + site;
+    for (const std::string& site : counting_.jobSites()) what += "; a main-loop job from " + site;
     counting_.trace(false);
     if (generating()) what += "; a reply or pictures still coming";
     what += "; on screen:";
